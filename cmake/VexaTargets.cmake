@@ -1,0 +1,19 @@
+# Warnings apply to our own code only.
+function(vexa_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# One GoogleTest executable per source area: tests/<layer>/<Area>/*.cpp.
+# Labels let `make sanitize` pick the library and platform tests.
+function(vexa_test_area dir name label)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  vexa_warnings(${name})
+  target_link_libraries(${name} PRIVATE vexa_test_support vexakit vexa_platform GTest::gtest_main GTest::gmock)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 600
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
