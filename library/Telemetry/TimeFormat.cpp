@@ -1,0 +1,73 @@
+#include "Telemetry/TimeFormat.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <array>
+
+namespace vexa::TimeFormat {
+namespace {
+
+// Beyond this the tenths no longer fit a 64-bit count; such durations do not
+// occur, but an infinite input must still give some text.
+constexpr double maxTenths = 9.0e18;
+
+// A plain decimal number: optional sign, digits, fraction, exponent. Words such
+// as "inf" or "nan" and hexadecimal forms are refused.
+std::optional<double> decimal(std::string_view piece) {
+    if (piece.empty()) return std::nullopt;
+    for (char c : piece)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'))
+            return std::nullopt;
+    if (piece.front() == '+') {
+        piece.remove_prefix(1);
+        if (piece.empty() || piece.front() == '-' || piece.front() == '+') return std::nullopt;
+    }
+    double value = 0;
+    auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    if (error != std::errc() || end != piece.data() + piece.size()) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::string clock(double seconds, bool tenths) {
+    double t = seconds >= 0 ? seconds : 0;
+    double count = std::floor(t * 10 + 0.000001);
+    long long n = count < maxTenths ? static_cast<long long>(count) : static_cast<long long>(maxTenths);
+    long long s = n / 10;
+    long long h = n / 36000;
+    long long m = (s - h * 3600) / 60;
+    long long r = s % 60;
+    char text[64];
+    int length = n < 36000 ? std::snprintf(text, sizeof text, "%lld:%02lld", m, r)
+                           : std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", h, m, r);
+    std::string result(text, static_cast<size_t>(length));
+    if (tenths) {
+        result += '.';
+        result += static_cast<char>('0' + n % 10);
+    }
+    return result;
+}
+
+std::optional<double> parse(std::string_view text) {
+    std::array<double, 3> pieces{};
+    size_t count = 0;
+    while (!text.empty()) {
+        auto colon = text.find(':');
+        std::string_view piece = text.substr(0, colon);
+        if (!piece.empty()) {
+            auto value = decimal(piece);
+            if (!value || count == pieces.size()) return std::nullopt;
+            pieces[count++] = *value;
+        }
+        if (colon == std::string_view::npos) break;
+        text.remove_prefix(colon + 1);
+    }
+    if (count == 0) return std::nullopt;
+    double value = pieces[0];
+    for (size_t i = 1; i < count; ++i) value = value * 60 + pieces[i];
+    return value;
+}
+
+} // namespace vexa::TimeFormat
