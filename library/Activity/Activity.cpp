@@ -1,0 +1,265 @@
+#include "Activity/Activity.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Telemetry/Geo.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr double mergeWindow = 0.001;    // seconds; closer points are one row
+constexpr double firstLapAfter = 1;      // seconds; earlier lap marks restate the start
+constexpr double maxFixSpeed = 80;       // m/s; a faster step between fixes is a jump
+constexpr double speedIntegrationGap = 10; // seconds; wider holes add no distance
+constexpr double speedHalfWindow = 2.5;  // seconds each side
+constexpr std::size_t altitudeHalfWindow = 5; // rows each side
+constexpr double gradeHalfRun = 20;      // metres each side
+constexpr double gradeMinRun = 8;        // metres
+constexpr double gradeLimit = 40;        // percent
+constexpr double holdNearRow = 1.5;      // seconds a lone value is held
+
+bool finite(double v) { return std::isfinite(v); }
+
+bool anyFinite(const std::vector<double>& series) { return std::any_of(series.begin(), series.end(), finite); }
+
+double seconds(Date date, Date start) { return (date - start).count(); }
+
+// Distance columns are cumulative, so within a run of finite values they
+// normally never fall; that lets the gradient windows slide instead of search.
+bool rises(const std::vector<double>& distance) {
+    for (std::size_t i = 1; i < distance.size(); ++i)
+        if (finite(distance[i - 1]) && finite(distance[i]) && distance[i] < distance[i - 1]) return false;
+    return true;
+}
+
+} // namespace
+
+Activity::Activity(std::string name, Date start) : name(std::move(name)), start(start) {}
+
+std::optional<Activity> Activity::build(std::string name, std::vector<Sample> samples, const std::vector<Date>& laps,
+                                        std::optional<std::string> device, std::optional<std::string> sport) {
+    if (samples.empty()) return std::nullopt;
+    std::stable_sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.date < b.date; });
+
+    Activity activity(std::move(name), samples.front().date);
+    activity.device = std::move(device);
+    activity.sport = std::move(sport);
+    std::array<std::vector<double>, activityMetricCount> columns;
+    activity.times.reserve(samples.size());
+    activity.lat.reserve(samples.size());
+    activity.lon.reserve(samples.size());
+    for (auto& column : columns) column.reserve(samples.size());
+
+    for (const Sample& sample : samples) {
+        double t = seconds(sample.date, activity.start);
+        if (!activity.times.empty() && std::abs(t - activity.times.back()) < mergeWindow) {
+            if (finite(sample.lat)) {
+                activity.lat.back() = sample.lat;
+                activity.lon.back() = sample.lon;
+            }
+            for (std::size_t m = 0; m < activityMetricCount; ++m)
+                if (finite(sample.values[m])) columns[m].back() = sample.values[m];
+            continue;
+        }
+        activity.times.push_back(t);
+        activity.lat.push_back(sample.lat);
+        activity.lon.push_back(sample.lon);
+        for (std::size_t m = 0; m < activityMetricCount; ++m) columns[m].push_back(sample.values[m]);
+    }
+    for (ActivityMetric metric : allActivityMetrics) {
+        auto& column = columns[metricIndex(metric)];
+        if (anyFinite(column)) activity.channels.emplace(metric, std::move(column));
+    }
+
+    for (Date lap : laps) {
+        double t = seconds(lap, activity.start);
+        if (t > firstLapAfter) activity.laps.push_back(t);
+    }
+    std::sort(activity.laps.begin(), activity.laps.end());
+
+    activity.fillDerived();
+    return activity;
+}
+
+void Activity::fillDerived() {
+    if (count() < 2) return;
+    auto store = [this](ActivityMetric metric, std::vector<double> series) {
+        if (anyFinite(series)) channels[metric] = std::move(series);
+    };
+    if (!has(ActivityMetric::distance)) store(ActivityMetric::distance, derivedDistance());
+    if (!has(ActivityMetric::speed) && has(ActivityMetric::distance))
+        store(ActivityMetric::speed, derivedSpeed(channels.at(ActivityMetric::distance)));
+    if (!has(ActivityMetric::grade) && has(ActivityMetric::altitude) && has(ActivityMetric::distance))
+        store(ActivityMetric::grade,
+              derivedGrade(channels.at(ActivityMetric::altitude), channels.at(ActivityMetric::distance)));
+}
+
+std::vector<double> Activity::derivedDistance() const {
+    std::vector<double> distance(count(), missing);
+    if (hasPosition()) {
+        std::optional<std::size_t> reference;
+        double total = 0;
+        for (std::size_t i = 0; i < count(); ++i) {
+            if (!finite(lat[i]) || !finite(lon[i])) continue;
+            if (!reference) {
+                distance[i] = 0;
+                reference = i;
+                continue;
+            }
+            double d = Geo::distance(lat[*reference], lon[*reference], lat[i], lon[i]);
+            double dt = times[i] - times[*reference];
+            if (d > maxFixSpeed * std::max(dt, 1.0)) continue;
+            total += d;
+            distance[i] = total;
+            reference = i;
+        }
+        return distance;
+    }
+    auto found = channels.find(ActivityMetric::speed);
+    if (found == channels.end()) return distance;
+    const auto& speed = found->second;
+    double total = 0;
+    distance[0] = 0;
+    for (std::size_t j = 1; j < count(); ++j) {
+        double dt = times[j] - times[j - 1];
+        if (finite(speed[j - 1]) && finite(speed[j]) && dt < speedIntegrationGap)
+            total += (speed[j - 1] + speed[j]) / 2 * dt;
+        distance[j] = total;
+    }
+    return distance;
+}
+
+std::vector<double> Activity::derivedSpeed(const std::vector<double>& distance) const {
+    std::vector<double> speed(count(), missing);
+    std::size_t a = 0;
+    std::size_t b = 0;
+    for (std::size_t i = 0; i < count(); ++i) {
+        while (times[i] - times[a] > speedHalfWindow) ++a;
+        if (b < i) b = i;
+        while (b + 1 < count() && times[b + 1] - times[i] <= speedHalfWindow) ++b;
+        if (finite(distance[a]) && finite(distance[b]) && times[b] > times[a])
+            speed[i] = std::max(0.0, (distance[b] - distance[a]) / (times[b] - times[a]));
+    }
+    return speed;
+}
+
+std::vector<double> Activity::derivedGrade(const std::vector<double>& altitude,
+                                           const std::vector<double>& distance) const {
+    const std::size_t n = count();
+    std::vector<double> smoothed(n, missing);
+    {
+        // Sliding sum of the finite altitudes in an 11-row window.
+        double sum = 0;
+        std::size_t finiteCount = 0;
+        std::size_t lo = 0;
+        std::size_t hi = 0; // window is [lo, hi)
+        for (std::size_t i = 0; i < n; ++i) {
+            std::size_t wantLo = i > altitudeHalfWindow ? i - altitudeHalfWindow : 0;
+            std::size_t wantHi = std::min(n, i + altitudeHalfWindow + 1);
+            for (; hi < wantHi; ++hi)
+                if (finite(altitude[hi])) sum += altitude[hi], ++finiteCount;
+            for (; lo < wantLo; ++lo)
+                if (finite(altitude[lo])) sum -= altitude[lo], --finiteCount;
+            if (finite(altitude[i])) smoothed[i] = sum / static_cast<double>(finiteCount);
+        }
+    }
+
+    std::vector<double> grade(n, missing);
+    const bool sliding = rises(distance);
+    std::size_t j = 0;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!finite(distance[i])) continue;
+        if (sliding) {
+            // While the distance rises both window ends only move forward.
+            if (i == 0 || !finite(distance[i - 1])) j = i;
+            while (distance[i] - distance[j] > gradeHalfRun) ++j;
+            k = std::max(k, i);
+        } else {
+            j = i;
+            while (j > 0 && finite(distance[j - 1]) && distance[i] - distance[j - 1] <= gradeHalfRun) --j;
+            k = i;
+        }
+        while (k + 1 < n && finite(distance[k + 1]) && distance[k + 1] - distance[i] <= gradeHalfRun) ++k;
+        if (!finite(smoothed[i])) continue;
+        double run = distance[k] - distance[j];
+        if (run > gradeMinRun && finite(smoothed[j]) && finite(smoothed[k]))
+            grade[i] = std::clamp(100 * (smoothed[k] - smoothed[j]) / run, -gradeLimit, gradeLimit);
+    }
+    return grade;
+}
+
+Date Activity::end() const { return start + std::chrono::duration<double>(duration()); }
+
+bool Activity::hasPosition() const { return std::any_of(lat.begin(), lat.end(), finite); }
+
+bool Activity::has(ActivityMetric metric) const {
+    auto found = channels.find(metric);
+    return found != channels.end() && anyFinite(found->second);
+}
+
+std::vector<ActivityMetric> Activity::metrics() const {
+    std::vector<ActivityMetric> result;
+    for (ActivityMetric metric : allActivityMetrics)
+        if (has(metric)) result.push_back(metric);
+    return result;
+}
+
+std::optional<double> Activity::totalDistance() const {
+    auto found = channels.find(ActivityMetric::distance);
+    if (found == channels.end()) return std::nullopt;
+    for (auto it = found->second.rbegin(); it != found->second.rend(); ++it)
+        if (finite(*it)) return *it;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> Activity::index(double t) const {
+    if (times.empty() || std::isnan(t) || t < times.front()) return std::nullopt;
+    auto after = std::upper_bound(times.begin(), times.end(), t);
+    return static_cast<std::size_t>(after - times.begin()) - 1;
+}
+
+std::optional<double> Activity::sample(const std::vector<double>& series, double t, double maxGap) const {
+    auto found = index(t);
+    if (!found || *found >= series.size()) return std::nullopt;
+    std::size_t i = *found;
+    double t0 = times[i];
+    double s0 = series[i];
+    if (i + 1 >= count()) {
+        if (finite(s0) && t - t0 < holdNearRow) return s0;
+        return std::nullopt;
+    }
+    double t1 = times[i + 1];
+    double s1 = series[i + 1];
+    if (finite(s0) && finite(s1) && t1 - t0 <= maxGap) {
+        double f = t1 > t0 ? (t - t0) / (t1 - t0) : 0;
+        return s0 + (s1 - s0) * f;
+    }
+    if (finite(s0) && t - t0 <= holdNearRow) return s0;
+    if (finite(s1) && t1 - t <= holdNearRow) return s1;
+    return std::nullopt;
+}
+
+std::optional<double> Activity::value(ActivityMetric metric, double t, double maxGap) const {
+    auto found = channels.find(metric);
+    if (found == channels.end()) return std::nullopt;
+    return sample(found->second, t, maxGap);
+}
+
+std::optional<Activity::Position> Activity::position(double t, double maxGap) const {
+    auto la = sample(lat, t, maxGap);
+    if (!la) return std::nullopt;
+    auto lo = sample(lon, t, maxGap);
+    if (!lo) return std::nullopt;
+    return Position{*la, *lo};
+}
+
+Activity Activity::shifted(double seconds) const {
+    Activity copy = *this;
+    copy.start += std::chrono::duration<double>(seconds);
+    return copy;
+}
+
+} // namespace vexa
