@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/image/Image.h"
+#include "platform/media/MediaTime.h"
+#include "platform/media/VideoComposition.h"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace vexa::media {
+
+// Everything a compositor needs for one output frame.
+struct CompositionRequest {
+    MediaTime compositionTime;
+    std::shared_ptr<const VideoInstruction> instruction;
+    RenderSize renderSize;
+    // The decoded frame of each required track at this time, in the instruction's order;
+    // a track without media here (a gap, a failed decode) has none.
+    std::vector<std::pair<int32_t, std::shared_ptr<const image::Image>>> sourceFrames;
+
+    // The frame of `trackID`, or none.
+    std::shared_ptr<const image::Image> sourceFrame(int32_t trackID) const;
+};
+
+// Turns a request into one frame of the render size (BGRA premultiplied). An instance
+// is driven from one thread at a time (its owner's render thread), so it may keep
+// per-instance state without locks; anything it shares across instances must be guarded.
+// Failures are exceptions; the owner reports them and goes on with the next frame.
+class Compositor {
+public:
+    virtual ~Compositor() = default;
+    virtual std::shared_ptr<const image::Image> render(const CompositionRequest& request) = 0;
+};
+
+} // namespace vexa::media

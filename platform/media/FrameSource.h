@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/image/Image.h"
+#include "platform/media/Composition.h"
+#include "platform/media/Compositor.h"
+#include "platform/media/MediaTime.h"
+#include "platform/media/VideoComposition.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stop_token>
+
+namespace vexa::media {
+
+// Fetches the decoded source frames a compositor needs. For a composition time it finds
+// each required track's segment and source time and takes the frame that contains that
+// time from a decoder cached per (file, track). Times that move forward reuse the
+// decoder's sequential decoding instead of seeking; a time inside the last decoded
+// frame reuses that frame. Thread-safe: requests may come from several threads and out
+// of order (scrubbing); each cached decoder serves one request at a time, and a busy
+// one makes a second decoder for the same file rather than wait.
+class FrameSource {
+public:
+    explicit FrameSource(std::shared_ptr<const Composition> composition);
+    ~FrameSource();
+    FrameSource(const FrameSource&) = delete;
+    FrameSource& operator=(const FrameSource&) = delete;
+
+    const Composition& composition() const { return *composition_; }
+
+    // The request for composition time `t` under `instruction`, with every required
+    // track's frame (none for a gap, a missing track or a track past its end: a
+    // compositor draws what it has). Throws MediaError when a source cannot be decoded.
+    CompositionRequest request(MediaTime t, std::shared_ptr<const VideoInstruction> instruction,
+                               RenderSize renderSize, std::stop_token stop = {});
+
+    // The frame of composition track `trackID` at composition time `t`, or none.
+    // Throws MediaError when the source file cannot be opened or decoded.
+    std::shared_ptr<const image::Image> frame(int32_t trackID, MediaTime t, std::stop_token stop = {});
+
+    // Decoders opened so far (for diagnostics and tests).
+    int decoderCount() const;
+    // Frames decoded so far, including frames decoded only to reach a seek target.
+    int64_t decodedFrameCount() const;
+
+private:
+    class Cache;
+
+    std::shared_ptr<const Composition> composition_;
+    std::unique_ptr<Cache> cache_;
+};
+
+} // namespace vexa::media
