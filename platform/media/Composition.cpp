@@ -98,14 +98,14 @@ size_t CompositionTrack::splitAt(MediaTime t) {
         if (segment.target.start >= t) return i;
         if (t < segment.target.endExclusive()) {
             CompositionSegment tail = segment;
-            tail.target = TimeRange::fromStartEnd(t, segment.target.endExclusive());
-            segment.target = TimeRange::fromStartEnd(segment.target.start, t);
             if (segment.source) {
                 const MediaTime cut = *segment.sourceTime(t);
                 const MediaTime sourceEnd = segment.source->range.endExclusive();
                 segment.source->range = TimeRange::fromStartEnd(segment.source->range.start, cut);
                 tail.source->range = TimeRange::fromStartEnd(cut, sourceEnd);
             }
+            tail.target = TimeRange::fromStartEnd(t, segment.target.endExclusive());
+            segment.target = TimeRange::fromStartEnd(segment.target.start, t);
             segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(tail));
             return i + 1;
         }
