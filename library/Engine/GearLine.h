@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Project/JSONCoding.h"
+
+namespace vexa {
+
+// One gear of an engine reading: a line through the origin of RPM against speed.
+struct GearLine {
+    double rpmPerMps = 0;
+    std::optional<int64_t> gear; // 1 for first gear; absent when no gearing numbers the line
+    bool predicted = false;
+    std::optional<double> offset;
+    double share = 0;
+
+    JSON toJSON() const;
+    static GearLine fromJSON(const JSON& value, const std::string& path);
+
+    bool operator==(const GearLine&) const = default;
+};
+
+} // namespace vexa

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace vexa {
+
+using JSON = nlohmann::json;
+
+// A stored record that does not read; the message names the path of keys to
+// the offending value ("rides[2].paths: expected an array").
+struct JSONDecodeError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A value that JSON cannot hold (a non-finite number).
+struct JSONEncodeError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void failDecoding(const std::string& path, std::string_view what);
+
+// Strict readers of one value: no silent conversions between JSON types.
+double readNumber(const JSON& value, const std::string& path);
+int64_t readInteger(const JSON& value, const std::string& path);
+bool readBool(const JSON& value, const std::string& path);
+std::string readString(const JSON& value, const std::string& path);
+std::vector<uint8_t> readData(const JSON& value, const std::string& path);
+std::vector<std::string> readStrings(const JSON& value, const std::string& path);
+const JSON::array_t& readArray(const JSON& value, const std::string& path);
+
+// Reads the members of one object. A missing key and a null read alike.
+class JSONObjectReader {
+public:
+    JSONObjectReader(const JSON& value, std::string path);
+
+    const std::string& path() const { return path_; }
+    std::string pathOf(std::string_view key) const;
+    // The value under key, or null when it is missing or JSON null.
+    const JSON* find(std::string_view key) const;
+
+    template <typename Read> auto optional(std::string_view key, Read read) const {
+        using T = decltype(read(std::declval<const JSON&>(), std::string()));
+        const JSON* value = find(key);
+        return value ? std::optional<T>(read(*value, pathOf(key))) : std::nullopt;
+    }
+    template <typename Read> auto required(std::string_view key, Read read) const {
+        const JSON* value = find(key);
+        if (!value) failDecoding(pathOf(key), "required key is missing");
+        return read(*value, pathOf(key));
+    }
+    template <typename T, typename Read> void replace(std::string_view key, T& into, Read read) const {
+        if (const JSON* value = find(key)) into = read(*value, pathOf(key));
+    }
+
+private:
+    const JSON& object_;
+    std::string path_;
+};
+
+// Reads every element of an array with one reader.
+template <typename Read> auto readList(const JSON& value, const std::string& path, Read read) {
+    using T = decltype(read(std::declval<const JSON&>(), std::string()));
+    const auto& array = readArray(value, path);
+    std::vector<T> list;
+    list.reserve(array.size());
+    for (size_t i = 0; i < array.size(); ++i) list.push_back(read(array[i], path + "[" + std::to_string(i) + "]"));
+    return list;
+}
+
+// Reads an enumeration from its raw value through a parser giving std::optional.
+template <typename Parse> auto readEnum(const JSON& value, const std::string& path, Parse parse) {
+    auto parsed = parse(readString(value, path));
+    if (!parsed) failDecoding(path, "unknown value \"" + value.get<std::string>() + "\"");
+    return *parsed;
+}
+
+// Pretty-printed text, keys sorted at every depth; refuses non-finite numbers
+// instead of writing them as null.
+std::string encodePretty(const JSON& value);
+
+} // namespace vexa

@@ -1,0 +1,39 @@
+#include "Widgets/LogoOverlay.h"
+
+#include <array>
+
+#include "Project/Base64.h"
+
+namespace vexa {
+namespace {
+constexpr std::array<std::string_view, 5> positionNames = {"topLeft", "topRight", "bottomLeft", "bottomRight",
+                                                           "center"};
+} // namespace
+
+std::string_view rawValue(LogoOverlay::Position position) { return positionNames[static_cast<size_t>(position)]; }
+
+std::optional<LogoOverlay::Position> logoPosition(std::string_view raw) {
+    for (size_t i = 0; i < positionNames.size(); ++i)
+        if (positionNames[i] == raw) return static_cast<LogoOverlay::Position>(i);
+    return std::nullopt;
+}
+
+JSON LogoOverlay::toJSON() const {
+    JSON json = {{"path", path}, {"position", rawValue(position)}, {"size", size}, {"opacity", opacity}};
+    if (bookmark) json["bookmark"] = base64::encode(*bookmark);
+    return json;
+}
+
+LogoOverlay LogoOverlay::fromJSON(const JSON& value, const std::string& path) {
+    JSONObjectReader object(value, path);
+    LogoOverlay logo;
+    logo.path = object.required("path", readString);
+    logo.bookmark = object.optional("bookmark", readData);
+    object.replace("position", logo.position,
+                   [](const JSON& v, const std::string& p) { return readEnum(v, p, logoPosition); });
+    object.replace("size", logo.size, readNumber);
+    object.replace("opacity", logo.opacity, readNumber);
+    return logo;
+}
+
+} // namespace vexa

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "Project/JSONCoding.h"
+
+namespace vexa {
+
+// An sRGB colour with alpha, each component 0...1.
+struct OverlayColor {
+    double r = 0;
+    double g = 0;
+    double b = 0;
+    double a = 1;
+
+    static constexpr OverlayColor orange() { return {1.0, 0.478, 0.102, 1.0}; }
+    static constexpr OverlayColor cyan() { return {0.133, 0.827, 0.933, 1.0}; }
+    static constexpr OverlayColor white() { return {1.0, 1.0, 1.0, 1.0}; }
+
+    // All four keys are required.
+    JSON toJSON() const { return {{"r", r}, {"g", g}, {"b", b}, {"a", a}}; }
+    static OverlayColor fromJSON(const JSON& value, const std::string& path) {
+        JSONObjectReader object(value, path);
+        return {object.required("r", readNumber), object.required("g", readNumber), object.required("b", readNumber),
+                object.required("a", readNumber)};
+    }
+
+    bool operator==(const OverlayColor&) const = default;
+};
+
+} // namespace vexa
