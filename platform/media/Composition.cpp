@@ -167,13 +167,13 @@ void CompositionTrack::scaleTimeRange(TimeRange range, MediaTime duration) {
     std::erase_if(segments_, [](const CompositionSegment& s) { return s.target.isEmpty(); });
 }
 
-CompositionTrack& Composition::addTrack(CompositionMediaType mediaType) {
+CompositionTrack& Composition::addTrack(MediaType mediaType) {
     if (tracks_.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw std::length_error("too many composition tracks");
     return tracks_.emplace_back(static_cast<int32_t>(tracks_.size() + 1), mediaType);
 }
 
-std::vector<const CompositionTrack*> Composition::tracks(CompositionMediaType mediaType) const {
+std::vector<const CompositionTrack*> Composition::tracks(MediaType mediaType) const {
     std::vector<const CompositionTrack*> result;
     for (const CompositionTrack& track : tracks_)
         if (track.mediaType() == mediaType) result.push_back(&track);

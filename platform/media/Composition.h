@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/Asset.h"
 #include "platform/media/MediaTime.h"
 
 #include <cstdint>
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace vexa::media {
-
-// What a composition track carries.
-enum class CompositionMediaType { video, audio };
 
 // Where a segment's media comes from: one track of one file over a source range.
 struct SegmentSource {
@@ -40,10 +38,10 @@ struct CompositionSegment {
 // One track: segments that follow each other without holes from time zero.
 class CompositionTrack {
 public:
-    CompositionTrack(int32_t trackID, CompositionMediaType mediaType) : trackID_(trackID), mediaType_(mediaType) {}
+    CompositionTrack(int32_t trackID, MediaType mediaType) : trackID_(trackID), mediaType_(mediaType) {}
 
     int32_t trackID() const { return trackID_; }
-    CompositionMediaType mediaType() const { return mediaType_; }
+    MediaType mediaType() const { return mediaType_; }
     const std::vector<CompositionSegment>& segments() const { return segments_; }
     // From zero to the end of the last segment.
     TimeRange timeRange() const;
@@ -70,7 +68,7 @@ private:
     void insertSegment(CompositionSegment segment);
 
     int32_t trackID_;
-    CompositionMediaType mediaType_;
+    MediaType mediaType_;
     std::vector<CompositionSegment> segments_;
 };
 
@@ -80,10 +78,10 @@ class Composition {
 public:
     // Adds an empty track; IDs are 1, 2, 3… in the order of adding. The reference
     // stays valid while the composition lives.
-    CompositionTrack& addTrack(CompositionMediaType mediaType);
+    CompositionTrack& addTrack(MediaType mediaType);
 
     const std::deque<CompositionTrack>& tracks() const { return tracks_; }
-    std::vector<const CompositionTrack*> tracks(CompositionMediaType mediaType) const;
+    std::vector<const CompositionTrack*> tracks(MediaType mediaType) const;
     const CompositionTrack* track(int32_t trackID) const;
     CompositionTrack* track(int32_t trackID);
 

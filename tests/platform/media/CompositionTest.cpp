@@ -19,13 +19,13 @@ double shown(const CompositionTrack& track, MediaTime t) {
 
 TEST(Composition, TrackIDsFollowTheOrderOfAddingAndDurationIsTheLongestTrack) {
     Composition composition;
-    CompositionTrack& video = composition.addTrack(CompositionMediaType::video);
-    CompositionTrack& audio = composition.addTrack(CompositionMediaType::audio);
-    CompositionTrack& second = composition.addTrack(CompositionMediaType::video);
+    CompositionTrack& video = composition.addTrack(MediaType::video);
+    CompositionTrack& audio = composition.addTrack(MediaType::audio);
+    CompositionTrack& second = composition.addTrack(MediaType::video);
     EXPECT_EQ(video.trackID(), 1);
     EXPECT_EQ(audio.trackID(), 2);
     EXPECT_EQ(second.trackID(), 3);
-    EXPECT_EQ(composition.tracks(CompositionMediaType::video).size(), 2u);
+    EXPECT_EQ(composition.tracks(MediaType::video).size(), 2u);
     EXPECT_EQ(composition.track(2), &audio);
     EXPECT_EQ(composition.track(0), nullptr);
     EXPECT_EQ(composition.track(4), nullptr);
@@ -34,12 +34,12 @@ TEST(Composition, TrackIDsFollowTheOrderOfAddingAndDurationIsTheLongestTrack) {
     audio.insertTimeRange(range(s(0), s(6)), "a.mp4", 2, s(0));
     EXPECT_EQ(composition.duration(), s(6));
     // The track reference stays valid after more tracks are added.
-    composition.addTrack(CompositionMediaType::audio);
+    composition.addTrack(MediaType::audio);
     EXPECT_EQ(video.timeRange().endExclusive(), s(4));
 }
 
 TEST(Composition, InsertingPastTheEndLeavesAGapAndInsertingInsideShiftsLaterSegments) {
-    CompositionTrack track(1, CompositionMediaType::video);
+    CompositionTrack track(1, MediaType::video);
     track.insertTimeRange(range(s(10), s(4)), "a.mp4", 1, s(0)); // a 10..14 at 0..4
     track.insertTimeRange(range(s(0), s(2)), "b.mp4", 1, s(6));  // gap 4..6, b 0..2 at 6..8
     track.insertTimeRange(range(s(50), s(1)), "c.mp4", 1, s(2)); // splits a at 2
@@ -60,7 +60,7 @@ TEST(Composition, InsertingPastTheEndLeavesAGapAndInsertingInsideShiftsLaterSegm
 }
 
 TEST(Composition, RemovingCutsSegmentsAndClosesTheHole) {
-    CompositionTrack track(1, CompositionMediaType::video);
+    CompositionTrack track(1, MediaType::video);
     track.insertTimeRange(range(s(0), s(4)), "a.mp4", 1, s(0));
     track.insertTimeRange(range(s(0), s(4)), "b.mp4", 1, s(4));
     track.removeTimeRange(range(s(3), s(2))); // a 3..4 and b 0..1 go
@@ -75,7 +75,7 @@ TEST(Composition, RemovingCutsSegmentsAndClosesTheHole) {
 }
 
 TEST(Composition, ScalingRetimesWithinTheRangeAndMovesLaterSegments) {
-    CompositionTrack track(1, CompositionMediaType::video);
+    CompositionTrack track(1, MediaType::video);
     track.insertTimeRange(range(s(0), s(10)), "a.mp4", 1, s(0));
     // Seconds 2..4 play over 4 s (half speed); 4..10 follow from 6 on.
     track.scaleTimeRange(range(s(2), s(2)), s(4));
@@ -89,7 +89,7 @@ TEST(Composition, ScalingRetimesWithinTheRangeAndMovesLaterSegments) {
 
 TEST(Composition, NtscTimesStayExact) {
     const MediaTime frame(1001, 30000);
-    CompositionTrack track(1, CompositionMediaType::video);
+    CompositionTrack track(1, MediaType::video);
     track.insertTimeRange(range(frame * 100, frame * 300), "a.mp4", 1, frame * 7);
     track.insertTimeRange(range(MediaTime::zero(), frame * 50), "b.mp4", 1, frame * 307);
     // Frame 123 of the composition shows source frame 216 of a, exactly.
@@ -109,7 +109,7 @@ TEST(Composition, NtscTimesStayExact) {
 }
 
 TEST(Composition, RejectsInvalidEditsAndIgnoresEmptyOnes) {
-    CompositionTrack track(1, CompositionMediaType::audio);
+    CompositionTrack track(1, MediaType::audio);
     EXPECT_THROW(track.insertTimeRange(range(s(0), s(-1)), "a.mp4", 1, s(0)), std::invalid_argument);
     EXPECT_THROW(track.insertTimeRange(range(s(0), s(1)), "a.mp4", 1, MediaTime(0, 0)), std::invalid_argument);
     EXPECT_THROW(track.insertTimeRange(range(s(0), s(1)), "a.mp4", 1, s(-1)), std::invalid_argument);
