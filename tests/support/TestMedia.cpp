@@ -165,7 +165,12 @@ void writeTestMovie(const std::filesystem::path& file, const TestMovie& movie) {
     if (movie.creationTime)
         av_dict_set(&output->metadata, "creation_time", movie.creationTime->c_str(), 0);
     check(avio_open(&output->pb, file.c_str(), AVIO_FLAG_WRITE), "opening " + file.string());
-    check(avformat_write_header(output.get(), nullptr), "writing the header");
+    AVDictionary* options = nullptr;
+    if (movie.fastStart)
+        av_dict_set(&options, "movflags", "+faststart", 0);
+    const int header = avformat_write_header(output.get(), &options);
+    av_dict_free(&options);
+    check(header, "writing the header");
 
     Frame picture(av_frame_alloc());
     picture->format = AV_PIX_FMT_YUV420P;

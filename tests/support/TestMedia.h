@@ -34,6 +34,8 @@ struct TestMovie {
 
     // Clockwise quarter-turn rotation written as the track's display matrix (0, 90, 180, 270).
     int rotationDegrees = 0;
+    // Movie header before the media data, so a copy cut short still opens.
+    bool fastStart = false;
     // ISO 8601 creation_time metadata, e.g. "2024-05-01T10:20:30.000000Z".
     std::optional<std::string> creationTime;
 };

@@ -1,0 +1,296 @@
+#include "platform/media/VideoDecoder.h"
+
+#include "platform/media/FFmpegSupport.h"
+#include "platform/media/FrameConverter.h"
+#include "platform/media/MediaError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <vector>
+
+namespace vexa::media {
+
+namespace {
+
+// A decoded frame not yet converted, with its time on the track.
+struct Decoded {
+    ffmpeg::FramePtr frame;
+    MediaTime pts;
+};
+
+// Returned frames that reach back to the pool once their users let go of them,
+// so long runs do not allocate (and fault in) a new picture per frame.
+class ImagePool {
+public:
+    std::shared_ptr<image::Image> take(int width, int height) {
+        for (auto& image : images_)
+            if (image.use_count() == 1 && image->width() == width && image->height() == height)
+                return image;
+        auto image = std::make_shared<image::Image>(width, height);
+        if (images_.size() < capacity)
+            images_.push_back(image);
+        return image;
+    }
+
+private:
+    static constexpr size_t capacity = 6;
+    std::vector<std::shared_ptr<image::Image>> images_;
+};
+
+std::pair<int, int> fitWithin(int width, int height, int maxSide) {
+    if (maxSide <= 0 || (width <= maxSide && height <= maxSide))
+        return {width, height};
+    const double scale = static_cast<double>(maxSide) / std::max(width, height);
+    return {std::max(1, static_cast<int>(std::lround(width * scale))),
+            std::max(1, static_cast<int>(std::lround(height * scale)))};
+}
+
+// How far ahead decoding on beats seeking when the index cannot tell.
+const MediaTime forwardDecodeLimit{2, 1};
+
+} // namespace
+
+struct VideoDecoder::Impl {
+    std::filesystem::path file;
+    AssetTrack track;
+    ffmpeg::InputPtr input;
+    AVStream* stream = nullptr;
+    ffmpeg::CodecContextPtr codec;
+    ffmpeg::PacketPtr packet = ffmpeg::makePacket();
+    int width = 0, height = 0;
+    MediaTime nominalDuration;
+
+    std::deque<Decoded> ahead; // decoded, not yet returned, in presentation order
+    std::optional<Decoded> current; // last returned
+    MediaTime currentDuration;
+    std::shared_ptr<const image::Image> currentImage;
+    bool demuxerDone = false, decoderDone = false;
+    std::optional<MediaTime> lastPts; // guards against timestamps that go backwards
+
+    FrameConverter converter;
+    ImagePool pool;
+
+    void reset() {
+        ahead.clear();
+        current.reset();
+        currentImage.reset();
+        demuxerDone = decoderDone = false;
+        lastPts.reset();
+    }
+
+    // The next frame out of the decoder in presentation order, or nullopt at the end.
+    std::optional<Decoded> decodeOne() {
+        while (!decoderDone) {
+            ffmpeg::FramePtr frame = ffmpeg::makeFrame();
+            const int received = avcodec_receive_frame(codec.get(), frame.get());
+            if (received == 0) {
+                const auto pts = ffmpeg::toMediaTime(frame->best_effort_timestamp, stream->time_base);
+                MediaTime time = pts ? *pts : (lastPts ? *lastPts + nominalDuration : track.timeRange.start);
+                if (lastPts && time <= *lastPts)
+                    continue; // damaged or duplicated timestamps: keep presentation order strict
+                lastPts = time;
+                return Decoded{std::move(frame), time};
+            }
+            if (received == AVERROR_EOF) {
+                decoderDone = true;
+                break;
+            }
+            if (received != AVERROR(EAGAIN))
+                continue; // a damaged frame: the decoder goes on with the next
+            feedDecoder();
+        }
+        return std::nullopt;
+    }
+
+    void feedDecoder() {
+        if (demuxerDone)
+            return;
+        for (;;) {
+            const int read = av_read_frame(input.get(), packet.get());
+            if (read < 0) {
+                // End of file, or a file cut short: what was read is the stream.
+                demuxerDone = true;
+                avcodec_send_packet(codec.get(), nullptr);
+                return;
+            }
+            const bool ours = packet->stream_index == stream->index;
+            if (ours) {
+                const int sent = avcodec_send_packet(codec.get(), packet.get());
+                av_packet_unref(packet.get());
+                if (sent == 0 || sent == AVERROR(EAGAIN) || sent == AVERROR_INVALIDDATA)
+                    return;
+                if (sent < 0)
+                    throw ffmpegError(sent, "Decoding video", file);
+            }
+            av_packet_unref(packet.get());
+        }
+    }
+
+    bool fillAhead(size_t count) {
+        while (ahead.size() < count) {
+            auto next = decodeOne();
+            if (!next)
+                return false;
+            ahead.push_back(std::move(*next));
+        }
+        return true;
+    }
+
+    // Makes the first frame ahead the current one, with its duration.
+    void take() {
+        current = std::move(ahead.front());
+        ahead.pop_front();
+        currentImage.reset();
+        if (fillAhead(1)) {
+            currentDuration = ahead.front().pts - current->pts;
+        } else {
+            const auto stored = ffmpeg::toMediaTime(current->frame->pkt_duration, stream->time_base);
+            currentDuration = stored && stored->value > 0 ? *stored : nominalDuration;
+        }
+    }
+
+    bool currentContains(MediaTime time) const {
+        return current && current->pts <= time && time < current->pts + currentDuration;
+    }
+
+    VideoFrame output() {
+        if (!currentImage) {
+            auto image = pool.take(width, height);
+            converter.convert(*current->frame, *image);
+            currentImage = std::move(image);
+        }
+        return {currentImage, current->pts, currentDuration};
+    }
+
+    void seekTicks(int64_t ticks) {
+        // Backward: the key frame at or before the target. Seeking before the
+        // first entry lands on the first frame.
+        int result = av_seek_frame(input.get(), stream->index, ticks, AVSEEK_FLAG_BACKWARD);
+        if (result < 0)
+            result = avformat_seek_file(input.get(), stream->index, INT64_MIN, ticks, INT64_MAX, 0);
+        if (result < 0)
+            throw ffmpegError(result, "Seeking", file);
+        avcodec_flush_buffers(codec.get());
+        reset();
+    }
+
+    // Whether decoding on from the current frame to `time` is cheaper than
+    // seeking: true while no key frame lies between them.
+    bool shouldDecodeForward(MediaTime time) const {
+        if (!current || time < current->pts)
+            return false;
+        const int64_t target = ffmpeg::toTicks(time, stream->time_base);
+        const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
+        if (key) {
+            const auto keyTime = ffmpeg::toMediaTime(key->timestamp, stream->time_base);
+            return keyTime && *keyTime <= current->pts + nominalDuration * 4;
+        }
+        return time - current->pts < forwardDecodeLimit;
+    }
+
+    // Leaves the frame containing `time` (or the first frame, for times before
+    // it) as the first frame ahead. False when `time` is past the end.
+    bool locate(MediaTime time, SeekAccuracy accuracy) {
+        MediaTime backoff{1, 1};
+        int64_t target = ffmpeg::toTicks(time, stream->time_base);
+        seekTicks(target);
+        for (;;) {
+            if (!fillAhead(1))
+                return false;
+            const Decoded& first = ahead.front();
+            const bool atStart = target <= ffmpeg::toTicks(track.timeRange.start, stream->time_base);
+            if (first.pts <= time || atStart || accuracy == SeekAccuracy::keyFrame)
+                break;
+            // The key frame found decodes to a later picture (reordered
+            // frames, or an index by decoding time): step further back.
+            target = ffmpeg::toTicks(time - backoff, stream->time_base);
+            backoff = backoff * 2;
+            seekTicks(target);
+        }
+        if (accuracy == SeekAccuracy::keyFrame)
+            return true;
+        // Decode on to the frame whose successor starts after `time`.
+        while (fillAhead(2) && ahead[1].pts <= time)
+            ahead.pop_front();
+        if (ahead.size() == 1 && ahead.front().pts < time) {
+            // Only the last frame is left: it must still be showing at `time`.
+            take();
+            const bool showing = currentContains(time);
+            ahead.push_front(std::move(*current));
+            current.reset();
+            return showing;
+        }
+        return true;
+    }
+};
+
+VideoDecoder::VideoDecoder(const std::filesystem::path& file, int32_t trackID)
+    : VideoDecoder(file, trackID, Options{}) {}
+
+VideoDecoder::VideoDecoder(const std::filesystem::path& file, int32_t trackID, Options options)
+    : impl_(std::make_unique<Impl>()) {
+    Impl& d = *impl_;
+    d.file = file;
+    const auto asset = Asset::open(file);
+    const auto track = trackID == 0 ? asset->firstTrack(MediaType::video) : asset->track(trackID);
+    if (!track || track->mediaType != MediaType::video)
+        throw mediaError(trackID == 0 ? "No video track" : "No video track " + std::to_string(trackID), file);
+    d.track = *track;
+    if (d.track.naturalWidth <= 0 || d.track.naturalHeight <= 0 || d.track.naturalWidth > image::Image::maxSide ||
+        d.track.naturalHeight > image::Image::maxSide)
+        throw mediaError("Unsupported picture size " + std::to_string(d.track.naturalWidth) + "x" +
+                             std::to_string(d.track.naturalHeight),
+                         file);
+    d.input = ffmpeg::openInput(file);
+    if (d.track.streamIndex >= static_cast<int>(d.input->nb_streams))
+        throw mediaError("Video track vanished", file);
+    d.stream = d.input->streams[d.track.streamIndex];
+    for (unsigned i = 0; i < d.input->nb_streams; ++i)
+        if (static_cast<int>(i) != d.track.streamIndex)
+            d.input->streams[i]->discard = AVDISCARD_ALL;
+    d.codec = ffmpeg::openDecoder(*d.stream, file, options.threadCount);
+    std::tie(d.width, d.height) = fitWithin(d.track.naturalWidth, d.track.naturalHeight, options.maxPixelSide);
+    d.nominalDuration = d.track.nominalFrameDuration.value > 0 ? d.track.nominalFrameDuration : MediaTime(1, 30);
+}
+
+VideoDecoder::~VideoDecoder() = default;
+
+const std::filesystem::path& VideoDecoder::file() const { return impl_->file; }
+const AssetTrack& VideoDecoder::track() const { return impl_->track; }
+int VideoDecoder::outputWidth() const { return impl_->width; }
+int VideoDecoder::outputHeight() const { return impl_->height; }
+
+std::optional<VideoFrame> VideoDecoder::frameAt(MediaTime time, SeekAccuracy accuracy) {
+    Impl& d = *impl_;
+    if (d.currentContains(time))
+        return d.output();
+    if (accuracy == SeekAccuracy::exact && d.shouldDecodeForward(time)) {
+        while (d.fillAhead(1) && d.ahead.front().pts <= time) {
+            d.take();
+            if (d.currentContains(time))
+                return d.output();
+        }
+        return std::nullopt; // past the last frame
+    }
+    if (!d.locate(time, accuracy))
+        return std::nullopt;
+    d.take();
+    return d.output();
+}
+
+std::optional<VideoFrame> VideoDecoder::nextFrame() {
+    Impl& d = *impl_;
+    if (!d.fillAhead(1))
+        return std::nullopt;
+    d.take();
+    return d.output();
+}
+
+void VideoDecoder::seek(MediaTime time) {
+    Impl& d = *impl_;
+    if (!d.locate(time, SeekAccuracy::exact))
+        d.ahead.clear(); // past the end: nextFrame() reports the end
+}
+
+} // namespace vexa::media
