@@ -1,0 +1,88 @@
+#include "platform/media/FrameGrabber.h"
+
+#include "platform/media/MediaError.h"
+
+#include <cmath>
+
+#include <libyuv/planar_functions.h>
+#include <libyuv/rotate_argb.h>
+
+namespace vexa::media {
+
+namespace {
+
+struct Orientation {
+    int quarterTurns = 0; // clockwise, applied first
+    bool mirrored = false; // then a left-right mirror
+};
+
+// The display matrix rounded to one of the eight axis-aligned orientations;
+// anything else (skews, odd angles) shows the picture as stored.
+Orientation orientationOf(const AffineTransform& t) {
+    int a = static_cast<int>(std::lround(t.a)), b = static_cast<int>(std::lround(t.b));
+    int c = static_cast<int>(std::lround(t.c)), d = static_cast<int>(std::lround(t.d));
+    Orientation result;
+    if (a * d - b * c < 0) {
+        // Undo the final mirror (x' → −x') to leave a pure rotation.
+        result.mirrored = true;
+        a = -a;
+        c = -c;
+    }
+    if (a == 0 && b == 1 && c == -1 && d == 0)
+        result.quarterTurns = 1;
+    else if (a == -1 && b == 0 && c == 0 && d == -1)
+        result.quarterTurns = 2;
+    else if (a == 0 && b == -1 && c == 1 && d == 0)
+        result.quarterTurns = 3;
+    else if (!(a == 1 && b == 0 && c == 0 && d == 1))
+        return {};
+    return result;
+}
+
+} // namespace
+
+FrameGrabber::FrameGrabber(const std::filesystem::path& file) : FrameGrabber(file, Options{}) {}
+
+FrameGrabber::FrameGrabber(const std::filesystem::path& file, Options options)
+    : options_(options),
+      // Key-frame grabs decode one picture: frame threads would only add latency.
+      decoder_(file, 0,
+               {.threadCount = options.accuracy == SeekAccuracy::keyFrame ? 1 : 0,
+                .maxPixelSide = options.maxPixelSide}) {
+    const Orientation orientation = orientationOf(decoder_.track().preferredTransform);
+    quarterTurns_ = orientation.quarterTurns;
+    mirrored_ = orientation.mirrored;
+}
+
+int FrameGrabber::width() const { return quarterTurns_ % 2 ? decoder_.outputHeight() : decoder_.outputWidth(); }
+int FrameGrabber::height() const { return quarterTurns_ % 2 ? decoder_.outputWidth() : decoder_.outputHeight(); }
+
+FrameGrabber::Grab FrameGrabber::imageAt(MediaTime time) {
+    auto frame = decoder_.frameAt(time, options_.accuracy);
+    if (!frame) {
+        // Past the end: the last picture, the one a player shows there.
+        const TimeRange range = decoder_.track().timeRange;
+        const MediaTime step = decoder_.track().nominalFrameDuration.value > 0
+                                   ? decoder_.track().nominalFrameDuration
+                                   : MediaTime(1, 30);
+        frame = decoder_.frameAt(max(range.start, range.endExclusive() - step), options_.accuracy);
+    }
+    if (!frame)
+        throw mediaError("No picture at " + time.description() + " s", decoder_.file());
+
+    const image::Image& stored = *frame->image;
+    Grab grab{image::Image(width(), height()), frame->presentationTime};
+    static constexpr libyuv::RotationMode modes[] = {libyuv::kRotate0, libyuv::kRotate90, libyuv::kRotate180,
+                                                     libyuv::kRotate270};
+    // Mirroring cannot run in place, so a mirrored picture is turned into a scratch image first.
+    image::Image turned = mirrored_ ? image::Image(width(), height()) : image::Image();
+    image::Image& target = mirrored_ ? turned : grab.image;
+    libyuv::ARGBRotate(stored.data(), static_cast<int>(stored.stride()), target.data(),
+                       static_cast<int>(target.stride()), stored.width(), stored.height(), modes[quarterTurns_]);
+    if (mirrored_)
+        libyuv::ARGBMirror(turned.data(), static_cast<int>(turned.stride()), grab.image.data(),
+                           static_cast<int>(grab.image.stride()), turned.width(), turned.height());
+    return grab;
+}
+
+} // namespace vexa::media

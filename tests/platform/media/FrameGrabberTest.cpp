@@ -1,0 +1,96 @@
+#include "platform/media/FrameGrabber.h"
+#include "platform/media/MediaError.h"
+
+#include "support/Fixtures.h"
+#include "support/TestMedia.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::media {
+
+namespace {
+
+std::filesystem::path makeMovie(const test::TemporaryFolder& folder, int rotation) {
+    test::TestMovie spec;
+    spec.width = 160;
+    spec.height = 120;
+    spec.frameCount = 24;
+    spec.keyframeInterval = 8;
+    spec.rotationDegrees = rotation;
+    const auto file = folder / ("rotated-" + std::to_string(rotation) + ".mp4");
+    test::writeTestMovie(file, spec);
+    return file;
+}
+
+// Mean green over a small square centred at fractions (fx, fy) of the picture.
+int brightness(const image::Image& image, double fx, double fy) {
+    const int cx = static_cast<int>(fx * image.width()), cy = static_cast<int>(fy * image.height());
+    int sum = 0, count = 0;
+    for (int y = cy - 2; y <= cy + 2; ++y)
+        for (int x = cx - 2; x <= cx + 2; ++x, ++count)
+            sum += image.row(y)[4 * x + 1];
+    return sum / count;
+}
+
+} // namespace
+
+TEST(FrameGrabber, TurnsPicturesUprightAndBoundsTheirSize) {
+    // Frame 1 has only its top band white (bit 0). Stored, the bands fill the
+    // left half and the right half is grey; `white`, `black` and `grey` say
+    // where those parts land once the display matrix is applied.
+    struct Case {
+        int rotation;
+        int width, height;
+        std::pair<double, double> white, black, grey;
+    };
+    const Case cases[] = {
+        {0, 80, 60, {0.25, 0.03}, {0.25, 0.7}, {0.75, 0.5}},
+        {90, 60, 80, {0.97, 0.25}, {0.3, 0.25}, {0.5, 0.75}},
+        {180, 80, 60, {0.75, 0.97}, {0.75, 0.3}, {0.25, 0.5}},
+        {270, 60, 80, {0.03, 0.75}, {0.7, 0.75}, {0.5, 0.25}},
+    };
+    test::TemporaryFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        FrameGrabber grabber(makeMovie(folder, c.rotation), {.maxPixelSide = 80, .accuracy = SeekAccuracy::exact});
+        EXPECT_EQ(grabber.width(), c.width);
+        EXPECT_EQ(grabber.height(), c.height);
+        const auto grab = grabber.imageAt(MediaTime(1, 25));
+        EXPECT_EQ(grab.actualTime, MediaTime(1, 25));
+        ASSERT_EQ(grab.image.width(), c.width);
+        ASSERT_EQ(grab.image.height(), c.height);
+        EXPECT_GT(brightness(grab.image, c.white.first, c.white.second), 200);
+        EXPECT_LT(brightness(grab.image, c.black.first, c.black.second), 50);
+        EXPECT_NEAR(brightness(grab.image, c.grey.first, c.grey.second), 130, 10);
+    }
+}
+
+TEST(FrameGrabber, KeyFramesByDefaultExactOnRequestLastFramePastTheEnd) {
+    test::TemporaryFolder folder;
+    const auto file = makeMovie(folder, 0);
+    FrameGrabber fast(file);
+    const auto key = fast.imageAt(MediaTime(13, 25));
+    EXPECT_EQ(key.actualTime, MediaTime(8, 25));
+    EXPECT_EQ(test::frameIndexInImage(key.image), 8);
+
+    FrameGrabber exact(file, {.accuracy = SeekAccuracy::exact});
+    EXPECT_EQ(test::frameIndexInImage(exact.imageAt(MediaTime(13, 25)).image), 13);
+    const auto end = exact.imageAt(MediaTime(10, 1));
+    EXPECT_EQ(end.actualTime, MediaTime(23, 25));
+    EXPECT_EQ(test::frameIndexInImage(end.image), 23);
+}
+
+TEST(FrameGrabber, CameraMovieThumbnail) {
+    FrameGrabber grabber(test::sharedFixture("camera/karma.mp4"), {.maxPixelSide = 320});
+    const auto grab = grabber.imageAt(MediaTime(6, 1));
+    EXPECT_EQ(grab.image.width(), 320);
+    EXPECT_EQ(grab.image.height(), 180);
+    EXPECT_LE(grab.actualTime, MediaTime(6, 1));
+}
+
+TEST(FrameGrabber, NoPictureNoGrabber) {
+    test::TemporaryFolder folder;
+    EXPECT_THROW(FrameGrabber(folder / "absent.mp4"), MediaError);
+}
+
+} // namespace vexa::media
