@@ -67,6 +67,18 @@ std::string_view title(DataLaneKind kind) { return info(kind).title; }
 std::string_view group(DataLaneKind kind) { return info(kind).group; }
 std::string_view help(DataLaneKind kind) { return info(kind).help; }
 std::vector<std::string_view> sources(DataLaneKind kind) { return info(kind).sources; }
+std::optional<ActivityMetric> metric(DataLaneKind kind) {
+    switch (kind) {
+    case DataLaneKind::power: return ActivityMetric::power;
+    case DataLaneKind::heartRate: return ActivityMetric::heartRate;
+    case DataLaneKind::cadence: return ActivityMetric::cadence;
+    case DataLaneKind::elevation: return ActivityMetric::altitude;
+    case DataLaneKind::gradient: return ActivityMetric::grade;
+    case DataLaneKind::temperature: return ActivityMetric::temperature;
+    default: return std::nullopt;
+    }
+}
+
 bool fromActivity(DataLaneKind kind) { return group(kind) == "Activity"; }
 bool fromEngine(DataLaneKind kind) { return group(kind) == "Engine"; }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Activity/ActivityMetric.h"
+
 namespace vexa {
 
 // The lanes stacked under the filmstrip, in display order.
@@ -41,6 +43,8 @@ std::string_view group(DataLaneKind kind);
 std::string_view help(DataLaneKind kind);
 // FourCC keys of the camera sensor streams the lane is built from.
 std::vector<std::string_view> sources(DataLaneKind kind);
+// The activity channel the lane is built from.
+std::optional<ActivityMetric> metric(DataLaneKind kind);
 bool fromActivity(DataLaneKind kind);
 bool fromEngine(DataLaneKind kind);
 
