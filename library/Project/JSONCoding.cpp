@@ -74,6 +74,18 @@ void checkFinite(const JSON& value) {
 }
 } // namespace
 
+JSON parseJSON(std::string_view text) {
+    constexpr int maxDepth = 64;
+    try {
+        return JSON::parse(text, [](int depth, JSON::parse_event_t, JSON&) {
+            if (depth > maxDepth) throw JSONDecodeError("document: nesting deeper than 64 levels");
+            return true;
+        });
+    } catch (const nlohmann::json::exception& error) {
+        failDecoding("", error.what());
+    }
+}
+
 std::string encodePretty(const JSON& value) {
     checkFinite(value);
     return value.dump(2);

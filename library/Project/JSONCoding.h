@@ -81,6 +81,20 @@ template <typename Parse> auto readEnum(const JSON& value, const std::string& pa
     return *parsed;
 }
 
+// Reads a record of another module through its nlohmann from_json, turning
+// that library's errors into ours so the message names the path.
+template <typename T> T readVia(const JSON& value, const std::string& path) {
+    try {
+        return value.get<T>();
+    } catch (const nlohmann::json::exception& error) {
+        failDecoding(path, error.what());
+    }
+}
+
+// Parses JSON text with nesting capped, so hostile input cannot exhaust memory
+// through depth; malformed text throws JSONDecodeError.
+JSON parseJSON(std::string_view text);
+
 // Pretty-printed text, keys sorted at every depth; refuses non-finite numbers
 // instead of writing them as null.
 std::string encodePretty(const JSON& value);
