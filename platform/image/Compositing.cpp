@@ -1,0 +1,109 @@
+#include "platform/image/Compositing.h"
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/image/RowBands.h"
+
+namespace vexa::image {
+namespace {
+
+// round(x / 255) for 0 ≤ x ≤ 255 × 255, without a division.
+inline uint32_t div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// A factor 0…1 as 0…255; NaN counts as 0.
+uint32_t toByteFactor(double factor) {
+    const double f = factor > 0 ? std::min(factor, 1.0) : 0.0;
+    return static_cast<uint32_t>(std::lround(f * 255.0));
+}
+
+void overRow(uint8_t* d, const uint8_t* s, int width) {
+    for (int i = 0; i < width; ++i, d += 4, s += 4) {
+        const uint32_t a = s[3];
+        if (a == 0) continue;
+        if (a == 255) {
+            std::memcpy(d, s, 4);
+            continue;
+        }
+        const uint32_t keep = 255 - a;
+        for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>(s[c] + div255(d[c] * keep));
+    }
+}
+
+void overRowWithOpacity(uint8_t* d, const uint8_t* s, int width, uint32_t opacity) {
+    for (int i = 0; i < width; ++i, d += 4, s += 4) {
+        const uint32_t a = div255(s[3] * opacity);
+        if (a == 0) continue;
+        const uint32_t keep = 255 - a;
+        for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(div255(s[c] * opacity) + div255(d[c] * keep));
+        d[3] = static_cast<uint8_t>(a + div255(d[3] * keep));
+    }
+}
+
+} // namespace
+
+void fill(MutableImageView target, Color color) {
+    if (target.isEmpty()) return;
+    const auto pixel = color.premultipliedBGRA();
+    uint32_t word;
+    std::memcpy(&word, pixel.data(), 4);
+    forEachRowBand(target.height, target.width, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto* row = target.row(y);
+            for (int x = 0; x < target.width; ++x) std::memcpy(row + x * 4, &word, 4);
+        }
+    });
+}
+
+Image solidImage(int width, int height, Color color) {
+    Image image(width, height);
+    fill(mutableView(image), color);
+    return image;
+}
+
+void sourceOver(MutableImageView target, ImageView source, int x, int y, double opacity) {
+    const PixelRect placed = PixelRect{x, y, source.width, source.height}.intersection(
+        {0, 0, target.width, target.height});
+    if (placed.isEmpty() || source.isEmpty()) return;
+    const uint32_t o = toByteFactor(opacity);
+    if (o == 0) return;
+    const MutableImageView d = target.cropped(placed);
+    const ImageView s = source.cropped({placed.x - x, placed.y - y, placed.width, placed.height});
+    forEachRowBand(d.height, d.width, [&](int y0, int y1) {
+        for (int row = y0; row < y1; ++row) {
+            if (o == 255)
+                overRow(d.row(row), s.row(row), d.width);
+            else
+                overRowWithOpacity(d.row(row), s.row(row), d.width, o);
+        }
+    });
+}
+
+void mix(ImageView from, ImageView to, double factor, MutableImageView result) {
+    if (from.width != to.width || from.height != to.height || from.width != result.width ||
+        from.height != result.height)
+        throw std::invalid_argument("mix needs images of one size");
+    const uint32_t t = toByteFactor(factor);
+    const uint32_t f = 255 - t;
+    const size_t bytes = static_cast<size_t>(result.width) * 4;
+    forEachRowBand(result.height, result.width, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* a = from.row(y);
+            const uint8_t* b = to.row(y);
+            uint8_t* out = result.row(y);
+            for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(div255(a[i] * f + b[i] * t));
+        }
+    });
+}
+
+Image mixed(ImageView from, ImageView to, double factor) {
+    Image result(from.width, from.height);
+    mix(from, to, factor, mutableView(result));
+    return result;
+}
+
+} // namespace vexa::image

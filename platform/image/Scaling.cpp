@@ -1,0 +1,147 @@
+#include "platform/image/Scaling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/image/RowBands.h"
+
+namespace vexa::image {
+namespace {
+
+constexpr double lanczosLobes = 3.0;
+
+double lanczos(double x) {
+    x = std::abs(x);
+    if (x < 1e-9) return 1.0;
+    if (x >= lanczosLobes) return 0.0;
+    const double px = std::numbers::pi * x;
+    return lanczosLobes * std::sin(px) * std::sin(px / lanczosLobes) / (px * px);
+}
+
+double triangle(double x) { return std::max(0.0, 1.0 - std::abs(x)); }
+
+// For each output position, the source positions it reads and their weights
+// (normalised to sum 1, so a constant picture stays constant). Positions past
+// the edges are clamped to it.
+struct Taps {
+    int count = 0; // taps per output position
+    std::vector<int> index;
+    std::vector<float> weight;
+};
+
+Taps makeTaps(int sourceSize, int targetSize, ScaleFilter filter) {
+    const double ratio = static_cast<double>(targetSize) / sourceSize;
+    const bool shrinking = ratio < 1.0;
+    const double stretch = std::min(ratio, 1.0); // kernels widen when shrinking
+    // Weight of a source pixel at `offset` from the output pixel's centre, and the
+    // radius (in source pixels) beyond which it is zero.
+    double radius;
+    std::function<double(double)> kernel;
+    if (filter == ScaleFilter::lanczos) {
+        radius = lanczosLobes / stretch;
+        kernel = [stretch](double offset) { return lanczos(offset * stretch); };
+    } else if (filter == ScaleFilter::box && shrinking) {
+        // Share of the source pixel [offset − ½, offset + ½] inside the output pixel.
+        const double half = 0.5 / ratio;
+        radius = half + 0.5;
+        kernel = [half](double offset) {
+            return std::max(0.0, std::min(offset + 0.5, half) - std::max(offset - 0.5, -half));
+        };
+    } else {
+        radius = 1.0 / stretch;
+        kernel = [stretch](double offset) { return triangle(offset * stretch); };
+    }
+    Taps taps;
+    // Nonzero taps lie strictly inside (centre − radius, centre + radius).
+    taps.count = std::max(1, static_cast<int>(std::ceil(2 * radius - 1e-9)));
+    taps.index.resize(static_cast<size_t>(targetSize) * taps.count);
+    taps.weight.resize(taps.index.size());
+    std::vector<double> w(taps.count);
+    for (int i = 0; i < targetSize; ++i) {
+        const double centre = (i + 0.5) / ratio - 0.5;
+        const int first = static_cast<int>(std::floor(centre - radius)) + 1;
+        double sum = 0;
+        for (int k = 0; k < taps.count; ++k) sum += w[k] = kernel(first + k - centre);
+        for (int k = 0; k < taps.count; ++k) {
+            const size_t at = static_cast<size_t>(i) * taps.count + k;
+            taps.index[at] = std::clamp(first + k, 0, sourceSize - 1);
+            taps.weight[at] = static_cast<float>(sum > 0 ? w[k] / sum : (k == 0 ? 1.0 : 0.0));
+        }
+    }
+    return taps;
+}
+
+inline uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)); }
+
+void filterRow(const uint8_t* in, const Taps& across, int width, float* out) {
+    for (int x = 0; x < width; ++x) {
+        const int* index = across.index.data() + static_cast<size_t>(x) * across.count;
+        const float* weight = across.weight.data() + static_cast<size_t>(x) * across.count;
+        float acc[4] = {0, 0, 0, 0};
+        for (int k = 0; k < across.count; ++k) {
+            const uint8_t* p = in + index[k] * 4;
+            for (int c = 0; c < 4; ++c) acc[c] += weight[k] * p[c];
+        }
+        for (int c = 0; c < 4; ++c) out[x * 4 + c] = acc[c];
+    }
+}
+
+void resample(ImageView source, MutableImageView target, ScaleFilter filter) {
+    const Taps across = makeTaps(source.width, target.width, filter);
+    const Taps down = makeTaps(source.height, target.height, filter);
+    const size_t rowFloats = static_cast<size_t>(target.width) * 4;
+    // Output rows go in small chunks: each chunk filters across only the source
+    // rows it reads, which keeps memory small for big photos.
+    constexpr int chunkRows = 32;
+    forEachRowBand(target.height, static_cast<int64_t>(target.width) * (down.count + across.count), [&](int y0, int y1) {
+        std::vector<float> acrossRows;
+        std::vector<float> acc(rowFloats);
+        for (int chunk = y0; chunk < y1; chunk += chunkRows) {
+            const int chunkEnd = std::min(chunk + chunkRows, y1);
+            const auto first = down.index.begin() + static_cast<ptrdiff_t>(chunk) * down.count;
+            const auto last = down.index.begin() + static_cast<ptrdiff_t>(chunkEnd) * down.count;
+            const auto [lowest, highest] = std::minmax_element(first, last);
+            const int low = *lowest;
+            const int rows = *highest - low + 1;
+            acrossRows.resize(rowFloats * rows);
+            for (int r = 0; r < rows; ++r)
+                filterRow(source.row(low + r), across, target.width, acrossRows.data() + rowFloats * r);
+            for (int y = chunk; y < chunkEnd; ++y) {
+                std::fill(acc.begin(), acc.end(), 0.0f);
+                const int* index = down.index.data() + static_cast<size_t>(y) * down.count;
+                const float* weight = down.weight.data() + static_cast<size_t>(y) * down.count;
+                for (int k = 0; k < down.count; ++k) {
+                    const float* in = acrossRows.data() + rowFloats * (index[k] - low);
+                    const float w = weight[k];
+                    for (size_t i = 0; i < rowFloats; ++i) acc[i] += w * in[i];
+                }
+                uint8_t* out = target.row(y);
+                for (int x = 0; x < target.width; ++x) {
+                    const uint8_t a = toByte(acc[x * 4 + 3]);
+                    for (int c = 0; c < 3; ++c) out[x * 4 + c] = std::min(toByte(acc[x * 4 + c]), a);
+                    out[x * 4 + 3] = a;
+                }
+            }
+        }
+    });
+}
+
+} // namespace
+
+void scale(ImageView source, MutableImageView target, ScaleFilter filter) {
+    if (target.isEmpty()) return;
+    if (source.isEmpty()) throw std::invalid_argument("cannot scale an empty image");
+    resample(source, target, filter);
+}
+
+Image scaled(ImageView source, int width, int height, ScaleFilter filter) {
+    Image result(width, height);
+    scale(source, mutableView(result), filter);
+    return result;
+}
+
+} // namespace vexa::image

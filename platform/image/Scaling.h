@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/image/Image.h"
+#include "platform/image/ImageView.h"
+
+namespace vexa::image {
+
+enum class ScaleFilter {
+    bilinear, // any factor; fast
+    box,      // averaging; good for downscaling by large factors
+    lanczos,  // Lanczos-3, sharpest for downscaling
+};
+
+// Resamples all of `source` to fill `target` (its pixels are replaced). The
+// filters are linear, so premultiplied pixels stay premultiplied; Lanczos
+// ringing is clamped so no colour component exceeds its alpha. Edges repeat
+// their outer pixels. Large targets are split into row bands.
+void scale(ImageView source, MutableImageView target, ScaleFilter filter);
+
+// `source` resampled to width × height.
+Image scaled(ImageView source, int width, int height, ScaleFilter filter);
+
+} // namespace vexa::image

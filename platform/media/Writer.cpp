@@ -1,0 +1,321 @@
+#include "platform/media/Writer.h"
+
+#include "platform/image/ImageView.h"
+#include "platform/image/YuvConversion.h"
+#include "platform/media/FFmpegSupport.h"
+#include "platform/media/MediaError.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numeric>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+namespace vexa::media {
+namespace {
+
+using ffmpeg::CodecContextPtr;
+using ffmpeg::FramePtr;
+using ffmpeg::PacketPtr;
+
+struct OutputFree {
+    void operator()(AVFormatContext* c) const {
+        if (c->pb) avio_closep(&c->pb);
+        avformat_free_context(c);
+    }
+};
+using OutputPtr = std::unique_ptr<AVFormatContext, OutputFree>;
+
+// A hidden sibling of the destination, so the final rename stays on one file system.
+std::filesystem::path temporaryName(const std::filesystem::path& destination) {
+    std::random_device random;
+    const auto tag = std::to_string(random()) + std::to_string(random());
+    auto name = "." + destination.stem().string() + ".partial-" + tag + destination.extension().string();
+    return destination.parent_path() / name;
+}
+
+bool isQuickTime(const std::filesystem::path& destination) {
+    auto extension = destination.extension().string();
+    for (auto& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".mov";
+}
+
+AVRational reduced(int64_t num, int64_t den) {
+    AVRational r;
+    av_reduce(&r.num, &r.den, num, den, INT32_MAX);
+    return r;
+}
+
+void check(int result, std::string_view operation, const std::filesystem::path& file) {
+    if (result < 0) throw ffmpegError(result, operation, file);
+}
+
+} // namespace
+
+int VideoEncoding::twoSecondKeyFrameInterval() const {
+    if (frameDuration.value <= 0 || frameDuration.timescale <= 0) return 1;
+    const double frames = std::round(2.0 * frameDuration.timescale / static_cast<double>(frameDuration.value));
+    return static_cast<int>(std::clamp(frames, 1.0, 10000.0));
+}
+
+EncoderFrame::EncoderFrame(EncoderFrame&& other) noexcept : frame_(std::exchange(other.frame_, nullptr)) {}
+
+EncoderFrame& EncoderFrame::operator=(EncoderFrame&& other) noexcept {
+    if (this != &other) {
+        av_frame_free(&frame_);
+        frame_ = std::exchange(other.frame_, nullptr);
+    }
+    return *this;
+}
+
+EncoderFrame::~EncoderFrame() { av_frame_free(&frame_); }
+
+struct Writer::State {
+    const std::filesystem::path& file; // the destination, for messages
+    OutputPtr output;
+    CodecContextPtr videoEncoder;
+    AVStream* videoStream = nullptr;
+    CodecContextPtr audioEncoder;
+    AVStream* audioStream = nullptr;
+    PacketPtr packet = ffmpeg::makePacket();
+    std::vector<float> pendingAudio; // interleaved, less than one encoder frame
+    int64_t audioPts = 0;
+
+    explicit State(const std::filesystem::path& file) : file(file) {}
+
+    void openVideo(const VideoEncoding& video) {
+        const bool hevc = video.codec == VideoCodec::hevc;
+        const char* name = hevc ? "libx265" : "libx264";
+        const AVCodec* codec = avcodec_find_encoder_by_name(name);
+        if (!codec) throw ffmpegError(AVERROR_ENCODER_NOT_FOUND, std::string("Finding ") + name, file);
+        videoEncoder.reset(avcodec_alloc_context3(codec));
+        if (!videoEncoder) throw std::bad_alloc();
+        AVCodecContext& c = *videoEncoder;
+        c.width = video.width;
+        c.height = video.height;
+        c.pix_fmt = AV_PIX_FMT_YUV420P;
+        c.time_base = reduced(video.frameDuration.value, video.frameDuration.timescale);
+        c.framerate = av_inv_q(c.time_base);
+        c.bit_rate = video.bitrate;
+        c.gop_size = video.keyFrameInterval > 0 ? video.keyFrameInterval : video.twoSecondKeyFrameInterval();
+        c.thread_count = video.threads;
+        c.color_primaries = AVCOL_PRI_BT709;
+        c.color_trc = AVCOL_TRC_BT709;
+        c.colorspace = AVCOL_SPC_BT709;
+        c.color_range = AVCOL_RANGE_MPEG;
+        c.sample_aspect_ratio = {1, 1};
+        if (output->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "preset", video.preset.c_str(), 0);
+        if (hevc)
+            av_dict_set(&options, "x265-params", "log-level=error", 0);
+        else
+            av_dict_set(&options, "profile", "high", 0);
+        const int opened = avcodec_open2(&c, codec, &options);
+        av_dict_free(&options);
+        check(opened, std::string("Opening the ") + name + " encoder", file);
+
+        videoStream = avformat_new_stream(output.get(), nullptr);
+        if (!videoStream) throw std::bad_alloc();
+        check(avcodec_parameters_from_context(videoStream->codecpar, &c), "Setting up the video track", file);
+        videoStream->time_base = c.time_base;
+        videoStream->avg_frame_rate = c.framerate;
+        // 'hvc1' is the tag players that insist on parameter sets in the sample entry accept.
+        if (hevc) videoStream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+    }
+
+    void openAudio(const AudioEncoding& audio) {
+        const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        if (!codec) throw ffmpegError(AVERROR_ENCODER_NOT_FOUND, "Finding the AAC encoder", file);
+        audioEncoder.reset(avcodec_alloc_context3(codec));
+        if (!audioEncoder) throw std::bad_alloc();
+        AVCodecContext& c = *audioEncoder;
+        c.sample_fmt = AV_SAMPLE_FMT_FLTP;
+        c.sample_rate = audioSampleRate;
+        av_channel_layout_default(&c.ch_layout, audioChannelCount);
+        c.bit_rate = audio.bitrate;
+        c.time_base = {1, audioSampleRate};
+        if (output->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        check(avcodec_open2(&c, codec, nullptr), "Opening the AAC encoder", file);
+        audioStream = avformat_new_stream(output.get(), nullptr);
+        if (!audioStream) throw std::bad_alloc();
+        check(avcodec_parameters_from_context(audioStream->codecpar, &c), "Setting up the audio track", file);
+        audioStream->time_base = c.time_base;
+    }
+
+    // Moves every packet the encoder has ready into the file.
+    void drain(AVCodecContext& encoder, AVStream& stream) {
+        for (;;) {
+            const int received = avcodec_receive_packet(&encoder, packet.get());
+            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
+            check(received, "Encoding", file);
+            av_packet_rescale_ts(packet.get(), encoder.time_base, stream.time_base);
+            packet->stream_index = stream.index;
+            check(av_interleaved_write_frame(output.get(), packet.get()), "Writing", file);
+        }
+    }
+
+    void encode(AVCodecContext& encoder, AVStream& stream, const AVFrame* frame) {
+        check(avcodec_send_frame(&encoder, frame), "Encoding", file);
+        drain(encoder, stream);
+    }
+
+    // Encodes whole encoder frames from `pendingAudio`; with `all`, the short rest too.
+    void encodeAudio(bool all) {
+        AVCodecContext& c = *audioEncoder;
+        const size_t frameSize = c.frame_size > 0 ? static_cast<size_t>(c.frame_size) : 1024;
+        size_t used = 0;
+        while (true) {
+            const size_t left = (pendingAudio.size() - used) / audioChannelCount;
+            const size_t count = std::min(left, frameSize);
+            if (count == 0 || (count < frameSize && !all)) break;
+            FramePtr frame = ffmpeg::makeFrame();
+            frame->format = c.sample_fmt;
+            frame->sample_rate = c.sample_rate;
+            frame->nb_samples = static_cast<int>(count);
+            check(av_channel_layout_copy(&frame->ch_layout, &c.ch_layout), "Preparing sound", file);
+            check(av_frame_get_buffer(frame.get(), 0), "Preparing sound", file);
+            const float* in = pendingAudio.data() + used;
+            for (int ch = 0; ch < audioChannelCount; ++ch) {
+                auto* out = reinterpret_cast<float*>(frame->data[ch]);
+                for (size_t i = 0; i < count; ++i) out[i] = in[i * audioChannelCount + ch];
+            }
+            frame->pts = audioPts;
+            audioPts += static_cast<int64_t>(count);
+            used += count * audioChannelCount;
+            encode(c, *audioStream, frame.get());
+        }
+        pendingAudio.erase(pendingAudio.begin(), pendingAudio.begin() + static_cast<std::ptrdiff_t>(used));
+    }
+};
+
+Writer::Writer(std::filesystem::path destination, VideoEncoding video, std::optional<AudioEncoding> audio)
+    : destination_(std::move(destination)), video_(std::move(video)) {
+    if (video_.width <= 0 || video_.height <= 0 || video_.width % 2 || video_.height % 2 ||
+        video_.width > image::Image::maxSide || video_.height > image::Image::maxSide)
+        throw std::invalid_argument("video size " + std::to_string(video_.width) + "x" +
+                                    std::to_string(video_.height) + " cannot be encoded (positive and even needed)");
+    if (video_.frameDuration.value <= 0 || video_.frameDuration.timescale <= 0 ||
+        video_.frameDuration.value > INT32_MAX)
+        throw std::invalid_argument("frame duration " + video_.frameDuration.description() + " cannot be encoded");
+
+    temporary_ = temporaryName(destination_);
+    state_ = std::make_unique<State>(destination_);
+    AVFormatContext* raw = nullptr;
+    check(avformat_alloc_output_context2(&raw, nullptr, isQuickTime(destination_) ? "mov" : "mp4", nullptr),
+          "Preparing the movie", destination_);
+    state_->output.reset(raw);
+    try {
+        state_->openVideo(video_);
+        if (audio) state_->openAudio(*audio);
+        // "file:" keeps a name with a colon from being taken for a protocol. The
+        // muxer reopens the url to move the index to the front.
+        const std::string url = "file:" + temporary_.string();
+        state_->output->url = av_strdup(url.c_str());
+        if (!state_->output->url) throw std::bad_alloc();
+        check(avio_open(&state_->output->pb, url.c_str(), AVIO_FLAG_WRITE), "Creating the movie", destination_);
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "movflags", "+faststart", 0);
+        const int written = avformat_write_header(state_->output.get(), &options);
+        av_dict_free(&options);
+        check(written, "Writing the movie header", destination_);
+    } catch (...) {
+        cancel();
+        throw;
+    }
+}
+
+Writer::~Writer() { cancel(); }
+
+bool Writer::hasAudio() const { return state_ && state_->audioEncoder; }
+
+EncoderFrame Writer::prepare(const image::Image& picture) const {
+    if (picture.width() != video_.width || picture.height() != video_.height)
+        throw std::invalid_argument("frame of " + std::to_string(picture.width()) + "x" +
+                                    std::to_string(picture.height()) + " for a movie of " +
+                                    std::to_string(video_.width) + "x" + std::to_string(video_.height));
+    FramePtr frame = ffmpeg::makeFrame();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = video_.width;
+    frame->height = video_.height;
+    check(av_frame_get_buffer(frame.get(), 0), "Preparing a frame", destination_);
+    image::convertToYuv420BT709(image::view(picture),
+                                {frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1],
+                                 frame->data[2], frame->linesize[2]});
+    return EncoderFrame(frame.release());
+}
+
+void Writer::appendVideo(EncoderFrame frame, MediaTime time) {
+    if (done_ || !state_) throw std::logic_error("the writer has finished");
+    // The nearest whole frame: (2t + d) / 2d rounded down.
+    const int64_t index = (time * 2 + video_.frameDuration).floorDiv(video_.frameDuration * 2);
+    if (index <= lastFrameIndex_)
+        throw std::invalid_argument("video frame at " + time.description() + " does not follow the previous one");
+    try {
+        frame.frame_->pts = index;
+        state_->encode(*state_->videoEncoder, *state_->videoStream, frame.frame_);
+        lastFrameIndex_ = index;
+    } catch (...) {
+        cancel();
+        throw;
+    }
+}
+
+void Writer::appendVideo(const image::Image& picture, MediaTime time) { appendVideo(prepare(picture), time); }
+
+void Writer::appendAudio(std::span<const float> interleaved) {
+    if (done_ || !state_) throw std::logic_error("the writer has finished");
+    if (!state_->audioEncoder) return;
+    const size_t frames = interleaved.size() / audioChannelCount;
+    state_->pendingAudio.insert(state_->pendingAudio.end(), interleaved.begin(),
+                                interleaved.begin() + static_cast<std::ptrdiff_t>(frames * audioChannelCount));
+    audioFrames_ += static_cast<int64_t>(frames);
+    try {
+        state_->encodeAudio(false);
+    } catch (...) {
+        cancel();
+        throw;
+    }
+}
+
+void Writer::finish() {
+    if (done_ || !state_) throw std::logic_error("the writer has finished");
+    try {
+        State& s = *state_;
+        s.encode(*s.videoEncoder, *s.videoStream, nullptr);
+        if (s.audioEncoder) {
+            s.encodeAudio(true);
+            s.encode(*s.audioEncoder, *s.audioStream, nullptr);
+        }
+        check(av_write_trailer(s.output.get()), "Completing the movie", destination_);
+        check(avio_closep(&s.output->pb), "Closing the movie", destination_);
+        std::error_code error;
+        std::filesystem::rename(temporary_, destination_, error);
+        if (error) throw MediaError("Moving the finished movie into place failed for " + destination_.string() + ": " +
+                                    error.message());
+    } catch (...) {
+        cancel();
+        throw;
+    }
+    state_.reset();
+    done_ = true;
+}
+
+void Writer::cancel() {
+    if (done_) return;
+    done_ = true;
+    state_.reset(); // closes the file before it is removed
+    std::error_code ignored;
+    std::filesystem::remove(temporary_, ignored);
+}
+
+} // namespace vexa::media

@@ -1,0 +1,100 @@
+#include "platform/image/Scaling.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/image/Compositing.h"
+
+using namespace vexa::image;
+
+namespace {
+
+using Pixel = std::array<uint8_t, 4>;
+
+Pixel at(const Image& image, int x, int y) {
+    Pixel p;
+    std::memcpy(p.data(), image.row(y) + x * 4, 4);
+    return p;
+}
+
+} // namespace
+
+TEST(Scaling, ConstantImageStaysConstant) {
+    const Image grey = solidImage(64, 48, Color{0.3, 0.6, 0.9, 0.8});
+    const Pixel expected = at(grey, 0, 0);
+    struct Case {
+        ScaleFilter filter;
+        int width, height;
+    };
+    const Case cases[] = {{ScaleFilter::bilinear, 150, 97}, {ScaleFilter::bilinear, 17, 9}, {ScaleFilter::box, 20, 11},
+                          {ScaleFilter::lanczos, 23, 17},   {ScaleFilter::lanczos, 5, 3},  {ScaleFilter::lanczos, 100, 70}};
+    for (const auto& c : cases) {
+        const Image out = scaled(view(grey), c.width, c.height, c.filter);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_EQ(at(out, x, y), expected) << int(c.filter) << " " << c.width << "x" << c.height;
+    }
+}
+
+TEST(Scaling, LanczosDownscaleOfCheckerboardAverages) {
+    Image board(96, 64);
+    for (int y = 0; y < board.height(); ++y)
+        for (int x = 0; x < board.width(); ++x) {
+            const uint8_t v = (x + y) % 2 ? 255 : 0;
+            const Pixel p{v, v, v, 255};
+            std::memcpy(board.row(y) + x * 4, p.data(), 4);
+        }
+    for (const auto& [w, h] : {std::pair{48, 32}, std::pair{30, 20}, std::pair{13, 9}}) {
+        const Image small = scaled(view(board), w, h, ScaleFilter::lanczos);
+        // Away from the edges, where clamping breaks the pattern's symmetry.
+        for (int y = 2; y < h - 2; ++y)
+            for (int x = 2; x < w - 2; ++x) {
+                const Pixel p = at(small, x, y);
+                EXPECT_NEAR(p[0], 128, 2) << w << "x" << h << " at " << x << "," << y;
+                EXPECT_EQ(p[0], p[2]);
+                EXPECT_EQ(p[3], 255);
+            }
+    }
+}
+
+TEST(Scaling, LanczosRingingNeverBreaksPremultiplication) {
+    // A hard-edged opaque white square on transparency rings on both sides of its edge.
+    Image square(80, 80);
+    sourceOver(mutableView(square), view(solidImage(40, 40, Color{1, 1, 1, 1})), 20, 20);
+    const Image out = scaled(view(square), 29, 29, ScaleFilter::lanczos);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            const Pixel p = at(out, x, y);
+            for (int c = 0; c < 3; ++c) ASSERT_LE(p[c], p[3]) << x << "," << y;
+        }
+    EXPECT_EQ(at(out, 14, 14), (Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(at(out, 0, 0), (Pixel{0, 0, 0, 0}));
+}
+
+TEST(Scaling, CroppedViewScalesOnlyItsRegion) {
+    // Left half red, right half blue; scaling the right half's view up must show only blue.
+    Image image = solidImage(40, 20, Color{1, 0, 0, 1});
+    sourceOver(mutableView(image), view(solidImage(20, 20, Color{0, 0, 1, 1})), 20, 0);
+    const ImageView right = view(image).cropped({20, 0, 20, 20});
+    for (auto filter : {ScaleFilter::bilinear, ScaleFilter::box, ScaleFilter::lanczos}) {
+        const Image out = scaled(right, 64, 30, filter);
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) ASSERT_EQ(at(out, x, y), (Pixel{255, 0, 0, 255})) << x << "," << y;
+    }
+}
+
+TEST(Scaling, CropCopiesTheClampedRegion) {
+    Image image(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) image.row(y)[x * 4] = static_cast<uint8_t>(y * 4 + x);
+    const Image part = cropped(image, {2, 1, 5, 2});
+    ASSERT_EQ(part.width(), 2);
+    ASSERT_EQ(part.height(), 2);
+    EXPECT_EQ(part.row(0)[0], 6);
+    EXPECT_EQ(part.row(1)[4], 11);
+    EXPECT_TRUE(cropped(image, {5, 5, 2, 2}).isEmpty());
+    EXPECT_TRUE(view(image).cropped({-3, 0, 2, 4}).isEmpty());
+}
