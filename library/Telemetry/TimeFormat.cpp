@@ -1,9 +1,10 @@
 #include "Telemetry/TimeFormat.h"
 
-#include <charconv>
+#include <array>
 #include <cmath>
 #include <cstdio>
-#include <array>
+
+#include "platform/format/DecimalNumber.h"
 
 namespace vexa::TimeFormat {
 namespace {
@@ -11,23 +12,6 @@ namespace {
 // Beyond this the tenths no longer fit a 64-bit count; such durations do not
 // occur, but an infinite input must still give some text.
 constexpr double maxTenths = 9.0e18;
-
-// A plain decimal number: optional sign, digits, fraction, exponent. Words such
-// as "inf" or "nan" and hexadecimal forms are refused.
-std::optional<double> decimal(std::string_view piece) {
-    if (piece.empty()) return std::nullopt;
-    for (char c : piece)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'))
-            return std::nullopt;
-    if (piece.front() == '+') {
-        piece.remove_prefix(1);
-        if (piece.empty() || piece.front() == '-' || piece.front() == '+') return std::nullopt;
-    }
-    double value = 0;
-    auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (error != std::errc() || end != piece.data() + piece.size()) return std::nullopt;
-    return value;
-}
 
 } // namespace
 
@@ -57,7 +41,7 @@ std::optional<double> parse(std::string_view text) {
         auto colon = text.find(':');
         std::string_view piece = text.substr(0, colon);
         if (!piece.empty()) {
-            auto value = decimal(piece);
+            auto value = format::parseDecimal(piece);
             if (!value || count == pieces.size()) return std::nullopt;
             pieces[count++] = *value;
         }
