@@ -1,18 +1,9 @@
 #include "Align/SyncMark.h"
 
 #include <nlohmann/json.hpp>
-#include <uuid/uuid.h>
 
 namespace vexa {
 namespace {
-
-std::string newIdentifier() {
-    uuid_t bytes;
-    uuid_generate_random(bytes);
-    char text[37];
-    uuid_unparse_upper(bytes, text);
-    return text;
-}
 
 double requiredNumber(const nlohmann::json& json, const char* key) {
     const auto& value = json.at(key);
@@ -23,7 +14,7 @@ double requiredNumber(const nlohmann::json& json, const char* key) {
 
 } // namespace
 
-SyncMark::SyncMark(double a, double b) : id(newIdentifier()), a(a), b(b) {}
+SyncMark::SyncMark(double a, double b) : id(UUID::random()), a(a), b(b) {}
 
 void to_json(nlohmann::json& json, const SyncMark& mark) { json = {{"a", mark.a}, {"b", mark.b}}; }
 

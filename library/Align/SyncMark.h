@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+
+#include "Project/UUID.h"
 
 namespace vexa {
 
@@ -10,7 +10,7 @@ namespace vexa {
 // or read gets a fresh id, so a mark read back from a file equals no mark in
 // memory.
 struct SyncMark {
-    std::string id;
+    UUID id;
     double a = 0;
     double b = 0;
 
