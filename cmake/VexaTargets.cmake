@@ -1,6 +1,10 @@
 # Warnings apply to our own code only.
 function(vexa_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # GCC 12 reports std::string appends as overlapping copies at -O3 (GCC bug 105329).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # One GoogleTest executable per source area: tests/<layer>/<Area>/*.cpp.
