@@ -41,7 +41,8 @@ public:
 
     // Decoders opened so far (for diagnostics and tests).
     int decoderCount() const;
-    // Frames decoded so far, including frames decoded only to reach a seek target.
+    // Frames fetched from decoders so far; asking again for a time inside the frame a
+    // decoder returned last reuses that frame and does not count.
     int64_t decodedFrameCount() const;
 
 private:

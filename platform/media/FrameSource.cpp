@@ -1,0 +1,147 @@
+#include "platform/media/FrameSource.h"
+
+#include "platform/media/VideoDecoder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace vexa::media {
+namespace {
+
+// Decoders kept per (file, track): enough for a transition between two stretches of one
+// file and a scrub request running beside playback.
+constexpr size_t maxDecodersPerTrack = 3;
+
+// How far ahead of a decoder's last frame a request still counts as "moving forward",
+// where decoding on is cheaper than seeking.
+const MediaTime forwardReach(1, 1);
+
+} // namespace
+
+class FrameSource::Cache {
+public:
+    std::shared_ptr<const image::Image> frame(const std::filesystem::path& file, int32_t trackID, MediaTime time,
+                                              std::stop_token stop) {
+        std::shared_ptr<Slot> slot = acquire({file, trackID}, time, stop);
+        if (!slot) return nullptr;
+        struct Release {
+            Cache& cache;
+            std::shared_ptr<Slot>& slot;
+            ~Release() { cache.release(*slot); }
+        } release{*this, slot};
+        if (!slot->decoder) {
+            try {
+                slot->decoder = std::make_unique<VideoDecoder>(file, trackID);
+                ++decoderCount_;
+            } catch (...) {
+                slot->broken = true;
+                throw;
+            }
+        }
+        const bool reused = slot->last && slot->last->contains(time);
+        std::optional<VideoFrame> frame = slot->decoder->frameAt(time);
+        if (!frame) {
+            slot->last.reset();
+            return nullptr;
+        }
+        if (!reused) ++fetched_;
+        slot->last = frame->timeRange();
+        return frame->image;
+    }
+
+    int decoderCount() const { return decoderCount_; }
+    int64_t fetched() const { return fetched_; }
+
+private:
+    struct Slot {
+        std::unique_ptr<VideoDecoder> decoder;
+        std::optional<TimeRange> last; // the frame the decoder returned last
+        bool busy = false;
+        bool broken = false;
+    };
+    using Key = std::pair<std::filesystem::path, int32_t>;
+
+    // 0: holds the frame; 1: reached by decoding forward; 2: needs a seek.
+    static int cost(const Slot& slot, MediaTime time) {
+        if (!slot.last) return 2;
+        if (slot.last->contains(time)) return 0;
+        if (time >= slot.last->start && time < slot.last->endExclusive() + forwardReach) return 1;
+        return 2;
+    }
+
+    std::shared_ptr<Slot> acquire(const Key& key, MediaTime time, std::stop_token stop) {
+        std::unique_lock lock(mutex_);
+        std::vector<std::shared_ptr<Slot>>& slots = slots_[key];
+        for (;;) {
+            if (stop.stop_requested()) return nullptr;
+            std::shared_ptr<Slot> best;
+            for (const auto& slot : slots)
+                if (!slot->busy && (!best || cost(*slot, time) < cost(*best, time))) best = slot;
+            // A fresh decoder beats seeking one that another stretch of the file is using.
+            if ((!best || cost(*best, time) == 2) && slots.size() < maxDecodersPerTrack) {
+                best = slots.emplace_back(std::make_shared<Slot>());
+            }
+            if (best) {
+                best->busy = true;
+                return best;
+            }
+            freed_.wait(lock);
+        }
+    }
+
+    void release(Slot& slot) {
+        {
+            std::lock_guard lock(mutex_);
+            slot.busy = false;
+            if (slot.broken) {
+                for (auto& [key, slots] : slots_)
+                    std::erase_if(slots, [&](const std::shared_ptr<Slot>& s) { return s.get() == &slot; });
+            }
+        }
+        freed_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    std::map<Key, std::vector<std::shared_ptr<Slot>>> slots_;
+    std::atomic<int> decoderCount_{0};
+    std::atomic<int64_t> fetched_{0};
+};
+
+FrameSource::FrameSource(std::shared_ptr<const Composition> composition)
+    : composition_(std::move(composition)), cache_(std::make_unique<Cache>()) {
+    if (!composition_) throw std::invalid_argument("frame source without a composition");
+}
+
+FrameSource::~FrameSource() = default;
+
+std::shared_ptr<const image::Image> FrameSource::frame(int32_t trackID, MediaTime t, std::stop_token stop) {
+    const CompositionTrack* track = composition_->track(trackID);
+    if (!track || track->mediaType() != MediaType::video) return nullptr;
+    const CompositionSegment* segment = track->segmentAt(t);
+    if (!segment || segment->isEmpty()) return nullptr;
+    return cache_->frame(segment->source->file, segment->source->trackID, *segment->sourceTime(t), stop);
+}
+
+CompositionRequest FrameSource::request(MediaTime t, std::shared_ptr<const VideoInstruction> instruction,
+                                        RenderSize renderSize, std::stop_token stop) {
+    CompositionRequest request{t, std::move(instruction), renderSize, {}};
+    if (!request.instruction) return request;
+    for (const int32_t trackID : request.instruction->requiredSourceTrackIDs()) {
+        const bool listed = std::any_of(request.sourceFrames.begin(), request.sourceFrames.end(),
+                                        [&](const auto& entry) { return entry.first == trackID; });
+        if (listed) continue; // a track drawn twice is fetched once
+        request.sourceFrames.emplace_back(trackID, frame(trackID, t, stop));
+    }
+    return request;
+}
+
+int FrameSource::decoderCount() const { return cache_->decoderCount(); }
+int64_t FrameSource::decodedFrameCount() const { return cache_->fetched(); }
+
+} // namespace vexa::media
