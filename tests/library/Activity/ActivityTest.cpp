@@ -1,0 +1,193 @@
+#include "Activity/Activity.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Telemetry/Geo.h"
+
+namespace vexa {
+namespace {
+
+using M = ActivityMetric;
+constexpr double nan = Activity::missing;
+
+const Date base = Date(std::chrono::duration<double>(1714557600)); // 2024-05-01 10:00:00 UTC
+
+Date at(double seconds) { return base + std::chrono::duration<double>(seconds); }
+
+Activity::Sample sample(double seconds, std::initializer_list<std::pair<M, double>> values = {}, double lat = nan,
+                        double lon = nan) {
+    Activity::Sample s(at(seconds));
+    s.lat = lat;
+    s.lon = lon;
+    for (auto [metric, value] : values) s.setValue(metric, value);
+    return s;
+}
+
+Activity build(std::vector<Activity::Sample> samples, std::vector<Date> laps = {}) {
+    return *Activity::build("ride", std::move(samples), laps);
+}
+
+// Rows one second apart heading north, `step` metres each.
+std::vector<Activity::Sample> northward(int count, double step, std::initializer_list<std::pair<M, double>> values = {}) {
+    std::vector<Activity::Sample> samples;
+    for (int i = 0; i < count; ++i) samples.push_back(sample(i, values, 45 + i * step / Geo::metresPerDegree, 7));
+    return samples;
+}
+
+TEST(ActivityMetricTest, NamesAndRawValues) {
+    EXPECT_EQ(title(M::altitude), "Elevation");
+    EXPECT_EQ(shortName(M::altitude), "elevation");
+    EXPECT_EQ(shortName(M::heartRate), "HR");
+    EXPECT_EQ(title(M::grade), "Gradient");
+    for (M metric : allActivityMetrics) EXPECT_EQ(activityMetric(rawValue(metric)), metric);
+    EXPECT_EQ(activityMetric("HeartRate"), std::nullopt);
+    EXPECT_EQ(activityMetric("elevation"), std::nullopt);
+}
+
+TEST(ActivityTest, BuildOrdersMergesAndDropsEmptyChannels) {
+    EXPECT_FALSE(Activity::build("x", {}, {}));
+
+    auto one = build({sample(5, {{M::heartRate, 100}})});
+    EXPECT_EQ(one.count(), 1u);
+    EXPECT_EQ(one.duration(), 0);
+    EXPECT_EQ(one.metrics(), std::vector<M>{M::heartRate});
+
+    auto activity = build({
+        sample(2, {{M::power, 200}, {M::heartRate, nan}}),
+        sample(1.0005, {{M::heartRate, nan}}, 46, 8), // merges into the row at 1 s
+        sample(1, {{M::heartRate, 120}}),
+        sample(1.0005, {{M::heartRate, 125}}),          // same date: input order decides
+        sample(0, {{M::temperature, nan}}),
+        sample(1.002, {{M::cadence, 90}}),
+    });
+    EXPECT_EQ(activity.start, at(0));
+    ASSERT_EQ(activity.count(), 4u);
+    EXPECT_NEAR(activity.times[2], 1.002, 1e-6); // dates hold about 0.2 µs near 2024
+    EXPECT_EQ(activity.times[3], 2);
+    EXPECT_EQ(activity.channels.at(M::heartRate)[1], 125);
+    EXPECT_EQ(activity.lat[1], 46);
+    EXPECT_EQ(activity.lon[1], 8);
+    EXPECT_FALSE(activity.channels.contains(M::temperature));
+    // One fix is enough for a distance of 0.
+    EXPECT_EQ(activity.metrics(), (std::vector<M>{M::distance, M::heartRate, M::cadence, M::power}));
+}
+
+TEST(ActivityTest, LapMarksAfterTheFirstSecond) {
+    auto activity = build({sample(0), sample(10)}, {at(5), at(-3), at(0), at(0.5), at(1.5), at(20)});
+    EXPECT_EQ(activity.laps, (std::vector<double>{1.5, 5, 20}));
+}
+
+TEST(ActivityTest, DistanceFromPositionsSkipsJumps) {
+    auto samples = northward(5, 10);
+    samples[2].lat += 500 / Geo::metresPerDegree; // one fix 500 m off
+    auto activity = build(samples);
+    const auto& distance = activity.channels.at(M::distance);
+    EXPECT_NEAR(distance[0], 0, 1e-9);
+    EXPECT_NEAR(distance[1], 10, 1e-6);
+    EXPECT_TRUE(std::isnan(distance[2]));
+    EXPECT_NEAR(distance[3], 30, 1e-6);
+    EXPECT_NEAR(distance[4], 40, 1e-6);
+    EXPECT_NEAR(activity.channels.at(M::speed)[3], 10, 1e-6);
+    EXPECT_TRUE(std::isnan(activity.channels.at(M::speed)[4])); // its window starts on the jump
+}
+
+TEST(ActivityTest, DistanceFromSpeedAddsNothingAcrossHoles) {
+    std::vector<Activity::Sample> samples;
+    for (double t : {0, 1, 2, 14, 15}) samples.push_back(sample(t, {{M::speed, 10}}));
+    auto activity = build(samples);
+    EXPECT_EQ(activity.channels.at(M::distance), (std::vector<double>{0, 10, 20, 20, 30}));
+    EXPECT_EQ(activity.channels.at(M::speed), (std::vector<double>(5, 10)));
+}
+
+TEST(ActivityTest, DerivedSpeedIsNeverNegative) {
+    auto activity = build({sample(0, {{M::distance, 100}}), sample(1, {{M::distance, 90}}), sample(2, {{M::distance, 80}})});
+    EXPECT_EQ(activity.channels.at(M::speed), (std::vector<double>{0, 0, 0}));
+}
+
+TEST(ActivityTest, GradientOverTwentyMetresEachSide) {
+    struct Case {
+        double rise; // metres per 10 m row
+        double expected;
+    };
+    for (Case c : {Case{0.5, 5}, Case{6, 40}, Case{-6, -40}}) {
+        std::vector<Activity::Sample> samples;
+        for (int i = 0; i < 30; ++i) samples.push_back(sample(i, {{M::distance, 10.0 * i}, {M::altitude, c.rise * i}}));
+        auto activity = build(samples);
+        const auto& grade = activity.channels.at(M::grade);
+        // Rows whose smoothing window is whole on both run ends.
+        for (std::size_t i = 7; i <= 22; ++i) EXPECT_NEAR(grade[i], c.expected, 1e-9) << i;
+    }
+    // Rows whose window spans 8 m or less get nothing.
+    std::vector<Activity::Sample> slow;
+    for (int i = 0; i < 10; ++i) slow.push_back(sample(i, {{M::distance, 0.5 * i}, {M::altitude, 100.0 + i}}));
+    EXPECT_FALSE(build(slow).has(M::grade));
+}
+
+TEST(ActivityTest, GradientOfAFallingDistanceMatchesARisingOne) {
+    // A distance that steps back once takes the searching path; values where it
+    // rises must agree with a clean climb.
+    std::vector<Activity::Sample> clean, glitch;
+    for (int i = 0; i < 40; ++i) {
+        clean.push_back(sample(i, {{M::distance, 10.0 * i}, {M::altitude, 0.3 * i}}));
+        glitch.push_back(sample(i, {{M::distance, i == 39 ? 0 : 10.0 * i}, {M::altitude, 0.3 * i}}));
+    }
+    const auto a = build(clean).channels.at(M::grade);
+    const auto b = build(glitch).channels.at(M::grade);
+    for (std::size_t i = 0; i < 30; ++i) EXPECT_DOUBLE_EQ(a[i], b[i]) << i;
+}
+
+TEST(ActivityTest, ChannelsReadFromTheFileAreKept) {
+    auto activity = build({sample(0, {{M::speed, 1}, {M::distance, 5}, {M::grade, 3}}, 45, 7),
+                           sample(1, {{M::speed, 2}, {M::distance, 6}, {M::grade, 4}}, 46, 7)});
+    EXPECT_EQ(activity.channels.at(M::speed), (std::vector<double>{1, 2}));
+    EXPECT_EQ(activity.channels.at(M::distance), (std::vector<double>{5, 6}));
+    EXPECT_EQ(activity.channels.at(M::grade), (std::vector<double>{3, 4}));
+}
+
+TEST(ActivityTest, SamplingRule) {
+    auto activity = build({sample(0, {{M::heartRate, 100}}), sample(30, {{M::heartRate, 160}}),
+                           sample(31, {{M::heartRate, 162}})});
+    struct Case {
+        double t;
+        double maxGap;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {-0.1, 10, std::nullopt}, {std::nan(""), 10, std::nullopt},
+        {1, 10, 100},   {29, 10, 160},   {15, 10, std::nullopt}, {15, 60, 130},
+        {30.5, 10, 161}, {32.4, 10, 162}, {32.5, 10, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(activity.value(M::heartRate, c.t, c.maxGap), c.expected) << c.t;
+    EXPECT_EQ(activity.value(M::power, 1, 10), std::nullopt);
+    EXPECT_EQ(activity.index(30.9), 1u);
+    EXPECT_EQ(activity.index(100), 2u);
+}
+
+TEST(ActivityTest, PositionDecidesEachCoordinateAndNeedsBoth) {
+    auto activity = build({sample(0, {}, 45, 7), sample(1, {}, 46, nan), sample(2, {}, 47, 9), sample(20, {}, 48, nan)});
+    auto near = activity.position(0.5, 10);
+    ASSERT_TRUE(near);
+    EXPECT_DOUBLE_EQ(near->lat, 45.5);
+    EXPECT_DOUBLE_EQ(near->lon, 7); // the longitude of the row before
+    auto later = activity.position(1.6, 10);
+    ASSERT_TRUE(later);
+    EXPECT_DOUBLE_EQ(later->lon, 9);
+    EXPECT_FALSE(activity.position(19.5, 60)); // latitude only
+}
+
+TEST(ActivityTest, TotalsAndShift) {
+    auto activity = build({sample(0, {{M::distance, 10}}), sample(1, {{M::distance, 50}}), sample(2, {{M::distance, 40}}),
+                           sample(3, {{M::distance, nan}})});
+    EXPECT_EQ(activity.totalDistance(), 40);
+    auto moved = activity.shifted(-3600);
+    EXPECT_EQ(moved.start, at(-3600));
+    EXPECT_EQ(moved.end(), at(-3597));
+    EXPECT_EQ(moved.times, activity.times);
+    EXPECT_EQ(activity.start, at(0));
+    EXPECT_FALSE(build({sample(0, {{M::power, 1}})}).totalDistance());
+}
+
+} // namespace
+} // namespace vexa
