@@ -1,6 +1,7 @@
 // Lists every sensor stream of a synthesised one-hour ride and builds its
 // camera lanes. Target: under 150 ms on one core.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "Telemetry/CameraLanes.h"
