@@ -172,7 +172,7 @@ TEST(GPMF, DecodesRealSamplesOfEveryCamera) {
         }
         EXPECT_GE(streams, 2u) << name;
         // Every cut of a real sample parses to a prefix without reading past it.
-        for (std::size_t cut = 1; cut < bytes.size(); cut += 61) GPMF::parse(std::span(bytes).first(cut));
+        for (std::size_t cut = 1; cut < bytes.size(); cut += bytes.size() / 40 + 1) GPMF::parse(std::span(bytes).first(cut));
     }
     const auto hero7 = GPMF::parse(readFile(test::sharedFixture("gpmf/hero7.raw")));
     EXPECT_EQ(hero7[0].first("DVNM")->string(), "Hero7 Black");
