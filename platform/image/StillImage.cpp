@@ -1,0 +1,230 @@
+#include "platform/image/StillImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/error.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+#include <libheif/heif.h>
+
+#include "platform/image/ImageMetadata.h"
+#include "platform/image/StillImageError.h"
+
+namespace vexa::image {
+namespace {
+
+std::string ffmpegText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// Which FFmpeg decoder reads the file, from its first bytes.
+AVCodecID codecFor(const std::vector<uint8_t>& bytes) {
+    auto startsWith = [&](std::string_view magic, size_t at = 0) {
+        return bytes.size() >= at + magic.size() && std::memcmp(bytes.data() + at, magic.data(), magic.size()) == 0;
+    };
+    if (startsWith("\xFF\xD8\xFF")) return AV_CODEC_ID_MJPEG;
+    if (startsWith("\x89PNG\r\n\x1A\n")) return AV_CODEC_ID_PNG;
+    if (startsWith(std::string_view("II*\0", 4)) || startsWith(std::string_view("MM\0*", 4))) return AV_CODEC_ID_TIFF;
+    if (startsWith("RIFF") && startsWith("WEBP", 8)) return AV_CODEC_ID_WEBP;
+    if (startsWith("GIF87a") || startsWith("GIF89a")) return AV_CODEC_ID_GIF;
+    if (startsWith("BM")) return AV_CODEC_ID_BMP;
+    return AV_CODEC_ID_NONE;
+}
+
+std::vector<uint8_t> readFile(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error) throw StillImageError(file, error.message());
+    if (size > StillImage::maxFileBytes) throw StillImageError(file, "file too large for a photo");
+    std::vector<uint8_t> bytes(static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+        throw StillImageError(file, "cannot read the file");
+    bytes.resize(static_cast<size_t>(size));
+    return bytes;
+}
+
+void checkSourceSize(const std::filesystem::path& file, int64_t width, int64_t height) {
+    if (width <= 0 || height <= 0) throw StillImageError(file, "image has no size");
+    if (width > StillImage::maxSourceSide || height > StillImage::maxSourceSide ||
+        width * height > StillImage::maxSourcePixels)
+        throw StillImageError(file, "image of " + std::to_string(width) + "x" + std::to_string(height) +
+                                        " pixels is too large");
+}
+
+// The scaled size: longer side min(request, longer source side), aspect kept.
+std::pair<int, int> targetSize(int width, int height, std::optional<int> longestSide) {
+    const int longer = std::max(width, height);
+    const int wanted = std::clamp(longestSide.value_or(longer), 1, std::min(longer, Image::maxSide));
+    if (wanted == longer) return {width, height};
+    const double scale = double(wanted) / double(longer);
+    return {std::max(1, int(std::lround(width * scale))), std::max(1, int(std::lround(height * scale)))};
+}
+
+void premultiply(Image& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        uint8_t* p = image.row(y);
+        for (int x = 0; x < image.width(); ++x, p += 4) {
+            const unsigned alpha = p[3];
+            if (alpha == 255) continue;
+            for (int c = 0; c < 3; ++c) p[c] = uint8_t((p[c] * alpha + 127) / 255);
+        }
+    }
+}
+
+// Scales planes of any pixel format into a BGRA picture of the given size.
+Image scaleToBGRA(const std::filesystem::path& file, const uint8_t* const planes[], const int strides[], int width,
+                  int height, AVPixelFormat format, int outWidth, int outHeight) {
+    SwsContext* context = sws_getContext(width, height, format, outWidth, outHeight, AV_PIX_FMT_BGRA,
+                                         SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+    if (!context) throw StillImageError(file, "unsupported pixel format");
+    Image image(outWidth, outHeight);
+    uint8_t* outPlanes[4] = {image.data(), nullptr, nullptr, nullptr};
+    int outStrides[4] = {int(image.stride()), 0, 0, 0};
+    sws_scale(context, planes, strides, 0, height, outPlanes, outStrides);
+    sws_freeContext(context);
+    const auto* descriptor = av_pix_fmt_desc_get(format);
+    if (descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA))
+        premultiply(image);
+    else
+        for (int y = 0; y < outHeight; ++y)
+            for (int x = 0; x < outWidth; ++x) image.row(y)[x * 4 + 3] = 255;
+    return image;
+}
+
+struct CodecFree {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+
+Image decodeWithFFmpeg(const std::filesystem::path& file, const ImageMetadata& metadata,
+                       std::optional<int> longestSide) {
+    auto bytes = readFile(file);
+    const AVCodecID codecID = codecFor(bytes);
+    const AVCodec* codec = codecID == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(codecID);
+    if (!codec) throw StillImageError(file, "no decoder for this kind of image");
+    checkSourceSize(file, metadata.width, metadata.height);
+
+    std::unique_ptr<AVCodecContext, CodecFree> context(avcodec_alloc_context3(codec));
+    if (!context) throw StillImageError(file, "out of memory");
+    context->max_pixels = StillImage::maxSourcePixels;
+    context->thread_count = 1;
+    // JPEG can decode at 1/2, 1/4 or 1/8 scale: take the smallest that still covers the request.
+    if (codecID == AV_CODEC_ID_MJPEG && longestSide) {
+        const int longer = std::max(metadata.width, metadata.height);
+        int lowres = 0;
+        while (lowres < codec->max_lowres && (longer >> (lowres + 1)) >= *longestSide) ++lowres;
+        context->lowres = lowres;
+    }
+    if (int code = avcodec_open2(context.get(), codec, nullptr); code < 0)
+        throw StillImageError(file, "cannot open the decoder: " + ffmpegText(code));
+
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    if (!packet || !frame) throw StillImageError(file, "out of memory");
+    packet->data = bytes.data();
+    packet->size = int(bytes.size());
+    int code = avcodec_send_packet(context.get(), packet.get());
+    if (code >= 0) code = avcodec_receive_frame(context.get(), frame.get());
+    if (code == AVERROR(EAGAIN)) {
+        avcodec_send_packet(context.get(), nullptr);
+        code = avcodec_receive_frame(context.get(), frame.get());
+    }
+    if (code < 0) throw StillImageError(file, "cannot decode the image: " + ffmpegText(code));
+    if (frame->width <= 0 || frame->height <= 0) throw StillImageError(file, "decoded image has no size");
+
+    const auto [outWidth, outHeight] = targetSize(frame->width << context->lowres, frame->height << context->lowres,
+                                                  longestSide);
+    return scaleToBGRA(file, frame->data, frame->linesize, frame->width, frame->height,
+                       AVPixelFormat(frame->format), std::min(outWidth, frame->width), std::min(outHeight, frame->height));
+}
+
+struct HeifContextFree {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HeifHandleFree {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct HeifImageFree {
+    void operator()(heif_image* image) const { heif_image_release(image); }
+};
+
+Image decodeWithHeif(const std::filesystem::path& file, std::optional<int> longestSide) {
+    std::unique_ptr<heif_context, HeifContextFree> context(heif_context_alloc());
+    if (!context) throw StillImageError(file, "out of memory");
+    heif_error error = heif_context_read_from_file(context.get(), file.c_str(), nullptr);
+    if (error.code != heif_error_Ok) throw StillImageError(file, error.message);
+    heif_image_handle* rawHandle = nullptr;
+    error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
+    if (error.code != heif_error_Ok) throw StillImageError(file, error.message);
+    std::unique_ptr<heif_image_handle, HeifHandleFree> handle(rawHandle);
+    checkSourceSize(file, heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+
+    heif_image* rawImage = nullptr;
+    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+    if (error.code != heif_error_Ok) throw StillImageError(file, error.message);
+    std::unique_ptr<heif_image, HeifImageFree> decoded(rawImage);
+    int stride = 0;
+    const uint8_t* pixels = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    if (!pixels || width <= 0 || height <= 0) throw StillImageError(file, "decoded image has no pixels");
+    const auto [outWidth, outHeight] = targetSize(width, height, longestSide);
+    const uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
+    const int strides[4] = {stride, 0, 0, 0};
+    return scaleToBGRA(file, planes, strides, width, height, AV_PIX_FMT_RGBA, outWidth, outHeight);
+}
+
+// Turns a picture stored in EXIF orientation 2...8 upright.
+Image orient(const Image& source, int orientation) {
+    if (orientation < 2 || orientation > 8) return Image(source);
+    const bool swaps = orientation >= 5;
+    const int width = swaps ? source.height() : source.width();
+    const int height = swaps ? source.width() : source.height();
+    Image result(width, height);
+    const int w = source.width() - 1;
+    const int h = source.height() - 1;
+    for (int y = 0; y < height; ++y) {
+        uint32_t* out = reinterpret_cast<uint32_t*>(result.row(y));
+        for (int x = 0; x < width; ++x) {
+            int sx = x, sy = y;
+            switch (orientation) {
+            case 2: sx = w - x; break;
+            case 3: sx = w - x; sy = h - y; break;
+            case 4: sy = h - y; break;
+            case 5: sx = y; sy = x; break;
+            case 6: sx = y; sy = h - x; break;
+            case 7: sx = w - y; sy = h - x; break;
+            case 8: sx = w - y; sy = x; break;
+            }
+            out[x] = reinterpret_cast<const uint32_t*>(source.row(sy))[sx];
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+Image StillImage::decode(const std::filesystem::path& file, std::optional<int> longestSide) {
+    const auto metadata = ImageMetadata::read(file);
+    if (metadata.container == ImageMetadata::Container::heif) return decodeWithHeif(file, longestSide);
+    const Image stored = decodeWithFFmpeg(file, metadata, longestSide);
+    return metadata.orientation ? orient(stored, *metadata.orientation) : stored;
+}
+
+} // namespace vexa::image

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" {
+#include <libavutil/crc.h>
+}
+
+#include "platform/image/ImageMetadata.h"
+#include "platform/image/StillImage.h"
+#include "platform/image/StillImageError.h"
+#include "support/Fixtures.h"
+#include "support/TestPhotos.h"
+
+namespace vexa::image {
+namespace {
+
+using test::PhotoFormat;
+
+std::vector<uint8_t> readBytes(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), {}};
+}
+
+void writeBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+bool isRed(const Image& image, int x, int y) {
+    const uint8_t* p = image.row(y) + x * 4; // B, G, R, A
+    return p[2] > 150 && p[0] < 100 && p[3] == 255;
+}
+
+// Which quadrant of the picture holds the red mark.
+std::string markedCorner(const Image& image) {
+    const int left = image.width() / 4, right = image.width() * 3 / 4;
+    const int top = image.height() / 4, bottom = image.height() * 3 / 4;
+    std::string corners;
+    if (isRed(image, left, top)) corners += "top-left ";
+    if (isRed(image, right, top)) corners += "top-right ";
+    if (isRed(image, left, bottom)) corners += "bottom-left ";
+    if (isRed(image, right, bottom)) corners += "bottom-right ";
+    return corners;
+}
+
+TEST(StillImage, DecodesEachFormatUprightAtFullAndBoundedSize) {
+    test::TemporaryFolder folder;
+    const std::pair<PhotoFormat, const char*> formats[] = {
+        {PhotoFormat::jpeg, "p.jpg"}, {PhotoFormat::png, "p.png"}, {PhotoFormat::heic, "p.heic"}};
+    for (const auto& [format, name] : formats) {
+        const auto file = folder / name;
+        test::writePhoto(file, format, 400, 300);
+        const auto metadata = ImageMetadata::read(file);
+        EXPECT_EQ(metadata.width, 400) << name;
+        EXPECT_EQ(metadata.height, 300) << name;
+
+        const auto full = StillImage::decode(file);
+        EXPECT_EQ(full.width(), 400) << name;
+        EXPECT_EQ(full.height(), 300) << name;
+        EXPECT_EQ(markedCorner(full), "top-left ") << name;
+
+        const auto small = StillImage::decode(file, 100);
+        EXPECT_EQ(small.width(), 100) << name;
+        EXPECT_EQ(small.height(), 75) << name;
+        EXPECT_EQ(markedCorner(small), "top-left ") << name;
+        EXPECT_EQ(StillImage::decode(file, 5000).width(), 400) << name << ": never enlarged";
+    }
+}
+
+TEST(StillImage, AppliesTheExifOrientation) {
+    test::TemporaryFolder folder;
+    const struct {
+        int orientation;
+        int width;
+        const char* corner;
+    } cases[] = {{1, 400, "top-left "},    {3, 400, "bottom-right "}, {6, 300, "top-right "},
+                 {8, 300, "bottom-left "}, {2, 400, "top-right "},    {5, 300, "top-left "}};
+    for (const auto& c : cases) {
+        const auto file = folder / ("o" + std::to_string(c.orientation) + ".jpg");
+        test::writePhoto(file, PhotoFormat::jpeg, 400, 300);
+        test::writeExif(file, {.orientation = c.orientation});
+        EXPECT_EQ(ImageMetadata::read(file).orientation, c.orientation);
+        const auto image = StillImage::decode(file, 200);
+        EXPECT_EQ(image.width(), c.width * 200 / 400) << c.orientation;
+        EXPECT_EQ(std::max(image.width(), image.height()), 200) << c.orientation;
+        EXPECT_EQ(markedCorner(image), c.corner) << "orientation " << c.orientation;
+    }
+}
+
+TEST(ImageMetadata, ReadsExifDatesPositionAndCameraAsStored) {
+    test::TemporaryFolder folder;
+    const auto file = folder / "exif.jpg";
+    test::writePhoto(file, PhotoFormat::jpeg, 64, 48);
+    test::writeExif(file, {.dateTimeOriginal = "2024:05:01 10:00:00", .offsetTimeOriginal = "+02:00",
+                           .dateTime = "2024:05:02 11:00:00", .model = "HERO12 Black",
+                           .latitude = 45.5, .latitudeRef = "S", .longitude = 122.25, .longitudeRef = "W"});
+    const auto metadata = ImageMetadata::read(file);
+    EXPECT_EQ(metadata.dateTimeOriginal, "2024:05:01 10:00:00");
+    EXPECT_EQ(metadata.offsetTimeOriginal, "+02:00");
+    EXPECT_EQ(metadata.dateTime, "2024:05:02 11:00:00");
+    EXPECT_EQ(metadata.model, "HERO12 Black");
+    EXPECT_NEAR(*metadata.gpsLatitude, 45.5, 1e-6);
+    EXPECT_NEAR(*metadata.gpsLongitude, 122.25, 1e-6);
+    EXPECT_EQ(metadata.gpsLatitudeRef, "S");
+    EXPECT_EQ(metadata.gpsLongitudeRef, "W");
+    EXPECT_FALSE(metadata.orientation);
+}
+
+// A PNG whose header claims a size; the chunk's checksum is made to match.
+std::vector<uint8_t> withDeclaredSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = uint8_t(width >> (24 - 8 * i));
+        png[20 + i] = uint8_t(height >> (24 - 8 * i));
+    }
+    const uint32_t crc = av_crc(av_crc_get_table(AV_CRC_32_IEEE_LE), UINT32_MAX, png.data() + 12, 17) ^ UINT32_MAX;
+    for (int i = 0; i < 4; ++i) png[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    return png;
+}
+
+TEST(StillImage, HostileFilesFailCleanly) {
+    test::TemporaryFolder folder;
+    const auto jpeg = folder / "good.jpg";
+    const auto png = folder / "good.png";
+    test::writePhoto(jpeg, PhotoFormat::jpeg, 400, 300);
+    test::writePhoto(png, PhotoFormat::png, 64, 48);
+    const auto jpegBytes = readBytes(jpeg);
+
+    writeBytes(folder / "giant.png", withDeclaredSize(readBytes(png), 60000, 60000));
+    EXPECT_EQ(ImageMetadata::read(folder / "giant.png").width, 60000) << "the header alone is read";
+    writeBytes(folder / "cut.jpg", {jpegBytes.begin(), jpegBytes.begin() + 200});
+    writeBytes(folder / "empty.jpg", {});
+    writeBytes(folder / "noise.jpg", std::vector<uint8_t>(5000, 0x5A));
+    const auto heic = folder / "cut.heic";
+    test::writePhoto(heic, PhotoFormat::heic, 64, 48);
+    const auto heicBytes = readBytes(heic);
+    writeBytes(heic, {heicBytes.begin(), heicBytes.begin() + long(heicBytes.size() / 2)});
+
+    for (const char* name : {"giant.png", "cut.jpg", "empty.jpg", "noise.jpg", "cut.heic", "missing.jpg"})
+        EXPECT_THROW(StillImage::decode(folder / name, 256), StillImageError) << name;
+}
+
+TEST(StillImage, RefusesARealFileThatIsNoImage) {
+    EXPECT_THROW(ImageMetadata::read(test::sharedFixture("fit/Activity.fit")), StillImageError);
+}
+
+} // namespace
+} // namespace vexa::image

@@ -1,0 +1,138 @@
+#include "support/TestPhotos.h"
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
+}
+#include <exiv2/exiv2.hpp>
+#include <libheif/heif.h>
+
+namespace vexa::test {
+namespace {
+
+std::vector<uint8_t> quadrantRGB(int width, int height) {
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+            const bool marked = x < width / 2 && y < height / 2;
+            p[0] = marked ? 230 : 20;
+            p[1] = 20;
+            p[2] = marked ? 20 : 230;
+        }
+    return rgb;
+}
+
+void check(bool ok, const char* what) {
+    if (!ok) throw std::runtime_error(std::string("test photo: ") + what);
+}
+
+void writeWithFFmpeg(const std::filesystem::path& file, AVCodecID codecID, AVPixelFormat format, int width,
+                     int height) {
+    const AVCodec* codec = avcodec_find_encoder(codecID);
+    check(codec, "no encoder");
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->width = width;
+    context->height = height;
+    context->pix_fmt = format;
+    context->time_base = {1, 25};
+    context->qmin = context->qmax = 2;
+    check(avcodec_open2(context, codec, nullptr) >= 0, "cannot open encoder");
+
+    AVFrame* frame = av_frame_alloc();
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    check(av_frame_get_buffer(frame, 0) >= 0, "no frame buffer");
+    const auto rgb = quadrantRGB(width, height);
+    SwsContext* sws = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, format, SWS_POINT, nullptr,
+                                     nullptr, nullptr);
+    const uint8_t* planes[1] = {rgb.data()};
+    const int strides[1] = {width * 3};
+    sws_scale(sws, planes, strides, 0, height, frame->data, frame->linesize);
+    sws_freeContext(sws);
+
+    AVPacket* packet = av_packet_alloc();
+    check(avcodec_send_frame(context, frame) >= 0, "cannot encode");
+    avcodec_send_frame(context, nullptr);
+    check(avcodec_receive_packet(context, packet) >= 0, "no packet");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(packet->data), packet->size);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+}
+
+void writeHEIC(const std::filesystem::path& file, int width, int height) {
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    check(heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok,
+          "no HEIC encoder");
+    heif_encoder_set_lossy_quality(encoder, 90);
+    heif_image* image = nullptr;
+    heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, width, height, 8);
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    const auto rgb = quadrantRGB(width, height);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&rgb[size_t(y) * size_t(width) * 3], size_t(width) * 3, plane + size_t(y) * size_t(stride));
+    check(heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok,
+          "HEIC encoding failed");
+    check(heif_context_write_to_file(context, file.c_str()).code == heif_error_Ok, "cannot write HEIC");
+    heif_image_release(image);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+}
+
+Exiv2::URationalValue degreesValue(double degrees) {
+    Exiv2::URationalValue value;
+    const double whole = std::floor(degrees);
+    const double minutes = (degrees - whole) * 60;
+    value.value_.push_back({uint32_t(whole), 1});
+    value.value_.push_back({uint32_t(std::floor(minutes)), 1});
+    value.value_.push_back({uint32_t(std::lround((minutes - std::floor(minutes)) * 60 * 10000)), 10000});
+    return value;
+}
+
+} // namespace
+
+void writePhoto(const std::filesystem::path& file, PhotoFormat format, int width, int height) {
+    switch (format) {
+    case PhotoFormat::jpeg: return writeWithFFmpeg(file, AV_CODEC_ID_MJPEG, AV_PIX_FMT_YUVJ444P, width, height);
+    case PhotoFormat::png: return writeWithFFmpeg(file, AV_CODEC_ID_PNG, AV_PIX_FMT_RGB24, width, height);
+    case PhotoFormat::heic: return writeHEIC(file, width, height);
+    }
+}
+
+void writeExif(const std::filesystem::path& file, const PhotoExif& exif) {
+    auto image = Exiv2::ImageFactory::open(file.string());
+    image->readMetadata();
+    Exiv2::ExifData& data = image->exifData();
+    if (exif.orientation) data["Exif.Image.Orientation"] = uint16_t(*exif.orientation);
+    if (exif.dateTimeOriginal) data["Exif.Photo.DateTimeOriginal"] = *exif.dateTimeOriginal;
+    if (exif.offsetTimeOriginal) {
+        const Exiv2::AsciiValue offset(*exif.offsetTimeOriginal);
+        data.add(Exiv2::ExifKey(0x9011, "Photo"), &offset);
+    }
+    if (exif.dateTime) data["Exif.Image.DateTime"] = *exif.dateTime;
+    if (exif.model) data["Exif.Image.Model"] = *exif.model;
+    if (exif.latitude) {
+        const auto value = degreesValue(*exif.latitude);
+        data.add(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitude"), &value);
+    }
+    if (exif.latitudeRef) data["Exif.GPSInfo.GPSLatitudeRef"] = *exif.latitudeRef;
+    if (exif.longitude) {
+        const auto value = degreesValue(*exif.longitude);
+        data.add(Exiv2::ExifKey("Exif.GPSInfo.GPSLongitude"), &value);
+    }
+    if (exif.longitudeRef) data["Exif.GPSInfo.GPSLongitudeRef"] = *exif.longitudeRef;
+    image->writeMetadata();
+}
+
+} // namespace vexa::test

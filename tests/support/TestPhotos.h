@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vexa::test {
+
+enum class PhotoFormat { jpeg, png, heic };
+
+// Writes a width x height photo whose top-left quadrant is red and the rest
+// blue, so a test can tell which way up a decoded picture stands.
+void writePhoto(const std::filesystem::path& file, PhotoFormat format, int width, int height);
+
+// EXIF properties written into an existing JPEG with exiv2; absent ones are left out.
+struct PhotoExif {
+    std::optional<int> orientation{};
+    std::optional<std::string> dateTimeOriginal{};
+    std::optional<std::string> offsetTimeOriginal{};
+    std::optional<std::string> dateTime{};
+    std::optional<std::string> model{};
+    std::optional<double> latitude{}; // magnitudes; the refs carry the hemisphere
+    std::optional<std::string> latitudeRef{};
+    std::optional<double> longitude{};
+    std::optional<std::string> longitudeRef{};
+};
+void writeExif(const std::filesystem::path& file, const PhotoExif& exif);
+
+} // namespace vexa::test
