@@ -1,9 +1,10 @@
 # Warnings apply to our own code only.
 function(vexa_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
-  # GCC 12 reports std::string appends as overlapping copies at -O3 (GCC bug 105329).
+  # GCC 12 reports std::string and std::vector copies as overlapping or
+  # overflowing at -O3 (GCC bugs 105329, 106199); the sanitizer run checks the real thing.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wno-restrict)
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow)
   endif()
 endfunction()
 
