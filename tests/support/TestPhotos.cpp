@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/crc.h>
 #include <libswscale/swscale.h>
 }
 #include <exiv2/exiv2.hpp>
@@ -108,6 +110,23 @@ void writePhoto(const std::filesystem::path& file, PhotoFormat format, int width
     case PhotoFormat::png: return writeWithFFmpeg(file, AV_CODEC_ID_PNG, AV_PIX_FMT_RGB24, width, height);
     case PhotoFormat::heic: return writeHEIC(file, width, height);
     }
+}
+
+void writePNGDeclaring(const std::filesystem::path& file, uint32_t width, uint32_t height) {
+    writePhoto(file, PhotoFormat::png, 8, 8);
+    std::vector<uint8_t> png;
+    {
+        std::ifstream stream(file, std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(stream), {});
+    }
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = uint8_t(width >> (24 - 8 * i));
+        png[20 + i] = uint8_t(height >> (24 - 8 * i));
+    }
+    const uint32_t crc = av_crc(av_crc_get_table(AV_CRC_32_IEEE_LE), UINT32_MAX, png.data() + 12, 17) ^ UINT32_MAX;
+    for (int i = 0; i < 4; ++i) png[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(png.data()),
+                                                                   std::streamsize(png.size()));
 }
 
 void writeExif(const std::filesystem::path& file, const PhotoExif& exif) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +12,9 @@ enum class PhotoFormat { jpeg, png, heic };
 // Writes a width x height photo whose top-left quadrant is red and the rest
 // blue, so a test can tell which way up a decoded picture stands.
 void writePhoto(const std::filesystem::path& file, PhotoFormat format, int width, int height);
+
+// A small real PNG whose header claims another size (checksum kept valid).
+void writePNGDeclaring(const std::filesystem::path& file, uint32_t width, uint32_t height);
 
 // EXIF properties written into an existing JPEG with exiv2; absent ones are left out.
 struct PhotoExif {

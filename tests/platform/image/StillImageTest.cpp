@@ -4,10 +4,6 @@
 #include <iterator>
 #include <vector>
 
-extern "C" {
-#include <libavutil/crc.h>
-}
-
 #include "platform/image/ImageMetadata.h"
 #include "platform/image/StillImage.h"
 #include "platform/image/StillImageError.h"
@@ -108,26 +104,13 @@ TEST(ImageMetadata, ReadsExifDatesPositionAndCameraAsStored) {
     EXPECT_FALSE(metadata.orientation);
 }
 
-// A PNG whose header claims a size; the chunk's checksum is made to match.
-std::vector<uint8_t> withDeclaredSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
-    for (int i = 0; i < 4; ++i) {
-        png[16 + i] = uint8_t(width >> (24 - 8 * i));
-        png[20 + i] = uint8_t(height >> (24 - 8 * i));
-    }
-    const uint32_t crc = av_crc(av_crc_get_table(AV_CRC_32_IEEE_LE), UINT32_MAX, png.data() + 12, 17) ^ UINT32_MAX;
-    for (int i = 0; i < 4; ++i) png[29 + i] = uint8_t(crc >> (24 - 8 * i));
-    return png;
-}
-
 TEST(StillImage, HostileFilesFailCleanly) {
     test::TemporaryFolder folder;
     const auto jpeg = folder / "good.jpg";
-    const auto png = folder / "good.png";
     test::writePhoto(jpeg, PhotoFormat::jpeg, 400, 300);
-    test::writePhoto(png, PhotoFormat::png, 64, 48);
     const auto jpegBytes = readBytes(jpeg);
 
-    writeBytes(folder / "giant.png", withDeclaredSize(readBytes(png), 60000, 60000));
+    test::writePNGDeclaring(folder / "giant.png", 60000, 60000);
     EXPECT_EQ(ImageMetadata::read(folder / "giant.png").width, 60000) << "the header alone is read";
     writeBytes(folder / "cut.jpg", {jpegBytes.begin(), jpegBytes.begin() + 200});
     writeBytes(folder / "empty.jpg", {});
