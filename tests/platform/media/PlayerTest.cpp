@@ -1,0 +1,282 @@
+#include "platform/media/Player.h"
+
+#include "platform/media/Compositor.h"
+#include "support/Fixtures.h"
+#include "support/TestMedia.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace vexa::media {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Shows the first required track's frame, stamped with a live value in its first
+// pixel (as live colour would change it); can hold requests at a gate.
+struct LiveCompositor final : Compositor {
+    struct Shared {
+        std::atomic<uint8_t> live{0};
+        std::atomic<int> renders{0};
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool gateArmed = false;
+        bool gateOpen = true;
+        bool holding = false;
+    };
+    std::shared_ptr<Shared> shared;
+
+    explicit LiveCompositor(std::shared_ptr<Shared> s) : shared(std::move(s)) {}
+
+    std::shared_ptr<const image::Image> render(const CompositionRequest& request) override {
+        {
+            std::unique_lock lock(shared->mutex);
+            if (shared->gateArmed) {
+                shared->gateArmed = false;
+                shared->gateOpen = false;
+                shared->holding = true;
+                shared->opened.notify_all();
+                shared->opened.wait(lock, [&] { return shared->gateOpen; });
+            }
+        }
+        ++shared->renders;
+        const auto source = request.sourceFrame(request.instruction->requiredSourceTrackIDs().front());
+        auto frame = source ? std::make_shared<image::Image>(*source)
+                            : std::make_shared<image::Image>(request.renderSize.width, request.renderSize.height);
+        frame->row(0)[3] = shared->live;
+        return frame;
+    }
+};
+
+struct Shown {
+    int index;
+    MediaTime time;
+    uint8_t live;
+};
+
+struct RecordingSink final : FrameSink {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Shown> shown;
+
+    void present(std::shared_ptr<const image::Image> frame, MediaTime time) override {
+        std::lock_guard lock(mutex);
+        shown.push_back({test::frameIndexInImage(*frame), time, frame->row(0)[3]});
+        changed.notify_all();
+    }
+    size_t count() {
+        std::lock_guard lock(mutex);
+        return shown.size();
+    }
+    Shown last() {
+        std::lock_guard lock(mutex);
+        return shown.back();
+    }
+    bool waitFor(size_t count, std::chrono::milliseconds timeout = 5000ms) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, timeout, [&] { return shown.size() >= count; });
+    }
+};
+
+class SeekWaiter {
+public:
+    std::function<void(bool)> completion() {
+        return [this](bool finished) {
+            std::lock_guard lock(mutex_);
+            results_.push_back(finished);
+            done_.notify_all();
+        };
+    }
+    std::vector<bool> waitFor(size_t count) {
+        std::unique_lock lock(mutex_);
+        done_.wait_for(lock, 5s, [&] { return results_.size() >= count; });
+        return results_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::vector<bool> results_;
+};
+
+// A movie of `frames` frames laid on one track, drawn by the live compositor at the
+// movie's own frame rate.
+struct Fixture {
+    test::TemporaryFolder folder;
+    std::shared_ptr<LiveCompositor::Shared> compositor = std::make_shared<LiveCompositor::Shared>();
+    std::shared_ptr<PlayerItem> item = std::make_shared<PlayerItem>();
+
+    Fixture(MediaTime frameDuration, int frames, bool audio = false) {
+        test::TestMovie movie;
+        movie.width = 160;
+        movie.height = 120;
+        movie.frameDuration = frameDuration;
+        movie.frameCount = frames;
+        movie.audio = audio;
+        test::writeTestMovie(folder / "clip.mp4", movie);
+        const TimeRange all{MediaTime::zero(), frameDuration * frames};
+        auto composition = std::make_shared<Composition>();
+        composition->addTrack(MediaType::video).insertTimeRange(all, folder / "clip.mp4", 1, MediaTime::zero());
+        item->composition = composition;
+        std::vector<std::shared_ptr<const VideoInstruction>> instructions{
+            std::make_shared<VideoInstruction>(all, std::vector<int32_t>{1})};
+        item->videoComposition = std::make_shared<VideoComposition>(
+            RenderSize{160, 120}, frameDuration, instructions,
+            [shared = compositor] { return std::make_unique<LiveCompositor>(shared); });
+    }
+};
+
+} // namespace
+
+TEST(Player, SeeksLandOnTheFrameContainingTheTime) {
+    for (const MediaTime frame : {MediaTime(1, 25), MediaTime(1001, 30000), MediaTime(1, 60)}) {
+        SCOPED_TRACE(frame.description());
+        Fixture fixture(frame, 40);
+        RecordingSink sink;
+        Player player(sink);
+        player.replaceCurrentItem(fixture.item);
+        ASSERT_TRUE(sink.waitFor(1));
+        EXPECT_EQ(sink.last().index, 0);
+        EXPECT_EQ(player.status(), Player::Status::readyToPlay);
+
+        struct Case {
+            MediaTime time;
+            int index;
+        };
+        const MediaTime tick(1, 90000);
+        for (const Case c : {Case{frame * 17, 17}, {frame * 17 + tick, 17}, {frame * 18 - tick, 17},
+                             {frame * 39 + tick, 39}, {frame * 3, 3}, {frame * 40, 39}, {MediaTime(-5, 1), 0}}) {
+            SeekWaiter waiter;
+            const size_t before = sink.count();
+            player.seek(c.time, waiter.completion());
+            ASSERT_EQ(waiter.waitFor(1), std::vector<bool>{true});
+            ASSERT_EQ(sink.count(), before + 1);
+            EXPECT_EQ(sink.last().index, c.index) << "seeking to " << c.time.description();
+        }
+        EXPECT_EQ(player.currentTime(), MediaTime::zero());
+    }
+}
+
+TEST(Player, ANewerSeekSupersedesAnOlderOne) {
+    Fixture fixture({1, 25}, 50);
+    RecordingSink sink;
+    Player player(sink);
+    player.replaceCurrentItem(fixture.item);
+    ASSERT_TRUE(sink.waitFor(1));
+
+    // The first seek is held inside the compositor while two more arrive.
+    {
+        std::lock_guard lock(fixture.compositor->mutex);
+        fixture.compositor->gateArmed = true;
+    }
+    SeekWaiter first, second, third;
+    player.seek(MediaTime(10, 25), first.completion());
+    {
+        std::unique_lock lock(fixture.compositor->mutex);
+        ASSERT_TRUE(fixture.compositor->opened.wait_for(lock, 5s, [&] { return fixture.compositor->holding; }));
+    }
+    player.seek(MediaTime(20, 25), second.completion());
+    player.seek(MediaTime(30, 25), third.completion());
+    {
+        std::lock_guard lock(fixture.compositor->mutex);
+        fixture.compositor->gateOpen = true;
+        fixture.compositor->opened.notify_all();
+    }
+    EXPECT_EQ(first.waitFor(1), std::vector<bool>{false});
+    EXPECT_EQ(second.waitFor(1), std::vector<bool>{false});
+    EXPECT_EQ(third.waitFor(1), std::vector<bool>{true});
+    EXPECT_EQ(sink.last().index, 30);
+    EXPECT_EQ(sink.count(), 2u); // the superseded frames never reach the screen
+    EXPECT_EQ(player.currentTime(), MediaTime(30, 25));
+}
+
+TEST(Player, PausedRedrawRecomposesWithoutDecoding) {
+    Fixture fixture({1, 25}, 50);
+    RecordingSink sink;
+    Player player(sink);
+    player.replaceCurrentItem(fixture.item);
+    SeekWaiter waiter;
+    player.seek(MediaTime(12, 25), waiter.completion());
+    ASSERT_EQ(waiter.waitFor(1), std::vector<bool>{true});
+    const Player::Statistics before = player.statistics();
+    const size_t shown = sink.count();
+
+    fixture.compositor->live = 77;
+    player.redrawCurrentFrame();
+    ASSERT_TRUE(sink.waitFor(shown + 1));
+    const Shown redrawn = sink.last();
+    EXPECT_EQ(redrawn.index, 12);
+    EXPECT_EQ(redrawn.live, 77);
+    EXPECT_EQ(redrawn.time, MediaTime(12, 25));
+    const Player::Statistics after = player.statistics();
+    EXPECT_EQ(after.framesDecoded, before.framesDecoded);
+    EXPECT_EQ(after.framesRendered, before.framesRendered + 1);
+}
+
+TEST(Player, StepsByFramesAndPlaysToTheEnd) {
+    Fixture fixture({1, 25}, 20);
+    RecordingSink sink;
+    Player player(sink);
+    player.replaceCurrentItem(fixture.item);
+    ASSERT_TRUE(sink.waitFor(1));
+    player.step(5);
+    ASSERT_TRUE(sink.waitFor(2));
+    player.step(-2);
+    ASSERT_TRUE(sink.waitFor(3));
+    EXPECT_EQ(sink.last().index, 3);
+
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool atEnd = false;
+    std::vector<double> observed;
+    player.setEndHandler([&] {
+        std::lock_guard lock(mutex);
+        atEnd = true;
+        ended.notify_all();
+    });
+    player.addPeriodicTimeObserver(MediaTime(1, 10), [&](MediaTime t) {
+        std::lock_guard lock(mutex);
+        observed.push_back(t.seconds());
+    });
+    player.play();
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(ended.wait_for(lock, 5s, [&] { return atEnd; }));
+    }
+    EXPECT_EQ(player.rate(), 0.0);
+    EXPECT_EQ(player.timeControlStatus(), Player::TimeControlStatus::paused);
+    EXPECT_EQ(player.currentTime(), MediaTime(20, 25));
+    std::lock_guard lock(mutex);
+    EXPECT_GE(observed.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(observed.begin(), observed.end()));
+    // Frames came in order and ended on the last one.
+    std::lock_guard shownLock(sink.mutex);
+    for (size_t i = 4; i < sink.shown.size(); ++i) EXPECT_GT(sink.shown[i].index, sink.shown[i - 1].index);
+    EXPECT_EQ(sink.shown.back().index, 19);
+}
+
+TEST(Player, AnUnusableItemFailsAndAMissingFileReportsIt) {
+    RecordingSink sink;
+    Player player(sink);
+    player.replaceCurrentItem(std::make_shared<PlayerItem>());
+    EXPECT_EQ(player.status(), Player::Status::failed);
+
+    Fixture fixture({1, 25}, 10);
+    std::filesystem::remove(fixture.folder / "clip.mp4");
+    std::atomic<bool> failed{false};
+    player.setStatusHandler([&](Player::Status s) { failed = failed || s == Player::Status::failed; });
+    player.replaceCurrentItem(fixture.item);
+    SeekWaiter waiter;
+    player.seek(MediaTime(1, 25), waiter.completion());
+    EXPECT_EQ(waiter.waitFor(1), std::vector<bool>{false});
+    EXPECT_EQ(player.status(), Player::Status::failed);
+    EXPECT_NE(player.error().find("clip.mp4"), std::string::npos) << player.error();
+    EXPECT_TRUE(failed);
+}
+
+} // namespace vexa::media
