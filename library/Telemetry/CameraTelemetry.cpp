@@ -50,7 +50,6 @@ void appendGPS5(const GPMFRows& rows, const StreamState& state, double start, do
         into.utcAtZero = *state.gpsTime - Seconds(start);
     if (rows.width < 5) return;
     const std::size_t n = rows.size();
-    into.gps.reserve(into.gps.size() + n);
     for (std::size_t i = 0; i < n; ++i) {
         const auto row = rows[i];
         into.gps.push_back({rowTime(start, duration, i, n), row[0], row[1], row[2], row[3], state.fix, state.precision});
@@ -68,10 +67,27 @@ std::optional<Telemetry> CameraTelemetry::extract(const std::filesystem::path& f
     const ReadHandle handle(file);
     Telemetry telemetry;
     telemetry.source = Telemetry::Source::gopro;
+    // Bytes of the samples still to read, as far as the file can hold them.
+    std::uint64_t remainingBytes = 0;
+    for (const MP4Sample& sample : track->samples)
+        if (sample.size <= maxSampleSize) remainingBytes += sample.size;
+    remainingBytes = std::min(remainingBytes, handle.length());
+    bool reserved = false;
     for (const MP4Sample& sample : track->samples) {
         if (sample.size == 0 || sample.size > maxSampleSize) continue;
         const auto bytes = MP4Reader::read(sample, handle);
         decode(bytes, timeOffset + sample.time, sample.duration, telemetry);
+        // The first sample shows how many rows a byte holds: reserving for the
+        // whole track keeps growth from holding two or three copies of an hour
+        // of rows. The estimate is bounded by the bytes the file really has.
+        if (!reserved && !bytes.empty() &&
+            (telemetry.hasGPS() || !telemetry.accel.empty() || !telemetry.gyro.empty())) {
+            reserved = true;
+            const double factor = 1.05 * double(remainingBytes) / double(bytes.size()) + 1;
+            for (auto* list : {&telemetry.accel, &telemetry.gyro})
+                list->reserve(std::size_t(double(list->size()) * factor));
+            telemetry.gps.reserve(std::size_t(double(telemetry.gps.size()) * factor));
+        }
     }
     return telemetry;
 }
@@ -149,18 +165,19 @@ std::optional<Date> CameraTelemetry::parseGPSU(std::string_view text) {
 
 GPMFRows CameraTelemetry::scaled(GPMFRows rows, std::span<const double> scale) {
     if (scale.empty() || rows.width == 0) return rows;
-    for (std::size_t i = 0; i < rows.values.size(); ++i) {
-        const std::size_t column = i % rows.width;
-        const double divisor = scale.size() == 1 ? scale[0] : column < scale.size() ? scale[column] : 1;
-        if (divisor != 0) rows.values[i] /= divisor;
+    std::vector<double> divisors(rows.width, 1);
+    for (std::size_t j = 0; j < rows.width; ++j) {
+        const double divisor = scale.size() == 1 ? scale[0] : j < scale.size() ? scale[j] : 1;
+        if (divisor != 0) divisors[j] = divisor;
     }
+    for (std::size_t i = 0; i < rows.values.size(); i += rows.width)
+        for (std::size_t j = 0; j < rows.width; ++j) rows.values[i + j] /= divisors[j];
     return rows;
 }
 
 void CameraTelemetry::appendGPS9(const GPMFRows& rows, double start, double duration, Telemetry& into) {
     if (rows.width < 9) return;
     const std::size_t n = rows.size();
-    into.gps.reserve(into.gps.size() + n);
     for (std::size_t i = 0; i < n; ++i) {
         const auto row = rows[i];
         const double t = rowTime(start, duration, i, n);

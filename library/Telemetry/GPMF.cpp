@@ -140,6 +140,45 @@ std::vector<std::string> GPMFNode::strings() const {
     return texts;
 }
 
+namespace {
+
+// Rows of one number type: the hot path for sensor data, one conversion per
+// value without looking the type up again.
+template <typename T, typename Convert>
+void readUniform(Bytes payload, std::size_t count, std::size_t step, std::size_t width, double* out, Convert convert) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t offset = i * step;
+        for (std::size_t j = 0; j < width; ++j, offset += sizeof(T)) *out++ = convert(bigEndian<T>(payload, offset));
+    }
+}
+
+void readUniform(std::uint8_t type, Bytes payload, std::size_t count, std::size_t step, std::size_t width, double* out) {
+    const auto plain = [](auto v) { return static_cast<double>(v); };
+    switch (type) {
+    case 'b': return readUniform<std::int8_t>(payload, count, step, width, out, plain);
+    case 'B': case 'c': return readUniform<std::uint8_t>(payload, count, step, width, out, plain);
+    case 's': return readUniform<std::int16_t>(payload, count, step, width, out, plain);
+    case 'S': return readUniform<std::uint16_t>(payload, count, step, width, out, plain);
+    case 'l': return readUniform<std::int32_t>(payload, count, step, width, out, plain);
+    case 'L': case 'F': return readUniform<std::uint32_t>(payload, count, step, width, out, plain);
+    case 'j': return readUniform<std::int64_t>(payload, count, step, width, out, plain);
+    case 'J': return readUniform<std::uint64_t>(payload, count, step, width, out, plain);
+    case 'f':
+        return readUniform<std::uint32_t>(payload, count, step, width, out,
+                                          [](std::uint32_t v) { return double(std::bit_cast<float>(v)); });
+    case 'd':
+        return readUniform<std::uint64_t>(payload, count, step, width, out,
+                                          [](std::uint64_t v) { return std::bit_cast<double>(v); });
+    case 'q': return readUniform<std::int32_t>(payload, count, step, width, out, [](std::int32_t v) { return v / 65536.0; });
+    case 'Q':
+        return readUniform<std::int64_t>(payload, count, step, width, out,
+                                         [](std::int64_t v) { return static_cast<double>(v) / 4294967296.0; });
+    default: std::fill_n(out, count * width, std::numeric_limits<double>::quiet_NaN());
+    }
+}
+
+} // namespace
+
 GPMFRows GPMFNode::numericRows(std::optional<std::string_view> typeDescriptor) const {
     std::vector<std::uint8_t> types;
     if (type == '?') {
@@ -148,23 +187,30 @@ GPMFRows GPMFNode::numericRows(std::optional<std::string_view> typeDescriptor) c
     } else if (const auto size = GPMF::elementSize(type); size && structSize >= *size) {
         types.assign(std::size_t(structSize / *size), type);
     }
+    std::vector<std::size_t> sizes;
+    sizes.reserve(types.size());
     std::size_t rowSize = 0;
-    for (const std::uint8_t t : types) rowSize += std::size_t(GPMF::elementSize(t).value_or(0));
+    for (const std::uint8_t t : types) rowSize += sizes.emplace_back(std::size_t(GPMF::elementSize(t).value_or(0)));
     if (types.empty() || rowSize < 1) return {};
 
     GPMFRows rows;
     rows.width = types.size();
+    // Rows start every structure; only rows lying wholly in the payload count.
     const std::size_t step = std::size_t(structSize);
     std::size_t count = 0;
-    while (count < std::size_t(repeatCount) && count * step <= payload.size() &&
-           payload.size() - count * step >= rowSize)
-        ++count;
-    rows.values.reserve(count * rows.width);
+    if (payload.size() >= rowSize)
+        count = std::min(std::size_t(repeatCount), step == 0 ? std::size_t(repeatCount) : (payload.size() - rowSize) / step + 1);
+    rows.values.resize(count * rows.width);
+    if (type != '?') {
+        readUniform(type, payload, count, step, rows.width, rows.values.data());
+        return rows;
+    }
+    double* out = rows.values.data();
     for (std::size_t i = 0; i < count; ++i) {
         std::size_t offset = i * step;
-        for (const std::uint8_t t : types) {
-            rows.values.push_back(GPMF::readNumber(t, payload, offset));
-            offset += std::size_t(GPMF::elementSize(t).value_or(0));
+        for (std::size_t j = 0; j < types.size(); ++j) {
+            *out++ = GPMF::readNumber(types[j], payload, offset);
+            offset += sizes[j];
         }
     }
     return rows;
