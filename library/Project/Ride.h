@@ -1,0 +1,124 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "Project/UUID.h"
+#include "Telemetry/Telemetry.h"
+#include "Telemetry/TelemetrySeries.h"
+#include "Widgets/RideExtras.h"
+#include "platform/media/AffineTransform.h"
+#include "platform/media/Asset.h"
+
+namespace vexa {
+
+class Activity;
+
+// One camera recording: its chapter files played back to back on one timeline
+// from 0 s, the first chapter's picture geometry, the telemetry of the whole
+// ride and its 10 Hz series. Immutable; changed rides are new objects, shared
+// as std::shared_ptr<const Ride>.
+class Ride {
+public:
+    struct Chapter {
+        std::filesystem::path url;
+        std::shared_ptr<const media::Asset> asset;
+        double start = 0;    // s on the ride timeline
+        double duration = 0; // s, the video track's time range
+        media::AssetTrack videoTrack;
+        std::optional<media::AssetTrack> audioTrack;
+
+        bool operator==(const Chapter&) const = default;
+    };
+
+    struct Size {
+        double width = 0;
+        double height = 0;
+
+        bool operator==(const Size&) const = default;
+    };
+
+    using Progress = std::function<void(double)>;
+
+    // Opens the chapters in order and reads their camera telemetry, or, with a
+    // GPX file, places that track on the video instead. Throws
+    // VexaError::invalidFile ("no input files"), VexaError::noVideo,
+    // VexaError::noTelemetry when a GPX track cannot be placed, and the media
+    // layer's and file system's own errors. Returns null when `stop` ends it.
+    static std::shared_ptr<const Ride> load(const std::vector<std::filesystem::path>& urls,
+                                            const std::optional<std::filesystem::path>& gpx, double gpxOffset,
+                                            const std::optional<std::string>& name, std::stop_token stop = {},
+                                            const Progress& progress = {});
+
+    // Every chapter file of the recording `url` belongs to (GX010123.MP4,
+    // GX020123.MP4, …), in order; the URL alone when it is not a chapter name
+    // or no chapter exists beside it.
+    static std::vector<std::filesystem::path> goproChapters(const std::filesystem::path& url);
+
+    // Copies with new extras, or with an activity's track as GPS (for cameras
+    // without a usable fix). Both get a new id and series.
+    std::shared_ptr<const Ride> with(RideExtras extras) const;
+    std::shared_ptr<const Ride> withGPS(const Activity& activity, double offset) const;
+
+    const UUID& id() const { return id_; }
+    const std::string& name() const { return name_; }
+    const std::vector<Chapter>& chapters() const { return chapters_; }
+    double duration() const { return duration_; }
+    Size naturalSize() const { return naturalSize_; }
+    const media::AffineTransform& preferredTransform() const { return preferredTransform_; }
+    Size displaySize() const { return displaySize_; }
+    double frameRate() const { return frameRate_; }
+    const std::optional<Date>& creationDate() const { return creationDate_; }
+    const Telemetry& telemetry() const { return telemetry_; }
+    const std::shared_ptr<const TelemetrySeries>& series() const { return series_; }
+    const std::optional<std::filesystem::path>& gpxURL() const { return gpxURL_; }
+    double gpxOffset() const { return gpxOffset_; }
+    const RideExtras& extras() const { return extras_; }
+
+    std::vector<std::filesystem::path> urls() const;
+    bool hasAudio() const;
+    // The instant of ride time 0: the telemetry's clock, else the file's date.
+    std::optional<Date> startDate() const;
+    // EXIF orientation code of the display transform: 1 up, 3 down, 6 right, 8 left.
+    int orientation() const;
+
+    struct Fields {
+        std::string name;
+        std::vector<Chapter> chapters;
+        Size naturalSize;
+        media::AffineTransform preferredTransform;
+        double frameRate = 30;
+        std::optional<Date> creationDate;
+        Telemetry telemetry;
+        std::optional<std::filesystem::path> gpxURL;
+        double gpxOffset = 0;
+        RideExtras extras;
+    };
+    // Library use only: derives id, duration, display size and series.
+    explicit Ride(Fields fields);
+
+private:
+    UUID id_;
+    std::string name_;
+    std::vector<Chapter> chapters_;
+    double duration_ = 0;
+    Size naturalSize_;
+    media::AffineTransform preferredTransform_;
+    Size displaySize_;
+    double frameRate_ = 30;
+    std::optional<Date> creationDate_;
+    Telemetry telemetry_;
+    std::shared_ptr<const TelemetrySeries> series_;
+    std::optional<std::filesystem::path> gpxURL_;
+    double gpxOffset_ = 0;
+    RideExtras extras_;
+
+    Fields fields() const;
+};
+
+} // namespace vexa
