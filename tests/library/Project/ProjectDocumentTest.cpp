@@ -167,6 +167,7 @@ TEST(ProjectDocument, MalformedDocumentsFailAsAWhole) {
         R"({"compare": {"mode": "duel"}})",
         R"({"compare": {"sync": "magic"}})",
         R"({"transition": {"kind": "sparkle"}})",
+        R"({"music": {"path": "/s.mp3", "settings": {"snap": "sometimes"}}})",
         R"({"overlay": {"units": "furlongs"}})",
         R"({"photos": [{"path": "/p.jpg", "bookmark": "not base64!"}]})",
         R"({"compare": {"marks": [{"a": 1}]}})",
