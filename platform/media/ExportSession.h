@@ -30,13 +30,13 @@ public:
 class ExportSession {
 public:
     struct Settings {
-        std::shared_ptr<const Composition> composition;
-        std::shared_ptr<const VideoComposition> videoComposition;
-        std::shared_ptr<const AudioMix> audioMix; // may be null: every track at volume 1
+        std::shared_ptr<const Composition> composition = {};
+        std::shared_ptr<const VideoComposition> videoComposition = {};
+        std::shared_ptr<const AudioMix> audioMix = {}; // may be null: every track at volume 1
         // Length of the movie; the composition's duration when absent.
-        std::optional<MediaTime> duration;
+        std::optional<MediaTime> duration = {};
         // Codec, bitrate, preset and threads; size and frame duration come from the video composition.
-        VideoEncoding video;
+        VideoEncoding video = {};
         // None, or a composition without sound tracks: a movie without sound.
         std::optional<AudioEncoding> audio = AudioEncoding{};
     };
