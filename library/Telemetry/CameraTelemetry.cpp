@@ -124,7 +124,8 @@ void CameraTelemetry::decodeStream(const GPMFNode& stream, double start, double 
         } else if (key == "GPS5") {
             appendGPS5(scaled(item.numericRows(), state.scale), state, start, duration, into);
         } else if (key == "GPS9") {
-            const std::string_view descriptor = state.typeDescriptor ? *state.typeDescriptor : "lllllllSS";
+            const std::string_view descriptor =
+                state.typeDescriptor ? std::string_view(*state.typeDescriptor) : std::string_view("lllllllSS");
             appendGPS9(scaled(item.numericRows(descriptor), state.scale), start, duration, into);
         } else if (key == "ACCL" || key == "GYRO") {
             auto samples = motion(scaled(item.numericRows(), state.scale), start, duration);
