@@ -104,7 +104,9 @@ public:
         if (track == tracks.end()) return 0;
         const ReadHandle handle(file);
         double end = 0;
+        payloadsLeft_ = track->samples.size();
         for (const MP4Sample& sample : track->samples) {
+            --payloadsLeft_;
             if (sample.size < 1) continue;
             const auto bytes = MP4Reader::read(sample, handle);
             decode(bytes, offset + sample.time, sample.duration);
@@ -155,7 +157,8 @@ private:
             const auto& keyItems = items[key];
             const auto types = columnTypes(*keyItems.front(), context.descriptor);
             if (types.empty()) continue;
-            if (!streams_.contains(key)) {
+            const bool created = !streams_.contains(key);
+            if (created) {
                 streams_.emplace(key, create(key, types, context, keys.size(), keyItems.size()));
                 order_.push_back(key);
             }
@@ -172,7 +175,17 @@ private:
                     stream.offsets.push_back(stream.values.size());
                 }
             }
+            if (created) reserveForRest(stream);
         }
+    }
+
+    // Later payloads of a file carry about as many rows as the first: reserve
+    // once rather than let hour-long streams grow by copying.
+    void reserveForRest(SensorStream& stream) const {
+        const size_t payloads = payloadsLeft_ + 1;
+        stream.times.reserve(stream.times.size() * payloads);
+        stream.offsets.reserve(stream.offsets.size() * payloads);
+        stream.values.reserve(stream.values.size() * payloads);
     }
 
     void addTemperature(const GPMFNode& strm, double start) {
@@ -267,6 +280,7 @@ private:
     }
 
     std::optional<std::string> device_;
+    size_t payloadsLeft_ = 0;
     std::vector<std::string> order_;
     std::map<std::string, SensorStream> streams_;
 };
