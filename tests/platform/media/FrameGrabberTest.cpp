@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vexa::media {
 
 namespace {
@@ -24,7 +26,8 @@ std::filesystem::path makeMovie(const test::TemporaryFolder& folder, int rotatio
 
 // Mean green over a small square centred at fractions (fx, fy) of the picture.
 int brightness(const image::Image& image, double fx, double fy) {
-    const int cx = static_cast<int>(fx * image.width()), cy = static_cast<int>(fy * image.height());
+    const int cx = std::clamp(static_cast<int>(fx * image.width()), 2, image.width() - 3);
+    const int cy = std::clamp(static_cast<int>(fy * image.height()), 2, image.height() - 3);
     int sum = 0, count = 0;
     for (int y = cy - 2; y <= cy + 2; ++y)
         for (int x = cx - 2; x <= cx + 2; ++x, ++count)
