@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Project/Ride.h"
 #include "Telemetry/Geo.h"
 #include "Telemetry/TelemetrySeries.h"
 
@@ -39,27 +40,31 @@ double seconds(Date later, Date earlier) { return (later - earlier).count(); }
 // The finite camera values with their index, prepared once per scan so that
 // each offset costs one pass over them and no allocation.
 struct Matcher {
-    std::vector<std::pair<double, double>> points; // (index, value)
+    std::vector<std::pair<int64_t, double>> points; // (second, value)
     const Reference& reference;
     MatchKind kind;
 
     Matcher(std::span<const double> camera, const Reference& reference, MatchKind kind)
         : reference(reference), kind(kind) {
         for (size_t j = 0; j < camera.size(); ++j)
-            if (finite(camera[j])) points.emplace_back(static_cast<double>(j), camera[j]);
+            if (finite(camera[j])) points.emplace_back(static_cast<int64_t>(j), camera[j]);
     }
 
     std::optional<double> correlation(double offset) const {
         const auto& spans = reference.spans;
-        const double count = static_cast<double>(reference.count);
+        // Camera second j reads activity time offset + j + 0.5: every pair
+        // shares one fraction, so the walk steps whole seconds.
+        const double base = offset + 0.5;
+        const double whole = std::floor(base);
+        const double fraction = base - whole;
+        if (!finite(whole) || std::fabs(whole) > 9e15) return std::nullopt;
+        const auto first = static_cast<int64_t>(whole);
         double n = 0, sy = 0, sx = 0, syy = 0, sxx = 0, sxy = 0;
         size_t cursor = 0;
         for (const auto& [j, y] : points) {
-            const double s = offset + j + 0.5;
-            if (!(s >= 0)) continue;
-            const double whole = std::floor(s);
-            if (!(whole + 1 < count)) break; // later values lie further on
-            const auto i = static_cast<int64_t>(whole);
+            const int64_t i = first + j;
+            if (i < 0) continue;
+            if (i + 1 >= reference.count) break; // later values lie further on
             while (cursor < spans.size() && spans[cursor].end() <= i + 1) ++cursor;
             if (cursor == spans.size()) break;
             const auto& span = spans[cursor];
@@ -67,7 +72,7 @@ struct Matcher {
             const double x0 = span.values[static_cast<size_t>(i - span.first)];
             const double x1 = span.values[static_cast<size_t>(i + 1 - span.first)];
             if (!finite(x0) || !finite(x1)) continue;
-            const double x = x0 + (s - whole) * (x1 - x0);
+            const double x = x0 + fraction * (x1 - x0);
             n += 1;
             sy += y;
             sx += x;
@@ -91,8 +96,10 @@ struct Matcher {
     // scans leap over the stretches of an activity that hold no data.
     double nextUseful(double offset) const {
         if (points.empty()) return infinity;
-        const double low = std::floor(offset + points.front().first + 0.5);
-        const double high = std::floor(offset + points.back().first + 0.5);
+        const double firstSecond = static_cast<double>(points.front().first);
+        const double lastSecond = static_cast<double>(points.back().first);
+        const double low = std::floor(offset + firstSecond + 0.5);
+        const double high = std::floor(offset + lastSecond + 0.5);
         const double firstPair = std::max(low, 0.0) + 1; // the i + 1 of the lowest pair
         if (!(firstPair < static_cast<double>(reference.count))) return infinity;
         const auto& spans = reference.spans;
@@ -101,7 +108,7 @@ struct Matcher {
         });
         if (span == spans.end()) return infinity;
         if (static_cast<double>(span->first) <= high) return offset;
-        return static_cast<double>(span->first) - points.back().first - 0.5;
+        return static_cast<double>(span->first) - lastSecond - 0.5;
     }
 };
 
@@ -220,6 +227,10 @@ double Reference::at(int64_t k) const {
     if (span == spans.begin()) return nan;
     const auto& candidate = *(span - 1);
     return k < candidate.end() ? candidate.values[static_cast<size_t>(k - candidate.first)] : nan;
+}
+
+CameraSignal signal(const Ride& ride, double clockCorrection) {
+    return signal(ride.duration(), *ride.series(), ride.telemetry(), ride.creationDate(), clockCorrection);
 }
 
 CameraSignal signal(double duration, const TelemetrySeries& series, const Telemetry& telemetry,

@@ -13,6 +13,7 @@
 
 namespace vexa {
 
+class Ride;
 class TelemetrySeries;
 
 // Finds where a ride's footage sits inside an activity, from the camera's clock
@@ -79,9 +80,11 @@ struct Reference {
     bool operator==(const Reference&) const = default;
 };
 
-// The camera signal of a ride over the explicit parts it is made from: its
-// duration, 10 Hz series, raw telemetry and file creation date. The clock
-// correction moves a file-date clock; a GPS clock is never corrected.
+// The camera signal of a ride under a clock correction in seconds, added to
+// the file date (a GPS clock is never corrected).
+CameraSignal signal(const Ride& ride, double clockCorrection);
+// The same over the parts of a ride it reads: its duration, 10 Hz series, raw
+// telemetry and file creation date.
 CameraSignal signal(double duration, const TelemetrySeries& series, const Telemetry& telemetry,
                     std::optional<Date> creationDate, double clockCorrection);
 
