@@ -27,7 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Frames composed ahead of the clock during playback.
-constexpr size_t aheadCapacity = 6;
+constexpr size_t aheadCapacity = 8;
 // Frames ready before the clock starts, so playback does not stutter at once.
 constexpr size_t startFill = 3;
 
@@ -308,8 +308,9 @@ private:
         clockRunning_ = false;
         filling_ = false;
         ahead_.clear();
-        if (audioRunning_) after.add([this] { stopAudio(); });
-        audioRunning_ = false;
+        if (audioOutput_ && (audioStarting_ || audioClockLive_)) after.add([this] { stopAudio(); });
+        audioStarting_ = false;
+        audioClockLive_ = false;
         setTimeControlLocked(TimeControlStatus::paused, after);
     }
 
@@ -330,7 +331,7 @@ private:
     }
 
     double clockSecondsLocked() const {
-        if (audioRunning_ && audioOutput_) return anchorTime_.seconds() + audioOutput_->playedSeconds();
+        if (audioClockLive_) return anchorTime_.seconds() + audioOutput_->playedSeconds();
         const double elapsed = std::chrono::duration<double>(Clock::now() - anchorWall_).count();
         return anchorTime_.seconds() + elapsed * rate_;
     }
@@ -382,7 +383,7 @@ private:
                 runRedraw(lock);
             } else if (filling_ && item_ && ahead_.size() < aheadCapacity && nextIndex_ < item_->frameCount) {
                 runAhead(lock, after);
-            } else if (filling_ && item_ && !clockRunning_) {
+            } else if (filling_ && item_ && !clockRunning_ && !audioStarting_) {
                 // Everything left is composed (a short item): start the clock anyway.
                 startClockLocked(after);
             } else {
@@ -504,39 +505,63 @@ private:
         clockWake_.notify_all();
     }
 
+    // With sound, the clock starts when the output does, so picture and sound begin together.
     void startClockLocked(Notifications& after) {
+        if (audioStarting_) return;
+        if (audioOutput_ && rate_ == 1) {
+            audioStarting_ = true;
+            after.add([this, state = item_, from = anchorTime_, generation = generation_] {
+                startAudio(state, from, generation);
+            });
+            return;
+        }
+        runClockLocked(after);
+    }
+
+    void runClockLocked(Notifications& after) {
         anchorWall_ = Clock::now();
         clockRunning_ = true;
-        if (audioOutput_ && rate_ == 1 && item_) {
-            audioRunning_ = true;
-            auto state = item_;
-            const MediaTime from = anchorTime_;
-            after.add([this, state, from] { startAudio(state, from); });
-        }
         setTimeControlLocked(TimeControlStatus::playing, after);
         clockWake_.notify_all();
     }
 
     // --- sound ---
 
-    void startAudio(const std::shared_ptr<ItemState>& state, MediaTime from) {
+    void startAudio(const std::shared_ptr<ItemState>& state, MediaTime from, uint64_t generation) {
         std::lock_guard audio(audioMutex_);
         std::shared_ptr<AudioPump> pump;
+        std::string failure;
         try {
             pump = std::make_shared<AudioPump>(state->item->composition, state->item->audioMix, from);
         } catch (const std::exception& e) {
-            std::lock_guard lock(mutex_);
-            error_ = e.what();
-            return;
+            failure = e.what(); // the picture plays on the steady clock
         }
-        audioOutput_->start([pump](std::span<float> out) -> size_t {
-            try {
-                return pump->read(out) * AudioPump::channelCount;
-            } catch (const std::exception&) {
-                return 0; // a source whose sound fails plays silent; the picture goes on
-            }
-        });
-        audioStarted_ = true;
+        auto stillWanted = [&] {
+            std::lock_guard lock(mutex_);
+            return generation == generation_ && audioStarting_;
+        };
+        if (!stillWanted()) return;
+        if (pump) {
+            audioOutput_->start([pump](std::span<float> out) -> size_t {
+                try {
+                    return pump->read(out) * AudioPump::channelCount;
+                } catch (const std::exception&) {
+                    return 0; // a source whose sound fails plays silent; the picture goes on
+                }
+            });
+            audioStarted_ = true;
+        }
+        Notifications after;
+        {
+            std::lock_guard lock(mutex_);
+            // A pause in between has already queued stopAudio(), which waits for this lock.
+            if (generation != generation_ || !audioStarting_) return;
+            audioStarting_ = false;
+            audioClockLive_ = audioStarted_;
+            if (!failure.empty()) error_ = failure;
+            runClockLocked(after);
+        }
+        after.run();
     }
 
     void stopAudio() {
@@ -634,7 +659,8 @@ private:
     Clock::time_point anchorWall_;
     bool clockRunning_ = false;
     bool filling_ = false;
-    bool audioRunning_ = false;
+    bool audioStarting_ = false;  // the output is being started; the clock waits for it
+    bool audioClockLive_ = false; // the clock follows the output's played time
     uint64_t generation_ = 0;
     int64_t nextIndex_ = 0;
     std::deque<Ahead> ahead_;

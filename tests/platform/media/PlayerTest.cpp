@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vexa::media {
@@ -122,6 +123,10 @@ struct Fixture {
         const TimeRange all{MediaTime::zero(), frameDuration * frames};
         auto composition = std::make_shared<Composition>();
         composition->addTrack(MediaType::video).insertTimeRange(all, folder / "clip.mp4", 1, MediaTime::zero());
+        if (audio) {
+            const int32_t sound = Asset::open(folder / "clip.mp4")->firstTrack(MediaType::audio)->trackID;
+            composition->addTrack(MediaType::audio).insertTimeRange(all, folder / "clip.mp4", sound, MediaTime::zero());
+        }
         item->composition = composition;
         std::vector<std::shared_ptr<const VideoInstruction>> instructions{
             std::make_shared<VideoInstruction>(all, std::vector<int32_t>{1})};
@@ -129,6 +134,42 @@ struct Fixture {
             RenderSize{160, 120}, frameDuration, instructions,
             [shared = compositor] { return std::make_unique<LiveCompositor>(shared); });
     }
+};
+
+// A sound device that takes 10 ms of sound every `period` and counts what it has
+// played; slower than real time, so a player that follows it takes longer.
+class SlowAudioOutput final : public AudioOutput {
+public:
+    explicit SlowAudioOutput(std::chrono::milliseconds period) : period_(period) {}
+    ~SlowAudioOutput() override { stop(); }
+
+    void start(Source source) override {
+        stop();
+        played_ = 0;
+        running_ = true;
+        thread_ = std::thread([this, source = std::move(source)] {
+            std::vector<float> chunk(480 * 2);
+            while (running_) {
+                const size_t got = source(chunk);
+                for (size_t i = 0; i < got; ++i) energy_ = energy_ + double(chunk[i]) * chunk[i];
+                played_ = played_ + 480;
+                std::this_thread::sleep_for(period_);
+            }
+        });
+    }
+    void stop() override {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+    }
+    double playedSeconds() const override { return played_ / 48000.0; }
+    double energy() const { return energy_; }
+
+private:
+    std::chrono::milliseconds period_;
+    std::atomic<bool> running_{false};
+    std::atomic<int64_t> played_{0};
+    std::atomic<double> energy_{0};
+    std::thread thread_;
 };
 
 } // namespace
@@ -258,6 +299,33 @@ TEST(Player, StepsByFramesAndPlaysToTheEnd) {
     std::lock_guard shownLock(sink.mutex);
     for (size_t i = 4; i < sink.shown.size(); ++i) EXPECT_GT(sink.shown[i].index, sink.shown[i - 1].index);
     EXPECT_EQ(sink.shown.back().index, 19);
+}
+
+TEST(Player, TheClockFollowsTheSoundOutput) {
+    Fixture fixture({1, 25}, 25, true);
+    RecordingSink sink;
+    SlowAudioOutput output(20ms); // half speed
+    Player player(sink, &output);
+    player.replaceCurrentItem(fixture.item);
+    ASSERT_TRUE(sink.waitFor(1));
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool atEnd = false;
+    player.setEndHandler([&] {
+        std::lock_guard lock(mutex);
+        atEnd = true;
+        ended.notify_all();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    player.play();
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(ended.wait_for(lock, 10s, [&] { return atEnd; }));
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(elapsed, 1700ms); // one second of movie at the output's half speed
+    EXPECT_GT(output.energy(), 1.0);
+    EXPECT_EQ(sink.last().index, 24);
 }
 
 TEST(Player, AnUnusableItemFailsAndAMissingFileReportsIt) {
