@@ -148,29 +148,28 @@ TEST(FITTest, CompressedTimestampRecordsMatchAnIndependentDecode) {
                          {{ActivityMetric::heartRate, 1}, {ActivityMetric::cadence, 4}}, std::nullopt);
 }
 
-TEST(FITTest, EveryRealFileReadsOrFailsCleanly) {
+TEST(FITTest, EveryRealFileReads) {
     for (const auto& entry : std::filesystem::directory_iterator(test::sharedFixture("fit"))) {
         if (entry.path().extension() != ".fit") continue;
         SCOPED_TRACE(entry.path().filename().string());
-        const Bytes bytes = readAll(entry.path());
-        std::optional<Activity> activity;
-        try {
-            activity = FIT::decode(bytes, "x");
-        } catch (const VexaError& error) {
-            EXPECT_EQ(entry.path().filename(), "activity-settings-corruptheader.fit");
-            EXPECT_EQ(error.errorDescription(), "file: not a FIT file");
-            continue;
-        }
+        auto activity = FIT::decode(readAll(entry.path()), "x");
         ASSERT_TRUE(activity);
         EXPECT_GE(activity->count(), 2u);
         EXPECT_TRUE(activity->hasPosition() || !activity->metrics().empty());
     }
 }
 
-TEST(FITTest, FileCutShortKeepsTheRecordsBeforeTheCut) {
-    auto activity = FIT::decode(readAll(test::sharedFixture("fit/activity-unexpected-eof.fit")), "eof");
-    ASSERT_TRUE(activity);
-    EXPECT_GE(activity->count(), 2u);
+// One file is cut inside its CRC, the other has a damaged second file chained
+// after a sound first one: both keep every record before the damage.
+TEST(FITTest, DamagedRealFilesKeepWhatPrecedesTheDamage) {
+    auto whole = FIT::decode(readAll(test::sharedFixture("fit/Activity.fit")), "x");
+    ASSERT_TRUE(whole);
+    for (const char* damaged : {"fit/activity-unexpected-eof.fit", "fit/activity-settings-corruptheader.fit"}) {
+        auto activity = FIT::decode(readAll(test::sharedFixture(damaged)), "x");
+        ASSERT_TRUE(activity) << damaged;
+        EXPECT_EQ(activity->times, whole->times) << damaged;
+        EXPECT_EQ(activity->device, whole->device) << damaged;
+    }
 }
 
 // Every prefix of a real file ends cleanly and never yields more rows than the whole.
