@@ -15,6 +15,10 @@ extern "C" {
 #include <exiv2/exiv2.hpp>
 #include <libheif/heif.h>
 
+// x265, behind libheif's HEIC encoder, keeps a few global allocations for the
+// life of the process; they are not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265\n"; }
+
 namespace vexa::test {
 namespace {
 
