@@ -28,6 +28,8 @@ using Clock = std::chrono::steady_clock;
 
 // Frames composed ahead of the clock during playback.
 constexpr size_t aheadCapacity = 8;
+// Requests whose source frames wait for the compositor.
+constexpr size_t fetchCapacity = 2;
 // Frames ready before the clock starts, so playback does not stutter at once.
 constexpr size_t startFill = 3;
 
@@ -41,6 +43,7 @@ class Player::Engine {
 public:
     Engine(FrameSink& sink, AudioOutput* audioOutput) : sink_(sink), audioOutput_(audioOutput) {
         renderThread_ = std::thread([this] { renderLoop(); });
+        fetchThread_ = std::thread([this] { fetchLoop(); });
         clockThread_ = std::thread([this] { clockLoop(); });
     }
 
@@ -51,7 +54,9 @@ public:
         }
         workReady_.notify_all();
         clockWake_.notify_all();
+        fetchWake_.notify_all();
         renderThread_.join();
+        fetchThread_.join();
         clockThread_.join();
         stopAudio();
         if (pendingSeek_ && pendingSeek_->completion) pendingSeek_->completion(false);
@@ -255,6 +260,13 @@ private:
         CompositionRequest request;
     };
 
+    struct Fetched {
+        int64_t index = 0;
+        MediaTime time;
+        CompositionRequest request;
+        std::optional<std::string> failure;
+    };
+
     struct Observer {
         double interval = 0.1;
         std::shared_ptr<std::function<void(MediaTime)>> callback;
@@ -308,6 +320,7 @@ private:
         clockRunning_ = false;
         filling_ = false;
         ahead_.clear();
+        fetched_.clear();
         if (audioOutput_ && (audioStarting_ || audioClockLive_)) after.add([this] { stopAudio(); });
         audioStarting_ = false;
         audioClockLive_ = false;
@@ -323,10 +336,12 @@ private:
     void startFillingLocked(MediaTime from, Notifications& after) {
         bumpGenerationLocked();
         ahead_.clear();
+        fetched_.clear();
         anchorTime_ = from;
         nextIndex_ = item_->item->videoComposition->frameIndex(from) + 1;
         filling_ = true;
         clockRunning_ = false;
+        fetchWake_.notify_all();
         setTimeControlLocked(TimeControlStatus::waitingToPlay, after);
     }
 
@@ -381,9 +396,9 @@ private:
                 runSeek(lock, after);
             } else if (redrawPending_ && item_ && !clockRunning_ && !filling_) {
                 runRedraw(lock);
-            } else if (filling_ && item_ && ahead_.size() < aheadCapacity && nextIndex_ < item_->frameCount) {
-                runAhead(lock, after);
-            } else if (filling_ && item_ && !clockRunning_ && !audioStarting_) {
+            } else if (filling_ && item_ && ahead_.size() < aheadCapacity && !fetched_.empty()) {
+                runCompose(lock, after);
+            } else if (filling_ && item_ && !clockRunning_ && !audioStarting_ && fetchedAllLocked()) {
                 // Everything left is composed (a short item): start the clock anyway.
                 startClockLocked(after);
             } else {
@@ -464,31 +479,68 @@ private:
         lock.lock();
     }
 
-    void runAhead(std::unique_lock<std::mutex>& lock, Notifications& after) {
-        const VideoComposition& video = *item_->item->videoComposition;
-        int64_t index = nextIndex_;
-        if (clockRunning_) {
-            // Behind the clock: skip to the frame after the one due now.
-            const int64_t due = video.frameIndex(fromSeconds(clockSecondsLocked()));
-            if (index <= due) {
-                statistics_.framesDropped += due + 1 - index;
-                index = due + 1;
+    // --- the fetch thread: source frames of the frames ahead, one step before composing ---
+
+    void fetchLoop() {
+        std::unique_lock lock(mutex_);
+        while (!quit_) {
+            if (!filling_ || !item_ || fetched_.size() >= fetchCapacity || nextIndex_ >= item_->frameCount) {
+                fetchWake_.wait(lock);
+                continue;
             }
+            const VideoComposition& video = *item_->item->videoComposition;
+            int64_t index = nextIndex_;
+            if (clockRunning_) {
+                // Behind the clock: skip to the frame after the one due now.
+                const int64_t due = video.frameIndex(fromSeconds(clockSecondsLocked()));
+                if (index <= due) {
+                    statistics_.framesDropped += std::min(due + 1, item_->frameCount) - index;
+                    index = due + 1;
+                }
+            }
+            nextIndex_ = index + 1;
+            if (index >= item_->frameCount) {
+                workReady_.notify_all();
+                continue;
+            }
+            const uint64_t generation = generation_;
+            auto state = item_;
+            const MediaTime time = video.frameTime(index);
+            fetching_ = true;
+            lock.unlock();
+            Fetched fetched{index, time, {}, {}};
+            try {
+                auto instruction = video.instructionAt(time);
+                if (instruction) fetched.request = state->frames->request(time, std::move(instruction), video.renderSize());
+            } catch (const std::exception& e) {
+                fetched.failure = e.what();
+            }
+            lock.lock();
+            fetching_ = false;
+            if (generation == generation_) fetched_.push_back(std::move(fetched));
+            workReady_.notify_all();
         }
-        if (index >= item_->frameCount) {
-            nextIndex_ = index;
-            if (!clockRunning_) startClockLocked(after);
+    }
+
+    bool fetchedAllLocked() const {
+        return nextIndex_ >= item_->frameCount && fetched_.empty() && !fetching_;
+    }
+
+    void runCompose(std::unique_lock<std::mutex>& lock, Notifications& after) {
+        Fetched fetched = std::move(fetched_.front());
+        fetched_.pop_front();
+        fetchWake_.notify_all();
+        if (fetched.failure) {
+            failLocked(std::runtime_error(*fetched.failure), after);
             return;
         }
-        nextIndex_ = index + 1;
         const uint64_t generation = generation_;
         auto state = item_;
-        const MediaTime time = video.frameTime(index);
         lock.unlock();
-        Ahead frame{index, time, nullptr, {}};
+        Ahead frame{fetched.index, fetched.time, nullptr, std::move(fetched.request)};
         std::optional<std::string> failure;
         try {
-            frame.image = compose(*state, time, frame.request);
+            if (frame.request.instruction) frame.image = state->compositor->render(frame.request);
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -500,8 +552,7 @@ private:
             return;
         }
         ahead_.push_back(std::move(frame));
-        if (!clockRunning_ && (ahead_.size() >= startFill || nextIndex_ >= item_->frameCount))
-            startClockLocked(after);
+        if (!clockRunning_ && (ahead_.size() >= startFill || fetchedAllLocked())) startClockLocked(after);
         clockWake_.notify_all();
     }
 
@@ -646,6 +697,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable workReady_;
     std::condition_variable clockWake_;
+    std::condition_variable fetchWake_;
     bool quit_ = false;
 
     std::shared_ptr<ItemState> item_;
@@ -663,6 +715,8 @@ private:
     bool audioClockLive_ = false; // the clock follows the output's played time
     uint64_t generation_ = 0;
     int64_t nextIndex_ = 0;
+    std::deque<Fetched> fetched_;
+    bool fetching_ = false;
     std::deque<Ahead> ahead_;
     std::optional<Seek> pendingSeek_;
     bool redrawPending_ = false;
@@ -681,6 +735,7 @@ private:
     bool audioStarted_ = false;
 
     std::thread renderThread_;
+    std::thread fetchThread_;
     std::thread clockThread_;
 };
 
