@@ -1,30 +1,36 @@
 #include "Activity/Activity.h"
 
+#include "Telemetry/Geo.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "Telemetry/Geo.h"
 
 namespace vexa {
 
 namespace {
 
-constexpr double mergeWindow = 0.001;    // seconds; closer points are one row
-constexpr double firstLapAfter = 1;      // seconds; earlier lap marks restate the start
-constexpr double maxFixSpeed = 80;       // m/s; a faster step between fixes is a jump
-constexpr double speedIntegrationGap = 10; // seconds; wider holes add no distance
-constexpr double speedHalfWindow = 2.5;  // seconds each side
+constexpr double mergeWindow = 0.001;         // seconds; closer points are one row
+constexpr double firstLapAfter = 1;           // seconds; earlier lap marks restate the start
+constexpr double maxFixSpeed = 80;            // m/s; a faster step between fixes is a jump
+constexpr double speedIntegrationGap = 10;    // seconds; wider holes add no distance
+constexpr double speedHalfWindow = 2.5;       // seconds each side
 constexpr std::size_t altitudeHalfWindow = 5; // rows each side
-constexpr double gradeHalfRun = 20;      // metres each side
-constexpr double gradeMinRun = 8;        // metres
-constexpr double gradeLimit = 40;        // percent
-constexpr double holdNearRow = 1.5;      // seconds a lone value is held
+constexpr double gradeHalfRun = 20;           // metres each side
+constexpr double gradeMinRun = 8;             // metres
+constexpr double gradeLimit = 40;             // percent
+constexpr double holdNearRow = 1.5;           // seconds a lone value is held
 
-bool finite(double v) { return std::isfinite(v); }
+bool finite(double v) {
+    return std::isfinite(v);
+}
 
-bool anyFinite(const std::vector<double>& series) { return std::any_of(series.begin(), series.end(), finite); }
+bool anyFinite(const std::vector<double>& series) {
+    return std::any_of(series.begin(), series.end(), finite);
+}
 
-double seconds(Date date, Date start) { return (date - start).count(); }
+double seconds(Date date, Date start) {
+    return (date - start).count();
+}
 
 // Distance columns are cumulative, so within a run of finite values they
 // normally never fall; that lets the gradient windows slide instead of search.
@@ -38,10 +44,12 @@ bool rises(const std::vector<double>& distance) {
 
 Activity::Activity(std::string name, Date start) : name(std::move(name)), start(start) {}
 
-std::optional<Activity> Activity::build(std::string name, std::vector<Sample> samples, const std::vector<Date>& laps,
-                                        std::optional<std::string> device, std::optional<std::string> sport) {
+std::optional<Activity> Activity::build(std::string name, std::vector<Sample> samples,
+                                        const std::vector<Date>& laps, std::optional<std::string> device,
+                                        std::optional<std::string> sport) {
     if (samples.empty()) return std::nullopt;
-    std::stable_sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.date < b.date; });
+    std::stable_sort(samples.begin(), samples.end(),
+                     [](const Sample& a, const Sample& b) { return a.date < b.date; });
 
     Activity activity(std::move(name), samples.front().date);
     activity.device = std::move(device);
@@ -50,7 +58,8 @@ std::optional<Activity> Activity::build(std::string name, std::vector<Sample> sa
     activity.times.reserve(samples.size());
     activity.lat.reserve(samples.size());
     activity.lon.reserve(samples.size());
-    for (auto& column : columns) column.reserve(samples.size());
+    for (auto& column : columns)
+        column.reserve(samples.size());
 
     for (const Sample& sample : samples) {
         double t = seconds(sample.date, activity.start);
@@ -66,7 +75,8 @@ std::optional<Activity> Activity::build(std::string name, std::vector<Sample> sa
         activity.times.push_back(t);
         activity.lat.push_back(sample.lat);
         activity.lon.push_back(sample.lon);
-        for (std::size_t m = 0; m < activityMetricCount; ++m) columns[m].push_back(sample.values[m]);
+        for (std::size_t m = 0; m < activityMetricCount; ++m)
+            columns[m].push_back(sample.values[m]);
     }
     for (ActivityMetric metric : allActivityMetrics) {
         auto& column = columns[metricIndex(metric)];
@@ -136,9 +146,11 @@ std::vector<double> Activity::derivedSpeed(const std::vector<double>& distance) 
     std::size_t a = 0;
     std::size_t b = 0;
     for (std::size_t i = 0; i < count(); ++i) {
-        while (times[i] - times[a] > speedHalfWindow) ++a;
+        while (times[i] - times[a] > speedHalfWindow)
+            ++a;
         if (b < i) b = i;
-        while (b + 1 < count() && times[b + 1] - times[i] <= speedHalfWindow) ++b;
+        while (b + 1 < count() && times[b + 1] - times[i] <= speedHalfWindow)
+            ++b;
         if (finite(distance[a]) && finite(distance[b]) && times[b] > times[a])
             speed[i] = std::max(0.0, (distance[b] - distance[a]) / (times[b] - times[a]));
     }
@@ -175,14 +187,17 @@ std::vector<double> Activity::derivedGrade(const std::vector<double>& altitude,
         if (sliding) {
             // While the distance rises both window ends only move forward.
             if (i == 0 || !finite(distance[i - 1])) j = i;
-            while (distance[i] - distance[j] > gradeHalfRun) ++j;
+            while (distance[i] - distance[j] > gradeHalfRun)
+                ++j;
             k = std::max(k, i);
         } else {
             j = i;
-            while (j > 0 && finite(distance[j - 1]) && distance[i] - distance[j - 1] <= gradeHalfRun) --j;
+            while (j > 0 && finite(distance[j - 1]) && distance[i] - distance[j - 1] <= gradeHalfRun)
+                --j;
             k = i;
         }
-        while (k + 1 < n && finite(distance[k + 1]) && distance[k + 1] - distance[i] <= gradeHalfRun) ++k;
+        while (k + 1 < n && finite(distance[k + 1]) && distance[k + 1] - distance[i] <= gradeHalfRun)
+            ++k;
         if (!finite(smoothed[i])) continue;
         double run = distance[k] - distance[j];
         if (run > gradeMinRun && finite(smoothed[j]) && finite(smoothed[k]))
@@ -191,9 +206,13 @@ std::vector<double> Activity::derivedGrade(const std::vector<double>& altitude,
     return grade;
 }
 
-Date Activity::end() const { return start + std::chrono::duration<double>(duration()); }
+Date Activity::end() const {
+    return start + std::chrono::duration<double>(duration());
+}
 
-bool Activity::hasPosition() const { return std::any_of(lat.begin(), lat.end(), finite); }
+bool Activity::hasPosition() const {
+    return std::any_of(lat.begin(), lat.end(), finite);
+}
 
 bool Activity::has(ActivityMetric metric) const {
     auto found = channels.find(metric);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Activity/ActivityMetric.h"
+#include "Telemetry/Telemetry.h"
+
 #include <array>
 #include <cstddef>
 #include <limits>
@@ -7,9 +10,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "Activity/ActivityMetric.h"
-#include "Telemetry/Telemetry.h"
 
 namespace vexa {
 
@@ -93,11 +93,12 @@ struct Activity {
     // A copy whose start moves by `seconds`; relative times stay.
     Activity shifted(double seconds) const;
 
-private:
+  private:
     std::optional<double> sample(const std::vector<double>& series, double t, double maxGap) const;
     std::vector<double> derivedDistance() const;
     std::vector<double> derivedSpeed(const std::vector<double>& distance) const;
-    std::vector<double> derivedGrade(const std::vector<double>& altitude, const std::vector<double>& distance) const;
+    std::vector<double> derivedGrade(const std::vector<double>& altitude,
+                                     const std::vector<double>& distance) const;
 };
 
 } // namespace vexa

@@ -1,14 +1,14 @@
 #include "Activity/ActivityFile.h"
 
+#include "Activity/FIT.h"
+#include "Activity/TrackXML.h"
+#include "Project/VexaError.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <system_error>
 #include <vector>
-
-#include "Activity/FIT.h"
-#include "Activity/TrackXML.h"
-#include "Project/VexaError.h"
 
 namespace vexa::ActivityFile {
 
@@ -24,7 +24,8 @@ std::string lowerExtension(const std::filesystem::path& file) {
 
 std::vector<std::uint8_t> readAll(const std::filesystem::path& file) {
     auto fail = [&](std::errc code) {
-        throw std::filesystem::filesystem_error("cannot read activity file", file, std::make_error_code(code));
+        throw std::filesystem::filesystem_error("cannot read activity file", file,
+                                                std::make_error_code(code));
     };
     if (std::filesystem::is_directory(file)) fail(std::errc::is_a_directory);
     std::ifstream in(file, std::ios::binary);
@@ -46,7 +47,9 @@ const std::set<std::string>& extensions() {
     return all;
 }
 
-bool isActivityFile(const std::filesystem::path& file) { return extensions().contains(lowerExtension(file)); }
+bool isActivityFile(const std::filesystem::path& file) {
+    return extensions().contains(lowerExtension(file));
+}
 
 Activity load(const std::filesystem::path& file) {
     std::string name = file.stem().string();
@@ -56,8 +59,8 @@ Activity load(const std::filesystem::path& file) {
     if (extension == "fit")
         activity = FIT::decode(bytes, std::move(name));
     else if (extension == "gpx" || extension == "tcx")
-        activity = TrackXML::decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                    std::move(name));
+        activity = TrackXML::decode(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), std::move(name));
     else
         throw VexaError::invalidFile(file, "not a FIT, GPX or TCX file");
     if (!activity || activity->count() < 2) throw VexaError::invalidFile(file, "no recorded samples");

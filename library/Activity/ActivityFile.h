@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Activity/Activity.h"
+
 #include <filesystem>
 #include <set>
 #include <string>
-
-#include "Activity/Activity.h"
 
 namespace vexa {
 

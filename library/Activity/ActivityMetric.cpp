@@ -23,7 +23,9 @@ constexpr std::array<MetricNames, activityMetricCount> names = {{
 
 } // namespace
 
-std::string_view rawValue(ActivityMetric metric) { return names[metricIndex(metric)].raw; }
+std::string_view rawValue(ActivityMetric metric) {
+    return names[metricIndex(metric)].raw;
+}
 
 std::optional<ActivityMetric> activityMetric(std::string_view raw) {
     for (ActivityMetric metric : allActivityMetrics)
@@ -31,8 +33,12 @@ std::optional<ActivityMetric> activityMetric(std::string_view raw) {
     return std::nullopt;
 }
 
-std::string_view title(ActivityMetric metric) { return names[metricIndex(metric)].title; }
+std::string_view title(ActivityMetric metric) {
+    return names[metricIndex(metric)].title;
+}
 
-std::string_view shortName(ActivityMetric metric) { return names[metricIndex(metric)].shortName; }
+std::string_view shortName(ActivityMetric metric) {
+    return names[metricIndex(metric)].shortName;
+}
 
 } // namespace vexa

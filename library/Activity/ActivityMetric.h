@@ -14,12 +14,14 @@ enum class ActivityMetric { speed, distance, altitude, heartRate, cadence, power
 inline constexpr std::size_t activityMetricCount = 8;
 
 inline constexpr std::array<ActivityMetric, activityMetricCount> allActivityMetrics = {
-    ActivityMetric::speed,    ActivityMetric::distance, ActivityMetric::altitude,    ActivityMetric::heartRate,
-    ActivityMetric::cadence,  ActivityMetric::power,    ActivityMetric::temperature, ActivityMetric::grade,
+    ActivityMetric::speed,   ActivityMetric::distance, ActivityMetric::altitude,    ActivityMetric::heartRate,
+    ActivityMetric::cadence, ActivityMetric::power,    ActivityMetric::temperature, ActivityMetric::grade,
 };
 
 // Position of the metric in allActivityMetrics.
-constexpr std::size_t metricIndex(ActivityMetric metric) { return static_cast<std::size_t>(metric); }
+constexpr std::size_t metricIndex(ActivityMetric metric) {
+    return static_cast<std::size_t>(metric);
+}
 
 // The stored and exchanged identity of a metric.
 std::string_view rawValue(ActivityMetric metric);

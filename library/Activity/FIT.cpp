@@ -1,11 +1,11 @@
 #include "Activity/FIT.h"
 
+#include "Project/VexaError.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
-
-#include "Project/VexaError.h"
 
 namespace vexa::FIT {
 
@@ -22,9 +22,23 @@ constexpr std::uint32_t firstAbsoluteTime = 0x10000000;
 enum Global : std::uint16_t { fileId = 0, session = 18, lap = 19, record = 20, deviceInfo = 23 };
 
 enum BaseType : std::uint8_t {
-    enumType = 0, sint8 = 1, uint8 = 2, sint16 = 3, uint16 = 4, sint32 = 5, uint32 = 6, stringType = 7,
-    float32 = 8, float64 = 9, uint8z = 10, uint16z = 11, uint32z = 12, byteType = 13, sint64 = 14,
-    uint64 = 15, uint64z = 16,
+    enumType = 0,
+    sint8 = 1,
+    uint8 = 2,
+    sint16 = 3,
+    uint16 = 4,
+    sint32 = 5,
+    uint32 = 6,
+    stringType = 7,
+    float32 = 8,
+    float64 = 9,
+    uint8z = 10,
+    uint16z = 11,
+    uint32z = 12,
+    byteType = 13,
+    sint64 = 14,
+    uint64 = 15,
+    uint64z = 16,
 };
 
 struct BaseTypeInfo {
@@ -36,7 +50,8 @@ struct BaseTypeInfo {
 
 constexpr std::array<BaseTypeInfo, 32> baseTypes = [] {
     std::array<BaseTypeInfo, 32> table{};
-    for (auto& info : table) info = {8, 0, false, false};
+    for (auto& info : table)
+        info = {8, 0, false, false};
     table[enumType] = {1, 0xFF, false, true};
     table[sint8] = {1, 0x7F, true, true};
     table[uint8] = {1, 0xFF, false, true};
@@ -60,9 +75,11 @@ constexpr std::array<BaseTypeInfo, 32> baseTypes = [] {
 std::uint64_t loadRaw(const std::uint8_t* p, unsigned width, bool bigEndian) {
     std::uint64_t raw = 0;
     if (bigEndian)
-        for (unsigned i = 0; i < width; ++i) raw = (raw << 8) | p[i];
+        for (unsigned i = 0; i < width; ++i)
+            raw = (raw << 8) | p[i];
     else
-        for (unsigned i = width; i-- > 0;) raw = (raw << 8) | p[i];
+        for (unsigned i = width; i-- > 0;)
+            raw = (raw << 8) | p[i];
     return raw;
 }
 
@@ -128,8 +145,7 @@ std::optional<std::string> text(const std::uint8_t* p, std::size_t size) {
     return std::string(view.substr(first, last - first + 1));
 }
 
-template <class T>
-void put(std::vector<std::pair<std::uint8_t, T>>& list, std::uint8_t field, T value) {
+template <class T> void put(std::vector<std::pair<std::uint8_t, T>>& list, std::uint8_t field, T value) {
     for (auto& entry : list)
         if (entry.first == field) {
             entry.second = std::move(value);
@@ -140,7 +156,8 @@ void put(std::vector<std::pair<std::uint8_t, T>>& list, std::uint8_t field, T va
 
 // Decodes into `message`, reusing its storage: one message per record is the
 // hot path of a large file.
-void readInto(std::span<const std::uint8_t> bytes, std::size_t offset, const MessageDef& def, Message& message) {
+void readInto(std::span<const std::uint8_t> bytes, std::size_t offset, const MessageDef& def,
+              Message& message) {
     message.global = def.global;
     message.values.clear();
     message.strings.clear();
@@ -163,8 +180,7 @@ void readInto(std::span<const std::uint8_t> bytes, std::size_t offset, const Mes
 }
 
 // Walks every chained file and hands each data message to `receive`.
-template <class Receive>
-void walk(std::span<const std::uint8_t> bytes, Receive&& receive) {
+template <class Receive> void walk(std::span<const std::uint8_t> bytes, Receive&& receive) {
     const std::size_t end = bytes.size();
     std::size_t position = 0;
     bool readFile = false;
@@ -175,14 +191,16 @@ void walk(std::span<const std::uint8_t> bytes, Receive&& receive) {
     while (end - position >= minimumHeaderSize) {
         const std::uint8_t* header = bytes.data() + position;
         const std::size_t headerSize = header[0];
-        if (headerSize < minimumHeaderSize || headerSize > end - position || std::memcmp(header + 8, ".FIT", 4) != 0) {
+        if (headerSize < minimumHeaderSize || headerSize > end - position ||
+            std::memcmp(header + 8, ".FIT", 4) != 0) {
             if (readFile) return;
             throw VexaError::invalidFile(std::nullopt, "not a FIT file");
         }
         const std::uint64_t dataSize = loadRaw(header + 4, 4, false);
         const std::uint64_t declaredEnd = position + headerSize + dataSize;
         const std::size_t sectionEnd = static_cast<std::size_t>(std::min<std::uint64_t>(declaredEnd, end));
-        for (auto& definition : definitions) definition.reset();
+        for (auto& definition : definitions)
+            definition.reset();
         std::uint64_t lastTimestamp = 0;
 
         std::size_t at = position + headerSize;
@@ -205,7 +223,8 @@ void walk(std::span<const std::uint8_t> bytes, Receive&& receive) {
                     if (used >= left) break;
                     const std::size_t developerCount = p[used];
                     if (1 + 3 * developerCount > left - used) break;
-                    for (std::size_t f = 0; f < developerCount; ++f) def.developerBytes += p[used + 2 + 3 * f];
+                    for (std::size_t f = 0; f < developerCount; ++f)
+                        def.developerBytes += p[used + 2 + 3 * f];
                     used += 1 + 3 * developerCount;
                 }
                 const std::size_t local = recordHeader & 0x0F;
@@ -245,7 +264,9 @@ void walk(std::span<const std::uint8_t> bytes, Receive&& receive) {
     }
 }
 
-bool present(double value) { return std::isfinite(value); }
+bool present(double value) {
+    return std::isfinite(value);
+}
 
 // A whole number from a decoded field, when it is one the reader can hold.
 std::optional<std::int64_t> integer(std::optional<double> value) {
@@ -281,7 +302,8 @@ struct Collector {
             break;
         case deviceInfo:
             if (auto index = message.value(0); index && *index != 0) break;
-            if (const std::string* productName = message.string(27); productName && !productName->empty() && !device)
+            if (const std::string* productName = message.string(27);
+                productName && !productName->empty() && !device)
                 device = *productName;
             if (!manufacturer) manufacturer = integer(message.value(2));
             break;
@@ -337,7 +359,8 @@ struct Collector {
     // they would otherwise start the activity decades early.
     void dropStrays() {
         const Date firstDate = date(firstAbsoluteTime);
-        bool dated = std::any_of(samples.begin(), samples.end(), [&](const auto& s) { return s.date >= firstDate; });
+        bool dated =
+            std::any_of(samples.begin(), samples.end(), [&](const auto& s) { return s.date >= firstDate; });
         if (dated) std::erase_if(samples, [&](const auto& s) { return s.date < firstDate; });
     }
 };
@@ -346,7 +369,8 @@ struct Collector {
 
 std::size_t MessageDef::payloadSize() const {
     std::size_t size = developerBytes;
-    for (const FieldDef& field : fields) size += static_cast<std::size_t>(field.size);
+    for (const FieldDef& field : fields)
+        size += static_cast<std::size_t>(field.size);
     return size;
 }
 
@@ -382,37 +406,57 @@ std::optional<Activity> decode(std::span<const std::uint8_t> bytes, std::string 
     walk(bytes, collector);
     collector.dropStrays();
     std::optional<std::string> device = collector.device;
-    if (!device && collector.manufacturer) device = manufacturerName(*collector.manufacturer, collector.product);
+    if (!device && collector.manufacturer)
+        device = manufacturerName(*collector.manufacturer, collector.product);
     return Activity::build(std::move(name), std::move(collector.samples), collector.laps, std::move(device),
                            std::move(collector.sport));
 }
 
 std::string manufacturerName(std::int64_t manufacturer, std::optional<std::int64_t>) {
     switch (manufacturer) {
-    case 1: return "Garmin";
-    case 23: return "Suunto";
-    case 32: return "Wahoo";
-    case 123: return "Polar";
-    case 260: return "Zwift";
-    case 265: return "Strava";
-    case 267: return "Bryton";
-    case 289: return "Hammerhead";
-    case 294: return "COROS";
-    default: return "Device " + std::to_string(manufacturer);
+    case 1:
+        return "Garmin";
+    case 23:
+        return "Suunto";
+    case 32:
+        return "Wahoo";
+    case 123:
+        return "Polar";
+    case 260:
+        return "Zwift";
+    case 265:
+        return "Strava";
+    case 267:
+        return "Bryton";
+    case 289:
+        return "Hammerhead";
+    case 294:
+        return "COROS";
+    default:
+        return "Device " + std::to_string(manufacturer);
     }
 }
 
 std::optional<std::string> sportName(std::int64_t sport) {
     switch (sport) {
-    case 1: return "Running";
-    case 2: return "Cycling";
-    case 5: return "Swimming";
-    case 11: return "Walking";
-    case 13: return "Alpine skiing";
-    case 17: return "Hiking";
-    case 21: return "E-biking";
-    case 22: return "Motorcycling";
-    default: return std::nullopt;
+    case 1:
+        return "Running";
+    case 2:
+        return "Cycling";
+    case 5:
+        return "Swimming";
+    case 11:
+        return "Walking";
+    case 13:
+        return "Alpine skiing";
+    case 17:
+        return "Hiking";
+    case 21:
+        return "E-biking";
+    case 22:
+        return "Motorcycling";
+    default:
+        return std::nullopt;
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Activity/Activity.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,8 +11,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "Activity/Activity.h"
 
 namespace vexa {
 

@@ -1,9 +1,9 @@
 #include "Activity/TrackXML.h"
 
-#include <charconv>
-
 #include "Project/VexaError.h"
 #include "platform/format/InternetDate.h"
+
+#include <charconv>
 
 namespace vexa::TrackXML {
 
@@ -45,12 +45,15 @@ std::optional<ActivityMetric> channelOf(std::string_view local, std::string_view
     if (local == "value" && parent == "heartratebpm") return M::heartRate;
     if (local == "cad" || local == "cadence" || local == "runcadence") return M::cadence;
     if (local == "power" || local == "watts" || local == "powerinwatts") return M::power;
-    if (local == "atemp" || local == "temp" || local == "temperature" || local == "wtemp") return M::temperature;
+    if (local == "atemp" || local == "temp" || local == "temperature" || local == "wtemp")
+        return M::temperature;
     if (local == "speed") return M::speed;
     return std::nullopt;
 }
 
-bool isPoint(std::string_view local) { return local == "trkpt" || local == "rtept" || local == "trackpoint"; }
+bool isPoint(std::string_view local) {
+    return local == "trkpt" || local == "rtept" || local == "trackpoint";
+}
 
 } // namespace
 
@@ -101,9 +104,13 @@ void Delegate::startElement(const format::XmlReader::Element& element) {
     }
 }
 
-void Delegate::characters(std::string_view data) { text.append(data); }
+void Delegate::characters(std::string_view data) {
+    text.append(data);
+}
 
-void Delegate::setChannel(ActivityMetric metric, std::string_view value) { point->setValue(metric, number(value)); }
+void Delegate::setChannel(ActivityMetric metric, std::string_view value) {
+    point->setValue(metric, number(value));
+}
 
 void Delegate::endInPoint(std::string_view local, std::string_view value, std::string_view parent) {
     if (local == "time") {
@@ -135,7 +142,8 @@ void Delegate::endOutsidePoint(std::string_view local, std::string_view value, s
 void Delegate::endElement(std::string_view qualifiedName, std::string_view) {
     const std::string local = localName(qualifiedName);
     const std::string_view value = trimmed(text);
-    const std::string_view parent = path.size() >= 2 ? std::string_view(path[path.size() - 2]) : std::string_view();
+    const std::string_view parent =
+        path.size() >= 2 ? std::string_view(path[path.size() - 2]) : std::string_view();
     if (point)
         endInPoint(local, value, parent);
     else
@@ -150,10 +158,11 @@ std::optional<Activity> decode(std::string_view bytes, std::string name) {
         format::XmlReader::parse(bytes, delegate);
     } catch (const format::XmlError& error) {
         const std::string& description = error.description();
-        throw VexaError::invalidFile(std::nullopt, "XML parse error: " + (description.empty() ? "unknown" : description));
+        throw VexaError::invalidFile(std::nullopt,
+                                     "XML parse error: " + (description.empty() ? "unknown" : description));
     }
-    return Activity::build(delegate.name ? *delegate.name : std::move(name), std::move(delegate.samples), delegate.laps,
-                           std::move(delegate.device), std::move(delegate.sport));
+    return Activity::build(delegate.name ? *delegate.name : std::move(name), std::move(delegate.samples),
+                           delegate.laps, std::move(delegate.device), std::move(delegate.sport));
 }
 
 } // namespace vexa::TrackXML

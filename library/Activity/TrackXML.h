@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Activity/Activity.h"
+#include "platform/format/XmlReader.h"
+
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Activity/Activity.h"
-#include "platform/format/XmlReader.h"
 
 namespace vexa {
 
@@ -19,7 +19,7 @@ namespace TrackXML {
 
 // Receives the events of one parse.
 class Delegate : public format::XmlReader::Handler {
-public:
+  public:
     std::vector<Activity::Sample> samples;
     std::vector<Date> laps;
     std::optional<std::string> name;
@@ -30,7 +30,7 @@ public:
     void characters(std::string_view data) override;
     void endElement(std::string_view qualifiedName, std::string_view localName) override;
 
-private:
+  private:
     void openPoint(double lat, double lon);
     void setChannel(ActivityMetric metric, std::string_view value);
     void endInPoint(std::string_view local, std::string_view value, std::string_view parent);

@@ -9,8 +9,9 @@ namespace vexa::test {
 namespace {
 
 std::uint16_t crc(const std::vector<std::uint8_t>& bytes) {
-    static constexpr std::uint16_t table[16] = {0x0000, 0xCC01, 0xD801, 0x1400, 0xF001, 0x3C00, 0x2800, 0xE401,
-                                                0xA001, 0x6C00, 0x7800, 0xB401, 0x5000, 0x9C01, 0x8801, 0x4400};
+    static constexpr std::uint16_t table[16] = {0x0000, 0xCC01, 0xD801, 0x1400, 0xF001, 0x3C00,
+                                                0x2800, 0xE401, 0xA001, 0x6C00, 0x7800, 0xB401,
+                                                0x5000, 0x9C01, 0x8801, 0x4400};
     std::uint16_t sum = 0;
     for (std::uint8_t byte : bytes) {
         std::uint16_t t = table[sum & 0xF];
@@ -24,7 +25,8 @@ std::uint16_t crc(const std::vector<std::uint8_t>& bytes) {
 }
 
 void putLittle(std::vector<std::uint8_t>& out, std::uint64_t value, unsigned width) {
-    for (unsigned i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    for (unsigned i = 0; i < width; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 } // namespace
@@ -54,7 +56,8 @@ void FITEncoder::define(std::uint8_t local, std::uint16_t global, std::vector<Fi
         putLittle(data_, global, 2);
     }
     data_.push_back(static_cast<std::uint8_t>(fields.size()));
-    for (const Field& field : fields) data_.insert(data_.end(), {field.number, field.size, field.baseType});
+    for (const Field& field : fields)
+        data_.insert(data_.end(), {field.number, field.size, field.baseType});
     Definition& definition = definitions_[local & 0x0F];
     definition = {fields, bigEndian, 0};
     if (developer) {
@@ -98,7 +101,9 @@ void FITEncoder::compressed(std::uint8_t local, std::uint8_t timeOffset, const s
     payload(local, values);
 }
 
-void FITEncoder::raw(const std::vector<std::uint8_t>& bytes) { data_.insert(data_.end(), bytes.begin(), bytes.end()); }
+void FITEncoder::raw(const std::vector<std::uint8_t>& bytes) {
+    data_.insert(data_.end(), bytes.begin(), bytes.end());
+}
 
 std::vector<std::uint8_t> FITEncoder::finish() const {
     std::vector<std::uint8_t> file;
@@ -107,7 +112,8 @@ std::vector<std::uint8_t> FITEncoder::finish() const {
     putLittle(file, 2195, 2);
     putLittle(file, data_.size(), 4);
     file.insert(file.end(), {'.', 'F', 'I', 'T'});
-    while (file.size() < headerSize_) file.push_back(0);
+    while (file.size() < headerSize_)
+        file.push_back(0);
     if (headerSize_ >= 14) {
         auto headerCrc = crc(std::vector<std::uint8_t>(file.begin(), file.begin() + 12));
         file[12] = static_cast<std::uint8_t>(headerCrc);

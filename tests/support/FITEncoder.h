@@ -10,7 +10,7 @@ namespace vexa::test {
 // Writes FIT files field by field, so tests and benchmarks can make exactly
 // the records they need, including malformed ones.
 class FITEncoder {
-public:
+  public:
     struct Field {
         std::uint8_t number;
         std::uint8_t size;
@@ -38,7 +38,7 @@ public:
     static std::uint64_t bits(float value);
     static std::uint64_t bits(double value);
 
-private:
+  private:
     struct Definition {
         std::vector<Field> fields;
         bool bigEndian = false;

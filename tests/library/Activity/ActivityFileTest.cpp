@@ -1,12 +1,11 @@
 #include "Activity/ActivityFile.h"
 
-#include <gtest/gtest.h>
-
-#include <fstream>
-
 #include "Project/VexaError.h"
 #include "support/FITEncoder.h"
 #include "support/Fixtures.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
 
 namespace vexa {
 namespace {
@@ -61,16 +60,17 @@ TEST(ActivityFileTest, FailuresNameTheFile) {
         EXPECT_EQ(errorOf(folder / name), std::string(name) + ": not a FIT, GPX or TCX file");
     }
 
-    write(folder / "one.gpx",
-          "<gpx><trk><trkseg><trkpt lat=\"45\" lon=\"7\"><time>2024-05-01T10:00:00Z</time></trkpt></trkseg></trk></gpx>");
+    write(folder / "one.gpx", "<gpx><trk><trkseg><trkpt lat=\"45\" "
+                              "lon=\"7\"><time>2024-05-01T10:00:00Z</time></trkpt></trkseg></trk></gpx>");
     EXPECT_EQ(errorOf(folder / "one.gpx"), "one.gpx: no recorded samples");
 
     test::FITEncoder sameSecond;
     sameSecond.define(0, 20, {{253, 4, 0x86}, {3, 1, 0x02}});
-    for (int i = 0; i < 5; ++i) sameSecond.data(0, {std::uint64_t(1000), std::uint64_t(100 + i)});
+    for (int i = 0; i < 5; ++i)
+        sameSecond.data(0, {std::uint64_t(1000), std::uint64_t(100 + i)});
     auto bytes = sameSecond.finish();
-    std::ofstream(folder / "same.fit", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                               static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(folder / "same.fit", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     EXPECT_EQ(errorOf(folder / "same.fit"), "same.fit: no recorded samples");
 
     write(folder / "empty.fit", "");

@@ -1,10 +1,9 @@
 #include "Activity/Activity.h"
 
-#include <gtest/gtest.h>
+#include "Telemetry/Geo.h"
 
 #include <cmath>
-
-#include "Telemetry/Geo.h"
+#include <gtest/gtest.h>
 
 namespace vexa {
 namespace {
@@ -14,14 +13,17 @@ constexpr double nan = Activity::missing;
 
 const Date base = Date(std::chrono::duration<double>(1714557600)); // 2024-05-01 10:00:00 UTC
 
-Date at(double seconds) { return base + std::chrono::duration<double>(seconds); }
+Date at(double seconds) {
+    return base + std::chrono::duration<double>(seconds);
+}
 
-Activity::Sample sample(double seconds, std::initializer_list<std::pair<M, double>> values = {}, double lat = nan,
-                        double lon = nan) {
+Activity::Sample sample(double seconds, std::initializer_list<std::pair<M, double>> values = {},
+                        double lat = nan, double lon = nan) {
     Activity::Sample s(at(seconds));
     s.lat = lat;
     s.lon = lon;
-    for (auto [metric, value] : values) s.setValue(metric, value);
+    for (auto [metric, value] : values)
+        s.setValue(metric, value);
     return s;
 }
 
@@ -30,9 +32,11 @@ Activity build(std::vector<Activity::Sample> samples, std::vector<Date> laps = {
 }
 
 // Rows one second apart heading north, `step` metres each.
-std::vector<Activity::Sample> northward(int count, double step, std::initializer_list<std::pair<M, double>> values = {}) {
+std::vector<Activity::Sample> northward(int count, double step,
+                                        std::initializer_list<std::pair<M, double>> values = {}) {
     std::vector<Activity::Sample> samples;
-    for (int i = 0; i < count; ++i) samples.push_back(sample(i, values, 45 + i * step / Geo::metresPerDegree, 7));
+    for (int i = 0; i < count; ++i)
+        samples.push_back(sample(i, values, 45 + i * step / Geo::metresPerDegree, 7));
     return samples;
 }
 
@@ -41,7 +45,8 @@ TEST(ActivityMetricTest, NamesAndRawValues) {
     EXPECT_EQ(shortName(M::altitude), "elevation");
     EXPECT_EQ(shortName(M::heartRate), "HR");
     EXPECT_EQ(title(M::grade), "Gradient");
-    for (M metric : allActivityMetrics) EXPECT_EQ(activityMetric(rawValue(metric)), metric);
+    for (M metric : allActivityMetrics)
+        EXPECT_EQ(activityMetric(rawValue(metric)), metric);
     EXPECT_EQ(activityMetric("HeartRate"), std::nullopt);
     EXPECT_EQ(activityMetric("elevation"), std::nullopt);
 }
@@ -58,7 +63,7 @@ TEST(ActivityTest, BuildOrdersMergesAndDropsEmptyChannels) {
         sample(2, {{M::power, 200}, {M::heartRate, nan}}),
         sample(1.0005, {{M::heartRate, nan}}, 46, 8), // merges into the row at 1 s
         sample(1, {{M::heartRate, 120}}),
-        sample(1.0005, {{M::heartRate, 125}}),          // same date: input order decides
+        sample(1.0005, {{M::heartRate, 125}}), // same date: input order decides
         sample(0, {{M::temperature, nan}}),
         sample(1.002, {{M::cadence, 90}}),
     });
@@ -95,14 +100,16 @@ TEST(ActivityTest, DistanceFromPositionsSkipsJumps) {
 
 TEST(ActivityTest, DistanceFromSpeedAddsNothingAcrossHoles) {
     std::vector<Activity::Sample> samples;
-    for (double t : {0, 1, 2, 14, 15}) samples.push_back(sample(t, {{M::speed, 10}}));
+    for (double t : {0, 1, 2, 14, 15})
+        samples.push_back(sample(t, {{M::speed, 10}}));
     auto activity = build(samples);
     EXPECT_EQ(activity.channels.at(M::distance), (std::vector<double>{0, 10, 20, 20, 30}));
     EXPECT_EQ(activity.channels.at(M::speed), (std::vector<double>(5, 10)));
 }
 
 TEST(ActivityTest, DerivedSpeedIsNeverNegative) {
-    auto activity = build({sample(0, {{M::distance, 100}}), sample(1, {{M::distance, 90}}), sample(2, {{M::distance, 80}})});
+    auto activity = build(
+        {sample(0, {{M::distance, 100}}), sample(1, {{M::distance, 90}}), sample(2, {{M::distance, 80}})});
     EXPECT_EQ(activity.channels.at(M::speed), (std::vector<double>{0, 0, 0}));
 }
 
@@ -113,15 +120,18 @@ TEST(ActivityTest, GradientOverTwentyMetresEachSide) {
     };
     for (Case c : {Case{0.5, 5}, Case{6, 40}, Case{-6, -40}}) {
         std::vector<Activity::Sample> samples;
-        for (int i = 0; i < 30; ++i) samples.push_back(sample(i, {{M::distance, 10.0 * i}, {M::altitude, c.rise * i}}));
+        for (int i = 0; i < 30; ++i)
+            samples.push_back(sample(i, {{M::distance, 10.0 * i}, {M::altitude, c.rise * i}}));
         auto activity = build(samples);
         const auto& grade = activity.channels.at(M::grade);
         // Rows whose smoothing window is whole on both run ends.
-        for (std::size_t i = 7; i <= 22; ++i) EXPECT_NEAR(grade[i], c.expected, 1e-9) << i;
+        for (std::size_t i = 7; i <= 22; ++i)
+            EXPECT_NEAR(grade[i], c.expected, 1e-9) << i;
     }
     // Rows whose window spans 8 m or less get nothing.
     std::vector<Activity::Sample> slow;
-    for (int i = 0; i < 10; ++i) slow.push_back(sample(i, {{M::distance, 0.5 * i}, {M::altitude, 100.0 + i}}));
+    for (int i = 0; i < 10; ++i)
+        slow.push_back(sample(i, {{M::distance, 0.5 * i}, {M::altitude, 100.0 + i}}));
     EXPECT_FALSE(build(slow).has(M::grade));
 }
 
@@ -135,7 +145,8 @@ TEST(ActivityTest, GradientOfAFallingDistanceMatchesARisingOne) {
     }
     const auto a = build(clean).channels.at(M::grade);
     const auto b = build(glitch).channels.at(M::grade);
-    for (std::size_t i = 0; i < 30; ++i) EXPECT_DOUBLE_EQ(a[i], b[i]) << i;
+    for (std::size_t i = 0; i < 30; ++i)
+        EXPECT_DOUBLE_EQ(a[i], b[i]) << i;
 }
 
 TEST(ActivityTest, ChannelsReadFromTheFileAreKept) {
@@ -155,18 +166,26 @@ TEST(ActivityTest, SamplingRule) {
         std::optional<double> expected;
     };
     const Case cases[] = {
-        {-0.1, 10, std::nullopt}, {std::nan(""), 10, std::nullopt},
-        {1, 10, 100},   {29, 10, 160},   {15, 10, std::nullopt}, {15, 60, 130},
-        {30.5, 10, 161}, {32.4, 10, 162}, {32.5, 10, std::nullopt},
+        {-0.1, 10, std::nullopt},
+        {std::nan(""), 10, std::nullopt},
+        {1, 10, 100},
+        {29, 10, 160},
+        {15, 10, std::nullopt},
+        {15, 60, 130},
+        {30.5, 10, 161},
+        {32.4, 10, 162},
+        {32.5, 10, std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(activity.value(M::heartRate, c.t, c.maxGap), c.expected) << c.t;
+    for (const Case& c : cases)
+        EXPECT_EQ(activity.value(M::heartRate, c.t, c.maxGap), c.expected) << c.t;
     EXPECT_EQ(activity.value(M::power, 1, 10), std::nullopt);
     EXPECT_EQ(activity.index(30.9), 1u);
     EXPECT_EQ(activity.index(100), 2u);
 }
 
 TEST(ActivityTest, PositionDecidesEachCoordinateAndNeedsBoth) {
-    auto activity = build({sample(0, {}, 45, 7), sample(1, {}, 46, nan), sample(2, {}, 47, 9), sample(20, {}, 48, nan)});
+    auto activity =
+        build({sample(0, {}, 45, 7), sample(1, {}, 46, nan), sample(2, {}, 47, 9), sample(20, {}, 48, nan)});
     auto near = activity.position(0.5, 10);
     ASSERT_TRUE(near);
     EXPECT_DOUBLE_EQ(near->lat, 45.5);
@@ -178,8 +197,8 @@ TEST(ActivityTest, PositionDecidesEachCoordinateAndNeedsBoth) {
 }
 
 TEST(ActivityTest, TotalsAndShift) {
-    auto activity = build({sample(0, {{M::distance, 10}}), sample(1, {{M::distance, 50}}), sample(2, {{M::distance, 40}}),
-                           sample(3, {{M::distance, nan}})});
+    auto activity = build({sample(0, {{M::distance, 10}}), sample(1, {{M::distance, 50}}),
+                           sample(2, {{M::distance, 40}}), sample(3, {{M::distance, nan}})});
     EXPECT_EQ(activity.totalDistance(), 40);
     auto moved = activity.shifted(-3600);
     EXPECT_EQ(moved.start, at(-3600));

@@ -1,18 +1,17 @@
 #include "Activity/FIT.h"
 
-#include <gtest/gtest.h>
+#include "Project/VexaError.h"
+#include "support/FITEncoder.h"
+#include "support/Fixtures.h"
 
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
-
-#include "Project/VexaError.h"
-#include "support/FITEncoder.h"
-#include "support/Fixtures.h"
 
 namespace vexa {
 namespace {
@@ -21,15 +20,17 @@ using test::FITEncoder;
 using Bytes = std::vector<std::uint8_t>;
 
 // Base types as stored in definitions.
-constexpr std::uint8_t tEnum = 0x00, tUint8 = 0x02, tSint8 = 0x01, tUint16 = 0x84, tSint32 = 0x85, tUint32 = 0x86,
-                       tString = 0x07, tFloat32 = 0x88, tUint8z = 0x0A;
+constexpr std::uint8_t tEnum = 0x00, tUint8 = 0x02, tSint8 = 0x01, tUint16 = 0x84, tSint32 = 0x85,
+                       tUint32 = 0x86, tString = 0x07, tFloat32 = 0x88, tUint8z = 0x0A;
 
 Bytes readAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-double fitSeconds(std::uint32_t fitTime) { return FIT::date(fitTime).time_since_epoch().count(); }
+double fitSeconds(std::uint32_t fitTime) {
+    return FIT::date(fitTime).time_since_epoch().count();
+}
 
 std::string decodeError(const Bytes& bytes) {
     try {
@@ -44,7 +45,8 @@ std::string decodeError(const Bytes& bytes) {
 FITEncoder heartRateRide(std::uint32_t first, int count) {
     FITEncoder fit;
     fit.define(0, 20, {{253, 4, tUint32}, {3, 1, tUint8}});
-    for (int i = 0; i < count; ++i) fit.data(0, {std::uint64_t(first + i), std::uint64_t(100 + i)});
+    for (int i = 0; i < count; ++i)
+        fit.data(0, {std::uint64_t(first + i), std::uint64_t(100 + i)});
     return fit;
 }
 
@@ -65,7 +67,8 @@ std::vector<CsvRow> recordListing(const std::string& file, double (*time)(const 
     while (std::getline(in, line)) {
         std::vector<std::string> cells;
         std::stringstream stream(line);
-        for (std::string cell; std::getline(stream, cell, ',');) cells.push_back(cell);
+        for (std::string cell; std::getline(stream, cell, ',');)
+            cells.push_back(cell);
         double t = time(cells[0]);
         if (!rows.empty() && rows.back().time == t)
             rows.back().cells = cells;
@@ -85,7 +88,9 @@ double pacificTime(const std::string& text) {
     return static_cast<double>(timegm(&tm)) + (zone == "PDT" ? 7 : 8) * 3600;
 }
 
-double fitTimeText(const std::string& text) { return fitSeconds(static_cast<std::uint32_t>(std::stoul(text))); }
+double fitTimeText(const std::string& text) {
+    return fitSeconds(static_cast<std::uint32_t>(std::stoul(text)));
+}
 
 // Compares an activity with a listing. The listing carries a missing value
 // forward from the row before, so a missing value here must match that; rows
@@ -164,7 +169,8 @@ TEST(FITTest, EveryRealFileReads) {
 TEST(FITTest, DamagedRealFilesKeepWhatPrecedesTheDamage) {
     auto whole = FIT::decode(readAll(test::sharedFixture("fit/Activity.fit")), "x");
     ASSERT_TRUE(whole);
-    for (const char* damaged : {"fit/activity-unexpected-eof.fit", "fit/activity-settings-corruptheader.fit"}) {
+    for (const char* damaged :
+         {"fit/activity-unexpected-eof.fit", "fit/activity-settings-corruptheader.fit"}) {
         auto activity = FIT::decode(readAll(test::sharedFixture(damaged)), "x");
         ASSERT_TRUE(activity) << damaged;
         EXPECT_EQ(activity->times, whole->times) << damaged;
@@ -200,7 +206,8 @@ TEST(FITTest, LyingSizesAndRandomBytesEndCleanly) {
     std::mt19937 random(7);
     for (int round = 0; round < 300; ++round) {
         Bytes damaged = real;
-        for (int k = 0; k < 8; ++k) damaged[14 + random() % (damaged.size() - 14)] = static_cast<std::uint8_t>(random());
+        for (int k = 0; k < 8; ++k)
+            damaged[14 + random() % (damaged.size() - 14)] = static_cast<std::uint8_t>(random());
         EXPECT_NO_THROW(FIT::decode(damaged, "x"));
     }
 }
@@ -209,7 +216,8 @@ TEST(FITTest, DefinitionThatLiesAboutItsFieldsStopsTheFile) {
     FITEncoder fit = heartRateRide(1000, 3);
     // 255 fields of 255 bytes each, then a record far shorter than that.
     fit.raw({0x41, 0, 0, 20, 0, 255});
-    for (int f = 0; f < 255; ++f) fit.raw({static_cast<std::uint8_t>(f), 255, tUint8});
+    for (int f = 0; f < 255; ++f)
+        fit.raw({static_cast<std::uint8_t>(f), 255, tUint8});
     fit.raw({0x01, 1, 2, 3});
     auto activity = FIT::decode(fit.finish(), "x");
     ASSERT_TRUE(activity);
@@ -246,7 +254,8 @@ TEST(FITTest, ChainedFilesAreReadEachWithItsOwnDefinitions) {
     undefinedUse.raw({0x00, 0xE8, 0x07, 0, 0, 99});
     Bytes tail = undefinedUse.finish();
     withUndefined.insert(withUndefined.end(), tail.begin(), tail.end());
-    withUndefined.insert(withUndefined.end(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}); // a bad third header
+    withUndefined.insert(withUndefined.end(),
+                         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}); // a bad third header
     auto firstOnly = FIT::decode(withUndefined, "x");
     ASSERT_TRUE(firstOnly);
     EXPECT_EQ(firstOnly->count(), 3u);
@@ -257,17 +266,34 @@ TEST(FITTest, ChainedFilesAreReadEachWithItsOwnDefinitions) {
 TEST(FITTest, RecordFieldsConvertToChannels) {
     FITEncoder fit;
     fit.define(0, 20,
-               {{253, 4, tUint32}, {0, 4, tSint32}, {1, 4, tSint32}, {2, 2, tUint16}, {78, 4, tUint32},
-                {6, 2, tUint16}, {5, 4, tUint32}, {3, 1, tUint8}, {4, 1, tUint8}, {53, 1, tUint8},
-                {7, 2, tUint16}, {9, 2, 0x83}, {13, 1, tSint8}});
-    fit.data(0, {std::uint64_t(1000), FITEncoder::bits(std::int64_t(536870912)), FITEncoder::bits(std::int64_t(-1073741824)),
-                 std::uint64_t(2600), std::uint64_t(12500), std::uint64_t(8500), std::uint64_t(123456),
-                 std::uint64_t(150), std::uint64_t(85), std::uint64_t(64), std::uint64_t(250),
-                 FITEncoder::bits(std::int64_t(-350)), FITEncoder::bits(std::int64_t(-5))});
-    fit.define(1, 20, {{253, 4, tUint32}, {0, 4, tSint32}, {2, 2, tUint16}, {3, 1, tUint8}, {6, 2, tUint16},
-                       {53, 1, tUint8}, {10, 1, tUint8z}});
-    fit.data(1, {std::uint64_t(1001), std::uint64_t(0), std::uint64_t(2600), std::uint64_t(255), std::uint64_t(0xFFFF),
-                 std::uint64_t(64), std::uint64_t(0)});
+               {{253, 4, tUint32},
+                {0, 4, tSint32},
+                {1, 4, tSint32},
+                {2, 2, tUint16},
+                {78, 4, tUint32},
+                {6, 2, tUint16},
+                {5, 4, tUint32},
+                {3, 1, tUint8},
+                {4, 1, tUint8},
+                {53, 1, tUint8},
+                {7, 2, tUint16},
+                {9, 2, 0x83},
+                {13, 1, tSint8}});
+    fit.data(0, {std::uint64_t(1000), FITEncoder::bits(std::int64_t(536870912)),
+                 FITEncoder::bits(std::int64_t(-1073741824)), std::uint64_t(2600), std::uint64_t(12500),
+                 std::uint64_t(8500), std::uint64_t(123456), std::uint64_t(150), std::uint64_t(85),
+                 std::uint64_t(64), std::uint64_t(250), FITEncoder::bits(std::int64_t(-350)),
+                 FITEncoder::bits(std::int64_t(-5))});
+    fit.define(1, 20,
+               {{253, 4, tUint32},
+                {0, 4, tSint32},
+                {2, 2, tUint16},
+                {3, 1, tUint8},
+                {6, 2, tUint16},
+                {53, 1, tUint8},
+                {10, 1, tUint8z}});
+    fit.data(1, {std::uint64_t(1001), std::uint64_t(0), std::uint64_t(2600), std::uint64_t(255),
+                 std::uint64_t(0xFFFF), std::uint64_t(64), std::uint64_t(0)});
     fit.define(2, 20, {{0, 4, tSint32}, {1, 4, tSint32}}); // no timestamp: no sample
     fit.data(2, {std::uint64_t(5), std::uint64_t(5)});
     auto activity = FIT::decode(fit.finish(), "x");
@@ -277,14 +303,14 @@ TEST(FITTest, RecordFieldsConvertToChannels) {
     EXPECT_DOUBLE_EQ(activity->lon[0], -90.0);
     EXPECT_TRUE(std::isnan(activity->lat[1]) && std::isnan(activity->lon[1])); // latitude without longitude
     auto at = [&](ActivityMetric m, std::size_t row) { return activity->channels.at(m)[row]; };
-    EXPECT_DOUBLE_EQ(at(ActivityMetric::altitude, 0), 2000);   // enhanced wins
-    EXPECT_DOUBLE_EQ(at(ActivityMetric::altitude, 1), 20);     // plain altitude alone
+    EXPECT_DOUBLE_EQ(at(ActivityMetric::altitude, 0), 2000); // enhanced wins
+    EXPECT_DOUBLE_EQ(at(ActivityMetric::altitude, 1), 20);   // plain altitude alone
     EXPECT_DOUBLE_EQ(at(ActivityMetric::speed, 0), 8.5);
     EXPECT_DOUBLE_EQ(at(ActivityMetric::distance, 0), 1234.56);
     EXPECT_DOUBLE_EQ(at(ActivityMetric::heartRate, 0), 150);
     EXPECT_TRUE(std::isnan(at(ActivityMetric::heartRate, 1))); // 255 is invalid
     EXPECT_DOUBLE_EQ(at(ActivityMetric::cadence, 0), 85.5);
-    EXPECT_TRUE(std::isnan(at(ActivityMetric::cadence, 1)));   // fraction alone
+    EXPECT_TRUE(std::isnan(at(ActivityMetric::cadence, 1))); // fraction alone
     EXPECT_DOUBLE_EQ(at(ActivityMetric::power, 0), 250);
     EXPECT_DOUBLE_EQ(at(ActivityMetric::grade, 0), -3.5);
     EXPECT_DOUBLE_EQ(at(ActivityMetric::temperature, 0), -5);
@@ -334,7 +360,7 @@ TEST(FITTest, CompressedTimestampsFollowTheLastFullOne) {
     fit.define(0, 20, {{253, 4, tUint32}, {3, 1, tUint8}});
     fit.define(1, 20, {{3, 1, tUint8}});
     fit.data(0, {std::uint64_t(1000), std::uint64_t(90)});
-    fit.compressed(1, 3, {std::uint64_t(91)});  // 992 + 3, rolled over: 1027
+    fit.compressed(1, 3, {std::uint64_t(91)}); // 992 + 3, rolled over: 1027
     fit.data(0, {std::uint64_t(1000), std::uint64_t(92)});
     fit.compressed(1, 12, {std::uint64_t(93)}); // 992 + 12 = 1004
     std::vector<std::uint32_t> times;
@@ -345,7 +371,8 @@ TEST(FITTest, CompressedTimestampsFollowTheLastFullOne) {
 TEST(FITTest, DeveloperFieldsAreSkipped) {
     FITEncoder fit;
     fit.define(0, 20, {{253, 4, tUint32}, {3, 1, tUint8}}, false, {3, 5});
-    for (std::uint32_t t = 0; t < 3; ++t) fit.data(0, {std::uint64_t(1000 + t), std::uint64_t(120 + t)});
+    for (std::uint32_t t = 0; t < 3; ++t)
+        fit.data(0, {std::uint64_t(1000 + t), std::uint64_t(120 + t)});
     auto activity = FIT::decode(fit.finish(), "x");
     ASSERT_TRUE(activity);
     EXPECT_EQ(activity->channels.at(ActivityMetric::heartRate), (std::vector<double>{120, 121, 122}));
@@ -396,7 +423,8 @@ TEST(FITTest, DeviceAndSportComeFromTheirMessages) {
 TEST(FITTest, LapsBecomeMarks) {
     FITEncoder fit = heartRateRide(1000, 10);
     fit.define(3, 19, {{2, 4, tUint32}});
-    for (std::uint64_t start : {1000u, 1005u, 1003u}) fit.data(3, {start});
+    for (std::uint64_t start : {1000u, 1005u, 1003u})
+        fit.data(3, {start});
     EXPECT_EQ(FIT::decode(fit.finish(), "x")->laps, (std::vector<double>{3, 5}));
 }
 

@@ -1,13 +1,12 @@
 #include "Activity/TrackXML.h"
 
-#include <gtest/gtest.h>
+#include "Project/VexaError.h"
+#include "support/Fixtures.h"
 
 #include <cmath>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
-
-#include "Project/VexaError.h"
-#include "support/Fixtures.h"
 
 namespace vexa {
 namespace {
@@ -17,17 +16,22 @@ std::string readText(const std::string& relative) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-double since1970(Date date) { return date.time_since_epoch().count(); }
+double since1970(Date date) {
+    return date.time_since_epoch().count();
+}
 
 std::string gpx(const std::string& body, const std::string& gpxAttributes = "") {
     return "<?xml version=\"1.0\"?><gpx version=\"1.1\"" + gpxAttributes + ">" + body + "</gpx>";
 }
 
-std::string trkpt(const std::string& time, const std::string& inner = "", const std::string& position = " lat=\"1\" lon=\"2\"") {
+std::string trkpt(const std::string& time, const std::string& inner = "",
+                  const std::string& position = " lat=\"1\" lon=\"2\"") {
     return "<trkpt" + position + "><time>" + time + "</time>" + inner + "</trkpt>";
 }
 
-std::string track(const std::string& points) { return "<trk><trkseg>" + points + "</trkseg></trk>"; }
+std::string track(const std::string& points) {
+    return "<trk><trkseg>" + points + "</trkseg></trk>";
+}
 
 TEST(TrackXMLTest, TcxFileReadsLapsChannelsAndSport) {
     auto activity = TrackXML::decode(readText("tcx/test.tcx"), "fallback");
@@ -57,8 +61,14 @@ TEST(TrackXMLTest, GpxFilesReadTheirTracks) {
     using M = ActivityMetric;
     const Case cases[] = {
         {"gpx/track_with_speed.gpx", 3, {M::speed, M::distance, M::altitude, M::grade}, std::nullopt},
-        {"gpx/track-with-empty-segment.gpx", 9, {M::speed, M::distance, M::altitude, M::grade}, "TC2 to GPX11 XSLT stylesheet"},
-        {"gpx/cerknicko-jezero.gpx", 0, {M::speed, M::distance, M::altitude, M::grade}, "GPSBabel - http://www.gpsbabel.org"},
+        {"gpx/track-with-empty-segment.gpx",
+         9,
+         {M::speed, M::distance, M::altitude, M::grade},
+         "TC2 to GPX11 XSLT stylesheet"},
+        {"gpx/cerknicko-jezero.gpx",
+         0,
+         {M::speed, M::distance, M::altitude, M::grade},
+         "GPSBabel - http://www.gpsbabel.org"},
         {"gpx/gpx_with_garmin_extension.gpx", 0, {}, std::nullopt}, // waypoints only
         {"gpx/unicode_with_bom.gpx", 0, {}, std::nullopt},
     };
@@ -80,14 +90,16 @@ TEST(TrackXMLTest, GpxFilesReadTheirTracks) {
     }
     auto speeds = TrackXML::decode(readText("gpx/track_with_speed.gpx"), "x");
     EXPECT_EQ(speeds->channels.at(M::speed), (std::vector<double>{1.2, 2.2, 3.2}));
-    EXPECT_EQ(TrackXML::decode(readText("gpx/track-with-empty-segment.gpx"), "x")->name, "2013-07-06T14:59:00Z");
+    EXPECT_EQ(TrackXML::decode(readText("gpx/track-with-empty-segment.gpx"), "x")->name,
+              "2013-07-06T14:59:00Z");
 }
 
 TEST(TrackXMLTest, PointsNeedAZonedTime) {
-    auto activity = TrackXML::decode(gpx(track(trkpt("2024-05-01T10:00:00Z") + trkpt("2024-05-01T10:00:01.500Z") +
-                                               trkpt("2024-05-01T12:00:02+02:00") + trkpt("2024-05-01T10:00:03") +
-                                               trkpt("2024-05-01 10:00:04Z") + "<trkpt lat=\"1\" lon=\"2\"/>")),
-                                     "x");
+    auto activity =
+        TrackXML::decode(gpx(track(trkpt("2024-05-01T10:00:00Z") + trkpt("2024-05-01T10:00:01.500Z") +
+                                   trkpt("2024-05-01T12:00:02+02:00") + trkpt("2024-05-01T10:00:03") +
+                                   trkpt("2024-05-01 10:00:04Z") + "<trkpt lat=\"1\" lon=\"2\"/>")),
+                         "x");
     ASSERT_TRUE(activity);
     EXPECT_EQ(activity->times, (std::vector<double>{0, 1.5, 2}));
     EXPECT_DOUBLE_EQ(since1970(activity->start), 1714557600);
@@ -97,9 +109,9 @@ TEST(TrackXMLTest, ChannelsFromPrefixedAndCapitalisedElements) {
     const std::string inner =
         "<ele>100</ele><extensions><a:b:HR>150</a:b:HR><gpxtpx:cad>80</gpxtpx:cad><power>200</power>"
         "<ns3:atemp> 21.5\n</ns3:atemp><Speed>5</Speed></extensions>";
-    auto activity = TrackXML::decode(
-        gpx(track(trkpt("2024-05-01T10:00:00Z", inner) + trkpt("2024-05-01T10:00:01Z", "<ele>101</ele><ele></ele>"))),
-        "x");
+    auto activity = TrackXML::decode(gpx(track(trkpt("2024-05-01T10:00:00Z", inner) +
+                                               trkpt("2024-05-01T10:00:01Z", "<ele>101</ele><ele></ele>"))),
+                                     "x");
     ASSERT_TRUE(activity);
     using M = ActivityMetric;
     EXPECT_EQ(activity->channels.at(M::heartRate)[0], 150);
@@ -113,11 +125,13 @@ TEST(TrackXMLTest, ChannelsFromPrefixedAndCapitalisedElements) {
 
 TEST(TrackXMLTest, TcxTrackpointsExtensionsAndCreator) {
     const std::string tcx =
-        "<TrainingCenterDatabase><Activities><Activity Sport=\"Biking\"><Lap StartTime=\"2024-05-01T10:00:05Z\">"
+        "<TrainingCenterDatabase><Activities><Activity Sport=\"Biking\"><Lap "
+        "StartTime=\"2024-05-01T10:00:05Z\">"
         "<Track><Trackpoint><Time>2024-05-01T10:00:00Z</Time><HeartRateBpm><Value>120</Value></HeartRateBpm>"
         "<Cadence><Value>99</Value></Cadence>"
         "<Extensions><ns3:TPX><ns3:Speed>7.5</ns3:Speed><ns3:Watts>210</ns3:Watts></ns3:TPX></Extensions>"
-        "</Trackpoint><Trackpoint><Time>2024-05-01T10:00:10Z</Time><Position><LatitudeDegrees>45.5</LatitudeDegrees>"
+        "</Trackpoint><Trackpoint><Time>2024-05-01T10:00:10Z</Time><Position><LatitudeDegrees>45.5</"
+        "LatitudeDegrees>"
         "<LongitudeDegrees>7.25</LongitudeDegrees></Position><Cadence>90</Cadence></Trackpoint></Track></Lap>"
         "<Creator><Name>Edge 1040</Name></Creator></Activity></Activities></TrainingCenterDatabase>";
     auto activity = TrackXML::decode(tcx, "Evening Loop");
@@ -136,28 +150,35 @@ TEST(TrackXMLTest, TcxTrackpointsExtensionsAndCreator) {
     EXPECT_TRUE(std::isnan(activity->channels.at(M::cadence)[0])); // Value outside HeartRateBpm
     EXPECT_EQ(activity->channels.at(M::cadence)[1], 90);
 
-    auto emptyCreator = TrackXML::decode(
-        "<gpx creator=\"Watch\"><trk><trkseg>" + trkpt("2024-05-01T10:00:00Z") + "</trkseg></trk>"
-        "<creator><name></name></creator></gpx>", "x");
+    auto emptyCreator =
+        TrackXML::decode("<gpx creator=\"Watch\"><trk><trkseg>" + trkpt("2024-05-01T10:00:00Z") +
+                             "</trkseg></trk>"
+                             "<creator><name></name></creator></gpx>",
+                         "x");
     EXPECT_EQ(emptyCreator->device, std::nullopt);
 }
 
 TEST(TrackXMLTest, NameDeviceAndSportOfAGpx) {
-    const std::string body = "<metadata><name>Morning</name></metadata><trk><name>Later</name><type>cycling</type>"
-                             "<trkseg>" + trkpt("2024-05-01T10:00:00Z", "<name>point</name>") + "</trkseg></trk>";
+    const std::string body =
+        "<metadata><name>Morning</name></metadata><trk><name>Later</name><type>cycling</type>"
+        "<trkseg>" +
+        trkpt("2024-05-01T10:00:00Z", "<name>point</name>") + "</trkseg></trk>";
     auto named = TrackXML::decode(gpx(body, " creator=\"\""), "fallback");
     EXPECT_EQ(named->name, "Morning");
     EXPECT_EQ(named->sport, "cycling");
     EXPECT_EQ(named->device, std::nullopt);
-    auto unnamed = TrackXML::decode(gpx("<trk><name> </name>" + track(trkpt("2024-05-01T10:00:00Z")).substr(5)), "fallback");
+    auto unnamed = TrackXML::decode(
+        gpx("<trk><name> </name>" + track(trkpt("2024-05-01T10:00:00Z")).substr(5)), "fallback");
     EXPECT_EQ(unnamed->name, "fallback");
-    auto upperAttributes = TrackXML::decode(gpx(track(trkpt("2024-05-01T10:00:00Z", "", " LAT=\"1\" lon=\"2\""))), "x");
+    auto upperAttributes =
+        TrackXML::decode(gpx(track(trkpt("2024-05-01T10:00:00Z", "", " LAT=\"1\" lon=\"2\""))), "x");
     EXPECT_TRUE(std::isnan(upperAttributes->lat[0]));
 }
 
 TEST(TrackXMLTest, MalformedDocumentsFailWithTheParserText) {
-    for (const std::string& document : std::vector<std::string>{"", "not xml at all", "<gpx><trk></gpx>",
-                                       gpx(track(trkpt("2024-05-01T10:00:00Z"))).substr(0, 60)}) {
+    for (const std::string& document :
+         std::vector<std::string>{"", "not xml at all", "<gpx><trk></gpx>",
+                                  gpx(track(trkpt("2024-05-01T10:00:00Z"))).substr(0, 60)}) {
         try {
             TrackXML::decode(document, "x");
             ADD_FAILURE() << document;
@@ -169,8 +190,9 @@ TEST(TrackXMLTest, MalformedDocumentsFailWithTheParserText) {
         }
     }
     // An entity expansion bomb is refused rather than expanded.
-    const std::string bomb = "<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY a \"aaaaaaaaaa\">"
-                             "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]><gpx><trk><name>&b;</name></trk></gpx>";
+    const std::string bomb =
+        "<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY a \"aaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]><gpx><trk><name>&b;</name></trk></gpx>";
     EXPECT_THROW(TrackXML::decode(bomb, "x"), VexaError);
 }
 
