@@ -42,6 +42,10 @@ std::vector<float> tone(int frames, double hz) {
 
 } // namespace
 
+// libx265 3.5 keeps a few frame-filter buffers past encoder close; that is
+// its own leak, not ours. Weak, so another test file may say the same.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
 TEST(Writer, WritesH264HighWithBT709TagsAndSound) {
     test::TemporaryFolder folder;
     const auto file = folder / "out.mp4";
