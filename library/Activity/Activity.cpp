@@ -3,6 +3,7 @@
 #include "Telemetry/Geo.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vexa {
@@ -32,13 +33,77 @@ double seconds(Date date, Date start) {
     return (date - start).count();
 }
 
-// Distance columns are cumulative, so within a run of finite values they
-// normally never fall; that lets the gradient windows slide instead of search.
-bool rises(const std::vector<double>& distance) {
-    for (std::size_t i = 1; i < distance.size(); ++i)
-        if (finite(distance[i - 1]) && finite(distance[i]) && distance[i] < distance[i - 1]) return false;
-    return true;
-}
+// Minima and maxima of a distance column over ranges of rows, to find where a
+// gradient window ends in logarithmic time. A plain walk would be quadratic
+// over a long standstill, where every row lies within the window.
+class DistanceExtremes {
+  public:
+    explicit DistanceExtremes(const std::vector<double>& distance) {
+        const std::size_t n = distance.size();
+        while (size_ < n)
+            size_ *= 2;
+        // A row without a distance closes a window from either side.
+        lo_.assign(2 * size_, std::numeric_limits<double>::infinity());
+        hi_.assign(2 * size_, -std::numeric_limits<double>::infinity());
+        for (std::size_t i = 0; i < n; ++i) {
+            lo_[size_ + i] = finite(distance[i]) ? distance[i] : -std::numeric_limits<double>::infinity();
+            hi_[size_ + i] = finite(distance[i]) ? distance[i] : std::numeric_limits<double>::infinity();
+        }
+        for (std::size_t node = size_ - 1; node > 0; --node) {
+            lo_[node] = std::min(lo_[2 * node], lo_[2 * node + 1]);
+            hi_[node] = std::max(hi_[2 * node], hi_[2 * node + 1]);
+        }
+    }
+
+    // The last row before `end` whose distance is below `limit` or missing.
+    std::optional<std::size_t> lastBelow(std::size_t end, double limit) const {
+        std::size_t l = size_;
+        std::size_t r = size_ + end;
+        std::array<std::size_t, 64> lefts;
+        std::size_t leftCount = 0;
+        for (; l < r; l /= 2, r /= 2) {
+            if (l & 1) lefts[leftCount++] = l++;
+            if (r & 1)
+                if (lo_[--r] < limit)
+                    return descend(r, [&](std::size_t a, std::size_t b) { return lo_[b] < limit ? b : a; });
+        }
+        while (leftCount > 0)
+            if (std::size_t node = lefts[--leftCount]; lo_[node] < limit)
+                return descend(node, [&](std::size_t a, std::size_t b) { return lo_[b] < limit ? b : a; });
+        return std::nullopt;
+    }
+
+    // The first row from `begin` on whose distance is above `limit` or missing.
+    std::optional<std::size_t> firstAbove(std::size_t begin, double limit) const {
+        std::size_t l = size_ + begin;
+        std::size_t r = 2 * size_;
+        std::array<std::size_t, 64> rights;
+        std::size_t rightCount = 0;
+        for (; l < r; l /= 2, r /= 2) {
+            if (l & 1)
+                if (hi_[l++] > limit)
+                    return descend(l - 1,
+                                   [&](std::size_t a, std::size_t b) { return hi_[a] > limit ? a : b; });
+            if (r & 1) rights[rightCount++] = --r;
+        }
+        while (rightCount > 0)
+            if (std::size_t node = rights[--rightCount]; hi_[node] > limit)
+                return descend(node, [&](std::size_t a, std::size_t b) { return hi_[a] > limit ? a : b; });
+        return std::nullopt;
+    }
+
+  private:
+    // Walks from a matching node down to the matching leaf `pick` prefers.
+    template <class Pick> std::size_t descend(std::size_t node, Pick pick) const {
+        while (node < size_)
+            node = pick(2 * node, 2 * node + 1);
+        return node - size_;
+    }
+
+    std::size_t size_ = 1;
+    std::vector<double> lo_;
+    std::vector<double> hi_;
+};
 
 } // namespace
 
@@ -179,25 +244,15 @@ std::vector<double> Activity::derivedGrade(const std::vector<double>& altitude,
     }
 
     std::vector<double> grade(n, missing);
-    const bool sliding = rises(distance);
-    std::size_t j = 0;
-    std::size_t k = 0;
+    const DistanceExtremes extremes(distance);
     for (std::size_t i = 0; i < n; ++i) {
         if (!finite(distance[i])) continue;
-        if (sliding) {
-            // While the distance rises both window ends only move forward.
-            if (i == 0 || !finite(distance[i - 1])) j = i;
-            while (distance[i] - distance[j] > gradeHalfRun)
-                ++j;
-            k = std::max(k, i);
-        } else {
-            j = i;
-            while (j > 0 && finite(distance[j - 1]) && distance[i] - distance[j - 1] <= gradeHalfRun)
-                --j;
-            k = i;
-        }
-        while (k + 1 < n && finite(distance[k + 1]) && distance[k + 1] - distance[i] <= gradeHalfRun)
-            ++k;
+        // The run reaches back and ahead over rows with a distance no more than
+        // 20 m from this row's, stopping at the first row that is not.
+        auto before = extremes.lastBelow(i, distance[i] - gradeHalfRun);
+        auto after = extremes.firstAbove(i + 1, distance[i] + gradeHalfRun);
+        const std::size_t j = before ? *before + 1 : 0;
+        const std::size_t k = after ? *after - 1 : n - 1;
         if (!finite(smoothed[i])) continue;
         double run = distance[k] - distance[j];
         if (run > gradeMinRun && finite(smoothed[j]) && finite(smoothed[k]))

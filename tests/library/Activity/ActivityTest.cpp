@@ -135,18 +135,33 @@ TEST(ActivityTest, GradientOverTwentyMetresEachSide) {
     EXPECT_FALSE(build(slow).has(M::grade));
 }
 
-TEST(ActivityTest, GradientOfAFallingDistanceMatchesARisingOne) {
-    // A distance that steps back once takes the searching path; values where it
-    // rises must agree with a clean climb.
-    std::vector<Activity::Sample> clean, glitch;
+TEST(ActivityTest, GradientWindowsStopAtHolesAndFallingDistances) {
+    std::vector<Activity::Sample> samples;
     for (int i = 0; i < 40; ++i) {
-        clean.push_back(sample(i, {{M::distance, 10.0 * i}, {M::altitude, 0.3 * i}}));
-        glitch.push_back(sample(i, {{M::distance, i == 39 ? 0 : 10.0 * i}, {M::altitude, 0.3 * i}}));
+        double distance = i == 20 ? nan : i == 30 ? 0 : 10.0 * i;
+        samples.push_back(sample(i, {{M::distance, distance}, {M::altitude, 0.3 * i}}));
     }
-    const auto a = build(clean).channels.at(M::grade);
-    const auto b = build(glitch).channels.at(M::grade);
-    for (std::size_t i = 0; i < 30; ++i)
-        EXPECT_DOUBLE_EQ(a[i], b[i]) << i;
+    const auto grade = build(samples).channels.at(M::grade);
+    EXPECT_NEAR(grade[10], 3, 1e-9);
+    // Row 21 starts a run after the hole: its window reaches only forward, 20 m.
+    EXPECT_NEAR(grade[21], 100 * (0.3 * 2) / 20, 1e-9);
+    // Row 29's window ends before the distance falls back to 0 at row 30.
+    EXPECT_NEAR(grade[29], 100 * (0.3 * 2) / 20, 1e-9);
+    EXPECT_TRUE(std::isnan(grade[20]));
+    // Row 30 (distance 0) reaches back over every larger distance up to the
+    // hole: a run of -210 m gives nothing.
+    EXPECT_TRUE(std::isnan(grade[30]));
+}
+
+// A long standstill puts every row inside every window; finding the window
+// ends must not walk the rows (this would take hours if it did).
+TEST(ActivityTest, GradientOverALongStandstillStaysFast) {
+    std::vector<Activity::Sample> samples;
+    for (int i = 0; i < 200000; ++i)
+        samples.push_back(
+            sample(i, {{M::distance, i == 0 ? 50.0 : 40.0}, {M::altitude, 100}, {M::speed, 0}}));
+    auto activity = build(samples);
+    EXPECT_FALSE(activity.has(M::grade));
 }
 
 TEST(ActivityTest, ChannelsReadFromTheFileAreKept) {
