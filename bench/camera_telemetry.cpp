@@ -2,6 +2,11 @@
 // track (3600 samples, GPS5 at 18 Hz, ACCL and GYRO at 200 Hz) and the 10 Hz
 // series built from it. Target: extraction under 100 ms on one core, with the
 // heap never holding more than twice the decoded values.
+#include "Telemetry/CameraTelemetry.h"
+#include "Telemetry/TelemetrySeries.h"
+#include "support/CameraClip.h"
+#include "support/Fixtures.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,11 +16,6 @@
 #include <malloc.h>
 #include <new>
 #include <vector>
-
-#include "Telemetry/CameraTelemetry.h"
-#include "Telemetry/TelemetrySeries.h"
-#include "support/CameraClip.h"
-#include "support/Fixtures.h"
 
 namespace {
 
@@ -41,10 +41,11 @@ void release(void* pointer) {
     std::free(block);
 }
 
-double milliseconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
-template <typename F>
-double fastestOf(int runs, F&& body) {
+template <typename F> double fastestOf(int runs, F&& body) {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -56,12 +57,24 @@ double fastestOf(int runs, F&& body) {
 
 } // namespace
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* pointer) noexcept { release(pointer); }
-void operator delete[](void* pointer) noexcept { release(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { release(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { release(pointer); }
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void operator delete(void* pointer) noexcept {
+    release(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+    release(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+    release(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept {
+    release(pointer);
+}
 
 int main() {
     vexa::test::TemporaryFolder folder;
@@ -74,7 +87,8 @@ int main() {
     options.motionRate = 200;
     const auto writeStart = std::chrono::steady_clock::now();
     const auto file = vexa::test::writeCameraClip(folder.path(), options).front();
-    std::printf("wrote a one-hour movie (%.1f MB) in %.0f ms\n", double(std::filesystem::file_size(file)) / 1e6,
+    std::printf("wrote a one-hour movie (%.1f MB) in %.0f ms\n",
+                double(std::filesystem::file_size(file)) / 1e6,
                 milliseconds(std::chrono::steady_clock::now() - writeStart));
 
     std::optional<vexa::Telemetry> telemetry;
@@ -85,8 +99,9 @@ int main() {
     // Cold: every run gets fresh pages from the kernel, whose first touch this
     // machine charges heavily; the touch alone is timed for comparison.
     const double coldMs = fastestOf(5, extract);
-    const std::size_t outputBytes = telemetry->gps.capacity() * sizeof(vexa::GPSPoint) +
-                                    (telemetry->accel.capacity() + telemetry->gyro.capacity()) * sizeof(vexa::MotionSample);
+    const std::size_t outputBytes =
+        telemetry->gps.capacity() * sizeof(vexa::GPSPoint) +
+        (telemetry->accel.capacity() + telemetry->gyro.capacity()) * sizeof(vexa::MotionSample);
     const double touchMs = fastestOf(5, [&] {
         std::vector<char> pages(outputBytes);
         std::memset(pages.data(), 1, pages.size());
@@ -99,14 +114,16 @@ int main() {
     std::printf("extract -> %zu GPS, %zu accel, %zu gyro (%.1f MB of rows)\n", telemetry->gps.size(),
                 telemetry->accel.size(), telemetry->gyro.size(), double(outputBytes) / 1e6);
     std::printf("extract, warm heap: %.1f ms (fastest of 5; target < 100 ms on one core)\n", warmMs);
-    std::printf("extract, fresh pages: %.1f ms, of which first touch of the rows' pages alone: %.1f ms\n", coldMs, touchMs);
+    std::printf("extract, fresh pages: %.1f ms, of which first touch of the rows' pages alone: %.1f ms\n",
+                coldMs, touchMs);
 
     telemetry.reset();
     const std::size_t baseline = liveBytes.load();
     peakBytes = baseline;
     telemetry = vexa::CameraTelemetry::extract(file, 0);
-    const double decoded = double(telemetry->gps.size() * sizeof(vexa::GPSPoint) +
-                                  (telemetry->accel.size() + telemetry->gyro.size()) * sizeof(vexa::MotionSample));
+    const double decoded =
+        double(telemetry->gps.size() * sizeof(vexa::GPSPoint) +
+               (telemetry->accel.size() + telemetry->gyro.size()) * sizeof(vexa::MotionSample));
     const double peak = double(peakBytes.load() - baseline);
     std::printf("memory: peak %.1f MB for %.1f MB of decoded values (%.2fx; target <= 2x)\n", peak / 1e6,
                 decoded / 1e6, peak / decoded);

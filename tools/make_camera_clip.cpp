@@ -4,13 +4,13 @@
 //   make_camera_clip <folder> [--duration s] [--chapter s] [--fps n[/d]]
 //                    [--size WxH] [--speed m/s] [--lean degrees] [--recording n]
 //                    [--no-video]
+#include "support/CameraClip.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
-
-#include "support/CameraClip.h"
 
 namespace {
 
@@ -36,14 +36,19 @@ int main(int argc, char** argv) {
             }
             if (i + 1 >= argc) return usage();
             const std::string value = argv[++i];
-            if (flag == "--duration") options.duration = std::stod(value);
-            else if (flag == "--chapter") options.chapterDuration = std::stod(value);
-            else if (flag == "--speed") options.speed = std::stod(value);
-            else if (flag == "--recording") options.recordingNumber = std::stoi(value);
+            if (flag == "--duration")
+                options.duration = std::stod(value);
+            else if (flag == "--chapter")
+                options.chapterDuration = std::stod(value);
+            else if (flag == "--speed")
+                options.speed = std::stod(value);
+            else if (flag == "--recording")
+                options.recordingNumber = std::stoi(value);
             else if (flag == "--fps") {
                 const auto slash = value.find('/');
                 options.frameRateNumerator = std::stoi(value.substr(0, slash));
-                options.frameRateDenominator = slash == std::string::npos ? 1 : std::stoi(value.substr(slash + 1));
+                options.frameRateDenominator =
+                    slash == std::string::npos ? 1 : std::stoi(value.substr(slash + 1));
             } else if (flag == "--size") {
                 const auto x = value.find('x');
                 if (x == std::string::npos) return usage();
@@ -52,13 +57,16 @@ int main(int argc, char** argv) {
             } else if (flag == "--lean") {
                 // Swings from side to side every 8 s.
                 const double amplitude = std::stod(value);
-                options.leanDegrees = [amplitude](double t) { return amplitude * std::sin(t * 2 * 3.14159265358979 / 8); };
+                options.leanDegrees = [amplitude](double t) {
+                    return amplitude * std::sin(t * 2 * 3.14159265358979 / 8);
+                };
             } else {
                 return usage();
             }
         }
         std::filesystem::create_directories(folder);
-        for (const auto& file : vexa::test::writeCameraClip(folder, options)) std::printf("%s\n", file.c_str());
+        for (const auto& file : vexa::test::writeCameraClip(folder, options))
+            std::printf("%s\n", file.c_str());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_camera_clip: %s\n", error.what());
         return 1;

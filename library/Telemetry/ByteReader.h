@@ -10,7 +10,7 @@ namespace vexa {
 // sets a sticky failure flag and yields zeros, so a reader can take a group of
 // fields and check `failed()` once.
 class ByteReader {
-public:
+  public:
     ByteReader() = default;
     explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
@@ -35,7 +35,7 @@ public:
     // moves past all n, failing when fewer were left.
     ByteReader sub(std::size_t n);
 
-private:
+  private:
     bool take(std::size_t n);
 
     std::span<const std::uint8_t> bytes_;

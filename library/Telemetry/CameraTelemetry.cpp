@@ -1,10 +1,10 @@
 #include "Telemetry/CameraTelemetry.h"
 
+#include "Telemetry/MP4Reader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#include "Telemetry/MP4Reader.h"
 
 namespace vexa {
 
@@ -15,7 +15,8 @@ using Seconds = std::chrono::duration<double>;
 
 // A whole number the camera wrote as a small integer; absent when it is not one.
 std::optional<int> wholeNumber(double value) {
-    if (!std::isfinite(value) || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+    if (!std::isfinite(value) || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max())
         return std::nullopt;
     return static_cast<int>(value);
 }
@@ -43,7 +44,8 @@ double rowTime(double start, double duration, std::size_t i, std::size_t n) {
     return start + duration * static_cast<double>(i) / static_cast<double>(n);
 }
 
-void appendGPS5(const GPMFRows& rows, const StreamState& state, double start, double duration, Telemetry& into) {
+void appendGPS5(const GPMFRows& rows, const StreamState& state, double start, double duration,
+                Telemetry& into) {
     if (rows.empty()) return;
     // The GPS time stamps the sample's first row.
     if (!into.utcAtZero && state.gpsTime && (!state.fix || *state.fix >= 2))
@@ -52,7 +54,8 @@ void appendGPS5(const GPMFRows& rows, const StreamState& state, double start, do
     const std::size_t n = rows.size();
     for (std::size_t i = 0; i < n; ++i) {
         const auto row = rows[i];
-        into.gps.push_back({rowTime(start, duration, i, n), row[0], row[1], row[2], row[3], state.fix, state.precision});
+        into.gps.push_back(
+            {rowTime(start, duration, i, n), row[0], row[1], row[2], row[3], state.fix, state.precision});
     }
 }
 
@@ -62,7 +65,8 @@ const Date CameraTelemetry::gps9Epoch = Date(sys_days(year{2000} / January / 1))
 
 std::optional<Telemetry> CameraTelemetry::extract(const std::filesystem::path& file, double timeOffset) {
     const auto tracks = MP4Reader::tracks(file);
-    const auto track = std::find_if(tracks.begin(), tracks.end(), [](const MP4Track& t) { return t.format == "gpmd"; });
+    const auto track =
+        std::find_if(tracks.begin(), tracks.end(), [](const MP4Track& t) { return t.format == "gpmd"; });
     if (track == tracks.end()) return std::nullopt;
     const ReadHandle handle(file);
     Telemetry telemetry;
@@ -92,14 +96,16 @@ std::optional<Telemetry> CameraTelemetry::extract(const std::filesystem::path& f
     return telemetry;
 }
 
-void CameraTelemetry::decode(std::span<const std::uint8_t> payload, double start, double duration, Telemetry& into) {
+void CameraTelemetry::decode(std::span<const std::uint8_t> payload, double start, double duration,
+                             Telemetry& into) {
     into.source = Telemetry::Source::gopro;
     for (const GPMFNode& device : GPMF::parse(payload)) {
         if (device.key != "DEVC") continue;
         if (!into.deviceName)
             if (const GPMFNode* name = device.first("DVNM"))
                 if (auto text = name->string(); !text.empty()) into.deviceName = std::move(text);
-        for (const GPMFNode* stream : device.all("STRM")) decodeStream(*stream, start, duration, into);
+        for (const GPMFNode* stream : device.all("STRM"))
+            decodeStream(*stream, start, duration, into);
     }
 }
 
@@ -124,8 +130,8 @@ void CameraTelemetry::decodeStream(const GPMFNode& stream, double start, double 
         } else if (key == "GPS5") {
             appendGPS5(scaled(item.numericRows(), state.scale), state, start, duration, into);
         } else if (key == "GPS9") {
-            const std::string_view descriptor =
-                state.typeDescriptor ? std::string_view(*state.typeDescriptor) : std::string_view("lllllllSS");
+            const std::string_view descriptor = state.typeDescriptor ? std::string_view(*state.typeDescriptor)
+                                                                     : std::string_view("lllllllSS");
             appendGPS9(scaled(item.numericRows(descriptor), state.scale), start, duration, into);
         } else if (key == "ACCL" || key == "GYRO") {
             auto samples = motion(scaled(item.numericRows(), state.scale), start, duration);
@@ -160,8 +166,7 @@ std::optional<Date> CameraTelemetry::parseGPSU(std::string_view text) {
     } else if (text.size() != 12) {
         return std::nullopt;
     }
-    return Date(sys_days(date)) + hours(*hh) + minutes(*mi) + seconds(*ss) +
-           Seconds(milliseconds / 1000);
+    return Date(sys_days(date)) + hours(*hh) + minutes(*mi) + seconds(*ss) + Seconds(milliseconds / 1000);
 }
 
 GPMFRows CameraTelemetry::scaled(GPMFRows rows, std::span<const double> scale) {
@@ -172,7 +177,8 @@ GPMFRows CameraTelemetry::scaled(GPMFRows rows, std::span<const double> scale) {
         if (divisor != 0) divisors[j] = divisor;
     }
     for (std::size_t i = 0; i < rows.values.size(); i += rows.width)
-        for (std::size_t j = 0; j < rows.width; ++j) rows.values[i + j] /= divisors[j];
+        for (std::size_t j = 0; j < rows.width; ++j)
+            rows.values[i + j] /= divisors[j];
     return rows;
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Telemetry/GPMF.h"
+#include "Telemetry/Telemetry.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string_view>
-
-#include "Telemetry/GPMF.h"
-#include "Telemetry/Telemetry.h"
 
 namespace vexa {
 
@@ -17,7 +17,7 @@ namespace vexa {
 // axis order. Times are on the ride timeline: every sample is shifted by the
 // chapter's start `timeOffset`.
 class CameraTelemetry {
-public:
+  public:
     // 2000-01-01 00:00:00 UTC, the origin of GPS9 day numbers.
     static const Date gps9Epoch;
     // Metadata samples beyond this size are not GPMF written by a camera and

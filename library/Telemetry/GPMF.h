@@ -54,7 +54,7 @@ struct GPMFNode {
 
 // Parses GPMF bytes into items and reads their numbers.
 class GPMF {
-public:
+  public:
     // Items deeper than this are not read: real metadata nests three levels.
     static constexpr int maxDepth = 16;
     // A structure holds at most 255 bytes, so no sane descriptor has more values.

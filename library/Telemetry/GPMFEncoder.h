@@ -12,7 +12,7 @@ namespace vexa {
 // count over 65535, a value outside its type's range) throws
 // std::invalid_argument instead of producing bytes a reader would misread.
 class GPMFEncoder {
-public:
+  public:
     using Bytes = std::vector<std::uint8_t>;
 
     // The value's big-endian bytes for its type; no bytes for a type without a
@@ -22,7 +22,8 @@ public:
     // Zero bytes up to a multiple of 4.
     static Bytes pad(Bytes bytes);
     // `values` holds whole structures of `elementsPerSample` values each.
-    static Bytes leaf(std::string_view key, std::uint8_t type, int elementsPerSample, std::span<const double> values);
+    static Bytes leaf(std::string_view key, std::uint8_t type, int elementsPerSample,
+                      std::span<const double> values);
     // Type 'U' stores a 16-byte time text (shorter texts are zero-filled);
     // any other type one byte per structure.
     static Bytes string(std::string_view key, std::string_view text, std::uint8_t type = 'c');

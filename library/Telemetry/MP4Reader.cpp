@@ -1,11 +1,11 @@
 #include "Telemetry/MP4Reader.h"
 
-#include <algorithm>
-#include <array>
-
 #include "Project/VexaError.h"
 #include "Telemetry/ByteReader.h"
 #include "Telemetry/UTF8Text.h"
+
+#include <algorithm>
+#include <array>
 
 namespace vexa {
 
@@ -14,9 +14,13 @@ namespace {
 using Bytes = std::span<const std::uint8_t>;
 using Range = MP4Reader::Range;
 
-std::string fourCC(Bytes bytes) { return utf8WithReplacement(bytes.first(std::min<std::size_t>(4, bytes.size()))); }
+std::string fourCC(Bytes bytes) {
+    return utf8WithReplacement(bytes.first(std::min<std::size_t>(4, bytes.size())));
+}
 
-ByteReader readerOver(Bytes bytes, Range range) { return ByteReader(bytes.subspan(range.lowerBound, range.size())); }
+ByteReader readerOver(Bytes bytes, Range range) {
+    return ByteReader(bytes.subspan(range.lowerBound, range.size()));
+}
 
 std::optional<Range> childOf(Bytes bytes, Range range, std::initializer_list<std::string_view> path) {
     return MP4Reader::child(bytes, range, std::span(path.begin(), path.size()));
@@ -44,7 +48,8 @@ SampleSizes readStsz(ByteReader r, std::size_t limit) {
     }
     sizes.count = std::min({std::size_t{count}, r.remaining() / 4, limit});
     sizes.list.reserve(sizes.count);
-    for (std::size_t i = 0; i < sizes.count; ++i) sizes.list.push_back(r.u32());
+    for (std::size_t i = 0; i < sizes.count; ++i)
+        sizes.list.push_back(r.u32());
     return sizes;
 }
 
@@ -54,12 +59,16 @@ SampleSizes readStz2(ByteReader r, std::size_t limit) {
     const std::uint8_t fieldSize = r.u8();
     const std::uint32_t count = r.u32();
     if (r.failed()) return sizes;
-    const std::size_t available = fieldSize == 8 ? r.remaining() : fieldSize == 16 ? r.remaining() / 2 : r.remaining() * 2;
+    const std::size_t available = fieldSize == 8    ? r.remaining()
+                                  : fieldSize == 16 ? r.remaining() / 2
+                                                    : r.remaining() * 2;
     sizes.count = std::min({std::size_t{count}, available, limit});
     sizes.list.reserve(sizes.count);
     for (std::size_t i = 0; i < sizes.count; ++i) {
-        if (fieldSize == 8) sizes.list.push_back(r.u8());
-        else if (fieldSize == 16) sizes.list.push_back(r.u16());
+        if (fieldSize == 8)
+            sizes.list.push_back(r.u8());
+        else if (fieldSize == 16)
+            sizes.list.push_back(r.u16());
         else {
             const std::uint8_t byte = r.u8();
             sizes.list.push_back(byte >> 4);
@@ -80,7 +89,8 @@ std::vector<std::uint64_t> readChunkOffsets(ByteReader r, bool wide) {
     const std::size_t count = entryCount(r, wide ? 8 : 4);
     std::vector<std::uint64_t> offsets;
     offsets.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) offsets.push_back(wide ? r.u64() : r.u32());
+    for (std::size_t i = 0; i < count; ++i)
+        offsets.push_back(wide ? r.u64() : r.u32());
     return offsets;
 }
 
@@ -135,11 +145,13 @@ std::vector<MP4Reader::Box> MP4Reader::boxes(Bytes bytes, Range range) {
     return result;
 }
 
-std::optional<MP4Reader::Range> MP4Reader::child(Bytes bytes, Range range, std::span<const std::string_view> path) {
+std::optional<MP4Reader::Range> MP4Reader::child(Bytes bytes, Range range,
+                                                 std::span<const std::string_view> path) {
     Range current = range;
     for (const std::string_view type : path) {
         const auto found = boxes(bytes, current);
-        const auto box = std::find_if(found.begin(), found.end(), [&](const Box& b) { return b.type == type; });
+        const auto box =
+            std::find_if(found.begin(), found.end(), [&](const Box& b) { return b.type == type; });
         if (box == found.end()) return std::nullopt;
         current = box->body;
     }
@@ -178,7 +190,8 @@ std::optional<MP4Track> MP4Reader::parseTrak(Bytes moov, Range trak) {
 
     std::vector<Box> tables = boxes(moov, *stbl);
     const auto table = [&](std::string_view type) -> std::optional<ByteReader> {
-        const auto box = std::find_if(tables.begin(), tables.end(), [&](const Box& b) { return b.type == type; });
+        const auto box =
+            std::find_if(tables.begin(), tables.end(), [&](const Box& b) { return b.type == type; });
         if (box == tables.end()) return std::nullopt;
         return readerOver(moov, box->body);
     };
@@ -190,12 +203,16 @@ std::optional<MP4Track> MP4Reader::parseTrak(Bytes moov, Range trak) {
 
     const std::size_t limit = baseSampleLimit + moov.size();
     SampleSizes sizes;
-    if (auto stsz = table("stsz")) sizes = readStsz(*stsz, limit);
-    else if (auto stz2 = table("stz2")) sizes = readStz2(*stz2, limit);
+    if (auto stsz = table("stsz"))
+        sizes = readStsz(*stsz, limit);
+    else if (auto stz2 = table("stz2"))
+        sizes = readStz2(*stz2, limit);
 
     std::vector<std::uint64_t> chunks;
-    if (auto stco = table("stco")) chunks = readChunkOffsets(*stco, false);
-    else if (auto co64 = table("co64")) chunks = readChunkOffsets(*co64, true);
+    if (auto stco = table("stco"))
+        chunks = readChunkOffsets(*stco, false);
+    else if (auto co64 = table("co64"))
+        chunks = readChunkOffsets(*co64, true);
 
     std::vector<std::array<std::uint32_t, 2>> stsc, stts;
     if (auto box = table("stsc")) stsc = readPairs(*box, 12);
@@ -205,7 +222,8 @@ std::optional<MP4Track> MP4Reader::parseTrak(Bytes moov, Range trak) {
         if (sizes.constant == 0) track.samples.reserve(sizes.count);
         std::size_t entry = 0, s = 0;
         for (std::size_t n = 1; n <= chunks.size() && s < sizes.count; ++n) {
-            while (entry + 1 < stsc.size() && stsc[entry + 1][0] <= n) ++entry;
+            while (entry + 1 < stsc.size() && stsc[entry + 1][0] <= n)
+                ++entry;
             std::uint64_t offset = chunks[n - 1];
             for (std::uint32_t k = 0; k < stsc[entry][1] && s < sizes.count; ++k, ++s) {
                 track.samples.push_back({offset, sizes[s], 0, 0});

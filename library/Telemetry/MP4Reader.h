@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Telemetry/ReadHandle.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -8,8 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Telemetry/ReadHandle.h"
 
 namespace vexa {
 
@@ -39,7 +39,7 @@ struct MP4Track {
 // on disk until asked for. Nothing read from the file is trusted: every size,
 // count and offset is checked against the bytes that hold it.
 class MP4Reader {
-public:
+  public:
     // Half-open range of indices into a byte array.
     struct Range {
         std::size_t lowerBound = 0;

@@ -41,8 +41,8 @@ std::vector<std::uint8_t> ReadHandle::read(std::uint64_t offset, std::uint64_t c
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(count, length_ - offset)));
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const auto got = ::pread(descriptor_, bytes.data() + done, bytes.size() - done,
-                                 static_cast<off_t>(offset + done));
+        const auto got =
+            ::pread(descriptor_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (got < 0) {
             if (errno == EINTR) continue;
             fail("cannot read", path_);

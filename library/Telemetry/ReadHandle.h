@@ -9,7 +9,7 @@ namespace vexa {
 // A file opened for reading at explicit offsets. Failures of the file system
 // throw std::filesystem::filesystem_error naming the file.
 class ReadHandle {
-public:
+  public:
     explicit ReadHandle(const std::filesystem::path& file);
     ~ReadHandle();
     ReadHandle(const ReadHandle&) = delete;
@@ -23,7 +23,7 @@ public:
     // past it. The buffer never grows beyond what the file holds.
     std::vector<std::uint8_t> read(std::uint64_t offset, std::uint64_t count) const;
 
-private:
+  private:
     std::filesystem::path path_;
     int descriptor_ = -1;
     std::uint64_t length_ = 0;

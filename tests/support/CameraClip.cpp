@@ -46,7 +46,8 @@ std::vector<std::span<const std::uint8_t>> nalUnits(std::span<const std::uint8_t
         if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 1) {
             if (start != std::string::npos) {
                 std::size_t end = i;
-                while (end > start && stream[end - 1] == 0) --end;
+                while (end > start && stream[end - 1] == 0)
+                    --end;
                 units.push_back(stream.subspan(start, end - start));
             }
             start = i + 3;
@@ -61,7 +62,8 @@ std::vector<std::span<const std::uint8_t>> nalUnits(std::span<const std::uint8_t
 
 Bytes lengthPrefixed(std::span<const std::uint8_t> annexB) {
     BoxBytes out;
-    for (const auto unit : nalUnits(annexB)) out.u32(std::uint32_t(unit.size())).bytes(unit);
+    for (const auto unit : nalUnits(annexB))
+        out.u32(std::uint32_t(unit.size())).bytes(unit);
     return out.data();
 }
 
@@ -72,12 +74,15 @@ Bytes avcDecoderConfiguration(std::span<const std::uint8_t> extradata) {
         if ((unit[0] & 0x1F) == 7) sps.push_back(unit);
         if ((unit[0] & 0x1F) == 8) pps.push_back(unit);
     }
-    if (sps.empty() || pps.empty() || sps[0].size() < 4) throw std::runtime_error("H.264 encoder gave no SPS/PPS");
+    if (sps.empty() || pps.empty() || sps[0].size() < 4)
+        throw std::runtime_error("H.264 encoder gave no SPS/PPS");
     BoxBytes b;
     b.u8(1).u8(sps[0][1]).u8(sps[0][2]).u8(sps[0][3]).u8(0xFF).u8(std::uint8_t(0xE0 | sps.size()));
-    for (const auto s : sps) b.u16(std::uint16_t(s.size())).bytes(s);
+    for (const auto s : sps)
+        b.u16(std::uint16_t(s.size())).bytes(s);
     b.u8(std::uint8_t(pps.size()));
-    for (const auto p : pps) b.u16(std::uint16_t(p.size())).bytes(p);
+    for (const auto p : pps)
+        b.u16(std::uint16_t(p.size())).bytes(p);
     return b.data();
 }
 
@@ -168,13 +173,16 @@ std::string gpsTimeText(Date time) {
     const year_month_day date(day);
     const hh_mm_ss<milliseconds> clock(ms - day.time_since_epoch());
     char text[32];
-    std::snprintf(text, sizeof text, "%02d%02u%02u%02d%02d%02d.%03d", int(date.year()) % 100, unsigned(date.month()),
-                  unsigned(date.day()), int(clock.hours().count()), int(clock.minutes().count()),
-                  int(clock.seconds().count()), int(clock.subseconds().count()));
+    std::snprintf(text, sizeof text, "%02d%02u%02u%02d%02d%02d.%03d", int(date.year()) % 100,
+                  unsigned(date.month()), unsigned(date.day()), int(clock.hours().count()),
+                  int(clock.minutes().count()), int(clock.seconds().count()),
+                  int(clock.subseconds().count()));
     return text;
 }
 
-std::size_t rowCount(double rate, double seconds) { return std::max<std::size_t>(1, std::size_t(std::lround(rate * seconds))); }
+std::size_t rowCount(double rate, double seconds) {
+    return std::max<std::size_t>(1, std::size_t(std::lround(rate * seconds)));
+}
 
 Vector gravityVector(const CameraClipOptions& options, double t) {
     const double lean = Geo::radians(options.leanDegrees(t));
@@ -182,13 +190,14 @@ Vector gravityVector(const CameraClipOptions& options, double t) {
 }
 
 // A stream of `rows` three-axis rows sampled over [t0, t1), stored as 's'.
-Bytes motionStream(std::string_view key, std::string_view name, std::string_view unit, double scale, std::size_t rows,
-                   double t0, double t1, const std::function<Vector(double)>& value) {
+Bytes motionStream(std::string_view key, std::string_view name, std::string_view unit, double scale,
+                   std::size_t rows, double t0, double t1, const std::function<Vector(double)>& value) {
     std::vector<double> values;
     values.reserve(rows * 3);
     for (std::size_t i = 0; i < rows; ++i) {
         const Vector v = value(t0 + (t1 - t0) * double(i) / double(rows));
-        for (const double component : v) values.push_back(std::round(component * scale));
+        for (const double component : v)
+            values.push_back(std::round(component * scale));
     }
     const double scales[] = {scale};
     const Bytes items[] = {GPMFEncoder::string("STNM", name), GPMFEncoder::string("SIUN", unit),
@@ -208,7 +217,8 @@ Bytes metadataSample(const CameraClipOptions& options, double t0, double t1) {
     gps.reserve(gpsRows * 5);
     for (std::size_t i = 0; i < gpsRows; ++i) {
         const auto p = cameraClipPosition(options, t0 + (t1 - t0) * double(i) / double(gpsRows));
-        for (const double v : {p.lat * 1e7, p.lon * 1e7, p.alt * 1e3, options.speed * 1e3, options.speed * 1e2})
+        for (const double v :
+             {p.lat * 1e7, p.lon * 1e7, p.alt * 1e3, options.speed * 1e3, options.speed * 1e2})
             gps.push_back(std::round(v));
     }
     const double gpsScale[] = {1e7, 1e7, 1e3, 1e3, 1e2};
@@ -229,10 +239,11 @@ Bytes metadataSample(const CameraClipOptions& options, double t0, double t1) {
         return Vector{g[0] * standardGravity, g[1] * standardGravity, g[2] * standardGravity};
     };
     const std::size_t motionRows = rowCount(options.motionRate, t1 - t0);
-    device.push_back(motionStream("ACCL", "Accelerometer", "m/s\xC2\xB2", 418, motionRows, t0, t1, acceleration));
+    device.push_back(
+        motionStream("ACCL", "Accelerometer", "m/s\xC2\xB2", 418, motionRows, t0, t1, acceleration));
     device.push_back(motionStream("GYRO", "Gyroscope", "rad/s", 939, motionRows, t0, t1, options.rotation));
-    device.push_back(motionStream("GRAV", "Gravity Vector", "", 32767, rowCount(options.gravityRate, t1 - t0), t0, t1,
-                                  [&](double t) { return gravityVector(options, t); }));
+    device.push_back(motionStream("GRAV", "Gravity Vector", "", 32767, rowCount(options.gravityRate, t1 - t0),
+                                  t0, t1, [&](double t) { return gravityVector(options, t); }));
     return GPMFEncoder::nested("DEVC", device);
 }
 

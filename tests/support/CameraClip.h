@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Telemetry/Telemetry.h"
+
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "Telemetry/Telemetry.h"
 
 namespace vexa::test {
 

@@ -13,11 +13,18 @@ BoxBytes& BoxBytes::u8(std::uint8_t value) {
     data_.push_back(value);
     return *this;
 }
-BoxBytes& BoxBytes::u16(std::uint16_t value) { return u8(std::uint8_t(value >> 8)).u8(std::uint8_t(value)); }
-BoxBytes& BoxBytes::u32(std::uint32_t value) { return u16(std::uint16_t(value >> 16)).u16(std::uint16_t(value)); }
-BoxBytes& BoxBytes::u64(std::uint64_t value) { return u32(std::uint32_t(value >> 32)).u32(std::uint32_t(value)); }
+BoxBytes& BoxBytes::u16(std::uint16_t value) {
+    return u8(std::uint8_t(value >> 8)).u8(std::uint8_t(value));
+}
+BoxBytes& BoxBytes::u32(std::uint32_t value) {
+    return u16(std::uint16_t(value >> 16)).u16(std::uint16_t(value));
+}
+BoxBytes& BoxBytes::u64(std::uint64_t value) {
+    return u32(std::uint32_t(value >> 32)).u32(std::uint32_t(value));
+}
 BoxBytes& BoxBytes::fourCC(std::string_view code) {
-    for (std::size_t i = 0; i < 4; ++i) u8(i < code.size() ? std::uint8_t(code[i]) : std::uint8_t(' '));
+    for (std::size_t i = 0; i < 4; ++i)
+        u8(i < code.size() ? std::uint8_t(code[i]) : std::uint8_t(' '));
     return *this;
 }
 BoxBytes& BoxBytes::zeros(std::size_t count) {
@@ -35,9 +42,11 @@ std::vector<std::uint8_t> box(std::string_view type, std::span<const std::uint8_
     return b.data();
 }
 
-std::vector<std::uint8_t> box(std::string_view type, std::initializer_list<std::vector<std::uint8_t>> children) {
+std::vector<std::uint8_t> box(std::string_view type,
+                              std::initializer_list<std::vector<std::uint8_t>> children) {
     BoxBytes body;
-    for (const auto& child : children) body.bytes(child);
+    for (const auto& child : children)
+        body.bytes(child);
     return box(type, body.data());
 }
 
@@ -53,7 +62,8 @@ namespace {
 constexpr std::uint32_t movieTimescale = 1000;
 
 void matrix(BoxBytes& b) {
-    for (const std::uint32_t value : {0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u}) b.u32(value);
+    for (const std::uint32_t value : {0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u})
+        b.u32(value);
 }
 
 std::uint64_t trackTicks(const MP4WriterTrack& track) {
@@ -85,15 +95,19 @@ std::vector<std::uint8_t> sampleTable(const MP4WriterTrack& track, std::span<con
     BoxBytes stts;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
     for (const std::uint32_t d : track.durations) {
-        if (!runs.empty() && runs.back().second == d) ++runs.back().first;
-        else runs.push_back({1, d});
+        if (!runs.empty() && runs.back().second == d)
+            ++runs.back().first;
+        else
+            runs.push_back({1, d});
     }
     stts.u32(std::uint32_t(runs.size()));
-    for (const auto& [count, delta] : runs) stts.u32(count).u32(delta);
+    for (const auto& [count, delta] : runs)
+        stts.u32(count).u32(delta);
 
     BoxBytes stsz;
     stsz.u32(0).u32(std::uint32_t(track.samples.size()));
-    for (const auto& sample : track.samples) stsz.u32(std::uint32_t(sample.size()));
+    for (const auto& sample : track.samples)
+        stsz.u32(std::uint32_t(sample.size()));
 
     // One sample per chunk.
     BoxBytes stsc;
@@ -102,7 +116,8 @@ std::vector<std::uint8_t> sampleTable(const MP4WriterTrack& track, std::span<con
     const bool wide = !offsets.empty() && *std::max_element(offsets.begin(), offsets.end()) > 0xFFFFFFFFu;
     BoxBytes chunks;
     chunks.u32(std::uint32_t(offsets.size()));
-    for (const std::uint64_t offset : offsets) wide ? chunks.u64(offset) : chunks.u32(std::uint32_t(offset));
+    for (const std::uint64_t offset : offsets)
+        wide ? chunks.u64(offset) : chunks.u32(std::uint32_t(offset));
 
     BoxBytes body;
     body.bytes(fullBox("stsd", 0, 0, stsd.data())).bytes(fullBox("stts", 0, 0, stts.data()));
@@ -112,7 +127,8 @@ std::vector<std::uint8_t> sampleTable(const MP4WriterTrack& track, std::span<con
         for (std::size_t i = 0; i < track.keyFrames.size(); ++i)
             if (track.keyFrames[i]) keys.push_back(std::uint32_t(i + 1));
         stss.u32(std::uint32_t(keys.size()));
-        for (const std::uint32_t key : keys) stss.u32(key);
+        for (const std::uint32_t key : keys)
+            stss.u32(key);
         body.bytes(fullBox("stss", 0, 0, stss.data()));
     }
     body.bytes(fullBox("stsc", 0, 0, stsc.data())).bytes(fullBox("stsz", 0, 0, stsz.data()));
@@ -143,8 +159,10 @@ std::vector<std::uint8_t> trak(const MP4WriterTrack& track, std::uint32_t id, st
     BoxBytes dref;
     dref.u32(1).bytes(fullBox("url ", 0, 1, {}));
     const auto header = video ? fullBox("vmhd", 0, 1, vmhd.data()) : fullBox("nmhd", 0, 0, {});
-    const auto minf = box("minf", {header, box("dinf", {fullBox("dref", 0, 0, dref.data())}), sampleTable(track, offsets)});
-    const auto mdia = box("mdia", {fullBox("mdhd", 0, 0, mdhd.data()), fullBox("hdlr", 0, 0, hdlr.data()), minf});
+    const auto minf =
+        box("minf", {header, box("dinf", {fullBox("dref", 0, 0, dref.data())}), sampleTable(track, offsets)});
+    const auto mdia =
+        box("mdia", {fullBox("mdhd", 0, 0, mdhd.data()), fullBox("hdlr", 0, 0, hdlr.data()), minf});
     return box("trak", {fullBox("tkhd", 0, 3, tkhd.data()), mdia});
 }
 
@@ -172,35 +190,43 @@ void writeMP4(const std::filesystem::path& file, std::span<const MP4WriterTrack>
             mdatBytes += tracks[t].samples[i].size();
         }
     }
-    std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.time < b.time; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Entry& a, const Entry& b) { return a.time < b.time; });
 
     BoxBytes ftyp;
     ftyp.fourCC("mp41").u32(0x20130327).fourCC("mp41").fourCC("isom");
     const auto ftypBox = box("ftyp", ftyp.data());
     const bool largeMdat = mdatBytes + 8 > 0xFFFFFFFFu;
     BoxBytes mdatHeader;
-    if (largeMdat) mdatHeader.u32(1).fourCC("mdat").u64(mdatBytes + 16);
-    else mdatHeader.u32(std::uint32_t(mdatBytes + 8)).fourCC("mdat");
+    if (largeMdat)
+        mdatHeader.u32(1).fourCC("mdat").u64(mdatBytes + 16);
+    else
+        mdatHeader.u32(std::uint32_t(mdatBytes + 8)).fourCC("mdat");
 
     std::vector<std::vector<std::uint64_t>> offsets(tracks.size());
-    for (std::size_t t = 0; t < tracks.size(); ++t) offsets[t].resize(tracks[t].samples.size());
+    for (std::size_t t = 0; t < tracks.size(); ++t)
+        offsets[t].resize(tracks[t].samples.size());
     std::uint64_t position = ftypBox.size() + mdatHeader.size();
     for (const Entry& e : order) {
         offsets[e.track][e.index] = position;
         position += tracks[e.track].samples[e.index].size();
     }
 
-    const auto seconds1904 = std::chrono::duration_cast<std::chrono::seconds>(creationTime.time_since_epoch()).count() + 2082844800LL;
+    const auto seconds1904 =
+        std::chrono::duration_cast<std::chrono::seconds>(creationTime.time_since_epoch()).count() +
+        2082844800LL;
     const std::uint32_t created = std::uint32_t(std::clamp<long long>(seconds1904, 0, 0xFFFFFFFFLL));
     std::uint32_t duration = 0;
-    for (const auto& track : tracks) duration = std::max(duration, movieDuration(track));
+    for (const auto& track : tracks)
+        duration = std::max(duration, movieDuration(track));
     BoxBytes mvhd;
     mvhd.u32(created).u32(created).u32(movieTimescale).u32(duration).u32(0x10000).u16(0x100).zeros(10);
     matrix(mvhd);
     mvhd.zeros(24).u32(std::uint32_t(tracks.size() + 1));
     BoxBytes moov;
     moov.bytes(fullBox("mvhd", 0, 0, mvhd.data()));
-    for (std::size_t t = 0; t < tracks.size(); ++t) moov.bytes(trak(tracks[t], std::uint32_t(t + 1), created, offsets[t]));
+    for (std::size_t t = 0; t < tracks.size(); ++t)
+        moov.bytes(trak(tracks[t], std::uint32_t(t + 1), created, offsets[t]));
 
     auto temporary = file;
     temporary += ".partial";
@@ -211,7 +237,8 @@ void writeMP4(const std::filesystem::path& file, std::span<const MP4WriterTrack>
         };
         write(ftypBox);
         write(mdatHeader.data());
-        for (const Entry& e : order) write(tracks[e.track].samples[e.index]);
+        for (const Entry& e : order)
+            write(tracks[e.track].samples[e.index]);
         write(box("moov", moov.data()));
         out.close();
         if (!out) {

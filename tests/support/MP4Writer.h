@@ -1,18 +1,18 @@
 #pragma once
 
+#include "Telemetry/Telemetry.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string_view>
 #include <vector>
 
-#include "Telemetry/Telemetry.h"
-
 namespace vexa::test {
 
 // Big-endian byte building for MP4 boxes, in tests and fixture writers.
 class BoxBytes {
-public:
+  public:
     BoxBytes& u8(std::uint8_t value);
     BoxBytes& u16(std::uint16_t value);
     BoxBytes& u32(std::uint32_t value);
@@ -24,13 +24,14 @@ public:
     const std::vector<std::uint8_t>& data() const { return data_; }
     std::size_t size() const { return data_.size(); }
 
-private:
+  private:
     std::vector<std::uint8_t> data_;
 };
 
 // A box of `type` around `body` (32-bit size).
 std::vector<std::uint8_t> box(std::string_view type, std::span<const std::uint8_t> body);
-std::vector<std::uint8_t> box(std::string_view type, std::initializer_list<std::vector<std::uint8_t>> children);
+std::vector<std::uint8_t> box(std::string_view type,
+                              std::initializer_list<std::vector<std::uint8_t>> children);
 // A full box: version, 24-bit flags, then `body`.
 std::vector<std::uint8_t> fullBox(std::string_view type, std::uint8_t version, std::uint32_t flags,
                                   std::span<const std::uint8_t> body);

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
+#include "Telemetry/ByteReader.h"
 
 #include <array>
-
-#include "Telemetry/ByteReader.h"
+#include <gtest/gtest.h>
 
 namespace vexa {
 namespace {

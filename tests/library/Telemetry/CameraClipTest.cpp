@@ -25,7 +25,8 @@ Probe probe(const std::filesystem::path& file) {
     EXPECT_EQ(avformat_open_input(&format, file.c_str(), nullptr, nullptr), 0);
     if (!format) return result;
     EXPECT_GE(avformat_find_stream_info(format, nullptr), 0);
-    if (auto* tag = av_dict_get(format->metadata, "creation_time", nullptr, 0)) result.creationTime = tag->value;
+    if (auto* tag = av_dict_get(format->metadata, "creation_time", nullptr, 0))
+        result.creationTime = tag->value;
     const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     for (unsigned i = 0; i < format->nb_streams; ++i)
         if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_DATA) {
@@ -42,7 +43,8 @@ Probe probe(const std::filesystem::path& file) {
         AVPacket* packet = av_packet_alloc();
         AVFrame* frame = av_frame_alloc();
         const auto receive = [&] {
-            while (avcodec_receive_frame(context, frame) == 0) ++result.videoFrames;
+            while (avcodec_receive_frame(context, frame) == 0)
+                ++result.videoFrames;
         };
         while (av_read_frame(format, packet) >= 0) {
             if (packet->stream_index == video) {

@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <fstream>
+#include "Telemetry/CameraTelemetry.h"
 
 #include "Project/VexaError.h"
-#include "Telemetry/CameraTelemetry.h"
 #include "Telemetry/GPMFEncoder.h"
 #include "Telemetry/Geo.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
 #include "support/MP4Writer.h"
+
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
 
 namespace vexa {
 namespace {
@@ -22,13 +22,21 @@ Date utc(int y, unsigned mo, unsigned d, int h, int mi, double s) {
     return Date(sys_days(year{y} / mo / d)) + hours(h) + minutes(mi) + duration<double>(s);
 }
 
-GPMFNode stream(std::vector<Bytes> items) { return GPMF::parse(E::nested("STRM", items))[0]; }
+GPMFNode stream(std::vector<Bytes> items) {
+    return GPMF::parse(E::nested("STRM", items))[0];
+}
 
-Bytes gps5(std::vector<double> values) { return E::leaf("GPS5", 'l', 5, values); }
+Bytes gps5(std::vector<double> values) {
+    return E::leaf("GPS5", 'l', 5, values);
+}
 
-Bytes scale(std::vector<double> values, char type = 'l') { return E::leaf("SCAL", std::uint8_t(type), 1, values); }
+Bytes scale(std::vector<double> values, char type = 'l') {
+    return E::leaf("SCAL", std::uint8_t(type), 1, values);
+}
 
-Bytes fix(double value) { return E::leaf("GPSF", 'L', 1, std::vector{value}); }
+Bytes fix(double value) {
+    return E::leaf("GPSF", 'L', 1, std::vector{value});
+}
 
 // GPS9 rows as the camera stores them: seven 'l' and two 'S' per 32-byte structure.
 Bytes gps9(const std::vector<std::array<double, 9>>& rows) {
@@ -46,7 +54,8 @@ Bytes gps9(const std::vector<std::array<double, 9>>& rows) {
 
 TEST(CameraTelemetry, ScalesGPS5Rows) {
     Telemetry t;
-    CameraTelemetry::decodeStream(stream({scale({10000000, 10000000, 1000, 1000, 100}), gps5({473000000, 85000000, 550000, 12345, 12000})}),
+    CameraTelemetry::decodeStream(stream({scale({10000000, 10000000, 1000, 1000, 100}),
+                                          gps5({473000000, 85000000, 550000, 12345, 12000})}),
                                   0, 1, t);
     ASSERT_EQ(t.gps.size(), 1u);
     EXPECT_DOUBLE_EQ(t.gps[0].lat, 47.3);
@@ -61,7 +70,8 @@ TEST(CameraTelemetry, SpreadsRowsOverTheSample) {
     Telemetry t;
     CameraTelemetry::decodeStream(stream({gps5(std::vector<double>(18 * 5, 1))}), 5.0, 1.001, t);
     ASSERT_EQ(t.gps.size(), 18u);
-    for (std::size_t i = 0; i < 18; ++i) EXPECT_DOUBLE_EQ(t.gps[i].time, 5.0 + 1.001 * double(i) / 18);
+    for (std::size_t i = 0; i < 18; ++i)
+        EXPECT_DOUBLE_EQ(t.gps[i].time, 5.0 + 1.001 * double(i) / 18);
 
     const auto samples = CameraTelemetry::motion({3, {1, 2, 3, 4, 5, 6}}, 2, 1);
     EXPECT_EQ(samples, (std::vector<MotionSample>{{2, 1, 2, 3}, {2.5, 4, 5, 6}}));
@@ -118,11 +128,13 @@ TEST(CameraTelemetry, ParsesGPSTimes) {
 TEST(CameraTelemetry, DecodesGPS9WithItsOwnClock) {
     Telemetry t;
     const auto row = [](double days, double seconds, double fix) {
-        return std::array<double, 9>{473000000, 85000000, 550000, 12345, 12000, days, seconds * 1000, 150, fix};
+        return std::array<double, 9>{473000000, 85000000,       550000, 12345, 12000,
+                                     days,      seconds * 1000, 150,    fix};
     };
     const Bytes type = E::string("TYPE", "lllllllSS");
     const Bytes scales = scale({10000000, 10000000, 1000, 1000, 100, 1, 1000, 100, 1});
-    CameraTelemetry::decodeStream(stream({type, scales, gps9({row(8566, 45045.5, 1), row(0, 0, 3)})}), 20, 2, t);
+    CameraTelemetry::decodeStream(stream({type, scales, gps9({row(8566, 45045.5, 1), row(0, 0, 3)})}), 20, 2,
+                                  t);
     EXPECT_EQ(t.utcAtZero, std::nullopt);
     ASSERT_EQ(t.gps.size(), 2u);
     EXPECT_EQ(t.gps[0].fix, 1);
@@ -139,14 +151,16 @@ TEST(CameraTelemetry, DecodesGPS9WithItsOwnClock) {
 
 TEST(CameraTelemetry, ScalesColumns) {
     const GPMFRows rows{3, {100, 200, 300, 400, 500, 600}};
-    EXPECT_EQ(CameraTelemetry::scaled(rows, std::vector<double>{100}).values, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(CameraTelemetry::scaled(rows, std::vector<double>{100}).values,
+              (std::vector<double>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(CameraTelemetry::scaled(rows, std::vector<double>{10, 0}).values,
               (std::vector<double>{10, 200, 300, 40, 500, 600}));
 }
 
 TEST(CameraTelemetry, OutOfRangeFixIsAbsent) {
     Telemetry t;
-    CameraTelemetry::decodeStream(stream({E::leaf("GPSF", 'f', 1, std::vector{1e30}), gps5({1, 2, 3, 4, 5})}), 0, 1, t);
+    CameraTelemetry::decodeStream(stream({E::leaf("GPSF", 'f', 1, std::vector{1e30}), gps5({1, 2, 3, 4, 5})}),
+                                  0, 1, t);
     ASSERT_EQ(t.gps.size(), 1u);
     EXPECT_EQ(t.gps[0].fix, std::nullopt);
 }
@@ -169,7 +183,8 @@ TEST(CameraTelemetry, ExtractsMotionOfARealMovie) {
     for (const auto* list : {&t->accel, &t->gyro}) {
         EXPECT_NEAR(list->front().time, 100, 1e-9);
         EXPECT_GT(list->back().time, 112.5);
-        EXPECT_TRUE(std::is_sorted(list->begin(), list->end(), [](auto& a, auto& b) { return a.time < b.time; }));
+        EXPECT_TRUE(
+            std::is_sorted(list->begin(), list->end(), [](auto& a, auto& b) { return a.time < b.time; }));
     }
     // The drone hangs level: gravity dominates the accelerometer.
     const auto& a = t->accel.front();

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <limits>
+#include "Telemetry/GPMFEncoder.h"
 
 #include "Telemetry/GPMF.h"
-#include "Telemetry/GPMFEncoder.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
 
 namespace vexa {
 namespace {
@@ -12,17 +12,24 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(GPMFEncoder, NumbersRoundTripThroughTheParser) {
-    const std::pair<char, std::vector<double>> cases[] = {
-        {'b', {-128, 127, -1.9}}, {'B', {0, 255}}, {'s', {-32768, 32767}}, {'S', {0, 65535}},
-        {'l', {-2147483648.0, 2147483647.0}}, {'L', {0, 4294967295.0}}, {'f', {1.5, -0.25}},
-        {'d', {3.141592653589793, -1e300}}, {'j', {-9007199254740992.0, 42}}, {'J', {0, 18446744073709549568.0}}};
+    const std::pair<char, std::vector<double>> cases[] = {{'b', {-128, 127, -1.9}},
+                                                          {'B', {0, 255}},
+                                                          {'s', {-32768, 32767}},
+                                                          {'S', {0, 65535}},
+                                                          {'l', {-2147483648.0, 2147483647.0}},
+                                                          {'L', {0, 4294967295.0}},
+                                                          {'f', {1.5, -0.25}},
+                                                          {'d', {3.141592653589793, -1e300}},
+                                                          {'j', {-9007199254740992.0, 42}},
+                                                          {'J', {0, 18446744073709549568.0}}};
     for (const auto& [type, values] : cases) {
         const Bytes bytes = GPMFEncoder::leaf("TEST", std::uint8_t(type), 1, values);
         EXPECT_EQ(bytes.size() % 4, 0u) << type;
         const auto nodes = GPMF::parse(bytes);
         ASSERT_EQ(nodes.size(), 1u) << type;
         std::vector<double> expected;
-        for (const double v : values) expected.push_back(type == 'f' || type == 'd' ? v : std::trunc(v));
+        for (const double v : values)
+            expected.push_back(type == 'f' || type == 'd' ? v : std::trunc(v));
         EXPECT_EQ(nodes[0].numbers(), expected) << type;
     }
     EXPECT_TRUE(GPMFEncoder::encodeNumber('U', 1).empty());

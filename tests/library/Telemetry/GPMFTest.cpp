@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <fstream>
-
 #include "Telemetry/GPMF.h"
+
 #include "Telemetry/GPMFEncoder.h"
 #include "support/Fixtures.h"
 #include "support/MP4Writer.h"
+
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
 
 namespace vexa {
 namespace {
@@ -17,13 +17,15 @@ using test::BoxBytes;
 Bytes item(std::string_view key, char type, std::uint8_t size, std::uint16_t repeat, const Bytes& payload) {
     BoxBytes b;
     b.fourCC(key).u8(std::uint8_t(type)).u8(size).u16(repeat).bytes(payload);
-    while (b.size() % 4 != 0) b.u8(0);
+    while (b.size() % 4 != 0)
+        b.u8(0);
     return b.data();
 }
 
 Bytes join(std::initializer_list<Bytes> parts) {
     Bytes all;
-    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
     return all;
 }
 
@@ -72,12 +74,19 @@ TEST(GPMF, ReadsEveryNumberType) {
         double value;
     };
     const Case cases[] = {
-        {'b', {0xFF}, -1}, {'B', {0xFF}, 255}, {'c', {'A'}, 65},
-        {'s', {0xFF, 0xFE}, -2}, {'S', {0xFF, 0xFE}, 65534},
-        {'l', {0xFF, 0xFF, 0xFF, 0xFD}, -3}, {'L', {0xFF, 0xFF, 0xFF, 0xFD}, 4294967293.0},
-        {'F', {0, 0, 1, 2}, 258}, {'f', {0x3F, 0xC0, 0, 0}, 1.5},
-        {'q', {0x00, 0x01, 0x80, 0x00}, 1.5}, {'Q', {0, 0, 0, 2, 0x80, 0, 0, 0}, 2.5},
-        {'j', {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}, -2}, {'J', {0, 0, 0, 1, 0, 0, 0, 0}, 4294967296.0},
+        {'b', {0xFF}, -1},
+        {'B', {0xFF}, 255},
+        {'c', {'A'}, 65},
+        {'s', {0xFF, 0xFE}, -2},
+        {'S', {0xFF, 0xFE}, 65534},
+        {'l', {0xFF, 0xFF, 0xFF, 0xFD}, -3},
+        {'L', {0xFF, 0xFF, 0xFF, 0xFD}, 4294967293.0},
+        {'F', {0, 0, 1, 2}, 258},
+        {'f', {0x3F, 0xC0, 0, 0}, 1.5},
+        {'q', {0x00, 0x01, 0x80, 0x00}, 1.5},
+        {'Q', {0, 0, 0, 2, 0x80, 0, 0, 0}, 2.5},
+        {'j', {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}, -2},
+        {'J', {0, 0, 0, 1, 0, 0, 0, 0}, 4294967296.0},
         {'d', {0x40, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18}, 3.141592653589793},
     };
     for (const Case& c : cases) {
@@ -91,7 +100,8 @@ TEST(GPMF, ReadsEveryNumberType) {
 
 TEST(GPMF, RowsFollowStructureSizes) {
     BoxBytes gps;
-    for (std::int32_t v = -5; v < 5; ++v) gps.u32(std::uint32_t(v));
+    for (std::int32_t v = -5; v < 5; ++v)
+        gps.u32(std::uint32_t(v));
     const auto rows = GPMF::parse(item("GPS5", 'l', 20, 2, gps.data()))[0].numericRows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows.width, 5u);
@@ -111,7 +121,8 @@ TEST(GPMF, RowsFollowStructureSizes) {
 TEST(GPMF, ComplexStructuresUseTheirDescriptor) {
     BoxBytes row;
     for (int i = 0; i < 2; ++i) {
-        for (std::uint32_t v = 1; v <= 7; ++v) row.u32(v + 10 * std::uint32_t(i));
+        for (std::uint32_t v = 1; v <= 7; ++v)
+            row.u32(v + 10 * std::uint32_t(i));
         row.u16(8).u16(9).zeros(0);
     }
     const auto node = GPMF::parse(item("GPS9", '?', 32, 2, row.data()))[0];
@@ -124,10 +135,15 @@ TEST(GPMF, ComplexStructuresUseTheirDescriptor) {
 
 TEST(GPMF, ExpandsTypeDescriptors) {
     // A structure holds at most 255 bytes, so more values than that are refused.
-    const std::pair<std::string_view, std::string> cases[] = {
-        {"lllllllSS", "lllllllSS"}, {"f[3]L", "fffL"}, {"c[0]", "c"}, {"f[2", "ff"},
-        {std::string_view("Sb\0x", 4), "Sb"}, {"f[255]", std::string(255, 'f')},
-        {"f[256]", ""}, {"f[99999999999]", ""}, {"f[200]l[200]", ""}};
+    const std::pair<std::string_view, std::string> cases[] = {{"lllllllSS", "lllllllSS"},
+                                                              {"f[3]L", "fffL"},
+                                                              {"c[0]", "c"},
+                                                              {"f[2", "ff"},
+                                                              {std::string_view("Sb\0x", 4), "Sb"},
+                                                              {"f[255]", std::string(255, 'f')},
+                                                              {"f[256]", ""},
+                                                              {"f[99999999999]", ""},
+                                                              {"f[200]l[200]", ""}};
     for (const auto& [descriptor, expected] : cases) {
         const auto types = GPMF::expandTypeDescriptor(descriptor);
         EXPECT_EQ(std::string(types.begin(), types.end()), expected) << descriptor;
@@ -138,12 +154,14 @@ TEST(GPMF, TextsDropZeroBytes) {
     const auto node = GPMF::parse(item("TEXT", 'c', 2, 3, {'A', 'B', 0, 'C', 'D', 0}))[0];
     EXPECT_EQ(node.string(), "ABCD");
     EXPECT_EQ(node.strings(), (std::vector<std::string>{"AB", "C", "D"}));
-    EXPECT_EQ(GPMF::parse(item("BAD!", 'c', 1, 2, {0xC3, 'x'}))[0].string(), "\xEF\xBF\xBD" "x");
+    EXPECT_EQ(GPMF::parse(item("BAD!", 'c', 1, 2, {0xC3, 'x'}))[0].string(), "\xEF\xBF\xBD"
+                                                                             "x");
 }
 
 TEST(GPMF, DeepNestingIsCapped) {
     Bytes bytes = item("LEAF", 'B', 1, 1, {1});
-    for (int i = 0; i < 5000 && bytes.size() + 8 <= 65535; ++i) bytes = item("NEST", 0, 1, std::uint16_t(bytes.size()), bytes);
+    for (int i = 0; i < 5000 && bytes.size() + 8 <= 65535; ++i)
+        bytes = item("NEST", 0, 1, std::uint16_t(bytes.size()), bytes);
     auto nodes = GPMF::parse(bytes);
     int depth = 0;
     while (!nodes.empty()) {
@@ -167,12 +185,14 @@ TEST(GPMF, DecodesRealSamplesOfEveryCamera) {
                 ++streams;
                 EXPECT_FALSE(stream->children.empty()) << name;
                 for (const auto& child : stream->children)
-                    EXPECT_EQ(child.payload.size(), std::size_t(child.structSize) * std::size_t(child.repeatCount));
+                    EXPECT_EQ(child.payload.size(),
+                              std::size_t(child.structSize) * std::size_t(child.repeatCount));
             }
         }
         EXPECT_GE(streams, 2u) << name;
         // Every cut of a real sample parses to a prefix without reading past it.
-        for (std::size_t cut = 1; cut < bytes.size(); cut += bytes.size() / 40 + 1) GPMF::parse(std::span(bytes).first(cut));
+        for (std::size_t cut = 1; cut < bytes.size(); cut += bytes.size() / 40 + 1)
+            GPMF::parse(std::span(bytes).first(cut));
     }
     const auto hero7 = GPMF::parse(readFile(test::sharedFixture("gpmf/hero7.raw")));
     EXPECT_EQ(hero7[0].first("DVNM")->string(), "Hero7 Black");

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <fstream>
+#include "Telemetry/MP4Reader.h"
 
 #include "Project/VexaError.h"
-#include "Telemetry/MP4Reader.h"
 #include "support/Fixtures.h"
 #include "support/MP4Writer.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
 
 namespace vexa {
 namespace {
@@ -24,27 +24,34 @@ struct Tables {
 
 Bytes u32s(std::initializer_list<std::uint32_t> values) {
     BoxBytes b;
-    for (auto v : values) b.u32(v);
+    for (auto v : values)
+        b.u32(v);
     return b.data();
 }
 
 Bytes trak(const Tables& t, std::uint32_t trackID = 7) {
     BoxBytes tkhd, mdhd, hdlr, stsd;
-    if (t.version == 1) tkhd.zeros(16).u32(trackID).zeros(70);
-    else tkhd.zeros(8).u32(trackID).zeros(68);
-    if (t.version == 1) mdhd.zeros(16).u32(t.timescale).zeros(12);
-    else mdhd.zeros(8).u32(t.timescale).zeros(8);
+    if (t.version == 1)
+        tkhd.zeros(16).u32(trackID).zeros(70);
+    else
+        tkhd.zeros(8).u32(trackID).zeros(68);
+    if (t.version == 1)
+        mdhd.zeros(16).u32(t.timescale).zeros(12);
+    else
+        mdhd.zeros(8).u32(t.timescale).zeros(8);
     hdlr.u32(0).fourCC("meta").zeros(13);
     stsd.u32(1).u32(16).fourCC("gpmd").zeros(8);
     BoxBytes stbl;
     stbl.bytes(fullBox("stsd", 0, 0, stsd.data()));
     const std::pair<const char*, const std::optional<Bytes>*> tables[] = {
-        {"stsz", &t.stsz}, {"stz2", &t.stz2}, {"stco", &t.stco}, {"co64", &t.co64}, {"stsc", &t.stsc}, {"stts", &t.stts}};
+        {"stsz", &t.stsz}, {"stz2", &t.stz2}, {"stco", &t.stco},
+        {"co64", &t.co64}, {"stsc", &t.stsc}, {"stts", &t.stts}};
     for (const auto& [type, body] : tables)
         if (*body) stbl.bytes(fullBox(type, 0, 0, **body));
-    return box("trak", {fullBox("tkhd", t.version, 3, tkhd.data()),
-                        box("mdia", {fullBox("mdhd", t.version, 0, mdhd.data()), fullBox("hdlr", 0, 0, hdlr.data()),
-                                     box("minf", {box("stbl", stbl.data())})})});
+    return box("trak",
+               {fullBox("tkhd", t.version, 3, tkhd.data()),
+                box("mdia", {fullBox("mdhd", t.version, 0, mdhd.data()), fullBox("hdlr", 0, 0, hdlr.data()),
+                             box("minf", {box("stbl", stbl.data())})})});
 }
 
 MP4Track parsed(const Tables& t) {
@@ -56,13 +63,15 @@ MP4Track parsed(const Tables& t) {
 
 std::vector<std::uint64_t> offsets(const MP4Track& track) {
     std::vector<std::uint64_t> result;
-    for (const auto& s : track.samples) result.push_back(s.offset);
+    for (const auto& s : track.samples)
+        result.push_back(s.offset);
     return result;
 }
 
 std::vector<std::uint32_t> sizes(const MP4Track& track) {
     std::vector<std::uint32_t> result;
-    for (const auto& s : track.samples) result.push_back(s.size);
+    for (const auto& s : track.samples)
+        result.push_back(s.size);
     return result;
 }
 
@@ -142,7 +151,8 @@ TEST(MP4Reader, SampleSizeTables) {
         t.stsc = bigChunk;
         cases.push_back({"stsz before stz2", t, {9}});
     }
-    for (const auto& c : cases) EXPECT_EQ(sizes(parsed(c.tables)), c.sizes) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(sizes(parsed(c.tables)), c.sizes) << c.name;
 }
 
 TEST(MP4Reader, PrefersStcoOverCo64) {
@@ -171,13 +181,14 @@ TEST(MP4Reader, TimesRepeatTheLastDelta) {
         EXPECT_DOUBLE_EQ(track.samples[i].duration, 0.1);
     }
     t.stts.reset();
-    for (const auto& s : parsed(t).samples) EXPECT_EQ(std::pair(s.time, s.duration), std::pair(0.0, 0.0));
+    for (const auto& s : parsed(t).samples)
+        EXPECT_EQ(std::pair(s.time, s.duration), std::pair(0.0, 0.0));
 }
 
 TEST(MP4Reader, HugeDeclaredCountsDoNotAllocateOrLoop) {
     Tables t;
-    t.stsz = u32s({1, 0xFFFFFFFF});        // four billion one-byte samples
-    t.stco = u32s({0xFFFFFFFF, 0});          // count far beyond the body
+    t.stsz = u32s({1, 0xFFFFFFFF}); // four billion one-byte samples
+    t.stco = u32s({0xFFFFFFFF, 0}); // count far beyond the body
     t.stsc = u32s({0xFFFFFFFF, 1, 0xFFFFFFFF, 1});
     t.stts = u32s({0xFFFFFFFF, 0xFFFFFFFF, 1});
     const auto track = parsed(t);
@@ -187,7 +198,14 @@ TEST(MP4Reader, HugeDeclaredCountsDoNotAllocateOrLoop) {
 
 TEST(MP4Reader, BoxWalkStopsAtABoxRunningPastTheRange) {
     BoxBytes bytes;
-    bytes.bytes(box("free", Bytes(4, 0))).u32(1).fourCC("wide").u64(24).zeros(8).u32(100).fourCC("cut!").zeros(4);
+    bytes.bytes(box("free", Bytes(4, 0)))
+        .u32(1)
+        .fourCC("wide")
+        .u64(24)
+        .zeros(8)
+        .u32(100)
+        .fourCC("cut!")
+        .zeros(4);
     const auto found = MP4Reader::boxes(bytes.data(), {0, bytes.size()});
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0], (MP4Reader::Box{"free", {8, 12}}));
@@ -202,7 +220,8 @@ TEST(MP4Reader, BoxWalkStopsAtABoxRunningPastTheRange) {
 }
 
 void writeFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 Bytes readFile(const std::filesystem::path& file) {
@@ -241,7 +260,11 @@ TEST(MP4Reader, FilesWithoutMoovFailCleanly) {
     test::TemporaryFolder folder;
     BoxBytes noMoov, pastEnd, badSize;
     noMoov.bytes(box("ftyp", Bytes(8, 0))).bytes(box("mdat", Bytes(64, 0)));
-    pastEnd.bytes(box("ftyp", Bytes(8, 0))).u32(0x7FFFFFFF).fourCC("mdat").zeros(16).bytes(box("moov", Bytes{}));
+    pastEnd.bytes(box("ftyp", Bytes(8, 0)))
+        .u32(0x7FFFFFFF)
+        .fourCC("mdat")
+        .zeros(16)
+        .bytes(box("moov", Bytes{}));
     badSize.u32(4).fourCC("ftyp").zeros(8);
     for (const Bytes& bytes : {Bytes(7, 0), noMoov.data(), pastEnd.data(), badSize.data()}) {
         writeFile(folder / "broken.mp4", bytes);
@@ -261,13 +284,15 @@ TEST(MP4Reader, ReadsTheTracksOfARealCameraMovie) {
     const auto file = test::sharedFixture("camera/karma.mp4");
     const auto tracks = MP4Reader::tracks(file);
     const auto size = std::filesystem::file_size(file);
-    const auto metadata = std::find_if(tracks.begin(), tracks.end(), [](const MP4Track& t) { return t.format == "gpmd"; });
+    const auto metadata =
+        std::find_if(tracks.begin(), tracks.end(), [](const MP4Track& t) { return t.format == "gpmd"; });
     ASSERT_NE(metadata, tracks.end());
     EXPECT_EQ(metadata->handler, "meta");
     ASSERT_GE(metadata->samples.size(), 10u);
     const auto& last = metadata->samples.back();
     EXPECT_NEAR(last.time + last.duration, 12, 1.5);
-    const auto video = std::find_if(tracks.begin(), tracks.end(), [](const MP4Track& t) { return t.handler == "vide"; });
+    const auto video =
+        std::find_if(tracks.begin(), tracks.end(), [](const MP4Track& t) { return t.handler == "vide"; });
     ASSERT_NE(video, tracks.end());
     for (const auto& track : tracks)
         for (std::size_t i = 0; i < track.samples.size(); ++i) {
@@ -293,7 +318,8 @@ TEST(MP4Reader, DamagedCopiesOfARealMovieFailCleanly) {
     // Cut inside moov: whatever is read stays inside the bytes.
     for (const std::size_t cut : {moov + 100, moov + 3000, original.size() - 7}) {
         writeFile(folder / "cut.mp4", std::span(original).first(cut));
-        for (const auto& track : MP4Reader::tracks(folder / "cut.mp4")) EXPECT_LE(track.samples.size(), 100000u);
+        for (const auto& track : MP4Reader::tracks(folder / "cut.mp4"))
+            EXPECT_LE(track.samples.size(), 100000u);
     }
     // Every table's count inflated to four billion: (type, count's place after the type).
     Bytes inflated = original;
