@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace vexa::ActivityFile {
@@ -23,21 +25,29 @@ std::string lowerExtension(const std::filesystem::path& file) {
 }
 
 std::vector<std::uint8_t> readAll(const std::filesystem::path& file) {
-    auto fail = [&](std::errc code) {
+    auto fail = [&](int code) {
         throw std::filesystem::filesystem_error("cannot read activity file", file,
-                                                std::make_error_code(code));
+                                                std::error_code(code, std::generic_category()));
     };
-    if (std::filesystem::is_directory(file)) fail(std::errc::is_a_directory);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) fail(errno ? static_cast<std::errc>(errno) : std::errc::io_error);
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) fail(errno);
+    struct Closer {
+        int descriptor;
+        ~Closer() { ::close(descriptor); }
+    } closer{descriptor};
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) fail(errno);
+    if (S_ISDIR(info.st_mode)) fail(EISDIR);
     std::vector<std::uint8_t> bytes;
-    std::error_code sizeError;
-    if (auto size = std::filesystem::file_size(file, sizeError); !sizeError) bytes.reserve(size);
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-    if (in.bad()) fail(std::errc::io_error);
-    return bytes;
+    if (S_ISREG(info.st_mode) && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    std::uint8_t buffer[1 << 16];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) fail(errno);
+        if (count == 0) return bytes;
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    }
 }
 
 } // namespace

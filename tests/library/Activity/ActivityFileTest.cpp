@@ -51,9 +51,19 @@ TEST(ActivityFileTest, LoadsRealFilesByExtension) {
 
 TEST(ActivityFileTest, FailuresNameTheFile) {
     test::TemporaryFolder folder;
-    EXPECT_THROW(ActivityFile::load(folder / "missing.csv"), std::filesystem::filesystem_error);
-    EXPECT_THROW(ActivityFile::load(folder / "missing.fit"), std::filesystem::filesystem_error);
-    EXPECT_THROW(ActivityFile::load(folder.path()), std::filesystem::filesystem_error);
+    // Reading comes first: a missing file of any extension reports the read error.
+    for (const auto& [file, code] : std::vector<std::pair<std::filesystem::path, std::errc>>{
+             {folder / "missing.csv", std::errc::no_such_file_or_directory},
+             {folder / "missing.fit", std::errc::no_such_file_or_directory},
+             {folder.path(), std::errc::is_a_directory}}) {
+        try {
+            ActivityFile::load(file);
+            ADD_FAILURE() << file;
+        } catch (const std::filesystem::filesystem_error& error) {
+            EXPECT_EQ(error.code(), std::make_error_code(code)) << file;
+            EXPECT_EQ(error.path1(), file);
+        }
+    }
 
     for (const char* name : {"ride.csv", "ride", "ride.fit.gz"}) {
         write(folder / name, twoPoints);
