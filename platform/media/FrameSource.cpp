@@ -16,6 +16,9 @@ namespace {
 // Decoders kept per (file, track): enough for a transition between two stretches of one
 // file and a scrub request running beside playback.
 constexpr size_t maxDecodersPerTrack = 3;
+// Open decoders kept in all: each holds its codec threads and frame buffers, so a long
+// montage closes the least recently used ones instead of keeping every file open.
+constexpr size_t maxOpenDecoders = 8;
 
 // How far ahead of a decoder's last frame a request still counts as "moving forward",
 // where decoding on is cheaper than seeking.
@@ -63,6 +66,7 @@ private:
         std::optional<TimeRange> last; // the frame the decoder returned last
         bool busy = false;
         bool broken = false;
+        uint64_t lastUse = 0;
     };
     using Key = std::pair<std::filesystem::path, int32_t>;
 
@@ -85,12 +89,34 @@ private:
             // A fresh decoder beats seeking one that another stretch of the file is using.
             if ((!best || cost(*best, time) == 2) && slots.size() < maxDecodersPerTrack) {
                 best = slots.emplace_back(std::make_shared<Slot>());
+                closeLeastRecentlyUsed();
             }
             if (best) {
                 best->busy = true;
+                best->lastUse = ++uses_;
                 return best;
             }
             freed_.wait(lock);
+        }
+    }
+
+    // Drops idle decoders beyond the limit, the longest unused first (with the lock held).
+    void closeLeastRecentlyUsed() {
+        size_t open = 0;
+        for (const auto& [key, slots] : slots_) open += slots.size();
+        while (open > maxOpenDecoders) {
+            std::vector<std::shared_ptr<Slot>>* owner = nullptr;
+            size_t oldest = 0;
+            for (auto& [key, slots] : slots_)
+                for (size_t i = 0; i < slots.size(); ++i)
+                    if (!slots[i]->busy && slots[i]->decoder &&
+                        (!owner || slots[i]->lastUse < (*owner)[oldest]->lastUse)) {
+                        owner = &slots;
+                        oldest = i;
+                    }
+            if (!owner) return; // all busy: the limit is exceeded only while they are
+            owner->erase(owner->begin() + static_cast<std::ptrdiff_t>(oldest));
+            --open;
         }
     }
 
@@ -111,6 +137,7 @@ private:
     std::map<Key, std::vector<std::shared_ptr<Slot>>> slots_;
     std::atomic<int> decoderCount_{0};
     std::atomic<int64_t> fetched_{0};
+    uint64_t uses_ = 0;
 };
 
 FrameSource::FrameSource(std::shared_ptr<const Composition> composition)

@@ -85,6 +85,25 @@ TEST(FrameSource, ServesConcurrentOutOfOrderRequests) {
     EXPECT_LE(source.decoderCount(), 3);
 }
 
+TEST(FrameSource, ClosesLeastRecentlyUsedDecodersOfLongMontages) {
+    test::TemporaryFolder folder;
+    auto composition = std::make_shared<Composition>();
+    CompositionTrack& track = composition->addTrack(MediaType::video);
+    test::TestMovie clip = movie({1, 25}, 5);
+    clip.width = 64;
+    clip.height = 48;
+    for (int i = 0; i < 10; ++i) {
+        const auto file = folder / ("clip" + std::to_string(i) + ".mp4");
+        test::writeTestMovie(file, clip);
+        track.insertTimeRange({ms(0), ms(200)}, file, 1, ms(200 * i));
+    }
+    FrameSource source(composition);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(shownIndex(source, 1, ms(200 * i + 50)), 1) << "clip " << i;
+    // Ten files through at most eight open decoders: the second pass opens some again.
+    EXPECT_GT(source.decoderCount(), 10);
+}
+
 TEST(FrameSource, AMissingSourceFileFailsNamingTheFile) {
     test::TemporaryFolder folder;
     auto composition = std::make_shared<Composition>();
