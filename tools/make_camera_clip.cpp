@@ -3,7 +3,7 @@
 //
 //   make_camera_clip <folder> [--duration s] [--chapter s] [--fps n[/d]]
 //                    [--size WxH] [--speed m/s] [--lean degrees] [--recording n]
-//                    [--no-video]
+//                    [--no-video] [--gps9]
 #include "support/CameraClip.h"
 
 #include <cmath>
@@ -15,9 +15,10 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: make_camera_clip <folder> [--duration s] [--chapter s] [--fps n[/d]] [--size WxH]\n"
-                 "                        [--speed m/s] [--lean degrees] [--recording n] [--no-video]\n");
+    std::fprintf(
+        stderr,
+        "usage: make_camera_clip <folder> [--duration s] [--chapter s] [--fps n[/d]] [--size WxH]\n"
+        "                        [--speed m/s] [--lean degrees] [--recording n] [--no-video] [--gps9]\n");
     return 2;
 }
 
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
             const std::string flag = argv[i];
             if (flag == "--no-video") {
                 options.video = false;
+                continue;
+            }
+            if (flag == "--gps9") {
+                options.gps9 = true;
                 continue;
             }
             if (i + 1 >= argc) return usage();

@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "Telemetry/CameraTelemetry.h"
 #include "Telemetry/GPMFEncoder.h"
 #include "Telemetry/Geo.h"
 #include "platform/media/MediaError.h"
@@ -191,7 +192,8 @@ Vector gravityVector(const CameraClipOptions& options, double t) {
 
 // A stream of `rows` three-axis rows sampled over [t0, t1), stored as 's'.
 Bytes motionStream(std::string_view key, std::string_view name, std::string_view unit, double scale,
-                   std::size_t rows, double t0, double t1, const std::function<Vector(double)>& value) {
+                   std::size_t rows, double t0, double t1, const std::function<Vector(double)>& value,
+                   std::optional<double> temperature = std::nullopt) {
     std::vector<double> values;
     values.reserve(rows * 3);
     for (std::size_t i = 0; i < rows; ++i) {
@@ -200,8 +202,62 @@ Bytes motionStream(std::string_view key, std::string_view name, std::string_view
             values.push_back(std::round(component * scale));
     }
     const double scales[] = {scale};
-    const Bytes items[] = {GPMFEncoder::string("STNM", name), GPMFEncoder::string("SIUN", unit),
-                           GPMFEncoder::leaf("SCAL", 's', 1, scales), GPMFEncoder::leaf(key, 's', 3, values)};
+    std::vector<Bytes> items{GPMFEncoder::string("STNM", name), GPMFEncoder::string("SIUN", unit)};
+    if (temperature) items.push_back(GPMFEncoder::leaf("TMPC", 'f', 1, std::vector{*temperature}));
+    items.push_back(GPMFEncoder::leaf("SCAL", 's', 1, scales));
+    items.push_back(GPMFEncoder::leaf(key, 's', 3, values));
+    return GPMFEncoder::nested("STRM", items);
+}
+
+// The GPMF of one metadata sample covering [t0, t1) seconds of the recording.
+Bytes gps5Stream(const CameraClipOptions& options, double t0, double t1) {
+    const std::size_t rows = rowCount(options.gpsRate, t1 - t0);
+    std::vector<double> gps;
+    gps.reserve(rows * 5);
+    for (std::size_t i = 0; i < rows; ++i) {
+        const auto p = cameraClipPosition(options, t0 + (t1 - t0) * double(i) / double(rows));
+        for (const double v :
+             {p.lat * 1e7, p.lon * 1e7, p.alt * 1e3, options.speed * 1e3, options.speed * 1e2})
+            gps.push_back(std::round(v));
+    }
+    const double scale[] = {1e7, 1e7, 1e3, 1e3, 1e2};
+    const double fix[] = {double(options.gpsFix)};
+    const double precision[] = {std::round(options.gpsPrecision * 100)};
+    const Bytes items[] = {
+        GPMFEncoder::string("STNM", "GPS (Lat., Long., Alt., 2D speed, 3D speed)"),
+        GPMFEncoder::leaf("GPSF", 'L', 1, fix),
+        GPMFEncoder::string("GPSU", gpsTimeText(options.startUTC + std::chrono::duration<double>(t0)), 'U'),
+        GPMFEncoder::leaf("GPSP", 'S', 1, precision),
+        GPMFEncoder::leaf("SCAL", 'l', 1, scale),
+        GPMFEncoder::leaf("GPS5", 'l', 5, gps)};
+    return GPMFEncoder::nested("STRM", items);
+}
+
+// GPS9 carries its own clock per row: days since 2000 and milliseconds of the day.
+Bytes gps9Stream(const CameraClipOptions& options, double t0, double t1) {
+    constexpr std::string_view layout = "lllllllSS";
+    const std::size_t rows = rowCount(options.gpsRate, t1 - t0);
+    Bytes item = GPMFEncoder::header("GPS9", '?', 32, int(rows));
+    for (std::size_t i = 0; i < rows; ++i) {
+        const double t = t0 + (t1 - t0) * double(i) / double(rows);
+        const auto p = cameraClipPosition(options, t);
+        const auto sinceEpoch =
+            options.startUTC + std::chrono::duration<double>(t) - CameraTelemetry::gps9Epoch;
+        const auto ms = std::llround(sinceEpoch.count() * 1000);
+        const double values[] = {
+            p.lat * 1e7,           p.lon * 1e7,           p.alt * 1e3,           options.speed * 1e3,
+            options.speed * 1e2,   double(ms / 86400000), double(ms % 86400000), options.gpsPrecision * 100,
+            double(options.gpsFix)};
+        for (std::size_t k = 0; k < layout.size(); ++k) {
+            const Bytes number = GPMFEncoder::encodeNumber(std::uint8_t(layout[k]), std::round(values[k]));
+            item.insert(item.end(), number.begin(), number.end());
+        }
+    }
+    const double scale[] = {1e7, 1e7, 1e3, 1e3, 1e2, 1, 1e3, 1e2, 1};
+    const Bytes items[] = {
+        GPMFEncoder::string("STNM", "GPS (Lat., Long., Alt., 2D, 3D, days, secs, DOP, fix)"),
+        GPMFEncoder::string("TYPE", layout), GPMFEncoder::leaf("SCAL", 'l', 1, scale),
+        GPMFEncoder::pad(std::move(item))};
     return GPMFEncoder::nested("STRM", items);
 }
 
@@ -211,27 +267,7 @@ Bytes metadataSample(const CameraClipOptions& options, double t0, double t1) {
     const double id[] = {1};
     device.push_back(GPMFEncoder::leaf("DVID", 'L', 1, id));
     device.push_back(GPMFEncoder::string("DVNM", options.deviceName));
-
-    const std::size_t gpsRows = rowCount(options.gpsRate, t1 - t0);
-    std::vector<double> gps;
-    gps.reserve(gpsRows * 5);
-    for (std::size_t i = 0; i < gpsRows; ++i) {
-        const auto p = cameraClipPosition(options, t0 + (t1 - t0) * double(i) / double(gpsRows));
-        for (const double v :
-             {p.lat * 1e7, p.lon * 1e7, p.alt * 1e3, options.speed * 1e3, options.speed * 1e2})
-            gps.push_back(std::round(v));
-    }
-    const double gpsScale[] = {1e7, 1e7, 1e3, 1e3, 1e2};
-    const double fix[] = {double(options.gpsFix)};
-    const double precision[] = {std::round(options.gpsPrecision * 100)};
-    const Bytes gpsItems[] = {
-        GPMFEncoder::string("STNM", "GPS (Lat., Long., Alt., 2D speed, 3D speed)"),
-        GPMFEncoder::leaf("GPSF", 'L', 1, fix),
-        GPMFEncoder::string("GPSU", gpsTimeText(options.startUTC + std::chrono::duration<double>(t0)), 'U'),
-        GPMFEncoder::leaf("GPSP", 'S', 1, precision),
-        GPMFEncoder::leaf("SCAL", 'l', 1, gpsScale),
-        GPMFEncoder::leaf("GPS5", 'l', 5, gps)};
-    device.push_back(GPMFEncoder::nested("STRM", gpsItems));
+    device.push_back(options.gps9 ? gps9Stream(options, t0, t1) : gps5Stream(options, t0, t1));
 
     const auto acceleration = [&](double t) {
         if (options.acceleration) return options.acceleration(t);
@@ -239,8 +275,8 @@ Bytes metadataSample(const CameraClipOptions& options, double t0, double t1) {
         return Vector{g[0] * standardGravity, g[1] * standardGravity, g[2] * standardGravity};
     };
     const std::size_t motionRows = rowCount(options.motionRate, t1 - t0);
-    device.push_back(
-        motionStream("ACCL", "Accelerometer", "m/s\xC2\xB2", 418, motionRows, t0, t1, acceleration));
+    device.push_back(motionStream("ACCL", "Accelerometer", "m/s\xC2\xB2", 418, motionRows, t0, t1,
+                                  acceleration, options.temperature));
     device.push_back(motionStream("GYRO", "Gyroscope", "rad/s", 939, motionRows, t0, t1, options.rotation));
     device.push_back(motionStream("GRAV", "Gravity Vector", "", 32767, rowCount(options.gravityRate, t1 - t0),
                                   t0, t1, [&](double t) { return gravityVector(options, t); }));

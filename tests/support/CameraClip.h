@@ -14,7 +14,7 @@ namespace vexa::test {
 // Writes short, playable action-camera movies for tests, tools and benchmarks:
 // an H.264 video track (libx264) and a GPMF metadata track (handler "meta",
 // sample entry "gpmd", one sample per second) carrying GPS5 with GPSU, GPSF
-// and GPSP, ACCL, GYRO and GRAV along a route given in code.
+// and GPSP (or GPS9), ACCL with TMPC, GYRO and GRAV along a route given in code.
 //
 //   vexa::test::TemporaryFolder folder;
 //   vexa::test::CameraClipOptions options;
@@ -54,8 +54,10 @@ struct CameraClipOptions {
     double gpsRate = 18; // rows per second
     int gpsFix = 3;
     double gpsPrecision = 1.5; // dilution of precision
-    double motionRate = 200;   // ACCL and GYRO rows per second
-    double gravityRate = 60;   // GRAV rows per second
+    // Newer cameras' GPS9, whose rows carry their own UTC, instead of GPS5 with GPSU.
+    bool gps9 = false;
+    double motionRate = 200; // ACCL and GYRO rows per second
+    double gravityRate = 60; // GRAV rows per second
 
     // Lean to the right in degrees over time; tilts GRAV and the default ACCL.
     std::function<double(double)> leanDegrees = [](double) { return 0.0; };
@@ -63,6 +65,7 @@ struct CameraClipOptions {
     std::function<Vector(double)> acceleration;
     std::function<Vector(double)> rotation = [](double) { return Vector{0, 0, 0}; }; // rad/s
     std::string deviceName = "HERO Test";
+    double temperature = 40; // °C, as TMPC beside the accelerometer
 };
 
 // Writes the recording's chapter files into `folder`; returns them in order.

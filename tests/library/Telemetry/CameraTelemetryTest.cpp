@@ -242,12 +242,34 @@ TEST(CameraTelemetry, ReadsBackAWrittenRecording) {
         EXPECT_NEAR(p.alt, expected.alt, 1e-3);
         EXPECT_EQ(p.speed, 10);
         EXPECT_EQ(p.fix, 3);
+        EXPECT_EQ(p.dop, 1.5);
     }
     EXPECT_EQ(ride.accel.size(), 700u);
     EXPECT_EQ(ride.gyro.size(), 700u);
     EXPECT_NEAR(ride.accel.back().time, 3.5 - 0.5 / 100, 1e-9);
     // Leaning 30° right: half of gravity sideways.
     EXPECT_NEAR(ride.accel[0].x, 9.80665 / 2, 0.01);
+}
+
+TEST(CameraTelemetry, ReadsBackGPS9) {
+    test::TemporaryFolder folder;
+    test::CameraClipOptions options;
+    options.duration = 2;
+    options.video = false;
+    options.gps9 = true;
+    options.gpsRate = 10;
+    options.startUTC = utc(2025, 12, 31, 23, 59, 59.5); // the day changes inside the clip
+    const auto t = CameraTelemetry::extract(test::writeCameraClip(folder.path(), options).front(), 0);
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->utcAtZero);
+    EXPECT_NEAR((*t->utcAtZero - options.startUTC).count(), 0, 1e-6);
+    ASSERT_EQ(t->gps.size(), 20u);
+    for (const auto& p : t->gps) {
+        const auto expected = test::cameraClipPosition(options, p.time);
+        EXPECT_LT(Geo::distance(p.lat, p.lon, expected.lat, expected.lon), 0.05) << p.time;
+        EXPECT_EQ(p.fix, 3);
+        EXPECT_EQ(p.dop, 1.5);
+    }
 }
 
 TEST(CameraTelemetry, MovieWithoutMetadataTrackHasNoTelemetry) {
