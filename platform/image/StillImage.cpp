@@ -82,12 +82,31 @@ void premultiply(Image& image) {
     }
 }
 
+// JPEG decoders report full-range YUV through the older "J" formats; name the
+// plain format and the range apart, as the scaler expects.
+std::pair<AVPixelFormat, bool> withRange(AVPixelFormat format) {
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P: return {AV_PIX_FMT_YUV420P, true};
+    case AV_PIX_FMT_YUVJ422P: return {AV_PIX_FMT_YUV422P, true};
+    case AV_PIX_FMT_YUVJ444P: return {AV_PIX_FMT_YUV444P, true};
+    case AV_PIX_FMT_YUVJ440P: return {AV_PIX_FMT_YUV440P, true};
+    case AV_PIX_FMT_YUVJ411P: return {AV_PIX_FMT_YUV411P, true};
+    default: return {format, false};
+    }
+}
+
 // Scales planes of any pixel format into a BGRA picture of the given size.
 Image scaleToBGRA(const std::filesystem::path& file, const uint8_t* const planes[], const int strides[], int width,
-                  int height, AVPixelFormat format, int outWidth, int outHeight) {
+                  int height, AVPixelFormat storedFormat, int outWidth, int outHeight) {
+    const auto [format, fullRange] = withRange(storedFormat);
+    const bool shrinks = outWidth < width || outHeight < height;
     SwsContext* context = sws_getContext(width, height, format, outWidth, outHeight, AV_PIX_FMT_BGRA,
-                                         SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+                                         shrinks ? SWS_AREA : SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!context) throw StillImageError(file, "unsupported pixel format");
+    if (fullRange) {
+        const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+        sws_setColorspaceDetails(context, coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
+    }
     Image image(outWidth, outHeight);
     uint8_t* outPlanes[4] = {image.data(), nullptr, nullptr, nullptr};
     int outStrides[4] = {int(image.stride()), 0, 0, 0};
