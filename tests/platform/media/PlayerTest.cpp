@@ -328,6 +328,41 @@ TEST(Player, TheClockFollowsTheSoundOutput) {
     EXPECT_EQ(sink.last().index, 24);
 }
 
+// Calls from several threads at once (the app's main thread, scrubbing, a rebuild)
+// must neither deadlock nor lose the last seek.
+TEST(Player, SurvivesConcurrentCommands) {
+    Fixture fixture({1, 25}, 30, true);
+    RecordingSink sink;
+    SlowAudioOutput output(10ms);
+    auto player = std::make_unique<Player>(sink, &output);
+    player->replaceCurrentItem(fixture.item);
+    player->addPeriodicTimeObserver(MediaTime(1, 20), [](MediaTime) {});
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 3; ++w) {
+        threads.emplace_back([&, w] {
+            for (int i = 0; i < 40; ++i) {
+                switch ((i + w) % 6) {
+                case 0: player->play(); break;
+                case 1: player->seek(MediaTime((i * 7) % 30, 25)); break;
+                case 2: player->pause(); break;
+                case 3: player->redrawCurrentFrame(); break;
+                case 4: player->step(w - 1); break;
+                case 5: if (i % 12 == 5) player->replaceCurrentItem(fixture.item); else player->setRate(2); break;
+                }
+                std::this_thread::sleep_for(2ms);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    SeekWaiter waiter;
+    player->pause();
+    player->seek(MediaTime(21, 25), waiter.completion());
+    ASSERT_EQ(waiter.waitFor(1), std::vector<bool>{true});
+    EXPECT_EQ(sink.last().index, 21);
+    EXPECT_EQ(player->status(), Player::Status::readyToPlay);
+    player.reset(); // joins its threads with work possibly in flight
+}
+
 TEST(Player, AnUnusableItemFailsAndAMissingFileReportsIt) {
     RecordingSink sink;
     Player player(sink);
