@@ -22,8 +22,14 @@ int64_t readInteger(const JSON& value, const std::string& path) {
         if (unsignedValue > uint64_t(std::numeric_limits<int64_t>::max())) failDecoding(path, "integer out of range");
         return int64_t(unsignedValue);
     }
-    if (!value.is_number_integer()) failDecoding(path, "expected an integer");
-    return value.get<int64_t>();
+    if (value.is_number_integer()) return value.get<int64_t>();
+    // Other writers may spell a whole number as 2.0; a fraction is still an error.
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (number != std::trunc(number) || !(std::abs(number) < 9.2e18)) failDecoding(path, "expected an integer");
+        return int64_t(number);
+    }
+    failDecoding(path, "expected an integer");
 }
 
 bool readBool(const JSON& value, const std::string& path) {

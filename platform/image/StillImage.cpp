@@ -113,7 +113,8 @@ Image scaleToBGRA(const std::filesystem::path& file, const uint8_t* const planes
     sws_scale(context, planes, strides, 0, height, outPlanes, outStrides);
     sws_freeContext(context);
     const auto* descriptor = av_pix_fmt_desc_get(format);
-    if (descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA))
+    // Palettes may carry transparency too; premultiplying leaves opaque pixels as they are.
+    if (descriptor && (descriptor->flags & (AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL)))
         premultiply(image);
     else
         for (int y = 0; y < outHeight; ++y)

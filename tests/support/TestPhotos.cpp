@@ -39,9 +39,9 @@ void check(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(std::string("test photo: ") + what);
 }
 
-void writeWithFFmpeg(const std::filesystem::path& file, AVCodecID codecID, AVPixelFormat format, int width,
+void writeWithFFmpeg(const std::filesystem::path& file, const char* encoder, AVPixelFormat format, int width,
                      int height) {
-    const AVCodec* codec = avcodec_find_encoder(codecID);
+    const AVCodec* codec = avcodec_find_encoder_by_name(encoder);
     check(codec, "no encoder");
     AVCodecContext* context = avcodec_alloc_context3(codec);
     context->width = width;
@@ -110,8 +110,10 @@ Exiv2::URationalValue degreesValue(double degrees) {
 
 void writePhoto(const std::filesystem::path& file, PhotoFormat format, int width, int height) {
     switch (format) {
-    case PhotoFormat::jpeg: return writeWithFFmpeg(file, AV_CODEC_ID_MJPEG, AV_PIX_FMT_YUVJ444P, width, height);
-    case PhotoFormat::png: return writeWithFFmpeg(file, AV_CODEC_ID_PNG, AV_PIX_FMT_RGB24, width, height);
+    case PhotoFormat::jpeg: return writeWithFFmpeg(file, "mjpeg", AV_PIX_FMT_YUVJ444P, width, height);
+    case PhotoFormat::png: return writeWithFFmpeg(file, "png", AV_PIX_FMT_RGB24, width, height);
+    case PhotoFormat::tiff: return writeWithFFmpeg(file, "tiff", AV_PIX_FMT_RGB24, width, height);
+    case PhotoFormat::webp: return writeWithFFmpeg(file, "libwebp", AV_PIX_FMT_YUV420P, width, height);
     case PhotoFormat::heic: return writeHEIC(file, width, height);
     }
 }

@@ -7,7 +7,7 @@
 
 namespace vexa::test {
 
-enum class PhotoFormat { jpeg, png, heic };
+enum class PhotoFormat { jpeg, png, tiff, webp, heic };
 
 // Writes a width x height photo whose top-left quadrant is red and the rest
 // blue, so a test can tell which way up a decoded picture stands.

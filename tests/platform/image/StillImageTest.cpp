@@ -44,7 +44,8 @@ std::string markedCorner(const Image& image) {
 TEST(StillImage, DecodesEachFormatUprightAtFullAndBoundedSize) {
     test::TemporaryFolder folder;
     const std::pair<PhotoFormat, const char*> formats[] = {
-        {PhotoFormat::jpeg, "p.jpg"}, {PhotoFormat::png, "p.png"}, {PhotoFormat::heic, "p.heic"}};
+        {PhotoFormat::jpeg, "p.jpg"}, {PhotoFormat::png, "p.png"},   {PhotoFormat::tiff, "p.tif"},
+        {PhotoFormat::webp, "p.webp"}, {PhotoFormat::heic, "p.heic"}};
     for (const auto& [format, name] : formats) {
         const auto file = folder / name;
         test::writePhoto(file, format, 400, 300);
