@@ -31,12 +31,13 @@ std::optional<std::string> text(const Exiv2::ExifData& exif, const Exiv2::ExifKe
     return value;
 }
 
-// Degrees from the three rationals degrees, minutes, seconds.
+// Degrees from the rationals degrees, minutes, seconds; some writers leave out
+// the seconds or the minutes.
 std::optional<double> degrees(const Exiv2::ExifData& exif, const char* key) {
     auto it = exif.findKey(Exiv2::ExifKey(key));
-    if (it == exif.end() || it->count() != 3) return std::nullopt;
+    if (it == exif.end() || it->count() < 1 || it->count() > 3) return std::nullopt;
     double total = 0;
-    for (long i = 0; i < 3; ++i) {
+    for (long i = 0; i < it->count(); ++i) {
         const auto [numerator, denominator] = it->toRational(i);
         if (denominator == 0) return std::nullopt;
         total += double(numerator) / double(denominator) / std::pow(60.0, double(i));
