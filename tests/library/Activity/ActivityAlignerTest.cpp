@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Activity/ActivityFile.h"
 #include "Telemetry/Geo.h"
 #include "Telemetry/TelemetrySeries.h"
+#include "support/Fixtures.h"
 
 namespace vexa {
 namespace {
@@ -118,6 +120,37 @@ TEST(ActivityAligner, SpeedMatchFindsFootageDespiteAnHourOffClock) {
     const auto guided = Aligner::align(corrected, activity);
     ASSERT_TRUE(guided);
     EXPECT_GT(std::fabs(guided->offset - truth), 1000);
+}
+
+TEST(ActivityAligner, RealBikeComputerRideIsFoundFromItsOwnSpeeds) {
+    // 3.5 h from a bike computer; the camera filmed 15 minutes of it, taking
+    // its GPS from the same road.
+    const auto activity = ActivityFile::load(test::sharedFixture("fit/garmin-edge-500-activity.fit"));
+    const double truth = 4321.6, duration = 900;
+    Telemetry telemetry;
+    for (int i = 0; i <= int(duration * 10); ++i) {
+        const double t = i / 10.0;
+        const auto position = activity.position(t + truth, 10);
+        const auto speed = activity.value(ActivityMetric::speed, t + truth, 10);
+        if (!position || !speed) continue; // the computer paused: so does the camera's GPS
+        telemetry.gps.push_back(GPSPoint{t, position->lat, position->lon, 80, *speed, 3, 1.0});
+    }
+    ASSERT_GT(telemetry.gps.size(), 5000u);
+    const auto signal = cameraSignal(telemetry, duration, std::nullopt);
+    const auto searched = Aligner::search(signal, activity);
+    ASSERT_TRUE(searched);
+    EXPECT_EQ(searched->method, Method::matched);
+    EXPECT_NEAR(searched->offset, truth, 0.1);
+    EXPECT_FALSE(searched->needsCheck());
+    // The camera's file date, an hour and a bit off, is corrected by the data.
+    auto dated = signal;
+    dated.clockStart = activity.start + Seconds(truth - 3600 + 95);
+    const auto aligned = Aligner::align(dated, activity);
+    ASSERT_TRUE(aligned);
+    EXPECT_EQ(aligned->method, Method::matched);
+    EXPECT_NEAR(aligned->offset, truth, 0.1);
+    EXPECT_NEAR(*aligned->clockOffset, truth - 3600 + 95, 1e-6);
+    EXPECT_EQ(aligned->clockDifference(), "+58:25");
 }
 
 TEST(ActivityAligner, GPSClockIsRefinedByTheData) {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Activity/ActivityFile.h"
 #include "Project/VexaError.h"
 #include "Telemetry/Geo.h"
 #include "Telemetry/TelemetrySeries.h"
+#include "support/Fixtures.h"
 
 namespace vexa {
 namespace {
@@ -77,6 +79,35 @@ TEST(RouteAligner, SlowerRiderIsFollowedAlongTheRoute) {
     const auto [mapA, mapB] = alignment.positionLockedMaps(0.5);
     EXPECT_NEAR(mapA.source(50), 70, 1e-9);
     EXPECT_NEAR(mapB.source(50), 75, 0.2);
+}
+
+TEST(RouteAligner, RealRideRiddenAgainMoreSlowly) {
+    // Ten minutes of a real bike computer's track are A's section; B rides the
+    // same road 20 % slower and reaches A's start 60 s into its recording.
+    const auto activity = ActivityFile::load(test::sharedFixture("fit/garmin-edge-500-activity.fit"));
+    const double from = 2000, to = 2600;
+    Telemetry telemetryA, telemetryB;
+    for (size_t i = 0; i < activity.count(); ++i) {
+        const double t = activity.times[i];
+        if (t < from - 100 || t > to + 100 || !std::isfinite(activity.lat[i])) continue;
+        const GPSPoint point{t, activity.lat[i], activity.lon[i], 80, std::nullopt, 3, std::nullopt};
+        telemetryA.gps.push_back(point);
+        if (t < from - 50) continue;
+        telemetryB.gps.push_back(point);
+        telemetryB.gps.back().time = (t - (from - 50)) * 1.2;
+    }
+    const TelemetrySeries a(telemetryA, to + 100), b(telemetryB, 900);
+    const auto alignment = RouteAligner::align(a, {from, to}, b, std::nullopt, std::nullopt, 30);
+    EXPECT_NEAR(alignment.bStart, 60, 0.5);
+    EXPECT_LT(alignment.startOffsetMeters, 5);
+    EXPECT_GT(alignment.routeLength, 1000);
+    EXPECT_GE(alignment.coveredLength, alignment.routeLength - 1);
+    // Wherever A is, B took a fifth longer to get there.
+    for (double t : {100.0, 300.0, 500.0}) {
+        const auto gap = alignment.gap(from + t);
+        ASSERT_TRUE(gap) << t;
+        EXPECT_NEAR(*gap, 0.2 * t, 1.5) << t;
+    }
 }
 
 TEST(RouteAligner, SameWayPassIsPreferredAndHintPicksAmongPasses) {
