@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "Project/Ride.h"
 #include "Telemetry/GPMF.h"
 #include "Telemetry/MP4Reader.h"
 #include "Telemetry/ReadHandle.h"
@@ -291,6 +292,12 @@ const SensorStream* SensorData::operator[](std::string_view key) const {
     for (const SensorStream& stream : streams)
         if (stream.key == key) return &stream;
     return nullptr;
+}
+
+SensorData SensorData::read(const Ride& ride) {
+    Builder builder;
+    for (const Ride::Chapter& chapter : ride.chapters()) builder.readFile(chapter.url, chapter.start);
+    return std::move(builder).finish(ride.duration());
 }
 
 SensorData SensorData::read(const std::filesystem::path& file) {
