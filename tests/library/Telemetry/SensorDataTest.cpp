@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Project/Ride.h"
+#include "Telemetry/GPMFEncoder.h"
 #include "Telemetry/SensorStreamName.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
@@ -97,6 +98,47 @@ TEST(SensorData, DecodesTheRawPayloadsOfSeveralCameras) {
         expectWellFormed(data, name);
         EXPECT_TRUE(data.device) << name;
     }
+}
+
+// Stream shapes built from encoded payloads: sample rows, list rows, several keys, scales.
+TEST(SensorData, RowsNamesAndScalesOfEncodedStreams) {
+    using E = GPMFEncoder;
+    const double samples[] = {1, 2, 3, 4};
+    const double pair[] = {10, 20};
+    const E::Bytes first[] = {E::string("STNM", "Level (a)"), E::leaf("SCAL", 's', 1, std::span(samples, 1)),
+                              E::leaf("LEVL", 's', 1, samples), E::leaf("TMPC", 'f', 1, std::span(pair, 1))};
+    const E::Bytes second[] = {E::string("STNM", "Mixed"), E::leaf("SCAL", 's', 1, std::span(pair, 0)),
+                               E::leaf("AAAA", 's', 2, pair), E::leaf("BBBB", 'l', 1, std::span(pair, 1)),
+                               E::leaf("BBBB", 'l', 1, std::span(pair, 1)), E::leaf("BBBB", 'l', 1, std::span(pair, 1)),
+                               E::leaf("TMPC", 'f', 1, std::span(pair + 1, 1))};
+    const E::Bytes streams[] = {E::nested("STRM", first), E::nested("STRM", second)};
+    const E::Bytes device[] = {E::string("DVNM", "Cam"), streams[0], streams[1]};
+    const E::Bytes payload = E::nested("DEVC", std::span(device));
+    const SensorData::Payload payloads[] = {{payload, 10, 1}, {payload, 10, 1}};
+    const SensorData data = SensorData::decode(payloads);
+
+    const SensorStream* level = data["LEVL"];
+    ASSERT_TRUE(level);
+    EXPECT_EQ(level->name, "Level");
+    EXPECT_EQ(level->columns, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(level->times, (std::vector<double>{10, 10.25, 10.5, 10.75, 10, 10.25, 10.5, 10.75}));
+    EXPECT_EQ(level->value(3, 0), 4); // a scale of 1 leaves values as stored
+
+    const SensorStream* mixed = data["AAAA"];
+    ASSERT_TRUE(mixed);
+    EXPECT_EQ(mixed->name, "Mixed · AAAA");
+    EXPECT_EQ(mixed->value(0, 1), 20); // an empty scale divides by 1
+    const SensorStream* list = data["BBBB"];
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->isList);
+    EXPECT_NEAR(list->times[1], 10 + 1.0 / 3, 1e-12);
+
+    // One temperature row per payload start, from the first stream that carries one.
+    const SensorStream* temperature = data["TMPC"];
+    ASSERT_TRUE(temperature);
+    EXPECT_EQ(temperature->count(), 1u);
+    EXPECT_EQ(temperature->value(0, 0), 10);
+    EXPECT_EQ(data.device, "Cam");
 }
 
 TEST(SensorData, BadPayloadsContributeNothing) {
