@@ -2,16 +2,16 @@
 // camera's file date an hour off, as the automatic linking does when an
 // activity is added. Target: under 200 ms per alignment.
 
+#include "Activity/ActivityAligner.h"
+#include "Telemetry/Geo.h"
+#include "Telemetry/TelemetrySeries.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <thread>
 #include <vector>
-
-#include "Activity/ActivityAligner.h"
-#include "Telemetry/Geo.h"
-#include "Telemetry/TelemetrySeries.h"
 
 using namespace vexa;
 using Seconds = std::chrono::duration<double>;

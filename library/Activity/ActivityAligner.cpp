@@ -1,13 +1,13 @@
 #include "Activity/ActivityAligner.h"
 
+#include "Project/Ride.h"
+#include "Telemetry/Geo.h"
+#include "Telemetry/TelemetrySeries.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
-
-#include "Project/Ride.h"
-#include "Telemetry/Geo.h"
-#include "Telemetry/TelemetrySeries.h"
 
 namespace vexa::ActivityAligner {
 namespace {
@@ -33,9 +33,13 @@ constexpr std::array<KindText, 3> kindTexts = {{
     {"shake", "Camera vibration", "speed"},
 }};
 
-bool finite(double x) { return std::isfinite(x); }
+bool finite(double x) {
+    return std::isfinite(x);
+}
 
-double seconds(Date later, Date earlier) { return (later - earlier).count(); }
+double seconds(Date later, Date earlier) {
+    return (later - earlier).count();
+}
 
 // The finite camera values with their index, prepared once per scan so that
 // each offset costs one pass over them and no allocation.
@@ -65,7 +69,8 @@ struct Matcher {
             const int64_t i = first + j;
             if (i < 0) continue;
             if (i + 1 >= reference.count) break; // later values lie further on
-            while (cursor < spans.size() && spans[cursor].end() <= i + 1) ++cursor;
+            while (cursor < spans.size() && spans[cursor].end() <= i + 1)
+                ++cursor;
             if (cursor == spans.size()) break;
             const auto& span = spans[cursor];
             if (i < span.first) continue;
@@ -103,9 +108,10 @@ struct Matcher {
         const double firstPair = std::max(low, 0.0) + 1; // the i + 1 of the lowest pair
         if (!(firstPair < static_cast<double>(reference.count))) return infinity;
         const auto& spans = reference.spans;
-        const auto span = std::partition_point(spans.begin(), spans.end(), [firstPair](const Reference::Span& s) {
-            return static_cast<double>(s.end() - 1) < firstPair;
-        });
+        const auto span =
+            std::partition_point(spans.begin(), spans.end(), [firstPair](const Reference::Span& s) {
+                return static_cast<double>(s.end() - 1) < firstPair;
+            });
         if (span == spans.end()) return infinity;
         if (static_cast<double>(span->first) <= high) return offset;
         return static_cast<double>(span->first) - lastSecond - 0.5;
@@ -117,7 +123,8 @@ struct Matcher {
 // has a score. Stretches without data are leapt over in whole steps. False
 // when stopped.
 template <typename Limit, typename Visit>
-bool scan(const Matcher& matcher, double from, double step, Limit limit, Visit visit, const std::stop_token& stop) {
+bool scan(const Matcher& matcher, double from, double step, Limit limit, Visit visit,
+          const std::stop_token& stop) {
     for (double o = from; o <= limit();) {
         if (stop.stop_requested()) return false;
         const double useful = matcher.nextUseful(o);
@@ -153,7 +160,9 @@ bool refine(const Matcher& matcher, Scored& best, double reach, const std::stop_
         stop);
 }
 
-double tenths(double x) { return std::round(x * 10) / 10; }
+double tenths(double x) {
+    return std::round(x * 10) / 10;
+}
 
 // Seconds of activity time that can hold a value: near a recorded row.
 std::vector<std::pair<int64_t, int64_t>> coveredSeconds(const Activity& activity, int64_t count) {
@@ -203,9 +212,15 @@ std::vector<double> turningRates(const Activity& activity, const Reference::Span
 
 } // namespace
 
-std::string_view rawValue(MatchKind kind) { return kindTexts[static_cast<size_t>(kind)].raw; }
-std::string_view cameraTitle(MatchKind kind) { return kindTexts[static_cast<size_t>(kind)].camera; }
-std::string_view activityTitle(MatchKind kind) { return kindTexts[static_cast<size_t>(kind)].activity; }
+std::string_view rawValue(MatchKind kind) {
+    return kindTexts[static_cast<size_t>(kind)].raw;
+}
+std::string_view cameraTitle(MatchKind kind) {
+    return kindTexts[static_cast<size_t>(kind)].camera;
+}
+std::string_view activityTitle(MatchKind kind) {
+    return kindTexts[static_cast<size_t>(kind)].activity;
+}
 
 double CameraSignal::coverage(std::span<const double> list) {
     if (list.empty()) return 0;
@@ -344,14 +359,17 @@ Reference reference(const Activity& activity, MatchKind kind) {
     for (const auto& [first, end] : coveredSeconds(activity, reference.count)) {
         Reference::Span span{first, {}};
         span.values.reserve(static_cast<size_t>(end - first));
-        for (int64_t k = first; k < end; ++k) span.values.push_back(speedAt(activity, k));
+        for (int64_t k = first; k < end; ++k)
+            span.values.push_back(speedAt(activity, k));
         if (kind == MatchKind::turns) span.values = turningRates(activity, span, reference.count);
         reference.spans.push_back(std::move(span));
     }
     return reference;
 }
 
-Reference speed1Hz(const Activity& activity) { return reference(activity, MatchKind::speed); }
+Reference speed1Hz(const Activity& activity) {
+    return reference(activity, MatchKind::speed);
+}
 
 std::optional<double> correlation(std::span<const double> camera, const Reference& reference, double offset) {
     return Matcher(camera, reference, MatchKind::speed).correlation(offset);
@@ -367,7 +385,8 @@ double overlap(double duration, const Activity& activity, double offset) {
     return std::max(0.0, std::min(activity.duration(), offset + duration) - std::max(0.0, offset)) / duration;
 }
 
-std::optional<ActivityAlignment> search(const CameraSignal& signal, const Activity& activity, std::stop_token stop) {
+std::optional<ActivityAlignment> search(const CameraSignal& signal, const Activity& activity,
+                                        std::stop_token stop) {
     const auto match = signal.match(activity);
     if (!match) return std::nullopt;
     const Reference ref = reference(activity, match->kind);
@@ -377,7 +396,10 @@ std::optional<ActivityAlignment> search(const CameraSignal& signal, const Activi
     std::vector<Scored> coarse;
     const double end = activity.duration() - d / 2;
     const bool finished = scan(
-        matcher, -d / 2, 2, [end] { return end; }, [&](double o, double score) { coarse.push_back({o, score}); },
+        matcher, -d / 2, 2, [end] { return end; },
+        [&](double o, double score) {
+            coarse.push_back({o, score});
+        },
         stop);
     if (!finished || coarse.empty()) return std::nullopt;
 
@@ -389,13 +411,14 @@ std::optional<ActivityAlignment> search(const CameraSignal& signal, const Activi
         if (std::fabs(candidate.offset - best.offset) > 15) rival = std::max(rival, candidate.score);
     if (!refine(matcher, best, 2, stop)) return std::nullopt;
 
-    ActivityAlignment result{tenths(best.offset), ActivityAlignment::Method::matched, best.score, std::nullopt,
-                             best.score - rival};
+    ActivityAlignment result{tenths(best.offset), ActivityAlignment::Method::matched, best.score,
+                             std::nullopt, best.score - rival};
     if (signal.clockStart) result.clockOffset = seconds(*signal.clockStart, activity.start);
     return result;
 }
 
-std::optional<ActivityAlignment> align(const CameraSignal& signal, const Activity& activity, std::stop_token stop) {
+std::optional<ActivityAlignment> align(const CameraSignal& signal, const Activity& activity,
+                                       std::stop_token stop) {
     if (!signal.clockStart) return std::nullopt;
     const double clock = seconds(*signal.clockStart, activity.start);
     using Method = ActivityAlignment::Method;

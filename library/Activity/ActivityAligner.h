@@ -1,15 +1,15 @@
 #pragma once
 
+#include "Activity/Activity.h"
+#include "Activity/ActivityAlignment.h"
+#include "Telemetry/Telemetry.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <stop_token>
 #include <string_view>
 #include <vector>
-
-#include "Activity/Activity.h"
-#include "Activity/ActivityAlignment.h"
-#include "Telemetry/Telemetry.h"
 
 namespace vexa {
 

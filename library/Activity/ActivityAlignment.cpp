@@ -1,23 +1,24 @@
 #include "Activity/ActivityAlignment.h"
 
-#include <array>
-#include <cmath>
-
-#include <nlohmann/json.hpp>
-
 #include "Align/FormatText.h"
 #include "Telemetry/TimeFormat.h"
+
+#include <array>
+#include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace vexa {
 namespace {
 
 constexpr std::array<std::string_view, 4> methodNames = {"gpsClock", "cameraClock", "matched", "manual"};
-constexpr std::array<std::string_view, 4> methodSummaries = {"GPS clock", "Camera clock", "Matched", "Set by hand"};
+constexpr std::array<std::string_view, 4> methodSummaries = {"GPS clock", "Camera clock", "Matched",
+                                                             "Set by hand"};
 
 double requiredNumber(const nlohmann::json& json, const char* key) {
     const auto& value = json.at(key);
     if (!value.is_number())
-        throw nlohmann::json::type_error::create(302, std::string("alignment \"") + key + "\" is not a number", &value);
+        throw nlohmann::json::type_error::create(
+            302, std::string("alignment \"") + key + "\" is not a number", &value);
     return value.get<double>();
 }
 
@@ -25,13 +26,16 @@ std::optional<double> optionalNumber(const nlohmann::json& json, const char* key
     const auto it = json.find(key);
     if (it == json.end() || it->is_null()) return std::nullopt;
     if (!it->is_number())
-        throw nlohmann::json::type_error::create(302, std::string("alignment \"") + key + "\" is not a number", &*it);
+        throw nlohmann::json::type_error::create(
+            302, std::string("alignment \"") + key + "\" is not a number", &*it);
     return it->get<double>();
 }
 
 } // namespace
 
-std::string ActivityAlignment::summary() const { return std::string(methodSummaries[static_cast<size_t>(method)]); }
+std::string ActivityAlignment::summary() const {
+    return std::string(methodSummaries[static_cast<size_t>(method)]);
+}
 
 bool ActivityAlignment::needsCheck() const {
     switch (method) {
@@ -66,7 +70,9 @@ std::string ActivityAlignment::duration(double seconds, bool isSigned) {
     return sign + formatText("%.1f s", a);
 }
 
-std::string_view rawValue(ActivityAlignment::Method method) { return methodNames[static_cast<size_t>(method)]; }
+std::string_view rawValue(ActivityAlignment::Method method) {
+    return methodNames[static_cast<size_t>(method)];
+}
 
 std::optional<ActivityAlignment::Method> activityAlignmentMethod(std::string_view raw) {
     for (size_t i = 0; i < methodNames.size(); ++i)

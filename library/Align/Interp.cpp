@@ -7,7 +7,9 @@ namespace {
 
 // Both lists are read at the same indices; a shorter answer list shortens the
 // search rather than letting it read past its end.
-size_t commonSize(std::span<const double> a, std::span<const double> b) { return std::min(a.size(), b.size()); }
+size_t commonSize(std::span<const double> a, std::span<const double> b) {
+    return std::min(a.size(), b.size());
+}
 
 } // namespace
 

@@ -1,13 +1,13 @@
 #include "Align/RideAlignment.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-
 #include "Align/FormatText.h"
 #include "Align/Interp.h"
 #include "Project/VexaError.h"
 #include "Telemetry/TimeFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace vexa {
 namespace {
@@ -20,11 +20,13 @@ constexpr double maxLockedPoints = 2'000'000;
 
 // Interpolates the marks' `to` times at a `from` time, clamped to the end marks;
 // the marks rise in both times, so a binary search finds the segment.
-double throughMarks(const std::vector<SyncMark>& marks, double x, double SyncMark::*from, double SyncMark::*to) {
+double throughMarks(const std::vector<SyncMark>& marks, double x, double SyncMark::*from,
+                    double SyncMark::*to) {
     if (x <= marks.front().*from) return marks.front().*to;
     if (x >= marks.back().*from) return marks.back().*to;
-    const auto hi = std::upper_bound(marks.begin(), marks.end(), x,
-                                     [from](double value, const SyncMark& mark) { return value < mark.*from; });
+    const auto hi =
+        std::upper_bound(marks.begin(), marks.end(), x,
+                         [from](double value, const SyncMark& mark) { return value < mark.*from; });
     const SyncMark& upper = *hi;
     const SyncMark& lower = *(hi - 1);
     const double span = upper.*from - lower.*from;
@@ -41,14 +43,17 @@ double bTimeThroughMarks(const std::vector<SyncMark>& marks, double p) {
 } // namespace
 
 RideAlignment RideAlignment::manual(std::vector<SyncMark> marks, ClosedRange aRange, double bDuration) {
-    std::erase_if(marks, [](const SyncMark& mark) { return !std::isfinite(mark.a) || !std::isfinite(mark.b); });
-    std::stable_sort(marks.begin(), marks.end(), [](const SyncMark& x, const SyncMark& y) { return x.a < y.a; });
+    std::erase_if(marks,
+                  [](const SyncMark& mark) { return !std::isfinite(mark.a) || !std::isfinite(mark.b); });
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const SyncMark& x, const SyncMark& y) { return x.a < y.a; });
     if (marks.empty()) throw VexaError::alignmentFailed("add a sync mark: find the same spot in both videos");
     for (size_t i = 1; i < marks.size(); ++i)
         if (!(marks[i].b > marks[i - 1].b))
-            throw VexaError::alignmentFailed("marks " + std::to_string(i) + " and " + std::to_string(i + 1) +
-                                             " are in a different order in B than in A \u2014 marks must follow "
-                                             "the trail in both videos");
+            throw VexaError::alignmentFailed(
+                "marks " + std::to_string(i) + " and " + std::to_string(i + 1) +
+                " are in a different order in B than in A \u2014 marks must follow "
+                "the trail in both videos");
 
     const SyncMark& first = marks.front();
     const SyncMark& last = marks.back();
@@ -57,7 +62,8 @@ RideAlignment RideAlignment::manual(std::vector<SyncMark> marks, ClosedRange aRa
                                                : throughMarks(marks, 0, &SyncMark::b, &SyncMark::a);
     const double lo = aRange.lower, hi = aRange.upper, d = bDuration;
     const double aLo = std::max(lo, bFootageStart);
-    if (!(hi > aLo + 0.5)) throw VexaError::alignmentFailed("the section on A ends before ride B's footage begins");
+    if (!(hi > aLo + 0.5))
+        throw VexaError::alignmentFailed("the section on A ends before ride B's footage begins");
 
     std::vector<double> knotA{aLo};
     for (const auto& mark : marks)
@@ -65,7 +71,8 @@ RideAlignment RideAlignment::manual(std::vector<SyncMark> marks, ClosedRange aRa
     knotA.push_back(hi);
     std::vector<double> knotB;
     knotB.reserve(knotA.size());
-    for (double p : knotA) knotB.push_back(bTimeThroughMarks(marks, p));
+    for (double p : knotA)
+        knotB.push_back(bTimeThroughMarks(marks, p));
 
     const auto above = std::find_if(knotB.begin(), knotB.end(), [d](double t) { return t > d; });
     if (above != knotB.end()) {
@@ -91,20 +98,30 @@ RideAlignment RideAlignment::manual(std::vector<SyncMark> marks, ClosedRange aRa
     result.aS = {0, hi - aLo};
     result.bT = std::move(knotB);
     result.bS.reserve(knotA.size());
-    for (double p : knotA) result.bS.push_back(p - aLo);
+    for (double p : knotA)
+        result.bS.push_back(p - aLo);
     result.method = Method::manual;
     result.marks = std::move(marks);
     return result;
 }
 
-double RideAlignment::aDistance(double t) const { return Interp::at(aT, aS, t); }
-double RideAlignment::bDistance(double t) const { return Interp::at(bT, bS, t); }
-std::optional<double> RideAlignment::aTime(double distance) const { return Interp::firstReach(aT, aS, distance); }
-std::optional<double> RideAlignment::bTime(double distance) const { return Interp::firstReach(bT, bS, distance); }
+double RideAlignment::aDistance(double t) const {
+    return Interp::at(aT, aS, t);
+}
+double RideAlignment::bDistance(double t) const {
+    return Interp::at(bT, bS, t);
+}
+std::optional<double> RideAlignment::aTime(double distance) const {
+    return Interp::firstReach(aT, aS, distance);
+}
+std::optional<double> RideAlignment::bTime(double distance) const {
+    return Interp::firstReach(bT, bS, distance);
+}
 
 std::optional<double> RideAlignment::gap(double t) const {
     if (method == Method::manual) {
-        if (marks.size() < 2 || !(t >= marks.front().a - 1e-6 && t <= marks.back().a + 1e-6)) return std::nullopt;
+        if (marks.size() < 2 || !(t >= marks.front().a - 1e-6 && t <= marks.back().a + 1e-6))
+            return std::nullopt;
         const double tB = throughMarks(marks, t, &SyncMark::a, &SyncMark::b);
         return (tB - bStart) - (t - aStart);
     }
@@ -145,12 +162,14 @@ std::pair<TimeMap, TimeMap> RideAlignment::positionLockedMaps(double step) const
 std::string RideAlignment::summary() const {
     if (method == Method::gps) {
         const double share = routeLength > 0 ? coveredLength * 100 / routeLength : 0;
-        return formatText("B crosses A's start at %s (%.1f m away). Route %.2f km, B on route for %.2f km (%.0f%%).",
-                          TimeFormat::clock(bStart, true).c_str(), startOffsetMeters, routeLength / 1000,
-                          coveredLength / 1000, share);
+        return formatText(
+            "B crosses A's start at %s (%.1f m away). Route %.2f km, B on route for %.2f km (%.0f%%).",
+            TimeFormat::clock(bStart, true).c_str(), startOffsetMeters, routeLength / 1000,
+            coveredLength / 1000, share);
     }
-    std::string text = "Synced by " + std::to_string(marks.size()) + " mark" + (marks.size() == 1 ? "" : "s") +
-                       " \u00b7 B starts at " + TimeFormat::clock(bStart, true);
+    std::string text = "Synced by " + std::to_string(marks.size()) + " mark" +
+                       (marks.size() == 1 ? "" : "s") + " \u00b7 B starts at " +
+                       TimeFormat::clock(bStart, true);
     size_t inSection = 0;
     double lastInSection = 0;
     for (const auto& mark : marks)
@@ -165,7 +184,9 @@ std::string RideAlignment::summary() const {
     return text + " \u00b7 add a later mark (a checkpoint) to measure the gap";
 }
 
-std::string_view rawValue(RideAlignment::Method method) { return methodNames[static_cast<size_t>(method)]; }
+std::string_view rawValue(RideAlignment::Method method) {
+    return methodNames[static_cast<size_t>(method)];
+}
 
 std::optional<RideAlignment::Method> rideAlignmentMethod(std::string_view raw) {
     for (size_t i = 0; i < methodNames.size(); ++i)

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Align/ClosedRange.h"
+#include "Align/SyncMark.h"
+#include "Align/TimeMap.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "Align/ClosedRange.h"
-#include "Align/SyncMark.h"
-#include "Align/TimeMap.h"
 
 namespace vexa {
 

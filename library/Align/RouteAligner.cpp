@@ -1,13 +1,13 @@
 #include "Align/RouteAligner.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
 #include "Align/FormatText.h"
 #include "Project/VexaError.h"
 #include "Telemetry/Geo.h"
 #include "Telemetry/TelemetrySeries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace vexa::RouteAligner {
 namespace {
@@ -20,9 +20,15 @@ constexpr double minRouteLength = 20;   // metres a section must cover
 constexpr double offRouteDistance = 40; // metres from the route that count as off it
 constexpr double maxOffRouteTime = 10;  // seconds off the route before tracking gives up
 
-Point operator-(Point p, Point q) { return {p.first - q.first, p.second - q.second}; }
-double dot(Point p, Point q) { return p.first * q.first + p.second * q.second; }
-double norm(Point p) { return std::hypot(p.first, p.second); }
+Point operator-(Point p, Point q) {
+    return {p.first - q.first, p.second - q.second};
+}
+double dot(Point p, Point q) {
+    return p.first * q.first + p.second * q.second;
+}
+double norm(Point p) {
+    return std::hypot(p.first, p.second);
+}
 
 Route buildRoute(const TelemetrySeries& a, size_t i0, size_t i1, const LocalProjection& frame) {
     Route route;
@@ -58,8 +64,10 @@ std::vector<Pass> passesNear(const std::vector<Point>& q, const std::vector<bool
         if (!fixed[k]) continue;
         const double d = norm(q[k] - start);
         if (d <= threshold) {
-            if (!inPass) passes.push_back({k, d});
-            else if (d < passes.back().distance) passes.back() = {k, d};
+            if (!inPass)
+                passes.push_back({k, d});
+            else if (d < passes.back().distance)
+                passes.back() = {k, d};
             inPass = true;
         } else {
             inPass = false;
@@ -139,8 +147,7 @@ Route::Nearest Route::nearest(std::pair<double, double> point, double sLo, doubl
         const double u = m2 > 0 ? std::clamp(dot(point - points[k], m) / m2, 0.0, 1.0) : 0;
         const Point onSegment{points[k].first + u * m.first, points[k].second + u * m.second};
         const double e = norm(point - onSegment);
-        if (e < best.distanceFrom)
-            best = {cumulative[k] + u * (cumulative[k + 1] - cumulative[k]), e};
+        if (e < best.distanceFrom) best = {cumulative[k] + u * (cumulative[k + 1] - cumulative[k]), e};
     }
     return best;
 }
@@ -153,7 +160,8 @@ RideAlignment align(const TelemetrySeries& a, ClosedRange aRange, const Telemetr
 
     const auto [i0, i1] = a.indexRange(aRange.lower, aRange.upper);
     size_t originIndex = i0;
-    while (originIndex <= i1 && !a.hasFix()[originIndex]) ++originIndex;
+    while (originIndex <= i1 && !a.hasFix()[originIndex])
+        ++originIndex;
     if (originIndex > i1) throw VexaError::noTelemetry("ride A clip has no GPS fix");
     const LocalProjection frame(a.lat()[originIndex], a.lon()[originIndex]);
 
@@ -162,9 +170,11 @@ RideAlignment align(const TelemetrySeries& a, ClosedRange aRange, const Telemetr
         throw VexaError::alignmentFailed("ride A barely moves in the selected clip");
 
     const Point start = route.points.front();
-    const auto ahead = std::find_if(route.cumulative.begin(), route.cumulative.end(), [](double s) { return s >= 15; });
-    const Point towards = ahead == route.cumulative.end() ? route.points.back()
-                                                          : route.points[static_cast<size_t>(ahead - route.cumulative.begin())];
+    const auto ahead =
+        std::find_if(route.cumulative.begin(), route.cumulative.end(), [](double s) { return s >= 15; });
+    const Point towards = ahead == route.cumulative.end()
+                              ? route.points.back()
+                              : route.points[static_cast<size_t>(ahead - route.cumulative.begin())];
     const double towardsLength = norm(towards - start);
     const Point direction = towardsLength > 0 ? Point{(towards.first - start.first) / towardsLength,
                                                       (towards.second - start.second) / towardsLength}
@@ -184,15 +194,17 @@ RideAlignment align(const TelemetrySeries& a, ClosedRange aRange, const Telemetr
     std::vector<Pass> passes = passesNear(q, fixed, start, startThreshold);
     std::vector<Pass> sameWay;
     for (const auto& pass : passes) {
-        const Point moved = q[std::min(pass.sample + 10, n - 1)] - q[pass.sample >= 10 ? pass.sample - 10 : 0];
+        const Point moved =
+            q[std::min(pass.sample + 10, n - 1)] - q[pass.sample >= 10 ? pass.sample - 10 : 0];
         if (dot(direction, moved) > 0) sameWay.push_back(pass);
     }
     if (!sameWay.empty()) passes = std::move(sameWay);
     if (passes.empty()) {
         double closest = std::numeric_limits<double>::infinity();
-        for (const auto& point : q) closest = std::min(closest, norm(point - start));
-        throw VexaError::alignmentFailed(formatText("ride B never passes within %.0f m of A's start (closest %.0f m)",
-                                                    startThreshold, closest));
+        for (const auto& point : q)
+            closest = std::min(closest, norm(point - start));
+        throw VexaError::alignmentFailed(formatText(
+            "ride B never passes within %.0f m of A's start (closest %.0f m)", startThreshold, closest));
     }
 
     Pass chosen = passes.front();

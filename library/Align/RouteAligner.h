@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Align/ClosedRange.h"
+#include "Align/RideAlignment.h"
+
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include "Align/ClosedRange.h"
-#include "Align/RideAlignment.h"
 
 namespace vexa {
 

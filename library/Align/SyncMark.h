@@ -1,8 +1,8 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "Project/UUID.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace vexa {
 

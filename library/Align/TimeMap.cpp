@@ -12,8 +12,8 @@ namespace {
 void check(const std::vector<double>& comp, const std::vector<double>& src) {
     if (comp.empty() || comp.size() != src.size())
         throw std::invalid_argument("time map needs equal, non-zero numbers of points (got " +
-                                    std::to_string(comp.size()) + " composition and " + std::to_string(src.size()) +
-                                    " source times)");
+                                    std::to_string(comp.size()) + " composition and " +
+                                    std::to_string(src.size()) + " source times)");
     for (size_t i = 0; i < comp.size(); ++i) {
         if (!std::isfinite(comp[i]) || !std::isfinite(src[i]))
             throw std::invalid_argument("time map point " + std::to_string(i) + " is not a finite time");
@@ -24,7 +24,8 @@ void check(const std::vector<double>& comp, const std::vector<double>& src) {
 
 } // namespace
 
-TimeMap::TimeMap(std::vector<double> comp, std::vector<double> src) : comp_(std::move(comp)), src_(std::move(src)) {
+TimeMap::TimeMap(std::vector<double> comp, std::vector<double> src)
+    : comp_(std::move(comp)), src_(std::move(src)) {
     check(comp_, src_);
 }
 
@@ -32,13 +33,17 @@ TimeMap TimeMap::linear(double start, double duration) {
     return TimeMap({0, duration}, {start, start + duration});
 }
 
-double TimeMap::duration() const { return comp_.empty() ? 0 : comp_.back(); }
+double TimeMap::duration() const {
+    return comp_.empty() ? 0 : comp_.back();
+}
 
 std::pair<double, double> TimeMap::sourceBounds() const {
     if (src_.empty()) return {0, 0};
     return {src_.front(), src_.back()};
 }
 
-double TimeMap::source(double t) const { return Interp::at(comp_, src_, t); }
+double TimeMap::source(double t) const {
+    return Interp::at(comp_, src_, t);
+}
 
 } // namespace vexa

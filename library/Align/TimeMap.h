@@ -9,7 +9,7 @@ namespace vexa {
 // between points, held at the end values outside them. Built once, then read
 // from render threads.
 class TimeMap {
-public:
+  public:
     // Throws std::invalid_argument unless both lists have the same, non-zero
     // length, every value is finite and composition times never decrease.
     TimeMap(std::vector<double> comp, std::vector<double> src);
@@ -31,7 +31,7 @@ public:
 
     bool operator==(const TimeMap&) const = default;
 
-private:
+  private:
     std::vector<double> comp_;
     std::vector<double> src_;
 };

@@ -1,16 +1,15 @@
 #include "Activity/ActivityAligner.h"
 
-#include <chrono>
-#include <cstdint>
-#include <cmath>
-#include <functional>
-
-#include <gtest/gtest.h>
-
 #include "Activity/ActivityFile.h"
 #include "Telemetry/Geo.h"
 #include "Telemetry/TelemetrySeries.h"
 #include "support/Fixtures.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace vexa {
 namespace {
@@ -39,10 +38,14 @@ double wander(double x) {
 }
 
 // Riding speed in m/s, braking and accelerating every few seconds.
-double speedProfile(double t) { return 10 + 5 * wander(t / 6) + 1.5 * std::sin(t / 23); }
+double speedProfile(double t) {
+    return 10 + 5 * wander(t / 6) + 1.5 * std::sin(t / 23);
+}
 
 // Turning rate in rad/s, clockwise positive.
-double turnProfile(double t) { return 0.3 * wander(t / 4 + 1000); }
+double turnProfile(double t) {
+    return 0.3 * wander(t / 4 + 1000);
+}
 
 struct Row {
     double time;
@@ -66,7 +69,8 @@ Activity makeActivity(const std::vector<Row>& rows) {
 // seconds after the activity's start.
 Activity speedActivity(double offset, double duration, double from = 0) {
     std::vector<Row> rows;
-    for (double t = from; t <= from + duration; t += 1) rows.push_back({t, speedProfile(t - offset)});
+    for (double t = from; t <= from + duration; t += 1)
+        rows.push_back({t, speedProfile(t - offset)});
     return makeActivity(rows);
 }
 
@@ -169,6 +173,69 @@ TEST(ActivityAligner, GPSClockIsRefinedByTheData) {
     EXPECT_EQ(aligned->clockDifference(), "+3.4 s");
 }
 
+// The activity's speeds as the footage's plus unrelated noise, so that the
+// best match scores lower.
+Activity noisyActivity(double truth, double noise, double duration) {
+    std::vector<Row> rows;
+    for (double t = 0; t <= duration; t += 1)
+        rows.push_back({t, speedProfile(t - truth) + noise * wander(t * 1.37 + 7000)});
+    return makeActivity(rows);
+}
+
+TEST(ActivityAligner, GPSClockAgainstWeakerMatches) {
+    const double truth = 900, duration = 300;
+    struct Case {
+        double clockError, noise, minScore, maxScore;
+        Method method;
+        bool atClock;
+    };
+    const Case cases[] = {
+        {3.4, 11, 0.5, 0.7, Method::gpsClock, false}, // near the clock: the data refine it
+        {7, 11, 0.5, 0.7, Method::gpsClock, true},    // too far for a middling match
+        {7, 7, 0.7, 0.9, Method::matched, false},     // a strong match overrides the clock
+    };
+    for (const auto& c : cases) {
+        const auto activity = noisyActivity(truth, c.noise, 2000);
+        auto telemetry = gpsTelemetry(duration);
+        telemetry.source = Telemetry::Source::gopro;
+        telemetry.utcAtZero = activityStart + Seconds(truth + c.clockError);
+        const auto signal = cameraSignal(telemetry, duration, std::nullopt);
+        const auto atTruth =
+            Aligner::score(signal.speed, Aligner::speed1Hz(activity), truth, Aligner::MatchKind::speed);
+        ASSERT_TRUE(atTruth);
+        ASSERT_GT(*atTruth, c.minScore) << c.noise;
+        ASSERT_LT(*atTruth, c.maxScore) << c.noise;
+        const auto aligned = Aligner::align(signal, activity);
+        ASSERT_TRUE(aligned);
+        EXPECT_EQ(aligned->method, c.method) << c.clockError << " " << *atTruth;
+        if (c.atClock)
+            EXPECT_DOUBLE_EQ(aligned->offset, truth + c.clockError);
+        else
+            EXPECT_NEAR(aligned->offset, truth, 1);
+    }
+}
+
+TEST(ActivityAligner, FileDateClockWithoutAMatchNeedsOverlap) {
+    // The activity's speeds are unrelated to the footage: nothing matches.
+    std::vector<Row> rows;
+    for (double t = 0; t <= 400; t += 1)
+        rows.push_back({t, 10 + 5 * wander(t / 3 + 300)});
+    const auto activity = makeActivity(rows);
+    const double duration = 300;
+    for (const auto& [share, found] : {std::pair{0.25, false}, std::pair{0.35, true}}) {
+        const double clock = 400 - share * duration;
+        const auto signal = cameraSignal(gpsTelemetry(duration), duration, activityStart + Seconds(clock));
+        const auto aligned = Aligner::align(signal, activity);
+        ASSERT_EQ(aligned.has_value(), found) << share;
+        if (!aligned) continue;
+        EXPECT_EQ(aligned->method, Method::cameraClock);
+        EXPECT_DOUBLE_EQ(aligned->offset, clock);
+        EXPECT_EQ(aligned->score, Aligner::score(signal.speed, Aligner::speed1Hz(activity), clock,
+                                                 Aligner::MatchKind::speed));
+        EXPECT_TRUE(aligned->needsCheck());
+    }
+}
+
 TEST(ActivityAligner, TurnsMatchGyroAgainstHeadingChangeWithoutGPS) {
     const double truth = 421.7, duration = 400;
     // The activity: a winding road at 8 m/s, one row per second.
@@ -191,7 +258,8 @@ TEST(ActivityAligner, TurnsMatchGyroAgainstHeadingChangeWithoutGPS) {
     Telemetry telemetry;
     for (int i = 0; i < int(duration * 50); ++i) {
         const double t = i / 50.0;
-        telemetry.accel.push_back({t, 0.3 * std::sin(i * 1.7), 0.2 * std::cos(i * 2.3), 9.81 + 0.5 * std::sin(i * 0.9)});
+        telemetry.accel.push_back(
+            {t, 0.3 * std::sin(i * 1.7), 0.2 * std::cos(i * 2.3), 9.81 + 0.5 * std::sin(i * 0.9)});
         telemetry.gyro.push_back({t, 0.01, -0.02, -turnProfile(t)});
     }
     const auto signal = cameraSignal(telemetry, duration, std::nullopt);
@@ -214,13 +282,16 @@ TEST(ActivityAligner, WorkIsBoundedByRecordedSecondsNotClaimedSpan) {
     // A few rows in 1989, then the real ride 35 years later.
     const double later = 35 * 365.25 * 86400, truth = later + 200;
     std::vector<Row> rows;
-    for (int t = 0; t < 5; ++t) rows.push_back({double(t), 5});
-    for (double t = later; t <= later + 900; t += 1) rows.push_back({t, speedProfile(t - truth)});
+    for (int t = 0; t < 5; ++t)
+        rows.push_back({double(t), 5});
+    for (double t = later; t <= later + 900; t += 1)
+        rows.push_back({t, speedProfile(t - truth)});
     const auto activity = makeActivity(rows);
     const auto reference = Aligner::speed1Hz(activity);
     EXPECT_GT(reference.count, int64_t(1e9));
     size_t held = 0;
-    for (const auto& span : reference.spans) held += span.values.size();
+    for (const auto& span : reference.spans)
+        held += span.values.size();
     EXPECT_LT(held, 1000u);
     EXPECT_DOUBLE_EQ(reference.at(int64_t(later) + 10), speedProfile(10 - 200));
     EXPECT_TRUE(std::isnan(reference.at(int64_t(1e6))));
@@ -242,10 +313,12 @@ TEST(ActivityAligner, WorkIsBoundedByRecordedSecondsNotClaimedSpan) {
 TEST(ActivityAligner, CorrelationNeedsEnoughPairs) {
     // Reference of 100 s rising unevenly; camera of 80 finite seconds.
     std::vector<Row> rows;
-    for (int t = 0; t <= 100; ++t) rows.push_back({double(t), speedProfile(t)});
+    for (int t = 0; t <= 100; ++t)
+        rows.push_back({double(t), speedProfile(t)});
     const auto reference = Aligner::speed1Hz(makeActivity(rows));
     std::vector<double> camera;
-    for (int j = 0; j < 80; ++j) camera.push_back(speedProfile(j + 0.5));
+    for (int j = 0; j < 80; ++j)
+        camera.push_back(speedProfile(j + 0.5));
     // At offset o only camera seconds j with o + j + 1.5 <= 100 pair up.
     struct Case {
         double offset;
@@ -258,7 +331,8 @@ TEST(ActivityAligner, CorrelationNeedsEnoughPairs) {
     EXPECT_NEAR(*Aligner::correlation(camera, reference, 0), 1, 1e-3);
     // A turning correlation scores its absolute value; speed keeps the sign.
     std::vector<double> inverted;
-    for (double v : camera) inverted.push_back(-v);
+    for (double v : camera)
+        inverted.push_back(-v);
     EXPECT_NEAR(*Aligner::score(inverted, reference, 0, Aligner::MatchKind::speed), -1, 1e-3);
     EXPECT_NEAR(*Aligner::score(inverted, reference, 0, Aligner::MatchKind::turns), 1, 1e-3);
     // A flat camera series has no correlation.
@@ -275,10 +349,14 @@ TEST(ActivityAligner, SignalBinsAndShortRides) {
     // Second 0 has 4 accelerometer samples, second 1 has 5; gyro 5 in each.
     // Samples at -0.5 s fall in second 0, at 3 s and NaN are outside.
     Telemetry telemetry;
-    for (double t : {-0.5, 0.1, 0.3, 0.5}) telemetry.accel.push_back({t, 0, 0, 9.8});
-    for (double t : {1.0, 1.2, 1.4, 1.6, 1.8}) telemetry.accel.push_back({t, 0, 1, 9.8 + t});
-    for (double t : {3.0, nan, 1e300}) telemetry.accel.push_back({t, 0, 0, 50});
-    for (double t : {0.0, 0.2, 0.4, 0.6, 0.8, 1.1, 1.3, 1.5, 1.7, 1.9}) telemetry.gyro.push_back({t, 0, 0, 0.5});
+    for (double t : {-0.5, 0.1, 0.3, 0.5})
+        telemetry.accel.push_back({t, 0, 0, 9.8});
+    for (double t : {1.0, 1.2, 1.4, 1.6, 1.8})
+        telemetry.accel.push_back({t, 0, 1, 9.8 + t});
+    for (double t : {3.0, nan, 1e300})
+        telemetry.accel.push_back({t, 0, 0, 50});
+    for (double t : {0.0, 0.2, 0.4, 0.6, 0.8, 1.1, 1.3, 1.5, 1.7, 1.9})
+        telemetry.gyro.push_back({t, 0, 0, 0.5});
     const auto signal = cameraSignal(telemetry, 3, std::nullopt);
     ASSERT_EQ(signal.shake.size(), 3u);
     EXPECT_TRUE(std::isnan(signal.shake[0]));
@@ -291,7 +369,8 @@ TEST(ActivityAligner, SignalBinsAndShortRides) {
 
 TEST(ActivityAligner, MatchPrefersSpeedThenTurnsThenShake) {
     std::vector<Row> rows;
-    for (int t = 0; t <= 60; ++t) rows.push_back({double(t), 5, 46 + t * 1e-4, 7});
+    for (int t = 0; t <= 60; ++t)
+        rows.push_back({double(t), 5, 46 + t * 1e-4, 7});
     const auto full = makeActivity(rows);
     // Built by hand: building would derive speed from the positions.
     auto positionsOnly = full;

@@ -1,7 +1,6 @@
 #include "Activity/ActivityAlignment.h"
 
 #include <cmath>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -17,9 +16,9 @@ TEST(ActivityAlignment, NeedsCheckByMethodScoreAndMargin) {
         bool expected;
     };
     const Case cases[] = {
-        {Method::matched, 0.62, 0.08, true},   {Method::matched, 0.62, 0.1, false},
+        {Method::matched, 0.62, 0.08, true},         {Method::matched, 0.62, 0.1, false},
         {Method::matched, 0.49, std::nullopt, true}, {Method::gpsClock, std::nullopt, std::nullopt, false},
-        {Method::cameraClock, 0.99, 0.9, true}, {Method::manual, 0.1, 0.0, false},
+        {Method::cameraClock, 0.99, 0.9, true},      {Method::manual, 0.1, 0.0, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ((ActivityAlignment{0, c.method, c.score, std::nullopt, c.margin}.needsCheck()), c.expected)
@@ -28,9 +27,9 @@ TEST(ActivityAlignment, NeedsCheckByMethodScoreAndMargin) {
 
 TEST(ActivityAlignment, SummaryAndRawValues) {
     const std::pair<Method, const char*> summaries[] = {{Method::gpsClock, "GPS clock"},
-                                                         {Method::cameraClock, "Camera clock"},
-                                                         {Method::matched, "Matched"},
-                                                         {Method::manual, "Set by hand"}};
+                                                        {Method::cameraClock, "Camera clock"},
+                                                        {Method::matched, "Matched"},
+                                                        {Method::manual, "Set by hand"}};
     for (const auto& [method, text] : summaries) {
         EXPECT_EQ((ActivityAlignment{0, method, {}, {}, {}}.summary()), text);
         EXPECT_EQ(activityAlignmentMethod(rawValue(method)), method);
@@ -55,13 +54,21 @@ TEST(ActivityAlignment, DurationTexts) {
         const char* expected;
     };
     const Case cases[] = {
-        {12.34, true, "+12.3 s"},   {-0.4, true, "\u22120.4 s"},     {7, false, "7.0 s"},
-        {-0.04, true, "\u22120.0 s"}, {0, true, "+0.0 s"},           {89.96, false, "90.0 s"},
-        {90, false, "1:30"},         {90, true, "+1:30"},           {3725, true, "+1:02:05"},
-        {90061, true, "+1 d 1:01:01"}, {-86400 * 3.0, true, "\u22123 d 0:00"},
+        {12.34, true, "+12.3 s"},
+        {-0.4, true, "\u22120.4 s"},
+        {7, false, "7.0 s"},
+        {-0.04, true, "\u22120.0 s"},
+        {0, true, "+0.0 s"},
+        {89.96, false, "90.0 s"},
+        {90, false, "1:30"},
+        {90, true, "+1:30"},
+        {3725, true, "+1:02:05"},
+        {90061, true, "+1 d 1:01:01"},
+        {-86400 * 3.0, true, "\u22123 d 0:00"},
         {NAN, true, "+nan s"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ActivityAlignment::duration(c.seconds, c.isSigned), c.expected) << c.seconds;
+    for (const auto& c : cases)
+        EXPECT_EQ(ActivityAlignment::duration(c.seconds, c.isSigned), c.expected) << c.seconds;
     // A huge offset still gives a day count and a clock below one day.
     EXPECT_NE(ActivityAlignment::duration(1e300, false).find(" d "), std::string::npos);
 }
@@ -81,9 +88,10 @@ TEST(ActivityAlignment, StoredFormRoundTrips) {
 }
 
 TEST(ActivityAlignment, CorruptStoredFormsAreRefused) {
-    for (const char* text : {R"({"method": "matched"})", R"({"offset": 1})", R"({"offset": 1, "method": "guess"})",
-                             R"({"offset": "1", "method": "matched"})", R"({"offset": 1, "method": 3})",
-                             R"({"offset": 1, "method": "matched", "score": "high"})", R"([1, 2])"})
+    for (const char* text :
+         {R"({"method": "matched"})", R"({"offset": 1})", R"({"offset": 1, "method": "guess"})",
+          R"({"offset": "1", "method": "matched"})", R"({"offset": 1, "method": 3})",
+          R"({"offset": 1, "method": "matched", "score": "high"})", R"([1, 2])"})
         EXPECT_THROW(nlohmann::json::parse(text).get<ActivityAlignment>(), nlohmann::json::exception) << text;
 }
 

@@ -1,12 +1,11 @@
 #include "Align/RideAlignment.h"
 
-#include <cmath>
-#include <limits>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include "Project/VexaError.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <nlohmann/json.hpp>
 
 namespace vexa {
 namespace {
@@ -31,8 +30,8 @@ TEST(RideAlignment, OneMarkPlacesBWithSlopeOne) {
     EXPECT_DOUBLE_EQ(alignment.routeLength, 54);
     EXPECT_DOUBLE_EQ(alignment.coveredLength, 54);
     EXPECT_FALSE(alignment.gap(10));
-    EXPECT_EQ(alignment.summary(),
-              "Synced by 1 mark \u00b7 B starts at 0:00.0 \u00b7 add a later mark (a checkpoint) to measure the gap");
+    EXPECT_EQ(alignment.summary(), "Synced by 1 mark \u00b7 B starts at 0:00.0 \u00b7 add a later mark (a "
+                                   "checkpoint) to measure the gap");
 }
 
 TEST(RideAlignment, TwoMarksMeasureTheGap) {
@@ -44,7 +43,8 @@ TEST(RideAlignment, TwoMarksMeasureTheGap) {
     EXPECT_DOUBLE_EQ(*alignment.gap(30), -4);
     EXPECT_DOUBLE_EQ(*alignment.gap(20), (12 - 0) - (20 - 6.0));
     EXPECT_FALSE(alignment.gap(31));
-    EXPECT_EQ(alignment.summary(), "Synced by 2 marks \u00b7 B starts at 0:00.0 \u00b7 at the last mark B is ahead by 4.0 s");
+    EXPECT_EQ(alignment.summary(),
+              "Synced by 2 marks \u00b7 B starts at 0:00.0 \u00b7 at the last mark B is ahead by 4.0 s");
     EXPECT_DOUBLE_EQ(alignment.raceDuration(), 54);
 }
 
@@ -61,12 +61,15 @@ TEST(RideAlignment, MarksThatCannotPlaceBAreRefused) {
     EXPECT_EQ(failure({}, {0, 60}, 100), "add a sync mark: find the same spot in both videos");
     EXPECT_EQ(failure({SyncMark(nan, 1), SyncMark(3, INFINITY)}, {0, 60}, 100),
               "add a sync mark: find the same spot in both videos");
-    EXPECT_EQ(failure({SyncMark(10, 4), SyncMark(30, 3)}, {0, 60}, 100),
-              "marks 1 and 2 are in a different order in B than in A \u2014 marks must follow the trail in both "
-              "videos");
-    EXPECT_EQ(failure({SyncMark(10, 2)}, {0, 8.3}, 100), "the section on A ends before ride B's footage begins");
+    EXPECT_EQ(
+        failure({SyncMark(10, 4), SyncMark(30, 3)}, {0, 60}, 100),
+        "marks 1 and 2 are in a different order in B than in A \u2014 marks must follow the trail in both "
+        "videos");
+    EXPECT_EQ(failure({SyncMark(10, 2)}, {0, 8.3}, 100),
+              "the section on A ends before ride B's footage begins");
     EXPECT_EQ(failure({SyncMark(10, 2)}, {0, 8.6}, 100), "(built)");
-    EXPECT_EQ(failure({SyncMark(10, 200)}, {20, 60}, 100), "the marks put the section after the end of ride B");
+    EXPECT_EQ(failure({SyncMark(10, 200)}, {20, 60}, 100),
+              "the marks put the section after the end of ride B");
     // Equal times in A keep their given order and must rise in B.
     EXPECT_EQ(failure({SyncMark(10, 5), SyncMark(10, 4)}, {0, 60}, 100).substr(0, 12), "marks 1 and ");
     EXPECT_EQ(failure({SyncMark(10, 4), SyncMark(10, 5)}, {0, 60}, 100), "(built)");
@@ -99,7 +102,8 @@ TEST(RideAlignment, PositionLockedMapsHoldBAtAsPlace) {
     EXPECT_DOUBLE_EQ(b.source(0), 5);
     EXPECT_DOUBLE_EQ(b.source(4), 9); // first time B reached 40 m
     EXPECT_DOUBLE_EQ(b.source(10), 15);
-    for (size_t i = 1; i < b.src().size(); ++i) EXPECT_GE(b.src()[i], b.src()[i - 1]);
+    for (size_t i = 1; i < b.src().size(); ++i)
+        EXPECT_GE(b.src()[i], b.src()[i - 1]);
     EXPECT_DOUBLE_EQ(*alignment.gap(4), 0);
     // At 60 m: B took 7 1/3 s from its start, A 6 s.
     EXPECT_NEAR(*alignment.gap(6), 4.0 / 3, 1e-12);

@@ -1,15 +1,14 @@
 #include "Align/RouteAligner.h"
 
-#include <cmath>
-#include <functional>
-
-#include <gtest/gtest.h>
-
 #include "Activity/ActivityFile.h"
 #include "Project/VexaError.h"
 #include "Telemetry/Geo.h"
 #include "Telemetry/TelemetrySeries.h"
 #include "support/Fixtures.h"
+
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace vexa {
 namespace {
@@ -72,7 +71,8 @@ TEST(RouteAligner, SlowerRiderIsFollowedAlongTheRoute) {
     EXPECT_DOUBLE_EQ(alignment.bAvailableEnd, 160);
     // A is at 500 m at 70 s; B gets there 62.5 s after its start, A after 50 s.
     EXPECT_NEAR(*alignment.gap(70), 12.5, 0.2);
-    for (size_t i = 1; i < alignment.bS.size(); ++i) ASSERT_GE(alignment.bS[i], alignment.bS[i - 1]);
+    for (size_t i = 1; i < alignment.bS.size(); ++i)
+        ASSERT_GE(alignment.bS[i], alignment.bS[i - 1]);
     // B's record ends where it reaches the end of A's route.
     EXPECT_LT(alignment.bT.back(), 138);
 
@@ -163,18 +163,30 @@ TEST(RouteAligner, FailuresNameTheirCause) {
     };
     const auto parallel = ride(100, [](double t) { return Where{-200 + 5 * t, 42}; });
     const Case cases[] = {
-        {[&] { RouteAligner::align(*noGPS, {0, 50}, *b, {}, {}, 30); }, VexaError::Kind::noTelemetry,
-         "ride A has no GPS"},
-        {[&] { RouteAligner::align(*a, {0, 50}, *noGPS, {}, {}, 30); }, VexaError::Kind::noTelemetry,
-         "ride B has no GPS"},
-        {[&] { RouteAligner::align(*a, {200, 300}, *b, {}, {}, 30); }, VexaError::Kind::alignmentFailed,
-         "ride A barely moves in the selected clip"},
+        {[&] {
+             RouteAligner::align(*noGPS, {0, 50}, *b, {}, {}, 30);
+         },
+         VexaError::Kind::noTelemetry, "ride A has no GPS"},
+        {[&] {
+             RouteAligner::align(*a, {0, 50}, *noGPS, {}, {}, 30);
+         },
+         VexaError::Kind::noTelemetry, "ride B has no GPS"},
+        {[&] {
+             RouteAligner::align(*a, {200, 300}, *b, {}, {}, 30);
+         },
+         VexaError::Kind::alignmentFailed, "ride A barely moves in the selected clip"},
         // 18 m of riding in the section.
-        {[&] { RouteAligner::align(*a, {5, 21.8}, *b, {}, {}, 30); }, VexaError::Kind::alignmentFailed,
-         "ride A barely moves in the selected clip"},
-        {[&] { RouteAligner::align(*a, {20, 120}, *parallel, {}, {}, 30); }, VexaError::Kind::alignmentFailed,
-         "ride B never passes within 30 m of A's start (closest 42 m)"},
-        {[&] { RouteAligner::align(*a, {20, 120}, *b, ClosedRange{140, 160}, {}, 30); },
+        {[&] {
+             RouteAligner::align(*a, {5, 21.8}, *b, {}, {}, 30);
+         },
+         VexaError::Kind::alignmentFailed, "ride A barely moves in the selected clip"},
+        {[&] {
+             RouteAligner::align(*a, {20, 120}, *parallel, {}, {}, 30);
+         },
+         VexaError::Kind::alignmentFailed, "ride B never passes within 30 m of A's start (closest 42 m)"},
+        {[&] {
+             RouteAligner::align(*a, {20, 120}, *b, ClosedRange{140, 160}, {}, 30);
+         },
          VexaError::Kind::alignmentFailed, "ride B never passes within 30 m of A's start (closest 721 m)"},
     };
     for (const auto& c : cases) {

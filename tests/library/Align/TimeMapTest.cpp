@@ -1,12 +1,11 @@
 #include "Align/TimeMap.h"
 
+#include "Align/Interp.h"
+
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <stdexcept>
-
-#include <gtest/gtest.h>
-
-#include "Align/Interp.h"
 
 namespace vexa {
 namespace {
@@ -22,7 +21,8 @@ TEST(TimeMap, LinearMapHoldsItsEnds) {
 
 TEST(TimeMap, OnePointAnswersEverywhere) {
     const TimeMap map({3}, {7});
-    for (double t : {-5.0, 0.0, 3.0, 100.0}) EXPECT_DOUBLE_EQ(map.source(t), 7);
+    for (double t : {-5.0, 0.0, 3.0, 100.0})
+        EXPECT_DOUBLE_EQ(map.source(t), 7);
 }
 
 TEST(TimeMap, JumpTakesTheLaterPoint) {
@@ -64,7 +64,8 @@ TEST(Interp, AtClampsAndInterpolates) {
     struct Case {
         double x, expected;
     };
-    for (const auto& c : {Case{2.5, 10}, Case{3.5, 15}, Case{-1, 0}, Case{9, 20}, Case{0.25, 2.5}, Case{4, 20}})
+    for (const auto& c :
+         {Case{2.5, 10}, Case{3.5, 15}, Case{-1, 0}, Case{9, 20}, Case{0.25, 2.5}, Case{4, 20}})
         EXPECT_DOUBLE_EQ(Interp::at(xs, ys, c.x), c.expected) << "x = " << c.x;
     EXPECT_EQ(Interp::at({}, {}, 3), 0);
     // A repeated position answers the later value, without dividing by zero.
