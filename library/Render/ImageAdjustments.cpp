@@ -37,15 +37,17 @@ double ImageAdjustments::clamped(Key key, double value) {
     return std::min(std::max(value, bounds.lower), bounds.upper);
 }
 
-double& ImageAdjustments::field(Key key) {
-    std::array<double*, keyCount> fields = {&exposure,    &contrast, &highlights, &shadows, &temperature, &tint,
-                                            &saturation,  &vibrance, &sharpness,  &dehaze,  &vignette,    &straighten};
-    return *fields[static_cast<size_t>(key)];
-}
+namespace {
+constexpr std::array<double ImageAdjustments::*, ImageAdjustments::keyCount> fields = {
+    &ImageAdjustments::exposure,   &ImageAdjustments::contrast,  &ImageAdjustments::highlights,
+    &ImageAdjustments::shadows,    &ImageAdjustments::temperature, &ImageAdjustments::tint,
+    &ImageAdjustments::saturation, &ImageAdjustments::vibrance,  &ImageAdjustments::sharpness,
+    &ImageAdjustments::dehaze,     &ImageAdjustments::vignette,  &ImageAdjustments::straighten};
+} // namespace
 
-double ImageAdjustments::operator[](Key key) const { return const_cast<ImageAdjustments*>(this)->field(key); }
+double ImageAdjustments::operator[](Key key) const { return this->*fields[static_cast<size_t>(key)]; }
 
-void ImageAdjustments::set(Key key, double value) { field(key) = clamped(key, value); }
+void ImageAdjustments::set(Key key, double value) { this->*fields[static_cast<size_t>(key)] = clamped(key, value); }
 
 bool ImageAdjustments::isIdentity() const {
     for (Key key : allKeys)

@@ -55,9 +55,6 @@ struct ImageAdjustments {
     static ImageAdjustments fromJSON(const JSON& value, const std::string& path);
 
     bool operator==(const ImageAdjustments&) const = default;
-
-private:
-    double& field(Key key);
 };
 
 } // namespace vexa
