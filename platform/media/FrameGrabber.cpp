@@ -48,7 +48,8 @@ FrameGrabber::FrameGrabber(const std::filesystem::path& file, Options options)
       // Key-frame grabs decode one picture: frame threads would only add latency.
       decoder_(file, 0,
                {.threadCount = options.accuracy == SeekAccuracy::keyFrame ? 1 : 0,
-                .maxPixelSide = options.maxPixelSide}) {
+                .maxPixelSide = options.maxPixelSide,
+                .preview = options.maxPixelSide > 0}) {
     const Orientation orientation = orientationOf(decoder_.track().preferredTransform);
     quarterTurns_ = orientation.quarterTurns;
     mirrored_ = orientation.mirrored;

@@ -64,6 +64,7 @@ struct VideoDecoder::Impl {
     std::deque<Decoded> ahead; // decoded, not yet returned, in presentation order
     std::optional<Decoded> current; // last returned
     MediaTime currentDuration;
+    bool currentDurationExact = false; // measured to the next frame, not assumed
     std::shared_ptr<const image::Image> currentImage;
     bool demuxerDone = false, decoderDone = false;
     std::optional<MediaTime> lastPts; // guards against timestamps that go backwards
@@ -137,21 +138,27 @@ struct VideoDecoder::Impl {
         return true;
     }
 
-    // Makes the first frame ahead the current one, with its duration.
-    void take() {
+    // Makes the first frame ahead the current one, with its duration. Without
+    // `measure` the duration is the stored one, sparing the decode of the next
+    // frame (key frame lookups).
+    void take(bool measure = true) {
         current = std::move(ahead.front());
         ahead.pop_front();
         currentImage.reset();
-        if (fillAhead(1)) {
+        currentDurationExact = (measure || !ahead.empty()) && fillAhead(1);
+        if (currentDurationExact) {
             currentDuration = ahead.front().pts - current->pts;
         } else {
             const auto stored = ffmpeg::toMediaTime(current->frame->pkt_duration, stream->time_base);
             currentDuration = stored && stored->value > 0 ? *stored : nominalDuration;
+            // The last frame's stored duration is all there is to know.
+            currentDurationExact = decoderDone;
         }
     }
 
-    bool currentContains(MediaTime time) const {
-        return current && current->pts <= time && time < current->pts + currentDuration;
+    bool currentContains(MediaTime time, SeekAccuracy accuracy = SeekAccuracy::exact) const {
+        return current && current->pts <= time && time < current->pts + currentDuration &&
+               (currentDurationExact || accuracy == SeekAccuracy::keyFrame);
     }
 
     VideoFrame output() {
@@ -250,6 +257,11 @@ VideoDecoder::VideoDecoder(const std::filesystem::path& file, int32_t trackID, O
         if (static_cast<int>(i) != d.track.streamIndex)
             d.input->streams[i]->discard = AVDISCARD_ALL;
     d.codec = ffmpeg::openDecoder(*d.stream, file, options.threadCount);
+    if (options.preview) {
+        // Deblocking is invisible at preview sizes and costs a good part of the decode.
+        d.codec->skip_loop_filter = AVDISCARD_ALL;
+        d.codec->flags2 |= AV_CODEC_FLAG2_FAST;
+    }
     std::tie(d.width, d.height) = fitWithin(d.track.naturalWidth, d.track.naturalHeight, options.maxPixelSide);
     d.nominalDuration = d.track.nominalFrameDuration.value > 0 ? d.track.nominalFrameDuration : MediaTime(1, 30);
 }
@@ -263,7 +275,7 @@ int VideoDecoder::outputHeight() const { return impl_->height; }
 
 std::optional<VideoFrame> VideoDecoder::frameAt(MediaTime time, SeekAccuracy accuracy) {
     Impl& d = *impl_;
-    if (d.currentContains(time))
+    if (d.currentContains(time, accuracy))
         return d.output();
     if (accuracy == SeekAccuracy::exact && d.shouldDecodeForward(time)) {
         while (d.fillAhead(1) && d.ahead.front().pts <= time) {
@@ -275,7 +287,7 @@ std::optional<VideoFrame> VideoDecoder::frameAt(MediaTime time, SeekAccuracy acc
     }
     if (!d.locate(time, accuracy))
         return std::nullopt;
-    d.take();
+    d.take(accuracy == SeekAccuracy::exact);
     return d.output();
 }
 

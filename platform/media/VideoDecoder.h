@@ -38,6 +38,7 @@ public:
     struct Options {
         int threadCount = 0; // decoder threads; 0 lets FFmpeg choose
         int maxPixelSide = 0; // scale frames down to fit this side (keeping the aspect); 0 = full size
+        bool preview = false; // trade invisible detail for speed (thumbnails, scrubbing)
     };
 
     // Opens the track with `trackID` (Asset numbering), or the first video

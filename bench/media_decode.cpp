@@ -1,0 +1,91 @@
+// Decoding throughput against the ffmpeg command on the same file, thumbnail
+// latency, and loading a three-chapter 1080p camera ride. Prints its figures.
+
+#include "platform/media/FrameGrabber.h"
+#include "platform/media/VideoDecoder.h"
+
+#include "Project/Ride.h"
+#include "support/CameraClip.h"
+#include "support/Fixtures.h"
+#include "support/TestMedia.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+using namespace vexa;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Best of `runs` wall-clock times, in seconds.
+double bestOf(int runs, const std::function<void()>& work) {
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+} // namespace
+
+int main() {
+    test::TemporaryFolder folder;
+    const auto movie = folder / "1080p.mp4";
+    test::TestMovie spec;
+    spec.width = 1920;
+    spec.height = 1080;
+    spec.frameDuration = {1, 30};
+    spec.frameCount = 300;
+    spec.keyframeInterval = 30;
+    spec.detailed = true;
+    spec.crf = 20;
+    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    std::printf("making a 300-frame 1080p H.264 movie...\n");
+    test::writeTestMovie(movie, spec);
+    std::printf("movie: %.1f MB\n", static_cast<double>(std::filesystem::file_size(movie)) / 1e6);
+
+    const std::string command = "ffmpeg -nostdin -v error -i '" + movie.string() + "' -f null -";
+    const double ffmpegSeconds = bestOf(3, [&] {
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "ffmpeg failed\n");
+    });
+
+    int frames = 0;
+    const double ourSeconds = bestOf(3, [&] {
+        media::VideoDecoder decoder(movie);
+        frames = 0;
+        while (decoder.nextFrame())
+            ++frames;
+    });
+    std::printf("decode to BGRA: %d frames in %.3f s (%.1f fps)\n", frames, ourSeconds, frames / ourSeconds);
+    std::printf("ffmpeg decode only: %.3f s (%.1f fps)\n", ffmpegSeconds, 300 / ffmpegSeconds);
+    std::printf("speed relative to ffmpeg: %.0f %% (target >= 90 %%)\n", 100 * ffmpegSeconds / ourSeconds);
+
+    for (const auto accuracy : {media::SeekAccuracy::keyFrame, media::SeekAccuracy::exact}) {
+        const double seconds = bestOf(3, [&] {
+            media::FrameGrabber grabber(movie, {.maxPixelSide = 320, .accuracy = accuracy});
+            for (int i = 0; i < 20; ++i)
+                grabber.imageAt(media::MediaTime(i * 10 + 5, 20)); // 0.25 s … 9.75 s
+        });
+        std::printf("thumbnail (320 px, %s): %.1f ms each over 20 (target < 30 ms)\n",
+                    accuracy == media::SeekAccuracy::keyFrame ? "key frame" : "exact frame", seconds / 20 * 1000);
+    }
+
+    test::CameraClipOptions clip;
+    clip.width = 1920;
+    clip.height = 1080;
+    clip.duration = 6;
+    clip.chapterDuration = 2;
+    const auto chapters = test::writeCameraClip(folder.path(), clip);
+    const double rideSeconds = bestOf(3, [&] { Ride::load(chapters, std::nullopt, 0, std::nullopt); });
+    std::printf("ride load (%zu chapters of 1080p camera movie, %.0f s): %.1f ms\n", chapters.size(), clip.duration,
+                rideSeconds * 1000);
+    return 0;
+}
