@@ -368,6 +368,23 @@ TEST(FITTest, CompressedTimestampsFollowTheLastFullOne) {
     EXPECT_EQ(times, (std::vector<std::uint32_t>{1000, 1027, 1000, 1004}));
 }
 
+TEST(FITTest, TimestampFieldNeedsAnUnsignedType) {
+    struct Case {
+        std::uint8_t baseType;
+        std::optional<std::uint32_t> expected;
+    };
+    for (Case c : {Case{tUint16, 1000}, Case{tUint32, 1000}, Case{0x8C, 1000}, Case{tSint32, std::nullopt}}) {
+        FITEncoder fit;
+        fit.define(0, 20, {{253, 4, c.baseType}});
+        fit.data(0, {std::uint64_t(1000)});
+        std::vector<FIT::Message> messages;
+        FIT::forEachMessage(fit.finish(), [&](const FIT::Message& m) { messages.push_back(m); });
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].timestamp, c.expected) << int(c.baseType);
+        EXPECT_EQ(messages[0].value(253), 1000); // kept as a value either way
+    }
+}
+
 TEST(FITTest, DeveloperFieldsAreSkipped) {
     FITEncoder fit;
     fit.define(0, 20, {{253, 4, tUint32}, {3, 1, tUint8}}, false, {3, 5});
