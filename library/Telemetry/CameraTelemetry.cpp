@@ -71,14 +71,19 @@ std::optional<Telemetry> CameraTelemetry::extract(const std::filesystem::path& f
     const ReadHandle handle(file);
     Telemetry telemetry;
     telemetry.source = Telemetry::Source::gopro;
-    // Bytes of the samples still to read, as far as the file can hold them.
-    std::uint64_t remainingBytes = 0;
+    // Bytes of all the track's samples, as far as the file can hold them.
+    std::uint64_t trackBytes = 0;
     for (const MP4Sample& sample : track->samples)
-        if (sample.size <= maxSampleSize) remainingBytes += sample.size;
-    remainingBytes = std::min(remainingBytes, handle.length());
+        if (sample.size <= maxSampleSize) trackBytes += sample.size;
+    trackBytes = std::min(trackBytes, handle.length());
+    // In a well-formed movie samples never overlap, so together they fit in the file;
+    // a table whose samples claim more reads nothing beyond that.
+    std::uint64_t budget = handle.length();
     bool reserved = false;
     for (const MP4Sample& sample : track->samples) {
         if (sample.size == 0 || sample.size > maxSampleSize) continue;
+        if (sample.size > budget) break;
+        budget -= sample.size;
         const auto bytes = MP4Reader::read(sample, handle);
         decode(bytes, timeOffset + sample.time, sample.duration, telemetry);
         // The first sample shows how many rows a byte holds: reserving for the
@@ -87,7 +92,7 @@ std::optional<Telemetry> CameraTelemetry::extract(const std::filesystem::path& f
         if (!reserved && !bytes.empty() &&
             (telemetry.hasGPS() || !telemetry.accel.empty() || !telemetry.gyro.empty())) {
             reserved = true;
-            const double factor = 1.05 * double(remainingBytes) / double(bytes.size()) + 1;
+            const double factor = 1.05 * double(trackBytes) / double(bytes.size()) + 1;
             for (auto* list : {&telemetry.accel, &telemetry.gyro})
                 list->reserve(std::size_t(double(list->size()) * factor));
             telemetry.gps.reserve(std::size_t(double(telemetry.gps.size()) * factor));

@@ -272,6 +272,44 @@ TEST(CameraTelemetry, ReadsBackGPS9) {
     }
 }
 
+// A metadata track whose thousand samples all point at the same bytes.
+TEST(CameraTelemetry, OverlappingSamplesAreNotReadOverAndOver) {
+    using test::box;
+    using test::BoxBytes;
+    using test::fullBox;
+    const double row[] = {473000000, 85000000, 550000, 12345, 12000};
+    const Bytes stream[] = {E::leaf("GPS5", 'l', 5, row)};
+    const Bytes devc[] = {E::nested("STRM", stream)};
+    const Bytes payload = E::nested("DEVC", devc);
+
+    BoxBytes tkhd, mdhd, hdlr, stsd, stsz, stco, stsc, stts;
+    tkhd.zeros(8).u32(1).zeros(68);
+    mdhd.zeros(8).u32(1000).zeros(8);
+    hdlr.u32(0).fourCC("meta").zeros(13);
+    stsd.u32(1).u32(16).fourCC("gpmd").zeros(8);
+    stsz.u32(std::uint32_t(payload.size())).u32(1000);
+    stco.u32(1).u32(8);
+    stsc.u32(1).u32(1).u32(1000).u32(1);
+    stts.u32(1).u32(1000).u32(1000);
+    const Bytes stbl = box("stbl", {fullBox("stsd", 0, 0, stsd.data()), fullBox("stsz", 0, 0, stsz.data()),
+                                    fullBox("stco", 0, 0, stco.data()), fullBox("stsc", 0, 0, stsc.data()),
+                                    fullBox("stts", 0, 0, stts.data())});
+    const Bytes trak = box("trak", {fullBox("tkhd", 0, 3, tkhd.data()),
+                                    box("mdia", {fullBox("mdhd", 0, 0, mdhd.data()),
+                                                 fullBox("hdlr", 0, 0, hdlr.data()), box("minf", {stbl})})});
+    test::TemporaryFolder folder;
+    {
+        std::ofstream out(folder / "overlap.mp4", std::ios::binary);
+        for (const Bytes& part : {box("mdat", payload), box("moov", {trak})})
+            out.write(reinterpret_cast<const char*>(part.data()), std::streamsize(part.size()));
+    }
+    const auto t = CameraTelemetry::extract(folder / "overlap.mp4", 0);
+    ASSERT_TRUE(t);
+    // The file holds fewer than three payloads' worth of bytes.
+    EXPECT_GE(t->gps.size(), 1u);
+    EXPECT_LE(t->gps.size(), 3u);
+}
+
 TEST(CameraTelemetry, MovieWithoutMetadataTrackHasNoTelemetry) {
     test::TemporaryFolder folder;
     test::MP4WriterTrack video;
