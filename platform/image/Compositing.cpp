@@ -52,9 +52,11 @@ void fill(MutableImageView target, Color color) {
     uint32_t word;
     std::memcpy(&word, pixel.data(), 4);
     forEachRowBand(target.height, target.width, [&](int y0, int y1) {
+        const int width = target.width;
+        const uint32_t pixel = word;
         for (int y = y0; y < y1; ++y) {
             auto* row = target.row(y);
-            for (int x = 0; x < target.width; ++x) std::memcpy(row + x * 4, &word, 4);
+            for (int x = 0; x < width; ++x) std::memcpy(row + x * 4, &pixel, 4);
         }
     });
 }
@@ -87,10 +89,13 @@ void mix(ImageView from, ImageView to, double factor, MutableImageView result) {
     if (from.width != to.width || from.height != to.height || from.width != result.width ||
         from.height != result.height)
         throw std::invalid_argument("mix needs images of one size");
-    const uint32_t t = toByteFactor(factor);
-    const uint32_t f = 255 - t;
-    const size_t bytes = static_cast<size_t>(result.width) * 4;
-    forEachRowBand(result.height, result.width, [&](int y0, int y1) {
+    const uint32_t toWeight = toByteFactor(factor);
+    forEachRowBand(result.height, result.width, [&, toWeight](int y0, int y1) {
+        // Locals only: byte stores may alias anything reached through a reference,
+        // which would keep the loop from vectorising.
+        const uint32_t t = toWeight;
+        const uint32_t f = 255 - t;
+        const size_t bytes = static_cast<size_t>(result.width) * 4;
         for (int y = y0; y < y1; ++y) {
             const uint8_t* a = from.row(y);
             const uint8_t* b = to.row(y);

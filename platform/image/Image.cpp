@@ -10,16 +10,25 @@ namespace vexa::image {
 namespace {
 constexpr std::ptrdiff_t rowAlignment = 64;
 
+// Plain malloc plus manual alignment: glibc's aligned allocations of frame
+// size are fresh mappings every time, so each new frame would pay thousands of
+// page faults, while malloc reuses freed frames. The byte before the aligned
+// block holds its distance from the allocation.
 uint8_t* allocateZeroed(size_t bytes) {
     if (bytes == 0) return nullptr;
-    void* p = std::aligned_alloc(rowAlignment, bytes);
-    if (!p) throw std::bad_alloc();
-    std::memset(p, 0, bytes);
-    return static_cast<uint8_t*>(p);
+    auto* raw = static_cast<uint8_t*>(std::malloc(bytes + rowAlignment));
+    if (!raw) throw std::bad_alloc();
+    const auto address = reinterpret_cast<uintptr_t>(raw);
+    uint8_t* aligned = raw + (rowAlignment - address % rowAlignment);
+    aligned[-1] = static_cast<uint8_t>(aligned - raw);
+    std::memset(aligned, 0, bytes);
+    return aligned;
 }
 } // namespace
 
-void Image::Free::operator()(uint8_t* p) const { std::free(p); }
+void Image::Free::operator()(uint8_t* p) const {
+    if (p) std::free(p - p[-1]);
+}
 
 Image::Image(int width, int height) {
     if (width < 0 || height < 0 || width > maxSide || height > maxSide)

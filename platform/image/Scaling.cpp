@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <stdexcept>
@@ -22,8 +23,6 @@ double lanczos(double x) {
     return lanczosLobes * std::sin(px) * std::sin(px / lanczosLobes) / (px * px);
 }
 
-double triangle(double x) { return std::max(0.0, 1.0 - std::abs(x)); }
-
 // For each output position, the source positions it reads and their weights
 // (normalised to sum 1, so a constant picture stays constant). Positions past
 // the edges are clamped to it.
@@ -33,9 +32,9 @@ struct Taps {
     std::vector<float> weight;
 };
 
+// Lanczos at any ratio, or box when shrinking.
 Taps makeTaps(int sourceSize, int targetSize, ScaleFilter filter) {
     const double ratio = static_cast<double>(targetSize) / sourceSize;
-    const bool shrinking = ratio < 1.0;
     const double stretch = std::min(ratio, 1.0); // kernels widen when shrinking
     // Weight of a source pixel at `offset` from the output pixel's centre, and the
     // radius (in source pixels) beyond which it is zero.
@@ -44,16 +43,13 @@ Taps makeTaps(int sourceSize, int targetSize, ScaleFilter filter) {
     if (filter == ScaleFilter::lanczos) {
         radius = lanczosLobes / stretch;
         kernel = [stretch](double offset) { return lanczos(offset * stretch); };
-    } else if (filter == ScaleFilter::box && shrinking) {
-        // Share of the source pixel [offset − ½, offset + ½] inside the output pixel.
+    } else {
+        // Box, shrinking: share of the source pixel [offset − ½, offset + ½] inside the output pixel.
         const double half = 0.5 / ratio;
         radius = half + 0.5;
         kernel = [half](double offset) {
             return std::max(0.0, std::min(offset + 0.5, half) - std::max(offset - 0.5, -half));
         };
-    } else {
-        radius = 1.0 / stretch;
-        kernel = [stretch](double offset) { return triangle(offset * stretch); };
     }
     Taps taps;
     // Nonzero taps lie strictly inside (centre − radius, centre + radius).
@@ -130,12 +126,87 @@ void resample(ImageView source, MutableImageView target, ScaleFilter filter) {
     });
 }
 
+// Bilinear sampling in 8-bit fixed point, two channels per 32-bit word (each in
+// a 16-bit lane, which cannot overflow: 255 × 256 + 128 < 2^16). Each pass
+// rounds, so a constant picture stays exactly constant.
+struct Sample {
+    int first;
+    int second;
+    uint32_t weight; // of `second`, 0…256
+};
+
+std::vector<Sample> bilinearSamples(int sourceSize, int targetSize) {
+    std::vector<Sample> samples(static_cast<size_t>(targetSize));
+    const double ratio = static_cast<double>(targetSize) / sourceSize;
+    for (int i = 0; i < targetSize; ++i) {
+        const double centre = (i + 0.5) / ratio - 0.5;
+        const double base = std::floor(centre);
+        const int index = static_cast<int>(base);
+        samples[i] = {std::clamp(index, 0, sourceSize - 1), std::clamp(index + 1, 0, sourceSize - 1),
+                      static_cast<uint32_t>(std::lround((centre - base) * 256))};
+    }
+    return samples;
+}
+
+inline uint32_t blend(uint32_t p0, uint32_t p1, uint32_t weight) {
+    const uint32_t keep = 256 - weight;
+    const uint32_t rb = (((p0 & 0xff00ffu) * keep + (p1 & 0xff00ffu) * weight + 0x800080u) >> 8) & 0xff00ffu;
+    const uint32_t ag = (((p0 >> 8) & 0xff00ffu) * keep + ((p1 >> 8) & 0xff00ffu) * weight + 0x800080u) & 0xff00ff00u;
+    return rb | ag;
+}
+
+void bilinearRow(const uint8_t* in, const std::vector<Sample>& across, uint32_t* out) {
+    for (size_t x = 0; x < across.size(); ++x) {
+        uint32_t p0, p1;
+        std::memcpy(&p0, in + across[x].first * 4, 4);
+        std::memcpy(&p1, in + across[x].second * 4, 4);
+        out[x] = blend(p0, p1, across[x].weight);
+    }
+}
+
+void bilinearScale(ImageView source, MutableImageView target) {
+    const auto across = bilinearSamples(source.width, target.width);
+    const auto down = bilinearSamples(source.height, target.height);
+    forEachRowBand(target.height, target.width, [&](int y0, int y1) {
+        // The last two filtered source rows, reused while output rows fall between them.
+        std::vector<uint32_t> rows[2] = {std::vector<uint32_t>(target.width), std::vector<uint32_t>(target.width)};
+        int held[2] = {-1, -1};
+        for (int y = y0; y < y1; ++y) {
+            const Sample& s = down[y];
+            // Fill the slots so slot 0 holds `first` and slot 1 holds `second`.
+            if (held[0] != s.first) {
+                if (held[1] == s.first) {
+                    std::swap(rows[0], rows[1]);
+                    std::swap(held[0], held[1]);
+                } else {
+                    bilinearRow(source.row(s.first), across, rows[0].data());
+                    held[0] = s.first;
+                }
+            }
+            if (held[1] != s.second) {
+                bilinearRow(source.row(s.second), across, rows[1].data());
+                held[1] = s.second;
+            }
+            auto* out = reinterpret_cast<uint32_t*>(target.row(y));
+            const uint32_t* a = rows[0].data();
+            const uint32_t* b = rows[1].data();
+            const uint32_t w = s.weight;
+            const int width = target.width; // a local, so the stores below cannot alias it
+            for (int x = 0; x < width; ++x) out[x] = blend(a[x], b[x], w);
+        }
+    });
+}
+
 } // namespace
 
 void scale(ImageView source, MutableImageView target, ScaleFilter filter) {
     if (target.isEmpty()) return;
     if (source.isEmpty()) throw std::invalid_argument("cannot scale an empty image");
-    resample(source, target, filter);
+    const bool enlarging = target.width >= source.width && target.height >= source.height;
+    if (filter == ScaleFilter::bilinear || (filter == ScaleFilter::box && enlarging))
+        bilinearScale(source, target);
+    else
+        resample(source, target, filter);
 }
 
 Image scaled(ImageView source, int width, int height, ScaleFilter filter) {

@@ -6,9 +6,9 @@
 namespace vexa::image {
 
 enum class ScaleFilter {
-    bilinear, // any factor; fast
-    box,      // averaging; good for downscaling by large factors
-    lanczos,  // Lanczos-3, sharpest for downscaling
+    bilinear, // samples between the two nearest pixels: enlarging and mild reduction; fastest
+    box,      // averages the covered pixels when reducing (bilinear when enlarging)
+    lanczos,  // Lanczos-3, sharpest for reduction
 };
 
 // Resamples all of `source` to fill `target` (its pixels are replaced). The

@@ -98,3 +98,14 @@ TEST(Scaling, CropCopiesTheClampedRegion) {
     EXPECT_TRUE(cropped(image, {5, 5, 2, 2}).isEmpty());
     EXPECT_TRUE(view(image).cropped({-3, 0, 2, 4}).isEmpty());
 }
+
+TEST(Scaling, BilinearInterpolatesBetweenNeighbours) {
+    Image ramp(2, 1);
+    const Pixel dark{0, 0, 0, 255}, light{255, 255, 255, 255};
+    std::memcpy(ramp.row(0), dark.data(), 4);
+    std::memcpy(ramp.row(0) + 4, light.data(), 4);
+    const Image out = scaled(view(ramp), 4, 3, ScaleFilter::bilinear);
+    const uint8_t expected[] = {0, 64, 191, 255}; // sample centres at −¼, ¼, ¾, 1¼ of the source
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(at(out, x, y), (Pixel{expected[x], expected[x], expected[x], 255}));
+}

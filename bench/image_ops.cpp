@@ -1,0 +1,103 @@
+// Per-frame image work of the overlay compositor at 1080p: crop and scale a
+// camera frame to the render size, lay a full-frame overlay over it, and the
+// conversion for the encoder. Figures are wall time per frame.
+#include "platform/image/Compositing.h"
+#include "platform/image/RowBands.h"
+#include "platform/image/Scaling.h"
+#include "platform/image/YuvConversion.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+using namespace vexa::image;
+
+namespace {
+
+Image cameraFrame() {
+    Image frame(1920, 1080);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            uint8_t* p = frame.row(y) + x * 4;
+            p[0] = static_cast<uint8_t>(x * 7 + y);
+            p[1] = static_cast<uint8_t>(x ^ y);
+            p[2] = static_cast<uint8_t>(y * 3);
+            p[3] = 255;
+        }
+    return frame;
+}
+
+// Widgets cover part of the frame: opaque panels, translucent backdrops, the rest clear.
+Image overlayFrame() {
+    Image overlay(1920, 1080);
+    sourceOver(mutableView(overlay), view(solidImage(400, 220, Color{0, 0, 0, 0.5})), 60, 800);
+    sourceOver(mutableView(overlay), view(solidImage(360, 180, Color{1, 1, 1, 1})), 80, 820);
+    sourceOver(mutableView(overlay), view(solidImage(500, 500, Color{0.1, 0.6, 0.9, 0.7})), 1380, 60);
+    sourceOver(mutableView(overlay), view(solidImage(1920, 60, Color{0, 0, 0, 0.3})), 0, 0);
+    return overlay;
+}
+
+void cropScaleOver(benchmark::State& state) {
+    const Image frame = cameraFrame();
+    const Image overlay = overlayFrame();
+    Image canvas(1920, 1080);
+    for (auto _ : state) {
+        // A 90 % crop shown full frame, as a framing zoom does.
+        scale(view(frame).cropped({96, 54, 1728, 972}), mutableView(canvas), ScaleFilter::bilinear);
+        sourceOver(mutableView(canvas), view(overlay));
+        benchmark::DoNotOptimize(canvas.data());
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void lanczosHalf(benchmark::State& state) {
+    const Image frame = cameraFrame();
+    Image half(960, 540);
+    for (auto _ : state) {
+        scale(view(frame), mutableView(half), ScaleFilter::lanczos);
+        benchmark::DoNotOptimize(half.data());
+    }
+}
+
+void sourceOverOnly(benchmark::State& state) {
+    const Image overlay = overlayFrame();
+    Image canvas = cameraFrame();
+    for (auto _ : state) {
+        sourceOver(mutableView(canvas), view(overlay), 0, 0, state.range(0) / 100.0);
+        benchmark::DoNotOptimize(canvas.data());
+    }
+}
+
+void mixFrames(benchmark::State& state) {
+    const Image a = cameraFrame();
+    const Image b = overlayFrame();
+    Image out(1920, 1080);
+    for (auto _ : state) {
+        mix(view(a), view(b), 0.4, mutableView(out));
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void toYuv420(benchmark::State& state) {
+    const Image frame = cameraFrame();
+    std::vector<uint8_t> y(1920 * 1080), u(960 * 540), v(960 * 540);
+    for (auto _ : state) {
+        convertToYuv420BT709(view(frame), {y.data(), 1920, u.data(), 960, v.data(), 960});
+        benchmark::DoNotOptimize(y.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(cropScaleOver)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(lanczosHalf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(sourceOverOnly)->Arg(100)->Arg(60)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(mixFrames)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(toYuv420)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("row band threads", std::to_string(rowBandConcurrency()));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
