@@ -68,15 +68,23 @@ int main() {
     std::printf("ffmpeg decode only: %.3f s (%.1f fps)\n", ffmpegSeconds, 300 / ffmpegSeconds);
     std::printf("speed relative to ffmpeg: %.0f %% (target >= 90 %%)\n", 100 * ffmpegSeconds / ourSeconds);
 
-    for (const auto accuracy : {media::SeekAccuracy::keyFrame, media::SeekAccuracy::exact}) {
-        const double seconds = bestOf(3, [&] {
-            media::FrameGrabber grabber(movie, {.maxPixelSide = 320, .accuracy = accuracy});
-            for (int i = 0; i < 20; ++i)
-                grabber.imageAt(media::MediaTime(i * 10 + 5, 20)); // 0.25 s … 9.75 s
-        });
+    const auto thumbnails = [](const std::filesystem::path& file, media::SeekAccuracy accuracy, int count,
+                               media::MediaTime span) {
+        return bestOf(3, [&] {
+            media::FrameGrabber grabber(file, {.maxPixelSide = 320, .accuracy = accuracy});
+            for (int i = 0; i < count; ++i)
+                grabber.imageAt(media::MediaTime(span.value * (2 * i + 1), span.timescale * 2 * count));
+        }) / count * 1000;
+    };
+    for (const auto accuracy : {media::SeekAccuracy::keyFrame, media::SeekAccuracy::exact})
         std::printf("thumbnail (320 px, %s): %.1f ms each over 20 (target < 30 ms)\n",
-                    accuracy == media::SeekAccuracy::keyFrame ? "key frame" : "exact frame", seconds / 20 * 1000);
-    }
+                    accuracy == media::SeekAccuracy::keyFrame ? "key frame" : "exact frame",
+                    thumbnails(movie, accuracy, 20, {10, 1}));
+    // The floor under a key-frame thumbnail: decoding that one picture.
+    const std::string keyFramesOnly =
+        "ffmpeg -nostdin -v error -threads 1 -skip_frame nokey -i '" + movie.string() + "' -f null -";
+    const double keySeconds = bestOf(3, [&] { [[maybe_unused]] int r = std::system(keyFramesOnly.c_str()); });
+    std::printf("ffmpeg, key frames only, one thread: %.1f ms per key frame\n", keySeconds / 10 * 1000);
 
     test::CameraClipOptions clip;
     clip.width = 1920;

@@ -95,8 +95,11 @@ void assignTrackIDs(const AVFormatContext& format, std::vector<AssetTrack>& trac
 } // namespace
 
 std::shared_ptr<const Asset> Asset::open(const std::filesystem::path& file) {
-    ffmpeg::InputPtr input = ffmpeg::openInput(file);
-    const AVFormatContext& format = *input;
+    const ffmpeg::InputPtr input = ffmpeg::openInput(file);
+    return describe(*input, file);
+}
+
+std::shared_ptr<const Asset> Asset::describe(const AVFormatContext& format, const std::filesystem::path& file) {
     std::shared_ptr<Asset> asset(new Asset());
     asset->url_ = file;
     asset->formatName_ = format.iformat && format.iformat->name ? format.iformat->name : "";

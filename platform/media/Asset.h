@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct AVFormatContext;
+
 namespace vexa::media {
 
 enum class MediaType { video, audio, metadata, subtitle, other };
@@ -49,6 +51,9 @@ public:
     // or is not a movie (truncated, garbage, a still picture). A movie without a
     // video track is still an asset: its video track is simply absent.
     static std::shared_ptr<const Asset> open(const std::filesystem::path& file);
+    // The same description from a file the caller has already opened with
+    // FFmpeg (decoders use it to probe once).
+    static std::shared_ptr<const Asset> describe(const AVFormatContext& input, const std::filesystem::path& file);
 
     const std::filesystem::path& url() const { return url_; }
     const std::vector<AssetTrack>& tracks() const { return tracks_; }

@@ -244,14 +244,12 @@ AudioDecoder::AudioDecoder(const std::filesystem::path& file, int32_t trackID, A
     if (format.sampleRate < 1000 || format.sampleRate > 768000 || format.channelCount < 1 ||
         format.channelCount > 16)
         throw mediaError("Unsupported output audio format", file);
-    const auto asset = Asset::open(file);
+    d.input = ffmpeg::openInput(file);
+    const auto asset = Asset::describe(*d.input, file);
     const auto track = trackID == 0 ? asset->firstTrack(MediaType::audio) : asset->track(trackID);
     if (!track || track->mediaType != MediaType::audio)
         throw mediaError(trackID == 0 ? "No audio track" : "No audio track " + std::to_string(trackID), file);
     d.track = *track;
-    d.input = ffmpeg::openInput(file);
-    if (d.track.streamIndex >= static_cast<int>(d.input->nb_streams))
-        throw mediaError("Audio track vanished", file);
     d.stream = d.input->streams[d.track.streamIndex];
     for (unsigned i = 0; i < d.input->nb_streams; ++i)
         if (static_cast<int>(i) != d.track.streamIndex)

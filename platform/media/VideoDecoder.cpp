@@ -239,7 +239,8 @@ VideoDecoder::VideoDecoder(const std::filesystem::path& file, int32_t trackID, O
     : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
     d.file = file;
-    const auto asset = Asset::open(file);
+    d.input = ffmpeg::openInput(file);
+    const auto asset = Asset::describe(*d.input, file);
     const auto track = trackID == 0 ? asset->firstTrack(MediaType::video) : asset->track(trackID);
     if (!track || track->mediaType != MediaType::video)
         throw mediaError(trackID == 0 ? "No video track" : "No video track " + std::to_string(trackID), file);
@@ -249,9 +250,6 @@ VideoDecoder::VideoDecoder(const std::filesystem::path& file, int32_t trackID, O
         throw mediaError("Unsupported picture size " + std::to_string(d.track.naturalWidth) + "x" +
                              std::to_string(d.track.naturalHeight),
                          file);
-    d.input = ffmpeg::openInput(file);
-    if (d.track.streamIndex >= static_cast<int>(d.input->nb_streams))
-        throw mediaError("Video track vanished", file);
     d.stream = d.input->streams[d.track.streamIndex];
     for (unsigned i = 0; i < d.input->nb_streams; ++i)
         if (static_cast<int>(i) != d.track.streamIndex)
