@@ -3,6 +3,7 @@
 #include "platform/media/MediaError.h"
 
 #include <libyuv/convert_argb.h>
+#include <libyuv/planar_functions.h>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -127,6 +128,10 @@ void FrameConverter::convert(const AVFrame& frame, image::Image& out) {
     uint8_t* dst[4] = {out.data(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {static_cast<int>(out.stride()), 0, 0, 0};
     sws_scale(scaler_, frame.data, frame.linesize, 0, frame.height, dst, dstStride);
+    // swscale leaves alpha straight; frames travel premultiplied.
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(source);
+    if (descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA))
+        libyuv::ARGBAttenuate(out.data(), dstStride[0], out.data(), dstStride[0], out.width(), out.height());
 }
 
 } // namespace vexa::media
