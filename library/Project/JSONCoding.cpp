@@ -94,7 +94,13 @@ JSON parseJSON(std::string_view text) {
 
 std::string encodePretty(const JSON& value) {
     checkFinite(value);
-    return value.dump(2);
+    try {
+        return value.dump(2);
+    } catch (const nlohmann::json::type_error& error) {
+        // Text that is not UTF-8 (a file name in another encoding) cannot be
+        // stored faithfully; refuse rather than write a different name.
+        throw JSONEncodeError(error.what());
+    }
 }
 
 } // namespace vexa

@@ -19,7 +19,7 @@ struct JSONDecodeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A value that JSON cannot hold (a non-finite number).
+// A value that JSON cannot hold (a non-finite number, text that is not UTF-8).
 struct JSONEncodeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -96,7 +96,7 @@ template <typename T> T readVia(const JSON& value, const std::string& path) {
 JSON parseJSON(std::string_view text);
 
 // Pretty-printed text, keys sorted at every depth; refuses non-finite numbers
-// instead of writing them as null.
+// (instead of writing them as null) and text that is not UTF-8.
 std::string encodePretty(const JSON& value);
 
 } // namespace vexa

@@ -23,7 +23,11 @@ TEST(JSONCoding, IntegersAreWholeNumbersInRange) {
     EXPECT_EQ(readInteger(JSON::parse("2.0"), "i"), 2);
     for (const char* bad : {"1.5", "1e30", "18446744073709551615", "\"3\"", "true", "null"})
         EXPECT_THROW(readInteger(JSON::parse(bad), "i"), JSONDecodeError) << bad;
+}
+
+TEST(JSONCoding, EncodingRefusesWhatJSONCannotHold) {
     EXPECT_THROW(encodePretty(JSON::array({1.0, NAN})), JSONEncodeError);
+    EXPECT_THROW(encodePretty(JSON({{"path", "/media/caf\xE9.jpg"}})), JSONEncodeError) << "Latin-1 file name";
 }
 
 } // namespace
