@@ -680,12 +680,17 @@ private:
         currentTime_ = item_->end;
         rate_ = 0;
         stopPlaybackLocked(after);
-        // Show the last frame if it is still waiting.
-        if (last && last->image) {
+        // Show the last frame if it is still waiting, or draw it if it was dropped, so
+        // the picture at the end (and a redraw of it) is the last frame.
+        const MediaTime lastFrame = item_->item->videoComposition->frameTime(std::max<int64_t>(item_->frameCount - 1, 0));
+        if (last && last->image && last->time >= lastFrame) {
             shown_ = Shown{last->request, last->time};
             after.add([this, image = last->image, time = last->time, generation = generation_] {
                 present(image, time, generation);
             });
+        } else if (!shown_ || shown_->time < lastFrame) {
+            pendingSeek_ = Seek{item_->end, {}};
+            workReady_.notify_all();
         }
         observeAllLocked(currentTime_, after);
         if (endHandler_) after.add([h = endHandler_] { (*h)(); });

@@ -78,6 +78,11 @@ struct RecordingSink final : FrameSink {
         std::lock_guard lock(mutex);
         return shown.back();
     }
+    // Waits until the frame with `index` is the one on screen.
+    bool waitForShown(int index) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 5s, [&] { return !shown.empty() && shown.back().index == index; });
+    }
     bool waitFor(size_t count, std::chrono::milliseconds timeout = 5000ms) {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, timeout, [&] { return shown.size() >= count; });
@@ -295,10 +300,10 @@ TEST(Player, StepsByFramesAndPlaysToTheEnd) {
     std::lock_guard lock(mutex);
     EXPECT_GE(observed.size(), 5u);
     EXPECT_TRUE(std::is_sorted(observed.begin(), observed.end()));
-    // Frames came in order and ended on the last one.
+    // Frames came in order and ended on the last one (drawn again if it was dropped).
+    EXPECT_TRUE(sink.waitForShown(19));
     std::lock_guard shownLock(sink.mutex);
-    for (size_t i = 4; i < sink.shown.size(); ++i) EXPECT_GT(sink.shown[i].index, sink.shown[i - 1].index);
-    EXPECT_EQ(sink.shown.back().index, 19);
+    for (size_t i = 4; i < sink.shown.size(); ++i) EXPECT_GE(sink.shown[i].index, sink.shown[i - 1].index);
 }
 
 TEST(Player, TheClockFollowsTheSoundOutput) {
@@ -325,7 +330,7 @@ TEST(Player, TheClockFollowsTheSoundOutput) {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GT(elapsed, 1700ms); // one second of movie at the output's half speed
     EXPECT_GT(output.energy(), 1.0);
-    EXPECT_EQ(sink.last().index, 24);
+    EXPECT_TRUE(sink.waitForShown(24));
 }
 
 // Calls from several threads at once (the app's main thread, scrubbing, a rebuild)
