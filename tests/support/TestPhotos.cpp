@@ -74,7 +74,38 @@ void writeWithFFmpeg(const std::filesystem::path& file, const char* encoder, AVP
     avcodec_free_context(&context);
 }
 
-void writeHEIC(const std::filesystem::path& file, int width, int height) {
+Exiv2::URationalValue degreesValue(double degrees) {
+    Exiv2::URationalValue value;
+    const double whole = std::floor(degrees);
+    const double minutes = (degrees - whole) * 60;
+    value.value_.push_back({uint32_t(whole), 1});
+    value.value_.push_back({uint32_t(std::floor(minutes)), 1});
+    value.value_.push_back({uint32_t(std::lround((minutes - std::floor(minutes)) * 60 * 10000)), 10000});
+    return value;
+}
+
+void fillExif(Exiv2::ExifData& data, const PhotoExif& exif) {
+    if (exif.orientation) data["Exif.Image.Orientation"] = uint16_t(*exif.orientation);
+    if (exif.dateTimeOriginal) data["Exif.Photo.DateTimeOriginal"] = *exif.dateTimeOriginal;
+    if (exif.offsetTimeOriginal) {
+        const Exiv2::AsciiValue offset(*exif.offsetTimeOriginal);
+        data.add(Exiv2::ExifKey(0x9011, "Photo"), &offset);
+    }
+    if (exif.dateTime) data["Exif.Image.DateTime"] = *exif.dateTime;
+    if (exif.model) data["Exif.Image.Model"] = *exif.model;
+    if (exif.latitude) {
+        const auto value = degreesValue(*exif.latitude);
+        data.add(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitude"), &value);
+    }
+    if (exif.latitudeRef) data["Exif.GPSInfo.GPSLatitudeRef"] = *exif.latitudeRef;
+    if (exif.longitude) {
+        const auto value = degreesValue(*exif.longitude);
+        data.add(Exiv2::ExifKey("Exif.GPSInfo.GPSLongitude"), &value);
+    }
+    if (exif.longitudeRef) data["Exif.GPSInfo.GPSLongitudeRef"] = *exif.longitudeRef;
+}
+
+void writeHEIC(const std::filesystem::path& file, int width, int height, const PhotoExif& exif) {
     heif_context* context = heif_context_alloc();
     heif_encoder* encoder = nullptr;
     check(heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok,
@@ -88,33 +119,33 @@ void writeHEIC(const std::filesystem::path& file, int width, int height) {
     const auto rgb = quadrantRGB(width, height);
     for (int y = 0; y < height; ++y)
         std::copy_n(&rgb[size_t(y) * size_t(width) * 3], size_t(width) * 3, plane + size_t(y) * size_t(stride));
-    check(heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok,
+    heif_image_handle* handle = nullptr;
+    check(heif_context_encode_image(context, image, encoder, nullptr, &handle).code == heif_error_Ok,
           "HEIC encoding failed");
+    Exiv2::ExifData data;
+    fillExif(data, exif);
+    if (!data.empty()) {
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, data);
+        check(heif_context_add_exif_metadata(context, handle, blob.data(), int(blob.size())).code == heif_error_Ok,
+              "cannot add EXIF");
+    }
+    heif_image_handle_release(handle);
     check(heif_context_write_to_file(context, file.c_str()).code == heif_error_Ok, "cannot write HEIC");
     heif_image_release(image);
     heif_encoder_release(encoder);
     heif_context_free(context);
 }
 
-Exiv2::URationalValue degreesValue(double degrees) {
-    Exiv2::URationalValue value;
-    const double whole = std::floor(degrees);
-    const double minutes = (degrees - whole) * 60;
-    value.value_.push_back({uint32_t(whole), 1});
-    value.value_.push_back({uint32_t(std::floor(minutes)), 1});
-    value.value_.push_back({uint32_t(std::lround((minutes - std::floor(minutes)) * 60 * 10000)), 10000});
-    return value;
-}
-
 } // namespace
 
-void writePhoto(const std::filesystem::path& file, PhotoFormat format, int width, int height) {
+void writePhoto(const std::filesystem::path& file, PhotoFormat format, int width, int height, const PhotoExif& exif) {
     switch (format) {
     case PhotoFormat::jpeg: return writeWithFFmpeg(file, "mjpeg", AV_PIX_FMT_YUVJ444P, width, height);
     case PhotoFormat::png: return writeWithFFmpeg(file, "png", AV_PIX_FMT_RGB24, width, height);
     case PhotoFormat::tiff: return writeWithFFmpeg(file, "tiff", AV_PIX_FMT_RGB24, width, height);
     case PhotoFormat::webp: return writeWithFFmpeg(file, "libwebp", AV_PIX_FMT_YUV420P, width, height);
-    case PhotoFormat::heic: return writeHEIC(file, width, height);
+    case PhotoFormat::heic: return writeHEIC(file, width, height, exif);
     }
 }
 
@@ -138,25 +169,7 @@ void writePNGDeclaring(const std::filesystem::path& file, uint32_t width, uint32
 void writeExif(const std::filesystem::path& file, const PhotoExif& exif) {
     auto image = Exiv2::ImageFactory::open(file.string());
     image->readMetadata();
-    Exiv2::ExifData& data = image->exifData();
-    if (exif.orientation) data["Exif.Image.Orientation"] = uint16_t(*exif.orientation);
-    if (exif.dateTimeOriginal) data["Exif.Photo.DateTimeOriginal"] = *exif.dateTimeOriginal;
-    if (exif.offsetTimeOriginal) {
-        const Exiv2::AsciiValue offset(*exif.offsetTimeOriginal);
-        data.add(Exiv2::ExifKey(0x9011, "Photo"), &offset);
-    }
-    if (exif.dateTime) data["Exif.Image.DateTime"] = *exif.dateTime;
-    if (exif.model) data["Exif.Image.Model"] = *exif.model;
-    if (exif.latitude) {
-        const auto value = degreesValue(*exif.latitude);
-        data.add(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitude"), &value);
-    }
-    if (exif.latitudeRef) data["Exif.GPSInfo.GPSLatitudeRef"] = *exif.latitudeRef;
-    if (exif.longitude) {
-        const auto value = degreesValue(*exif.longitude);
-        data.add(Exiv2::ExifKey("Exif.GPSInfo.GPSLongitude"), &value);
-    }
-    if (exif.longitudeRef) data["Exif.GPSInfo.GPSLongitudeRef"] = *exif.longitudeRef;
+    fillExif(image->exifData(), exif);
     image->writeMetadata();
 }
 

@@ -9,14 +9,7 @@ namespace vexa::test {
 
 enum class PhotoFormat { jpeg, png, tiff, webp, heic };
 
-// Writes a width x height photo whose top-left quadrant is red and the rest
-// blue, so a test can tell which way up a decoded picture stands.
-void writePhoto(const std::filesystem::path& file, PhotoFormat format, int width, int height);
-
-// A small real PNG whose header claims another size (checksum kept valid).
-void writePNGDeclaring(const std::filesystem::path& file, uint32_t width, uint32_t height);
-
-// EXIF properties written into an existing JPEG with exiv2; absent ones are left out.
+// EXIF properties to write; absent ones are left out.
 struct PhotoExif {
     std::optional<int> orientation{};
     std::optional<std::string> dateTimeOriginal{};
@@ -28,6 +21,16 @@ struct PhotoExif {
     std::optional<double> longitude{};
     std::optional<std::string> longitudeRef{};
 };
+// Writes a width x height photo whose top-left quadrant is red and the rest
+// blue, so a test can tell which way up a decoded picture stands. HEIC carries
+// the EXIF block given here; for the other formats use writeExif.
+void writePhoto(const std::filesystem::path& file, PhotoFormat format, int width, int height,
+                const PhotoExif& exif = {});
+
+// A small real PNG whose header claims another size (checksum kept valid).
+void writePNGDeclaring(const std::filesystem::path& file, uint32_t width, uint32_t height);
+
+// Adds EXIF properties to an existing JPEG with exiv2.
 void writeExif(const std::filesystem::path& file, const PhotoExif& exif);
 
 } // namespace vexa::test

@@ -80,6 +80,25 @@ TEST(Photo, CaptureDatePositionAndCameraComeFromExif) {
     EXPECT_NEAR(seconds(*nowhere->captureDate()), now, 120);
 }
 
+TEST(Photo, HEICCarriesItsExifToo) {
+    test::TemporaryFolder folder;
+    const auto file = folder / "IMG_0001.HEIC";
+    test::writePhoto(file, PhotoFormat::heic, 160, 120,
+                     {.orientation = 6, .dateTimeOriginal = "2023:08:14 16:45:10", .offsetTimeOriginal = "-07:00",
+                      .model = "iPhone 14", .latitude = 39.75, .latitudeRef = "N", .longitude = 105.5,
+                      .longitudeRef = "W"});
+    const auto photo = Photo::load(file);
+    EXPECT_EQ(photo->pixelSize(), (Photo::Size{160, 120})) << "HEIF rotates by its own boxes, not by EXIF";
+    EXPECT_EQ(seconds(*photo->captureDate()), utcSeconds(2023, 8, 14, 23, 45, 10));
+    EXPECT_EQ(photo->camera(), "iPhone 14");
+    EXPECT_NEAR(*photo->latitude(), 39.75, 1e-6);
+    EXPECT_NEAR(*photo->longitude(), -105.5, 1e-6);
+    const auto picture = photo->image(40);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), 40);
+    EXPECT_EQ(picture->height(), 30);
+}
+
 TEST(Photo, ExifDatesWithAndWithoutOffsets) {
     const struct {
         std::optional<std::string> date;
