@@ -136,6 +136,7 @@ struct AudioDecoder::Impl {
 
     // Decodes one more frame into `pending`; false at the end of the stream.
     bool decodeMore() {
+        int failures = 0;
         for (;;) {
             if (decoderDone) {
                 if (!flushed && resampler)
@@ -167,8 +168,12 @@ struct AudioDecoder::Impl {
                 decoderDone = true;
                 continue;
             }
-            if (received != AVERROR(EAGAIN))
-                continue; // a damaged frame: go on with the next
+            if (received != AVERROR(EAGAIN)) {
+                // A damaged frame: the decoder goes on with the next.
+                if (++failures > ffmpeg::maxConsecutiveDecodeErrors)
+                    throw ffmpegError(received, "Decoding audio", file);
+                continue;
+            }
             feedDecoder();
         }
     }

@@ -35,6 +35,10 @@ using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 
+// A decoder that fails this many times in a row without a frame is stuck, not
+// merely skipping damaged frames.
+constexpr int maxConsecutiveDecodeErrors = 256;
+
 FramePtr makeFrame();
 PacketPtr makePacket();
 

@@ -82,6 +82,7 @@ struct VideoDecoder::Impl {
 
     // The next frame out of the decoder in presentation order, or nullopt at the end.
     std::optional<Decoded> decodeOne() {
+        int failures = 0;
         while (!decoderDone) {
             ffmpeg::FramePtr frame = ffmpeg::makeFrame();
             const int received = avcodec_receive_frame(codec.get(), frame.get());
@@ -97,8 +98,12 @@ struct VideoDecoder::Impl {
                 decoderDone = true;
                 break;
             }
-            if (received != AVERROR(EAGAIN))
-                continue; // a damaged frame: the decoder goes on with the next
+            if (received != AVERROR(EAGAIN)) {
+                // A damaged frame: the decoder goes on with the next.
+                if (++failures > ffmpeg::maxConsecutiveDecodeErrors)
+                    throw ffmpegError(received, "Decoding video", file);
+                continue;
+            }
             feedDecoder();
         }
         return std::nullopt;
@@ -185,15 +190,22 @@ struct VideoDecoder::Impl {
     // Whether decoding on from the current frame to `time` is cheaper than
     // seeking: true while no key frame lies between them.
     bool shouldDecodeForward(MediaTime time) const {
-        if (!current || time < current->pts)
+        // Decoding continues from the frame last returned, or (just after a
+        // seek) from the frame waiting ahead.
+        std::optional<MediaTime> from;
+        if (current)
+            from = current->pts;
+        else if (!ahead.empty())
+            from = ahead.front().pts;
+        if (!from || time < *from)
             return false;
         const int64_t target = ffmpeg::toTicks(time, stream->time_base);
         const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
         if (key) {
             const auto keyTime = ffmpeg::toMediaTime(key->timestamp, stream->time_base);
-            return keyTime && *keyTime <= current->pts + nominalDuration * 4;
+            return keyTime && *keyTime <= *from + nominalDuration * 4;
         }
-        return time - current->pts < forwardDecodeLimit;
+        return time - *from < forwardDecodeLimit;
     }
 
     // Leaves the frame containing `time` (or the first frame, for times before

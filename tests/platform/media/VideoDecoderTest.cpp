@@ -104,6 +104,11 @@ TEST(VideoDecoder, SeekThenPlayOnAndKeyFrameLookup) {
     EXPECT_EQ(keyIndex % movie.spec.keyframeInterval, 0);
     EXPECT_LE(keyIndex, 30);
     EXPECT_GE(keyIndex, 30 - movie.spec.keyframeInterval);
+    // A seek followed by a lookup of that time or one just after it.
+    decoder.seek(fd * 5);
+    EXPECT_EQ(test::frameIndexInImage(*decoder.frameAt(fd * 5)->image), 5);
+    decoder.seek(fd * 25);
+    EXPECT_EQ(test::frameIndexInImage(*decoder.frameAt(fd * 27)->image), 27);
     decoder.seek(fd * 100);
     EXPECT_FALSE(decoder.nextFrame());
 }
