@@ -34,32 +34,38 @@ double lerp(double a, double b, double w) { return a + (b - a) * w; }
 
 std::vector<GPSPoint> TelemetrySeries::clean(const std::vector<GPSPoint>& points) {
     std::vector<GPSPoint> kept;
+    kept.reserve(points.size());
     std::copy_if(points.begin(), points.end(), std::back_inserter(kept), plausible);
-    std::stable_sort(kept.begin(), kept.end(), [](const GPSPoint& a, const GPSPoint& b) { return a.time < b.time; });
+    // Camera fixes arrive in order; only sort when they do not.
+    auto earlier = [](const GPSPoint& a, const GPSPoint& b) { return a.time < b.time; };
+    if (!std::is_sorted(kept.begin(), kept.end(), earlier)) std::stable_sort(kept.begin(), kept.end(), earlier);
 
-    std::vector<GPSPoint> accepted;
-    accepted.reserve(kept.size());
+    // Jumps and short runs are dropped in place: one copy of a long ride is enough.
+    size_t accepted = 0;
     for (const GPSPoint& p : kept) {
-        if (!accepted.empty() && p.time > accepted.back().time) {
-            const GPSPoint& last = accepted.back();
+        if (accepted > 0 && p.time > kept[accepted - 1].time) {
+            const GPSPoint& last = kept[accepted - 1];
             if (distanceBetween(last, p) / (p.time - last.time) > maxPlausibleSpeed) continue;
         }
-        accepted.push_back(p);
+        kept[accepted++] = p;
     }
 
-    std::vector<GPSPoint> result;
-    result.reserve(accepted.size());
-    size_t runStart = 0;
+    size_t written = 0, runStart = 0;
     auto closeRun = [&](size_t end) {
-        if (end > runStart && accepted[end - 1].time - accepted[runStart].time >= minRunLength)
-            result.insert(result.end(), accepted.begin() + static_cast<std::ptrdiff_t>(runStart),
-                          accepted.begin() + static_cast<std::ptrdiff_t>(end));
+        if (end > runStart && kept[end - 1].time - kept[runStart].time >= minRunLength) {
+            if (written != runStart)
+                std::move(kept.begin() + static_cast<std::ptrdiff_t>(runStart),
+                          kept.begin() + static_cast<std::ptrdiff_t>(end),
+                          kept.begin() + static_cast<std::ptrdiff_t>(written));
+            written += end - runStart;
+        }
         runStart = end;
     };
-    for (size_t i = 1; i < accepted.size(); ++i)
-        if (accepted[i].time - accepted[i - 1].time > runBreak) closeRun(i);
-    closeRun(accepted.size());
-    return result;
+    for (size_t i = 1; i < accepted; ++i)
+        if (kept[i].time - kept[i - 1].time > runBreak) closeRun(i);
+    closeRun(accepted);
+    kept.resize(written);
+    return kept;
 }
 
 std::vector<double> TelemetrySeries::movingAverage(const std::vector<double>& values, int window) {
