@@ -1,6 +1,7 @@
 #include "Activity/ActivityAligner.h"
 
 #include "Activity/ActivityFile.h"
+#include "Project/Ride.h"
 #include "Telemetry/Geo.h"
 #include "Telemetry/TelemetrySeries.h"
 #include "support/Fixtures.h"
@@ -365,6 +366,20 @@ TEST(ActivityAligner, SignalBinsAndShortRides) {
     // The gyro projected on the second's summed acceleration (0, 5, 56).
     EXPECT_NEAR(signal.turns[1], 0.5 * 56 / std::hypot(5, 56), 1e-9);
     EXPECT_TRUE(std::isnan(signal.shake[2]));
+}
+
+TEST(ActivityAligner, RealCameraWithoutGPSGivesTurnsAndShake) {
+    // 12 s from a camera on a drone: accelerometer and gyroscope, no GPS.
+    const auto ride = Ride::load({test::sharedFixture("camera/karma.mp4")}, std::nullopt, 0, std::nullopt);
+    ASSERT_TRUE(ride);
+    const auto signal = Aligner::signal(*ride, 0);
+    EXPECT_EQ(signal.duration, ride->duration());
+    EXPECT_EQ(signal.speed.size(), static_cast<size_t>(std::floor(ride->duration())));
+    EXPECT_EQ(Aligner::CameraSignal::coverage(signal.speed), 0);
+    EXPECT_GT(Aligner::CameraSignal::coverage(signal.turns), 0.8);
+    EXPECT_GT(Aligner::CameraSignal::coverage(signal.shake), 0.8);
+    for (double shake : signal.shake)
+        EXPECT_TRUE(std::isnan(shake) || shake >= 0) << shake;
 }
 
 TEST(ActivityAligner, MatchPrefersSpeedThenTurnsThenShake) {
