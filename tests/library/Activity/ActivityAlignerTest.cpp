@@ -309,6 +309,17 @@ TEST(ActivityAligner, WorkIsBoundedByRecordedSecondsNotClaimedSpan) {
     std::stop_source stop;
     stop.request_stop();
     EXPECT_FALSE(Aligner::search(signal, activity, stop.get_token()));
+
+    // Absurd video durations and clocks end promptly.
+    for (double duration : {1e300, -1e300, nan}) {
+        auto absurd = signal;
+        absurd.duration = duration;
+        Aligner::search(absurd, activity);
+        EXPECT_FALSE(Aligner::align(absurd, activity)) << duration;
+    }
+    auto farClock = signal;
+    farClock.clockStart = activityStart + Seconds(1e300);
+    EXPECT_FALSE(Aligner::align(farClock, activity));
 }
 
 TEST(ActivityAligner, CorrelationNeedsEnoughPairs) {
