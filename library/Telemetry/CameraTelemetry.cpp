@@ -1,6 +1,7 @@
 #include "Telemetry/CameraTelemetry.h"
 
 #include "Telemetry/MP4Reader.h"
+#include "Telemetry/MetadataTrack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,27 +65,12 @@ void appendGPS5(const GPMFRows& rows, const StreamState& state, double start, do
 const Date CameraTelemetry::gps9Epoch = Date(sys_days(year{2000} / January / 1));
 
 std::optional<Telemetry> CameraTelemetry::extract(const std::filesystem::path& file, double timeOffset) {
-    const auto tracks = MP4Reader::tracks(file);
-    const auto track =
-        std::find_if(tracks.begin(), tracks.end(), [](const MP4Track& t) { return t.format == "gpmd"; });
-    if (track == tracks.end()) return std::nullopt;
-    const ReadHandle handle(file);
+    const auto track = MetadataTrack::open(file);
+    if (!track) return std::nullopt;
     Telemetry telemetry;
     telemetry.source = Telemetry::Source::gopro;
-    // Bytes of all the track's samples, as far as the file can hold them.
-    std::uint64_t trackBytes = 0;
-    for (const MP4Sample& sample : track->samples)
-        if (sample.size <= maxSampleSize) trackBytes += sample.size;
-    trackBytes = std::min(trackBytes, handle.length());
-    // In a well-formed movie samples never overlap, so together they fit in the file;
-    // a table whose samples claim more reads nothing beyond that.
-    std::uint64_t budget = handle.length();
     bool reserved = false;
-    for (const MP4Sample& sample : track->samples) {
-        if (sample.size == 0 || sample.size > maxSampleSize) continue;
-        if (sample.size > budget) break;
-        budget -= sample.size;
-        const auto bytes = MP4Reader::read(sample, handle);
+    track->forEach([&](std::span<const std::uint8_t> bytes, const MP4Sample& sample, std::uint64_t bytesAfter) {
         decode(bytes, timeOffset + sample.time, sample.duration, telemetry);
         // The first sample shows how many rows a byte holds: reserving for the
         // whole track keeps growth from holding two or three copies of an hour
@@ -92,12 +78,12 @@ std::optional<Telemetry> CameraTelemetry::extract(const std::filesystem::path& f
         if (!reserved && !bytes.empty() &&
             (telemetry.hasGPS() || !telemetry.accel.empty() || !telemetry.gyro.empty())) {
             reserved = true;
-            const double factor = 1.05 * double(trackBytes) / double(bytes.size()) + 1;
+            const double factor = 1.05 * double(bytesAfter + bytes.size()) / double(bytes.size()) + 1;
             for (auto* list : {&telemetry.accel, &telemetry.gyro})
                 list->reserve(std::size_t(double(list->size()) * factor));
             telemetry.gps.reserve(std::size_t(double(telemetry.gps.size()) * factor));
         }
-    }
+    });
     return telemetry;
 }
 

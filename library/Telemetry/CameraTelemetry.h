@@ -20,11 +20,6 @@ class CameraTelemetry {
   public:
     // 2000-01-01 00:00:00 UTC, the origin of GPS9 day numbers.
     static const Date gps9Epoch;
-    // Metadata samples beyond this size are not GPMF written by a camera and
-    // are skipped rather than read into memory. Reading also stops once the
-    // samples have claimed more bytes than the file holds (overlapping samples).
-    static constexpr std::uint32_t maxSampleSize = 64u << 20;
-
     // Absent when the file has no "gpmd" track. Throws VexaError::invalidFile
     // ("no moov box") and the file system's errors.
     static std::optional<Telemetry> extract(const std::filesystem::path& file, double timeOffset);

@@ -8,8 +8,7 @@
 
 #include "Project/Ride.h"
 #include "Telemetry/GPMF.h"
-#include "Telemetry/MP4Reader.h"
-#include "Telemetry/ReadHandle.h"
+#include "Telemetry/MetadataTrack.h"
 #include "Telemetry/SensorStreamName.h"
 #include "Telemetry/UTF8Text.h"
 
@@ -100,19 +99,16 @@ struct StreamContext {
 class Builder {
 public:
     double readFile(const std::filesystem::path& file, double offset) {
-        const auto tracks = MP4Reader::tracks(file);
-        const auto track = std::find_if(tracks.begin(), tracks.end(), [](auto& t) { return t.format == "gpmd"; });
-        if (track == tracks.end()) return 0;
-        const ReadHandle handle(file);
+        const auto track = MetadataTrack::open(file);
+        if (!track) return 0;
         double end = 0;
-        payloadsLeft_ = track->samples.size();
-        for (const MP4Sample& sample : track->samples) {
-            --payloadsLeft_;
-            if (sample.size < 1) continue;
-            const auto bytes = MP4Reader::read(sample, handle);
+        track->forEach([&](std::span<const uint8_t> bytes, const MP4Sample& sample, uint64_t bytesAfter) {
+            bytesAfter_ = bytesAfter;
+            sampleBytes_ = bytes.size();
             decode(bytes, offset + sample.time, sample.duration);
             end = std::max(end, sample.time + sample.duration);
-        }
+        });
+        bytesAfter_ = 0;
         return end;
     }
 
@@ -180,13 +176,16 @@ private:
         }
     }
 
-    // Later payloads of a file carry about as many rows as the first: reserve
-    // once rather than let hour-long streams grow by copying.
+    // The rest of a file carries about as many rows per byte as the payload
+    // that created a stream: reserve once rather than let hour-long streams
+    // grow by copying. Bounded by the bytes the file really holds.
     void reserveForRest(SensorStream& stream) const {
-        const size_t payloads = payloadsLeft_ + 1;
-        stream.times.reserve(stream.times.size() * payloads);
-        stream.offsets.reserve(stream.offsets.size() * payloads);
-        stream.values.reserve(stream.values.size() * payloads);
+        if (sampleBytes_ == 0) return;
+        const double factor = 1.05 * static_cast<double>(bytesAfter_ + sampleBytes_) / static_cast<double>(sampleBytes_);
+        const auto grown = [factor](size_t n) { return static_cast<size_t>(static_cast<double>(n) * factor) + 1; };
+        stream.times.reserve(grown(stream.times.size()));
+        stream.offsets.reserve(grown(stream.offsets.size()));
+        stream.values.reserve(grown(stream.values.size()));
     }
 
     void addTemperature(const GPMFNode& strm, double start) {
@@ -281,7 +280,8 @@ private:
     }
 
     std::optional<std::string> device_;
-    size_t payloadsLeft_ = 0;
+    uint64_t bytesAfter_ = 0;
+    size_t sampleBytes_ = 0;
     std::vector<std::string> order_;
     std::map<std::string, SensorStream> streams_;
 };
