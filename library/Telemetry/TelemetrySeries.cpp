@@ -26,6 +26,20 @@ bool plausible(const GPSPoint& p) {
            (!p.speed || (std::isfinite(*p.speed) && *p.speed <= maxPlausibleSpeed));
 }
 
+// Runs end at a gap of 2.5 s, or of 2.5 sampling intervals for logs sparser
+// than one fix a second (phone and logger tracks), which would otherwise
+// lose every fix as an isolated point.
+double runBreakFor(const std::vector<GPSPoint>& sorted, size_t count) {
+    std::vector<double> gaps;
+    gaps.reserve(count);
+    for (size_t i = 1; i < count; ++i)
+        if (sorted[i].time > sorted[i - 1].time) gaps.push_back(sorted[i].time - sorted[i - 1].time);
+    if (gaps.empty()) return runBreak;
+    auto middle = gaps.begin() + static_cast<std::ptrdiff_t>((gaps.size() - 1) / 2);
+    std::nth_element(gaps.begin(), middle, gaps.end());
+    return runBreak * std::max(1.0, *middle);
+}
+
 double distanceBetween(const GPSPoint& a, const GPSPoint& b) { return Geo::distance(a.lat, a.lon, b.lat, b.lon); }
 
 double lerp(double a, double b, double w) { return a + (b - a) * w; }
@@ -50,6 +64,7 @@ std::vector<GPSPoint> TelemetrySeries::clean(const std::vector<GPSPoint>& points
         kept[accepted++] = p;
     }
 
+    const double gapLimit = runBreakFor(kept, accepted);
     size_t written = 0, runStart = 0;
     auto closeRun = [&](size_t end) {
         if (end > runStart && kept[end - 1].time - kept[runStart].time >= minRunLength) {
@@ -62,7 +77,7 @@ std::vector<GPSPoint> TelemetrySeries::clean(const std::vector<GPSPoint>& points
         runStart = end;
     };
     for (size_t i = 1; i < accepted; ++i)
-        if (kept[i].time - kept[i - 1].time > runBreak) closeRun(i);
+        if (kept[i].time - kept[i - 1].time > gapLimit) closeRun(i);
     closeRun(accepted);
     kept.resize(written);
     return kept;

@@ -55,7 +55,8 @@ public:
     std::pair<size_t, size_t> indexRange(double start, double end) const;
 
     // Keeps plausible fixes, sorts them by time, drops impossible jumps and
-    // runs shorter than a second.
+    // runs shorter than a second. Runs break at gaps over 2.5 s, or over 2.5
+    // typical sampling intervals for tracks logged less than once a second.
     static std::vector<GPSPoint> clean(const std::vector<GPSPoint>& points);
     // Centred mean over `window` values, shrinking at the ends.
     static std::vector<double> movingAverage(const std::vector<double>& values, int window);

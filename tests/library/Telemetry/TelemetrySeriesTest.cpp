@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Telemetry/GPXTrack.h"
 #include "Telemetry/Geo.h"
+#include "support/Fixtures.h"
 
 using namespace vexa;
 
@@ -119,12 +121,27 @@ TEST(TelemetrySeries, CleanSplitsRunsAndDropsShortOnes) {
         {{0, 0.8, 4, 5}, {4, 5}},               // a run of 0.8 s goes
         {{0, 1, 10}, {0, 1}},                   // a lone fix never survives
         {{5}, {}},
+        // A logger writing every 5 s: gaps up to 12.5 s keep the run together.
+        {{0, 5, 10, 22, 27, 50}, {0, 5, 10, 22, 27}},
+        {{0, 5, 10, 23, 28}, {0, 5, 10, 23, 28}},
     };
     for (const Case& c : cases) {
         std::vector<GPSPoint> points;
         for (double t : c.times) points.push_back(north(t, t));
         EXPECT_EQ(times(TelemetrySeries::clean(points)), c.kept);
     }
+}
+
+TEST(TelemetrySeries, SparseLoggerTrackGivesAValidSeries) {
+    // Real GPX logs with fixes 4 to 18 s apart.
+    const auto points = GPX::parseFile(vexa::test::sharedFixture("gpx/track-with-empty-segment.gpx"));
+    ASSERT_EQ(points.size(), 9u);
+    const double span = (points.back().date - points.front().date).count();
+    TelemetrySeries series(GPX::telemetry(points, points.front().date, span, 0, false), span);
+    EXPECT_TRUE(series.isValid());
+    EXPECT_TRUE(series.state(20).hasFix);
+    EXPECT_FALSE(series.state(40).hasFix); // a lone fix at 49 s between gaps of 18 and 26 s does not count
+    EXPECT_NEAR(series.distance().back(), 77.5, 1);
 }
 
 TEST(TelemetrySeries, MovingAverageShrinksAtTheEnds) {
