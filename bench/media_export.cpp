@@ -6,6 +6,7 @@
 //
 // Usage: bench_media_export [seconds=60] [preset=medium] [bitrate=8000000]
 #include "platform/image/Compositing.h"
+#include "platform/image/FramePool.h"
 #include "platform/image/Scaling.h"
 #include "platform/media/Asset.h"
 #include "platform/media/Compositor.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace vexa;
@@ -48,22 +50,39 @@ public:
     }
 
     std::shared_ptr<const image::Image> render(const CompositionRequest& request) override {
-        auto canvas = std::make_shared<image::Image>(width, height);
+        auto canvas = pool_.take(width, height); // every pixel is drawn below
         if (auto frame = request.sourceFrame(1))
             image::scale(image::view(*frame).cropped({96, 54, 1728, 972}), image::mutableView(*canvas),
                          image::ScaleFilter::bilinear);
+        else
+            image::fill(image::mutableView(*canvas), image::Color::black());
         image::sourceOver(image::mutableView(*canvas), image::view(overlay_));
         return canvas;
     }
 
 private:
     image::Image overlay_;
+    image::FramePool pool_;
 };
 
-double secondsOf(const std::function<void()>& work) {
+double cpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Timing {
+    double wall = 0;
+    double cpu = 0; // of this process and the programs it ran
+};
+
+Timing timed(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN);
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN) - cpuStart};
 }
 
 void run(const std::string& command) {
@@ -74,7 +93,7 @@ void run(const std::string& command) {
 }
 
 template <typename C>
-double export_(const std::filesystem::path& input, const std::filesystem::path& output, const std::string& preset,
+Timing export_(const std::filesystem::path& input, const std::filesystem::path& output, const std::string& preset,
                int64_t bitrate) {
     const auto asset = Asset::open(input);
     const auto track = *asset->firstTrack(MediaType::video);
@@ -89,7 +108,7 @@ double export_(const std::filesystem::path& input, const std::filesystem::path& 
                            .videoComposition = videoComposition,
                            .video = {.bitrate = bitrate, .keyFrameInterval = 60, .preset = preset},
                            .audio = std::nullopt});
-    return secondsOf([&] { session.run(output); });
+    return timed([&] { session.run(output); });
 }
 
 } // namespace
@@ -109,20 +128,21 @@ int main(int argc, char** argv) {
         std::to_string(seconds) + " -vf noise=alls=12:allf=t -c:v libx264 -preset veryfast -b:v 12M -g 60 " +
         "-pix_fmt yuv420p " + input.string());
 
-    const double reference = secondsOf([&] {
+    const Timing reference = timed([&] {
         run("ffmpeg -hide_banner -loglevel error -y -i " + input.string() +
             " -c:v libx264 -profile:v high -b:v " + std::to_string(bitrate) + " -preset " + preset + " -g 60 -an " +
             (folder / "ffmpeg.mp4").string());
     });
-    std::printf("ffmpeg transcode:          %6.2f s  %6.1f fps\n", reference, frames / reference);
-    std::fflush(stdout);
-
-    const double passThrough = export_<PassThrough>(input, folder / "pass.mp4", preset, bitrate);
-    std::printf("export, pass-through:      %6.2f s  %6.1f fps  %5.1f %% of ffmpeg (target >= 90 %%)\n", passThrough,
-                frames / passThrough, 100 * reference / passThrough);
-    std::fflush(stdout);
-
-    const double overlay = export_<CropScaleOverlay>(input, folder / "overlay.mp4", preset, bitrate);
-    std::printf("export, crop+scale+overlay: %6.2f s  %6.1f fps  %5.1f %% of ffmpeg (target >= 85 %%)\n", overlay,
-                frames / overlay, 100 * reference / overlay);
+    const auto report = [&](const char* what, Timing t, const char* target) {
+        std::printf("%-28s %6.2f s  %6.1f fps  CPU %6.1f s (%5.1f ms/frame)", what, t.wall, frames / t.wall, t.cpu,
+                    1000 * t.cpu / frames);
+        if (target)
+            std::printf("  speed %5.1f %% of ffmpeg (target >= %s)", 100 * reference.wall / t.wall, target);
+        std::printf("\n");
+        std::fflush(stdout);
+    };
+    report("ffmpeg transcode:", reference, nullptr);
+    report("export, pass-through:", export_<PassThrough>(input, folder / "pass.mp4", preset, bitrate), "90 %");
+    report("export, crop+scale+overlay:", export_<CropScaleOverlay>(input, folder / "overlay.mp4", preset, bitrate),
+           "85 %");
 }

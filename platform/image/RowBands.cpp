@@ -103,7 +103,9 @@ void forEachRowBand(int rows, int64_t pixelsPerRow, const std::function<void(int
     if (rows <= 0) return;
     const int64_t total = static_cast<int64_t>(rows) * std::max<int64_t>(pixelsPerRow, 1);
     const int64_t bySize = total / std::max<int64_t>(minPixelsPerBand, 1);
-    const int bands = static_cast<int>(std::min<int64_t>({bySize, rows, rowBandConcurrency()}));
+    // Several bands per thread: a thread the system parks mid-job then holds up
+    // only a small band while the others take the rest.
+    const int bands = static_cast<int>(std::min<int64_t>({bySize, rows, int64_t{4} * rowBandConcurrency()}));
     if (bands < 2) {
         band(0, rows);
         return;

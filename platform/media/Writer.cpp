@@ -17,6 +17,8 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/buffer.h>
+#include <libavutil/macros.h>
 #include <libavutil/opt.h>
 }
 
@@ -53,6 +55,22 @@ AVRational reduced(int64_t num, int64_t den) {
     AVRational r;
     av_reduce(&r.num, &r.den, num, den, INT32_MAX);
     return r;
+}
+
+// Planes of one 4:2:0 frame in one buffer, rows aligned for SIMD.
+struct FrameLayout {
+    int lumaStride, chromaStride;
+    size_t lumaBytes, chromaBytes, size;
+};
+
+FrameLayout frameLayout(int width, int height) {
+    FrameLayout l;
+    l.lumaStride = FFALIGN(width, 64);
+    l.chromaStride = FFALIGN((width + 1) / 2, 64);
+    l.lumaBytes = static_cast<size_t>(l.lumaStride) * height;
+    l.chromaBytes = static_cast<size_t>(l.chromaStride) * ((height + 1) / 2);
+    l.size = l.lumaBytes + 2 * l.chromaBytes + 64; // slack for encoders' over-reads
+    return l;
 }
 
 void check(int result, std::string_view operation, const std::filesystem::path& file) {
@@ -208,6 +226,10 @@ Writer::Writer(std::filesystem::path destination, VideoEncoding video, std::opti
         video_.frameDuration.value > INT32_MAX)
         throw std::invalid_argument("frame duration " + video_.frameDuration.description() + " cannot be encoded");
 
+    framePool_.reset(av_buffer_pool_init(frameLayout(video_.width, video_.height).size,
+                                         av_buffer_alloc),
+                     [](AVBufferPool* pool) { av_buffer_pool_uninit(&pool); });
+    if (!framePool_) throw std::bad_alloc();
     temporary_ = temporaryName(destination_);
     state_ = std::make_unique<State>(destination_);
     AVFormatContext* raw = nullptr;
@@ -247,7 +269,16 @@ EncoderFrame Writer::prepare(const image::Image& picture) const {
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = video_.width;
     frame->height = video_.height;
-    check(av_frame_get_buffer(frame.get(), 0), "Preparing a frame", destination_);
+    // Pooled buffers: a fresh 4:2:0 frame each time would cost page faults on every frame.
+    frame->buf[0] = av_buffer_pool_get(framePool_.get());
+    if (!frame->buf[0]) throw std::bad_alloc();
+    const FrameLayout layout = frameLayout(video_.width, video_.height);
+    uint8_t* base = frame->buf[0]->data;
+    frame->data[0] = base;
+    frame->data[1] = base + layout.lumaBytes;
+    frame->data[2] = base + layout.lumaBytes + layout.chromaBytes;
+    frame->linesize[0] = layout.lumaStride;
+    frame->linesize[1] = frame->linesize[2] = layout.chromaStride;
     image::convertToYuv420BT709(image::view(picture),
                                 {frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1],
                                  frame->data[2], frame->linesize[2]});

@@ -11,6 +11,7 @@
 #include <string>
 
 struct AVFrame;
+struct AVBufferPool;
 
 namespace vexa::media {
 
@@ -109,6 +110,7 @@ private:
     std::filesystem::path temporary_;
     VideoEncoding video_;
     std::unique_ptr<State> state_;
+    std::shared_ptr<AVBufferPool> framePool_; // recycles converted frames' memory; thread-safe
     int64_t lastFrameIndex_ = -1;
     int64_t audioFrames_ = 0;
     bool done_ = false;
