@@ -25,24 +25,35 @@ std::filesystem::path photo(vexa::test::PhotoFormat format) {
 
 void loadProperties(benchmark::State& state) {
     const auto file = photo(vexa::test::PhotoFormat::jpeg);
-    for (auto _ : state) benchmark::DoNotOptimize(vexa::Photo::load(file));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vexa::Photo::load(file));
 }
 BENCHMARK(loadProperties)->Unit(benchmark::kMicrosecond);
 
 void decode(benchmark::State& state, vexa::test::PhotoFormat format) {
     const auto file = photo(format);
     const int side = int(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(vexa::image::StillImage::decode(file, side));
-    state.counters["megapixels/s"] = benchmark::Counter(12.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vexa::image::StillImage::decode(file, side));
+    state.counters["megapixels/s"] =
+        benchmark::Counter(12.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK_CAPTURE(decode, jpeg, vexa::test::PhotoFormat::jpeg)->Arg(256)->Arg(1920)->Arg(4000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(decode, heic, vexa::test::PhotoFormat::heic)->Arg(256)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode, jpeg, vexa::test::PhotoFormat::jpeg)
+    ->Arg(256)
+    ->Arg(1920)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode, heic, vexa::test::PhotoFormat::heic)
+    ->Arg(256)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
 
 vexa::ProjectDocument largeProject() {
     vexa::ProjectDocument document;
     for (int i = 0; i < 100; ++i) {
         vexa::ProjectDocument::RideEntry ride;
-        ride.paths = {"/media/GX01" + std::to_string(1000 + i) + ".MP4", "/media/GX02" + std::to_string(1000 + i) + ".MP4"};
+        ride.paths = {"/media/GX01" + std::to_string(1000 + i) + ".MP4",
+                      "/media/GX02" + std::to_string(1000 + i) + ".MP4"};
         ride.clipStart = i;
         ride.clipEnd = i + 30.5;
         document.rides.push_back(ride);
@@ -55,13 +66,15 @@ vexa::ProjectDocument largeProject() {
 
 void encodeDocument(benchmark::State& state) {
     const auto document = largeProject();
-    for (auto _ : state) benchmark::DoNotOptimize(document.encoded());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(document.encoded());
 }
 BENCHMARK(encodeDocument)->Unit(benchmark::kMicrosecond);
 
 void decodeDocument(benchmark::State& state) {
     const auto bytes = largeProject().encoded();
-    for (auto _ : state) benchmark::DoNotOptimize(vexa::ProjectDocument::decode(bytes));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vexa::ProjectDocument::decode(bytes));
 }
 BENCHMARK(decodeDocument)->Unit(benchmark::kMicrosecond);
 

@@ -8,8 +8,12 @@ constexpr std::array<std::string_view, 3> snapNames = {"off", "beat", "bar"};
 constexpr std::array<std::string_view, 3> snapTitles = {"Off", "Every beat", "Every bar"};
 } // namespace
 
-std::string_view rawValue(BeatSnap snap) { return snapNames[static_cast<size_t>(snap)]; }
-std::string_view title(BeatSnap snap) { return snapTitles[static_cast<size_t>(snap)]; }
+std::string_view rawValue(BeatSnap snap) {
+    return snapNames[static_cast<size_t>(snap)];
+}
+std::string_view title(BeatSnap snap) {
+    return snapTitles[static_cast<size_t>(snap)];
+}
 
 std::optional<BeatSnap> beatSnap(std::string_view raw) {
     for (size_t i = 0; i < snapNames.size(); ++i)
@@ -30,7 +34,8 @@ MusicSettings MusicSettings::fromJSON(const JSON& value, const std::string& path
     object.replace("rideVolume", settings.rideVolume, readNumber);
     object.replace("fadeIn", settings.fadeIn, readNumber);
     object.replace("fadeOut", settings.fadeOut, readNumber);
-    object.replace("snap", settings.snap, [](const JSON& v, const std::string& p) { return readEnum(v, p, beatSnap); });
+    object.replace("snap", settings.snap,
+                   [](const JSON& v, const std::string& p) { return readEnum(v, p, beatSnap); });
     return settings;
 }
 

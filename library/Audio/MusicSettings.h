@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Project/JSONCoding.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "Project/JSONCoding.h"
 
 namespace vexa {
 
@@ -17,11 +17,11 @@ std::string_view title(BeatSnap snap);
 
 // Where the song starts and how it is mixed under the montage.
 struct MusicSettings {
-    double offset = 0;       // song second where playback should start
-    double volume = 0.9;     // gain of the song
+    double offset = 0;        // song second where playback should start
+    double volume = 0.9;      // gain of the song
     double rideVolume = 0.25; // gain of the clips' own sound under the song
-    double fadeIn = 0.5;     // seconds
-    double fadeOut = 2.0;    // seconds
+    double fadeIn = 0.5;      // seconds
+    double fadeOut = 2.0;     // seconds
     BeatSnap snap = BeatSnap::off;
 
     // Writes all six keys; every missing key reads as its default.

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Engine/EngineProfile.h"
+#include "Engine/GearLine.h"
+#include "Telemetry/Telemetry.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "Engine/EngineProfile.h"
-#include "Engine/GearLine.h"
-#include "Telemetry/Telemetry.h"
 
 namespace vexa {
 

@@ -3,7 +3,9 @@
 namespace vexa {
 namespace {
 
-JSON teethJSON(const EngineProfile::Teeth& teeth) { return {{"driving", teeth.driving}, {"driven", teeth.driven}}; }
+JSON teethJSON(const EngineProfile::Teeth& teeth) {
+    return {{"driving", teeth.driving}, {"driven", teeth.driven}};
+}
 
 EngineProfile::Teeth readTeeth(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
@@ -12,7 +14,8 @@ EngineProfile::Teeth readTeeth(const JSON& value, const std::string& path) {
 
 JSON gearingJSON(const EngineProfile::Gearing& gearing) {
     JSON gears = JSON::array();
-    for (const auto& teeth : gearing.gears) gears.push_back(teethJSON(teeth));
+    for (const auto& teeth : gearing.gears)
+        gears.push_back(teethJSON(teeth));
     JSON json = {{"gears", std::move(gears)},
                  {"primary", teethJSON(gearing.primary)},
                  {"finalDrive", teethJSON(gearing.finalDrive)},
@@ -23,7 +26,8 @@ JSON gearingJSON(const EngineProfile::Gearing& gearing) {
 
 EngineProfile::Gearing readGearing(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
-    return {object.required("gears", [](const JSON& v, const std::string& p) { return readList(v, p, readTeeth); }),
+    return {object.required("gears",
+                            [](const JSON& v, const std::string& p) { return readList(v, p, readTeeth); }),
             object.required("primary", readTeeth), object.required("finalDrive", readTeeth),
             object.required("tireCircumference", readNumber), object.optional("tireSize", readString)};
 }
@@ -47,8 +51,8 @@ std::optional<EngineProfile::Cycle> engineCycle(std::string_view raw) {
 }
 
 JSON EngineProfile::toJSON() const {
-    JSON json = {{"id", id.text()},           {"name", name},       {"cycle", rawValue(cycle)},
-                 {"cylinders", cylinders},    {"idleRPM", idleRPM}, {"maxRPM", maxRPM}};
+    JSON json = {{"id", id.text()},        {"name", name},       {"cycle", rawValue(cycle)},
+                 {"cylinders", cylinders}, {"idleRPM", idleRPM}, {"maxRPM", maxRPM}};
     if (gearing) json["gearing"] = gearingJSON(*gearing);
     return json;
 }
@@ -57,7 +61,8 @@ EngineProfile EngineProfile::fromJSON(const JSON& value, const std::string& path
     JSONObjectReader object(value, path);
     return {object.required("id", readUUID),
             object.required("name", readString),
-            object.required("cycle", [](const JSON& v, const std::string& p) { return readEnum(v, p, engineCycle); }),
+            object.required("cycle",
+                            [](const JSON& v, const std::string& p) { return readEnum(v, p, engineCycle); }),
             object.required("cylinders", readInteger),
             object.required("idleRPM", readNumber),
             object.required("maxRPM", readNumber),

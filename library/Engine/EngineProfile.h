@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Project/JSONCoding.h"
+#include "Project/UUID.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Project/JSONCoding.h"
-#include "Project/UUID.h"
 
 namespace vexa {
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Project/JSONCoding.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "Project/JSONCoding.h"
 
 namespace vexa {
 

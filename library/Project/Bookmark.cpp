@@ -26,7 +26,8 @@ std::optional<std::filesystem::path> Bookmark::resolve(std::span<const uint8_t> 
     return file;
 }
 
-std::filesystem::path Bookmark::location(const std::string& path, const std::optional<BookmarkData>& bookmark) {
+std::filesystem::path Bookmark::location(const std::string& path,
+                                         const std::optional<BookmarkData>& bookmark) {
     if (bookmark)
         if (auto resolved = resolve(*bookmark)) return *resolved;
     return std::filesystem::path(path);

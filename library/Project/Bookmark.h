@@ -19,7 +19,8 @@ struct Bookmark {
     // Nothing when the blob is not a bookmark or its file is gone.
     static std::optional<std::filesystem::path> resolve(std::span<const uint8_t> bookmark);
     // The bookmark's file when it resolves, else the file at `path`.
-    static std::filesystem::path location(const std::string& path, const std::optional<BookmarkData>& bookmark);
+    static std::filesystem::path location(const std::string& path,
+                                          const std::optional<BookmarkData>& bookmark);
 };
 
 } // namespace vexa

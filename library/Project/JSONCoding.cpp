@@ -1,9 +1,9 @@
 #include "Project/JSONCoding.h"
 
+#include "Project/Base64.h"
+
 #include <cmath>
 #include <limits>
-
-#include "Project/Base64.h"
 
 namespace vexa {
 
@@ -19,14 +19,16 @@ double readNumber(const JSON& value, const std::string& path) {
 int64_t readInteger(const JSON& value, const std::string& path) {
     if (value.is_number_unsigned()) {
         const auto unsignedValue = value.get<uint64_t>();
-        if (unsignedValue > uint64_t(std::numeric_limits<int64_t>::max())) failDecoding(path, "integer out of range");
+        if (unsignedValue > uint64_t(std::numeric_limits<int64_t>::max()))
+            failDecoding(path, "integer out of range");
         return int64_t(unsignedValue);
     }
     if (value.is_number_integer()) return value.get<int64_t>();
     // Other writers may spell a whole number as 2.0; a fraction is still an error.
     if (value.is_number_float()) {
         const double number = value.get<double>();
-        if (number != std::trunc(number) || !(std::abs(number) < 9.2e18)) failDecoding(path, "expected an integer");
+        if (number != std::trunc(number) || !(std::abs(number) < 9.2e18))
+            failDecoding(path, "expected an integer");
         return int64_t(number);
     }
     failDecoding(path, "expected an integer");
@@ -57,7 +59,8 @@ const JSON::array_t& readArray(const JSON& value, const std::string& path) {
     return value.get_ref<const JSON::array_t&>();
 }
 
-JSONObjectReader::JSONObjectReader(const JSON& value, std::string path) : object_(value), path_(std::move(path)) {
+JSONObjectReader::JSONObjectReader(const JSON& value, std::string path)
+    : object_(value), path_(std::move(path)) {
     if (!value.is_object()) failDecoding(path_, "expected an object");
 }
 
@@ -76,7 +79,8 @@ void checkFinite(const JSON& value) {
     if (value.is_number_float() && !std::isfinite(value.get<double>()))
         throw JSONEncodeError("a non-finite number cannot be written as JSON");
     if (value.is_structured())
-        for (const auto& element : value) checkFinite(element);
+        for (const auto& element : value)
+            checkFinite(element);
 }
 } // namespace
 

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace vexa {
 
@@ -37,7 +36,7 @@ const JSON::array_t& readArray(const JSON& value, const std::string& path);
 
 // Reads the members of one object. A missing key and a null read alike.
 class JSONObjectReader {
-public:
+  public:
     JSONObjectReader(const JSON& value, std::string path);
 
     const std::string& path() const { return path_; }
@@ -59,7 +58,7 @@ public:
         if (const JSON* value = find(key)) into = read(*value, pathOf(key));
     }
 
-private:
+  private:
     const JSON& object_;
     std::string path_;
 };
@@ -70,7 +69,8 @@ template <typename Read> auto readList(const JSON& value, const std::string& pat
     const auto& array = readArray(value, path);
     std::vector<T> list;
     list.reserve(array.size());
-    for (size_t i = 0; i < array.size(); ++i) list.push_back(read(array[i], path + "[" + std::to_string(i) + "]"));
+    for (size_t i = 0; i < array.size(); ++i)
+        list.push_back(read(array[i], path + "[" + std::to_string(i) + "]"));
     return list;
 }
 

@@ -1,5 +1,10 @@
 #include "Project/Photo.h"
 
+#include "Project/PhotoCache.h"
+#include "Project/VexaError.h"
+#include "platform/image/ImageMetadata.h"
+#include "platform/image/StillImage.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -9,16 +14,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "Project/PhotoCache.h"
-#include "Project/VexaError.h"
-#include "platform/image/ImageMetadata.h"
-#include "platform/image/StillImage.h"
-
 namespace vexa {
 namespace {
 
-constexpr std::array<std::string_view, 15> photoExtensions = {
-    "jpg", "jpeg", "jpe", "jfif", "png", "tif", "tiff", "webp", "heic", "heif", "hif", "avif", "gif", "bmp", "dib"};
+constexpr std::array<std::string_view, 15> photoExtensions = {"jpg", "jpeg", "jpe",  "jfif", "png",
+                                                              "tif", "tiff", "webp", "heic", "heif",
+                                                              "hif", "avif", "gif",  "bmp",  "dib"};
 
 struct WallTime {
     std::chrono::year_month_day day;
@@ -38,7 +39,8 @@ std::optional<int> number(std::string_view text, size_t at, size_t digits) {
 
 // "yyyy:MM:dd HH:mm:ss", exactly.
 std::optional<WallTime> parseWallTime(std::string_view text) {
-    if (text.size() != 19 || text[4] != ':' || text[7] != ':' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+    if (text.size() != 19 || text[4] != ':' || text[7] != ':' || text[10] != ' ' || text[13] != ':' ||
+        text[16] != ':')
         return std::nullopt;
     const auto year = number(text, 0, 4), month = number(text, 5, 2), day = number(text, 8, 2);
     const auto hour = number(text, 11, 2), minute = number(text, 14, 2), second = number(text, 17, 2);
@@ -46,7 +48,8 @@ std::optional<WallTime> parseWallTime(std::string_view text) {
     const std::chrono::year_month_day date{std::chrono::year(*year), std::chrono::month(unsigned(*month)),
                                            std::chrono::day(unsigned(*day))};
     if (!date.ok() || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
-    return WallTime{date, std::chrono::hours(*hour) + std::chrono::minutes(*minute) + std::chrono::seconds(*second)};
+    return WallTime{date, std::chrono::hours(*hour) + std::chrono::minutes(*minute) +
+                              std::chrono::seconds(*second)};
 }
 
 // "+hh:mm" or "-hh:mm" as seconds east of UTC.
@@ -90,14 +93,16 @@ std::optional<std::string> trimmed(const std::optional<std::string>& text) {
 }
 
 std::string uppercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
     return text;
 }
 
 } // namespace
 
-Photo::Photo(UUID id, std::filesystem::path url, std::string name, Size pixelSize, std::optional<Date> captureDate,
-             std::optional<double> latitude, std::optional<double> longitude, std::optional<std::string> camera)
+Photo::Photo(UUID id, std::filesystem::path url, std::string name, Size pixelSize,
+             std::optional<Date> captureDate, std::optional<double> latitude, std::optional<double> longitude,
+             std::optional<std::string> camera)
     : id_(id), url_(std::move(url)), name_(std::move(name)), pixelSize_(pixelSize), captureDate_(captureDate),
       latitude_(latitude), longitude_(longitude), camera_(std::move(camera)) {}
 
@@ -110,7 +115,8 @@ bool Photo::isPhotoFile(const std::filesystem::path& url) {
     return std::find(photoExtensions.begin(), photoExtensions.end(), extension) != photoExtensions.end();
 }
 
-std::optional<Date> Photo::exifDate(const std::optional<std::string>& date, const std::optional<std::string>& offset) {
+std::optional<Date> Photo::exifDate(const std::optional<std::string>& date,
+                                    const std::optional<std::string>& offset) {
     if (!date || date->empty()) return std::nullopt;
     const auto wall = parseWallTime(*date);
     if (!wall) return std::nullopt;
@@ -139,15 +145,17 @@ std::shared_ptr<const Photo> Photo::load(const std::filesystem::path& url) {
 
     auto latitude = metadata.gpsLatitude;
     auto longitude = metadata.gpsLongitude;
-    if (latitude && metadata.gpsLatitudeRef && uppercased(*metadata.gpsLatitudeRef) == "S") latitude = -*latitude;
-    if (longitude && metadata.gpsLongitudeRef && uppercased(*metadata.gpsLongitudeRef) == "W") longitude = -*longitude;
+    if (latitude && metadata.gpsLatitudeRef && uppercased(*metadata.gpsLatitudeRef) == "S")
+        latitude = -*latitude;
+    if (longitude && metadata.gpsLongitudeRef && uppercased(*metadata.gpsLongitudeRef) == "W")
+        longitude = -*longitude;
     // A position of 0, 0 is what cameras write when they had no fix.
     if (latitude && longitude && std::abs(*latitude) < 1e-9 && std::abs(*longitude) < 1e-9) {
         latitude.reset();
         longitude.reset();
     }
-    return std::make_shared<const Photo>(UUID::random(), url, url.stem().string(), size, captureDate, latitude,
-                                         longitude, trimmed(metadata.model));
+    return std::make_shared<const Photo>(UUID::random(), url, url.stem().string(), size, captureDate,
+                                         latitude, longitude, trimmed(metadata.model));
 }
 
 int Photo::pictureSide(std::optional<int> maxPixel) const {
@@ -166,7 +174,8 @@ std::shared_ptr<const image::Image> Photo::image(std::optional<int> maxPixel) co
     if (auto cached = cache.find(key)) return cached;
     std::shared_ptr<const image::Image> picture;
     try {
-        picture = std::make_shared<const image::Image>(image::StillImage::decode(url_, pictureSide(maxPixel)));
+        picture =
+            std::make_shared<const image::Image>(image::StillImage::decode(url_, pictureSide(maxPixel)));
     } catch (const std::exception&) {
         return nullptr;
     }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Project/UUID.h"
+#include "Telemetry/Telemetry.h"
+#include "platform/image/Image.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "Project/UUID.h"
-#include "Telemetry/Telemetry.h"
-#include "platform/image/Image.h"
 
 namespace vexa {
 
@@ -15,15 +15,16 @@ namespace vexa {
 // taken and with which camera. Immutable; share it as shared_ptr<const Photo>.
 // Its pictures are decoded on demand and kept in the shared PhotoCache.
 class Photo final {
-public:
+  public:
     struct Size {
         double width = 0;
         double height = 0;
         bool operator==(const Size&) const = default;
     };
 
-    Photo(UUID id, std::filesystem::path url, std::string name, Size pixelSize, std::optional<Date> captureDate,
-          std::optional<double> latitude, std::optional<double> longitude, std::optional<std::string> camera);
+    Photo(UUID id, std::filesystem::path url, std::string name, Size pixelSize,
+          std::optional<Date> captureDate, std::optional<double> latitude, std::optional<double> longitude,
+          std::optional<std::string> camera);
 
     // By the file-name extension alone: an image type this platform decodes.
     static bool isPhotoFile(const std::filesystem::path& url);
@@ -54,7 +55,7 @@ public:
     const std::optional<std::string>& camera() const { return camera_; }
     bool hasLocation() const { return latitude_ && longitude_; }
 
-private:
+  private:
     int pictureSide(std::optional<int> maxPixel) const;
 
     UUID id_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/image/Image.h"
+
 #include <cstddef>
 #include <list>
 #include <memory>
@@ -7,14 +9,12 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/image/Image.h"
-
 namespace vexa {
 
 // Decoded photo pictures under text keys, bounded by their total bytes; the
 // least recently used pictures go first. Safe to use from any thread.
 class PhotoCache {
-public:
+  public:
     explicit PhotoCache(size_t costLimit) : costLimit_(costLimit) {}
 
     // The one cache all photos share: 768 MiB.
@@ -28,7 +28,7 @@ public:
     size_t totalCost() const;
     size_t costLimit() const { return costLimit_; }
 
-private:
+  private:
     struct Entry {
         std::string key;
         std::shared_ptr<const image::Image> picture;

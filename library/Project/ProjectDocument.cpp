@@ -1,5 +1,7 @@
 #include "Project/ProjectDocument.h"
 
+#include "Project/Base64.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,8 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Project/Base64.h"
-
 namespace vexa {
 namespace {
 
@@ -19,11 +19,14 @@ constexpr std::uintmax_t maxDocumentBytes = 64ull << 20;
 
 template <typename T, typename Encode> JSON listJSON(const std::vector<T>& list, Encode encode) {
     JSON array = JSON::array();
-    for (const auto& element : list) array.push_back(encode(element));
+    for (const auto& element : list)
+        array.push_back(encode(element));
     return array;
 }
 
-JSON dataJSON(const BookmarkData& data) { return base64::encode(data); }
+JSON dataJSON(const BookmarkData& data) {
+    return base64::encode(data);
+}
 
 template <typename T> void putOptional(JSON& json, const char* key, const std::optional<T>& value) {
     if (value) json[key] = *value;
@@ -96,9 +99,9 @@ JSON photoJSON(const ProjectDocument::PhotoEntry& photo) {
 
 ProjectDocument::PhotoEntry readPhoto(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
-    return {object.required("path", readString),        object.optional("bookmark", readData),
-            object.optional("duration", readNumber),    object.optional("slowZoom", readBool),
-            object.optional("framings", readFramings),  object.optional("adjust", readAdjust)};
+    return {object.required("path", readString),       object.optional("bookmark", readData),
+            object.optional("duration", readNumber),   object.optional("slowZoom", readBool),
+            object.optional("framings", readFramings), object.optional("adjust", readAdjust)};
 }
 
 // Timeline clips.
@@ -114,9 +117,12 @@ JSON clipJSON(const ProjectDocument::ClipEntry& clip) {
 
 ProjectDocument::ClipEntry readClip(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
-    return {object.optional("ride", readInteger),        object.optional("photo", readInteger),
-            object.required("start", readNumber),        object.required("end", readNumber),
-            object.optional("framings", readFramings),   object.optional("slowZoom", readBool),
+    return {object.optional("ride", readInteger),
+            object.optional("photo", readInteger),
+            object.required("start", readNumber),
+            object.required("end", readNumber),
+            object.optional("framings", readFramings),
+            object.optional("slowZoom", readBool),
             object.optional("transition", ClipTransition::fromJSON)};
 }
 
@@ -139,15 +145,14 @@ ProjectDocument::CompareEntry readCompare(const JSON& value, const std::string& 
     ProjectDocument::CompareEntry compare;
     compare.a = object.optional("a", readInteger);
     compare.b = object.optional("b", readInteger);
-    object.replace("mode", compare.mode, [](const JSON& v, const std::string& p) { return readEnum(v, p, compareMode); });
+    object.replace("mode", compare.mode,
+                   [](const JSON& v, const std::string& p) { return readEnum(v, p, compareMode); });
     object.replace("names", compare.names, readStrings);
     compare.sync = object.optional("sync", readMethod);
-    compare.marks = object.optional("marks", [](const JSON& v, const std::string& p) {
-        return readList(v, p, readVia<SyncMark>);
-    });
-    compare.framings = object.optional("framings", [](const JSON& v, const std::string& p) {
-        return readList(v, p, readFramings);
-    });
+    compare.marks = object.optional(
+        "marks", [](const JSON& v, const std::string& p) { return readList(v, p, readVia<SyncMark>); });
+    compare.framings = object.optional(
+        "framings", [](const JSON& v, const std::string& p) { return readList(v, p, readFramings); });
     compare.layout = object.optional("layout", readString);
     return compare;
 }
@@ -161,7 +166,8 @@ JSON musicJSON(const ProjectDocument::MusicEntry& music) {
 
 ProjectDocument::MusicEntry readMusic(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
-    ProjectDocument::MusicEntry music{object.required("path", readString), object.optional("bookmark", readData), {}};
+    ProjectDocument::MusicEntry music{
+        object.required("path", readString), object.optional("bookmark", readData), {}};
     object.replace("settings", music.settings, MusicSettings::fromJSON);
     return music;
 }
@@ -171,7 +177,8 @@ template <typename Read> auto listReader(Read read) {
 }
 
 // Moves one path with its bookmark when the map knows it.
-void relocate(std::string& path, std::optional<BookmarkData>& bookmark, const std::map<std::string, std::string>& map) {
+void relocate(std::string& path, std::optional<BookmarkData>& bookmark,
+              const std::map<std::string, std::string>& map) {
     if (auto it = map.find(path); it != map.end()) {
         path = it->second;
         bookmark.reset();
@@ -202,7 +209,8 @@ ProjectDocument::ClipEntry ProjectDocument::ClipEntry::rideClip(int64_t ride, do
 }
 
 ProjectDocument::ClipEntry ProjectDocument::ClipEntry::photoClip(int64_t photo, double duration,
-                                                                 std::optional<FramingSet> framings, bool slowZoom,
+                                                                 std::optional<FramingSet> framings,
+                                                                 bool slowZoom,
                                                                  std::optional<ClipTransition> transition) {
     return {std::nullopt, photo, 0, duration, std::move(framings), slowZoom, transition};
 }
@@ -267,8 +275,10 @@ ProjectDocument ProjectDocument::relocating(const std::map<std::string, std::str
         if (ride.gpx)
             if (auto it = paths.find(*ride.gpx); it != paths.end()) ride.gpx = it->second;
     }
-    for (auto& activity : copy.activities) relocate(activity.path, activity.bookmark, paths);
-    for (auto& photo : copy.photos) relocate(photo.path, photo.bookmark, paths);
+    for (auto& activity : copy.activities)
+        relocate(activity.path, activity.bookmark, paths);
+    for (auto& photo : copy.photos)
+        relocate(photo.path, photo.bookmark, paths);
     if (copy.music) relocate(copy.music->path, copy.music->bookmark, paths);
     return copy;
 }

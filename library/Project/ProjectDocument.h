@@ -1,13 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <filesystem>
-#include <map>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "Activity/ActivityAlignment.h"
 #include "Align/RideAlignment.h"
 #include "Align/SyncMark.h"
@@ -21,6 +13,14 @@
 #include "Render/MontageMetrics.h"
 #include "Widgets/OverlayConfig.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace vexa {
 
 // The saved form of a project. Entries name media by absolute path plus an
@@ -28,7 +28,7 @@ namespace vexa {
 // index nor reads a media file. Equal documents encode to identical bytes.
 struct ProjectDocument {
     struct RideEntry {
-        std::vector<std::string> paths; // chapter files in order
+        std::vector<std::string> paths;                     // chapter files in order
         std::optional<std::vector<BookmarkData>> bookmarks; // bookmark i belongs to path i; may be shorter
         std::optional<std::string> gpx;
         double gpxOffset = 0;
@@ -77,10 +77,11 @@ struct ProjectDocument {
         std::optional<bool> slowZoom;
         std::optional<ClipTransition> transition; // absent: the document's transition
 
-        static ClipEntry rideClip(int64_t ride, double start, double end, std::optional<FramingSet> framings = {},
+        static ClipEntry rideClip(int64_t ride, double start, double end,
+                                  std::optional<FramingSet> framings = {},
                                   std::optional<ClipTransition> transition = {});
-        static ClipEntry photoClip(int64_t photo, double duration, std::optional<FramingSet> framings, bool slowZoom,
-                                   std::optional<ClipTransition> transition = {});
+        static ClipEntry photoClip(int64_t photo, double duration, std::optional<FramingSet> framings,
+                                   bool slowZoom, std::optional<ClipTransition> transition = {});
 
         double duration() const { return end - start; }
         bool operator==(const ClipEntry&) const = default;

@@ -15,12 +15,20 @@ constexpr std::array<KindInfo, 6> kinds = {{{"cut", "Cut", 0},
                                             {"flash", "Flash", 0.4},
                                             {"whip", "Whip", 0.4},
                                             {"zoom", "Zoom", 0.5}}};
-const KindInfo& info(TransitionKind kind) { return kinds[static_cast<size_t>(kind)]; }
+const KindInfo& info(TransitionKind kind) {
+    return kinds[static_cast<size_t>(kind)];
+}
 } // namespace
 
-std::string_view rawValue(TransitionKind kind) { return info(kind).raw; }
-std::string_view title(TransitionKind kind) { return info(kind).title; }
-double defaultDuration(TransitionKind kind) { return info(kind).defaultDuration; }
+std::string_view rawValue(TransitionKind kind) {
+    return info(kind).raw;
+}
+std::string_view title(TransitionKind kind) {
+    return info(kind).title;
+}
+double defaultDuration(TransitionKind kind) {
+    return info(kind).defaultDuration;
+}
 
 std::optional<TransitionKind> transitionKind(std::string_view raw) {
     for (size_t i = 0; i < kinds.size(); ++i)
@@ -49,9 +57,8 @@ JSON ClipTransition::toJSON() const {
 
 ClipTransition ClipTransition::fromJSON(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
-    const auto kind = object.optional("kind", [](const JSON& v, const std::string& p) {
-        return readEnum(v, p, transitionKind);
-    });
+    const auto kind = object.optional(
+        "kind", [](const JSON& v, const std::string& p) { return readEnum(v, p, transitionKind); });
     return make(kind.value_or(TransitionKind::cut), object.optional("duration", readNumber));
 }
 

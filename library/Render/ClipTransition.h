@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Project/JSONCoding.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "Project/JSONCoding.h"
 
 namespace vexa {
 

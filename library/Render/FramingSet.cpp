@@ -10,11 +10,14 @@ bool Framing::isCentered() const {
     return std::abs(x) < tolerance && std::abs(y) < tolerance && std::abs(zoom - 1) < tolerance;
 }
 
-JSON Framing::toJSON() const { return {{"x", x}, {"y", y}, {"zoom", zoom}}; }
+JSON Framing::toJSON() const {
+    return {{"x", x}, {"y", y}, {"zoom", zoom}};
+}
 
 Framing Framing::fromJSON(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
-    return {object.required("x", readNumber), object.required("y", readNumber), object.required("zoom", readNumber)};
+    return {object.required("x", readNumber), object.required("y", readNumber),
+            object.required("zoom", readNumber)};
 }
 
 std::string FramingSet::key(double width, double height) {
@@ -38,7 +41,8 @@ void FramingSet::setFraming(double width, double height, const Framing& framing)
 
 JSON FramingSet::toJSON() const {
     JSON shapes = JSON::object();
-    for (const auto& [shape, framing] : byShape) shapes[shape] = framing.toJSON();
+    for (const auto& [shape, framing] : byShape)
+        shapes[shape] = framing.toJSON();
     return {{"byShape", std::move(shapes)}};
 }
 

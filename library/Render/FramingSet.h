@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Project/JSONCoding.h"
+
 #include <map>
 #include <string>
-
-#include "Project/JSONCoding.h"
 
 namespace vexa {
 

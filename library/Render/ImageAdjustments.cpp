@@ -9,19 +9,32 @@ struct KeyInfo {
     ImageAdjustments::Range range;
 };
 constexpr std::array<KeyInfo, ImageAdjustments::keyCount> keys = {{
-    {"exposure", {-2, 2}},        {"contrast", {-100, 100}},  {"highlights", {-100, 100}}, {"shadows", {-100, 100}},
-    {"temperature", {-100, 100}}, {"tint", {-100, 100}},      {"saturation", {-100, 100}}, {"vibrance", {-100, 100}},
-    {"sharpness", {0, 100}},      {"dehaze", {0, 100}},       {"vignette", {0, 100}},      {"straighten", {-10, 10}},
+    {"exposure", {-2, 2}},
+    {"contrast", {-100, 100}},
+    {"highlights", {-100, 100}},
+    {"shadows", {-100, 100}},
+    {"temperature", {-100, 100}},
+    {"tint", {-100, 100}},
+    {"saturation", {-100, 100}},
+    {"vibrance", {-100, 100}},
+    {"sharpness", {0, 100}},
+    {"dehaze", {0, 100}},
+    {"vignette", {0, 100}},
+    {"straighten", {-10, 10}},
 }};
-const KeyInfo& info(ImageAdjustments::Key key) { return keys[static_cast<size_t>(key)]; }
+const KeyInfo& info(ImageAdjustments::Key key) {
+    return keys[static_cast<size_t>(key)];
+}
 } // namespace
 
 const std::array<ImageAdjustments::Key, ImageAdjustments::keyCount> ImageAdjustments::allKeys = {
-    Key::exposure,    Key::contrast, Key::highlights, Key::shadows,  Key::temperature, Key::tint,
-    Key::saturation,  Key::vibrance, Key::sharpness,  Key::dehaze,   Key::vignette,    Key::straighten,
+    Key::exposure,   Key::contrast, Key::highlights, Key::shadows, Key::temperature, Key::tint,
+    Key::saturation, Key::vibrance, Key::sharpness,  Key::dehaze,  Key::vignette,    Key::straighten,
 };
 
-std::string_view ImageAdjustments::rawValue(Key key) { return info(key).raw; }
+std::string_view ImageAdjustments::rawValue(Key key) {
+    return info(key).raw;
+}
 
 std::optional<ImageAdjustments::Key> ImageAdjustments::key(std::string_view raw) {
     for (size_t i = 0; i < keys.size(); ++i)
@@ -29,7 +42,9 @@ std::optional<ImageAdjustments::Key> ImageAdjustments::key(std::string_view raw)
     return std::nullopt;
 }
 
-ImageAdjustments::Range ImageAdjustments::range(Key key) { return info(key).range; }
+ImageAdjustments::Range ImageAdjustments::range(Key key) {
+    return info(key).range;
+}
 
 double ImageAdjustments::clamped(Key key, double value) {
     if (!std::isfinite(value)) return 0;
@@ -39,15 +54,19 @@ double ImageAdjustments::clamped(Key key, double value) {
 
 namespace {
 constexpr std::array<double ImageAdjustments::*, ImageAdjustments::keyCount> fields = {
-    &ImageAdjustments::exposure,   &ImageAdjustments::contrast,  &ImageAdjustments::highlights,
+    &ImageAdjustments::exposure,   &ImageAdjustments::contrast,    &ImageAdjustments::highlights,
     &ImageAdjustments::shadows,    &ImageAdjustments::temperature, &ImageAdjustments::tint,
-    &ImageAdjustments::saturation, &ImageAdjustments::vibrance,  &ImageAdjustments::sharpness,
-    &ImageAdjustments::dehaze,     &ImageAdjustments::vignette,  &ImageAdjustments::straighten};
+    &ImageAdjustments::saturation, &ImageAdjustments::vibrance,    &ImageAdjustments::sharpness,
+    &ImageAdjustments::dehaze,     &ImageAdjustments::vignette,    &ImageAdjustments::straighten};
 } // namespace
 
-double ImageAdjustments::operator[](Key key) const { return this->*fields[static_cast<size_t>(key)]; }
+double ImageAdjustments::operator[](Key key) const {
+    return this->*fields[static_cast<size_t>(key)];
+}
 
-void ImageAdjustments::set(Key key, double value) { this->*fields[static_cast<size_t>(key)] = clamped(key, value); }
+void ImageAdjustments::set(Key key, double value) {
+    this->*fields[static_cast<size_t>(key)] = clamped(key, value);
+}
 
 bool ImageAdjustments::isIdentity() const {
     for (Key key : allKeys)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Project/JSONCoding.h"
+
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "Project/JSONCoding.h"
 
 namespace vexa {
 
@@ -13,9 +13,18 @@ namespace vexa {
 // look; zero changes nothing.
 struct ImageAdjustments {
     enum class Key {
-        exposure, contrast, highlights, shadows,
-        temperature, tint, saturation, vibrance,
-        sharpness, dehaze, vignette, straighten,
+        exposure,
+        contrast,
+        highlights,
+        shadows,
+        temperature,
+        tint,
+        saturation,
+        vibrance,
+        sharpness,
+        dehaze,
+        vignette,
+        straighten,
     };
     static constexpr size_t keyCount = 12;
     static const std::array<Key, keyCount> allKeys;

@@ -1,8 +1,8 @@
 #include "Widgets/LogoOverlay.h"
 
-#include <array>
-
 #include "Project/Base64.h"
+
+#include <array>
 
 namespace vexa {
 namespace {
@@ -10,7 +10,9 @@ constexpr std::array<std::string_view, 5> positionNames = {"topLeft", "topRight"
                                                            "center"};
 } // namespace
 
-std::string_view rawValue(LogoOverlay::Position position) { return positionNames[static_cast<size_t>(position)]; }
+std::string_view rawValue(LogoOverlay::Position position) {
+    return positionNames[static_cast<size_t>(position)];
+}
 
 std::optional<LogoOverlay::Position> logoPosition(std::string_view raw) {
     for (size_t i = 0; i < positionNames.size(); ++i)

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Project/Bookmark.h"
+#include "Project/JSONCoding.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "Project/Bookmark.h"
-#include "Project/JSONCoding.h"
 
 namespace vexa {
 

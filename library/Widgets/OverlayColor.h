@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "Project/JSONCoding.h"
+
+#include <string>
 
 namespace vexa {
 
@@ -21,8 +21,8 @@ struct OverlayColor {
     JSON toJSON() const { return {{"r", r}, {"g", g}, {"b", b}, {"a", a}}; }
     static OverlayColor fromJSON(const JSON& value, const std::string& path) {
         JSONObjectReader object(value, path);
-        return {object.required("r", readNumber), object.required("g", readNumber), object.required("b", readNumber),
-                object.required("a", readNumber)};
+        return {object.required("r", readNumber), object.required("g", readNumber),
+                object.required("b", readNumber), object.required("a", readNumber)};
     }
 
     bool operator==(const OverlayColor&) const = default;

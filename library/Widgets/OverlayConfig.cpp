@@ -7,11 +7,14 @@ namespace vexa {
 std::vector<WidgetPlace> OverlayConfig::places() const {
     std::vector<WidgetPlace> result = layout;
     auto appendMissing = [&](WidgetKind kind) {
-        const bool placed = std::any_of(result.begin(), result.end(), [&](const auto& p) { return p.kind == kind; });
+        const bool placed =
+            std::any_of(result.begin(), result.end(), [&](const auto& p) { return p.kind == kind; });
         if (!placed) result.push_back({kind, defaultSlot(kind)});
     };
-    for (WidgetKind kind : defaultWidgetOrder) appendMissing(kind);
-    for (size_t i = 0; i < widgetKindCount; ++i) appendMissing(widgetKindAt(i));
+    for (WidgetKind kind : defaultWidgetOrder)
+        appendMissing(kind);
+    for (size_t i = 0; i < widgetKindCount; ++i)
+        appendMissing(widgetKindAt(i));
     return result;
 }
 
@@ -21,7 +24,8 @@ WidgetSlot OverlayConfig::slot(WidgetKind kind) const {
     return defaultSlot(kind);
 }
 
-std::map<WidgetSlot, std::vector<WidgetKind>> OverlayConfig::arrangement(const std::vector<WidgetKind>& kinds) const {
+std::map<WidgetSlot, std::vector<WidgetKind>>
+OverlayConfig::arrangement(const std::vector<WidgetKind>& kinds) const {
     const std::set<WidgetKind> wanted(kinds.begin(), kinds.end());
     std::map<WidgetSlot, std::vector<WidgetKind>> result;
     for (const auto& place : places())
@@ -42,10 +46,12 @@ bool OverlayConfig::hasCustomLayout() const {
 
 JSON OverlayConfig::toJSON() const {
     std::vector<std::string> widgetNames;
-    for (WidgetKind kind : widgets) widgetNames.emplace_back(rawValue(kind));
+    for (WidgetKind kind : widgets)
+        widgetNames.emplace_back(rawValue(kind));
     std::sort(widgetNames.begin(), widgetNames.end());
     JSON colors = JSON::array();
-    for (const auto& color : riderColors) colors.push_back(color.toJSON());
+    for (const auto& color : riderColors)
+        colors.push_back(color.toJSON());
     JSON json = {{"widgets", widgetNames},
                  {"units", rawValue(units)},
                  {"mapStyle", rawValue(mapStyle)},
@@ -59,7 +65,8 @@ JSON OverlayConfig::toJSON() const {
     if (maxHeartRate) json["maxHeartRate"] = *maxHeartRate;
     if (hasCustomLayout()) {
         JSON places = JSON::array();
-        for (const auto& place : layout) places.push_back(place.toJSON());
+        for (const auto& place : layout)
+            places.push_back(place.toJSON());
         json["layout"] = std::move(places);
     }
     if (traceChannel != TraceChannel::speed) json["traceChannel"] = rawValue(traceChannel);
@@ -70,18 +77,21 @@ OverlayConfig OverlayConfig::fromJSON(const JSON& value, const std::string& path
     JSONObjectReader object(value, path);
     OverlayConfig config;
     object.replace("widgets", config.widgets, [](const JSON& v, const std::string& p) {
-        auto kinds = readList(v, p, [](const JSON& e, const std::string& q) { return readEnum(e, q, widgetKind); });
+        auto kinds =
+            readList(v, p, [](const JSON& e, const std::string& q) { return readEnum(e, q, widgetKind); });
         return std::set<WidgetKind>(kinds.begin(), kinds.end());
     });
-    object.replace("units", config.units, [](const JSON& v, const std::string& p) { return readEnum(v, p, unitSystem); });
+    object.replace("units", config.units,
+                   [](const JSON& v, const std::string& p) { return readEnum(v, p, unitSystem); });
     object.replace("mapStyle", config.mapStyle,
                    [](const JSON& v, const std::string& p) { return readEnum(v, p, vexa::mapStyle); });
     object.replace("scale", config.scale, readNumber);
     config.gaugeMax = object.optional("gaugeMax", readNumber);
     object.replace("averageIncludesStops", config.averageIncludesStops, readBool);
     object.replace("accent", config.accent, OverlayColor::fromJSON);
-    object.replace("riderColors", config.riderColors,
-                   [](const JSON& v, const std::string& p) { return readList(v, p, OverlayColor::fromJSON); });
+    object.replace("riderColors", config.riderColors, [](const JSON& v, const std::string& p) {
+        return readList(v, p, OverlayColor::fromJSON);
+    });
     if (config.riderColors.size() < 2) config.riderColors = OverlayConfig().riderColors;
     config.logo = object.optional("logo", LogoOverlay::fromJSON);
     config.ftp = object.optional("ftp", readNumber);
@@ -89,8 +99,9 @@ OverlayConfig OverlayConfig::fromJSON(const JSON& value, const std::string& path
     // A layout or trace channel that does not read falls back to the default
     // instead of failing the whole settings.
     try {
-        object.replace("layout", config.layout,
-                       [](const JSON& v, const std::string& p) { return readList(v, p, WidgetPlace::fromJSON); });
+        object.replace("layout", config.layout, [](const JSON& v, const std::string& p) {
+            return readList(v, p, WidgetPlace::fromJSON);
+        });
     } catch (const JSONDecodeError&) {
         config.layout.clear();
     }

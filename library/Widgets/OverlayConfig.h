@@ -1,25 +1,25 @@
 #pragma once
 
-#include <map>
-#include <optional>
-#include <set>
-#include <string>
-#include <vector>
-
 #include "Project/JSONCoding.h"
 #include "Telemetry/UnitSystem.h"
 #include "Widgets/LogoOverlay.h"
 #include "Widgets/OverlayColor.h"
 #include "Widgets/WidgetKind.h"
 
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
 namespace vexa {
 
 // A project's overlay settings: shown widgets, units, look, logo, rider
 // references and where each widget sits.
 struct OverlayConfig {
-    std::set<WidgetKind> widgets = {WidgetKind::speedometer, WidgetKind::odometer,  WidgetKind::averageSpeed,
-                                    WidgetKind::timer,       WidgetKind::map,       WidgetKind::gap,
-                                    WidgetKind::label,       WidgetKind::power,     WidgetKind::heartRate,
+    std::set<WidgetKind> widgets = {WidgetKind::speedometer, WidgetKind::odometer, WidgetKind::averageSpeed,
+                                    WidgetKind::timer,       WidgetKind::map,      WidgetKind::gap,
+                                    WidgetKind::label,       WidgetKind::power,    WidgetKind::heartRate,
                                     WidgetKind::cadence};
     UnitSystem units = UnitSystem::imperial;
     MapStyle mapStyle = MapStyle::route;

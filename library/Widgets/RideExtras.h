@@ -1,12 +1,12 @@
 #pragma once
 
-#include <map>
-#include <optional>
-
 #include "Activity/Activity.h"
 #include "Engine/EngineAnalysis.h"
 #include "Telemetry/DataLane.h"
 #include "Telemetry/DataLaneKind.h"
+
+#include <map>
+#include <optional>
 
 namespace vexa {
 

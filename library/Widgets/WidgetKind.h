@@ -1,18 +1,35 @@
 #pragma once
 
+#include "Project/JSONCoding.h"
+
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "Project/JSONCoding.h"
-
 namespace vexa {
 
 // The overlay widgets, in case order. Stored by the case name.
 enum class WidgetKind {
-    speedometer, odometer, averageSpeed, timer, map, gap, label, power, heartRate, cadence,
-    temperature, elevation, gradient, lean, gForce, trace, tachometer, rpm, gear,
+    speedometer,
+    odometer,
+    averageSpeed,
+    timer,
+    map,
+    gap,
+    label,
+    power,
+    heartRate,
+    cadence,
+    temperature,
+    elevation,
+    gradient,
+    lean,
+    gForce,
+    trace,
+    tachometer,
+    rpm,
+    gear,
 };
 inline constexpr size_t widgetKindCount = 19;
 
@@ -21,7 +38,16 @@ std::optional<WidgetKind> widgetKind(std::string_view raw);
 WidgetKind widgetKindAt(size_t index);
 
 // The eight cells of a three-by-three grid over the frame, without the centre.
-enum class WidgetSlot { topLeft, topCenter, topRight, middleLeft, middleRight, bottomLeft, bottomCenter, bottomRight };
+enum class WidgetSlot {
+    topLeft,
+    topCenter,
+    topRight,
+    middleLeft,
+    middleRight,
+    bottomLeft,
+    bottomCenter,
+    bottomRight
+};
 
 std::string_view rawValue(WidgetSlot slot);
 std::optional<WidgetSlot> widgetSlot(std::string_view raw);

@@ -1,15 +1,14 @@
 #include "platform/image/ImageMetadata.h"
 
+#include "platform/image/StillImageError.h"
+
 #include <array>
 #include <cmath>
+#include <exiv2/exiv2.hpp>
 #include <fstream>
+#include <libheif/heif.h>
 #include <memory>
 #include <mutex>
-
-#include <exiv2/exiv2.hpp>
-#include <libheif/heif.h>
-
-#include "platform/image/StillImageError.h"
 
 namespace vexa::image {
 namespace {
@@ -27,7 +26,8 @@ std::optional<std::string> text(const Exiv2::ExifData& exif, const Exiv2::ExifKe
     auto it = exif.findKey(key);
     if (it == exif.end() || it->count() == 0) return std::nullopt;
     std::string value = it->toString();
-    while (!value.empty() && value.back() == '\0') value.pop_back();
+    while (!value.empty() && value.back() == '\0')
+        value.pop_back();
     return value;
 }
 

@@ -13,10 +13,10 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
-#include <libheif/heif.h>
-
 #include "platform/image/ImageMetadata.h"
 #include "platform/image/StillImageError.h"
+
+#include <libheif/heif.h>
 
 namespace vexa::image {
 namespace {
@@ -30,11 +30,13 @@ std::string ffmpegText(int code) {
 // Which FFmpeg decoder reads the file, from its first bytes.
 AVCodecID codecFor(const std::vector<uint8_t>& bytes) {
     auto startsWith = [&](std::string_view magic, size_t at = 0) {
-        return bytes.size() >= at + magic.size() && std::memcmp(bytes.data() + at, magic.data(), magic.size()) == 0;
+        return bytes.size() >= at + magic.size() &&
+               std::memcmp(bytes.data() + at, magic.data(), magic.size()) == 0;
     };
     if (startsWith("\xFF\xD8\xFF")) return AV_CODEC_ID_MJPEG;
     if (startsWith("\x89PNG\r\n\x1A\n")) return AV_CODEC_ID_PNG;
-    if (startsWith(std::string_view("II*\0", 4)) || startsWith(std::string_view("MM\0*", 4))) return AV_CODEC_ID_TIFF;
+    if (startsWith(std::string_view("II*\0", 4)) || startsWith(std::string_view("MM\0*", 4)))
+        return AV_CODEC_ID_TIFF;
     if (startsWith("RIFF") && startsWith("WEBP", 8)) return AV_CODEC_ID_WEBP;
     if (startsWith("GIF87a") || startsWith("GIF89a")) return AV_CODEC_ID_GIF;
     if (startsWith("BM")) return AV_CODEC_ID_BMP;
@@ -77,7 +79,8 @@ void premultiply(Image& image) {
         for (int x = 0; x < image.width(); ++x, p += 4) {
             const unsigned alpha = p[3];
             if (alpha == 255) continue;
-            for (int c = 0; c < 3; ++c) p[c] = uint8_t((p[c] * alpha + 127) / 255);
+            for (int c = 0; c < 3; ++c)
+                p[c] = uint8_t((p[c] * alpha + 127) / 255);
         }
     }
 }
@@ -86,18 +89,24 @@ void premultiply(Image& image) {
 // plain format and the range apart, as the scaler expects.
 std::pair<AVPixelFormat, bool> withRange(AVPixelFormat format) {
     switch (format) {
-    case AV_PIX_FMT_YUVJ420P: return {AV_PIX_FMT_YUV420P, true};
-    case AV_PIX_FMT_YUVJ422P: return {AV_PIX_FMT_YUV422P, true};
-    case AV_PIX_FMT_YUVJ444P: return {AV_PIX_FMT_YUV444P, true};
-    case AV_PIX_FMT_YUVJ440P: return {AV_PIX_FMT_YUV440P, true};
-    case AV_PIX_FMT_YUVJ411P: return {AV_PIX_FMT_YUV411P, true};
-    default: return {format, false};
+    case AV_PIX_FMT_YUVJ420P:
+        return {AV_PIX_FMT_YUV420P, true};
+    case AV_PIX_FMT_YUVJ422P:
+        return {AV_PIX_FMT_YUV422P, true};
+    case AV_PIX_FMT_YUVJ444P:
+        return {AV_PIX_FMT_YUV444P, true};
+    case AV_PIX_FMT_YUVJ440P:
+        return {AV_PIX_FMT_YUV440P, true};
+    case AV_PIX_FMT_YUVJ411P:
+        return {AV_PIX_FMT_YUV411P, true};
+    default:
+        return {format, false};
     }
 }
 
 // Scales planes of any pixel format into a BGRA picture of the given size.
-Image scaleToBGRA(const std::filesystem::path& file, const uint8_t* const planes[], const int strides[], int width,
-                  int height, AVPixelFormat storedFormat, int outWidth, int outHeight) {
+Image scaleToBGRA(const std::filesystem::path& file, const uint8_t* const planes[], const int strides[],
+                  int width, int height, AVPixelFormat storedFormat, int outWidth, int outHeight) {
     const auto [format, fullRange] = withRange(storedFormat);
     const bool shrinks = outWidth < width || outHeight < height;
     SwsContext* context = sws_getContext(width, height, format, outWidth, outHeight, AV_PIX_FMT_BGRA,
@@ -118,7 +127,8 @@ Image scaleToBGRA(const std::filesystem::path& file, const uint8_t* const planes
         premultiply(image);
     else
         for (int y = 0; y < outHeight; ++y)
-            for (int x = 0; x < outWidth; ++x) image.row(y)[x * 4 + 3] = 255;
+            for (int x = 0; x < outWidth; ++x)
+                image.row(y)[x * 4 + 3] = 255;
     return image;
 }
 
@@ -148,7 +158,8 @@ Image decodeWithFFmpeg(const std::filesystem::path& file, const ImageMetadata& m
     if (codecID == AV_CODEC_ID_MJPEG && longestSide) {
         const int longer = std::max(metadata.width, metadata.height);
         int lowres = 0;
-        while (lowres < codec->max_lowres && (longer >> (lowres + 1)) >= *longestSide) ++lowres;
+        while (lowres < codec->max_lowres && (longer >> (lowres + 1)) >= *longestSide)
+            ++lowres;
         context->lowres = lowres;
     }
     if (int code = avcodec_open2(context.get(), codec, nullptr); code < 0)
@@ -168,10 +179,11 @@ Image decodeWithFFmpeg(const std::filesystem::path& file, const ImageMetadata& m
     if (code < 0) throw StillImageError(file, "cannot decode the image: " + ffmpegText(code));
     if (frame->width <= 0 || frame->height <= 0) throw StillImageError(file, "decoded image has no size");
 
-    const auto [outWidth, outHeight] = targetSize(frame->width << context->lowres, frame->height << context->lowres,
-                                                  longestSide);
+    const auto [outWidth, outHeight] =
+        targetSize(frame->width << context->lowres, frame->height << context->lowres, longestSide);
     return scaleToBGRA(file, frame->data, frame->linesize, frame->width, frame->height,
-                       AVPixelFormat(frame->format), std::min(outWidth, frame->width), std::min(outHeight, frame->height));
+                       AVPixelFormat(frame->format), std::min(outWidth, frame->width),
+                       std::min(outHeight, frame->height));
 }
 
 struct HeifContextFree {
@@ -193,10 +205,12 @@ Image decodeWithHeif(const std::filesystem::path& file, std::optional<int> longe
     error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
     if (error.code != heif_error_Ok) throw StillImageError(file, error.message);
     std::unique_ptr<heif_image_handle, HeifHandleFree> handle(rawHandle);
-    checkSourceSize(file, heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+    checkSourceSize(file, heif_image_handle_get_width(handle.get()),
+                    heif_image_handle_get_height(handle.get()));
 
     heif_image* rawImage = nullptr;
-    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+                              nullptr);
     if (error.code != heif_error_Ok) throw StillImageError(file, error.message);
     std::unique_ptr<heif_image, HeifImageFree> decoded(rawImage);
     int stride = 0;
@@ -224,13 +238,32 @@ Image orient(const Image& source, int orientation) {
         for (int x = 0; x < width; ++x) {
             int sx = x, sy = y;
             switch (orientation) {
-            case 2: sx = w - x; break;
-            case 3: sx = w - x; sy = h - y; break;
-            case 4: sy = h - y; break;
-            case 5: sx = y; sy = x; break;
-            case 6: sx = y; sy = h - x; break;
-            case 7: sx = w - y; sy = h - x; break;
-            case 8: sx = w - y; sy = x; break;
+            case 2:
+                sx = w - x;
+                break;
+            case 3:
+                sx = w - x;
+                sy = h - y;
+                break;
+            case 4:
+                sy = h - y;
+                break;
+            case 5:
+                sx = y;
+                sy = x;
+                break;
+            case 6:
+                sx = y;
+                sy = h - x;
+                break;
+            case 7:
+                sx = w - y;
+                sy = h - x;
+                break;
+            case 8:
+                sx = w - y;
+                sy = x;
+                break;
             }
             out[x] = reinterpret_cast<const uint32_t*>(source.row(sy))[sx];
         }

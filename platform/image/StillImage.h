@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/image/Image.h"
+
 #include <filesystem>
 #include <optional>
-
-#include "platform/image/Image.h"
 
 namespace vexa::image {
 

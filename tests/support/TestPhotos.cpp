@@ -17,7 +17,9 @@ extern "C" {
 
 // x265, behind libheif's HEIC encoder, keeps a few global allocations for the
 // life of the process; they are not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libx265\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libx265\n";
+}
 
 namespace vexa::test {
 namespace {
@@ -57,8 +59,8 @@ void writeWithFFmpeg(const std::filesystem::path& file, const char* encoder, AVP
     frame->height = height;
     check(av_frame_get_buffer(frame, 0) >= 0, "no frame buffer");
     const auto rgb = quadrantRGB(width, height);
-    SwsContext* sws = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, format, SWS_POINT, nullptr,
-                                     nullptr, nullptr);
+    SwsContext* sws = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, format, SWS_POINT,
+                                     nullptr, nullptr, nullptr);
     const uint8_t* planes[1] = {rgb.data()};
     const int strides[1] = {width * 3};
     sws_scale(sws, planes, strides, 0, height, frame->data, frame->linesize);
@@ -118,7 +120,8 @@ void writeHEIC(const std::filesystem::path& file, int width, int height, const P
     uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
     const auto rgb = quadrantRGB(width, height);
     for (int y = 0; y < height; ++y)
-        std::copy_n(&rgb[size_t(y) * size_t(width) * 3], size_t(width) * 3, plane + size_t(y) * size_t(stride));
+        std::copy_n(&rgb[size_t(y) * size_t(width) * 3], size_t(width) * 3,
+                    plane + size_t(y) * size_t(stride));
     heif_image_handle* handle = nullptr;
     check(heif_context_encode_image(context, image, encoder, nullptr, &handle).code == heif_error_Ok,
           "HEIC encoding failed");
@@ -127,7 +130,8 @@ void writeHEIC(const std::filesystem::path& file, int width, int height, const P
     if (!data.empty()) {
         Exiv2::Blob blob;
         Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, data);
-        check(heif_context_add_exif_metadata(context, handle, blob.data(), int(blob.size())).code == heif_error_Ok,
+        check(heif_context_add_exif_metadata(context, handle, blob.data(), int(blob.size())).code ==
+                  heif_error_Ok,
               "cannot add EXIF");
     }
     heif_image_handle_release(handle);
@@ -139,13 +143,19 @@ void writeHEIC(const std::filesystem::path& file, int width, int height, const P
 
 } // namespace
 
-void writePhoto(const std::filesystem::path& file, PhotoFormat format, int width, int height, const PhotoExif& exif) {
+void writePhoto(const std::filesystem::path& file, PhotoFormat format, int width, int height,
+                const PhotoExif& exif) {
     switch (format) {
-    case PhotoFormat::jpeg: return writeWithFFmpeg(file, "mjpeg", AV_PIX_FMT_YUVJ444P, width, height);
-    case PhotoFormat::png: return writeWithFFmpeg(file, "png", AV_PIX_FMT_RGB24, width, height);
-    case PhotoFormat::tiff: return writeWithFFmpeg(file, "tiff", AV_PIX_FMT_RGB24, width, height);
-    case PhotoFormat::webp: return writeWithFFmpeg(file, "libwebp", AV_PIX_FMT_YUV420P, width, height);
-    case PhotoFormat::heic: return writeHEIC(file, width, height, exif);
+    case PhotoFormat::jpeg:
+        return writeWithFFmpeg(file, "mjpeg", AV_PIX_FMT_YUVJ444P, width, height);
+    case PhotoFormat::png:
+        return writeWithFFmpeg(file, "png", AV_PIX_FMT_RGB24, width, height);
+    case PhotoFormat::tiff:
+        return writeWithFFmpeg(file, "tiff", AV_PIX_FMT_RGB24, width, height);
+    case PhotoFormat::webp:
+        return writeWithFFmpeg(file, "libwebp", AV_PIX_FMT_YUV420P, width, height);
+    case PhotoFormat::heic:
+        return writeHEIC(file, width, height, exif);
     }
 }
 
@@ -160,10 +170,12 @@ void writePNGDeclaring(const std::filesystem::path& file, uint32_t width, uint32
         png[16 + i] = uint8_t(width >> (24 - 8 * i));
         png[20 + i] = uint8_t(height >> (24 - 8 * i));
     }
-    const uint32_t crc = av_crc(av_crc_get_table(AV_CRC_32_IEEE_LE), UINT32_MAX, png.data() + 12, 17) ^ UINT32_MAX;
-    for (int i = 0; i < 4; ++i) png[29 + i] = uint8_t(crc >> (24 - 8 * i));
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(png.data()),
-                                                                   std::streamsize(png.size()));
+    const uint32_t crc =
+        av_crc(av_crc_get_table(AV_CRC_32_IEEE_LE), UINT32_MAX, png.data() + 12, 17) ^ UINT32_MAX;
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
 }
 
 void writeExif(const std::filesystem::path& file, const PhotoExif& exif) {

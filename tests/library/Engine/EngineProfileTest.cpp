@@ -1,15 +1,17 @@
-#include <gtest/gtest.h>
-
 #include "Engine/EngineProfile.h"
+
 #include "Engine/GearLine.h"
 #include "Widgets/RideExtras.h"
+
+#include <gtest/gtest.h>
 
 namespace vexa {
 namespace {
 
 EngineProfile twinWithGearing() {
     EngineProfile::Gearing gearing{{{13, 37}, {17, 32}}, {31, 68}, {15, 45}, 1.94, "140/80-18"};
-    return EngineProfile{UUID::random(), "Trail twin", EngineProfile::Cycle::fourStroke, 2, 1200, 11000, gearing};
+    return EngineProfile{UUID::random(), "Trail twin", EngineProfile::Cycle::fourStroke, 2, 1200,
+                         11000,          gearing};
 }
 
 TEST(EngineProfile, RoundTripsThroughJSONWithAndWithoutGearing) {

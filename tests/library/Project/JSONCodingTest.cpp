@@ -1,14 +1,15 @@
-#include <gtest/gtest.h>
+#include "Project/JSONCoding.h"
 
 #include "Project/Base64.h"
-#include "Project/JSONCoding.h"
+
+#include <gtest/gtest.h>
 
 namespace vexa {
 namespace {
 
 TEST(Base64, EncodesWithPaddingAndDecodesStrictly) {
-    const std::pair<std::string, std::string> pairs[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-                                                         {"foob", "Zm9vYg=="}};
+    const std::pair<std::string, std::string> pairs[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}};
     for (const auto& [plain, encoded] : pairs) {
         const std::vector<uint8_t> bytes(plain.begin(), plain.end());
         EXPECT_EQ(base64::encode(bytes), encoded);
@@ -27,7 +28,8 @@ TEST(JSONCoding, IntegersAreWholeNumbersInRange) {
 
 TEST(JSONCoding, EncodingRefusesWhatJSONCannotHold) {
     EXPECT_THROW(encodePretty(JSON::array({1.0, NAN})), JSONEncodeError);
-    EXPECT_THROW(encodePretty(JSON({{"path", "/media/caf\xE9.jpg"}})), JSONEncodeError) << "Latin-1 file name";
+    EXPECT_THROW(encodePretty(JSON({{"path", "/media/caf\xE9.jpg"}})), JSONEncodeError)
+        << "Latin-1 file name";
 }
 
 } // namespace

@@ -1,28 +1,31 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <ctime>
-#include <fstream>
-#include <thread>
-
 #include "Project/Photo.h"
+
 #include "Project/PhotoCache.h"
 #include "Project/PhotoMotion.h"
 #include "Project/VexaError.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
 
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+
 namespace vexa {
 namespace {
 
 using test::PhotoFormat;
 
-double seconds(const Date& date) { return date.time_since_epoch().count(); }
+double seconds(const Date& date) {
+    return date.time_since_epoch().count();
+}
 
 double utcSeconds(int year, int month, int day, int hour, int minute, int second) {
     using namespace std::chrono;
     const auto days = sys_days(std::chrono::year(year) / month / day);
-    return double(duration_cast<std::chrono::seconds>(days.time_since_epoch()).count() + hour * 3600 + minute * 60 + second);
+    return double(duration_cast<std::chrono::seconds>(days.time_since_epoch()).count() + hour * 3600 +
+                  minute * 60 + second);
 }
 
 double localSeconds(int year, int month, int day, int hour, int minute, int second) {
@@ -60,10 +63,14 @@ TEST(Photo, SizeFollowsTheOrientation) {
 
 TEST(Photo, CaptureDatePositionAndCameraComeFromExif) {
     test::TemporaryFolder folder;
-    const auto photo = Photo::load(photoWithExif(
-        folder, "ride.jpg",
-        {.dateTimeOriginal = "2024:05:01 10:00:00", .offsetTimeOriginal = "+02:00", .model = "  HERO12 Black\n",
-         .latitude = 45.5, .latitudeRef = "s", .longitude = 122.25, .longitudeRef = "W"}));
+    const auto photo = Photo::load(photoWithExif(folder, "ride.jpg",
+                                                 {.dateTimeOriginal = "2024:05:01 10:00:00",
+                                                  .offsetTimeOriginal = "+02:00",
+                                                  .model = "  HERO12 Black\n",
+                                                  .latitude = 45.5,
+                                                  .latitudeRef = "s",
+                                                  .longitude = 122.25,
+                                                  .longitudeRef = "W"}));
     EXPECT_EQ(seconds(*photo->captureDate()), utcSeconds(2024, 5, 1, 8, 0, 0));
     EXPECT_NEAR(*photo->latitude(), -45.5, 1e-6);
     EXPECT_NEAR(*photo->longitude(), -122.25, 1e-6);
@@ -71,7 +78,8 @@ TEST(Photo, CaptureDatePositionAndCameraComeFromExif) {
     EXPECT_EQ(photo->camera(), "HERO12 Black");
 
     const auto nowhere = Photo::load(photoWithExif(
-        folder, "nowhere.jpg", {.model = " \n ", .latitude = 0, .latitudeRef = "N", .longitude = 0, .longitudeRef = "E"}));
+        folder, "nowhere.jpg",
+        {.model = " \n ", .latitude = 0, .latitudeRef = "N", .longitude = 0, .longitudeRef = "E"}));
     EXPECT_FALSE(nowhere->latitude());
     EXPECT_FALSE(nowhere->hasLocation());
     EXPECT_FALSE(nowhere->camera());
@@ -84,8 +92,13 @@ TEST(Photo, HEICCarriesItsExifToo) {
     test::TemporaryFolder folder;
     const auto file = folder / "IMG_0001.HEIC";
     test::writePhoto(file, PhotoFormat::heic, 160, 120,
-                     {.orientation = 6, .dateTimeOriginal = "2023:08:14 16:45:10", .offsetTimeOriginal = "-07:00",
-                      .model = "iPhone 14", .latitude = 39.75, .latitudeRef = "N", .longitude = 105.5,
+                     {.orientation = 6,
+                      .dateTimeOriginal = "2023:08:14 16:45:10",
+                      .offsetTimeOriginal = "-07:00",
+                      .model = "iPhone 14",
+                      .latitude = 39.75,
+                      .latitudeRef = "N",
+                      .longitude = 105.5,
                       .longitudeRef = "W"});
     const auto photo = Photo::load(file);
     EXPECT_EQ(photo->pixelSize(), (Photo::Size{160, 120})) << "HEIF rotates by its own boxes, not by EXIF";
@@ -117,7 +130,8 @@ TEST(Photo, ExifDatesWithAndWithoutOffsets) {
     };
     for (const auto& c : cases) {
         const auto date = Photo::exifDate(c.date, c.offset);
-        ASSERT_EQ(date.has_value(), c.expected.has_value()) << c.date.value_or("-") << " " << c.offset.value_or("-");
+        ASSERT_EQ(date.has_value(), c.expected.has_value())
+            << c.date.value_or("-") << " " << c.offset.value_or("-");
         if (date) {
             EXPECT_EQ(seconds(*date), *c.expected) << *c.date << " " << c.offset.value_or("-");
         }
@@ -185,7 +199,8 @@ TEST(Photo, PicturesAreSizedKeyedAndCached) {
     std::atomic<int> pictures = 0;
     for (int i = 0; i < 4; ++i)
         threads.emplace_back([&, i] { pictures += photo->image(50 + i % 2) ? 1 : 0; });
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     EXPECT_EQ(pictures, 4);
 
     std::filesystem::remove(file);
@@ -212,9 +227,10 @@ TEST(PhotoCache, EvictsTheLeastRecentlyUsedBeyondItsCost) {
 
 TEST(PhotoMotion, EasesFromOneToItsEndOverTheSpan) {
     const PhotoMotion motion{{10, 14}, PhotoMotion::slowZoomEnd};
-    const std::pair<double, double> cases[] = {{9, 1},       {10, 1},        {11, 1.0260625}, {12, 1.06},
+    const std::pair<double, double> cases[] = {{9, 1},          {10, 1},    {11, 1.0260625}, {12, 1.06},
                                                {13, 1.0939375}, {14, 1.12}, {20, 1.12},      {NAN, 1}};
-    for (const auto& [time, zoom] : cases) EXPECT_NEAR(motion.zoom(time), zoom, 1e-12) << time;
+    for (const auto& [time, zoom] : cases)
+        EXPECT_NEAR(motion.zoom(time), zoom, 1e-12) << time;
     EXPECT_EQ((PhotoMotion{{5, 5}, 1.12}).zoom(5), 1);
 }
 

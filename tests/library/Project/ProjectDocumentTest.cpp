@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
+#include "Project/ProjectDocument.h"
 
 #include "Project/Bookmark.h"
-#include "Project/ProjectDocument.h"
 #include "support/Fixtures.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
 
 namespace vexa {
 namespace {
@@ -44,7 +44,8 @@ Document fullDocument() {
     Document::RideEntry other;
     other.paths = {"/media/other.mp4"};
     document.rides = {ride, other};
-    document.photos = {{"/media/pic.jpg", BookmarkData{1, 2, 3}, 4.0, true, someFramings(), someAdjustments()}};
+    document.photos = {
+        {"/media/pic.jpg", BookmarkData{1, 2, 3}, 4.0, true, someFramings(), someAdjustments()}};
     document.activities = {{"/media/ride.fit", BookmarkData{0xff, 0}, 1.5}};
     document.timeline = {Document::ClipEntry::rideClip(0, 2, 7),
                          Document::ClipEntry::photoClip(0, 4, someFramings(), true,
@@ -61,16 +62,19 @@ Document fullDocument() {
     compare.layout = "Stacked";
     document.compare = compare;
     document.overlay.units = UnitSystem::metric;
-    document.overlay.logo = LogoOverlay{"/media/logo.png", BookmarkData{9}, LogoOverlay::Position::bottomRight, 0.2, 0.8};
+    document.overlay.logo =
+        LogoOverlay{"/media/logo.png", BookmarkData{9}, LogoOverlay::Position::bottomRight, 0.2, 0.8};
     document.presetID = "shorts";
     document.crossfade = 0.8;
     document.transition = ClipTransition::make(TransitionKind::dissolve, 0.8);
     document.startFade = 1;
     document.endFade = 2;
     document.metrics = MontageMetrics::sinceRideStart;
-    document.music = Document::MusicEntry{"/media/song.mp3", BookmarkData{7, 7}, MusicSettings{12, 0.5, 0.1, 1, 3, BeatSnap::bar}};
+    document.music = Document::MusicEntry{"/media/song.mp3", BookmarkData{7, 7},
+                                          MusicSettings{12, 0.5, 0.1, 1, 3, BeatSnap::bar}};
     document.look = someAdjustments();
-    document.bike = EngineProfile{UUID::random(), "Single", EngineProfile::Cycle::twoStroke, 1, 1500, 12000, {}};
+    document.bike =
+        EngineProfile{UUID::random(), "Single", EngineProfile::Cycle::twoStroke, 1, 1500, 12000, {}};
     return document;
 }
 
@@ -149,21 +153,21 @@ TEST(ProjectDocument, OlderCrossfadeBecomesADissolveOnlyWithoutTransition) {
 
 TEST(ProjectDocument, MalformedDocumentsFailAsAWhole) {
     const char* cases[] = {
-        R"({"rides": [{"gpx": "/a.gpx"}]})",            // a ride without its paths
+        R"({"rides": [{"gpx": "/a.gpx"}]})", // a ride without its paths
         R"({"rides": [{"paths": null}]})",
         R"({"activities": [{"timeShift": 1}]})",
         R"({"photos": [{}]})",
         R"({"music": {"settings": {}}})",
         R"({"timeline": [{"start": 1}]})",
         R"({"timeline": [{"start": 1, "end": null}]})",
-        R"({"version": "1"})",                           // wrong types
+        R"({"version": "1"})", // wrong types
         R"({"rides": {}})",
         R"({"rides": [{"paths": [1]}]})",
         R"({"timeline": [{"ride": 1.5, "start": 0, "end": 1}]})",
         R"({"timeline": [{"ride": 1e30, "start": 0, "end": 1}]})",
         R"({"timeline": [{"photo": 18446744073709551615, "start": 0, "end": 1}]})",
         R"({"photos": [{"path": "/p.jpg", "slowZoom": 1}]})",
-        R"({"metrics": "sometimes"})",                   // unknown enumeration values
+        R"({"metrics": "sometimes"})", // unknown enumeration values
         R"({"compare": {"mode": "duel"}})",
         R"({"compare": {"sync": "magic"}})",
         R"({"transition": {"kind": "sparkle"}})",
@@ -176,7 +180,8 @@ TEST(ProjectDocument, MalformedDocumentsFailAsAWhole) {
         R"(nonsense)",
         "",
     };
-    for (const char* text : cases) EXPECT_THROW(Document::decode(text), JSONDecodeError) << text;
+    for (const char* text : cases)
+        EXPECT_THROW(Document::decode(text), JSONDecodeError) << text;
 
     const auto whole = fullDocument().encoded();
     EXPECT_THROW(Document::decode(whole.substr(0, whole.size() / 2)), JSONDecodeError);
@@ -233,7 +238,8 @@ TEST(ProjectDocument, SavingReplacesTheFileAtomically) {
     std::stringstream stored;
     stored << std::ifstream(file).rdbuf();
     EXPECT_EQ(stored.str(), document.encoded()) << "a failed save keeps the old file";
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "no temporary left behind";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
+        << "no temporary left behind";
 
     std::ofstream(file, std::ios::trunc) << document.encoded().substr(0, 100);
     EXPECT_THROW(Document::read(file), JSONDecodeError);

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-
 #include "Render/ClipTransition.h"
 #include "Render/FramingSet.h"
 #include "Render/ImageAdjustments.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 namespace vexa {
 namespace {
@@ -14,21 +13,28 @@ TEST(ClipTransition, LengthsAreBoundedAndACutHasNone) {
         TransitionKind kind;
         std::optional<double> given;
         double expected;
-    } cases[] = {{TransitionKind::dissolve, std::nullopt, 0.8}, {TransitionKind::whip, 0.1, 0.2},
-                 {TransitionKind::zoom, 5, 2.0},                {TransitionKind::cut, 1.5, 0},
-                 {TransitionKind::dipToBlack, std::nullopt, 1.0}, {TransitionKind::flash, NAN, 0.2}};
-    for (const auto& c : cases) EXPECT_EQ(ClipTransition::make(c.kind, c.given).duration, c.expected);
-    EXPECT_EQ(ClipTransition::make(TransitionKind::dipToBlack).toJSON(), JSON({{"kind", "dip-to-black"}, {"duration", 1.0}}));
+    } cases[] = {{TransitionKind::dissolve, std::nullopt, 0.8},
+                 {TransitionKind::whip, 0.1, 0.2},
+                 {TransitionKind::zoom, 5, 2.0},
+                 {TransitionKind::cut, 1.5, 0},
+                 {TransitionKind::dipToBlack, std::nullopt, 1.0},
+                 {TransitionKind::flash, NAN, 0.2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ClipTransition::make(c.kind, c.given).duration, c.expected);
+    EXPECT_EQ(ClipTransition::make(TransitionKind::dipToBlack).toJSON(),
+              JSON({{"kind", "dip-to-black"}, {"duration", 1.0}}));
     EXPECT_EQ(ClipTransition::cut.toJSON(), JSON({{"kind", "cut"}}));
 }
 
 TEST(ImageAdjustments, StoresOnlyChangesAndClampsWhatItReads) {
     EXPECT_EQ(ImageAdjustments().toJSON(), JSON::object());
-    const auto read = ImageAdjustments::fromJSON(JSON::parse(R"({"exposure": 5, "sharpness": -3, "other": 1})"), "adjust");
+    const auto read =
+        ImageAdjustments::fromJSON(JSON::parse(R"({"exposure": 5, "sharpness": -3, "other": 1})"), "adjust");
     EXPECT_EQ(read.exposure, 2);
     EXPECT_EQ(read.sharpness, 0);
     EXPECT_EQ(read.toJSON(), JSON({{"exposure", 2.0}}));
-    EXPECT_THROW(ImageAdjustments::fromJSON(JSON::parse(R"({"exposure": "bright"})"), "adjust"), JSONDecodeError);
+    EXPECT_THROW(ImageAdjustments::fromJSON(JSON::parse(R"({"exposure": "bright"})"), "adjust"),
+                 JSONDecodeError);
     ImageAdjustments adjust;
     adjust.set(ImageAdjustments::Key::straighten, INFINITY);
     EXPECT_TRUE(adjust.isIdentity());

@@ -1,17 +1,20 @@
-#include <gtest/gtest.h>
+#include "Widgets/OverlayConfig.h"
 
 #include "Widgets/LogoOverlay.h"
-#include "Widgets/OverlayConfig.h"
+
+#include <gtest/gtest.h>
 
 namespace vexa {
 namespace {
 
-OverlayConfig read(const char* text) { return OverlayConfig::fromJSON(JSON::parse(text), "overlay"); }
+OverlayConfig read(const char* text) {
+    return OverlayConfig::fromJSON(JSON::parse(text), "overlay");
+}
 
 TEST(OverlayConfig, DefaultsWriteOnlyWhatIsAlwaysWritten) {
     const auto json = OverlayConfig().toJSON();
-    EXPECT_EQ(json.at("widgets"), JSON({"averageSpeed", "cadence", "gap", "heartRate", "label", "map", "odometer",
-                                        "power", "speedometer", "timer"}));
+    EXPECT_EQ(json.at("widgets"), JSON({"averageSpeed", "cadence", "gap", "heartRate", "label", "map",
+                                        "odometer", "power", "speedometer", "timer"}));
     for (const char* key : {"layout", "traceChannel", "gaugeMax", "logo", "ftp", "maxHeartRate"})
         EXPECT_FALSE(json.contains(key)) << key;
     EXPECT_EQ(read("{}"), OverlayConfig());
@@ -19,15 +22,18 @@ TEST(OverlayConfig, DefaultsWriteOnlyWhatIsAlwaysWritten) {
 }
 
 TEST(OverlayConfig, TolerantAndStrictKeys) {
-    EXPECT_EQ(read(R"({"riderColors": [{"r": 1, "g": 1, "b": 1, "a": 1}]})").riderColors, OverlayConfig().riderColors);
+    EXPECT_EQ(read(R"({"riderColors": [{"r": 1, "g": 1, "b": 1, "a": 1}]})").riderColors,
+              OverlayConfig().riderColors);
     EXPECT_TRUE(read(R"({"layout": 3})").layout.empty());
-    EXPECT_TRUE(read(R"({"layout": [{"kind": "map", "slot": "topLeft"}, {"kind": "timer", "slot": "centre"}]})")
-                    .layout.empty());
+    EXPECT_TRUE(
+        read(R"({"layout": [{"kind": "map", "slot": "topLeft"}, {"kind": "timer", "slot": "centre"}]})")
+            .layout.empty());
     EXPECT_EQ(read(R"({"traceChannel": "altitude"})").traceChannel, TraceChannel::speed);
     EXPECT_EQ(read(R"({"traceChannel": "rpm"})").traceChannel, TraceChannel::rpm);
-    for (const char* text : {R"({"widgets": ["speedometer", "jetpack"]})", R"({"units": "nautical"})",
-                             R"({"scale": "big"})", R"({"accent": {"r": 1, "g": 1, "b": 1}})",
-                             R"({"logo": {"size": 0.2}})", R"({"logo": {"path": "/l.png", "position": "middle"}})"})
+    for (const char* text :
+         {R"({"widgets": ["speedometer", "jetpack"]})", R"({"units": "nautical"})", R"({"scale": "big"})",
+          R"({"accent": {"r": 1, "g": 1, "b": 1}})", R"({"logo": {"size": 0.2}})",
+          R"({"logo": {"path": "/l.png", "position": "middle"}})"})
         EXPECT_THROW(read(text), JSONDecodeError) << text;
 }
 

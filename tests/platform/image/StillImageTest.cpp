@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include "platform/image/StillImage.h"
 
 #include "platform/image/ImageMetadata.h"
-#include "platform/image/StillImage.h"
 #include "platform/image/StillImageError.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <vector>
 
 namespace vexa::image {
 namespace {
@@ -21,7 +21,8 @@ std::vector<uint8_t> readBytes(const std::filesystem::path& file) {
 }
 
 void writeBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 bool isRed(const Image& image, int x, int y) {
@@ -43,9 +44,11 @@ std::string markedCorner(const Image& image) {
 
 TEST(StillImage, DecodesEachFormatUprightAtFullAndBoundedSize) {
     test::TemporaryFolder folder;
-    const std::pair<PhotoFormat, const char*> formats[] = {
-        {PhotoFormat::jpeg, "p.jpg"}, {PhotoFormat::png, "p.png"},   {PhotoFormat::tiff, "p.tif"},
-        {PhotoFormat::webp, "p.webp"}, {PhotoFormat::heic, "p.heic"}};
+    const std::pair<PhotoFormat, const char*> formats[] = {{PhotoFormat::jpeg, "p.jpg"},
+                                                           {PhotoFormat::png, "p.png"},
+                                                           {PhotoFormat::tiff, "p.tif"},
+                                                           {PhotoFormat::webp, "p.webp"},
+                                                           {PhotoFormat::heic, "p.heic"}};
     for (const auto& [format, name] : formats) {
         const auto file = folder / name;
         test::writePhoto(file, format, 400, 300);
@@ -90,9 +93,14 @@ TEST(ImageMetadata, ReadsExifDatesPositionAndCameraAsStored) {
     test::TemporaryFolder folder;
     const auto file = folder / "exif.jpg";
     test::writePhoto(file, PhotoFormat::jpeg, 64, 48);
-    test::writeExif(file, {.dateTimeOriginal = "2024:05:01 10:00:00", .offsetTimeOriginal = "+02:00",
-                           .dateTime = "2024:05:02 11:00:00", .model = "HERO12 Black",
-                           .latitude = 45.5, .latitudeRef = "S", .longitude = 122.25, .longitudeRef = "W"});
+    test::writeExif(file, {.dateTimeOriginal = "2024:05:01 10:00:00",
+                           .offsetTimeOriginal = "+02:00",
+                           .dateTime = "2024:05:02 11:00:00",
+                           .model = "HERO12 Black",
+                           .latitude = 45.5,
+                           .latitudeRef = "S",
+                           .longitude = 122.25,
+                           .longitudeRef = "W"});
     const auto metadata = ImageMetadata::read(file);
     EXPECT_EQ(metadata.dateTimeOriginal, "2024:05:01 10:00:00");
     EXPECT_EQ(metadata.offsetTimeOriginal, "+02:00");
