@@ -1,10 +1,9 @@
 // Decoding throughput against the ffmpeg command on the same file, thumbnail
 // latency, and loading a three-chapter 1080p camera ride. Prints its figures.
 
+#include "Project/Ride.h"
 #include "platform/media/FrameGrabber.h"
 #include "platform/media/VideoDecoder.h"
-
-#include "Project/Ride.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
@@ -53,8 +52,7 @@ int main() {
 
     const std::string command = "ffmpeg -nostdin -v error -i '" + movie.string() + "' -f null -";
     const double ffmpegSeconds = bestOf(3, [&] {
-        if (std::system(command.c_str()) != 0)
-            std::fprintf(stderr, "ffmpeg failed\n");
+        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "ffmpeg failed\n");
     });
 
     int frames = 0;
@@ -70,11 +68,14 @@ int main() {
 
     const auto thumbnails = [](const std::filesystem::path& file, media::SeekAccuracy accuracy, int count,
                                media::MediaTime span) {
-        return bestOf(3, [&] {
-            media::FrameGrabber grabber(file, {.maxPixelSide = 320, .accuracy = accuracy});
-            for (int i = 0; i < count; ++i)
-                grabber.imageAt(media::MediaTime(span.value * (2 * i + 1), span.timescale * 2 * count));
-        }) / count * 1000;
+        return bestOf(3,
+                      [&] {
+                          media::FrameGrabber grabber(file, {.maxPixelSide = 320, .accuracy = accuracy});
+                          for (int i = 0; i < count; ++i)
+                              grabber.imageAt(
+                                  media::MediaTime(span.value * (2 * i + 1), span.timescale * 2 * count));
+                      }) /
+               count * 1000;
     };
     for (const auto accuracy : {media::SeekAccuracy::keyFrame, media::SeekAccuracy::exact})
         std::printf("thumbnail (320 px, %s): %.1f ms each over 20 (target < 30 ms)\n",
@@ -93,7 +94,7 @@ int main() {
     clip.chapterDuration = 2;
     const auto chapters = test::writeCameraClip(folder.path(), clip);
     const double rideSeconds = bestOf(3, [&] { Ride::load(chapters, std::nullopt, 0, std::nullopt); });
-    std::printf("ride load (%zu chapters of 1080p camera movie, %.0f s): %.1f ms\n", chapters.size(), clip.duration,
-                rideSeconds * 1000);
+    std::printf("ride load (%zu chapters of 1080p camera movie, %.0f s): %.1f ms\n", chapters.size(),
+                clip.duration, rideSeconds * 1000);
     return 0;
 }

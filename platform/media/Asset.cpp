@@ -25,10 +25,14 @@ MediaType mediaTypeOf(const AVStream& stream) {
     case AVMEDIA_TYPE_VIDEO:
         // Cover art in music files arrives as a one-picture video stream.
         return (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) ? MediaType::other : MediaType::video;
-    case AVMEDIA_TYPE_AUDIO: return MediaType::audio;
-    case AVMEDIA_TYPE_DATA: return MediaType::metadata;
-    case AVMEDIA_TYPE_SUBTITLE: return MediaType::subtitle;
-    default: return MediaType::other;
+    case AVMEDIA_TYPE_AUDIO:
+        return MediaType::audio;
+    case AVMEDIA_TYPE_DATA:
+        return MediaType::metadata;
+    case AVMEDIA_TYPE_SUBTITLE:
+        return MediaType::subtitle;
+    default:
+        return MediaType::other;
     }
 }
 
@@ -37,8 +41,7 @@ MediaType mediaTypeOf(const AVStream& stream) {
 AffineTransform preferredTransformOf(const AVStream& stream) {
     size_t size = 0;
     const uint8_t* data = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
-    if (!data || size < 9 * sizeof(int32_t))
-        return AffineTransform::identity();
+    if (!data || size < 9 * sizeof(int32_t)) return AffineTransform::identity();
     int32_t m[9];
     std::copy_n(data, sizeof m, reinterpret_cast<uint8_t*>(m));
     constexpr double one = 65536.0;
@@ -58,11 +61,14 @@ std::string metadataValue(const AVDictionary* metadata, const char* key) {
 }
 
 TimeRange timeRangeOf(const AVStream& stream, const AVFormatContext& format) {
-    const MediaTime start = ffmpeg::toMediaTime(stream.start_time, stream.time_base).value_or(MediaTime::zero());
-    if (auto duration = ffmpeg::toMediaTime(stream.duration, stream.time_base); duration && duration->value >= 0)
+    const MediaTime start =
+        ffmpeg::toMediaTime(stream.start_time, stream.time_base).value_or(MediaTime::zero());
+    if (auto duration = ffmpeg::toMediaTime(stream.duration, stream.time_base);
+        duration && duration->value >= 0)
         return {start, *duration};
     // Streams without their own duration (some containers) span the container's.
-    if (auto whole = ffmpeg::toMediaTime(format.duration, AVRational{1, AV_TIME_BASE}); whole && whole->value >= 0)
+    if (auto whole = ffmpeg::toMediaTime(format.duration, AVRational{1, AV_TIME_BASE});
+        whole && whole->value >= 0)
         return {start, max(MediaTime::zero(), *whole - start)};
     return {start, MediaTime::zero()};
 }
@@ -72,8 +78,7 @@ void describeVideo(const AVStream& stream, AssetTrack& track) {
     track.naturalHeight = std::max(0, stream.codecpar->height);
     track.preferredTransform = preferredTransformOf(stream);
     AVRational rate = stream.avg_frame_rate;
-    if (rate.num <= 0 || rate.den <= 0)
-        rate = stream.r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0) rate = stream.r_frame_rate;
     if (rate.num > 0 && rate.den > 0) {
         track.nominalFrameRate = av_q2d(rate);
         track.nominalFrameDuration = MediaTime(rate.den, rate.num);
@@ -99,14 +104,13 @@ std::shared_ptr<const Asset> Asset::open(const std::filesystem::path& file) {
     return describe(*input, file);
 }
 
-std::shared_ptr<const Asset> Asset::describe(const AVFormatContext& format, const std::filesystem::path& file) {
+std::shared_ptr<const Asset> Asset::describe(const AVFormatContext& format,
+                                             const std::filesystem::path& file) {
     std::shared_ptr<Asset> asset(new Asset());
     asset->url_ = file;
     asset->formatName_ = format.iformat && format.iformat->name ? format.iformat->name : "";
-    if (isStillPictureFormat(asset->formatName_))
-        throw mediaError("Not a movie (a still picture)", file);
-    if (format.nb_streams == 0)
-        throw mediaError("Not a movie (no tracks)", file);
+    if (isStillPictureFormat(asset->formatName_)) throw mediaError("Not a movie (a still picture)", file);
+    if (format.nb_streams == 0) throw mediaError("Not a movie (no tracks)", file);
 
     for (unsigned i = 0; i < format.nb_streams; ++i) {
         const AVStream& stream = *format.streams[i];
@@ -117,8 +121,7 @@ std::shared_ptr<const Asset> Asset::describe(const AVFormatContext& format, cons
             track.codecName = codec->name;
         track.handlerName = metadataValue(stream.metadata, "handler_name");
         track.timeRange = timeRangeOf(stream, format);
-        if (track.mediaType == MediaType::video)
-            describeVideo(stream, track);
+        if (track.mediaType == MediaType::video) describeVideo(stream, track);
         if (track.mediaType == MediaType::audio) {
             track.sampleRate = std::max(0, stream.codecpar->sample_rate);
             track.channelCount = std::max(0, stream.codecpar->ch_layout.nb_channels);

@@ -18,12 +18,12 @@ enum class MediaType { video, audio, metadata, subtitle, other };
 
 // One track of a probed movie, as a plain record.
 struct AssetTrack {
-    int32_t trackID = 0;   // the container's own track ID (MP4 tkhd); stream index + 1 elsewhere
-    int streamIndex = 0;   // FFmpeg's stream index
+    int32_t trackID = 0; // the container's own track ID (MP4 tkhd); stream index + 1 elsewhere
+    int streamIndex = 0; // FFmpeg's stream index
     MediaType mediaType = MediaType::other;
-    std::string codecName; // FFmpeg's short codec name ("h264", "aac", …); empty when unknown
+    std::string codecName;   // FFmpeg's short codec name ("h264", "aac", …); empty when unknown
     std::string handlerName; // the track's handler or tag name ("GoPro MET", …); may be empty
-    TimeRange timeRange;   // on the movie's timeline, edits applied
+    TimeRange timeRange;     // on the movie's timeline, edits applied
 
     // Video: the stored picture size (before the display matrix), the display
     // matrix, the nominal frame rate and its exact frame duration (zero when unknown).
@@ -44,7 +44,7 @@ struct AssetTrack {
 // opened; share it as std::shared_ptr<const Asset>. Decoders open the file again
 // on their own, so an Asset holds no open file.
 class Asset {
-public:
+  public:
     using Date = std::chrono::sys_time<std::chrono::duration<double>>;
 
     // Probes the file. Throws MediaError naming the file when it cannot be read
@@ -53,7 +53,8 @@ public:
     static std::shared_ptr<const Asset> open(const std::filesystem::path& file);
     // The same description from a file the caller has already opened with
     // FFmpeg (decoders use it to probe once).
-    static std::shared_ptr<const Asset> describe(const AVFormatContext& input, const std::filesystem::path& file);
+    static std::shared_ptr<const Asset> describe(const AVFormatContext& input,
+                                                 const std::filesystem::path& file);
 
     const std::filesystem::path& url() const { return url_; }
     const std::vector<AssetTrack>& tracks() const { return tracks_; }
@@ -68,7 +69,7 @@ public:
     // FFmpeg's name of the container format ("mov,mp4,m4a,3gp,3g2,mj2", …).
     const std::string& formatName() const { return formatName_; }
 
-private:
+  private:
     Asset() = default;
 
     std::filesystem::path url_;

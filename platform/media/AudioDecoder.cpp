@@ -35,12 +35,15 @@ int64_t samplePosition(int64_t ticks, AVRational timeBase, int rate) {
     const __int128 numerator = static_cast<__int128>(ticks) * timeBase.num * rate;
     const __int128 denominator = timeBase.den;
     const __int128 half = denominator / 2;
-    const __int128 rounded = numerator >= 0 ? (numerator + half) / denominator : -((-numerator + half) / denominator);
+    const __int128 rounded =
+        numerator >= 0 ? (numerator + half) / denominator : -((-numerator + half) / denominator);
     return static_cast<int64_t>(std::clamp<__int128>(rounded, std::numeric_limits<int64_t>::min() / 4,
                                                      std::numeric_limits<int64_t>::max() / 4));
 }
 
-int64_t samplePosition(MediaTime time, int rate) { return samplePosition(time.value, {1, time.timescale}, rate); }
+int64_t samplePosition(MediaTime time, int rate) {
+    return samplePosition(time.value, {1, time.timescale}, rate);
+}
 
 // Streams may jump (damaged files, joined recordings); jumps beyond this are
 // not filled with silence, so a hostile timestamp cannot make us allocate hours.
@@ -67,8 +70,8 @@ struct AudioDecoder::Impl {
 
     std::vector<float> pending; // interleaved output not yet read, from pendingOffset on
     size_t pendingOffset = 0;
-    int64_t position = 0;       // output sample index of the first pending sample
-    int64_t endSample = 0;      // the track's end, in output samples
+    int64_t position = 0;                     // output sample index of the first pending sample
+    int64_t endSample = 0;                    // the track's end, in output samples
     std::optional<int64_t> resampledPosition; // where the next resampled sample lands
     bool demuxerDone = false, decoderDone = false, flushed = false;
 
@@ -84,17 +87,14 @@ struct AudioDecoder::Impl {
             av_channel_layout_compare(&layout.layout, &inLayout.layout) == 0)
             return;
         SwrContext* raw = nullptr;
-        int result = swr_alloc_set_opts2(&raw, &outLayout.layout, AV_SAMPLE_FMT_FLT, format.sampleRate,
-                                         &layout.layout, static_cast<AVSampleFormat>(f.format), f.sample_rate, 0,
-                                         nullptr);
+        int result =
+            swr_alloc_set_opts2(&raw, &outLayout.layout, AV_SAMPLE_FMT_FLT, format.sampleRate, &layout.layout,
+                                static_cast<AVSampleFormat>(f.format), f.sample_rate, 0, nullptr);
         ResamplerPtr fresh(raw);
         // Downmixes are scaled so no output channel can exceed full scale.
-        if (result >= 0)
-            result = av_opt_set_double(fresh.get(), "rematrix_maxval", 1.0, 0);
-        if (result >= 0)
-            result = swr_init(fresh.get());
-        if (result < 0)
-            throw ffmpegError(result, "Setting up the resampler", file);
+        if (result >= 0) result = av_opt_set_double(fresh.get(), "rematrix_maxval", 1.0, 0);
+        if (result >= 0) result = swr_init(fresh.get());
+        if (result < 0) throw ffmpegError(result, "Setting up the resampler", file);
         resampler = std::move(fresh);
         inRate = f.sample_rate;
         inFormat = f.format;
@@ -120,15 +120,13 @@ struct AudioDecoder::Impl {
 
     void resample(const AVFrame* f) {
         const int capacity = swr_get_out_samples(resampler.get(), f ? f->nb_samples : 0);
-        if (capacity <= 0)
-            return;
+        if (capacity <= 0) return;
         std::vector<float> out(static_cast<size_t>(capacity) * format.channelCount);
         uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(out.data())};
-        const int got = swr_convert(resampler.get(), outPlanes, capacity,
-                                    f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
-                                    f ? f->nb_samples : 0);
-        if (got < 0)
-            throw ffmpegError(got, "Resampling audio", file);
+        const int got =
+            swr_convert(resampler.get(), outPlanes, capacity,
+                        f ? const_cast<const uint8_t**>(f->extended_data) : nullptr, f ? f->nb_samples : 0);
+        if (got < 0) throw ffmpegError(got, "Resampling audio", file);
         const int64_t at = resampledPosition.value_or(position);
         place(out.data(), got, at);
         resampledPosition = at + got;
@@ -139,8 +137,7 @@ struct AudioDecoder::Impl {
         int failures = 0;
         for (;;) {
             if (decoderDone) {
-                if (!flushed && resampler)
-                    resample(nullptr);
+                if (!flushed && resampler) resample(nullptr);
                 flushed = true;
                 return false;
             }
@@ -154,8 +151,8 @@ struct AudioDecoder::Impl {
                 // Follow the stream's own timestamps when they move away from
                 // the running count by more than a frame (a gap or a jump).
                 if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
-                    const int64_t stamped = samplePosition(frame->best_effort_timestamp, stream->time_base,
-                                                           format.sampleRate);
+                    const int64_t stamped =
+                        samplePosition(frame->best_effort_timestamp, stream->time_base, format.sampleRate);
                     const int64_t tolerance = std::max<int64_t>(format.sampleRate / 50, 1);
                     if (!resampledPosition || std::abs(stamped - *resampledPosition) > tolerance)
                         resampledPosition = stamped;
@@ -179,8 +176,7 @@ struct AudioDecoder::Impl {
     }
 
     void feedDecoder() {
-        if (demuxerDone)
-            return;
+        if (demuxerDone) return;
         for (;;) {
             const int read = av_read_frame(input.get(), packet.get());
             if (read < 0) {
@@ -191,10 +187,8 @@ struct AudioDecoder::Impl {
             if (packet->stream_index == stream->index) {
                 const int sent = avcodec_send_packet(codec.get(), packet.get());
                 av_packet_unref(packet.get());
-                if (sent == 0 || sent == AVERROR(EAGAIN) || sent == AVERROR_INVALIDDATA)
-                    return;
-                if (sent < 0)
-                    throw ffmpegError(sent, "Decoding audio", file);
+                if (sent == 0 || sent == AVERROR(EAGAIN) || sent == AVERROR_INVALIDDATA) return;
+                if (sent < 0) throw ffmpegError(sent, "Decoding audio", file);
             }
             av_packet_unref(packet.get());
         }
@@ -207,8 +201,7 @@ struct AudioDecoder::Impl {
         if (result < 0)
             result = avformat_seek_file(input.get(), stream->index, INT64_MIN,
                                         ffmpeg::toTicks(from, stream->time_base), INT64_MAX, 0);
-        if (result < 0)
-            throw ffmpegError(result, "Seeking", file);
+        if (result < 0) throw ffmpegError(result, "Seeking", file);
         avcodec_flush_buffers(codec.get());
         resampler.reset();
         resampledPosition.reset();
@@ -218,15 +211,17 @@ struct AudioDecoder::Impl {
         demuxerDone = decoderDone = flushed = false;
         // Negative times: silence up to the start.
         if (position < 0)
-            pending.assign(static_cast<size_t>(std::min<int64_t>(-position, maxGapSeconds * format.sampleRate)) *
-                               format.channelCount,
-                           0.0f);
+            pending.assign(
+                static_cast<size_t>(std::min<int64_t>(-position, maxGapSeconds * format.sampleRate)) *
+                    format.channelCount,
+                0.0f);
     }
 
     size_t read(std::span<float> out) {
         const size_t channels = static_cast<size_t>(format.channelCount);
         size_t wanted = out.size() / channels;
-        wanted = static_cast<size_t>(std::clamp<int64_t>(endSample - position, 0, static_cast<int64_t>(wanted)));
+        wanted =
+            static_cast<size_t>(std::clamp<int64_t>(endSample - position, 0, static_cast<int64_t>(wanted)));
         while (pendingFrames() < wanted && decodeMore()) {
         }
         const size_t frames = std::min(wanted, pendingFrames());
@@ -257,8 +252,7 @@ AudioDecoder::AudioDecoder(const std::filesystem::path& file, int32_t trackID, A
     d.track = *track;
     d.stream = d.input->streams[d.track.streamIndex];
     for (unsigned i = 0; i < d.input->nb_streams; ++i)
-        if (static_cast<int>(i) != d.track.streamIndex)
-            d.input->streams[i]->discard = AVDISCARD_ALL;
+        if (static_cast<int>(i) != d.track.streamIndex) d.input->streams[i]->discard = AVDISCARD_ALL;
     d.codec = ffmpeg::openDecoder(*d.stream, file, 1);
     av_channel_layout_default(&d.outLayout.layout, format.channelCount);
     // Durations guessed from the bit rate (raw streams, some MP3s) must not cut the sound short.
@@ -267,16 +261,23 @@ AudioDecoder::AudioDecoder(const std::filesystem::path& file, int32_t trackID, A
     d.endSample = exactEnd ? samplePosition(d.track.timeRange.endExclusive(), format.sampleRate)
                            : std::numeric_limits<int64_t>::max() / 4;
     d.position = samplePosition(d.track.timeRange.start, format.sampleRate);
-    if (d.position > 0)
-        d.seek(d.track.timeRange.start);
+    if (d.position > 0) d.seek(d.track.timeRange.start);
 }
 
 AudioDecoder::~AudioDecoder() = default;
 
-const AssetTrack& AudioDecoder::track() const { return impl_->track; }
-AudioFormat AudioDecoder::format() const { return impl_->format; }
-void AudioDecoder::seek(MediaTime time) { impl_->seek(time); }
-size_t AudioDecoder::read(std::span<float> out) { return impl_->read(out); }
+const AssetTrack& AudioDecoder::track() const {
+    return impl_->track;
+}
+AudioFormat AudioDecoder::format() const {
+    return impl_->format;
+}
+void AudioDecoder::seek(MediaTime time) {
+    impl_->seek(time);
+}
+size_t AudioDecoder::read(std::span<float> out) {
+    return impl_->read(out);
+}
 
 std::optional<std::vector<float>> AudioDecoder::decodeAll(const std::filesystem::path& file, int32_t trackID,
                                                           AudioFormat format, std::stop_token stop,
@@ -290,18 +291,15 @@ std::optional<std::vector<float>> AudioDecoder::decodeAll(const std::filesystem:
     std::vector<float> chunk(static_cast<size_t>(16384) * format.channelCount);
     int64_t frames = 0;
     for (;;) {
-        if (stop.stop_requested())
-            return std::nullopt;
+        if (stop.stop_requested()) return std::nullopt;
         const size_t got = decoder.read(chunk);
-        if (got == 0)
-            break;
-        all.insert(all.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(got * format.channelCount));
+        if (got == 0) break;
+        all.insert(all.end(), chunk.begin(),
+                   chunk.begin() + static_cast<ptrdiff_t>(got * format.channelCount));
         frames += static_cast<int64_t>(got);
-        if (progress)
-            progress(std::min(1.0, static_cast<double>(frames) / expected));
+        if (progress) progress(std::min(1.0, static_cast<double>(frames) / expected));
     }
-    if (progress)
-        progress(1.0);
+    if (progress) progress(1.0);
     return all;
 }
 

@@ -27,7 +27,7 @@ struct AudioFormat {
 // (libswresample). Sample n of the output lies at n / sampleRate seconds on
 // the track's timeline. One thread at a time.
 class AudioDecoder {
-public:
+  public:
     // Opens the track with `trackID` (Asset numbering), or the first audio track
     // when trackID is 0. Throws MediaError naming the file when it cannot be
     // opened or has no such audio track, or for a format out of range.
@@ -53,7 +53,7 @@ public:
                                                        AudioFormat format, std::stop_token stop = {},
                                                        const std::function<void(double)>& progress = {});
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -19,8 +19,10 @@ bool isFullRange(const AVFrame& frame) {
     switch (frame.format) {
     case AV_PIX_FMT_YUVJ420P:
     case AV_PIX_FMT_YUVJ422P:
-    case AV_PIX_FMT_YUVJ444P: return true;
-    default: return frame.color_range == AVCOL_RANGE_JPEG;
+    case AV_PIX_FMT_YUVJ444P:
+        return true;
+    default:
+        return frame.color_range == AVCOL_RANGE_JPEG;
     }
 }
 
@@ -28,13 +30,16 @@ enum class Matrix { bt601, bt709, bt2020 };
 
 Matrix matrixOf(const AVFrame& frame) {
     switch (frame.colorspace) {
-    case AVCOL_SPC_BT709: return Matrix::bt709;
+    case AVCOL_SPC_BT709:
+        return Matrix::bt709;
     case AVCOL_SPC_BT2020_NCL:
-    case AVCOL_SPC_BT2020_CL: return Matrix::bt2020;
+    case AVCOL_SPC_BT2020_CL:
+        return Matrix::bt2020;
     case AVCOL_SPC_BT470BG:
     case AVCOL_SPC_SMPTE170M:
     case AVCOL_SPC_SMPTE240M:
-    case AVCOL_SPC_FCC: return Matrix::bt601;
+    case AVCOL_SPC_FCC:
+        return Matrix::bt601;
     default:
         // Untagged: HD and larger is BT.709 by convention, SD is BT.601.
         return (frame.width >= 1280 || frame.height >= 720) ? Matrix::bt709 : Matrix::bt601;
@@ -43,18 +48,24 @@ Matrix matrixOf(const AVFrame& frame) {
 
 const libyuv::YuvConstants* yuvConstants(Matrix matrix, bool fullRange) {
     switch (matrix) {
-    case Matrix::bt709: return fullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
-    case Matrix::bt2020: return fullRange ? &libyuv::kYuvV2020Constants : &libyuv::kYuv2020Constants;
-    case Matrix::bt601: break;
+    case Matrix::bt709:
+        return fullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+    case Matrix::bt2020:
+        return fullRange ? &libyuv::kYuvV2020Constants : &libyuv::kYuv2020Constants;
+    case Matrix::bt601:
+        break;
     }
     return fullRange ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
 }
 
 int swsColorspace(Matrix matrix) {
     switch (matrix) {
-    case Matrix::bt709: return SWS_CS_ITU709;
-    case Matrix::bt2020: return SWS_CS_BT2020;
-    case Matrix::bt601: break;
+    case Matrix::bt709:
+        return SWS_CS_ITU709;
+    case Matrix::bt2020:
+        return SWS_CS_BT2020;
+    case Matrix::bt601:
+        break;
     }
     return SWS_CS_ITU601;
 }
@@ -62,11 +73,16 @@ int swsColorspace(Matrix matrix) {
 // The full-range formats that swscale treats as deprecated aliases.
 AVPixelFormat withoutRangeAlias(int format) {
     switch (format) {
-    case AV_PIX_FMT_YUVJ420P: return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P: return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P: return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P: return AV_PIX_FMT_YUV440P;
-    default: return static_cast<AVPixelFormat>(format);
+    case AV_PIX_FMT_YUVJ420P:
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+        return AV_PIX_FMT_YUV440P;
+    default:
+        return static_cast<AVPixelFormat>(format);
     }
 }
 
@@ -96,24 +112,26 @@ bool convertWithLibyuv(const AVFrame& f, image::Image& out) {
         return libyuv::NV12ToARGBMatrix(f.data[0], f.linesize[0], f.data[1], f.linesize[1], dst, stride, k, w,
                                         h) == 0;
     case AV_PIX_FMT_YUV420P10LE:
-        return libyuv::I010ToARGBMatrix(y16, f.linesize[0] / 2, u16, f.linesize[1] / 2, v16, f.linesize[2] / 2,
-                                        dst, stride, k, w, h) == 0;
+        return libyuv::I010ToARGBMatrix(y16, f.linesize[0] / 2, u16, f.linesize[1] / 2, v16,
+                                        f.linesize[2] / 2, dst, stride, k, w, h) == 0;
     case AV_PIX_FMT_YUV422P10LE:
-        return libyuv::I210ToARGBMatrix(y16, f.linesize[0] / 2, u16, f.linesize[1] / 2, v16, f.linesize[2] / 2,
-                                        dst, stride, k, w, h) == 0;
-    default: return false;
+        return libyuv::I210ToARGBMatrix(y16, f.linesize[0] / 2, u16, f.linesize[1] / 2, v16,
+                                        f.linesize[2] / 2, dst, stride, k, w, h) == 0;
+    default:
+        return false;
     }
 }
 
 } // namespace
 
-FrameConverter::~FrameConverter() { sws_freeContext(scaler_); }
+FrameConverter::~FrameConverter() {
+    sws_freeContext(scaler_);
+}
 
 void FrameConverter::convert(const AVFrame& frame, image::Image& out) {
     if (frame.width <= 0 || frame.height <= 0 || out.isEmpty())
         throw MediaError("Cannot convert an empty picture");
-    if (frame.width == out.width() && frame.height == out.height() && convertWithLibyuv(frame, out))
-        return;
+    if (frame.width == out.width() && frame.height == out.height() && convertWithLibyuv(frame, out)) return;
 
     const AVPixelFormat source = withoutRangeAlias(frame.format);
     scaler_ = sws_getCachedContext(scaler_, frame.width, frame.height, source, out.width(), out.height(),
@@ -123,8 +141,8 @@ void FrameConverter::convert(const AVFrame& frame, image::Image& out) {
         throw MediaError(std::string("Unsupported pixel format ") + (name ? name : "(unknown)"));
     }
     const int* coefficients = sws_getCoefficients(swsColorspace(matrixOf(frame)));
-    sws_setColorspaceDetails(scaler_, coefficients, isFullRange(frame) ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
-                             1, 0, 1 << 16, 1 << 16);
+    sws_setColorspaceDetails(scaler_, coefficients, isFullRange(frame) ? 1 : 0,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     uint8_t* dst[4] = {out.data(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {static_cast<int>(out.stride()), 0, 0, 0};
     sws_scale(scaler_, frame.data, frame.linesize, 0, frame.height, dst, dstStride);

@@ -13,7 +13,7 @@ namespace vexa::media {
 // untagged SD) and its range (limited or full). Keeps its scaler between calls;
 // one instance per thread.
 class FrameConverter {
-public:
+  public:
     FrameConverter() = default;
     ~FrameConverter();
     FrameConverter(const FrameConverter&) = delete;
@@ -23,7 +23,7 @@ public:
     // MediaError for pixel formats nothing here can read.
     void convert(const AVFrame& frame, image::Image& out);
 
-private:
+  private:
     SwsContext* scaler_ = nullptr;
 };
 

@@ -3,7 +3,6 @@
 #include "platform/media/MediaError.h"
 
 #include <cmath>
-
 #include <libyuv/planar_functions.h>
 #include <libyuv/rotate_argb.h>
 
@@ -12,7 +11,7 @@ namespace vexa::media {
 namespace {
 
 struct Orientation {
-    int quarterTurns = 0; // clockwise, applied first
+    int quarterTurns = 0;  // clockwise, applied first
     bool mirrored = false; // then a left-right mirror
 };
 
@@ -55,8 +54,12 @@ FrameGrabber::FrameGrabber(const std::filesystem::path& file, Options options)
     mirrored_ = orientation.mirrored;
 }
 
-int FrameGrabber::width() const { return quarterTurns_ % 2 ? decoder_.outputHeight() : decoder_.outputWidth(); }
-int FrameGrabber::height() const { return quarterTurns_ % 2 ? decoder_.outputWidth() : decoder_.outputHeight(); }
+int FrameGrabber::width() const {
+    return quarterTurns_ % 2 ? decoder_.outputHeight() : decoder_.outputWidth();
+}
+int FrameGrabber::height() const {
+    return quarterTurns_ % 2 ? decoder_.outputWidth() : decoder_.outputHeight();
+}
 
 FrameGrabber::Grab FrameGrabber::imageAt(MediaTime time) {
     auto frame = decoder_.frameAt(time, options_.accuracy);
@@ -68,8 +71,7 @@ FrameGrabber::Grab FrameGrabber::imageAt(MediaTime time) {
                                    : MediaTime(1, 30);
         frame = decoder_.frameAt(max(range.start, range.endExclusive() - step), options_.accuracy);
     }
-    if (!frame)
-        throw mediaError("No picture at " + time.description() + " s", decoder_.file());
+    if (!frame) throw mediaError("No picture at " + time.description() + " s", decoder_.file());
 
     const image::Image& stored = *frame->image;
     Grab grab{image::Image(width(), height()), frame->presentationTime};
@@ -79,7 +81,8 @@ FrameGrabber::Grab FrameGrabber::imageAt(MediaTime time) {
     image::Image turned = mirrored_ ? image::Image(width(), height()) : image::Image();
     image::Image& target = mirrored_ ? turned : grab.image;
     libyuv::ARGBRotate(stored.data(), static_cast<int>(stored.stride()), target.data(),
-                       static_cast<int>(target.stride()), stored.width(), stored.height(), modes[quarterTurns_]);
+                       static_cast<int>(target.stride()), stored.width(), stored.height(),
+                       modes[quarterTurns_]);
     if (mirrored_)
         libyuv::ARGBMirror(turned.data(), static_cast<int>(turned.stride()), grab.image.data(),
                            static_cast<int>(grab.image.stride()), turned.width(), turned.height());

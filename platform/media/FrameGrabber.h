@@ -12,7 +12,7 @@ namespace vexa::media {
 // filmstrips and poster frames. Keeps its decoder open between calls, so a run
 // of requests in time order is cheap. One thread at a time.
 class FrameGrabber {
-public:
+  public:
     struct Options {
         int maxPixelSide = 0; // longest side of the result; 0 = the movie's own size
         // keyFrame (the default) returns the key frame at or before the time:
@@ -21,7 +21,7 @@ public:
     };
 
     struct Grab {
-        image::Image image; // BGRA premultiplied, turned upright by the display matrix
+        image::Image image;   // BGRA premultiplied, turned upright by the display matrix
         MediaTime actualTime; // presentation time of the frame used
     };
 
@@ -37,7 +37,7 @@ public:
     int width() const;
     int height() const;
 
-private:
+  private:
     Options options_;
     VideoDecoder decoder_;
     int quarterTurns_ = 0; // clockwise

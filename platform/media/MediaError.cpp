@@ -8,8 +8,7 @@ namespace vexa::media {
 
 std::string ffmpegErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    if (av_strerror(code, text, sizeof text) < 0)
-        return "unknown error " + std::to_string(code);
+    if (av_strerror(code, text, sizeof text) < 0) return "unknown error " + std::to_string(code);
     return text;
 }
 

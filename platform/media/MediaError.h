@@ -10,14 +10,14 @@ namespace vexa::media {
 // A failure in reading, decoding or writing media. The message names the
 // operation and the file; errors that came from FFmpeg carry its code and text.
 class MediaError : public std::runtime_error {
-public:
+  public:
     explicit MediaError(const std::string& message, int ffmpegCode = 0)
         : std::runtime_error(message), ffmpegCode_(ffmpegCode) {}
 
     // The negative AVERROR code, or 0 when the failure was our own finding.
     int ffmpegCode() const { return ffmpegCode_; }
 
-private:
+  private:
     int ffmpegCode_;
 };
 

@@ -22,25 +22,22 @@ struct Decoded {
 // Returned frames that reach back to the pool once their users let go of them,
 // so long runs do not allocate (and fault in) a new picture per frame.
 class ImagePool {
-public:
+  public:
     std::shared_ptr<image::Image> take(int width, int height) {
         for (auto& image : images_)
-            if (image.use_count() == 1 && image->width() == width && image->height() == height)
-                return image;
+            if (image.use_count() == 1 && image->width() == width && image->height() == height) return image;
         auto image = std::make_shared<image::Image>(width, height);
-        if (images_.size() < capacity)
-            images_.push_back(image);
+        if (images_.size() < capacity) images_.push_back(image);
         return image;
     }
 
-private:
+  private:
     static constexpr size_t capacity = 6;
     std::vector<std::shared_ptr<image::Image>> images_;
 };
 
 std::pair<int, int> fitWithin(int width, int height, int maxSide) {
-    if (maxSide <= 0 || (width <= maxSide && height <= maxSide))
-        return {width, height};
+    if (maxSide <= 0 || (width <= maxSide && height <= maxSide)) return {width, height};
     const double scale = static_cast<double>(maxSide) / std::max(width, height);
     return {std::max(1, static_cast<int>(std::lround(width * scale))),
             std::max(1, static_cast<int>(std::lround(height * scale)))};
@@ -61,7 +58,7 @@ struct VideoDecoder::Impl {
     int width = 0, height = 0;
     MediaTime nominalDuration;
 
-    std::deque<Decoded> ahead; // decoded, not yet returned, in presentation order
+    std::deque<Decoded> ahead;      // decoded, not yet returned, in presentation order
     std::optional<Decoded> current; // last returned
     MediaTime currentDuration;
     bool currentDurationExact = false; // measured to the next frame, not assumed
@@ -110,8 +107,7 @@ struct VideoDecoder::Impl {
     }
 
     void feedDecoder() {
-        if (demuxerDone)
-            return;
+        if (demuxerDone) return;
         for (;;) {
             const int read = av_read_frame(input.get(), packet.get());
             if (read < 0) {
@@ -124,10 +120,8 @@ struct VideoDecoder::Impl {
             if (ours) {
                 const int sent = avcodec_send_packet(codec.get(), packet.get());
                 av_packet_unref(packet.get());
-                if (sent == 0 || sent == AVERROR(EAGAIN) || sent == AVERROR_INVALIDDATA)
-                    return;
-                if (sent < 0)
-                    throw ffmpegError(sent, "Decoding video", file);
+                if (sent == 0 || sent == AVERROR(EAGAIN) || sent == AVERROR_INVALIDDATA) return;
+                if (sent < 0) throw ffmpegError(sent, "Decoding video", file);
             }
             av_packet_unref(packet.get());
         }
@@ -136,8 +130,7 @@ struct VideoDecoder::Impl {
     bool fillAhead(size_t count) {
         while (ahead.size() < count) {
             auto next = decodeOne();
-            if (!next)
-                return false;
+            if (!next) return false;
             ahead.push_back(std::move(*next));
         }
         return true;
@@ -181,8 +174,7 @@ struct VideoDecoder::Impl {
         int result = av_seek_frame(input.get(), stream->index, ticks, AVSEEK_FLAG_BACKWARD);
         if (result < 0)
             result = avformat_seek_file(input.get(), stream->index, INT64_MIN, ticks, INT64_MAX, 0);
-        if (result < 0)
-            throw ffmpegError(result, "Seeking", file);
+        if (result < 0) throw ffmpegError(result, "Seeking", file);
         avcodec_flush_buffers(codec.get());
         reset();
     }
@@ -197,10 +189,10 @@ struct VideoDecoder::Impl {
             from = current->pts;
         else if (!ahead.empty())
             from = ahead.front().pts;
-        if (!from || time < *from)
-            return false;
+        if (!from || time < *from) return false;
         const int64_t target = ffmpeg::toTicks(time, stream->time_base);
-        const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
+        const AVIndexEntry* key =
+            avformat_index_get_entry_from_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
         if (key) {
             const auto keyTime = ffmpeg::toMediaTime(key->timestamp, stream->time_base);
             return keyTime && *keyTime <= *from + nominalDuration * 4;
@@ -215,20 +207,17 @@ struct VideoDecoder::Impl {
         int64_t target = ffmpeg::toTicks(time, stream->time_base);
         seekTicks(target);
         for (;;) {
-            if (!fillAhead(1))
-                return false;
+            if (!fillAhead(1)) return false;
             const Decoded& first = ahead.front();
             const bool atStart = target <= ffmpeg::toTicks(track.timeRange.start, stream->time_base);
-            if (first.pts <= time || atStart || accuracy == SeekAccuracy::keyFrame)
-                break;
+            if (first.pts <= time || atStart || accuracy == SeekAccuracy::keyFrame) break;
             // The key frame found decodes to a later picture (reordered
             // frames, or an index by decoding time): step further back.
             target = ffmpeg::toTicks(time - backoff, stream->time_base);
             backoff = backoff * 2;
             seekTicks(target);
         }
-        if (accuracy == SeekAccuracy::keyFrame)
-            return true;
+        if (accuracy == SeekAccuracy::keyFrame) return true;
         // Decode on to the frame whose successor starts after `time`.
         while (fillAhead(2) && ahead[1].pts <= time)
             ahead.pop_front();
@@ -257,62 +246,66 @@ VideoDecoder::VideoDecoder(const std::filesystem::path& file, int32_t trackID, O
     if (!track || track->mediaType != MediaType::video)
         throw mediaError(trackID == 0 ? "No video track" : "No video track " + std::to_string(trackID), file);
     d.track = *track;
-    if (d.track.naturalWidth <= 0 || d.track.naturalHeight <= 0 || d.track.naturalWidth > image::Image::maxSide ||
-        d.track.naturalHeight > image::Image::maxSide)
+    if (d.track.naturalWidth <= 0 || d.track.naturalHeight <= 0 ||
+        d.track.naturalWidth > image::Image::maxSide || d.track.naturalHeight > image::Image::maxSide)
         throw mediaError("Unsupported picture size " + std::to_string(d.track.naturalWidth) + "x" +
                              std::to_string(d.track.naturalHeight),
                          file);
     d.stream = d.input->streams[d.track.streamIndex];
     for (unsigned i = 0; i < d.input->nb_streams; ++i)
-        if (static_cast<int>(i) != d.track.streamIndex)
-            d.input->streams[i]->discard = AVDISCARD_ALL;
+        if (static_cast<int>(i) != d.track.streamIndex) d.input->streams[i]->discard = AVDISCARD_ALL;
     d.codec = ffmpeg::openDecoder(*d.stream, file, options.threadCount);
     if (options.preview) {
         // Deblocking is invisible at preview sizes and costs a good part of the decode.
         d.codec->skip_loop_filter = AVDISCARD_ALL;
         d.codec->flags2 |= AV_CODEC_FLAG2_FAST;
     }
-    std::tie(d.width, d.height) = fitWithin(d.track.naturalWidth, d.track.naturalHeight, options.maxPixelSide);
-    d.nominalDuration = d.track.nominalFrameDuration.value > 0 ? d.track.nominalFrameDuration : MediaTime(1, 30);
+    std::tie(d.width, d.height) =
+        fitWithin(d.track.naturalWidth, d.track.naturalHeight, options.maxPixelSide);
+    d.nominalDuration =
+        d.track.nominalFrameDuration.value > 0 ? d.track.nominalFrameDuration : MediaTime(1, 30);
 }
 
 VideoDecoder::~VideoDecoder() = default;
 
-const std::filesystem::path& VideoDecoder::file() const { return impl_->file; }
-const AssetTrack& VideoDecoder::track() const { return impl_->track; }
-int VideoDecoder::outputWidth() const { return impl_->width; }
-int VideoDecoder::outputHeight() const { return impl_->height; }
+const std::filesystem::path& VideoDecoder::file() const {
+    return impl_->file;
+}
+const AssetTrack& VideoDecoder::track() const {
+    return impl_->track;
+}
+int VideoDecoder::outputWidth() const {
+    return impl_->width;
+}
+int VideoDecoder::outputHeight() const {
+    return impl_->height;
+}
 
 std::optional<VideoFrame> VideoDecoder::frameAt(MediaTime time, SeekAccuracy accuracy) {
     Impl& d = *impl_;
-    if (d.currentContains(time, accuracy))
-        return d.output();
+    if (d.currentContains(time, accuracy)) return d.output();
     if (accuracy == SeekAccuracy::exact && d.shouldDecodeForward(time)) {
         while (d.fillAhead(1) && d.ahead.front().pts <= time) {
             d.take();
-            if (d.currentContains(time))
-                return d.output();
+            if (d.currentContains(time)) return d.output();
         }
         return std::nullopt; // past the last frame
     }
-    if (!d.locate(time, accuracy))
-        return std::nullopt;
+    if (!d.locate(time, accuracy)) return std::nullopt;
     d.take(accuracy == SeekAccuracy::exact);
     return d.output();
 }
 
 std::optional<VideoFrame> VideoDecoder::nextFrame() {
     Impl& d = *impl_;
-    if (!d.fillAhead(1))
-        return std::nullopt;
+    if (!d.fillAhead(1)) return std::nullopt;
     d.take();
     return d.output();
 }
 
 void VideoDecoder::seek(MediaTime time) {
     Impl& d = *impl_;
-    if (!d.locate(time, SeekAccuracy::exact))
-        d.ahead.clear(); // past the end: nextFrame() reports the end
+    if (!d.locate(time, SeekAccuracy::exact)) d.ahead.clear(); // past the end: nextFrame() reports the end
 }
 
 } // namespace vexa::media

@@ -34,9 +34,9 @@ enum class SeekAccuracy {
 // share one serialise their calls. Separate instances, also on the same file,
 // are independent and may run in parallel.
 class VideoDecoder {
-public:
+  public:
     struct Options {
-        int threadCount = 0; // decoder threads; 0 lets FFmpeg choose
+        int threadCount = 0;  // decoder threads; 0 lets FFmpeg choose
         int maxPixelSide = 0; // scale frames down to fit this side (keeping the aspect); 0 = full size
         bool preview = false; // trade invisible detail for speed (thumbnails, scrubbing)
     };
@@ -70,7 +70,7 @@ public:
     // Positions the decoder so that nextFrame() returns the frame containing `time`.
     void seek(MediaTime time);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

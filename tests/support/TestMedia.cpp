@@ -19,8 +19,7 @@ namespace vexa::test {
 namespace {
 
 void check(int result, const std::string& what) {
-    if (result >= 0)
-        return;
+    if (result >= 0) return;
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(result, text, sizeof text);
     throw std::runtime_error("Test movie: " + what + ": " + text);
@@ -37,8 +36,7 @@ struct PacketFree {
 };
 struct OutputFree {
     void operator()(AVFormatContext* c) const {
-        if (c->pb)
-            avio_closep(&c->pb);
+        if (c->pb) avio_closep(&c->pb);
         avformat_free_context(c);
     }
 };
@@ -56,12 +54,10 @@ struct Encoder {
         Packet packet(av_packet_alloc());
         for (;;) {
             const int result = avcodec_receive_packet(codec.get(), packet.get());
-            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
-                return;
+            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
             check(result, "encoding");
             // Without a duration the muxer ends the track at the last frame's start.
-            if (packet->duration == 0 && codec->codec_type == AVMEDIA_TYPE_VIDEO)
-                packet->duration = 1;
+            if (packet->duration == 0 && codec->codec_type == AVMEDIA_TYPE_VIDEO) packet->duration = 1;
             av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             check(av_interleaved_write_frame(output, packet.get()), "writing");
@@ -92,14 +88,14 @@ void drawPicture(AVFrame& frame, int index, bool detailed) {
         for (int y = 0; y < h / 2; ++y) {
             uint8_t* row = frame.data[plane] + static_cast<ptrdiff_t>(y) * frame.linesize[plane];
             for (int x = 0; x < w / 2; ++x)
-                row[x] = (detailed && x >= w / 4) ? static_cast<uint8_t>(96 + noise(x + index, y + plane) / 4) : 128;
+                row[x] = (detailed && x >= w / 4) ? static_cast<uint8_t>(96 + noise(x + index, y + plane) / 4)
+                                                  : 128;
         }
 }
 
 Encoder addVideo(AVFormatContext* output, const TestMovie& movie) {
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-    if (!codec)
-        throw std::runtime_error("Test movie: libx264 is not available");
+    if (!codec) throw std::runtime_error("Test movie: libx264 is not available");
     Encoder encoder{Codec(avcodec_alloc_context3(codec)), avformat_new_stream(output, nullptr)};
     AVCodecContext& c = *encoder.codec;
     c.width = movie.width;
@@ -113,8 +109,7 @@ Encoder addVideo(AVFormatContext* output, const TestMovie& movie) {
     c.colorspace = AVCOL_SPC_BT709;
     c.color_primaries = AVCOL_PRI_BT709;
     c.color_trc = AVCOL_TRC_BT709;
-    if (output->oformat->flags & AVFMT_GLOBALHEADER)
-        c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (output->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(c.priv_data, "preset", "veryfast", 0);
     av_opt_set(c.priv_data, "crf", std::to_string(movie.crf).c_str(), 0);
     // Fixed GOPs: key frames exactly every keyframeInterval frames.
@@ -125,8 +120,7 @@ Encoder addVideo(AVFormatContext* output, const TestMovie& movie) {
     if (movie.rotationDegrees % 360 != 0) {
         auto* matrix = reinterpret_cast<int32_t*>(
             av_stream_new_side_data(encoder.stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
-        if (!matrix)
-            throw std::bad_alloc();
+        if (!matrix) throw std::bad_alloc();
         // With this sign the track header holds (0, 1, −1, 0) for 90: a clockwise
         // quarter turn, as phones write for portrait recordings.
         av_display_rotation_set(matrix, movie.rotationDegrees);
@@ -143,8 +137,7 @@ Encoder addAudio(AVFormatContext* output, const TestMovie& movie) {
     av_channel_layout_default(&c.ch_layout, movie.audioChannels);
     c.bit_rate = 128000;
     c.time_base = AVRational{1, movie.audioSampleRate};
-    if (output->oformat->flags & AVFMT_GLOBALHEADER)
-        c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (output->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     check(avcodec_open2(&c, codec, nullptr), "opening the AAC encoder");
     check(avcodec_parameters_from_context(encoder.stream->codecpar, &c), "audio parameters");
     encoder.stream->time_base = c.time_base;
@@ -160,14 +153,11 @@ void writeTestMovie(const std::filesystem::path& file, const TestMovie& movie) {
     std::unique_ptr<AVFormatContext, OutputFree> output(raw);
     Encoder video = addVideo(output.get(), movie);
     std::optional<Encoder> audio;
-    if (movie.audio)
-        audio = addAudio(output.get(), movie);
-    if (movie.creationTime)
-        av_dict_set(&output->metadata, "creation_time", movie.creationTime->c_str(), 0);
+    if (movie.audio) audio = addAudio(output.get(), movie);
+    if (movie.creationTime) av_dict_set(&output->metadata, "creation_time", movie.creationTime->c_str(), 0);
     check(avio_open(&output->pb, file.c_str(), AVIO_FLAG_WRITE), "opening " + file.string());
     AVDictionary* options = nullptr;
-    if (movie.fastStart)
-        av_dict_set(&options, "movflags", "+faststart", 0);
+    if (movie.fastStart) av_dict_set(&options, "movflags", "+faststart", 0);
     const int header = avformat_write_header(output.get(), &options);
     av_dict_free(&options);
     check(header, "writing the header");
@@ -192,11 +182,13 @@ void writeTestMovie(const std::filesystem::path& file, const TestMovie& movie) {
 
     for (int index = 0; index < movie.frameCount; ++index) {
         // Sound up to the end of this frame first, so the muxer interleaves in time order.
-        const int64_t soundUntil = std::min(soundSamples, (index + 1) * movie.frameDuration.value *
-                                                              movie.audioSampleRate / movie.frameDuration.timescale);
+        const int64_t soundUntil =
+            std::min(soundSamples, (index + 1) * movie.frameDuration.value * movie.audioSampleRate /
+                                       movie.frameDuration.timescale);
         while (audio && soundWritten < soundUntil) {
             check(av_frame_make_writable(sound.get()), "sound");
-            sound->nb_samples = static_cast<int>(std::min<int64_t>((*audio).codec->frame_size, soundSamples - soundWritten));
+            sound->nb_samples =
+                static_cast<int>(std::min<int64_t>((*audio).codec->frame_size, soundSamples - soundWritten));
             for (int ch = 0; ch < movie.audioChannels; ++ch) {
                 auto* samples = reinterpret_cast<float*>(sound->data[ch]);
                 for (int i = 0; i < sound->nb_samples; ++i)
@@ -214,14 +206,12 @@ void writeTestMovie(const std::filesystem::path& file, const TestMovie& movie) {
         video.send(output.get(), picture.get());
     }
     video.send(output.get(), nullptr);
-    if (audio)
-        (*audio).send(output.get(), nullptr);
+    if (audio) (*audio).send(output.get(), nullptr);
     check(av_write_trailer(output.get()), "writing the trailer");
 }
 
 int frameIndexInImage(const image::Image& picture) {
-    if (picture.width() < 8 || picture.height() < 2 * indexBits)
-        return -1;
+    if (picture.width() < 8 || picture.height() < 2 * indexBits) return -1;
     int index = 0;
     for (int band = 0; band < indexBits; ++band) {
         const int y = (2 * band + 1) * picture.height() / (2 * indexBits);

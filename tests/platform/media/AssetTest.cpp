@@ -1,12 +1,11 @@
 #include "platform/media/Asset.h"
-#include "platform/media/MediaError.h"
 
+#include "platform/media/MediaError.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace vexa::media {
 
@@ -31,7 +30,8 @@ std::string wavBytes(int sampleRate, int sampleCount) {
     };
     const uint32_t dataSize = static_cast<uint32_t>(sampleCount) * 2;
     return "RIFF" + le(36 + dataSize, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(sampleRate, 4) +
-           le(sampleRate * 2, 4) + le(2, 2) + le(16, 2) + "data" + le(dataSize, 4) + std::string(dataSize, '\0');
+           le(sampleRate * 2, 4) + le(2, 2) + le(16, 2) + "data" + le(dataSize, 4) +
+           std::string(dataSize, '\0');
 }
 
 } // namespace
@@ -128,8 +128,7 @@ TEST(Asset, DamagedAndForeignFilesFailNamingTheFile) {
     // Every sample-table count claims four billion entries.
     for (const char* box : {"stsz", "stco", "stts", "stsc"})
         for (size_t at = inflated.find(box); at != std::string::npos; at = inflated.find(box, at + 4))
-            if (at + 16 <= inflated.size())
-                inflated.replace(at + 8, 4, "\xff\xff\xff\xf0", 4);
+            if (at + 16 <= inflated.size()) inflated.replace(at + 8, 4, "\xff\xff\xff\xf0", 4);
     const std::pair<const char*, std::string> cases[] = {
         {"empty.mp4", ""},
         {"garbage.mp4", std::string(4096, '\x5a')},

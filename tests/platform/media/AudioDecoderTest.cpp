@@ -1,13 +1,12 @@
 #include "platform/media/AudioDecoder.h"
-#include "platform/media/MediaError.h"
 
+#include "platform/media/MediaError.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <numbers>
 
 namespace vexa::media {
@@ -53,7 +52,8 @@ TEST(AudioDecoder, DecodesTheWholeTrackAtTheChosenFormat) {
     for (const Case& c : {Case{{48000, 2}, 96000}, Case{{44100, 1}, 88200}, Case{{22050, 6}, 44100}}) {
         SCOPED_TRACE(c.format.sampleRate);
         std::vector<double> reported;
-        const auto pcm = AudioDecoder::decodeAll(file, 0, c.format, {}, [&](double f) { reported.push_back(f); });
+        const auto pcm =
+            AudioDecoder::decodeAll(file, 0, c.format, {}, [&](double f) { reported.push_back(f); });
         ASSERT_TRUE(pcm);
         const int ch = c.format.channelCount;
         EXPECT_EQ(pcm->size(), c.frames * ch);
@@ -94,8 +94,7 @@ TEST(AudioDecoder, CancelsOnRequest) {
     const auto file = makeToneMovie(folder);
     std::stop_source stop;
     const auto cancelled = AudioDecoder::decodeAll(file, 0, {}, stop.get_token(), [&](double fraction) {
-        if (fraction > 0.2)
-            stop.request_stop();
+        if (fraction > 0.2) stop.request_stop();
     });
     EXPECT_FALSE(cancelled);
 }

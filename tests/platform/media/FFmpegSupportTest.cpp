@@ -1,7 +1,6 @@
 #include "platform/media/FFmpegSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 namespace vexa::media {

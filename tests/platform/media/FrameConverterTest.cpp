@@ -1,10 +1,10 @@
 #include "platform/media/FrameConverter.h"
-#include "platform/media/FFmpegSupport.h"
 
-#include <gtest/gtest.h>
+#include "platform/media/FFmpegSupport.h"
 
 #include <array>
 #include <cstring>
+#include <gtest/gtest.h>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -28,7 +28,8 @@ ffmpeg::FramePtr solidFrame(AVPixelFormat format, int width, int height, std::ar
         for (int plane = 0; plane < 3; ++plane) {
             const int rows = plane ? (height + 1) / 2 : height;
             for (int y = 0; y < rows; ++y)
-                std::memset(frame->data[plane] + y * frame->linesize[plane], components[plane], frame->linesize[plane]);
+                std::memset(frame->data[plane] + y * frame->linesize[plane], components[plane],
+                            frame->linesize[plane]);
         }
     }
     return frame;

@@ -1,12 +1,11 @@
 #include "platform/media/FrameGrabber.h"
-#include "platform/media/MediaError.h"
 
+#include "platform/media/MediaError.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace vexa::media {
 
@@ -55,7 +54,8 @@ TEST(FrameGrabber, TurnsPicturesUprightAndBoundsTheirSize) {
     test::TemporaryFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rotation);
-        FrameGrabber grabber(makeMovie(folder, c.rotation), {.maxPixelSide = 80, .accuracy = SeekAccuracy::exact});
+        FrameGrabber grabber(makeMovie(folder, c.rotation),
+                             {.maxPixelSide = 80, .accuracy = SeekAccuracy::exact});
         EXPECT_EQ(grabber.width(), c.width);
         EXPECT_EQ(grabber.height(), c.height);
         const auto grab = grabber.imageAt(MediaTime(1, 25));

@@ -1,13 +1,12 @@
 #include "platform/media/VideoDecoder.h"
-#include "platform/media/MediaError.h"
 
+#include "platform/media/MediaError.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <numeric>
 #include <random>
 
@@ -70,7 +69,8 @@ TEST(VideoDecoder, SeeksToTheFrameContainingTheTime) {
         const MediaTime tick(1, 1000000);
         for (int i : order) {
             // The start, the middle and the last instant of frame i.
-            for (MediaTime t : {fd * i, fd * i + MediaTime(fd.value, fd.timescale * 2), fd * (i + 1) - tick}) {
+            for (MediaTime t :
+                 {fd * i, fd * i + MediaTime(fd.value, fd.timescale * 2), fd * (i + 1) - tick}) {
                 const auto frame = decoder.frameAt(t);
                 ASSERT_TRUE(frame) << t.description();
                 ASSERT_EQ(test::frameIndexInImage(*frame->image), i) << t.description();
@@ -168,7 +168,8 @@ TEST(VideoDecoder, DamagedInputEndsCleanly) {
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
 
     // Cut short after the header: the frames that arrived decode, then the end.
-    std::ofstream(folder / "cut.mp4", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() * 6 / 10));
+    std::ofstream(folder / "cut.mp4", std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size() * 6 / 10));
     VideoDecoder cut(folder / "cut.mp4");
     int count = 0;
     std::optional<MediaTime> last;
@@ -187,7 +188,8 @@ TEST(VideoDecoder, DamagedInputEndsCleanly) {
     std::mt19937 random(3);
     for (size_t i = noisy.size() / 2; i < noisy.size(); i += 7)
         noisy[i] = static_cast<char>(random());
-    std::ofstream(folder / "noisy.mp4", std::ios::binary).write(noisy.data(), static_cast<std::streamsize>(noisy.size()));
+    std::ofstream(folder / "noisy.mp4", std::ios::binary)
+        .write(noisy.data(), static_cast<std::streamsize>(noisy.size()));
     VideoDecoder damaged(folder / "noisy.mp4");
     for (int i = 0; i < 40; i += 5)
         damaged.frameAt(MediaTime(i, 25));
