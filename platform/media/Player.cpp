@@ -491,11 +491,11 @@ private:
             const VideoComposition& video = *item_->item->videoComposition;
             int64_t index = nextIndex_;
             if (clockRunning_) {
-                // Behind the clock: skip to the frame after the one due now.
+                // Behind the clock: skip the frames whose time is over, keep the one due now.
                 const int64_t due = video.frameIndex(fromSeconds(clockSecondsLocked()));
-                if (index <= due) {
-                    statistics_.framesDropped += std::min(due + 1, item_->frameCount) - index;
-                    index = due + 1;
+                if (index < due) {
+                    statistics_.framesDropped += std::min(due, item_->frameCount) - index;
+                    index = due;
                 }
             }
             nextIndex_ = index + 1;
