@@ -27,7 +27,7 @@ struct CompositionRequest {
 // Turns a request into one frame of the render size (BGRA premultiplied). An instance
 // is driven from one thread at a time (its owner's render thread), so it may keep
 // per-instance state without locks; anything it shares across instances must be guarded.
-// Failures are exceptions; the owner reports them and goes on with the next frame.
+// Failures are exceptions: a player fails its item with the message, an export fails.
 class Compositor {
 public:
     virtual ~Compositor() = default;

@@ -18,8 +18,9 @@ namespace vexa::media {
 // time from a decoder cached per (file, track). Times that move forward reuse the
 // decoder's sequential decoding instead of seeking; a time inside the last decoded
 // frame reuses that frame. Thread-safe: requests may come from several threads and out
-// of order (scrubbing); each cached decoder serves one request at a time, and a busy
-// one makes a second decoder for the same file rather than wait.
+// of order (scrubbing); each cached decoder serves one request at a time. A request
+// that would make a busy or distant decoder seek gets a decoder of its own (up to three
+// per file and track); beyond eight open decoders the least recently used idle ones close.
 class FrameSource {
 public:
     explicit FrameSource(std::shared_ptr<const Composition> composition);
