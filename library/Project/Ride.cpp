@@ -1,15 +1,15 @@
 #include "Project/Ride.h"
 
+#include "Activity/Activity.h"
+#include "Project/VexaError.h"
+#include "Telemetry/CameraTelemetry.h"
+#include "Telemetry/GPXTrack.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <system_error>
-
-#include "Activity/Activity.h"
-#include "Project/VexaError.h"
-#include "Telemetry/CameraTelemetry.h"
-#include "Telemetry/GPXTrack.h"
 
 namespace vexa {
 namespace {
@@ -35,12 +35,14 @@ double usableFrameRate(double nominal) {
     return std::isfinite(widened) && widened > 0 ? widened : defaultFrameRate;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Places a GPX track on the video by the file's creation date, falling back to
 // the track's own first instant.
-Telemetry gpxTelemetry(const std::filesystem::path& gpx, const std::optional<Date>& creationDate, double duration,
-                       double offset) {
+Telemetry gpxTelemetry(const std::filesystem::path& gpx, const std::optional<Date>& creationDate,
+                       double duration, double offset) {
     const std::vector<GPXPoint> points = GPX::parseFile(gpx);
     std::optional<Date> zero = creationDate;
     if (!zero && !points.empty()) zero = points.front().date;
@@ -51,25 +53,20 @@ Telemetry gpxTelemetry(const std::filesystem::path& gpx, const std::optional<Dat
 } // namespace
 
 Ride::Ride(Fields fields)
-    : id_(UUID::random()),
-      name_(std::move(fields.name)),
-      chapters_(std::move(fields.chapters)),
-      naturalSize_(fields.naturalSize),
-      preferredTransform_(fields.preferredTransform),
-      frameRate_(fields.frameRate),
-      creationDate_(fields.creationDate),
-      telemetry_(std::move(fields.telemetry)),
-      gpxURL_(std::move(fields.gpxURL)),
-      gpxOffset_(fields.gpxOffset),
-      extras_(std::move(fields.extras)) {
-    for (const Chapter& chapter : chapters_) duration_ += chapter.duration;
+    : id_(UUID::random()), name_(std::move(fields.name)), chapters_(std::move(fields.chapters)),
+      naturalSize_(fields.naturalSize), preferredTransform_(fields.preferredTransform),
+      frameRate_(fields.frameRate), creationDate_(fields.creationDate),
+      telemetry_(std::move(fields.telemetry)), gpxURL_(std::move(fields.gpxURL)),
+      gpxOffset_(fields.gpxOffset), extras_(std::move(fields.extras)) {
+    for (const Chapter& chapter : chapters_)
+        duration_ += chapter.duration;
     displaySize_ = boundingSize(naturalSize_, preferredTransform_);
     series_ = std::make_shared<const TelemetrySeries>(telemetry_, duration_);
 }
 
 Ride::Fields Ride::fields() const {
-    return Fields{name_,         chapters_, naturalSize_, preferredTransform_, frameRate_,
-                  creationDate_, telemetry_, gpxURL_,     gpxOffset_,          extras_};
+    return Fields{name_,         chapters_,  naturalSize_, preferredTransform_, frameRate_,
+                  creationDate_, telemetry_, gpxURL_,      gpxOffset_,          extras_};
 }
 
 std::shared_ptr<const Ride> Ride::load(const std::vector<std::filesystem::path>& urls,
@@ -89,7 +86,8 @@ std::shared_ptr<const Ride> Ride::load(const std::vector<std::filesystem::path>&
         const double duration = std::max(0.0, video->timeRange.duration.seconds());
 
         if (fields.chapters.empty()) {
-            fields.naturalSize = {static_cast<double>(video->naturalWidth), static_cast<double>(video->naturalHeight)};
+            fields.naturalSize = {static_cast<double>(video->naturalWidth),
+                                  static_cast<double>(video->naturalHeight)};
             fields.preferredTransform = video->preferredTransform;
             fields.frameRate = usableFrameRate(video->nominalFrameRate);
             fields.creationDate = asset->creationDate();
@@ -100,7 +98,8 @@ std::shared_ptr<const Ride> Ride::load(const std::vector<std::filesystem::path>&
         if (!gpx) {
             // A chapter whose telemetry cannot be read still plays; it adds no data.
             try {
-                if (auto telemetry = CameraTelemetry::extract(url, start)) fields.telemetry.append(*telemetry);
+                if (auto telemetry = CameraTelemetry::extract(url, start))
+                    fields.telemetry.append(*telemetry);
             } catch (const std::exception&) {
             }
         }
@@ -121,7 +120,8 @@ std::shared_ptr<const Ride> Ride::load(const std::vector<std::filesystem::path>&
 
 std::vector<std::filesystem::path> Ride::goproChapters(const std::filesystem::path& url) {
     const std::string base = url.stem().string();
-    const bool chapterName = base.size() == 8 && (base.starts_with("GX") || base.starts_with("GH") || base.starts_with("GP")) &&
+    const bool chapterName = base.size() == 8 &&
+                             (base.starts_with("GX") || base.starts_with("GH") || base.starts_with("GP")) &&
                              std::all_of(base.begin() + 2, base.end(), isDigit);
     if (!chapterName) return {url};
 
@@ -173,8 +173,8 @@ std::shared_ptr<const Ride> Ride::withGPS(const Activity& activity, double offse
         if (!std::isfinite(lat) || !std::isfinite(lon)) continue;
         const double t = activity.times[i] - offset;
         if (!(t >= -margin && t <= duration_ + margin)) continue;
-        telemetry.gps.push_back(GPSPoint{t, lat, lon, finiteAt(altitude, i).value_or(0), finiteAt(speed, i), 3,
-                                         std::nullopt});
+        telemetry.gps.push_back(
+            GPSPoint{t, lat, lon, finiteAt(altitude, i).value_or(0), finiteAt(speed, i), 3, std::nullopt});
     }
     telemetry.source = Telemetry::Source::activity;
     telemetry.utcAtZero = activity.start + std::chrono::duration<double>(offset);
@@ -185,15 +185,19 @@ std::shared_ptr<const Ride> Ride::withGPS(const Activity& activity, double offse
 
 std::vector<std::filesystem::path> Ride::urls() const {
     std::vector<std::filesystem::path> result;
-    for (const Chapter& chapter : chapters_) result.push_back(chapter.url);
+    for (const Chapter& chapter : chapters_)
+        result.push_back(chapter.url);
     return result;
 }
 
 bool Ride::hasAudio() const {
-    return std::any_of(chapters_.begin(), chapters_.end(), [](const Chapter& c) { return c.audioTrack.has_value(); });
+    return std::any_of(chapters_.begin(), chapters_.end(),
+                       [](const Chapter& c) { return c.audioTrack.has_value(); });
 }
 
-std::optional<Date> Ride::startDate() const { return telemetry_.utcAtZero ? telemetry_.utcAtZero : creationDate_; }
+std::optional<Date> Ride::startDate() const {
+    return telemetry_.utcAtZero ? telemetry_.utcAtZero : creationDate_;
+}
 
 int Ride::orientation() const {
     const media::AffineTransform& t = preferredTransform_;

@@ -1,5 +1,12 @@
 #pragma once
 
+#include "Project/UUID.h"
+#include "Telemetry/Telemetry.h"
+#include "Telemetry/TelemetrySeries.h"
+#include "Widgets/RideExtras.h"
+#include "platform/media/AffineTransform.h"
+#include "platform/media/Asset.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -7,13 +14,6 @@
 #include <stop_token>
 #include <string>
 #include <vector>
-
-#include "Project/UUID.h"
-#include "Telemetry/Telemetry.h"
-#include "Telemetry/TelemetrySeries.h"
-#include "Widgets/RideExtras.h"
-#include "platform/media/AffineTransform.h"
-#include "platform/media/Asset.h"
 
 namespace vexa {
 
@@ -24,7 +24,7 @@ class Activity;
 // ride and its 10 Hz series. Immutable; changed rides are new objects, shared
 // as std::shared_ptr<const Ride>.
 class Ride {
-public:
+  public:
     struct Chapter {
         std::filesystem::path url;
         std::shared_ptr<const media::Asset> asset;
@@ -102,7 +102,7 @@ public:
     // Library use only: derives id, duration, display size and series.
     explicit Ride(Fields fields);
 
-private:
+  private:
     UUID id_;
     std::string name_;
     std::vector<Chapter> chapters_;

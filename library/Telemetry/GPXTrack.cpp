@@ -1,13 +1,13 @@
 #include "Telemetry/GPXTrack.h"
 
-#include <algorithm>
-#include <cctype>
-#include <string>
-
 #include "Project/VexaError.h"
 #include "platform/format/DecimalNumber.h"
 #include "platform/format/InternetDate.h"
 #include "platform/format/XmlReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
 
 namespace vexa::GPX {
 namespace {
@@ -27,15 +27,14 @@ bool endsInSpeed(std::string_view name) {
     constexpr std::string_view suffix = "speed";
     if (name.size() < suffix.size()) return false;
     auto tail = name.substr(name.size() - suffix.size());
-    return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
+    return std::equal(tail.begin(), tail.end(), suffix.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 // Collects track points from parser events. Names are matched as written:
 // "trkpt", "ele" and "time" without a prefix; any element ending in "speed".
 class TrackHandler : public format::XmlReader::Handler {
-public:
+  public:
     std::vector<GPXPoint> points;
 
     void startElement(const format::XmlReader::Element& element) override {
@@ -69,14 +68,15 @@ public:
                 current_->speed = format::parseDecimal(value);
             } else if (name == "trkpt") {
                 if (current_->date)
-                    points.push_back({*current_->date, current_->lat, current_->lon, current_->ele, current_->speed});
+                    points.push_back(
+                        {*current_->date, current_->lat, current_->lon, current_->ele, current_->speed});
                 current_.reset();
             }
         }
         clearText();
     }
 
-private:
+  private:
     struct Open {
         double lat = 0;
         double lon = 0;
@@ -95,8 +95,7 @@ private:
     bool overlong_ = false;
 };
 
-template <typename Parse>
-std::vector<GPXPoint> readPoints(Parse&& parse) {
+template <typename Parse> std::vector<GPXPoint> readPoints(Parse&& parse) {
     TrackHandler handler;
     try {
         parse(handler);
@@ -108,7 +107,9 @@ std::vector<GPXPoint> readPoints(Parse&& parse) {
     return std::move(handler.points);
 }
 
-double secondsBetween(Date from, Date to) { return (to - from).count(); }
+double secondsBetween(Date from, Date to) {
+    return (to - from).count();
+}
 
 constexpr double halfHour = 1800;
 constexpr int maxHalfHours = 28;
@@ -143,7 +144,8 @@ std::vector<GPXPoint> parse(std::string_view data) {
 
 Telemetry telemetry(const std::vector<GPXPoint>& points, Date zeroDate, double duration, double offset,
                     bool autoTimezoneFix) {
-    const double o = autoTimezoneFix && !points.empty() ? placementOffset(points, zeroDate, duration, offset) : offset;
+    const double o =
+        autoTimezoneFix && !points.empty() ? placementOffset(points, zeroDate, duration, offset) : offset;
     Telemetry result;
     result.gps.reserve(points.size());
     for (const GPXPoint& p : points)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Telemetry/Telemetry.h"
+
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include "Telemetry/Telemetry.h"
 
 namespace vexa {
 

@@ -1,9 +1,9 @@
 #include "Telemetry/TelemetrySeries.h"
 
+#include "Telemetry/Geo.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "Telemetry/Geo.h"
 
 namespace vexa {
 namespace {
@@ -21,8 +21,8 @@ constexpr size_t speedSpan = 10; // samples either side for derived speed and he
 bool plausible(const GPSPoint& p) {
     // Times are checked too: a NaN time would break the ordering everything
     // below relies on.
-    return std::isfinite(p.time) && std::isfinite(p.lat) && std::isfinite(p.lon) && !(p.lat == 0 && p.lon == 0) &&
-           (!p.fix || *p.fix >= 2) && (!p.dop || !(*p.dop > maxDop)) &&
+    return std::isfinite(p.time) && std::isfinite(p.lat) && std::isfinite(p.lon) &&
+           !(p.lat == 0 && p.lon == 0) && (!p.fix || *p.fix >= 2) && (!p.dop || !(*p.dop > maxDop)) &&
            (!p.speed || (std::isfinite(*p.speed) && *p.speed <= maxPlausibleSpeed));
 }
 
@@ -40,9 +40,13 @@ double runBreakFor(const std::vector<GPSPoint>& sorted, size_t count) {
     return runBreak * std::max(1.0, *middle);
 }
 
-double distanceBetween(const GPSPoint& a, const GPSPoint& b) { return Geo::distance(a.lat, a.lon, b.lat, b.lon); }
+double distanceBetween(const GPSPoint& a, const GPSPoint& b) {
+    return Geo::distance(a.lat, a.lon, b.lat, b.lon);
+}
 
-double lerp(double a, double b, double w) { return a + (b - a) * w; }
+double lerp(double a, double b, double w) {
+    return a + (b - a) * w;
+}
 
 } // namespace
 
@@ -52,7 +56,8 @@ std::vector<GPSPoint> TelemetrySeries::clean(const std::vector<GPSPoint>& points
     std::copy_if(points.begin(), points.end(), std::back_inserter(kept), plausible);
     // Camera fixes arrive in order; only sort when they do not.
     auto earlier = [](const GPSPoint& a, const GPSPoint& b) { return a.time < b.time; };
-    if (!std::is_sorted(kept.begin(), kept.end(), earlier)) std::stable_sort(kept.begin(), kept.end(), earlier);
+    if (!std::is_sorted(kept.begin(), kept.end(), earlier))
+        std::stable_sort(kept.begin(), kept.end(), earlier);
 
     // Jumps and short runs are dropped in place: one copy of a long ride is enough.
     size_t accepted = 0;
@@ -88,7 +93,8 @@ std::vector<double> TelemetrySeries::movingAverage(const std::vector<double>& va
     const size_t h = static_cast<size_t>(window / 2);
     const size_t n = values.size();
     std::vector<double> prefix(n + 1, 0);
-    for (size_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + values[i];
+    for (size_t i = 0; i < n; ++i)
+        prefix[i + 1] = prefix[i] + values[i];
     std::vector<double> result(n);
     for (size_t i = 0; i < n; ++i) {
         size_t lo = i >= h ? i - h : 0;
@@ -101,13 +107,15 @@ std::vector<double> TelemetrySeries::movingAverage(const std::vector<double>& va
 TelemetrySeries::TelemetrySeries(const Telemetry& telemetry, double duration)
     : duration_(std::isfinite(duration) && duration > 0 ? std::min(duration, maxDuration) : 0) {
     const size_t n = static_cast<size_t>(std::ceil(duration_ * rate)) + 1;
-    for (auto* list : {&lat_, &lon_, &alt_, &speed_, &distance_, &movingTime_}) list->assign(n, 0);
+    for (auto* list : {&lat_, &lon_, &alt_, &speed_, &distance_, &movingTime_})
+        list->assign(n, 0);
     hasFix_.assign(n, false);
 
     const std::vector<GPSPoint> points = clean(telemetry.gps);
     if (points.size() < 2) return;
 
-    const bool ownSpeeds = std::all_of(points.begin(), points.end(), [](const GPSPoint& p) { return p.speed.has_value(); });
+    const bool ownSpeeds =
+        std::all_of(points.begin(), points.end(), [](const GPSPoint& p) { return p.speed.has_value(); });
     interpolate(points, ownSpeeds);
     if (!ownSpeeds) speedsFromPositions();
     speed_ = movingAverage(speed_, ownSpeeds ? ownSpeedWindow : derivedSpeedWindow);
@@ -124,7 +132,8 @@ void TelemetrySeries::interpolate(const std::vector<GPSPoint>& points, bool ownS
     size_t i = 0;
     for (size_t k = 0; k < count(); ++k) {
         const double t = static_cast<double>(k) / rate;
-        while (i + 2 < points.size() && !(points[i + 1].time > t)) ++i;
+        while (i + 2 < points.size() && !(points[i + 1].time > t))
+            ++i;
         const GPSPoint& a = points[i];
         const GPSPoint& b = points[i + 1];
         const double w = t <= a.time ? 0 : t >= b.time ? 1 : (t - a.time) / (b.time - a.time);
@@ -133,7 +142,8 @@ void TelemetrySeries::interpolate(const std::vector<GPSPoint>& points, bool ownS
         alt_[k] = lerp(a.alt, b.alt, w);
         if (ownSpeeds) speed_[k] = lerp(*a.speed, *b.speed, w);
         const bool nearFix = std::abs(t - a.time) <= fixReach || std::abs(t - b.time) <= fixReach;
-        hasFix_[k] = t >= first - fixReach && t <= last + fixReach && (nearFix || b.time - a.time <= maxBridgedGap);
+        hasFix_[k] =
+            t >= first - fixReach && t <= last + fixReach && (nearFix || b.time - a.time <= maxBridgedGap);
     }
 }
 
@@ -143,7 +153,8 @@ void TelemetrySeries::speedsFromPositions() {
         const size_t a = k >= speedSpan ? k - speedSpan : 0;
         const size_t b = std::min(k + speedSpan, n - 1);
         if (a < b)
-            speed_[k] = Geo::distance(lat_[a], lon_[a], lat_[b], lon_[b]) / (static_cast<double>(b - a) / rate);
+            speed_[k] =
+                Geo::distance(lat_[a], lon_[a], lat_[b], lon_[b]) / (static_cast<double>(b - a) / rate);
     }
 }
 

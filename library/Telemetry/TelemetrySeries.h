@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Telemetry/Telemetry.h"
+
 #include <cstddef>
 #include <utility>
 #include <vector>
-
-#include "Telemetry/Telemetry.h"
 
 namespace vexa {
 
@@ -26,7 +26,7 @@ struct TelemetryState {
 // built and shared as std::shared_ptr<const TelemetrySeries>; the queries do
 // constant work and never allocate, because the renderer asks every frame.
 class TelemetrySeries {
-public:
+  public:
     static constexpr double rate = 10;
     // The longest ride a series covers; bounds memory against absurd durations
     // from damaged files.
@@ -61,7 +61,7 @@ public:
     // Centred mean over `window` values, shrinking at the ends.
     static std::vector<double> movingAverage(const std::vector<double>& values, int window);
 
-private:
+  private:
     void interpolate(const std::vector<GPSPoint>& points, bool ownSpeeds);
     void speedsFromPositions();
     void accumulate();

@@ -1,10 +1,10 @@
 #include "Telemetry/TimeFormat.h"
 
+#include "platform/format/DecimalNumber.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
-
-#include "platform/format/DecimalNumber.h"
 
 namespace vexa::TimeFormat {
 namespace {
@@ -50,7 +50,8 @@ std::optional<double> parse(std::string_view text) {
     }
     if (count == 0) return std::nullopt;
     double value = pieces[0];
-    for (size_t i = 1; i < count; ++i) value = value * 60 + pieces[i];
+    for (size_t i = 1; i < count; ++i)
+        value = value * 60 + pieces[i];
     return value;
 }
 

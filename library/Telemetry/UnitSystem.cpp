@@ -1,12 +1,13 @@
 #include "Telemetry/UnitSystem.h"
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace vexa {
 
-std::string_view rawValue(UnitSystem units) { return units == UnitSystem::imperial ? "imperial" : "metric"; }
+std::string_view rawValue(UnitSystem units) {
+    return units == UnitSystem::imperial ? "imperial" : "metric";
+}
 
 std::optional<UnitSystem> unitSystem(std::string_view raw) {
     for (UnitSystem units : allUnitSystems)
@@ -22,21 +23,34 @@ double distance(UnitSystem units, double metres) {
     return units == UnitSystem::imperial ? metres / 1609.344 : metres / 1000;
 }
 
-double elevation(UnitSystem units, double metres) { return units == UnitSystem::imperial ? metres * 3.28084 : metres; }
+double elevation(UnitSystem units, double metres) {
+    return units == UnitSystem::imperial ? metres * 3.28084 : metres;
+}
 
 double temperature(UnitSystem units, double celsius) {
     return units == UnitSystem::imperial ? celsius * 9 / 5 + 32 : celsius;
 }
 
-std::string_view speedUnit(UnitSystem units) { return units == UnitSystem::imperial ? "MPH" : "KM/H"; }
-std::string_view distanceUnit(UnitSystem units) { return units == UnitSystem::imperial ? "MI" : "KM"; }
-std::string_view elevationUnit(UnitSystem units) { return units == UnitSystem::imperial ? "FT" : "M"; }
-std::string_view temperatureUnit(UnitSystem units) { return units == UnitSystem::imperial ? "°F" : "°C"; }
+std::string_view speedUnit(UnitSystem units) {
+    return units == UnitSystem::imperial ? "MPH" : "KM/H";
+}
+std::string_view distanceUnit(UnitSystem units) {
+    return units == UnitSystem::imperial ? "MI" : "KM";
+}
+std::string_view elevationUnit(UnitSystem units) {
+    return units == UnitSystem::imperial ? "FT" : "M";
+}
+std::string_view temperatureUnit(UnitSystem units) {
+    return units == UnitSystem::imperial ? "°F" : "°C";
+}
 
-void to_json(nlohmann::json& json, UnitSystem units) { json = std::string(rawValue(units)); }
+void to_json(nlohmann::json& json, UnitSystem units) {
+    json = std::string(rawValue(units));
+}
 
 void from_json(const nlohmann::json& json, UnitSystem& units) {
-    if (!json.is_string()) throw nlohmann::json::type_error::create(302, "unit system is not a string", &json);
+    if (!json.is_string())
+        throw nlohmann::json::type_error::create(302, "unit system is not a string", &json);
     auto parsed = unitSystem(json.get_ref<const std::string&>());
     if (!parsed)
         throw nlohmann::json::other_error::create(

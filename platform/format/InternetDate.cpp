@@ -15,7 +15,9 @@ std::optional<int> digits(std::string_view text, size_t pos, size_t width) {
     return value;
 }
 
-bool at(std::string_view text, size_t pos, char c) { return pos < text.size() && text[pos] == c; }
+bool at(std::string_view text, size_t pos, char c) {
+    return pos < text.size() && text[pos] == c;
+}
 
 } // namespace
 

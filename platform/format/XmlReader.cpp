@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <expat.h>
 #include <fstream>
 #include <memory>
 #include <vector>
-
-#include <expat.h>
 
 namespace vexa::format {
 
@@ -22,7 +21,7 @@ struct ParserDeleter {
 
 // One parse: owns the expat parser and carries what the C callbacks need.
 class Session {
-public:
+  public:
     explicit Session(XmlReader::Handler& handler) : handler_(handler), parser_(XML_ParserCreate(nullptr)) {
         if (!parser_) {
             throw std::bad_alloc();
@@ -45,16 +44,16 @@ public:
         if (status == XML_STATUS_ERROR) {
             XML_Parser p = parser_.get();
             const char* text = XML_ErrorString(XML_GetErrorCode(p));
-            throw XmlError(text ? text : "unknown", XML_GetCurrentLineNumber(p), XML_GetCurrentColumnNumber(p));
+            throw XmlError(text ? text : "unknown", XML_GetCurrentLineNumber(p),
+                           XML_GetCurrentColumnNumber(p));
         }
     }
 
-private:
+  private:
     static Session& self(void* data) { return *static_cast<Session*>(data); }
 
     // Exceptions must not unwind through expat's C frames: keep and stop.
-    template <typename F>
-    void guarded(F&& body) {
+    template <typename F> void guarded(F&& body) {
         if (failure_) {
             return;
         }
@@ -82,7 +81,8 @@ private:
             s.attributes_.clear();
             for (const XML_Char** a = attributes; a[0] && a[1]; a += 2) {
                 std::string_view attributeName(a[0]);
-                s.attributes_.push_back({attributeName, XmlReader::localName(attributeName), std::string_view(a[1])});
+                s.attributes_.push_back(
+                    {attributeName, XmlReader::localName(attributeName), std::string_view(a[1])});
             }
             std::string_view elementName(name);
             s.handler_.startElement({elementName, XmlReader::localName(elementName), s.attributes_});
@@ -115,10 +115,8 @@ std::string positionText(unsigned long line, unsigned long column) {
 } // namespace
 
 XmlError::XmlError(std::string description, unsigned long line, unsigned long column)
-    : std::runtime_error(description + positionText(line, column)),
-      description_(std::move(description)),
-      line_(line),
-      column_(column) {}
+    : std::runtime_error(description + positionText(line, column)), description_(std::move(description)),
+      line_(line), column_(column) {}
 
 std::optional<std::string_view> XmlReader::Element::attribute(std::string_view attributeName) const {
     for (const Attribute& a : attributes) {

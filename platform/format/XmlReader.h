@@ -14,14 +14,14 @@ namespace vexa::format {
 // A document that is not well-formed XML, or one that declares entities.
 // what() is the parser's own description followed by the position.
 class XmlError : public std::runtime_error {
-public:
+  public:
     XmlError(std::string description, unsigned long line, unsigned long column);
 
     const std::string& description() const noexcept { return description_; }
     unsigned long line() const noexcept { return line_; }
     unsigned long column() const noexcept { return column_; }
 
-private:
+  private:
     std::string description_;
     unsigned long line_;
     unsigned long column_;
@@ -32,7 +32,7 @@ private:
 // can match either way. Entity declarations stop the parse with an XmlError and
 // external entities are never loaded, which keeps expansion attacks out.
 class XmlReader {
-public:
+  public:
     struct Attribute {
         std::string_view name;
         std::string_view localName;
@@ -52,7 +52,7 @@ public:
     // arrive in several pieces. An exception thrown here stops the parse and
     // comes out of parse() as it was thrown.
     class Handler {
-    public:
+      public:
         virtual ~Handler() = default;
         virtual void startElement(const Element& element) { (void)element; }
         virtual void characters(std::string_view text) { (void)text; }

@@ -1,14 +1,13 @@
 #include "Project/Ride.h"
 
-#include <fstream>
-
-#include <gtest/gtest.h>
-
 #include "Activity/Activity.h"
 #include "Project/VexaError.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
 
 using namespace vexa;
 using std::filesystem::path;
@@ -36,8 +35,8 @@ void writeGPX(const path& file, const std::vector<Date>& times) {
     std::ofstream out(file);
     out << "<?xml version=\"1.0\"?><gpx version=\"1.1\"><trk><trkseg>";
     for (size_t i = 0; i < times.size(); ++i)
-        out << "<trkpt lat=\"" << 47.3 + i * 1e-5 << "\" lon=\"8.5\"><ele>500</ele><time>" << isoTime(times[i])
-            << "</time></trkpt>";
+        out << "<trkpt lat=\"" << 47.3 + i * 1e-5 << "\" lon=\"8.5\"><ele>500</ele><time>"
+            << isoTime(times[i]) << "</time></trkpt>";
     out << "</trkseg></trk></gpx>";
 }
 
@@ -74,7 +73,8 @@ TEST(Ride, CameraChaptersJoinOnOneTimeline) {
     EXPECT_EQ(Ride::goproChapters(files[1]), files);
 
     std::vector<double> reported;
-    auto ride = Ride::load(files, std::nullopt, 0, std::nullopt, {}, [&](double f) { reported.push_back(f); });
+    auto ride =
+        Ride::load(files, std::nullopt, 0, std::nullopt, {}, [&](double f) { reported.push_back(f); });
     ASSERT_TRUE(ride);
     EXPECT_EQ(ride->name(), "GX010001");
     EXPECT_EQ(ride->urls(), files);
@@ -176,8 +176,11 @@ TEST(Ride, LoadFailures) {
     EXPECT_EQ(loadError({folder / "undated.mp4"}, folder / "empty.gpx").errorDescription(),
               "No GPS telemetry: cannot determine video start time to align GPX");
     std::ofstream(folder / "broken.gpx") << "<gpx><trk>";
-    EXPECT_TRUE(loadError({folder / "undated.mp4"}, folder / "broken.gpx").message().starts_with("GPX parse error: "));
-    EXPECT_THROW(Ride::load({folder / "undated.mp4"}, folder / "missing.gpx", 0, std::nullopt), std::runtime_error);
+    EXPECT_TRUE(loadError({folder / "undated.mp4"}, folder / "broken.gpx")
+                    .message()
+                    .starts_with("GPX parse error: "));
+    EXPECT_THROW(Ride::load({folder / "undated.mp4"}, folder / "missing.gpx", 0, std::nullopt),
+                 std::runtime_error);
 }
 
 TEST(Ride, GPXReplacesCameraTelemetryAndIsPlacedByHalfHours) {
@@ -189,7 +192,8 @@ TEST(Ride, GPXReplacesCameraTelemetryAndIsPlacedByHalfHours) {
     const auto files = test::writeCameraClip(folder.path(), options); // created 10:00 UTC
     // Logged two hours off: 12:00 to 12:10.
     std::vector<Date> times;
-    for (int s = 0; s <= 600; s += 2) times.push_back(utc(12) + std::chrono::seconds(s));
+    for (int s = 0; s <= 600; s += 2)
+        times.push_back(utc(12) + std::chrono::seconds(s));
     writeGPX(folder / "track.gpx", times);
 
     auto ride = Ride::load(files, folder / "track.gpx", 0, "Morning");
@@ -228,7 +232,8 @@ TEST(Ride, GoproChapterDiscovery) {
         touch(name);
     auto list = [&](std::initializer_list<const char*> names) {
         std::vector<path> result;
-        for (const char* n : names) result.push_back(folder / n);
+        for (const char* n : names)
+            result.push_back(folder / n);
         return result;
     };
     struct Case {
@@ -245,7 +250,8 @@ TEST(Ride, GoproChapterDiscovery) {
         {"GX0101234.MP4", list({"GX0101234.MP4"})},
         {"IMG_0001.MOV", list({"IMG_0001.MOV"})},
     };
-    for (const Case& c : cases) EXPECT_EQ(Ride::goproChapters(folder / c.given), c.expected) << c.given;
+    for (const Case& c : cases)
+        EXPECT_EQ(Ride::goproChapters(folder / c.given), c.expected) << c.given;
 }
 
 TEST(Ride, CopiesGetNewIdentityAndSeries) {

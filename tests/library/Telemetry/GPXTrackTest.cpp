@@ -1,19 +1,20 @@
 #include "Telemetry/GPXTrack.h"
 
-#include <fstream>
-#include <sstream>
-
-#include <gtest/gtest.h>
-
 #include "Project/VexaError.h"
 #include "platform/format/InternetDate.h"
 #include "support/Fixtures.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
 
 using namespace vexa;
 
 namespace {
 
-Date utc(const char* text) { return *format::parseInternetDate(text); }
+Date utc(const char* text) {
+    return *format::parseInternetDate(text);
+}
 
 std::string document(const std::string& points) {
     return "<?xml version=\"1.0\"?><gpx><trk><trkseg>" + points + "</trkseg></trk></gpx>";
@@ -26,7 +27,8 @@ std::string trkpt(const std::string& attributes, const std::string& body) {
 // A track with one point at each of the given times.
 std::vector<GPXPoint> pointsAt(std::initializer_list<const char*> times) {
     std::vector<GPXPoint> points;
-    for (const char* t : times) points.push_back(GPXPoint{utc(t), 46, 7, 0, std::nullopt});
+    for (const char* t : times)
+        points.push_back(GPXPoint{utc(t), 46, 7, 0, std::nullopt});
     return points;
 }
 
@@ -63,9 +65,11 @@ TEST(GPXTrack, PointFieldsAsRead) {
     };
     const Date t = utc("2020-01-01T10:00:00Z");
     const Case cases[] = {
-        {trkpt(R"(lat="1.5" lon="2.5")", "<ele> 12.5\n</ele>" + time + "<speed>3</speed>"), GPXPoint{t, 1.5, 2.5, 12.5, 3}},
+        {trkpt(R"(lat="1.5" lon="2.5")", "<ele> 12.5\n</ele>" + time + "<speed>3</speed>"),
+         GPXPoint{t, 1.5, 2.5, 12.5, 3}},
         {trkpt(R"(lat="1" lon="2")", time), GPXPoint{t, 1, 2, 0, std::nullopt}},
-        {trkpt(R"(lat="1" lon="2")", "<ele>high</ele>" + time + "<speed>fast</speed>"), GPXPoint{t, 1, 2, 0, std::nullopt}},
+        {trkpt(R"(lat="1" lon="2")", "<ele>high</ele>" + time + "<speed>fast</speed>"),
+         GPXPoint{t, 1, 2, 0, std::nullopt}},
         {trkpt(R"(lat="1" lon="2")", time + "<extensions><ns3:WindSpeed>4.5</ns3:WindSpeed></extensions>"),
          GPXPoint{t, 1, 2, 0, 4.5}},
         {trkpt(R"(lat="1" lon="2")", time + "<gpxtpx:Speed>6</gpxtpx:Speed>"), GPXPoint{t, 1, 2, 0, 6}},

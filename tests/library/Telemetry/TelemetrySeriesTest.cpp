@@ -1,13 +1,12 @@
 #include "Telemetry/TelemetrySeries.h"
 
-#include <cmath>
-#include <limits>
-
-#include <gtest/gtest.h>
-
 #include "Telemetry/GPXTrack.h"
 #include "Telemetry/Geo.h"
 #include "support/Fixtures.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
 
 using namespace vexa;
 
@@ -37,7 +36,8 @@ Telemetry withGPS(std::vector<GPSPoint> points) {
 
 std::vector<double> times(const std::vector<GPSPoint>& points) {
     std::vector<double> result;
-    for (const auto& p : points) result.push_back(p.time);
+    for (const auto& p : points)
+        result.push_back(p.time);
     return result;
 }
 
@@ -62,8 +62,10 @@ TEST(TelemetrySeries, UnusableGPSGivesAnInvalidAllZeroSeries) {
         TelemetrySeries series(withGPS(points), 10);
         EXPECT_FALSE(series.isValid());
         EXPECT_EQ(series.maxSpeed(), 0);
-        for (double t : {0.0, 1.0, 5.55, 100.0}) EXPECT_EQ(series.state(t), TelemetryState{});
-        for (bool fix : series.hasFix()) EXPECT_FALSE(fix);
+        for (double t : {0.0, 1.0, 5.55, 100.0})
+            EXPECT_EQ(series.state(t), TelemetryState{});
+        for (bool fix : series.hasFix())
+            EXPECT_FALSE(fix);
     }
 }
 
@@ -116,10 +118,10 @@ TEST(TelemetrySeries, CleanSplitsRunsAndDropsShortOnes) {
         std::vector<double> kept;
     };
     const Case cases[] = {
-        {{0, 1, 4, 5}, {0, 1, 4, 5}},          // 3 s gap splits, both runs last 1 s
-        {{0, 0.5, 3, 3.5}, {0, 0.5, 3, 3.5}},  // exactly 2.5 s does not split
-        {{0, 0.8, 4, 5}, {4, 5}},               // a run of 0.8 s goes
-        {{0, 1, 10}, {0, 1}},                   // a lone fix never survives
+        {{0, 1, 4, 5}, {0, 1, 4, 5}},         // 3 s gap splits, both runs last 1 s
+        {{0, 0.5, 3, 3.5}, {0, 0.5, 3, 3.5}}, // exactly 2.5 s does not split
+        {{0, 0.8, 4, 5}, {4, 5}},             // a run of 0.8 s goes
+        {{0, 1, 10}, {0, 1}},                 // a lone fix never survives
         {{5}, {}},
         // A logger writing every 5 s: gaps up to 12.5 s keep the run together.
         {{0, 5, 10, 22, 27, 50}, {0, 5, 10, 22, 27}},
@@ -127,7 +129,8 @@ TEST(TelemetrySeries, CleanSplitsRunsAndDropsShortOnes) {
     };
     for (const Case& c : cases) {
         std::vector<GPSPoint> points;
-        for (double t : c.times) points.push_back(north(t, t));
+        for (double t : c.times)
+            points.push_back(north(t, t));
         EXPECT_EQ(times(TelemetrySeries::clean(points)), c.kept);
     }
 }
@@ -148,7 +151,8 @@ TEST(TelemetrySeries, MovingAverageShrinksAtTheEnds) {
     auto smoothed = TelemetrySeries::movingAverage({0, 0, 0, 10, 0, 0, 0}, 7);
     const std::vector<double> expected{2.5, 2, 10.0 / 6, 10.0 / 7, 10.0 / 6, 2, 2.5};
     ASSERT_EQ(smoothed.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(smoothed[i], expected[i], 1e-12);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(smoothed[i], expected[i], 1e-12);
     EXPECT_EQ(TelemetrySeries::movingAverage({1, 9}, 7), (std::vector<double>{1, 9}));
     EXPECT_EQ(TelemetrySeries::movingAverage({1, 9, 3}, 1), (std::vector<double>{1, 9, 3}));
 }
@@ -156,7 +160,8 @@ TEST(TelemetrySeries, MovingAverageShrinksAtTheEnds) {
 TEST(TelemetrySeries, OwnSpeedsAreUsedOnlyWhenEveryFixHasOne) {
     // Reported 5 m/s while really moving at 8 m/s.
     auto reported = track(0, 20, 1, 8, true);
-    for (auto& p : reported) p.speed = 5;
+    for (auto& p : reported)
+        p.speed = 5;
     TelemetrySeries own(withGPS(reported), 20);
     EXPECT_NEAR(own.state(10).speed, 5, 1e-9);
 
@@ -184,19 +189,24 @@ TEST(TelemetrySeries, DistanceAndMovingTimeThresholds) {
 }
 
 TEST(TelemetrySeries, FixFlagCoversGapsUpToThirtySeconds) {
-    auto fixAt = [](const TelemetrySeries& s, double t) { return bool(s.hasFix()[size_t(std::lround(t * 10))]); };
+    auto fixAt = [](const TelemetrySeries& s, double t) {
+        return bool(s.hasFix()[size_t(std::lround(t * 10))]);
+    };
     auto far = track(8, 10, 0.5, 1, true);
     auto later = track(50, 52, 0.5, 1, true);
     far.insert(far.end(), later.begin(), later.end());
     TelemetrySeries series(withGPS(far), 60);
-    for (double t : {5.0, 9.0, 13.0, 47.0, 51.0, 55.0}) EXPECT_TRUE(fixAt(series, t)) << t;
-    for (double t : {0.0, 4.9, 13.1, 30.0, 46.9, 55.1, 60.0}) EXPECT_FALSE(fixAt(series, t)) << t;
+    for (double t : {5.0, 9.0, 13.0, 47.0, 51.0, 55.0})
+        EXPECT_TRUE(fixAt(series, t)) << t;
+    for (double t : {0.0, 4.9, 13.1, 30.0, 46.9, 55.1, 60.0})
+        EXPECT_FALSE(fixAt(series, t)) << t;
 
     auto near = track(8, 10, 0.5, 1, true);
     auto soon = track(35, 37, 0.5, 1, true);
     near.insert(near.end(), soon.begin(), soon.end());
     TelemetrySeries bridged(withGPS(near), 60);
-    for (double t = 5; t <= 40; t += 0.1) EXPECT_TRUE(fixAt(bridged, t)) << t;
+    for (double t = 5; t <= 40; t += 0.1)
+        EXPECT_TRUE(fixAt(bridged, t)) << t;
     EXPECT_FALSE(fixAt(bridged, 40.1));
 }
 

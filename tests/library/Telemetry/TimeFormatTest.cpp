@@ -1,9 +1,8 @@
 #include "Telemetry/TimeFormat.h"
 
 #include <cmath>
-#include <limits>
-
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace vexa;
 
@@ -44,12 +43,28 @@ TEST(TimeFormat, Parse) {
         std::optional<double> seconds;
     };
     const Case cases[] = {
-        {"90", 90},        {"1:30", 90},       {"1:02:03", 3723},   {"1:75", 135},
-        {"1.5:30", 120},   {"1::30", 90},      {":30", 30},         {"-5", -5},
-        {"+2:1e1", 130},   {"", std::nullopt}, {":", std::nullopt}, {"::", std::nullopt},
-        {"1:2:3:4", std::nullopt}, {"a:10", std::nullopt}, {" 1:30", std::nullopt},
-        {"1:30 ", std::nullopt},   {"inf", std::nullopt},  {"nan", std::nullopt},
-        {"0x10", std::nullopt},    {"+-1", std::nullopt},  {"1e999", std::nullopt},
+        {"90", 90},
+        {"1:30", 90},
+        {"1:02:03", 3723},
+        {"1:75", 135},
+        {"1.5:30", 120},
+        {"1::30", 90},
+        {":30", 30},
+        {"-5", -5},
+        {"+2:1e1", 130},
+        {"", std::nullopt},
+        {":", std::nullopt},
+        {"::", std::nullopt},
+        {"1:2:3:4", std::nullopt},
+        {"a:10", std::nullopt},
+        {" 1:30", std::nullopt},
+        {"1:30 ", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"0x10", std::nullopt},
+        {"+-1", std::nullopt},
+        {"1e999", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(TimeFormat::parse(c.text), c.seconds) << '"' << c.text << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(TimeFormat::parse(c.text), c.seconds) << '"' << c.text << '"';
 }

@@ -27,7 +27,8 @@ TEST(UnitSystem, UnitTextsAndRawValues) {
     EXPECT_EQ(elevationUnit(UnitSystem::metric), "M");
     EXPECT_EQ(temperatureUnit(UnitSystem::imperial), "°F");
     EXPECT_EQ(temperatureUnit(UnitSystem::metric), "°C");
-    for (UnitSystem units : allUnitSystems) EXPECT_EQ(unitSystem(rawValue(units)), units);
+    for (UnitSystem units : allUnitSystems)
+        EXPECT_EQ(unitSystem(rawValue(units)), units);
     EXPECT_EQ(unitSystem("Metric"), std::nullopt);
 }
 

@@ -1,12 +1,11 @@
 #include "platform/format/XmlReader.h"
 
+#include "support/Fixtures.h"
+
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "support/Fixtures.h"
 
 using vexa::format::XmlError;
 using vexa::format::XmlReader;
@@ -148,5 +147,6 @@ TEST(XmlReader, FileErrorsNameTheFileAndStopIsHonoured) {
     }
     std::stop_source source;
     source.request_stop();
-    EXPECT_FALSE(XmlReader::parseFile(vexa::test::sharedFixture("gpx/cerknicko-jezero.gpx"), r, source.get_token()));
+    EXPECT_FALSE(
+        XmlReader::parseFile(vexa::test::sharedFixture("gpx/cerknicko-jezero.gpx"), r, source.get_token()));
 }
