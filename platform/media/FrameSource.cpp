@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -162,9 +163,17 @@ CompositionRequest FrameSource::request(MediaTime t, std::shared_ptr<const Video
     for (const int32_t trackID : request.instruction->requiredSourceTrackIDs()) {
         const bool listed = std::any_of(request.sourceFrames.begin(), request.sourceFrames.end(),
                                         [&](const auto& entry) { return entry.first == trackID; });
-        if (listed) continue; // a track drawn twice is fetched once
-        request.sourceFrames.emplace_back(trackID, frame(trackID, t, stop));
+        if (!listed) request.sourceFrames.emplace_back(trackID, nullptr); // a track drawn twice is fetched once
     }
+    // Several tracks (a comparison, a transition) decode side by side; the first on
+    // this thread.
+    std::vector<std::future<std::shared_ptr<const image::Image>>> others;
+    for (size_t i = 1; i < request.sourceFrames.size(); ++i)
+        others.push_back(std::async(std::launch::async, [this, trackID = request.sourceFrames[i].first, t, stop] {
+            return frame(trackID, t, stop);
+        }));
+    if (!request.sourceFrames.empty()) request.sourceFrames[0].second = frame(request.sourceFrames[0].first, t, stop);
+    for (size_t i = 1; i < request.sourceFrames.size(); ++i) request.sourceFrames[i].second = others[i - 1].get();
     return request;
 }
 

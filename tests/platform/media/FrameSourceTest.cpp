@@ -85,6 +85,27 @@ TEST(FrameSource, ServesConcurrentOutOfOrderRequests) {
     EXPECT_LE(source.decoderCount(), 3);
 }
 
+// Two lanes from two files, as a comparison draws them, each with its own frame; a
+// track listed twice is fetched once.
+TEST(FrameSource, FetchesEveryRequiredTrack) {
+    test::TemporaryFolder folder;
+    test::writeTestMovie(folder / "a.mp4", movie({1, 25}, 30));
+    test::writeTestMovie(folder / "b.mp4", movie({1, 30}, 30));
+    auto composition = std::make_shared<Composition>();
+    composition->addTrack(MediaType::video).insertTimeRange({ms(0), ms(1000)}, folder / "a.mp4", 1, ms(0));
+    composition->addTrack(MediaType::video).insertTimeRange({ms(200), ms(800)}, folder / "b.mp4", 1, ms(0));
+    FrameSource source(composition);
+    auto instruction = std::make_shared<VideoInstruction>(TimeRange{ms(0), ms(1000)}, std::vector<int32_t>{2, 1, 2});
+    for (int k = 0; k < 20; ++k) {
+        const MediaTime t = ms(40 * k + 10);
+        const CompositionRequest request = source.request(t, instruction, {64, 48});
+        ASSERT_EQ(request.sourceFrames.size(), 2u);
+        EXPECT_EQ(request.sourceFrames[0].first, 2);
+        EXPECT_EQ(test::frameIndexInImage(*request.sourceFrame(1)), k) << "at " << t.description();
+        EXPECT_EQ(test::frameIndexInImage(*request.sourceFrame(2)), (40 * k + 10 + 200) * 30 / 1000);
+    }
+}
+
 TEST(FrameSource, ClosesLeastRecentlyUsedDecodersOfLongMontages) {
     test::TemporaryFolder folder;
     auto composition = std::make_shared<Composition>();
