@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace vexa;
 using Clock = std::chrono::steady_clock;
@@ -81,6 +82,13 @@ int main() {
         std::printf("thumbnail (320 px, %s): %.1f ms each over 20 (target < 30 ms)\n",
                     accuracy == media::SeekAccuracy::keyFrame ? "key frame" : "exact frame",
                     thumbnails(movie, accuracy, 20, {10, 1}));
+    std::vector<media::MediaTime> strip;
+    for (int i = 0; i < 20; ++i)
+        strip.emplace_back(i * 10 + 5, 20);
+    const double stripSeconds =
+        bestOf(3, [&] { media::FrameGrabber::imagesAt(movie, strip, {.maxPixelSide = 320}); });
+    std::printf("filmstrip of 20 thumbnails (320 px, key frame, all cores): %.1f ms, %.1f ms per thumbnail\n",
+                stripSeconds * 1000, stripSeconds / 20 * 1000);
     // The floor under a key-frame thumbnail: decoding that one picture.
     const std::string keyFramesOnly =
         "ffmpeg -nostdin -v error -threads 1 -skip_frame nokey -i '" + movie.string() + "' -f null -";

@@ -2,9 +2,15 @@
 
 #include "platform/media/MediaError.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <libyuv/planar_functions.h>
 #include <libyuv/rotate_argb.h>
+#include <mutex>
+#include <numeric>
+#include <thread>
 
 namespace vexa::media {
 
@@ -87,6 +93,54 @@ FrameGrabber::Grab FrameGrabber::imageAt(MediaTime time) {
         libyuv::ARGBMirror(turned.data(), static_cast<int>(turned.stride()), grab.image.data(),
                            static_cast<int>(grab.image.stride()), turned.width(), turned.height());
     return grab;
+}
+
+std::optional<std::vector<FrameGrabber::Grab>>
+FrameGrabber::imagesAt(const std::filesystem::path& file, const std::vector<MediaTime>& times,
+                       Options options, int threads, std::stop_token stop,
+                       const std::function<void(double)>& progress) {
+    if (times.empty()) return std::vector<Grab>{};
+    // Each worker takes a run of neighbouring times, so its decoder only moves forward.
+    std::vector<size_t> order(times.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return times[a] < times[b]; });
+    const size_t available =
+        threads > 0 ? static_cast<size_t>(threads) : std::max(1u, std::thread::hardware_concurrency());
+    const size_t workers = std::min(available, times.size());
+
+    std::vector<std::optional<Grab>> grabs(times.size());
+    std::atomic<size_t> done{0};
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    std::stop_source abandon;
+    const auto work = [&](size_t worker) {
+        try {
+            FrameGrabber grabber(file, options);
+            const size_t begin = times.size() * worker / workers, end = times.size() * (worker + 1) / workers;
+            for (size_t i = begin; i < end && !stop.stop_requested() && !abandon.stop_requested(); ++i) {
+                grabs[order[i]] = grabber.imageAt(times[order[i]]);
+                const size_t finished = ++done;
+                if (progress) progress(static_cast<double>(finished) / static_cast<double>(times.size()));
+            }
+        } catch (...) {
+            const std::lock_guard lock(failureLock);
+            if (!failure) failure = std::current_exception();
+            abandon.request_stop();
+        }
+    };
+    {
+        std::vector<std::jthread> pool;
+        for (size_t worker = 1; worker < workers; ++worker)
+            pool.emplace_back(work, worker);
+        work(0);
+    }
+    if (failure) std::rethrow_exception(failure);
+    if (stop.stop_requested()) return std::nullopt;
+    std::vector<Grab> result;
+    result.reserve(grabs.size());
+    for (auto& grab : grabs)
+        result.push_back(std::move(*grab));
+    return result;
 }
 
 } // namespace vexa::media

@@ -5,6 +5,10 @@
 #include "platform/media/VideoDecoder.h"
 
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <vector>
 
 namespace vexa::media {
 
@@ -32,6 +36,16 @@ class FrameGrabber {
     // The picture at `time`; times past the end give the last frame. Throws
     // MediaError when the movie yields no picture at all.
     Grab imageAt(MediaTime time);
+
+    // Pictures at many times (a filmstrip), in the order of `times`. Decoding a
+    // key frame cannot be split across threads, so the times are shared out
+    // among up to `threads` grabbers of their own (0: one per core). Progress
+    // (0…1) is reported from the workers; nullopt when `stop` was requested.
+    // Throws the first worker's MediaError.
+    static std::optional<std::vector<Grab>> imagesAt(const std::filesystem::path& file,
+                                                     const std::vector<MediaTime>& times, Options options,
+                                                     int threads = 0, std::stop_token stop = {},
+                                                     const std::function<void(double)>& progress = {});
 
     // Size of the pictures returned (after the display matrix).
     int width() const;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace vexa::media {
 
@@ -81,6 +82,30 @@ TEST(FrameGrabber, KeyFramesByDefaultExactOnRequestLastFramePastTheEnd) {
     const auto end = exact.imageAt(MediaTime(10, 1));
     EXPECT_EQ(end.actualTime, MediaTime(23, 25));
     EXPECT_EQ(test::frameIndexInImage(end.image), 23);
+}
+
+TEST(FrameGrabber, FilmstripAcrossThreadsKeepsTheRequestedOrder) {
+    test::TemporaryFolder folder;
+    const auto file = makeMovie(folder, 0);
+    const std::vector<MediaTime> times{{20, 25}, {3, 25}, {11, 25}, {3, 25}, {17, 25}};
+    std::vector<double> reported;
+    std::mutex lock;
+    const auto strip =
+        FrameGrabber::imagesAt(file, times, {.accuracy = SeekAccuracy::exact}, 3, {}, [&](double f) {
+            const std::lock_guard guard(lock);
+            reported.push_back(f);
+        });
+    ASSERT_TRUE(strip);
+    ASSERT_EQ(strip->size(), times.size());
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_EQ(test::frameIndexInImage((*strip)[i].image), times[i].value);
+    ASSERT_EQ(reported.size(), times.size());
+    EXPECT_EQ(*std::max_element(reported.begin(), reported.end()), 1.0);
+
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_FALSE(FrameGrabber::imagesAt(file, times, {}, 2, stop.get_token()));
+    EXPECT_THROW(FrameGrabber::imagesAt(folder / "absent.mp4", times, {}, 2), MediaError);
 }
 
 TEST(FrameGrabber, CameraMovieThumbnail) {
