@@ -54,7 +54,9 @@ public:
             std::lock_guard lock(mutex_);
             queue_.push_back(job);
         }
-        wake_.notify_all();
+        // Wake only as many workers as there are bands for them: each wake is a system call.
+        const int helpers = std::min(job->bands - 1, static_cast<int>(threads_.size()));
+        for (int i = 0; i < helpers; ++i) wake_.notify_one();
         while (job->runOne()) {
         }
         retire(job);
