@@ -1,8 +1,9 @@
 // Export speed against Debian's ffmpeg on the same input in the same run.
 // Input: synthetic 1080p30 H.264 with grain (made by the ffmpeg command).
-// Reference: a plain ffmpeg transcode at the same encoder settings; ours: the
-// same movie through a composition with (1) a pass-through compositor and (2)
-// a compositor that crops, scales and lays a full-frame overlay on every frame.
+// Reference: a plain ffmpeg transcode at the same encoder settings, and one
+// with the same crop and scale as (2); ours: the same movie through a
+// composition with (1) a pass-through compositor and (2) a compositor that
+// crops and scales the frame and lays a full-frame overlay on it.
 //
 // Usage: bench_media_export [seconds=60] [preset=medium] [bitrate=8000000]
 #include "platform/image/Compositing.h"
@@ -133,16 +134,26 @@ int main(int argc, char** argv) {
             " -c:v libx264 -profile:v high -b:v " + std::to_string(bitrate) + " -preset " + preset + " -g 60 -an " +
             (folder / "ffmpeg.mp4").string());
     });
+    // The same framing zoom done by ffmpeg: the encoder's cost changes with the
+    // picture, so this shows what the zoom costs any pipeline.
+    const Timing zoomed = timed([&] {
+        run("ffmpeg -hide_banner -loglevel error -y -i " + input.string() +
+            " -vf crop=1728:972:96:54,scale=1920:1080:flags=bilinear -c:v libx264 -profile:v high -b:v " +
+            std::to_string(bitrate) + " -preset " + preset + " -g 60 -an " + (folder / "ffmpeg-zoom.mp4").string());
+    });
     const auto report = [&](const char* what, Timing t, const char* target) {
-        std::printf("%-28s %6.2f s  %6.1f fps  CPU %6.1f s (%5.1f ms/frame)", what, t.wall, frames / t.wall, t.cpu,
+        std::printf("%-34s %6.2f s  %6.1f fps  CPU %6.1f s (%5.1f ms/frame)", what, t.wall, frames / t.wall, t.cpu,
                     1000 * t.cpu / frames);
         if (target)
-            std::printf("  speed %5.1f %% of ffmpeg (target >= %s)", 100 * reference.wall / t.wall, target);
+            std::printf("  speed %5.1f %% of ffmpeg's plain transcode (target >= %s)", 100 * reference.wall / t.wall,
+                        target);
         std::printf("\n");
         std::fflush(stdout);
     };
     report("ffmpeg transcode:", reference, nullptr);
+    report("ffmpeg crop+scale transcode:", zoomed, nullptr);
     report("export, pass-through:", export_<PassThrough>(input, folder / "pass.mp4", preset, bitrate), "90 %");
-    report("export, crop+scale+overlay:", export_<CropScaleOverlay>(input, folder / "overlay.mp4", preset, bitrate),
-           "85 %");
+    const Timing overlay = export_<CropScaleOverlay>(input, folder / "overlay.mp4", preset, bitrate);
+    report("export, crop+scale+overlay:", overlay, "85 %");
+    std::printf("%-34s speed %5.1f %% of ffmpeg's crop+scale transcode\n", "", 100 * zoomed.wall / overlay.wall);
 }
