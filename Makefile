@@ -28,7 +28,7 @@ sanitize: deps
 bench: deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS)
-	@for b in $(RELEASE)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@status=0; for b in $(RELEASE)/bench/bench_*; do echo "== $$b"; $$b || status=1; done; exit $$status
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE) $(RELEASE)

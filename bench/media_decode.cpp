@@ -38,17 +38,17 @@ double bestOf(int runs, const std::function<void()>& work) {
 int main() {
     test::TemporaryFolder folder;
     const auto movie = folder / "1080p.mp4";
-    test::TestMovie spec;
-    spec.width = 1920;
-    spec.height = 1080;
-    spec.frameDuration = {1, 30};
-    spec.frameCount = 300;
-    spec.keyframeInterval = 30;
-    spec.detailed = true;
-    spec.crf = 20;
+    test::TestMovie recipe;
+    recipe.width = 1920;
+    recipe.height = 1080;
+    recipe.frameDuration = {1, 30};
+    recipe.frameCount = 300;
+    recipe.keyframeInterval = 30;
+    recipe.detailed = true;
+    recipe.crf = 20;
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
     std::printf("making a 300-frame 1080p H.264 movie...\n");
-    test::writeTestMovie(movie, spec);
+    test::writeTestMovie(movie, recipe);
     std::printf("movie: %.1f MB\n", static_cast<double>(std::filesystem::file_size(movie)) / 1e6);
 
     const std::string command = "ffmpeg -nostdin -v error -i '" + movie.string() + "' -f null -";

@@ -14,17 +14,17 @@ namespace vexa::media {
 namespace {
 
 std::filesystem::path makeToneMovie(const test::TemporaryFolder& folder, bool fastStart = false) {
-    test::TestMovie spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.frameCount = 50; // 2 s
-    spec.audio = true;
-    spec.audioSampleRate = 48000;
-    spec.audioChannels = 2;
-    spec.toneHz = 440;
-    spec.fastStart = fastStart;
+    test::TestMovie recipe;
+    recipe.width = 64;
+    recipe.height = 48;
+    recipe.frameCount = 50; // 2 s
+    recipe.audio = true;
+    recipe.audioSampleRate = 48000;
+    recipe.audioChannels = 2;
+    recipe.toneHz = 440;
+    recipe.fastStart = fastStart;
     const auto file = folder / (fastStart ? "tone-fast.mp4" : "tone.mp4");
-    test::writeTestMovie(file, spec);
+    test::writeTestMovie(file, recipe);
     return file;
 }
 

@@ -13,14 +13,14 @@ namespace vexa::media {
 namespace {
 
 std::filesystem::path makeMovie(const test::TemporaryFolder& folder, int rotation) {
-    test::TestMovie spec;
-    spec.width = 160;
-    spec.height = 120;
-    spec.frameCount = 24;
-    spec.keyframeInterval = 8;
-    spec.rotationDegrees = rotation;
+    test::TestMovie recipe;
+    recipe.width = 160;
+    recipe.height = 120;
+    recipe.frameCount = 24;
+    recipe.keyframeInterval = 8;
+    recipe.rotationDegrees = rotation;
     const auto file = folder / ("rotated-" + std::to_string(rotation) + ".mp4");
-    test::writeTestMovie(file, spec);
+    test::writeTestMovie(file, recipe);
     return file;
 }
 

@@ -16,19 +16,19 @@ namespace {
 
 struct Movie {
     std::filesystem::path file;
-    test::TestMovie spec;
+    test::TestMovie recipe;
 };
 
 Movie makeMovie(const test::TemporaryFolder& folder, MediaTime frameDuration, int frames = 40) {
-    test::TestMovie spec;
-    spec.width = 160;
-    spec.height = 120;
-    spec.frameDuration = frameDuration;
-    spec.frameCount = frames;
-    spec.keyframeInterval = 12;
+    test::TestMovie recipe;
+    recipe.width = 160;
+    recipe.height = 120;
+    recipe.frameDuration = frameDuration;
+    recipe.frameCount = frames;
+    recipe.keyframeInterval = 12;
     const auto file = folder / ("movie-" + std::to_string(frameDuration.timescale) + ".mp4");
-    test::writeTestMovie(file, spec);
-    return {file, spec};
+    test::writeTestMovie(file, recipe);
+    return {file, recipe};
 }
 
 const MediaTime rates[] = {{1, 25}, {1001, 30000}, {1, 60}};
@@ -50,7 +50,7 @@ TEST(VideoDecoder, DecodesEveryFrameInOrderWithExactTimes) {
             EXPECT_EQ(frame->duration, fd);
             ++count;
         }
-        EXPECT_EQ(count, movie.spec.frameCount);
+        EXPECT_EQ(count, movie.recipe.frameCount);
         EXPECT_FALSE(decoder.nextFrame());
     }
 }
@@ -61,7 +61,7 @@ TEST(VideoDecoder, SeeksToTheFrameContainingTheTime) {
     for (MediaTime fd : rates) {
         SCOPED_TRACE(fd.description());
         const Movie movie = makeMovie(folder, fd);
-        const int n = movie.spec.frameCount;
+        const int n = movie.recipe.frameCount;
         std::vector<int> order(n);
         std::iota(order.begin(), order.end(), 0);
         std::shuffle(order.begin(), order.end(), random);
@@ -101,9 +101,9 @@ TEST(VideoDecoder, SeekThenPlayOnAndKeyFrameLookup) {
     const auto key = decoder.frameAt(fd * 30, SeekAccuracy::keyFrame);
     ASSERT_TRUE(key);
     const int keyIndex = test::frameIndexInImage(*key->image);
-    EXPECT_EQ(keyIndex % movie.spec.keyframeInterval, 0);
+    EXPECT_EQ(keyIndex % movie.recipe.keyframeInterval, 0);
     EXPECT_LE(keyIndex, 30);
-    EXPECT_GE(keyIndex, 30 - movie.spec.keyframeInterval);
+    EXPECT_GE(keyIndex, 30 - movie.recipe.keyframeInterval);
     // A seek followed by a lookup of that time or one just after it.
     decoder.seek(fd * 5);
     EXPECT_EQ(test::frameIndexInImage(*decoder.frameAt(fd * 5)->image), 5);
@@ -158,12 +158,12 @@ TEST(VideoDecoder, CameraMovie) {
 
 TEST(VideoDecoder, DamagedInputEndsCleanly) {
     test::TemporaryFolder folder;
-    test::TestMovie spec;
-    spec.width = 160;
-    spec.height = 120;
-    spec.frameCount = 40;
-    spec.fastStart = true;
-    test::writeTestMovie(folder / "whole.mp4", spec);
+    test::TestMovie recipe;
+    recipe.width = 160;
+    recipe.height = 120;
+    recipe.frameCount = 40;
+    recipe.fastStart = true;
+    test::writeTestMovie(folder / "whole.mp4", recipe);
     std::ifstream in(folder / "whole.mp4", std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
 
