@@ -177,21 +177,7 @@ struct AudioDecoder::Impl {
 
     void feedDecoder() {
         if (demuxerDone) return;
-        for (;;) {
-            const int read = av_read_frame(input.get(), packet.get());
-            if (read < 0) {
-                demuxerDone = true;
-                avcodec_send_packet(codec.get(), nullptr);
-                return;
-            }
-            if (packet->stream_index == stream->index) {
-                const int sent = avcodec_send_packet(codec.get(), packet.get());
-                av_packet_unref(packet.get());
-                if (sent == 0 || sent == AVERROR(EAGAIN) || sent == AVERROR_INVALIDDATA) return;
-                if (sent < 0) throw ffmpegError(sent, "Decoding audio", file);
-            }
-            av_packet_unref(packet.get());
-        }
+        demuxerDone = !ffmpeg::sendNextPacket(*input, *codec, *packet, stream->index, "Decoding audio", file);
     }
 
     void seek(MediaTime time) {

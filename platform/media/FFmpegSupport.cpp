@@ -69,4 +69,21 @@ int64_t toTicks(MediaTime time, AVRational timeBase) {
     return static_cast<int64_t>(ticks);
 }
 
+bool sendNextPacket(AVFormatContext& input, AVCodecContext& codec, AVPacket& packet, int streamIndex,
+                    const char* operation, const std::filesystem::path& file) {
+    for (;;) {
+        if (av_read_frame(&input, &packet) < 0) {
+            avcodec_send_packet(&codec, nullptr);
+            return false;
+        }
+        if (packet.stream_index == streamIndex) {
+            const int sent = avcodec_send_packet(&codec, &packet);
+            av_packet_unref(&packet);
+            if (sent == 0 || sent == AVERROR(EAGAIN) || sent == AVERROR_INVALIDDATA) return true;
+            if (sent < 0) throw ffmpegError(sent, operation, file);
+        }
+        av_packet_unref(&packet);
+    }
+}
+
 } // namespace vexa::media::ffmpeg

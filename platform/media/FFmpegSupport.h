@@ -50,6 +50,13 @@ InputPtr openInput(const std::filesystem::path& file);
 // Opens a decoder for one stream with FFmpeg's own threading. Throws MediaError.
 CodecContextPtr openDecoder(const AVStream& stream, const std::filesystem::path& file, int threadCount = 0);
 
+// Sends the next packet of stream `streamIndex` to the decoder, skipping other
+// streams' packets. At the end of the input (or a file cut short: what was read
+// is the stream) the decoder is flushed and false is returned. A packet the
+// decoder refuses as damaged is dropped. Throws MediaError for other failures.
+bool sendNextPacket(AVFormatContext& input, AVCodecContext& codec, AVPacket& packet, int streamIndex,
+                    const char* operation, const std::filesystem::path& file);
+
 // `value` ticks of `timeBase` as an exact MediaTime; nullopt when unknown or
 // when it does not fit (hostile time bases).
 std::optional<MediaTime> toMediaTime(int64_t value, AVRational timeBase);

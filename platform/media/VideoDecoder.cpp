@@ -108,23 +108,7 @@ struct VideoDecoder::Impl {
 
     void feedDecoder() {
         if (demuxerDone) return;
-        for (;;) {
-            const int read = av_read_frame(input.get(), packet.get());
-            if (read < 0) {
-                // End of file, or a file cut short: what was read is the stream.
-                demuxerDone = true;
-                avcodec_send_packet(codec.get(), nullptr);
-                return;
-            }
-            const bool ours = packet->stream_index == stream->index;
-            if (ours) {
-                const int sent = avcodec_send_packet(codec.get(), packet.get());
-                av_packet_unref(packet.get());
-                if (sent == 0 || sent == AVERROR(EAGAIN) || sent == AVERROR_INVALIDDATA) return;
-                if (sent < 0) throw ffmpegError(sent, "Decoding video", file);
-            }
-            av_packet_unref(packet.get());
-        }
+        demuxerDone = !ffmpeg::sendNextPacket(*input, *codec, *packet, stream->index, "Decoding video", file);
     }
 
     bool fillAhead(size_t count) {
