@@ -1,12 +1,13 @@
 #include "platform/image/ImageMetadata.h"
 
+#include "platform/image/HeifFile.h"
+
 #include "platform/image/StillImageError.h"
 
 #include <array>
 #include <cmath>
 #include <exiv2/exiv2.hpp>
 #include <fstream>
-#include <libheif/heif.h>
 #include <memory>
 #include <mutex>
 
@@ -64,37 +65,24 @@ void readExif(const Exiv2::ExifData& exif, ImageMetadata& metadata, bool withOri
     metadata.model = text(exif, Exiv2::ExifKey("Exif.Image.Model"));
 }
 
-struct HeifContextFree {
-    void operator()(heif_context* context) const { heif_context_free(context); }
-};
-struct HeifHandleFree {
-    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
-};
-
 // HEIF carries its rotation in its own boxes, which libheif applies, so the
 // handle's size is the displayed size and the EXIF orientation is not used.
 ImageMetadata readHEIF(const std::filesystem::path& file) {
-    std::unique_ptr<heif_context, HeifContextFree> context(heif_context_alloc());
-    if (!context) throw StillImageError(file, "out of memory");
-    heif_error error = heif_context_read_from_file(context.get(), file.c_str(), nullptr);
-    if (error.code != heif_error_Ok) throw StillImageError(file, error.message);
-    heif_image_handle* rawHandle = nullptr;
-    error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
-    if (error.code != heif_error_Ok) throw StillImageError(file, error.message);
-    std::unique_ptr<heif_image_handle, HeifHandleFree> handle(rawHandle);
+    const HeifFile heif(file);
+    heif_image_handle* handle = heif.primary();
 
     ImageMetadata metadata;
     metadata.container = ImageMetadata::Container::heif;
-    metadata.width = heif_image_handle_get_width(handle.get());
-    metadata.height = heif_image_handle_get_height(handle.get());
+    metadata.width = heif_image_handle_get_width(handle);
+    metadata.height = heif_image_handle_get_height(handle);
 
     heif_item_id exifID = 0;
-    if (heif_image_handle_get_list_of_metadata_block_IDs(handle.get(), "Exif", &exifID, 1) == 1) {
-        const size_t size = heif_image_handle_get_metadata_size(handle.get(), exifID);
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &exifID, 1) == 1) {
+        const size_t size = heif_image_handle_get_metadata_size(handle, exifID);
         constexpr size_t maxExifBytes = 4 << 20;
         if (size > 4 && size <= maxExifBytes) {
             std::vector<uint8_t> bytes(size);
-            if (heif_image_handle_get_metadata(handle.get(), exifID, bytes.data()).code == heif_error_Ok) {
+            if (heif_image_handle_get_metadata(handle, exifID, bytes.data()).code == heif_error_Ok) {
                 // The block starts with the offset of the TIFF header after these four bytes.
                 const size_t offset = 4 + ((size_t(bytes[0]) << 24) | (size_t(bytes[1]) << 16) |
                                            (size_t(bytes[2]) << 8) | size_t(bytes[3]));

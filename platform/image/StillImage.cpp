@@ -13,10 +13,10 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
+#include "platform/image/HeifFile.h"
 #include "platform/image/ImageMetadata.h"
 #include "platform/image/StillImageError.h"
 
-#include <libheif/heif.h>
 
 namespace vexa::image {
 namespace {
@@ -186,30 +186,17 @@ Image decodeWithFFmpeg(const std::filesystem::path& file, const ImageMetadata& m
                        std::min(outHeight, frame->height));
 }
 
-struct HeifContextFree {
-    void operator()(heif_context* context) const { heif_context_free(context); }
-};
-struct HeifHandleFree {
-    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
-};
 struct HeifImageFree {
     void operator()(heif_image* image) const { heif_image_release(image); }
 };
 
 Image decodeWithHeif(const std::filesystem::path& file, std::optional<int> longestSide) {
-    std::unique_ptr<heif_context, HeifContextFree> context(heif_context_alloc());
-    if (!context) throw StillImageError(file, "out of memory");
-    heif_error error = heif_context_read_from_file(context.get(), file.c_str(), nullptr);
-    if (error.code != heif_error_Ok) throw StillImageError(file, error.message);
-    heif_image_handle* rawHandle = nullptr;
-    error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
-    if (error.code != heif_error_Ok) throw StillImageError(file, error.message);
-    std::unique_ptr<heif_image_handle, HeifHandleFree> handle(rawHandle);
-    checkSourceSize(file, heif_image_handle_get_width(handle.get()),
-                    heif_image_handle_get_height(handle.get()));
+    const HeifFile heif(file);
+    heif_image_handle* handle = heif.primary();
+    checkSourceSize(file, heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
 
     heif_image* rawImage = nullptr;
-    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+    heif_error error = heif_decode_image(handle, &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
                               nullptr);
     if (error.code != heif_error_Ok) throw StillImageError(file, error.message);
     std::unique_ptr<heif_image, HeifImageFree> decoded(rawImage);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include <libheif/heif.h>
+
+namespace vexa::image {
+
+// The primary picture of a HEIF file, opened through libheif. Throws
+// StillImageError naming the file when libheif cannot read it.
+class HeifFile {
+public:
+    explicit HeifFile(const std::filesystem::path& file);
+
+    heif_image_handle* primary() const { return handle_.get(); }
+
+private:
+    struct ContextFree {
+        void operator()(heif_context* context) const { heif_context_free(context); }
+    };
+    struct HandleFree {
+        void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+    };
+    std::unique_ptr<heif_context, ContextFree> context_;
+    std::unique_ptr<heif_image_handle, HandleFree> handle_;
+};
+
+} // namespace vexa::image
