@@ -2,8 +2,8 @@
 // camera's file date an hour off, as the automatic linking does when an
 // activity is added. Target: under 200 ms per alignment.
 
-#include "Activity/ActivityAligner.h"
-#include "Telemetry/Geo.h"
+#include "RideData/ActivityAligner.h"
+#include "platform/geo/Geo.h"
 #include "Telemetry/TelemetrySeries.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ namespace {
 double speedAt(double t) {
     const double k = std::floor(t / 5), f = t / 5 - k;
     auto knot = [](double x) { return std::fmod(std::fabs(std::sin(x * 12.9898) * 43758.5453), 1.0); };
-    return 4 + 10 * (knot(k) + (knot(k + 1) - knot(k)) * (1 - std::cos(f * Geo::pi)) / 2);
+    return 4 + 10 * (knot(k) + (knot(k + 1) - knot(k)) * (1 - std::cos(f * geo::pi)) / 2);
 }
 
 } // namespace
@@ -43,7 +43,7 @@ int main() {
     double travelled = 0;
     for (int i = 0; i <= static_cast<int>(rideSeconds * 10); ++i) {
         const double t = i / 10.0, v = speedAt(t);
-        telemetry.gps.push_back(GPSPoint{t, 46 + travelled / Geo::metresPerDegree, 7, 300, v, 3, 1.0});
+        telemetry.gps.push_back(GPSPoint{t, 46 + travelled / geo::metresPerDegree, 7, 300, v, 3, 1.0});
         travelled += v / 10;
     }
     const TelemetrySeries series(telemetry, rideSeconds);

@@ -3,7 +3,7 @@
 // decoder's reduced scales, so they should cost a fraction of a full decode.
 // Also the project document's encode and decode for a large project.
 #include "Project/Photo.h"
-#include "Project/ProjectDocument.h"
+#include "Document/ProjectDocument.h"
 #include "platform/image/StillImage.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"

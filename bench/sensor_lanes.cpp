@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Telemetry/CameraLanes.h"
+#include "Lanes/CameraLanes.h"
 #include "Telemetry/SensorData.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"

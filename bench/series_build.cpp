@@ -1,6 +1,6 @@
 // Builds the 10 Hz series of a synthetic one-hour ride (GPS at 18 Hz, as the
 // camera writes GPS5) and queries it once per frame of a 30 fps render.
-#include "Telemetry/Geo.h"
+#include "platform/geo/Geo.h"
 #include "Telemetry/TelemetrySeries.h"
 
 #include <algorithm>
@@ -15,8 +15,8 @@ int main() {
     for (int i = 0; i < static_cast<int>(duration * gpsRate); ++i) {
         const double t = i / gpsRate, angle = speed * t / radius;
         telemetry.gps.push_back(vexa::GPSPoint{
-            t, 47.3 + radius * std::sin(angle) / vexa::Geo::metresPerDegree,
-            8.5 + radius * std::cos(angle) / (vexa::Geo::metresPerDegree * 0.677), 550, speed, 3, 1.5});
+            t, 47.3 + radius * std::sin(angle) / vexa::geo::metresPerDegree,
+            8.5 + radius * std::cos(angle) / (vexa::geo::metresPerDegree * 0.677), 550, speed, 3, 1.5});
     }
 
     double bestBuild = 1e9, bestQueries = 1e9, sink = 0;

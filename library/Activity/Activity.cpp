@@ -1,6 +1,6 @@
 #include "Activity/Activity.h"
 
-#include "Telemetry/Geo.h"
+#include "platform/geo/Geo.h"
 
 #include <algorithm>
 #include <array>
@@ -183,7 +183,7 @@ std::vector<double> Activity::derivedDistance() const {
                 reference = i;
                 continue;
             }
-            double d = Geo::distance(lat[*reference], lon[*reference], lat[i], lon[i]);
+            double d = geo::distance(lat[*reference], lon[*reference], lat[i], lon[i]);
             double dt = times[i] - times[*reference];
             if (d > maxFixSpeed * std::max(dt, 1.0)) continue;
             total += d;

@@ -1,7 +1,7 @@
 #include "Activity/ActivityAlignment.h"
 
-#include "Align/FormatText.h"
-#include "Telemetry/TimeFormat.h"
+#include "Core/FormatText.h"
+#include "Core/TimeFormat.h"
 
 #include <array>
 #include <cmath>

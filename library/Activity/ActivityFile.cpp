@@ -2,7 +2,7 @@
 
 #include "Activity/FIT.h"
 #include "Activity/TrackXML.h"
-#include "Project/VexaError.h"
+#include "Core/VexaError.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "Activity/FIT.h"
 
-#include "Project/VexaError.h"
+#include "Core/VexaError.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "Activity/TrackXML.h"
 
-#include "Project/VexaError.h"
+#include "Core/VexaError.h"
 #include "platform/format/InternetDate.h"
 
 #include <charconv>

@@ -1,9 +1,9 @@
 #include "Align/RideAlignment.h"
 
-#include "Align/FormatText.h"
+#include "Core/FormatText.h"
 #include "Align/Interp.h"
-#include "Project/VexaError.h"
-#include "Telemetry/TimeFormat.h"
+#include "Core/VexaError.h"
+#include "Core/TimeFormat.h"
 
 #include <algorithm>
 #include <array>

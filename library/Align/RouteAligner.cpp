@@ -1,8 +1,8 @@
 #include "Align/RouteAligner.h"
 
-#include "Align/FormatText.h"
-#include "Project/VexaError.h"
-#include "Telemetry/Geo.h"
+#include "Core/FormatText.h"
+#include "Core/VexaError.h"
+#include "platform/geo/Geo.h"
 #include "Telemetry/TelemetrySeries.h"
 
 #include <algorithm>
@@ -30,7 +30,7 @@ double norm(Point p) {
     return std::hypot(p.first, p.second);
 }
 
-Route buildRoute(const TelemetrySeries& a, size_t i0, size_t i1, const LocalProjection& frame) {
+Route buildRoute(const TelemetrySeries& a, size_t i0, size_t i1, const geo::LocalProjection& frame) {
     Route route;
     for (size_t i = i0; i <= i1; ++i) {
         if (!a.hasFix()[i]) continue;
@@ -103,7 +103,7 @@ struct Track {
 // Follows one ride along the route from `start` until `end`, the route's end,
 // or more than 10 s off the route. Each step looks only at a window of the
 // route around the progress so far.
-Track follow(const TelemetrySeries& series, const Route& route, const LocalProjection& frame, double start,
+Track follow(const TelemetrySeries& series, const Route& route, const geo::LocalProjection& frame, double start,
              double end) {
     Track track;
     // Before and past the series the state no longer changes: the steps stay
@@ -163,7 +163,7 @@ RideAlignment align(const TelemetrySeries& a, ClosedRange aRange, const Telemetr
     while (originIndex <= i1 && !a.hasFix()[originIndex])
         ++originIndex;
     if (originIndex > i1) throw VexaError::noTelemetry("ride A clip has no GPS fix");
-    const LocalProjection frame(a.lat()[originIndex], a.lon()[originIndex]);
+    const geo::LocalProjection frame(a.lat()[originIndex], a.lon()[originIndex]);
 
     const Route route = buildRoute(a, i0, i1, frame);
     if (route.points.size() < 2 || route.length() <= minRouteLength)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Align/ClosedRange.h"
+#include "Core/ClosedRange.h"
 #include "Align/RideAlignment.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Project/UUID.h"
+#include "Core/UUID.h"
 
 #include <nlohmann/json_fwd.hpp>
 

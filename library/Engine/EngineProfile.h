@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Project/JSONCoding.h"
-#include "Project/UUID.h"
+#include "Core/JSONCoding.h"
+#include "Core/UUID.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "Project/Photo.h"
 
 #include "Project/PhotoCache.h"
-#include "Project/VexaError.h"
+#include "Core/VexaError.h"
 #include "platform/image/ImageMetadata.h"
 #include "platform/image/StillImage.h"
 

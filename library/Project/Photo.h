@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Project/UUID.h"
+#include "Core/UUID.h"
 #include "Telemetry/Telemetry.h"
 #include "platform/image/Image.h"
 

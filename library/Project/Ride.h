@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Project/UUID.h"
+#include "Core/UUID.h"
 #include "Telemetry/Telemetry.h"
 #include "Telemetry/TelemetrySeries.h"
-#include "Widgets/RideExtras.h"
+#include "Lanes/RideExtras.h"
 #include "platform/media/AffineTransform.h"
 #include "platform/media/Asset.h"
 
@@ -17,7 +17,7 @@
 
 namespace vexa {
 
-class Activity;
+struct Activity;
 
 // One camera recording: its chapter files played back to back on one timeline
 // from 0 s, the first chapter's picture geometry, the telemetry of the whole

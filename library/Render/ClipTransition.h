@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Project/JSONCoding.h"
+#include "Core/JSONCoding.h"
 
 #include <optional>
 #include <string>

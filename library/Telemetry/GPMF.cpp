@@ -1,7 +1,7 @@
 #include "Telemetry/GPMF.h"
 
-#include "Telemetry/ByteReader.h"
-#include "Telemetry/UTF8Text.h"
+#include "platform/format/ByteReader.h"
+#include "platform/format/UTF8Text.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,18 +18,18 @@ std::string withoutZeros(Bytes bytes) {
     std::vector<std::uint8_t> kept;
     kept.reserve(bytes.size());
     std::copy_if(bytes.begin(), bytes.end(), std::back_inserter(kept), [](std::uint8_t b) { return b != 0; });
-    return utf8WithReplacement(kept);
+    return format::utf8WithReplacement(kept);
 }
 
 std::vector<GPMFNode> parseLevel(Bytes bytes, std::size_t p, std::size_t end, int depth) {
     std::vector<GPMFNode> nodes;
     end = std::min(end, bytes.size());
     while (p <= end && end - p >= 8) {
-        ByteReader r(bytes.subspan(p, 8));
+        format::ByteReader r(bytes.subspan(p, 8));
         const auto key = r.bytes(4);
         if (std::all_of(key.begin(), key.end(), [](std::uint8_t b) { return b == 0; })) break;
         GPMFNode node;
-        node.key = utf8WithReplacement(key);
+        node.key = format::utf8WithReplacement(key);
         node.type = r.u8();
         node.structSize = r.u8();
         node.repeatCount = r.u16();

@@ -1,6 +1,6 @@
 #include "Telemetry/GPXTrack.h"
 
-#include "Project/VexaError.h"
+#include "Core/VexaError.h"
 #include "platform/format/DecimalNumber.h"
 #include "platform/format/InternetDate.h"
 #include "platform/format/XmlReader.h"

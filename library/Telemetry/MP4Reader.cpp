@@ -1,8 +1,8 @@
 #include "Telemetry/MP4Reader.h"
 
-#include "Project/VexaError.h"
-#include "Telemetry/ByteReader.h"
-#include "Telemetry/UTF8Text.h"
+#include "Core/VexaError.h"
+#include "platform/format/ByteReader.h"
+#include "platform/format/UTF8Text.h"
 
 #include <algorithm>
 #include <array>
@@ -15,11 +15,11 @@ using Bytes = std::span<const std::uint8_t>;
 using Range = MP4Reader::Range;
 
 std::string fourCC(Bytes bytes) {
-    return utf8WithReplacement(bytes.first(std::min<std::size_t>(4, bytes.size())));
+    return format::utf8WithReplacement(bytes.first(std::min<std::size_t>(4, bytes.size())));
 }
 
-ByteReader readerOver(Bytes bytes, Range range) {
-    return ByteReader(bytes.subspan(range.lowerBound, range.size()));
+format::ByteReader readerOver(Bytes bytes, Range range) {
+    return format::ByteReader(bytes.subspan(range.lowerBound, range.size()));
 }
 
 std::optional<Range> childOf(Bytes bytes, Range range, std::initializer_list<std::string_view> path) {
@@ -35,7 +35,7 @@ struct SampleSizes {
     std::uint32_t operator[](std::size_t i) const { return constant != 0 ? constant : list[i]; }
 };
 
-SampleSizes readStsz(ByteReader r, std::size_t limit) {
+SampleSizes readStsz(format::ByteReader r, std::size_t limit) {
     SampleSizes sizes;
     r.skip(4);
     const std::uint32_t sampleSize = r.u32();
@@ -53,7 +53,7 @@ SampleSizes readStsz(ByteReader r, std::size_t limit) {
     return sizes;
 }
 
-SampleSizes readStz2(ByteReader r, std::size_t limit) {
+SampleSizes readStz2(format::ByteReader r, std::size_t limit) {
     SampleSizes sizes;
     r.skip(7);
     const std::uint8_t fieldSize = r.u8();
@@ -79,13 +79,13 @@ SampleSizes readStz2(ByteReader r, std::size_t limit) {
 }
 
 // A table's entry count, cut to the entries that its body holds.
-std::size_t entryCount(ByteReader& r, std::size_t entrySize) {
+std::size_t entryCount(format::ByteReader& r, std::size_t entrySize) {
     r.skip(4);
     const std::uint32_t count = r.u32();
     return r.failed() ? 0 : std::min<std::size_t>(count, r.remaining() / entrySize);
 }
 
-std::vector<std::uint64_t> readChunkOffsets(ByteReader r, bool wide) {
+std::vector<std::uint64_t> readChunkOffsets(format::ByteReader r, bool wide) {
     const std::size_t count = entryCount(r, wide ? 8 : 4);
     std::vector<std::uint64_t> offsets;
     offsets.reserve(count);
@@ -96,7 +96,7 @@ std::vector<std::uint64_t> readChunkOffsets(ByteReader r, bool wide) {
 
 // Pairs of 32-bit fields: (first chunk, samples per chunk) for stsc, whose
 // third field is skipped, or (sample count, delta) for stts.
-std::vector<std::array<std::uint32_t, 2>> readPairs(ByteReader r, std::size_t entrySize) {
+std::vector<std::array<std::uint32_t, 2>> readPairs(format::ByteReader r, std::size_t entrySize) {
     const std::size_t count = entryCount(r, entrySize);
     std::vector<std::array<std::uint32_t, 2>> entries;
     entries.reserve(count);
@@ -109,7 +109,7 @@ std::vector<std::array<std::uint32_t, 2>> readPairs(ByteReader r, std::size_t en
 
 // The 32-bit field after a full box's version byte: at `offset` for version 0,
 // `offset + 8` for version 1 (64-bit times before it).
-std::optional<std::uint32_t> versionedField(ByteReader r, std::size_t offset) {
+std::optional<std::uint32_t> versionedField(format::ByteReader r, std::size_t offset) {
     const std::uint8_t version = r.u8();
     r.seek(version == 1 ? offset + 8 : offset);
     const std::uint32_t value = r.u32();
@@ -124,7 +124,7 @@ std::vector<MP4Reader::Box> MP4Reader::boxes(Bytes bytes, Range range) {
     const std::size_t end = std::min(range.upperBound, bytes.size());
     std::size_t p = range.lowerBound;
     while (p <= end && end - p >= 8) {
-        ByteReader r(bytes.subspan(p, end - p));
+        format::ByteReader r(bytes.subspan(p, end - p));
         std::uint64_t size = r.u32();
         const auto type = r.bytes(4);
         std::size_t header = 8;
@@ -177,7 +177,7 @@ std::optional<MP4Track> MP4Reader::parseTrak(Bytes moov, Range trak) {
 
     const auto trackID = versionedField(readerOver(moov, *tkhd), 12);
     const auto timescale = versionedField(readerOver(moov, *mdhd), 12);
-    ByteReader handlerReader = readerOver(moov, *hdlr);
+    format::ByteReader handlerReader = readerOver(moov, *hdlr);
     handlerReader.skip(8);
     const auto handler = handlerReader.bytes(4);
     // A header cut short is a broken track, not a track with made-up values.
@@ -189,7 +189,7 @@ std::optional<MP4Track> MP4Reader::parseTrak(Bytes moov, Range trak) {
     track.handler = fourCC(handler);
 
     std::vector<Box> tables = boxes(moov, *stbl);
-    const auto table = [&](std::string_view type) -> std::optional<ByteReader> {
+    const auto table = [&](std::string_view type) -> std::optional<format::ByteReader> {
         const auto box =
             std::find_if(tables.begin(), tables.end(), [&](const Box& b) { return b.type == type; });
         if (box == tables.end()) return std::nullopt;
@@ -262,13 +262,13 @@ std::optional<MP4Track> MP4Reader::parseTrak(Bytes moov, Range trak) {
 }
 
 std::vector<MP4Track> MP4Reader::tracks(const std::filesystem::path& file) {
-    const ReadHandle handle(file);
+    const format::ReadHandle handle(file);
     const std::uint64_t length = handle.length();
     std::uint64_t p = 0;
     while (p + 8 <= length) {
         const auto head = handle.read(p, 16);
         if (head.size() < 8) break;
-        ByteReader r(head);
+        format::ByteReader r(head);
         std::uint64_t size = r.u32();
         const std::string type = fourCC(r.bytes(4));
         std::uint64_t header = 8;
@@ -294,7 +294,7 @@ std::vector<MP4Track> MP4Reader::tracks(const std::filesystem::path& file) {
     throw VexaError::invalidFile(file, "no moov box");
 }
 
-std::vector<std::uint8_t> MP4Reader::read(const MP4Sample& sample, const ReadHandle& handle) {
+std::vector<std::uint8_t> MP4Reader::read(const MP4Sample& sample, const format::ReadHandle& handle) {
     return handle.read(sample.offset, sample.size);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Telemetry/ReadHandle.h"
+#include "platform/format/ReadHandle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +62,7 @@ class MP4Reader {
     static std::vector<MP4Track> tracks(const std::filesystem::path& file);
 
     // The sample's bytes; fewer at the end of the file, none past it.
-    static std::vector<std::uint8_t> read(const MP4Sample& sample, const ReadHandle& handle);
+    static std::vector<std::uint8_t> read(const MP4Sample& sample, const format::ReadHandle& handle);
 
     // Boxes lying one after another in `range`; the walk ends at the first box
     // that runs past the range.

@@ -8,7 +8,7 @@ std::optional<MetadataTrack> MetadataTrack::open(const std::filesystem::path& fi
     auto tracks = MP4Reader::tracks(file);
     const auto track = std::find_if(tracks.begin(), tracks.end(), [](const MP4Track& t) { return t.format == "gpmd"; });
     if (track == tracks.end()) return std::nullopt;
-    return MetadataTrack(std::move(*track), std::make_shared<const ReadHandle>(file));
+    return MetadataTrack(std::move(*track), std::make_shared<const format::ReadHandle>(file));
 }
 
 void MetadataTrack::forEach(const std::function<void(std::span<const std::uint8_t>, const MP4Sample&,

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "Telemetry/MP4Reader.h"
-#include "Telemetry/ReadHandle.h"
+#include "platform/format/ReadHandle.h"
 
 namespace vexa {
 
@@ -31,11 +31,11 @@ public:
                                           std::uint64_t bytesAfter)>& visit) const;
 
 private:
-    MetadataTrack(MP4Track track, std::shared_ptr<const ReadHandle> handle)
+    MetadataTrack(MP4Track track, std::shared_ptr<const format::ReadHandle> handle)
         : track_(std::move(track)), handle_(std::move(handle)) {}
 
     MP4Track track_;
-    std::shared_ptr<const ReadHandle> handle_;
+    std::shared_ptr<const format::ReadHandle> handle_;
 };
 
 } // namespace vexa

@@ -6,11 +6,10 @@
 #include <map>
 #include <set>
 
-#include "Project/Ride.h"
 #include "Telemetry/GPMF.h"
 #include "Telemetry/MetadataTrack.h"
 #include "Telemetry/SensorStreamName.h"
-#include "Telemetry/UTF8Text.h"
+#include "platform/format/UTF8Text.h"
 
 namespace vexa {
 namespace {
@@ -31,7 +30,7 @@ std::string withoutZeros(std::span<const uint8_t> bytes) {
     std::vector<uint8_t> kept;
     for (uint8_t b : bytes)
         if (b) kept.push_back(b);
-    return utf8WithReplacement(kept);
+    return format::utf8WithReplacement(kept);
 }
 
 // A unit text: UTF-8, or Latin-1 where the bytes are not UTF-8 (a lone degree-sign byte), trimmed.
@@ -40,7 +39,7 @@ std::string unitText(std::span<const uint8_t> bytes) {
     for (uint8_t b : bytes)
         if (b) raw.push_back(static_cast<char>(b));
     const std::span<const uint8_t> kept(reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
-    std::string text = utf8WithReplacement(kept);
+    std::string text = format::utf8WithReplacement(kept);
     if (text != raw) {
         text.clear();
         for (unsigned char c : raw) {
@@ -294,10 +293,10 @@ const SensorStream* SensorData::operator[](std::string_view key) const {
     return nullptr;
 }
 
-SensorData SensorData::read(const Ride& ride) {
+SensorData SensorData::read(std::span<const ChapterFile> chapters, double duration) {
     Builder builder;
-    for (const Ride::Chapter& chapter : ride.chapters()) builder.readFile(chapter.url, chapter.start);
-    return std::move(builder).finish(ride.duration());
+    for (const ChapterFile& chapter : chapters) builder.readFile(chapter.url, chapter.start);
+    return std::move(builder).finish(duration);
 }
 
 SensorData SensorData::read(const std::filesystem::path& file) {

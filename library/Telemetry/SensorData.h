@@ -11,8 +11,6 @@
 
 namespace vexa {
 
-class Ride;
-
 // Every data stream of a ride's camera metadata, for inspection, CSV and lanes.
 struct SensorData {
     struct Payload {
@@ -29,8 +27,14 @@ struct SensorData {
     // The first stream with this FourCC key.
     const SensorStream* operator[](std::string_view key) const;
 
-    // All chapters of a ride, timed on the ride timeline. File failures are passed on.
-    static SensorData read(const Ride& ride);
+    // One chapter file of a recording and where it starts on the recording's timeline.
+    struct ChapterFile {
+        std::filesystem::path url;
+        double start = 0;
+    };
+
+    // Chapter files timed on one timeline of the given duration. File failures are passed on.
+    static SensorData read(std::span<const ChapterFile> chapters, double duration);
     // One file, timed from its start.
     static SensorData read(const std::filesystem::path& file);
     // Metadata payloads read elsewhere.

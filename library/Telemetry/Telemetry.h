@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Date.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -9,9 +11,6 @@
 #include <nlohmann/json_fwd.hpp>
 
 namespace vexa {
-
-// UTC instants carried by telemetry and activities.
-using Date = std::chrono::sys_time<std::chrono::duration<double>>;
 
 // One GPS fix; times are seconds on the ride timeline, quantities in SI.
 struct GPSPoint {

@@ -1,6 +1,6 @@
 #include "Telemetry/TelemetrySeries.h"
 
-#include "Telemetry/Geo.h"
+#include "platform/geo/Geo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +41,7 @@ double runBreakFor(const std::vector<GPSPoint>& sorted, size_t count) {
 }
 
 double distanceBetween(const GPSPoint& a, const GPSPoint& b) {
-    return Geo::distance(a.lat, a.lon, b.lat, b.lon);
+    return geo::distance(a.lat, a.lon, b.lat, b.lon);
 }
 
 double lerp(double a, double b, double w) {
@@ -154,7 +154,7 @@ void TelemetrySeries::speedsFromPositions() {
         const size_t b = std::min(k + speedSpan, n - 1);
         if (a < b)
             speed_[k] =
-                Geo::distance(lat_[a], lon_[a], lat_[b], lon_[b]) / (static_cast<double>(b - a) / rate);
+                geo::distance(lat_[a], lon_[a], lat_[b], lon_[b]) / (static_cast<double>(b - a) / rate);
     }
 }
 
@@ -201,7 +201,7 @@ TelemetryState TelemetrySeries::state(double time) const {
         .speed = at(speed_),
         .distance = at(distance_),
         .movingTime = at(movingTime_),
-        .heading = Geo::bearing(lat_[a], lon_[a], lat_[b], lon_[b]),
+        .heading = geo::bearing(lat_[a], lon_[a], lat_[b], lon_[b]),
         .hasFix = isValid_ && hasFix_[p],
     };
 }

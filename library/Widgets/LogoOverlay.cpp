@@ -1,6 +1,6 @@
 #include "Widgets/LogoOverlay.h"
 
-#include "Project/Base64.h"
+#include "platform/format/Base64.h"
 
 #include <array>
 
@@ -22,7 +22,7 @@ std::optional<LogoOverlay::Position> logoPosition(std::string_view raw) {
 
 JSON LogoOverlay::toJSON() const {
     JSON json = {{"path", path}, {"position", rawValue(position)}, {"size", size}, {"opacity", opacity}};
-    if (bookmark) json["bookmark"] = base64::encode(*bookmark);
+    if (bookmark) json["bookmark"] = format::base64::encode(*bookmark);
     return json;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Project/Bookmark.h"
-#include "Project/JSONCoding.h"
+#include "Core/Bookmark.h"
+#include "Core/JSONCoding.h"
 
 #include <filesystem>
 #include <optional>

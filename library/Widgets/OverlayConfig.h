@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Project/JSONCoding.h"
+#include "Core/JSONCoding.h"
 #include "Telemetry/UnitSystem.h"
 #include "Widgets/LogoOverlay.h"
 #include "Widgets/OverlayColor.h"

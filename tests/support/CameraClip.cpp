@@ -14,7 +14,7 @@ extern "C" {
 
 #include "Telemetry/CameraTelemetry.h"
 #include "Telemetry/GPMFEncoder.h"
-#include "Telemetry/Geo.h"
+#include "platform/geo/Geo.h"
 #include "platform/media/MediaError.h"
 #include "support/MP4Writer.h"
 
@@ -159,9 +159,9 @@ std::vector<CameraClipOptions::RoutePoint> routeOf(const CameraClipOptions& opti
     std::vector<CameraClipOptions::RoutePoint> loop;
     const double lat0 = 47.3, lon0 = 8.5, radius = 150;
     for (int i = 0; i < 72; ++i) {
-        const double a = 2 * Geo::pi * i / 72;
-        loop.push_back({lat0 + radius * std::cos(a) / Geo::metresPerDegree,
-                        lon0 + radius * std::sin(a) / (Geo::metresPerDegree * std::cos(Geo::radians(lat0))),
+        const double a = 2 * geo::pi * i / 72;
+        loop.push_back({lat0 + radius * std::cos(a) / geo::metresPerDegree,
+                        lon0 + radius * std::sin(a) / (geo::metresPerDegree * std::cos(geo::radians(lat0))),
                         550 + 5 * std::sin(a)});
     }
     return loop;
@@ -186,7 +186,7 @@ std::size_t rowCount(double rate, double seconds) {
 }
 
 Vector gravityVector(const CameraClipOptions& options, double t) {
-    const double lean = Geo::radians(options.leanDegrees(t));
+    const double lean = geo::radians(options.leanDegrees(t));
     return {std::sin(lean), std::cos(lean), 0};
 }
 
@@ -311,7 +311,7 @@ CameraClipOptions::RoutePoint cameraClipPosition(const CameraClipOptions& option
     for (std::size_t i = 0; i < route.size(); ++i) {
         const auto& a = route[i];
         const auto& b = route[(i + 1) % route.size()];
-        lengths.push_back(Geo::distance(a.lat, a.lon, b.lat, b.lon));
+        lengths.push_back(geo::distance(a.lat, a.lon, b.lat, b.lon));
         total += lengths.back();
     }
     if (total <= 0) return route.front();

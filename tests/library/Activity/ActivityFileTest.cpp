@@ -1,6 +1,6 @@
 #include "Activity/ActivityFile.h"
 
-#include "Project/VexaError.h"
+#include "Core/VexaError.h"
 #include "support/FITEncoder.h"
 #include "support/Fixtures.h"
 

@@ -1,6 +1,6 @@
 #include "Activity/Activity.h"
 
-#include "Telemetry/Geo.h"
+#include "platform/geo/Geo.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ std::vector<Activity::Sample> northward(int count, double step,
                                         std::initializer_list<std::pair<M, double>> values = {}) {
     std::vector<Activity::Sample> samples;
     for (int i = 0; i < count; ++i)
-        samples.push_back(sample(i, values, 45 + i * step / Geo::metresPerDegree, 7));
+        samples.push_back(sample(i, values, 45 + i * step / geo::metresPerDegree, 7));
     return samples;
 }
 
@@ -86,7 +86,7 @@ TEST(ActivityTest, LapMarksAfterTheFirstSecond) {
 
 TEST(ActivityTest, DistanceFromPositionsSkipsJumps) {
     auto samples = northward(5, 10);
-    samples[2].lat += 500 / Geo::metresPerDegree; // one fix 500 m off
+    samples[2].lat += 500 / geo::metresPerDegree; // one fix 500 m off
     auto activity = build(samples);
     const auto& distance = activity.channels.at(M::distance);
     EXPECT_NEAR(distance[0], 0, 1e-9);

@@ -1,6 +1,6 @@
 #include "Align/RideAlignment.h"
 
-#include "Project/VexaError.h"
+#include "Core/VexaError.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "Align/RouteAligner.h"
 
 #include "Activity/ActivityFile.h"
-#include "Project/VexaError.h"
-#include "Telemetry/Geo.h"
+#include "Core/VexaError.h"
+#include "platform/geo/Geo.h"
 #include "Telemetry/TelemetrySeries.h"
 #include "support/Fixtures.h"
 
@@ -23,8 +23,8 @@ std::pair<double, double> onTrail(double s, double aside = 0) {
         x = 500 - aside;
         y = s - 500;
     }
-    const double lat = lat0 + y / Geo::metresPerDegree;
-    return {lat, lon0 + x / (Geo::metresPerDegree * std::cos(Geo::radians(lat0)))};
+    const double lat = lat0 + y / geo::metresPerDegree;
+    return {lat, lon0 + x / (geo::metresPerDegree * std::cos(geo::radians(lat0)))};
 }
 
 struct Where {

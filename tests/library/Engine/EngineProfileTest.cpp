@@ -1,7 +1,7 @@
 #include "Engine/EngineProfile.h"
 
 #include "Engine/GearLine.h"
-#include "Widgets/RideExtras.h"
+#include "Lanes/RideExtras.h"
 
 #include <gtest/gtest.h>
 

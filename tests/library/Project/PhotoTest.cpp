@@ -2,7 +2,7 @@
 
 #include "Project/PhotoCache.h"
 #include "Project/PhotoMotion.h"
-#include "Project/VexaError.h"
+#include "Core/VexaError.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
 

@@ -1,7 +1,7 @@
 #include "Project/Ride.h"
 
 #include "Activity/Activity.h"
-#include "Project/VexaError.h"
+#include "Core/VexaError.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"

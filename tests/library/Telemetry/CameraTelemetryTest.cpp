@@ -1,8 +1,8 @@
 #include "Telemetry/CameraTelemetry.h"
 
-#include "Project/VexaError.h"
+#include "Core/VexaError.h"
 #include "Telemetry/GPMFEncoder.h"
-#include "Telemetry/Geo.h"
+#include "platform/geo/Geo.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
 #include "support/MP4Writer.h"
@@ -238,7 +238,7 @@ TEST(CameraTelemetry, ReadsBackAWrittenRecording) {
     ASSERT_EQ(ride.gps.size(), 3u * 18u + 9u); // the last half second holds half the rows
     for (const auto& p : ride.gps) {
         const auto expected = test::cameraClipPosition(options, p.time);
-        EXPECT_LT(Geo::distance(p.lat, p.lon, expected.lat, expected.lon), 0.05) << p.time;
+        EXPECT_LT(geo::distance(p.lat, p.lon, expected.lat, expected.lon), 0.05) << p.time;
         EXPECT_NEAR(p.alt, expected.alt, 1e-3);
         EXPECT_EQ(p.speed, 10);
         EXPECT_EQ(p.fix, 3);
@@ -266,7 +266,7 @@ TEST(CameraTelemetry, ReadsBackGPS9) {
     ASSERT_EQ(t->gps.size(), 20u);
     for (const auto& p : t->gps) {
         const auto expected = test::cameraClipPosition(options, p.time);
-        EXPECT_LT(Geo::distance(p.lat, p.lon, expected.lat, expected.lon), 0.05) << p.time;
+        EXPECT_LT(geo::distance(p.lat, p.lon, expected.lat, expected.lon), 0.05) << p.time;
         EXPECT_EQ(p.fix, 3);
         EXPECT_EQ(p.dop, 1.5);
     }

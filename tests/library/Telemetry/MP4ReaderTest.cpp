@@ -1,6 +1,6 @@
 #include "Telemetry/MP4Reader.h"
 
-#include "Project/VexaError.h"
+#include "Core/VexaError.h"
 #include "support/Fixtures.h"
 #include "support/MP4Writer.h"
 
@@ -301,7 +301,7 @@ TEST(MP4Reader, ReadsTheTracksOfARealCameraMovie) {
                 EXPECT_GE(track.samples[i].time, track.samples[i - 1].time);
             }
         }
-    const ReadHandle handle(file);
+    const format::ReadHandle handle(file);
     const auto bytes = MP4Reader::read(metadata->samples[0], handle);
     ASSERT_EQ(bytes.size(), metadata->samples[0].size);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "DEVC");

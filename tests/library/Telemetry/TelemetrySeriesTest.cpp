@@ -1,7 +1,7 @@
 #include "Telemetry/TelemetrySeries.h"
 
 #include "Telemetry/GPXTrack.h"
-#include "Telemetry/Geo.h"
+#include "platform/geo/Geo.h"
 #include "support/Fixtures.h"
 
 #include <cmath>
@@ -17,7 +17,7 @@ constexpr double lon0 = 7.0;
 
 // A fix `metres` north of the origin at `time`.
 GPSPoint north(double time, double metres, std::optional<double> speed = std::nullopt) {
-    return GPSPoint{time, lat0 + metres / Geo::metresPerDegree, lon0, 500, speed, std::nullopt, std::nullopt};
+    return GPSPoint{time, lat0 + metres / geo::metresPerDegree, lon0, 500, speed, std::nullopt, std::nullopt};
 }
 
 // Fixes every `step` seconds from `from` to `to`, moving north at `velocity`.
@@ -232,7 +232,7 @@ TEST(TelemetrySeries, StateInterpolatesBetweenSamplesAndHoldsAtTheEnds) {
     EXPECT_NEAR(mid.distance, (s2.distance + s3.distance) / 2, 1e-12);
     EXPECT_EQ(series.state(25), series.state(10));
     EXPECT_EQ(series.state(-3), series.state(0));
-    EXPECT_NEAR(series.state(5).lat, lat0 + 20 / Geo::metresPerDegree, 1e-12);
+    EXPECT_NEAR(series.state(5).lat, lat0 + 20 / geo::metresPerDegree, 1e-12);
     EXPECT_NEAR(series.state(5).alt, 500, 1e-9);
     EXPECT_TRUE(series.state(5).hasFix);
 }

@@ -1,0 +1,110 @@
+#include "Core/JSONCoding.h"
+
+#include "platform/format/Base64.h"
+
+#include <cmath>
+#include <limits>
+
+namespace vexa {
+
+void failDecoding(const std::string& path, std::string_view what) {
+    throw JSONDecodeError((path.empty() ? std::string("document") : path) + ": " + std::string(what));
+}
+
+double readNumber(const JSON& value, const std::string& path) {
+    if (!value.is_number()) failDecoding(path, "expected a number");
+    return value.get<double>();
+}
+
+int64_t readInteger(const JSON& value, const std::string& path) {
+    if (value.is_number_unsigned()) {
+        const auto unsignedValue = value.get<uint64_t>();
+        if (unsignedValue > uint64_t(std::numeric_limits<int64_t>::max()))
+            failDecoding(path, "integer out of range");
+        return int64_t(unsignedValue);
+    }
+    if (value.is_number_integer()) return value.get<int64_t>();
+    // Other writers may spell a whole number as 2.0; a fraction is still an error.
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (number != std::trunc(number) || !(std::abs(number) < 9.2e18))
+            failDecoding(path, "expected an integer");
+        return int64_t(number);
+    }
+    failDecoding(path, "expected an integer");
+}
+
+bool readBool(const JSON& value, const std::string& path) {
+    if (!value.is_boolean()) failDecoding(path, "expected true or false");
+    return value.get<bool>();
+}
+
+std::string readString(const JSON& value, const std::string& path) {
+    if (!value.is_string()) failDecoding(path, "expected a string");
+    return value.get<std::string>();
+}
+
+std::vector<uint8_t> readData(const JSON& value, const std::string& path) {
+    auto bytes = format::base64::decode(readString(value, path));
+    if (!bytes) failDecoding(path, "invalid Base64 data");
+    return std::move(*bytes);
+}
+
+std::vector<std::string> readStrings(const JSON& value, const std::string& path) {
+    return readList(value, path, readString);
+}
+
+const JSON::array_t& readArray(const JSON& value, const std::string& path) {
+    if (!value.is_array()) failDecoding(path, "expected an array");
+    return value.get_ref<const JSON::array_t&>();
+}
+
+JSONObjectReader::JSONObjectReader(const JSON& value, std::string path)
+    : object_(value), path_(std::move(path)) {
+    if (!value.is_object()) failDecoding(path_, "expected an object");
+}
+
+std::string JSONObjectReader::pathOf(std::string_view key) const {
+    return path_.empty() ? std::string(key) : path_ + "." + std::string(key);
+}
+
+const JSON* JSONObjectReader::find(std::string_view key) const {
+    auto it = object_.find(key);
+    if (it == object_.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+namespace {
+void checkFinite(const JSON& value) {
+    if (value.is_number_float() && !std::isfinite(value.get<double>()))
+        throw JSONEncodeError("a non-finite number cannot be written as JSON");
+    if (value.is_structured())
+        for (const auto& element : value)
+            checkFinite(element);
+}
+} // namespace
+
+JSON parseJSON(std::string_view text) {
+    constexpr int maxDepth = 64;
+    try {
+        return JSON::parse(text, [](int depth, JSON::parse_event_t, JSON&) {
+            if (depth > maxDepth) throw JSONDecodeError("document: nesting deeper than 64 levels");
+            return true;
+        });
+    } catch (const nlohmann::json::exception& error) {
+        failDecoding("", error.what());
+    }
+}
+
+std::string encodePretty(const JSON& value) {
+    checkFinite(value);
+    try {
+        return value.dump(2);
+    } catch (const nlohmann::json::type_error& error) {
+        // Text that is not UTF-8 (a file name in another encoding) cannot be
+        // stored faithfully; refuse rather than write a different name.
+        throw JSONEncodeError(error.what());
+    }
+}
+
+} // namespace vexa

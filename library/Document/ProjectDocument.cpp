@@ -1,0 +1,335 @@
+#include "Document/ProjectDocument.h"
+
+#include "platform/format/Base64.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vexa {
+namespace {
+
+// A project document is a few kilobytes; anything far larger is not one.
+constexpr std::uintmax_t maxDocumentBytes = 64ull << 20;
+
+template <typename T, typename Encode> JSON listJSON(const std::vector<T>& list, Encode encode) {
+    JSON array = JSON::array();
+    for (const auto& element : list)
+        array.push_back(encode(element));
+    return array;
+}
+
+JSON dataJSON(const BookmarkData& data) {
+    return format::base64::encode(data);
+}
+
+template <typename T> void putOptional(JSON& json, const char* key, const std::optional<T>& value) {
+    if (value) json[key] = *value;
+}
+template <typename T, typename Encode>
+void putOptional(JSON& json, const char* key, const std::optional<T>& value, Encode encode) {
+    if (value) json[key] = encode(*value);
+}
+
+auto readFramings = FramingSet::fromJSON;
+auto readAdjust = ImageAdjustments::fromJSON;
+auto toJSON = [](const auto& record) { return record.toJSON(); };
+auto readDataList = [](const JSON& v, const std::string& p) { return readList(v, p, readData); };
+
+// Rides.
+JSON rideJSON(const ProjectDocument::RideEntry& ride) {
+    JSON json = {{"paths", ride.paths}, {"gpxOffset", ride.gpxOffset}};
+    putOptional(json, "bookmarks", ride.bookmarks, [](const auto& list) { return listJSON(list, dataJSON); });
+    putOptional(json, "gpx", ride.gpx);
+    putOptional(json, "clipStart", ride.clipStart);
+    putOptional(json, "clipEnd", ride.clipEnd);
+    putOptional(json, "framings", ride.framings, toJSON);
+    putOptional(json, "activity", ride.activity);
+    putOptional(json, "alignment", ride.alignment, [](const auto& a) { return JSON(a); });
+    putOptional(json, "clockCorrection", ride.clockCorrection);
+    putOptional(json, "adjust", ride.adjust, toJSON);
+    return json;
+}
+
+ProjectDocument::RideEntry readRide(const JSON& value, const std::string& path) {
+    JSONObjectReader object(value, path);
+    ProjectDocument::RideEntry ride;
+    ride.paths = object.required("paths", readStrings);
+    ride.bookmarks = object.optional("bookmarks", readDataList);
+    ride.gpx = object.optional("gpx", readString);
+    object.replace("gpxOffset", ride.gpxOffset, readNumber);
+    ride.clipStart = object.optional("clipStart", readNumber);
+    ride.clipEnd = object.optional("clipEnd", readNumber);
+    ride.framings = object.optional("framings", readFramings);
+    ride.activity = object.optional("activity", readInteger);
+    ride.alignment = object.optional("alignment", readVia<ActivityAlignment>);
+    ride.clockCorrection = object.optional("clockCorrection", readNumber);
+    ride.adjust = object.optional("adjust", readAdjust);
+    return ride;
+}
+
+// Activities and photos.
+JSON activityJSON(const ProjectDocument::ActivityEntry& activity) {
+    JSON json = {{"path", activity.path}};
+    putOptional(json, "bookmark", activity.bookmark, dataJSON);
+    putOptional(json, "timeShift", activity.timeShift);
+    return json;
+}
+
+ProjectDocument::ActivityEntry readActivity(const JSON& value, const std::string& path) {
+    JSONObjectReader object(value, path);
+    return {object.required("path", readString), object.optional("bookmark", readData),
+            object.optional("timeShift", readNumber)};
+}
+
+JSON photoJSON(const ProjectDocument::PhotoEntry& photo) {
+    JSON json = {{"path", photo.path}};
+    putOptional(json, "bookmark", photo.bookmark, dataJSON);
+    putOptional(json, "duration", photo.duration);
+    putOptional(json, "slowZoom", photo.slowZoom);
+    putOptional(json, "framings", photo.framings, toJSON);
+    putOptional(json, "adjust", photo.adjust, toJSON);
+    return json;
+}
+
+ProjectDocument::PhotoEntry readPhoto(const JSON& value, const std::string& path) {
+    JSONObjectReader object(value, path);
+    return {object.required("path", readString),       object.optional("bookmark", readData),
+            object.optional("duration", readNumber),   object.optional("slowZoom", readBool),
+            object.optional("framings", readFramings), object.optional("adjust", readAdjust)};
+}
+
+// Timeline clips.
+JSON clipJSON(const ProjectDocument::ClipEntry& clip) {
+    JSON json = {{"start", clip.start}, {"end", clip.end}};
+    putOptional(json, "ride", clip.ride);
+    putOptional(json, "photo", clip.photo);
+    putOptional(json, "framings", clip.framings, toJSON);
+    putOptional(json, "slowZoom", clip.slowZoom);
+    putOptional(json, "transition", clip.transition, toJSON);
+    return json;
+}
+
+ProjectDocument::ClipEntry readClip(const JSON& value, const std::string& path) {
+    JSONObjectReader object(value, path);
+    return {object.optional("ride", readInteger),
+            object.optional("photo", readInteger),
+            object.required("start", readNumber),
+            object.required("end", readNumber),
+            object.optional("framings", readFramings),
+            object.optional("slowZoom", readBool),
+            object.optional("transition", ClipTransition::fromJSON)};
+}
+
+// The Compare workspace.
+auto readMethod = [](const JSON& v, const std::string& p) { return readEnum(v, p, rideAlignmentMethod); };
+
+JSON compareJSON(const ProjectDocument::CompareEntry& compare) {
+    JSON json = {{"mode", rawValue(compare.mode)}, {"names", compare.names}};
+    putOptional(json, "a", compare.a);
+    putOptional(json, "b", compare.b);
+    putOptional(json, "sync", compare.sync, [](auto method) { return rawValue(method); });
+    putOptional(json, "marks", compare.marks, [](const auto& marks) { return JSON(marks); });
+    putOptional(json, "framings", compare.framings, [](const auto& list) { return listJSON(list, toJSON); });
+    putOptional(json, "layout", compare.layout);
+    return json;
+}
+
+ProjectDocument::CompareEntry readCompare(const JSON& value, const std::string& path) {
+    JSONObjectReader object(value, path);
+    ProjectDocument::CompareEntry compare;
+    compare.a = object.optional("a", readInteger);
+    compare.b = object.optional("b", readInteger);
+    object.replace("mode", compare.mode,
+                   [](const JSON& v, const std::string& p) { return readEnum(v, p, compareMode); });
+    object.replace("names", compare.names, readStrings);
+    compare.sync = object.optional("sync", readMethod);
+    compare.marks = object.optional(
+        "marks", [](const JSON& v, const std::string& p) { return readList(v, p, readVia<SyncMark>); });
+    compare.framings = object.optional(
+        "framings", [](const JSON& v, const std::string& p) { return readList(v, p, readFramings); });
+    compare.layout = object.optional("layout", readString);
+    return compare;
+}
+
+// Music.
+JSON musicJSON(const ProjectDocument::MusicEntry& music) {
+    JSON json = {{"path", music.path}, {"settings", music.settings.toJSON()}};
+    putOptional(json, "bookmark", music.bookmark, dataJSON);
+    return json;
+}
+
+ProjectDocument::MusicEntry readMusic(const JSON& value, const std::string& path) {
+    JSONObjectReader object(value, path);
+    ProjectDocument::MusicEntry music{
+        object.required("path", readString), object.optional("bookmark", readData), {}};
+    object.replace("settings", music.settings, MusicSettings::fromJSON);
+    return music;
+}
+
+template <typename Read> auto listReader(Read read) {
+    return [read](const JSON& v, const std::string& p) { return readList(v, p, read); };
+}
+
+// Moves one path with its bookmark when the map knows it.
+void relocate(std::string& path, std::optional<BookmarkData>& bookmark,
+              const std::map<std::string, std::string>& map) {
+    if (auto it = map.find(path); it != map.end()) {
+        path = it->second;
+        bookmark.reset();
+    }
+}
+
+[[noreturn]] void failWriting(const std::filesystem::path& file, const std::string& what) {
+    throw std::runtime_error("cannot save " + file.string() + ": " + what);
+}
+
+} // namespace
+
+std::vector<std::filesystem::path> ProjectDocument::RideEntry::urls() const {
+    std::vector<std::filesystem::path> locations;
+    locations.reserve(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        std::optional<BookmarkData> bookmark;
+        if (bookmarks && i < bookmarks->size()) bookmark = (*bookmarks)[i];
+        locations.push_back(Bookmark::location(paths[i], bookmark));
+    }
+    return locations;
+}
+
+ProjectDocument::ClipEntry ProjectDocument::ClipEntry::rideClip(int64_t ride, double start, double end,
+                                                                std::optional<FramingSet> framings,
+                                                                std::optional<ClipTransition> transition) {
+    return {ride, std::nullopt, start, end, std::move(framings), std::nullopt, transition};
+}
+
+ProjectDocument::ClipEntry ProjectDocument::ClipEntry::photoClip(int64_t photo, double duration,
+                                                                 std::optional<FramingSet> framings,
+                                                                 bool slowZoom,
+                                                                 std::optional<ClipTransition> transition) {
+    return {std::nullopt, photo, 0, duration, std::move(framings), slowZoom, transition};
+}
+
+std::string ProjectDocument::encoded() const {
+    JSON json = {{"version", version},
+                 {"rides", listJSON(rides, rideJSON)},
+                 {"photos", listJSON(photos, photoJSON)},
+                 {"activities", listJSON(activities, activityJSON)},
+                 {"timeline", listJSON(timeline, clipJSON)},
+                 {"overlay", overlay.toJSON()},
+                 {"presetID", presetID},
+                 {"crossfade", crossfade},
+                 {"transition", transition.toJSON()},
+                 {"metrics", rawValue(metrics)}};
+    putOptional(json, "compare", compare, compareJSON);
+    putOptional(json, "startFade", startFade);
+    putOptional(json, "endFade", endFade);
+    putOptional(json, "music", music, musicJSON);
+    putOptional(json, "look", look, toJSON);
+    putOptional(json, "bike", bike, toJSON);
+    return encodePretty(json);
+}
+
+ProjectDocument ProjectDocument::decode(std::string_view bytes) {
+    const JSON json = parseJSON(bytes);
+    JSONObjectReader object(json, "");
+    ProjectDocument document;
+    object.replace("version", document.version, readInteger);
+    object.replace("rides", document.rides, listReader(readRide));
+    object.replace("photos", document.photos, listReader(readPhoto));
+    object.replace("activities", document.activities, listReader(readActivity));
+    object.replace("timeline", document.timeline, listReader(readClip));
+    document.compare = object.optional("compare", readCompare);
+    object.replace("overlay", document.overlay, OverlayConfig::fromJSON);
+    object.replace("presetID", document.presetID, readString);
+    object.replace("crossfade", document.crossfade, readNumber);
+    if (const JSON* transition = object.find("transition"))
+        document.transition = ClipTransition::fromJSON(*transition, "transition");
+    else if (document.crossfade > 0)
+        document.transition = ClipTransition::make(TransitionKind::dissolve, document.crossfade);
+    document.startFade = object.optional("startFade", readNumber);
+    document.endFade = object.optional("endFade", readNumber);
+    object.replace("metrics", document.metrics,
+                   [](const JSON& v, const std::string& p) { return readEnum(v, p, montageMetrics); });
+    document.music = object.optional("music", readMusic);
+    document.look = object.optional("look", readAdjust);
+    document.bike = object.optional("bike", EngineProfile::fromJSON);
+    return document;
+}
+
+ProjectDocument ProjectDocument::relocating(const std::map<std::string, std::string>& paths) const {
+    ProjectDocument copy = *this;
+    for (auto& ride : copy.rides) {
+        bool moved = false;
+        for (auto& path : ride.paths)
+            if (auto it = paths.find(path); it != paths.end() && it->second != path) {
+                path = it->second;
+                moved = true;
+            }
+        if (moved) ride.bookmarks.reset();
+        if (ride.gpx)
+            if (auto it = paths.find(*ride.gpx); it != paths.end()) ride.gpx = it->second;
+    }
+    for (auto& activity : copy.activities)
+        relocate(activity.path, activity.bookmark, paths);
+    for (auto& photo : copy.photos)
+        relocate(photo.path, photo.bookmark, paths);
+    if (copy.music) relocate(copy.music->path, copy.music->bookmark, paths);
+    return copy;
+}
+
+void ProjectDocument::write(const std::filesystem::path& file) const {
+    const std::string bytes = encoded();
+    std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0) failWriting(file, std::strerror(errno));
+    auto fail = [&](const std::string& what) {
+        ::close(descriptor);
+        ::unlink(temporary.c_str());
+        failWriting(file, what);
+    };
+    for (size_t written = 0; written < bytes.size();) {
+        const ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(std::strerror(errno));
+        }
+        written += static_cast<size_t>(n);
+    }
+    // Keep the permissions of the file being replaced; a new one is 0644.
+    struct stat existing {};
+    const mode_t mode = ::stat(file.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    if (::fchmod(descriptor, mode) != 0 || ::fsync(descriptor) != 0) fail(std::strerror(errno));
+    if (::close(descriptor) != 0) {
+        ::unlink(temporary.c_str());
+        failWriting(file, std::strerror(errno));
+    }
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        const std::string what = std::strerror(errno);
+        ::unlink(temporary.c_str());
+        failWriting(file, what);
+    }
+}
+
+ProjectDocument ProjectDocument::read(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) throw std::runtime_error("cannot open " + file.string());
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error || size > maxDocumentBytes) throw JSONDecodeError(file.string() + ": not a project document");
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (!stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+        throw std::runtime_error("cannot read " + file.string());
+    try {
+        return decode(bytes);
+    } catch (const JSONDecodeError& decodeError) {
+        throw JSONDecodeError(file.string() + ": " + decodeError.what());
+    }
+}
+
+} // namespace vexa

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "Activity/ActivityAlignment.h"
+#include "Align/RideAlignment.h"
+#include "Align/SyncMark.h"
+#include "Audio/MusicSettings.h"
+#include "Engine/EngineProfile.h"
+#include "Core/Bookmark.h"
+#include "Render/ClipTransition.h"
+#include "Render/CompareMode.h"
+#include "Render/FramingSet.h"
+#include "Render/ImageAdjustments.h"
+#include "Render/MontageMetrics.h"
+#include "Widgets/OverlayConfig.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexa {
+
+// The saved form of a project. Entries name media by absolute path plus an
+// optional bookmark, and each other by index; the document never follows an
+// index nor reads a media file. Equal documents encode to identical bytes.
+struct ProjectDocument {
+    struct RideEntry {
+        std::vector<std::string> paths;                     // chapter files in order
+        std::optional<std::vector<BookmarkData>> bookmarks; // bookmark i belongs to path i; may be shorter
+        std::optional<std::string> gpx;
+        double gpxOffset = 0;
+        std::optional<double> clipStart;
+        std::optional<double> clipEnd;
+        std::optional<FramingSet> framings;
+        std::optional<int64_t> activity; // index into activities
+        std::optional<ActivityAlignment> alignment;
+        std::optional<double> clockCorrection;
+        std::optional<ImageAdjustments> adjust;
+
+        // One location per path: its bookmark's file when that resolves, else the path.
+        std::vector<std::filesystem::path> urls() const;
+
+        bool operator==(const RideEntry&) const = default;
+    };
+
+    struct ActivityEntry {
+        std::string path;
+        std::optional<BookmarkData> bookmark;
+        std::optional<double> timeShift;
+
+        std::filesystem::path url() const { return Bookmark::location(path, bookmark); }
+        bool operator==(const ActivityEntry&) const = default;
+    };
+
+    struct PhotoEntry {
+        std::string path;
+        std::optional<BookmarkData> bookmark;
+        std::optional<double> duration;
+        std::optional<bool> slowZoom;
+        std::optional<FramingSet> framings;
+        std::optional<ImageAdjustments> adjust;
+
+        std::filesystem::path url() const { return Bookmark::location(path, bookmark); }
+        bool operator==(const PhotoEntry&) const = default;
+    };
+
+    // One timeline clip; the application sets exactly one of ride and photo.
+    struct ClipEntry {
+        std::optional<int64_t> ride;  // index into rides
+        std::optional<int64_t> photo; // index into photos
+        double start = 0;             // source seconds; 0 for a photo
+        double end = 0;               // source seconds; a photo's length
+        std::optional<FramingSet> framings;
+        std::optional<bool> slowZoom;
+        std::optional<ClipTransition> transition; // absent: the document's transition
+
+        static ClipEntry rideClip(int64_t ride, double start, double end,
+                                  std::optional<FramingSet> framings = {},
+                                  std::optional<ClipTransition> transition = {});
+        static ClipEntry photoClip(int64_t photo, double duration, std::optional<FramingSet> framings,
+                                   bool slowZoom, std::optional<ClipTransition> transition = {});
+
+        double duration() const { return end - start; }
+        bool operator==(const ClipEntry&) const = default;
+    };
+
+    struct CompareEntry {
+        std::optional<int64_t> a; // index into rides
+        std::optional<int64_t> b;
+        CompareMode mode = CompareMode::race;
+        std::vector<std::string> names = {"A", "B"};
+        std::optional<RideAlignment::Method> sync;
+        std::optional<std::vector<SyncMark>> marks;
+        std::optional<std::vector<FramingSet>> framings; // ride A's, then ride B's
+        std::optional<std::string> layout;
+
+        bool operator==(const CompareEntry&) const = default;
+    };
+
+    struct MusicEntry {
+        std::string path;
+        std::optional<BookmarkData> bookmark;
+        MusicSettings settings;
+
+        std::filesystem::path url() const { return Bookmark::location(path, bookmark); }
+        bool operator==(const MusicEntry&) const = default;
+    };
+
+    int64_t version = 1;
+    std::vector<RideEntry> rides;
+    std::vector<PhotoEntry> photos;
+    std::vector<ActivityEntry> activities;
+    std::vector<ClipEntry> timeline;
+    std::optional<CompareEntry> compare;
+    OverlayConfig overlay;
+    std::string presetID = "youtube-1080p";
+    double crossfade = 0; // older form of the default transition
+    ClipTransition transition = ClipTransition::cut;
+    std::optional<double> startFade;
+    std::optional<double> endFade;
+    MontageMetrics metrics = MontageMetrics::perClip;
+    std::optional<MusicEntry> music;
+    std::optional<ImageAdjustments> look;
+    std::optional<EngineProfile> bike;
+
+    // Pretty-printed JSON with sorted keys; throws JSONEncodeError for a
+    // non-finite number.
+    std::string encoded() const;
+    // Throws JSONDecodeError naming the path of keys to the offending value.
+    static ProjectDocument decode(std::string_view bytes);
+
+    // A copy whose media paths found in the map point at their new files;
+    // bookmarks of moved files are dropped.
+    ProjectDocument relocating(const std::map<std::string, std::string>& paths) const;
+
+    // Writes the encoding atomically: a temporary file in the same folder,
+    // flushed, then renamed over `file`. A failed save leaves the old file.
+    void write(const std::filesystem::path& file) const;
+    static ProjectDocument read(const std::filesystem::path& file);
+
+    bool operator==(const ProjectDocument&) const = default;
+};
+
+} // namespace vexa
