@@ -3,8 +3,8 @@
 // activity is added. Target: under 200 ms per alignment.
 
 #include "RideData/ActivityAligner.h"
-#include "platform/geo/Geo.h"
 #include "Telemetry/TelemetrySeries.h"
+#include "platform/geo/Geo.h"
 
 #include <algorithm>
 #include <chrono>

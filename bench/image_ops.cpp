@@ -7,7 +7,6 @@
 #include "platform/image/YuvConversion.h"
 
 #include <benchmark/benchmark.h>
-
 #include <vector>
 
 using namespace vexa::image;
@@ -47,7 +46,8 @@ void cropScaleOver(benchmark::State& state) {
         sourceOver(mutableView(canvas), view(overlay));
         benchmark::DoNotOptimize(canvas.data());
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void lanczosHalf(benchmark::State& state) {
@@ -91,7 +91,12 @@ void toYuv420(benchmark::State& state) {
 
 BENCHMARK(cropScaleOver)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(lanczosHalf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(sourceOverOnly)->Arg(100)->Arg(60)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(sourceOverOnly)
+    ->Arg(100)
+    ->Arg(60)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(mixFrames)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(toYuv420)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 

@@ -29,7 +29,7 @@ namespace {
 constexpr int width = 1920, height = 1080;
 
 class PassThrough : public Compositor {
-public:
+  public:
     std::shared_ptr<const image::Image> render(const CompositionRequest& request) override {
         if (auto frame = request.sourceFrame(1)) return frame;
         return std::make_shared<image::Image>(width, height);
@@ -38,7 +38,7 @@ public:
 
 // A framing zoom (90 % crop shown full frame) under a full-frame widget overlay.
 class CropScaleOverlay : public Compositor {
-public:
+  public:
     CropScaleOverlay() : overlay_(width, height) {
         using image::Color;
         const auto place = [&](int w, int h, Color c, int x, int y) {
@@ -61,7 +61,7 @@ public:
         return canvas;
     }
 
-private:
+  private:
     image::Image overlay_;
     image::FramePool pool_;
 };
@@ -94,17 +94,19 @@ void run(const std::string& command) {
 }
 
 template <typename C>
-Timing export_(const std::filesystem::path& input, const std::filesystem::path& output, const std::string& preset,
-               int64_t bitrate) {
+Timing export_(const std::filesystem::path& input, const std::filesystem::path& output,
+               const std::string& preset, int64_t bitrate) {
     const auto asset = Asset::open(input);
     const auto track = *asset->firstTrack(MediaType::video);
     auto composition = std::make_shared<Composition>();
-    composition->addTrack(MediaType::video).insertTimeRange(track.timeRange, input, track.trackID, MediaTime::zero());
-    auto instruction = std::make_shared<VideoInstruction>(TimeRange{MediaTime::zero(), composition->duration()},
-                                                          std::vector<int32_t>{1});
-    auto videoComposition = std::make_shared<VideoComposition>(
-        RenderSize{width, height}, MediaTime{1, 30}, std::vector<std::shared_ptr<const VideoInstruction>>{instruction},
-        [] { return std::make_unique<C>(); });
+    composition->addTrack(MediaType::video)
+        .insertTimeRange(track.timeRange, input, track.trackID, MediaTime::zero());
+    auto instruction = std::make_shared<VideoInstruction>(
+        TimeRange{MediaTime::zero(), composition->duration()}, std::vector<int32_t>{1});
+    auto videoComposition =
+        std::make_shared<VideoComposition>(RenderSize{width, height}, MediaTime{1, 30},
+                                           std::vector<std::shared_ptr<const VideoInstruction>>{instruction},
+                                           [] { return std::make_unique<C>(); });
     ExportSession session({.composition = composition,
                            .videoComposition = videoComposition,
                            .video = {.bitrate = bitrate, .keyFrameInterval = 60, .preset = preset},
@@ -121,9 +123,11 @@ int main(int argc, char** argv) {
     const int frames = seconds * 30;
     test::TemporaryFolder folder;
     const auto input = folder / "in.mp4";
-    std::printf("input: %d s of 1920x1080 at 30 fps (%d frames); x264 preset %s, %lld bit/s, key frames every 60; "
-                "%u hardware threads\n",
-                seconds, frames, preset.c_str(), static_cast<long long>(bitrate), std::thread::hardware_concurrency());
+    std::printf(
+        "input: %d s of 1920x1080 at 30 fps (%d frames); x264 preset %s, %lld bit/s, key frames every 60; "
+        "%u hardware threads\n",
+        seconds, frames, preset.c_str(), static_cast<long long>(bitrate),
+        std::thread::hardware_concurrency());
     std::fflush(stdout);
     run("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=" +
         std::to_string(seconds) + " -vf noise=alls=12:allf=t -c:v libx264 -preset veryfast -b:v 12M -g 60 " +
@@ -131,29 +135,32 @@ int main(int argc, char** argv) {
 
     const Timing reference = timed([&] {
         run("ffmpeg -hide_banner -loglevel error -y -i " + input.string() +
-            " -c:v libx264 -profile:v high -b:v " + std::to_string(bitrate) + " -preset " + preset + " -g 60 -an " +
-            (folder / "ffmpeg.mp4").string());
+            " -c:v libx264 -profile:v high -b:v " + std::to_string(bitrate) + " -preset " + preset +
+            " -g 60 -an " + (folder / "ffmpeg.mp4").string());
     });
     // The same framing zoom done by ffmpeg: the encoder's cost changes with the
     // picture, so this shows what the zoom costs any pipeline.
     const Timing zoomed = timed([&] {
         run("ffmpeg -hide_banner -loglevel error -y -i " + input.string() +
             " -vf crop=1728:972:96:54,scale=1920:1080:flags=bilinear -c:v libx264 -profile:v high -b:v " +
-            std::to_string(bitrate) + " -preset " + preset + " -g 60 -an " + (folder / "ffmpeg-zoom.mp4").string());
+            std::to_string(bitrate) + " -preset " + preset + " -g 60 -an " +
+            (folder / "ffmpeg-zoom.mp4").string());
     });
     const auto report = [&](const char* what, Timing t, const char* target) {
-        std::printf("%-34s %6.2f s  %6.1f fps  CPU %6.1f s (%5.1f ms/frame)", what, t.wall, frames / t.wall, t.cpu,
-                    1000 * t.cpu / frames);
+        std::printf("%-34s %6.2f s  %6.1f fps  CPU %6.1f s (%5.1f ms/frame)", what, t.wall, frames / t.wall,
+                    t.cpu, 1000 * t.cpu / frames);
         if (target)
-            std::printf("  speed %5.1f %% of ffmpeg's plain transcode (target >= %s)", 100 * reference.wall / t.wall,
-                        target);
+            std::printf("  speed %5.1f %% of ffmpeg's plain transcode (target >= %s)",
+                        100 * reference.wall / t.wall, target);
         std::printf("\n");
         std::fflush(stdout);
     };
     report("ffmpeg transcode:", reference, nullptr);
     report("ffmpeg crop+scale transcode:", zoomed, nullptr);
-    report("export, pass-through:", export_<PassThrough>(input, folder / "pass.mp4", preset, bitrate), "90 %");
+    report("export, pass-through:", export_<PassThrough>(input, folder / "pass.mp4", preset, bitrate),
+           "90 %");
     const Timing overlay = export_<CropScaleOverlay>(input, folder / "overlay.mp4", preset, bitrate);
     report("export, crop+scale+overlay:", overlay, "85 %");
-    std::printf("%-34s speed %5.1f %% of ffmpeg's crop+scale transcode\n", "", 100 * zoomed.wall / overlay.wall);
+    std::printf("%-34s speed %5.1f %% of ffmpeg's crop+scale transcode\n", "",
+                100 * zoomed.wall / overlay.wall);
 }

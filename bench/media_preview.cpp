@@ -38,7 +38,8 @@ struct ScaleAndPanel final : media::Compositor {
     std::shared_ptr<const image::Image> render(const media::CompositionRequest& request) override {
         const auto source = request.sourceFrame(request.instruction->requiredSourceTrackIDs().front());
         auto frame = std::make_shared<image::Image>(request.renderSize.width, request.renderSize.height);
-        if (source) image::scale(image::view(*source), image::mutableView(*frame), image::ScaleFilter::bilinear);
+        if (source)
+            image::scale(image::view(*source), image::mutableView(*frame), image::ScaleFilter::bilinear);
         image::sourceOver(image::mutableView(*frame), image::view(panel), 40, 40);
         return frame;
     }
@@ -63,20 +64,25 @@ struct CountingSink final : media::FrameSink {
     }
 };
 
-std::shared_ptr<media::PlayerItem> itemFor(const std::filesystem::path& file, media::MediaTime frame, int frames,
-                                           media::RenderSize size, media::CompositorFactory factory) {
+std::shared_ptr<media::PlayerItem> itemFor(const std::filesystem::path& file, media::MediaTime frame,
+                                           int frames, media::RenderSize size,
+                                           media::CompositorFactory factory) {
     const media::TimeRange all{media::MediaTime::zero(), frame * frames};
     auto composition = std::make_shared<media::Composition>();
     composition->addTrack(media::MediaType::video).insertTimeRange(all, file, 1, media::MediaTime::zero());
     auto item = std::make_shared<media::PlayerItem>();
     item->composition = composition;
     item->videoComposition = std::make_shared<media::VideoComposition>(
-        size, frame, std::vector<std::shared_ptr<const media::VideoInstruction>>{std::make_shared<media::VideoInstruction>(all, std::vector<int32_t>{1})},
+        size, frame,
+        std::vector<std::shared_ptr<const media::VideoInstruction>>{
+            std::make_shared<media::VideoInstruction>(all, std::vector<int32_t>{1})},
         std::move(factory));
     return item;
 }
 
-double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 } // namespace
 
@@ -94,16 +100,20 @@ int main() {
     movie.detailed = true;
     const auto encodeStart = Clock::now();
     test::writeTestMovie(folder / "ride.mp4", movie);
-    std::printf("made a %d-frame 1080p60 H.264 movie in %.0f ms\n", frames, milliseconds(Clock::now() - encodeStart));
+    std::printf("made a %d-frame 1080p60 H.264 movie in %.0f ms\n", frames,
+                milliseconds(Clock::now() - encodeStart));
 
     // How fast the render thread can fetch frames, for reading the playback figures.
     {
-        auto item = itemFor(folder / "ride.mp4", frame, frames, {1920, 1080}, [] { return std::make_unique<PassThrough>(); });
+        auto item = itemFor(folder / "ride.mp4", frame, frames, {1920, 1080},
+                            [] { return std::make_unique<PassThrough>(); });
         media::FrameSource source(item->composition);
         const auto start = Clock::now();
-        for (int i = 0; i < frames; ++i) source.frame(1, frame * i);
+        for (int i = 0; i < frames; ++i)
+            source.frame(1, frame * i);
         const double elapsed = milliseconds(Clock::now() - start);
-        std::printf("sequential 1080p source frames (decode + BGRA): %.1f frames/s\n", frames / elapsed * 1000);
+        std::printf("sequential 1080p source frames (decode + BGRA): %.1f frames/s\n",
+                    frames / elapsed * 1000);
     }
 
     // Playback in real time.
@@ -130,8 +140,8 @@ int main() {
         }
         const double elapsed = milliseconds(Clock::now() - start);
         const auto stats = player.statistics();
-        std::printf("playback 1080p60, %d frames (%.2f s): presented %lld, dropped %lld, wall %.0f ms (%s)\n", frames,
-                    frames * frame.seconds(), static_cast<long long>(sink.current() - before),
+        std::printf("playback 1080p60, %d frames (%.2f s): presented %lld, dropped %lld, wall %.0f ms (%s)\n",
+                    frames, frames * frame.seconds(), static_cast<long long>(sink.current() - before),
                     static_cast<long long>(stats.framesDropped), elapsed,
                     stats.framesDropped == 0 ? "no drops: PASS" : "drops: FAIL");
     }
@@ -144,7 +154,8 @@ int main() {
                                           [] { return std::make_unique<ScaleAndPanel>(); }));
         std::atomic<bool> sought{false};
         player.seek(media::MediaTime(2, 1), [&](bool) { sought = true; });
-        while (!sought) std::this_thread::sleep_for(1ms);
+        while (!sought)
+            std::this_thread::sleep_for(1ms);
         const int64_t decodedBefore = player.statistics().framesDecoded;
         std::vector<double> latencies;
         for (int i = 0; i < 90; ++i) {
@@ -157,13 +168,15 @@ int main() {
         }
         std::sort(latencies.begin(), latencies.end());
         double sum = 0;
-        for (double l : latencies) sum += l;
-        std::printf("paused redraw 1280x720 (scale 1080p->720p + panel), %zu redraws: mean %.2f ms, median %.2f ms, "
-                    "p95 %.2f ms, max %.2f ms, frames decoded meanwhile %lld (%s)\n",
-                    latencies.size(), sum / latencies.size(), latencies[latencies.size() / 2],
-                    latencies[latencies.size() * 95 / 100], latencies.back(),
-                    static_cast<long long>(player.statistics().framesDecoded - decodedBefore),
-                    latencies[latencies.size() * 95 / 100] < 15 ? "under 15 ms: PASS" : "FAIL");
+        for (double l : latencies)
+            sum += l;
+        std::printf(
+            "paused redraw 1280x720 (scale 1080p->720p + panel), %zu redraws: mean %.2f ms, median %.2f ms, "
+            "p95 %.2f ms, max %.2f ms, frames decoded meanwhile %lld (%s)\n",
+            latencies.size(), sum / latencies.size(), latencies[latencies.size() / 2],
+            latencies[latencies.size() * 95 / 100], latencies.back(),
+            static_cast<long long>(player.statistics().framesDecoded - decodedBefore),
+            latencies[latencies.size() * 95 / 100] < 15 ? "under 15 ms: PASS" : "FAIL");
     }
     return 0;
 }

@@ -2,8 +2,8 @@
 // JPEG and HEIC at thumbnail, preview and full size. JPEG thumbnails use the
 // decoder's reduced scales, so they should cost a fraction of a full decode.
 // Also the project document's encode and decode for a large project.
-#include "Project/Photo.h"
 #include "Document/ProjectDocument.h"
+#include "Project/Photo.h"
 #include "platform/image/StillImage.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"

@@ -1,15 +1,14 @@
 // Lists every sensor stream of a synthesised one-hour ride and builds its
 // camera lanes. Target: under 150 ms on one core.
-#include <malloc.h>
-
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-
 #include "Lanes/CameraLanes.h"
 #include "Telemetry/SensorData.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -28,7 +27,8 @@ Run fastestOf(int runs, const std::filesystem::path& file) {
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (ms < best.ms) {
             best = {ms, data.streams.size(), 0, lanes.size()};
-            for (const auto& s : data.streams) best.rows += s.count();
+            for (const auto& s : data.streams)
+                best.rows += s.count();
         }
     }
     return best;
@@ -52,8 +52,8 @@ int main() {
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     const Run warm = fastestOf(5, files.front());
-    std::printf("sensor streams + camera lanes, one-hour ride (%zu streams, %zu rows, %zu lanes):\n", warm.streams,
-                warm.rows, warm.lanes);
+    std::printf("sensor streams + camera lanes, one-hour ride (%zu streams, %zu rows, %zu lanes):\n",
+                warm.streams, warm.rows, warm.lanes);
     std::printf("  warm heap: %.1f ms (fastest of 5; target < 150 ms on one core)\n", warm.ms);
     std::printf("  fresh pages: %.1f ms\n", cold.ms);
     return 0;

@@ -1,7 +1,7 @@
 // Builds the 10 Hz series of a synthetic one-hour ride (GPS at 18 Hz, as the
 // camera writes GPS5) and queries it once per frame of a 30 fps render.
-#include "platform/geo/Geo.h"
 #include "Telemetry/TelemetrySeries.h"
+#include "platform/geo/Geo.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,9 @@
 #include "Align/RideAlignment.h"
 
-#include "Core/FormatText.h"
 #include "Align/Interp.h"
-#include "Core/VexaError.h"
+#include "Core/FormatText.h"
 #include "Core/TimeFormat.h"
+#include "Core/VexaError.h"
 
 #include <algorithm>
 #include <array>

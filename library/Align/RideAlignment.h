@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Core/ClosedRange.h"
 #include "Align/SyncMark.h"
 #include "Align/TimeMap.h"
+#include "Core/ClosedRange.h"
 
 #include <optional>
 #include <string>

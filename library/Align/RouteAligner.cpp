@@ -2,8 +2,8 @@
 
 #include "Core/FormatText.h"
 #include "Core/VexaError.h"
-#include "platform/geo/Geo.h"
 #include "Telemetry/TelemetrySeries.h"
+#include "platform/geo/Geo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,8 +103,8 @@ struct Track {
 // Follows one ride along the route from `start` until `end`, the route's end,
 // or more than 10 s off the route. Each step looks only at a window of the
 // route around the progress so far.
-Track follow(const TelemetrySeries& series, const Route& route, const geo::LocalProjection& frame, double start,
-             double end) {
+Track follow(const TelemetrySeries& series, const Route& route, const geo::LocalProjection& frame,
+             double start, double end) {
     Track track;
     // Before and past the series the state no longer changes: the steps stay
     // bounded by the series, whatever times the caller passes.

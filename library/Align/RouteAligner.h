@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/ClosedRange.h"
 #include "Align/RideAlignment.h"
+#include "Core/ClosedRange.h"
 
 #include <optional>
 #include <utility>

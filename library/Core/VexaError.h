@@ -9,7 +9,7 @@ namespace vexa {
 
 // The library's one error type. Its description is shown to the user as is.
 class VexaError : public std::exception {
-public:
+  public:
     enum class Kind { invalidFile, noVideo, noTelemetry, alignmentFailed, exportFailed };
 
     static VexaError invalidFile(std::optional<std::filesystem::path> file, std::string message);
@@ -29,7 +29,7 @@ public:
         return kind_ == other.kind_ && file_ == other.file_ && message_ == other.message_;
     }
 
-private:
+  private:
     VexaError(Kind kind, std::optional<std::filesystem::path> file, std::string message);
 
     Kind kind_;

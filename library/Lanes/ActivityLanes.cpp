@@ -28,14 +28,18 @@ std::vector<float> finite(const std::vector<float>& values) {
 std::pair<float, std::optional<std::string>> display(DataLaneKind kind, float value, UnitSystem units) {
     const bool imperial = units == UnitSystem::imperial;
     switch (kind) {
-    case DataLaneKind::power: return {value, "W"};
-    case DataLaneKind::heartRate: return {value, "bpm"};
-    case DataLaneKind::cadence: return {value, "rpm"};
+    case DataLaneKind::power:
+        return {value, "W"};
+    case DataLaneKind::heartRate:
+        return {value, "bpm"};
+    case DataLaneKind::cadence:
+        return {value, "rpm"};
     case DataLaneKind::elevation:
         return {static_cast<float>(elevation(units, value)), imperial ? "ft" : "m"};
     case DataLaneKind::temperature:
         return {static_cast<float>(temperature(units, value)), imperial ? "°F" : "°C"};
-    default: return {value, std::nullopt};
+    default:
+        return {value, std::nullopt};
     }
 }
 
@@ -55,7 +59,8 @@ void setRange(DataLane& lane) {
         break;
     case DataLaneKind::gradient: {
         std::vector<float> magnitudes = values;
-        for (float& m : magnitudes) m = std::fabs(m);
+        for (float& m : magnitudes)
+            m = std::fabs(m);
         const double d = std::max(static_cast<double>(*percentile(magnitudes, 0.99)), 5.0);
         lane.range = {-d, d};
         lane.baseline = 0;
@@ -69,7 +74,8 @@ void setRange(DataLane& lane) {
 
 } // namespace
 
-std::map<DataLaneKind, DataLane> make(const Activity& activity, double offset, double duration, UnitSystem units) {
+std::map<DataLaneKind, DataLane> make(const Activity& activity, double offset, double duration,
+                                      UnitSystem units) {
     std::map<DataLaneKind, DataLane> lanes;
     const size_t steps = gridSteps(duration);
     for (DataLaneKind kind : allDataLaneKinds) {
@@ -144,7 +150,8 @@ DataLane gearLane(const EngineAnalysis& analysis) {
     for (int64_t g = 1; g <= n; ++g)
         lane.labels.push_back(numbered ? DataLane::ordinal(g) : "Gear " + std::to_string(g));
     lane.range = {0, static_cast<double>(n)};
-    const bool anySpeed = std::any_of(analysis.speed.begin(), analysis.speed.end(), [](int64_t s) { return s >= 0; });
+    const bool anySpeed =
+        std::any_of(analysis.speed.begin(), analysis.speed.end(), [](int64_t s) { return s >= 0; });
     lane.unit = anySpeed ? "no gears found" : "needs GPS speed";
     return lane;
 }
@@ -157,9 +164,12 @@ DataLane soundsLane(const EngineAnalysis& analysis) {
     lane.range = {0, 3};
     for (const auto& second : analysis.sounds) {
         float cls = 3;
-        if (second.speech >= 60 && second.engine < 35) cls = 1;
-        else if (second.engine >= 35) cls = 0;
-        else if (second.wind >= 50) cls = 2;
+        if (second.speech >= 60 && second.engine < 35)
+            cls = 1;
+        else if (second.engine >= 35)
+            cls = 0;
+        else if (second.wind >= 50)
+            cls = 2;
         lane.values.push_back(cls);
     }
     return lane;

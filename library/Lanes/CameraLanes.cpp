@@ -1,9 +1,9 @@
 #include "Lanes/CameraLanes.h"
 
+#include "Lanes/LaneFilters.h"
+
 #include <cmath>
 #include <limits>
-
-#include "Lanes/LaneFilters.h"
 
 namespace vexa::DataLanes {
 namespace {
@@ -39,17 +39,21 @@ std::optional<DataLane> lean(const SensorData& data, size_t steps) {
     std::vector<float> sideways;
     for (size_t k = 0; k < steps; ++k) {
         if (!std::isfinite(v[0][k])) continue;
-        angle[k] = std::atan2(v[0][k], std::sqrt(v[1][k] * v[1][k] + v[2][k] * v[2][k])) * 180.0f / 3.1415925f;
+        angle[k] =
+            std::atan2(v[0][k], std::sqrt(v[1][k] * v[1][k] + v[2][k] * v[2][k])) * 180.0f / 3.1415925f;
         sideways.push_back(v[1][k]);
     }
     if (const auto median = percentile(sideways, 0.5); median && *median < 0)
-        for (float& a : angle) a = -a;
+        for (float& a : angle)
+            a = -a;
     if (const auto median = percentile(finite(angle), 0.5))
-        for (float& a : angle) a -= *median;
+        for (float& a : angle)
+            a -= *median;
     angle = smooth(fillGaps(std::move(angle), 5), 2);
 
     std::vector<float> magnitudes = finite(angle);
-    for (float& m : magnitudes) m = std::fabs(m);
+    for (float& m : magnitudes)
+        m = std::fabs(m);
     const auto top = percentile(magnitudes, 0.995);
     double r = top ? std::ceil(*top / 5.0) * 5.0 : 30.0;
     r = std::max(r, 15.0);
@@ -62,7 +66,8 @@ std::optional<DataLane> gForce(const SensorData& data, size_t steps) {
     const SensorStream* accl = streamWithColumns(data, "ACCL", 3);
     if (!accl) return std::nullopt;
     auto v = binVectors(*accl, {0, 1, 2}, steps);
-    for (auto& axis : v) axis = smooth(fillGaps(std::move(axis), 5), 1);
+    for (auto& axis : v)
+        axis = smooth(fillGaps(std::move(axis), 5), 1);
     std::vector<float> g(steps, missing);
     for (size_t k = 0; k < steps; ++k)
         if (std::isfinite(v[0][k]))
@@ -117,7 +122,8 @@ std::optional<DataLane> brightness(const SensorData& data, size_t steps) {
     const SensorStream* yavg = data["YAVG"];
     if (!yavg) return std::nullopt;
     std::vector<float> luma = bin(*yavg, 0, steps);
-    for (float& v : luma) v /= 255;
+    for (float& v : luma)
+        v /= 255;
     return makeLane(DataLaneKind::brightness, fillGaps(std::move(luma), 5), {0, 1});
 }
 
@@ -133,12 +139,18 @@ size_t gridSteps(double duration) {
 std::optional<DataLane> make(DataLaneKind kind, const SensorData& data) {
     const size_t steps = gridSteps(data.duration);
     switch (kind) {
-    case DataLaneKind::lean: return lean(data, steps);
-    case DataLaneKind::gForce: return gForce(data, steps);
-    case DataLaneKind::audio: return audio(data, steps);
-    case DataLaneKind::scene: return scene(data, steps);
-    case DataLaneKind::brightness: return brightness(data, steps);
-    default: return std::nullopt;
+    case DataLaneKind::lean:
+        return lean(data, steps);
+    case DataLaneKind::gForce:
+        return gForce(data, steps);
+    case DataLaneKind::audio:
+        return audio(data, steps);
+    case DataLaneKind::scene:
+        return scene(data, steps);
+    case DataLaneKind::brightness:
+        return brightness(data, steps);
+    default:
+        return std::nullopt;
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <map>
-#include <optional>
-
 #include "Lanes/DataLane.h"
 #include "Telemetry/SensorData.h"
+
+#include <map>
+#include <optional>
 
 namespace vexa::DataLanes {
 

@@ -1,12 +1,12 @@
 #include "Lanes/DataLane.h"
 
+#include "platform/format/NumberFormat.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
-
-#include "platform/format/NumberFormat.h"
 
 namespace vexa {
 namespace {
@@ -20,12 +20,15 @@ template <typename... Args> std::string printf(const char* format, Args... args)
 // Rounded to the nearest whole number, halves away from zero; clamped so huge values never overflow.
 long long whole(double value) {
     const double r = std::round(value);
-    if (!(r > -9.0e18)) return r > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
+    if (!(r > -9.0e18))
+        return r > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
     if (r > 9.0e18) return std::numeric_limits<long long>::max();
     return static_cast<long long>(r);
 }
 
-std::string plain(double value) { return std::to_string(whole(value)); }
+std::string plain(double value) {
+    return std::to_string(whole(value));
+}
 
 std::vector<float> finiteValues(const std::vector<float>& values) {
     std::vector<float> finite;
@@ -43,14 +46,17 @@ struct Share {
 // Shares of each class among the finite values, largest first or by class.
 std::vector<Share> classShares(const std::vector<float>& finite, bool byClass, size_t limit) {
     std::map<long long, size_t> counts;
-    for (float v : finite) ++counts[static_cast<long long>(std::trunc(v))];
+    for (float v : finite)
+        ++counts[static_cast<long long>(std::trunc(v))];
     std::vector<std::pair<long long, size_t>> ordered(counts.begin(), counts.end());
     if (!byClass)
-        std::stable_sort(ordered.begin(), ordered.end(), [](auto& a, auto& b) { return a.second > b.second; });
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](auto& a, auto& b) { return a.second > b.second; });
     ordered.resize(std::min(limit, ordered.size()));
     std::vector<Share> shares;
     for (auto [cls, count] : ordered) {
-        const long long percent = whole(static_cast<double>(count) / static_cast<double>(finite.size()) * 100);
+        const long long percent =
+            whole(static_cast<double>(count) / static_cast<double>(finite.size()) * 100);
         if (percent >= 1) shares.push_back({cls, percent});
     }
     return shares;
@@ -108,7 +114,8 @@ std::optional<DataLane::Extent> DataLane::extent(double start, double end) const
     return result;
 }
 
-std::optional<float> DataLane::peak(const std::optional<std::vector<float>>& series, double start, double end) const {
+std::optional<float> DataLane::peak(const std::optional<std::vector<float>>& series, double start,
+                                    double end) const {
     if (!series) return std::nullopt;
     const auto [lo, hi] = window(start, end, rate, series->size());
     std::optional<float> best;
@@ -176,7 +183,8 @@ std::string DataLane::summary() const {
     const float lo = *minIt, hi = *maxIt;
     const auto mean = [&] {
         float sum = 0;
-        for (float v : finite) sum += v;
+        for (float v : finite)
+            sum += v;
         return sum / static_cast<float>(finite.size());
     };
     const auto labelOf = [this](long long cls) { return label(static_cast<float>(cls)); };
@@ -191,7 +199,8 @@ std::string DataLane::summary() const {
         return printf("peak %.0f dB", static_cast<double>(top));
     }
     case DataLaneKind::scene:
-        return joinShares(classShares(finite, false, 3), [&](long long cls) { return sceneName(labelOf(cls)); });
+        return joinShares(classShares(finite, false, 3),
+                          [&](long long cls) { return sceneName(labelOf(cls)); });
     case DataLaneKind::brightness:
         return "average " + plain(mean() * 100.0) + "%";
     case DataLaneKind::elevation:
@@ -232,16 +241,25 @@ std::string DataLane::ordinal(long long number) {
     const char* suffix = "th";
     if (number >= 0 && (number / 10) % 10 != 1) {
         switch (number % 10) {
-        case 1: suffix = "st"; break;
-        case 2: suffix = "nd"; break;
-        case 3: suffix = "rd"; break;
-        default: break;
+        case 1:
+            suffix = "st";
+            break;
+        case 2:
+            suffix = "nd";
+            break;
+        case 3:
+            suffix = "rd";
+            break;
+        default:
+            break;
         }
     }
     return std::to_string(number) + suffix;
 }
 
-std::string DataLane::number(float value) { return format::wholeNumber(whole(value)); }
+std::string DataLane::number(float value) {
+    return format::wholeNumber(whole(value));
+}
 
 std::optional<float> DataLanes::percentile(std::vector<float> values, double p) {
     if (values.empty()) return std::nullopt;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Lanes/DataLaneKind.h"
+
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "Lanes/DataLaneKind.h"
 
 namespace vexa {
 
@@ -41,7 +41,8 @@ struct DataLane {
     std::optional<float> value(double time) const;
     // Smallest and largest finite value over [start, end]; covers at least the sample under start.
     std::optional<Extent> extent(double start, double end) const;
-    std::optional<float> peak(const std::optional<std::vector<float>>& series, double start, double end) const;
+    std::optional<float> peak(const std::optional<std::vector<float>>& series, double start,
+                              double end) const;
 
     std::string text(double time) const;
     std::string label(float classValue) const;

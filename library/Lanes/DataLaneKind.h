@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Activity/ActivityMetric.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include "Activity/ActivityMetric.h"
 
 namespace vexa {
 
@@ -28,10 +28,10 @@ enum class DataLaneKind {
 };
 
 inline constexpr std::array<DataLaneKind, 14> allDataLaneKinds = {
-    DataLaneKind::lean,      DataLaneKind::gForce,   DataLaneKind::audio,     DataLaneKind::scene,
-    DataLaneKind::brightness, DataLaneKind::power,   DataLaneKind::heartRate, DataLaneKind::cadence,
-    DataLaneKind::elevation, DataLaneKind::gradient, DataLaneKind::temperature, DataLaneKind::rpm,
-    DataLaneKind::gear,      DataLaneKind::sounds,
+    DataLaneKind::lean,       DataLaneKind::gForce,   DataLaneKind::audio,       DataLaneKind::scene,
+    DataLaneKind::brightness, DataLaneKind::power,    DataLaneKind::heartRate,   DataLaneKind::cadence,
+    DataLaneKind::elevation,  DataLaneKind::gradient, DataLaneKind::temperature, DataLaneKind::rpm,
+    DataLaneKind::gear,       DataLaneKind::sounds,
 };
 
 // Stored and coded (JSON, settings) by this raw value, which is also its id.

@@ -1,11 +1,11 @@
 #include "Lanes/LaneFilters.h"
 
+#include "Lanes/DataLane.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
-
-#include "Lanes/DataLane.h"
 
 namespace vexa::DataLanes {
 namespace {
@@ -50,7 +50,8 @@ std::vector<std::vector<float>> binVectors(const SensorStream& stream, const std
     for (size_t r = 0; r < stream.count(); ++r) {
         const auto k = binOf(stream.times[r], steps);
         if (!k || stream.offsets[r] + widest >= stream.offsets[r + 1]) continue;
-        for (size_t c = 0; c < columns.size(); ++c) sums[c][*k] += stream.values[stream.offsets[r] + columns[c]];
+        for (size_t c = 0; c < columns.size(); ++c)
+            sums[c][*k] += stream.values[stream.offsets[r] + columns[c]];
         ++counts[*k];
     }
     std::vector<std::vector<float>> means(columns.size(), std::vector<float>(steps, missing));

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Telemetry/SensorStream.h"
+
 #include <functional>
 #include <optional>
 #include <vector>
-
-#include "Telemetry/SensorStream.h"
 
 namespace vexa::DataLanes {
 
@@ -12,7 +12,8 @@ namespace vexa::DataLanes {
 using ValueFilter = std::function<std::optional<float>(float)>;
 
 // Per-bin means of one column on the 10 Hz grid; NaN where a bin got nothing.
-std::vector<float> bin(const SensorStream& stream, size_t column, size_t steps, const ValueFilter& filter = {});
+std::vector<float> bin(const SensorStream& stream, size_t column, size_t steps,
+                       const ValueFilter& filter = {});
 // Per-bin means of several columns, counting only rows that hold all of them.
 std::vector<std::vector<float>> binVectors(const SensorStream& stream, const std::vector<size_t>& columns,
                                            size_t steps);

@@ -1,7 +1,7 @@
 #include "Project/Photo.h"
 
-#include "Project/PhotoCache.h"
 #include "Core/VexaError.h"
+#include "Project/PhotoCache.h"
 #include "platform/image/ImageMetadata.h"
 #include "platform/image/StillImage.h"
 

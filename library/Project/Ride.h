@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Core/UUID.h"
+#include "Lanes/RideExtras.h"
 #include "Telemetry/Telemetry.h"
 #include "Telemetry/TelemetrySeries.h"
-#include "Lanes/RideExtras.h"
 #include "platform/media/AffineTransform.h"
 #include "platform/media/Asset.h"
 

@@ -1,8 +1,8 @@
 #include "RideData/ActivityAligner.h"
 
 #include "Project/Ride.h"
-#include "platform/geo/Geo.h"
 #include "Telemetry/TelemetrySeries.h"
+#include "platform/geo/Geo.h"
 
 #include <algorithm>
 #include <array>

@@ -70,20 +70,21 @@ std::optional<Telemetry> CameraTelemetry::extract(const std::filesystem::path& f
     Telemetry telemetry;
     telemetry.source = Telemetry::Source::gopro;
     bool reserved = false;
-    track->forEach([&](std::span<const std::uint8_t> bytes, const MP4Sample& sample, std::uint64_t bytesAfter) {
-        decode(bytes, timeOffset + sample.time, sample.duration, telemetry);
-        // The first sample shows how many rows a byte holds: reserving for the
-        // whole track keeps growth from holding two or three copies of an hour
-        // of rows. The estimate is bounded by the bytes the file really has.
-        if (!reserved && !bytes.empty() &&
-            (telemetry.hasGPS() || !telemetry.accel.empty() || !telemetry.gyro.empty())) {
-            reserved = true;
-            const double factor = 1.05 * double(bytesAfter + bytes.size()) / double(bytes.size()) + 1;
-            for (auto* list : {&telemetry.accel, &telemetry.gyro})
-                list->reserve(std::size_t(double(list->size()) * factor));
-            telemetry.gps.reserve(std::size_t(double(telemetry.gps.size()) * factor));
-        }
-    });
+    track->forEach(
+        [&](std::span<const std::uint8_t> bytes, const MP4Sample& sample, std::uint64_t bytesAfter) {
+            decode(bytes, timeOffset + sample.time, sample.duration, telemetry);
+            // The first sample shows how many rows a byte holds: reserving for the
+            // whole track keeps growth from holding two or three copies of an hour
+            // of rows. The estimate is bounded by the bytes the file really has.
+            if (!reserved && !bytes.empty() &&
+                (telemetry.hasGPS() || !telemetry.accel.empty() || !telemetry.gyro.empty())) {
+                reserved = true;
+                const double factor = 1.05 * double(bytesAfter + bytes.size()) / double(bytes.size()) + 1;
+                for (auto* list : {&telemetry.accel, &telemetry.gyro})
+                    list->reserve(std::size_t(double(list->size()) * factor));
+                telemetry.gps.reserve(std::size_t(double(telemetry.gps.size()) * factor));
+            }
+        });
     return telemetry;
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Telemetry/MP4Reader.h"
+#include "platform/format/ReadHandle.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
-
-#include "Telemetry/MP4Reader.h"
-#include "platform/format/ReadHandle.h"
 
 namespace vexa {
 
@@ -17,7 +17,7 @@ namespace vexa {
 // once the samples claim more bytes than the file holds (overlapping samples
 // would otherwise read the same bytes without end).
 class MetadataTrack {
-public:
+  public:
     static constexpr std::uint32_t maxSampleSize = 64u << 20;
 
     // The file's first "gpmd" track; nothing when it has none.
@@ -30,7 +30,7 @@ public:
     void forEach(const std::function<void(std::span<const std::uint8_t> bytes, const MP4Sample& sample,
                                           std::uint64_t bytesAfter)>& visit) const;
 
-private:
+  private:
     MetadataTrack(MP4Track track, std::shared_ptr<const format::ReadHandle> handle)
         : track_(std::move(track)), handle_(std::move(handle)) {}
 

@@ -1,15 +1,15 @@
 #include "Telemetry/SensorData.h"
 
+#include "Telemetry/GPMF.h"
+#include "Telemetry/MetadataTrack.h"
+#include "Telemetry/SensorStreamName.h"
+#include "platform/format/UTF8Text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <set>
-
-#include "Telemetry/GPMF.h"
-#include "Telemetry/MetadataTrack.h"
-#include "Telemetry/SensorStreamName.h"
-#include "platform/format/UTF8Text.h"
 
 namespace vexa {
 namespace {
@@ -17,14 +17,19 @@ namespace {
 // Keys of a stream item that describe the stream rather than carry its data.
 const std::set<std::string, std::less<>>& metadataKeys() {
     static const std::set<std::string, std::less<>> keys = {
-        "STMP", "TSMP", "STNM", "SIUN", "UNIT", "SCAL", "TYPE", "ORIN", "ORIO", "MTRX", "TMPC", "EMPT", "TICK",
-        "TOCK", "DVID", "DVNM", "RMRK", "QUAN", "PRJT", "GPSA", "GPSF", "GPSU", "GPSP", "TIMO", "VERS", "FMWR"};
+        "STMP", "TSMP", "STNM", "SIUN", "UNIT", "SCAL", "TYPE", "ORIN", "ORIO",
+        "MTRX", "TMPC", "EMPT", "TICK", "TOCK", "DVID", "DVNM", "RMRK", "QUAN",
+        "PRJT", "GPSA", "GPSF", "GPSU", "GPSP", "TIMO", "VERS", "FMWR"};
     return keys;
 }
 
-bool skippedKey(std::string_view key) { return key == "LOGS"; }
+bool skippedKey(std::string_view key) {
+    return key == "LOGS";
+}
 
-bool isText(uint8_t type) { return type == 'c' || type == 'F'; }
+bool isText(uint8_t type) {
+    return type == 'c' || type == 'F';
+}
 
 std::string withoutZeros(std::span<const uint8_t> bytes) {
     std::vector<uint8_t> kept;
@@ -73,7 +78,8 @@ std::vector<std::string> columnUnits(const GPMFNode* item, size_t width) {
 
 std::vector<uint8_t> columnTypes(const GPMFNode& item, const std::optional<std::string>& descriptor) {
     if (item.type == 'c') return {'c'};
-    if (item.type == '?') return descriptor ? GPMF::expandTypeDescriptor(*descriptor) : std::vector<uint8_t>{};
+    if (item.type == '?')
+        return descriptor ? GPMF::expandTypeDescriptor(*descriptor) : std::vector<uint8_t>{};
     const auto size = GPMF::elementSize(item.type);
     if (!size || *size <= 0 || item.structSize < *size) return {};
     return std::vector<uint8_t>(static_cast<size_t>(item.structSize / *size), item.type);
@@ -81,8 +87,10 @@ std::vector<uint8_t> columnTypes(const GPMFNode& item, const std::optional<std::
 
 double divisorFor(const std::vector<double>& scale, size_t column) {
     double d = 1;
-    if (scale.size() == 1) d = scale[0];
-    else if (column < scale.size()) d = scale[column];
+    if (scale.size() == 1)
+        d = scale[0];
+    else if (column < scale.size())
+        d = scale[column];
     return d == 0 || !std::isfinite(d) ? 1 : d;
 }
 
@@ -96,7 +104,7 @@ struct StreamContext {
 
 // Collects streams across payloads and chapters; a stream keeps the shape it had when first seen.
 class Builder {
-public:
+  public:
     double readFile(const std::filesystem::path& file, double offset) {
         const auto track = MetadataTrack::open(file);
         if (!track) return 0;
@@ -117,7 +125,8 @@ public:
             if (!device_)
                 if (const GPMFNode* name = device.first("DVNM"); name && !withoutZeros(name->payload).empty())
                     device_ = withoutZeros(name->payload);
-            for (const GPMFNode* stream : device.all("STRM")) decodeStream(*stream, start, duration);
+            for (const GPMFNode* stream : device.all("STRM"))
+                decodeStream(*stream, start, duration);
         }
     }
 
@@ -126,11 +135,12 @@ public:
         data.device = device_;
         data.duration = duration;
         for (const std::string& key : order_)
-            if (auto& stream = streams_.at(key); stream.count() > 0) data.streams.push_back(std::move(stream));
+            if (auto& stream = streams_.at(key); stream.count() > 0)
+                data.streams.push_back(std::move(stream));
         return data;
     }
 
-private:
+  private:
     void decodeStream(const GPMFNode& strm, double start, double duration) {
         StreamContext context;
         if (const auto* n = strm.first("STNM")) context.title = withoutZeros(n->payload);
@@ -167,7 +177,8 @@ private:
                 const size_t count = keyItems.size();
                 for (size_t k = 0; k < count; ++k) {
                     appendRows(*keyItems[k], types, context.scale, stream, {});
-                    stream.times.push_back(start + duration * static_cast<double>(k) / static_cast<double>(count));
+                    stream.times.push_back(start +
+                                           duration * static_cast<double>(k) / static_cast<double>(count));
                     stream.offsets.push_back(stream.values.size());
                 }
             }
@@ -180,8 +191,11 @@ private:
     // grow by copying. Bounded by the bytes the file really holds.
     void reserveForRest(SensorStream& stream) const {
         if (sampleBytes_ == 0) return;
-        const double factor = 1.05 * static_cast<double>(bytesAfter_ + sampleBytes_) / static_cast<double>(sampleBytes_);
-        const auto grown = [factor](size_t n) { return static_cast<size_t>(static_cast<double>(n) * factor) + 1; };
+        const double factor =
+            1.05 * static_cast<double>(bytesAfter_ + sampleBytes_) / static_cast<double>(sampleBytes_);
+        const auto grown = [factor](size_t n) {
+            return static_cast<size_t>(static_cast<double>(n) * factor) + 1;
+        };
         stream.times.reserve(grown(stream.times.size()));
         stream.offsets.reserve(grown(stream.offsets.size()));
         stream.values.reserve(grown(stream.values.size()));
@@ -225,9 +239,12 @@ private:
                 continue;
             }
             std::optional<double> s;
-            if (context.scale.size() == 1) s = context.scale[0];
-            else if (m < context.scale.size()) s = context.scale[m];
-            stream.decimals.push_back(s && *s > 1 ? static_cast<int>(std::ceil(std::log10(std::min(*s, 1e300)))) : 0);
+            if (context.scale.size() == 1)
+                s = context.scale[0];
+            else if (m < context.scale.size())
+                s = context.scale[m];
+            stream.decimals.push_back(
+                s && *s > 1 ? static_cast<int>(std::ceil(std::log10(std::min(*s, 1e300)))) : 0);
         }
         return stream;
     }
@@ -235,14 +252,17 @@ private:
     using RowTime = std::function<double(size_t, size_t)>;
 
     // Sample rows when `rowTime` is given; otherwise the values only, and the caller ends the row.
-    static void appendRows(const GPMFNode& item, const std::vector<uint8_t>& types, const std::vector<double>& scale,
-                           SensorStream& stream, const RowTime& rowTime) {
+    static void appendRows(const GPMFNode& item, const std::vector<uint8_t>& types,
+                           const std::vector<double>& scale, SensorStream& stream, const RowTime& rowTime) {
         if (types.size() == 1 && types[0] == 'c') {
-            const auto texts = item.structSize > 1 ? item.strings() : std::vector<std::string>{withoutZeros(item.payload)};
+            const auto texts =
+                item.structSize > 1 ? item.strings() : std::vector<std::string>{withoutZeros(item.payload)};
             for (size_t j = 0; j < texts.size(); ++j) {
                 const double value = stream.labelValue(texts[j]);
-                if (rowTime) stream.append(rowTime(j, texts.size()), std::span(&value, 1));
-                else stream.values.push_back(value);
+                if (rowTime)
+                    stream.append(rowTime(j, texts.size()), std::span(&value, 1));
+                else
+                    stream.values.push_back(value);
             }
             return;
         }
@@ -273,8 +293,10 @@ private:
                 }
                 at += sizes[c];
             }
-            if (rowTime) stream.append(rowTime(i, samples), row);
-            else stream.values.insert(stream.values.end(), row.begin(), row.end());
+            if (rowTime)
+                stream.append(rowTime(i, samples), row);
+            else
+                stream.values.insert(stream.values.end(), row.begin(), row.end());
         }
     }
 
@@ -295,7 +317,8 @@ const SensorStream* SensorData::operator[](std::string_view key) const {
 
 SensorData SensorData::read(std::span<const ChapterFile> chapters, double duration) {
     Builder builder;
-    for (const ChapterFile& chapter : chapters) builder.readFile(chapter.url, chapter.start);
+    for (const ChapterFile& chapter : chapters)
+        builder.readFile(chapter.url, chapter.start);
     return std::move(builder).finish(duration);
 }
 
@@ -307,7 +330,8 @@ SensorData SensorData::read(const std::filesystem::path& file) {
 
 SensorData SensorData::decode(std::span<const Payload> payloads) {
     Builder builder;
-    for (const Payload& p : payloads) builder.decode(p.bytes, p.start, p.duration);
+    for (const Payload& p : payloads)
+        builder.decode(p.bytes, p.start, p.duration);
     const double duration = payloads.empty() ? 0 : payloads.back().start + payloads.back().duration;
     return std::move(builder).finish(duration);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Telemetry/SensorStream.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include "Telemetry/SensorStream.h"
 
 namespace vexa {
 

@@ -108,7 +108,8 @@ std::string SensorStream::describe(size_t row) const {
     if (isList) {
         for (size_t e = 0; e < pieces.size(); ++e) {
             if (e) text += ", ";
-            for (size_t c = 0; c < pieces[e].size(); ++c) text += (c ? " " : "") + format(pieces[e][c], c, 3);
+            for (size_t c = 0; c < pieces[e].size(); ++c)
+                text += (c ? " " : "") + format(pieces[e][c], c, 3);
         }
         return text;
     }
@@ -138,7 +139,8 @@ std::string SensorStream::csv() const {
         const std::string time = fixed(times[row], 4);
         for (const auto entry : entries(row)) {
             text += time;
-            for (size_t c = 0; c < entry.size(); ++c) text += "," + csvField(format(entry[c], c, 9));
+            for (size_t c = 0; c < entry.size(); ++c)
+                text += "," + csvField(format(entry[c], c, 9));
             text += "\n";
         }
     }
@@ -160,7 +162,8 @@ double SensorStream::labelValue(const std::string& text) {
 bool SensorStream::operator==(const SensorStream& other) const {
     return key == other.key && name == other.name && columns == other.columns && units == other.units &&
            textColumns == other.textColumns && isList == other.isList && decimals == other.decimals &&
-           times == other.times && offsets == other.offsets && values == other.values && labels == other.labels;
+           times == other.times && offsets == other.offsets && values == other.values &&
+           labels == other.labels;
 }
 
 } // namespace vexa

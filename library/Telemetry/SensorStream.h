@@ -46,7 +46,7 @@ struct SensorStream {
 
     bool operator==(const SensorStream& other) const;
 
-private:
+  private:
     std::unordered_map<std::string, size_t> labelIndex;
 };
 

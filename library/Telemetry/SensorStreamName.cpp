@@ -38,7 +38,8 @@ std::vector<std::string> defaultColumns(std::string_view key, size_t width,
     if (key == "ACCL" || key == "GYRO" || key == "MAGN") {
         if (axisOrder && axisOrder->size() == width) {
             std::vector<std::string> axes;
-            for (char c : *axisOrder) axes.emplace_back(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+            for (char c : *axisOrder)
+                axes.emplace_back(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
             return axes;
         }
         return {"x", "y", "z"};
@@ -51,9 +52,9 @@ std::vector<std::string> defaultColumns(std::string_view key, size_t width,
 
 } // namespace
 
-std::pair<std::string, std::vector<std::string>> parseStreamName(std::string_view title, std::string_view key,
-                                                                 size_t width,
-                                                                 const std::optional<std::string>& axisOrder) {
+std::pair<std::string, std::vector<std::string>>
+parseStreamName(std::string_view title, std::string_view key, size_t width,
+                const std::optional<std::string>& axisOrder) {
     const std::string text = trimBlanks(title);
     std::string name = text;
     std::vector<std::string> columns;
@@ -75,9 +76,11 @@ std::pair<std::string, std::vector<std::string>> parseStreamName(std::string_vie
     if (columns.size() != width) columns = defaultColumns(key, width, axisOrder);
     if (columns.size() != width) {
         columns.clear();
-        if (width == 1) columns.push_back("");
+        if (width == 1)
+            columns.push_back("");
         else
-            for (size_t i = 1; i <= width; ++i) columns.push_back(std::to_string(i));
+            for (size_t i = 1; i <= width; ++i)
+                columns.push_back(std::to_string(i));
     }
     if (name.empty()) name = key;
     return {name, columns};

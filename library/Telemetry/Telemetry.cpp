@@ -1,7 +1,6 @@
 #include "Telemetry/Telemetry.h"
 
 #include <array>
-
 #include <nlohmann/json.hpp>
 
 namespace vexa {
@@ -29,7 +28,9 @@ void Telemetry::append(const Telemetry& other) {
     if (source == Source::none) source = other.source;
 }
 
-std::string_view rawValue(Telemetry::Source source) { return sourceNames[static_cast<size_t>(source)]; }
+std::string_view rawValue(Telemetry::Source source) {
+    return sourceNames[static_cast<size_t>(source)];
+}
 
 std::optional<Telemetry::Source> telemetrySource(std::string_view raw) {
     for (size_t i = 0; i < sourceNames.size(); ++i)
@@ -47,20 +48,26 @@ void to_json(nlohmann::json& json, const GPSPoint& point) {
 namespace {
 double number(const nlohmann::json& json, const char* key) {
     const auto& value = json.at(key);
-    if (!value.is_number()) throw nlohmann::json::type_error::create(302, std::string(key) + " is not a number", &json);
+    if (!value.is_number())
+        throw nlohmann::json::type_error::create(302, std::string(key) + " is not a number", &json);
     return value.get<double>();
 }
 template <typename T> std::optional<T> optionalNumber(const nlohmann::json& json, const char* key) {
     auto it = json.find(key);
     if (it == json.end() || it->is_null()) return std::nullopt;
-    if (!it->is_number()) throw nlohmann::json::type_error::create(302, std::string(key) + " is not a number", &json);
+    if (!it->is_number())
+        throw nlohmann::json::type_error::create(302, std::string(key) + " is not a number", &json);
     return it->get<T>();
 }
 } // namespace
 
 void from_json(const nlohmann::json& json, GPSPoint& point) {
-    point = GPSPoint{number(json, "time"), number(json, "lat"),           number(json, "lon"),
-                     number(json, "alt"),  optionalNumber<double>(json, "speed"), optionalNumber<int>(json, "fix"),
+    point = GPSPoint{number(json, "time"),
+                     number(json, "lat"),
+                     number(json, "lon"),
+                     number(json, "alt"),
+                     optionalNumber<double>(json, "speed"),
+                     optionalNumber<int>(json, "fix"),
                      optionalNumber<double>(json, "dop")};
 }
 

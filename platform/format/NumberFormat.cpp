@@ -1,7 +1,6 @@
 #include "platform/format/NumberFormat.h"
 
 #include <memory>
-
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
 #include <unicode/unistr.h>
@@ -11,7 +10,8 @@ namespace vexa::format {
 std::string wholeNumber(long long value) {
     // A formatter per call: nothing is shared between threads.
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> formatter(icu::NumberFormat::createInstance(icu::Locale::getDefault(), status));
+    std::unique_ptr<icu::NumberFormat> formatter(
+        icu::NumberFormat::createInstance(icu::Locale::getDefault(), status));
     if (U_FAILURE(status) || !formatter) return std::to_string(value);
     formatter->setMaximumFractionDigits(0);
     icu::UnicodeString text;

@@ -14,8 +14,9 @@ double distance(double lat1, double lon1, double lat2, double lon2) {
 
 double bearing(double lat1, double lon1, double lat2, double lon2) {
     const double phi1 = radians(lat1), phi2 = radians(lat2), dlambda = radians(lon2 - lon1);
-    const double theta = std::atan2(std::sin(dlambda) * std::cos(phi2),
-                                    std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(dlambda));
+    const double theta =
+        std::atan2(std::sin(dlambda) * std::cos(phi2),
+                   std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(dlambda));
     return std::fmod(theta * 180 / pi + 360, 360);
 }
 

@@ -10,7 +10,9 @@ inline constexpr double earthRadius = 6371008.8;
 inline constexpr double pi = 3.14159265358979323846;
 inline constexpr double metresPerDegree = earthRadius * pi / 180;
 
-inline constexpr double radians(double degrees) { return degrees * pi / 180; }
+inline constexpr double radians(double degrees) {
+    return degrees * pi / 180;
+}
 
 // Great-circle (haversine) distance in metres.
 double distance(double lat1, double lon1, double lat2, double lon2);
@@ -26,7 +28,9 @@ struct LocalProjection {
 
     LocalProjection(double lat0, double lon0);
 
-    std::pair<double, double> xy(double lat, double lon) const { return {(lon - lon0) * kx, (lat - lat0) * ky}; }
+    std::pair<double, double> xy(double lat, double lon) const {
+        return {(lon - lon0) * kx, (lat - lat0) * ky};
+    }
 
     bool operator==(const LocalProjection&) const = default;
 };

@@ -26,7 +26,7 @@ struct Color {
 
     bool operator==(const Color&) const = default;
 
-private:
+  private:
     // NaN counts as 0 so no component can escape 0…1.
     static double unit(double v) { return v > 0 ? std::min(v, 1.0) : 0.0; }
 };

@@ -1,10 +1,10 @@
 #include "platform/image/Compositing.h"
 
+#include "platform/image/RowBands.h"
+
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
-
-#include "platform/image/RowBands.h"
 
 namespace vexa::image {
 namespace {
@@ -30,7 +30,8 @@ void overRow(uint8_t* d, const uint8_t* s, int width) {
             continue;
         }
         const uint32_t keep = 255 - a;
-        for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>(s[c] + div255(d[c] * keep));
+        for (int c = 0; c < 4; ++c)
+            d[c] = static_cast<uint8_t>(s[c] + div255(d[c] * keep));
     }
 }
 
@@ -39,7 +40,8 @@ void overRowWithOpacity(uint8_t* d, const uint8_t* s, int width, uint32_t opacit
         const uint32_t a = div255(s[3] * opacity);
         if (a == 0) continue;
         const uint32_t keep = 255 - a;
-        for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(div255(s[c] * opacity) + div255(d[c] * keep));
+        for (int c = 0; c < 3; ++c)
+            d[c] = static_cast<uint8_t>(div255(s[c] * opacity) + div255(d[c] * keep));
         d[3] = static_cast<uint8_t>(a + div255(d[3] * keep));
     }
 }
@@ -56,7 +58,8 @@ void fill(MutableImageView target, Color color) {
         const uint32_t pixel = word;
         for (int y = y0; y < y1; ++y) {
             auto* row = target.row(y);
-            for (int x = 0; x < width; ++x) std::memcpy(row + x * 4, &pixel, 4);
+            for (int x = 0; x < width; ++x)
+                std::memcpy(row + x * 4, &pixel, 4);
         }
     });
 }
@@ -68,8 +71,8 @@ Image solidImage(int width, int height, Color color) {
 }
 
 void sourceOver(MutableImageView target, ImageView source, int x, int y, double opacity) {
-    const PixelRect placed = PixelRect{x, y, source.width, source.height}.intersection(
-        {0, 0, target.width, target.height});
+    const PixelRect placed =
+        PixelRect{x, y, source.width, source.height}.intersection({0, 0, target.width, target.height});
     if (placed.isEmpty() || source.isEmpty()) return;
     const uint32_t o = toByteFactor(opacity);
     if (o == 0) return;
@@ -100,7 +103,8 @@ void mix(ImageView from, ImageView to, double factor, MutableImageView result) {
             const uint8_t* a = from.row(y);
             const uint8_t* b = to.row(y);
             uint8_t* out = result.row(y);
-            for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(div255(a[i] * f + b[i] * t));
+            for (size_t i = 0; i < bytes; ++i)
+                out[i] = static_cast<uint8_t>(div255(a[i] * f + b[i] * t));
         }
     });
 }

@@ -13,7 +13,7 @@ namespace vexa::image {
 // downstream has released it, so a steady stream of frames allocates nothing.
 // Thread-safe.
 class FramePool {
-public:
+  public:
     // At most `capacity` pictures are kept for reuse; more are made as needed.
     explicit FramePool(size_t capacity = 8) : capacity_(capacity) {}
 
@@ -21,7 +21,7 @@ public:
     // earlier frame (or transparent when new): the caller draws all of it.
     std::shared_ptr<Image> take(int width, int height);
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::shared_ptr<Image>> pictures_;
     size_t capacity_;

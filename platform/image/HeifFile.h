@@ -1,21 +1,20 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
-
 #include <libheif/heif.h>
+#include <memory>
 
 namespace vexa::image {
 
 // The primary picture of a HEIF file, opened through libheif. Throws
 // StillImageError naming the file when libheif cannot read it.
 class HeifFile {
-public:
+  public:
     explicit HeifFile(const std::filesystem::path& file);
 
     heif_image_handle* primary() const { return handle_.get(); }
 
-private:
+  private:
     struct ContextFree {
         void operator()(heif_context* context) const { heif_context_free(context); }
     };

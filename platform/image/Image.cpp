@@ -1,8 +1,8 @@
 #include "platform/image/Image.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -18,7 +18,7 @@ constexpr std::ptrdiff_t rowAlignment = 64;
 // decoded or composed frames would pay that on every frame. A bounded number of
 // freed buffers wait here for the next picture of the same byte size.
 class Recycler {
-public:
+  public:
     static Recycler& shared() {
         static Recycler* recycler = new Recycler(); // outlives every static Image
         return *recycler;
@@ -51,7 +51,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static constexpr size_t minBytes = 256 * 1024; // small pictures come cheap from malloc
     static constexpr size_t maxCount = 16;
     static constexpr size_t maxBytes = 192u << 20;

@@ -11,7 +11,7 @@ namespace vexa::image {
 // to 64 bytes so SIMD row loops never straddle a row. Copies are deep; share
 // finished frames as std::shared_ptr<const Image>.
 class Image {
-public:
+  public:
     Image() = default;
     // A transparent picture; throws std::length_error for absurd sizes.
     Image(int width, int height);
@@ -34,7 +34,7 @@ public:
     // Largest side accepted for any picture; guards allocations driven by file headers.
     static constexpr int maxSide = 16384;
 
-private:
+  private:
     struct Free {
         void operator()(uint8_t* p) const;
     };

@@ -1,7 +1,6 @@
 #include "platform/image/ImageMetadata.h"
 
 #include "platform/image/HeifFile.h"
-
 #include "platform/image/StillImageError.h"
 
 #include <array>

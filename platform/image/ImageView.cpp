@@ -35,9 +35,13 @@ MutableImageView MutableImageView::cropped(PixelRect rect) const {
     return {data + r.y * stride + r.x * 4, stride, r.width, r.height};
 }
 
-ImageView view(const Image& image) { return {image.data(), image.stride(), image.width(), image.height()}; }
+ImageView view(const Image& image) {
+    return {image.data(), image.stride(), image.width(), image.height()};
+}
 
-MutableImageView mutableView(Image& image) { return {image.data(), image.stride(), image.width(), image.height()}; }
+MutableImageView mutableView(Image& image) {
+    return {image.data(), image.stride(), image.width(), image.height()};
+}
 
 Image copy(ImageView source) {
     if (source.isEmpty()) return {};
@@ -47,6 +51,8 @@ Image copy(ImageView source) {
     return result;
 }
 
-Image cropped(const Image& image, PixelRect rect) { return copy(view(image).cropped(rect)); }
+Image cropped(const Image& image, PixelRect rect) {
+    return copy(view(image).cropped(rect));
+}
 
 } // namespace vexa::image

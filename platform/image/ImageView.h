@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/image/Image.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "platform/image/Image.h"
 
 namespace vexa::image {
 

@@ -40,11 +40,12 @@ struct Job {
 };
 
 class BandPool {
-public:
+  public:
     BandPool() {
         const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
         const unsigned workers = std::min(hardware, 16u) - 1;
-        for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+        for (unsigned i = 0; i < workers; ++i)
+            threads_.emplace_back([this] { work(); });
     }
 
     int concurrency() const { return static_cast<int>(threads_.size()) + 1; }
@@ -56,7 +57,8 @@ public:
         }
         // Wake only as many workers as there are bands for them: each wake is a system call.
         const int helpers = std::min(job->bands - 1, static_cast<int>(threads_.size()));
-        for (int i = 0; i < helpers; ++i) wake_.notify_one();
+        for (int i = 0; i < helpers; ++i)
+            wake_.notify_one();
         while (job->runOne()) {
         }
         retire(job);
@@ -65,7 +67,7 @@ public:
             job->remaining.wait(left, std::memory_order_acquire);
     }
 
-private:
+  private:
     void retire(const std::shared_ptr<Job>& job) {
         std::lock_guard lock(mutex_);
         std::erase(queue_, job);
@@ -98,7 +100,9 @@ BandPool& pool() {
 
 } // namespace
 
-int rowBandConcurrency() { return pool().concurrency(); }
+int rowBandConcurrency() {
+    return pool().concurrency();
+}
 
 void forEachRowBand(int rows, int64_t pixelsPerRow, const std::function<void(int, int)>& band,
                     int64_t minPixelsPerBand) {

@@ -1,5 +1,7 @@
 #include "platform/image/Scaling.h"
 
+#include "platform/image/RowBands.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,8 +9,6 @@
 #include <numbers>
 #include <stdexcept>
 #include <vector>
-
-#include "platform/image/RowBands.h"
 
 namespace vexa::image {
 namespace {
@@ -61,7 +61,8 @@ Taps makeTaps(int sourceSize, int targetSize, ScaleFilter filter) {
         const double centre = (i + 0.5) / ratio - 0.5;
         const int first = static_cast<int>(std::floor(centre - radius)) + 1;
         double sum = 0;
-        for (int k = 0; k < taps.count; ++k) sum += w[k] = kernel(first + k - centre);
+        for (int k = 0; k < taps.count; ++k)
+            sum += w[k] = kernel(first + k - centre);
         for (int k = 0; k < taps.count; ++k) {
             const size_t at = static_cast<size_t>(i) * taps.count + k;
             taps.index[at] = std::clamp(first + k, 0, sourceSize - 1);
@@ -71,7 +72,9 @@ Taps makeTaps(int sourceSize, int targetSize, ScaleFilter filter) {
     return taps;
 }
 
-inline uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)); }
+inline uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+}
 
 void filterRow(const uint8_t* in, const Taps& across, int width, float* out) {
     for (int x = 0; x < width; ++x) {
@@ -80,9 +83,11 @@ void filterRow(const uint8_t* in, const Taps& across, int width, float* out) {
         float acc[4] = {0, 0, 0, 0};
         for (int k = 0; k < across.count; ++k) {
             const uint8_t* p = in + index[k] * 4;
-            for (int c = 0; c < 4; ++c) acc[c] += weight[k] * p[c];
+            for (int c = 0; c < 4; ++c)
+                acc[c] += weight[k] * p[c];
         }
-        for (int c = 0; c < 4; ++c) out[x * 4 + c] = acc[c];
+        for (int c = 0; c < 4; ++c)
+            out[x * 4 + c] = acc[c];
     }
 }
 
@@ -93,37 +98,40 @@ void resample(ImageView source, MutableImageView target, ScaleFilter filter) {
     // Output rows go in small chunks: each chunk filters across only the source
     // rows it reads, which keeps memory small for big photos.
     constexpr int chunkRows = 32;
-    forEachRowBand(target.height, static_cast<int64_t>(target.width) * (down.count + across.count), [&](int y0, int y1) {
-        std::vector<float> acrossRows;
-        std::vector<float> acc(rowFloats);
-        for (int chunk = y0; chunk < y1; chunk += chunkRows) {
-            const int chunkEnd = std::min(chunk + chunkRows, y1);
-            const auto first = down.index.begin() + static_cast<ptrdiff_t>(chunk) * down.count;
-            const auto last = down.index.begin() + static_cast<ptrdiff_t>(chunkEnd) * down.count;
-            const auto [lowest, highest] = std::minmax_element(first, last);
-            const int low = *lowest;
-            const int rows = *highest - low + 1;
-            acrossRows.resize(rowFloats * rows);
-            for (int r = 0; r < rows; ++r)
-                filterRow(source.row(low + r), across, target.width, acrossRows.data() + rowFloats * r);
-            for (int y = chunk; y < chunkEnd; ++y) {
-                std::fill(acc.begin(), acc.end(), 0.0f);
-                const int* index = down.index.data() + static_cast<size_t>(y) * down.count;
-                const float* weight = down.weight.data() + static_cast<size_t>(y) * down.count;
-                for (int k = 0; k < down.count; ++k) {
-                    const float* in = acrossRows.data() + rowFloats * (index[k] - low);
-                    const float w = weight[k];
-                    for (size_t i = 0; i < rowFloats; ++i) acc[i] += w * in[i];
-                }
-                uint8_t* out = target.row(y);
-                for (int x = 0; x < target.width; ++x) {
-                    const uint8_t a = toByte(acc[x * 4 + 3]);
-                    for (int c = 0; c < 3; ++c) out[x * 4 + c] = std::min(toByte(acc[x * 4 + c]), a);
-                    out[x * 4 + 3] = a;
+    forEachRowBand(
+        target.height, static_cast<int64_t>(target.width) * (down.count + across.count), [&](int y0, int y1) {
+            std::vector<float> acrossRows;
+            std::vector<float> acc(rowFloats);
+            for (int chunk = y0; chunk < y1; chunk += chunkRows) {
+                const int chunkEnd = std::min(chunk + chunkRows, y1);
+                const auto first = down.index.begin() + static_cast<ptrdiff_t>(chunk) * down.count;
+                const auto last = down.index.begin() + static_cast<ptrdiff_t>(chunkEnd) * down.count;
+                const auto [lowest, highest] = std::minmax_element(first, last);
+                const int low = *lowest;
+                const int rows = *highest - low + 1;
+                acrossRows.resize(rowFloats * rows);
+                for (int r = 0; r < rows; ++r)
+                    filterRow(source.row(low + r), across, target.width, acrossRows.data() + rowFloats * r);
+                for (int y = chunk; y < chunkEnd; ++y) {
+                    std::fill(acc.begin(), acc.end(), 0.0f);
+                    const int* index = down.index.data() + static_cast<size_t>(y) * down.count;
+                    const float* weight = down.weight.data() + static_cast<size_t>(y) * down.count;
+                    for (int k = 0; k < down.count; ++k) {
+                        const float* in = acrossRows.data() + rowFloats * (index[k] - low);
+                        const float w = weight[k];
+                        for (size_t i = 0; i < rowFloats; ++i)
+                            acc[i] += w * in[i];
+                    }
+                    uint8_t* out = target.row(y);
+                    for (int x = 0; x < target.width; ++x) {
+                        const uint8_t a = toByte(acc[x * 4 + 3]);
+                        for (int c = 0; c < 3; ++c)
+                            out[x * 4 + c] = std::min(toByte(acc[x * 4 + c]), a);
+                        out[x * 4 + 3] = a;
+                    }
                 }
             }
-        }
-    });
+        });
 }
 
 // Bilinear sampling in 8-bit fixed point, two channels per 32-bit word (each in
@@ -151,7 +159,8 @@ std::vector<Sample> bilinearSamples(int sourceSize, int targetSize) {
 inline uint32_t blend(uint32_t p0, uint32_t p1, uint32_t weight) {
     const uint32_t keep = 256 - weight;
     const uint32_t rb = (((p0 & 0xff00ffu) * keep + (p1 & 0xff00ffu) * weight + 0x800080u) >> 8) & 0xff00ffu;
-    const uint32_t ag = (((p0 >> 8) & 0xff00ffu) * keep + ((p1 >> 8) & 0xff00ffu) * weight + 0x800080u) & 0xff00ff00u;
+    const uint32_t ag =
+        (((p0 >> 8) & 0xff00ffu) * keep + ((p1 >> 8) & 0xff00ffu) * weight + 0x800080u) & 0xff00ff00u;
     return rb | ag;
 }
 
@@ -169,7 +178,8 @@ void bilinearScale(ImageView source, MutableImageView target) {
     const auto down = bilinearSamples(source.height, target.height);
     forEachRowBand(target.height, target.width, [&](int y0, int y1) {
         // The last two filtered source rows, reused while output rows fall between them.
-        std::vector<uint32_t> rows[2] = {std::vector<uint32_t>(target.width), std::vector<uint32_t>(target.width)};
+        std::vector<uint32_t> rows[2] = {std::vector<uint32_t>(target.width),
+                                         std::vector<uint32_t>(target.width)};
         int held[2] = {-1, -1};
         for (int y = y0; y < y1; ++y) {
             const Sample& s = down[y];
@@ -192,7 +202,8 @@ void bilinearScale(ImageView source, MutableImageView target) {
             const uint32_t* b = rows[1].data();
             const uint32_t w = s.weight;
             const int width = target.width; // a local, so the stores below cannot alias it
-            for (int x = 0; x < width; ++x) out[x] = blend(a[x], b[x], w);
+            for (int x = 0; x < width; ++x)
+                out[x] = blend(a[x], b[x], w);
         }
     });
 }

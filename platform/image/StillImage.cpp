@@ -17,7 +17,6 @@ extern "C" {
 #include "platform/image/ImageMetadata.h"
 #include "platform/image/StillImageError.h"
 
-
 namespace vexa::image {
 namespace {
 
@@ -196,8 +195,8 @@ Image decodeWithHeif(const std::filesystem::path& file, std::optional<int> longe
     checkSourceSize(file, heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
 
     heif_image* rawImage = nullptr;
-    heif_error error = heif_decode_image(handle, &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
-                              nullptr);
+    heif_error error =
+        heif_decode_image(handle, &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
     if (error.code != heif_error_Ok) throw StillImageError(file, error.message);
     std::unique_ptr<heif_image, HeifImageFree> decoded(rawImage);
     int stride = 0;

@@ -1,8 +1,8 @@
 #include "platform/image/YuvConversion.h"
 
-#include <algorithm>
-
 #include "platform/image/RowBands.h"
+
+#include <algorithm>
 
 namespace vexa::image {
 namespace {
@@ -21,9 +21,11 @@ inline uint8_t luma(const uint8_t* p) {
 // Two luma rows and the chroma row they share.
 void convertRowPair(const uint8_t* top, const uint8_t* bottom, int width, uint8_t* yTop, uint8_t* yBottom,
                     uint8_t* u, uint8_t* v) {
-    for (int x = 0; x < width; ++x) yTop[x] = luma(top + x * 4);
+    for (int x = 0; x < width; ++x)
+        yTop[x] = luma(top + x * 4);
     if (yBottom)
-        for (int x = 0; x < width; ++x) yBottom[x] = luma(bottom + x * 4);
+        for (int x = 0; x < width; ++x)
+            yBottom[x] = luma(bottom + x * 4);
     const int chromaWidth = (width + 1) / 2;
     for (int cx = 0; cx < chromaWidth; ++cx) {
         const int x0 = cx * 2 * 4;
@@ -46,9 +48,10 @@ void convertToYuv420BT709(ImageView source, const Yuv420Planes& target) {
         for (int cy = c0; cy < c1; ++cy) {
             const int y = cy * 2;
             const bool pair = y + 1 < source.height;
-            convertRowPair(source.row(y), source.row(pair ? y + 1 : y), source.width, target.y + y * target.yStride,
-                           pair ? target.y + (y + 1) * target.yStride : nullptr, target.u + cy * target.uStride,
-                           target.v + cy * target.vStride);
+            convertRowPair(source.row(y), source.row(pair ? y + 1 : y), source.width,
+                           target.y + y * target.yStride,
+                           pair ? target.y + (y + 1) * target.yStride : nullptr,
+                           target.u + cy * target.uStride, target.v + cy * target.vStride);
         }
     });
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/image/ImageView.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "platform/image/ImageView.h"
 
 namespace vexa::image {
 

@@ -6,7 +6,9 @@
 namespace vexa::media {
 namespace {
 
-float sane(float volume) { return std::isfinite(volume) && volume > 0 ? volume : 0.0f; }
+float sane(float volume) {
+    return std::isfinite(volume) && volume > 0 ? volume : 0.0f;
+}
 
 } // namespace
 
@@ -30,7 +32,8 @@ void AudioMixInputParameters::setVolumeRamp(float startVolume, float endVolume, 
 // increasing times walks the ramps once.
 float AudioMixInputParameters::volumeAt(double seconds, size_t& rampIndex) const {
     if (ramps_.empty()) return 1.0f;
-    while (rampIndex + 1 < ramps_.size() && ramps_[rampIndex + 1].timeRange.start.seconds() <= seconds) ++rampIndex;
+    while (rampIndex + 1 < ramps_.size() && ramps_[rampIndex + 1].timeRange.start.seconds() <= seconds)
+        ++rampIndex;
     const VolumeRamp& ramp = ramps_[rampIndex];
     const double start = ramp.timeRange.start.seconds();
     const double length = ramp.timeRange.duration.seconds();

@@ -20,7 +20,7 @@ struct VolumeRamp {
 // that ramp's start volume; after a ramp its end volume holds until the next one; a
 // track without ramps plays at 1.
 class AudioMixInputParameters {
-public:
+  public:
     explicit AudioMixInputParameters(int32_t trackID) : trackID_(trackID) {}
 
     int32_t trackID() const { return trackID_; }
@@ -37,7 +37,7 @@ public:
     // `sampleRate` timeline; written to `gains`.
     void volumes(int64_t firstSample, int sampleRate, float* gains, size_t count) const;
 
-private:
+  private:
     float volumeAt(double seconds, size_t& rampIndex) const;
 
     int32_t trackID_;

@@ -10,7 +10,7 @@ namespace vexa::media {
 // audio sink). It pulls 48 kHz interleaved stereo float from the player's source on a
 // thread of its own and tells how much it has played, which is the player's clock.
 class AudioOutput {
-public:
+  public:
     // Fills the span (a whole number of stereo frames) and returns the floats written;
     // fewer than asked means the rest is silence.
     using Source = std::function<size_t(std::span<float>)>;

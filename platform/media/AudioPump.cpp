@@ -14,14 +14,16 @@ constexpr size_t chunkFrames = 4096;
 constexpr double minimumRate = 1000;
 constexpr double maximumRate = 768000;
 
-int64_t sampleAt(MediaTime t) { return t.rescaledTo(AudioPump::sampleRate, MediaTime::Rounding::nearest).value; }
+int64_t sampleAt(MediaTime t) {
+    return t.rescaledTo(AudioPump::sampleRate, MediaTime::Rounding::nearest).value;
+}
 
 } // namespace
 
 // One composition audio track: walks its segments, keeping one decoder that reads on
 // while the segments follow each other in the same file.
 class AudioPump::TrackReader {
-public:
+  public:
     TrackReader(const CompositionTrack& track, const AudioMixInputParameters* volume)
         : track_(track), volume_(volume) {}
 
@@ -34,11 +36,12 @@ public:
             const int64_t from = std::max(first, position);
             const int64_t to = std::min(last, end);
             if (from >= to || segment.isEmpty()) continue;
-            mixSegment(segment, first, out + (from - position) * channelCount, from, static_cast<size_t>(to - from));
+            mixSegment(segment, first, out + (from - position) * channelCount, from,
+                       static_cast<size_t>(to - from));
         }
     }
 
-private:
+  private:
     void mixSegment(const CompositionSegment& segment, int64_t firstSample, float* out, int64_t position,
                     size_t count) {
         const SegmentSource& source = *segment.source;
@@ -52,7 +55,8 @@ private:
         if (!decoder_ || file_ != source.file || trackID_ != source.trackID ||
             decoder_->format().sampleRate != decodeRate) {
             decoder_.reset();
-            decoder_ = std::make_unique<AudioDecoder>(source.file, source.trackID, AudioFormat{decodeRate, channelCount});
+            decoder_ = std::make_unique<AudioDecoder>(source.file, source.trackID,
+                                                      AudioFormat{decodeRate, channelCount});
             file_ = source.file;
             trackID_ = source.trackID;
             next_.reset();
@@ -68,7 +72,8 @@ private:
         else
             std::fill(gains_.begin(), gains_.end(), 1.0f);
         for (size_t i = 0; i < read; ++i)
-            for (int c = 0; c < channelCount; ++c) out[i * channelCount + c] += samples_[i * channelCount + c] * gains_[i];
+            for (int c = 0; c < channelCount; ++c)
+                out[i * channelCount + c] += samples_[i * channelCount + c] * gains_[i];
     }
 
     const CompositionTrack& track_;
@@ -86,7 +91,8 @@ AudioPump::AudioPump(std::shared_ptr<const Composition> composition, std::shared
     : composition_(std::move(composition)), audioMix_(std::move(audioMix)) {
     if (!composition_) throw std::invalid_argument("audio pump without a composition");
     for (const CompositionTrack* track : composition_->tracks(MediaType::audio))
-        readers_.push_back(std::make_unique<TrackReader>(*track, audioMix_ ? audioMix_->parameters(track->trackID()) : nullptr));
+        readers_.push_back(std::make_unique<TrackReader>(
+            *track, audioMix_ ? audioMix_->parameters(track->trackID()) : nullptr));
     length_ = composition_->duration().rescaledTo(sampleRate, MediaTime::Rounding::up).value;
     seek(start);
 }
@@ -94,19 +100,22 @@ AudioPump::AudioPump(std::shared_ptr<const Composition> composition, std::shared
 AudioPump::~AudioPump() = default;
 
 void AudioPump::seek(MediaTime time) {
-    position_ = time.isValid() ? std::clamp<int64_t>(time.rescaledTo(sampleRate, MediaTime::Rounding::down).value, 0, length_)
-                               : 0;
+    position_ =
+        time.isValid()
+            ? std::clamp<int64_t>(time.rescaledTo(sampleRate, MediaTime::Rounding::down).value, 0, length_)
+            : 0;
 }
 
 size_t AudioPump::read(std::span<float> out, std::stop_token stop) {
-    const size_t frames = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(out.size() / channelCount),
-                                                                 length_ - position_));
+    const size_t frames = static_cast<size_t>(
+        std::min<int64_t>(static_cast<int64_t>(out.size() / channelCount), length_ - position_));
     size_t done = 0;
     while (done < frames && !stop.stop_requested()) {
         const size_t count = std::min(chunkFrames, frames - done);
         float* chunk = out.data() + done * channelCount;
         std::fill(chunk, chunk + count * channelCount, 0.0f);
-        for (const auto& reader : readers_) reader->mixInto(chunk, position_, count);
+        for (const auto& reader : readers_)
+            reader->mixInto(chunk, position_, count);
         position_ += static_cast<int64_t>(count);
         done += count;
     }

@@ -16,7 +16,7 @@ namespace vexa::media {
 // its volume curve from the audio mix, and summed. Pulled in chunks by exports and by
 // the player. One instance serves one reader thread at a time.
 class AudioPump {
-public:
+  public:
     static constexpr int sampleRate = 48000;
     static constexpr int channelCount = 2;
 
@@ -42,7 +42,7 @@ public:
     // Sample frames from zero to the composition's end (the end rounded up).
     int64_t length() const { return length_; }
 
-private:
+  private:
     class TrackReader;
 
     std::shared_ptr<const Composition> composition_;

@@ -9,7 +9,9 @@
 namespace vexa::media {
 namespace {
 
-__int128 absolute(__int128 v) { return v < 0 ? -v : v; }
+__int128 absolute(__int128 v) {
+    return v < 0 ? -v : v;
+}
 
 __int128 gcd(__int128 a, __int128 b) {
     a = absolute(a);
@@ -22,7 +24,9 @@ __int128 gcd(__int128 a, __int128 b) {
     return a;
 }
 
-bool multiply(__int128 a, __int128 b, __int128& out) { return !__builtin_mul_overflow(a, b, &out); }
+bool multiply(__int128 a, __int128 b, __int128& out) {
+    return !__builtin_mul_overflow(a, b, &out);
+}
 
 __int128 floorDivide(__int128 n, __int128 d) {
     __int128 q = n / d;
@@ -36,7 +40,8 @@ MediaTime scaled(MediaTime offset, MediaTime numerator, MediaTime denominator) {
     if (denominator.value <= 0) throw std::invalid_argument("scaling by a non-positive duration");
     const int32_t scale = std::max(offset.timescale, numerator.timescale);
     auto approximate = [&] {
-        const double value = std::floor(offset.seconds() * numerator.seconds() / denominator.seconds() * scale);
+        const double value =
+            std::floor(offset.seconds() * numerator.seconds() / denominator.seconds() * scale);
         if (!(std::fabs(value) < 9.0e18)) throw std::overflow_error("media time out of range");
         return MediaTime(static_cast<int64_t>(value), scale);
     };
@@ -55,7 +60,8 @@ MediaTime scaled(MediaTime offset, MediaTime numerator, MediaTime denominator) {
     __int128 onScale = 0;
     if (!multiply(n, scale, onScale)) return approximate();
     const __int128 value = floorDivide(onScale, d);
-    if (absolute(value) > std::numeric_limits<int64_t>::max()) throw std::overflow_error("media time out of range");
+    if (absolute(value) > std::numeric_limits<int64_t>::max())
+        throw std::overflow_error("media time out of range");
     return {static_cast<int64_t>(value), scale};
 }
 
@@ -79,15 +85,15 @@ std::optional<MediaTime> CompositionSegment::sourceTime(MediaTime t) const {
 }
 
 TimeRange CompositionTrack::timeRange() const {
-    return {MediaTime::zero(), segments_.empty() ? MediaTime::zero() : segments_.back().target.endExclusive()};
+    return {MediaTime::zero(),
+            segments_.empty() ? MediaTime::zero() : segments_.back().target.endExclusive()};
 }
 
 const CompositionSegment* CompositionTrack::segmentAt(MediaTime t) const {
     // The first segment ending after t.
-    const auto it = std::upper_bound(segments_.begin(), segments_.end(), t,
-                                     [](MediaTime time, const CompositionSegment& s) {
-                                         return time < s.target.endExclusive();
-                                     });
+    const auto it = std::upper_bound(
+        segments_.begin(), segments_.end(), t,
+        [](MediaTime time, const CompositionSegment& s) { return time < s.target.endExclusive(); });
     if (it == segments_.end() || !it->target.contains(t)) return nullptr;
     return &*it;
 }
@@ -121,7 +127,8 @@ void CompositionTrack::insertSegment(CompositionSegment segment) {
     if (segment.target.start > end)
         segments_.push_back({TimeRange::fromStartEnd(end, segment.target.start), std::nullopt});
     const size_t index = splitAt(segment.target.start);
-    for (size_t i = index; i < segments_.size(); ++i) segments_[i].target.start += segment.target.duration;
+    for (size_t i = index; i < segments_.size(); ++i)
+        segments_[i].target.start += segment.target.duration;
     segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(index), std::move(segment));
 }
 
@@ -132,7 +139,9 @@ void CompositionTrack::insertTimeRange(TimeRange sourceRange, const std::filesys
     insertSegment({{at, sourceRange.duration}, SegmentSource{file, sourceTrackID, sourceRange}});
 }
 
-void CompositionTrack::insertEmptyTimeRange(TimeRange range) { insertSegment({range, std::nullopt}); }
+void CompositionTrack::insertEmptyTimeRange(TimeRange range) {
+    insertSegment({range, std::nullopt});
+}
 
 void CompositionTrack::removeTimeRange(TimeRange range) {
     requireValid(range);
@@ -145,7 +154,8 @@ void CompositionTrack::removeTimeRange(TimeRange range) {
     segments_.erase(segments_.begin() + static_cast<std::ptrdiff_t>(first),
                     segments_.begin() + static_cast<std::ptrdiff_t>(last));
     const MediaTime removed = to - from;
-    for (size_t i = first; i < segments_.size(); ++i) segments_[i].target.start -= removed;
+    for (size_t i = first; i < segments_.size(); ++i)
+        segments_[i].target.start -= removed;
 }
 
 void CompositionTrack::scaleTimeRange(TimeRange range, MediaTime duration) {
@@ -160,10 +170,12 @@ void CompositionTrack::scaleTimeRange(TimeRange range, MediaTime duration) {
     auto place = [&](MediaTime t) { return range.start + scaled(t - range.start, duration, range.duration); };
     for (size_t i = first; i < last; ++i) {
         CompositionSegment& segment = segments_[i];
-        segment.target = TimeRange::fromStartEnd(place(segment.target.start), place(segment.target.endExclusive()));
+        segment.target =
+            TimeRange::fromStartEnd(place(segment.target.start), place(segment.target.endExclusive()));
     }
     const MediaTime shift = duration - range.duration;
-    for (size_t i = last; i < segments_.size(); ++i) segments_[i].target.start += shift;
+    for (size_t i = last; i < segments_.size(); ++i)
+        segments_[i].target.start += shift;
     std::erase_if(segments_, [](const CompositionSegment& s) { return s.target.isEmpty(); });
 }
 
@@ -191,20 +203,24 @@ CompositionTrack* Composition::track(int32_t trackID) {
 
 MediaTime Composition::duration() const {
     MediaTime longest = MediaTime::zero();
-    for (const CompositionTrack& track : tracks_) longest = max(longest, track.timeRange().endExclusive());
+    for (const CompositionTrack& track : tracks_)
+        longest = max(longest, track.timeRange().endExclusive());
     return longest;
 }
 
 void Composition::insertEmptyTimeRange(TimeRange range) {
-    for (CompositionTrack& track : tracks_) track.insertEmptyTimeRange(range);
+    for (CompositionTrack& track : tracks_)
+        track.insertEmptyTimeRange(range);
 }
 
 void Composition::removeTimeRange(TimeRange range) {
-    for (CompositionTrack& track : tracks_) track.removeTimeRange(range);
+    for (CompositionTrack& track : tracks_)
+        track.removeTimeRange(range);
 }
 
 void Composition::scaleTimeRange(TimeRange range, MediaTime duration) {
-    for (CompositionTrack& track : tracks_) track.scaleTimeRange(range, duration);
+    for (CompositionTrack& track : tracks_)
+        track.scaleTimeRange(range, duration);
 }
 
 } // namespace vexa::media

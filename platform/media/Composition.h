@@ -37,7 +37,7 @@ struct CompositionSegment {
 
 // One track: segments that follow each other without holes from time zero.
 class CompositionTrack {
-public:
+  public:
     CompositionTrack(int32_t trackID, MediaType mediaType) : trackID_(trackID), mediaType_(mediaType) {}
 
     int32_t trackID() const { return trackID_; }
@@ -61,7 +61,7 @@ public:
     // The segment whose target range contains `t`, or none past the end.
     const CompositionSegment* segmentAt(MediaTime t) const;
 
-private:
+  private:
     // Splits the segment containing `t` so a segment boundary falls at `t`; returns the
     // index of the first segment starting at or after `t`.
     size_t splitAt(MediaTime t);
@@ -75,7 +75,7 @@ private:
 // Tracks of segments on one timeline, edited while a composition is built and then
 // shared read-only (std::shared_ptr<const Composition>) with players and exports.
 class Composition {
-public:
+  public:
     // Adds an empty track; IDs are 1, 2, 3… in the order of adding. The reference
     // stays valid while the composition lives.
     CompositionTrack& addTrack(MediaType mediaType);
@@ -93,7 +93,7 @@ public:
     void removeTimeRange(TimeRange range);
     void scaleTimeRange(TimeRange range, MediaTime duration);
 
-private:
+  private:
     std::deque<CompositionTrack> tracks_;
 };
 

@@ -29,7 +29,7 @@ struct CompositionRequest {
 // per-instance state without locks; anything it shares across instances must be guarded.
 // Failures are exceptions: a player fails its item with the message, an export fails.
 class Compositor {
-public:
+  public:
     virtual ~Compositor() = default;
     virtual std::shared_ptr<const image::Image> render(const CompositionRequest& request) = 0;
 };

@@ -17,9 +17,8 @@ namespace {
 
 // A queue between two stages: push waits while full, pop while empty; both
 // give up once the pipeline stops.
-template <typename T>
-class StageQueue {
-public:
+template <typename T> class StageQueue {
+  public:
     explicit StageQueue(size_t capacity) : capacity_(capacity) {}
 
     bool push(T value, std::stop_token stop) {
@@ -47,7 +46,7 @@ public:
         changed_.notify_all();
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable_any changed_;
     std::deque<T> items_;
@@ -57,7 +56,7 @@ private:
 
 // The first failure of any stage; it stops every stage.
 class Failure {
-public:
+  public:
     explicit Failure(std::stop_source& stop) : stop_(stop) {}
 
     void record(std::exception_ptr error) {
@@ -74,8 +73,7 @@ public:
     }
 
     // Runs a stage body, recording what it throws.
-    template <typename Body>
-    void guard(Body&& body) {
+    template <typename Body> void guard(Body&& body) {
         try {
             body();
         } catch (...) {
@@ -83,7 +81,7 @@ public:
         }
     }
 
-private:
+  private:
     std::stop_source& stop_;
     std::mutex mutex_;
     std::exception_ptr error_;
@@ -129,12 +127,14 @@ ExportSession::ExportSession(Settings settings) : settings_(std::move(settings))
     settings_.video.frameDuration = settings_.videoComposition->frameDuration();
 }
 
-int64_t ExportSession::frameCount() const { return settings_.videoComposition->frameCount(duration_); }
+int64_t ExportSession::frameCount() const {
+    return settings_.videoComposition->frameCount(duration_);
+}
 
-void ExportSession::run(const std::filesystem::path& destination, std::stop_token stop, const Progress& progress) {
+void ExportSession::run(const std::filesystem::path& destination, std::stop_token stop,
+                        const Progress& progress) {
     const VideoComposition& video = *settings_.videoComposition;
-    const bool withSound =
-        settings_.audio && !settings_.composition->tracks(MediaType::audio).empty();
+    const bool withSound = settings_.audio && !settings_.composition->tracks(MediaType::audio).empty();
     Writer writer(destination, settings_.video, withSound ? settings_.audio : std::nullopt);
 
     const int64_t frames = frameCount();
@@ -164,7 +164,8 @@ void ExportSession::run(const std::filesystem::path& destination, std::stop_toke
         stages.emplace_back([&] {
             failure.guard([&] {
                 const auto compositor = video.makeCompositor();
-                if (!compositor) throw MediaError("The video composition made no compositor for " + destination.string());
+                if (!compositor)
+                    throw MediaError("The video composition made no compositor for " + destination.string());
                 const RenderSize size = video.renderSize();
                 while (auto next = fetched.pop(token)) {
                     std::shared_ptr<const image::Image> picture;
@@ -176,7 +177,8 @@ void ExportSession::run(const std::filesystem::path& destination, std::stop_toke
                     }
                     if (!picture || picture->width() != size.width || picture->height() != size.height)
                         throw MediaError("Drawing the frame at " + secondsText(next->time) + " failed for " +
-                                         destination.string() + ": the compositor gave no picture of the render size");
+                                         destination.string() +
+                                         ": the compositor gave no picture of the render size");
                     if (!drawn.push({next->time, std::move(picture)}, token)) return;
                 }
             });
@@ -195,7 +197,8 @@ void ExportSession::run(const std::filesystem::path& destination, std::stop_toke
                     AudioPump pump(settings_.composition, settings_.audioMix);
                     for (int64_t done = 0; done < soundFrames;) {
                         const int64_t count = std::min(audioChunkFrames, soundFrames - done);
-                        std::vector<float> chunk(static_cast<size_t>(count) * Writer::audioChannelCount, 0.0f);
+                        std::vector<float> chunk(static_cast<size_t>(count) * Writer::audioChannelCount,
+                                                 0.0f);
                         // Past the mix's end the chunk stays silent, so sound lasts as long as the movie.
                         pump.read(chunk, token);
                         if (token.stop_requested() || !sound.push(std::move(chunk), token)) return;
@@ -224,7 +227,7 @@ void ExportSession::run(const std::filesystem::path& destination, std::stop_toke
             if (withSound) feedSound(soundFrames);
         });
         halt.request_stop(); // releases stages still waiting, after a failure or a cancel
-    } // stages joined
+    }                        // stages joined
 
     if (auto error = failure.error()) std::rethrow_exception(error);
     if (stop.stop_requested()) throw ExportCancelled();

@@ -17,7 +17,7 @@ namespace vexa::media {
 
 // Thrown by an export whose stop token was triggered; nothing is left at the destination.
 class ExportCancelled : public std::runtime_error {
-public:
+  public:
     ExportCancelled() : std::runtime_error("export cancelled") {}
 };
 
@@ -28,7 +28,7 @@ public:
 // feeds the writer, interleaving sound with pictures. Small queues between
 // stages hold memory flat.
 class ExportSession {
-public:
+  public:
     struct Settings {
         std::shared_ptr<const Composition> composition = {};
         std::shared_ptr<const VideoComposition> videoComposition = {};
@@ -52,12 +52,13 @@ public:
     // Throws ExportCancelled when `stop` is triggered; MediaError when a source
     // cannot be read, a frame cannot be drawn (naming its time) or the movie
     // cannot be written. A failed or cancelled export leaves no file behind.
-    void run(const std::filesystem::path& destination, std::stop_token stop = {}, const Progress& progress = {});
+    void run(const std::filesystem::path& destination, std::stop_token stop = {},
+             const Progress& progress = {});
 
     // Output frames the movie will have.
     int64_t frameCount() const;
 
-private:
+  private:
     Settings settings_;
     MediaTime duration_;
 };

@@ -28,9 +28,9 @@ const MediaTime forwardReach(1, 1);
 } // namespace
 
 class FrameSource::Cache {
-public:
-    std::shared_ptr<const image::Image> frame(const std::filesystem::path& file, int32_t trackID, MediaTime time,
-                                              std::stop_token stop) {
+  public:
+    std::shared_ptr<const image::Image> frame(const std::filesystem::path& file, int32_t trackID,
+                                              MediaTime time, std::stop_token stop) {
         std::shared_ptr<Slot> slot = acquire({file, trackID}, time, stop);
         if (!slot) return nullptr;
         struct Release {
@@ -61,7 +61,7 @@ public:
     int decoderCount() const { return decoderCount_; }
     int64_t fetched() const { return fetched_; }
 
-private:
+  private:
     struct Slot {
         std::unique_ptr<VideoDecoder> decoder;
         std::optional<TimeRange> last; // the frame the decoder returned last
@@ -104,7 +104,8 @@ private:
     // Drops idle decoders beyond the limit, the longest unused first (with the lock held).
     void closeLeastRecentlyUsed() {
         size_t open = 0;
-        for (const auto& [key, slots] : slots_) open += slots.size();
+        for (const auto& [key, slots] : slots_)
+            open += slots.size();
         while (open > maxOpenDecoders) {
             std::vector<std::shared_ptr<Slot>>* owner = nullptr;
             size_t oldest = 0;
@@ -163,21 +164,27 @@ CompositionRequest FrameSource::request(MediaTime t, std::shared_ptr<const Video
     for (const int32_t trackID : request.instruction->requiredSourceTrackIDs()) {
         const bool listed = std::any_of(request.sourceFrames.begin(), request.sourceFrames.end(),
                                         [&](const auto& entry) { return entry.first == trackID; });
-        if (!listed) request.sourceFrames.emplace_back(trackID, nullptr); // a track drawn twice is fetched once
+        if (!listed)
+            request.sourceFrames.emplace_back(trackID, nullptr); // a track drawn twice is fetched once
     }
     // Several tracks (a comparison, a transition) decode side by side; the first on
     // this thread.
     std::vector<std::future<std::shared_ptr<const image::Image>>> others;
     for (size_t i = 1; i < request.sourceFrames.size(); ++i)
-        others.push_back(std::async(std::launch::async, [this, trackID = request.sourceFrames[i].first, t, stop] {
-            return frame(trackID, t, stop);
-        }));
-    if (!request.sourceFrames.empty()) request.sourceFrames[0].second = frame(request.sourceFrames[0].first, t, stop);
-    for (size_t i = 1; i < request.sourceFrames.size(); ++i) request.sourceFrames[i].second = others[i - 1].get();
+        others.push_back(std::async(std::launch::async, [this, trackID = request.sourceFrames[i].first, t,
+                                                         stop] { return frame(trackID, t, stop); }));
+    if (!request.sourceFrames.empty())
+        request.sourceFrames[0].second = frame(request.sourceFrames[0].first, t, stop);
+    for (size_t i = 1; i < request.sourceFrames.size(); ++i)
+        request.sourceFrames[i].second = others[i - 1].get();
     return request;
 }
 
-int FrameSource::decoderCount() const { return cache_->decoderCount(); }
-int64_t FrameSource::decodedFrameCount() const { return cache_->fetched(); }
+int FrameSource::decoderCount() const {
+    return cache_->decoderCount();
+}
+int64_t FrameSource::decodedFrameCount() const {
+    return cache_->fetched();
+}
 
 } // namespace vexa::media

@@ -22,7 +22,7 @@ namespace vexa::media {
 // that would make a busy or distant decoder seek gets a decoder of its own (up to three
 // per file and track); beyond eight open decoders the least recently used idle ones close.
 class FrameSource {
-public:
+  public:
     explicit FrameSource(std::shared_ptr<const Composition> composition);
     ~FrameSource();
     FrameSource(const FrameSource&) = delete;
@@ -46,7 +46,7 @@ public:
     // decoder returned last reuses that frame and does not count.
     int64_t decodedFrameCount() const;
 
-private:
+  private:
     class Cache;
 
     std::shared_ptr<const Composition> composition_;

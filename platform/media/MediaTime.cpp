@@ -62,14 +62,18 @@ int64_t MediaTime::floorDiv(MediaTime step) const {
     return divideRounded(numerator, denominator, Rounding::down);
 }
 
-std::string MediaTime::description() const { return std::to_string(value) + "/" + std::to_string(timescale); }
+std::string MediaTime::description() const {
+    return std::to_string(value) + "/" + std::to_string(timescale);
+}
 
 MediaTime operator+(MediaTime a, MediaTime b) {
     const int32_t scale = commonTimescale(a.timescale, b.timescale);
     return {a.rescaledTo(scale).value + b.rescaledTo(scale).value, scale};
 }
 
-MediaTime operator-(MediaTime a, MediaTime b) { return a + (-b); }
+MediaTime operator-(MediaTime a, MediaTime b) {
+    return a + (-b);
+}
 
 TimeRange TimeRange::intersection(const TimeRange& other) const {
     const MediaTime s = max(start, other.start);

@@ -48,15 +48,21 @@ struct MediaTime {
     bool strictlyEqual(MediaTime other) const { return value == other.value && timescale == other.timescale; }
 };
 
-inline MediaTime min(MediaTime a, MediaTime b) { return b < a ? b : a; }
-inline MediaTime max(MediaTime a, MediaTime b) { return a < b ? b : a; }
+inline MediaTime min(MediaTime a, MediaTime b) {
+    return b < a ? b : a;
+}
+inline MediaTime max(MediaTime a, MediaTime b) {
+    return a < b ? b : a;
+}
 
 // A half-open range [start, start + duration).
 struct TimeRange {
     MediaTime start;
     MediaTime duration;
 
-    static TimeRange fromStartEnd(MediaTime start, MediaTime endExclusive) { return {start, endExclusive - start}; }
+    static TimeRange fromStartEnd(MediaTime start, MediaTime endExclusive) {
+        return {start, endExclusive - start};
+    }
 
     MediaTime endExclusive() const { return start + duration; }
     bool isEmpty() const { return duration.value <= 0; }

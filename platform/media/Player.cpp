@@ -34,13 +34,14 @@ constexpr size_t fetchCapacity = 2;
 constexpr size_t startFill = 3;
 
 MediaTime fromSeconds(double seconds) {
-    return MediaTime::fromSeconds(std::isfinite(seconds) ? seconds : 0, 1'000'000).value_or(MediaTime::zero());
+    return MediaTime::fromSeconds(std::isfinite(seconds) ? seconds : 0, 1'000'000)
+        .value_or(MediaTime::zero());
 }
 
 } // namespace
 
 class Player::Engine {
-public:
+  public:
     Engine(FrameSink& sink, AudioOutput* audioOutput) : sink_(sink), audioOutput_(audioOutput) {
         renderThread_ = std::thread([this] { renderLoop(); });
         fetchThread_ = std::thread([this] { fetchLoop(); });
@@ -82,7 +83,8 @@ public:
                     state->item = item;
                     state->frames = std::make_unique<FrameSource>(item->composition);
                     state->compositor = item->videoComposition->makeCompositor();
-                    if (!state->compositor) throw std::invalid_argument("video composition made no compositor");
+                    if (!state->compositor)
+                        throw std::invalid_argument("video composition made no compositor");
                     state->end = max(item->endTime(), MediaTime::zero());
                     state->frameCount = item->videoComposition->frameCount(state->end);
                     item_ = std::move(state);
@@ -201,9 +203,8 @@ public:
         std::lock_guard lock(mutex_);
         const double seconds = interval.isValid() ? interval.seconds() : 0;
         const ObserverID id = ++lastObserverID_;
-        observers_[id] = Observer{std::max(seconds, 0.001), std::make_shared<std::function<void(MediaTime)>>(
-                                                               std::move(callback)),
-                                  0};
+        observers_[id] = Observer{std::max(seconds, 0.001),
+                                  std::make_shared<std::function<void(MediaTime)>>(std::move(callback)), 0};
         return id;
     }
 
@@ -234,7 +235,7 @@ public:
         return s;
     }
 
-private:
+  private:
     struct ItemState {
         std::shared_ptr<const PlayerItem> item;
         std::unique_ptr<FrameSource> frames;
@@ -275,15 +276,16 @@ private:
 
     // Callbacks gathered under the lock and run after it is released.
     class Notifications {
-    public:
+      public:
         void add(std::function<void()> f) { calls_.push_back(std::move(f)); }
         void run() {
-            for (auto& f : calls_) f();
+            for (auto& f : calls_)
+                f();
             calls_.clear();
         }
         bool empty() const { return calls_.empty(); }
 
-    private:
+      private:
         std::vector<std::function<void()>> calls_;
     };
 
@@ -448,10 +450,13 @@ private:
         shown_ = Shown{std::move(request), seek.time};
         // Seeks run on this thread only, so no other seek frame can overtake this one;
         // playback frames of older generations are refused by present().
-        if (playing && seek.time < state->end) startFillingLocked(seek.time, after);
-        else if (playing) rate_ = 0;
+        if (playing && seek.time < state->end)
+            startFillingLocked(seek.time, after);
+        else if (playing)
+            rate_ = 0;
         if (image)
-            after.add([this, image, time = seek.time, current = generation_] { present(image, time, current); });
+            after.add(
+                [this, image, time = seek.time, current = generation_] { present(image, time, current); });
         if (seek.completion) after.add([c = std::move(seek.completion)] { c(true); });
         observeAllLocked(seek.time, after);
     }
@@ -511,7 +516,9 @@ private:
             Fetched fetched{index, time, {}, {}};
             try {
                 auto instruction = video.instructionAt(time);
-                if (instruction) fetched.request = state->frames->request(time, std::move(instruction), video.renderSize());
+                if (instruction)
+                    fetched.request =
+                        state->frames->request(time, std::move(instruction), video.renderSize());
             } catch (const std::exception& e) {
                 fetched.failure = e.what();
             }
@@ -652,7 +659,8 @@ private:
                 fireObserversLocked(now, after);
                 double wake = item_->end.seconds();
                 if (!ahead_.empty()) wake = std::min(wake, ahead_.front().time.seconds());
-                for (const auto& [id, observer] : observers_) wake = std::min(wake, observer.nextFire);
+                for (const auto& [id, observer] : observers_)
+                    wake = std::min(wake, observer.nextFire);
                 const double wait = std::clamp((wake - now.seconds()) / std::max(rate_, 1e-3), 0.0, 0.005);
                 if (after.empty()) {
                     clockWake_.wait_for(lock, std::chrono::duration<double>(wait));
@@ -682,7 +690,8 @@ private:
         stopPlaybackLocked(after);
         // Show the last frame if it is still waiting, or draw it if it was dropped, so
         // the picture at the end (and a redraw of it) is the last frame.
-        const MediaTime lastFrame = item_->item->videoComposition->frameTime(std::max<int64_t>(item_->frameCount - 1, 0));
+        const MediaTime lastFrame =
+            item_->item->videoComposition->frameTime(std::max<int64_t>(item_->frameCount - 1, 0));
         if (last && last->image && last->time >= lastFrame) {
             shown_ = Shown{last->request, last->time};
             after.add([this, image = last->image, time = last->time, generation = generation_] {
@@ -744,29 +753,61 @@ private:
     std::thread clockThread_;
 };
 
-Player::Player(FrameSink& sink, AudioOutput* audioOutput) : engine_(std::make_unique<Engine>(sink, audioOutput)) {}
+Player::Player(FrameSink& sink, AudioOutput* audioOutput)
+    : engine_(std::make_unique<Engine>(sink, audioOutput)) {}
 Player::~Player() = default;
 
-void Player::replaceCurrentItem(std::shared_ptr<const PlayerItem> item) { engine_->replaceCurrentItem(std::move(item)); }
-std::shared_ptr<const PlayerItem> Player::currentItem() const { return engine_->currentItem(); }
-void Player::setRate(double rate) { engine_->setRate(rate); }
-double Player::rate() const { return engine_->rate(); }
-Player::TimeControlStatus Player::timeControlStatus() const { return engine_->timeControlStatus(); }
-Player::Status Player::status() const { return engine_->status(); }
-std::string Player::error() const { return engine_->error(); }
-MediaTime Player::currentTime() const { return engine_->currentTime(); }
-void Player::seek(MediaTime time, std::function<void(bool)> completion) { engine_->seek(time, std::move(completion)); }
-void Player::step(int count) { engine_->step(count); }
-void Player::redrawCurrentFrame() { engine_->redrawCurrentFrame(); }
-Player::ObserverID Player::addPeriodicTimeObserver(MediaTime interval, std::function<void(MediaTime)> callback) {
+void Player::replaceCurrentItem(std::shared_ptr<const PlayerItem> item) {
+    engine_->replaceCurrentItem(std::move(item));
+}
+std::shared_ptr<const PlayerItem> Player::currentItem() const {
+    return engine_->currentItem();
+}
+void Player::setRate(double rate) {
+    engine_->setRate(rate);
+}
+double Player::rate() const {
+    return engine_->rate();
+}
+Player::TimeControlStatus Player::timeControlStatus() const {
+    return engine_->timeControlStatus();
+}
+Player::Status Player::status() const {
+    return engine_->status();
+}
+std::string Player::error() const {
+    return engine_->error();
+}
+MediaTime Player::currentTime() const {
+    return engine_->currentTime();
+}
+void Player::seek(MediaTime time, std::function<void(bool)> completion) {
+    engine_->seek(time, std::move(completion));
+}
+void Player::step(int count) {
+    engine_->step(count);
+}
+void Player::redrawCurrentFrame() {
+    engine_->redrawCurrentFrame();
+}
+Player::ObserverID Player::addPeriodicTimeObserver(MediaTime interval,
+                                                   std::function<void(MediaTime)> callback) {
     return engine_->addPeriodicTimeObserver(interval, std::move(callback));
 }
-void Player::removeTimeObserver(ObserverID id) { engine_->removeTimeObserver(id); }
-void Player::setStatusHandler(std::function<void(Status)> handler) { engine_->setStatusHandler(std::move(handler)); }
+void Player::removeTimeObserver(ObserverID id) {
+    engine_->removeTimeObserver(id);
+}
+void Player::setStatusHandler(std::function<void(Status)> handler) {
+    engine_->setStatusHandler(std::move(handler));
+}
 void Player::setTimeControlStatusHandler(std::function<void(TimeControlStatus)> handler) {
     engine_->setTimeControlStatusHandler(std::move(handler));
 }
-void Player::setEndHandler(std::function<void()> handler) { engine_->setEndHandler(std::move(handler)); }
-Player::Statistics Player::statistics() const { return engine_->statistics(); }
+void Player::setEndHandler(std::function<void()> handler) {
+    engine_->setEndHandler(std::move(handler));
+}
+Player::Statistics Player::statistics() const {
+    return engine_->statistics();
+}
 
 } // namespace vexa::media

@@ -28,7 +28,7 @@ struct PlayerItem {
 
 // Receives the frames a player shows (the application paints them in a widget).
 class FrameSink {
-public:
+  public:
     virtual ~FrameSink() = default;
     // Called on a player thread, one frame at a time; keep the pointer and return quickly.
     virtual void present(std::shared_ptr<const image::Image> frame, MediaTime time) = 0;
@@ -43,7 +43,7 @@ public:
 // All methods may be called from any thread; callbacks come on the player's threads,
 // never while the caller holds a player method, and must not block.
 class Player {
-public:
+  public:
     enum class Status { unknown, readyToPlay, failed };
     enum class TimeControlStatus { paused, waitingToPlay, playing };
 
@@ -100,7 +100,7 @@ public:
 
     Statistics statistics() const;
 
-private:
+  private:
     class Engine;
     std::unique_ptr<Engine> engine_;
 };

@@ -15,8 +15,9 @@ VideoComposition::VideoComposition(RenderSize renderSize, MediaTime frameDuratio
       compositorFactory_(std::move(compositorFactory)) {
     if (renderSize.width <= 0 || renderSize.height <= 0 || renderSize.width > image::Image::maxSide ||
         renderSize.height > image::Image::maxSide)
-        throw std::invalid_argument("video composition render size out of range: " + std::to_string(renderSize.width) +
-                                    "×" + std::to_string(renderSize.height));
+        throw std::invalid_argument(
+            "video composition render size out of range: " + std::to_string(renderSize.width) + "×" +
+            std::to_string(renderSize.height));
     if (!frameDuration.isValid() || frameDuration.value <= 0)
         throw std::invalid_argument("video composition frame duration must be positive");
     if (!compositorFactory_) throw std::invalid_argument("video composition without a compositor");
@@ -27,7 +28,8 @@ VideoComposition::VideoComposition(RenderSize renderSize, MediaTime frameDuratio
         if (!range.start.isValid() || !range.duration.isValid() || range.isEmpty())
             throw std::invalid_argument("video instruction with an empty time range");
         if (range.start != expected)
-            throw std::invalid_argument("video instructions leave a gap or overlap at " + expected.description());
+            throw std::invalid_argument("video instructions leave a gap or overlap at " +
+                                        expected.description());
         expected = range.endExclusive();
     }
 }
@@ -51,6 +53,8 @@ int64_t VideoComposition::frameCount(MediaTime duration) const {
     return frameTime(whole) < duration ? whole + 1 : whole;
 }
 
-std::unique_ptr<Compositor> VideoComposition::makeCompositor() const { return compositorFactory_(); }
+std::unique_ptr<Compositor> VideoComposition::makeCompositor() const {
+    return compositorFactory_();
+}
 
 } // namespace vexa::media

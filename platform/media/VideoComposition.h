@@ -14,7 +14,7 @@ class Compositor;
 // What one stretch of composition time draws. Callers derive their own instruction
 // type carrying their drawing plan; their compositor down-casts it.
 class VideoInstruction {
-public:
+  public:
     VideoInstruction(TimeRange timeRange, std::vector<int32_t> requiredSourceTrackIDs)
         : timeRange_(timeRange), requiredSourceTrackIDs_(std::move(requiredSourceTrackIDs)) {}
     virtual ~VideoInstruction() = default;
@@ -24,7 +24,7 @@ public:
     // (duplicates allowed).
     const std::vector<int32_t>& requiredSourceTrackIDs() const { return requiredSourceTrackIDs_; }
 
-private:
+  private:
     TimeRange timeRange_;
     std::vector<int32_t> requiredSourceTrackIDs_;
 };
@@ -43,7 +43,7 @@ using CompositorFactory = std::function<std::unique_ptr<Compositor>()>;
 // that cover the composition's whole duration without gaps, and the compositor.
 // Immutable once made; share as std::shared_ptr<const VideoComposition>.
 class VideoComposition {
-public:
+  public:
     // Throws std::invalid_argument for a non-positive or oversized render size, a
     // non-positive frame duration, an empty instruction, or instructions that do not
     // follow each other without gaps or overlaps from time zero.
@@ -70,7 +70,7 @@ public:
 
     std::unique_ptr<Compositor> makeCompositor() const;
 
-private:
+  private:
     RenderSize renderSize_;
     MediaTime frameDuration_;
     std::vector<std::shared_ptr<const VideoInstruction>> instructions_;

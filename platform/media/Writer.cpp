@@ -16,8 +16,8 @@
 #include <vector>
 
 extern "C" {
-#include <libavutil/channel_layout.h>
 #include <libavutil/buffer.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/macros.h>
 #include <libavutil/opt.h>
 }
@@ -47,7 +47,8 @@ std::filesystem::path temporaryName(const std::filesystem::path& destination) {
 
 bool isQuickTime(const std::filesystem::path& destination) {
     auto extension = destination.extension().string();
-    for (auto& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension == ".mov";
 }
 
@@ -81,7 +82,8 @@ void check(int result, std::string_view operation, const std::filesystem::path& 
 
 int VideoEncoding::twoSecondKeyFrameInterval() const {
     if (frameDuration.value <= 0 || frameDuration.timescale <= 0) return 1;
-    const double frames = std::round(2.0 * frameDuration.timescale / static_cast<double>(frameDuration.value));
+    const double frames =
+        std::round(2.0 * frameDuration.timescale / static_cast<double>(frameDuration.value));
     return static_cast<int>(std::clamp(frames, 1.0, 10000.0));
 }
 
@@ -95,7 +97,9 @@ EncoderFrame& EncoderFrame::operator=(EncoderFrame&& other) noexcept {
     return *this;
 }
 
-EncoderFrame::~EncoderFrame() { av_frame_free(&frame_); }
+EncoderFrame::~EncoderFrame() {
+    av_frame_free(&frame_);
+}
 
 struct Writer::State {
     const std::filesystem::path& file; // the destination, for messages
@@ -205,7 +209,8 @@ struct Writer::State {
             const float* in = pendingAudio.data() + used;
             for (int ch = 0; ch < audioChannelCount; ++ch) {
                 auto* out = reinterpret_cast<float*>(frame->data[ch]);
-                for (size_t i = 0; i < count; ++i) out[i] = in[i * audioChannelCount + ch];
+                for (size_t i = 0; i < count; ++i)
+                    out[i] = in[i * audioChannelCount + ch];
             }
             frame->pts = audioPts;
             audioPts += static_cast<int64_t>(count);
@@ -221,13 +226,14 @@ Writer::Writer(std::filesystem::path destination, VideoEncoding video, std::opti
     if (video_.width <= 0 || video_.height <= 0 || video_.width % 2 || video_.height % 2 ||
         video_.width > image::Image::maxSide || video_.height > image::Image::maxSide)
         throw std::invalid_argument("video size " + std::to_string(video_.width) + "x" +
-                                    std::to_string(video_.height) + " cannot be encoded (positive and even needed)");
+                                    std::to_string(video_.height) +
+                                    " cannot be encoded (positive and even needed)");
     if (video_.frameDuration.value <= 0 || video_.frameDuration.timescale <= 0 ||
         video_.frameDuration.value > INT32_MAX)
-        throw std::invalid_argument("frame duration " + video_.frameDuration.description() + " cannot be encoded");
+        throw std::invalid_argument("frame duration " + video_.frameDuration.description() +
+                                    " cannot be encoded");
 
-    framePool_.reset(av_buffer_pool_init(frameLayout(video_.width, video_.height).size,
-                                         av_buffer_alloc),
+    framePool_.reset(av_buffer_pool_init(frameLayout(video_.width, video_.height).size, av_buffer_alloc),
                      [](AVBufferPool* pool) { av_buffer_pool_uninit(&pool); });
     if (!framePool_) throw std::bad_alloc();
     temporary_ = temporaryName(destination_);
@@ -244,7 +250,8 @@ Writer::Writer(std::filesystem::path destination, VideoEncoding video, std::opti
         const std::string url = "file:" + temporary_.string();
         state_->output->url = av_strdup(url.c_str());
         if (!state_->output->url) throw std::bad_alloc();
-        check(avio_open(&state_->output->pb, url.c_str(), AVIO_FLAG_WRITE), "Creating the movie", destination_);
+        check(avio_open(&state_->output->pb, url.c_str(), AVIO_FLAG_WRITE), "Creating the movie",
+              destination_);
         AVDictionary* options = nullptr;
         av_dict_set(&options, "movflags", "+faststart", 0);
         const int written = avformat_write_header(state_->output.get(), &options);
@@ -256,9 +263,13 @@ Writer::Writer(std::filesystem::path destination, VideoEncoding video, std::opti
     }
 }
 
-Writer::~Writer() { cancel(); }
+Writer::~Writer() {
+    cancel();
+}
 
-bool Writer::hasAudio() const { return state_ && state_->audioEncoder; }
+bool Writer::hasAudio() const {
+    return state_ && state_->audioEncoder;
+}
 
 EncoderFrame Writer::prepare(const image::Image& picture) const {
     if (picture.width() != video_.width || picture.height() != video_.height)
@@ -290,7 +301,8 @@ void Writer::appendVideo(EncoderFrame frame, MediaTime time) {
     // The nearest whole frame: (2t + d) / 2d rounded down.
     const int64_t index = (time * 2 + video_.frameDuration).floorDiv(video_.frameDuration * 2);
     if (index <= lastFrameIndex_)
-        throw std::invalid_argument("video frame at " + time.description() + " does not follow the previous one");
+        throw std::invalid_argument("video frame at " + time.description() +
+                                    " does not follow the previous one");
     try {
         frame.frame_->pts = index;
         state_->encode(*state_->videoEncoder, *state_->videoStream, frame.frame_);
@@ -301,14 +313,17 @@ void Writer::appendVideo(EncoderFrame frame, MediaTime time) {
     }
 }
 
-void Writer::appendVideo(const image::Image& picture, MediaTime time) { appendVideo(prepare(picture), time); }
+void Writer::appendVideo(const image::Image& picture, MediaTime time) {
+    appendVideo(prepare(picture), time);
+}
 
 void Writer::appendAudio(std::span<const float> interleaved) {
     if (done_ || !state_) throw std::logic_error("the writer has finished");
     if (!state_->audioEncoder) return;
     const size_t frames = interleaved.size() / audioChannelCount;
     state_->pendingAudio.insert(state_->pendingAudio.end(), interleaved.begin(),
-                                interleaved.begin() + static_cast<std::ptrdiff_t>(frames * audioChannelCount));
+                                interleaved.begin() +
+                                    static_cast<std::ptrdiff_t>(frames * audioChannelCount));
     audioFrames_ += static_cast<int64_t>(frames);
     try {
         state_->encodeAudio(false);
@@ -331,8 +346,9 @@ void Writer::finish() {
         check(avio_closep(&s.output->pb), "Closing the movie", destination_);
         std::error_code error;
         std::filesystem::rename(temporary_, destination_, error);
-        if (error) throw MediaError("Moving the finished movie into place failed for " + destination_.string() + ": " +
-                                    error.message());
+        if (error)
+            throw MediaError("Moving the finished movie into place failed for " + destination_.string() +
+                             ": " + error.message());
     } catch (...) {
         cancel();
         throw;

@@ -43,12 +43,12 @@ struct AudioEncoding {
 // A picture converted for the encoder (BT.709 4:2:0). Made by Writer::prepare
 // on any thread, so conversion can run ahead of the encoder.
 class EncoderFrame {
-public:
+  public:
     EncoderFrame(EncoderFrame&& other) noexcept;
     EncoderFrame& operator=(EncoderFrame&& other) noexcept;
     ~EncoderFrame();
 
-private:
+  private:
     friend class Writer;
     explicit EncoderFrame(AVFrame* frame) : frame_(frame) {}
     AVFrame* frame_ = nullptr;
@@ -66,7 +66,7 @@ private:
 // naming the destination; the writer is then unusable and removes its
 // temporary file when destroyed.
 class Writer {
-public:
+  public:
     static constexpr int audioSampleRate = 48000;
     static constexpr int audioChannelCount = 2;
 
@@ -103,7 +103,7 @@ public:
     // Idempotent; also what destruction does when finish() was not reached.
     void cancel();
 
-private:
+  private:
     struct State;
 
     std::filesystem::path destination_;

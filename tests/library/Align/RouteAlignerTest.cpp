@@ -2,8 +2,8 @@
 
 #include "Activity/ActivityFile.h"
 #include "Core/VexaError.h"
-#include "platform/geo/Geo.h"
 #include "Telemetry/TelemetrySeries.h"
+#include "platform/geo/Geo.h"
 #include "support/Fixtures.h"
 
 #include <cmath>

@@ -16,7 +16,8 @@ TEST(VexaError, DescriptionsAreTheUserFacingTexts) {
         {VexaError::noVideo("/tmp/clip.mov"), "clip.mov has no video track"},
         {VexaError::noTelemetry("cannot determine video start time to align GPX"),
          "No GPS telemetry: cannot determine video start time to align GPX"},
-        {VexaError::alignmentFailed("not enough overlapping GPS"), "Alignment failed: not enough overlapping GPS"},
+        {VexaError::alignmentFailed("not enough overlapping GPS"),
+         "Alignment failed: not enough overlapping GPS"},
         {VexaError::exportFailed(""), "Export failed: "},
     };
     for (const auto& c : cases) {

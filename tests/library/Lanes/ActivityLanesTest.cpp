@@ -1,7 +1,6 @@
 #include "Lanes/ActivityLanes.h"
 
 #include <cmath>
-
 #include <gtest/gtest.h>
 
 namespace vexa {
@@ -12,7 +11,8 @@ Activity activity(int seconds, const std::map<ActivityMetric, std::function<doub
     std::vector<Activity::Sample> samples;
     for (int i = 0; i < seconds; ++i) {
         Activity::Sample s(Date(std::chrono::duration<double>(1.7e9 + i)));
-        for (const auto& [metric, f] : channels) s.setValue(metric, f(i));
+        for (const auto& [metric, f] : channels)
+            s.setValue(metric, f(i));
         samples.push_back(s);
     }
     return *Activity::build("ride", samples, {});
@@ -96,7 +96,8 @@ TEST(EngineLanes, RpmGearAndSounds) {
 
     reading.profile.maxRPM = 6000;
     reading.rpm = {7350, 1, 1};
-    for (int g = 1; g <= 5; ++g) reading.lines.push_back(numbered(g));
+    for (int g = 1; g <= 5; ++g)
+        reading.lines.push_back(numbered(g));
     reading.speed = {0, -1};
     reading.sounds = {{20, 70, 80, ""}, {40, 90, 0, ""}, {34, 59, 50, ""}, {34, 59, 49, ""}};
     lanes = DataLanes::make(reading);

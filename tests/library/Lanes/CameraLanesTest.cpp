@@ -1,10 +1,9 @@
 #include "Lanes/CameraLanes.h"
 
-#include <cmath>
-
-#include <gtest/gtest.h>
-
 #include "Lanes/LaneFilters.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 namespace vexa {
 namespace {
@@ -22,7 +21,8 @@ SensorStream stream(const char* key, size_t width, std::vector<std::pair<double,
     SensorStream s;
     s.key = key;
     s.columns.assign(width, "");
-    for (auto& [time, values] : rows) s.append(time, values);
+    for (auto& [time, values] : rows)
+        s.append(time, values);
     return s;
 }
 
@@ -38,12 +38,14 @@ TEST(LaneFilters, GapsSmoothingAndModes) {
 }
 
 TEST(LaneFilters, BinsIgnoreRowsOutsideTheGrid) {
-    const SensorStream s = stream("YAVG", 1, {{-0.05, {100}}, {0.01, {1}}, {0.05, {3}}, {0.3, {8}}, {0.4, {50}}});
+    const SensorStream s =
+        stream("YAVG", 1, {{-0.05, {100}}, {0.01, {1}}, {0.05, {3}}, {0.3, {8}}, {0.4, {50}}});
     EXPECT_TRUE(sameSeries(DataLanes::bin(s, 0, 4), {2, nan, nan, 8}));
-    EXPECT_TRUE(sameSeries(DataLanes::bin(s, 0, 4, [](float v) -> std::optional<float> {
-                               if (v > 2) return std::nullopt;
-                               return v * 2;
-                           }),
+    EXPECT_TRUE(sameSeries(DataLanes::bin(s, 0, 4,
+                                          [](float v) -> std::optional<float> {
+                                              if (v > 2) return std::nullopt;
+                                              return v * 2;
+                                          }),
                            {2, nan, nan, nan}));
 }
 
@@ -69,7 +71,8 @@ TEST(CameraLanes, LeanFromGravity) {
     SensorData data;
     data.duration = 4;
     std::vector<std::pair<double, std::vector<double>>> rows;
-    for (int i = 0; i < 40; ++i) rows.push_back({i * 0.1, {i < 20 ? 0.0 : 9.8, 9.8, 0}});
+    for (int i = 0; i < 40; ++i)
+        rows.push_back({i * 0.1, {i < 20 ? 0.0 : 9.8, 9.8, 0}});
     data.streams.push_back(stream("GRAV", 3, rows));
     const DataLane lean = *DataLanes::make(DataLaneKind::lean, data);
     // Median of 0 and 45 degrees (upper middle) is 45: the upright half reads -45 after zeroing.
@@ -78,7 +81,8 @@ TEST(CameraLanes, LeanFromGravity) {
     // The degree divisor sits a hair under pi, so 45 degrees lands just above 45: the next step is 50.
     EXPECT_EQ(lean.range, (DataLane::Range{-50, 50}));
 
-    for (auto& row : rows) row.second[1] = -row.second[1];
+    for (auto& row : rows)
+        row.second[1] = -row.second[1];
     data.streams[0] = stream("GRAV", 3, rows);
     // A negative sideways median flips every sign before zeroing; the median is now the upright half.
     const DataLane flipped = *DataLanes::make(DataLaneKind::lean, data);

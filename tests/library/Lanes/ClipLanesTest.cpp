@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "Lanes/CameraLanes.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
 
 namespace vexa {
 

@@ -1,7 +1,6 @@
 #include "Lanes/DataLane.h"
 
 #include <cmath>
-
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
 
@@ -18,7 +17,7 @@ DataLane lane(DataLaneKind kind, std::vector<float> values) {
 }
 
 class DataLaneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         UErrorCode status = U_ZERO_ERROR;
         icu::Locale::setDefault(icu::Locale("en_US"), status);
@@ -97,10 +96,11 @@ TEST_F(DataLaneTest, Summaries) {
 }
 
 TEST_F(DataLaneTest, NamesOrdinalsAndPercentiles) {
-    const std::pair<long long, const char*> ordinals[] = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},  {4, "4th"},
-                                                          {11, "11th"}, {12, "12th"}, {13, "13th"}, {21, "21st"},
-                                                          {22, "22nd"}, {101, "101st"}, {111, "111th"}, {-1, "-1th"}};
-    for (auto [n, text] : ordinals) EXPECT_EQ(DataLane::ordinal(n), text);
+    const std::pair<long long, const char*> ordinals[] = {
+        {1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},     {11, "11th"},   {12, "12th"},
+        {13, "13th"}, {21, "21st"}, {22, "22nd"}, {101, "101st"}, {111, "111th"}, {-1, "-1th"}};
+    for (auto [n, text] : ordinals)
+        EXPECT_EQ(DataLane::ordinal(n), text);
     EXPECT_EQ(DataLane::sceneName("WATR"), "Water");
     EXPECT_EQ(DataLane::sceneName("FOGG"), "FOGG");
     EXPECT_EQ(lane(DataLaneKind::scene, {7}).label(7), "?");

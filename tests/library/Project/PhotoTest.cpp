@@ -1,8 +1,8 @@
 #include "Project/Photo.h"
 
+#include "Core/VexaError.h"
 #include "Project/PhotoCache.h"
 #include "Project/PhotoMotion.h"
-#include "Core/VexaError.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
 

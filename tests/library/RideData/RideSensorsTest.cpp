@@ -1,11 +1,10 @@
 #include "RideData/RideSensors.h"
 
-#include <algorithm>
-
-#include <gtest/gtest.h>
-
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
 
 namespace vexa {
 namespace {

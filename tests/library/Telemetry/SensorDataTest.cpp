@@ -1,15 +1,14 @@
 #include "Telemetry/SensorData.h"
 
-#include <cmath>
-#include <fstream>
-#include <iterator>
-
-#include <gtest/gtest.h>
-
 #include "Telemetry/GPMFEncoder.h"
 #include "Telemetry/SensorStreamName.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
+
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
 
 namespace vexa {
 namespace {
@@ -29,7 +28,8 @@ void expectWellFormed(const SensorData& data, const std::string& what) {
         const std::string csv = s.csv();
         size_t lines = std::count(csv.begin(), csv.end(), '\n');
         size_t entries = 0;
-        for (size_t r = 0; r < s.count(); ++r) entries += s.entries(r).size();
+        for (size_t r = 0; r < s.count(); ++r)
+            entries += s.entries(r).size();
         EXPECT_EQ(lines, entries + 1) << what << " " << s.key;
     }
 }
@@ -39,7 +39,8 @@ std::vector<SensorData::Payload> secondsOf(const std::vector<uint8_t>& bytes) {
     std::vector<SensorData::Payload> payloads;
     size_t at = 0;
     while (at + 8 <= bytes.size()) {
-        const size_t length = (size_t{bytes[at + 5]} * ((size_t{bytes[at + 6]} << 8) | bytes[at + 7]) + 3) / 4 * 4;
+        const size_t length =
+            (size_t{bytes[at + 5]} * ((size_t{bytes[at + 6]} << 8) | bytes[at + 7]) + 3) / 4 * 4;
         const size_t end = std::min(bytes.size(), at + 8 + length);
         payloads.push_back({std::span(bytes).subspan(at, end - at), static_cast<double>(payloads.size()), 1});
         at = end;
@@ -84,9 +85,12 @@ TEST(SensorData, RowsNamesAndScalesOfEncodedStreams) {
     const double pair[] = {10, 20};
     const E::Bytes first[] = {E::string("STNM", "Level (a)"), E::leaf("SCAL", 's', 1, std::span(samples, 1)),
                               E::leaf("LEVL", 's', 1, samples), E::leaf("TMPC", 'f', 1, std::span(pair, 1))};
-    const E::Bytes second[] = {E::string("STNM", "Mixed"), E::leaf("SCAL", 's', 1, std::span(pair, 0)),
-                               E::leaf("AAAA", 's', 2, pair), E::leaf("BBBB", 'l', 1, std::span(pair, 1)),
-                               E::leaf("BBBB", 'l', 1, std::span(pair, 1)), E::leaf("BBBB", 'l', 1, std::span(pair, 1)),
+    const E::Bytes second[] = {E::string("STNM", "Mixed"),
+                               E::leaf("SCAL", 's', 1, std::span(pair, 0)),
+                               E::leaf("AAAA", 's', 2, pair),
+                               E::leaf("BBBB", 'l', 1, std::span(pair, 1)),
+                               E::leaf("BBBB", 'l', 1, std::span(pair, 1)),
+                               E::leaf("BBBB", 'l', 1, std::span(pair, 1)),
                                E::leaf("TMPC", 'f', 1, std::span(pair + 1, 1))};
     const E::Bytes streams[] = {E::nested("STRM", first), E::nested("STRM", second)};
     const E::Bytes device[] = {E::string("DVNM", "Cam"), streams[0], streams[1]};
@@ -145,7 +149,11 @@ TEST(SensorStreamName, TitlesAndDefaults) {
         {"Items[[name,score], ...]", "XXXX", 2, {}, "Items", {"name", "score"}},
         {"Exposure (time)", "XXXX", 1, {}, "Exposure", {"time"}},
         {"Pair (a, b)", "XXXX", 1, {}, "Pair (a, b)", {""}},
-        {"GPS (Lat., Long., Alt.) [deg,deg,m]", "GPS5", 5, {}, "GPS (Lat., Long., Alt.)",
+        {"GPS (Lat., Long., Alt.) [deg,deg,m]",
+         "GPS5",
+         5,
+         {},
+         "GPS (Lat., Long., Alt.)",
          {"lat", "lon", "alt", "speed 2D", "speed 3D"}},
         {"", "XXXX", 3, {}, "XXXX", {"1", "2", "3"}},
         {"Accelerometer", "ACCL", 3, "ZXY", "Accelerometer", {"z", "x", "y"}},

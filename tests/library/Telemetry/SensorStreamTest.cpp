@@ -1,7 +1,6 @@
 #include "Telemetry/SensorStream.h"
 
 #include <cmath>
-
 #include <gtest/gtest.h>
 
 namespace vexa {

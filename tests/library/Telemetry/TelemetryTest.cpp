@@ -46,7 +46,8 @@ TEST(Telemetry, RecordsRoundTripThroughJson) {
     const GPSPoint bare{1.5, 45.1, 7.2, 300, std::nullopt, std::nullopt, std::nullopt};
     EXPECT_FALSE(nlohmann::json(bare).contains("speed"));
     EXPECT_EQ(nlohmann::json(bare).get<GPSPoint>(), bare);
-    EXPECT_THROW(nlohmann::json::parse(R"({"time":1,"lat":2,"lon":3})").get<GPSPoint>(), nlohmann::json::exception);
+    EXPECT_THROW(nlohmann::json::parse(R"({"time":1,"lat":2,"lon":3})").get<GPSPoint>(),
+                 nlohmann::json::exception);
     EXPECT_THROW(nlohmann::json::parse(R"({"time":1,"x":"a","y":0,"z":0})").get<MotionSample>(),
                  nlohmann::json::exception);
 }

@@ -1,9 +1,8 @@
 #include "platform/image/Compositing.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 using namespace vexa::image;
@@ -21,7 +20,8 @@ Pixel at(const Image& image, int x, int y) {
 Image filled(int width, int height, Pixel p) {
     Image image(width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) std::memcpy(image.row(y) + x * 4, p.data(), 4);
+        for (int x = 0; x < width; ++x)
+            std::memcpy(image.row(y) + x * 4, p.data(), 4);
     return image;
 }
 
@@ -61,14 +61,17 @@ TEST(Compositing, SourceOverClipsAtEveryEdgeAndCoversLargeImages) {
     Image big = filled(1280, 720, {0, 0, 200, 255});
     sourceOver(mutableView(big), view(filled(1280, 720, {0, 100, 0, 100})), 0, 0);
     for (int y = 0; y < big.height(); ++y)
-        for (int x = 0; x < big.width(); ++x) ASSERT_EQ(at(big, x, y), (Pixel{0, 100, 122, 255})) << x << "," << y;
+        for (int x = 0; x < big.width(); ++x)
+            ASSERT_EQ(at(big, x, y), (Pixel{0, 100, 122, 255})) << x << "," << y;
 }
 
 TEST(Compositing, SolidImageIsPremultiplied) {
     const Image red = solidImage(4, 3, Color{1, 0, 0, 0.5});
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(at(red, x, y), (Pixel{0, 0, 128, 128}));
-    EXPECT_EQ(at(solidImage(1, 1, Color{0.2, 2.0, -1, 1}), 0, 0), (Pixel{0, 255, 51, 255})) << "components clamp";
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(at(red, x, y), (Pixel{0, 0, 128, 128}));
+    EXPECT_EQ(at(solidImage(1, 1, Color{0.2, 2.0, -1, 1}), 0, 0), (Pixel{0, 255, 51, 255}))
+        << "components clamp";
 }
 
 TEST(Compositing, MixDissolvesByFactor) {

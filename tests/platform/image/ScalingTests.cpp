@@ -1,12 +1,10 @@
+#include "platform/image/Compositing.h"
 #include "platform/image/Scaling.h"
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
 #include <cstring>
-
-#include "platform/image/Compositing.h"
+#include <gtest/gtest.h>
 
 using namespace vexa::image;
 
@@ -29,8 +27,9 @@ TEST(Scaling, ConstantImageStaysConstant) {
         ScaleFilter filter;
         int width, height;
     };
-    const Case cases[] = {{ScaleFilter::bilinear, 150, 97}, {ScaleFilter::bilinear, 17, 9}, {ScaleFilter::box, 20, 11},
-                          {ScaleFilter::lanczos, 23, 17},   {ScaleFilter::lanczos, 5, 3},  {ScaleFilter::lanczos, 100, 70}};
+    const Case cases[] = {{ScaleFilter::bilinear, 150, 97}, {ScaleFilter::bilinear, 17, 9},
+                          {ScaleFilter::box, 20, 11},       {ScaleFilter::lanczos, 23, 17},
+                          {ScaleFilter::lanczos, 5, 3},     {ScaleFilter::lanczos, 100, 70}};
     for (const auto& c : cases) {
         const Image out = scaled(view(grey), c.width, c.height, c.filter);
         for (int y = 0; y < c.height; ++y)
@@ -68,7 +67,8 @@ TEST(Scaling, LanczosRingingNeverBreaksPremultiplication) {
     for (int y = 0; y < out.height(); ++y)
         for (int x = 0; x < out.width(); ++x) {
             const Pixel p = at(out, x, y);
-            for (int c = 0; c < 3; ++c) ASSERT_LE(p[c], p[3]) << x << "," << y;
+            for (int c = 0; c < 3; ++c)
+                ASSERT_LE(p[c], p[3]) << x << "," << y;
         }
     EXPECT_EQ(at(out, 14, 14), (Pixel{255, 255, 255, 255}));
     EXPECT_EQ(at(out, 0, 0), (Pixel{0, 0, 0, 0}));
@@ -82,14 +82,16 @@ TEST(Scaling, CroppedViewScalesOnlyItsRegion) {
     for (auto filter : {ScaleFilter::bilinear, ScaleFilter::box, ScaleFilter::lanczos}) {
         const Image out = scaled(right, 64, 30, filter);
         for (int y = 0; y < out.height(); ++y)
-            for (int x = 0; x < out.width(); ++x) ASSERT_EQ(at(out, x, y), (Pixel{255, 0, 0, 255})) << x << "," << y;
+            for (int x = 0; x < out.width(); ++x)
+                ASSERT_EQ(at(out, x, y), (Pixel{255, 0, 0, 255})) << x << "," << y;
     }
 }
 
 TEST(Scaling, CropCopiesTheClampedRegion) {
     Image image(4, 4);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) image.row(y)[x * 4] = static_cast<uint8_t>(y * 4 + x);
+        for (int x = 0; x < 4; ++x)
+            image.row(y)[x * 4] = static_cast<uint8_t>(y * 4 + x);
     const Image part = cropped(image, {2, 1, 5, 2});
     ASSERT_EQ(part.width(), 2);
     ASSERT_EQ(part.height(), 2);
@@ -107,5 +109,6 @@ TEST(Scaling, BilinearInterpolatesBetweenNeighbours) {
     const Image out = scaled(view(ramp), 4, 3, ScaleFilter::bilinear);
     const uint8_t expected[] = {0, 64, 191, 255}; // sample centres at −¼, ¼, ¾, 1¼ of the source
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(at(out, x, y), (Pixel{expected[x], expected[x], expected[x], 255}));
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(at(out, x, y), (Pixel{expected[x], expected[x], expected[x], 255}));
 }

@@ -1,10 +1,8 @@
+#include "platform/image/Compositing.h"
 #include "platform/image/YuvConversion.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
-
-#include "platform/image/Compositing.h"
 
 using namespace vexa::image;
 
@@ -33,15 +31,18 @@ TEST(YuvConversion, UsesTheBT709MatrixInLimitedRange) {
     };
     // Reference values of BT.709 limited range (BT.601 would give red Y 81).
     const Case cases[] = {
-        {{0, 0, 0, 1}, 16, 128, 128},  {{1, 1, 1, 1}, 235, 128, 128}, {{1, 0, 0, 1}, 63, 102, 240},
-        {{0, 1, 0, 1}, 173, 42, 26},   {{0, 0, 1, 1}, 32, 240, 118},  {{0.5, 0.5, 0.5, 1}, 126, 128, 128},
+        {{0, 0, 0, 1}, 16, 128, 128}, {{1, 1, 1, 1}, 235, 128, 128}, {{1, 0, 0, 1}, 63, 102, 240},
+        {{0, 1, 0, 1}, 173, 42, 26},  {{0, 0, 1, 1}, 32, 240, 118},  {{0.5, 0.5, 0.5, 1}, 126, 128, 128},
         {{1, 1, 1, 0}, 16, 128, 128}, // transparent shows as black
     };
     for (const auto& c : cases) {
         const Planes p(solidImage(3, 3, c.color)); // odd sizes take the edge pixels for chroma
-        for (uint8_t y : p.y) ASSERT_EQ(y, c.y) << c.color.red << c.color.green << c.color.blue;
-        for (uint8_t u : p.u) ASSERT_EQ(u, c.u);
-        for (uint8_t v : p.v) ASSERT_EQ(v, c.v);
+        for (uint8_t y : p.y)
+            ASSERT_EQ(y, c.y) << c.color.red << c.color.green << c.color.blue;
+        for (uint8_t u : p.u)
+            ASSERT_EQ(u, c.u);
+        for (uint8_t v : p.v)
+            ASSERT_EQ(v, c.v);
     }
 }
 

@@ -1,8 +1,7 @@
 #include "platform/media/AudioMix.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 

@@ -4,22 +4,24 @@
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace vexa::media {
 namespace {
 
-MediaTime ms(int64_t milliseconds) { return {milliseconds, 1000}; }
+MediaTime ms(int64_t milliseconds) {
+    return {milliseconds, 1000};
+}
 
 // Root mean square of the left channel over [from, from + 20 ms).
 double rms(const std::vector<float>& stereo, double from) {
     const size_t first = static_cast<size_t>(from * AudioPump::sampleRate);
     const size_t count = AudioPump::sampleRate / 50;
     double sum = 0;
-    for (size_t i = first; i < first + count; ++i) sum += double(stereo[i * 2]) * stereo[i * 2];
+    for (size_t i = first; i < first + count; ++i)
+        sum += double(stereo[i * 2]) * stereo[i * 2];
     return std::sqrt(sum / count);
 }
 
@@ -44,8 +46,10 @@ struct ToneClip {
 TEST(AudioPump, AppliesRampsAndSumsTracksAtTheirCompositionTimes) {
     ToneClip clip;
     auto composition = std::make_shared<Composition>();
-    composition->addTrack(MediaType::audio).insertTimeRange({ms(0), ms(2000)}, clip.file, clip.audioTrack, ms(0));
-    composition->addTrack(MediaType::audio).insertTimeRange({ms(0), ms(1000)}, clip.file, clip.audioTrack, ms(1000));
+    composition->addTrack(MediaType::audio)
+        .insertTimeRange({ms(0), ms(2000)}, clip.file, clip.audioTrack, ms(0));
+    composition->addTrack(MediaType::audio)
+        .insertTimeRange({ms(0), ms(1000)}, clip.file, clip.audioTrack, ms(1000));
     auto mix = std::make_shared<AudioMix>();
     mix->inputParameters.emplace_back(1);
     mix->inputParameters.back().setVolumeRamp(1, 0, {ms(500), ms(1000)});
@@ -64,10 +68,10 @@ TEST(AudioPump, AppliesRampsAndSumsTracksAtTheirCompositionTimes) {
 
     const double full = rms(sound, 0.2);
     ASSERT_GT(full, 0.05);
-    EXPECT_NEAR(rms(sound, 0.49), full, full * 0.03);         // before the ramp
-    EXPECT_NEAR(rms(sound, 0.74), full * 0.75, full * 0.03);  // a quarter down
-    EXPECT_NEAR(rms(sound, 0.97), full * 0.52, full * 0.03);  // near the middle, track 1 alone
-    EXPECT_NEAR(rms(sound, 1.6), full * 0.5, full * 0.03);    // ramp ended at 0, track 2 at 0.5
+    EXPECT_NEAR(rms(sound, 0.49), full, full * 0.03);        // before the ramp
+    EXPECT_NEAR(rms(sound, 0.74), full * 0.75, full * 0.03); // a quarter down
+    EXPECT_NEAR(rms(sound, 0.97), full * 0.52, full * 0.03); // near the middle, track 1 alone
+    EXPECT_NEAR(rms(sound, 1.6), full * 0.5, full * 0.03);   // ramp ended at 0, track 2 at 0.5
 }
 
 TEST(AudioPump, GapsAndTheStartOffsetAreSilentAndSeekingLandsOnTheSameSamples) {
@@ -88,7 +92,8 @@ TEST(AudioPump, GapsAndTheStartOffsetAreSilentAndSeekingLandsOnTheSameSamples) {
     pump.seek(ms(1200));
     std::vector<float> again(4800 * 2);
     ASSERT_EQ(pump.read(again), 4800u);
-    for (size_t i = 0; i < again.size(); i += 97) EXPECT_NEAR(again[i], sound[57600 * 2 + i], 1e-4) << i;
+    for (size_t i = 0; i < again.size(); i += 97)
+        EXPECT_NEAR(again[i], sound[57600 * 2 + i], 1e-4) << i;
 }
 
 } // namespace vexa::media

@@ -5,8 +5,12 @@
 namespace vexa::media {
 namespace {
 
-MediaTime s(int64_t seconds) { return {seconds, 1}; }
-TimeRange range(MediaTime start, MediaTime duration) { return {start, duration}; }
+MediaTime s(int64_t seconds) {
+    return {seconds, 1};
+}
+TimeRange range(MediaTime start, MediaTime duration) {
+    return {start, duration};
+}
 
 // Source time shown at each composition time, or -1 for a gap.
 double shown(const CompositionTrack& track, MediaTime t) {
@@ -50,8 +54,16 @@ TEST(Composition, InsertingPastTheEndLeavesAGapAndInsertingInsideShiftsLaterSegm
         double t;
         double source;
     };
-    for (const Case c : {Case{0, 10}, {1.5, 11.5}, {2, 50}, {2.5, 50.5}, {3, 12}, {4.9, 13.9}, {5, -1},
-                         {6.9, -1}, {7, 0}, {8.5, 1.5}}) {
+    for (const Case c : {Case{0, 10},
+                         {1.5, 11.5},
+                         {2, 50},
+                         {2.5, 50.5},
+                         {3, 12},
+                         {4.9, 13.9},
+                         {5, -1},
+                         {6.9, -1},
+                         {7, 0},
+                         {8.5, 1.5}}) {
         EXPECT_DOUBLE_EQ(shown(track, *MediaTime::fromSeconds(c.t)), c.source) << "at " << c.t;
     }
     EXPECT_EQ(track.segmentAt(s(9)), nullptr);
@@ -83,7 +95,8 @@ TEST(Composition, ScalingRetimesWithinTheRangeAndMovesLaterSegments) {
     ASSERT_EQ(track.segments().size(), 3u);
     EXPECT_EQ(track.segments()[1].target, range(s(2), s(4)));
     EXPECT_EQ(track.segments()[1].source->range, range(s(2), s(2)));
-    for (auto [t, source] : {std::pair{1.0, 1.0}, {2.0, 2.0}, {3.0, 2.5}, {5.0, 3.5}, {6.0, 4.0}, {11.0, 9.0}})
+    for (auto [t, source] :
+         {std::pair{1.0, 1.0}, {2.0, 2.0}, {3.0, 2.5}, {5.0, 3.5}, {6.0, 4.0}, {11.0, 9.0}})
         EXPECT_DOUBLE_EQ(shown(track, *MediaTime::fromSeconds(t)), source) << "at " << t;
 }
 
@@ -111,7 +124,8 @@ TEST(Composition, NtscTimesStayExact) {
 TEST(Composition, RejectsInvalidEditsAndIgnoresEmptyOnes) {
     CompositionTrack track(1, MediaType::audio);
     EXPECT_THROW(track.insertTimeRange(range(s(0), s(-1)), "a.mp4", 1, s(0)), std::invalid_argument);
-    EXPECT_THROW(track.insertTimeRange(range(s(0), s(1)), "a.mp4", 1, MediaTime(0, 0)), std::invalid_argument);
+    EXPECT_THROW(track.insertTimeRange(range(s(0), s(1)), "a.mp4", 1, MediaTime(0, 0)),
+                 std::invalid_argument);
     EXPECT_THROW(track.insertTimeRange(range(s(0), s(1)), "a.mp4", 1, s(-1)), std::invalid_argument);
     EXPECT_THROW(track.scaleTimeRange(range(s(0), s(1)), s(0)), std::invalid_argument);
     track.insertTimeRange(range(s(0), s(0)), "a.mp4", 1, s(3));

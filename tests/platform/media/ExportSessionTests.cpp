@@ -1,17 +1,15 @@
-#include "platform/media/ExportSession.h"
-
 #include "MovieProbe.h"
 #include "platform/image/Scaling.h"
 #include "platform/media/Asset.h"
 #include "platform/media/Compositor.h"
+#include "platform/media/ExportSession.h"
 #include "platform/media/MediaError.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <numeric>
 
 using namespace vexa;
@@ -21,19 +19,21 @@ namespace {
 
 // Shows track 1's frame as it is.
 class PassThrough : public Compositor {
-public:
+  public:
     std::shared_ptr<const image::Image> render(const CompositionRequest& request) override {
         auto frame = request.sourceFrame(1);
-        if (!frame) return std::make_shared<image::Image>(request.renderSize.width, request.renderSize.height);
+        if (!frame)
+            return std::make_shared<image::Image>(request.renderSize.width, request.renderSize.height);
         return frame;
     }
 };
 
 // Fails on the frame at `failAt`.
 class Failing : public PassThrough {
-public:
+  public:
     std::shared_ptr<const image::Image> render(const CompositionRequest& request) override {
-        if (request.compositionTime == MediaTime{2, 5}) throw std::runtime_error("the overlay could not be drawn");
+        if (request.compositionTime == MediaTime{2, 5})
+            throw std::runtime_error("the overlay could not be drawn");
         return PassThrough::render(request);
     }
 };
@@ -48,7 +48,7 @@ size_t fileCount(const std::filesystem::path& folder) {
 }
 
 class ExportSessionTest : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         sources = new test::TemporaryFolder();
         movie = sources->path() / "clip.mp4";
@@ -60,21 +60,22 @@ protected:
     static void TearDownTestSuite() { delete sources; }
 
     // The clip's picture and sound from time zero, drawn by `compositor`.
-    template <typename C>
-    static ExportSession::Settings settings(bool withSound = true) {
+    template <typename C> static ExportSession::Settings settings(bool withSound = true) {
         const auto asset = Asset::open(movie);
         auto composition = std::make_shared<Composition>();
         const auto video = *asset->firstTrack(MediaType::video);
-        composition->addTrack(MediaType::video).insertTimeRange(video.timeRange, movie, video.trackID, MediaTime::zero());
+        composition->addTrack(MediaType::video)
+            .insertTimeRange(video.timeRange, movie, video.trackID, MediaTime::zero());
         if (withSound) {
             const auto audio = *asset->firstTrack(MediaType::audio);
             composition->addTrack(MediaType::audio)
                 .insertTimeRange(audio.timeRange, movie, audio.trackID, MediaTime::zero());
         }
-        auto instruction = std::make_shared<VideoInstruction>(TimeRange{MediaTime::zero(), composition->duration()},
-                                                              std::vector<int32_t>{1});
+        auto instruction = std::make_shared<VideoInstruction>(
+            TimeRange{MediaTime::zero(), composition->duration()}, std::vector<int32_t>{1});
         auto videoComposition = std::make_shared<VideoComposition>(
-            RenderSize{320, 240}, MediaTime{1, 25}, std::vector<std::shared_ptr<const VideoInstruction>>{instruction},
+            RenderSize{320, 240}, MediaTime{1, 25},
+            std::vector<std::shared_ptr<const VideoInstruction>>{instruction},
             [] { return std::make_unique<C>(); });
         return {.composition = composition,
                 .videoComposition = videoComposition,

@@ -5,14 +5,15 @@
 #include "support/TestMedia.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 #include <vector>
 
 namespace vexa::media {
 namespace {
 
-MediaTime ms(int64_t milliseconds) { return {milliseconds, 1000}; }
+MediaTime ms(int64_t milliseconds) {
+    return {milliseconds, 1000};
+}
 
 test::TestMovie movie(MediaTime frameDuration, int frameCount) {
     test::TestMovie movie;
@@ -48,9 +49,12 @@ TEST(FrameSource, PlaysTheRightSourceFrameThroughClipsGapAndScaledRange) {
         const MediaTime t(k, 50);
         const double s = t.seconds();
         int expected = -1;
-        if (s < 0.8) expected = 10 + k / 2;                      // A from frame 10
-        else if (s >= 1.0 && s < 1.8) expected = (k - 50) / 4;   // B at half speed
-        else if (s >= 1.8) expected = 10 + (k - 90) / 2;         // B from 0.4 s on
+        if (s < 0.8)
+            expected = 10 + k / 2; // A from frame 10
+        else if (s >= 1.0 && s < 1.8)
+            expected = (k - 50) / 4; // B at half speed
+        else if (s >= 1.8)
+            expected = 10 + (k - 90) / 2; // B from 0.4 s on
         EXPECT_EQ(shownIndex(source, 1, t), expected) << "at output frame " << k;
     }
     EXPECT_LE(source.decoderCount(), 2);
@@ -62,8 +66,9 @@ TEST(FrameSource, ServesConcurrentOutOfOrderRequests) {
     test::TemporaryFolder folder;
     test::writeTestMovie(folder / "a.mp4", movie({1001, 30000}, 90));
     auto composition = std::make_shared<Composition>();
-    composition->addTrack(MediaType::video).insertTimeRange({MediaTime::zero(), MediaTime(90 * 1001, 30000)},
-                                                            folder / "a.mp4", 1, MediaTime::zero());
+    composition->addTrack(MediaType::video)
+        .insertTimeRange({MediaTime::zero(), MediaTime(90 * 1001, 30000)}, folder / "a.mp4", 1,
+                         MediaTime::zero());
     FrameSource source(composition);
     auto instruction = std::make_shared<VideoInstruction>(TimeRange{MediaTime::zero(), MediaTime(3003, 1000)},
                                                           std::vector<int32_t>{1, 1});
@@ -80,7 +85,8 @@ TEST(FrameSource, ServesConcurrentOutOfOrderRequests) {
             }
         });
     }
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_EQ(wrong, std::vector<int>(4, 0));
     EXPECT_LE(source.decoderCount(), 3);
 }
@@ -95,7 +101,8 @@ TEST(FrameSource, FetchesEveryRequiredTrack) {
     composition->addTrack(MediaType::video).insertTimeRange({ms(0), ms(1000)}, folder / "a.mp4", 1, ms(0));
     composition->addTrack(MediaType::video).insertTimeRange({ms(200), ms(800)}, folder / "b.mp4", 1, ms(0));
     FrameSource source(composition);
-    auto instruction = std::make_shared<VideoInstruction>(TimeRange{ms(0), ms(1000)}, std::vector<int32_t>{2, 1, 2});
+    auto instruction =
+        std::make_shared<VideoInstruction>(TimeRange{ms(0), ms(1000)}, std::vector<int32_t>{2, 1, 2});
     for (int k = 0; k < 20; ++k) {
         const MediaTime t = ms(40 * k + 10);
         const CompositionRequest request = source.request(t, instruction, {64, 48});
@@ -120,7 +127,8 @@ TEST(FrameSource, ClosesLeastRecentlyUsedDecodersOfLongMontages) {
     }
     FrameSource source(composition);
     for (int pass = 0; pass < 2; ++pass)
-        for (int i = 0; i < 10; ++i) EXPECT_EQ(shownIndex(source, 1, ms(200 * i + 50)), 1) << "clip " << i;
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(shownIndex(source, 1, ms(200 * i + 50)), 1) << "clip " << i;
     // Ten files through at most eight open decoders: the second pass opens some again.
     EXPECT_GT(source.decoderCount(), 10);
 }

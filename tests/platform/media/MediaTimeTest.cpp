@@ -7,7 +7,8 @@ namespace vexa::media {
 TEST(MediaTime, NtscFrameDurationsStayExact) {
     const MediaTime frame(1001, 30000);
     MediaTime t = MediaTime::zero();
-    for (int i = 0; i < 30000; ++i) t += frame;
+    for (int i = 0; i < 30000; ++i)
+        t += frame;
     EXPECT_EQ(t, MediaTime(1001, 1));
     EXPECT_EQ(t.floorDiv(frame), 30000);
     EXPECT_EQ((t - MediaTime(1, 1'000'000)).floorDiv(frame), 29999);
@@ -33,7 +34,8 @@ TEST(TimeRange, IsHalfOpen) {
     EXPECT_TRUE(r.contains(MediaTime(1, 1)));
     EXPECT_FALSE(r.contains(MediaTime(3, 1)));
     EXPECT_FALSE(r.overlaps({MediaTime(3, 1), MediaTime(1, 1)}));
-    EXPECT_EQ(r.intersection({MediaTime(2, 1), MediaTime(5, 1)}), (TimeRange{MediaTime(2, 1), MediaTime(1, 1)}));
+    EXPECT_EQ(r.intersection({MediaTime(2, 1), MediaTime(5, 1)}),
+              (TimeRange{MediaTime(2, 1), MediaTime(1, 1)}));
     EXPECT_TRUE(r.intersection({MediaTime(7, 1), MediaTime(1, 1)}).isEmpty());
 }
 

@@ -103,8 +103,10 @@ ProbedMovie probeMovie(const std::filesystem::path& file) {
         movie.audio = a;
     }
 
-    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
-    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(),
+                                                          [](AVPacket* p) { av_packet_free(&p); });
+    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(),
+                                                       [](AVFrame* f) { av_frame_free(&f); });
     std::vector<int64_t> keyPts, allPts;
     auto receive = [&](Codec& codec, bool isVideo) {
         while (avcodec_receive_frame(codec.context, frame.get()) >= 0) {
@@ -116,7 +118,8 @@ ProbedMovie probeMovie(const std::filesystem::path& file) {
                         const int w = p ? (frame->width + 1) / 2 : frame->width;
                         const int h = p ? (frame->height + 1) / 2 : frame->height;
                         for (int y = 0; y < h; ++y)
-                            for (int x = 0; x < w; ++x) sums[p] += frame->data[p][y * frame->linesize[p] + x];
+                            for (int x = 0; x < w; ++x)
+                                sums[p] += frame->data[p][y * frame->linesize[p] + x];
                         sums[p] /= static_cast<double>(w) * h;
                     }
                     v.firstY = sums[0];
@@ -128,7 +131,8 @@ ProbedMovie probeMovie(const std::filesystem::path& file) {
             } else {
                 for (int ch = 0; ch < frame->ch_layout.nb_channels; ++ch) {
                     const auto* data = reinterpret_cast<const float*>(frame->data[ch]);
-                    for (int i = 0; i < frame->nb_samples; ++i) sumSquares += double(data[i]) * data[i];
+                    for (int i = 0; i < frame->nb_samples; ++i)
+                        sumSquares += double(data[i]) * data[i];
                 }
                 samples += int64_t{frame->nb_samples} * frame->ch_layout.nb_channels;
             }

@@ -14,7 +14,7 @@ struct ProbedVideo {
     int profile = 0;
     int width = 0, height = 0;
     int primaries = 0, transfer = 0, matrix = 0, range = 0; // AVColor* values
-    std::vector<int> keyFrames;                              // frame numbers, in presentation order
+    std::vector<int> keyFrames;                             // frame numbers, in presentation order
     int frameCount = 0;
     double durationSeconds = 0;
     // Mean Y, Cb, Cr of the first decoded frame.
@@ -33,7 +33,7 @@ struct ProbedAudio {
 };
 
 struct ProbedMovie {
-    std::string format; // the demuxer's name list, e.g. "mov,mp4,m4a,3gp,3g2,mj2"
+    std::string format;        // the demuxer's name list, e.g. "mov,mp4,m4a,3gp,3g2,mj2"
     bool indexAtFront = false; // 'moov' before 'mdat'
     std::optional<ProbedVideo> video;
     std::optional<ProbedAudio> audio;

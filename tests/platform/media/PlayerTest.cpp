@@ -4,11 +4,10 @@
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -47,8 +46,9 @@ struct LiveCompositor final : Compositor {
         }
         ++shared->renders;
         const auto source = request.sourceFrame(request.instruction->requiredSourceTrackIDs().front());
-        auto frame = source ? std::make_shared<image::Image>(*source)
-                            : std::make_shared<image::Image>(request.renderSize.width, request.renderSize.height);
+        auto frame =
+            source ? std::make_shared<image::Image>(*source)
+                   : std::make_shared<image::Image>(request.renderSize.width, request.renderSize.height);
         frame->row(0)[3] = shared->live;
         return frame;
     }
@@ -90,7 +90,7 @@ struct RecordingSink final : FrameSink {
 };
 
 class SeekWaiter {
-public:
+  public:
     std::function<void(bool)> completion() {
         return [this](bool finished) {
             std::lock_guard lock(mutex_);
@@ -104,7 +104,7 @@ public:
         return results_;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable done_;
     std::vector<bool> results_;
@@ -127,10 +127,12 @@ struct Fixture {
         test::writeTestMovie(folder / "clip.mp4", movie);
         const TimeRange all{MediaTime::zero(), frameDuration * frames};
         auto composition = std::make_shared<Composition>();
-        composition->addTrack(MediaType::video).insertTimeRange(all, folder / "clip.mp4", 1, MediaTime::zero());
+        composition->addTrack(MediaType::video)
+            .insertTimeRange(all, folder / "clip.mp4", 1, MediaTime::zero());
         if (audio) {
             const int32_t sound = Asset::open(folder / "clip.mp4")->firstTrack(MediaType::audio)->trackID;
-            composition->addTrack(MediaType::audio).insertTimeRange(all, folder / "clip.mp4", sound, MediaTime::zero());
+            composition->addTrack(MediaType::audio)
+                .insertTimeRange(all, folder / "clip.mp4", sound, MediaTime::zero());
         }
         item->composition = composition;
         std::vector<std::shared_ptr<const VideoInstruction>> instructions{
@@ -144,7 +146,7 @@ struct Fixture {
 // A sound device that takes 10 ms of sound every `period` and counts what it has
 // played; slower than real time, so a player that follows it takes longer.
 class SlowAudioOutput final : public AudioOutput {
-public:
+  public:
     explicit SlowAudioOutput(std::chrono::milliseconds period) : period_(period) {}
     ~SlowAudioOutput() override { stop(); }
 
@@ -156,7 +158,8 @@ public:
             std::vector<float> chunk(480 * 2);
             while (running_) {
                 const size_t got = source(chunk);
-                for (size_t i = 0; i < got; ++i) energy_ = energy_ + double(chunk[i]) * chunk[i];
+                for (size_t i = 0; i < got; ++i)
+                    energy_ = energy_ + double(chunk[i]) * chunk[i];
                 played_ = played_ + 480;
                 std::this_thread::sleep_for(period_);
             }
@@ -169,7 +172,7 @@ public:
     double playedSeconds() const override { return played_ / 48000.0; }
     double energy() const { return energy_; }
 
-private:
+  private:
     std::chrono::milliseconds period_;
     std::atomic<bool> running_{false};
     std::atomic<int64_t> played_{0};
@@ -195,8 +198,13 @@ TEST(Player, SeeksLandOnTheFrameContainingTheTime) {
             int index;
         };
         const MediaTime tick(1, 90000);
-        for (const Case c : {Case{frame * 17, 17}, {frame * 17 + tick, 17}, {frame * 18 - tick, 17},
-                             {frame * 39 + tick, 39}, {frame * 3, 3}, {frame * 40, 39}, {MediaTime(-5, 1), 0}}) {
+        for (const Case c : {Case{frame * 17, 17},
+                             {frame * 17 + tick, 17},
+                             {frame * 18 - tick, 17},
+                             {frame * 39 + tick, 39},
+                             {frame * 3, 3},
+                             {frame * 40, 39},
+                             {MediaTime(-5, 1), 0}}) {
             SeekWaiter waiter;
             const size_t before = sink.count();
             player.seek(c.time, waiter.completion());
@@ -224,7 +232,8 @@ TEST(Player, ANewerSeekSupersedesAnOlderOne) {
     player.seek(MediaTime(10, 25), first.completion());
     {
         std::unique_lock lock(fixture.compositor->mutex);
-        ASSERT_TRUE(fixture.compositor->opened.wait_for(lock, 5s, [&] { return fixture.compositor->holding; }));
+        ASSERT_TRUE(
+            fixture.compositor->opened.wait_for(lock, 5s, [&] { return fixture.compositor->holding; }));
     }
     player.seek(MediaTime(20, 25), second.completion());
     player.seek(MediaTime(30, 25), third.completion());
@@ -303,7 +312,8 @@ TEST(Player, StepsByFramesAndPlaysToTheEnd) {
     // Frames came in order and ended on the last one (drawn again if it was dropped).
     EXPECT_TRUE(sink.waitForShown(19));
     std::lock_guard shownLock(sink.mutex);
-    for (size_t i = 4; i < sink.shown.size(); ++i) EXPECT_GE(sink.shown[i].index, sink.shown[i - 1].index);
+    for (size_t i = 4; i < sink.shown.size(); ++i)
+        EXPECT_GE(sink.shown[i].index, sink.shown[i - 1].index);
 }
 
 TEST(Player, TheClockFollowsTheSoundOutput) {
@@ -347,18 +357,34 @@ TEST(Player, SurvivesConcurrentCommands) {
         threads.emplace_back([&, w] {
             for (int i = 0; i < 40; ++i) {
                 switch ((i + w) % 6) {
-                case 0: player->play(); break;
-                case 1: player->seek(MediaTime((i * 7) % 30, 25)); break;
-                case 2: player->pause(); break;
-                case 3: player->redrawCurrentFrame(); break;
-                case 4: player->step(w - 1); break;
-                case 5: if (i % 12 == 5) player->replaceCurrentItem(fixture.item); else player->setRate(2); break;
+                case 0:
+                    player->play();
+                    break;
+                case 1:
+                    player->seek(MediaTime((i * 7) % 30, 25));
+                    break;
+                case 2:
+                    player->pause();
+                    break;
+                case 3:
+                    player->redrawCurrentFrame();
+                    break;
+                case 4:
+                    player->step(w - 1);
+                    break;
+                case 5:
+                    if (i % 12 == 5)
+                        player->replaceCurrentItem(fixture.item);
+                    else
+                        player->setRate(2);
+                    break;
                 }
                 std::this_thread::sleep_for(2ms);
             }
         });
     }
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     SeekWaiter waiter;
     player->pause();
     player->seek(MediaTime(21, 25), waiter.completion());

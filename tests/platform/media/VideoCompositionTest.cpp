@@ -25,9 +25,9 @@ CompositorFactory black() {
 
 TEST(VideoComposition, FindsInstructionsAndCountsNtscFrames) {
     const MediaTime frame(1001, 30000);
-    const VideoComposition video({1280, 720}, frame,
-                                 {instruction(MediaTime::zero(), frame * 10), instruction(frame * 10, frame * 20)},
-                                 black());
+    const VideoComposition video(
+        {1280, 720}, frame, {instruction(MediaTime::zero(), frame * 10), instruction(frame * 10, frame * 20)},
+        black());
     EXPECT_EQ(video.duration(), frame * 30);
     EXPECT_EQ(video.instructionAt(frame * 10 - MediaTime(1, 90000)), video.instructions()[0]);
     EXPECT_EQ(video.instructionAt(frame * 10), video.instructions()[1]);
@@ -51,7 +51,10 @@ TEST(VideoComposition, RefusesGapsOverlapsAndBadSizes) {
     };
     const std::vector<Case> cases{
         {"gap", {64, 64}, {1, 30}, {instruction(MediaTime::zero(), second), instruction(second * 2, second)}},
-        {"overlap", {64, 64}, {1, 30}, {instruction(MediaTime::zero(), second * 2), instruction(second, second)}},
+        {"overlap",
+         {64, 64},
+         {1, 30},
+         {instruction(MediaTime::zero(), second * 2), instruction(second, second)}},
         {"late start", {64, 64}, {1, 30}, {instruction(second, second)}},
         {"empty instruction", {64, 64}, {1, 30}, {instruction(MediaTime::zero(), MediaTime::zero())}},
         {"zero width", {0, 64}, {1, 30}, {}},
@@ -60,7 +63,8 @@ TEST(VideoComposition, RefusesGapsOverlapsAndBadSizes) {
         {"invalid frame", {64, 64}, {1, 0}, {}},
     };
     for (const Case& c : cases)
-        EXPECT_THROW(VideoComposition(c.size, c.frame, c.instructions, black()), std::invalid_argument) << c.what;
+        EXPECT_THROW(VideoComposition(c.size, c.frame, c.instructions, black()), std::invalid_argument)
+            << c.what;
     EXPECT_THROW(VideoComposition({64, 64}, {1, 30}, {}, nullptr), std::invalid_argument);
 }
 

@@ -1,14 +1,12 @@
-#include "platform/media/Writer.h"
-
 #include "MovieProbe.h"
 #include "platform/image/Compositing.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/Writer.h"
 #include "support/Fixtures.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <vector>
 
@@ -28,7 +26,8 @@ std::string readBytes(const std::filesystem::path& file) {
 
 std::vector<std::filesystem::path> folderContents(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
     return names;
 }
 
@@ -44,12 +43,17 @@ std::vector<float> tone(int frames, double hz) {
 
 // libx265 3.5 keeps a few frame-filter buffers past encoder close; that is
 // its own leak, not ours. Weak, so another test file may say the same.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libx265.so\n";
+}
 
 TEST(Writer, WritesH264HighWithBT709TagsAndSound) {
     test::TemporaryFolder folder;
     const auto file = folder / "out.mp4";
-    VideoEncoding encoding{.width = 320, .height = 180, .frameDuration = {1001, 30000}, .bitrate = 1'000'000,
+    VideoEncoding encoding{.width = 320,
+                           .height = 180,
+                           .frameDuration = {1001, 30000},
+                           .bitrate = 1'000'000,
                            .preset = "veryfast"};
     {
         Writer writer(file, encoding, AudioEncoding{128'000});
@@ -95,12 +99,17 @@ TEST(Writer, WritesH264HighWithBT709TagsAndSound) {
 TEST(Writer, WritesHevcWithoutSound) {
     test::TemporaryFolder folder;
     const auto file = folder / "out.mov";
-    VideoEncoding encoding{.codec = VideoCodec::hevc, .width = 192, .height = 108, .frameDuration = {1, 25},
-                           .bitrate = 500'000, .preset = "ultrafast"};
+    VideoEncoding encoding{.codec = VideoCodec::hevc,
+                           .width = 192,
+                           .height = 108,
+                           .frameDuration = {1, 25},
+                           .bitrate = 500'000,
+                           .preset = "ultrafast"};
     Writer writer(file, encoding, std::nullopt);
     EXPECT_FALSE(writer.hasAudio());
     const image::Image grey = image::solidImage(192, 108, image::Color{0.5, 0.5, 0.5, 1});
-    for (int i = 0; i < 12; ++i) writer.appendVideo(grey, MediaTime::fromFrames(i, encoding.frameDuration));
+    for (int i = 0; i < 12; ++i)
+        writer.appendVideo(grey, MediaTime::fromFrames(i, encoding.frameDuration));
     writer.appendAudio(tone(480, 100)); // no audio track: ignored
     writer.finish();
 
@@ -123,7 +132,8 @@ TEST(Writer, AbandonedWriteKeepsTheEarlierFileAndLeavesNothing) {
     const image::Image black = image::solidImage(64, 64, image::Color::black());
     {
         Writer writer(file, encoding, AudioEncoding{});
-        for (int i = 0; i < 5; ++i) writer.appendVideo(black, MediaTime::fromFrames(i, encoding.frameDuration));
+        for (int i = 0; i < 5; ++i)
+            writer.appendVideo(black, MediaTime::fromFrames(i, encoding.frameDuration));
         EXPECT_EQ(folderContents(folder.path()).size(), 2u) << "writes beside the destination";
     } // destroyed without finish()
     EXPECT_EQ(readBytes(file), "an earlier good movie");
@@ -164,8 +174,8 @@ TEST(Writer, RefusesWhatItCannotEncode) {
 }
 
 TEST(Writer, KeyFrameIntervalIsTwoSecondsOfFrames) {
-    const std::pair<MediaTime, int> cases[] = {
-        {{1, 30}, 60}, {{1001, 30000}, 60}, {{1, 25}, 50}, {{1001, 24000}, 48}, {{1, 60}, 120}, {{1, 1}, 2}};
+    const std::pair<MediaTime, int> cases[] = {{{1, 30}, 60},       {{1001, 30000}, 60}, {{1, 25}, 50},
+                                               {{1001, 24000}, 48}, {{1, 60}, 120},      {{1, 1}, 2}};
     for (const auto& [duration, frames] : cases)
         EXPECT_EQ((VideoEncoding{.frameDuration = duration}.twoSecondKeyFrameInterval()), frames)
             << duration.description();
