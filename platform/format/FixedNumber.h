@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace vexa::format {
+
+// A decimal with a fixed number of digits after the point, always with "." and
+// never grouped, whatever the process locale: the text of "%.Nf" for numbers
+// that machines read (CSV, JSON, file names). Non-finite values give "nan",
+// "inf" or "-inf".
+std::string fixed(double value, int decimals);
+
+} // namespace vexa::format
