@@ -1,6 +1,7 @@
 // The rectangular widgets: stat tiles, gear, elevation profile and data trace.
 #include "Widgets/WidgetPainter.h"
 #include "Widgets/WidgetText.h"
+#include "platform/format/UTF8Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,12 +13,6 @@ namespace {
 using draw::Canvas;
 using draw::Path;
 using image::Point;
-
-std::string uppercased(std::string text) {
-    for (char& ch : text)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return text;
-}
 
 std::string key(const char* kind, double w, double h) {
     return std::string(kind) + "|" + WidgetText::keyNumber(w) + "|" + WidgetText::keyNumber(h);
@@ -90,7 +85,7 @@ Picture statTile(double w, double h, const std::string& label, const std::string
     auto face = [&](Canvas& canvas) {
         Paint::panelRect(canvas, {0, 0, w, h}, 0.22 * h);
         canvas.fill(Path::roundedRect({0.16 * h, 0.2 * h, b, 0.6 * h}, b / 2), accent);
-        const auto labelLine = TextKit::line(uppercased(label), 0.17 * h, true, 0.12 * 0.17 * h);
+        const auto labelLine = TextKit::line(format::uppercased(label), 0.17 * h, true, 0.12 * 0.17 * h);
         canvas.drawText(labelLine, {x0, h - 0.17 * h - labelLine.font().capHeight()}, Paint::white(0.62));
     };
     auto moving = [&](Canvas& canvas) {
@@ -194,7 +189,7 @@ Picture trace(double w, double h, const TraceChart& chart, image::Color accent, 
                 closeRun();
         }
     closeRun();
-    const std::string heading = uppercased(chart.title);
+    const std::string heading = format::uppercased(chart.title);
     auto face = [&](Canvas& canvas) {
         frame.face(canvas, heading);
         if (chart.baseline > 0.01)
