@@ -182,39 +182,55 @@ void Canvas::drawText(const TextLine& line, image::Point origin, image::Color co
 }
 
 void Canvas::withShadow(double blur, image::Color color, const std::function<void(Canvas&)>& draw) {
-    if (blur > 0 && color.alpha > 0) {
-        // The shape's coverage, drawn in white on a canvas of the same size and
-        // clip, becomes the shadow's mask once blurred.
-        if (auto mask = make(width(), height(), origin_)) {
-            cairo_matrix_t matrix;
-            cairo_get_matrix(cairo_, &matrix);
-            cairo_set_matrix(mask->cairo_, &matrix);
-            mask->setLineCap(static_cast<LineCap>(cairo_get_line_cap(cairo_) == CAIRO_LINE_CAP_ROUND));
-            mask->setLineJoin(static_cast<LineJoin>(cairo_get_line_join(cairo_) == CAIRO_LINE_JOIN_ROUND));
-            draw(*mask);
-            cairo_surface_flush(mask->surface_);
-            image::Image& pixels = mask->image_;
-            // Work on alpha alone: gather it, blur it, write it back as white.
-            std::vector<uint8_t> alpha(static_cast<size_t>(pixels.width()) * pixels.height());
-            for (int y = 0; y < pixels.height(); ++y)
-                for (int x = 0; x < pixels.width(); ++x)
-                    alpha[static_cast<size_t>(y) * pixels.width() + x] = pixels.row(y)[4 * x + 3];
-            blurMask(alpha.data(), pixels.width(), pixels.height(), pixels.width(), blur / 2);
-            for (int y = 0; y < pixels.height(); ++y)
-                for (int x = 0; x < pixels.width(); ++x) {
-                    const uint8_t a = alpha[static_cast<size_t>(y) * pixels.width() + x];
-                    uint8_t* p = pixels.row(y) + 4 * x;
-                    p[0] = p[1] = p[2] = p[3] = a;
-                }
-            cairo_surface_mark_dirty(mask->surface_);
-            cairo_save(cairo_);
-            cairo_identity_matrix(cairo_);
-            setColor(color);
-            cairo_mask_surface(cairo_, mask->surface_, 0, 0);
-            cairo_restore(cairo_);
-        }
-    }
+    if (blur > 0 && color.alpha > 0) paintShadow(blur / 2, color, draw);
     draw(*this);
+}
+
+void Canvas::paintShadow(double sigma, image::Color color, const std::function<void(Canvas&)>& draw) {
+    // The shape is recorded once in device space, so the mask covers only where
+    // it inks, grown by the blur's reach.
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    {
+        Canvas recorder(image::Image(), origin_, cairo_surface_reference(recording), cairo_create(recording));
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cairo_, &matrix);
+        cairo_set_matrix(recorder.cairo_, &matrix);
+        cairo_set_line_cap(recorder.cairo_, cairo_get_line_cap(cairo_));
+        cairo_set_line_join(recorder.cairo_, cairo_get_line_join(cairo_));
+        draw(recorder);
+    }
+    double x = 0, y = 0, w = 0, h = 0;
+    cairo_recording_surface_ink_extents(recording, &x, &y, &w, &h);
+    const double reach = 3 * sigma + 2;
+    const double x0 = std::max(0.0, std::floor(x - reach));
+    const double y0 = std::max(0.0, std::floor(y - reach));
+    const double x1 = std::min<double>(width(), std::ceil(x + w + reach));
+    const double y1 = std::min<double>(height(), std::ceil(y + h + reach));
+    if (w > 0 && h > 0 && x1 > x0 && y1 > y0) {
+        // Soft shadows lose nothing when blurred at half size.
+        const double scale = sigma > 3 ? 0.5 : 1;
+        const int maskWidth = static_cast<int>(std::ceil((x1 - x0) * scale));
+        const int maskHeight = static_cast<int>(std::ceil((y1 - y0) * scale));
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, maskWidth, maskHeight);
+        cairo_t* painter = cairo_create(mask);
+        cairo_scale(painter, scale, scale);
+        cairo_set_source_surface(painter, recording, -x0, -y0);
+        cairo_paint(painter);
+        cairo_destroy(painter);
+        cairo_surface_flush(mask);
+        blurMask(cairo_image_surface_get_data(mask), maskWidth, maskHeight,
+                 cairo_image_surface_get_stride(mask), sigma * scale);
+        cairo_surface_mark_dirty(mask);
+        cairo_save(cairo_);
+        cairo_identity_matrix(cairo_);
+        cairo_translate(cairo_, x0, y0);
+        cairo_scale(cairo_, 1 / scale, 1 / scale);
+        setColor(color);
+        cairo_mask_surface(cairo_, mask, 0, 0);
+        cairo_restore(cairo_);
+        cairo_surface_destroy(mask);
+    }
+    cairo_surface_destroy(recording);
 }
 
 image::Image Canvas::takeImage() {

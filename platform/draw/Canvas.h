@@ -68,6 +68,7 @@ class Canvas {
   private:
     Canvas(image::Image image, Origin origin, cairo_surface_t* surface, cairo_t* cairo);
     void applyPath(const Path& path);
+    void paintShadow(double sigma, image::Color color, const std::function<void(Canvas&)>& draw);
     void setColor(image::Color color);
 
     image::Image image_;

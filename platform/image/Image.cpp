@@ -64,7 +64,8 @@ class Recycler {
 // holds their distance from the start of the block.
 constexpr size_t header = 16;
 
-uint8_t* allocateZeroed(size_t bytes) {
+// Pixels whose every byte is about to be written.
+uint8_t* allocate(size_t bytes) {
     if (bytes == 0) return nullptr;
     uint8_t* aligned = Recycler::shared().take(bytes);
     if (!aligned) {
@@ -75,7 +76,12 @@ uint8_t* allocateZeroed(size_t bytes) {
         std::memcpy(raw, &bytes, sizeof bytes);
         aligned[-1] = static_cast<uint8_t>(aligned - raw);
     }
-    std::memset(aligned, 0, bytes);
+    return aligned;
+}
+
+uint8_t* allocateZeroed(size_t bytes) {
+    uint8_t* aligned = allocate(bytes);
+    if (aligned) std::memset(aligned, 0, bytes);
     return aligned;
 }
 } // namespace
@@ -99,7 +105,7 @@ Image::Image(int width, int height) {
 }
 
 Image::Image(const Image& other) : width_(other.width_), height_(other.height_), stride_(other.stride_) {
-    pixels_.reset(allocateZeroed(byteCount()));
+    pixels_.reset(allocate(byteCount()));
     if (byteCount()) std::memcpy(pixels_.get(), other.pixels_.get(), byteCount());
 }
 
