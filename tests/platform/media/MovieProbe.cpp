@@ -1,5 +1,6 @@
 #include "MovieProbe.h"
 
+#include "support/FileBytes.h"
 #include "support/TestMedia.h"
 
 #include <algorithm>
@@ -32,8 +33,7 @@ struct Codec {
 };
 
 bool moovBeforeMdat(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const auto bytes = test::readFile<std::string>(file);
     const auto moov = bytes.find("moov");
     const auto mdat = bytes.find("mdat");
     return moov != std::string::npos && mdat != std::string::npos && moov < mdat;
