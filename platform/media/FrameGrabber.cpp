@@ -77,7 +77,7 @@ FrameGrabber::Grab FrameGrabber::imageAt(MediaTime time) {
                                    : MediaTime(1, 30);
         frame = decoder_.frameAt(max(range.start, range.endExclusive() - step), options_.accuracy);
     }
-    if (!frame) throw mediaError("No picture at " + time.description() + " s", decoder_.file());
+    if (!frame) throw ffmpeg::mediaError("No picture at " + time.description() + " s", decoder_.file());
 
     const image::Image& stored = *frame->image;
     Grab grab{image::Image(width(), height()), frame->presentationTime};
