@@ -1,4 +1,4 @@
-#include "platform/media/MediaError.h"
+#include "platform/ffmpeg/MediaError.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
-namespace vexa::media {
+namespace vexa::ffmpeg {
 
 TEST(MediaError, FFmpegErrorNamesOperationFileAndCause) {
     const MediaError error = ffmpegError(AVERROR_INVALIDDATA, "Opening", "/tmp/clip.mp4");
@@ -21,4 +21,4 @@ TEST(MediaError, OwnFindingHasNoFFmpegCode) {
     EXPECT_EQ(error.ffmpegCode(), 0);
 }
 
-} // namespace vexa::media
+} // namespace vexa::ffmpeg

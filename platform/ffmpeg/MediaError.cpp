@@ -1,12 +1,12 @@
-#include "platform/media/MediaError.h"
+#include "platform/ffmpeg/MediaError.h"
 
 extern "C" {
 #include <libavutil/error.h>
 }
 
-namespace vexa::media {
+namespace vexa::ffmpeg {
 
-std::string ffmpegErrorText(int code) {
+std::string errorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     if (av_strerror(code, text, sizeof text) < 0) return "unknown error " + std::to_string(code);
     return text;
@@ -17,7 +17,7 @@ MediaError ffmpegError(int code, std::string_view operation, const std::filesyst
     message += " failed for ";
     message += file.string();
     message += ": ";
-    message += ffmpegErrorText(code);
+    message += errorText(code);
     return MediaError(message, code);
 }
 
@@ -28,4 +28,4 @@ MediaError mediaError(std::string_view what, const std::filesystem::path& file) 
     return MediaError(message);
 }
 
-} // namespace vexa::media
+} // namespace vexa::ffmpeg
