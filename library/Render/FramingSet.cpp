@@ -1,7 +1,8 @@
 #include "Render/FramingSet.h"
 
+#include "platform/format/FixedNumber.h"
+
 #include <cmath>
-#include <cstdio>
 
 namespace vexa {
 
@@ -22,9 +23,7 @@ Framing Framing::fromJSON(const JSON& value, const std::string& path) {
 
 std::string FramingSet::key(double width, double height) {
     if (!(height > 0)) return "1.00";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", width / height);
-    return text;
+    return format::fixed(width / height, 2);
 }
 
 Framing FramingSet::framing(double width, double height) const {
