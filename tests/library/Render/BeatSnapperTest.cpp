@@ -53,5 +53,35 @@ TEST(BeatSnapper, CrossfadeVariantMatchesDissolves) {
               snapCuts(durations, {10, 10, 10}, everySecond));
 }
 
+TEST(BeatSnapper, MontageSegmentsFollowTheSongsCutGrid) {
+    Ride::Fields fields;
+    Ride::Chapter chapter;
+    chapter.url = "ride.mp4";
+    chapter.duration = 20;
+    fields.chapters.push_back(chapter);
+    const auto ride = std::make_shared<const Ride>(std::move(fields));
+    const std::vector<MontageSegment> segments = {
+        MontageSegment(ride, 2, 5.8, {}, {}, ClipTransition::cut),
+        MontageSegment(std::shared_ptr<const Photo>(), 4.1, {}, false, {}, ClipTransition::cut),
+        MontageSegment(ride, 17.5, 20, {}, {}, ClipTransition::cut)};
+    MusicBed music;
+    music.duration = 60;
+    music.analysis.bpm = 60;
+    for (int second = 0; second < 60; ++second)
+        music.analysis.beats.push_back(second + 0.5);
+
+    MusicSettings settings;
+    settings.offset = 0.4; // starts on the beat at 0.5 s: cuts fall on whole timeline seconds
+    EXPECT_EQ(BeatSnapper::snap(segments, music, settings)[0].end, 5.8);
+    settings.snap = BeatSnap::beat;
+    const std::vector<MontageSegment> snapped = BeatSnapper::snap(segments, music, settings);
+    ASSERT_EQ(snapped.size(), 3u);
+    EXPECT_EQ(snapped[0].start, 2);
+    EXPECT_NEAR(snapped[0].end, 6, 1e-9);
+    EXPECT_NEAR(snapped[1].end, 4, 1e-9); // a photo runs from 0
+    EXPECT_EQ(snapped[2].start, 17.5);
+    EXPECT_NEAR(snapped[2].end, 19.5, 1e-9); // the ride ends at 20: the cut at 13 s is out of reach
+}
+
 } // namespace
 } // namespace vexa
