@@ -3,17 +3,6 @@
 #include <cmath>
 
 namespace vexa {
-namespace {
-
-// The reading's frame at t: nearest by rounding, halves away from zero.
-std::optional<size_t> engineFrame(const EngineAnalysis& engine, double t) {
-    if (!(engine.rate > 0) || !(t >= 0) || engine.rpm.empty()) return std::nullopt;
-    const double i = std::round(t * engine.rate);
-    if (!(i < static_cast<double>(engine.rpm.size()))) return std::nullopt;
-    return static_cast<size_t>(i);
-}
-
-} // namespace
 
 bool RideExtras::has(ActivityMetric metric) const {
     if (!activity) return false;
@@ -53,25 +42,16 @@ std::optional<double> RideExtras::rpm(double t) const {
         const double next = static_cast<double>(engine->rpm[i + 1]);
         if (here > 0 && next > 0) return here + (position - floor) * (next - here);
     }
-    const auto frame = engineFrame(*engine, t);
-    if (!frame || engine->rpm[*frame] <= 0) return std::nullopt;
-    return static_cast<double>(engine->rpm[*frame]);
+    return engine->rpmAt(t);
 }
 
 bool RideExtras::rpmEstimated(double t) const {
-    if (!engine) return false;
-    const auto frame = engineFrame(*engine, t);
-    return frame && *frame < engine->source.size() &&
-           engine->source[*frame] == static_cast<int64_t>(EngineAnalysis::Source::filled);
+    return engine && engine->sourceAt(t) == EngineAnalysis::Source::filled;
 }
 
 std::optional<int64_t> RideExtras::gear(double t) const {
     if (!engine) return std::nullopt;
-    const auto frame = engineFrame(*engine, t);
-    if (!frame || *frame >= engine->line.size()) return std::nullopt;
-    const int64_t line = engine->line[*frame];
-    if (line < 0 || line >= static_cast<int64_t>(engine->lines.size())) return std::nullopt;
-    return engine->lines[static_cast<size_t>(line)].gear.value_or(line + 1);
+    return engine->gearAt(t);
 }
 
 bool RideExtras::hasGear() const {
