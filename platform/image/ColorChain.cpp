@@ -226,6 +226,19 @@ std::function<float(float)> toneSpline(const ColorChain::ToneCurve& points) {
     };
 }
 
+// 2^x for |x| below about 100, to a few parts in a million: a polynomial for
+// the fraction, the whole part put straight into the exponent bits.
+inline float fastExp2(float x) {
+    const float whole = std::floor(x);
+    const float f = x - whole;
+    const float p =
+        1 + f * (0.6931472f + f * (0.2402265f + f * (0.0555041f + f * (0.0096181f + f * 0.0013333f))));
+    const int32_t bits = (static_cast<int32_t>(whole) + 127) << 23;
+    float scale;
+    std::memcpy(&scale, &bits, sizeof scale);
+    return p * scale;
+}
+
 float clampUnit(float v) {
     return v > 0 ? (v < 1 ? v : 1) : 0;
 }
@@ -381,7 +394,7 @@ void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorCha
                 const float m = clampUnit(mask[x]);
                 const float dark = (1 - m) * (1 - m), bright = m * m;
                 // Up to 1.5 stops where the surroundings are darkest or brightest.
-                const float gain = std::exp2(1.5f * (lift * dark - recover * bright));
+                const float gain = fastExp2(1.5f * (lift * dark - recover * bright));
                 row.r[x] *= gain;
                 row.g[x] *= gain;
                 row.b[x] *= gain;
@@ -462,15 +475,17 @@ void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorCha
     }
 
     if (const auto& vignette = chain.vignette) {
-        const double inner = vignette->radius * (1 - vignette->falloff);
-        const double span = std::max(vignette->radius * vignette->falloff * 2, 1e-6);
+        const float inner = static_cast<float>(vignette->radius * (1 - vignette->falloff));
+        const float perSpan =
+            static_cast<float>(1 / std::max(vignette->radius * vignette->falloff * 2, 1e-6));
         const float intensity = static_cast<float>(vignette->intensity);
-        const Point centre = vignette->center;
+        const float centreX = static_cast<float>(vignette->center.x),
+                    centreY = static_cast<float>(vignette->center.y);
         steps.push_back([=](const Row& row) {
-            const double dy = row.y + 0.5 - centre.y;
+            const float dy = static_cast<float>(row.y) + 0.5f - centreY;
             for (int x = 0; x < row.width; ++x) {
-                const double dx = x + 0.5 - centre.x;
-                const float t = clampUnit(static_cast<float>((std::sqrt(dx * dx + dy * dy) - inner) / span));
+                const float dx = static_cast<float>(x) + 0.5f - centreX;
+                const float t = clampUnit((std::sqrt(dx * dx + dy * dy) - inner) * perSpan);
                 const float k = 1 - intensity * t * t * (3 - 2 * t);
                 row.r[x] *= k;
                 row.g[x] *= k;

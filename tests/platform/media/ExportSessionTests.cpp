@@ -1,10 +1,10 @@
-#include "MovieProbe.h"
 #include "platform/image/Scaling.h"
 #include "platform/media/Asset.h"
 #include "platform/media/Compositor.h"
 #include "platform/media/ExportSession.h"
 #include "platform/media/MediaError.h"
 #include "support/Fixtures.h"
+#include "support/MovieProbe.h"
 #include "support/TestMedia.h"
 
 #include <cmath>

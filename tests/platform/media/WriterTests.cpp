@@ -1,8 +1,8 @@
-#include "MovieProbe.h"
 #include "platform/image/Compositing.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/Writer.h"
 #include "support/Fixtures.h"
+#include "support/MovieProbe.h"
 
 #include <cmath>
 #include <fstream>
