@@ -10,23 +10,17 @@
 #include <vector>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/error.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
+#include "platform/ffmpeg/Handles.h"
+#include "platform/ffmpeg/MediaError.h"
 #include "platform/image/HeifFile.h"
 #include "platform/image/ImageMetadata.h"
 #include "platform/image/StillImageError.h"
 
 namespace vexa::image {
 namespace {
-
-std::string ffmpegText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 // Which FFmpeg decoder reads the file, from its first bytes.
 AVCodecID codecFor(const std::vector<uint8_t>& bytes) {
@@ -133,16 +127,6 @@ Image scaleToBGRA(const std::filesystem::path& file, const uint8_t* const planes
     return image;
 }
 
-struct CodecFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
 Image decodeWithFFmpeg(const std::filesystem::path& file, const ImageMetadata& metadata,
                        std::optional<int> longestSide) {
     auto bytes = readFile(file);
@@ -151,8 +135,7 @@ Image decodeWithFFmpeg(const std::filesystem::path& file, const ImageMetadata& m
     if (!codec) throw StillImageError(file, "no decoder for this kind of image");
     checkSourceSize(file, metadata.width, metadata.height);
 
-    std::unique_ptr<AVCodecContext, CodecFree> context(avcodec_alloc_context3(codec));
-    if (!context) throw StillImageError(file, "out of memory");
+    const ffmpeg::CodecContextPtr context = ffmpeg::makeCodecContext(codec);
     context->max_pixels = StillImage::maxSourcePixels;
     context->thread_count = 1;
     // JPEG can decode at 1/2, 1/4 or 1/8 scale: take the smallest that still covers the request.
@@ -164,11 +147,10 @@ Image decodeWithFFmpeg(const std::filesystem::path& file, const ImageMetadata& m
         context->lowres = lowres;
     }
     if (int code = avcodec_open2(context.get(), codec, nullptr); code < 0)
-        throw StillImageError(file, "cannot open the decoder: " + ffmpegText(code));
+        throw StillImageError(file, "cannot open the decoder: " + ffmpeg::errorText(code));
 
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-    if (!packet || !frame) throw StillImageError(file, "out of memory");
+    const ffmpeg::PacketPtr packet = ffmpeg::makePacket();
+    const ffmpeg::FramePtr frame = ffmpeg::makeFrame();
     packet->data = bytes.data();
     packet->size = int(bytes.size());
     int code = avcodec_send_packet(context.get(), packet.get());
@@ -177,7 +159,7 @@ Image decodeWithFFmpeg(const std::filesystem::path& file, const ImageMetadata& m
         avcodec_send_packet(context.get(), nullptr);
         code = avcodec_receive_frame(context.get(), frame.get());
     }
-    if (code < 0) throw StillImageError(file, "cannot decode the image: " + ffmpegText(code));
+    if (code < 0) throw StillImageError(file, "cannot decode the image: " + ffmpeg::errorText(code));
     if (frame->width <= 0 || frame->height <= 0) throw StillImageError(file, "decoded image has no size");
 
     const auto [outWidth, outHeight] =
