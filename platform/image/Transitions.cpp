@@ -36,25 +36,27 @@ std::array<int, 3> boxRadii(double sigma) {
     return radii;
 }
 
-// One box pass along a row of BGRA pixels, edges repeating.
-void boxPixels(const uint8_t* in, uint8_t* out, int width, int radius) {
+// One box pass along a padded row of BGRA pixels (`total` pixels: the row
+// with repeated edge pixels on either side, more than the passes reach).
+// Positions whose window would leave the buffer keep the nearest result.
+void boxPixels(const uint8_t* in, uint8_t* out, int total, int radius) {
     const uint32_t multiplier = static_cast<uint32_t>(std::lround(65536.0 / (2 * radius + 1)));
-    const int last = width - 1;
-    uint32_t sum[4];
-    for (int c = 0; c < 4; ++c) {
-        sum[c] = in[c] * static_cast<uint32_t>(radius + 1);
-        for (int k = 1; k <= radius; ++k)
-            sum[c] += in[std::min(k, last) * 4 + c];
+    const int first = radius, last = total - radius - 1; // outputs whose window lies inside
+    uint32_t sum[4] = {0, 0, 0, 0};
+    for (int k = 0; k <= 2 * radius; ++k)
+        for (int c = 0; c < 4; ++c)
+            sum[c] += in[k * 4 + c];
+    for (int i = first;; ++i) {
+        for (int c = 0; c < 4; ++c)
+            out[i * 4 + c] = static_cast<uint8_t>((sum[c] * multiplier + 32768) >> 16);
+        if (i == last) break;
+        for (int c = 0; c < 4; ++c)
+            sum[c] += in[(i + radius + 1) * 4 + c] - in[(i - radius) * 4 + c];
     }
-    for (int x = 0; x < width; ++x) {
-        const uint8_t* add = in + std::min(x + radius + 1, last) * 4;
-        const uint8_t* drop = in + std::max(x - radius, 0) * 4;
-        for (int c = 0; c < 4; ++c) {
-            out[x * 4 + c] =
-                static_cast<uint8_t>(std::min<uint32_t>((sum[c] * multiplier + 32768) >> 16, 255));
-            sum[c] += add[c] - drop[c];
-        }
-    }
+    for (int i = 0; i < first; ++i)
+        std::memcpy(out + i * 4, out + first * 4, 4);
+    for (int i = last + 1; i < total; ++i)
+        std::memcpy(out + i * 4, out + last * 4, 4);
 }
 
 } // namespace
@@ -100,19 +102,33 @@ void whipFrame(ImageView from, ImageView to, double shift, double blurRadius, Mu
     const int moved = static_cast<int>(
         std::lround(std::clamp(std::isfinite(shift) ? shift : 0.0, 0.0, static_cast<double>(width))));
     const auto radii = blurRadius > 0.5 ? boxRadii(blurRadius / 2) : std::array<int, 3>{};
+    const int radius = std::max({radii[0], radii[1], radii[2]});
+    const int pad = 3 * radius + 2; // each pass reads `radius` further out
     forEachRowBand(result.height, width * 4, [&](int y0, int y1) {
-        std::vector<uint8_t> a(static_cast<size_t>(width) * 4), b(a.size());
+        const size_t bytes = static_cast<size_t>(width + 2 * pad) * 4;
+        std::vector<uint8_t> a(bytes), b(bytes);
+        uint8_t* row = a.data() + static_cast<size_t>(pad) * 4;
         for (int y = y0; y < y1; ++y) {
             // `from` from `moved` on, then `to` from its left edge.
             const size_t kept = static_cast<size_t>(width - moved) * 4;
-            std::memcpy(a.data(), from.row(y) + static_cast<size_t>(moved) * 4, kept);
-            std::memcpy(a.data() + kept, to.row(y), static_cast<size_t>(moved) * 4);
-            for (int radius : radii)
-                if (radius > 0) {
-                    boxPixels(a.data(), b.data(), width, radius);
-                    std::swap(a, b);
+            std::memcpy(row, from.row(y) + static_cast<size_t>(moved) * 4, kept);
+            std::memcpy(row + kept, to.row(y), static_cast<size_t>(moved) * 4);
+            if (radius > 0) {
+                for (int i = 0; i < pad; ++i) {
+                    std::memcpy(a.data() + i * 4, row, 4);
+                    std::memcpy(row + (width + i) * 4, row + (width - 1) * 4, 4);
                 }
-            std::memcpy(result.row(y), a.data(), a.size());
+                uint8_t* in = a.data();
+                uint8_t* out = b.data();
+                for (int r : radii)
+                    if (r > 0) {
+                        boxPixels(in, out, width + 2 * pad, r);
+                        std::swap(in, out);
+                    }
+                std::memcpy(result.row(y), in + static_cast<size_t>(pad) * 4, static_cast<size_t>(width) * 4);
+            } else {
+                std::memcpy(result.row(y), row, static_cast<size_t>(width) * 4);
+            }
         }
     });
 }
