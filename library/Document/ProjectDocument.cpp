@@ -275,7 +275,7 @@ ProjectDocument ProjectDocument::relocating(const std::map<std::string, std::str
 }
 
 void ProjectDocument::write(const std::filesystem::path& file) const {
-    format::writeAtomically(file, encoded());
+    format::writeFileAtomically(file, encoded());
 }
 
 ProjectDocument ProjectDocument::read(const std::filesystem::path& file) {

@@ -1,10 +1,10 @@
 #include "platform/format/AtomicFile.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <stdexcept>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +17,7 @@ namespace {
 
 } // namespace
 
-void writeAtomically(const std::filesystem::path& file, std::string_view bytes) {
+void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
     std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0) failWriting(file, std::strerror(errno));
@@ -47,6 +47,19 @@ void writeAtomically(const std::filesystem::path& file, std::string_view bytes) 
         ::unlink(temporary.c_str());
         failWriting(file, what);
     }
+}
+
+std::string readWholeFile(const std::filesystem::path& file, size_t limit) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) throw std::runtime_error("cannot open " + file.string());
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error) throw std::runtime_error("cannot read " + file.string() + ": " + error.message());
+    if (size > limit) throw std::runtime_error("cannot read " + file.string() + ": the file is too large");
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (!stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+        throw std::runtime_error("cannot read " + file.string());
+    return bytes;
 }
 
 } // namespace vexa::format

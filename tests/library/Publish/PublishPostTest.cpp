@@ -28,8 +28,10 @@ TEST(PublishPost, NewPostTakesThePlatformsDefaults) {
     EXPECT_EQ(created, std::floor(created));
     EXPECT_EQ(shorts.status(), PublishPost::Status::draft);
 
+    EXPECT_EQ(shorts.preset()->id, "youtube-shorts");
     const PublishPost strava("Loop", PublishPlatform::strava, PublishPost::Source::timeline());
     EXPECT_FALSE(strava.presetID);
+    EXPECT_FALSE(strava.preset());
 }
 
 TEST(PublishPost, WritesSortedKeysWholeSecondDatesAndLeavesAbsentFieldsOut) {
