@@ -116,6 +116,17 @@ TEST(PublishPost, RefusesWhatDoesNotRead) {
         PublishPost::Source::clip("P", 1, 2));
 }
 
+TEST(PublishPost, TruncatedAndDeeplyNestedFilesFailCleanly) {
+    PublishPost post("Ride", PublishPlatform::youtube, PublishPost::Source::clip("P", 1, 2));
+    post.startPlace = PlaceName{"A", "B", "C", "D"};
+    post.links = {PublishLink("L", "https://x")};
+    const std::string json = post.encoded();
+    for (size_t length = 0; length < json.size(); ++length)
+        EXPECT_THROW(read(std::string_view(json).substr(0, length)), JSONDecodeError) << length;
+    const std::string deep = R"({"platform":"strava","notes":)" + std::string(100000, '[');
+    EXPECT_THROW(read(deep), JSONDecodeError);
+}
+
 TEST(PublishPost, NonFiniteClipTimesDoNotWrite) {
     const PublishPost post("A", PublishPlatform::youtube, PublishPost::Source::clip("P", 0, NAN));
     EXPECT_THROW(post.encoded(), JSONEncodeError);
