@@ -71,7 +71,7 @@ TEST(RideFactsFixtures, FITFactsAgreeWithTheSessionTotals) {
     for (const char* name : {"fit/garmin-edge-500-activity.fit", "fit/sample-activity.fit",
                              "fit/activity-small-fenix2-run.fit", "fit/developer-types-sample.fit"}) {
         SCOPED_TRACE(name);
-        const auto file = test::sharedFixture(name);
+        const auto file = test::fixture(name);
         const Activity activity = ActivityFile::load(file);
         const SessionTotals totals = sessionTotals(file);
         const RideFacts facts = factsOf(activity);
@@ -95,7 +95,7 @@ TEST(RideFactsFixtures, FITFactsAgreeWithTheSessionTotals) {
 // sum of all point-to-point distances. The ends are the track's own, within
 // the few metres the series' cleaning may move them.
 TEST(RideFactsFixtures, GPXFactsFollowTheTrack) {
-    const Activity activity = ActivityFile::load(test::sharedFixture("gpx/cerknicko-jezero.gpx"));
+    const Activity activity = ActivityFile::load(test::fixture("gpx/cerknicko-jezero.gpx"));
     const RideFacts facts = factsOf(activity);
     ASSERT_TRUE(facts.distance && facts.start && facts.end);
     EXPECT_EQ(facts.rideTime, activity.duration());
