@@ -1,7 +1,6 @@
 #include "Publish/PublishLibrary.h"
 
 #include "platform/format/AtomicFile.h"
-#include "platform/format/ReadHandle.h"
 
 #include <stdexcept>
 #include <system_error>
@@ -59,15 +58,13 @@ PublishLibrary PublishLibraryFile::load() {
     std::error_code error;
     if (!std::filesystem::exists(file_, error) && !error) return PublishLibrary();
     try {
-        const format::ReadHandle handle(file_);
-        if (handle.length() > maxBytes) throw JSONDecodeError("too large for a publish library");
-        const auto bytes = handle.read(0, handle.length());
-        return PublishLibrary::decode(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    } catch (const std::exception& failure) {
+        return PublishLibrary::decode(format::readWholeFile(file_, maxBytes));
+    } catch (const JSONDecodeError& failure) {
         readError_ = file_.string() + ": " + failure.what();
-        return PublishLibrary();
+    } catch (const std::exception& failure) {
+        readError_ = failure.what(); // names the file already
     }
+    return PublishLibrary();
 }
 
 void PublishLibraryFile::save(const PublishLibrary& library) {

@@ -194,4 +194,11 @@ const PublishPlatformInfo& info(PublishPlatform platform) {
     return platforms[static_cast<size_t>(platform)];
 }
 
+std::vector<ExportPreset> presets(PublishPlatform platform) {
+    std::vector<ExportPreset> list;
+    for (const std::string& id : info(platform).presetIDs)
+        if (auto preset = ExportPreset::named(id)) list.push_back(std::move(*preset));
+    return list;
+}
+
 } // namespace vexa

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Render/ExportPreset.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -56,5 +58,8 @@ std::string_view rawValue(PublishPlatform platform);
 // The platform of an exact (case-sensitive) raw value.
 std::optional<PublishPlatform> publishPlatform(std::string_view raw);
 const PublishPlatformInfo& info(PublishPlatform platform);
+// The built-in export presets of the platform's presetIDs, in that order; an
+// id without a built-in preset is skipped.
+std::vector<ExportPreset> presets(PublishPlatform platform);
 
 } // namespace vexa

@@ -120,6 +120,10 @@ PublishPost::Status PublishPost::status() const {
     return videoFile ? Status::rendered : Status::draft;
 }
 
+std::optional<ExportPreset> PublishPost::preset() const {
+    return presetID ? ExportPreset::named(*presetID) : std::nullopt;
+}
+
 std::string PublishPost::folderName() const {
     const std::string head =
         format::formatPattern(created, "yyyy-MM-dd", "en_US_POSIX", format::currentTimeZone()) + " " +

@@ -43,13 +43,6 @@ struct PublishPost {
 
     enum class Status { draft, rendered, posted };
 
-    // An export preset as the post's text names it ("YouTube", "1080p"); the
-    // caller looks the post's presetID up among the export presets.
-    struct PresetName {
-        std::string platform;
-        std::string name;
-    };
-
     UUID id;
     std::string name;
     PublishPlatform platform = PublishPlatform::youtube;
@@ -83,6 +76,8 @@ struct PublishPost {
     PublishPost(std::string name, PublishPlatform platform, Source source);
 
     Status status() const;
+    // The built-in export preset of presetID; none without one.
+    std::optional<ExportPreset> preset() const;
     // "2026-03-01 YouTube – Name" in the system's time zone, with "/" and ":"
     // as "-". Control characters become spaces and the name is cut on a
     // character boundary so the whole stays a valid file name of 255 bytes.
@@ -110,8 +105,7 @@ struct PublishPost {
     // The text of "post.txt": heading, title, text, tags, the platform's
     // settings, when it was posted and notes, one blank line between blocks.
     std::string plainText(const std::string& title, const std::string& text,
-                          const std::map<std::string, std::string>& fields,
-                          const std::optional<PresetName>& preset) const;
+                          const std::map<std::string, std::string>& fields) const;
 
     bool operator==(const PublishPost&) const = default;
 

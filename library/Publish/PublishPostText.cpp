@@ -22,13 +22,12 @@ std::string joined(const std::vector<std::string>& items, std::string_view separ
 } // namespace
 
 std::string PublishPost::plainText(const std::string& title, const std::string& text,
-                                   const std::map<std::string, std::string>& fields,
-                                   const std::optional<PresetName>& preset) const {
+                                   const std::map<std::string, std::string>& fields) const {
     const PublishPlatformInfo& details = info(platform);
     std::vector<std::string> blocks;
 
     std::string heading = std::string(details.title) + " – " + name;
-    if (preset)
+    if (const auto preset = this->preset())
         heading += "\nVideo: " + videoFile.value_or("not rendered yet") + " (" + preset->platform + " – " +
                    preset->name + ")";
     blocks.push_back(heading);

@@ -122,7 +122,7 @@ TEST(PublishField, PeakGKeepsAPointInEveryLocale) {
 
 TEST(PublishPostText, StravaPost) {
     PublishPost p("Evening loop", PublishPlatform::strava, PublishPost::Source::timeline());
-    EXPECT_EQ(p.plainText("T", "X", {}, std::nullopt),
+    EXPECT_EQ(p.plainText("T", "X", {}),
               "Strava \u2013 Evening loop\n\nACTIVITY NAME\nT\n\nDESCRIPTION\nX\n\nSET IN STRAVA\nWho can "
               "see: Everyone\n");
 }
@@ -134,23 +134,25 @@ TEST(PublishPostText, BlocksAppearWhenTheyHaveContent) {
     p.settings = {
         {"visibility", ""}, {"category", "Sports"}, {"madeForKids", ""}, {"altered", ""}, {"comments", ""}};
     const std::map<std::string, std::string> fields = {{"place", "Moab, Utah"}};
-    const PublishPost::PresetName preset{"YouTube", "1080p"};
-    EXPECT_EQ(p.plainText("Title", "", fields, preset),
+    EXPECT_EQ(p.plainText("Title", "", fields),
               "YouTube \u2013 Loop\nVideo: not rendered yet (YouTube \u2013 "
-              "1080p)\n\nTITLE\nTitle\n\nDESCRIPTION\n\n\n"
+              "1080p 16:9)\n\nTITLE\nTitle\n\nDESCRIPTION\n\n\n"
               "TAGS\ndirt bike, enduro\n\nSET IN YOUTUBE STUDIO\nCategory: Sports\nLocation: Moab, Utah\n");
     p.videoFile = "video.mp4";
     p.notes = "Shot on a\nsunny day ";
     p.postedAt = *format::parseInternetDate("2026-03-01T09:15:00Z");
     p.postURL = "https://youtu.be/x";
-    const std::string text = p.plainText("Title", "Text", fields, preset);
-    EXPECT_NE(text.find("Video: video.mp4 (YouTube \u2013 1080p)\n"), std::string::npos);
+    const std::string text = p.plainText("Title", "Text", fields);
+    EXPECT_NE(text.find("Video: video.mp4 (YouTube \u2013 1080p 16:9)\n"), std::string::npos);
     EXPECT_NE(text.find("\n\nPOSTED\n"), std::string::npos);
     EXPECT_NE(text.find("\nhttps://youtu.be/x\n\nNOTES\nShot on a\nsunny day \n"), std::string::npos);
     EXPECT_TRUE(text.ends_with("day \n"));
 
+    p.presetID = "no-such-preset";
+    EXPECT_EQ(p.plainText("Title", "Text", fields).find("Video:"), std::string::npos);
+
     PublishPost instagram("Reel", PublishPlatform::instagram, PublishPost::Source::timeline());
-    const std::string caption = instagram.plainText("ignored", "Hi", {}, std::nullopt);
+    const std::string caption = instagram.plainText("ignored", "Hi", {});
     EXPECT_EQ(caption.find("TITLE"), std::string::npos);
     EXPECT_NE(caption.find("\n\nCAPTION\nHi\n"), std::string::npos);
 }

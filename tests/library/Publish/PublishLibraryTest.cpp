@@ -85,6 +85,17 @@ TEST(PublishLibraryFile, AnUnreadableFileIsKeptBeforeItIsReplaced) {
     EXPECT_EQ(contents(*file.backup()), "{");
 }
 
+TEST(PublishLibraryFile, AHugeFileIsNoLibrary) {
+    test::TemporaryFolder folder;
+    const auto path = folder / "Publish Library.json";
+    put(path, "{}");
+    std::filesystem::resize_file(path, PublishLibraryFile::maxBytes + 1); // sparse, nothing is written
+    PublishLibraryFile file(path);
+    EXPECT_EQ(file.load(), PublishLibrary());
+    ASSERT_TRUE(file.readError());
+    EXPECT_THAT(*file.readError(), testing::HasSubstr("too large"));
+}
+
 TEST(PlaceName, ShortAndFullForms) {
     const PlaceName blankName{"  ", "Moab", "Utah", "United States"};
     EXPECT_EQ(blankName.shortName(PlaceDetail::area), "Moab");

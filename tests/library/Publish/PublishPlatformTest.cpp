@@ -22,6 +22,11 @@ TEST(PublishPlatform, LimitsAndFlagsDifferByPlatform) {
     EXPECT_EQ(info(PublishPlatform::instagram).presetIDs,
               (std::vector<std::string>{"instagram-reel", "instagram-feed", "instagram-square"}));
     EXPECT_EQ(info(PublishPlatform::instagram).titleName, "Title");
+    EXPECT_TRUE(presets(PublishPlatform::strava).empty());
+    std::vector<std::string> ids;
+    for (const ExportPreset& preset : presets(PublishPlatform::youtube))
+        ids.push_back(preset.id);
+    EXPECT_EQ(ids, info(PublishPlatform::youtube).presetIDs);
     for (PublishPlatform platform : allPublishPlatforms) {
         const auto& details = info(platform);
         EXPECT_EQ(details.linksClickable, platform != PublishPlatform::instagram);

@@ -28,8 +28,10 @@ TEST(PublishPost, NewPostTakesThePlatformsDefaults) {
     EXPECT_EQ(created, std::floor(created));
     EXPECT_EQ(shorts.status(), PublishPost::Status::draft);
 
+    EXPECT_EQ(shorts.preset()->id, "youtube-shorts");
     const PublishPost strava("Loop", PublishPlatform::strava, PublishPost::Source::timeline());
     EXPECT_FALSE(strava.presetID);
+    EXPECT_FALSE(strava.preset());
 }
 
 TEST(PublishPost, WritesSortedKeysWholeSecondDatesAndLeavesAbsentFieldsOut) {
@@ -112,6 +114,17 @@ TEST(PublishPost, RefusesWhatDoesNotRead) {
     EXPECT_EQ(
         read(R"({"platform":"strava","source":{"clip":{"path":"P","start":1,"end":2,"x":0},"y":1}})").source,
         PublishPost::Source::clip("P", 1, 2));
+}
+
+TEST(PublishPost, TruncatedAndDeeplyNestedFilesFailCleanly) {
+    PublishPost post("Ride", PublishPlatform::youtube, PublishPost::Source::clip("P", 1, 2));
+    post.startPlace = PlaceName{"A", "B", "C", "D"};
+    post.links = {PublishLink("L", "https://x")};
+    const std::string json = post.encoded();
+    for (size_t length = 0; length < json.size(); ++length)
+        EXPECT_THROW(read(std::string_view(json).substr(0, length)), JSONDecodeError) << length;
+    const std::string deep = R"({"platform":"strava","notes":)" + std::string(100000, '[');
+    EXPECT_THROW(read(deep), JSONDecodeError);
 }
 
 TEST(PublishPost, NonFiniteClipTimesDoNotWrite) {
