@@ -108,6 +108,18 @@ std::optional<DataLane::Extent> DataLane::extent(double start, double end) const
     return result;
 }
 
+std::optional<double> DataLane::largest(const std::vector<ClosedRange>& ranges) const {
+    std::optional<double> result;
+    for (const ClosedRange& range : ranges) {
+        if (std::isnan(range.lower) || std::isnan(range.upper)) continue;
+        const auto found = extent(range.lower, range.upper);
+        if (!found) continue;
+        const double magnitude = std::max(std::abs(double(found->min)), std::abs(double(found->max)));
+        result = std::max(result.value_or(0), magnitude);
+    }
+    return result;
+}
+
 std::optional<float> DataLane::peak(const std::optional<std::vector<float>>& series, double start,
                                     double end) const {
     if (!series) return std::nullopt;

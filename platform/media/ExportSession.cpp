@@ -164,20 +164,21 @@ void ExportSession::run(const std::filesystem::path& destination, std::stop_toke
             failure.guard([&] {
                 const auto compositor = video.makeCompositor();
                 if (!compositor)
-                    throw MediaError("The video composition made no compositor for " + destination.string());
+                    throw ffmpeg::MediaError("The video composition made no compositor for " +
+                                             destination.string());
                 const RenderSize size = video.renderSize();
                 while (auto next = fetched.pop(token)) {
                     std::shared_ptr<const image::Image> picture;
                     try {
                         picture = compositor->render(next->request);
                     } catch (const std::exception& error) {
-                        throw MediaError("Drawing the frame at " + secondsText(next->time) + " failed for " +
-                                         destination.string() + ": " + error.what());
+                        throw ffmpeg::MediaError("Drawing the frame at " + secondsText(next->time) +
+                                                 " failed for " + destination.string() + ": " + error.what());
                     }
                     if (!picture || picture->width() != size.width || picture->height() != size.height)
-                        throw MediaError("Drawing the frame at " + secondsText(next->time) + " failed for " +
-                                         destination.string() +
-                                         ": the compositor gave no picture of the render size");
+                        throw ffmpeg::MediaError("Drawing the frame at " + secondsText(next->time) +
+                                                 " failed for " + destination.string() +
+                                                 ": the compositor gave no picture of the render size");
                     if (!drawn.push({next->time, std::move(picture)}, token)) return;
                 }
             });

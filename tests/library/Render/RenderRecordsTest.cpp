@@ -19,7 +19,8 @@ TEST(ClipTransition, LengthsAreBoundedAndACutHasNone) {
                  {TransitionKind::zoom, 5, 2.0},
                  {TransitionKind::cut, 1.5, 0},
                  {TransitionKind::dipToBlack, std::nullopt, 1.0},
-                 {TransitionKind::flash, NAN, 0.2}};
+                 {TransitionKind::flash, NAN, 0.4}, // a length that is no number takes the default
+                 {TransitionKind::whip, INFINITY, 0.4}};
     for (const auto& c : cases)
         EXPECT_EQ(ClipTransition::make(c.kind, c.given).duration, c.expected);
     EXPECT_EQ(ClipTransition::make(TransitionKind::dipToBlack).toJSON(),

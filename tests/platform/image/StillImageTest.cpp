@@ -2,23 +2,18 @@
 
 #include "platform/image/ImageMetadata.h"
 #include "platform/image/StillImageError.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <vector>
 
 namespace vexa::image {
 namespace {
 
 using test::PhotoFormat;
-
-std::vector<uint8_t> readBytes(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), {}};
-}
 
 void writeBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
     std::ofstream(file, std::ios::binary)
@@ -117,7 +112,7 @@ TEST(StillImage, HostileFilesFailCleanly) {
     test::TemporaryFolder folder;
     const auto jpeg = folder / "good.jpg";
     test::writePhoto(jpeg, PhotoFormat::jpeg, 400, 300);
-    const auto jpegBytes = readBytes(jpeg);
+    const auto jpegBytes = test::readFile(jpeg);
 
     test::writePNGDeclaring(folder / "giant.png", 60000, 60000);
     EXPECT_EQ(ImageMetadata::read(folder / "giant.png").width, 60000) << "the header alone is read";
@@ -126,7 +121,7 @@ TEST(StillImage, HostileFilesFailCleanly) {
     writeBytes(folder / "noise.jpg", std::vector<uint8_t>(5000, 0x5A));
     const auto heic = folder / "cut.heic";
     test::writePhoto(heic, PhotoFormat::heic, 64, 48);
-    const auto heicBytes = readBytes(heic);
+    const auto heicBytes = test::readFile(heic);
     writeBytes(heic, {heicBytes.begin(), heicBytes.begin() + long(heicBytes.size() / 2)});
 
     for (const char* name : {"giant.png", "cut.jpg", "empty.jpg", "noise.jpg", "cut.heic", "missing.jpg"})
@@ -153,7 +148,7 @@ TEST(StillImage, RefusesAMovieNamedAsAPhoto) {
 }
 
 TEST(StillImage, RefusesARealFileThatIsNoImage) {
-    EXPECT_THROW(ImageMetadata::read(test::sharedFixture("fit/Activity.fit")), StillImageError);
+    EXPECT_THROW(ImageMetadata::read(test::fixture("fit/Activity.fit")), StillImageError);
 }
 
 } // namespace
