@@ -3,6 +3,11 @@
 #include "platform/media/MediaError.h"
 #include "support/FuzzContract.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vexa::fuzz::silenceFFmpeg();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vexa;
     const auto file = fuzz::inputFile(std::span(data, size), ".mp4");

@@ -4,6 +4,11 @@
 #include "platform/image/StillImageError.h"
 #include "support/FuzzContract.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vexa::fuzz::silenceFFmpeg();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vexa;
     const auto file = fuzz::inputFile(std::span(data, size), ".jpg");

@@ -1,10 +1,18 @@
 #include "support/FuzzContract.h"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <fstream>
 #include <string>
 #include <unistd.h>
 
 namespace vexa::fuzz {
+
+void silenceFFmpeg() {
+    av_log_set_level(AV_LOG_QUIET);
+}
 
 std::filesystem::path inputFile(std::span<const std::uint8_t> bytes, const char* extension) {
     const auto path = std::filesystem::temp_directory_path() /

@@ -33,6 +33,9 @@ inline void check(bool holds, const char* what) {
     std::abort();
 }
 
+// FFmpeg's warnings about damaged input, which would flood the fuzzer's log.
+void silenceFFmpeg();
+
 // Readers that take a path get the input through a file of this process,
 // named with `extension` (".jpg", ".mp4") since some look at the name.
 std::filesystem::path inputFile(std::span<const std::uint8_t> bytes, const char* extension);
