@@ -63,6 +63,12 @@ struct RenderPlan {
         double from = -std::numeric_limits<double>::infinity();
         double until = std::numeric_limits<double>::infinity();
         std::optional<OverlayTransition> transition;
+
+        // Shown all the time, without transition.
+        static TimedOverlay always(std::shared_ptr<const OverlaySource> renderer) {
+            return {std::move(renderer), -std::numeric_limits<double>::infinity(),
+                    std::numeric_limits<double>::infinity(), std::nullopt};
+        }
     };
 
     struct Logo {

@@ -14,6 +14,7 @@ namespace vexa::image {
 struct ColorChainBuffers::Planes {
     std::vector<float> red, green, blue, luma, scratch;
     std::vector<uint8_t> turned; // the picture before straightening
+    std::vector<float> reduced;  // wide blurs at a fraction of the size
 
     void reserve(size_t pixels) {
         for (auto* plane : {&red, &green, &blue, &luma, &scratch})
@@ -152,16 +153,6 @@ class Table {
     float (*outside_)(float);
 };
 
-const Table& toLinear() {
-    static const Table table(srgbToLinear,
-                             [](float v) { return v > 1 ? srgbToLinear(v) : (v < 0 ? 0.0f : 0.0f); });
-    return table;
-}
-const Table& toSRGB() {
-    static const Table table(linearToSRGB, [](float v) { return v > 1 ? linearToSRGB(v) : 0.0f; });
-    return table;
-}
-
 // Linear sRGB of the white of a black body (or daylight) of `kelvin`, shifted
 // towards green by `tint`, with its luminance 1.
 std::array<double, 3> whiteOf(ColorChain::WhitePoint white) {
@@ -226,6 +217,29 @@ std::function<float(float)> toneSpline(const ColorChain::ToneCurve& points) {
     };
 }
 
+// 2^x for |x| below about 100, to a few parts in a million: a polynomial for
+// the fraction, the whole part put straight into the exponent bits.
+inline float fastExp2(float x) {
+    const float whole = std::floor(x);
+    const float f = x - whole;
+    const float p =
+        1 + f * (0.6931472f + f * (0.2402265f + f * (0.0555041f + f * (0.0096181f + f * 0.0013333f))));
+    const int32_t bits = (static_cast<int32_t>(whole) + 127) << 23;
+    float scale;
+    std::memcpy(&scale, &bits, sizeof scale);
+    return p * scale;
+}
+
+// Two BGRA pixels mixed by `weight` of the second (0...256), two channels
+// per 32-bit word; rounded, so equal pixels stay as they are.
+inline uint32_t blendPixels(uint32_t p0, uint32_t p1, uint32_t weight) {
+    const uint32_t keep = 256 - weight;
+    const uint32_t rb = (((p0 & 0xff00ffu) * keep + (p1 & 0xff00ffu) * weight + 0x800080u) >> 8) & 0xff00ffu;
+    const uint32_t ag =
+        (((p0 >> 8) & 0xff00ffu) * keep + ((p1 >> 8) & 0xff00ffu) * weight + 0x800080u) & 0xff00ff00u;
+    return rb | ag;
+}
+
 float clampUnit(float v) {
     return v > 0 ? (v < 1 ? v : 1) : 0;
 }
@@ -235,35 +249,43 @@ float clampUnit(float v) {
 void straightenPicture(MutableImageView picture, const ColorChain::Straighten& turn,
                        std::vector<uint8_t>& copy) {
     const int w = picture.width, h = picture.height;
-    copy.resize(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(copy.data() + static_cast<size_t>(y) * w * 4, picture.row(y), static_cast<size_t>(w) * 4);
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    copy.resize(rowBytes * h);
+    forEachRowBand(h, w, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(copy.data() + static_cast<size_t>(y) * rowBytes, picture.row(y), rowBytes);
+    });
     const double theta = turn.degrees * std::numbers::pi / 180;
     const double scale = turn.scale > 0 ? turn.scale : 1;
-    // Output p shows source mid + R(−θ)(p − mid) / scale, y downwards.
+    // Output p shows source mid + R(−θ)(p − mid) / scale, y downwards; along
+    // a row the source position moves by (c, −s) per pixel. Positions are in
+    // 1/256 pixel, weights in 1/256.
     const double c = std::cos(theta) / scale, s = std::sin(theta) / scale;
     const double midX = w / 2.0, midY = h / 2.0;
+    const int32_t stepX = static_cast<int32_t>(std::lround(c * 65536)),
+                  stepY = static_cast<int32_t>(std::lround(-s * 65536));
     forEachRowBand(h, w * 4, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            uint8_t* out = picture.row(y);
-            const double dy = y + 0.5 - midY;
-            for (int x = 0; x < w; ++x) {
-                const double dx = x + 0.5 - midX;
-                const double sx = midX + c * dx + s * dy - 0.5;
-                const double sy = midY - s * dx + c * dy - 0.5;
-                const double fx = std::floor(sx), fy = std::floor(sy);
-                const float tx = static_cast<float>(sx - fx), ty = static_cast<float>(sy - fy);
-                const int x0 = std::clamp(static_cast<int>(fx), 0, w - 1),
-                          x1 = std::clamp(static_cast<int>(fx) + 1, 0, w - 1);
-                const int yA = std::clamp(static_cast<int>(fy), 0, h - 1),
-                          yB = std::clamp(static_cast<int>(fy) + 1, 0, h - 1);
-                const uint8_t* r0 = copy.data() + static_cast<size_t>(yA) * w * 4;
-                const uint8_t* r1 = copy.data() + static_cast<size_t>(yB) * w * 4;
-                for (int k = 0; k < 4; ++k) {
-                    const float top = r0[x0 * 4 + k] + (r0[x1 * 4 + k] - r0[x0 * 4 + k]) * tx;
-                    const float bottom = r1[x0 * 4 + k] + (r1[x1 * 4 + k] - r1[x0 * 4 + k]) * tx;
-                    out[x * 4 + k] = static_cast<uint8_t>(top + (bottom - top) * ty + 0.5f);
-                }
+            auto* out = reinterpret_cast<uint32_t*>(picture.row(y));
+            const double dy = y + 0.5 - midY, dx = 0.5 - midX;
+            int64_t sx = std::llround((midX + c * dx + s * dy - 0.5) * 65536);
+            int64_t sy = std::llround((midY - s * dx + c * dy - 0.5) * 65536);
+            for (int x = 0; x < w; ++x, sx += stepX, sy += stepY) {
+                const int64_t fx = sx >> 16, fy = sy >> 16;
+                const uint32_t tx = static_cast<uint32_t>((sx >> 8) & 0xff),
+                               ty = static_cast<uint32_t>((sy >> 8) & 0xff);
+                const int x0 = static_cast<int>(std::clamp<int64_t>(fx, 0, w - 1));
+                const int x1 = static_cast<int>(std::clamp<int64_t>(fx + 1, 0, w - 1));
+                const uint8_t* r0 =
+                    copy.data() + static_cast<size_t>(std::clamp<int64_t>(fy, 0, h - 1)) * rowBytes;
+                const uint8_t* r1 =
+                    copy.data() + static_cast<size_t>(std::clamp<int64_t>(fy + 1, 0, h - 1)) * rowBytes;
+                uint32_t p00, p01, p10, p11;
+                std::memcpy(&p00, r0 + x0 * 4, 4);
+                std::memcpy(&p01, r0 + x1 * 4, 4);
+                std::memcpy(&p10, r1 + x0 * 4, 4);
+                std::memcpy(&p11, r1 + x1 * 4, 4);
+                out[x] = blendPixels(blendPixels(p00, p01, tx), blendPixels(p10, p11, tx), ty);
             }
         }
     });
@@ -299,6 +321,58 @@ void addDetail(const Row& row, const float* luma, const float* blurred, float am
     }
 }
 
+// `blurred` = `plane` blurred by `sigma`. Wide blurs run on a copy reduced by
+// averaging blocks of pixels and are read back with bilinear sampling: their
+// result has no detail the reduction loses.
+void blurReduced(const float* plane, float* blurred, int w, int h, double sigma,
+                 std::vector<float>& reduced) {
+    const int factor = sigma >= 6 ? 4 : (sigma >= 3 ? 2 : 1);
+    if (factor == 1) {
+        forEachRowBand(h, w, [&](int y0, int y1) {
+            std::memcpy(blurred + static_cast<size_t>(y0) * w, plane + static_cast<size_t>(y0) * w,
+                        sizeof(float) * w * (y1 - y0));
+        });
+        reduced.resize(static_cast<size_t>(w) * h);
+        gaussianBlur(blurred, w, h, sigma, reduced.data());
+        return;
+    }
+    const int lw = (w + factor - 1) / factor, lh = (h + factor - 1) / factor;
+    reduced.resize(static_cast<size_t>(lw) * lh * 2);
+    float* small = reduced.data();
+    float* scratch = small + static_cast<size_t>(lw) * lh;
+    forEachRowBand(lh, lw * factor * factor, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < lw; ++x) {
+                float sum = 0;
+                int count = 0;
+                for (int dy = 0; dy < factor && y * factor + dy < h; ++dy)
+                    for (int dx = 0; dx < factor && x * factor + dx < w; ++dx, ++count)
+                        sum += plane[static_cast<size_t>(y * factor + dy) * w + x * factor + dx];
+                small[static_cast<size_t>(y) * lw + x] = sum / static_cast<float>(count);
+            }
+    });
+    gaussianBlur(small, lw, lh, sigma / factor, scratch);
+    const float inverse = 1.0f / static_cast<float>(factor);
+    forEachRowBand(h, w, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float sy = std::clamp((y + 0.5f) * inverse - 0.5f, 0.0f, static_cast<float>(lh - 1));
+            const int yA = static_cast<int>(sy), yB = std::min(yA + 1, lh - 1);
+            const float ty = sy - static_cast<float>(yA);
+            const float* rowA = small + static_cast<size_t>(yA) * lw;
+            const float* rowB = small + static_cast<size_t>(yB) * lw;
+            float* out = blurred + static_cast<size_t>(y) * w;
+            for (int x = 0; x < w; ++x) {
+                const float sx = std::clamp((x + 0.5f) * inverse - 0.5f, 0.0f, static_cast<float>(lw - 1));
+                const int xA = static_cast<int>(sx), xB = std::min(xA + 1, lw - 1);
+                const float tx = sx - static_cast<float>(xA);
+                const float top = rowA[xA] + (rowA[xB] - rowA[xA]) * tx;
+                const float bottom = rowB[xA] + (rowB[xB] - rowB[xA]) * tx;
+                out[x] = top + (bottom - top) * ty;
+            }
+        }
+    });
+}
+
 } // namespace
 
 void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorChainBuffers& buffers) {
@@ -311,7 +385,6 @@ void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorCha
     planes.reserve(static_cast<size_t>(w) * h);
     // A blurred copy of the luma plane, kept in `scratch` apart from the luma itself.
     std::vector<float>& luma = planes.luma;
-    std::vector<float> blurred; // only when a stage needs the luma kept
     std::vector<RowStep> steps;
     const auto flush = [&] {
         forEachRowBand(h, static_cast<int64_t>(w) * 8, [&](int y0, int y1) {
@@ -327,33 +400,16 @@ void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorCha
     // Queues the luma of the picture so far and runs everything up to it, then
     // blurs a copy into `blurredLuma`.
     std::vector<float>& blurredLuma = planes.scratch;
-    std::vector<float> spare;
     const auto blurLuma = [&](double sigma) {
-        steps.push_back([&](const Row& row) {
-            float* l = rowOf(luma, row.y, w);
-            writeLuma(row, l);
-            std::memcpy(rowOf(blurredLuma, row.y, w), l, sizeof(float) * w);
-        });
+        steps.push_back([&](const Row& row) { writeLuma(row, rowOf(luma, row.y, w)); });
         flush();
-        spare.resize(static_cast<size_t>(w) * h);
-        gaussianBlur(blurredLuma.data(), w, h, sigma, spare.data());
+        blurReduced(luma.data(), blurredLuma.data(), w, h, sigma, planes.reduced);
     };
-    (void)blurred;
 
-    // Decode: straight colour 0...1.
-    steps.push_back([&](const Row& row) {
-        const uint8_t* p = picture.row(row.y);
-        for (int x = 0; x < w; ++x) {
-            const float a = p[x * 4 + 3];
-            const float scale = a > 0 ? 1.0f / a : 0.0f;
-            row.b[x] = p[x * 4] * scale;
-            row.g[x] = p[x * 4 + 1] * scale;
-            row.r[x] = p[x * 4 + 2] * scale;
-        }
-    });
-
+    // Decode to straight colour 0...1, with the linear-light stage folded into
+    // one table per channel for opaque pixels.
+    std::array<float, 3> gain = {1, 1, 1};
     if (const auto& linear = chain.linearLight) {
-        std::array<float, 3> gain;
         gain.fill(static_cast<float>(std::exp2(linear->exposure)));
         if (linear->neutral) {
             const auto from = whiteOf(*linear->neutral);
@@ -361,15 +417,38 @@ void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorCha
             for (int c = 0; c < 3; ++c)
                 gain[c] *= static_cast<float>(to[c] / from[c]);
         }
-        steps.push_back([gain](const Row& row) {
-            const Table& in = toLinear();
-            const Table& out = toSRGB();
-            float* channels[3] = {row.r, row.g, row.b};
-            for (int c = 0; c < 3; ++c)
-                for (int x = 0; x < row.width; ++x)
-                    channels[c][x] = out(in(channels[c][x]) * gain[c]);
-        });
     }
+    const bool linear = chain.linearLight.has_value();
+    const auto inLinearLight = [gain](float v, int c) {
+        return linearToSRGB(srgbToLinear(v) * gain[c]); // beyond 1 kept for the stages below
+    };
+    auto decode = std::make_shared<std::array<std::array<float, 256>, 3>>();
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v)
+            (*decode)[c][v] = linear ? inLinearLight(v / 255.0f, c) : v / 255.0f;
+    steps.push_back([&, decode, linear, inLinearLight](const Row& row) {
+        const uint8_t* p = picture.row(row.y);
+        const auto& blueTable = (*decode)[2];
+        const auto& greenTable = (*decode)[1];
+        const auto& redTable = (*decode)[0];
+        for (int x = 0; x < w; ++x) {
+            const uint8_t a = p[x * 4 + 3];
+            if (a == 255) {
+                row.b[x] = blueTable[p[x * 4]];
+                row.g[x] = greenTable[p[x * 4 + 1]];
+                row.r[x] = redTable[p[x * 4 + 2]];
+                continue;
+            }
+            const float scale = a > 0 ? 1.0f / a : 0.0f;
+            float channels[3] = {p[x * 4 + 2] * scale, p[x * 4 + 1] * scale, p[x * 4] * scale};
+            if (linear)
+                for (int c = 0; c < 3; ++c)
+                    channels[c] = inLinearLight(channels[c], c);
+            row.r[x] = channels[0];
+            row.g[x] = channels[1];
+            row.b[x] = channels[2];
+        }
+    });
 
     if (const auto& tone = chain.highlightShadow) {
         blurLuma(std::max(tone->radius, 0.5));
@@ -381,7 +460,7 @@ void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorCha
                 const float m = clampUnit(mask[x]);
                 const float dark = (1 - m) * (1 - m), bright = m * m;
                 // Up to 1.5 stops where the surroundings are darkest or brightest.
-                const float gain = std::exp2(1.5f * (lift * dark - recover * bright));
+                const float gain = fastExp2(1.5f * (lift * dark - recover * bright));
                 row.r[x] *= gain;
                 row.g[x] *= gain;
                 row.b[x] *= gain;
@@ -428,11 +507,16 @@ void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorCha
         const float saturation = static_cast<float>(controls->saturation);
         const float brightness = static_cast<float>(controls->brightness);
         steps.push_back([=](const Row& row) {
+            float* red = row.r;
+            float* green = row.g;
+            float* blue = row.b;
+            const float offset = (brightness - 0.5f) * contrast + 0.5f;
             for (int x = 0; x < row.width; ++x) {
-                const float y = lumaRed * row.r[x] + lumaGreen * row.g[x] + lumaBlue * row.b[x];
-                float* channels[3] = {row.r + x, row.g + x, row.b + x};
-                for (float* c : channels)
-                    *c = (y + saturation * (*c - y) + brightness - 0.5f) * contrast + 0.5f;
+                const float y = lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x];
+                const float grey = y * (1 - saturation);
+                red[x] = (grey + saturation * red[x]) * contrast + offset;
+                green[x] = (grey + saturation * green[x]) * contrast + offset;
+                blue[x] = (grey + saturation * blue[x]) * contrast + offset;
             }
         });
     }
@@ -440,15 +524,20 @@ void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorCha
     if (const auto& vibrance = chain.vibrance) {
         const float amount = static_cast<float>(vibrance->amount);
         steps.push_back([amount](const Row& row) {
+            float* red = row.r;
+            float* green = row.g;
+            float* blue = row.b;
+            const bool boost = amount > 0;
             for (int x = 0; x < row.width; ++x) {
-                const float r = row.r[x], g = row.g[x], b = row.b[x];
-                const float chroma = clampUnit(std::max({r, g, b}) - std::min({r, g, b}));
+                const float r = red[x], g = green[x], b = blue[x];
+                const float chroma = clampUnit(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)));
                 // Dull colours get the whole amount, fully saturated ones none.
-                const float factor = 1 + amount * (amount > 0 ? (1 - chroma) * (1 - chroma) : 1 - chroma);
+                const float dull = 1 - chroma;
+                const float factor = 1 + amount * (boost ? dull * dull : dull);
                 const float y = lumaRed * r + lumaGreen * g + lumaBlue * b;
-                row.r[x] = y + factor * (r - y);
-                row.g[x] = y + factor * (g - y);
-                row.b[x] = y + factor * (b - y);
+                red[x] = y + factor * (r - y);
+                green[x] = y + factor * (g - y);
+                blue[x] = y + factor * (b - y);
             }
         });
     }
@@ -462,15 +551,17 @@ void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorCha
     }
 
     if (const auto& vignette = chain.vignette) {
-        const double inner = vignette->radius * (1 - vignette->falloff);
-        const double span = std::max(vignette->radius * vignette->falloff * 2, 1e-6);
+        const float inner = static_cast<float>(vignette->radius * (1 - vignette->falloff));
+        const float perSpan =
+            static_cast<float>(1 / std::max(vignette->radius * vignette->falloff * 2, 1e-6));
         const float intensity = static_cast<float>(vignette->intensity);
-        const Point centre = vignette->center;
+        const float centreX = static_cast<float>(vignette->center.x),
+                    centreY = static_cast<float>(vignette->center.y);
         steps.push_back([=](const Row& row) {
-            const double dy = row.y + 0.5 - centre.y;
+            const float dy = static_cast<float>(row.y) + 0.5f - centreY;
             for (int x = 0; x < row.width; ++x) {
-                const double dx = x + 0.5 - centre.x;
-                const float t = clampUnit(static_cast<float>((std::sqrt(dx * dx + dy * dy) - inner) / span));
+                const float dx = static_cast<float>(x) + 0.5f - centreX;
+                const float t = clampUnit((std::sqrt(dx * dx + dy * dy) - inner) * perSpan);
                 const float k = 1 - intensity * t * t * (3 - 2 * t);
                 row.r[x] *= k;
                 row.g[x] *= k;

@@ -1,6 +1,8 @@
 #include "platform/image/Transitions.h"
 
+#include "platform/image/Compositing.h"
 #include "platform/image/RowBands.h"
+#include "platform/image/Scaling.h"
 
 #include <algorithm>
 #include <array>
@@ -34,45 +36,27 @@ std::array<int, 3> boxRadii(double sigma) {
     return radii;
 }
 
-// One box pass along a row of BGRA pixels, edges repeating.
-void boxPixels(const uint8_t* in, uint8_t* out, int width, int radius) {
+// One box pass along a padded row of BGRA pixels (`total` pixels: the row
+// with repeated edge pixels on either side, more than the passes reach).
+// Positions whose window would leave the buffer keep the nearest result.
+void boxPixels(const uint8_t* in, uint8_t* out, int total, int radius) {
     const uint32_t multiplier = static_cast<uint32_t>(std::lround(65536.0 / (2 * radius + 1)));
-    const int last = width - 1;
-    uint32_t sum[4];
-    for (int c = 0; c < 4; ++c) {
-        sum[c] = in[c] * static_cast<uint32_t>(radius + 1);
-        for (int k = 1; k <= radius; ++k)
-            sum[c] += in[std::min(k, last) * 4 + c];
+    const int first = radius, last = total - radius - 1; // outputs whose window lies inside
+    uint32_t sum[4] = {0, 0, 0, 0};
+    for (int k = 0; k <= 2 * radius; ++k)
+        for (int c = 0; c < 4; ++c)
+            sum[c] += in[k * 4 + c];
+    for (int i = first;; ++i) {
+        for (int c = 0; c < 4; ++c)
+            out[i * 4 + c] = static_cast<uint8_t>((sum[c] * multiplier + 32768) >> 16);
+        if (i == last) break;
+        for (int c = 0; c < 4; ++c)
+            sum[c] += in[(i + radius + 1) * 4 + c] - in[(i - radius) * 4 + c];
     }
-    for (int x = 0; x < width; ++x) {
-        const uint8_t* add = in + std::min(x + radius + 1, last) * 4;
-        const uint8_t* drop = in + std::max(x - radius, 0) * 4;
-        for (int c = 0; c < 4; ++c) {
-            out[x * 4 + c] =
-                static_cast<uint8_t>(std::min<uint32_t>((sum[c] * multiplier + 32768) >> 16, 255));
-            sum[c] += add[c] - drop[c];
-        }
-    }
-}
-
-// Bilinear sample of a BGRA picture at (x, y) in pixel-centre coordinates,
-// edges repeating, into four floats.
-inline void sample(ImageView picture, float x, float y, float* out) {
-    const float fx = std::floor(x), fy = std::floor(y);
-    const float tx = x - fx, ty = y - fy;
-    const int x0 = std::clamp(static_cast<int>(fx), 0, picture.width - 1);
-    const int x1 = std::min(std::max(static_cast<int>(fx) + 1, 0), picture.width - 1);
-    const int y0 = std::clamp(static_cast<int>(fy), 0, picture.height - 1);
-    const int y1 = std::min(std::max(static_cast<int>(fy) + 1, 0), picture.height - 1);
-    const uint8_t* a = picture.row(y0) + x0 * 4;
-    const uint8_t* b = picture.row(y0) + x1 * 4;
-    const uint8_t* c = picture.row(y1) + x0 * 4;
-    const uint8_t* d = picture.row(y1) + x1 * 4;
-    for (int k = 0; k < 4; ++k) {
-        const float top = a[k] + (b[k] - a[k]) * tx;
-        const float bottom = c[k] + (d[k] - c[k]) * tx;
-        out[k] = top + (bottom - top) * ty;
-    }
+    for (int i = 0; i < first; ++i)
+        std::memcpy(out + i * 4, out + first * 4, 4);
+    for (int i = last + 1; i < total; ++i)
+        std::memcpy(out + i * 4, out + last * 4, 4);
 }
 
 } // namespace
@@ -118,19 +102,33 @@ void whipFrame(ImageView from, ImageView to, double shift, double blurRadius, Mu
     const int moved = static_cast<int>(
         std::lround(std::clamp(std::isfinite(shift) ? shift : 0.0, 0.0, static_cast<double>(width))));
     const auto radii = blurRadius > 0.5 ? boxRadii(blurRadius / 2) : std::array<int, 3>{};
+    const int radius = std::max({radii[0], radii[1], radii[2]});
+    const int pad = 3 * radius + 2; // each pass reads `radius` further out
     forEachRowBand(result.height, width * 4, [&](int y0, int y1) {
-        std::vector<uint8_t> a(static_cast<size_t>(width) * 4), b(a.size());
+        const size_t bytes = static_cast<size_t>(width + 2 * pad) * 4;
+        std::vector<uint8_t> a(bytes), b(bytes);
+        uint8_t* row = a.data() + static_cast<size_t>(pad) * 4;
         for (int y = y0; y < y1; ++y) {
             // `from` from `moved` on, then `to` from its left edge.
             const size_t kept = static_cast<size_t>(width - moved) * 4;
-            std::memcpy(a.data(), from.row(y) + static_cast<size_t>(moved) * 4, kept);
-            std::memcpy(a.data() + kept, to.row(y), static_cast<size_t>(moved) * 4);
-            for (int radius : radii)
-                if (radius > 0) {
-                    boxPixels(a.data(), b.data(), width, radius);
-                    std::swap(a, b);
+            std::memcpy(row, from.row(y) + static_cast<size_t>(moved) * 4, kept);
+            std::memcpy(row + kept, to.row(y), static_cast<size_t>(moved) * 4);
+            if (radius > 0) {
+                for (int i = 0; i < pad; ++i) {
+                    std::memcpy(a.data() + i * 4, row, 4);
+                    std::memcpy(row + (width + i) * 4, row + (width - 1) * 4, 4);
                 }
-            std::memcpy(result.row(y), a.data(), a.size());
+                uint8_t* in = a.data();
+                uint8_t* out = b.data();
+                for (int r : radii)
+                    if (r > 0) {
+                        boxPixels(in, out, width + 2 * pad, r);
+                        std::swap(in, out);
+                    }
+                std::memcpy(result.row(y), in + static_cast<size_t>(pad) * 4, static_cast<size_t>(width) * 4);
+            } else {
+                std::memcpy(result.row(y), row, static_cast<size_t>(width) * 4);
+            }
         }
     });
 }
@@ -139,51 +137,53 @@ void zoomFrame(ImageView from, double fromScale, ImageView to, double toScale, d
                MutableImageView result) {
     requireSameSize(from, to, result);
     if (result.isEmpty()) return;
-    const int w = result.width, h = result.height;
-    const float midX = w / 2.0f, midY = h / 2.0f;
-    const float inverseFrom = static_cast<float>(1 / std::max(fromScale, 1e-6));
-    const float inverseTo = static_cast<float>(1 / std::max(toScale, 1e-6));
-    const float m = static_cast<float>(unit(mix));
-    // The dissolve of the two magnified pictures at one output position.
-    const auto mixed = [&](float x, float y, float* out) {
-        float a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0};
-        if (m < 1)
-            sample(from, midX + (x + 0.5f - midX) * inverseFrom - 0.5f,
-                   midY + (y + 0.5f - midY) * inverseFrom - 0.5f, a);
-        if (m > 0)
-            sample(to, midX + (x + 0.5f - midX) * inverseTo - 0.5f,
-                   midY + (y + 0.5f - midY) * inverseTo - 0.5f, b);
-        for (int k = 0; k < 4; ++k)
-            out[k] = a[k] + (b[k] - a[k]) * m;
-    };
+    const double w = result.width, h = result.height;
+    const double m = unit(mix);
     const bool blurred = blurAmount > 0.5 && std::isfinite(blurAmount);
-    const float halfDiagonal = std::sqrt(midX * midX + midY * midY);
-    // Streak length per pixel of distance from the centre.
-    const float streak = blurred ? static_cast<float>(blurAmount) / halfDiagonal : 0;
-    forEachRowBand(h, static_cast<int64_t>(w) * 8, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            uint8_t* out = result.row(y);
-            const float dy = y + 0.5f - midY;
-            for (int x = 0; x < w; ++x) {
-                float acc[4] = {0, 0, 0, 0};
-                const float dx = x + 0.5f - midX;
-                const float length = streak * std::sqrt(dx * dx + dy * dy);
-                // About one tap per 1.5 pixels of streak, at most 24.
-                const int taps = std::clamp(static_cast<int>(length / 1.5f) + 1, 1, 24);
-                for (int k = 0; k < taps; ++k) {
-                    // Towards the centre, evenly over the streak.
-                    const float along = 1 - streak * (static_cast<float>(k) / taps);
-                    float v[4];
-                    mixed(midX + dx * along - 0.5f, midY + dy * along - 0.5f, v);
-                    for (int c = 0; c < 4; ++c)
-                        acc[c] += v[c];
-                }
-                const float scale = 1.0f / taps;
-                for (int c = 0; c < 4; ++c)
-                    out[x * 4 + c] = static_cast<uint8_t>(std::min(acc[c] * scale + 0.5f, 255.0f));
-            }
+    // A long streak hides detail anyway: it is drawn at half size, which
+    // quarters the work.
+    const bool half = blurred && blurAmount > 6;
+    const int workWidth = half ? (result.width + 1) / 2 : result.width;
+    const int workHeight = half ? (result.height + 1) / 2 : result.height;
+    // The part of a picture about its centre that fills the frame when magnified `times`.
+    const auto middle = [](double width, double height, double times) {
+        const double k = 1 / std::max(times, 1e-6);
+        return Rect{width * (1 - k) / 2, height * (1 - k) / 2, width * k, height * k};
+    };
+    Image picture(workWidth, workHeight);
+    if (m < 1) scale(from, middle(w, h, fromScale), mutableView(picture), ScaleFilter::bilinear);
+    if (m > 0) {
+        Image incoming(workWidth, workHeight);
+        scale(to, middle(w, h, toScale), mutableView(incoming), ScaleFilter::bilinear);
+        if (m < 1)
+            image::mix(view(picture), view(incoming), m, mutableView(picture));
+        else
+            picture = std::move(incoming);
+    }
+    if (blurred) {
+        // Sixteen taps along each ray towards the centre, evenly over the
+        // streak, from four passes that each average the picture with itself
+        // magnified: after pass j it holds the taps at magnifications r^i,
+        // i < 2^(j+1).
+        constexpr int passes = 4;
+        const double halfDiagonal = std::sqrt(w * w + h * h) / 2;
+        const double shortest = std::max(1 - blurAmount / halfDiagonal, 0.05);
+        const double step = std::pow(shortest, 1.0 / (1 << passes));
+        Image magnified(workWidth, workHeight);
+        for (int pass = 0; pass < passes; ++pass) {
+            const double k = std::pow(step, 1 << pass);
+            scale(view(picture), middle(workWidth, workHeight, 1 / k), mutableView(magnified),
+                  ScaleFilter::bilinear);
+            image::mix(view(picture), view(magnified), 0.5, mutableView(picture));
         }
-    });
+    }
+    if (half)
+        scale(view(picture), result, ScaleFilter::bilinear);
+    else
+        forEachRowBand(result.height, result.width, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(result.row(y), picture.row(y), static_cast<size_t>(result.width) * 4);
+        });
 }
 
 } // namespace vexa::image

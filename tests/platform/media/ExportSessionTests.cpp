@@ -1,4 +1,3 @@
-#include "MovieProbe.h"
 #include "platform/image/Scaling.h"
 #include "platform/media/Asset.h"
 #include "platform/media/Compositor.h"
@@ -6,6 +5,7 @@
 #include "platform/media/MediaError.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
+#include "support/MovieProbe.h"
 #include "support/TestMedia.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "MovieProbe.h"
 #include "platform/image/Compositing.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/Writer.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
+#include "support/MovieProbe.h"
 
 #include <cmath>
 #include <fstream>

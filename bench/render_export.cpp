@@ -1,0 +1,158 @@
+// Export through the overlay compositor against Debian's ffmpeg on the same
+// input, in the same run, at the same encoder settings (x264 medium, High,
+// 8 Mbit/s, key frames every 60). Input: synthetic 1080p30 H.264 with grain.
+// Ours: a framing crop, every colour stage and a full-frame overlay on every
+// frame. References: ffmpeg's plain transcode, and ffmpeg with a comparable
+// filter chain (crop and scale, colortemperature, eq, unsharp, vignette,
+// overlay of a full-frame translucent layer).
+//
+// Usage: bench_render_export [seconds=60]
+#include "Render/Exporter.h"
+#include "Render/OverlayCompositor.h"
+#include "Render/OverlayInstruction.h"
+#include "platform/image/Compositing.h"
+#include "platform/media/Asset.h"
+#include "support/Fixtures.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+
+using namespace vexa;
+
+namespace {
+
+using Key = ImageAdjustments::Key;
+
+class FullFrameOverlay : public OverlaySource {
+  public:
+    FullFrameOverlay() : picture_(std::make_shared<image::Image>(1920, 1080)) {
+        const auto place = [&](int w, int h, image::Color c, int x, int y) {
+            image::sourceOver(image::mutableView(*picture_), image::view(image::solidImage(w, h, c)), x, y);
+        };
+        place(400, 220, image::Color{0, 0, 0, 0.5}, 60, 800);
+        place(360, 180, image::Color{1, 1, 1, 1}, 80, 820);
+        place(500, 500, image::Color{0.1, 0.6, 0.9, 0.7}, 1380, 60);
+        place(1920, 60, image::Color{0, 0, 0, 0.3}, 0, 0);
+    }
+    std::vector<WidgetImage> render(double) const override { return {{picture_, {0, 0, 1920, 1080}}}; }
+
+  private:
+    std::shared_ptr<image::Image> picture_;
+};
+
+double cpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Timing {
+    double wall = 0;
+    double cpu = 0; // of this process and the programs it ran
+};
+
+Timing timed(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN);
+    work();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN) - cpuStart};
+}
+
+void run(const std::string& command) {
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
+        std::exit(1);
+    }
+}
+
+BuiltComposition built(const std::filesystem::path& input) {
+    const auto asset = media::Asset::open(input);
+    const auto track = *asset->firstTrack(media::MediaType::video);
+    auto composition = std::make_shared<media::Composition>();
+    composition->addTrack(media::MediaType::video)
+        .insertTimeRange(track.timeRange, input, track.trackID, media::MediaTime::zero());
+    auto plan = std::make_shared<RenderPlan>();
+    plan->renderSize = {1920, 1080};
+    RenderPlan::Lane lane;
+    lane.trackID = 1;
+    lane.rect = {0, 0, 1920, 1080};
+    lane.framing = std::make_shared<FramingRef>(Framing{0, 0, 1.11}); // a 90 % crop
+    lane.adjust = std::make_shared<AdjustRef>(ImageAdjustments({{Key::exposure, 0.2},
+                                                                {Key::contrast, 15},
+                                                                {Key::highlights, -30},
+                                                                {Key::shadows, 20},
+                                                                {Key::temperature, 20},
+                                                                {Key::tint, 5},
+                                                                {Key::saturation, 10},
+                                                                {Key::vibrance, 20},
+                                                                {Key::sharpness, 30},
+                                                                {Key::dehaze, 20},
+                                                                {Key::vignette, 30},
+                                                                {Key::straighten, 2}}));
+    plan->lanes = {lane};
+    plan->overlays = {RenderPlan::TimedOverlay::always(std::make_shared<FullFrameOverlay>())};
+    auto instruction = std::make_shared<OverlayInstruction>(
+        media::TimeRange{media::MediaTime::zero(), composition->duration()}, plan);
+    auto videoComposition = std::make_shared<media::VideoComposition>(
+        media::RenderSize{1920, 1080}, media::MediaTime{1, 30},
+        std::vector<std::shared_ptr<const media::VideoInstruction>>{instruction},
+        [] { return std::make_unique<OverlayCompositor>(); });
+    return {composition, videoComposition, nullptr, composition->duration().seconds(), {1920, 1080}, 30, {}};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    const int64_t bitrate = 8'000'000;
+    const int frames = seconds * 30;
+    test::TemporaryFolder folder;
+    const auto input = folder / "in.mp4";
+    std::printf(
+        "input: %d s of 1920x1080 at 30 fps (%d frames); x264 medium, High, %lld bit/s, key frames every "
+        "60; %u hardware threads\n",
+        seconds, frames, static_cast<long long>(bitrate), std::thread::hardware_concurrency());
+    std::fflush(stdout);
+    run("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=" +
+        std::to_string(seconds) + " -vf noise=alls=12:allf=t -c:v libx264 -preset veryfast -b:v 12M -g 60 " +
+        "-pix_fmt yuv420p " + input.string());
+
+    const std::string encoder =
+        " -c:v libx264 -profile:v high -b:v " + std::to_string(bitrate) + " -preset medium -g 60 -an ";
+    const Timing plain = timed([&] {
+        run("ffmpeg -hide_banner -loglevel error -y -i " + input.string() + encoder +
+            (folder / "plain.mp4").string());
+    });
+    const Timing filtered = timed([&] {
+        run("ffmpeg -hide_banner -loglevel error -y -i " + input.string() +
+            " -f lavfi -i color=c=black@0.4:s=1920x1080:r=30 -filter_complex "
+            "\"[0:v]crop=1728:972:96:54,scale=1920:1080:flags=bilinear,colortemperature=temperature=7200,"
+            "eq=contrast=1.05:saturation=1.1:gamma=1.05,unsharp=5:5:0.6,vignette=PI/5[v];"
+            "[1:v]format=rgba[o];[v][o]overlay=shortest=1,format=yuv420p\"" +
+            encoder + (folder / "filtered.mp4").string());
+    });
+    ExportPreset preset = ExportPreset::defaultPreset();
+    preset.videoBitrate = bitrate;
+    const Timing ours = timed([&] { Exporter::exportMovie(built(input), preset, folder / "ours.mp4"); });
+
+    const auto report = [&](const char* what, Timing t) {
+        std::printf("%-44s %6.2f s  %6.1f fps  CPU %6.1f s (%5.1f ms/frame)\n", what, t.wall, frames / t.wall,
+                    t.cpu, 1000 * t.cpu / frames);
+    };
+    report("ffmpeg plain transcode:", plain);
+    report("ffmpeg crop+colour filters+overlay:", filtered);
+    report("export, crop + all colour stages + overlay:", ours);
+    const double ofPlain = plain.wall / ours.wall, ofFiltered = filtered.wall / ours.wall;
+    const bool met = ofPlain >= 0.7 && ofFiltered > 1;
+    std::printf(
+        "speed: %.1f %% of ffmpeg's plain transcode (target >= 70 %%), %.2fx ffmpeg's filter chain (target > "
+        "1x)%s\n",
+        100 * ofPlain, ofFiltered, met ? "" : "  MISSED");
+    return met ? 0 : 1;
+}

@@ -1,0 +1,166 @@
+// Frames of the overlay compositor at their targets: one 1080p frame with a
+// crop, every colour stage on and a full-frame overlay; a paused redraw at
+// preview size after an adjustment changed; a two-lane transition frame at
+// its costliest point (whip and zoom). Figures are the median wall time of
+// repeated frames on this machine's cores.
+//
+// Usage: bench_render_frame [repeats=40]
+#include "Render/OverlayCompositor.h"
+#include "Render/OverlayInstruction.h"
+#include "platform/image/Compositing.h"
+#include "platform/image/RowBands.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+using namespace vexa;
+
+namespace {
+
+using Key = ImageAdjustments::Key;
+
+std::shared_ptr<const image::Image> cameraFrame(int seed) {
+    auto frame = std::make_shared<image::Image>(1920, 1080);
+    for (int y = 0; y < frame->height(); ++y)
+        for (int x = 0; x < frame->width(); ++x) {
+            uint8_t* p = frame->row(y) + x * 4;
+            p[0] = static_cast<uint8_t>(x * 7 + y + seed * 50);
+            p[1] = static_cast<uint8_t>((x ^ y) + seed * 20);
+            p[2] = static_cast<uint8_t>(y * 3 + seed * 90);
+            p[3] = 255;
+        }
+    return frame;
+}
+
+// Widgets over the whole frame: opaque panels, translucent backdrops, the rest clear.
+class FullFrameOverlay : public OverlaySource {
+  public:
+    explicit FullFrameOverlay(int width, int height)
+        : picture_(std::make_shared<image::Image>(width, height)) {
+        const auto place = [&](int w, int h, image::Color c, int x, int y) {
+            image::sourceOver(image::mutableView(*picture_), image::view(image::solidImage(w, h, c)), x, y);
+        };
+        place(width / 5, height / 5, image::Color{0, 0, 0, 0.5}, width / 30, height * 3 / 4);
+        place(width / 6, height / 7, image::Color{1, 1, 1, 1}, width / 25, height * 10 / 13);
+        place(width / 4, height / 2, image::Color{0.1, 0.6, 0.9, 0.7}, width * 7 / 10, height / 20);
+        place(width, height / 18, image::Color{0, 0, 0, 0.3}, 0, 0);
+    }
+    std::vector<WidgetImage> render(double) const override {
+        return {{picture_,
+                 {0, 0, static_cast<double>(picture_->width()), static_cast<double>(picture_->height())}}};
+    }
+
+  private:
+    std::shared_ptr<image::Image> picture_;
+};
+
+ImageAdjustments everyStage(double exposure) {
+    return ImageAdjustments({{Key::exposure, exposure},
+                             {Key::contrast, 15},
+                             {Key::highlights, -30},
+                             {Key::shadows, 20},
+                             {Key::temperature, 20},
+                             {Key::tint, 5},
+                             {Key::saturation, 10},
+                             {Key::vibrance, 20},
+                             {Key::sharpness, 30},
+                             {Key::dehaze, 20},
+                             {Key::vignette, 30},
+                             {Key::straighten, 2}});
+}
+
+RenderPlan::Lane lane(int32_t track, image::Size size, Framing framing, ImageAdjustments adjust) {
+    RenderPlan::Lane lane;
+    lane.trackID = track;
+    lane.rect = {0, 0, size.width, size.height};
+    lane.framing = std::make_shared<FramingRef>(framing);
+    lane.adjust = std::make_shared<AdjustRef>(adjust);
+    return lane;
+}
+
+media::CompositionRequest
+request(std::shared_ptr<RenderPlan> plan, double seconds,
+        std::vector<std::pair<int32_t, std::shared_ptr<const image::Image>>> frames) {
+    const media::RenderSize size{static_cast<int>(plan->renderSize.width),
+                                 static_cast<int>(plan->renderSize.height)};
+    auto instruction = std::make_shared<OverlayInstruction>(
+        media::TimeRange{media::MediaTime::zero(), media::MediaTime{100, 1}}, std::move(plan));
+    return {*media::MediaTime::fromSeconds(seconds), instruction, size, std::move(frames)};
+}
+
+// Median milliseconds of `work` over `repeats` runs, after two to warm up.
+double medianMilliseconds(int repeats, const std::function<void(int)>& work) {
+    work(-2);
+    work(-1);
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work(i);
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+bool report(const char* what, double ms, double target) {
+    const bool met = ms < target;
+    std::printf("%-52s %7.2f ms  (target < %.0f ms) %s\n", what, ms, target, met ? "" : "  MISSED");
+    std::fflush(stdout);
+    return met;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
+    std::printf("%u hardware threads, %d working on one frame\n", std::thread::hardware_concurrency(),
+                image::rowBandConcurrency());
+    const auto a = cameraFrame(1), b = cameraFrame(2);
+    bool met = true;
+
+    // One 1080p frame: a framing zoom, every colour stage, a full-frame overlay.
+    {
+        OverlayCompositor compositor;
+        auto plan = std::make_shared<RenderPlan>();
+        plan->renderSize = {1920, 1080};
+        plan->lanes = {lane(1, plan->renderSize, {0.2, -0.1, 1.12}, everyStage(0.3))};
+        plan->overlays = {RenderPlan::TimedOverlay::always(std::make_shared<FullFrameOverlay>(1920, 1080))};
+        const auto r = request(plan, 1, {{1, a}});
+        met &= report("1080p frame, crop + all colour stages + overlay:",
+                      medianMilliseconds(repeats, [&](int) { compositor.render(r); }), 8);
+    }
+    // A paused preview redrawn after a slider moved: the same source frame, a new value each time.
+    {
+        OverlayCompositor compositor;
+        auto plan = std::make_shared<RenderPlan>();
+        plan->renderSize = {1280, 720};
+        plan->lanes = {lane(1, plan->renderSize, {0, 0, 1.12}, everyStage(0.3))};
+        plan->overlays = {RenderPlan::TimedOverlay::always(std::make_shared<FullFrameOverlay>(1280, 720))};
+        const auto r = request(plan, 1, {{1, a}});
+        met &= report("paused redraw at 1280x720, adjustment changed:",
+                      medianMilliseconds(repeats,
+                                         [&](int i) {
+                                             plan->lanes[0].adjust->setValue(everyStage(0.01 * (i % 50)));
+                                             compositor.render(r);
+                                         }),
+                      15);
+    }
+    // Two lanes halfway through a transition, where the blur is strongest.
+    for (const auto kind : {TransitionKind::whip, TransitionKind::zoom}) {
+        OverlayCompositor compositor;
+        auto plan = std::make_shared<RenderPlan>();
+        plan->renderSize = {1920, 1080};
+        plan->lanes = {lane(1, plan->renderSize, Framing::centered(), {}),
+                       lane(2, plan->renderSize, Framing::centered(), {})};
+        plan->lanes[1].transition = RenderPlan::LaneTransition{kind, {0, 1}};
+        const auto r = request(plan, 0.5, {{1, a}, {2, b}});
+        const std::string what = "1080p two-lane transition frame, " + std::string(rawValue(kind)) + ":";
+        met &= report(what.c_str(), medianMilliseconds(repeats, [&](int) { compositor.render(r); }), 10);
+    }
+    return met ? 0 : 1;
+}

@@ -1,0 +1,86 @@
+#include "Render/Exporter.h"
+
+#include "Core/VexaError.h"
+#include "platform/media/ExportSession.h"
+#include "platform/media/MediaError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vexa {
+namespace {
+
+// A whole number of pixels from a size the builder gave; none when it is not
+// a finite size a movie can have.
+std::optional<int> wholePixels(double size) {
+    if (!std::isfinite(size) || size < 1 || size > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(size); // the fraction dropped
+}
+
+media::VideoEncoding videoEncoding(const BuiltComposition& built, const ExportPreset& preset) {
+    const auto width = wholePixels(built.renderSize.width);
+    const auto height = wholePixels(built.renderSize.height);
+    const auto frames = built.videoComposition->renderSize();
+    // A render size or frame rate no builder makes is refused before any whole number is taken from it.
+    const bool usable = width && height && *width == frames.width && *height == frames.height &&
+                        std::isfinite(built.frameRate) && built.frameRate > 0 && built.frameRate <= 10'000;
+    if (!usable) throw VexaError::exportFailed("writer rejected video settings");
+    media::VideoEncoding encoding;
+    encoding.codec = preset.codec;
+    encoding.width = *width;
+    encoding.height = *height;
+    encoding.bitrate = preset.videoBitrate;
+    encoding.keyFrameInterval = Exporter::keyFrameInterval(built.frameRate);
+    return encoding;
+}
+
+} // namespace
+
+int Exporter::keyFrameInterval(double frameRate) {
+    return static_cast<int>(std::llround(frameRate * 2));
+}
+
+void Exporter::exportMovie(const BuiltComposition& built, const ExportPreset& preset,
+                           const std::filesystem::path& url, std::stop_token stop, const Progress& progress) {
+    if (!built.composition || !built.videoComposition)
+        throw VexaError::exportFailed("reader rejected video output");
+    const auto duration = media::MediaTime::fromSeconds(std::max(built.duration, 0.0), 90000);
+    if (!duration) throw VexaError::exportFailed("reader rejected video output");
+    // Fractions from the writer stay within 0...1 whatever the frame times are.
+    const media::ExportSession::Progress reported = [&progress](double fraction) {
+        if (progress && !std::isnan(fraction)) progress(std::clamp(fraction, 0.0, 1.0));
+    };
+    try {
+        media::ExportSession session({.composition = built.composition,
+                                      .videoComposition = built.videoComposition,
+                                      .audioMix = built.audioMix,
+                                      .duration = *duration,
+                                      .video = videoEncoding(built, preset),
+                                      .audio = media::AudioEncoding{preset.audioBitrate}});
+        session.run(url, stop, reported);
+    } catch (const media::ExportCancelled&) {
+        throw;
+    } catch (const VexaError&) {
+        throw;
+    } catch (...) {
+        throw VexaError::exportFailed(describe(std::current_exception()).value_or("export failed"));
+    }
+}
+
+std::optional<std::string> Exporter::describe(std::exception_ptr error) {
+    if (!error) return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const media::MediaError& mediaError) {
+        std::string text = mediaError.what();
+        if (mediaError.ffmpegCode() != 0) text += " (FFmpeg " + std::to_string(mediaError.ffmpegCode()) + ")";
+        return text;
+    } catch (const std::exception& other) {
+        return std::string(other.what());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace vexa
