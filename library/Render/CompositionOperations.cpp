@@ -1,5 +1,8 @@
 #include "Render/CompositionOperations.h"
 
+#include "Widgets/WidgetPainter.h"
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -37,6 +40,22 @@ image::Rect widgetArea(image::Size renderSize, const image::Insets& safeInsets, 
                  bottom = std::fmin((1 - safeInsets.bottom) * h, h);
     const double margin = 40 * scale * std::sqrt(w * h / 2073600);
     return {left + margin, top + margin, right - left - 2 * margin, bottom - top - 2 * margin};
+}
+
+double gaugeMax(const OverlayConfig& overlay, const TelemetrySeries& series, const TimeMap& timeMap) {
+    // A stored maximum of 0, a negative or a huge one would divide by zero or draw
+    // nonsense; only a usable one is taken.
+    if (overlay.gaugeMax && std::isfinite(*overlay.gaugeMax) && *overlay.gaugeMax > 0)
+        return *overlay.gaugeMax;
+    double top = 0;
+    if (series.isValid() && !series.speed().empty()) {
+        const auto [first, last] = timeMap.sourceBounds();
+        const auto [lo, hi] = series.indexRange(first, last);
+        const auto& speed = series.speed();
+        for (size_t i = lo; i <= hi && i < speed.size(); ++i)
+            top = std::max(top, speed[i]);
+    }
+    return WidgetPainter::niceGaugeMax(top * (overlay.units == UnitSystem::metric ? 3.6 : 2.236936));
 }
 
 void trimTracks(media::Composition& composition, double seconds) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Align/TimeMap.h"
+#include "Telemetry/TelemetrySeries.h"
+#include "Widgets/OverlayConfig.h"
 #include "platform/image/Geometry.h"
 #include "platform/media/Composition.h"
 #include "platform/media/MediaTime.h"
@@ -16,6 +19,11 @@ media::MediaTime frameDuration(double source, std::optional<double> maxFPS);
 // The rectangle widgets are laid out in: the safe area less a margin of 40
 // pixels at 1080p, growing with the frame and the overlay's scale.
 image::Rect widgetArea(image::Size renderSize, const image::Insets& safeInsets, double scale);
+
+// The speedometer's full scale in display units: the overlay's own when it is
+// finite and above 0, else a round value above the top speed over the map's
+// source times.
+double gaugeMax(const OverlayConfig& overlay, const TelemetrySeries& series, const TimeMap& timeMap);
 
 // Cuts every track of the composition at `seconds`.
 void trimTracks(media::Composition& composition, double seconds);
