@@ -85,6 +85,7 @@ TEST(BeatDetector, TrackerFollowsPulsesAndBarPhaseNeedsEightBeats) {
     ASSERT_EQ(beats.beatFrames.size(), 20u);
     for (size_t i = 0; i < beats.beatFrames.size(); ++i)
         EXPECT_EQ(beats.beatFrames[i], static_cast<int>(10 + 20 * i));
+    EXPECT_TRUE(track(pulses, 1e12, 100).beatFrames.size() <= 1); // an absurd period stays bounded
     const std::vector<int> seven(beats.beatFrames.begin(), beats.beatFrames.begin() + 7);
     EXPECT_EQ(barPhase(seven, pulses, std::vector<float>(400 * 12, 1.0f)), 0);
 }
