@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace vexa {
 namespace {
@@ -163,6 +164,18 @@ TEST_F(BeatDetectorFiles, FilesWithoutSoundFailClearly) {
         EXPECT_EQ(error.message(), "has no audio");
         EXPECT_EQ(error.file(), folder / "video.mp4");
     }
+    // A header claiming hours of sound over one second of it.
+    test::writeSound(folder / "liar.wav", test::clickTrack({.seconds = 1}));
+    std::ifstream in(folder / "liar.wav", std::ios::binary);
+    std::string wav{std::istreambuf_iterator<char>(in), {}};
+    const size_t data = wav.find("data");
+    ASSERT_NE(data, std::string::npos);
+    wav.replace(data + 4, 4, "\xf0\xff\xff\x7f");
+    std::ofstream(folder / "liar.wav", std::ios::binary) << wav;
+    const auto analysis = analyze(folder / "liar.wav");
+    ASSERT_TRUE(analysis);
+    EXPECT_NEAR(analysis->duration, 1, 0.01);
+
     std::ofstream(folder / "noise.m4a") << "not a song at all";
     EXPECT_ANY_THROW(analyze(folder / "noise.m4a"));
 }
