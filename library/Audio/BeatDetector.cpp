@@ -66,7 +66,8 @@ std::optional<std::vector<float>> decodeMono(const std::filesystem::path& file, 
     media::AudioDecoder decoder(file, trackID, {static_cast<int>(sampleRate), 1});
     const double expected = std::max(1.0, decoder.track().timeRange.duration.seconds() * sampleRate);
     std::vector<float> samples;
-    samples.reserve(static_cast<size_t>(std::min(expected, static_cast<double>(maxSamples))));
+    // The stated length sizes the buffer, but a header may lie: beyond ten minutes it grows as sound arrives.
+    samples.reserve(static_cast<size_t>(std::min(expected, sampleRate * 600)));
     std::vector<float> chunk(32768);
     for (;;) {
         size_t got = 0;
@@ -228,7 +229,8 @@ BeatTrack track(std::span<const float> onset, double period, double tightness) {
     if (n < 3 || !(period > 0)) return result;
 
     // Local score: the onset envelope smoothed by a Gaussian a little narrower than a beat.
-    const int d = static_cast<int>(std::lround(period));
+    // Kernel taps and lags beyond the envelope's length would only meet zeros.
+    const int d = static_cast<int>(std::min<double>(std::lround(period), n));
     std::vector<float> kernel(2 * d + 1);
     for (int k = -d; k <= d; ++k) {
         const double z = 32.0 * k / period;
@@ -242,8 +244,8 @@ BeatTrack track(std::span<const float> onset, double period, double tightness) {
     }
 
     // Each beat looks back half to two periods for its best predecessor.
-    const int lo = static_cast<int>(std::lround(period / 2));
-    const int hi = static_cast<int>(std::lround(2 * period));
+    const int lo = static_cast<int>(std::min<double>(std::lround(period / 2), n));
+    const int hi = static_cast<int>(std::min<double>(std::lround(2 * period), n));
     std::vector<double> cost(hi + 1, 0);
     for (int lag = std::max(lo, 1); lag <= hi; ++lag) {
         const double ratio = std::log(lag / period);

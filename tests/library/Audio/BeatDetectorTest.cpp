@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace vexa {
 namespace {
@@ -85,6 +86,7 @@ TEST(BeatDetector, TrackerFollowsPulsesAndBarPhaseNeedsEightBeats) {
     ASSERT_EQ(beats.beatFrames.size(), 20u);
     for (size_t i = 0; i < beats.beatFrames.size(); ++i)
         EXPECT_EQ(beats.beatFrames[i], static_cast<int>(10 + 20 * i));
+    EXPECT_TRUE(track(pulses, 1e12, 100).beatFrames.size() <= 1); // an absurd period stays bounded
     const std::vector<int> seven(beats.beatFrames.begin(), beats.beatFrames.begin() + 7);
     EXPECT_EQ(barPhase(seven, pulses, std::vector<float>(400 * 12, 1.0f)), 0);
 }
@@ -162,6 +164,18 @@ TEST_F(BeatDetectorFiles, FilesWithoutSoundFailClearly) {
         EXPECT_EQ(error.message(), "has no audio");
         EXPECT_EQ(error.file(), folder / "video.mp4");
     }
+    // A header claiming hours of sound over one second of it.
+    test::writeSound(folder / "liar.wav", test::clickTrack({.seconds = 1}));
+    std::ifstream in(folder / "liar.wav", std::ios::binary);
+    std::string wav{std::istreambuf_iterator<char>(in), {}};
+    const size_t data = wav.find("data");
+    ASSERT_NE(data, std::string::npos);
+    wav.replace(data + 4, 4, "\xf0\xff\xff\x7f");
+    std::ofstream(folder / "liar.wav", std::ios::binary) << wav;
+    const auto analysis = analyze(folder / "liar.wav");
+    ASSERT_TRUE(analysis);
+    EXPECT_NEAR(analysis->duration, 1, 0.01);
+
     std::ofstream(folder / "noise.m4a") << "not a song at all";
     EXPECT_ANY_THROW(analyze(folder / "noise.m4a"));
 }
