@@ -125,7 +125,11 @@ int main() {
     const double before = currentMB();
     resetPeak();
     started = Clock::now();
-    const auto evidence = EngineEvidence::read(chapters, rideSeconds, truth.gps, profile, true);
+    double decodedAt = 0;
+    const auto evidence =
+        EngineEvidence::read(chapters, rideSeconds, truth.gps, profile, true, [&](double p) {
+            if (p >= 0.5 && decodedAt == 0) decodedAt = secondsSince(started);
+        });
     const double readSeconds = secondsSince(started);
     const double peak = peakMB() - before;
     EngineTuning tuning;
@@ -134,7 +138,8 @@ int main() {
     const double trackSeconds = secondsSince(started);
     std::printf("whole reading (decode, resample, label, score, track): %.2f s  [target < 20 s]\n",
                 readSeconds + trackSeconds);
-    std::printf("  evidence %.2f s, first track %.2f s\n", readSeconds, trackSeconds);
+    std::printf("  decode, resample and label %.2f s, score %.2f s, first track %.2f s\n", decodedAt,
+                readSeconds - decodedAt, trackSeconds);
 
     tuning.smoothing = 0.7;
     tuning.pins.push_back(EngineTuning::Pin::make(600, truth.rpm[6000]));
