@@ -85,14 +85,24 @@ template <typename Parse> auto readEnum(const JSON& value, const std::string& pa
     return *parsed;
 }
 
-// Reads a record of another module through its nlohmann from_json, turning
-// that library's errors into ours so the message names the path.
-template <typename T> T readVia(const JSON& value, const std::string& path) {
-    try {
-        return value.get<T>();
-    } catch (const nlohmann::json::exception& error) {
-        failDecoding(path, error.what());
-    }
+// Readers for JSONObjectReader's members: a list read element by element, an
+// enumeration read through its parser.
+template <typename Read> auto listReader(Read read) {
+    return [read](const JSON& value, const std::string& path) { return readList(value, path, read); };
+}
+template <typename Parse> auto enumReader(Parse parse) {
+    return [parse](const JSON& value, const std::string& path) { return readEnum(value, path, parse); };
+}
+
+// Writes a record through its toJSON(), for writeList and optional members.
+inline constexpr auto writeRecord = [](const auto& record) { return record.toJSON(); };
+
+// An array of every element written with one writer.
+template <typename T, typename Write> JSON writeList(const std::vector<T>& list, Write write) {
+    JSON array = JSON::array();
+    for (const auto& element : list)
+        array.push_back(write(element));
+    return array;
 }
 
 // Parses JSON text with nesting capped, so hostile input cannot exhaust memory

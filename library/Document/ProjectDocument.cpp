@@ -12,13 +12,6 @@ namespace {
 // A project document is a few kilobytes; anything far larger is not one.
 constexpr std::uintmax_t maxDocumentBytes = 64ull << 20;
 
-template <typename T, typename Encode> JSON listJSON(const std::vector<T>& list, Encode encode) {
-    JSON array = JSON::array();
-    for (const auto& element : list)
-        array.push_back(encode(element));
-    return array;
-}
-
 JSON dataJSON(const BookmarkData& data) {
     return format::base64::encode(data);
 }
@@ -33,21 +26,20 @@ void putOptional(JSON& json, const char* key, const std::optional<T>& value, Enc
 
 auto readFramings = FramingSet::fromJSON;
 auto readAdjust = ImageAdjustments::fromJSON;
-auto toJSON = [](const auto& record) { return record.toJSON(); };
-auto readDataList = [](const JSON& v, const std::string& p) { return readList(v, p, readData); };
 
 // Rides.
 JSON rideJSON(const ProjectDocument::RideEntry& ride) {
     JSON json = {{"paths", ride.paths}, {"gpxOffset", ride.gpxOffset}};
-    putOptional(json, "bookmarks", ride.bookmarks, [](const auto& list) { return listJSON(list, dataJSON); });
+    putOptional(json, "bookmarks", ride.bookmarks,
+                [](const auto& list) { return writeList(list, dataJSON); });
     putOptional(json, "gpx", ride.gpx);
     putOptional(json, "clipStart", ride.clipStart);
     putOptional(json, "clipEnd", ride.clipEnd);
-    putOptional(json, "framings", ride.framings, toJSON);
+    putOptional(json, "framings", ride.framings, writeRecord);
     putOptional(json, "activity", ride.activity);
-    putOptional(json, "alignment", ride.alignment, [](const auto& a) { return JSON(a); });
+    putOptional(json, "alignment", ride.alignment, writeRecord);
     putOptional(json, "clockCorrection", ride.clockCorrection);
-    putOptional(json, "adjust", ride.adjust, toJSON);
+    putOptional(json, "adjust", ride.adjust, writeRecord);
     return json;
 }
 
@@ -55,14 +47,14 @@ ProjectDocument::RideEntry readRide(const JSON& value, const std::string& path) 
     JSONObjectReader object(value, path);
     ProjectDocument::RideEntry ride;
     ride.paths = object.required("paths", readStrings);
-    ride.bookmarks = object.optional("bookmarks", readDataList);
+    ride.bookmarks = object.optional("bookmarks", listReader(readData));
     ride.gpx = object.optional("gpx", readString);
     object.replace("gpxOffset", ride.gpxOffset, readNumber);
     ride.clipStart = object.optional("clipStart", readNumber);
     ride.clipEnd = object.optional("clipEnd", readNumber);
     ride.framings = object.optional("framings", readFramings);
     ride.activity = object.optional("activity", readInteger);
-    ride.alignment = object.optional("alignment", readVia<ActivityAlignment>);
+    ride.alignment = object.optional("alignment", ActivityAlignment::fromJSON);
     ride.clockCorrection = object.optional("clockCorrection", readNumber);
     ride.adjust = object.optional("adjust", readAdjust);
     return ride;
@@ -87,8 +79,8 @@ JSON photoJSON(const ProjectDocument::PhotoEntry& photo) {
     putOptional(json, "bookmark", photo.bookmark, dataJSON);
     putOptional(json, "duration", photo.duration);
     putOptional(json, "slowZoom", photo.slowZoom);
-    putOptional(json, "framings", photo.framings, toJSON);
-    putOptional(json, "adjust", photo.adjust, toJSON);
+    putOptional(json, "framings", photo.framings, writeRecord);
+    putOptional(json, "adjust", photo.adjust, writeRecord);
     return json;
 }
 
@@ -104,9 +96,9 @@ JSON clipJSON(const ProjectDocument::ClipEntry& clip) {
     JSON json = {{"start", clip.start}, {"end", clip.end}};
     putOptional(json, "ride", clip.ride);
     putOptional(json, "photo", clip.photo);
-    putOptional(json, "framings", clip.framings, toJSON);
+    putOptional(json, "framings", clip.framings, writeRecord);
     putOptional(json, "slowZoom", clip.slowZoom);
-    putOptional(json, "transition", clip.transition, toJSON);
+    putOptional(json, "transition", clip.transition, writeRecord);
     return json;
 }
 
@@ -122,15 +114,14 @@ ProjectDocument::ClipEntry readClip(const JSON& value, const std::string& path) 
 }
 
 // The Compare workspace.
-auto readMethod = [](const JSON& v, const std::string& p) { return readEnum(v, p, rideAlignmentMethod); };
-
 JSON compareJSON(const ProjectDocument::CompareEntry& compare) {
     JSON json = {{"mode", rawValue(compare.mode)}, {"names", compare.names}};
     putOptional(json, "a", compare.a);
     putOptional(json, "b", compare.b);
     putOptional(json, "sync", compare.sync, [](auto method) { return rawValue(method); });
-    putOptional(json, "marks", compare.marks, [](const auto& marks) { return JSON(marks); });
-    putOptional(json, "framings", compare.framings, [](const auto& list) { return listJSON(list, toJSON); });
+    const auto writeRecords = [](const auto& list) { return writeList(list, writeRecord); };
+    putOptional(json, "marks", compare.marks, writeRecords);
+    putOptional(json, "framings", compare.framings, writeRecords);
     putOptional(json, "layout", compare.layout);
     return json;
 }
@@ -140,14 +131,11 @@ ProjectDocument::CompareEntry readCompare(const JSON& value, const std::string& 
     ProjectDocument::CompareEntry compare;
     compare.a = object.optional("a", readInteger);
     compare.b = object.optional("b", readInteger);
-    object.replace("mode", compare.mode,
-                   [](const JSON& v, const std::string& p) { return readEnum(v, p, compareMode); });
+    object.replace("mode", compare.mode, enumReader(compareMode));
     object.replace("names", compare.names, readStrings);
-    compare.sync = object.optional("sync", readMethod);
-    compare.marks = object.optional(
-        "marks", [](const JSON& v, const std::string& p) { return readList(v, p, readVia<SyncMark>); });
-    compare.framings = object.optional(
-        "framings", [](const JSON& v, const std::string& p) { return readList(v, p, readFramings); });
+    compare.sync = object.optional("sync", enumReader(rideAlignmentMethod));
+    compare.marks = object.optional("marks", listReader(SyncMark::fromJSON));
+    compare.framings = object.optional("framings", listReader(readFramings));
     compare.layout = object.optional("layout", readString);
     return compare;
 }
@@ -165,10 +153,6 @@ ProjectDocument::MusicEntry readMusic(const JSON& value, const std::string& path
         object.required("path", readString), object.optional("bookmark", readData), {}};
     object.replace("settings", music.settings, MusicSettings::fromJSON);
     return music;
-}
-
-template <typename Read> auto listReader(Read read) {
-    return [read](const JSON& v, const std::string& p) { return readList(v, p, read); };
 }
 
 // Moves one path with its bookmark when the map knows it.
@@ -208,10 +192,10 @@ ProjectDocument::ClipEntry ProjectDocument::ClipEntry::photoClip(int64_t photo, 
 
 std::string ProjectDocument::encoded() const {
     JSON json = {{"version", version},
-                 {"rides", listJSON(rides, rideJSON)},
-                 {"photos", listJSON(photos, photoJSON)},
-                 {"activities", listJSON(activities, activityJSON)},
-                 {"timeline", listJSON(timeline, clipJSON)},
+                 {"rides", writeList(rides, rideJSON)},
+                 {"photos", writeList(photos, photoJSON)},
+                 {"activities", writeList(activities, activityJSON)},
+                 {"timeline", writeList(timeline, clipJSON)},
                  {"overlay", overlay.toJSON()},
                  {"presetID", presetID},
                  {"crossfade", crossfade},
@@ -221,8 +205,8 @@ std::string ProjectDocument::encoded() const {
     putOptional(json, "startFade", startFade);
     putOptional(json, "endFade", endFade);
     putOptional(json, "music", music, musicJSON);
-    putOptional(json, "look", look, toJSON);
-    putOptional(json, "bike", bike, toJSON);
+    putOptional(json, "look", look, writeRecord);
+    putOptional(json, "bike", bike, writeRecord);
     return encodePretty(json);
 }
 
@@ -245,8 +229,7 @@ ProjectDocument ProjectDocument::decode(std::string_view bytes) {
         document.transition = ClipTransition::make(TransitionKind::dissolve, document.crossfade);
     document.startFade = object.optional("startFade", readNumber);
     document.endFade = object.optional("endFade", readNumber);
-    object.replace("metrics", document.metrics,
-                   [](const JSON& v, const std::string& p) { return readEnum(v, p, montageMetrics); });
+    object.replace("metrics", document.metrics, enumReader(montageMetrics));
     document.music = object.optional("music", readMusic);
     document.look = object.optional("look", readAdjust);
     document.bike = object.optional("bike", EngineProfile::fromJSON);

@@ -18,10 +18,7 @@ EngineProfile::Teeth readTeeth(const JSON& value, const std::string& path) {
 }
 
 JSON gearingJSON(const EngineProfile::Gearing& gearing) {
-    JSON gears = JSON::array();
-    for (const auto& teeth : gearing.gears)
-        gears.push_back(teethJSON(teeth));
-    JSON json = {{"gears", std::move(gears)},
+    JSON json = {{"gears", writeList(gearing.gears, teethJSON)},
                  {"primary", teethJSON(gearing.primary)},
                  {"finalDrive", teethJSON(gearing.finalDrive)},
                  {"tireCircumference", gearing.tireCircumference}};
@@ -31,10 +28,9 @@ JSON gearingJSON(const EngineProfile::Gearing& gearing) {
 
 EngineProfile::Gearing readGearing(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
-    return {object.required("gears",
-                            [](const JSON& v, const std::string& p) { return readList(v, p, readTeeth); }),
-            object.required("primary", readTeeth), object.required("finalDrive", readTeeth),
-            object.required("tireCircumference", readNumber), object.optional("tireSize", readString)};
+    return {object.required("gears", listReader(readTeeth)), object.required("primary", readTeeth),
+            object.required("finalDrive", readTeeth), object.required("tireCircumference", readNumber),
+            object.optional("tireSize", readString)};
 }
 
 } // namespace
@@ -167,8 +163,7 @@ EngineProfile EngineProfile::fromJSON(const JSON& value, const std::string& path
     JSONObjectReader object(value, path);
     return {object.required("id", readUUID),
             object.required("name", readString),
-            object.required("cycle",
-                            [](const JSON& v, const std::string& p) { return readEnum(v, p, engineCycle); }),
+            object.required("cycle", enumReader(engineCycle)),
             object.required("cylinders", readInteger),
             object.required("idleRPM", readNumber),
             object.required("maxRPM", readNumber),

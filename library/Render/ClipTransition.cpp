@@ -167,8 +167,7 @@ JSON ClipTransition::toJSON() const {
 
 ClipTransition ClipTransition::fromJSON(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
-    const auto kind = object.optional(
-        "kind", [](const JSON& v, const std::string& p) { return readEnum(v, p, transitionKind); });
+    const auto kind = object.optional("kind", enumReader(transitionKind));
     return make(kind.value_or(TransitionKind::cut), object.optional("duration", readNumber));
 }
 

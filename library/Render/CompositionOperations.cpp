@@ -30,6 +30,15 @@ media::MediaTime frameDuration(double source, std::optional<double> maxFPS) {
     return {1, static_cast<int32_t>(std::fmax(std::round(fps), 1))};
 }
 
+image::Rect widgetArea(image::Size renderSize, const image::Insets& safeInsets, double scale) {
+    const double w = renderSize.width, h = renderSize.height;
+    const double left = std::fmax(safeInsets.left * w, 0), top = std::fmax(safeInsets.top * h, 0);
+    const double right = std::fmin((1 - safeInsets.right) * w, w),
+                 bottom = std::fmin((1 - safeInsets.bottom) * h, h);
+    const double margin = 40 * scale * std::sqrt(w * h / 2073600);
+    return {left + margin, top + margin, right - left - 2 * margin, bottom - top - 2 * margin};
+}
+
 void trimTracks(media::Composition& composition, double seconds) {
     const auto end = media::MediaTime::fromSeconds(seconds, 90000);
     if (!end) return;

@@ -7,23 +7,22 @@ namespace {
 const std::array<ExportPreset, 8>& presets() {
     static const std::array<ExportPreset, 8> table = {{
         {"youtube-4k", "YouTube", "4K 16:9", 3840, 2160, 60, VideoCodec::hevc, 45'000'000, 320'000,
-         std::nullopt, Insets::zero(),
+         std::nullopt, Insets{},
          "Best quality. HEVC keeps the file manageable; YouTube gives 4K uploads its better VP9/AV1 encode."},
         {"youtube-1080p", "YouTube", "1080p 16:9", 1920, 1080, 60, VideoCodec::h264, 16'000'000, 320'000,
-         std::nullopt, Insets::zero(), "Fast export, universally compatible."},
+         std::nullopt, Insets{}, "Fast export, universally compatible."},
         {"youtube-shorts", "YouTube", "Shorts 9:16", 1080, 1920, 60, VideoCodec::h264, 12'000'000, 256'000,
-         180, Insets::verticalSocial(), "Up to 3 minutes. Widgets kept out of the UI overlay zones."},
+         180, verticalSocialInsets, "Up to 3 minutes. Widgets kept out of the UI overlay zones."},
         {"facebook-1080p", "Facebook", "1080p 16:9", 1920, 1080, 60, VideoCodec::h264, 12'000'000, 256'000,
-         std::nullopt, Insets::zero(), "Feed / page video."},
+         std::nullopt, Insets{}, "Feed / page video."},
         {"facebook-reel", "Facebook", "Reel 9:16", 1080, 1920, 30, VideoCodec::h264, 10'000'000, 256'000, 90,
-         Insets::verticalSocial(),
-         "Reels are 30 fps; exporting at 30 avoids Facebook's frame-rate conversion."},
+         verticalSocialInsets, "Reels are 30 fps; exporting at 30 avoids Facebook's frame-rate conversion."},
         {"instagram-reel", "Instagram", "Reel 9:16", 1080, 1920, 30, VideoCodec::h264, 10'000'000, 256'000,
-         180, Insets::verticalSocial(), "Up to 3 minutes, 30 fps."},
+         180, verticalSocialInsets, "Up to 3 minutes, 30 fps."},
         {"instagram-feed", "Instagram", "Feed 4:5", 1080, 1350, 30, VideoCodec::h264, 10'000'000, 256'000,
-         std::nullopt, Insets::zero(), "Tallest feed format; takes the most screen space in the feed."},
+         std::nullopt, Insets{}, "Tallest feed format; takes the most screen space in the feed."},
         {"instagram-square", "Instagram", "Square 1:1", 1080, 1080, 30, VideoCodec::h264, 10'000'000, 256'000,
-         std::nullopt, Insets::zero(), "Classic square post."},
+         std::nullopt, Insets{}, "Classic square post."},
     }};
     return table;
 }
@@ -39,11 +38,11 @@ std::optional<VideoCodec> videoCodec(std::string_view raw) {
     return std::nullopt;
 }
 
-JSON Insets::toJSON() const {
-    return {{"top", top}, {"left", left}, {"bottom", bottom}, {"right", right}};
+JSON insetsJSON(const Insets& insets) {
+    return {{"top", insets.top}, {"left", insets.left}, {"bottom", insets.bottom}, {"right", insets.right}};
 }
 
-Insets Insets::fromJSON(const JSON& value, const std::string& path) {
+Insets insetsFromJSON(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
     return {object.required("top", readNumber), object.required("left", readNumber),
             object.required("bottom", readNumber), object.required("right", readNumber)};

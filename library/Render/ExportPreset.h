@@ -19,22 +19,14 @@ std::optional<VideoCodec> videoCodec(std::string_view raw);
 
 // Margins that widgets keep clear of, as fractions of the frame's height
 // (top, bottom) or width (left, right).
-struct Insets {
-    double top = 0;
-    double left = 0;
-    double bottom = 0;
-    double right = 0;
+using image::Insets;
 
-    static constexpr Insets zero() { return {}; }
-    // Where the platforms' own buttons and captions cover vertical short videos.
-    static constexpr Insets verticalSocial() { return {0.11, 0.04, 0.2, 0.13}; }
+// Where the platforms' own buttons and captions cover vertical short videos.
+inline constexpr Insets verticalSocialInsets{0.11, 0.04, 0.2, 0.13};
 
-    JSON toJSON() const;
-    // All four keys are required.
-    static Insets fromJSON(const JSON& value, const std::string& path);
-
-    bool operator==(const Insets&) const = default;
-};
+JSON insetsJSON(const Insets& insets);
+// All four keys are required.
+Insets insetsFromJSON(const JSON& value, const std::string& path);
 
 // One output target: frame size, frame-rate cap, codec and bitrates, longest
 // length and safe area, for one platform and format.

@@ -66,8 +66,7 @@ LogoOverlay LogoOverlay::fromJSON(const JSON& value, const std::string& path) {
     LogoOverlay logo;
     logo.path = object.required("path", readString);
     logo.bookmark = object.optional("bookmark", readData);
-    object.replace("position", logo.position,
-                   [](const JSON& v, const std::string& p) { return readEnum(v, p, logoPosition); });
+    object.replace("position", logo.position, enumReader(logoPosition));
     object.replace("size", logo.size, readNumber);
     object.replace("opacity", logo.opacity, readNumber);
     return logo;

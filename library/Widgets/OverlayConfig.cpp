@@ -115,26 +115,18 @@ JSON OverlayConfig::toJSON() const {
     for (WidgetKind kind : widgets)
         widgetNames.emplace_back(rawValue(kind));
     std::sort(widgetNames.begin(), widgetNames.end());
-    JSON colors = JSON::array();
-    for (const auto& color : riderColors)
-        colors.push_back(color.toJSON());
     JSON json = {{"widgets", widgetNames},
                  {"units", rawValue(units)},
                  {"mapStyle", rawValue(mapStyle)},
                  {"scale", scale},
                  {"averageIncludesStops", averageIncludesStops},
                  {"accent", accent.toJSON()},
-                 {"riderColors", std::move(colors)}};
+                 {"riderColors", writeList(riderColors, writeRecord)}};
     if (gaugeMax) json["gaugeMax"] = *gaugeMax;
     if (logo) json["logo"] = logo->toJSON();
     if (ftp) json["ftp"] = *ftp;
     if (maxHeartRate) json["maxHeartRate"] = *maxHeartRate;
-    if (hasCustomLayout()) {
-        JSON places = JSON::array();
-        for (const auto& place : layout)
-            places.push_back(place.toJSON());
-        json["layout"] = std::move(places);
-    }
+    if (hasCustomLayout()) json["layout"] = writeList(layout, writeRecord);
     if (traceChannel != TraceChannel::speed) json["traceChannel"] = rawValue(traceChannel);
     return json;
 }
@@ -143,21 +135,16 @@ OverlayConfig OverlayConfig::fromJSON(const JSON& value, const std::string& path
     JSONObjectReader object(value, path);
     OverlayConfig config;
     object.replace("widgets", config.widgets, [](const JSON& v, const std::string& p) {
-        auto kinds =
-            readList(v, p, [](const JSON& e, const std::string& q) { return readEnum(e, q, widgetKind); });
+        auto kinds = readList(v, p, enumReader(widgetKind));
         return std::set<WidgetKind>(kinds.begin(), kinds.end());
     });
-    object.replace("units", config.units,
-                   [](const JSON& v, const std::string& p) { return readEnum(v, p, unitSystem); });
-    object.replace("mapStyle", config.mapStyle,
-                   [](const JSON& v, const std::string& p) { return readEnum(v, p, vexa::mapStyle); });
+    object.replace("units", config.units, enumReader(unitSystem));
+    object.replace("mapStyle", config.mapStyle, enumReader(vexa::mapStyle));
     object.replace("scale", config.scale, readNumber);
     config.gaugeMax = object.optional("gaugeMax", readNumber);
     object.replace("averageIncludesStops", config.averageIncludesStops, readBool);
     object.replace("accent", config.accent, OverlayColor::fromJSON);
-    object.replace("riderColors", config.riderColors, [](const JSON& v, const std::string& p) {
-        return readList(v, p, OverlayColor::fromJSON);
-    });
+    object.replace("riderColors", config.riderColors, listReader(OverlayColor::fromJSON));
     if (config.riderColors.size() < 2) config.riderColors = OverlayConfig().riderColors;
     config.logo = object.optional("logo", LogoOverlay::fromJSON);
     config.ftp = object.optional("ftp", readNumber);
@@ -165,9 +152,7 @@ OverlayConfig OverlayConfig::fromJSON(const JSON& value, const std::string& path
     // A layout or trace channel that does not read falls back to the default
     // instead of failing the whole settings.
     try {
-        object.replace("layout", config.layout, [](const JSON& v, const std::string& p) {
-            return readList(v, p, WidgetPlace::fromJSON);
-        });
+        object.replace("layout", config.layout, listReader(WidgetPlace::fromJSON));
     } catch (const JSONDecodeError&) {
         config.layout.clear();
     }

@@ -263,10 +263,7 @@ JSON WidgetPlace::toJSON() const {
 
 WidgetPlace WidgetPlace::fromJSON(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
-    return {object.required("kind",
-                            [](const JSON& v, const std::string& p) { return readEnum(v, p, widgetKind); }),
-            object.required("slot",
-                            [](const JSON& v, const std::string& p) { return readEnum(v, p, widgetSlot); })};
+    return {object.required("kind", enumReader(widgetKind)), object.required("slot", enumReader(widgetSlot))};
 }
 
 std::string_view rawValue(TraceChannel channel) {

@@ -12,24 +12,41 @@
 namespace vexa::dsp {
 namespace {
 
-// FFTW's planner is not thread-safe; executing a plan on other arrays is.
-std::mutex plannerLock;
-
 // One plan per size for the life of the process, made on arrays from
 // fftwf_malloc so that every buffer of ours has the alignment the plan expects.
+// FFTW's planner is not thread-safe (executing a plan on other arrays is), so
+// plans are made and destroyed under one lock.
+class PlanCache {
+  public:
+    ~PlanCache() {
+        std::lock_guard lock(mutex_);
+        for (auto& [size, plan] : plans_)
+            fftwf_destroy_plan(plan);
+    }
+
+    fftwf_plan planFor(std::size_t size) {
+        std::lock_guard lock(mutex_);
+        auto found = plans_.find(size);
+        if (found != plans_.end()) return found->second;
+        float* in = fftwf_alloc_real(size);
+        fftwf_complex* out = fftwf_alloc_complex(size / 2 + 1);
+        fftwf_plan plan =
+            in && out ? fftwf_plan_dft_r2c_1d(static_cast<int>(size), in, out, FFTW_ESTIMATE) : nullptr;
+        fftwf_free(in);
+        fftwf_free(out);
+        if (!plan) throw std::runtime_error("cannot plan an FFT of " + std::to_string(size) + " points");
+        plans_.emplace(size, plan);
+        return plan;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::map<std::size_t, fftwf_plan> plans_;
+};
+
 fftwf_plan planFor(std::size_t size) {
-    static std::map<std::size_t, fftwf_plan> plans;
-    std::lock_guard lock(plannerLock);
-    auto found = plans.find(size);
-    if (found != plans.end()) return found->second;
-    float* in = fftwf_alloc_real(size);
-    fftwf_complex* out = fftwf_alloc_complex(size / 2 + 1);
-    fftwf_plan plan = fftwf_plan_dft_r2c_1d(static_cast<int>(size), in, out, FFTW_ESTIMATE);
-    fftwf_free(in);
-    fftwf_free(out);
-    if (!plan) throw std::runtime_error("cannot plan an FFT of " + std::to_string(size) + " points");
-    plans.emplace(size, plan);
-    return plan;
+    static PlanCache cache;
+    return cache.planFor(size);
 }
 
 } // namespace

@@ -89,6 +89,29 @@ TEST(BeatDetector, TrackerFollowsPulsesAndBarPhaseNeedsEightBeats) {
     EXPECT_EQ(barPhase(seven, pulses, std::vector<float>(400 * 12, 1.0f)), 0);
 }
 
+TEST(MusicAnalysis, BarsHasBeatAndJSON) {
+    MusicAnalysis analysis;
+    analysis.bpm = 120;
+    for (int i = 0; i < 10; ++i)
+        analysis.beats.push_back(0.5 * i);
+    analysis.barPhase = 2;
+    EXPECT_EQ(analysis.bars(), (std::vector<double>{1.0, 3.0}));
+    EXPECT_TRUE(analysis.hasBeat());
+    analysis.envelope = {0.5f, 1.0f};
+    EXPECT_EQ(MusicAnalysis::fromJSON(analysis.toJSON(), "analysis"), analysis);
+
+    analysis.beats.resize(3);
+    analysis.barPhase = 3;
+    EXPECT_EQ(analysis.bars(), std::vector<double>{1.0});
+    analysis.beats.resize(7);
+    EXPECT_FALSE(analysis.hasBeat());
+    EXPECT_TRUE(MusicAnalysis{}.bars().empty());
+
+    JSON missing = analysis.toJSON();
+    missing.erase("envelopeRate");
+    EXPECT_THROW(MusicAnalysis::fromJSON(missing, "analysis"), JSONDecodeError);
+}
+
 class BeatDetectorFiles : public ::testing::Test {
   protected:
     test::TemporaryFolder folder;

@@ -41,6 +41,13 @@ TEST(CompositionOperations, FrameDurationDividesTheSourceRateByAWholeNumber) {
     }
 }
 
+TEST(CompositionOperations, WidgetAreaIsTheSafeAreaLessAMarginThatGrowsWithTheFrame) {
+    EXPECT_EQ(CompositionFactory::widgetArea({1920, 1080}, {0.1, 0, 0, 0}, 1),
+              (image::Rect{40, 148, 1840, 892}));
+    EXPECT_EQ(CompositionFactory::widgetArea({3840, 2160}, {}, 1), (image::Rect{80, 80, 3680, 2000}));
+    EXPECT_EQ(CompositionFactory::widgetArea({1920, 1080}, {}, 0.5), (image::Rect{20, 20, 1880, 1040}));
+}
+
 TEST(CompositionOperations, TrimTracksCutsOnlyTracksThatRunLonger) {
     media::Composition composition;
     media::CompositionTrack& longer = composition.addTrack(media::MediaType::video);

@@ -89,8 +89,8 @@ TEST(ExportPreset, TableLookupsAndTitles) {
     EXPECT_EQ(limited, 3);
     EXPECT_EQ(ExportPreset::named("facebook-reel")->maxDuration, 90);
 
-    EXPECT_EQ(Insets::fromJSON(Insets::verticalSocial().toJSON(), "insets"), Insets::verticalSocial());
-    EXPECT_THROW(Insets::fromJSON(JSON({{"top", 0}, {"left", 0}, {"bottom", 0}}), "insets"), JSONDecodeError);
+    EXPECT_EQ(insetsFromJSON(insetsJSON(verticalSocialInsets), "insets"), verticalSocialInsets);
+    EXPECT_THROW(insetsFromJSON(JSON({{"top", 0}, {"left", 0}, {"bottom", 0}}), "insets"), JSONDecodeError);
     EXPECT_EQ(videoCodec("hevc"), VideoCodec::hevc);
     EXPECT_EQ(videoCodec("H264"), std::nullopt);
 }
