@@ -52,12 +52,6 @@ Date readDate(const JSON& value, const std::string& path) {
     return *date;
 }
 
-UUID readUUID(const JSON& value, const std::string& path) {
-    auto id = UUID::parse(readString(value, path));
-    if (!id) failDecoding(path, "expected an identifier");
-    return *id;
-}
-
 std::map<std::string, std::string> readTextMap(const JSON& value, const std::string& path) {
     if (!value.is_object()) failDecoding(path, "expected an object");
     std::map<std::string, std::string> map;
