@@ -3,6 +3,7 @@
 #include "Engine/EngineAnalysis.h"
 #include "Engine/EngineProfile.h"
 #include "Engine/EngineTracker.h"
+#include "Engine/ScratchPool.h"
 #include "Telemetry/Telemetry.h"
 #include "platform/sound/SoundClassifier.h"
 
@@ -47,6 +48,8 @@ struct EngineEvidence {
     EngineTracker::Scores scores;
     std::vector<double> times;
     std::vector<std::optional<double>> speeds;
+    // Working space that tracking keeps between re-tracks of this evidence.
+    mutable ScratchPool scratch;
 
     // Decodes every chapter's sound, labels it, resamples it to 8 kHz into one
     // buffer for the whole ride and scores it; progress runs 0…0.5 while

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 namespace vexa {
 namespace {
@@ -22,7 +24,6 @@ constexpr float silentLevel = -120;
 constexpr int64_t fewestCandidates = 16;
 constexpr int64_t mostCandidates = 1000;
 constexpr double jumpReference = 0.09531017980432493; // ln 1.1
-constexpr float outsidePenalty = -1000000;
 constexpr double priorReach = 3;
 // Frames scored between two progress reports (and checks for a stop).
 constexpr int64_t framesPerReport = 2048;
@@ -141,10 +142,16 @@ EngineTracker::Scores EngineTracker::scores(const std::vector<float>& samples,
 
 void EngineTracker::addPrior(Scores& scores, int64_t frame, const std::vector<double>& hz, float strength,
                              double width) const {
-    if (!(strength > 0) || frame < 0 || frame >= scores.frames) return;
+    if (frame < 0 || frame >= scores.frames) return;
+    addPrior(scores.row(frame), hz, strength, width);
+}
+
+void EngineTracker::addPrior(float* target, const std::vector<double>& hz, float strength,
+                             double width) const {
+    if (!(strength > 0)) return;
     const int64_t C = count();
     const auto reach = int64_t(std::ceil(priorReach * width / logStep));
-    std::vector<float> row(size_t(C), 0.0f);
+    std::vector<float> row(static_cast<size_t>(C), 0.0f);
     for (double h : hz) {
         if (!(h > 0)) continue;
         const double p = std::log(h / candidates.front()) / logStep;
@@ -157,56 +164,75 @@ void EngineTracker::addPrior(Scores& scores, int64_t frame, const std::vector<do
                 std::max(row[size_t(k)], float(strength * std::exp(-d * d / (2 * width * width))));
         }
     }
-    float* target = scores.row(frame);
     for (int64_t k = 0; k < C; ++k)
         if (row[size_t(k)] > 0) target[k] += row[size_t(k)];
 }
 
 std::vector<int64_t> EngineTracker::track(const Scores& scores, float jumpCost,
                                           std::optional<Band> allowed) const {
-    const int64_t F = scores.frames, C = scores.count;
+    if (scores.count != count()) return std::vector<int64_t>(size_t(std::max<int64_t>(scores.frames, 0)), 0);
+    std::vector<uint16_t> backPointers;
+    const auto copyRow = [&](int64_t frame, float* row) {
+        std::copy_n(scores.row(frame), scores.count, row);
+    };
+    return track(scores.frames, copyRow, jumpCost, allowed, backPointers);
+}
+
+std::vector<int64_t> EngineTracker::track(int64_t F, const RowSource& rowOf, float jumpCost,
+                                          std::optional<Band> allowed,
+                                          std::vector<uint16_t>& backPointers) const {
+    const int64_t C = count();
     if (F <= 0) return {};
-    if (C < 2) return std::vector<int64_t>(size_t(F), 0);
-    std::vector<float> mask(size_t(C), 0.0f);
-    if (allowed)
-        for (int64_t c = 0; c < C; ++c)
-            if (c < allowed->lower || c > allowed->upper) mask[size_t(c)] = outsidePenalty;
-    std::vector<float> score(static_cast<size_t>(C)), best(static_cast<size_t>(C));
-    std::vector<uint16_t> from(static_cast<size_t>(C));
-    std::vector<uint16_t> back(size_t(F * C));
-    for (int64_t c = 0; c < C; ++c)
-        score[size_t(c)] = scores.row(0)[c] + mask[size_t(c)];
+    if (C < 2) return std::vector<int64_t>(static_cast<size_t>(F), 0);
+    // Candidates outside the allowed band carry a penalty no score can make
+    // up, so they never win a frame nor carry a path: searching the band alone
+    // gives the same path with less work.
+    const int64_t lower = allowed ? std::clamp<int64_t>(allowed->lower, 0, C - 1) : 0;
+    const int64_t upper = allowed ? std::clamp<int64_t>(allowed->upper, lower, C - 1) : C - 1;
+    const auto n = static_cast<size_t>(upper - lower + 1);
+    std::vector<float> score(n), best(n), values(static_cast<size_t>(C));
+    std::vector<uint16_t> from(n);
+    // Every pointer is written before it is read: left-over contents do no harm.
+    if (backPointers.size() < static_cast<size_t>(F) * n) backPointers.resize(static_cast<size_t>(F) * n);
+    uint16_t* const back = backPointers.data();
+    const float* band = values.data() + lower;
+    rowOf(0, values.data());
+    std::copy_n(band, n, score.begin());
     const auto cost = float(double(jumpCost) * (logStep / jumpReference));
     for (int64_t k = 1; k < F; ++k) {
-        for (int64_t c = 0; c < C; ++c) {
-            best[size_t(c)] = score[size_t(c)];
-            from[size_t(c)] = uint16_t(c);
+        // Written without branches: which neighbour wins is data, not a prediction.
+        best[0] = score[0];
+        from[0] = 0;
+        for (size_t c = 1; c < n; ++c) {
+            const float carried = best[c - 1] - cost;
+            const bool better = score[c] < carried;
+            best[c] = better ? carried : score[c];
+            from[c] = better ? from[c - 1] : uint16_t(c);
         }
-        for (int64_t c = 1; c < C; ++c)
-            if (best[size_t(c)] < best[size_t(c) - 1] - cost) {
-                best[size_t(c)] = best[size_t(c) - 1] - cost;
-                from[size_t(c)] = from[size_t(c) - 1];
-            }
-        for (int64_t c = C - 2; c >= 0; --c)
-            if (best[size_t(c)] < best[size_t(c) + 1] - cost) {
-                best[size_t(c)] = best[size_t(c) + 1] - cost;
-                from[size_t(c)] = from[size_t(c) + 1];
-            }
-        const float* values = scores.row(k);
-        uint16_t* pointers = back.data() + k * C;
+        for (size_t c = n - 1; c-- > 0;) {
+            const float carried = best[c + 1] - cost;
+            const bool better = best[c] < carried;
+            best[c] = better ? carried : best[c];
+            from[c] = better ? from[c + 1] : from[c];
+        }
+        rowOf(k, values.data());
+        uint16_t* pointers = back + size_t(k) * n;
         float highest = -std::numeric_limits<float>::infinity();
-        for (int64_t c = 0; c < C; ++c) {
-            score[size_t(c)] = best[size_t(c)] + values[c] + mask[size_t(c)];
-            pointers[c] = from[size_t(c)];
-            highest = std::max(highest, score[size_t(c)]);
+        for (size_t c = 0; c < n; ++c) {
+            score[c] = best[c] + band[c];
+            pointers[c] = from[c];
+            highest = std::max(highest, score[c]);
         }
         for (float& s : score)
             s -= highest;
     }
     std::vector<int64_t> path(static_cast<size_t>(F));
-    path[size_t(F - 1)] = std::max_element(score.begin(), score.end()) - score.begin();
-    for (int64_t k = F - 1; k > 0; --k)
-        path[size_t(k - 1)] = back[size_t(k * C + path[size_t(k)])];
+    auto at = size_t(std::max_element(score.begin(), score.end()) - score.begin());
+    path[size_t(F - 1)] = lower + int64_t(at);
+    for (int64_t k = F - 1; k > 0; --k) {
+        at = back[size_t(k) * n + at];
+        path[size_t(k - 1)] = lower + int64_t(at);
+    }
     return path;
 }
 

@@ -64,9 +64,17 @@ struct EngineTracker {
     // their maximum); width is a standard deviation in natural-log frequency.
     void addPrior(Scores& scores, int64_t frame, const std::vector<double>& hz, float strength,
                   double width) const;
+    // The same on one row of count() scores.
+    void addPrior(float* row, const std::vector<double>& hz, float strength, double width) const;
 
     // Best candidate per frame with `jumpCost` per ten per cent of frequency.
     std::vector<int64_t> track(const Scores& scores, float jumpCost, std::optional<Band> allowed = {}) const;
+    // The same over rows made frame by frame by `row` (which fills count()
+    // scores), so a caller that changes a few rows need not copy them all.
+    // `backPointers` is working space the caller may keep between searches.
+    using RowSource = std::function<void(int64_t frame, float* row)>;
+    std::vector<int64_t> track(int64_t frames, const RowSource& row, float jumpCost,
+                               std::optional<Band> allowed, std::vector<uint16_t>& backPointers) const;
 
     // How far each path candidate stands above the mean of its frame's band.
     std::vector<float> salience(const Scores& scores, const std::vector<int64_t>& path,

@@ -112,10 +112,24 @@ EngineAnalysis track(const EngineEvidence& evidence, const EngineProfile& profil
         leftOut[size_t(j)] = out;
     }
 
-    // 3.–5. Working scores and the first path.
-    EngineTracker::Scores working = scores;
-    for (int64_t j = 0; j < F; ++j)
-        if (leftOut[size_t(j)]) std::fill_n(working.row(j), C, 0.0f);
+    // 3.–5. Working scores and the first path. The working scores are the
+    // evidence rows, zero where left out, plus the priors recorded per frame
+    // below; rows are made as the path search reaches them instead of copying
+    // every score of the ride.
+    struct Prior {
+        std::vector<double> hz;
+        float strength;
+        double width;
+    };
+    std::vector<std::vector<Prior>> priors(static_cast<size_t>(F));
+    const auto workingRow = [&](int64_t frame, float* row) {
+        if (leftOut[size_t(frame)])
+            std::fill_n(row, C, 0.0f);
+        else
+            std::copy_n(scores.row(frame), C, row);
+        for (const auto& prior : priors[size_t(frame)])
+            tracker.addPrior(row, prior.hz, prior.strength, prior.width);
+    };
     const float cost = jumpCost(tuning.smoothing);
     const auto rpmOf = [&](const std::vector<int64_t>& path) {
         std::vector<double> rpm(path.size());
@@ -123,7 +137,8 @@ EngineAnalysis track(const EngineEvidence& evidence, const EngineProfile& profil
             rpm[j] = tracker.candidates[size_t(path[j])] * 60 / P;
         return rpm;
     };
-    const auto firstPath = tracker.track(working, cost, allowed);
+    auto backPointers = evidence.scratch.take();
+    const auto firstPath = tracker.track(F, workingRow, cost, allowed, backPointers);
     const auto firstSalience = smooth(tracker.salience(scores, firstPath, allowed), salienceWindow);
     const auto firstRPM = rpmOf(firstPath);
 
@@ -166,7 +181,7 @@ EngineAnalysis track(const EngineEvidence& evidence, const EngineProfile& profil
             std::vector<double> hz;
             for (size_t i : foundVisible)
                 hz.push_back(P * *speedOf(j) * lines[i].rpmPerMps / 60);
-            tracker.addPrior(working, j, hz, gearStrength, gearPriorWidth);
+            priors[size_t(j)].push_back({std::move(hz), gearStrength, gearPriorWidth});
         }
 
     // 10. Known-gear spans.
@@ -192,8 +207,8 @@ EngineAnalysis track(const EngineEvidence& evidence, const EngineProfile& profil
             if (leftOut[size_t(j)]) continue;
             givenLine[size_t(j)] = line;
             if (movingAt(j, knownGearSpeed))
-                tracker.addPrior(working, j, {*speedOf(j) * lines[*line].rpmPerMps * P / 60},
-                                 knownGearStrength, knownGearWidth);
+                priors[size_t(j)].push_back(
+                    {{*speedOf(j) * lines[*line].rpmPerMps * P / 60}, knownGearStrength, knownGearWidth});
         }
     }
 
@@ -208,12 +223,13 @@ EngineAnalysis track(const EngineEvidence& evidence, const EngineProfile& profil
         const int64_t j1 = std::min(std::max(clampFrame(last, F), j0), F - 1);
         for (int64_t j = j0; j <= j1; ++j) {
             pinned[size_t(j)] = true;
-            if (pin.rpm > 0) tracker.addPrior(working, j, {P * pin.rpm / 60}, pinStrength, pinWidth);
+            if (pin.rpm > 0) priors[size_t(j)].push_back({{P * pin.rpm / 60}, pinStrength, pinWidth});
         }
     }
 
     // 12. The final path.
-    const auto finalPath = tracker.track(working, cost, allowed);
+    const auto finalPath = tracker.track(F, workingRow, cost, allowed, backPointers);
+    evidence.scratch.give(std::move(backPointers));
     const auto finalSalience = smooth(tracker.salience(scores, finalPath, allowed), salienceWindow);
     const auto finalRPM = rpmOf(finalPath);
 

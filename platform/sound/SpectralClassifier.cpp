@@ -21,10 +21,10 @@ double step(double a, double b, double x) {
 std::vector<Classification> SpectralClassifier::classify(const SoundFeatures& f) {
     const double audible = step(-70, -55, f.level);
     const double harmonic = step(0.4, 1.2, f.combSalience);
-    const double syllables = step(0.4, 0.9, f.modulation);
-    const double engine = audible * harmonic * (1 - 0.7 * syllables);
+    const double syllables = step(0.4, 0.8, f.modulation);
+    const double engine = audible * harmonic * (1 - 0.9 * syllables);
     const double speech =
-        audible * syllables * step(0.2, 0.5, f.formantShare) * (1 - step(1.0, 2.0, f.combSalience));
+        audible * syllables * step(0.05, 0.25, f.formantShare) * (1 - step(1.5, 3.0, f.combSalience));
     const double wind =
         audible * step(0.7, 0.9, f.lowShare) * (1 - step(0.45, 1.2, f.combSalience)) * (1 - syllables);
     std::vector<Classification> classes = {

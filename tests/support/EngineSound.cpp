@@ -1,27 +1,65 @@
 #include "EngineSound.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
 namespace vexa::test {
 
+namespace {
+
+constexpr size_t tableSize = 4096;
+
+// One period of Σ (1/h)·sin(2π·h·x + φh) for h = 1 … harmonics, so an hour of
+// sound costs a table look-up per sample instead of a sine per harmonic.
+class EngineTables {
+  public:
+    explicit EngineTables(uint32_t seed) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> angle(0, 2 * M_PI);
+        for (auto& offset : offsets_)
+            offset = angle(random);
+    }
+
+    const std::vector<float>& table(int harmonics) {
+        auto& table = tables_[size_t(harmonics)];
+        if (table.empty()) {
+            table.resize(tableSize + 1);
+            for (size_t i = 0; i <= tableSize; ++i) {
+                const double x = double(i) / tableSize;
+                double value = 0;
+                for (int h = 1; h <= harmonics; ++h)
+                    value += std::sin(2 * M_PI * h * x + offsets_[size_t(h - 1)]) / h;
+                table[i] = float(value);
+            }
+        }
+        return table;
+    }
+
+  private:
+    std::array<double, 200> offsets_{};
+    std::array<std::vector<float>, 201> tables_;
+};
+
+} // namespace
+
 std::vector<float> engineSound(const std::function<double(double)>& rpm, double pulsesPerRev, double seconds,
                                double rate, double amplitude, double noise, uint32_t seed) {
     std::mt19937 random(seed);
-    std::normal_distribution<double> hiss(0, noise);
-    std::uniform_real_distribution<double> angle(0, 2 * M_PI);
-    std::vector<double> offsets(200);
-    for (auto& offset : offsets)
-        offset = angle(random);
+    std::normal_distribution<float> hiss(0, float(noise));
+    EngineTables tables(seed);
     std::vector<float> samples(size_t(seconds * rate));
     double phase = 0; // cycles of the firing frequency
     for (size_t i = 0; i < samples.size(); ++i) {
         const double f = rpm(double(i) / rate) * pulsesPerRev / 60;
-        double value = 0;
-        for (int h = 1; h * f <= 2500 && h <= 200; ++h)
-            value += std::sin(2 * M_PI * h * phase + offsets[size_t(h - 1)]) / h;
-        samples[i] = float(amplitude * value + hiss(random));
+        const int harmonics = std::clamp(int(2500 / std::max(f, 1.0)), 1, 200);
+        const auto& table = tables.table(harmonics);
+        const double x = phase * tableSize;
+        const auto at = size_t(x);
+        const double t = x - double(at);
+        const double value = table[at] * (1 - t) + table[at + 1] * t;
+        samples[i] = float(amplitude * value) + (noise > 0 ? hiss(random) : 0.0f);
         phase += f / rate;
         phase -= std::floor(phase);
     }

@@ -101,6 +101,15 @@ TEST(EngineTracker, FindsAnEngineAndPrefersTheToneOverItsOctave) {
     EXPECT_GT(pure.row(3)[100], pure.row(3)[octave]);
 }
 
+TEST(EngineTracker, AnyWindowLengthScoresWithItsOwnFFTLength) {
+    // The spectrum is as long as the zero-padded frame, whatever the window.
+    const EngineTracker tracker(7.5, 135, 0.0073, 1000);
+    EXPECT_EQ(tracker.nfft, 4000);
+    const auto scores = tracker.scores(engine(60, 1));
+    const auto path = tracker.track(scores, 0.35f);
+    EXPECT_NEAR(tracker.candidates[size_t(path[5])], 60, 0.6);
+}
+
 TEST(EngineTracker, PriorsCombineByTheirMaximum) {
     const EngineTracker tracker(20, 200, 0.0073, 1024);
     EngineTracker::Scores scores{
