@@ -22,6 +22,8 @@ class PlanCache {
         std::lock_guard lock(mutex_);
         for (auto& [size, plan] : plans_)
             fftwf_destroy_plan(plan);
+        // With every plan gone, FFTW's own planning state can go too.
+        fftwf_cleanup();
     }
 
     fftwf_plan planFor(std::size_t size) {
