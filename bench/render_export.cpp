@@ -103,7 +103,8 @@ BuiltComposition built(const std::filesystem::path& input) {
         media::RenderSize{1920, 1080}, media::MediaTime{1, 30},
         std::vector<std::shared_ptr<const media::VideoInstruction>>{instruction},
         [] { return std::make_unique<OverlayCompositor>(); });
-    return {composition, videoComposition, nullptr, composition->duration().seconds(), {1920, 1080}, 30, {}};
+    return {composition, videoComposition, nullptr, composition->duration().seconds(), {1920, 1080}, 30, {},
+            {},          std::nullopt};
 }
 
 } // namespace

@@ -1,19 +1,44 @@
 #pragma once
 
+#include "Core/ClosedRange.h"
 #include "Render/LaneGeometry.h"
+#include "Widgets/OverlayRenderer.h"
+#include "Widgets/WidgetKind.h"
 #include "platform/image/Geometry.h"
 #include "platform/media/AudioMix.h"
 #include "platform/media/Composition.h"
+#include "platform/media/Player.h"
 #include "platform/media/VideoComposition.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vexa {
 
+// One overlay widget and its rectangle in the output frame.
+struct PlacedWidget {
+    WidgetKind kind = WidgetKind::speedometer;
+    image::Rect rect;
+
+    bool operator==(const PlacedWidget&) const = default;
+};
+
+// Widget placements that hold over a stretch of composition time.
+struct PlacedWidgets {
+    std::optional<ClosedRange> timeRange; // none: the whole composition
+    std::vector<PlacedWidget> items;
+
+    // Every lane's widgets of the renderer, lane after lane; its global items are not included.
+    PlacedWidgets(std::optional<ClosedRange> timeRange, const OverlayRenderer& renderer);
+    PlacedWidgets(std::optional<ClosedRange> timeRange, std::vector<PlacedWidget> items)
+        : timeRange(timeRange), items(std::move(items)) {}
+};
+
 // What a composition builder hands to the preview and the exporter: the
-// tracks, how every frame is drawn, the volume curves, and the geometry of
-// its lanes. Built once; only the lanes' crop and colour boxes change later.
+// tracks, how every frame is drawn, the volume curves, the geometry of its
+// lanes and where its widgets lie. Built once; only the lanes' crop and colour
+// boxes change later.
 struct BuiltComposition {
     std::shared_ptr<const media::Composition> composition;
     std::shared_ptr<const media::VideoComposition> videoComposition;
@@ -22,6 +47,16 @@ struct BuiltComposition {
     image::Size renderSize;                          // output pixels
     double frameRate = 0;                            // frames per second
     std::vector<LaneGeometry> lanes;
+    std::vector<PlacedWidgets> widgets;
+    std::optional<image::Rect> widgetArea; // where the widgets were laid out
+
+    // The placements of the first entry holding `time` (ends included); none when no entry does.
+    std::vector<PlacedWidget> widgetsAt(double time) const;
+    // From zero over the duration, on a 90 kHz timescale.
+    media::TimeRange timeRange() const;
+    // A new player item on the shared composition, ending at the duration even
+    // where a track runs longer.
+    media::PlayerItem makePlayerItem() const;
 };
 
 } // namespace vexa

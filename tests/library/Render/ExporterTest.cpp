@@ -88,7 +88,9 @@ class ExporterTest : public testing::Test {
                 composition->duration().seconds(),
                 {static_cast<double>(width), static_cast<double>(height)},
                 25,
-                {}};
+                {},
+                {},
+                std::nullopt};
     }
 
     static inline test::TemporaryFolder* sources = nullptr;
