@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/UUID.h"
+
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -33,6 +35,8 @@ std::string readString(const JSON& value, const std::string& path);
 std::vector<uint8_t> readData(const JSON& value, const std::string& path);
 std::vector<std::string> readStrings(const JSON& value, const std::string& path);
 const JSON::array_t& readArray(const JSON& value, const std::string& path);
+// A UUID in its 36-character text form.
+UUID readUUID(const JSON& value, const std::string& path);
 
 // Reads the members of one object. A missing key and a null read alike.
 class JSONObjectReader {
@@ -108,5 +112,7 @@ JSON parseJSON(std::string_view text);
 // Pretty-printed text, keys sorted at every depth; refuses non-finite numbers
 // (instead of writing them as null) and text that is not UTF-8.
 std::string encodePretty(const JSON& value);
+// The same checks, written without white space.
+std::string encodeCompact(const JSON& value);
 
 } // namespace vexa

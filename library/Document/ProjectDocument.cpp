@@ -1,15 +1,10 @@
 #include "Document/ProjectDocument.h"
 
+#include "platform/format/AtomicFile.h"
 #include "platform/format/Base64.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vexa {
 namespace {
@@ -169,10 +164,6 @@ void relocate(std::string& path, std::optional<BookmarkData>& bookmark,
     }
 }
 
-[[noreturn]] void failWriting(const std::filesystem::path& file, const std::string& what) {
-    throw std::runtime_error("cannot save " + file.string() + ": " + what);
-}
-
 } // namespace
 
 std::vector<std::filesystem::path> ProjectDocument::RideEntry::urls() const {
@@ -267,36 +258,7 @@ ProjectDocument ProjectDocument::relocating(const std::map<std::string, std::str
 }
 
 void ProjectDocument::write(const std::filesystem::path& file) const {
-    const std::string bytes = encoded();
-    std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) failWriting(file, std::strerror(errno));
-    auto fail = [&](const std::string& what) {
-        ::close(descriptor);
-        ::unlink(temporary.c_str());
-        failWriting(file, what);
-    };
-    for (size_t written = 0; written < bytes.size();) {
-        const ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(std::strerror(errno));
-        }
-        written += static_cast<size_t>(n);
-    }
-    // Keep the permissions of the file being replaced; a new one is 0644.
-    struct stat existing {};
-    const mode_t mode = ::stat(file.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    if (::fchmod(descriptor, mode) != 0 || ::fsync(descriptor) != 0) fail(std::strerror(errno));
-    if (::close(descriptor) != 0) {
-        ::unlink(temporary.c_str());
-        failWriting(file, std::strerror(errno));
-    }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        const std::string what = std::strerror(errno);
-        ::unlink(temporary.c_str());
-        failWriting(file, what);
-    }
+    format::writeFileAtomically(file, encoded());
 }
 
 ProjectDocument ProjectDocument::read(const std::filesystem::path& file) {

@@ -1,6 +1,7 @@
 #include "Widgets/OverlayConfig.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vexa {
 
@@ -31,6 +32,71 @@ OverlayConfig::arrangement(const std::vector<WidgetKind>& kinds) const {
     for (const auto& place : places())
         if (wanted.contains(place.kind)) result[place.slot].push_back(place.kind);
     return result;
+}
+
+void OverlayConfig::move(WidgetKind kind, WidgetSlot slot, std::optional<WidgetKind> before) {
+    std::vector<WidgetPlace> list = places();
+    std::erase_if(list, [&](const WidgetPlace& place) { return place.kind == kind; });
+    auto at = list.end();
+    if (before)
+        at = std::find_if(list.begin(), list.end(),
+                          [&](const WidgetPlace& p) { return p.kind == *before && p.slot == slot; });
+    if (at == list.end()) {
+        const auto last =
+            std::find_if(list.rbegin(), list.rend(), [&](const WidgetPlace& p) { return p.slot == slot; });
+        at = last == list.rend() ? list.end() : last.base();
+    }
+    list.insert(at, {kind, slot});
+    layout = std::move(list);
+}
+
+bool OverlayConfig::drop(WidgetKind kind, const image::Point& point, const image::Rect& frame,
+                         const std::vector<std::pair<WidgetKind, image::Rect>>& shown) {
+    const auto slot = widgetSlotAt(point, frame);
+    if (!slot) return false;
+    std::vector<WidgetKind> kinds;
+    std::map<WidgetKind, image::Rect> rects;
+    for (const auto& [shownKind, rect] : shown) {
+        kinds.push_back(shownKind);
+        rects.emplace(shownKind, rect); // the first rectangle of a kind counts
+    }
+    const auto before = arrangement(kinds);
+    std::optional<WidgetKind> target;
+    if (const auto found = before.find(*slot); found != before.end()) {
+        for (WidgetKind candidate : found->second) {
+            if (candidate == kind) continue;
+            const auto rect = rects.find(candidate);
+            if (rect == rects.end()) continue;
+            const bool above =
+                isBottomRow(*slot) ? point.y > rect->second.midY() : point.y < rect->second.midY();
+            if (above) {
+                target = candidate;
+                break;
+            }
+        }
+    }
+    move(kind, *slot, target);
+    return arrangement(kinds) != before;
+}
+
+bool OverlayConfig::needsMotion() const {
+    return contains(WidgetKind::lean) || contains(WidgetKind::gForce) ||
+           (contains(WidgetKind::trace) && vexa::needsMotion(traceChannel));
+}
+
+bool OverlayConfig::needsEngine() const {
+    return contains(WidgetKind::tachometer) || contains(WidgetKind::rpm) || contains(WidgetKind::gear) ||
+           (contains(WidgetKind::trace) && vexa::needsEngine(traceChannel));
+}
+
+double OverlayConfig::widgetScale() const {
+    if (!std::isfinite(scale) || scale <= 0) return 1;
+    return std::min(scale, maxScale);
+}
+
+std::optional<double> OverlayConfig::usableGaugeMax() const {
+    if (gaugeMax && std::isfinite(*gaugeMax) && *gaugeMax > 0) return gaugeMax;
+    return std::nullopt;
 }
 
 bool OverlayConfig::hasCustomLayout() const {

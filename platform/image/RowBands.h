@@ -5,8 +5,8 @@
 
 namespace vexa::image {
 
-// Runs `band(firstRow, endRow)` over [0, rows) split into bands on a small
-// shared worker pool. The calling thread works on its own job too, so nested
+// Runs `band(firstRow, endRow)` over [0, rows) split into bands on the shared
+// worker pool. The calling thread works on its own job too, so nested
 // or concurrent calls never wait on a busy pool. Small jobs (fewer than
 // `minPixelsPerBand` × 2 pixels in all) run inline. Returns once every band is
 // done; the first exception thrown by a band is rethrown here.

@@ -1,5 +1,7 @@
 #include "platform/image/StillImage.h"
 
+#include "platform/image/Orientation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,23 +10,17 @@
 #include <vector>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/error.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
+#include "platform/ffmpeg/Handles.h"
+#include "platform/ffmpeg/MediaError.h"
 #include "platform/image/HeifFile.h"
 #include "platform/image/ImageMetadata.h"
 #include "platform/image/StillImageError.h"
 
 namespace vexa::image {
 namespace {
-
-std::string ffmpegText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 // Which FFmpeg decoder reads the file, from its first bytes.
 AVCodecID codecFor(const std::vector<uint8_t>& bytes) {
@@ -131,16 +127,6 @@ Image scaleToBGRA(const std::filesystem::path& file, const uint8_t* const planes
     return image;
 }
 
-struct CodecFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
 Image decodeWithFFmpeg(const std::filesystem::path& file, const ImageMetadata& metadata,
                        std::optional<int> longestSide) {
     auto bytes = readFile(file);
@@ -149,8 +135,7 @@ Image decodeWithFFmpeg(const std::filesystem::path& file, const ImageMetadata& m
     if (!codec) throw StillImageError(file, "no decoder for this kind of image");
     checkSourceSize(file, metadata.width, metadata.height);
 
-    std::unique_ptr<AVCodecContext, CodecFree> context(avcodec_alloc_context3(codec));
-    if (!context) throw StillImageError(file, "out of memory");
+    const ffmpeg::CodecContextPtr context = ffmpeg::makeCodecContext(codec);
     context->max_pixels = StillImage::maxSourcePixels;
     context->thread_count = 1;
     // JPEG can decode at 1/2, 1/4 or 1/8 scale: take the smallest that still covers the request.
@@ -162,11 +147,10 @@ Image decodeWithFFmpeg(const std::filesystem::path& file, const ImageMetadata& m
         context->lowres = lowres;
     }
     if (int code = avcodec_open2(context.get(), codec, nullptr); code < 0)
-        throw StillImageError(file, "cannot open the decoder: " + ffmpegText(code));
+        throw StillImageError(file, "cannot open the decoder: " + ffmpeg::errorText(code));
 
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-    if (!packet || !frame) throw StillImageError(file, "out of memory");
+    const ffmpeg::PacketPtr packet = ffmpeg::makePacket();
+    const ffmpeg::FramePtr frame = ffmpeg::makeFrame();
     packet->data = bytes.data();
     packet->size = int(bytes.size());
     int code = avcodec_send_packet(context.get(), packet.get());
@@ -175,7 +159,7 @@ Image decodeWithFFmpeg(const std::filesystem::path& file, const ImageMetadata& m
         avcodec_send_packet(context.get(), nullptr);
         code = avcodec_receive_frame(context.get(), frame.get());
     }
-    if (code < 0) throw StillImageError(file, "cannot decode the image: " + ffmpegText(code));
+    if (code < 0) throw StillImageError(file, "cannot decode the image: " + ffmpeg::errorText(code));
     if (frame->width <= 0 || frame->height <= 0) throw StillImageError(file, "decoded image has no size");
 
     const auto [outWidth, outHeight] =
@@ -210,60 +194,13 @@ Image decodeWithHeif(const std::filesystem::path& file, std::optional<int> longe
     return scaleToBGRA(file, planes, strides, width, height, AV_PIX_FMT_RGBA, outWidth, outHeight);
 }
 
-// Turns a picture stored in EXIF orientation 2...8 upright.
-Image orient(const Image& source, int orientation) {
-    if (orientation < 2 || orientation > 8) return Image(source);
-    const bool swaps = orientation >= 5;
-    const int width = swaps ? source.height() : source.width();
-    const int height = swaps ? source.width() : source.height();
-    Image result(width, height);
-    const int w = source.width() - 1;
-    const int h = source.height() - 1;
-    for (int y = 0; y < height; ++y) {
-        uint32_t* out = reinterpret_cast<uint32_t*>(result.row(y));
-        for (int x = 0; x < width; ++x) {
-            int sx = x, sy = y;
-            switch (orientation) {
-            case 2:
-                sx = w - x;
-                break;
-            case 3:
-                sx = w - x;
-                sy = h - y;
-                break;
-            case 4:
-                sy = h - y;
-                break;
-            case 5:
-                sx = y;
-                sy = x;
-                break;
-            case 6:
-                sx = y;
-                sy = h - x;
-                break;
-            case 7:
-                sx = w - y;
-                sy = h - x;
-                break;
-            case 8:
-                sx = w - y;
-                sy = x;
-                break;
-            }
-            out[x] = reinterpret_cast<const uint32_t*>(source.row(sy))[sx];
-        }
-    }
-    return result;
-}
-
 } // namespace
 
 Image StillImage::decode(const std::filesystem::path& file, std::optional<int> longestSide) {
     const auto metadata = ImageMetadata::read(file);
     if (metadata.container == ImageMetadata::Container::heif) return decodeWithHeif(file, longestSide);
     const Image stored = decodeWithFFmpeg(file, metadata, longestSide);
-    return metadata.orientation ? orient(stored, *metadata.orientation) : stored;
+    return metadata.orientation ? oriented(view(stored), *metadata.orientation) : stored;
 }
 
 } // namespace vexa::image

@@ -1,6 +1,7 @@
 #include "platform/media/Asset.h"
 
-#include "platform/media/FFmpegSupport.h"
+#include "platform/ffmpeg/Input.h"
+#include "platform/media/FFmpegTime.h"
 #include "platform/media/MediaError.h"
 
 #include <algorithm>
@@ -61,14 +62,11 @@ std::string metadataValue(const AVDictionary* metadata, const char* key) {
 }
 
 TimeRange timeRangeOf(const AVStream& stream, const AVFormatContext& format) {
-    const MediaTime start =
-        ffmpeg::toMediaTime(stream.start_time, stream.time_base).value_or(MediaTime::zero());
-    if (auto duration = ffmpeg::toMediaTime(stream.duration, stream.time_base);
-        duration && duration->value >= 0)
+    const MediaTime start = toMediaTime(stream.start_time, stream.time_base).value_or(MediaTime::zero());
+    if (auto duration = toMediaTime(stream.duration, stream.time_base); duration && duration->value >= 0)
         return {start, *duration};
     // Streams without their own duration (some containers) span the container's.
-    if (auto whole = ffmpeg::toMediaTime(format.duration, AVRational{1, AV_TIME_BASE});
-        whole && whole->value >= 0)
+    if (auto whole = toMediaTime(format.duration, AVRational{1, AV_TIME_BASE}); whole && whole->value >= 0)
         return {start, max(MediaTime::zero(), *whole - start)};
     return {start, MediaTime::zero()};
 }
@@ -109,8 +107,9 @@ std::shared_ptr<const Asset> Asset::describe(const AVFormatContext& format,
     std::shared_ptr<Asset> asset(new Asset());
     asset->url_ = file;
     asset->formatName_ = format.iformat && format.iformat->name ? format.iformat->name : "";
-    if (isStillPictureFormat(asset->formatName_)) throw mediaError("Not a movie (a still picture)", file);
-    if (format.nb_streams == 0) throw mediaError("Not a movie (no tracks)", file);
+    if (isStillPictureFormat(asset->formatName_))
+        throw ffmpeg::mediaError("Not a movie (a still picture)", file);
+    if (format.nb_streams == 0) throw ffmpeg::mediaError("Not a movie (no tracks)", file);
 
     for (unsigned i = 0; i < format.nb_streams; ++i) {
         const AVStream& stream = *format.streams[i];

@@ -1,6 +1,8 @@
 #include "platform/media/AudioDecoder.h"
 
-#include "platform/media/FFmpegSupport.h"
+#include "platform/ffmpeg/Input.h"
+#include "platform/ffmpeg/StreamDecoder.h"
+#include "platform/media/FFmpegTime.h"
 #include "platform/media/MediaError.h"
 
 #include <algorithm>
@@ -57,10 +59,8 @@ struct AudioDecoder::Impl {
     std::filesystem::path file;
     AssetTrack track;
     AudioFormat format;
-    ffmpeg::InputPtr input;
+    std::optional<ffmpeg::StreamDecoder> decoder;
     AVStream* stream = nullptr;
-    ffmpeg::CodecContextPtr codec;
-    ffmpeg::PacketPtr packet = ffmpeg::makePacket();
     ffmpeg::FramePtr frame = ffmpeg::makeFrame();
     ChannelLayout outLayout;
     ResamplerPtr resampler;
@@ -73,7 +73,7 @@ struct AudioDecoder::Impl {
     int64_t position = 0;                     // output sample index of the first pending sample
     int64_t endSample = 0;                    // the track's end, in output samples
     std::optional<int64_t> resampledPosition; // where the next resampled sample lands
-    bool demuxerDone = false, decoderDone = false, flushed = false;
+    bool flushed = false;
 
     size_t pendingFrames() const { return (pending.size() - pendingOffset) / format.channelCount; }
 
@@ -94,7 +94,7 @@ struct AudioDecoder::Impl {
         // Downmixes are scaled so no output channel can exceed full scale.
         if (result >= 0) result = av_opt_set_double(fresh.get(), "rematrix_maxval", 1.0, 0);
         if (result >= 0) result = swr_init(fresh.get());
-        if (result < 0) throw ffmpegError(result, "Setting up the resampler", file);
+        if (result < 0) throw ffmpeg::ffmpegError(result, "Setting up the resampler", file);
         resampler = std::move(fresh);
         inRate = f.sample_rate;
         inFormat = f.format;
@@ -126,7 +126,7 @@ struct AudioDecoder::Impl {
         const int got =
             swr_convert(resampler.get(), outPlanes, capacity,
                         f ? const_cast<const uint8_t**>(f->extended_data) : nullptr, f ? f->nb_samples : 0);
-        if (got < 0) throw ffmpegError(got, "Resampling audio", file);
+        if (got < 0) throw ffmpeg::ffmpegError(got, "Resampling audio", file);
         const int64_t at = resampledPosition.value_or(position);
         place(out.data(), got, at);
         resampledPosition = at + got;
@@ -134,67 +134,38 @@ struct AudioDecoder::Impl {
 
     // Decodes one more frame into `pending`; false at the end of the stream.
     bool decodeMore() {
-        int failures = 0;
-        for (;;) {
-            if (decoderDone) {
-                if (!flushed && resampler) resample(nullptr);
-                flushed = true;
-                return false;
-            }
-            const int received = avcodec_receive_frame(codec.get(), frame.get());
-            if (received == 0) {
-                if (frame->nb_samples <= 0 || frame->sample_rate <= 0) {
-                    av_frame_unref(frame.get());
-                    continue;
-                }
-                setUpResampler(*frame);
-                // Follow the stream's own timestamps when they move away from
-                // the running count by more than a frame (a gap or a jump).
-                if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
-                    const int64_t stamped =
-                        samplePosition(frame->best_effort_timestamp, stream->time_base, format.sampleRate);
-                    const int64_t tolerance = std::max<int64_t>(format.sampleRate / 50, 1);
-                    if (!resampledPosition || std::abs(stamped - *resampledPosition) > tolerance)
-                        resampledPosition = stamped;
-                }
-                resample(frame.get());
+        while (decoder->receive(*frame)) {
+            if (frame->nb_samples <= 0 || frame->sample_rate <= 0) {
                 av_frame_unref(frame.get());
-                return true;
-            }
-            if (received == AVERROR_EOF) {
-                decoderDone = true;
                 continue;
             }
-            if (received != AVERROR(EAGAIN)) {
-                // A damaged frame: the decoder goes on with the next.
-                if (++failures > ffmpeg::maxConsecutiveDecodeErrors)
-                    throw ffmpegError(received, "Decoding audio", file);
-                continue;
+            setUpResampler(*frame);
+            // Follow the stream's own timestamps when they move away from
+            // the running count by more than a frame (a gap or a jump).
+            if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+                const int64_t stamped =
+                    samplePosition(frame->best_effort_timestamp, stream->time_base, format.sampleRate);
+                const int64_t tolerance = std::max<int64_t>(format.sampleRate / 50, 1);
+                if (!resampledPosition || std::abs(stamped - *resampledPosition) > tolerance)
+                    resampledPosition = stamped;
             }
-            feedDecoder();
+            resample(frame.get());
+            av_frame_unref(frame.get());
+            return true;
         }
-    }
-
-    void feedDecoder() {
-        if (demuxerDone) return;
-        demuxerDone = !ffmpeg::sendNextPacket(*input, *codec, *packet, stream->index, "Decoding audio", file);
+        if (!flushed && resampler) resample(nullptr);
+        flushed = true;
+        return false;
     }
 
     void seek(MediaTime time) {
-        const MediaTime from = time - seekPreroll;
-        int result = av_seek_frame(input.get(), stream->index, ffmpeg::toTicks(from, stream->time_base),
-                                   AVSEEK_FLAG_BACKWARD);
-        if (result < 0)
-            result = avformat_seek_file(input.get(), stream->index, INT64_MIN,
-                                        ffmpeg::toTicks(from, stream->time_base), INT64_MAX, 0);
-        if (result < 0) throw ffmpegError(result, "Seeking", file);
-        avcodec_flush_buffers(codec.get());
+        decoder->seek(toTicks(time - seekPreroll, stream->time_base));
         resampler.reset();
         resampledPosition.reset();
         pending.clear();
         pendingOffset = 0;
         position = samplePosition(time, format.sampleRate);
-        demuxerDone = decoderDone = flushed = false;
+        flushed = false;
         // Negative times: silence up to the start.
         if (position < 0)
             pending.assign(
@@ -229,20 +200,19 @@ AudioDecoder::AudioDecoder(const std::filesystem::path& file, int32_t trackID, A
     d.format = format;
     if (format.sampleRate < 1000 || format.sampleRate > 768000 || format.channelCount < 1 ||
         format.channelCount > 16)
-        throw mediaError("Unsupported output audio format", file);
-    d.input = ffmpeg::openInput(file);
-    const auto asset = Asset::describe(*d.input, file);
+        throw ffmpeg::mediaError("Unsupported output audio format", file);
+    ffmpeg::InputPtr input = ffmpeg::openInput(file);
+    const auto asset = Asset::describe(*input, file);
     const auto track = trackID == 0 ? asset->firstTrack(MediaType::audio) : asset->track(trackID);
     if (!track || track->mediaType != MediaType::audio)
-        throw mediaError(trackID == 0 ? "No audio track" : "No audio track " + std::to_string(trackID), file);
+        throw ffmpeg::mediaError(
+            trackID == 0 ? "No audio track" : "No audio track " + std::to_string(trackID), file);
     d.track = *track;
-    d.stream = d.input->streams[d.track.streamIndex];
-    for (unsigned i = 0; i < d.input->nb_streams; ++i)
-        if (static_cast<int>(i) != d.track.streamIndex) d.input->streams[i]->discard = AVDISCARD_ALL;
-    d.codec = ffmpeg::openDecoder(*d.stream, file, 1);
+    d.decoder.emplace(std::move(input), d.track.streamIndex, 1, file, "Decoding audio");
+    d.stream = &d.decoder->stream();
     av_channel_layout_default(&d.outLayout.layout, format.channelCount);
     // Durations guessed from the bit rate (raw streams, some MP3s) must not cut the sound short.
-    const bool exactEnd = d.input->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE &&
+    const bool exactEnd = d.decoder->input().duration_estimation_method != AVFMT_DURATION_FROM_BITRATE &&
                           d.track.timeRange.duration.value > 0;
     d.endSample = exactEnd ? samplePosition(d.track.timeRange.endExclusive(), format.sampleRate)
                            : std::numeric_limits<int64_t>::max() / 4;

@@ -1,5 +1,6 @@
 #include "platform/media/ExportSession.h"
 
+#include "platform/format/FixedNumber.h"
 #include "platform/media/AudioPump.h"
 #include "platform/media/Compositor.h"
 #include "platform/media/FrameSource.h"
@@ -109,9 +110,7 @@ int64_t samplesUntil(MediaTime t) {
 }
 
 std::string secondsText(MediaTime t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f s", t.seconds());
-    return text;
+    return format::fixed(t.seconds(), 3) + " s";
 }
 
 } // namespace
@@ -165,20 +164,21 @@ void ExportSession::run(const std::filesystem::path& destination, std::stop_toke
             failure.guard([&] {
                 const auto compositor = video.makeCompositor();
                 if (!compositor)
-                    throw MediaError("The video composition made no compositor for " + destination.string());
+                    throw ffmpeg::MediaError("The video composition made no compositor for " +
+                                             destination.string());
                 const RenderSize size = video.renderSize();
                 while (auto next = fetched.pop(token)) {
                     std::shared_ptr<const image::Image> picture;
                     try {
                         picture = compositor->render(next->request);
                     } catch (const std::exception& error) {
-                        throw MediaError("Drawing the frame at " + secondsText(next->time) + " failed for " +
-                                         destination.string() + ": " + error.what());
+                        throw ffmpeg::MediaError("Drawing the frame at " + secondsText(next->time) +
+                                                 " failed for " + destination.string() + ": " + error.what());
                     }
                     if (!picture || picture->width() != size.width || picture->height() != size.height)
-                        throw MediaError("Drawing the frame at " + secondsText(next->time) + " failed for " +
-                                         destination.string() +
-                                         ": the compositor gave no picture of the render size");
+                        throw ffmpeg::MediaError("Drawing the frame at " + secondsText(next->time) +
+                                                 " failed for " + destination.string() +
+                                                 ": the compositor gave no picture of the render size");
                     if (!drawn.push({next->time, std::move(picture)}, token)) return;
                 }
             });

@@ -130,7 +130,7 @@ FrameConverter::~FrameConverter() {
 
 void FrameConverter::convert(const AVFrame& frame, image::Image& out) {
     if (frame.width <= 0 || frame.height <= 0 || out.isEmpty())
-        throw MediaError("Cannot convert an empty picture");
+        throw ffmpeg::MediaError("Cannot convert an empty picture");
     if (frame.width == out.width() && frame.height == out.height() && convertWithLibyuv(frame, out)) return;
 
     const AVPixelFormat source = withoutRangeAlias(frame.format);
@@ -138,7 +138,7 @@ void FrameConverter::convert(const AVFrame& frame, image::Image& out) {
                                    AV_PIX_FMT_BGRA, SWS_AREA | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (!scaler_) {
         const char* name = av_get_pix_fmt_name(source);
-        throw MediaError(std::string("Unsupported pixel format ") + (name ? name : "(unknown)"));
+        throw ffmpeg::MediaError(std::string("Unsupported pixel format ") + (name ? name : "(unknown)"));
     }
     const int* coefficients = sws_getCoefficients(swsColorspace(matrixOf(frame)));
     sws_setColorspaceDetails(scaler_, coefficients, isFullRange(frame) ? 1 : 0,

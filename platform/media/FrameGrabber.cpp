@@ -1,16 +1,14 @@
 #include "platform/media/FrameGrabber.h"
 
+#include "platform/concurrency/TaskGroup.h"
 #include "platform/media/MediaError.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <exception>
 #include <libyuv/planar_functions.h>
 #include <libyuv/rotate_argb.h>
-#include <mutex>
 #include <numeric>
-#include <thread>
 
 namespace vexa::media {
 
@@ -77,7 +75,7 @@ FrameGrabber::Grab FrameGrabber::imageAt(MediaTime time) {
                                    : MediaTime(1, 30);
         frame = decoder_.frameAt(max(range.start, range.endExclusive() - step), options_.accuracy);
     }
-    if (!frame) throw mediaError("No picture at " + time.description() + " s", decoder_.file());
+    if (!frame) throw ffmpeg::mediaError("No picture at " + time.description() + " s", decoder_.file());
 
     const image::Image& stored = *frame->image;
     Grab grab{image::Image(width(), height()), frame->presentationTime};
@@ -104,37 +102,27 @@ FrameGrabber::imagesAt(const std::filesystem::path& file, const std::vector<Medi
     std::vector<size_t> order(times.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return times[a] < times[b]; });
-    const size_t available =
-        threads > 0 ? static_cast<size_t>(threads) : std::max(1u, std::thread::hardware_concurrency());
+    const size_t available = threads > 0
+                                 ? static_cast<size_t>(threads)
+                                 : static_cast<size_t>(concurrency::WorkerPool::shared().threadCount()) + 1;
     const size_t workers = std::min(available, times.size());
 
     std::vector<std::optional<Grab>> grabs(times.size());
     std::atomic<size_t> done{0};
-    std::mutex failureLock;
-    std::exception_ptr failure;
-    std::stop_source abandon;
-    const auto work = [&](size_t worker) {
-        try {
+    // A failing worker cancels the group, which stops the others.
+    concurrency::TaskGroup group(stop);
+    const std::stop_token cancelled = group.stopToken();
+    for (size_t worker = 0; worker < workers; ++worker)
+        group.run([&, worker] {
             FrameGrabber grabber(file, options);
             const size_t begin = times.size() * worker / workers, end = times.size() * (worker + 1) / workers;
-            for (size_t i = begin; i < end && !stop.stop_requested() && !abandon.stop_requested(); ++i) {
+            for (size_t i = begin; i < end && !cancelled.stop_requested(); ++i) {
                 grabs[order[i]] = grabber.imageAt(times[order[i]]);
                 const size_t finished = ++done;
                 if (progress) progress(static_cast<double>(finished) / static_cast<double>(times.size()));
             }
-        } catch (...) {
-            const std::lock_guard lock(failureLock);
-            if (!failure) failure = std::current_exception();
-            abandon.request_stop();
-        }
-    };
-    {
-        std::vector<std::jthread> pool;
-        for (size_t worker = 1; worker < workers; ++worker)
-            pool.emplace_back(work, worker);
-        work(0);
-    }
-    if (failure) std::rethrow_exception(failure);
+        });
+    group.wait();
     if (stop.stop_requested()) return std::nullopt;
     std::vector<Grab> result;
     result.reserve(grabs.size());

@@ -39,7 +39,8 @@ class FrameGrabber {
 
     // Pictures at many times (a filmstrip), in the order of `times`. Decoding a
     // key frame cannot be split across threads, so the times are shared out
-    // among up to `threads` grabbers of their own (0: one per core). Progress
+    // among up to `threads` grabbers of their own (0: one per core), run on the
+    // shared worker pool. Progress
     // (0…1) is reported from the workers; nullopt when `stop` was requested.
     // Throws the first worker's MediaError.
     static std::optional<std::vector<Grab>> imagesAt(const std::filesystem::path& file,

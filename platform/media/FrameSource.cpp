@@ -1,11 +1,11 @@
 #include "platform/media/FrameSource.h"
 
+#include "platform/concurrency/TaskGroup.h"
 #include "platform/media/VideoDecoder.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <future>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -167,16 +167,16 @@ CompositionRequest FrameSource::request(MediaTime t, std::shared_ptr<const Video
         if (!listed)
             request.sourceFrames.emplace_back(trackID, nullptr); // a track drawn twice is fetched once
     }
-    // Several tracks (a comparison, a transition) decode side by side; the first on
-    // this thread.
-    std::vector<std::future<std::shared_ptr<const image::Image>>> others;
+    // Several tracks (a comparison, a transition) decode side by side on the shared
+    // pool; the first on this thread.
+    concurrency::TaskGroup others(stop);
     for (size_t i = 1; i < request.sourceFrames.size(); ++i)
-        others.push_back(std::async(std::launch::async, [this, trackID = request.sourceFrames[i].first, t,
-                                                         stop] { return frame(trackID, t, stop); }));
+        others.run([this, &entry = request.sourceFrames[i], t, stop] {
+            entry.second = frame(entry.first, t, stop);
+        });
     if (!request.sourceFrames.empty())
         request.sourceFrames[0].second = frame(request.sourceFrames[0].first, t, stop);
-    for (size_t i = 1; i < request.sourceFrames.size(); ++i)
-        request.sourceFrames[i].second = others[i - 1].get();
+    others.wait();
     return request;
 }
 

@@ -9,11 +9,20 @@ namespace vexa::media {
 
 // An exact rational time: value / timescale seconds. Frame durations such as
 // 1001/30000 stay exact; comparison cross-multiplies in 128 bits.
+//
+// Arithmetic is exact whenever the result has a MediaTime at all: sums take the
+// least common timescale, or the reduced fraction when that is too fine for 32
+// bits. A sum with no exact MediaTime (two unrelated, very fine timescales) is
+// rounded to the nearest tick of the finer timescale and says so in `rounded`,
+// which later arithmetic carries on; so does a rescaling that drops a remainder.
+// Results whose value leaves the 64-bit range throw std::overflow_error; a sum
+// with an invalid term is invalid.
 struct MediaTime {
     enum class Rounding { down, up, nearest };
 
     int64_t value = 0;
     int32_t timescale = 1; // always > 0 for a valid time
+    bool rounded = false;  // an operation that made this time could not keep it exact
 
     constexpr MediaTime() = default;
     constexpr MediaTime(int64_t value, int32_t timescale) : value(value), timescale(timescale) {}
@@ -21,9 +30,7 @@ struct MediaTime {
     static constexpr MediaTime zero() { return {0, 1}; }
     // Nearest time on the given timescale; nullopt for non-finite or out-of-range seconds.
     static std::optional<MediaTime> fromSeconds(double seconds, int32_t timescale = 600000);
-    static constexpr MediaTime fromFrames(int64_t frames, MediaTime frameDuration) {
-        return {frames * frameDuration.value, frameDuration.timescale};
-    }
+    static MediaTime fromFrames(int64_t frames, MediaTime frameDuration) { return frameDuration * frames; }
 
     bool isValid() const { return timescale > 0; }
     double seconds() const { return static_cast<double>(value) / timescale; }
@@ -34,8 +41,8 @@ struct MediaTime {
 
     friend MediaTime operator+(MediaTime a, MediaTime b);
     friend MediaTime operator-(MediaTime a, MediaTime b);
-    friend MediaTime operator-(MediaTime a) { return {-a.value, a.timescale}; }
-    friend MediaTime operator*(MediaTime a, int64_t n) { return {a.value * n, a.timescale}; }
+    friend MediaTime operator-(MediaTime a);
+    friend MediaTime operator*(MediaTime a, int64_t n);
     MediaTime& operator+=(MediaTime other) { return *this = *this + other; }
     MediaTime& operator-=(MediaTime other) { return *this = *this - other; }
 
@@ -45,6 +52,7 @@ struct MediaTime {
         return l <=> r;
     }
     friend bool operator==(MediaTime a, MediaTime b) { return (a <=> b) == 0; }
+    // Same value on the same timescale (the rounded mark aside).
     bool strictlyEqual(MediaTime other) const { return value == other.value && timescale == other.timescale; }
 };
 

@@ -2,7 +2,12 @@
 
 #include "platform/media/AudioPump.h"
 #include "platform/media/Compositor.h"
+#include "platform/media/DeferredCalls.h"
 #include "platform/media/FrameSource.h"
+#include "platform/media/PlaybackClock.h"
+#include "platform/media/PlaybackQueue.h"
+#include "platform/media/PlayerStatus.h"
+#include "platform/media/TimeObservers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +15,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -22,27 +26,10 @@ MediaTime PlayerItem::endTime() const {
     return composition ? composition->duration() : MediaTime::zero();
 }
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Frames composed ahead of the clock during playback.
-constexpr size_t aheadCapacity = 8;
-// Requests whose source frames wait for the compositor.
-constexpr size_t fetchCapacity = 2;
-// Frames ready before the clock starts, so playback does not stutter at once.
-constexpr size_t startFill = 3;
-
-MediaTime fromSeconds(double seconds) {
-    return MediaTime::fromSeconds(std::isfinite(seconds) ? seconds : 0, 1'000'000)
-        .value_or(MediaTime::zero());
-}
-
-} // namespace
-
 class Player::Engine {
   public:
-    Engine(FrameSink& sink, AudioOutput* audioOutput) : sink_(sink), audioOutput_(audioOutput) {
+    Engine(FrameSink& sink, AudioOutput* audioOutput)
+        : sink_(sink), audioOutput_(audioOutput), clock_(audioOutput) {
         renderThread_ = std::thread([this] { renderLoop(); });
         fetchThread_ = std::thread([this] { fetchLoop(); });
         clockThread_ = std::thread([this] { clockLoop(); });
@@ -64,14 +51,14 @@ class Player::Engine {
     }
 
     void replaceCurrentItem(std::shared_ptr<const PlayerItem> item) {
-        Notifications after;
+        DeferredCalls after;
         {
             std::lock_guard lock(mutex_);
             stopPlaybackLocked(after);
-            rate_ = 0;
+            clock_.setRate(0);
             supersedeSeekLocked(after);
             shown_.reset();
-            currentTime_ = MediaTime::zero();
+            clock_.hold(MediaTime::zero());
             item_.reset();
             error_.clear();
             Status status = Status::unknown;
@@ -95,7 +82,7 @@ class Player::Engine {
                     status = Status::failed;
                 }
             }
-            setStatusLocked(status, after);
+            status_.setStatus(status, after);
         }
         workReady_.notify_all();
         after.run();
@@ -108,27 +95,28 @@ class Player::Engine {
 
     void setRate(double rate) {
         if (!std::isfinite(rate) || rate < 0) rate = 0;
-        Notifications after;
+        DeferredCalls after;
         {
             std::lock_guard lock(mutex_);
             if (rate == 0) {
-                if (rate_ > 0) {
-                    currentTime_ = nowLocked();
+                if (clock_.rate() > 0) {
+                    clock_.hold(nowLocked());
                     stopPlaybackLocked(after);
-                    observeAllLocked(currentTime_, after);
+                    observers_.jumped(clock_.heldTime(), after);
                 }
-                rate_ = 0;
-            } else if (item_ && status_ == Status::readyToPlay) {
-                const bool wasPlaying = rate_ > 0;
-                if (wasPlaying) currentTime_ = nowLocked();
+                clock_.setRate(0);
+            } else if (item_ && status_.status() == Status::readyToPlay) {
+                const bool wasPlaying = clock_.rate() > 0;
+                if (wasPlaying) clock_.hold(nowLocked());
                 stopPlaybackLocked(after);
-                rate_ = rate;
-                if (currentTime_ >= item_->end && item_->end > MediaTime::zero() && !pendingSeek_) {
+                clock_.setRate(rate);
+                const MediaTime from = clock_.heldTime();
+                if (from >= item_->end && item_->end > MediaTime::zero() && !pendingSeek_) {
                     // Playing from the end starts again from the beginning.
                     pendingSeek_ = Seek{MediaTime::zero(), {}};
                 } else {
-                    startFillingLocked(currentTime_, after);
-                    observeAllLocked(currentTime_, after);
+                    startFillingLocked(from, after);
+                    observers_.jumped(from, after);
                 }
             }
         }
@@ -138,17 +126,17 @@ class Player::Engine {
 
     double rate() const {
         std::lock_guard lock(mutex_);
-        return rate_;
+        return clock_.rate();
     }
 
     TimeControlStatus timeControlStatus() const {
         std::lock_guard lock(mutex_);
-        return timeControlStatus_;
+        return status_.timeControlStatus();
     }
 
     Status status() const {
         std::lock_guard lock(mutex_);
-        return status_;
+        return status_.status();
     }
 
     std::string error() const {
@@ -162,11 +150,11 @@ class Player::Engine {
     }
 
     void seek(MediaTime time, std::function<void(bool)> completion) {
-        Notifications after;
+        DeferredCalls after;
         {
             std::lock_guard lock(mutex_);
             supersedeSeekLocked(after);
-            if (!item_ || status_ != Status::readyToPlay || !time.isValid()) {
+            if (!item_ || status_.status() != Status::readyToPlay || !time.isValid()) {
                 if (completion) after.add([c = std::move(completion)] { c(false); });
             } else {
                 pendingSeek_ = Seek{min(max(time, MediaTime::zero()), item_->end), std::move(completion)};
@@ -183,7 +171,7 @@ class Player::Engine {
             std::lock_guard lock(mutex_);
             if (!item_) return;
             const VideoComposition& video = *item_->item->videoComposition;
-            const MediaTime from = pendingSeek_ ? pendingSeek_->time : currentTime_;
+            const MediaTime from = pendingSeek_ ? pendingSeek_->time : clock_.heldTime();
             const int64_t last = std::max<int64_t>(item_->frameCount - 1, 0);
             const int64_t index = std::clamp<int64_t>(video.frameIndex(from) + count, 0, last);
             target = video.frameTime(index);
@@ -201,31 +189,27 @@ class Player::Engine {
 
     ObserverID addPeriodicTimeObserver(MediaTime interval, std::function<void(MediaTime)> callback) {
         std::lock_guard lock(mutex_);
-        const double seconds = interval.isValid() ? interval.seconds() : 0;
-        const ObserverID id = ++lastObserverID_;
-        observers_[id] = Observer{std::max(seconds, 0.001),
-                                  std::make_shared<std::function<void(MediaTime)>>(std::move(callback)), 0};
-        return id;
+        return observers_.add(interval, std::move(callback));
     }
 
     void removeTimeObserver(ObserverID id) {
         std::lock_guard lock(mutex_);
-        observers_.erase(id);
+        observers_.remove(id);
     }
 
     void setStatusHandler(std::function<void(Status)> handler) {
         std::lock_guard lock(mutex_);
-        statusHandler_ = std::make_shared<std::function<void(Status)>>(std::move(handler));
+        status_.setStatusHandler(std::move(handler));
     }
 
     void setTimeControlStatusHandler(std::function<void(TimeControlStatus)> handler) {
         std::lock_guard lock(mutex_);
-        timeControlHandler_ = std::make_shared<std::function<void(TimeControlStatus)>>(std::move(handler));
+        status_.setTimeControlStatusHandler(std::move(handler));
     }
 
     void setEndHandler(std::function<void()> handler) {
         std::lock_guard lock(mutex_);
-        endHandler_ = std::make_shared<std::function<void()>>(std::move(handler));
+        status_.setEndHandler(std::move(handler));
     }
 
     Statistics statistics() const {
@@ -254,109 +238,37 @@ class Player::Engine {
         MediaTime time;
     };
 
-    struct Ahead {
-        int64_t index = 0;
-        MediaTime time;
-        std::shared_ptr<const image::Image> image;
-        CompositionRequest request;
-    };
-
-    struct Fetched {
-        int64_t index = 0;
-        MediaTime time;
-        CompositionRequest request;
-        std::optional<std::string> failure;
-    };
-
-    struct Observer {
-        double interval = 0.1;
-        std::shared_ptr<std::function<void(MediaTime)>> callback;
-        double nextFire = 0;
-    };
-
-    // Callbacks gathered under the lock and run after it is released.
-    class Notifications {
-      public:
-        void add(std::function<void()> f) { calls_.push_back(std::move(f)); }
-        void run() {
-            for (auto& f : calls_)
-                f();
-            calls_.clear();
-        }
-        bool empty() const { return calls_.empty(); }
-
-      private:
-        std::vector<std::function<void()>> calls_;
-    };
-
     // --- state changes, called with mutex_ held ---
 
-    void setStatusLocked(Status status, Notifications& after) {
-        if (status_ == status) return;
-        status_ = status;
-        if (statusHandler_) after.add([h = statusHandler_, status] { (*h)(status); });
-    }
-
-    void setTimeControlLocked(TimeControlStatus status, Notifications& after) {
-        if (timeControlStatus_ == status) return;
-        timeControlStatus_ = status;
-        if (timeControlHandler_) after.add([h = timeControlHandler_, status] { (*h)(status); });
-    }
-
-    void observeAllLocked(MediaTime time, Notifications& after) {
-        for (auto& [id, observer] : observers_) {
-            observer.nextFire = (std::floor(time.seconds() / observer.interval) + 1) * observer.interval;
-            after.add([c = observer.callback, time] { (*c)(time); });
-        }
-    }
-
-    void supersedeSeekLocked(Notifications& after) {
+    void supersedeSeekLocked(DeferredCalls& after) {
         if (pendingSeek_ && pendingSeek_->completion)
             after.add([c = std::move(pendingSeek_->completion)] { c(false); });
         pendingSeek_.reset();
     }
 
     // Stops the clock and drops frames composed ahead; the rate is left to the caller.
-    void stopPlaybackLocked(Notifications& after) {
-        bumpGenerationLocked();
-        clockRunning_ = false;
-        filling_ = false;
-        ahead_.clear();
-        fetched_.clear();
-        if (audioOutput_ && (audioStarting_ || audioClockLive_)) after.add([this] { stopAudio(); });
+    void stopPlaybackLocked(DeferredCalls& after) {
+        if (audioOutput_ && (audioStarting_ || clock_.followsSound())) after.add([this] { stopAudio(); });
+        queue_.stop();
+        markPresentableLocked();
+        clock_.stop();
         audioStarting_ = false;
-        audioClockLive_ = false;
-        setTimeControlLocked(TimeControlStatus::paused, after);
+        status_.setTimeControlStatus(TimeControlStatus::paused, after);
     }
 
     // Frames composed or popped under an older generation are never shown.
-    void bumpGenerationLocked() {
-        ++generation_;
-        presentedGeneration_ = generation_;
-    }
+    void markPresentableLocked() { presentedGeneration_ = queue_.generation(); }
 
-    void startFillingLocked(MediaTime from, Notifications& after) {
-        bumpGenerationLocked();
-        ahead_.clear();
-        fetched_.clear();
-        anchorTime_ = from;
-        nextIndex_ = item_->item->videoComposition->frameIndex(from) + 1;
-        filling_ = true;
-        clockRunning_ = false;
+    void startFillingLocked(MediaTime from, DeferredCalls& after) {
+        queue_.restart(item_->item->videoComposition->frameIndex(from) + 1);
+        markPresentableLocked();
+        clock_.setAnchor(from);
+        clock_.stop();
         fetchWake_.notify_all();
-        setTimeControlLocked(TimeControlStatus::waitingToPlay, after);
+        status_.setTimeControlStatus(TimeControlStatus::waitingToPlay, after);
     }
 
-    double clockSecondsLocked() const {
-        if (audioClockLive_) return anchorTime_.seconds() + audioOutput_->playedSeconds();
-        const double elapsed = std::chrono::duration<double>(Clock::now() - anchorWall_).count();
-        return anchorTime_.seconds() + elapsed * rate_;
-    }
-
-    MediaTime nowLocked() const {
-        if (!clockRunning_) return currentTime_;
-        return min(fromSeconds(clockSecondsLocked()), item_ ? item_->end : MediaTime::zero());
-    }
+    MediaTime nowLocked() const { return clock_.now(item_ ? item_->end : MediaTime::zero()); }
 
     // --- the render thread: seeks, redraws and frames ahead of the clock ---
 
@@ -383,24 +295,26 @@ class Player::Engine {
         ++statistics_.framesPresented;
     }
 
-    void failLocked(const std::exception& e, Notifications& after) {
+    void failLocked(const std::exception& e, DeferredCalls& after) {
         error_ = e.what();
         stopPlaybackLocked(after);
-        rate_ = 0;
-        setStatusLocked(Status::failed, after);
+        clock_.setRate(0);
+        status_.setStatus(Status::failed, after);
     }
 
     void renderLoop() {
         std::unique_lock lock(mutex_);
         while (!quit_) {
-            Notifications after;
+            DeferredCalls after;
             if (pendingSeek_ && item_) {
                 runSeek(lock, after);
-            } else if (redrawPending_ && item_ && !clockRunning_ && !filling_) {
+            } else if (redrawPending_ && item_ && !clock_.running() && !queue_.filling()) {
                 runRedraw(lock);
-            } else if (filling_ && item_ && ahead_.size() < aheadCapacity && !fetched_.empty()) {
+            } else if (queue_.filling() && item_ &&
+                       queue_.composed.size() < PlaybackQueue::composedCapacity && !queue_.fetched.empty()) {
                 runCompose(lock, after);
-            } else if (filling_ && item_ && !clockRunning_ && !audioStarting_ && fetchedAllLocked()) {
+            } else if (queue_.filling() && item_ && !clock_.running() && !audioStarting_ &&
+                       queue_.fetchedAll(item_->frameCount)) {
                 // Everything left is composed (a short item): start the clock anyway.
                 startClockLocked(after);
             } else {
@@ -414,13 +328,13 @@ class Player::Engine {
         }
     }
 
-    void runSeek(std::unique_lock<std::mutex>& lock, Notifications& after) {
+    void runSeek(std::unique_lock<std::mutex>& lock, DeferredCalls& after) {
         Seek seek = std::move(*pendingSeek_);
         pendingSeek_.reset();
         redrawPending_ = false;
-        const bool playing = rate_ > 0;
+        const bool playing = clock_.rate() > 0;
         stopPlaybackLocked(after);
-        const uint64_t generation = generation_;
+        const uint64_t generation = queue_.generation();
         auto state = item_;
         lock.unlock();
         after.run();
@@ -437,7 +351,7 @@ class Player::Engine {
             ++statistics_.framesRendered;
         }
         lock.lock();
-        if (generation != generation_ || pendingSeek_ || state != item_) {
+        if (generation != queue_.generation() || pendingSeek_ || state != item_) {
             if (seek.completion) after.add([c = std::move(seek.completion)] { c(false); });
             return;
         }
@@ -446,26 +360,27 @@ class Player::Engine {
             if (seek.completion) after.add([c = std::move(seek.completion)] { c(false); });
             return;
         }
-        currentTime_ = seek.time;
+        clock_.hold(seek.time);
         shown_ = Shown{std::move(request), seek.time};
         // Seeks run on this thread only, so no other seek frame can overtake this one;
         // playback frames of older generations are refused by present().
         if (playing && seek.time < state->end)
             startFillingLocked(seek.time, after);
         else if (playing)
-            rate_ = 0;
+            clock_.setRate(0);
         if (image)
-            after.add(
-                [this, image, time = seek.time, current = generation_] { present(image, time, current); });
+            after.add([this, image, time = seek.time, current = queue_.generation()] {
+                present(image, time, current);
+            });
         if (seek.completion) after.add([c = std::move(seek.completion)] { c(true); });
-        observeAllLocked(seek.time, after);
+        observers_.jumped(seek.time, after);
     }
 
     void runRedraw(std::unique_lock<std::mutex>& lock) {
         redrawPending_ = false;
         if (!shown_) return;
         Shown shown = *shown_;
-        const uint64_t generation = generation_;
+        const uint64_t generation = queue_.generation();
         auto state = item_;
         lock.unlock();
         std::shared_ptr<const image::Image> image;
@@ -489,31 +404,32 @@ class Player::Engine {
     void fetchLoop() {
         std::unique_lock lock(mutex_);
         while (!quit_) {
-            if (!filling_ || !item_ || fetched_.size() >= fetchCapacity || nextIndex_ >= item_->frameCount) {
+            if (!queue_.filling() || !item_ || queue_.fetched.size() >= PlaybackQueue::fetchedCapacity ||
+                queue_.nextIndex >= item_->frameCount) {
                 fetchWake_.wait(lock);
                 continue;
             }
             const VideoComposition& video = *item_->item->videoComposition;
-            int64_t index = nextIndex_;
-            if (clockRunning_) {
+            int64_t index = queue_.nextIndex;
+            if (clock_.running()) {
                 // Behind the clock: skip the frames whose time is over, keep the one due now.
-                const int64_t due = video.frameIndex(fromSeconds(clockSecondsLocked()));
+                const int64_t due = video.frameIndex(playbackTime(clock_.seconds()));
                 if (index < due) {
                     statistics_.framesDropped += std::min(due, item_->frameCount) - index;
                     index = due;
                 }
             }
-            nextIndex_ = index + 1;
+            queue_.nextIndex = index + 1;
             if (index >= item_->frameCount) {
                 workReady_.notify_all();
                 continue;
             }
-            const uint64_t generation = generation_;
+            const uint64_t generation = queue_.generation();
             auto state = item_;
             const MediaTime time = video.frameTime(index);
-            fetching_ = true;
+            queue_.fetching = true;
             lock.unlock();
-            Fetched fetched{index, time, {}, {}};
+            PlaybackQueue::Fetched fetched{index, time, {}, {}};
             try {
                 auto instruction = video.instructionAt(time);
                 if (instruction)
@@ -523,28 +439,24 @@ class Player::Engine {
                 fetched.failure = e.what();
             }
             lock.lock();
-            fetching_ = false;
-            if (generation == generation_) fetched_.push_back(std::move(fetched));
+            queue_.fetching = false;
+            if (generation == queue_.generation()) queue_.fetched.push_back(std::move(fetched));
             workReady_.notify_all();
         }
     }
 
-    bool fetchedAllLocked() const {
-        return nextIndex_ >= item_->frameCount && fetched_.empty() && !fetching_;
-    }
-
-    void runCompose(std::unique_lock<std::mutex>& lock, Notifications& after) {
-        Fetched fetched = std::move(fetched_.front());
-        fetched_.pop_front();
+    void runCompose(std::unique_lock<std::mutex>& lock, DeferredCalls& after) {
+        PlaybackQueue::Fetched fetched = std::move(queue_.fetched.front());
+        queue_.fetched.pop_front();
         fetchWake_.notify_all();
         if (fetched.failure) {
             failLocked(std::runtime_error(*fetched.failure), after);
             return;
         }
-        const uint64_t generation = generation_;
+        const uint64_t generation = queue_.generation();
         auto state = item_;
         lock.unlock();
-        Ahead frame{fetched.index, fetched.time, nullptr, std::move(fetched.request)};
+        PlaybackQueue::Composed frame{fetched.index, fetched.time, nullptr, std::move(fetched.request)};
         std::optional<std::string> failure;
         try {
             if (frame.request.instruction) frame.image = state->compositor->render(frame.request);
@@ -553,33 +465,34 @@ class Player::Engine {
         }
         lock.lock();
         ++statistics_.framesRendered;
-        if (generation != generation_) return;
+        if (generation != queue_.generation()) return;
         if (failure) {
             failLocked(std::runtime_error(*failure), after);
             return;
         }
-        ahead_.push_back(std::move(frame));
-        if (!clockRunning_ && (ahead_.size() >= startFill || fetchedAllLocked())) startClockLocked(after);
+        queue_.composed.push_back(std::move(frame));
+        if (!clock_.running() &&
+            (queue_.composed.size() >= PlaybackQueue::startFill || queue_.fetchedAll(item_->frameCount)))
+            startClockLocked(after);
         clockWake_.notify_all();
     }
 
     // With sound, the clock starts when the output does, so picture and sound begin together.
-    void startClockLocked(Notifications& after) {
+    void startClockLocked(DeferredCalls& after) {
         if (audioStarting_) return;
-        if (audioOutput_ && rate_ == 1) {
+        if (audioOutput_ && clock_.rate() == 1) {
             audioStarting_ = true;
-            after.add([this, state = item_, from = anchorTime_, generation = generation_] {
+            after.add([this, state = item_, from = clock_.anchorTime(), generation = queue_.generation()] {
                 startAudio(state, from, generation);
             });
             return;
         }
-        runClockLocked(after);
+        runClockLocked(false, after);
     }
 
-    void runClockLocked(Notifications& after) {
-        anchorWall_ = Clock::now();
-        clockRunning_ = true;
-        setTimeControlLocked(TimeControlStatus::playing, after);
+    void runClockLocked(bool followSound, DeferredCalls& after) {
+        clock_.start(followSound);
+        status_.setTimeControlStatus(TimeControlStatus::playing, after);
         clockWake_.notify_all();
     }
 
@@ -596,7 +509,7 @@ class Player::Engine {
         }
         auto stillWanted = [&] {
             std::lock_guard lock(mutex_);
-            return generation == generation_ && audioStarting_;
+            return generation == queue_.generation() && audioStarting_;
         };
         if (!stillWanted()) return;
         if (pump) {
@@ -609,15 +522,14 @@ class Player::Engine {
             });
             audioStarted_ = true;
         }
-        Notifications after;
+        DeferredCalls after;
         {
             std::lock_guard lock(mutex_);
             // A pause in between has already queued stopAudio(), which waits for this lock.
-            if (generation != generation_ || !audioStarting_) return;
+            if (generation != queue_.generation() || !audioStarting_) return;
             audioStarting_ = false;
-            audioClockLive_ = audioStarted_;
             if (!failure.empty()) error_ = failure;
-            runClockLocked(after);
+            runClockLocked(audioStarted_, after);
         }
         after.run();
     }
@@ -633,22 +545,23 @@ class Player::Engine {
     void clockLoop() {
         std::unique_lock lock(mutex_);
         while (!quit_) {
-            if (!clockRunning_ || !item_) {
+            if (!clock_.running() || !item_) {
                 clockWake_.wait(lock);
                 continue;
             }
-            Notifications after;
-            const MediaTime now = fromSeconds(clockSecondsLocked());
+            DeferredCalls after;
+            const MediaTime now = playbackTime(clock_.seconds());
+            std::deque<PlaybackQueue::Composed>& composed = queue_.composed;
             if (now >= item_->end) {
                 reachEndLocked(after);
-            } else if (!ahead_.empty() && ahead_.front().time <= now) {
-                while (ahead_.size() >= 2 && ahead_[1].time <= now) {
-                    ahead_.pop_front();
+            } else if (!composed.empty() && composed.front().time <= now) {
+                while (composed.size() >= 2 && composed[1].time <= now) {
+                    composed.pop_front();
                     ++statistics_.framesDropped;
                 }
-                Ahead frame = std::move(ahead_.front());
-                ahead_.pop_front();
-                const uint64_t generation = generation_;
+                PlaybackQueue::Composed frame = std::move(composed.front());
+                composed.pop_front();
+                const uint64_t generation = queue_.generation();
                 shown_ = Shown{frame.request, frame.time};
                 workReady_.notify_all();
                 lock.unlock();
@@ -656,12 +569,12 @@ class Player::Engine {
                 lock.lock();
                 continue;
             } else {
-                fireObserversLocked(now, after);
+                observers_.reached(now, after);
                 double wake = item_->end.seconds();
-                if (!ahead_.empty()) wake = std::min(wake, ahead_.front().time.seconds());
-                for (const auto& [id, observer] : observers_)
-                    wake = std::min(wake, observer.nextFire);
-                const double wait = std::clamp((wake - now.seconds()) / std::max(rate_, 1e-3), 0.0, 0.005);
+                if (!composed.empty()) wake = std::min(wake, composed.front().time.seconds());
+                wake = observers_.nextDue(wake);
+                const double wait =
+                    std::clamp((wake - now.seconds()) / std::max(clock_.rate(), 1e-3), 0.0, 0.005);
                 if (after.empty()) {
                     clockWake_.wait_for(lock, std::chrono::duration<double>(wait));
                     continue;
@@ -673,20 +586,11 @@ class Player::Engine {
         }
     }
 
-    void fireObserversLocked(MediaTime now, Notifications& after) {
-        const double seconds = now.seconds();
-        for (auto& [id, observer] : observers_) {
-            if (seconds + 1e-9 < observer.nextFire) continue;
-            observer.nextFire = (std::floor(seconds / observer.interval) + 1) * observer.interval;
-            after.add([c = observer.callback, now] { (*c)(now); });
-        }
-    }
-
-    void reachEndLocked(Notifications& after) {
-        std::optional<Ahead> last;
-        if (!ahead_.empty()) last = std::move(ahead_.back());
-        currentTime_ = item_->end;
-        rate_ = 0;
+    void reachEndLocked(DeferredCalls& after) {
+        std::optional<PlaybackQueue::Composed> last;
+        if (!queue_.composed.empty()) last = std::move(queue_.composed.back());
+        clock_.hold(item_->end);
+        clock_.setRate(0);
         stopPlaybackLocked(after);
         // Show the last frame if it is still waiting, or draw it if it was dropped, so
         // the picture at the end (and a redraw of it) is the last frame.
@@ -694,15 +598,15 @@ class Player::Engine {
             item_->item->videoComposition->frameTime(std::max<int64_t>(item_->frameCount - 1, 0));
         if (last && last->image && last->time >= lastFrame) {
             shown_ = Shown{last->request, last->time};
-            after.add([this, image = last->image, time = last->time, generation = generation_] {
+            after.add([this, image = last->image, time = last->time, generation = queue_.generation()] {
                 present(image, time, generation);
             });
         } else if (!shown_ || shown_->time < lastFrame) {
             pendingSeek_ = Seek{item_->end, {}};
             workReady_.notify_all();
         }
-        observeAllLocked(currentTime_, after);
-        if (endHandler_) after.add([h = endHandler_] { (*h)(); });
+        observers_.jumped(clock_.heldTime(), after);
+        status_.reachedEnd(after);
     }
 
     FrameSink& sink_;
@@ -715,32 +619,15 @@ class Player::Engine {
     bool quit_ = false;
 
     std::shared_ptr<ItemState> item_;
-    Status status_ = Status::unknown;
-    TimeControlStatus timeControlStatus_ = TimeControlStatus::paused;
     std::string error_;
-    double rate_ = 0;
-
-    MediaTime currentTime_ = MediaTime::zero();
-    MediaTime anchorTime_ = MediaTime::zero();
-    Clock::time_point anchorWall_;
-    bool clockRunning_ = false;
-    bool filling_ = false;
-    bool audioStarting_ = false;  // the output is being started; the clock waits for it
-    bool audioClockLive_ = false; // the clock follows the output's played time
-    uint64_t generation_ = 0;
-    int64_t nextIndex_ = 0;
-    std::deque<Fetched> fetched_;
-    bool fetching_ = false;
-    std::deque<Ahead> ahead_;
+    PlayerStatus status_;
+    PlaybackClock clock_;
+    PlaybackQueue queue_;
+    TimeObservers observers_;
+    bool audioStarting_ = false; // the output is being started; the clock waits for it
     std::optional<Seek> pendingSeek_;
     bool redrawPending_ = false;
     std::optional<Shown> shown_;
-
-    std::map<ObserverID, Observer> observers_;
-    ObserverID lastObserverID_ = 0;
-    std::shared_ptr<std::function<void(Status)>> statusHandler_;
-    std::shared_ptr<std::function<void(TimeControlStatus)>> timeControlHandler_;
-    std::shared_ptr<std::function<void()>> endHandler_;
     Statistics statistics_;
 
     std::mutex presentMutex_;

@@ -1,6 +1,8 @@
 #include "platform/media/VideoDecoder.h"
 
-#include "platform/media/FFmpegSupport.h"
+#include "platform/ffmpeg/Input.h"
+#include "platform/ffmpeg/StreamDecoder.h"
+#include "platform/media/FFmpegTime.h"
 #include "platform/media/FrameConverter.h"
 #include "platform/media/MediaError.h"
 
@@ -51,10 +53,8 @@ const MediaTime forwardDecodeLimit{2, 1};
 struct VideoDecoder::Impl {
     std::filesystem::path file;
     AssetTrack track;
-    ffmpeg::InputPtr input;
+    std::optional<ffmpeg::StreamDecoder> decoder;
     AVStream* stream = nullptr;
-    ffmpeg::CodecContextPtr codec;
-    ffmpeg::PacketPtr packet = ffmpeg::makePacket();
     int width = 0, height = 0;
     MediaTime nominalDuration;
 
@@ -63,7 +63,6 @@ struct VideoDecoder::Impl {
     MediaTime currentDuration;
     bool currentDurationExact = false; // measured to the next frame, not assumed
     std::shared_ptr<const image::Image> currentImage;
-    bool demuxerDone = false, decoderDone = false;
     std::optional<MediaTime> lastPts; // guards against timestamps that go backwards
 
     FrameConverter converter;
@@ -73,42 +72,21 @@ struct VideoDecoder::Impl {
         ahead.clear();
         current.reset();
         currentImage.reset();
-        demuxerDone = decoderDone = false;
         lastPts.reset();
     }
 
     // The next frame out of the decoder in presentation order, or nullopt at the end.
     std::optional<Decoded> decodeOne() {
-        int failures = 0;
-        while (!decoderDone) {
-            ffmpeg::FramePtr frame = ffmpeg::makeFrame();
-            const int received = avcodec_receive_frame(codec.get(), frame.get());
-            if (received == 0) {
-                const auto pts = ffmpeg::toMediaTime(frame->best_effort_timestamp, stream->time_base);
-                MediaTime time = pts ? *pts : (lastPts ? *lastPts + nominalDuration : track.timeRange.start);
-                if (lastPts && time <= *lastPts)
-                    continue; // damaged or duplicated timestamps: keep presentation order strict
-                lastPts = time;
-                return Decoded{std::move(frame), time};
-            }
-            if (received == AVERROR_EOF) {
-                decoderDone = true;
-                break;
-            }
-            if (received != AVERROR(EAGAIN)) {
-                // A damaged frame: the decoder goes on with the next.
-                if (++failures > ffmpeg::maxConsecutiveDecodeErrors)
-                    throw ffmpegError(received, "Decoding video", file);
-                continue;
-            }
-            feedDecoder();
+        ffmpeg::FramePtr frame = ffmpeg::makeFrame();
+        while (decoder->receive(*frame)) {
+            const auto pts = toMediaTime(frame->best_effort_timestamp, stream->time_base);
+            MediaTime time = pts ? *pts : (lastPts ? *lastPts + nominalDuration : track.timeRange.start);
+            if (lastPts && time <= *lastPts)
+                continue; // damaged or duplicated timestamps: keep presentation order strict
+            lastPts = time;
+            return Decoded{std::move(frame), time};
         }
         return std::nullopt;
-    }
-
-    void feedDecoder() {
-        if (demuxerDone) return;
-        demuxerDone = !ffmpeg::sendNextPacket(*input, *codec, *packet, stream->index, "Decoding video", file);
     }
 
     bool fillAhead(size_t count) {
@@ -131,10 +109,10 @@ struct VideoDecoder::Impl {
         if (currentDurationExact) {
             currentDuration = ahead.front().pts - current->pts;
         } else {
-            const auto stored = ffmpeg::toMediaTime(current->frame->pkt_duration, stream->time_base);
+            const auto stored = toMediaTime(current->frame->pkt_duration, stream->time_base);
             currentDuration = stored && stored->value > 0 ? *stored : nominalDuration;
             // The last frame's stored duration is all there is to know.
-            currentDurationExact = decoderDone;
+            currentDurationExact = decoder->drained();
         }
     }
 
@@ -155,11 +133,7 @@ struct VideoDecoder::Impl {
     void seekTicks(int64_t ticks) {
         // Backward: the key frame at or before the target. Seeking before the
         // first entry lands on the first frame.
-        int result = av_seek_frame(input.get(), stream->index, ticks, AVSEEK_FLAG_BACKWARD);
-        if (result < 0)
-            result = avformat_seek_file(input.get(), stream->index, INT64_MIN, ticks, INT64_MAX, 0);
-        if (result < 0) throw ffmpegError(result, "Seeking", file);
-        avcodec_flush_buffers(codec.get());
+        decoder->seek(ticks);
         reset();
     }
 
@@ -174,11 +148,11 @@ struct VideoDecoder::Impl {
         else if (!ahead.empty())
             from = ahead.front().pts;
         if (!from || time < *from) return false;
-        const int64_t target = ffmpeg::toTicks(time, stream->time_base);
+        const int64_t target = toTicks(time, stream->time_base);
         const AVIndexEntry* key =
             avformat_index_get_entry_from_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
         if (key) {
-            const auto keyTime = ffmpeg::toMediaTime(key->timestamp, stream->time_base);
+            const auto keyTime = toMediaTime(key->timestamp, stream->time_base);
             return keyTime && *keyTime <= *from + nominalDuration * 4;
         }
         return time - *from < forwardDecodeLimit;
@@ -188,16 +162,16 @@ struct VideoDecoder::Impl {
     // it) as the first frame ahead. False when `time` is past the end.
     bool locate(MediaTime time, SeekAccuracy accuracy) {
         MediaTime backoff{1, 1};
-        int64_t target = ffmpeg::toTicks(time, stream->time_base);
+        int64_t target = toTicks(time, stream->time_base);
         seekTicks(target);
         for (;;) {
             if (!fillAhead(1)) return false;
             const Decoded& first = ahead.front();
-            const bool atStart = target <= ffmpeg::toTicks(track.timeRange.start, stream->time_base);
+            const bool atStart = target <= toTicks(track.timeRange.start, stream->time_base);
             if (first.pts <= time || atStart || accuracy == SeekAccuracy::keyFrame) break;
             // The key frame found decodes to a later picture (reordered
             // frames, or an index by decoding time): step further back.
-            target = ffmpeg::toTicks(time - backoff, stream->time_base);
+            target = toTicks(time - backoff, stream->time_base);
             backoff = backoff * 2;
             seekTicks(target);
         }
@@ -224,25 +198,24 @@ VideoDecoder::VideoDecoder(const std::filesystem::path& file, int32_t trackID, O
     : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
     d.file = file;
-    d.input = ffmpeg::openInput(file);
-    const auto asset = Asset::describe(*d.input, file);
+    ffmpeg::InputPtr input = ffmpeg::openInput(file);
+    const auto asset = Asset::describe(*input, file);
     const auto track = trackID == 0 ? asset->firstTrack(MediaType::video) : asset->track(trackID);
     if (!track || track->mediaType != MediaType::video)
-        throw mediaError(trackID == 0 ? "No video track" : "No video track " + std::to_string(trackID), file);
+        throw ffmpeg::mediaError(
+            trackID == 0 ? "No video track" : "No video track " + std::to_string(trackID), file);
     d.track = *track;
     if (d.track.naturalWidth <= 0 || d.track.naturalHeight <= 0 ||
         d.track.naturalWidth > image::Image::maxSide || d.track.naturalHeight > image::Image::maxSide)
-        throw mediaError("Unsupported picture size " + std::to_string(d.track.naturalWidth) + "x" +
-                             std::to_string(d.track.naturalHeight),
-                         file);
-    d.stream = d.input->streams[d.track.streamIndex];
-    for (unsigned i = 0; i < d.input->nb_streams; ++i)
-        if (static_cast<int>(i) != d.track.streamIndex) d.input->streams[i]->discard = AVDISCARD_ALL;
-    d.codec = ffmpeg::openDecoder(*d.stream, file, options.threadCount);
+        throw ffmpeg::mediaError("Unsupported picture size " + std::to_string(d.track.naturalWidth) + "x" +
+                                     std::to_string(d.track.naturalHeight),
+                                 file);
+    d.decoder.emplace(std::move(input), d.track.streamIndex, options.threadCount, file, "Decoding video");
+    d.stream = &d.decoder->stream();
     if (options.preview) {
         // Deblocking is invisible at preview sizes and costs a good part of the decode.
-        d.codec->skip_loop_filter = AVDISCARD_ALL;
-        d.codec->flags2 |= AV_CODEC_FLAG2_FAST;
+        d.decoder->codec().skip_loop_filter = AVDISCARD_ALL;
+        d.decoder->codec().flags2 |= AV_CODEC_FLAG2_FAST;
     }
     std::tie(d.width, d.height) =
         fitWithin(d.track.naturalWidth, d.track.naturalHeight, options.maxPixelSide);

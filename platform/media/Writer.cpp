@@ -1,8 +1,8 @@
 #include "platform/media/Writer.h"
 
+#include "platform/ffmpeg/Handles.h"
 #include "platform/image/ImageView.h"
 #include "platform/image/YuvConversion.h"
-#include "platform/media/FFmpegSupport.h"
 #include "platform/media/MediaError.h"
 
 #include <algorithm>
@@ -29,13 +29,7 @@ using ffmpeg::CodecContextPtr;
 using ffmpeg::FramePtr;
 using ffmpeg::PacketPtr;
 
-struct OutputFree {
-    void operator()(AVFormatContext* c) const {
-        if (c->pb) avio_closep(&c->pb);
-        avformat_free_context(c);
-    }
-};
-using OutputPtr = std::unique_ptr<AVFormatContext, OutputFree>;
+using ffmpeg::OutputPtr;
 
 // A hidden sibling of the destination, so the final rename stays on one file system.
 std::filesystem::path temporaryName(const std::filesystem::path& destination) {
@@ -75,7 +69,7 @@ FrameLayout frameLayout(int width, int height) {
 }
 
 void check(int result, std::string_view operation, const std::filesystem::path& file) {
-    if (result < 0) throw ffmpegError(result, operation, file);
+    if (result < 0) throw ffmpeg::ffmpegError(result, operation, file);
 }
 
 } // namespace
@@ -118,9 +112,9 @@ struct Writer::State {
         const bool hevc = video.codec == VideoCodec::hevc;
         const char* name = hevc ? "libx265" : "libx264";
         const AVCodec* codec = avcodec_find_encoder_by_name(name);
-        if (!codec) throw ffmpegError(AVERROR_ENCODER_NOT_FOUND, std::string("Finding ") + name, file);
-        videoEncoder.reset(avcodec_alloc_context3(codec));
-        if (!videoEncoder) throw std::bad_alloc();
+        if (!codec)
+            throw ffmpeg::ffmpegError(AVERROR_ENCODER_NOT_FOUND, std::string("Finding ") + name, file);
+        videoEncoder = ffmpeg::makeCodecContext(codec);
         AVCodecContext& c = *videoEncoder;
         c.width = video.width;
         c.height = video.height;
@@ -157,9 +151,8 @@ struct Writer::State {
 
     void openAudio(const AudioEncoding& audio) {
         const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
-        if (!codec) throw ffmpegError(AVERROR_ENCODER_NOT_FOUND, "Finding the AAC encoder", file);
-        audioEncoder.reset(avcodec_alloc_context3(codec));
-        if (!audioEncoder) throw std::bad_alloc();
+        if (!codec) throw ffmpeg::ffmpegError(AVERROR_ENCODER_NOT_FOUND, "Finding the AAC encoder", file);
+        audioEncoder = ffmpeg::makeCodecContext(codec);
         AVCodecContext& c = *audioEncoder;
         c.sample_fmt = AV_SAMPLE_FMT_FLTP;
         c.sample_rate = audioSampleRate;
@@ -347,8 +340,8 @@ void Writer::finish() {
         std::error_code error;
         std::filesystem::rename(temporary_, destination_, error);
         if (error)
-            throw MediaError("Moving the finished movie into place failed for " + destination_.string() +
-                             ": " + error.message());
+            throw ffmpeg::MediaError("Moving the finished movie into place failed for " +
+                                     destination_.string() + ": " + error.message());
     } catch (...) {
         cancel();
         throw;

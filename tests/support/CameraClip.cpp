@@ -14,8 +14,9 @@ extern "C" {
 
 #include "Telemetry/CameraTelemetry.h"
 #include "Telemetry/GPMFEncoder.h"
+#include "platform/ffmpeg/Handles.h"
+#include "platform/ffmpeg/MediaError.h"
 #include "platform/geo/Geo.h"
-#include "platform/media/MediaError.h"
 #include "support/MP4Writer.h"
 
 namespace vexa::test {
@@ -28,14 +29,8 @@ constexpr double standardGravity = 9.80665;
 
 // ---- video ----------------------------------------------------------------
 
-struct CodecDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-
 void check(int code, const char* operation) {
-    if (code < 0) throw media::ffmpegError(code, operation, "camera clip video");
+    if (code < 0) throw ffmpeg::ffmpegError(code, operation, "camera clip video");
 }
 
 // NAL units of an Annex B stream, without their start codes.
@@ -92,7 +87,7 @@ MP4WriterTrack encodeVideo(const CameraClipOptions& options, int firstFrame, int
     if (av_log_get_level() > AV_LOG_WARNING) av_log_set_level(AV_LOG_WARNING);
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (!codec) throw std::runtime_error("libx264 encoder is not available");
-    std::unique_ptr<AVCodecContext, CodecDeleter> context(avcodec_alloc_context3(codec));
+    const ffmpeg::CodecContextPtr context = ffmpeg::makeCodecContext(codec);
     context->width = options.width;
     context->height = options.height;
     context->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -114,12 +109,12 @@ MP4WriterTrack encodeVideo(const CameraClipOptions& options, int firstFrame, int
     track.height = options.height;
     track.avcC = avcDecoderConfiguration({context->extradata, std::size_t(context->extradata_size)});
 
-    std::unique_ptr<AVFrame, CodecDeleter> frame(av_frame_alloc());
+    const ffmpeg::FramePtr frame = ffmpeg::makeFrame();
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = options.width;
     frame->height = options.height;
     check(av_frame_get_buffer(frame.get(), 0), "allocating a video frame");
-    std::unique_ptr<AVPacket, CodecDeleter> packet(av_packet_alloc());
+    const ffmpeg::PacketPtr packet = ffmpeg::makePacket();
 
     const auto drain = [&] {
         while (true) {

@@ -10,39 +10,22 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
-#include <libavutil/error.h>
 #include <libavutil/opt.h>
 }
+
+#include "platform/ffmpeg/Handles.h"
+#include "platform/ffmpeg/MediaError.h"
 
 namespace vexa::test {
 
 namespace {
 
 void check(int result, const std::string& what) {
-    if (result >= 0) return;
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(result, text, sizeof text);
-    throw std::runtime_error("Test movie: " + what + ": " + text);
+    if (result < 0) throw std::runtime_error("Test movie: " + what + ": " + ffmpeg::errorText(result));
 }
 
-struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct OutputFree {
-    void operator()(AVFormatContext* c) const {
-        if (c->pb) avio_closep(&c->pb);
-        avformat_free_context(c);
-    }
-};
-using Codec = std::unique_ptr<AVCodecContext, CodecFree>;
-using Frame = std::unique_ptr<AVFrame, FrameFree>;
-using Packet = std::unique_ptr<AVPacket, PacketFree>;
+using Codec = ffmpeg::CodecContextPtr;
+using Frame = ffmpeg::FramePtr;
 
 // One encoder feeding one stream of the output.
 struct Encoder {
@@ -51,7 +34,7 @@ struct Encoder {
 
     void send(AVFormatContext* output, const AVFrame* frame) {
         check(avcodec_send_frame(codec.get(), frame), "encoding");
-        Packet packet(av_packet_alloc());
+        const ffmpeg::PacketPtr packet = ffmpeg::makePacket();
         for (;;) {
             const int result = avcodec_receive_packet(codec.get(), packet.get());
             if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
@@ -96,7 +79,7 @@ void drawPicture(AVFrame& frame, int index, bool detailed) {
 Encoder addVideo(AVFormatContext* output, const TestMovie& movie) {
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (!codec) throw std::runtime_error("Test movie: libx264 is not available");
-    Encoder encoder{Codec(avcodec_alloc_context3(codec)), avformat_new_stream(output, nullptr)};
+    Encoder encoder{ffmpeg::makeCodecContext(codec), avformat_new_stream(output, nullptr)};
     AVCodecContext& c = *encoder.codec;
     c.width = movie.width;
     c.height = movie.height;
@@ -130,7 +113,7 @@ Encoder addVideo(AVFormatContext* output, const TestMovie& movie) {
 
 Encoder addAudio(AVFormatContext* output, const TestMovie& movie) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    Encoder encoder{Codec(avcodec_alloc_context3(codec)), avformat_new_stream(output, nullptr)};
+    Encoder encoder{ffmpeg::makeCodecContext(codec), avformat_new_stream(output, nullptr)};
     AVCodecContext& c = *encoder.codec;
     c.sample_fmt = AV_SAMPLE_FMT_FLTP;
     c.sample_rate = movie.audioSampleRate;
@@ -150,7 +133,7 @@ void writeTestMovie(const std::filesystem::path& file, const TestMovie& movie) {
     av_log_set_level(AV_LOG_ERROR); // the encoders' statistics would bury test output
     AVFormatContext* raw = nullptr;
     check(avformat_alloc_output_context2(&raw, nullptr, "mp4", file.c_str()), "creating the output");
-    std::unique_ptr<AVFormatContext, OutputFree> output(raw);
+    ffmpeg::OutputPtr output(raw);
     Encoder video = addVideo(output.get(), movie);
     std::optional<Encoder> audio;
     if (movie.audio) audio = addAudio(output.get(), movie);
@@ -162,13 +145,13 @@ void writeTestMovie(const std::filesystem::path& file, const TestMovie& movie) {
     av_dict_free(&options);
     check(header, "writing the header");
 
-    Frame picture(av_frame_alloc());
+    Frame picture = ffmpeg::makeFrame();
     picture->format = AV_PIX_FMT_YUV420P;
     picture->width = movie.width;
     picture->height = movie.height;
     check(av_frame_get_buffer(picture.get(), 0), "allocating a picture");
 
-    Frame sound(av_frame_alloc());
+    Frame sound = ffmpeg::makeFrame();
     int64_t soundSamples = 0, soundWritten = 0;
     if (audio) {
         sound->format = AV_SAMPLE_FMT_FLTP;
@@ -191,10 +174,14 @@ void writeTestMovie(const std::filesystem::path& file, const TestMovie& movie) {
                 static_cast<int>(std::min<int64_t>((*audio).codec->frame_size, soundSamples - soundWritten));
             for (int ch = 0; ch < movie.audioChannels; ++ch) {
                 auto* samples = reinterpret_cast<float*>(sound->data[ch]);
-                for (int i = 0; i < sound->nb_samples; ++i)
-                    samples[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * movie.toneHz *
-                                                                    static_cast<double>(soundWritten + i) /
-                                                                    movie.audioSampleRate));
+                for (int i = 0; i < sound->nb_samples; ++i) {
+                    const auto at = static_cast<size_t>(soundWritten + i);
+                    samples[i] = !movie.sound.empty()
+                                     ? (at < movie.sound.size() ? movie.sound[at] : 0.0f)
+                                     : 0.5f * static_cast<float>(
+                                                  std::sin(2 * std::numbers::pi * movie.toneHz *
+                                                           static_cast<double>(at) / movie.audioSampleRate));
+                }
             }
             sound->pts = soundWritten;
             soundWritten += sound->nb_samples;

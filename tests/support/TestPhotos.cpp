@@ -13,6 +13,8 @@ extern "C" {
 #include <libavutil/crc.h>
 #include <libswscale/swscale.h>
 }
+#include "platform/ffmpeg/Handles.h"
+
 #include <exiv2/exiv2.hpp>
 #include <libheif/heif.h>
 
@@ -46,19 +48,19 @@ void writeWithFFmpeg(const std::filesystem::path& file, const char* encoder, AVP
                      int height) {
     const AVCodec* codec = avcodec_find_encoder_by_name(encoder);
     check(codec, "no encoder");
-    AVCodecContext* context = avcodec_alloc_context3(codec);
+    const ffmpeg::CodecContextPtr context = ffmpeg::makeCodecContext(codec);
     context->width = width;
     context->height = height;
     context->pix_fmt = format;
     context->time_base = {1, 25};
     context->qmin = context->qmax = 2;
-    check(avcodec_open2(context, codec, nullptr) >= 0, "cannot open encoder");
+    check(avcodec_open2(context.get(), codec, nullptr) >= 0, "cannot open encoder");
 
-    AVFrame* frame = av_frame_alloc();
+    const ffmpeg::FramePtr frame = ffmpeg::makeFrame();
     frame->format = format;
     frame->width = width;
     frame->height = height;
-    check(av_frame_get_buffer(frame, 0) >= 0, "no frame buffer");
+    check(av_frame_get_buffer(frame.get(), 0) >= 0, "no frame buffer");
     const auto rgb = quadrantRGB(width, height);
     SwsContext* sws = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, format, SWS_POINT,
                                      nullptr, nullptr, nullptr);
@@ -67,14 +69,11 @@ void writeWithFFmpeg(const std::filesystem::path& file, const char* encoder, AVP
     sws_scale(sws, planes, strides, 0, height, frame->data, frame->linesize);
     sws_freeContext(sws);
 
-    AVPacket* packet = av_packet_alloc();
-    check(avcodec_send_frame(context, frame) >= 0, "cannot encode");
-    avcodec_send_frame(context, nullptr);
-    check(avcodec_receive_packet(context, packet) >= 0, "no packet");
+    const ffmpeg::PacketPtr packet = ffmpeg::makePacket();
+    check(avcodec_send_frame(context.get(), frame.get()) >= 0, "cannot encode");
+    avcodec_send_frame(context.get(), nullptr);
+    check(avcodec_receive_packet(context.get(), packet.get()) >= 0, "no packet");
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(packet->data), packet->size);
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&context);
 }
 
 Exiv2::URationalValue degreesValue(double degrees) {

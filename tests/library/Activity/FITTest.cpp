@@ -452,6 +452,46 @@ TEST(FITTest, StrayUndatedRecordDoesNotMoveTheStart) {
     EXPECT_DOUBLE_EQ(activity->duration(), 4);
 }
 
+// A damaged file whose last records carry a garbage date decades after the
+// ride, in either direction; a multi-day file stays whole.
+TEST(FITTest, RecordsDatedFarFromTheRestAreDropped) {
+    constexpr std::uint32_t june2021 = 992000000;
+    constexpr std::uint32_t year2085 = 3000000000;
+    FITEncoder fit = heartRateRide(june2021, 20);
+    fit.define(3, 19, {{2, 4, tUint32}});
+    fit.data(3, {std::uint64_t(june2021 + 10)});
+    fit.data(3, {std::uint64_t(year2085)});
+    fit.data(0, {std::uint64_t(year2085), std::uint64_t(60)});
+    fit.data(0, {std::uint64_t(year2085 + 1), std::uint64_t(61)});
+    fit.data(0, {std::uint64_t(0x10000001), std::uint64_t(62)}); // 1998
+    auto activity = FIT::decode(fit.finish(), "x");
+    ASSERT_TRUE(activity);
+    EXPECT_EQ(activity->count(), 20u);
+    EXPECT_EQ(activity->start, FIT::date(june2021));
+    EXPECT_DOUBLE_EQ(activity->duration(), 19);
+    EXPECT_EQ(activity->laps, std::vector<double>{10});
+
+    constexpr std::uint32_t day = 86400;
+    FITEncoder tour;
+    tour.define(0, 20, {{253, 4, tUint32}, {3, 1, tUint8}});
+    for (std::uint32_t d = 0; d < 9; ++d)
+        for (std::uint32_t s = 0; s < 3; ++s)
+            tour.data(0, {std::uint64_t(june2021 + d * day + s), std::uint64_t(100)});
+    auto nineDays = FIT::decode(tour.finish(), "tour");
+    ASSERT_TRUE(nineDays);
+    EXPECT_EQ(nineDays->count(), 27u);
+    EXPECT_DOUBLE_EQ(nineDays->duration(), 8.0 * day + 2);
+}
+
+TEST(FITTest, LongRealFileStaysWhole) {
+    auto activity = FIT::decode(test::readFile(test::fixture("fit/garmin-edge-500-activity.fit")), "x");
+    ASSERT_TRUE(activity);
+    const auto listing = recordListing("garmin-edge-500-activity-records.csv", pacificTime);
+    EXPECT_EQ(activity->start.time_since_epoch().count(), listing.front().time);
+    EXPECT_DOUBLE_EQ(activity->duration(), listing.back().time - listing.front().time);
+    EXPECT_GE(activity->count(), listing.size());
+}
+
 TEST(FITTest, NonFiniteValuesCountAsMissing) {
     FITEncoder fit;
     fit.define(0, 20, {{253, 4, tUint32}, {78, 4, tFloat32}, {7, 8, 0x89}});

@@ -1,12 +1,9 @@
-#include <gtest/gtest.h>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 #include "support/CameraClip.h"
+
+#include "platform/ffmpeg/Input.h"
 #include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
 
 namespace vexa {
 namespace {
@@ -21,13 +18,10 @@ struct Probe {
 // Opens the movie with FFmpeg as a player would and decodes every frame.
 Probe probe(const std::filesystem::path& file) {
     Probe result;
-    AVFormatContext* format = nullptr;
-    EXPECT_EQ(avformat_open_input(&format, file.c_str(), nullptr, nullptr), 0);
-    if (!format) return result;
-    EXPECT_GE(avformat_find_stream_info(format, nullptr), 0);
+    const ffmpeg::InputPtr format = ffmpeg::openInput(file);
     if (auto* tag = av_dict_get(format->metadata, "creation_time", nullptr, 0))
         result.creationTime = tag->value;
-    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int video = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     for (unsigned i = 0; i < format->nb_streams; ++i)
         if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_DATA) {
             const auto tag = format->streams[i]->codecpar->codec_tag;
@@ -36,30 +30,23 @@ Probe probe(const std::filesystem::path& file) {
     EXPECT_GE(video, 0);
     if (video >= 0) {
         result.frameRate = format->streams[video]->avg_frame_rate;
-        const AVCodec* codec = avcodec_find_decoder(format->streams[video]->codecpar->codec_id);
-        AVCodecContext* context = avcodec_alloc_context3(codec);
-        avcodec_parameters_to_context(context, format->streams[video]->codecpar);
-        EXPECT_EQ(avcodec_open2(context, codec, nullptr), 0);
-        AVPacket* packet = av_packet_alloc();
-        AVFrame* frame = av_frame_alloc();
+        const ffmpeg::CodecContextPtr context = ffmpeg::openDecoder(*format->streams[video], file, 1);
+        const ffmpeg::PacketPtr packet = ffmpeg::makePacket();
+        const ffmpeg::FramePtr frame = ffmpeg::makeFrame();
         const auto receive = [&] {
-            while (avcodec_receive_frame(context, frame) == 0)
+            while (avcodec_receive_frame(context.get(), frame.get()) == 0)
                 ++result.videoFrames;
         };
-        while (av_read_frame(format, packet) >= 0) {
+        while (av_read_frame(format.get(), packet.get()) >= 0) {
             if (packet->stream_index == video) {
-                EXPECT_EQ(avcodec_send_packet(context, packet), 0);
+                EXPECT_EQ(avcodec_send_packet(context.get(), packet.get()), 0);
                 receive();
             }
-            av_packet_unref(packet);
+            av_packet_unref(packet.get());
         }
-        avcodec_send_packet(context, nullptr);
+        avcodec_send_packet(context.get(), nullptr);
         receive();
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&context);
     }
-    avformat_close_input(&format);
     return result;
 }
 

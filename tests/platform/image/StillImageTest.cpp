@@ -128,6 +128,25 @@ TEST(StillImage, HostileFilesFailCleanly) {
         EXPECT_THROW(StillImage::decode(folder / name, 256), StillImageError) << name;
 }
 
+// A movie box claiming half a gigabyte, named as a photo: refused at once,
+// without parsing the container by what it claims.
+std::vector<uint8_t> movieHeaderClaimingHalfAGigabyte() {
+    std::vector<uint8_t> bytes = {0x20, 0x00, 0x00, 0x00, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 2, 0};
+    for (const char* brand : {"isom", "iso2", "avc1", "mp41"})
+        bytes.insert(bytes.end(), brand, brand + 4);
+    bytes.resize(80, 0);
+    return bytes;
+}
+
+TEST(StillImage, RefusesAMovieNamedAsAPhoto) {
+    test::TemporaryFolder folder;
+    for (const char* name : {"ftyp.jpg", "ftyp.heic", "ftyp.png"}) {
+        writeBytes(folder / name, movieHeaderClaimingHalfAGigabyte());
+        EXPECT_THROW(ImageMetadata::read(folder / name), StillImageError) << name;
+        EXPECT_THROW(StillImage::decode(folder / name, 256), StillImageError) << name;
+    }
+}
+
 TEST(StillImage, RefusesARealFileThatIsNoImage) {
     EXPECT_THROW(ImageMetadata::read(test::fixture("fit/Activity.fit")), StillImageError);
 }

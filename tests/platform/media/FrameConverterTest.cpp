@@ -1,6 +1,6 @@
 #include "platform/media/FrameConverter.h"
 
-#include "platform/media/FFmpegSupport.h"
+#include "platform/ffmpeg/Handles.h"
 
 #include <array>
 #include <cstring>

@@ -1,5 +1,6 @@
 #include "MovieProbe.h"
 
+#include "platform/ffmpeg/Input.h"
 #include "support/FileBytes.h"
 #include "support/TestMedia.h"
 
@@ -22,15 +23,6 @@ namespace {
 void check(int result, const char* what) {
     if (result < 0) throw std::runtime_error(std::string("probe: ") + what);
 }
-
-struct Input {
-    AVFormatContext* context = nullptr;
-    ~Input() { avformat_close_input(&context); }
-};
-struct Codec {
-    AVCodecContext* context = nullptr;
-    ~Codec() { avcodec_free_context(&context); }
-};
 
 bool moovBeforeMdat(const std::filesystem::path& file) {
     const auto bytes = test::readFile<std::string>(file);
@@ -56,27 +48,19 @@ int drawnIndex(const AVFrame& frame) {
 } // namespace
 
 ProbedMovie probeMovie(const std::filesystem::path& file) {
-    Input input;
-    check(avformat_open_input(&input.context, file.c_str(), nullptr, nullptr), "open");
-    check(avformat_find_stream_info(input.context, nullptr), "stream info");
+    const ffmpeg::InputPtr input = ffmpeg::openInput(file);
     ProbedMovie movie;
-    movie.format = input.context->iformat->name;
+    movie.format = input->iformat->name;
     movie.indexAtFront = moovBeforeMdat(file);
 
-    const int videoIndex = av_find_best_stream(input.context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const int audioIndex = av_find_best_stream(input.context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    Codec videoCodec, audioCodec;
-    auto open = [&](int index, Codec& codec) {
-        const AVStream* stream = input.context->streams[index];
-        codec.context = avcodec_alloc_context3(avcodec_find_decoder(stream->codecpar->codec_id));
-        check(avcodec_parameters_to_context(codec.context, stream->codecpar), "codec parameters");
-        check(avcodec_open2(codec.context, nullptr, nullptr), "open decoder");
-    };
+    const int videoIndex = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int audioIndex = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    ffmpeg::CodecContextPtr videoCodec, audioCodec;
     double sumSquares = 0;
     int64_t samples = 0;
     if (videoIndex >= 0) {
-        open(videoIndex, videoCodec);
-        const AVStream* s = input.context->streams[videoIndex];
+        videoCodec = ffmpeg::openDecoder(*input->streams[videoIndex], file, 1);
+        const AVStream* s = input->streams[videoIndex];
         ProbedVideo v;
         v.codec = avcodec_get_name(s->codecpar->codec_id);
         char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
@@ -93,8 +77,8 @@ ProbedMovie probeMovie(const std::filesystem::path& file) {
         movie.video = v;
     }
     if (audioIndex >= 0) {
-        open(audioIndex, audioCodec);
-        const AVStream* s = input.context->streams[audioIndex];
+        audioCodec = ffmpeg::openDecoder(*input->streams[audioIndex], file, 1);
+        const AVStream* s = input->streams[audioIndex];
         ProbedAudio a;
         a.codec = avcodec_get_name(s->codecpar->codec_id);
         a.sampleRate = s->codecpar->sample_rate;
@@ -103,13 +87,11 @@ ProbedMovie probeMovie(const std::filesystem::path& file) {
         movie.audio = a;
     }
 
-    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(),
-                                                          [](AVPacket* p) { av_packet_free(&p); });
-    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(),
-                                                       [](AVFrame* f) { av_frame_free(&f); });
+    const ffmpeg::PacketPtr packet = ffmpeg::makePacket();
+    const ffmpeg::FramePtr frame = ffmpeg::makeFrame();
     std::vector<int64_t> keyPts, allPts;
-    auto receive = [&](Codec& codec, bool isVideo) {
-        while (avcodec_receive_frame(codec.context, frame.get()) >= 0) {
+    auto receive = [&](AVCodecContext& codec, bool isVideo) {
+        while (avcodec_receive_frame(&codec, frame.get()) >= 0) {
             if (isVideo) {
                 ProbedVideo& v = *movie.video;
                 if (v.frameCount == 0) {
@@ -139,30 +121,30 @@ ProbedMovie probeMovie(const std::filesystem::path& file) {
             av_frame_unref(frame.get());
         }
     };
-    while (av_read_frame(input.context, packet.get()) >= 0) {
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
         if (packet->stream_index == videoIndex) {
             allPts.push_back(packet->pts);
             if (packet->flags & AV_PKT_FLAG_KEY) keyPts.push_back(packet->pts);
-            check(avcodec_send_packet(videoCodec.context, packet.get()), "decode video");
-            receive(videoCodec, true);
+            check(avcodec_send_packet(videoCodec.get(), packet.get()), "decode video");
+            receive(*videoCodec, true);
         } else if (packet->stream_index == audioIndex) {
-            check(avcodec_send_packet(audioCodec.context, packet.get()), "decode audio");
-            receive(audioCodec, false);
+            check(avcodec_send_packet(audioCodec.get(), packet.get()), "decode audio");
+            receive(*audioCodec, false);
         }
         av_packet_unref(packet.get());
     }
-    if (videoCodec.context) {
-        avcodec_send_packet(videoCodec.context, nullptr);
-        receive(videoCodec, true);
+    if (videoCodec) {
+        avcodec_send_packet(videoCodec.get(), nullptr);
+        receive(*videoCodec, true);
         std::sort(allPts.begin(), allPts.end());
         for (int64_t pts : keyPts)
             movie.video->keyFrames.push_back(
                 static_cast<int>(std::lower_bound(allPts.begin(), allPts.end(), pts) - allPts.begin()));
         std::sort(movie.video->keyFrames.begin(), movie.video->keyFrames.end());
     }
-    if (audioCodec.context) {
-        avcodec_send_packet(audioCodec.context, nullptr);
-        receive(audioCodec, false);
+    if (audioCodec) {
+        avcodec_send_packet(audioCodec.get(), nullptr);
+        receive(*audioCodec, false);
         movie.audio->rms = samples ? std::sqrt(sumSquares / samples) : 0;
     }
     return movie;

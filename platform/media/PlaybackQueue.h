@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/image/Image.h"
+#include "platform/media/Compositor.h"
+#include "platform/media/MediaTime.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vexa::media {
+
+// Frames on their way to the screen during playback: the next output frame the
+// fetch stage takes, the source frames fetched for the compositor, and the
+// composed frames waiting for their time. Every restart or stop begins a new
+// generation, and work begun under an older one is dropped. Not locked: the
+// player's lock guards it.
+class PlaybackQueue {
+  public:
+    // A frame's source frames, fetched and waiting for the compositor.
+    struct Fetched {
+        int64_t index = 0;
+        MediaTime time;
+        CompositionRequest request;
+        std::optional<std::string> failure;
+    };
+    // A composed frame waiting for the clock.
+    struct Composed {
+        int64_t index = 0;
+        MediaTime time;
+        std::shared_ptr<const image::Image> image;
+        CompositionRequest request;
+    };
+
+    // Frames composed ahead of the clock.
+    static constexpr size_t composedCapacity = 8;
+    // Requests whose source frames wait for the compositor.
+    static constexpr size_t fetchedCapacity = 2;
+    // Frames ready before the clock starts, so playback does not stutter at once.
+    static constexpr size_t startFill = 3;
+
+    uint64_t generation() const { return generation_; }
+    bool filling() const { return filling_; }
+
+    // Drops every frame on its way and fills afresh from output frame `nextIndex`.
+    void restart(int64_t nextIndex);
+    // Drops every frame on its way and stops filling.
+    void stop();
+    // Whether every frame up to `frameCount` has been fetched and handed on.
+    bool fetchedAll(int64_t frameCount) const {
+        return nextIndex >= frameCount && fetched.empty() && !fetching;
+    }
+
+    int64_t nextIndex = 0;
+    bool fetching = false; // the fetch stage is working on a frame outside the lock
+    std::deque<Fetched> fetched;
+    std::deque<Composed> composed;
+
+  private:
+    uint64_t generation_ = 0;
+    bool filling_ = false;
+};
+
+} // namespace vexa::media
