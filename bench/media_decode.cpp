@@ -101,7 +101,7 @@ int main() {
     clip.duration = 6;
     clip.chapterDuration = 2;
     const auto chapters = test::writeCameraClip(folder.path(), clip);
-    const double rideSeconds = bestOf(3, [&] { Ride::load(chapters, std::nullopt, 0, std::nullopt); });
+    const double rideSeconds = bestOf(3, [&] { Ride::load(chapters); });
     std::printf("ride load (%zu chapters of 1080p camera movie, %.0f s): %.1f ms\n", chapters.size(),
                 clip.duration, rideSeconds * 1000);
     return 0;

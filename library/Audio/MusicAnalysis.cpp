@@ -35,11 +35,9 @@ MusicAnalysis MusicAnalysis::fromJSON(const JSON& value, const std::string& path
     MusicAnalysis analysis;
     analysis.duration = object.required("duration", readNumber);
     analysis.bpm = object.required("bpm", readNumber);
-    analysis.beats = object.required(
-        "beats", [](const JSON& v, const std::string& p) { return readList(v, p, readNumber); });
+    analysis.beats = object.required("beats", listReader(readNumber));
     analysis.barPhase = object.required("barPhase", readPhase);
-    analysis.envelope = object.required(
-        "envelope", [&](const JSON& v, const std::string& p) { return readList(v, p, readFloat); });
+    analysis.envelope = object.required("envelope", listReader(readFloat));
     analysis.envelopeRate = object.required("envelopeRate", readNumber);
     return analysis;
 }

@@ -182,15 +182,10 @@ bool EngineAnalysis::matches(const std::vector<std::string>& names, double rideD
 }
 
 std::string EngineAnalysis::encoded() const {
-    JSON lineList = JSON::array();
-    for (const auto& gearLine : lines)
-        lineList.push_back(gearLine.toJSON());
-    JSON soundList = JSON::array();
-    for (const auto& second : sounds)
-        soundList.push_back({{"engine", second.engine},
-                             {"speech", second.speech},
-                             {"wind", second.wind},
-                             {"top", second.top}});
+    const auto soundJSON = [](const SoundSecond& second) -> JSON {
+        return {
+            {"engine", second.engine}, {"speech", second.speech}, {"wind", second.wind}, {"top", second.top}};
+    };
     // nlohmann's objects keep their keys in std::string order, which is byte order.
     JSON json = {{"version", version},
                  {"analyzedAt", dateText(analyzedAt)},
@@ -203,8 +198,8 @@ std::string EngineAnalysis::encoded() const {
                  {"source", source},
                  {"line", line},
                  {"speed", speed},
-                 {"lines", std::move(lineList)},
-                 {"sounds", std::move(soundList)}};
+                 {"lines", writeList(lines, writeRecord)},
+                 {"sounds", writeList(sounds, soundJSON)}};
     if (clip) json["clip"] = {{"names", clip->names}, {"bytes", clip->bytes}, {"duration", clip->duration}};
     return encodeCompact(json);
 }
@@ -225,10 +220,8 @@ EngineAnalysis EngineAnalysis::decoded(std::string_view bytes) {
     reading.source = object.required("source", readIntegers);
     reading.line = object.required("line", readIntegers);
     object.replace("speed", reading.speed, readIntegers);
-    reading.lines = object.required(
-        "lines", [](const JSON& v, const std::string& p) { return readList(v, p, GearLine::fromJSON); });
-    reading.sounds = object.required(
-        "sounds", [](const JSON& v, const std::string& p) { return readList(v, p, readSoundSecond); });
+    reading.lines = object.required("lines", listReader(GearLine::fromJSON));
+    reading.sounds = object.required("sounds", listReader(readSoundSecond));
     return reading;
 }
 

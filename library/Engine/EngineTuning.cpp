@@ -30,22 +30,21 @@ bool EngineTuning::hasDefaultSettings() const {
 }
 
 JSON EngineTuning::toJSON() const {
-    JSON pinList = JSON::array();
-    for (const auto& pin : pins)
-        pinList.push_back({{"id", pin.id.text()}, {"time", pin.time}, {"rpm", pin.rpm}});
-    JSON spanList = JSON::array();
-    for (const auto& span : spans) {
+    const auto pinJSON = [](const Pin& pin) -> JSON {
+        return {{"id", pin.id.text()}, {"time", pin.time}, {"rpm", pin.rpm}};
+    };
+    const auto spanJSON = [](const Span& span) {
         JSON json = {{"id", span.id.text()}, {"start", span.start}, {"end", span.end}};
         if (span.gear) json["gear"] = *span.gear;
-        spanList.push_back(std::move(json));
-    }
+        return json;
+    };
     return {{"smoothing", smoothing},
             {"gearTrust", gearTrust},
             {"readings", readings},
             {"fillFromGears", fillFromGears},
             {"leaveOutTalking", leaveOutTalking},
-            {"pins", std::move(pinList)},
-            {"spans", std::move(spanList)},
+            {"pins", writeList(pins, pinJSON)},
+            {"spans", writeList(spans, spanJSON)},
             {"hiddenLines", hiddenLines}};
 }
 
@@ -57,12 +56,9 @@ EngineTuning EngineTuning::fromJSON(const JSON& value, const std::string& path) 
     object.replace("readings", tuning.readings, readNumber);
     object.replace("fillFromGears", tuning.fillFromGears, readBool);
     object.replace("leaveOutTalking", tuning.leaveOutTalking, readBool);
-    const auto list = [](auto read) {
-        return [read](const JSON& v, const std::string& p) { return readList(v, p, read); };
-    };
-    object.replace("pins", tuning.pins, list(readPin));
-    object.replace("spans", tuning.spans, list(readSpan));
-    object.replace("hiddenLines", tuning.hiddenLines, list(readNumber));
+    object.replace("pins", tuning.pins, listReader(readPin));
+    object.replace("spans", tuning.spans, listReader(readSpan));
+    object.replace("hiddenLines", tuning.hiddenLines, listReader(readNumber));
     return tuning;
 }
 

@@ -70,15 +70,13 @@ Ride::Fields Ride::fields() const {
 }
 
 std::shared_ptr<const Ride> Ride::load(const std::vector<std::filesystem::path>& urls,
-                                       const std::optional<std::filesystem::path>& gpx, double gpxOffset,
-                                       const std::optional<std::string>& name, std::stop_token stop,
-                                       const Progress& progress) {
+                                       const RideLoadOptions& options) {
     if (urls.empty()) throw VexaError::invalidFile(std::nullopt, "no input files");
 
     Fields fields;
     double start = 0;
     for (size_t i = 0; i < urls.size(); ++i) {
-        if (stop.stop_requested()) return nullptr;
+        if (options.stop.stop_requested()) return nullptr;
         const std::filesystem::path& url = urls[i];
         auto asset = media::Asset::open(url);
         auto video = asset->firstTrack(media::MediaType::video);
@@ -95,7 +93,7 @@ std::shared_ptr<const Ride> Ride::load(const std::vector<std::filesystem::path>&
         fields.chapters.push_back(
             Chapter{url, asset, start, duration, *video, asset->firstTrack(media::MediaType::audio)});
 
-        if (!gpx) {
+        if (!options.gpx) {
             // A chapter whose telemetry cannot be read still plays; it adds no data.
             try {
                 if (auto telemetry = CameraTelemetry::extract(url, start))
@@ -104,17 +102,19 @@ std::shared_ptr<const Ride> Ride::load(const std::vector<std::filesystem::path>&
             }
         }
         start += duration;
-        if (progress) progress(static_cast<double>(i + 1) / static_cast<double>(urls.size() + (gpx ? 1 : 0)));
+        if (options.progress)
+            options.progress(static_cast<double>(i + 1) /
+                             static_cast<double>(urls.size() + (options.gpx ? 1 : 0)));
     }
 
-    if (gpx) {
-        if (stop.stop_requested()) return nullptr;
-        fields.telemetry = gpxTelemetry(*gpx, fields.creationDate, start, gpxOffset);
-        if (progress) progress(1);
+    if (options.gpx) {
+        if (options.stop.stop_requested()) return nullptr;
+        fields.telemetry = gpxTelemetry(*options.gpx, fields.creationDate, start, options.gpxOffset);
+        if (options.progress) options.progress(1);
     }
-    fields.name = name ? *name : urls.front().stem().string();
-    fields.gpxURL = gpx;
-    fields.gpxOffset = gpxOffset;
+    fields.name = options.name ? *options.name : urls.front().stem().string();
+    fields.gpxURL = options.gpx;
+    fields.gpxOffset = options.gpxOffset;
     return std::make_shared<const Ride>(std::move(fields));
 }
 

@@ -19,6 +19,19 @@ namespace vexa {
 
 struct Activity;
 
+// How Ride::load reads a recording. By default the chapters' own camera
+// telemetry is read and the ride is named after the first chapter's file.
+struct RideLoadOptions {
+    // A GPX track placed on the video instead of the camera telemetry, with
+    // `gpxOffset` seconds added to its ride times.
+    std::optional<std::filesystem::path> gpx = {};
+    double gpxOffset = 0;
+    std::optional<std::string> name = {};
+    std::stop_token stop = {};
+    // Called with the fraction done, 0...1.
+    std::function<void(double)> progress = {};
+};
+
 // One camera recording: its chapter files played back to back on one timeline
 // from 0 s, the first chapter's picture geometry, the telemetry of the whole
 // ride and its 10 Hz series. Immutable; changed rides are new objects, shared
@@ -43,17 +56,14 @@ class Ride {
         bool operator==(const Size&) const = default;
     };
 
-    using Progress = std::function<void(double)>;
-
     // Opens the chapters in order and reads their camera telemetry, or, with a
     // GPX file, places that track on the video instead. Throws
     // VexaError::invalidFile ("no input files"), VexaError::noVideo,
     // VexaError::noTelemetry when a GPX track cannot be placed, and the media
-    // layer's and file system's own errors. Returns null when `stop` ends it.
+    // layer's and file system's own errors. Returns null when `options.stop`
+    // ends it.
     static std::shared_ptr<const Ride> load(const std::vector<std::filesystem::path>& urls,
-                                            const std::optional<std::filesystem::path>& gpx, double gpxOffset,
-                                            const std::optional<std::string>& name, std::stop_token stop = {},
-                                            const Progress& progress = {});
+                                            const RideLoadOptions& options = {});
 
     // Every chapter file of the recording `url` belongs to (GX010123.MP4,
     // GX020123.MP4, …), in order; the URL alone when it is not a chapter name

@@ -31,25 +31,16 @@ std::filesystem::path backupName(const std::filesystem::path& file) {
 } // namespace
 
 std::string PublishLibrary::encoded() const {
-    JSON sets = JSON::array();
-    for (const auto& set : hashtagSets)
-        sets.push_back(hashtagSetJSON(set));
-    JSON linkList = JSON::array();
-    for (const auto& link : links)
-        linkList.push_back(link.toJSON());
-    return encodePretty(JSON{{"hashtagSets", sets}, {"links", linkList}});
+    return encodePretty(JSON{{"hashtagSets", writeList(hashtagSets, hashtagSetJSON)},
+                             {"links", writeList(links, writeRecord)}});
 }
 
 PublishLibrary PublishLibrary::decode(std::string_view bytes) {
     const JSON json = parseJSON(bytes);
     const JSONObjectReader reader(json, "");
     PublishLibrary library;
-    reader.replace("hashtagSets", library.hashtagSets, [](const JSON& value, const std::string& path) {
-        return readList(value, path, readHashtagSet);
-    });
-    reader.replace("links", library.links, [](const JSON& value, const std::string& path) {
-        return readList(value, path, PublishLink::fromJSON);
-    });
+    reader.replace("hashtagSets", library.hashtagSets, listReader(readHashtagSet));
+    reader.replace("links", library.links, listReader(PublishLink::fromJSON));
     return library;
 }
 

@@ -209,10 +209,7 @@ std::string PublishPost::encoded() const {
         {"settings", settings},
         {"notes", notes},
     };
-    JSON linkList = JSON::array();
-    for (const PublishLink& link : links)
-        linkList.push_back(link.toJSON());
-    json["links"] = linkList;
+    json["links"] = writeList(links, writeRecord);
     if (presetID) json["presetID"] = *presetID;
     if (startPlace) json["startPlace"] = startPlace->toJSON();
     if (endPlace) json["endPlace"] = endPlace->toJSON();
@@ -231,31 +228,18 @@ PublishPost PublishPost::decode(std::string_view bytes) {
     const JSONObjectReader reader(json, "");
     PublishPost post;
     // The platform comes first: the templates' defaults depend on it.
-    post.platform = reader.required("platform", [](const JSON& value, const std::string& path) {
-        return readEnum(value, path, publishPlatform);
-    });
+    post.platform = reader.required("platform", enumReader(publishPlatform));
     const PublishPlatformInfo& details = info(post.platform);
     post.id = reader.optional("id", readUUID).value_or(UUID::random());
     post.name = reader.optional("name", readString).value_or("Post");
     post.source = reader.optional("source", readSource).value_or(Source::timeline());
     post.presetID = reader.optional("presetID", readString);
     post.created = reader.optional("created", readDate).value_or(Date(std::chrono::system_clock::now()));
-    post.scope = reader
-                     .optional("scope", [](const JSON& v,
-                                           const std::string& p) { return readEnum(v, p, vexa::factScope); })
-                     .value_or(FactScope::ride);
-    post.units =
-        reader
-            .optional("units",
-                      [](const JSON& v, const std::string& p) {
-                          return readEnum(v, p, [](std::string_view raw) { return publishUnits(raw); });
-                      })
-            .value_or(PublishUnits::imperial);
+    post.scope = reader.optional("scope", enumReader(vexa::factScope)).value_or(FactScope::ride);
+    const auto units = [](std::string_view raw) { return publishUnits(raw); };
+    post.units = reader.optional("units", enumReader(units)).value_or(PublishUnits::imperial);
     post.placeDetail =
-        reader
-            .optional("placeDetail",
-                      [](const JSON& v, const std::string& p) { return readEnum(v, p, vexa::placeDetail); })
-            .value_or(PlaceDetail::area);
+        reader.optional("placeDetail", enumReader(vexa::placeDetail)).value_or(PlaceDetail::area);
     post.sport = reader.optional("sport", readString).value_or("Motorcycle");
     post.startPlace = reader.optional("startPlace", PlaceName::fromJSON);
     post.endPlace = reader.optional("endPlace", PlaceName::fromJSON);
@@ -265,9 +249,7 @@ PublishPost PublishPost::decode(std::string_view bytes) {
     post.text = reader.optional("text", readString);
     reader.replace("hashtags", post.hashtags, readStrings);
     reader.replace("tags", post.tags, readStrings);
-    reader.replace("links", post.links, [](const JSON& value, const std::string& path) {
-        return readList(value, path, PublishLink::fromJSON);
-    });
+    reader.replace("links", post.links, listReader(PublishLink::fromJSON));
     reader.replace("chapterTitles", post.chapterTitles, readTextMap);
     reader.replace("settings", post.settings, readTextMap);
     post.notes = reader.optional("notes", readString).value_or("");

@@ -284,7 +284,7 @@ std::vector<MP4Track> MP4Reader::tracks(const std::filesystem::path& file) {
             break;
         }
         if (type == "moov") {
-            const auto body = handle.read(p + header, size - header);
+            const auto body = handle.read(p + header, std::min(size - header, maxMoovBytes));
             if (body.empty()) break;
             return parseMoov(body);
         }

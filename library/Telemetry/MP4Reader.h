@@ -35,9 +35,10 @@ struct MP4Track {
 };
 
 // Reads the track list and sample tables of an ISO base media file (MP4/MOV).
-// Only the top-level box headers and the "moov" body are read; sample bytes stay
-// on disk until asked for. Nothing read from the file is trusted: every size,
-// count and offset is checked against the bytes that hold it.
+// Only the top-level box headers and the "moov" body (up to maxMoovBytes) are
+// read; sample bytes stay on disk until asked for. Nothing read from the file
+// is trusted: every size, count and offset is checked against the bytes that
+// hold it.
 class MP4Reader {
   public:
     // Half-open range of indices into a byte array.
@@ -77,6 +78,9 @@ class MP4Reader {
     // No track lists more samples than this plus one per byte of "moov": a
     // table of a few bytes may claim billions of samples.
     static constexpr std::size_t baseSampleLimit = std::size_t{1} << 20;
+    // A camera's "moov" is a few megabytes; no more than this of one is read,
+    // whatever size its header claims, and the boxes cut off there are left out.
+    static constexpr std::uint64_t maxMoovBytes = std::uint64_t{64} << 20;
 };
 
 } // namespace vexa

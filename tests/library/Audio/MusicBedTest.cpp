@@ -1,13 +1,13 @@
 #include "Audio/MusicBed.h"
 
 #include "Core/VexaError.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 #include "support/TestSongs.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace vexa {
 namespace {
@@ -122,8 +122,7 @@ TEST_F(MusicBedFiles, LoadsSongsOfMoreThanOneSecond) {
 
 TEST_F(MusicBedFiles, RefusesProtectedAndSilentFiles) {
     test::writeSound(folder / "song.m4a", test::clickTrack({.seconds = 3}));
-    std::ifstream in(folder / "song.m4a", std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const auto bytes = test::readFile<std::string>(folder / "song.m4a");
     const size_t entry = bytes.find("mp4a");
     ASSERT_NE(entry, std::string::npos);
     for (const char* tag : {"enca", "drms"}) {

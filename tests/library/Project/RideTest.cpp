@@ -52,7 +52,7 @@ test::TestMovie movie(int frames) {
 
 VexaError loadError(const std::vector<path>& urls, std::optional<path> gpx = std::nullopt) {
     try {
-        Ride::load(urls, gpx, 0, std::nullopt);
+        Ride::load(urls, {.gpx = gpx});
     } catch (const VexaError& error) {
         return error;
     }
@@ -74,8 +74,7 @@ TEST(Ride, CameraChaptersJoinOnOneTimeline) {
     EXPECT_EQ(Ride::goproChapters(files[1]), files);
 
     std::vector<double> reported;
-    auto ride =
-        Ride::load(files, std::nullopt, 0, std::nullopt, {}, [&](double f) { reported.push_back(f); });
+    auto ride = Ride::load(files, {.progress = [&](double f) { reported.push_back(f); }});
     ASSERT_TRUE(ride);
     EXPECT_EQ(ride->name(), "GX010001");
     EXPECT_EQ(ride->urls(), files);
@@ -101,7 +100,7 @@ TEST(Ride, CameraChaptersJoinOnOneTimeline) {
 
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_EQ(Ride::load(files, std::nullopt, 0, std::nullopt, stop.get_token()), nullptr);
+    EXPECT_EQ(Ride::load(files, {.stop = stop.get_token()}), nullptr);
 }
 
 TEST(Ride, FirstChapterDecidesGeometryAndAnyChapterGivesAudio) {
@@ -117,7 +116,7 @@ TEST(Ride, FirstChapterDecidesGeometryAndAnyChapterGivesAudio) {
     second.audio = true;
     test::writeTestMovie(folder / "second.mp4", second);
 
-    auto ride = Ride::load({folder / "first.mp4", folder / "second.mp4"}, std::nullopt, 0, "");
+    auto ride = Ride::load({folder / "first.mp4", folder / "second.mp4"}, {.name = ""});
     ASSERT_TRUE(ride);
     EXPECT_EQ(ride->name(), "");
     EXPECT_EQ(ride->naturalSize(), (Ride::Size{64, 48}));
@@ -169,7 +168,7 @@ TEST(Ride, LoadFailures) {
     // A damaged file fails cleanly with the media layer's error.
     const auto bytes = test::readFile<std::string>(test::fixture("camera/karma.mp4"));
     std::ofstream(folder / "cut.mp4", std::ios::binary) << bytes.substr(0, 4096);
-    EXPECT_ANY_THROW(Ride::load({folder / "cut.mp4"}, std::nullopt, 0, std::nullopt));
+    EXPECT_ANY_THROW(Ride::load({folder / "cut.mp4"}));
 
     test::writeTestMovie(folder / "undated.mp4", movie(5));
     writeGPX(folder / "empty.gpx", {});
@@ -179,8 +178,7 @@ TEST(Ride, LoadFailures) {
     EXPECT_TRUE(loadError({folder / "undated.mp4"}, folder / "broken.gpx")
                     .message()
                     .starts_with("GPX parse error: "));
-    EXPECT_THROW(Ride::load({folder / "undated.mp4"}, folder / "missing.gpx", 0, std::nullopt),
-                 std::runtime_error);
+    EXPECT_THROW(Ride::load({folder / "undated.mp4"}, {.gpx = folder / "missing.gpx"}), std::runtime_error);
 }
 
 TEST(Ride, GPXReplacesCameraTelemetryAndIsPlacedByHalfHours) {
@@ -196,7 +194,7 @@ TEST(Ride, GPXReplacesCameraTelemetryAndIsPlacedByHalfHours) {
         times.push_back(utc(12) + std::chrono::seconds(s));
     writeGPX(folder / "track.gpx", times);
 
-    auto ride = Ride::load(files, folder / "track.gpx", 0, "Morning");
+    auto ride = Ride::load(files, {.gpx = folder / "track.gpx", .name = "Morning"});
     ASSERT_TRUE(ride);
     EXPECT_EQ(ride->name(), "Morning");
     EXPECT_EQ(ride->gpxURL(), folder / "track.gpx");
@@ -209,7 +207,7 @@ TEST(Ride, GPXReplacesCameraTelemetryAndIsPlacedByHalfHours) {
     EXPECT_NEAR((*ride->startDate() - (*ride->creationDate() + std::chrono::hours(2))).count(), 0, 1e-6);
 
     writeGPX(folder / "empty.gpx", {});
-    auto noPoints = Ride::load(files, folder / "empty.gpx", 7, std::nullopt);
+    auto noPoints = Ride::load(files, {.gpx = folder / "empty.gpx", .gpxOffset = 7});
     ASSERT_TRUE(noPoints);
     EXPECT_TRUE(noPoints->telemetry().gps.empty());
     EXPECT_EQ(noPoints->telemetry().source, Telemetry::Source::gpx);
@@ -217,7 +215,7 @@ TEST(Ride, GPXReplacesCameraTelemetryAndIsPlacedByHalfHours) {
 }
 
 TEST(Ride, RealCameraFileWithoutGPS) {
-    auto ride = Ride::load({test::fixture("camera/karma.mp4")}, std::nullopt, 0, std::nullopt);
+    auto ride = Ride::load({test::fixture("camera/karma.mp4")});
     ASSERT_TRUE(ride);
     EXPECT_EQ(ride->name(), "karma");
     EXPECT_GT(ride->duration(), 10);
@@ -260,7 +258,7 @@ TEST(Ride, GoproChapterDiscovery) {
 TEST(Ride, CopiesGetNewIdentityAndSeries) {
     test::TemporaryFolder folder;
     test::writeTestMovie(folder / "clip.mp4", movie(50)); // 2 s
-    auto ride = Ride::load({folder / "clip.mp4"}, std::nullopt, 0, std::nullopt);
+    auto ride = Ride::load({folder / "clip.mp4"});
     ASSERT_TRUE(ride);
 
     RideExtras extras;

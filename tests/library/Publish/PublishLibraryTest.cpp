@@ -1,6 +1,7 @@
 #include "Publish/PublishLibrary.h"
 
 #include "Publish/PlaceName.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 
 #include <fstream>
@@ -9,11 +10,6 @@
 
 namespace vexa {
 namespace {
-
-std::string contents(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), {});
-}
 
 void put(const std::filesystem::path& file, std::string_view bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
@@ -72,7 +68,7 @@ TEST(PublishLibraryFile, AnUnreadableFileIsKeptBeforeItIsReplaced) {
     file.save(library);
     ASSERT_TRUE(file.backup());
     EXPECT_EQ(file.backup()->filename(), "Publish Library (unreadable).json");
-    EXPECT_EQ(contents(*file.backup()), damaged);
+    EXPECT_EQ(test::readFile<std::string>(*file.backup()), damaged);
     EXPECT_EQ(PublishLibraryFile(path).load(), library);
     EXPECT_FALSE(file.readError());
 
@@ -82,7 +78,7 @@ TEST(PublishLibraryFile, AnUnreadableFileIsKeptBeforeItIsReplaced) {
     EXPECT_EQ(file.load(), PublishLibrary());
     file.save(library);
     EXPECT_EQ(file.backup()->filename(), "Publish Library (unreadable) 2.json");
-    EXPECT_EQ(contents(*file.backup()), "{");
+    EXPECT_EQ(test::readFile<std::string>(*file.backup()), "{");
 }
 
 TEST(PublishLibraryFile, AHugeFileIsNoLibrary) {

@@ -381,7 +381,7 @@ TEST(ActivityAligner, SignalBinsAndShortRides) {
 
 TEST(ActivityAligner, RealCameraWithoutGPSGivesTurnsAndShake) {
     // 12 s from a camera on a drone: accelerometer and gyroscope, no GPS.
-    const auto ride = Ride::load({test::fixture("camera/karma.mp4")}, std::nullopt, 0, std::nullopt);
+    const auto ride = Ride::load({test::fixture("camera/karma.mp4")});
     ASSERT_TRUE(ride);
     const auto signal = Aligner::signal(*ride, 0);
     EXPECT_EQ(signal.duration, ride->duration());

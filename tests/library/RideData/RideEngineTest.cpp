@@ -22,7 +22,8 @@ TEST(RideEngine, ReadsARideIntoAReadingThatKnowsItsFiles) {
         files.push_back(folder / ("GX0" + std::to_string(files.size() + 1) + "0001.MP4"));
         test::writeTestMovie(files.back(), movie);
     }
-    const auto ride = Ride::load(files, std::nullopt, 0, std::nullopt);
+    const auto ride = Ride::load(files);
+    ASSERT_TRUE(ride);
     ASSERT_EQ(RideEngine::chapters(*ride).size(), 2u);
     EXPECT_TRUE(RideEngine::chapters(*ride)[1].hasAudio);
 

@@ -275,6 +275,29 @@ TEST(MP4Reader, FilesWithoutMoovFailCleanly) {
     EXPECT_THROW(MP4Reader::tracks(folder.path()), std::filesystem::filesystem_error);
 }
 
+// A "moov" claiming 2^62 bytes is read up to the cap only: the track before
+// the cap is found, the one past it is not read (the file is sparse).
+TEST(MP4Reader, ReadsAHugeMoovOnlyUpToTheCap) {
+    test::TemporaryFolder folder;
+    Tables t;
+    t.stsz = u32s({3, 1});
+    t.stco = u32s({1, 40});
+    t.stsc = u32s({1, 1, 1, 1});
+    const Bytes before = trak(t, 1), past = trak(t, 2);
+    BoxBytes head;
+    head.u32(1).fourCC("moov").u64(std::uint64_t{1} << 62).bytes(before);
+    head.u32(static_cast<std::uint32_t>(MP4Reader::maxMoovBytes - before.size())).fourCC("free");
+    {
+        std::ofstream out(folder / "huge.mp4", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(head.data().data()), std::streamsize(head.size()));
+        out.seekp(std::streamoff(16 + MP4Reader::maxMoovBytes));
+        out.write(reinterpret_cast<const char*>(past.data()), std::streamsize(past.size()));
+    }
+    const auto tracks = MP4Reader::tracks(folder / "huge.mp4");
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0].trackID, 1u);
+}
+
 // karma.mp4: a 12 s drone camera movie with video and a GPMF track.
 TEST(MP4Reader, ReadsTheTracksOfARealCameraMovie) {
     const auto file = test::fixture("camera/karma.mp4");

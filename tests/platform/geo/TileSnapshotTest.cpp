@@ -2,11 +2,11 @@
 
 #include "platform/draw/Canvas.h"
 #include "platform/draw/PNGFile.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -89,8 +89,7 @@ class TileServer {
         canvas->fill(draw::Path::rect({0, 0, 256, 256}), {x * 60 / 255.0, y * 60 / 255.0, 0, 1});
         const auto file = folder_ / ("t" + std::to_string(x) + "-" + std::to_string(y) + ".png");
         draw::writePNG(canvas->takeImage(), file);
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
+        return test::readFile<std::string>(file);
     }
 
     test::TemporaryFolder folder_;
