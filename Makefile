@@ -41,3 +41,32 @@ bench: deps
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE) $(RELEASE) $(TSAN)
+
+# libFuzzer targets (fuzz/) built with clang in their own folder. `make fuzz`
+# runs each for FUZZ_SECONDS, growing a working corpus in the build folder from
+# the seeds in fuzz/corpus/; crashes land in $(FUZZ)/crashes/. `make
+# fuzz-replay` runs every kept input once, as CI does.
+FUZZ         ?= build-fuzz
+FUZZ_SECONDS ?= 300
+FUZZ_JOBS    ?= 2
+.PHONY: fuzz-build fuzz fuzz-replay
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_FUZZ=ON
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_targets
+
+fuzz: fuzz-build
+	@status=0; for seeds in fuzz/corpus/*/; do name=$$(basename $$seeds); \
+	  mkdir -p $(FUZZ)/corpus/$$name $(FUZZ)/crashes/$$name; echo "== fuzz_$$name for $(FUZZ_SECONDS) s"; \
+	  $(FUZZ)/fuzz/fuzz_$$name $(FUZZ)/corpus/$$name $$seeds -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	    -rss_limit_mb=2048 -fork=$(FUZZ_JOBS) -ignore_crashes=1 -artifact_prefix=$(FUZZ)/crashes/$$name/ \
+	    -print_final_stats=1 || status=1; \
+	  if [ -n "$$(ls -A $(FUZZ)/crashes/$$name)" ]; then echo "fuzz_$$name found:"; ls $(FUZZ)/crashes/$$name; status=1; fi; \
+	done; exit $$status
+
+fuzz-replay: fuzz-build
+	@status=0; for seeds in fuzz/corpus/*/; do name=$$(basename $$seeds); \
+	  mkdir -p $(FUZZ)/crashes/$$name; \
+	  if out=$$($(FUZZ)/fuzz/fuzz_$$name -runs=0 -timeout=10 -rss_limit_mb=2048 \
+	    -artifact_prefix=$(FUZZ)/crashes/$$name/ $$seeds 2>&1); \
+	  then echo "fuzz_$$name: $$(ls $$seeds | wc -l) inputs replayed"; else echo "$$out" | tail -40; status=1; fi; \
+	done; exit $$status

@@ -3,11 +3,11 @@
 // above two million.
 #include "Activity/FIT.h"
 #include "support/FITEncoder.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 namespace {
@@ -15,8 +15,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes largestFixture() {
-    std::ifstream in(vexa::test::sharedFixture("fit/garmin-edge-500-activity.fit"), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    return vexa::test::readFile(vexa::test::fixture("fit/garmin-edge-500-activity.fit"));
 }
 
 // A ride as a bike computer writes it: a full record per second with position,

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 namespace vexa {
 namespace {
@@ -13,23 +12,6 @@ namespace {
 constexpr std::array<std::string_view, 4> methodNames = {"gpsClock", "cameraClock", "matched", "manual"};
 constexpr std::array<std::string_view, 4> methodSummaries = {"GPS clock", "Camera clock", "Matched",
                                                              "Set by hand"};
-
-double requiredNumber(const nlohmann::json& json, const char* key) {
-    const auto& value = json.at(key);
-    if (!value.is_number())
-        throw nlohmann::json::type_error::create(
-            302, std::string("alignment \"") + key + "\" is not a number", &value);
-    return value.get<double>();
-}
-
-std::optional<double> optionalNumber(const nlohmann::json& json, const char* key) {
-    const auto it = json.find(key);
-    if (it == json.end() || it->is_null()) return std::nullopt;
-    if (!it->is_number())
-        throw nlohmann::json::type_error::create(
-            302, std::string("alignment \"") + key + "\" is not a number", &*it);
-    return it->get<double>();
-}
 
 } // namespace
 
@@ -80,23 +62,20 @@ std::optional<ActivityAlignment::Method> activityAlignmentMethod(std::string_vie
     return std::nullopt;
 }
 
-void to_json(nlohmann::json& json, const ActivityAlignment& alignment) {
-    json = {{"offset", alignment.offset}, {"method", rawValue(alignment.method)}};
-    if (alignment.score) json["score"] = *alignment.score;
-    if (alignment.clockOffset) json["clockOffset"] = *alignment.clockOffset;
-    if (alignment.margin) json["margin"] = *alignment.margin;
+JSON ActivityAlignment::toJSON() const {
+    JSON json = {{"offset", offset}, {"method", rawValue(method)}};
+    if (score) json["score"] = *score;
+    if (clockOffset) json["clockOffset"] = *clockOffset;
+    if (margin) json["margin"] = *margin;
+    return json;
 }
 
-void from_json(const nlohmann::json& json, ActivityAlignment& alignment) {
-    const auto& methodValue = json.at("method");
-    if (!methodValue.is_string())
-        throw nlohmann::json::type_error::create(302, "alignment \"method\" is not a string", &methodValue);
-    const auto method = activityAlignmentMethod(methodValue.get_ref<const std::string&>());
-    if (!method)
-        throw nlohmann::json::other_error::create(
-            501, "alignment method \"" + methodValue.get<std::string>() + "\" is not known", &methodValue);
-    alignment = ActivityAlignment{requiredNumber(json, "offset"), *method, optionalNumber(json, "score"),
-                                  optionalNumber(json, "clockOffset"), optionalNumber(json, "margin")};
+ActivityAlignment ActivityAlignment::fromJSON(const JSON& value, const std::string& path) {
+    JSONObjectReader object(value, path);
+    return {object.required("offset", readNumber),
+            object.required("method", enumReader(activityAlignmentMethod)),
+            object.optional("score", readNumber), object.optional("clockOffset", readNumber),
+            object.optional("margin", readNumber)};
 }
 
 } // namespace vexa

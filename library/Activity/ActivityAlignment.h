@@ -1,6 +1,7 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "Core/JSONCoding.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,16 +32,15 @@ struct ActivityAlignment {
     // ("+1 d 1:01:01"); the minus sign is U+2212.
     static std::string duration(double seconds, bool isSigned);
 
+    // Stored as {"offset", "method", "score"?, "clockOffset"?, "margin"?};
+    // absent fields are left out, offset and method are required.
+    JSON toJSON() const;
+    static ActivityAlignment fromJSON(const JSON& value, const std::string& path);
+
     bool operator==(const ActivityAlignment&) const = default;
 };
 
 std::string_view rawValue(ActivityAlignment::Method method);
 std::optional<ActivityAlignment::Method> activityAlignmentMethod(std::string_view raw);
-
-// Stored as {"offset", "method", "score"?, "clockOffset"?, "margin"?}; absent
-// fields are left out. Reading throws nlohmann::json::exception on a missing
-// offset or method, an unknown method or a value of the wrong type.
-void to_json(nlohmann::json& json, const ActivityAlignment& alignment);
-void from_json(const nlohmann::json& json, ActivityAlignment& alignment);
 
 } // namespace vexa

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -18,6 +19,8 @@ constexpr double semicirclesToDegrees = 180.0 / 2147483648.0;
 // FIT times below this count seconds since a device reset, not since 1989;
 // a record stamped with one among dated records is a stray.
 constexpr std::uint32_t firstAbsoluteTime = 0x10000000;
+// How far from the middle of a file's records a dated record may lie at least.
+constexpr std::chrono::duration<double> strayReach = std::chrono::days(30);
 
 enum Global : std::uint16_t { fileId = 0, session = 18, lap = 19, record = 20, deviceInfo = 23 };
 
@@ -356,12 +359,32 @@ struct Collector {
     }
 
     // Drops records stamped in device-relative time when others carry dates:
-    // they would otherwise start the activity decades early.
+    // they would otherwise start the activity decades early. Damaged files
+    // also carry garbage dates decades after the ride; a record (or lap) far
+    // from the middle of the others goes, in either direction. The reach grows
+    // with the spread of the middle half, so multi-day files stay whole.
     void dropStrays() {
         const Date firstDate = date(firstAbsoluteTime);
         bool dated =
             std::any_of(samples.begin(), samples.end(), [&](const auto& s) { return s.date >= firstDate; });
         if (dated) std::erase_if(samples, [&](const auto& s) { return s.date < firstDate; });
+        if (samples.empty()) return;
+
+        std::vector<Date> dates;
+        dates.reserve(samples.size());
+        for (const auto& sample : samples)
+            dates.push_back(sample.date);
+        auto quantile = [&](std::size_t index) {
+            std::nth_element(dates.begin(), dates.begin() + static_cast<std::ptrdiff_t>(index), dates.end());
+            return dates[index];
+        };
+        const std::size_t n = dates.size();
+        const Date median = quantile((n - 1) / 2);
+        const auto spread = quantile((3 * (n - 1)) / 4) - quantile((n - 1) / 4);
+        const auto reach = std::max(strayReach, 4 * spread);
+        auto stray = [&](Date d) { return d < median - reach || d > median + reach; };
+        std::erase_if(samples, [&](const auto& s) { return stray(s.date); });
+        std::erase_if(laps, stray);
     }
 };
 

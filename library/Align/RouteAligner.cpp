@@ -209,7 +209,9 @@ RideAlignment align(const TelemetrySeries& a, ClosedRange aRange, const Telemetr
 
     Pass chosen = passes.front();
     if (bHint) {
-        auto timeOf = [j0](const Pass& pass) { return static_cast<double>(j0 + pass.sample) / 10; };
+        auto timeOf = [first = j0](const Pass& pass) {
+            return static_cast<double>(first + pass.sample) / 10;
+        };
         for (const auto& pass : passes)
             if (std::fabs(timeOf(pass) - *bHint) < std::fabs(timeOf(chosen) - *bHint)) chosen = pass;
     }

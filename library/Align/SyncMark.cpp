@@ -1,28 +1,16 @@
 #include "Align/SyncMark.h"
 
-#include <nlohmann/json.hpp>
-
 namespace vexa {
-namespace {
-
-double requiredNumber(const nlohmann::json& json, const char* key) {
-    const auto& value = json.at(key);
-    if (!value.is_number())
-        throw nlohmann::json::type_error::create(
-            302, std::string("sync mark \"") + key + "\" is not a number", &value);
-    return value.get<double>();
-}
-
-} // namespace
 
 SyncMark::SyncMark(double a, double b) : id(UUID::random()), a(a), b(b) {}
 
-void to_json(nlohmann::json& json, const SyncMark& mark) {
-    json = {{"a", mark.a}, {"b", mark.b}};
+JSON SyncMark::toJSON() const {
+    return {{"a", a}, {"b", b}};
 }
 
-void from_json(const nlohmann::json& json, SyncMark& mark) {
-    mark = SyncMark(requiredNumber(json, "a"), requiredNumber(json, "b"));
+SyncMark SyncMark::fromJSON(const JSON& value, const std::string& path) {
+    JSONObjectReader object(value, path);
+    return SyncMark{object.required("a", readNumber), object.required("b", readNumber)};
 }
 
 } // namespace vexa

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "Core/JSONCoding.h"
 #include "Core/UUID.h"
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace vexa {
 
@@ -17,11 +16,11 @@ struct SyncMark {
     SyncMark() : SyncMark(0, 0) {}
     SyncMark(double a, double b);
 
+    // Stored as {"a": seconds, "b": seconds}; both keys are required.
+    JSON toJSON() const;
+    static SyncMark fromJSON(const JSON& value, const std::string& path);
+
     bool operator==(const SyncMark&) const = default;
 };
-
-// Stored as {"a": seconds, "b": seconds}; both keys are required.
-void to_json(nlohmann::json& json, const SyncMark& mark);
-void from_json(const nlohmann::json& json, SyncMark& mark);
 
 } // namespace vexa

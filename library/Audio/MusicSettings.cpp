@@ -34,8 +34,7 @@ MusicSettings MusicSettings::fromJSON(const JSON& value, const std::string& path
     object.replace("rideVolume", settings.rideVolume, readNumber);
     object.replace("fadeIn", settings.fadeIn, readNumber);
     object.replace("fadeOut", settings.fadeOut, readNumber);
-    object.replace("snap", settings.snap,
-                   [](const JSON& v, const std::string& p) { return readEnum(v, p, beatSnap); });
+    object.replace("snap", settings.snap, enumReader(beatSnap));
     return settings;
 }
 

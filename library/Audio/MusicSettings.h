@@ -2,6 +2,7 @@
 
 #include "Core/JSONCoding.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@ namespace vexa {
 
 // Whether the timeline's cuts follow the song.
 enum class BeatSnap { off, beat, bar };
+inline constexpr std::array<BeatSnap, 3> allBeatSnaps = {BeatSnap::off, BeatSnap::beat, BeatSnap::bar};
 
 std::string_view rawValue(BeatSnap snap);
 std::optional<BeatSnap> beatSnap(std::string_view raw);

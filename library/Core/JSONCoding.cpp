@@ -59,6 +59,12 @@ const JSON::array_t& readArray(const JSON& value, const std::string& path) {
     return value.get_ref<const JSON::array_t&>();
 }
 
+UUID readUUID(const JSON& value, const std::string& path) {
+    auto id = UUID::parse(readString(value, path));
+    if (!id) failDecoding(path, "not a UUID");
+    return *id;
+}
+
 JSONObjectReader::JSONObjectReader(const JSON& value, std::string path)
     : object_(value), path_(std::move(path)) {
     if (!value.is_object()) failDecoding(path_, "expected an object");
@@ -96,15 +102,26 @@ JSON parseJSON(std::string_view text) {
     }
 }
 
-std::string encodePretty(const JSON& value) {
+namespace {
+std::string encode(const JSON& value, int indent) {
     checkFinite(value);
     try {
-        return value.dump(2);
+        return value.dump(indent);
     } catch (const nlohmann::json::type_error& error) {
         // Text that is not UTF-8 (a file name in another encoding) cannot be
         // stored faithfully; refuse rather than write a different name.
         throw JSONEncodeError(error.what());
     }
+}
+
+} // namespace
+
+std::string encodePretty(const JSON& value) {
+    return encode(value, 2);
+}
+
+std::string encodeCompact(const JSON& value) {
+    return encode(value, -1);
 }
 
 } // namespace vexa

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/UUID.h"
+
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -33,6 +35,8 @@ std::string readString(const JSON& value, const std::string& path);
 std::vector<uint8_t> readData(const JSON& value, const std::string& path);
 std::vector<std::string> readStrings(const JSON& value, const std::string& path);
 const JSON::array_t& readArray(const JSON& value, const std::string& path);
+// A UUID in its 36-character text form.
+UUID readUUID(const JSON& value, const std::string& path);
 
 // Reads the members of one object. A missing key and a null read alike.
 class JSONObjectReader {
@@ -81,14 +85,24 @@ template <typename Parse> auto readEnum(const JSON& value, const std::string& pa
     return *parsed;
 }
 
-// Reads a record of another module through its nlohmann from_json, turning
-// that library's errors into ours so the message names the path.
-template <typename T> T readVia(const JSON& value, const std::string& path) {
-    try {
-        return value.get<T>();
-    } catch (const nlohmann::json::exception& error) {
-        failDecoding(path, error.what());
-    }
+// Readers for JSONObjectReader's members: a list read element by element, an
+// enumeration read through its parser.
+template <typename Read> auto listReader(Read read) {
+    return [read](const JSON& value, const std::string& path) { return readList(value, path, read); };
+}
+template <typename Parse> auto enumReader(Parse parse) {
+    return [parse](const JSON& value, const std::string& path) { return readEnum(value, path, parse); };
+}
+
+// Writes a record through its toJSON(), for writeList and optional members.
+inline constexpr auto writeRecord = [](const auto& record) { return record.toJSON(); };
+
+// An array of every element written with one writer.
+template <typename T, typename Write> JSON writeList(const std::vector<T>& list, Write write) {
+    JSON array = JSON::array();
+    for (const auto& element : list)
+        array.push_back(write(element));
+    return array;
 }
 
 // Parses JSON text with nesting capped, so hostile input cannot exhaust memory
@@ -98,5 +112,7 @@ JSON parseJSON(std::string_view text);
 // Pretty-printed text, keys sorted at every depth; refuses non-finite numbers
 // (instead of writing them as null) and text that is not UTF-8.
 std::string encodePretty(const JSON& value);
+// The same checks, written without white space.
+std::string encodeCompact(const JSON& value);
 
 } // namespace vexa

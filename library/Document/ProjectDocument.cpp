@@ -1,28 +1,16 @@
 #include "Document/ProjectDocument.h"
 
+#include "platform/format/AtomicFile.h"
 #include "platform/format/Base64.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vexa {
 namespace {
 
 // A project document is a few kilobytes; anything far larger is not one.
 constexpr std::uintmax_t maxDocumentBytes = 64ull << 20;
-
-template <typename T, typename Encode> JSON listJSON(const std::vector<T>& list, Encode encode) {
-    JSON array = JSON::array();
-    for (const auto& element : list)
-        array.push_back(encode(element));
-    return array;
-}
 
 JSON dataJSON(const BookmarkData& data) {
     return format::base64::encode(data);
@@ -38,21 +26,20 @@ void putOptional(JSON& json, const char* key, const std::optional<T>& value, Enc
 
 auto readFramings = FramingSet::fromJSON;
 auto readAdjust = ImageAdjustments::fromJSON;
-auto toJSON = [](const auto& record) { return record.toJSON(); };
-auto readDataList = [](const JSON& v, const std::string& p) { return readList(v, p, readData); };
 
 // Rides.
 JSON rideJSON(const ProjectDocument::RideEntry& ride) {
     JSON json = {{"paths", ride.paths}, {"gpxOffset", ride.gpxOffset}};
-    putOptional(json, "bookmarks", ride.bookmarks, [](const auto& list) { return listJSON(list, dataJSON); });
+    putOptional(json, "bookmarks", ride.bookmarks,
+                [](const auto& list) { return writeList(list, dataJSON); });
     putOptional(json, "gpx", ride.gpx);
     putOptional(json, "clipStart", ride.clipStart);
     putOptional(json, "clipEnd", ride.clipEnd);
-    putOptional(json, "framings", ride.framings, toJSON);
+    putOptional(json, "framings", ride.framings, writeRecord);
     putOptional(json, "activity", ride.activity);
-    putOptional(json, "alignment", ride.alignment, [](const auto& a) { return JSON(a); });
+    putOptional(json, "alignment", ride.alignment, writeRecord);
     putOptional(json, "clockCorrection", ride.clockCorrection);
-    putOptional(json, "adjust", ride.adjust, toJSON);
+    putOptional(json, "adjust", ride.adjust, writeRecord);
     return json;
 }
 
@@ -60,14 +47,14 @@ ProjectDocument::RideEntry readRide(const JSON& value, const std::string& path) 
     JSONObjectReader object(value, path);
     ProjectDocument::RideEntry ride;
     ride.paths = object.required("paths", readStrings);
-    ride.bookmarks = object.optional("bookmarks", readDataList);
+    ride.bookmarks = object.optional("bookmarks", listReader(readData));
     ride.gpx = object.optional("gpx", readString);
     object.replace("gpxOffset", ride.gpxOffset, readNumber);
     ride.clipStart = object.optional("clipStart", readNumber);
     ride.clipEnd = object.optional("clipEnd", readNumber);
     ride.framings = object.optional("framings", readFramings);
     ride.activity = object.optional("activity", readInteger);
-    ride.alignment = object.optional("alignment", readVia<ActivityAlignment>);
+    ride.alignment = object.optional("alignment", ActivityAlignment::fromJSON);
     ride.clockCorrection = object.optional("clockCorrection", readNumber);
     ride.adjust = object.optional("adjust", readAdjust);
     return ride;
@@ -92,8 +79,8 @@ JSON photoJSON(const ProjectDocument::PhotoEntry& photo) {
     putOptional(json, "bookmark", photo.bookmark, dataJSON);
     putOptional(json, "duration", photo.duration);
     putOptional(json, "slowZoom", photo.slowZoom);
-    putOptional(json, "framings", photo.framings, toJSON);
-    putOptional(json, "adjust", photo.adjust, toJSON);
+    putOptional(json, "framings", photo.framings, writeRecord);
+    putOptional(json, "adjust", photo.adjust, writeRecord);
     return json;
 }
 
@@ -109,9 +96,9 @@ JSON clipJSON(const ProjectDocument::ClipEntry& clip) {
     JSON json = {{"start", clip.start}, {"end", clip.end}};
     putOptional(json, "ride", clip.ride);
     putOptional(json, "photo", clip.photo);
-    putOptional(json, "framings", clip.framings, toJSON);
+    putOptional(json, "framings", clip.framings, writeRecord);
     putOptional(json, "slowZoom", clip.slowZoom);
-    putOptional(json, "transition", clip.transition, toJSON);
+    putOptional(json, "transition", clip.transition, writeRecord);
     return json;
 }
 
@@ -127,15 +114,14 @@ ProjectDocument::ClipEntry readClip(const JSON& value, const std::string& path) 
 }
 
 // The Compare workspace.
-auto readMethod = [](const JSON& v, const std::string& p) { return readEnum(v, p, rideAlignmentMethod); };
-
 JSON compareJSON(const ProjectDocument::CompareEntry& compare) {
     JSON json = {{"mode", rawValue(compare.mode)}, {"names", compare.names}};
     putOptional(json, "a", compare.a);
     putOptional(json, "b", compare.b);
     putOptional(json, "sync", compare.sync, [](auto method) { return rawValue(method); });
-    putOptional(json, "marks", compare.marks, [](const auto& marks) { return JSON(marks); });
-    putOptional(json, "framings", compare.framings, [](const auto& list) { return listJSON(list, toJSON); });
+    const auto writeRecords = [](const auto& list) { return writeList(list, writeRecord); };
+    putOptional(json, "marks", compare.marks, writeRecords);
+    putOptional(json, "framings", compare.framings, writeRecords);
     putOptional(json, "layout", compare.layout);
     return json;
 }
@@ -145,14 +131,11 @@ ProjectDocument::CompareEntry readCompare(const JSON& value, const std::string& 
     ProjectDocument::CompareEntry compare;
     compare.a = object.optional("a", readInteger);
     compare.b = object.optional("b", readInteger);
-    object.replace("mode", compare.mode,
-                   [](const JSON& v, const std::string& p) { return readEnum(v, p, compareMode); });
+    object.replace("mode", compare.mode, enumReader(compareMode));
     object.replace("names", compare.names, readStrings);
-    compare.sync = object.optional("sync", readMethod);
-    compare.marks = object.optional(
-        "marks", [](const JSON& v, const std::string& p) { return readList(v, p, readVia<SyncMark>); });
-    compare.framings = object.optional(
-        "framings", [](const JSON& v, const std::string& p) { return readList(v, p, readFramings); });
+    compare.sync = object.optional("sync", enumReader(rideAlignmentMethod));
+    compare.marks = object.optional("marks", listReader(SyncMark::fromJSON));
+    compare.framings = object.optional("framings", listReader(readFramings));
     compare.layout = object.optional("layout", readString);
     return compare;
 }
@@ -172,10 +155,6 @@ ProjectDocument::MusicEntry readMusic(const JSON& value, const std::string& path
     return music;
 }
 
-template <typename Read> auto listReader(Read read) {
-    return [read](const JSON& v, const std::string& p) { return readList(v, p, read); };
-}
-
 // Moves one path with its bookmark when the map knows it.
 void relocate(std::string& path, std::optional<BookmarkData>& bookmark,
               const std::map<std::string, std::string>& map) {
@@ -183,10 +162,6 @@ void relocate(std::string& path, std::optional<BookmarkData>& bookmark,
         path = it->second;
         bookmark.reset();
     }
-}
-
-[[noreturn]] void failWriting(const std::filesystem::path& file, const std::string& what) {
-    throw std::runtime_error("cannot save " + file.string() + ": " + what);
 }
 
 } // namespace
@@ -217,10 +192,10 @@ ProjectDocument::ClipEntry ProjectDocument::ClipEntry::photoClip(int64_t photo, 
 
 std::string ProjectDocument::encoded() const {
     JSON json = {{"version", version},
-                 {"rides", listJSON(rides, rideJSON)},
-                 {"photos", listJSON(photos, photoJSON)},
-                 {"activities", listJSON(activities, activityJSON)},
-                 {"timeline", listJSON(timeline, clipJSON)},
+                 {"rides", writeList(rides, rideJSON)},
+                 {"photos", writeList(photos, photoJSON)},
+                 {"activities", writeList(activities, activityJSON)},
+                 {"timeline", writeList(timeline, clipJSON)},
                  {"overlay", overlay.toJSON()},
                  {"presetID", presetID},
                  {"crossfade", crossfade},
@@ -230,8 +205,8 @@ std::string ProjectDocument::encoded() const {
     putOptional(json, "startFade", startFade);
     putOptional(json, "endFade", endFade);
     putOptional(json, "music", music, musicJSON);
-    putOptional(json, "look", look, toJSON);
-    putOptional(json, "bike", bike, toJSON);
+    putOptional(json, "look", look, writeRecord);
+    putOptional(json, "bike", bike, writeRecord);
     return encodePretty(json);
 }
 
@@ -254,8 +229,7 @@ ProjectDocument ProjectDocument::decode(std::string_view bytes) {
         document.transition = ClipTransition::make(TransitionKind::dissolve, document.crossfade);
     document.startFade = object.optional("startFade", readNumber);
     document.endFade = object.optional("endFade", readNumber);
-    object.replace("metrics", document.metrics,
-                   [](const JSON& v, const std::string& p) { return readEnum(v, p, montageMetrics); });
+    object.replace("metrics", document.metrics, enumReader(montageMetrics));
     document.music = object.optional("music", readMusic);
     document.look = object.optional("look", readAdjust);
     document.bike = object.optional("bike", EngineProfile::fromJSON);
@@ -284,36 +258,7 @@ ProjectDocument ProjectDocument::relocating(const std::map<std::string, std::str
 }
 
 void ProjectDocument::write(const std::filesystem::path& file) const {
-    const std::string bytes = encoded();
-    std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) failWriting(file, std::strerror(errno));
-    auto fail = [&](const std::string& what) {
-        ::close(descriptor);
-        ::unlink(temporary.c_str());
-        failWriting(file, what);
-    };
-    for (size_t written = 0; written < bytes.size();) {
-        const ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(std::strerror(errno));
-        }
-        written += static_cast<size_t>(n);
-    }
-    // Keep the permissions of the file being replaced; a new one is 0644.
-    struct stat existing {};
-    const mode_t mode = ::stat(file.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    if (::fchmod(descriptor, mode) != 0 || ::fsync(descriptor) != 0) fail(std::strerror(errno));
-    if (::close(descriptor) != 0) {
-        ::unlink(temporary.c_str());
-        failWriting(file, std::strerror(errno));
-    }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        const std::string what = std::strerror(errno);
-        ::unlink(temporary.c_str());
-        failWriting(file, what);
-    }
+    format::writeFileAtomically(file, encoded());
 }
 
 ProjectDocument ProjectDocument::read(const std::filesystem::path& file) {

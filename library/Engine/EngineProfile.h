@@ -3,6 +3,7 @@
 #include "Core/JSONCoding.h"
 #include "Core/UUID.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,11 +15,21 @@ namespace vexa {
 // One bike's engine and gearing as the engine sound analysis needs it.
 struct EngineProfile {
     enum class Cycle { twoStroke, fourStroke };
+    static constexpr std::array<Cycle, 2> allCycles{Cycle::twoStroke, Cycle::fourStroke};
 
     // One pair of meshing gears or sprockets.
     struct Teeth {
         int64_t driving = 0;
         int64_t driven = 0;
+
+        // "13:45", "13/45", " 13 : 45 "; pieces that are not integers are dropped,
+        // and exactly two counts of at least 1 must remain.
+        static std::optional<Teeth> parse(std::string_view text);
+
+        // driven / driving; 0 when driving is below 1.
+        double ratio() const;
+        // "13:45"
+        std::string description() const;
 
         bool operator==(const Teeth&) const = default;
     };
@@ -29,6 +40,13 @@ struct EngineProfile {
         Teeth finalDrive;
         double tireCircumference = 0; // metres
         std::optional<std::string> tireSize;
+
+        // Engine RPM per m/s of road speed for each gear, first gear first; empty
+        // without gears or without a positive circumference.
+        std::vector<double> rpmPerMps() const;
+        // Rolling circumference in metres of a size such as "140/80-18" or
+        // "120/70 ZR17": width mm, aspect %, rim inches; absent when unreadable.
+        static std::optional<double> circumference(std::string_view tireSize);
 
         bool operator==(const Gearing&) const = default;
     };
@@ -41,6 +59,18 @@ struct EngineProfile {
     double maxRPM = 0;
     std::optional<Gearing> gearing;
 
+    // Typical engines, made once per run (each with its own fresh id), without gearing.
+    static const EngineProfile& twoStrokeSingle();
+    static const EngineProfile& fourStrokeSingle();
+    static const EngineProfile& fourStrokeTwin();
+
+    // Firing pulses per crankshaft turn; fewer than one cylinder counts as one.
+    double pulsesPerRev() const;
+    double pulseHz(double rpm) const;
+    double rpm(double pulseHz) const;
+    // "4-stroke twin", "2-stroke single", "4-stroke 6-cylinder"
+    std::string engineDescription() const;
+
     JSON toJSON() const;
     // Every key but "gearing" (and a gearing's "tireSize") is required.
     static EngineProfile fromJSON(const JSON& value, const std::string& path);
@@ -50,5 +80,7 @@ struct EngineProfile {
 
 std::string_view rawValue(EngineProfile::Cycle cycle);
 std::optional<EngineProfile::Cycle> engineCycle(std::string_view raw);
+// "2-stroke", "4-stroke"
+std::string_view title(EngineProfile::Cycle cycle);
 
 } // namespace vexa

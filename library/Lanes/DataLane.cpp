@@ -1,21 +1,15 @@
 #include "Lanes/DataLane.h"
 
+#include "Core/FormatText.h"
 #include "platform/format/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <map>
 
 namespace vexa {
 namespace {
-
-template <typename... Args> std::string printf(const char* format, Args... args) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, format, args...);
-    return buffer;
-}
 
 // Rounded to the nearest whole number, halves away from zero; clamped so huge values never overflow.
 long long whole(double value) {
@@ -114,6 +108,18 @@ std::optional<DataLane::Extent> DataLane::extent(double start, double end) const
     return result;
 }
 
+std::optional<double> DataLane::largest(const std::vector<ClosedRange>& ranges) const {
+    std::optional<double> result;
+    for (const ClosedRange& range : ranges) {
+        if (std::isnan(range.lower) || std::isnan(range.upper)) continue;
+        const auto found = extent(range.lower, range.upper);
+        if (!found) continue;
+        const double magnitude = std::max(std::abs(double(found->min)), std::abs(double(found->max)));
+        result = std::max(result.value_or(0), magnitude);
+    }
+    return result;
+}
+
 std::optional<float> DataLane::peak(const std::optional<std::vector<float>>& series, double start,
                                     double end) const {
     if (!series) return std::nullopt;
@@ -143,9 +149,9 @@ std::string DataLane::text(double time) const {
         return std::to_string(r) + "° " + (v > 0 ? "right" : "left");
     }
     case DataLaneKind::gForce:
-        return printf("%.2f g", static_cast<double>(v));
+        return formatText("%.2f g", static_cast<double>(v));
     case DataLaneKind::audio: {
-        std::string text = printf("%.0f dB", static_cast<double>(v));
+        std::string text = formatText("%.0f dB", static_cast<double>(v));
         if (marks && *i < marks->size()) {
             const float m = (*marks)[*i];
             if (std::isfinite(m) && m > 0.05f) text += " · wind " + plain(m * 100.0) + "%";
@@ -157,7 +163,7 @@ std::string DataLane::text(double time) const {
     case DataLaneKind::brightness:
         return plain(v * 100.0) + "%";
     case DataLaneKind::gradient:
-        return printf("%.1f %%", static_cast<double>(v));
+        return formatText("%.1f %%", static_cast<double>(v));
     case DataLaneKind::rpm: {
         std::string text = number(v) + " rpm";
         if (marks && *i < marks->size() && (*marks)[*i] > 0.5f) text += " (from gear)";
@@ -192,11 +198,11 @@ std::string DataLane::summary() const {
     case DataLaneKind::lean:
         return plain(std::fabs(lo)) + "° left … " + plain(hi) + "° right";
     case DataLaneKind::gForce:
-        return printf("peak %.1f g", static_cast<double>(hi));
+        return formatText("peak %.1f g", static_cast<double>(hi));
     case DataLaneKind::audio: {
         const auto peakSeries = finiteValues(secondary ? *secondary : values);
         const float top = peakSeries.empty() ? hi : *std::max_element(peakSeries.begin(), peakSeries.end());
-        return printf("peak %.0f dB", static_cast<double>(top));
+        return formatText("peak %.0f dB", static_cast<double>(top));
     }
     case DataLaneKind::scene:
         return joinShares(classShares(finite, false, 3),
@@ -207,7 +213,7 @@ std::string DataLane::summary() const {
     case DataLaneKind::temperature:
         return number(lo) + " – " + withUnit(number(hi), unit);
     case DataLaneKind::gradient:
-        return printf("%.0f %% … %.0f %%", static_cast<double>(lo), static_cast<double>(hi));
+        return formatText("%.0f %% … %.0f %%", static_cast<double>(lo), static_cast<double>(hi));
     case DataLaneKind::rpm: {
         std::vector<float> sorted = finite;
         std::sort(sorted.begin(), sorted.end());

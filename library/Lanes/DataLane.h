@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/ClosedRange.h"
 #include "Lanes/DataLaneKind.h"
 
 #include <optional>
@@ -41,6 +42,9 @@ struct DataLane {
     std::optional<float> value(double time) const;
     // Smallest and largest finite value over [start, end]; covers at least the sample under start.
     std::optional<Extent> extent(double start, double end) const;
+    // The largest magnitude of a finite value over the time windows (the
+    // largest lean to either side); windows with a NaN bound are skipped.
+    std::optional<double> largest(const std::vector<ClosedRange>& ranges) const;
     std::optional<float> peak(const std::optional<std::vector<float>>& series, double start,
                               double end) const;
 

@@ -2,6 +2,7 @@
 
 #include "Core/JSONCoding.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,11 +11,27 @@ namespace vexa {
 
 enum class TransitionKind { cut, dissolve, dipToBlack, flash, whip, zoom };
 
+inline constexpr std::array<TransitionKind, 6> allTransitionKinds = {
+    TransitionKind::cut,   TransitionKind::dissolve, TransitionKind::dipToBlack,
+    TransitionKind::flash, TransitionKind::whip,     TransitionKind::zoom};
+
 // Stored texts: "cut", "dissolve", "dip-to-black", "flash", "whip", "zoom".
 std::string_view rawValue(TransitionKind kind);
 std::optional<TransitionKind> transitionKind(std::string_view raw);
+// Lower-cased, "_" and blanks as "-", then one of the kind's words ("crossfade", "dip", "swipe", ...).
+std::optional<TransitionKind> transitionKindForCLIName(std::string_view name);
 std::string_view title(TransitionKind kind);
+std::string_view symbol(TransitionKind kind);
+std::string_view help(TransitionKind kind);
 double defaultDuration(TransitionKind kind);
+
+// How strongly the outgoing and the incoming clip's overlays show at a progress 0...1.
+struct OverlayOpacity {
+    double out = 1;
+    double in = 0;
+    bool operator==(const OverlayOpacity&) const = default;
+};
+OverlayOpacity overlayOpacity(TransitionKind kind, double progress);
 
 // Bounds of every transition's length, in seconds.
 struct TransitionDurationRange {
@@ -29,11 +46,16 @@ struct ClipTransition {
 
     static const ClipTransition cut;
 
-    // A cut always has length 0; any other kind takes the given length (or its
-    // default) brought into 0.2...2.0 s.
+    // A cut always has length 0; any other kind takes the given length (its
+    // default when none or not finite) brought into 0.2...2.0 s.
     static ClipTransition make(TransitionKind kind, std::optional<double> duration = std::nullopt);
 
     bool isCut() const { return kind == TransitionKind::cut; }
+    // "Cut", or the title and the length: "Dissolve 0.8 s".
+    std::string summary() const;
+
+    // "kind" or "kind:length" with a command-line kind word and seconds ("dissolve:1.2s").
+    static std::optional<ClipTransition> parse(std::string_view text);
 
     JSON toJSON() const;
     static ClipTransition fromJSON(const JSON& value, const std::string& path);

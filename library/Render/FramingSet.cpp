@@ -1,13 +1,57 @@
 #include "Render/FramingSet.h"
 
+#include "platform/format/FixedNumber.h"
+
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace vexa {
 
 bool Framing::isCentered() const {
     constexpr double tolerance = 1e-6;
     return std::abs(x) < tolerance && std::abs(y) < tolerance && std::abs(zoom - 1) < tolerance;
+}
+
+namespace {
+double clampedZoom(double zoom) {
+    return zoom > Framing::maxZoom ? Framing::maxZoom : (zoom > Framing::minZoom ? zoom : Framing::minZoom);
+}
+
+// Where the window sits along one axis: offset -1 at the start, 1 at the end.
+double windowOrigin(double offset, double spare) {
+    const double factor = offset > -1 ? (offset < 1 ? (offset + 1) / 2 : 1) : 0; // NaN: the start
+    return factor * spare;
+}
+
+bool isPositiveSize(image::Size size) {
+    return size.width > 0 && size.height > 0 && std::isfinite(size.width) && std::isfinite(size.height);
+}
+} // namespace
+
+image::Rect Framing::visibleRect(image::Size source, image::Size frame) const {
+    if (!(source.width > 0 && source.height > 0 && frame.width > 0 && frame.height > 0))
+        return {0, 0, source.width, source.height};
+    const double k = std::max(frame.width / source.width, frame.height / source.height) * clampedZoom(zoom);
+    const double width = std::min(source.width, frame.width / k);
+    const double height = std::min(source.height, frame.height / k);
+    return {windowOrigin(x, source.width - width), windowOrigin(y, source.height - height), width, height};
+}
+
+Framing Framing::dragged(image::Size translation, image::Size source, image::Size frame) const {
+    if (!isPositiveSize(source) || !isPositiveSize(frame) || !std::isfinite(translation.width) ||
+        !std::isfinite(translation.height))
+        return *this;
+    const image::Rect visible = visibleRect(source, frame);
+    const double k = frame.width / visible.width; // frame units per source pixel
+    const auto move = [k](double offset, double by, double spare) {
+        return spare > 0.5 ? std::clamp(offset - (by / k) * 2 / spare, -1.0, 1.0) : offset;
+    };
+    return {move(x, translation.width, source.width - visible.width),
+            move(y, translation.height, source.height - visible.height), zoom};
+}
+
+Framing Framing::zoomed(double zoom) const {
+    return {x, y, clampedZoom(zoom)};
 }
 
 JSON Framing::toJSON() const {
@@ -22,9 +66,7 @@ Framing Framing::fromJSON(const JSON& value, const std::string& path) {
 
 std::string FramingSet::key(double width, double height) {
     if (!(height > 0)) return "1.00";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", width / height);
-    return text;
+    return format::fixed(width / height, 2);
 }
 
 Framing FramingSet::framing(double width, double height) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/JSONCoding.h"
+#include "platform/image/Geometry.h"
 
 #include <map>
 #include <string>
@@ -15,7 +16,20 @@ struct Framing {
     double zoom = 1;
 
     static constexpr Framing centered() { return {}; }
+    static constexpr double minZoom = 1;
+    static constexpr double maxZoom = 4;
     bool isCentered() const;
+
+    // The part of a source of size `source` (source pixels, origin top-left)
+    // that fills a frame of size `frame`; the whole source when a size is not
+    // positive.
+    image::Rect visibleRect(image::Size source, image::Size frame) const;
+    // After the picture was dragged by `translation` (frame units): the window
+    // moves the other way, so the picture follows the finger. Unchanged for
+    // sizes that are not positive and finite, or a translation that is not finite.
+    Framing dragged(image::Size translation, image::Size source, image::Size frame) const;
+    // The same offsets with the zoom brought into 1...4.
+    Framing zoomed(double zoom) const;
 
     JSON toJSON() const;
     static Framing fromJSON(const JSON& value, const std::string& path);

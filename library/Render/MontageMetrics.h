@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -9,8 +10,15 @@ namespace vexa {
 // counted from the ride's start.
 enum class MontageMetrics { perClip, sinceRideStart };
 
+inline constexpr std::array<MontageMetrics, 2> allMontageMetrics = {MontageMetrics::perClip,
+                                                                    MontageMetrics::sinceRideStart};
+
 inline std::string_view rawValue(MontageMetrics metrics) {
     return metrics == MontageMetrics::perClip ? "perClip" : "sinceRideStart";
+}
+
+inline std::string_view title(MontageMetrics metrics) {
+    return metrics == MontageMetrics::perClip ? "Reset each clip" : "Since ride start";
 }
 
 inline std::optional<MontageMetrics> montageMetrics(std::string_view raw) {

@@ -1,6 +1,7 @@
 #include "Telemetry/GPMFEncoder.h"
 
 #include "Telemetry/GPMF.h"
+#include "platform/format/ShortestNumber.h"
 
 #include <bit>
 #include <cmath>
@@ -22,7 +23,7 @@ void appendBigEndian(Bytes& bytes, std::uint64_t value, int width) {
 std::int64_t checkedInteger(double value, double low, double high, std::uint8_t type) {
     const double whole = std::trunc(value);
     if (!(whole >= low && whole <= high))
-        throw std::invalid_argument("GPMF value " + std::to_string(value) + " does not fit type '" +
+        throw std::invalid_argument("GPMF value " + format::shortest(value) + " does not fit type '" +
                                     std::string(1, char(type)) + "'");
     return static_cast<std::int64_t>(whole);
 }
@@ -65,7 +66,7 @@ Bytes GPMFEncoder::encodeNumber(std::uint8_t type, double value) {
     case 'J': {
         const double whole = std::trunc(value);
         if (!(whole >= 0 && whole < 18446744073709551616.0))
-            throw std::invalid_argument("GPMF value " + std::to_string(value) + " does not fit type 'J'");
+            throw std::invalid_argument("GPMF value " + format::shortest(value) + " does not fit type 'J'");
         appendBigEndian(bytes, static_cast<std::uint64_t>(whole), 8);
         break;
     }

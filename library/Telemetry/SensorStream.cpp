@@ -1,31 +1,20 @@
 #include "Telemetry/SensorStream.h"
 
+#include "platform/format/FixedNumber.h"
+#include "platform/format/ShortestNumber.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace vexa {
 namespace {
 
-std::string fixed(double value, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
-}
-
 // Nearest whole number, halves away from zero; out-of-range magnitudes fall back to printf.
 std::string wholeText(double value) {
     const double r = std::round(value);
     if (std::fabs(r) < 9.0e18) return std::to_string(static_cast<long long>(r));
-    return fixed(r, 0);
-}
-
-std::string shortestFloat(double value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
-    return std::string(buffer, result.ptr);
+    return format::fixed(r, 0);
 }
 
 // A field that would break the CSV's structure is quoted; everything else is written as is.
@@ -80,7 +69,7 @@ std::string SensorStream::format(double value, size_t column, int maxDecimals) c
     int d = 0;
     if (column < decimals.size()) {
         if (!decimals[column]) {
-            std::string s = shortestFloat(value);
+            std::string s = format::shortest(static_cast<float>(value));
             const auto dot = s.find('.');
             if (dot == std::string::npos || s.find('e') != std::string::npos) return s;
             if (static_cast<int>(s.size() - dot - 1) <= maxDecimals) {
@@ -93,7 +82,7 @@ std::string SensorStream::format(double value, size_t column, int maxDecimals) c
         }
     }
     const int k = std::min(maxDecimals, d);
-    return k <= 0 ? wholeText(value) : fixed(value, k);
+    return k <= 0 ? wholeText(value) : format::fixed(value, k);
 }
 
 std::string SensorStream::unitSuffix(size_t column) const {
@@ -136,7 +125,7 @@ std::string SensorStream::csv() const {
     }
     text += "\n";
     for (size_t row = 0; row < times.size(); ++row) {
-        const std::string time = fixed(times[row], 4);
+        const std::string time = format::fixed(times[row], 4);
         for (const auto entry : entries(row)) {
             text += time;
             for (size_t c = 0; c < entry.size(); ++c)

@@ -1,7 +1,7 @@
 #include "Telemetry/Telemetry.h"
 
 #include <array>
-#include <nlohmann/json.hpp>
+#include <limits>
 
 namespace vexa {
 namespace {
@@ -38,45 +38,33 @@ std::optional<Telemetry::Source> telemetrySource(std::string_view raw) {
     return std::nullopt;
 }
 
-void to_json(nlohmann::json& json, const GPSPoint& point) {
-    json = {{"time", point.time}, {"lat", point.lat}, {"lon", point.lon}, {"alt", point.alt}};
-    if (point.speed) json["speed"] = *point.speed;
-    if (point.fix) json["fix"] = *point.fix;
-    if (point.dop) json["dop"] = *point.dop;
+JSON GPSPoint::toJSON() const {
+    JSON json = {{"time", time}, {"lat", lat}, {"lon", lon}, {"alt", alt}};
+    if (speed) json["speed"] = *speed;
+    if (fix) json["fix"] = *fix;
+    if (dop) json["dop"] = *dop;
+    return json;
 }
 
-namespace {
-double number(const nlohmann::json& json, const char* key) {
-    const auto& value = json.at(key);
-    if (!value.is_number())
-        throw nlohmann::json::type_error::create(302, std::string(key) + " is not a number", &json);
-    return value.get<double>();
-}
-template <typename T> std::optional<T> optionalNumber(const nlohmann::json& json, const char* key) {
-    auto it = json.find(key);
-    if (it == json.end() || it->is_null()) return std::nullopt;
-    if (!it->is_number())
-        throw nlohmann::json::type_error::create(302, std::string(key) + " is not a number", &json);
-    return it->get<T>();
-}
-} // namespace
-
-void from_json(const nlohmann::json& json, GPSPoint& point) {
-    point = GPSPoint{number(json, "time"),
-                     number(json, "lat"),
-                     number(json, "lon"),
-                     number(json, "alt"),
-                     optionalNumber<double>(json, "speed"),
-                     optionalNumber<int>(json, "fix"),
-                     optionalNumber<double>(json, "dop")};
+GPSPoint GPSPoint::fromJSON(const JSON& value, const std::string& path) {
+    JSONObjectReader object(value, path);
+    const auto fix = object.optional("fix", readInteger);
+    if (fix && (*fix < std::numeric_limits<int>::min() || *fix > std::numeric_limits<int>::max()))
+        failDecoding(object.pathOf("fix"), "integer out of range");
+    return {object.required("time", readNumber),  object.required("lat", readNumber),
+            object.required("lon", readNumber),   object.required("alt", readNumber),
+            object.optional("speed", readNumber), fix ? std::optional<int>(int(*fix)) : std::nullopt,
+            object.optional("dop", readNumber)};
 }
 
-void to_json(nlohmann::json& json, const MotionSample& sample) {
-    json = {{"time", sample.time}, {"x", sample.x}, {"y", sample.y}, {"z", sample.z}};
+JSON MotionSample::toJSON() const {
+    return {{"time", time}, {"x", x}, {"y", y}, {"z", z}};
 }
 
-void from_json(const nlohmann::json& json, MotionSample& sample) {
-    sample = MotionSample{number(json, "time"), number(json, "x"), number(json, "y"), number(json, "z")};
+MotionSample MotionSample::fromJSON(const JSON& value, const std::string& path) {
+    JSONObjectReader object(value, path);
+    return {object.required("time", readNumber), object.required("x", readNumber),
+            object.required("y", readNumber), object.required("z", readNumber)};
 }
 
 } // namespace vexa

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Core/Date.h"
+#include "Core/JSONCoding.h"
 
 #include <chrono>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +21,10 @@ struct GPSPoint {
     std::optional<int> fix;
     std::optional<double> dop;
 
+    // Stored as {"time", "lat", "lon", "alt", "speed"?, "fix"?, "dop"?}.
+    JSON toJSON() const;
+    static GPSPoint fromJSON(const JSON& value, const std::string& path);
+
     bool operator==(const GPSPoint&) const = default;
 };
 
@@ -31,13 +35,12 @@ struct MotionSample {
     double y = 0;
     double z = 0;
 
+    // Stored as {"time", "x", "y", "z"}.
+    JSON toJSON() const;
+    static MotionSample fromJSON(const JSON& value, const std::string& path);
+
     bool operator==(const MotionSample&) const = default;
 };
-
-void to_json(nlohmann::json& json, const GPSPoint& point);
-void from_json(const nlohmann::json& json, GPSPoint& point);
-void to_json(nlohmann::json& json, const MotionSample& sample);
-void from_json(const nlohmann::json& json, MotionSample& sample);
 
 // A ride's camera telemetry on the ride timeline.
 struct Telemetry {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/ClosedRange.h"
+#include "Telemetry/RouteStats.h"
 #include "Telemetry/Telemetry.h"
 
 #include <cstddef>
@@ -53,6 +55,9 @@ class TelemetrySeries {
     double index(double time) const;
     // Closed range of sample indices covering [start, end].
     std::pair<size_t, size_t> indexRange(double start, double end) const;
+    // GPS statistics of the part of a range that lies inside the ride; NaN
+    // bounds give an empty result.
+    RouteStats stats(const ClosedRange& range) const;
 
     // Keeps plausible fixes, sorts them by time, drops impossible jumps and
     // runs shorter than a second. Runs break at gaps over 2.5 s, or over 2.5

@@ -1,8 +1,5 @@
 #include "Telemetry/UnitSystem.h"
 
-#include <nlohmann/json.hpp>
-#include <string>
-
 namespace vexa {
 
 std::string_view rawValue(UnitSystem units) {
@@ -42,20 +39,6 @@ std::string_view elevationUnit(UnitSystem units) {
 }
 std::string_view temperatureUnit(UnitSystem units) {
     return units == UnitSystem::imperial ? "°F" : "°C";
-}
-
-void to_json(nlohmann::json& json, UnitSystem units) {
-    json = std::string(rawValue(units));
-}
-
-void from_json(const nlohmann::json& json, UnitSystem& units) {
-    if (!json.is_string())
-        throw nlohmann::json::type_error::create(302, "unit system is not a string", &json);
-    auto parsed = unitSystem(json.get_ref<const std::string&>());
-    if (!parsed)
-        throw nlohmann::json::other_error::create(
-            501, "unknown unit system \"" + json.get<std::string>() + "\"", &json);
-    units = *parsed;
 }
 
 } // namespace vexa

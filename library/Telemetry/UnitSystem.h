@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string_view>
 
@@ -13,6 +12,7 @@ enum class UnitSystem { imperial, metric };
 
 inline constexpr std::array<UnitSystem, 2> allUnitSystems = {UnitSystem::imperial, UnitSystem::metric};
 
+// The raw value is the stored form.
 std::string_view rawValue(UnitSystem units);
 std::optional<UnitSystem> unitSystem(std::string_view raw);
 
@@ -25,9 +25,5 @@ std::string_view speedUnit(UnitSystem units);
 std::string_view distanceUnit(UnitSystem units);
 std::string_view elevationUnit(UnitSystem units);
 std::string_view temperatureUnit(UnitSystem units);
-
-// Stored as the raw text; an unknown text is a reading error.
-void to_json(nlohmann::json& json, UnitSystem units);
-void from_json(const nlohmann::json& json, UnitSystem& units);
 
 } // namespace vexa

@@ -3,12 +3,47 @@
 #include "platform/format/Base64.h"
 
 #include <array>
+#include <utility>
 
 namespace vexa {
 namespace {
 constexpr std::array<std::string_view, 5> positionNames = {"topLeft", "topRight", "bottomLeft", "bottomRight",
                                                            "center"};
+constexpr std::array<std::string_view, 5> positionTitles = {"Top left", "Top right", "Bottom left",
+                                                            "Bottom right", "Center"};
+using P = LogoOverlay::Position;
+constexpr std::pair<std::string_view, P> positionCLINames[] = {{"top-left", P::topLeft},
+                                                               {"tl", P::topLeft},
+                                                               {"topleft", P::topLeft},
+                                                               {"top-right", P::topRight},
+                                                               {"tr", P::topRight},
+                                                               {"topright", P::topRight},
+                                                               {"bottom-left", P::bottomLeft},
+                                                               {"bl", P::bottomLeft},
+                                                               {"bottomleft", P::bottomLeft},
+                                                               {"bottom-right", P::bottomRight},
+                                                               {"br", P::bottomRight},
+                                                               {"bottomright", P::bottomRight},
+                                                               {"center", P::center},
+                                                               {"centre", P::center},
+                                                               {"middle", P::center}};
+
 } // namespace
+
+std::string_view title(LogoOverlay::Position position) {
+    return positionTitles[static_cast<size_t>(position)];
+}
+
+std::optional<LogoOverlay::Position> logoPositionFromCLIName(std::string_view name) {
+    std::string text(name);
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c == '_') c = '-';
+    }
+    for (const auto& [cli, position] : positionCLINames)
+        if (cli == text) return position;
+    return std::nullopt;
+}
 
 std::string_view rawValue(LogoOverlay::Position position) {
     return positionNames[static_cast<size_t>(position)];
@@ -31,8 +66,7 @@ LogoOverlay LogoOverlay::fromJSON(const JSON& value, const std::string& path) {
     LogoOverlay logo;
     logo.path = object.required("path", readString);
     logo.bookmark = object.optional("bookmark", readData);
-    object.replace("position", logo.position,
-                   [](const JSON& v, const std::string& p) { return readEnum(v, p, logoPosition); });
+    object.replace("position", logo.position, enumReader(logoPosition));
     object.replace("size", logo.size, readNumber);
     object.replace("opacity", logo.opacity, readNumber);
     return logo;

@@ -21,6 +21,12 @@ struct LogoOverlay {
     double size = 0.18;   // longer side as a fraction of the frame's shorter side
     double opacity = 1.0; // 0...1
 
+    // Drawn sizes are held to this range.
+    static constexpr double minSize = 0.05;
+    static constexpr double maxSize = 0.6;
+
+    // The file name of `path`.
+    std::string name() const { return std::filesystem::path(path).filename().string(); }
     // The bookmark's file when it resolves, else the file at `path`.
     std::filesystem::path url() const { return Bookmark::location(path, bookmark); }
 
@@ -33,5 +39,8 @@ struct LogoOverlay {
 
 std::string_view rawValue(LogoOverlay::Position position);
 std::optional<LogoOverlay::Position> logoPosition(std::string_view raw);
+std::string_view title(LogoOverlay::Position position);
+// "top-left", "tl", "topleft", "centre", "middle"...; case-insensitive, "_" read as "-".
+std::optional<LogoOverlay::Position> logoPositionFromCLIName(std::string_view name);
 
 } // namespace vexa

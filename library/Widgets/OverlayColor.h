@@ -2,7 +2,9 @@
 
 #include "Core/JSONCoding.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace vexa {
 
@@ -16,6 +18,14 @@ struct OverlayColor {
     static constexpr OverlayColor orange() { return {1.0, 0.478, 0.102, 1.0}; }
     static constexpr OverlayColor cyan() { return {0.133, 0.827, 0.933, 1.0}; }
     static constexpr OverlayColor white() { return {1.0, 1.0, 1.0, 1.0}; }
+
+    // Six hexadecimal digits, an optional leading "#", spaces and tabs around
+    // them trimmed. Read the way an unsigned integer parser reads them, so a
+    // sign is allowed: "+" before five digits, "-" only before a zero.
+    static std::optional<OverlayColor> fromHex(std::string_view text);
+
+    // The same colour with `alpha` in place of its own.
+    OverlayColor alpha(double alpha) const { return {r, g, b, alpha}; }
 
     // All four keys are required.
     JSON toJSON() const { return {{"r", r}, {"g", g}, {"b", b}, {"a", a}}; }

@@ -1,6 +1,7 @@
 #include "Widgets/OverlayConfig.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vexa {
 
@@ -33,6 +34,71 @@ OverlayConfig::arrangement(const std::vector<WidgetKind>& kinds) const {
     return result;
 }
 
+void OverlayConfig::move(WidgetKind kind, WidgetSlot slot, std::optional<WidgetKind> before) {
+    std::vector<WidgetPlace> list = places();
+    std::erase_if(list, [&](const WidgetPlace& place) { return place.kind == kind; });
+    auto at = list.end();
+    if (before)
+        at = std::find_if(list.begin(), list.end(),
+                          [&](const WidgetPlace& p) { return p.kind == *before && p.slot == slot; });
+    if (at == list.end()) {
+        const auto last =
+            std::find_if(list.rbegin(), list.rend(), [&](const WidgetPlace& p) { return p.slot == slot; });
+        at = last == list.rend() ? list.end() : last.base();
+    }
+    list.insert(at, {kind, slot});
+    layout = std::move(list);
+}
+
+bool OverlayConfig::drop(WidgetKind kind, const image::Point& point, const image::Rect& frame,
+                         const std::vector<std::pair<WidgetKind, image::Rect>>& shown) {
+    const auto slot = widgetSlotAt(point, frame);
+    if (!slot) return false;
+    std::vector<WidgetKind> kinds;
+    std::map<WidgetKind, image::Rect> rects;
+    for (const auto& [shownKind, rect] : shown) {
+        kinds.push_back(shownKind);
+        rects.emplace(shownKind, rect); // the first rectangle of a kind counts
+    }
+    const auto before = arrangement(kinds);
+    std::optional<WidgetKind> target;
+    if (const auto found = before.find(*slot); found != before.end()) {
+        for (WidgetKind candidate : found->second) {
+            if (candidate == kind) continue;
+            const auto rect = rects.find(candidate);
+            if (rect == rects.end()) continue;
+            const bool above =
+                isBottomRow(*slot) ? point.y > rect->second.midY() : point.y < rect->second.midY();
+            if (above) {
+                target = candidate;
+                break;
+            }
+        }
+    }
+    move(kind, *slot, target);
+    return arrangement(kinds) != before;
+}
+
+bool OverlayConfig::needsMotion() const {
+    return contains(WidgetKind::lean) || contains(WidgetKind::gForce) ||
+           (contains(WidgetKind::trace) && vexa::needsMotion(traceChannel));
+}
+
+bool OverlayConfig::needsEngine() const {
+    return contains(WidgetKind::tachometer) || contains(WidgetKind::rpm) || contains(WidgetKind::gear) ||
+           (contains(WidgetKind::trace) && vexa::needsEngine(traceChannel));
+}
+
+double OverlayConfig::widgetScale() const {
+    if (!std::isfinite(scale) || scale <= 0) return 1;
+    return std::min(scale, maxScale);
+}
+
+std::optional<double> OverlayConfig::usableGaugeMax() const {
+    if (gaugeMax && std::isfinite(*gaugeMax) && *gaugeMax > 0) return gaugeMax;
+    return std::nullopt;
+}
+
 bool OverlayConfig::hasCustomLayout() const {
     const OverlayConfig defaults;
     std::vector<WidgetKind> shown;
@@ -49,26 +115,18 @@ JSON OverlayConfig::toJSON() const {
     for (WidgetKind kind : widgets)
         widgetNames.emplace_back(rawValue(kind));
     std::sort(widgetNames.begin(), widgetNames.end());
-    JSON colors = JSON::array();
-    for (const auto& color : riderColors)
-        colors.push_back(color.toJSON());
     JSON json = {{"widgets", widgetNames},
                  {"units", rawValue(units)},
                  {"mapStyle", rawValue(mapStyle)},
                  {"scale", scale},
                  {"averageIncludesStops", averageIncludesStops},
                  {"accent", accent.toJSON()},
-                 {"riderColors", std::move(colors)}};
+                 {"riderColors", writeList(riderColors, writeRecord)}};
     if (gaugeMax) json["gaugeMax"] = *gaugeMax;
     if (logo) json["logo"] = logo->toJSON();
     if (ftp) json["ftp"] = *ftp;
     if (maxHeartRate) json["maxHeartRate"] = *maxHeartRate;
-    if (hasCustomLayout()) {
-        JSON places = JSON::array();
-        for (const auto& place : layout)
-            places.push_back(place.toJSON());
-        json["layout"] = std::move(places);
-    }
+    if (hasCustomLayout()) json["layout"] = writeList(layout, writeRecord);
     if (traceChannel != TraceChannel::speed) json["traceChannel"] = rawValue(traceChannel);
     return json;
 }
@@ -77,21 +135,16 @@ OverlayConfig OverlayConfig::fromJSON(const JSON& value, const std::string& path
     JSONObjectReader object(value, path);
     OverlayConfig config;
     object.replace("widgets", config.widgets, [](const JSON& v, const std::string& p) {
-        auto kinds =
-            readList(v, p, [](const JSON& e, const std::string& q) { return readEnum(e, q, widgetKind); });
+        auto kinds = readList(v, p, enumReader(widgetKind));
         return std::set<WidgetKind>(kinds.begin(), kinds.end());
     });
-    object.replace("units", config.units,
-                   [](const JSON& v, const std::string& p) { return readEnum(v, p, unitSystem); });
-    object.replace("mapStyle", config.mapStyle,
-                   [](const JSON& v, const std::string& p) { return readEnum(v, p, vexa::mapStyle); });
+    object.replace("units", config.units, enumReader(unitSystem));
+    object.replace("mapStyle", config.mapStyle, enumReader(vexa::mapStyle));
     object.replace("scale", config.scale, readNumber);
     config.gaugeMax = object.optional("gaugeMax", readNumber);
     object.replace("averageIncludesStops", config.averageIncludesStops, readBool);
     object.replace("accent", config.accent, OverlayColor::fromJSON);
-    object.replace("riderColors", config.riderColors, [](const JSON& v, const std::string& p) {
-        return readList(v, p, OverlayColor::fromJSON);
-    });
+    object.replace("riderColors", config.riderColors, listReader(OverlayColor::fromJSON));
     if (config.riderColors.size() < 2) config.riderColors = OverlayConfig().riderColors;
     config.logo = object.optional("logo", LogoOverlay::fromJSON);
     config.ftp = object.optional("ftp", readNumber);
@@ -99,9 +152,7 @@ OverlayConfig OverlayConfig::fromJSON(const JSON& value, const std::string& path
     // A layout or trace channel that does not read falls back to the default
     // instead of failing the whole settings.
     try {
-        object.replace("layout", config.layout, [](const JSON& v, const std::string& p) {
-            return readList(v, p, WidgetPlace::fromJSON);
-        });
+        object.replace("layout", config.layout, listReader(WidgetPlace::fromJSON));
     } catch (const JSONDecodeError&) {
         config.layout.clear();
     }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vexa {
@@ -40,7 +41,27 @@ struct OverlayConfig {
     WidgetSlot slot(WidgetKind kind) const;
     // For the given kinds only, each slot's kinds in `places` order.
     std::map<WidgetSlot, std::vector<WidgetKind>> arrangement(const std::vector<WidgetKind>& kinds) const;
+    // Moves `kind` into `slot`, just before `before` when that sits in the slot,
+    // else after the slot's last entry, else at the end. The layout then names
+    // every kind.
+    void move(WidgetKind kind, WidgetSlot slot, std::optional<WidgetKind> before = std::nullopt);
+    // Places a dragged widget where it is dropped among the shown (kind,
+    // rectangle) pairs, all in one y-down space. True when the arrangement of
+    // the shown widgets changed; the layout is rewritten even when it did not.
+    bool drop(WidgetKind kind, const image::Point& point, const image::Rect& frame,
+              const std::vector<std::pair<WidgetKind, image::Rect>>& shown);
     bool hasCustomLayout() const;
+    bool needsMotion() const;
+    bool needsEngine() const;
+
+    // The size factor to draw with: a stored value that is not finite or not
+    // above 0 counts as 1, and huge ones are held to `maxScale` so they cannot
+    // size absurd bitmaps.
+    double widgetScale() const;
+    static constexpr double maxScale = 4;
+    // The stored speedometer top when it is usable (finite and above 0); absent
+    // means choose one from the clip.
+    std::optional<double> usableGaugeMax() const;
 
     JSON toJSON() const;
     static OverlayConfig fromJSON(const JSON& value, const std::string& path);

@@ -1,5 +1,8 @@
 #include "platform/format/InternetDate.h"
 
+#include <cmath>
+#include <cstdio>
+
 namespace vexa::format {
 namespace {
 
@@ -59,6 +62,23 @@ std::optional<InstantSeconds> parseInternetDate(std::string_view text) {
     double seconds = static_cast<double>(sys_days(date).time_since_epoch().count()) * 86400 + *h * 3600.0 +
                      *mi * 60.0 + *s + fraction - zoneMinutes * 60.0;
     return InstantSeconds(duration<double>(seconds));
+}
+
+std::optional<std::string> formatInternetDate(InstantSeconds instant) {
+    using namespace std::chrono;
+    const double seconds = std::floor(instant.time_since_epoch().count());
+    // Years 0 to 9999, the range of the four-digit year.
+    if (!(seconds >= -62167219200.0 && seconds < 253402300800.0)) return std::nullopt;
+    const auto whole = sys_seconds(duration_cast<sys_seconds::duration>(duration<double>(seconds)));
+    const auto days = floor<std::chrono::days>(whole);
+    const year_month_day date(days);
+    const hh_mm_ss time(whole - days);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    std::snprintf(text + 10, sizeof text - 10, "T%02d:%02d:%02dZ", static_cast<int>(time.hours().count()),
+                  static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
+    return std::string(text);
 }
 
 } // namespace vexa::format

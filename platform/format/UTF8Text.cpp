@@ -1,5 +1,8 @@
 #include "platform/format/UTF8Text.h"
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 namespace vexa::format {
 
 namespace {
@@ -47,6 +50,15 @@ std::string utf8WithReplacement(std::span<const std::uint8_t> bytes) {
         }
     }
     return text;
+}
+
+std::string uppercased(std::string_view text) {
+    icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    unicode.toUpper(icu::Locale::getRoot());
+    std::string result;
+    unicode.toUTF8String(result);
+    return result;
 }
 
 } // namespace vexa::format

@@ -37,4 +37,14 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// Margins of a frame as fractions of its width (left, right) and height (top,
+// bottom), such as a platform's safe area.
+struct Insets {
+    double top = 0;
+    double left = 0;
+    double bottom = 0;
+    double right = 0;
+    bool operator==(const Insets&) const = default;
+};
+
 } // namespace vexa::image

@@ -1,11 +1,13 @@
 #include "platform/image/ImageMetadata.h"
 
 #include "platform/image/HeifFile.h"
+#include "platform/image/StillImage.h"
 #include "platform/image/StillImageError.h"
 
 #include <array>
 #include <cmath>
 #include <exiv2/exiv2.hpp>
+#include <exiv2/webpimage.hpp>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -100,6 +102,16 @@ ImageMetadata readHEIF(const std::filesystem::path& file) {
     return metadata;
 }
 
+// Exiv2 also opens movie containers (QuickTime, RIFF, Matroska, ASF, ISO
+// media) and sizes its reads by what their boxes claim; only still-image
+// types reach its parser. HEIF goes through libheif instead.
+bool isStillImageType(int type) {
+    using namespace Exiv2::ImageType;
+    for (int still : {jpeg, exv, crw, tiff, mrw, png, cr2, raf, orf, gif, psd, tga, bmp, jp2, rw2, pgf, webp})
+        if (type == still) return true;
+    return false;
+}
+
 } // namespace
 
 bool isHEIF(const std::filesystem::path& file) {
@@ -114,10 +126,13 @@ ImageMetadata ImageMetadata::read(const std::filesystem::path& file) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) throw StillImageError(file, "no such file");
     if (isHEIF(file)) return readHEIF(file);
+    if (std::filesystem::file_size(file, error) > StillImage::maxFileBytes || error)
+        throw StillImageError(file, "file too large for a photo");
     prepareExiv2();
     try {
         auto image = Exiv2::ImageFactory::open(file.string());
-        if (!image.get()) throw StillImageError(file, "not an image");
+        if (!image.get() || !isStillImageType(image->imageType()))
+            throw StillImageError(file, "not an image");
         image->readMetadata();
         ImageMetadata metadata;
         metadata.width = image->pixelWidth();

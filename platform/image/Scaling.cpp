@@ -32,9 +32,16 @@ struct Taps {
     std::vector<float> weight;
 };
 
+// The stretch [start, start + length) of source pixels that the target's
+// pixels cover along one axis.
+struct Span {
+    double start;
+    double length;
+};
+
 // Lanczos at any ratio, or box when shrinking.
-Taps makeTaps(int sourceSize, int targetSize, ScaleFilter filter) {
-    const double ratio = static_cast<double>(targetSize) / sourceSize;
+Taps makeTaps(int sourceSize, Span span, int targetSize, ScaleFilter filter) {
+    const double ratio = static_cast<double>(targetSize) / span.length;
     const double stretch = std::min(ratio, 1.0); // kernels widen when shrinking
     // Weight of a source pixel at `offset` from the output pixel's centre, and the
     // radius (in source pixels) beyond which it is zero.
@@ -58,7 +65,9 @@ Taps makeTaps(int sourceSize, int targetSize, ScaleFilter filter) {
     taps.weight.resize(taps.index.size());
     std::vector<double> w(taps.count);
     for (int i = 0; i < targetSize; ++i) {
-        const double centre = (i + 0.5) / ratio - 0.5;
+        // Held near the source, where every tap clamps to an edge pixel anyway.
+        const double centre =
+            std::clamp(span.start + (i + 0.5) / ratio - 0.5, -radius - 1, sourceSize + radius);
         const int first = static_cast<int>(std::floor(centre - radius)) + 1;
         double sum = 0;
         for (int k = 0; k < taps.count; ++k)
@@ -91,9 +100,9 @@ void filterRow(const uint8_t* in, const Taps& across, int width, float* out) {
     }
 }
 
-void resample(ImageView source, MutableImageView target, ScaleFilter filter) {
-    const Taps across = makeTaps(source.width, target.width, filter);
-    const Taps down = makeTaps(source.height, target.height, filter);
+void resample(ImageView source, Span x, Span y, MutableImageView target, ScaleFilter filter) {
+    const Taps across = makeTaps(source.width, x, target.width, filter);
+    const Taps down = makeTaps(source.height, y, target.height, filter);
     const size_t rowFloats = static_cast<size_t>(target.width) * 4;
     // Output rows go in small chunks: each chunk filters across only the source
     // rows it reads, which keeps memory small for big photos.
@@ -143,11 +152,12 @@ struct Sample {
     uint32_t weight; // of `second`, 0…256
 };
 
-std::vector<Sample> bilinearSamples(int sourceSize, int targetSize) {
+std::vector<Sample> bilinearSamples(int sourceSize, Span span, int targetSize) {
     std::vector<Sample> samples(static_cast<size_t>(targetSize));
-    const double ratio = static_cast<double>(targetSize) / sourceSize;
+    const double ratio = static_cast<double>(targetSize) / span.length;
     for (int i = 0; i < targetSize; ++i) {
-        const double centre = (i + 0.5) / ratio - 0.5;
+        const double centre =
+            std::clamp(span.start + (i + 0.5) / ratio - 0.5, -1.0, static_cast<double>(sourceSize));
         const double base = std::floor(centre);
         const int index = static_cast<int>(base);
         samples[i] = {std::clamp(index, 0, sourceSize - 1), std::clamp(index + 1, 0, sourceSize - 1),
@@ -173,9 +183,9 @@ void bilinearRow(const uint8_t* in, const std::vector<Sample>& across, uint32_t*
     }
 }
 
-void bilinearScale(ImageView source, MutableImageView target) {
-    const auto across = bilinearSamples(source.width, target.width);
-    const auto down = bilinearSamples(source.height, target.height);
+void bilinearScale(ImageView source, Span x, Span y, MutableImageView target) {
+    const auto across = bilinearSamples(source.width, x, target.width);
+    const auto down = bilinearSamples(source.height, y, target.height);
     forEachRowBand(target.height, target.width, [&](int y0, int y1) {
         // The last two filtered source rows, reused while output rows fall between them.
         std::vector<uint32_t> rows[2] = {std::vector<uint32_t>(target.width),
@@ -211,13 +221,23 @@ void bilinearScale(ImageView source, MutableImageView target) {
 } // namespace
 
 void scale(ImageView source, MutableImageView target, ScaleFilter filter) {
+    scale(source, Rect{0, 0, static_cast<double>(source.width), static_cast<double>(source.height)}, target,
+          filter);
+}
+
+void scale(ImageView source, Rect sourceRect, MutableImageView target, ScaleFilter filter) {
     if (target.isEmpty()) return;
     if (source.isEmpty()) throw std::invalid_argument("cannot scale an empty image");
-    const bool enlarging = target.width >= source.width && target.height >= source.height;
+    const bool finite = std::isfinite(sourceRect.x) && std::isfinite(sourceRect.y) &&
+                        std::isfinite(sourceRect.width) && std::isfinite(sourceRect.height);
+    if (!finite || sourceRect.isEmpty())
+        throw std::invalid_argument("cannot scale from an empty or unbounded rectangle");
+    const Span x{sourceRect.x, sourceRect.width}, y{sourceRect.y, sourceRect.height};
+    const bool enlarging = target.width >= x.length && target.height >= y.length;
     if (filter == ScaleFilter::bilinear || (filter == ScaleFilter::box && enlarging))
-        bilinearScale(source, target);
+        bilinearScale(source, x, y, target);
     else
-        resample(source, target, filter);
+        resample(source, x, y, target, filter);
 }
 
 Image scaled(ImageView source, int width, int height, ScaleFilter filter) {

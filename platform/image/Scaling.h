@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/image/Geometry.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageView.h"
 
@@ -16,6 +17,11 @@ enum class ScaleFilter {
 // ringing is clamped so no colour component exceeds its alpha. Edges repeat
 // their outer pixels. Large targets are split into row bands.
 void scale(ImageView source, MutableImageView target, ScaleFilter filter);
+
+// Resamples the part `sourceRect` of `source` (fractional source pixels) to
+// fill `target`; beyond the source's edges its outer pixels repeat. Throws
+// std::invalid_argument for an empty or non-finite rectangle.
+void scale(ImageView source, Rect sourceRect, MutableImageView target, ScaleFilter filter);
 
 // `source` resampled to width × height.
 Image scaled(ImageView source, int width, int height, ScaleFilter filter);

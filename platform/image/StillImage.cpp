@@ -1,5 +1,7 @@
 #include "platform/image/StillImage.h"
 
+#include "platform/image/Orientation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -192,60 +194,13 @@ Image decodeWithHeif(const std::filesystem::path& file, std::optional<int> longe
     return scaleToBGRA(file, planes, strides, width, height, AV_PIX_FMT_RGBA, outWidth, outHeight);
 }
 
-// Turns a picture stored in EXIF orientation 2...8 upright.
-Image orient(const Image& source, int orientation) {
-    if (orientation < 2 || orientation > 8) return Image(source);
-    const bool swaps = orientation >= 5;
-    const int width = swaps ? source.height() : source.width();
-    const int height = swaps ? source.width() : source.height();
-    Image result(width, height);
-    const int w = source.width() - 1;
-    const int h = source.height() - 1;
-    for (int y = 0; y < height; ++y) {
-        uint32_t* out = reinterpret_cast<uint32_t*>(result.row(y));
-        for (int x = 0; x < width; ++x) {
-            int sx = x, sy = y;
-            switch (orientation) {
-            case 2:
-                sx = w - x;
-                break;
-            case 3:
-                sx = w - x;
-                sy = h - y;
-                break;
-            case 4:
-                sy = h - y;
-                break;
-            case 5:
-                sx = y;
-                sy = x;
-                break;
-            case 6:
-                sx = y;
-                sy = h - x;
-                break;
-            case 7:
-                sx = w - y;
-                sy = h - x;
-                break;
-            case 8:
-                sx = w - y;
-                sy = x;
-                break;
-            }
-            out[x] = reinterpret_cast<const uint32_t*>(source.row(sy))[sx];
-        }
-    }
-    return result;
-}
-
 } // namespace
 
 Image StillImage::decode(const std::filesystem::path& file, std::optional<int> longestSide) {
     const auto metadata = ImageMetadata::read(file);
     if (metadata.container == ImageMetadata::Container::heif) return decodeWithHeif(file, longestSide);
     const Image stored = decodeWithFFmpeg(file, metadata, longestSide);
-    return metadata.orientation ? orient(stored, *metadata.orientation) : stored;
+    return metadata.orientation ? oriented(view(stored), *metadata.orientation) : stored;
 }
 
 } // namespace vexa::image

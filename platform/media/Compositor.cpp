@@ -8,4 +8,14 @@ std::shared_ptr<const image::Image> CompositionRequest::sourceFrame(int32_t trac
     return nullptr;
 }
 
+void Compositor::startRequest(CompositionRequest request, const CompositionFinish& finish) {
+    CompositionResult result;
+    try {
+        result.frame = render(request);
+    } catch (...) {
+        result.error = std::current_exception();
+    }
+    finish(std::move(result));
+}
+
 } // namespace vexa::media

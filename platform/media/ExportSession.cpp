@@ -1,5 +1,6 @@
 #include "platform/media/ExportSession.h"
 
+#include "platform/format/FixedNumber.h"
 #include "platform/media/AudioPump.h"
 #include "platform/media/Compositor.h"
 #include "platform/media/FrameSource.h"
@@ -109,9 +110,7 @@ int64_t samplesUntil(MediaTime t) {
 }
 
 std::string secondsText(MediaTime t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f s", t.seconds());
-    return text;
+    return format::fixed(t.seconds(), 3) + " s";
 }
 
 } // namespace

@@ -2,14 +2,19 @@
 
 #include <atomic>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <unistd.h>
 
 namespace vexa::test {
 
-std::filesystem::path sharedFixture(const std::filesystem::path& relative) {
-    return std::filesystem::path(VEXA_SHARED_DIR) / "fixtures" / relative;
+std::filesystem::path fixture(const std::filesystem::path& relative) {
+    auto file = std::filesystem::path(VEXA_FIXTURE_DIR) / relative;
+    if (!std::filesystem::exists(file))
+        throw std::runtime_error("missing fixture " + relative.string() + " (looked for " + file.string() +
+                                 ")");
+    return file;
 }
 
 TemporaryFolder::TemporaryFolder() {

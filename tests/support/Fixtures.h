@@ -4,8 +4,10 @@
 
 namespace vexa::test {
 
-// Real device files shared beside the clone (read-only).
-std::filesystem::path sharedFixture(const std::filesystem::path& relative);
+// A real device file in the repository's tests/data/ (read-only). A missing
+// one throws std::runtime_error naming it, so the test fails at the lookup
+// rather than on an absent result further on.
+std::filesystem::path fixture(const std::filesystem::path& relative);
 
 // A fresh folder under the system's temporary folder, removed on destruction.
 class TemporaryFolder {

@@ -174,10 +174,14 @@ void writeTestMovie(const std::filesystem::path& file, const TestMovie& movie) {
                 static_cast<int>(std::min<int64_t>((*audio).codec->frame_size, soundSamples - soundWritten));
             for (int ch = 0; ch < movie.audioChannels; ++ch) {
                 auto* samples = reinterpret_cast<float*>(sound->data[ch]);
-                for (int i = 0; i < sound->nb_samples; ++i)
-                    samples[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * movie.toneHz *
-                                                                    static_cast<double>(soundWritten + i) /
-                                                                    movie.audioSampleRate));
+                for (int i = 0; i < sound->nb_samples; ++i) {
+                    const auto at = static_cast<size_t>(soundWritten + i);
+                    samples[i] = !movie.sound.empty()
+                                     ? (at < movie.sound.size() ? movie.sound[at] : 0.0f)
+                                     : 0.5f * static_cast<float>(
+                                                  std::sin(2 * std::numbers::pi * movie.toneHz *
+                                                           static_cast<double>(at) / movie.audioSampleRate));
+                }
             }
             sound->pts = soundWritten;
             soundWritten += sound->nb_samples;

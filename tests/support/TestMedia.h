@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vexa::test {
 
@@ -31,6 +32,9 @@ struct TestMovie {
     int audioSampleRate = 48000;
     int audioChannels = 2;
     double toneHz = 440;
+    // Mono sound at audioSampleRate to write instead of the tone, on every
+    // channel; silence after its end.
+    std::vector<float> sound;
 
     // Clockwise quarter-turn rotation written as the track's display matrix (0, 90, 180, 270).
     int rotationDegrees = 0;

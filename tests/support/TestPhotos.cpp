@@ -1,8 +1,9 @@
 #include "support/TestPhotos.h"
 
+#include "support/FileBytes.h"
+
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -160,11 +161,7 @@ void writePhoto(const std::filesystem::path& file, PhotoFormat format, int width
 
 void writePNGDeclaring(const std::filesystem::path& file, uint32_t width, uint32_t height) {
     writePhoto(file, PhotoFormat::png, 8, 8);
-    std::vector<uint8_t> png;
-    {
-        std::ifstream stream(file, std::ios::binary);
-        png.assign(std::istreambuf_iterator<char>(stream), {});
-    }
+    auto png = readFile(file);
     for (int i = 0; i < 4; ++i) {
         png[16 + i] = uint8_t(width >> (24 - 8 * i));
         png[20 + i] = uint8_t(height >> (24 - 8 * i));

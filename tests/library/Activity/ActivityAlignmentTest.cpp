@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 namespace vexa {
 namespace {
@@ -77,14 +76,13 @@ TEST(ActivityAlignment, StoredFormRoundTrips) {
     const ActivityAlignment full{37.3, Method::matched, 0.82, 3637.25, 0.31};
     const ActivityAlignment bare{-12, Method::cameraClock, {}, {}, {}};
     for (const auto& alignment : {full, bare}) {
-        const nlohmann::json json = alignment;
-        EXPECT_EQ(json.get<ActivityAlignment>(), alignment);
+        EXPECT_EQ(ActivityAlignment::fromJSON(alignment.toJSON(), ""), alignment);
     }
-    const nlohmann::json bareJSON = bare;
+    const JSON bareJSON = bare.toJSON();
     EXPECT_EQ(bareJSON.size(), 2u) << bareJSON.dump();
     EXPECT_EQ(bareJSON.at("method"), "cameraClock");
-    const auto withNulls = nlohmann::json::parse(R"({"offset": 1, "method": "manual", "score": null})");
-    EXPECT_EQ(withNulls.get<ActivityAlignment>(), (ActivityAlignment{1, Method::manual, {}, {}, {}}));
+    const auto withNulls = JSON::parse(R"({"offset": 1, "method": "manual", "score": null})");
+    EXPECT_EQ(ActivityAlignment::fromJSON(withNulls, ""), (ActivityAlignment{1, Method::manual, {}, {}, {}}));
 }
 
 TEST(ActivityAlignment, CorruptStoredFormsAreRefused) {
@@ -92,7 +90,7 @@ TEST(ActivityAlignment, CorruptStoredFormsAreRefused) {
          {R"({"method": "matched"})", R"({"offset": 1})", R"({"offset": 1, "method": "guess"})",
           R"({"offset": "1", "method": "matched"})", R"({"offset": 1, "method": 3})",
           R"({"offset": 1, "method": "matched", "score": "high"})", R"([1, 2])"})
-        EXPECT_THROW(nlohmann::json::parse(text).get<ActivityAlignment>(), nlohmann::json::exception) << text;
+        EXPECT_THROW(ActivityAlignment::fromJSON(JSON::parse(text), "alignment"), JSONDecodeError) << text;
 }
 
 } // namespace

@@ -37,8 +37,8 @@ TEST(ActivityFileTest, RecognisesExtensionsInAnyCase) {
 
 TEST(ActivityFileTest, LoadsRealFilesByExtension) {
     test::TemporaryFolder folder;
-    std::filesystem::copy_file(test::sharedFixture("fit/Activity.fit"), folder / "Morning Ride.FIT");
-    std::filesystem::copy_file(test::sharedFixture("tcx/test.tcx"), folder / "Evening Loop.TCX");
+    std::filesystem::copy_file(test::fixture("fit/Activity.fit"), folder / "Morning Ride.FIT");
+    std::filesystem::copy_file(test::fixture("tcx/test.tcx"), folder / "Evening Loop.TCX");
     auto fit = ActivityFile::load(folder / "Morning Ride.FIT");
     EXPECT_EQ(fit.name, "Morning Ride");
     EXPECT_GE(fit.count(), 2u);

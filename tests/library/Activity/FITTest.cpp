@@ -2,6 +2,7 @@
 
 #include "Core/VexaError.h"
 #include "support/FITEncoder.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 
 #include <cmath>
@@ -22,11 +23,6 @@ using Bytes = std::vector<std::uint8_t>;
 // Base types as stored in definitions.
 constexpr std::uint8_t tEnum = 0x00, tUint8 = 0x02, tSint8 = 0x01, tUint16 = 0x84, tSint32 = 0x85,
                        tUint32 = 0x86, tString = 0x07, tFloat32 = 0x88, tUint8z = 0x0A;
-
-Bytes readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 double fitSeconds(std::uint32_t fitTime) {
     return FIT::date(fitTime).time_since_epoch().count();
@@ -60,7 +56,7 @@ struct CsvRow {
 // Rows of a records listing, the last of each timestamp kept, as the activity
 // merges points of the same second with the later one winning.
 std::vector<CsvRow> recordListing(const std::string& file, double (*time)(const std::string&)) {
-    std::ifstream in(test::sharedFixture("fit/" + file));
+    std::istringstream in(test::readFile<std::string>(test::fixture("fit/" + file)));
     std::string line;
     std::getline(in, line);
     std::vector<CsvRow> rows;
@@ -130,7 +126,7 @@ void expectMatchesListing(const Activity& activity, const std::vector<CsvRow>& r
 }
 
 TEST(FITTest, EdgeRecordsMatchAnIndependentDecode) {
-    auto activity = FIT::decode(readAll(test::sharedFixture("fit/garmin-edge-500-activity.fit")), "edge");
+    auto activity = FIT::decode(test::readFile(test::fixture("fit/garmin-edge-500-activity.fit")), "edge");
     ASSERT_TRUE(activity);
     expectMatchesListing(*activity, recordListing("garmin-edge-500-activity-records.csv", pacificTime),
                          {{ActivityMetric::heartRate, 1},
@@ -147,17 +143,17 @@ TEST(FITTest, EdgeRecordsMatchAnIndependentDecode) {
 }
 
 TEST(FITTest, CompressedTimestampRecordsMatchAnIndependentDecode) {
-    auto activity = FIT::decode(readAll(test::sharedFixture("fit/compressed-speed-distance.fit")), "c");
+    auto activity = FIT::decode(test::readFile(test::fixture("fit/compressed-speed-distance.fit")), "c");
     ASSERT_TRUE(activity);
     expectMatchesListing(*activity, recordListing("compressed-speed-distance-records.csv", fitTimeText),
                          {{ActivityMetric::heartRate, 1}, {ActivityMetric::cadence, 4}}, std::nullopt);
 }
 
 TEST(FITTest, EveryRealFileReads) {
-    for (const auto& entry : std::filesystem::directory_iterator(test::sharedFixture("fit"))) {
+    for (const auto& entry : std::filesystem::directory_iterator(test::fixture("fit"))) {
         if (entry.path().extension() != ".fit") continue;
         SCOPED_TRACE(entry.path().filename().string());
-        auto activity = FIT::decode(readAll(entry.path()), "x");
+        auto activity = FIT::decode(test::readFile(entry.path()), "x");
         ASSERT_TRUE(activity);
         EXPECT_GE(activity->count(), 2u);
         EXPECT_TRUE(activity->hasPosition() || !activity->metrics().empty());
@@ -167,11 +163,11 @@ TEST(FITTest, EveryRealFileReads) {
 // One file is cut inside its CRC, the other has a damaged second file chained
 // after a sound first one: both keep every record before the damage.
 TEST(FITTest, DamagedRealFilesKeepWhatPrecedesTheDamage) {
-    auto whole = FIT::decode(readAll(test::sharedFixture("fit/Activity.fit")), "x");
+    auto whole = FIT::decode(test::readFile(test::fixture("fit/Activity.fit")), "x");
     ASSERT_TRUE(whole);
     for (const char* damaged :
          {"fit/activity-unexpected-eof.fit", "fit/activity-settings-corruptheader.fit"}) {
-        auto activity = FIT::decode(readAll(test::sharedFixture(damaged)), "x");
+        auto activity = FIT::decode(test::readFile(test::fixture(damaged)), "x");
         ASSERT_TRUE(activity) << damaged;
         EXPECT_EQ(activity->times, whole->times) << damaged;
         EXPECT_EQ(activity->device, whole->device) << damaged;
@@ -181,8 +177,8 @@ TEST(FITTest, DamagedRealFilesKeepWhatPrecedesTheDamage) {
 // Every prefix of a real file ends cleanly and never yields more rows than the whole.
 TEST(FITTest, FileCutAnywhereEndsCleanly) {
     for (const char* name : {"Activity.fit", "garmin-edge-500-activity.fit", "developer-types-sample.fit"}) {
-        const Bytes whole = readAll(test::sharedFixture(std::string("fit/") + name));
-        const std::size_t wholeRows = FIT::decode(whole, "w")->count();
+        const Bytes whole = test::readFile(test::fixture(std::string("fit/") + name));
+        const std::size_t wholeRows = FIT::decode(whole, "w").value().count();
         const std::size_t step = whole.size() < 4096 ? 1 : whole.size() / 40 + 1;
         for (std::size_t cut = 0; cut < whole.size(); cut += step) {
             Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
@@ -195,8 +191,8 @@ TEST(FITTest, FileCutAnywhereEndsCleanly) {
 }
 
 TEST(FITTest, LyingSizesAndRandomBytesEndCleanly) {
-    Bytes real = readAll(test::sharedFixture("fit/Activity.fit"));
-    const std::size_t rows = FIT::decode(real, "x")->count();
+    Bytes real = test::readFile(test::fixture("fit/Activity.fit"));
+    const std::size_t rows = FIT::decode(real, "x").value().count();
 
     Bytes inflated = real; // data size far beyond the file
     inflated[4] = inflated[5] = inflated[6] = inflated[7] = 0xFF;
@@ -442,7 +438,7 @@ TEST(FITTest, LapsBecomeMarks) {
     fit.define(3, 19, {{2, 4, tUint32}});
     for (std::uint64_t start : {1000u, 1005u, 1003u})
         fit.data(3, {start});
-    EXPECT_EQ(FIT::decode(fit.finish(), "x")->laps, (std::vector<double>{3, 5}));
+    EXPECT_EQ(FIT::decode(fit.finish(), "x").value().laps, (std::vector<double>{3, 5}));
 }
 
 TEST(FITTest, StrayUndatedRecordDoesNotMoveTheStart) {
@@ -454,6 +450,46 @@ TEST(FITTest, StrayUndatedRecordDoesNotMoveTheStart) {
     EXPECT_EQ(activity->count(), 5u);
     EXPECT_EQ(activity->start, FIT::date(june2024));
     EXPECT_DOUBLE_EQ(activity->duration(), 4);
+}
+
+// A damaged file whose last records carry a garbage date decades after the
+// ride, in either direction; a multi-day file stays whole.
+TEST(FITTest, RecordsDatedFarFromTheRestAreDropped) {
+    constexpr std::uint32_t june2021 = 992000000;
+    constexpr std::uint32_t year2085 = 3000000000;
+    FITEncoder fit = heartRateRide(june2021, 20);
+    fit.define(3, 19, {{2, 4, tUint32}});
+    fit.data(3, {std::uint64_t(june2021 + 10)});
+    fit.data(3, {std::uint64_t(year2085)});
+    fit.data(0, {std::uint64_t(year2085), std::uint64_t(60)});
+    fit.data(0, {std::uint64_t(year2085 + 1), std::uint64_t(61)});
+    fit.data(0, {std::uint64_t(0x10000001), std::uint64_t(62)}); // 1998
+    auto activity = FIT::decode(fit.finish(), "x");
+    ASSERT_TRUE(activity);
+    EXPECT_EQ(activity->count(), 20u);
+    EXPECT_EQ(activity->start, FIT::date(june2021));
+    EXPECT_DOUBLE_EQ(activity->duration(), 19);
+    EXPECT_EQ(activity->laps, std::vector<double>{10});
+
+    constexpr std::uint32_t day = 86400;
+    FITEncoder tour;
+    tour.define(0, 20, {{253, 4, tUint32}, {3, 1, tUint8}});
+    for (std::uint32_t d = 0; d < 9; ++d)
+        for (std::uint32_t s = 0; s < 3; ++s)
+            tour.data(0, {std::uint64_t(june2021 + d * day + s), std::uint64_t(100)});
+    auto nineDays = FIT::decode(tour.finish(), "tour");
+    ASSERT_TRUE(nineDays);
+    EXPECT_EQ(nineDays->count(), 27u);
+    EXPECT_DOUBLE_EQ(nineDays->duration(), 8.0 * day + 2);
+}
+
+TEST(FITTest, LongRealFileStaysWhole) {
+    auto activity = FIT::decode(test::readFile(test::fixture("fit/garmin-edge-500-activity.fit")), "x");
+    ASSERT_TRUE(activity);
+    const auto listing = recordListing("garmin-edge-500-activity-records.csv", pacificTime);
+    EXPECT_EQ(activity->start.time_since_epoch().count(), listing.front().time);
+    EXPECT_DOUBLE_EQ(activity->duration(), listing.back().time - listing.front().time);
+    EXPECT_GE(activity->count(), listing.size());
 }
 
 TEST(FITTest, NonFiniteValuesCountAsMissing) {

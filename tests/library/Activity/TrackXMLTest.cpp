@@ -1,20 +1,15 @@
 #include "Activity/TrackXML.h"
 
 #include "Core/VexaError.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 
 #include <cmath>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 
 namespace vexa {
 namespace {
-
-std::string readText(const std::string& relative) {
-    std::ifstream in(test::sharedFixture(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 double since1970(Date date) {
     return date.time_since_epoch().count();
@@ -34,7 +29,7 @@ std::string track(const std::string& points) {
 }
 
 TEST(TrackXMLTest, TcxFileReadsLapsChannelsAndSport) {
-    auto activity = TrackXML::decode(readText("tcx/test.tcx"), "fallback");
+    auto activity = TrackXML::decode(test::readFile<std::string>(test::fixture("tcx/test.tcx")), "fallback");
     ASSERT_TRUE(activity);
     EXPECT_EQ(activity->name, "fallback");
     EXPECT_EQ(activity->sport, "Running");
@@ -74,7 +69,7 @@ TEST(TrackXMLTest, GpxFilesReadTheirTracks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        auto activity = TrackXML::decode(readText(c.file), "fallback");
+        auto activity = TrackXML::decode(test::readFile<std::string>(test::fixture(c.file)), "fallback");
         if (c.metrics.empty()) {
             EXPECT_FALSE(activity);
             continue;
@@ -88,10 +83,15 @@ TEST(TrackXMLTest, GpxFilesReadTheirTracks) {
         EXPECT_EQ(activity->metrics(), c.metrics);
         EXPECT_EQ(activity->device, c.device);
     }
-    auto speeds = TrackXML::decode(readText("gpx/track_with_speed.gpx"), "x");
+    auto speeds =
+        TrackXML::decode(test::readFile<std::string>(test::fixture("gpx/track_with_speed.gpx")), "x");
+    ASSERT_TRUE(speeds);
     EXPECT_EQ(speeds->channels.at(M::speed), (std::vector<double>{1.2, 2.2, 3.2}));
-    EXPECT_EQ(TrackXML::decode(readText("gpx/track-with-empty-segment.gpx"), "x")->name,
-              "2013-07-06T14:59:00Z");
+    EXPECT_EQ(
+        TrackXML::decode(test::readFile<std::string>(test::fixture("gpx/track-with-empty-segment.gpx")), "x")
+            .value()
+            .name,
+        "2013-07-06T14:59:00Z");
 }
 
 TEST(TrackXMLTest, PointsNeedAZonedTime) {
@@ -164,14 +164,17 @@ TEST(TrackXMLTest, NameDeviceAndSportOfAGpx) {
         "<trkseg>" +
         trkpt("2024-05-01T10:00:00Z", "<name>point</name>") + "</trkseg></trk>";
     auto named = TrackXML::decode(gpx(body, " creator=\"\""), "fallback");
+    ASSERT_TRUE(named);
     EXPECT_EQ(named->name, "Morning");
     EXPECT_EQ(named->sport, "cycling");
     EXPECT_EQ(named->device, std::nullopt);
     auto unnamed = TrackXML::decode(
         gpx("<trk><name> </name>" + track(trkpt("2024-05-01T10:00:00Z")).substr(5)), "fallback");
+    ASSERT_TRUE(unnamed);
     EXPECT_EQ(unnamed->name, "fallback");
     auto upperAttributes =
         TrackXML::decode(gpx(track(trkpt("2024-05-01T10:00:00Z", "", " LAT=\"1\" lon=\"2\""))), "x");
+    ASSERT_TRUE(upperAttributes);
     EXPECT_TRUE(std::isnan(upperAttributes->lat[0]));
 }
 

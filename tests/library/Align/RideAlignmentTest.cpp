@@ -5,7 +5,6 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
-#include <nlohmann/json.hpp>
 
 namespace vexa {
 namespace {
@@ -138,15 +137,15 @@ TEST(RideAlignment, GPSSummaryAndRaceDuration) {
 
 TEST(SyncMark, StoredFormKeepsTimesButNotIdentity) {
     const SyncMark mark(12.5, 3.25);
-    const nlohmann::json json = mark;
-    EXPECT_EQ(json, nlohmann::json::parse(R"({"a": 12.5, "b": 3.25})"));
-    const auto read = json.get<SyncMark>();
+    const JSON json = mark.toJSON();
+    EXPECT_EQ(json, JSON::parse(R"({"a": 12.5, "b": 3.25})"));
+    const auto read = SyncMark::fromJSON(json, "");
     EXPECT_DOUBLE_EQ(read.a, 12.5);
     EXPECT_DOUBLE_EQ(read.b, 3.25);
     EXPECT_NE(read.id, mark.id);
     EXPECT_NE(read, mark);
-    EXPECT_THROW(nlohmann::json::parse(R"({"a": 1})").get<SyncMark>(), nlohmann::json::exception);
-    EXPECT_THROW(nlohmann::json::parse(R"({"a": 1, "b": "2"})").get<SyncMark>(), nlohmann::json::exception);
+    EXPECT_THROW(SyncMark::fromJSON(JSON::parse(R"({"a": 1})"), ""), JSONDecodeError);
+    EXPECT_THROW(SyncMark::fromJSON(JSON::parse(R"({"a": 1, "b": "2"})"), ""), JSONDecodeError);
 }
 
 } // namespace

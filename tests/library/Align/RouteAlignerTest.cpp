@@ -84,7 +84,7 @@ TEST(RouteAligner, SlowerRiderIsFollowedAlongTheRoute) {
 TEST(RouteAligner, RealRideRiddenAgainMoreSlowly) {
     // Ten minutes of a real bike computer's track are A's section; B rides the
     // same road 20 % slower and reaches A's start 60 s into its recording.
-    const auto activity = ActivityFile::load(test::sharedFixture("fit/garmin-edge-500-activity.fit"));
+    const auto activity = ActivityFile::load(test::fixture("fit/garmin-edge-500-activity.fit"));
     const double from = 2000, to = 2600;
     Telemetry telemetryA, telemetryB;
     for (size_t i = 0; i < activity.count(); ++i) {

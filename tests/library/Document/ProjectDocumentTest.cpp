@@ -1,11 +1,11 @@
 #include "Document/ProjectDocument.h"
 
 #include "Core/Bookmark.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace vexa {
 namespace {
@@ -235,9 +235,7 @@ TEST(ProjectDocument, SavingReplacesTheFileAtomically) {
     broken.endFade = std::numeric_limits<double>::infinity();
     EXPECT_THROW(broken.write(file), JSONEncodeError);
     EXPECT_THROW(Document().write(folder / "no-such-folder" / "x.json"), std::runtime_error);
-    std::stringstream stored;
-    stored << std::ifstream(file).rdbuf();
-    EXPECT_EQ(stored.str(), document.encoded()) << "a failed save keeps the old file";
+    EXPECT_EQ(test::readFile<std::string>(file), document.encoded()) << "a failed save keeps the old file";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
         << "no temporary left behind";
 

@@ -47,5 +47,52 @@ TEST(GearLine, OptionalFieldsAreLeftOutAndReadBack) {
     EXPECT_TRUE(RideExtras{}.isEmpty());
 }
 
+TEST(EngineProfile, ParsesToothPairs) {
+    using Teeth = EngineProfile::Teeth;
+    for (const char* text : {"13:45", "13/45", " 13 :\t45 ", "+13:45", "13:45:", "13:x:45"})
+        EXPECT_EQ(Teeth::parse(text), (Teeth{13, 45})) << text;
+    for (const char* text : {"13:45:3", "13", "0:45", "13:-45", "", "13:\n45", "+-13:45"})
+        EXPECT_FALSE(Teeth::parse(text)) << text;
+    EXPECT_EQ((Teeth{13, 45}).description(), "13:45");
+    EXPECT_DOUBLE_EQ((Teeth{13, 45}).ratio(), 45.0 / 13);
+    EXPECT_EQ((Teeth{0, 36}).ratio(), 0);
+}
+
+TEST(EngineProfile, ReadsTyreSizes) {
+    using Gearing = EngineProfile::Gearing;
+    EXPECT_NEAR(*Gearing::circumference("140/80-18"), 2.14005, 5e-6);
+    EXPECT_NEAR(*Gearing::circumference("120/70 ZR17"), 1.88433, 5e-6);
+    EXPECT_NEAR(*Gearing::circumference("140/80-18 66H"), 2.14005, 5e-6);
+    for (const char* text : {"140/80", "0/80-18", "2.75-21", "", "./../.."})
+        EXPECT_FALSE(Gearing::circumference(text)) << text;
+}
+
+TEST(EngineProfile, FiringFrequencyAndDescription) {
+    auto single = EngineProfile::fourStrokeSingle();
+    EXPECT_EQ(single.pulseHz(6000), 50);
+    EXPECT_EQ(single.rpm(50), 6000);
+    EXPECT_EQ(EngineProfile::fourStrokeTwin().pulseHz(6000), 100);
+    EXPECT_EQ(EngineProfile::twoStrokeSingle().pulseHz(6000), 100);
+    EXPECT_EQ(EngineProfile::twoStrokeSingle().engineDescription(), "2-stroke single");
+    EXPECT_EQ(EngineProfile::fourStrokeTwin().engineDescription(), "4-stroke twin");
+    EXPECT_EQ(EngineProfile::fourStrokeSingle().id, single.id);
+    single.cylinders = 0;
+    EXPECT_EQ(single.pulsesPerRev(), 0.5);
+    EXPECT_EQ(single.engineDescription(), "4-stroke 0-cylinder");
+    single.cylinders = 6;
+    EXPECT_EQ(single.engineDescription(), "4-stroke 6-cylinder");
+}
+
+TEST(EngineProfile, RPMPerRoadSpeed) {
+    EngineProfile::Gearing gearing{{{13, 37}, {0, 36}}, {31, 68}, {15, 45}, 2.0, std::nullopt};
+    const auto values = gearing.rpmPerMps();
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_NEAR(values[0], 30 * 3.0 * (68.0 / 31) * (37.0 / 13), 1e-9);
+    EXPECT_EQ(values[1], 0);
+    gearing.tireCircumference = 0;
+    EXPECT_TRUE(gearing.rpmPerMps().empty());
+    EXPECT_TRUE(twinWithGearing().toJSON().at("gearing").contains("tireSize"));
+}
+
 } // namespace
 } // namespace vexa

@@ -1,5 +1,7 @@
 #include "Lanes/DataLane.h"
 
+#include "support/ProcessLocale.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
@@ -68,6 +70,15 @@ TEST_F(DataLaneTest, Readouts) {
     DataLane hr = lane(DataLaneKind::heartRate, {141.6f});
     hr.unit = "bpm";
     EXPECT_EQ(hr.text(0), "142 bpm");
+}
+
+// Readouts use a point whatever the C locale; grouping follows the ICU locale.
+TEST_F(DataLaneTest, ReadoutsIgnoreTheProcessLocale) {
+    const test::ProcessLocale german(test::commaDecimalLocale);
+    ASSERT_TRUE(german.active());
+    EXPECT_EQ(lane(DataLaneKind::gForce, {1.26f}).text(0), "1.26 g");
+    EXPECT_EQ(lane(DataLaneKind::gradient, {3.27f}).text(0), "3.3 %");
+    EXPECT_EQ(lane(DataLaneKind::gForce, {0.5f, 1.26f}).summary(), "peak 1.3 g");
 }
 
 TEST_F(DataLaneTest, Summaries) {

@@ -147,7 +147,7 @@ TEST(Photo, UnreadableFilesFailWithTheirMessages) {
         const char* message;
     } cases[] = {{folder / "notes.jpg", "not a readable photo"},
                  {folder / "missing.jpg", "not a readable photo"},
-                 {test::sharedFixture("fit/Activity.fit"), "not a readable photo"},
+                 {test::fixture("fit/Activity.fit"), "not a readable photo"},
                  {folder / "flat.png", "photo has no size"}};
     for (const auto& c : cases) {
         try {

@@ -3,6 +3,7 @@
 #include "Activity/Activity.h"
 #include "Core/VexaError.h"
 #include "support/CameraClip.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
@@ -117,6 +118,7 @@ TEST(Ride, FirstChapterDecidesGeometryAndAnyChapterGivesAudio) {
     test::writeTestMovie(folder / "second.mp4", second);
 
     auto ride = Ride::load({folder / "first.mp4", folder / "second.mp4"}, std::nullopt, 0, "");
+    ASSERT_TRUE(ride);
     EXPECT_EQ(ride->name(), "");
     EXPECT_EQ(ride->naturalSize(), (Ride::Size{64, 48}));
     EXPECT_EQ(ride->displaySize(), (Ride::Size{48, 64}));
@@ -165,9 +167,7 @@ TEST(Ride, LoadFailures) {
     EXPECT_EQ(loadError(metadataOnly).errorDescription(), "GX010001.MP4 has no video track");
 
     // A damaged file fails cleanly with the media layer's error.
-    const path karma = test::sharedFixture("camera/karma.mp4");
-    std::ifstream in(karma, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const auto bytes = test::readFile<std::string>(test::fixture("camera/karma.mp4"));
     std::ofstream(folder / "cut.mp4", std::ios::binary) << bytes.substr(0, 4096);
     EXPECT_ANY_THROW(Ride::load({folder / "cut.mp4"}, std::nullopt, 0, std::nullopt));
 
@@ -197,6 +197,7 @@ TEST(Ride, GPXReplacesCameraTelemetryAndIsPlacedByHalfHours) {
     writeGPX(folder / "track.gpx", times);
 
     auto ride = Ride::load(files, folder / "track.gpx", 0, "Morning");
+    ASSERT_TRUE(ride);
     EXPECT_EQ(ride->name(), "Morning");
     EXPECT_EQ(ride->gpxURL(), folder / "track.gpx");
     EXPECT_EQ(ride->gpxOffset(), 0);
@@ -209,13 +210,15 @@ TEST(Ride, GPXReplacesCameraTelemetryAndIsPlacedByHalfHours) {
 
     writeGPX(folder / "empty.gpx", {});
     auto noPoints = Ride::load(files, folder / "empty.gpx", 7, std::nullopt);
+    ASSERT_TRUE(noPoints);
     EXPECT_TRUE(noPoints->telemetry().gps.empty());
     EXPECT_EQ(noPoints->telemetry().source, Telemetry::Source::gpx);
     EXPECT_EQ(noPoints->startDate(), *noPoints->creationDate() - std::chrono::seconds(7));
 }
 
 TEST(Ride, RealCameraFileWithoutGPS) {
-    auto ride = Ride::load({test::sharedFixture("camera/karma.mp4")}, std::nullopt, 0, std::nullopt);
+    auto ride = Ride::load({test::fixture("camera/karma.mp4")}, std::nullopt, 0, std::nullopt);
+    ASSERT_TRUE(ride);
     EXPECT_EQ(ride->name(), "karma");
     EXPECT_GT(ride->duration(), 10);
     EXPECT_FALSE(ride->telemetry().hasGPS());
@@ -258,6 +261,7 @@ TEST(Ride, CopiesGetNewIdentityAndSeries) {
     test::TemporaryFolder folder;
     test::writeTestMovie(folder / "clip.mp4", movie(50)); // 2 s
     auto ride = Ride::load({folder / "clip.mp4"}, std::nullopt, 0, std::nullopt);
+    ASSERT_TRUE(ride);
 
     RideExtras extras;
     extras.activityOffset = 12;

@@ -1,6 +1,7 @@
 #include "Render/ClipTransition.h"
 #include "Render/FramingSet.h"
 #include "Render/ImageAdjustments.h"
+#include "support/ProcessLocale.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ TEST(ClipTransition, LengthsAreBoundedAndACutHasNone) {
                  {TransitionKind::zoom, 5, 2.0},
                  {TransitionKind::cut, 1.5, 0},
                  {TransitionKind::dipToBlack, std::nullopt, 1.0},
-                 {TransitionKind::flash, NAN, 0.2}};
+                 {TransitionKind::flash, NAN, 0.4}, // a length that is no number takes the default
+                 {TransitionKind::whip, INFINITY, 0.4}};
     for (const auto& c : cases)
         EXPECT_EQ(ClipTransition::make(c.kind, c.given).duration, c.expected);
     EXPECT_EQ(ClipTransition::make(TransitionKind::dipToBlack).toJSON(),
@@ -44,6 +46,12 @@ TEST(FramingSet, ShapesShareFramingsByAspectAndCentredOnesAreDropped) {
     EXPECT_EQ(FramingSet::key(1920, 1080), "1.78");
     EXPECT_EQ(FramingSet::key(1080, 1920), "0.56");
     EXPECT_EQ(FramingSet::key(100, 0), "1.00");
+    {
+        // Keys are stored in documents: the same in every locale.
+        const test::ProcessLocale german(test::commaDecimalLocale);
+        ASSERT_TRUE(german.active());
+        EXPECT_EQ(FramingSet::key(4, 5), "0.80");
+    }
     FramingSet set;
     set.setFraming(1920, 1080, {0.5, 0, 2});
     EXPECT_EQ(set.framing(1280, 720), (Framing{0.5, 0, 2}));

@@ -130,7 +130,7 @@ TEST(ActivityAligner, SpeedMatchFindsFootageDespiteAnHourOffClock) {
 TEST(ActivityAligner, RealBikeComputerRideIsFoundFromItsOwnSpeeds) {
     // 3.5 h from a bike computer; the camera filmed 15 minutes of it, taking
     // its GPS from the same road.
-    const auto activity = ActivityFile::load(test::sharedFixture("fit/garmin-edge-500-activity.fit"));
+    const auto activity = ActivityFile::load(test::fixture("fit/garmin-edge-500-activity.fit"));
     const double truth = 4321.6, duration = 900;
     Telemetry telemetry;
     for (int i = 0; i <= int(duration * 10); ++i) {
@@ -381,7 +381,7 @@ TEST(ActivityAligner, SignalBinsAndShortRides) {
 
 TEST(ActivityAligner, RealCameraWithoutGPSGivesTurnsAndShake) {
     // 12 s from a camera on a drone: accelerometer and gyroscope, no GPS.
-    const auto ride = Ride::load({test::sharedFixture("camera/karma.mp4")}, std::nullopt, 0, std::nullopt);
+    const auto ride = Ride::load({test::fixture("camera/karma.mp4")}, std::nullopt, 0, std::nullopt);
     ASSERT_TRUE(ride);
     const auto signal = Aligner::signal(*ride, 0);
     EXPECT_EQ(signal.duration, ride->duration());

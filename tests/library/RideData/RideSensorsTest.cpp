@@ -18,6 +18,7 @@ TEST(RideSensors, ReadsAllChaptersOfARide) {
     const auto files = test::writeCameraClip(folder.path(), options);
     ASSERT_EQ(files.size(), 2u);
     const auto ride = Ride::load(files, std::nullopt, 0, std::nullopt);
+    ASSERT_TRUE(ride);
     const SensorData data = RideSensors::read(*ride);
     EXPECT_DOUBLE_EQ(data.duration, ride->duration());
     const SensorStream* accl = data["ACCL"];

@@ -4,6 +4,7 @@
 #include "Telemetry/GPMFEncoder.h"
 #include "platform/geo/Geo.h"
 #include "support/CameraClip.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/MP4Writer.h"
 
@@ -165,14 +166,9 @@ TEST(CameraTelemetry, OutOfRangeFixIsAbsent) {
     EXPECT_EQ(t.gps[0].fix, std::nullopt);
 }
 
-Bytes readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 // karma.mp4: a drone camera's 12 s movie with accelerometer and gyroscope but no GPS.
 TEST(CameraTelemetry, ExtractsMotionOfARealMovie) {
-    const auto t = CameraTelemetry::extract(test::sharedFixture("camera/karma.mp4"), 100);
+    const auto t = CameraTelemetry::extract(test::fixture("camera/karma.mp4"), 100);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->source, Telemetry::Source::gopro);
     EXPECT_FALSE(t->hasGPS());
@@ -194,7 +190,7 @@ TEST(CameraTelemetry, ExtractsMotionOfARealMovie) {
 // hero7.raw: metadata with 18 Hz GPS recorded in Galicia in January 2019.
 TEST(CameraTelemetry, DecodesGPSOfARealSample) {
     Telemetry t;
-    CameraTelemetry::decode(readFile(test::sharedFixture("gpmf/hero7.raw")), 0, 1, t);
+    CameraTelemetry::decode(test::readFile(test::fixture("gpmf/hero7.raw")), 0, 1, t);
     EXPECT_EQ(t.deviceName, "Hero7 Black");
     EXPECT_EQ(t.accelAxisOrder, "YxZ");
     ASSERT_GT(t.gps.size(), 300u);

@@ -1,6 +1,7 @@
 #include "Telemetry/GPMF.h"
 
 #include "Telemetry/GPMFEncoder.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/MP4Writer.h"
 
@@ -27,11 +28,6 @@ Bytes join(std::initializer_list<Bytes> parts) {
     for (const auto& p : parts)
         all.insert(all.end(), p.begin(), p.end());
     return all;
-}
-
-Bytes readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(GPMF, ShortOrEmptyBuffersHoldNoItems) {
@@ -175,7 +171,7 @@ TEST(GPMF, DeepNestingIsCapped) {
 // Raw metadata samples of several camera models.
 TEST(GPMF, DecodesRealSamplesOfEveryCamera) {
     for (const char* name : {"hero5.raw", "hero6.raw", "hero7.raw", "Fusion.raw", "karma.raw"}) {
-        const Bytes bytes = readFile(test::sharedFixture(std::filesystem::path("gpmf") / name));
+        const Bytes bytes = test::readFile(test::fixture(std::filesystem::path("gpmf") / name));
         const auto nodes = GPMF::parse(bytes);
         ASSERT_FALSE(nodes.empty()) << name;
         std::size_t streams = 0;
@@ -194,8 +190,11 @@ TEST(GPMF, DecodesRealSamplesOfEveryCamera) {
         for (std::size_t cut = 1; cut < bytes.size(); cut += bytes.size() / 40 + 1)
             GPMF::parse(std::span(bytes).first(cut));
     }
-    const auto hero7 = GPMF::parse(readFile(test::sharedFixture("gpmf/hero7.raw")));
-    EXPECT_EQ(hero7[0].first("DVNM")->string(), "Hero7 Black");
+    const auto hero7 = GPMF::parse(test::readFile(test::fixture("gpmf/hero7.raw")));
+    ASSERT_FALSE(hero7.empty());
+    const GPMFNode* deviceName = hero7[0].first("DVNM");
+    ASSERT_TRUE(deviceName);
+    EXPECT_EQ(deviceName->string(), "Hero7 Black");
 }
 
 } // namespace

@@ -2,11 +2,10 @@
 
 #include "Core/VexaError.h"
 #include "platform/format/InternetDate.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 using namespace vexa;
 
@@ -32,29 +31,22 @@ std::vector<GPXPoint> pointsAt(std::initializer_list<const char*> times) {
     return points;
 }
 
-std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 } // namespace
 
 TEST(GPXTrack, ReadsRealFiles) {
-    auto speed = GPX::parseFile(test::sharedFixture("gpx/track_with_speed.gpx"));
+    auto speed = GPX::parseFile(test::fixture("gpx/track_with_speed.gpx"));
     ASSERT_EQ(speed.size(), 3u);
     EXPECT_EQ(speed[0], (GPXPoint{utc("2009-03-02T14:05:52Z"), 52.330848, 5.541371, 48.962041, 1.2}));
     EXPECT_EQ(speed[2].speed, 3.2);
 
-    auto lake = GPX::parseFile(test::sharedFixture("gpx/cerknicko-jezero.gpx"));
+    auto lake = GPX::parseFile(test::fixture("gpx/cerknicko-jezero.gpx"));
     ASSERT_EQ(lake.size(), 296u); // waypoints are not track points
     EXPECT_TRUE(std::is_sorted(lake.begin(), lake.end(), [](auto& a, auto& b) { return a.date < b.date; }));
     EXPECT_EQ(lake.back().date, utc("2010-08-05T16:23:49Z"));
 
-    EXPECT_EQ(GPX::parseFile(test::sharedFixture("gpx/track-with-empty-segment.gpx")).size(), 9u);
-    EXPECT_TRUE(GPX::parseFile(test::sharedFixture("gpx/unicode_with_bom.gpx")).empty());
-    EXPECT_TRUE(GPX::parseFile(test::sharedFixture("gpx/gpx_with_garmin_extension.gpx")).empty());
+    EXPECT_EQ(GPX::parseFile(test::fixture("gpx/track-with-empty-segment.gpx")).size(), 9u);
+    EXPECT_TRUE(GPX::parseFile(test::fixture("gpx/unicode_with_bom.gpx")).empty());
+    EXPECT_TRUE(GPX::parseFile(test::fixture("gpx/gpx_with_garmin_extension.gpx")).empty());
 }
 
 TEST(GPXTrack, PointFieldsAsRead) {
@@ -107,7 +99,7 @@ TEST(GPXTrack, SortsByDateKeepingFileOrderForTies) {
 }
 
 TEST(GPXTrack, BadInputFailsWithTheParserText) {
-    const std::string real = readAll(test::sharedFixture("gpx/track_with_speed.gpx"));
+    const std::string real = test::readFile<std::string>(test::fixture("gpx/track_with_speed.gpx"));
     for (const std::string& data : {std::string("this is not xml"), real.substr(0, real.size() / 2),
                                     std::string(R"(<!DOCTYPE g [<!ENTITY e "x">]><gpx>&e;</gpx>)")}) {
         try {

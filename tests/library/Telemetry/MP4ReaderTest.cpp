@@ -1,6 +1,7 @@
 #include "Telemetry/MP4Reader.h"
 
 #include "Core/VexaError.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/MP4Writer.h"
 
@@ -224,11 +225,6 @@ void writeFile(const std::filesystem::path& file, std::span<const std::uint8_t> 
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-Bytes readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(MP4Reader, FindsMoovAmongTopLevelBoxes) {
     test::TemporaryFolder folder;
     Tables t;
@@ -281,7 +277,7 @@ TEST(MP4Reader, FilesWithoutMoovFailCleanly) {
 
 // karma.mp4: a 12 s drone camera movie with video and a GPMF track.
 TEST(MP4Reader, ReadsTheTracksOfARealCameraMovie) {
-    const auto file = test::sharedFixture("camera/karma.mp4");
+    const auto file = test::fixture("camera/karma.mp4");
     const auto tracks = MP4Reader::tracks(file);
     const auto size = std::filesystem::file_size(file);
     const auto metadata =
@@ -311,7 +307,7 @@ TEST(MP4Reader, ReadsTheTracksOfARealCameraMovie) {
 
 TEST(MP4Reader, DamagedCopiesOfARealMovieFailCleanly) {
     test::TemporaryFolder folder;
-    const Bytes original = readFile(test::sharedFixture("camera/karma.mp4"));
+    const Bytes original = test::readFile(test::fixture("camera/karma.mp4"));
     const std::string_view text(reinterpret_cast<const char*>(original.data()), original.size());
     const auto moov = text.find("moov") - 4;
 

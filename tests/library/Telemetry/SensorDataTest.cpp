@@ -3,20 +3,15 @@
 #include "Telemetry/GPMFEncoder.h"
 #include "Telemetry/SensorStreamName.h"
 #include "support/CameraClip.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace vexa {
 namespace {
-
-std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void expectWellFormed(const SensorData& data, const std::string& what) {
     EXPECT_FALSE(data.isEmpty()) << what;
@@ -51,7 +46,7 @@ std::vector<SensorData::Payload> secondsOf(const std::vector<uint8_t>& bytes) {
 } // namespace
 
 TEST(SensorData, ReadsEveryStreamOfARealCameraMovie) {
-    const SensorData data = SensorData::read(test::sharedFixture("camera/karma.mp4"));
+    const SensorData data = SensorData::read(test::fixture("camera/karma.mp4"));
     expectWellFormed(data, "karma.mp4");
     EXPECT_GT(data.duration, 10);
     const SensorStream* accl = data["ACCL"];
@@ -71,7 +66,7 @@ TEST(SensorData, ReadsEveryStreamOfARealCameraMovie) {
 
 TEST(SensorData, DecodesTheRawPayloadsOfSeveralCameras) {
     for (const char* name : {"hero5.raw", "hero6.raw", "Fusion.raw", "karma.raw", "hero7.raw"}) {
-        const auto bytes = fileBytes(test::sharedFixture(std::string("gpmf/") + name));
+        const auto bytes = test::readFile(test::fixture(std::string("gpmf/") + name));
         const SensorData data = SensorData::decode(secondsOf(bytes));
         expectWellFormed(data, name);
         EXPECT_TRUE(data.device) << name;
@@ -128,7 +123,7 @@ TEST(SensorData, BadPayloadsContributeNothing) {
     EXPECT_TRUE(SensorData::decode(payloads).isEmpty());
     EXPECT_EQ(SensorData::decode({}).duration, 0);
 
-    const auto bytes = fileBytes(test::sharedFixture("gpmf/hero6.raw"));
+    const auto bytes = test::readFile(test::fixture("gpmf/hero6.raw"));
     for (size_t cut = 0; cut < bytes.size(); cut += 97) {
         const SensorData::Payload truncated{std::span(bytes).first(cut), 0, 1};
         EXPECT_NO_THROW(SensorData::decode(std::span(&truncated, 1)));

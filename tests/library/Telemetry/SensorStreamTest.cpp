@@ -1,5 +1,7 @@
 #include "Telemetry/SensorStream.h"
 
+#include "support/ProcessLocale.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -37,6 +39,18 @@ TEST(SensorStream, CsvHeaderAndRows) {
     EXPECT_EQ(list.csv(), "time,a;b,2\n1.0000,1,2\n1.0000,3,4\n");
 }
 
+TEST(SensorStream, NumbersIgnoreTheProcessLocale) {
+    const test::ProcessLocale german(test::commaDecimalLocale);
+    ASSERT_TRUE(german.active());
+    EXPECT_EQ(accelerometer().csv(), "time,z (m/s²),x (m/s²),y (m/s²)\n"
+                                     "12.3456,9.813,-0.153,1.024\n"
+                                     "12.5000,9.800,0.000,1.000\n");
+    SensorStream free;
+    free.decimals = {std::nullopt};
+    EXPECT_EQ(free.format(21.25, 0, 5), "21.25");
+    EXPECT_EQ(free.format(0.5, 0, 5), "0.5");
+}
+
 TEST(SensorStream, CsvQuotesTextThatWouldBreakIt) {
     SensorStream text;
     text.key = "RMRK";
@@ -68,6 +82,9 @@ TEST(SensorStream, FormatsByDecimals) {
     EXPECT_EQ(s.format(0.12345678, 0, 5), "0.12346");
     EXPECT_EQ(s.format(0.12345678, 0, 9), "0.12345678");
     EXPECT_EQ(s.format(1e-5, 0, 5), "1e-05");
+    EXPECT_EQ(s.format(1.0 / 2000, 0, 5), "0.0005"); // a shutter of 1/2000 s
+    EXPECT_EQ(s.format(100000, 0, 5), "100000");
+    EXPECT_EQ(s.format(1e17, 0, 5), "1e+17");
     EXPECT_EQ(s.format(2.5, 1, 5), "3");
     EXPECT_EQ(s.format(-2.5, 1, 5), "-3");
     EXPECT_EQ(s.format(1e300, 1, 5).substr(0, 4), "1000");

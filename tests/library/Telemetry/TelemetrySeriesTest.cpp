@@ -137,7 +137,7 @@ TEST(TelemetrySeries, CleanSplitsRunsAndDropsShortOnes) {
 
 TEST(TelemetrySeries, SparseLoggerTrackGivesAValidSeries) {
     // Real GPX logs with fixes 4 to 18 s apart.
-    const auto points = GPX::parseFile(vexa::test::sharedFixture("gpx/track-with-empty-segment.gpx"));
+    const auto points = GPX::parseFile(vexa::test::fixture("gpx/track-with-empty-segment.gpx"));
     ASSERT_EQ(points.size(), 9u);
     const double span = (points.back().date - points.front().date).count();
     TelemetrySeries series(GPX::telemetry(points, points.front().date, span, 0, false), span);

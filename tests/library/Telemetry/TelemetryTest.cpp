@@ -1,7 +1,6 @@
 #include "Telemetry/Telemetry.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 namespace vexa {
 
@@ -42,14 +41,13 @@ TEST(Telemetry, SourceRawValues) {
 
 TEST(Telemetry, RecordsRoundTripThroughJson) {
     const GPSPoint full{1.5, 45.1, 7.2, 300, 12.5, 3, 0.9};
-    EXPECT_EQ(nlohmann::json(full).get<GPSPoint>(), full);
+    EXPECT_EQ(GPSPoint::fromJSON(full.toJSON(), ""), full);
     const GPSPoint bare{1.5, 45.1, 7.2, 300, std::nullopt, std::nullopt, std::nullopt};
-    EXPECT_FALSE(nlohmann::json(bare).contains("speed"));
-    EXPECT_EQ(nlohmann::json(bare).get<GPSPoint>(), bare);
-    EXPECT_THROW(nlohmann::json::parse(R"({"time":1,"lat":2,"lon":3})").get<GPSPoint>(),
-                 nlohmann::json::exception);
-    EXPECT_THROW(nlohmann::json::parse(R"({"time":1,"x":"a","y":0,"z":0})").get<MotionSample>(),
-                 nlohmann::json::exception);
+    EXPECT_FALSE(bare.toJSON().contains("speed"));
+    EXPECT_EQ(GPSPoint::fromJSON(bare.toJSON(), ""), bare);
+    EXPECT_THROW(GPSPoint::fromJSON(JSON::parse(R"({"time":1,"lat":2,"lon":3})"), ""), JSONDecodeError);
+    EXPECT_THROW(MotionSample::fromJSON(JSON::parse(R"({"time":1,"x":"a","y":0,"z":0})"), ""),
+                 JSONDecodeError);
 }
 
 } // namespace vexa

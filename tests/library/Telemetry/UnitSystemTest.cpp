@@ -1,7 +1,8 @@
 #include "Telemetry/UnitSystem.h"
 
+#include "Core/JSONCoding.h"
+
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 using namespace vexa;
 
@@ -33,8 +34,8 @@ TEST(UnitSystem, UnitTextsAndRawValues) {
 }
 
 TEST(UnitSystem, JsonIsTheRawTextAndUnknownTextFails) {
-    EXPECT_EQ(nlohmann::json(UnitSystem::metric), "metric");
-    EXPECT_EQ(nlohmann::json("imperial").get<UnitSystem>(), UnitSystem::imperial);
-    EXPECT_THROW(nlohmann::json("nautical").get<UnitSystem>(), nlohmann::json::exception);
-    EXPECT_THROW(nlohmann::json(3).get<UnitSystem>(), nlohmann::json::exception);
+    EXPECT_EQ(JSON(rawValue(UnitSystem::metric)), "metric");
+    EXPECT_EQ(readEnum(JSON("imperial"), "units", unitSystem), UnitSystem::imperial);
+    EXPECT_THROW(readEnum(JSON("nautical"), "units", unitSystem), JSONDecodeError);
+    EXPECT_THROW(readEnum(JSON(3), "units", unitSystem), JSONDecodeError);
 }

@@ -108,7 +108,7 @@ TEST(XmlReader, HandlerExceptionStopsTheParse) {
 
 TEST(XmlReader, StreamsRealFilesAndLargeDocuments) {
     Recorder r;
-    EXPECT_TRUE(XmlReader::parseFile(vexa::test::sharedFixture("gpx/unicode_with_bom.gpx"), r));
+    EXPECT_TRUE(XmlReader::parseFile(vexa::test::fixture("gpx/unicode_with_bom.gpx"), r));
     ASSERT_FALSE(r.events.empty());
     EXPECT_TRUE(r.events.front().starts_with("start gpx|gpx"));
 
@@ -148,5 +148,5 @@ TEST(XmlReader, FileErrorsNameTheFileAndStopIsHonoured) {
     std::stop_source source;
     source.request_stop();
     EXPECT_FALSE(
-        XmlReader::parseFile(vexa::test::sharedFixture("gpx/cerknicko-jezero.gpx"), r, source.get_token()));
+        XmlReader::parseFile(vexa::test::fixture("gpx/cerknicko-jezero.gpx"), r, source.get_token()));
 }

@@ -112,3 +112,32 @@ TEST(Scaling, BilinearInterpolatesBetweenNeighbours) {
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(at(out, x, y), (Pixel{expected[x], expected[x], expected[x], 255}));
 }
+
+namespace vexa::image {
+namespace {
+
+TEST(Scaling, APartOfTheSourceScalesLikeItsCrop) {
+    Image source(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            uint8_t* p = source.row(y) + x * 4;
+            p[0] = static_cast<uint8_t>(x * 6);
+            p[1] = static_cast<uint8_t>(y * 8);
+            p[2] = 90;
+            p[3] = 255;
+        }
+    for (ScaleFilter filter : {ScaleFilter::bilinear, ScaleFilter::lanczos}) {
+        const Image fromCrop = scaled(view(source).cropped({8, 6, 20, 12}), 13, 7, filter);
+        Image fromRect(13, 7);
+        scale(view(source), Rect{8, 6, 20, 12}, mutableView(fromRect), filter);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 13 * 4; ++x)
+                EXPECT_NEAR(fromRect.row(y)[x], fromCrop.row(y)[x], 1) << x << "," << y;
+    }
+    Image target(4, 4);
+    EXPECT_THROW(scale(view(source), Rect{0, 0, NAN, 3}, mutableView(target), ScaleFilter::bilinear),
+                 std::invalid_argument);
+}
+
+} // namespace
+} // namespace vexa::image

@@ -2,23 +2,18 @@
 
 #include "platform/image/ImageMetadata.h"
 #include "platform/image/StillImageError.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <vector>
 
 namespace vexa::image {
 namespace {
 
 using test::PhotoFormat;
-
-std::vector<uint8_t> readBytes(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), {}};
-}
 
 void writeBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
     std::ofstream(file, std::ios::binary)
@@ -117,7 +112,7 @@ TEST(StillImage, HostileFilesFailCleanly) {
     test::TemporaryFolder folder;
     const auto jpeg = folder / "good.jpg";
     test::writePhoto(jpeg, PhotoFormat::jpeg, 400, 300);
-    const auto jpegBytes = readBytes(jpeg);
+    const auto jpegBytes = test::readFile(jpeg);
 
     test::writePNGDeclaring(folder / "giant.png", 60000, 60000);
     EXPECT_EQ(ImageMetadata::read(folder / "giant.png").width, 60000) << "the header alone is read";
@@ -126,15 +121,34 @@ TEST(StillImage, HostileFilesFailCleanly) {
     writeBytes(folder / "noise.jpg", std::vector<uint8_t>(5000, 0x5A));
     const auto heic = folder / "cut.heic";
     test::writePhoto(heic, PhotoFormat::heic, 64, 48);
-    const auto heicBytes = readBytes(heic);
+    const auto heicBytes = test::readFile(heic);
     writeBytes(heic, {heicBytes.begin(), heicBytes.begin() + long(heicBytes.size() / 2)});
 
     for (const char* name : {"giant.png", "cut.jpg", "empty.jpg", "noise.jpg", "cut.heic", "missing.jpg"})
         EXPECT_THROW(StillImage::decode(folder / name, 256), StillImageError) << name;
 }
 
+// A movie box claiming half a gigabyte, named as a photo: refused at once,
+// without parsing the container by what it claims.
+std::vector<uint8_t> movieHeaderClaimingHalfAGigabyte() {
+    std::vector<uint8_t> bytes = {0x20, 0x00, 0x00, 0x00, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 2, 0};
+    for (const char* brand : {"isom", "iso2", "avc1", "mp41"})
+        bytes.insert(bytes.end(), brand, brand + 4);
+    bytes.resize(80, 0);
+    return bytes;
+}
+
+TEST(StillImage, RefusesAMovieNamedAsAPhoto) {
+    test::TemporaryFolder folder;
+    for (const char* name : {"ftyp.jpg", "ftyp.heic", "ftyp.png"}) {
+        writeBytes(folder / name, movieHeaderClaimingHalfAGigabyte());
+        EXPECT_THROW(ImageMetadata::read(folder / name), StillImageError) << name;
+        EXPECT_THROW(StillImage::decode(folder / name, 256), StillImageError) << name;
+    }
+}
+
 TEST(StillImage, RefusesARealFileThatIsNoImage) {
-    EXPECT_THROW(ImageMetadata::read(test::sharedFixture("fit/Activity.fit")), StillImageError);
+    EXPECT_THROW(ImageMetadata::read(test::fixture("fit/Activity.fit")), StillImageError);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/media/Asset.h"
 
 #include "platform/media/MediaError.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
@@ -13,11 +14,6 @@ namespace {
 
 void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string readBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // A mono 16-bit PCM WAV file: a movie container of sorts with sound and no picture.
@@ -93,7 +89,7 @@ TEST(Asset, DescribesGeneratedMoviesExactly) {
 }
 
 TEST(Asset, ReadsCameraMovie) {
-    const auto asset = Asset::open(test::sharedFixture("camera/karma.mp4"));
+    const auto asset = Asset::open(test::fixture("camera/karma.mp4"));
     const auto video = asset->firstTrack(MediaType::video);
     ASSERT_TRUE(video);
     EXPECT_EQ(video->naturalWidth, 854);
@@ -123,7 +119,7 @@ TEST(Asset, SoundOnlyFileHasNoVideoTrack) {
 
 TEST(Asset, DamagedAndForeignFilesFailNamingTheFile) {
     test::TemporaryFolder folder;
-    const std::string camera = readBytes(test::sharedFixture("camera/karma.mp4"));
+    const std::string camera = test::readFile<std::string>(test::fixture("camera/karma.mp4"));
     std::string inflated = camera;
     // Every sample-table count claims four billion entries.
     for (const char* box : {"stsz", "stco", "stts", "stsc"})

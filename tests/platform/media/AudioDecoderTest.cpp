@@ -1,6 +1,7 @@
 #include "platform/media/AudioDecoder.h"
 
 #include "platform/media/MediaError.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
@@ -100,7 +101,7 @@ TEST(AudioDecoder, CancelsOnRequest) {
 }
 
 TEST(AudioDecoder, CameraMovieSound) {
-    const auto pcm = AudioDecoder::decodeAll(test::sharedFixture("camera/karma.mp4"), 0, {48000, 2});
+    const auto pcm = AudioDecoder::decodeAll(test::fixture("camera/karma.mp4"), 0, {48000, 2});
     ASSERT_TRUE(pcm);
     EXPECT_NEAR(static_cast<double>(pcm->size()) / 2, 12.074667 * 48000, 2);
 }
@@ -117,8 +118,7 @@ TEST(AudioDecoder, MissingOrDamagedSound) {
     EXPECT_THROW(AudioDecoder(makeToneMovie(folder), 0, {0, 2}), MediaError);
 
     // Cut short: the sound that arrived, then the end.
-    std::ifstream in(makeToneMovie(folder, true), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const auto bytes = test::readFile<std::string>(makeToneMovie(folder, true));
     std::ofstream(folder / "cut.mp4", std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
     const auto pcm = AudioDecoder::decodeAll(folder / "cut.mp4", 0, {48000, 1});

@@ -4,6 +4,7 @@
 #include "platform/media/Compositor.h"
 #include "platform/media/ExportSession.h"
 #include "platform/media/MediaError.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
@@ -37,11 +38,6 @@ class Failing : public PassThrough {
         return PassThrough::render(request);
     }
 };
-
-std::string readBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 size_t fileCount(const std::filesystem::path& folder) {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
@@ -139,7 +135,7 @@ TEST_F(ExportSessionTest, CancellingLeavesNoFileAndKeepsTheEarlierOne) {
                              }),
                  ExportCancelled);
     EXPECT_LT(last, 1.0);
-    EXPECT_EQ(readBytes(file), "an earlier export");
+    EXPECT_EQ(test::readFile<std::string>(file), "an earlier export");
     EXPECT_EQ(fileCount(folder.path()), 1u);
 }
 

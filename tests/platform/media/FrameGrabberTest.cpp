@@ -109,7 +109,7 @@ TEST(FrameGrabber, FilmstripAcrossThreadsKeepsTheRequestedOrder) {
 }
 
 TEST(FrameGrabber, CameraMovieThumbnail) {
-    FrameGrabber grabber(test::sharedFixture("camera/karma.mp4"), {.maxPixelSide = 320});
+    FrameGrabber grabber(test::fixture("camera/karma.mp4"), {.maxPixelSide = 320});
     const auto grab = grabber.imageAt(MediaTime(6, 1));
     EXPECT_EQ(grab.image.width(), 320);
     EXPECT_EQ(grab.image.height(), 180);

@@ -1,6 +1,7 @@
 #include "MovieProbe.h"
 
 #include "platform/ffmpeg/Input.h"
+#include "support/FileBytes.h"
 #include "support/TestMedia.h"
 
 #include <algorithm>
@@ -24,8 +25,7 @@ void check(int result, const char* what) {
 }
 
 bool moovBeforeMdat(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const auto bytes = test::readFile<std::string>(file);
     const auto moov = bytes.find("moov");
     const auto mdat = bytes.find("mdat");
     return moov != std::string::npos && mdat != std::string::npos && moov < mdat;

@@ -1,6 +1,7 @@
 #include "platform/media/VideoDecoder.h"
 
 #include "platform/media/MediaError.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
@@ -145,7 +146,7 @@ TEST(VideoDecoder, ScalesDownToTheRequestedSide) {
 }
 
 TEST(VideoDecoder, CameraMovie) {
-    VideoDecoder decoder(test::sharedFixture("camera/karma.mp4"));
+    VideoDecoder decoder(test::fixture("camera/karma.mp4"));
     const MediaTime fd(3003, 90000);
     const auto frame = decoder.frameAt(MediaTime(5, 1));
     ASSERT_TRUE(frame);
@@ -164,8 +165,7 @@ TEST(VideoDecoder, DamagedInputEndsCleanly) {
     recipe.frameCount = 40;
     recipe.fastStart = true;
     test::writeTestMovie(folder / "whole.mp4", recipe);
-    std::ifstream in(folder / "whole.mp4", std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const auto bytes = test::readFile<std::string>(folder / "whole.mp4");
 
     // Cut short after the header: the frames that arrived decode, then the end.
     std::ofstream(folder / "cut.mp4", std::ios::binary)

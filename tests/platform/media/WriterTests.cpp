@@ -2,6 +2,7 @@
 #include "platform/image/Compositing.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/Writer.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 
 #include <cmath>
@@ -18,11 +19,6 @@ using namespace vexa;
 using namespace vexa::media;
 
 namespace {
-
-std::string readBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::vector<std::filesystem::path> folderContents(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> names;
@@ -136,14 +132,14 @@ TEST(Writer, AbandonedWriteKeepsTheEarlierFileAndLeavesNothing) {
             writer.appendVideo(black, MediaTime::fromFrames(i, encoding.frameDuration));
         EXPECT_EQ(folderContents(folder.path()).size(), 2u) << "writes beside the destination";
     } // destroyed without finish()
-    EXPECT_EQ(readBytes(file), "an earlier good movie");
+    EXPECT_EQ(test::readFile<std::string>(file), "an earlier good movie");
     EXPECT_EQ(folderContents(folder.path()).size(), 1u);
 
     Writer writer(file, encoding, std::nullopt);
     writer.appendVideo(black, MediaTime::zero());
     writer.cancel();
     writer.cancel();
-    EXPECT_EQ(readBytes(file), "an earlier good movie");
+    EXPECT_EQ(test::readFile<std::string>(file), "an earlier good movie");
     EXPECT_THROW(writer.appendVideo(black, MediaTime{1, 1}), std::logic_error);
 
     Writer replacing(file, encoding, std::nullopt);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Core/JSONCoding.h"
+#include "Publish/PublishLink.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexa {
+
+// The hashtag sets and saved links the user keeps for every project's posts.
+struct PublishLibrary {
+    // A named list of hashtags; its name is its identity.
+    struct HashtagSet {
+        std::string name;
+        std::vector<std::string> hashtags;
+
+        bool operator==(const HashtagSet&) const = default;
+    };
+
+    std::vector<HashtagSet> hashtagSets;
+    std::vector<PublishLink> links;
+
+    // Pretty-printed JSON with sorted keys; throws JSONEncodeError.
+    std::string encoded() const;
+    // Throws JSONDecodeError: a set without its name or hashtags, or a value of
+    // the wrong type, fails the whole library.
+    static PublishLibrary decode(std::string_view bytes);
+
+    bool operator==(const PublishLibrary&) const = default;
+};
+
+// "Publish Library.json" in the projects folder. A file that exists but does
+// not read is never overwritten as it stands: the first save after such a
+// read keeps a copy of it beside the file, so nothing the user made is lost
+// to an empty library written over it.
+class PublishLibraryFile {
+  public:
+    static constexpr std::string_view fileName = "Publish Library.json";
+    // Larger files are no library.
+    static constexpr std::uintmax_t maxBytes = 16u << 20;
+
+    explicit PublishLibraryFile(std::filesystem::path file) : file_(std::move(file)) {}
+
+    const std::filesystem::path& path() const { return file_; }
+
+    // The library in the file; the empty library when there is no file. A
+    // file that fails to read also gives the empty library, and its error,
+    // which names the file, is kept in readError() until a save has backed it up.
+    PublishLibrary load();
+    const std::optional<std::string>& readError() const { return readError_; }
+    // Where the copy of an unreadable file went, once a save has made one.
+    const std::optional<std::filesystem::path>& backup() const { return backup_; }
+
+    // Writes the library atomically, first copying an unreadable file to
+    // "Publish Library (unreadable).json" (" 2", " 3", … when taken). Throws
+    // std::runtime_error naming the file when the copy or the write fails;
+    // the file is then left as it was.
+    void save(const PublishLibrary& library);
+
+  private:
+    std::filesystem::path file_;
+    std::optional<std::string> readError_;
+    std::optional<std::filesystem::path> backup_;
+};
+
+} // namespace vexa

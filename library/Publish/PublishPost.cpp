@@ -1,0 +1,284 @@
+#include "Publish/PublishPost.h"
+
+#include "platform/format/DateTimeFormat.h"
+#include "platform/format/InternetDate.h"
+#include "platform/format/UnicodeText.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace vexa {
+namespace {
+
+// The longest file name the file systems here take, in bytes.
+constexpr size_t maxFileNameBytes = 255;
+
+Date wholeSecond(Date date) {
+    return Date(std::chrono::duration<double>(std::floor(date.time_since_epoch().count())));
+}
+
+std::string replacing(std::string text, char from, char to) {
+    std::replace(text.begin(), text.end(), from, to);
+    return text;
+}
+
+// Control characters (line breaks, tabs, NUL) have no place in a file name.
+std::string withoutControls(std::string_view text) {
+    std::string out;
+    for (char32_t c : format::codePoints(text))
+        format::appendUTF8(out, (c < 0x20 || (c >= 0x7F && c < 0xA0)) ? U' ' : c);
+    return out;
+}
+
+bool isHashtagSeparator(std::string_view character) {
+    return character == "," || character == "#" ||
+           format::isWhiteSpace(format::codePoints(character).front());
+}
+
+bool isHashtagCharacter(std::string_view character) {
+    const char32_t first = format::codePoints(character).front();
+    return character == "_" || format::isLetter(first) || format::isNumber(first);
+}
+
+JSON dateJSON(Date date) {
+    auto text = format::formatInternetDate(date);
+    if (!text) throw JSONEncodeError("a date outside the years 0 to 9999 cannot be written");
+    return *text;
+}
+
+Date readDate(const JSON& value, const std::string& path) {
+    auto date = format::parseInternetDate(readString(value, path));
+    if (!date) failDecoding(path, "expected an ISO 8601 date");
+    return *date;
+}
+
+UUID readUUID(const JSON& value, const std::string& path) {
+    auto id = UUID::parse(readString(value, path));
+    if (!id) failDecoding(path, "expected an identifier");
+    return *id;
+}
+
+std::map<std::string, std::string> readTextMap(const JSON& value, const std::string& path) {
+    if (!value.is_object()) failDecoding(path, "expected an object");
+    std::map<std::string, std::string> map;
+    for (const auto& [key, text] : value.items())
+        map[key] = readString(text, path + "." + key);
+    return map;
+}
+
+JSON sourceJSON(const PublishPost::Source& source) {
+    switch (source.kind) {
+    case PublishPost::Source::Kind::timeline:
+        return JSON{{"timeline", JSON::object()}};
+    case PublishPost::Source::Kind::clip:
+        return JSON{{"clip", JSON{{"path", source.path}, {"start", source.start}, {"end", source.end}}}};
+    case PublishPost::Source::Kind::compare:
+        return JSON{{"compare", JSON::object()}};
+    }
+    return JSON{{"timeline", JSON::object()}};
+}
+
+PublishPost::Source readSource(const JSON& value, const std::string& path) {
+    const JSONObjectReader reader(value, path);
+    const JSON* present[] = {reader.find("timeline"), reader.find("clip"), reader.find("compare")};
+    if (std::count_if(std::begin(present), std::end(present), [](const JSON* p) { return p != nullptr; }) !=
+        1)
+        failDecoding(path, "Invalid number of keys found, expected one.");
+    if (present[0]) {
+        JSONObjectReader(*present[0], reader.pathOf("timeline"));
+        return PublishPost::Source::timeline();
+    }
+    if (present[2]) {
+        JSONObjectReader(*present[2], reader.pathOf("compare"));
+        return PublishPost::Source::compare();
+    }
+    const JSONObjectReader clip(*present[1], reader.pathOf("clip"));
+    return PublishPost::Source::clip(clip.required("path", readString), clip.required("start", readNumber),
+                                     clip.required("end", readNumber));
+}
+
+} // namespace
+
+std::string_view rawValue(PublishPost::Status status) {
+    switch (status) {
+    case PublishPost::Status::draft:
+        return "Draft";
+    case PublishPost::Status::rendered:
+        return "Rendered";
+    case PublishPost::Status::posted:
+        return "Posted";
+    }
+    return "Draft";
+}
+
+PublishPost::PublishPost(std::string name, PublishPlatform platform, Source source)
+    : id(UUID::random()), name(std::move(name)), platform(platform), source(std::move(source)),
+      created(wholeSecond(std::chrono::system_clock::now())) {
+    const PublishPlatformInfo& details = info(platform);
+    if (!details.presetIDs.empty()) presetID = details.presetIDs.front();
+    titleTemplate = details.defaultTitleTemplate;
+    textTemplate = details.defaultTextTemplate;
+    hashtags = details.defaultHashtags;
+}
+
+PublishPost::Status PublishPost::status() const {
+    if (postedAt) return Status::posted;
+    return videoFile ? Status::rendered : Status::draft;
+}
+
+std::string PublishPost::folderName() const {
+    const std::string head =
+        format::formatPattern(created, "yyyy-MM-dd", "en_US_POSIX", format::currentTimeZone()) + " " +
+        std::string(info(platform).title) + " – ";
+    const std::string tail = withoutControls(name);
+    const std::string cut(
+        format::graphemePrefix(tail, maxFileNameBytes - std::min(head.size(), maxFileNameBytes)));
+    return replacing(replacing(head + cut, '/', '-'), ':', '-');
+}
+
+std::string PublishPost::hashtagText() const {
+    std::string text;
+    for (const std::string& hashtag : hashtags)
+        text += (text.empty() ? "" : " ") + hashtag;
+    return text;
+}
+
+std::string PublishPost::setting(const PublishSetting& setting,
+                                 const std::map<std::string, std::string>& fields) const {
+    if (auto pick = settings.find(setting.id); pick != settings.end()) return pick->second;
+    if (setting.field)
+        if (auto value = fields.find(*setting.field); value != fields.end() && !value->second.empty())
+            return value->second;
+    return setting.options.empty() ? "" : setting.options.front();
+}
+
+std::vector<std::string> PublishPost::hashtagsFrom(std::string_view text) {
+    std::vector<std::string> result;
+    std::vector<std::string> seen; // lower-cased, for duplicates
+    std::string piece;
+    auto finish = [&] {
+        if (piece.empty()) return;
+        std::string hashtag = "#" + piece;
+        std::string key = format::lowercased(hashtag);
+        if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
+            seen.push_back(std::move(key));
+            result.push_back(std::move(hashtag));
+        }
+        piece.clear();
+    };
+    for (std::string_view character : format::graphemes(text)) {
+        if (isHashtagSeparator(character))
+            finish();
+        else if (isHashtagCharacter(character))
+            piece += character;
+    }
+    finish();
+    return result;
+}
+
+std::vector<std::string> PublishPost::tagsFrom(std::string_view text) {
+    std::vector<std::string> result;
+    for (std::string_view piece : format::split(text, ","))
+        if (const std::string_view tag = format::trimWhiteSpace(piece); !tag.empty())
+            result.emplace_back(tag);
+    return result;
+}
+
+std::size_t PublishPost::tagsLength(const std::vector<std::string>& tags) {
+    if (tags.empty()) return 0;
+    std::size_t length = tags.size() - 1;
+    for (const std::string& tag : tags)
+        length += format::graphemeCount(tag) + (tag.find(' ') != std::string::npos ? 2 : 0);
+    return length;
+}
+
+std::string PublishPost::encoded() const {
+    JSON json{
+        {"id", id.text()},
+        {"name", name},
+        {"platform", rawValue(platform)},
+        {"source", sourceJSON(source)},
+        {"created", dateJSON(created)},
+        {"scope", rawValue(scope)},
+        {"units", rawValue(units)},
+        {"placeDetail", rawValue(placeDetail)},
+        {"sport", sport},
+        {"titleTemplate", titleTemplate},
+        {"textTemplate", textTemplate},
+        {"hashtags", hashtags},
+        {"tags", tags},
+        {"chapterTitles", chapterTitles},
+        {"settings", settings},
+        {"notes", notes},
+    };
+    JSON linkList = JSON::array();
+    for (const PublishLink& link : links)
+        linkList.push_back(link.toJSON());
+    json["links"] = linkList;
+    if (presetID) json["presetID"] = *presetID;
+    if (startPlace) json["startPlace"] = startPlace->toJSON();
+    if (endPlace) json["endPlace"] = endPlace->toJSON();
+    if (timeZone) json["timeZone"] = *timeZone;
+    if (text) json["text"] = *text;
+    if (videoFile) json["videoFile"] = *videoFile;
+    if (renderedAt) json["renderedAt"] = dateJSON(*renderedAt);
+    if (renderedFrom) json["renderedFrom"] = *renderedFrom;
+    if (postedAt) json["postedAt"] = dateJSON(*postedAt);
+    if (postURL) json["postURL"] = *postURL;
+    return encodePretty(json);
+}
+
+PublishPost PublishPost::decode(std::string_view bytes) {
+    const JSON json = parseJSON(bytes);
+    const JSONObjectReader reader(json, "");
+    PublishPost post;
+    // The platform comes first: the templates' defaults depend on it.
+    post.platform = reader.required("platform", [](const JSON& value, const std::string& path) {
+        return readEnum(value, path, publishPlatform);
+    });
+    const PublishPlatformInfo& details = info(post.platform);
+    post.id = reader.optional("id", readUUID).value_or(UUID::random());
+    post.name = reader.optional("name", readString).value_or("Post");
+    post.source = reader.optional("source", readSource).value_or(Source::timeline());
+    post.presetID = reader.optional("presetID", readString);
+    post.created = reader.optional("created", readDate).value_or(Date(std::chrono::system_clock::now()));
+    post.scope = reader
+                     .optional("scope", [](const JSON& v,
+                                           const std::string& p) { return readEnum(v, p, vexa::factScope); })
+                     .value_or(FactScope::ride);
+    post.units =
+        reader
+            .optional("units",
+                      [](const JSON& v, const std::string& p) {
+                          return readEnum(v, p, [](std::string_view raw) { return publishUnits(raw); });
+                      })
+            .value_or(PublishUnits::imperial);
+    post.placeDetail =
+        reader
+            .optional("placeDetail",
+                      [](const JSON& v, const std::string& p) { return readEnum(v, p, vexa::placeDetail); })
+            .value_or(PlaceDetail::area);
+    post.sport = reader.optional("sport", readString).value_or("Motorcycle");
+    post.startPlace = reader.optional("startPlace", PlaceName::fromJSON);
+    post.endPlace = reader.optional("endPlace", PlaceName::fromJSON);
+    post.timeZone = reader.optional("timeZone", readString);
+    post.titleTemplate = reader.optional("titleTemplate", readString).value_or(details.defaultTitleTemplate);
+    post.textTemplate = reader.optional("textTemplate", readString).value_or(details.defaultTextTemplate);
+    post.text = reader.optional("text", readString);
+    reader.replace("hashtags", post.hashtags, readStrings);
+    reader.replace("tags", post.tags, readStrings);
+    reader.replace("links", post.links, [](const JSON& value, const std::string& path) {
+        return readList(value, path, PublishLink::fromJSON);
+    });
+    reader.replace("chapterTitles", post.chapterTitles, readTextMap);
+    reader.replace("settings", post.settings, readTextMap);
+    post.notes = reader.optional("notes", readString).value_or("");
+    post.videoFile = reader.optional("videoFile", readString);
+    post.renderedAt = reader.optional("renderedAt", readDate);
+    post.renderedFrom = reader.optional("renderedFrom", readString);
+    post.postedAt = reader.optional("postedAt", readDate);
+    post.postURL = reader.optional("postURL", readString);
+    return post;
+}
+
+} // namespace vexa

@@ -1,0 +1,112 @@
+#include "Render/BlankVideo.h"
+
+#include "Core/VexaError.h"
+#include "platform/image/Image.h"
+#include "platform/media/Writer.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace vexa {
+
+namespace {
+
+constexpr int width = 160;
+constexpr int height = 90;
+constexpr int frameCount = 60;
+constexpr media::MediaTime frameDuration{1, 30};
+constexpr int32_t insertionTimescale = 90000;
+
+media::MediaTime at90k(double seconds) {
+    const auto time = media::MediaTime::fromSeconds(seconds, insertionTimescale);
+    if (!time) throw VexaError::exportFailed("cannot place blank video");
+    return *time;
+}
+
+} // namespace
+
+BlankVideo::BlankVideo(std::filesystem::path folder) : path_(std::move(folder) / fileName) {}
+
+BlankVideo& BlankVideo::shared() {
+    static BlankVideo blank(std::filesystem::temp_directory_path());
+    return blank;
+}
+
+BlankVideo::Source BlankVideo::source() {
+    std::promise<Source> promise;
+    std::shared_future<Source> task;
+    bool loadsHere = false;
+    {
+        const std::lock_guard guard(lock_);
+        if (!loading_) {
+            loading_ = promise.get_future().share();
+            loadsHere = true;
+        }
+        task = *loading_;
+    }
+    if (loadsHere) {
+        try {
+            promise.set_value(load());
+        } catch (...) {
+            {
+                const std::lock_guard guard(lock_);
+                loading_.reset();
+            }
+            promise.set_exception(std::current_exception());
+        }
+    }
+    return task.get();
+}
+
+void BlankVideo::insert(double duration, media::CompositionTrack& track, double at) {
+    if (!(duration > 1e-6)) return;
+    const Source filler = source();
+    for (double done = 0; done < duration - 1e-6;) {
+        const double piece = std::min(duration - done, filler.duration);
+        track.insertTimeRange({media::MediaTime::zero(), at90k(piece)}, path_, filler.track.trackID,
+                              at90k(at + done));
+        done += piece;
+    }
+}
+
+BlankVideo::Source BlankVideo::load() const {
+    try {
+        return open();
+    } catch (const std::exception&) {
+        // Missing or damaged: write it anew and open that.
+    }
+    write();
+    return open();
+}
+
+BlankVideo::Source BlankVideo::open() const {
+    const auto asset = media::Asset::open(path_);
+    const auto tracks = asset->tracks(media::MediaType::video);
+    if (tracks.empty()) throw VexaError::exportFailed("blank video has no track");
+    const double duration = tracks.front().timeRange.duration.seconds();
+    if (!(duration > 0.5)) throw VexaError::exportFailed("blank video is too short");
+    return {asset, tracks.front(), duration};
+}
+
+void BlankVideo::write() const {
+    // The writer works under a temporary name and renames over the shared one only
+    // when the movie is complete, so the shared name never holds a partial movie.
+    try {
+        media::VideoEncoding encoding;
+        encoding.width = width;
+        encoding.height = height;
+        encoding.frameDuration = frameDuration;
+        encoding.bitrate = 100'000;
+        media::Writer writer(path_, encoding, std::nullopt);
+        const image::Image black(width, height);
+        for (int frame = 0; frame < frameCount; ++frame)
+            writer.appendVideo(black, media::MediaTime::fromFrames(frame, frameDuration));
+        writer.finish();
+    } catch (const VexaError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw VexaError::exportFailed(std::string("blank video: ") + error.what());
+    }
+}
+
+} // namespace vexa

@@ -1,0 +1,51 @@
+#include "Render/CompositionOperations.h"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace vexa::CompositionFactory {
+
+namespace {
+
+// NTSC rates and the timescale of their 1001-tick frame duration.
+constexpr std::array<std::pair<double, int32_t>, 4> ntscRates{{
+    {23.976, 24000},
+    {29.97, 30000},
+    {59.94, 60000},
+    {119.88, 120000},
+}};
+
+// Above any camera's rate; keeps a huge source rate from overflowing the timescale.
+constexpr double fastestRate = 1000;
+
+} // namespace
+
+media::MediaTime frameDuration(double source, std::optional<double> maxFPS) {
+    double fps = source > 0 && std::isfinite(source) ? std::fmin(source, fastestRate) : 30;
+    if (maxFPS && std::isfinite(*maxFPS) && *maxFPS > 0 && *maxFPS + 0.5 < fps)
+        fps = fps / std::ceil(fps / *maxFPS);
+    for (const auto& [rate, timescale] : ntscRates)
+        if (std::fabs(fps - rate) < 0.02) return {1001, timescale};
+    return {1, static_cast<int32_t>(std::fmax(std::round(fps), 1))};
+}
+
+image::Rect widgetArea(image::Size renderSize, const image::Insets& safeInsets, double scale) {
+    const double w = renderSize.width, h = renderSize.height;
+    const double left = std::fmax(safeInsets.left * w, 0), top = std::fmax(safeInsets.top * h, 0);
+    const double right = std::fmin((1 - safeInsets.right) * w, w),
+                 bottom = std::fmin((1 - safeInsets.bottom) * h, h);
+    const double margin = 40 * scale * std::sqrt(w * h / 2073600);
+    return {left + margin, top + margin, right - left - 2 * margin, bottom - top - 2 * margin};
+}
+
+void trimTracks(media::Composition& composition, double seconds) {
+    const auto end = media::MediaTime::fromSeconds(seconds, 90000);
+    if (!end) return;
+    for (const media::CompositionTrack& track : composition.tracks()) {
+        const media::MediaTime trackEnd = track.timeRange().endExclusive();
+        if (trackEnd > *end) composition.track(track.trackID())->removeTimeRange({*end, trackEnd - *end});
+    }
+}
+
+} // namespace vexa::CompositionFactory

@@ -1,0 +1,275 @@
+#include "Render/OverlayCompositor.h"
+
+#include "Render/ColorRendering.h"
+#include "Render/OverlayInstruction.h"
+#include "Render/TransitionRendering.h"
+#include "platform/image/Compositing.h"
+#include "platform/image/FramePool.h"
+#include "platform/image/Orientation.h"
+#include "platform/image/Scaling.h"
+#include "platform/image/Transitions.h"
+
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace vexa {
+namespace {
+
+using image::PixelRect;
+using image::Rect;
+
+// Whole pixels of a rectangle, each edge rounded to the nearest (halves up).
+PixelRect pixelRect(const Rect& r) {
+    const auto edge = [](double v) { return static_cast<int>(std::floor(std::clamp(v, -1e9, 1e9) + 0.5)); };
+    const int x0 = edge(r.minX()), y0 = edge(r.minY());
+    return {x0, y0, edge(r.maxX()) - x0, edge(r.maxY()) - y0};
+}
+
+bool isFinite(const Rect& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+// Top-left corner of a picture laid unscaled with its lower-left corner at
+// the lower-left corner of `rect`.
+std::pair<int, int> placedCorner(const Rect& rect, const image::Image& picture) {
+    const PixelRect whole = pixelRect(rect);
+    return {whole.x, whole.y + whole.height - picture.height()};
+}
+
+} // namespace
+
+// What one frame is drawn with; reused from frame to frame.
+class OverlayCompositor::Drawing {
+  public:
+    std::shared_ptr<const image::Image> draw(const media::CompositionRequest& request) {
+        const auto* instruction = dynamic_cast<const OverlayInstruction*>(request.instruction.get());
+        if (!instruction) throw std::runtime_error("unexpected instruction");
+        const RenderPlan& plan = *instruction->plan();
+        const double t = request.compositionTime.seconds();
+        auto canvas = frames_.take(request.renderSize.width, request.renderSize.height);
+        const image::MutableImageView frame = image::mutableView(*canvas);
+        image::fill(frame, image::Color::black());
+
+        for (const auto& lane : plan.lanes)
+            drawLane(lane, lane.still ? nullptr : request.sourceFrame(lane.trackID), t, frame);
+        for (const Rect& divider : plan.dividers)
+            if (isFinite(divider))
+                image::fadeTowards(frame.cropped(pixelRect(divider)), image::Color::black(), 0.85);
+        for (const auto& overlay : plan.overlays)
+            drawOverlay(overlay, t, frame);
+        if (plan.logo && plan.logo->image) {
+            const auto [x, y] = placedCorner(plan.logo->rect, *plan.logo->image);
+            image::sourceOver(frame, image::view(*plan.logo->image), x, y);
+        }
+        if (plan.fade) {
+            const double level = plan.fade->level(t);
+            if (level < 0.999) image::fadeTowards(frame, image::Color::black(), 1 - level);
+        }
+        return canvas;
+    }
+
+  private:
+    // The lane's source picture upright, or none.
+    std::shared_ptr<const image::Image> sourcePicture(const RenderPlan::Lane& lane,
+                                                      std::shared_ptr<const image::Image> frame) {
+        if (lane.still) return lane.still->photo ? lane.still->photo->image(lane.still->maxPixel) : nullptr;
+        if (!frame || lane.orientation <= 1 || lane.orientation > 8) return frame;
+        return std::make_shared<const image::Image>(image::oriented(image::view(*frame), lane.orientation));
+    }
+
+    void drawLane(const RenderPlan::Lane& lane, std::shared_ptr<const image::Image> frame, double t,
+                  image::MutableImageView canvas) {
+        const Rect& L = lane.rect;
+        // A lane with no area, or none that lies on the frame, draws nothing.
+        if (L.isEmpty() || !isFinite(L)) return;
+        const PixelRect P = pixelRect(L).intersection({0, 0, canvas.width, canvas.height});
+        if (P.isEmpty()) return;
+        const auto picture = sourcePicture(lane, std::move(frame));
+        if (!picture || picture->isEmpty()) return;
+
+        const image::Size extent{static_cast<double>(picture->width()),
+                                 static_cast<double>(picture->height())};
+        const Framing framing = lane.framing ? lane.framing->value() : Framing::centered();
+        Rect crop = framing.visibleRect(extent, L.size());
+        if (lane.still && lane.still->motion) {
+            const double z = lane.still->motion->zoom(t);
+            if (z > 0 && std::isfinite(z)) {
+                const double dx = crop.width * (1 - 1 / z) / 2, dy = crop.height * (1 - 1 / z) / 2;
+                crop = {crop.x + dx, crop.y + dy, crop.width - 2 * dx, crop.height - 2 * dy};
+            }
+        }
+        const double s = L.width / crop.width;
+        if (!(s > 0) || !std::isfinite(s)) return;
+        // The source pixels behind the lane's whole pixels.
+        const Rect behind{crop.x + (P.x - L.x) / s, crop.y + (P.y - L.y) / s, P.width / s, P.height / s};
+        const auto filter = s < 0.75 ? image::ScaleFilter::lanczos : image::ScaleFilter::bilinear;
+
+        // Track frames are opaque, so they are drawn straight into place; a
+        // photo may not be, so it is laid over what is below.
+        image::MutableImageView target = canvas.cropped(P);
+        if (lane.transition) {
+            incoming_ = frames_.take(canvas.width, canvas.height);
+            image::fill(image::mutableView(*incoming_), image::Color::black());
+            target = image::mutableView(*incoming_).cropped(P);
+        }
+        if (lane.still) {
+            if (still_.width() != P.width || still_.height() != P.height)
+                still_ = image::Image(P.width, P.height);
+            image::scale(image::view(*picture), behind, image::mutableView(still_), filter);
+            colour(lane, L, P, image::mutableView(still_));
+            image::sourceOver(target, image::view(still_));
+        } else {
+            image::scale(image::view(*picture), behind, target, filter);
+            colour(lane, L, P, target);
+        }
+        if (lane.transition) {
+            renderTransition(lane.transition->kind, canvas, image::view(*incoming_),
+                             lane.transition->progress(t), scratch_);
+            incoming_.reset();
+        }
+    }
+
+    // The lane's adjustments on its pixels; left of the split, the pixels as they were.
+    void colour(const RenderPlan::Lane& lane, const Rect& L, const PixelRect& P,
+                image::MutableImageView pixels) {
+        if (!lane.adjust) return;
+        const ImageAdjustments adjustments = lane.adjust->value();
+        if (adjustments.isIdentity()) return;
+        const auto split = lane.adjust->split();
+        int before = 0; // columns of `pixels` shown unadjusted
+        if (split) {
+            const double edge = L.minX() + std::round(*split * L.width);
+            before = std::clamp(static_cast<int>(std::floor(edge + 0.5)) - P.x, 0, P.width);
+        }
+        if (before > 0) unadjusted_ = image::copy(image::ImageView(pixels).cropped({0, 0, before, P.height}));
+        applyAdjustments(adjustments, pixels, buffers_);
+        if (before > 0) image::sourceOver(pixels, image::view(unadjusted_));
+    }
+
+    void drawOverlay(const RenderPlan::TimedOverlay& overlay, double t, image::MutableImageView canvas) {
+        if (!overlay.renderer || !(overlay.from <= t && t < overlay.until)) return;
+        double opacity = 1;
+        if (overlay.transition) {
+            const auto both = overlayOpacity(overlay.transition->transition.kind,
+                                             overlay.transition->transition.progress(t));
+            opacity = overlay.transition->incoming ? both.in : both.out;
+        }
+        if (opacity <= 0.001) return;
+        if (opacity >= 0.999) opacity = 1;
+        for (const WidgetImage& widget : overlay.renderer->render(t)) {
+            if (!widget.image || !isFinite(widget.rect)) continue;
+            const auto [x, y] = placedCorner(widget.rect, *widget.image);
+            image::sourceOver(canvas, image::view(*widget.image), x, y, opacity);
+        }
+    }
+
+    image::FramePool frames_;
+    std::shared_ptr<image::Image> incoming_;
+    image::Image still_;
+    image::Image unadjusted_;
+    image::Image scratch_;
+    image::ColorChainBuffers buffers_;
+};
+
+// The state that queued requests reach only while the compositor lives.
+struct OverlayCompositor::State {
+    std::mutex drawingLock; // render() and the queue may be called from two threads
+    Drawing drawing;
+    std::mutex cancelLock;
+    bool cancelled = false;
+};
+
+// A serial queue on one thread of its own, started on first use. Blocks
+// queued when it is destroyed still run, in order, before it ends.
+class OverlayCompositor::Queue {
+  public:
+    ~Queue() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void async(std::function<void()> block) {
+        std::lock_guard lock(mutex_);
+        blocks_.push_back(std::move(block));
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        wake_.notify_all();
+    }
+
+  private:
+    void run() {
+        for (;;) {
+            std::function<void()> block;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || !blocks_.empty(); });
+                if (blocks_.empty()) return;
+                block = std::move(blocks_.front());
+                blocks_.pop_front();
+            }
+            block();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> blocks_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+OverlayCompositor::OverlayCompositor()
+    : state_(std::make_shared<State>()), queue_(std::make_unique<Queue>()) {}
+
+OverlayCompositor::~OverlayCompositor() {
+    state_.reset(); // blocks still queued find the compositor gone and finish as cancelled
+    queue_.reset();
+}
+
+std::shared_ptr<const image::Image> OverlayCompositor::render(const media::CompositionRequest& request) {
+    std::lock_guard lock(state_->drawingLock);
+    return state_->drawing.draw(request);
+}
+
+void OverlayCompositor::startRequest(media::CompositionRequest request,
+                                     const media::CompositionFinish& finish) {
+    queue_->async([weak = std::weak_ptr<State>(state_), request = std::move(request), finish] {
+        const auto state = weak.lock();
+        bool cancelled = !state;
+        if (state) {
+            std::lock_guard lock(state->cancelLock);
+            cancelled = state->cancelled;
+        }
+        media::CompositionResult result;
+        if (!cancelled) try {
+                std::lock_guard lock(state->drawingLock);
+                result.frame = state->drawing.draw(request);
+            } catch (...) {
+                result.error = std::current_exception();
+            }
+        finish(std::move(result));
+    });
+}
+
+void OverlayCompositor::cancelAllPendingRequests() {
+    {
+        std::lock_guard lock(state_->cancelLock);
+        state_->cancelled = true;
+    }
+    // Everything queued before this block finishes as cancelled; it then lets later requests draw.
+    queue_->async([weak = std::weak_ptr<State>(state_)] {
+        if (const auto state = weak.lock()) {
+            std::lock_guard lock(state->cancelLock);
+            state->cancelled = false;
+        }
+    });
+}
+
+} // namespace vexa

@@ -1,0 +1,75 @@
+#include "platform/format/DateTimeFormat.h"
+
+#include <cmath>
+#include <memory>
+#include <unicode/datefmt.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+namespace vexa::format {
+namespace {
+
+std::string utf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+// ICU dates are milliseconds since 1970; a non-finite instant has no text.
+bool toUDate(Instant instant, UDate& date) {
+    const double seconds = instant.time_since_epoch().count();
+    if (!std::isfinite(seconds)) return false;
+    date = seconds * 1000;
+    return true;
+}
+
+std::string format(icu::DateFormat* formatter, Instant instant, const std::string& timeZone) {
+    UDate date = 0;
+    if (!formatter || !toUDate(instant, date)) return "";
+    formatter->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZone)));
+    icu::UnicodeString text;
+    formatter->format(date, text);
+    return utf8(text);
+}
+
+} // namespace
+
+std::string formatDateTime(Instant instant, DateStyle date, TimeStyle time, const std::string& locale,
+                           const std::string& timeZone) {
+    const auto dateStyle = date == DateStyle::medium ? icu::DateFormat::kMedium : icu::DateFormat::kNone;
+    const auto timeStyle = time == TimeStyle::shortTime ? icu::DateFormat::kShort : icu::DateFormat::kNone;
+    std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateTimeInstance(
+        dateStyle, timeStyle, icu::Locale::createCanonical(locale.c_str())));
+    return format(formatter.get(), instant, timeZone);
+}
+
+std::string formatPattern(Instant instant, std::string_view pattern, const std::string& locale,
+                          const std::string& timeZone) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto formatter = std::make_unique<icu::SimpleDateFormat>(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size()))),
+        icu::Locale::createCanonical(locale.c_str()), status);
+    if (U_FAILURE(status)) return "";
+    return format(formatter.get(), instant, timeZone);
+}
+
+bool isKnownTimeZone(const std::string& identifier) {
+    if (identifier.empty()) return false;
+    std::unique_ptr<icu::TimeZone> zone(
+        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(identifier)));
+    // ICU answers an unknown identifier with its "Etc/Unknown" zone.
+    return zone && *zone != icu::TimeZone::getUnknown();
+}
+
+std::string currentTimeZone() {
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    icu::UnicodeString identifier;
+    return zone ? utf8(zone->getID(identifier)) : "UTC";
+}
+
+std::string currentLocale() {
+    return icu::Locale::getDefault().getName();
+}
+
+} // namespace vexa::format

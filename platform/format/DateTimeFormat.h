@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace vexa::format {
+
+using Instant = std::chrono::sys_time<std::chrono::duration<double>>;
+
+enum class DateStyle { none, medium };
+enum class TimeStyle { none, shortTime };
+
+// An instant as a person reads it, in the locale's own pattern for the styles
+// ("Mar 1, 2026", "9:15 AM" in en_US) and in the named time zone; an unknown
+// zone reads as GMT. Locales are ICU identifiers ("de_DE", "en_US_POSIX").
+std::string formatDateTime(Instant instant, DateStyle date, TimeStyle time, const std::string& locale,
+                           const std::string& timeZone);
+
+// An instant written with a fixed ICU pattern such as "yyyy-MM-dd".
+std::string formatPattern(Instant instant, std::string_view pattern, const std::string& locale,
+                          const std::string& timeZone);
+
+// Whether the identifier names a time zone the system knows ("America/Denver").
+bool isKnownTimeZone(const std::string& identifier);
+// The identifier of the system's current time zone.
+std::string currentTimeZone();
+// The identifier of the user's current locale.
+std::string currentLocale();
+
+} // namespace vexa::format

@@ -1,0 +1,153 @@
+#include "platform/geo/TileSnapshot.h"
+
+#include "platform/draw/Canvas.h"
+#include "platform/geo/HTTPClient.h"
+#include "platform/image/StillImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+namespace vexa::geo {
+namespace {
+
+constexpr int tilePixels = 256;
+// A snapshot never asks for more tiles than this; wide regions take a lower zoom.
+constexpr long long maxTiles = 64;
+// No tile image is larger than this; a server sending more is not a tile server.
+constexpr std::size_t maxTileBytes = 4 << 20;
+
+// A stable name for a template's cache folder (FNV-1a).
+std::string templateKey(const std::string& text) {
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : text)
+        hash = (hash ^ c) * 1099511628211ull;
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string key(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        key[static_cast<size_t>(i)] = digits[hash & 15];
+    return key;
+}
+
+bool isWebTemplate(const std::string& text) {
+    return text.starts_with("http://") || text.starts_with("https://");
+}
+
+// The tile's file, written to a temporary name and renamed so a reader never
+// sees half a tile.
+bool store(const std::filesystem::path& file, const std::string& bytes) {
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error) return false;
+    const auto temporary =
+        file.parent_path() / (file.filename().string() + ".part" + std::to_string(std::random_device()()));
+    {
+        std::ofstream out(temporary, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            std::filesystem::remove(temporary, error);
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, file, error);
+    if (error) std::filesystem::remove(temporary, error);
+    return !error;
+}
+
+std::optional<image::Image> tile(const TileSource& source, const std::filesystem::path& folder, int z,
+                                 long long x, long long y, std::stop_token stop) {
+    const auto file = folder / std::to_string(z) / std::to_string(x) / (std::to_string(y) + ".tile");
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
+        const auto bytes =
+            httpGet(tileURL(source.urlTemplate, z, x, y), source.userAgent, stop, maxTileBytes);
+        if (!bytes || !store(file, *bytes)) return std::nullopt;
+    }
+    try {
+        return image::StillImage::decode(file, 4 * tilePixels);
+    } catch (const std::exception&) {
+        // Not a picture: forget it so a later attempt fetches it afresh.
+        std::filesystem::remove(file, error);
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::filesystem::path defaultTileCacheFolder() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && *cache && std::filesystem::path(cache).is_absolute())
+        return std::filesystem::path(cache) / "vexa-editor" / "tiles";
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : "/tmp") / ".cache" / "vexa-editor" / "tiles";
+}
+
+std::string tileURL(const std::string& urlTemplate, int z, long long x, long long y) {
+    std::string url;
+    for (size_t i = 0; i < urlTemplate.size(); ++i) {
+        const std::string_view rest = std::string_view(urlTemplate).substr(i);
+        if (rest.starts_with("{z}")) {
+            url += std::to_string(z), i += 2;
+        } else if (rest.starts_with("{x}")) {
+            url += std::to_string(x), i += 2;
+        } else if (rest.starts_with("{y}")) {
+            url += std::to_string(y), i += 2;
+        } else {
+            url += urlTemplate[i];
+        }
+    }
+    return url;
+}
+
+std::optional<image::Image> tileSnapshot(const TileSource& source, const MapRect& region, int width,
+                                         int height, std::stop_token stop) {
+    if (!isWebTemplate(source.urlTemplate) || width < 1 || height < 1 || !(region.width > 0) ||
+        !(region.height > 0))
+        return std::nullopt;
+    // The lowest zoom whose tiles have at least one pixel per picture pixel.
+    const double wanted = region.width / width;
+    int z =
+        std::clamp(static_cast<int>(std::ceil(20 - std::log2(wanted))), 0, std::clamp(source.maxZoom, 0, 22));
+    auto span = [](int zoom) { return mapWorldSize / static_cast<double>(1LL << zoom); };
+    // Tiles first to last touched by [from, to), at one zoom.
+    auto tileRange = [&](int zoom, double from, double to) {
+        const double first = std::floor(from / span(zoom));
+        return std::pair{static_cast<long long>(first),
+                         static_cast<long long>(std::max(first, std::ceil(to / span(zoom)) - 1))};
+    };
+    auto count = [&](int zoom) {
+        const auto [x0, x1] = tileRange(zoom, region.x, region.maxX());
+        const auto [y0, y1] = tileRange(zoom, region.y, region.maxY());
+        return (x1 - x0 + 1) * (y1 - y0 + 1);
+    };
+    while (z > 0 && count(z) > maxTiles)
+        --z;
+    if (count(z) > maxTiles) return std::nullopt;
+
+    const auto folder = (source.cacheFolder.empty() ? defaultTileCacheFolder() : source.cacheFolder) /
+                        templateKey(source.urlTemplate);
+    auto canvas = draw::Canvas::make(width, height, draw::Canvas::Origin::topLeft);
+    if (!canvas) return std::nullopt;
+    const double tileSpan = span(z);
+    const long long tiles = 1LL << z;
+    const auto [firstX, lastX] = tileRange(z, region.x, region.maxX());
+    const auto [firstY, lastY] = tileRange(z, region.y, region.maxY());
+    for (long long ty = std::max(firstY, 0LL); ty <= std::min(lastY, tiles - 1); ++ty) {
+        for (long long tx = firstX; tx <= lastX; ++tx) {
+            if (stop.stop_requested()) return std::nullopt;
+            const long long wrapped = ((tx % tiles) + tiles) % tiles; // across the antimeridian
+            const auto picture = tile(source, folder, z, wrapped, ty, stop);
+            if (!picture) return std::nullopt;
+            const double x = (static_cast<double>(tx) * tileSpan - region.x) / region.width * width;
+            const double y = (static_cast<double>(ty) * tileSpan - region.y) / region.height * height;
+            canvas->drawImage(*picture,
+                              {x, y, tileSpan / region.width * width, tileSpan / region.height * height});
+        }
+    }
+    return canvas->takeImage();
+}
+
+} // namespace vexa::geo

@@ -1,0 +1,170 @@
+#include "Audio/BeatDetector.h"
+
+#include "Core/VexaError.h"
+#include "support/Fixtures.h"
+#include "support/TestMedia.h"
+#include "support/TestSongs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace vexa {
+namespace {
+
+using namespace BeatDetector;
+
+TEST(BeatDetector, ShortSongHasEnvelopeButNoBeat) {
+    const std::vector<float> samples = test::clickTrack({.seconds = 3}).samples;
+    ASSERT_EQ(samples.size(), 66150u);
+    EXPECT_EQ(onsetEnvelopes(samples).all.size(), 126u);
+    const MusicAnalysis analysis = analyze(samples);
+    EXPECT_DOUBLE_EQ(analysis.duration, 3);
+    EXPECT_EQ(analysis.envelope.size(), 60u);
+    EXPECT_EQ(analysis.bpm, 0);
+    EXPECT_TRUE(analysis.beats.empty());
+    EXPECT_EQ(analysis.barPhase, 0);
+    EXPECT_FALSE(analysis.hasBeat());
+}
+
+TEST(BeatDetector, ClickTrackAt120BPMWithItsBarAccents) {
+    const std::vector<float> samples = test::clickTrack({.seconds = 30, .bpm = 120, .accentBeat = 2}).samples;
+    const auto candidates = tempoCandidates(normalized(onsetEnvelopes(samples).all));
+    ASSERT_FALSE(candidates.empty());
+    EXPECT_NEAR(candidates.front().period, 21.53, 0.3);
+
+    const MusicAnalysis analysis = analyze(samples);
+    EXPECT_NEAR(analysis.bpm, 120, 2);
+    ASSERT_TRUE(analysis.hasBeat());
+    EXPECT_GE(analysis.beats.size(), 55u);
+    for (double beat : analysis.beats)
+        EXPECT_LT(std::abs(std::remainder(beat, 0.5)), 0.05) << beat; // on the clicks, within frame rounding
+    // Bars fall on the accented beats 2, 6, 10, … (times 1.0 + 2k s).
+    for (double bar : analysis.bars())
+        EXPECT_LT(std::abs(std::remainder(bar - 1.0, 2.0)), 0.05) << bar;
+}
+
+TEST(BeatDetector, SilenceAndNoiseFindNoTempoWithoutFailing) {
+    const MusicAnalysis silence = analyze(std::vector<float>(22050 * 10, 0.0f));
+    EXPECT_EQ(silence.envelope, std::vector<float>(200, 0.0f));
+    EXPECT_TRUE(silence.beats.empty());
+    EXPECT_EQ(silence.bpm, 0);
+
+    EXPECT_TRUE(analyze(std::vector<float>{}).envelope.empty());
+    std::vector<float> tooShort(2559, 0.5f);
+    EXPECT_TRUE(onsetEnvelopes(tooShort).all.empty());
+}
+
+TEST(BeatDetector, LoudnessWindowsOfWholeSamples) {
+    std::vector<float> samples(2 * 1102 + 1000, 0.25f);
+    std::fill(samples.begin() + 1102, samples.end(), 0.5f);
+    EXPECT_EQ(loudness(samples, 20), (std::vector<float>{0.5f, 1.0f}));
+    EXPECT_TRUE(loudness(std::vector<float>(1101, 1.0f), 20).empty());
+}
+
+TEST(BeatDetector, NormalizationAndTempoLimits) {
+    EXPECT_TRUE(normalized({}).empty());
+    EXPECT_EQ(normalized(std::vector<float>(50, 3.0f)), std::vector<float>(50, 0.0f));
+    // Pulses every 20 frames: long enough from 177 values on.
+    std::vector<float> pulses(176, 0.0f);
+    for (size_t i = 0; i < pulses.size(); i += 20)
+        pulses[i] = 1;
+    EXPECT_TRUE(tempoCandidates(pulses).empty());
+    pulses.push_back(0);
+    const auto candidates = tempoCandidates(normalized(pulses));
+    ASSERT_FALSE(candidates.empty());
+    EXPECT_NEAR(candidates.front().period, 20, 0.5);
+}
+
+TEST(BeatDetector, TrackerFollowsPulsesAndBarPhaseNeedsEightBeats) {
+    std::vector<float> pulses(400, 0.0f);
+    for (size_t i = 10; i < pulses.size(); i += 20)
+        pulses[i] = 1;
+    const BeatTrack beats = track(pulses, 20, 100);
+    ASSERT_EQ(beats.beatFrames.size(), 20u);
+    for (size_t i = 0; i < beats.beatFrames.size(); ++i)
+        EXPECT_EQ(beats.beatFrames[i], static_cast<int>(10 + 20 * i));
+    const std::vector<int> seven(beats.beatFrames.begin(), beats.beatFrames.begin() + 7);
+    EXPECT_EQ(barPhase(seven, pulses, std::vector<float>(400 * 12, 1.0f)), 0);
+}
+
+TEST(MusicAnalysis, BarsHasBeatAndJSON) {
+    MusicAnalysis analysis;
+    analysis.bpm = 120;
+    for (int i = 0; i < 10; ++i)
+        analysis.beats.push_back(0.5 * i);
+    analysis.barPhase = 2;
+    EXPECT_EQ(analysis.bars(), (std::vector<double>{1.0, 3.0}));
+    EXPECT_TRUE(analysis.hasBeat());
+    analysis.envelope = {0.5f, 1.0f};
+    EXPECT_EQ(MusicAnalysis::fromJSON(analysis.toJSON(), "analysis"), analysis);
+
+    analysis.beats.resize(3);
+    analysis.barPhase = 3;
+    EXPECT_EQ(analysis.bars(), std::vector<double>{1.0});
+    analysis.beats.resize(7);
+    EXPECT_FALSE(analysis.hasBeat());
+    EXPECT_TRUE(MusicAnalysis{}.bars().empty());
+
+    JSON missing = analysis.toJSON();
+    missing.erase("envelopeRate");
+    EXPECT_THROW(MusicAnalysis::fromJSON(missing, "analysis"), JSONDecodeError);
+}
+
+class BeatDetectorFiles : public ::testing::Test {
+  protected:
+    test::TemporaryFolder folder;
+};
+
+TEST_F(BeatDetectorFiles, DecodesWavAndM4AToMonoAt22050) {
+    test::Sound song = test::clickTrack({.seconds = 8, .bpm = 120, .sampleRate = 44100});
+    // Stereo, so the decoder mixes down.
+    std::vector<float> stereo;
+    for (float v : song.samples) {
+        stereo.push_back(v);
+        stereo.push_back(v);
+    }
+    song.samples = stereo;
+    song.channels = 2;
+    for (const char* name : {"song.wav", "song.m4a"}) {
+        test::writeSound(folder / name, song);
+        std::vector<double> reported;
+        const auto analysis = analyze(folder / name, {}, [&](double x) { reported.push_back(x); });
+        ASSERT_TRUE(analysis) << name;
+        EXPECT_NEAR(analysis->duration, 8, 0.05) << name;
+        EXPECT_NEAR(analysis->bpm, 120, 2) << name;
+        ASSERT_FALSE(reported.empty());
+        EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end())) << name;
+        EXPECT_EQ(reported.back(), 1.0) << name;
+    }
+}
+
+TEST_F(BeatDetectorFiles, CancellationStopsDecoding) {
+    test::writeSound(folder / "song.wav", test::clickTrack({.seconds = 20}));
+    std::stop_source stop;
+    int calls = 0;
+    const auto samples = decodeMono(folder / "song.wav", 0, stop.get_token(), [&](double) {
+        if (++calls == 2) stop.request_stop();
+    });
+    EXPECT_FALSE(samples);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(BeatDetectorFiles, FilesWithoutSoundFailClearly) {
+    test::TestMovie movie;
+    movie.frameCount = 5;
+    test::writeTestMovie(folder / "video.mp4", movie);
+    try {
+        analyze(folder / "video.mp4");
+        FAIL() << "a video-only file analysed";
+    } catch (const VexaError& error) {
+        EXPECT_EQ(error.message(), "has no audio");
+        EXPECT_EQ(error.file(), folder / "video.mp4");
+    }
+    std::ofstream(folder / "noise.m4a") << "not a song at all";
+    EXPECT_ANY_THROW(analyze(folder / "noise.m4a"));
+}
+
+} // namespace
+} // namespace vexa

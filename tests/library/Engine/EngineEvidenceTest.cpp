@@ -1,0 +1,138 @@
+#include "Engine/EngineEvidence.h"
+
+#include "Core/VexaError.h"
+#include "Engine/EngineTracking.h"
+#include "support/EngineSound.h"
+#include "support/Fixtures.h"
+#include "support/TestMedia.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace vexa {
+namespace {
+
+// A chapter movie with a tiny picture and, when `sound` is given, AAC sound at `rate`.
+EngineEvidence::Chapter chapter(const std::filesystem::path& file, double start, double seconds, int rate,
+                                std::optional<std::vector<float>> sound) {
+    test::TestMovie movie;
+    movie.width = 64;
+    movie.height = 64;
+    movie.frameDuration = {1, 5};
+    movie.frameCount = int(seconds * 5);
+    movie.bFrames = false;
+    movie.audio = sound.has_value();
+    movie.audioSampleRate = rate;
+    if (sound) movie.sound = std::move(*sound);
+    test::writeTestMovie(file, movie);
+    return {file, start, seconds, movie.audio, 0, movie.audio ? rate : 0};
+}
+
+std::vector<float> steadyEngine(double rpm, double seconds, int rate) {
+    return test::engineSound([rpm](double) { return rpm; }, 0.5, seconds, rate);
+}
+
+// The level of the frames whose times lie in [from, to).
+float loudest(const EngineEvidence& evidence, double from, double to) {
+    float level = -200;
+    for (size_t j = 0; j < evidence.times.size(); ++j)
+        if (evidence.times[j] >= from && evidence.times[j] < to)
+            level = std::max(level, evidence.scores.level[j]);
+    return level;
+}
+
+class EngineEvidenceRead : public ::testing::Test {
+  protected:
+    test::TemporaryFolder folder;
+    EngineProfile profile = EngineProfile::fourStrokeSingle();
+};
+
+TEST_F(EngineEvidenceRead, ReadsChaptersAtWholeAndFractionalRatesIntoOneRide) {
+    const std::vector<EngineEvidence::Chapter> chapters = {
+        chapter(folder / "a.mp4", 0, 4, 48000, steadyEngine(6000, 4, 48000)),
+        chapter(folder / "b.mp4", 4, 3, 44100, steadyEngine(8000, 3, 44100)),
+    };
+    std::vector<double> progress;
+    const auto evidence =
+        EngineEvidence::read(chapters, 7, {}, profile, true, [&](double p) { progress.push_back(p); });
+    ASSERT_TRUE(evidence);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), 1.0);
+    EXPECT_EQ(evidence->duration, 7);
+    EXPECT_EQ(evidence->scores.frames, (7 * 8000 + 1 - 2048) / 400 + 1);
+    EXPECT_TRUE(std::all_of(evidence->speeds.begin(), evidence->speeds.end(), [](auto s) { return !s; }));
+    ASSERT_GE(evidence->sounds.size(), 6u);
+    EXPECT_EQ(evidence->sounds[1].top, "engine");
+    EXPECT_EQ(evidence->sounds[5].top, "engine");
+
+    const auto reading = EngineTracking::track(*evidence, profile, EngineTuning());
+    EXPECT_NEAR(*reading.rpmAt(2), 6000, 6000 * 0.02);
+    EXPECT_NEAR(*reading.rpmAt(6), 8000, 8000 * 0.02);
+}
+
+TEST_F(EngineEvidenceRead, SilenceQuietToneAndChaptersWithoutSound) {
+    const std::vector<EngineEvidence::Chapter> chapters = {
+        chapter(folder / "mute.mp4", 0, 2, 48000, std::nullopt),
+        chapter(folder / "silent.mp4", 2, 2, 48000, std::vector<float>(96000, 0.0f)),
+        chapter(folder / "quiet.mp4", 4, 2, 48000,
+                test::engineSound([](double) { return 6000.0; }, 0.5, 2, 48000, 0.00025 / 1.2, 0)),
+        chapter(folder / "loud.mp4", 6, 2, 48000, steadyEngine(6000, 2, 48000)),
+    };
+    const auto evidence = EngineEvidence::read(chapters, 8, {}, profile, false);
+    ASSERT_TRUE(evidence);
+    EXPECT_LT(loudest(*evidence, 0, 1.8), -70);
+    EXPECT_LT(loudest(*evidence, 2.3, 3.7), -70);
+    EXPECT_LT(loudest(*evidence, 4.3, 5.7), -70);
+    EXPECT_GT(loudest(*evidence, 6.3, 7.7), -40);
+    const auto reading = EngineTracking::track(*evidence, profile, EngineTuning());
+    for (double t : {1.0, 3.0, 5.0})
+        EXPECT_EQ(reading.sourceAt(t), EngineAnalysis::Source::none) << t;
+    EXPECT_EQ(reading.sourceAt(7), EngineAnalysis::Source::heard);
+}
+
+TEST_F(EngineEvidenceRead, RefusesRidesWithoutSoundOrWithImpossibleDurations) {
+    const auto mute = chapter(folder / "mute.mp4", 0, 1, 48000, std::nullopt);
+    try {
+        EngineEvidence::read({mute}, 1, {}, profile, true);
+        FAIL() << "read a ride without sound";
+    } catch (const VexaError& error) {
+        EXPECT_EQ(error.errorDescription(), "mute.mp4: has no audio");
+    }
+    const auto loud = chapter(folder / "loud.mp4", 0, 1, 48000, steadyEngine(6000, 1, 48000));
+    for (double duration : {std::nan(""), double(INFINITY), -1.0, 1e12})
+        EXPECT_THROW(EngineEvidence::read({loud}, duration, {}, profile, true), VexaError) << duration;
+
+    // Sound longer than its place in the ride, and a start that is not a number, are kept in bounds.
+    auto wild = loud;
+    wild.start = std::nan("");
+    const auto shorter = EngineEvidence::read({wild, loud}, 0.5, {}, profile, true);
+    ASSERT_TRUE(shorter);
+    EXPECT_EQ(shorter->scores.frames, (4001 - 2048) / 400 + 1);
+    auto late = loud;
+    late.start = 30;
+    EXPECT_TRUE(EngineEvidence::read({loud, late}, 1, {}, profile, true));
+
+    auto broken = loud;
+    broken.file = folder / "missing.mp4";
+    try {
+        EngineEvidence::read({broken}, 1, {}, profile, true);
+        FAIL() << "read a missing file";
+    } catch (const VexaError& error) {
+        EXPECT_EQ(error.errorDescription(), "missing.mp4: can't decode this audio");
+    }
+}
+
+TEST_F(EngineEvidenceRead, StopsWhenCancelled) {
+    const auto loud = chapter(folder / "loud.mp4", 0, 3, 48000, steadyEngine(6000, 3, 48000));
+    std::stop_source stop;
+    const auto evidence = EngineEvidence::read(
+        {loud}, 3, {}, profile, true,
+        [&](double p) {
+            if (p > 0.2) stop.request_stop();
+        },
+        stop.get_token());
+    EXPECT_FALSE(evidence);
+}
+
+} // namespace
+} // namespace vexa

@@ -1,0 +1,126 @@
+#include "Publish/PublishLibrary.h"
+
+#include "Publish/PlaceName.h"
+#include "support/Fixtures.h"
+
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace vexa {
+namespace {
+
+std::string contents(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+void put(const std::filesystem::path& file, std::string_view bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+TEST(PublishLibrary, ReadsDefaultsAndRefusesSetsWithoutTheirKeys) {
+    EXPECT_EQ(PublishLibrary::decode("{}"), PublishLibrary());
+    EXPECT_EQ(PublishLibrary::decode(R"({"hashtagSets":null,"links":null,"x":1})"), PublishLibrary());
+    const PublishLibrary one = PublishLibrary::decode(R"({"links":[{}]})");
+    ASSERT_EQ(one.links.size(), 1u);
+    EXPECT_EQ(one.links[0].label, "");
+    EXPECT_EQ(one.links[0].url, "");
+    for (const char* json :
+         {R"({"hashtagSets":[{"name":"A"}]})", R"({"hashtagSets":[{"name":null,"hashtags":[]}]})",
+          R"({"links":[{"label":3}]})", R"({"links":{}})", "[", "\"x\""})
+        EXPECT_THROW(PublishLibrary::decode(json), JSONDecodeError) << json;
+}
+
+TEST(PublishLibrary, RoundTripGivesLinksFreshIds) {
+    PublishLibrary library;
+    library.hashtagSets = {{"Dirt", {"#enduro", "#dirtbike"}}};
+    const std::string json = library.encoded();
+    EXPECT_EQ(PublishLibrary::decode(json), library);
+    EXPECT_LT(json.find("hashtagSets"), json.find("links"));
+    library.links = {PublishLink("Strava", "https://strava.com/a/1")};
+    const PublishLibrary back = PublishLibrary::decode(library.encoded());
+    EXPECT_NE(back, library);
+    EXPECT_EQ(back.links[0].url, "https://strava.com/a/1");
+    EXPECT_THAT(library.encoded(), testing::HasSubstr("\"https://strava.com/a/1\""));
+}
+
+TEST(PublishLibraryFile, MissingFileIsTheEmptyLibraryAndSavesAtomically) {
+    test::TemporaryFolder folder;
+    PublishLibraryFile file(folder / std::string(PublishLibraryFile::fileName));
+    EXPECT_EQ(file.load(), PublishLibrary());
+    EXPECT_FALSE(file.readError());
+    PublishLibrary library;
+    library.hashtagSets = {{"A", {"#a"}}};
+    file.save(library);
+    EXPECT_EQ(PublishLibraryFile(file.path()).load(), library);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+TEST(PublishLibraryFile, AnUnreadableFileIsKeptBeforeItIsReplaced) {
+    test::TemporaryFolder folder;
+    const auto path = folder / "Publish Library.json";
+    const std::string damaged = R"({"hashtagSets":[{"name":"Mine","hashtags":["#a"]}],"links":[{"url":5}]})";
+    put(path, damaged);
+    PublishLibraryFile file(path);
+    EXPECT_EQ(file.load(), PublishLibrary());
+    ASSERT_TRUE(file.readError());
+    EXPECT_THAT(*file.readError(), testing::HasSubstr("Publish Library.json"));
+
+    PublishLibrary library;
+    library.hashtagSets = {{"New", {"#b"}}};
+    file.save(library);
+    ASSERT_TRUE(file.backup());
+    EXPECT_EQ(file.backup()->filename(), "Publish Library (unreadable).json");
+    EXPECT_EQ(contents(*file.backup()), damaged);
+    EXPECT_EQ(PublishLibraryFile(path).load(), library);
+    EXPECT_FALSE(file.readError());
+
+    // A later save after a good read keeps no more copies; a second bad file gets its own name.
+    file.save(library);
+    put(path, "{");
+    EXPECT_EQ(file.load(), PublishLibrary());
+    file.save(library);
+    EXPECT_EQ(file.backup()->filename(), "Publish Library (unreadable) 2.json");
+    EXPECT_EQ(contents(*file.backup()), "{");
+}
+
+TEST(PlaceName, ShortAndFullForms) {
+    const PlaceName blankName{"  ", "Moab", "Utah", "United States"};
+    EXPECT_EQ(blankName.shortName(PlaceDetail::area), "Moab");
+    EXPECT_EQ(blankName.full(PlaceDetail::area), "Moab, Utah");
+    EXPECT_EQ(blankName.shortName(PlaceDetail::town), "Moab");
+    EXPECT_EQ(blankName.shortName(PlaceDetail::region), "Utah");
+    EXPECT_EQ(blankName.full(PlaceDetail::region), "Utah");
+    const PlaceName regionOnly{std::nullopt, std::nullopt, " Utah\n", std::nullopt};
+    EXPECT_EQ(regionOnly.shortName(PlaceDetail::town), "Utah");
+    EXPECT_EQ(regionOnly.full(PlaceDetail::town), "Utah");
+    const PlaceName countryOnly{std::nullopt, std::nullopt, std::nullopt, "Italy"};
+    EXPECT_EQ(countryOnly.shortName(PlaceDetail::region), "Italy");
+    EXPECT_EQ(countryOnly.shortName(PlaceDetail::area), "");
+    EXPECT_EQ(countryOnly.full(PlaceDetail::town), "");
+    for (const PlaceName& place : {blankName, regionOnly, countryOnly}) {
+        EXPECT_EQ(place.shortName(PlaceDetail::none), "");
+        EXPECT_EQ(place.full(PlaceDetail::none), "");
+    }
+}
+
+TEST(PlaceName, JSONLeavesMissingPartsOut) {
+    const PlaceName place{"Park", std::nullopt, "Utah", std::nullopt};
+    EXPECT_EQ(place.toJSON().dump(), R"({"name":"Park","region":"Utah"})");
+    EXPECT_EQ(PlaceName::fromJSON(place.toJSON(), ""), place);
+    EXPECT_EQ(PlaceName::fromJSON(JSON::parse(R"({"town":null})"), ""), PlaceName());
+}
+
+TEST(PublishChoices, RawValuesTitlesAndUnitSystems) {
+    EXPECT_EQ(placeDetail("region"), PlaceDetail::region);
+    EXPECT_EQ(title(PlaceDetail::region), "State");
+    EXPECT_EQ(title(PublishUnits::imperial), "mi, ft");
+    EXPECT_EQ(title(FactScope::video), "Just the video");
+    EXPECT_FALSE(factScope("Ride"));
+    EXPECT_EQ(publishUnits(UnitSystem::metric), PublishUnits::metric);
+    EXPECT_EQ(publishUnits(UnitSystem::imperial), PublishUnits::imperial);
+}
+
+} // namespace
+} // namespace vexa

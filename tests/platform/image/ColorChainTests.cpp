@@ -1,0 +1,52 @@
+#include "platform/image/ColorChain.h"
+#include "platform/image/Compositing.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace vexa::image {
+namespace {
+
+TEST(ColorChain, BlurKeepsAConstantAndSpreadsAPointLikeAGaussian) {
+    const int w = 201, h = 151;
+    std::vector<float> plane(static_cast<size_t>(w) * h, 0.25f), scratch(plane.size());
+    gaussianBlur(plane.data(), w, h, 7, scratch.data());
+    for (float v : plane)
+        ASSERT_NEAR(v, 0.25f, 1e-5f);
+
+    for (double sigma : {1.5, 6.0, 27.0}) {
+        std::fill(plane.begin(), plane.end(), 0.0f);
+        plane[75 * w + 100] = 1;
+        gaussianBlur(plane.data(), w, h, sigma, scratch.data());
+        double sum = 0, variance = 0;
+        for (int x = 0; x < w; ++x) {
+            const double v = plane[75 * w + x];
+            sum += v;
+            variance += v * (x - 100) * (x - 100);
+        }
+        EXPECT_NEAR(std::sqrt(variance / sum), sigma, 0.1 * sigma + 0.3) << sigma;
+    }
+}
+
+TEST(ColorChain, TransparentPixelsStayTransparentAndAnEmptyChainChangesNothing) {
+    Image picture = solidImage(36, 64, Color{0.2, 0.5, 0.9, 0.5});
+    fill(mutableView(picture).cropped({0, 0, 36, 8}), Color::clear());
+    const Image original = picture;
+    applyColorChain(mutableView(picture), ColorChain{});
+    EXPECT_EQ(std::memcmp(picture.data(), original.data(), picture.byteCount()), 0);
+
+    ColorChain chain;
+    chain.colorControls = ColorChain::ColorControls{1.2, 0, 0};
+    applyColorChain(mutableView(picture), chain);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(picture.row(2)[c], 0);
+    const uint8_t* p = picture.row(40);
+    EXPECT_EQ(p[3], original.row(40)[3]);
+    EXPECT_NEAR(p[0], p[1], 1);
+    EXPECT_LE(p[2], p[3]);
+}
+
+} // namespace
+} // namespace vexa::image
