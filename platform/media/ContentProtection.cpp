@@ -1,6 +1,6 @@
 #include "platform/media/ContentProtection.h"
 
-#include "platform/media/FFmpegSupport.h"
+#include "platform/ffmpeg/Input.h"
 
 #include <algorithm>
 #include <array>

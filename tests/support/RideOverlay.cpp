@@ -63,8 +63,8 @@ EngineAnalysis engineFor(const TelemetrySeries& series) {
 
 RideOverlay realRideOverlay(int width, int height, double clipStart, double duration) {
     // Power, heart rate, cadence, altitude and positions from one bike computer.
-    const Activity activity = ActivityFile::load(sharedFixture("fit/developer-types-sample.fit"));
-    const Activity other = ActivityFile::load(sharedFixture("gpx/cerknicko-jezero.gpx"));
+    const Activity activity = ActivityFile::load(fixture("fit/developer-types-sample.fit"));
+    const Activity other = ActivityFile::load(fixture("gpx/cerknicko-jezero.gpx"));
 
     OverlayConfig config;
     config.units = UnitSystem::metric;
