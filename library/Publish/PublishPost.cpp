@@ -52,12 +52,6 @@ Date readDate(const JSON& value, const std::string& path) {
     return *date;
 }
 
-UUID readPostID(const JSON& value, const std::string& path) {
-    auto id = UUID::parse(readString(value, path));
-    if (!id) failDecoding(path, "expected an identifier");
-    return *id;
-}
-
 std::map<std::string, std::string> readTextMap(const JSON& value, const std::string& path) {
     if (!value.is_object()) failDecoding(path, "expected an object");
     std::map<std::string, std::string> map;
@@ -237,7 +231,7 @@ PublishPost PublishPost::decode(std::string_view bytes) {
         return readEnum(value, path, publishPlatform);
     });
     const PublishPlatformInfo& details = info(post.platform);
-    post.id = reader.optional("id", readPostID).value_or(UUID::random());
+    post.id = reader.optional("id", readUUID).value_or(UUID::random());
     post.name = reader.optional("name", readString).value_or("Post");
     post.source = reader.optional("source", readSource).value_or(Source::timeline());
     post.presetID = reader.optional("presetID", readString);
