@@ -15,6 +15,9 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "platform/ffmpeg/Handles.h"
+#include "platform/ffmpeg/MediaError.h"
+
 namespace vexa::test {
 namespace {
 
@@ -51,11 +54,7 @@ void addChord(std::vector<float>& out, int rate, double at, int chord, double ga
 }
 
 void check(int result, const std::string& what) {
-    if (result < 0) {
-        char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(result, text, sizeof text);
-        throw std::runtime_error("writeSound: " + what + ": " + text);
-    }
+    if (result < 0) throw std::runtime_error("writeSound: " + what + ": " + ffmpeg::errorText(result));
 }
 
 } // namespace
@@ -124,13 +123,9 @@ void writeSound(const std::filesystem::path& file, const Sound& sound) {
     const bool wav = file.extension() == ".wav";
     AVFormatContext* rawOutput = nullptr;
     check(avformat_alloc_output_context2(&rawOutput, nullptr, wav ? "wav" : "mp4", file.c_str()), "output");
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> output(rawOutput, [](AVFormatContext* c) {
-        if (c->pb) avio_closep(&c->pb);
-        avformat_free_context(c);
-    });
+    const ffmpeg::OutputPtr output(rawOutput);
     const AVCodec* codec = avcodec_find_encoder(wav ? AV_CODEC_ID_PCM_S16LE : AV_CODEC_ID_AAC);
-    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> encoder(
-        avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
+    const ffmpeg::CodecContextPtr encoder = ffmpeg::makeCodecContext(codec);
     AVStream* stream = avformat_new_stream(output.get(), nullptr);
     if (!codec || !encoder || !stream) throw std::runtime_error("writeSound: no encoder");
     encoder->sample_fmt = wav ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLTP;
@@ -153,10 +148,8 @@ void writeSound(const std::filesystem::path& file, const Sound& sound) {
                                                                  [](SwrContext* s) { swr_free(&s); });
     check(swr_init(converter.get()), "converter");
 
-    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(),
-                                                       [](AVFrame* f) { av_frame_free(&f); });
-    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(),
-                                                          [](AVPacket* p) { av_packet_free(&p); });
+    const ffmpeg::FramePtr frame = ffmpeg::makeFrame();
+    const ffmpeg::PacketPtr packet = ffmpeg::makePacket();
     const int frameSize = encoder->frame_size > 0 ? encoder->frame_size : 4096;
     const auto drain = [&] {
         for (;;) {
