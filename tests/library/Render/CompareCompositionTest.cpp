@@ -225,6 +225,13 @@ TEST(CompareComposition, TheSoundChoiceHoldsExceptThatPositionLockedPlaysA) {
     EXPECT_EQ(built.lanes[1].rect, (image::Rect{960, 0, 960, 1080}));
     EXPECT_DOUBLE_EQ(built.frameRate, 30);
     EXPECT_EQ(shown(*built.composition->track(2), 3), (std::pair<std::string, double>{"b.mp4", 3}));
+
+    // A's aligned start before its recording: black first, then picture and data in step.
+    request.alignment = alignment(-2, 10, 0, 10);
+    const BuiltComposition early = CompositionFactory::compare(request);
+    EXPECT_EQ(shown(*early.composition->track(1), 1.5).first, "");
+    EXPECT_EQ(shown(*early.composition->track(1), 3), (std::pair<std::string, double>{"chapter0.mp4", 1}));
+    EXPECT_EQ(shown(*early.composition->track(2), 1.5), (std::pair<std::string, double>{"b.mp4", 1.5}));
 }
 
 TEST(CompareComposition, SubtitleWritesTheRideTimeOrFallsBackToTheName) {
