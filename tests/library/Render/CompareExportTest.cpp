@@ -59,5 +59,36 @@ TEST(CompareExport, ASideBySideRaceExportsBothLanesForTheRaceDuration) {
     EXPECT_NEAR(probed.audio->durationSeconds, 1.5, 0.05);
 }
 
+TEST(CompareExport, APositionLockedStackedComparisonExportsItsWarpedLaneWithSound) {
+    test::TemporaryFolder folder;
+    CompositionFactory::CompareRequest request;
+    request.a = writtenRide(folder.path() / "a.mp4", 440);
+    request.b = writtenRide(folder.path() / "b.mp4", 880);
+    // B covers the route at half A's pace, so its picture plays at half speed.
+    request.alignment.aEnd = 2;
+    request.alignment.bAvailableEnd = 2;
+    request.alignment.aT = {0, 2};
+    request.alignment.aS = {0, 20};
+    request.alignment.bT = {0, 4};
+    request.alignment.bS = {0, 20};
+    request.alignment.routeLength = 20;
+    request.alignment.coveredLength = 20;
+    request.mode = CompareMode::positionLocked;
+    request.layout = CompareLayout::stacked;
+    request.renderSize = {160, 180};
+    request.overlay.widgets = {};
+    request.audio = CompareAudio::b;
+    const BuiltComposition built = CompositionFactory::compare(request);
+    EXPECT_DOUBLE_EQ(built.duration, 2);
+
+    const auto url = folder.path() / "locked.mp4";
+    Exporter::exportMovie(built, ExportPreset::defaultPreset(), url);
+    const auto probed = test::probeMovie(url);
+    ASSERT_TRUE(probed.video && probed.audio);
+    EXPECT_EQ(probed.video->height, 180);
+    EXPECT_EQ(probed.video->frameCount, 50);
+    EXPECT_NEAR(probed.audio->durationSeconds, 2, 0.05);
+}
+
 } // namespace
 } // namespace vexa
