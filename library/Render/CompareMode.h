@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/image/Geometry.h"
+
 #include <optional>
 #include <string_view>
 
@@ -12,9 +14,57 @@ inline std::string_view rawValue(CompareMode mode) {
     return mode == CompareMode::race ? "race" : "positionLocked";
 }
 
+inline std::string_view title(CompareMode mode) {
+    return mode == CompareMode::race ? "Race (real time)" : "Position-locked";
+}
+
 inline std::optional<CompareMode> compareMode(std::string_view raw) {
     if (raw == "race") return CompareMode::race;
     if (raw == "positionLocked") return CompareMode::positionLocked;
+    return std::nullopt;
+}
+
+// How the two lanes share the frame.
+enum class CompareLayout { sideBySide, stacked };
+
+inline std::string_view rawValue(CompareLayout layout) {
+    return layout == CompareLayout::sideBySide ? "sideBySide" : "stacked";
+}
+
+inline std::string_view title(CompareLayout layout) {
+    return layout == CompareLayout::sideBySide ? "Side by side" : "Stacked";
+}
+
+inline std::optional<CompareLayout> compareLayout(std::string_view raw) {
+    if (raw == "sideBySide") return CompareLayout::sideBySide;
+    if (raw == "stacked") return CompareLayout::stacked;
+    return std::nullopt;
+}
+
+// Portrait frames stack the lanes; square and landscape frames put them side by side.
+inline CompareLayout automaticLayout(image::Size size) {
+    return size.width >= size.height ? CompareLayout::sideBySide : CompareLayout::stacked;
+}
+
+// Whose sound a comparison plays.
+enum class CompareAudio { a, b, none };
+
+inline std::string_view rawValue(CompareAudio audio) {
+    switch (audio) {
+    case CompareAudio::a:
+        return "a";
+    case CompareAudio::b:
+        return "b";
+    case CompareAudio::none:
+        break;
+    }
+    return "none";
+}
+
+inline std::optional<CompareAudio> compareAudio(std::string_view raw) {
+    if (raw == "a") return CompareAudio::a;
+    if (raw == "b") return CompareAudio::b;
+    if (raw == "none") return CompareAudio::none;
     return std::nullopt;
 }
 

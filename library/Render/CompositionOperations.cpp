@@ -1,6 +1,7 @@
 #include "Render/CompositionOperations.h"
 
 #include "Widgets/WidgetPainter.h"
+#include "platform/format/DateTimeFormat.h"
 
 #include <algorithm>
 #include <array>
@@ -65,6 +66,18 @@ void trimTracks(media::Composition& composition, double seconds) {
         const media::MediaTime trackEnd = track.timeRange().endExclusive();
         if (trackEnd > *end) composition.track(track.trackID())->removeTimeRange({*end, trackEnd - *end});
     }
+}
+
+std::string subtitle(const Ride& ride, double seconds) {
+    return subtitle(ride, seconds, format::currentLocale(), format::currentTimeZone());
+}
+
+std::string subtitle(const Ride& ride, double seconds, const std::string& locale,
+                     const std::string& timeZone) {
+    const std::optional<Date> start = ride.startDate();
+    if (!start || !std::isfinite(seconds)) return ride.name();
+    const Date at = *start + std::chrono::duration<double>(seconds);
+    return format::formatPattern(at, "MMM d \u00b7 h:mm a", locale, timeZone);
 }
 
 } // namespace vexa::CompositionFactory

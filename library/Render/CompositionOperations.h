@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Align/TimeMap.h"
+#include "Project/Ride.h"
 #include "Telemetry/TelemetrySeries.h"
 #include "Widgets/OverlayConfig.h"
 #include "platform/image/Geometry.h"
@@ -8,6 +9,7 @@
 #include "platform/media/MediaTime.h"
 
 #include <optional>
+#include <string>
 
 namespace vexa::CompositionFactory {
 
@@ -27,5 +29,12 @@ double gaugeMax(const OverlayConfig& overlay, const TelemetrySeries& series, con
 
 // Cuts every track of the composition at `seconds`.
 void trimTracks(media::Composition& composition, double seconds);
+
+// The text under a rider's name: the date and time at `seconds` into the ride
+// ("Mar 1 · 9:15 AM") in the user's locale and time zone, or the ride's name
+// when its start is unknown.
+std::string subtitle(const Ride& ride, double seconds);
+std::string subtitle(const Ride& ride, double seconds, const std::string& locale,
+                     const std::string& timeZone);
 
 } // namespace vexa::CompositionFactory

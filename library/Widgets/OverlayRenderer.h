@@ -65,6 +65,8 @@ class OverlayRenderer : public OverlaySource {
     static double tachometerScale(double maxRPM);
 
     const std::vector<LaneOverlay>& lanes() const { return lanes_; }
+    const PlacedItems& globalItems() const { return globalItems_; }
+    const std::shared_ptr<const MapWidget>& sharedMap() const { return sharedMap_; }
 
     // The texts of a stat-tile kind of a lane at a composition time; absent for other kinds.
     std::optional<PanelText> tileText(const LaneOverlay& lane, WidgetKind kind, double compositionTime) const;
