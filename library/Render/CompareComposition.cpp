@@ -7,6 +7,7 @@
 #include "Render/OverlayCompositor.h"
 #include "Render/OverlayInstruction.h"
 #include "Render/RenderPlan.h"
+#include "Render/RideTracks.h"
 #include "Widgets/LogoPainter.h"
 
 #include <algorithm>
@@ -19,13 +20,7 @@ namespace vexa::CompositionFactory {
 
 namespace {
 
-constexpr int32_t timescale = 90000;
-constexpr double epsilon = 1e-6;
 constexpr double positionLockedStep = 0.5;
-
-media::MediaTime ticks(double seconds) {
-    return media::MediaTime(std::llround(seconds * timescale), timescale);
-}
 
 // The nearest whole number, halves going up.
 double nearest(double value) {
@@ -101,30 +96,10 @@ CompareTiming compareTiming(const RideAlignment& alignment, CompareMode mode,
 
 void insertSpan(const Ride& ride, double start, double length, media::CompositionTrack& video,
                 media::CompositionTrack* audio, double at) {
-    double t = std::max(start, 0.0);
-    const double lead = std::min(t - start, std::max(length, 0.0));
-    double remaining = length - lead;
-    // Kept in ticks so the pieces meet exactly.
-    media::MediaTime cursor = ticks(at + lead);
-    if (cursor > ticks(at)) video.insertEmptyTimeRange(media::TimeRange::fromStartEnd(ticks(at), cursor));
-    for (const Ride::Chapter& chapter : ride.chapters()) {
-        if (remaining <= epsilon) break;
-        const double chapterEnd = chapter.start + chapter.duration;
-        if (t >= chapterEnd - epsilon) continue;
-        const double piece = std::min(chapterEnd - t, remaining);
-        const media::TimeRange source{ticks(t - chapter.start), ticks(piece)};
-        video.insertTimeRange(source, chapter.url, chapter.videoTrack.trackID, cursor);
-        if (audio && chapter.audioTrack) {
-            try {
-                audio->insertTimeRange(source, chapter.url, chapter.audioTrack->trackID, cursor);
-            } catch (const std::exception&) {
-                // The comparison plays on without this piece of sound.
-            }
-        }
-        cursor += source.duration;
-        t += piece;
-        remaining -= piece;
-    }
+    // A stretch that starts before the recording shows black until the recording begins.
+    const double lead = std::min(std::max(start, 0.0) - start, std::max(length, 0.0));
+    if (lead > 0) video.insertEmptyTimeRange({compositionTime(at), compositionTime(lead)});
+    layRide(ride, std::max(start, 0.0), length - lead, at + lead, video, audio);
 }
 
 void insertWarped(const Ride& ride, const TimeMap& map, media::CompositionTrack& video,
@@ -132,14 +107,14 @@ void insertWarped(const Ride& ride, const TimeMap& map, media::CompositionTrack&
     const std::vector<double>& comp = map.comp();
     const std::vector<double>& src = map.src();
     for (size_t i = 0; i + 1 < comp.size(); ++i) {
-        const media::MediaTime at = ticks(comp[i]);
-        const media::MediaTime span = ticks(comp[i + 1]) - at;
+        const media::MediaTime at = compositionTime(comp[i]);
+        const media::MediaTime span = compositionTime(comp[i + 1]) - at;
         if (span.value <= 0) continue;
         const double length = std::max(frameDuration, src[i + 1] - src[i]);
         insertSpan(ride, src[i], length, video, nullptr, comp[i]);
         // Past the ride's end the piece is black, so the retiming keeps its proportions.
         const media::MediaTime trackEnd = video.timeRange().endExclusive();
-        const media::MediaTime end = max(trackEnd, at + ticks(length));
+        const media::MediaTime end = max(trackEnd, at + compositionTime(length));
         if (trackEnd < end) video.insertEmptyTimeRange(media::TimeRange::fromStartEnd(trackEnd, end));
         video.scaleTimeRange(media::TimeRange::fromStartEnd(at, end), span);
     }
@@ -208,7 +183,7 @@ BuiltComposition compare(const CompareRequest& request) {
     trimTracks(*composition, duration);
     const media::MediaTime frame = frameDuration(a.frameRate(), request.maxFPS);
     auto instruction = std::make_shared<OverlayInstruction>(
-        media::TimeRange{media::MediaTime::zero(), ticks(duration)}, plan);
+        media::TimeRange{media::MediaTime::zero(), compositionTime(duration)}, plan);
     auto videoComposition = std::make_shared<media::VideoComposition>(
         media::RenderSize{int(std::lround(request.renderSize.width)),
                           int(std::lround(request.renderSize.height))},

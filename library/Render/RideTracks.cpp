@@ -26,21 +26,23 @@ media::MediaTime compositionTime(double seconds) {
 void layRide(const Ride& ride, double from, double length, double at, media::CompositionTrack& video,
              media::CompositionTrack* audio) {
     double cursor = from, remaining = length;
+    // Kept in ticks so the pieces meet exactly.
+    media::MediaTime insertion = compositionTime(at);
     for (const Ride::Chapter& chapter : ride.chapters()) {
         if (remaining <= epsilon) break;
         const double chapterEnd = chapter.start + chapter.duration;
         if (chapterEnd <= cursor + epsilon) continue;
         const double piece = std::min(chapterEnd - cursor, remaining);
         const media::TimeRange range = sourceRange(cursor - chapter.start, piece);
-        video.insertTimeRange(range, chapter.url, chapter.videoTrack.trackID, compositionTime(at));
+        video.insertTimeRange(range, chapter.url, chapter.videoTrack.trackID, insertion);
         if (audio && chapter.audioTrack) {
             try {
-                audio->insertTimeRange(range, chapter.url, chapter.audioTrack->trackID, compositionTime(at));
+                audio->insertTimeRange(range, chapter.url, chapter.audioTrack->trackID, insertion);
             } catch (const std::exception&) {
                 // Sound that cannot be laid leaves this stretch silent.
             }
         }
-        at += piece;
+        insertion += range.duration;
         cursor += piece;
         remaining -= piece;
     }

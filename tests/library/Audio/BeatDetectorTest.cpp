@@ -1,6 +1,7 @@
 #include "Audio/BeatDetector.h"
 
 #include "Core/VexaError.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 #include "support/TestSongs.h"
@@ -166,8 +167,7 @@ TEST_F(BeatDetectorFiles, FilesWithoutSoundFailClearly) {
     }
     // A header claiming hours of sound over one second of it.
     test::writeSound(folder / "liar.wav", test::clickTrack({.seconds = 1}));
-    std::ifstream in(folder / "liar.wav", std::ios::binary);
-    std::string wav{std::istreambuf_iterator<char>(in), {}};
+    std::string wav = test::readFile<std::string>(folder / "liar.wav");
     const size_t data = wav.find("data");
     ASSERT_NE(data, std::string::npos);
     wav.replace(data + 4, 4, "\xf0\xff\xff\x7f");
