@@ -13,12 +13,12 @@
 #include "platform/image/Compositing.h"
 #include "platform/media/Asset.h"
 #include "support/Fixtures.h"
+#include "support/ProcessTiming.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 
 using namespace vexa;
@@ -44,32 +44,9 @@ class FullFrameOverlay : public OverlaySource {
     std::shared_ptr<image::Image> picture_;
 };
 
-double cpuSeconds(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    const auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-struct Timing {
-    double wall = 0;
-    double cpu = 0; // of this process and the programs it ran
-};
-
-Timing timed(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN);
-    work();
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-            cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN) - cpuStart};
-}
-
-void run(const std::string& command) {
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "failed: %s\n", command.c_str());
-        std::exit(1);
-    }
-}
+using test::run;
+using test::timed;
+using test::Timing;
 
 BuiltComposition built(const std::filesystem::path& input) {
     const auto asset = media::Asset::open(input);
