@@ -14,6 +14,7 @@
 #include "platform/media/Asset.h"
 #include "support/Fixtures.h"
 #include "support/ProcessTiming.h"
+#include "support/RenderLoad.h"
 
 #include <chrono>
 #include <cstdio>
@@ -25,24 +26,7 @@ using namespace vexa;
 
 namespace {
 
-using Key = ImageAdjustments::Key;
-
-class FullFrameOverlay : public OverlaySource {
-  public:
-    FullFrameOverlay() : picture_(std::make_shared<image::Image>(1920, 1080)) {
-        const auto place = [&](int w, int h, image::Color c, int x, int y) {
-            image::sourceOver(image::mutableView(*picture_), image::view(image::solidImage(w, h, c)), x, y);
-        };
-        place(400, 220, image::Color{0, 0, 0, 0.5}, 60, 800);
-        place(360, 180, image::Color{1, 1, 1, 1}, 80, 820);
-        place(500, 500, image::Color{0.1, 0.6, 0.9, 0.7}, 1380, 60);
-        place(1920, 60, image::Color{0, 0, 0, 0.3}, 0, 0);
-    }
-    std::vector<WidgetImage> render(double) const override { return {{picture_, {0, 0, 1920, 1080}}}; }
-
-  private:
-    std::shared_ptr<image::Image> picture_;
-};
+using test::FullFrameOverlay;
 
 using test::run;
 using test::timed;
@@ -60,20 +44,9 @@ BuiltComposition built(const std::filesystem::path& input) {
     lane.trackID = 1;
     lane.rect = {0, 0, 1920, 1080};
     lane.framing = std::make_shared<FramingRef>(Framing{0, 0, 1.11}); // a 90 % crop
-    lane.adjust = std::make_shared<AdjustRef>(ImageAdjustments({{Key::exposure, 0.2},
-                                                                {Key::contrast, 15},
-                                                                {Key::highlights, -30},
-                                                                {Key::shadows, 20},
-                                                                {Key::temperature, 20},
-                                                                {Key::tint, 5},
-                                                                {Key::saturation, 10},
-                                                                {Key::vibrance, 20},
-                                                                {Key::sharpness, 30},
-                                                                {Key::dehaze, 20},
-                                                                {Key::vignette, 30},
-                                                                {Key::straighten, 2}}));
+    lane.adjust = std::make_shared<AdjustRef>(test::everyColourStage(0.2));
     plan->lanes = {lane};
-    plan->overlays = {RenderPlan::TimedOverlay::always(std::make_shared<FullFrameOverlay>())};
+    plan->overlays = {RenderPlan::TimedOverlay::always(std::make_shared<FullFrameOverlay>(1920, 1080))};
     auto instruction = std::make_shared<OverlayInstruction>(
         media::TimeRange{media::MediaTime::zero(), composition->duration()}, plan);
     auto videoComposition = std::make_shared<media::VideoComposition>(

@@ -9,6 +9,7 @@
 #include "Render/OverlayInstruction.h"
 #include "platform/image/Compositing.h"
 #include "platform/image/RowBands.h"
+#include "support/RenderLoad.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,8 +21,6 @@
 using namespace vexa;
 
 namespace {
-
-using Key = ImageAdjustments::Key;
 
 std::shared_ptr<const image::Image> cameraFrame(int seed) {
     auto frame = std::make_shared<image::Image>(1920, 1080);
@@ -36,42 +35,7 @@ std::shared_ptr<const image::Image> cameraFrame(int seed) {
     return frame;
 }
 
-// Widgets over the whole frame: opaque panels, translucent backdrops, the rest clear.
-class FullFrameOverlay : public OverlaySource {
-  public:
-    explicit FullFrameOverlay(int width, int height)
-        : picture_(std::make_shared<image::Image>(width, height)) {
-        const auto place = [&](int w, int h, image::Color c, int x, int y) {
-            image::sourceOver(image::mutableView(*picture_), image::view(image::solidImage(w, h, c)), x, y);
-        };
-        place(width / 5, height / 5, image::Color{0, 0, 0, 0.5}, width / 30, height * 3 / 4);
-        place(width / 6, height / 7, image::Color{1, 1, 1, 1}, width / 25, height * 10 / 13);
-        place(width / 4, height / 2, image::Color{0.1, 0.6, 0.9, 0.7}, width * 7 / 10, height / 20);
-        place(width, height / 18, image::Color{0, 0, 0, 0.3}, 0, 0);
-    }
-    std::vector<WidgetImage> render(double) const override {
-        return {{picture_,
-                 {0, 0, static_cast<double>(picture_->width()), static_cast<double>(picture_->height())}}};
-    }
-
-  private:
-    std::shared_ptr<image::Image> picture_;
-};
-
-ImageAdjustments everyStage(double exposure) {
-    return ImageAdjustments({{Key::exposure, exposure},
-                             {Key::contrast, 15},
-                             {Key::highlights, -30},
-                             {Key::shadows, 20},
-                             {Key::temperature, 20},
-                             {Key::tint, 5},
-                             {Key::saturation, 10},
-                             {Key::vibrance, 20},
-                             {Key::sharpness, 30},
-                             {Key::dehaze, 20},
-                             {Key::vignette, 30},
-                             {Key::straighten, 2}});
-}
+using test::FullFrameOverlay;
 
 RenderPlan::Lane lane(int32_t track, image::Size size, Framing framing, ImageAdjustments adjust) {
     RenderPlan::Lane lane;
@@ -128,7 +92,7 @@ int main(int argc, char** argv) {
         OverlayCompositor compositor;
         auto plan = std::make_shared<RenderPlan>();
         plan->renderSize = {1920, 1080};
-        plan->lanes = {lane(1, plan->renderSize, {0.2, -0.1, 1.12}, everyStage(0.3))};
+        plan->lanes = {lane(1, plan->renderSize, {0.2, -0.1, 1.12}, test::everyColourStage(0.3))};
         plan->overlays = {RenderPlan::TimedOverlay::always(std::make_shared<FullFrameOverlay>(1920, 1080))};
         const auto r = request(plan, 1, {{1, a}});
         met &= report("1080p frame, crop + all colour stages + overlay:",
@@ -139,13 +103,14 @@ int main(int argc, char** argv) {
         OverlayCompositor compositor;
         auto plan = std::make_shared<RenderPlan>();
         plan->renderSize = {1280, 720};
-        plan->lanes = {lane(1, plan->renderSize, {0, 0, 1.12}, everyStage(0.3))};
+        plan->lanes = {lane(1, plan->renderSize, {0, 0, 1.12}, test::everyColourStage(0.3))};
         plan->overlays = {RenderPlan::TimedOverlay::always(std::make_shared<FullFrameOverlay>(1280, 720))};
         const auto r = request(plan, 1, {{1, a}});
         met &= report("paused redraw at 1280x720, adjustment changed:",
                       medianMilliseconds(repeats,
                                          [&](int i) {
-                                             plan->lanes[0].adjust->setValue(everyStage(0.01 * (i % 50)));
+                                             plan->lanes[0].adjust->setValue(
+                                                 test::everyColourStage(0.01 * (i % 50)));
                                              compositor.render(r);
                                          }),
                       15);

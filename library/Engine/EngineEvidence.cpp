@@ -6,7 +6,7 @@
 #include "Telemetry/TelemetrySeries.h"
 #include "platform/media/AudioDecoder.h"
 #include "platform/media/MediaError.h"
-#include "platform/sound/SpectralClassifier.h"
+#include "platform/sound/FeatureClassifier.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,7 +123,7 @@ std::shared_ptr<const EngineEvidence> EngineEvidence::read(const std::vector<Cha
     if (!(std::isfinite(duration) && duration >= 0 && duration <= longestRide))
         throw VexaError::invalidFile(firstFile, "has an impossible duration");
 
-    SoundLabeler labeler(classifier ? classifier() : std::make_unique<sound::SpectralClassifier>());
+    SoundLabeler labeler(classifier ? classifier() : std::make_unique<sound::FeatureClassifier>());
     const bool labelling = labeler.start();
 
     std::vector<float> buffer(size_t(std::floor(duration * bufferRate)) + 1, 0.0f);

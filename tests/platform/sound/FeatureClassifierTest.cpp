@@ -1,4 +1,4 @@
-#include "platform/sound/SpectralClassifier.h"
+#include "platform/sound/FeatureClassifier.h"
 
 #include "support/EngineSound.h"
 
@@ -18,7 +18,7 @@ double confidence(const std::vector<Classification>& classes, const std::string&
     return 0;
 }
 
-TEST(SpectralClassifier, TellsEngineSpeechAndWindApart) {
+TEST(FeatureClassifier, TellsEngineSpeechAndWindApart) {
     struct Case {
         const char* name;
         std::vector<float> sound;
@@ -46,7 +46,7 @@ TEST(SpectralClassifier, TellsEngineSpeechAndWindApart) {
     for (const auto& c : cases)
         for (size_t start = 0; start + 16000 <= c.sound.size(); start += 16000) {
             const auto classes =
-                SpectralClassifier::classify(SoundFeatures::of({c.sound.data() + start, 16000}));
+                FeatureClassifier::classify(SoundFeatures::of({c.sound.data() + start, 16000}));
             EXPECT_EQ(classes.front().identifier, c.top) << c.name << " second " << start / 16000;
             if (std::string(c.top) == "speech") {
                 // The talking rule of the engine reading: speech ≥ 60 %, engine < 35 %.
@@ -58,8 +58,8 @@ TEST(SpectralClassifier, TellsEngineSpeechAndWindApart) {
         }
 }
 
-TEST(SpectralClassifier, PostsOneResultPerWindowAndCompletes) {
-    SpectralClassifier classifier;
+TEST(FeatureClassifier, PostsOneResultPerWindowAndCompletes) {
+    FeatureClassifier classifier;
     std::mutex lock;
     std::condition_variable done;
     bool completed = false;

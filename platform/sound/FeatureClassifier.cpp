@@ -1,4 +1,4 @@
-#include "platform/sound/SpectralClassifier.h"
+#include "platform/sound/FeatureClassifier.h"
 
 #include <algorithm>
 
@@ -18,7 +18,7 @@ double step(double a, double b, double x) {
 
 } // namespace
 
-std::vector<Classification> SpectralClassifier::classify(const SoundFeatures& f) {
+std::vector<Classification> FeatureClassifier::classify(const SoundFeatures& f) {
     const double audible = step(-70, -55, f.level);
     const double harmonic = step(0.4, 1.2, f.combSalience);
     const double syllables = step(0.4, 0.8, f.modulation);
@@ -35,7 +35,7 @@ std::vector<Classification> SpectralClassifier::classify(const SoundFeatures& f)
     return classes;
 }
 
-SpectralClassifier::~SpectralClassifier() {
+FeatureClassifier::~FeatureClassifier() {
     {
         std::lock_guard guard(lock_);
         queue_.clear();
@@ -45,26 +45,26 @@ SpectralClassifier::~SpectralClassifier() {
     if (worker_.joinable()) worker_.join();
 }
 
-bool SpectralClassifier::start(ClassificationObserver observer) {
+bool FeatureClassifier::start(ClassificationObserver observer) {
     observer_ = std::move(observer);
     worker_ = std::thread([this] { work(); });
     return true;
 }
 
-void SpectralClassifier::analyze(std::span<const float> samples, int64_t framePosition) {
+void FeatureClassifier::analyze(std::span<const float> samples, int64_t framePosition) {
     std::unique_lock guard(lock_);
     changed_.wait(guard, [this] { return queue_.size() < mostQueued; });
     queue_.push_back({std::vector<float>(samples.begin(), samples.end()), framePosition, false});
     changed_.notify_all();
 }
 
-void SpectralClassifier::complete() {
+void FeatureClassifier::complete() {
     std::lock_guard guard(lock_);
     queue_.push_back({{}, 0, true});
     changed_.notify_all();
 }
 
-void SpectralClassifier::work() {
+void FeatureClassifier::work() {
     for (;;) {
         Window window;
         {

@@ -16,10 +16,10 @@ namespace vexa::sound {
 // harmonics or syllables), plus "silence" for windows too quiet to judge.
 // Windows are classified in order on a thread of its own, so decoding goes on
 // meanwhile; results and the completion arrive on that thread.
-class SpectralClassifier : public SoundClassifier {
+class FeatureClassifier : public SoundClassifier {
   public:
-    SpectralClassifier() = default;
-    ~SpectralClassifier() override;
+    FeatureClassifier() = default;
+    ~FeatureClassifier() override;
 
     bool start(ClassificationObserver observer) override;
     void analyze(std::span<const float> samples, int64_t framePosition) override;

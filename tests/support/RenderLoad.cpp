@@ -1,0 +1,39 @@
+#include "support/RenderLoad.h"
+
+#include "platform/image/Compositing.h"
+
+namespace vexa::test {
+
+ImageAdjustments everyColourStage(double exposure) {
+    using Key = ImageAdjustments::Key;
+    return ImageAdjustments({{Key::exposure, exposure},
+                             {Key::contrast, 15},
+                             {Key::highlights, -30},
+                             {Key::shadows, 20},
+                             {Key::temperature, 20},
+                             {Key::tint, 5},
+                             {Key::saturation, 10},
+                             {Key::vibrance, 20},
+                             {Key::sharpness, 30},
+                             {Key::dehaze, 20},
+                             {Key::vignette, 30},
+                             {Key::straighten, 2}});
+}
+
+FullFrameOverlay::FullFrameOverlay(int width, int height)
+    : picture_(std::make_shared<image::Image>(width, height)) {
+    const auto place = [&](int w, int h, image::Color c, int x, int y) {
+        image::sourceOver(image::mutableView(*picture_), image::view(image::solidImage(w, h, c)), x, y);
+    };
+    place(width / 5, height / 5, image::Color{0, 0, 0, 0.5}, width / 30, height * 3 / 4);
+    place(width / 6, height / 7, image::Color{1, 1, 1, 1}, width / 25, height * 10 / 13);
+    place(width / 4, height / 2, image::Color{0.1, 0.6, 0.9, 0.7}, width * 7 / 10, height / 20);
+    place(width, height / 18, image::Color{0, 0, 0, 0.3}, 0, 0);
+}
+
+std::vector<WidgetImage> FullFrameOverlay::render(double) const {
+    return {
+        {picture_, {0, 0, static_cast<double>(picture_->width()), static_cast<double>(picture_->height())}}};
+}
+
+} // namespace vexa::test
