@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/AffineTransform.h"
 #include "platform/media/Asset.h"
 #include "platform/media/MediaTime.h"
 
@@ -45,6 +46,10 @@ class CompositionTrack {
     const std::vector<CompositionSegment>& segments() const { return segments_; }
     // From zero to the end of the last segment.
     TimeRange timeRange() const;
+    // The display matrix a plain player turns the picture by; a video
+    // composition's compositor turns it itself and ignores this.
+    const AffineTransform& preferredTransform() const { return preferredTransform_; }
+    void setPreferredTransform(const AffineTransform& transform) { preferredTransform_ = transform; }
 
     // Inserts `sourceRange` of a file's track at `at`: segments from `at` on move later;
     // inserting past the end first fills the distance with a gap. Throws
@@ -69,6 +74,7 @@ class CompositionTrack {
 
     int32_t trackID_;
     MediaType mediaType_;
+    AffineTransform preferredTransform_;
     std::vector<CompositionSegment> segments_;
 };
 
