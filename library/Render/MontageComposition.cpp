@@ -1,0 +1,233 @@
+#include "Render/MontageComposition.h"
+
+#include "Core/VexaError.h"
+#include "Render/BlankVideo.h"
+#include "Render/CompositionOperations.h"
+#include "Render/MontageAudio.h"
+#include "Render/MontageTiming.h"
+#include "Render/OverlayCompositor.h"
+#include "Render/OverlayInstruction.h"
+#include "Render/PhotoWarmUp.h"
+#include "Render/RideTracks.h"
+#include "Render/SingleOverlay.h"
+#include "Widgets/LogoPainter.h"
+#include "Widgets/WidgetPainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vexa::CompositionFactory {
+
+namespace {
+
+constexpr double shortest = 0.1;        // entries this long or shorter are left out
+constexpr double photoOversize = 1.5;   // photos decoded this much larger than the frame, for framing
+constexpr size_t warmedPhotos = 4;      // photos decoded ahead of the first frame
+constexpr double defaultFrameRate = 30; // of a montage without rides
+
+// One kept entry: its segment, where it lies in composition time and what draws it.
+struct Entry {
+    const MontageSegment* segment = nullptr;
+    double start = 0; // composition seconds
+    double end = 0;
+    RenderPlan::Lane lane;
+    std::shared_ptr<const OverlayRenderer> renderer; // none for a photo
+};
+
+// The speedometer's scale shared by every clip, so it does not jump at a cut.
+double sharedGaugeMax(const OverlayConfig& overlay, const std::vector<const MontageSegment*>& kept) {
+    std::optional<double> largest;
+    for (const MontageSegment* segment : kept)
+        if (const Ride* ride = segment->ride()) {
+            const TimeMap clip({segment->start, segment->end}, {segment->start, segment->end});
+            const double scale = gaugeMax(overlay, *ride->series(), clip);
+            largest = std::max(largest.value_or(scale), scale);
+        }
+    return largest ? *largest : WidgetPainter::niceGaugeMax(0);
+}
+
+// Removes what rounding to ticks left of the track's previous entry past `at`,
+// so the next entry starts exactly there instead of pushing that sliver later.
+void clearFrom(media::CompositionTrack* track, double at) {
+    if (!track) return;
+    const media::MediaTime start = compositionTime(at);
+    const media::MediaTime end = track->timeRange().endExclusive();
+    if (start < end) track->removeTimeRange(media::TimeRange::fromStartEnd(start, end));
+}
+
+// The plan of one stretch: its lanes and, for the rides among them, their overlays.
+std::shared_ptr<RenderPlan> makePlan(image::Size renderSize, std::vector<RenderPlan::Lane> lanes,
+                                     std::vector<RenderPlan::TimedOverlay> overlays,
+                                     const std::optional<RenderPlan::Logo>& logo,
+                                     const std::optional<FrameFade>& fade) {
+    auto plan = std::make_shared<RenderPlan>();
+    plan->renderSize = renderSize;
+    plan->lanes = std::move(lanes);
+    plan->overlays = std::move(overlays);
+    plan->logo = logo;
+    plan->fade = fade;
+    return plan;
+}
+
+} // namespace
+
+BuiltComposition montage(const std::vector<MontageSegment>& segments, const OverlayConfig& overlay,
+                         image::Size renderSize, std::optional<double> maxFPS,
+                         const image::Insets& safeInsets, double startFade, double endFade,
+                         MontageMetrics metrics, const MusicBed* music, const MusicSettings& musicSettings,
+                         std::shared_ptr<const SnapshotProvider> maps) {
+    std::vector<const MontageSegment*> kept;
+    for (const MontageSegment& segment : segments)
+        if (segment.duration() > shortest) kept.push_back(&segment);
+    if (kept.empty()) throw VexaError::exportFailed("the timeline is empty");
+
+    std::vector<double> durations;
+    std::vector<ClipTransition> transitions;
+    for (const MontageSegment* segment : kept) {
+        durations.push_back(segment->duration());
+        transitions.push_back(segment->transition);
+    }
+    const MontageTiming timing(std::move(durations), transitions);
+    const double total = timing.duration;
+
+    // Entries that overlap lie on alternate tracks, so both pictures are there to blend.
+    auto composition = std::make_shared<media::Composition>();
+    const size_t trackCount = timing.hasOverlaps() ? 2 : 1;
+    std::vector<media::CompositionTrack*> videoTracks, audioTracks;
+    for (size_t k = 0; k < trackCount; ++k)
+        videoTracks.push_back(&composition->addTrack(media::MediaType::video));
+    const bool hasSound = std::any_of(kept.begin(), kept.end(), [](const MontageSegment* segment) {
+        return segment->ride() && segment->ride()->hasAudio();
+    });
+    if (hasSound)
+        for (size_t k = 0; k < trackCount; ++k)
+            audioTracks.push_back(&composition->addTrack(media::MediaType::audio));
+
+    const double scaleMax = sharedGaugeMax(overlay, kept);
+    const int photoPixels =
+        static_cast<int>(std::ceil(std::max(renderSize.width, renderSize.height) * photoOversize));
+    const image::Rect frame{0, 0, renderSize.width, renderSize.height};
+
+    std::vector<Entry> entries;
+    std::vector<LaneGeometry> geometry;
+    std::vector<PlacedWidgets> widgets;
+    std::vector<std::shared_ptr<const Photo>> photos;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const MontageSegment& segment = *kept[i];
+        Entry entry;
+        entry.segment = &segment;
+        entry.start = timing.starts[i];
+        entry.end = entry.start + timing.durations[i];
+        media::CompositionTrack& video = *videoTracks[i % trackCount];
+        media::CompositionTrack* audio = hasSound ? audioTracks[i % trackCount] : nullptr;
+        clearFrom(&video, entry.start);
+        clearFrom(audio, entry.start);
+
+        entry.lane.trackID = video.trackID();
+        entry.lane.rect = frame;
+        entry.lane.framing = std::make_shared<FramingRef>(segment.framing);
+        entry.lane.adjust = std::make_shared<AdjustRef>(segment.adjust);
+        image::Size sourceSize;
+        if (const Ride* ride = segment.ride()) {
+            layRide(*ride, std::max(segment.start, 0.0), segment.duration(), entry.start, video, audio);
+            const bool perClip = metrics == MontageMetrics::perClip;
+            const double clipStart = perClip ? segment.start : 0;
+            const std::pair<double, double> route =
+                perClip ? std::pair{segment.start, segment.end} : std::pair{0.0, ride->duration()};
+            entry.renderer =
+                singleOverlay(*ride, TimeMap({entry.start, entry.end}, {segment.start, segment.end}),
+                              clipStart, route, scaleMax, overlay, renderSize, safeInsets, maps);
+            entry.lane.orientation = ride->orientation();
+            sourceSize = {ride->displaySize().width, ride->displaySize().height};
+            widgets.emplace_back(ClosedRange{entry.start, entry.end}, *entry.renderer);
+        } else {
+            const auto& photo = std::get<std::shared_ptr<const Photo>>(segment.source);
+            BlankVideo::shared().insert(segment.duration(), video, entry.start);
+            RenderPlan::Still still{photo, photoPixels, std::nullopt};
+            if (segment.slowZoom)
+                still.motion = PhotoMotion{{entry.start, entry.end}, PhotoMotion::slowZoomEnd};
+            entry.lane.still = std::move(still);
+            sourceSize = {photo->pixelSize().width, photo->pixelSize().height};
+            if (photos.size() < warmedPhotos) photos.push_back(photo);
+        }
+        geometry.push_back(
+            {frame, sourceSize, entry.lane.framing, entry.lane.adjust, ClosedRange{entry.start, entry.end}});
+        entries.push_back(std::move(entry));
+    }
+    PhotoWarmUp::start(std::move(photos), photoPixels);
+
+    std::optional<RenderPlan::Logo> logo;
+    if (overlay.logo)
+        if (auto placed = LogoPainter::place(*overlay.logo, renderSize, safeInsets))
+            logo = RenderPlan::Logo{std::move(placed->image), placed->rect};
+    const FrameFade fade(startFade, endFade, total);
+    const std::optional<FrameFade> pictureFade = fade.isNone() ? std::nullopt : std::optional(fade);
+
+    // Each entry plays alone up to the overlap with the next, then the two
+    // share a stretch with the next one entering by its transition. Bounds are
+    // kept in ticks so the instructions meet exactly.
+    std::vector<std::shared_ptr<const media::VideoInstruction>> instructions;
+    double previous = 0;
+    const auto addInstruction = [&](double end, std::shared_ptr<RenderPlan> plan) {
+        const media::MediaTime from = compositionTime(previous), until = compositionTime(end);
+        if (from < until)
+            instructions.push_back(std::make_shared<OverlayInstruction>(
+                media::TimeRange::fromStartEnd(from, until), std::move(plan)));
+        previous = end;
+    };
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
+        const double overlap = i + 1 < entries.size() ? timing.overlaps[i + 1] : 0;
+        const double soloEnd = entry.end - overlap;
+        if (previous < soloEnd) {
+            std::vector<RenderPlan::TimedOverlay> overlays;
+            if (entry.renderer) overlays.push_back(RenderPlan::TimedOverlay::always(entry.renderer));
+            addInstruction(soloEnd,
+                           makePlan(renderSize, {entry.lane}, std::move(overlays), logo, pictureFade));
+        }
+        if (overlap > 0) {
+            const Entry& next = entries[i + 1];
+            const RenderPlan::LaneTransition transition{timing.transitions[i + 1].kind,
+                                                        ClosedRange{previous, entry.end}};
+            RenderPlan::Lane incoming = next.lane;
+            incoming.transition = transition;
+            std::vector<RenderPlan::TimedOverlay> overlays;
+            for (const Entry* side : {&entry, &next})
+                if (side->renderer) {
+                    RenderPlan::TimedOverlay timed = RenderPlan::TimedOverlay::always(side->renderer);
+                    timed.transition = RenderPlan::OverlayTransition{transition, side == &next};
+                    overlays.push_back(std::move(timed));
+                }
+            addInstruction(entry.end, makePlan(renderSize, {entry.lane, incoming}, std::move(overlays), logo,
+                                               pictureFade));
+        }
+    }
+
+    std::vector<const media::CompositionTrack*> rideSound(audioTracks.begin(), audioTracks.end());
+    std::optional<media::AudioMix> mix =
+        montageAudio(*composition, rideSound, timing, total, fade, music, musicSettings);
+
+    const Ride* firstRide = nullptr;
+    for (const MontageSegment* segment : kept)
+        if ((firstRide = segment->ride())) break;
+    const media::MediaTime frameTime =
+        frameDuration(firstRide ? firstRide->frameRate() : defaultFrameRate, maxFPS);
+    trimTracks(*composition, total);
+
+    BuiltComposition built;
+    built.videoComposition = std::make_shared<const media::VideoComposition>(
+        media::RenderSize{static_cast<int>(std::lround(renderSize.width)),
+                          static_cast<int>(std::lround(renderSize.height))},
+        frameTime, std::move(instructions), [] { return std::make_unique<OverlayCompositor>(); });
+    built.composition = std::move(composition);
+    if (mix) built.audioMix = std::make_shared<const media::AudioMix>(std::move(*mix));
+    built.duration = total;
+    built.renderSize = renderSize;
+    built.frameRate = 1 / frameTime.seconds();
+    built.lanes = std::move(geometry);
+    built.widgets = std::move(widgets);
+    built.widgetArea = widgetArea(renderSize, safeInsets, overlay.scale);
+    return built;
+}
+
+} // namespace vexa::CompositionFactory

@@ -1,0 +1,40 @@
+#include "Render/PhotoWarmUp.h"
+
+#include "Project/PhotoCache.h"
+#include "platform/concurrency/TaskGroup.h"
+
+#include <exception>
+
+namespace vexa::PhotoWarmUp {
+namespace {
+
+// Outlives every build. Made after the photo cache, so at exit it is torn down
+// first: queued decodes are dropped and a running one ends before the cache goes.
+struct Decodes {
+    concurrency::TaskGroup tasks;
+    Decodes() { PhotoCache::shared(); }
+};
+
+Decodes& decodes() {
+    static Decodes shared;
+    return shared;
+}
+
+} // namespace
+
+void start(std::vector<std::shared_ptr<const Photo>> photos, int maxPixel) {
+    if (photos.empty()) return;
+    concurrency::TaskGroup& tasks = decodes().tasks;
+    tasks.run([photos = std::move(photos), maxPixel, stop = tasks.stopToken()] {
+        for (const auto& photo : photos) {
+            if (stop.stop_requested()) return;
+            try {
+                photo->image(maxPixel);
+            } catch (const std::exception&) {
+                // The compositor meets the same failure and draws the lane empty.
+            }
+        }
+    });
+}
+
+} // namespace vexa::PhotoWarmUp
