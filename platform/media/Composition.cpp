@@ -99,24 +99,26 @@ const CompositionSegment* CompositionTrack::segmentAt(MediaTime t) const {
 }
 
 size_t CompositionTrack::splitAt(MediaTime t) {
-    for (size_t i = 0; i < segments_.size(); ++i) {
-        CompositionSegment& segment = segments_[i];
-        if (segment.target.start >= t) return i;
-        if (t < segment.target.endExclusive()) {
-            CompositionSegment tail = segment;
-            if (segment.source) {
-                const MediaTime cut = *segment.sourceTime(t);
-                const MediaTime sourceEnd = segment.source->range.endExclusive();
-                segment.source->range = TimeRange::fromStartEnd(segment.source->range.start, cut);
-                tail.source->range = TimeRange::fromStartEnd(cut, sourceEnd);
-            }
-            tail.target = TimeRange::fromStartEnd(t, segment.target.endExclusive());
-            segment.target = TimeRange::fromStartEnd(segment.target.start, t);
-            segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(tail));
-            return i + 1;
-        }
+    // Segments are contiguous and never empty, so the first one ending after t
+    // either starts at or after t or holds it. Searched, not walked: warped
+    // rides lay thousands of pieces one after another.
+    const auto it = std::upper_bound(
+        segments_.begin(), segments_.end(), t,
+        [](MediaTime time, const CompositionSegment& s) { return time < s.target.endExclusive(); });
+    const size_t i = static_cast<size_t>(it - segments_.begin());
+    if (it == segments_.end() || it->target.start >= t) return i;
+    CompositionSegment& segment = *it;
+    CompositionSegment tail = segment;
+    if (segment.source) {
+        const MediaTime cut = *segment.sourceTime(t);
+        const MediaTime sourceEnd = segment.source->range.endExclusive();
+        segment.source->range = TimeRange::fromStartEnd(segment.source->range.start, cut);
+        tail.source->range = TimeRange::fromStartEnd(cut, sourceEnd);
     }
-    return segments_.size();
+    tail.target = TimeRange::fromStartEnd(t, segment.target.endExclusive());
+    segment.target = TimeRange::fromStartEnd(segment.target.start, t);
+    segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(tail));
+    return i + 1;
 }
 
 void CompositionTrack::insertSegment(CompositionSegment segment) {
@@ -176,7 +178,11 @@ void CompositionTrack::scaleTimeRange(TimeRange range, MediaTime duration) {
     const MediaTime shift = duration - range.duration;
     for (size_t i = last; i < segments_.size(); ++i)
         segments_[i].target.start += shift;
-    std::erase_if(segments_, [](const CompositionSegment& s) { return s.target.isEmpty(); });
+    // Only scaled segments can have shrunk to nothing.
+    const auto begin = segments_.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = segments_.begin() + static_cast<std::ptrdiff_t>(last);
+    segments_.erase(
+        std::remove_if(begin, end, [](const CompositionSegment& s) { return s.target.isEmpty(); }), end);
 }
 
 CompositionTrack& Composition::addTrack(MediaType mediaType) {
