@@ -12,6 +12,7 @@
 #include "Render/SingleOverlay.h"
 #include "Widgets/LogoPainter.h"
 #include "Widgets/WidgetPainter.h"
+#include "platform/concurrency/TaskGroup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +111,6 @@ BuiltComposition montage(const std::vector<MontageSegment>& segments, const Over
 
     std::vector<Entry> entries;
     std::vector<LaneGeometry> geometry;
-    std::vector<PlacedWidgets> widgets;
     std::vector<std::shared_ptr<const Photo>> photos;
     for (size_t i = 0; i < kept.size(); ++i) {
         const MontageSegment& segment = *kept[i];
@@ -130,16 +130,8 @@ BuiltComposition montage(const std::vector<MontageSegment>& segments, const Over
         image::Size sourceSize;
         if (const Ride* ride = segment.ride()) {
             layRide(*ride, std::max(segment.start, 0.0), segment.duration(), entry.start, video, audio);
-            const bool perClip = metrics == MontageMetrics::perClip;
-            const double clipStart = perClip ? segment.start : 0;
-            const std::pair<double, double> route =
-                perClip ? std::pair{segment.start, segment.end} : std::pair{0.0, ride->duration()};
-            entry.renderer =
-                singleOverlay(*ride, TimeMap({entry.start, entry.end}, {segment.start, segment.end}),
-                              clipStart, route, scaleMax, overlay, renderSize, safeInsets, maps);
             entry.lane.orientation = ride->orientation();
             sourceSize = {ride->displaySize().width, ride->displaySize().height};
-            widgets.emplace_back(ClosedRange{entry.start, entry.end}, *entry.renderer);
         } else {
             const auto& photo = std::get<std::shared_ptr<const Photo>>(segment.source);
             BlankVideo::shared().insert(segment.duration(), video, entry.start);
@@ -155,6 +147,26 @@ BuiltComposition montage(const std::vector<MontageSegment>& segments, const Over
         entries.push_back(std::move(entry));
     }
     PhotoWarmUp::start(std::move(photos), photoPixels);
+
+    // Each ride clip's overlay is assembled on its own; side by side, a long
+    // timeline's routes are drawn and its map pictures fetched in parallel.
+    concurrency::TaskGroup assembly;
+    for (Entry& entry : entries)
+        if (const Ride* ride = entry.segment->ride())
+            assembly.run([&, ride, &entry = entry] {
+                const MontageSegment& segment = *entry.segment;
+                const bool perClip = metrics == MontageMetrics::perClip;
+                const double clipStart = perClip ? segment.start : 0;
+                const std::pair<double, double> route =
+                    perClip ? std::pair{segment.start, segment.end} : std::pair{0.0, ride->duration()};
+                entry.renderer =
+                    singleOverlay(*ride, TimeMap({entry.start, entry.end}, {segment.start, segment.end}),
+                                  clipStart, route, scaleMax, overlay, renderSize, safeInsets, maps);
+            });
+    assembly.wait();
+    std::vector<PlacedWidgets> widgets;
+    for (const Entry& entry : entries)
+        if (entry.renderer) widgets.emplace_back(ClosedRange{entry.start, entry.end}, *entry.renderer);
 
     std::optional<RenderPlan::Logo> logo;
     if (overlay.logo)
