@@ -1,0 +1,121 @@
+// A montage export against Debian's ffmpeg transcoding the same total length,
+// in the same run, at the same encoder settings (x264 medium, High, 8 Mbit/s,
+// key frames every 60, AAC at the preset's bitrate). Target: at least 70 % of
+// ffmpeg's speed.
+//
+// The montage: eight 8-second clips of a 1080p30 ride with sound (synthetic
+// H.264 with grain, carrying a real bike computer's ride, so the cycling
+// widgets draw live figures), two 4032 × 3024 photos of 4 s with slow zoom,
+// 1 s dissolves at every cut, a 1 s fade in and out, and a song shorter than
+// the montage under the rides' sound, which is ducked and comes back after it.
+// The same montage without its overlays is exported too, to show what they cost.
+//
+// Usage: bench_montage_export
+#include "Audio/MusicBed.h"
+#include "Render/Exporter.h"
+#include "Render/MontageComposition.h"
+#include "support/ActivityRide.h"
+#include "support/Fixtures.h"
+#include "support/ProcessTiming.h"
+#include "support/TestPhotos.h"
+#include "support/TestSongs.h"
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+using namespace vexa;
+
+namespace {
+
+using test::run;
+using test::timed;
+using test::Timing;
+
+constexpr int clips = 8;
+constexpr double clipSeconds = 8;
+constexpr double photoSeconds = 4;
+constexpr int64_t bitrate = 8'000'000;
+
+std::vector<MontageSegment> timeline(const std::shared_ptr<const Ride>& ride,
+                                     const std::vector<std::shared_ptr<const Photo>>& photos) {
+    const ClipTransition dissolve = ClipTransition::make(TransitionKind::dissolve, 1);
+    std::vector<MontageSegment> segments;
+    for (int k = 0; k < clips; ++k) {
+        segments.emplace_back(ride, k * clipSeconds, (k + 1) * clipSeconds, Framing::centered(),
+                              ImageAdjustments(), dissolve);
+        if (k == 2 || k == 5)
+            segments.emplace_back(photos[k / 5], photoSeconds, Framing::centered(), true, ImageAdjustments(),
+                                  dissolve);
+    }
+    return segments;
+}
+
+} // namespace
+
+int main() {
+    test::TemporaryFolder folder;
+    const auto input = folder / "ride.mp4";
+    const int sourceSeconds = static_cast<int>(clips * clipSeconds);
+    std::printf(
+        "input: %d s of 1920x1080 at 30 fps with AAC sound; x264 medium, High, %lld bit/s, key frames "
+        "every 60; %u hardware threads\n",
+        sourceSeconds, static_cast<long long>(bitrate), std::thread::hardware_concurrency());
+    std::fflush(stdout);
+    run("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=" +
+        std::to_string(sourceSeconds) +
+        " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + std::to_string(sourceSeconds) +
+        " -vf noise=alls=12:allf=t -c:v libx264 -preset veryfast -b:v 12M -g 60 -pix_fmt yuv420p -c:a aac " +
+        input.string());
+    const auto ride = test::activityRide({input}, 1200);
+
+    std::vector<std::shared_ptr<const Photo>> photos;
+    for (const char* name : {"one.jpg", "two.jpg"}) {
+        test::writePhoto(folder / name, test::PhotoFormat::jpeg, 4032, 3024);
+        photos.push_back(Photo::load(folder / name));
+    }
+    test::writeSound(folder / "song.m4a", test::drumSong({.seconds = 45}));
+    const std::optional<MusicBed> song = MusicBed::load(folder / "song.m4a");
+
+    OverlayConfig overlay;
+    overlay.widgets = presetWidgets(WidgetPreset::cycling);
+    const auto segments = timeline(ride, photos);
+    const auto build = [&](const OverlayConfig& shown) {
+        return CompositionFactory::montage(segments, shown, {1920, 1080}, 30, {}, 1, 1,
+                                           MontageMetrics::perClip, &*song, MusicSettings());
+    };
+    const BuiltComposition montage = build(overlay);
+    OverlayConfig bare = overlay;
+    bare.widgets.clear();
+    const BuiltComposition withoutOverlay = build(bare);
+    const double seconds = montage.duration;
+    const double frames = seconds * 30;
+    std::printf("montage: %zu entries, %.1f s (%.0f frames), %zu widgets on a ride clip\n", segments.size(),
+                seconds, frames, montage.widgets.front().items.size());
+    std::fflush(stdout);
+
+    ExportPreset preset = ExportPreset::defaultPreset();
+    preset.videoBitrate = bitrate;
+    const Timing plain = timed([&] {
+        run("ffmpeg -hide_banner -loglevel error -y -i " + input.string() + " -t " + std::to_string(seconds) +
+            " -c:v libx264 -profile:v high -b:v " + std::to_string(bitrate) +
+            " -preset medium -g 60 -c:a aac -b:a " + std::to_string(preset.audioBitrate) + " " +
+            (folder / "plain.mp4").string());
+    });
+    const Timing ours = timed([&] { Exporter::exportMovie(montage, preset, folder / "montage.mp4"); });
+    const Timing bareTiming =
+        timed([&] { Exporter::exportMovie(withoutOverlay, preset, folder / "bare.mp4"); });
+
+    const auto report = [&](const char* what, Timing t) {
+        std::printf("%-44s %6.2f s  %6.1f fps  CPU %6.1f s (%5.1f ms/frame)\n", what, t.wall, frames / t.wall,
+                    t.cpu, 1000 * t.cpu / frames);
+    };
+    report("ffmpeg plain transcode, same length:", plain);
+    report("montage export:", ours);
+    report("montage export without overlays:", bareTiming);
+    const double ratio = plain.wall / ours.wall;
+    const bool met = ratio >= 0.7;
+    std::printf("speed: %.1f %% of ffmpeg's plain transcode (target >= 70 %%)%s; without overlays %.1f %%\n",
+                100 * ratio, met ? "" : "  MISSED", 100 * plain.wall / bareTiming.wall);
+    return met ? 0 : 1;
+}
