@@ -5,6 +5,7 @@
 #include "Render/CompositionOperations.h"
 #include "Render/OverlayInstruction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -239,6 +240,7 @@ TEST(MontageComposition, FadesAreHeldToHalfTheMontageAndSitOnEveryPlan) {
 
 TEST(MontageComposition, OneGaugeScaleServesEveryClip) {
     const auto slow = ride("slow.mp4", 10, true, 8), fast = ride("fast.mp4", 10, true, 20);
+    // The default widgets, speedometer and route map among them, drawn from the rides' GPS.
     const auto scales = [&](const OverlayConfig& overlay) {
         std::vector<double> result;
         const BuiltComposition built =
@@ -246,16 +248,19 @@ TEST(MontageComposition, OneGaugeScaleServesEveryClip) {
         for (const RenderPlan* p : plans(built))
             result.push_back(
                 dynamic_cast<const OverlayRenderer&>(*p->overlays[0].renderer).lanes()[0].gaugeMax);
+        EXPECT_EQ(built.widgetsAt(2), built.widgets[0].items);
+        EXPECT_TRUE(std::any_of(built.widgets[1].items.begin(), built.widgets[1].items.end(),
+                                [](const PlacedWidget& w) { return w.kind == WidgetKind::speedometer; }));
         return result;
     };
-    const std::vector<double> shared = scales(noWidgets());
+    const std::vector<double> shared = scales(OverlayConfig());
     ASSERT_EQ(shared.size(), 2u);
     const auto alone = [&](const Ride& ride) {
-        return CompositionFactory::gaugeMax(noWidgets(), *ride.series(), TimeMap({0, 5}, {0, 5}));
+        return CompositionFactory::gaugeMax(OverlayConfig(), *ride.series(), TimeMap({0, 5}, {0, 5}));
     };
     EXPECT_LT(alone(*slow), alone(*fast));
     EXPECT_EQ(shared, (std::vector<double>{alone(*fast), alone(*fast)}));
-    OverlayConfig fixed = noWidgets();
+    OverlayConfig fixed;
     fixed.gaugeMax = 123;
     EXPECT_EQ(scales(fixed), (std::vector<double>{123, 123}));
 }
