@@ -47,15 +47,6 @@ double sharedGaugeMax(const OverlayConfig& overlay, const std::vector<const Mont
     return largest ? *largest : WidgetPainter::niceGaugeMax(0);
 }
 
-// Removes what rounding to ticks left of the track's previous entry past `at`,
-// so the next entry starts exactly there instead of pushing that sliver later.
-void clearFrom(media::CompositionTrack* track, double at) {
-    if (!track) return;
-    const media::MediaTime start = compositionTime(at);
-    const media::MediaTime end = track->timeRange().endExclusive();
-    if (start < end) track->removeTimeRange(media::TimeRange::fromStartEnd(start, end));
-}
-
 // The plan of one stretch: its lanes and, for the rides among them, their overlays.
 std::shared_ptr<RenderPlan> makePlan(image::Size renderSize, std::vector<RenderPlan::Lane> lanes,
                                      std::vector<RenderPlan::TimedOverlay> overlays,
@@ -120,8 +111,6 @@ BuiltComposition montage(const std::vector<MontageSegment>& segments, const Over
         entry.end = entry.start + timing.durations[i];
         media::CompositionTrack& video = *videoTracks[i % trackCount];
         media::CompositionTrack* audio = hasSound ? audioTracks[i % trackCount] : nullptr;
-        clearFrom(&video, entry.start);
-        clearFrom(audio, entry.start);
 
         entry.lane.trackID = video.trackID();
         entry.lane.rect = frame;

@@ -176,6 +176,15 @@ TEST(MontageComposition, CutsOnlyUseOneTrackAndShortEntriesAreLeftOut) {
     EXPECT_EQ(shown(built, 0, 2.05), Shown("a.mp4", 5.05));
     EXPECT_EQ(shown(built, 0, 2.2), Shown("a.mp4", 6.09));
 
+    // Clips whose lengths round on the 90 kHz clock still start on their own ticks.
+    const double d = (90000 + 0.6) / 90000;
+    const BuiltComposition rounded = build({clip(a, 0, d), clip(a, 2, 2 + d), clip(a, 4, 5), clip(a, 6, 7)});
+    const auto& pieces = rounded.composition->tracks(media::MediaType::video)[0]->segments();
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_EQ(pieces[2].target.start, at(2 * d));
+    EXPECT_EQ(pieces[3].target.start, at(2 * d + 1));
+    EXPECT_EQ(pieces[3].source->range.start, MediaTime(6, 1));
+
     // Rides without sound get no sound tracks.
     EXPECT_TRUE(build({clip(ride("quiet.mp4", 3, false), 0, 3)})
                     .composition->tracks(media::MediaType::audio)
