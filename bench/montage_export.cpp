@@ -8,12 +8,14 @@
 // widgets draw live figures), two 4032 × 3024 photos of 4 s with slow zoom,
 // 1 s dissolves at every cut, a 1 s fade in and out, and a song shorter than
 // the montage under the rides' sound, which is ducked and comes back after it.
-// The same montage without its overlays is exported too, to show what they cost.
+// With --breakdown the same montage is also exported without its overlays,
+// and with ride clips in place of the photos, to show what each costs.
 //
-// Usage: bench_montage_export
+// Usage: bench_montage_export [--breakdown]
 #include "Audio/MusicBed.h"
 #include "Render/Exporter.h"
 #include "Render/MontageComposition.h"
+#include "platform/format/FixedNumber.h"
 #include "support/ActivityRide.h"
 #include "support/Fixtures.h"
 #include "support/ProcessTiming.h"
@@ -37,6 +39,7 @@ constexpr double clipSeconds = 8;
 constexpr double photoSeconds = 4;
 constexpr int64_t bitrate = 8'000'000;
 
+// Photos after the third and sixth clips; without photos, ride clips of the same length.
 std::vector<MontageSegment> timeline(const std::shared_ptr<const Ride>& ride,
                                      const std::vector<std::shared_ptr<const Photo>>& photos) {
     const ClipTransition dissolve = ClipTransition::make(TransitionKind::dissolve, 1);
@@ -44,7 +47,11 @@ std::vector<MontageSegment> timeline(const std::shared_ptr<const Ride>& ride,
     for (int k = 0; k < clips; ++k) {
         segments.emplace_back(ride, k * clipSeconds, (k + 1) * clipSeconds, Framing::centered(),
                               ImageAdjustments(), dissolve);
-        if (k == 2 || k == 5)
+        if (k != 2 && k != 5) continue;
+        if (photos.empty())
+            segments.emplace_back(ride, k * clipSeconds, k * clipSeconds + photoSeconds, Framing::centered(),
+                                  ImageAdjustments(), dissolve);
+        else
             segments.emplace_back(photos[k / 5], photoSeconds, Framing::centered(), true, ImageAdjustments(),
                                   dissolve);
     }
@@ -53,7 +60,8 @@ std::vector<MontageSegment> timeline(const std::shared_ptr<const Ride>& ride,
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool breakdown = argc > 1 && std::string(argv[1]) == "--breakdown";
     test::TemporaryFolder folder;
     const auto input = folder / "ride.mp4";
     const int sourceSeconds = static_cast<int>(clips * clipSeconds);
@@ -79,43 +87,49 @@ int main() {
 
     OverlayConfig overlay;
     overlay.widgets = presetWidgets(WidgetPreset::cycling);
-    const auto segments = timeline(ride, photos);
-    const auto build = [&](const OverlayConfig& shown) {
-        return CompositionFactory::montage(segments, shown, {1920, 1080}, 30, {}, 1, 1,
+    const auto build = [&](const OverlayConfig& shown,
+                           const std::vector<std::shared_ptr<const Photo>>& stills) {
+        return CompositionFactory::montage(timeline(ride, stills), shown, {1920, 1080}, 30, {}, 1, 1,
                                            MontageMetrics::perClip, &*song, MusicSettings());
     };
-    const BuiltComposition montage = build(overlay);
-    OverlayConfig bare = overlay;
-    bare.widgets.clear();
-    const BuiltComposition withoutOverlay = build(bare);
+    const BuiltComposition montage = build(overlay, photos);
     const double seconds = montage.duration;
     const double frames = seconds * 30;
-    std::printf("montage: %zu entries, %.1f s (%.0f frames), %zu widgets on a ride clip\n", segments.size(),
-                seconds, frames, montage.widgets.front().items.size());
+    std::printf("montage: %zu entries, %.1f s (%.0f frames), %zu widgets on a ride clip\n",
+                montage.lanes.size(), seconds, frames, montage.widgets.front().items.size());
     std::fflush(stdout);
 
     ExportPreset preset = ExportPreset::defaultPreset();
     preset.videoBitrate = bitrate;
-    const Timing plain = timed([&] {
-        run("ffmpeg -hide_banner -loglevel error -y -i " + input.string() + " -t " + std::to_string(seconds) +
-            " -c:v libx264 -profile:v high -b:v " + std::to_string(bitrate) +
-            " -preset medium -g 60 -c:a aac -b:a " + std::to_string(preset.audioBitrate) + " " +
-            (folder / "plain.mp4").string());
-    });
-    const Timing ours = timed([&] { Exporter::exportMovie(montage, preset, folder / "montage.mp4"); });
-    const Timing bareTiming =
-        timed([&] { Exporter::exportMovie(withoutOverlay, preset, folder / "bare.mp4"); });
-
     const auto report = [&](const char* what, Timing t) {
         std::printf("%-44s %6.2f s  %6.1f fps  CPU %6.1f s (%5.1f ms/frame)\n", what, t.wall, frames / t.wall,
                     t.cpu, 1000 * t.cpu / frames);
+        std::fflush(stdout);
     };
+    const Timing plain = timed([&] {
+        run("ffmpeg -hide_banner -loglevel error -y -i " + input.string() + " -t " +
+            format::fixed(seconds, 3) + " -c:v libx264 -profile:v high -b:v " + std::to_string(bitrate) +
+            " -preset medium -g 60 -c:a aac -b:a " + std::to_string(preset.audioBitrate) + " " +
+            (folder / "plain.mp4").string());
+    });
     report("ffmpeg plain transcode, same length:", plain);
+    const Timing ours = timed([&] { Exporter::exportMovie(montage, preset, folder / "montage.mp4"); });
     report("montage export:", ours);
-    report("montage export without overlays:", bareTiming);
     const double ratio = plain.wall / ours.wall;
     const bool met = ratio >= 0.7;
-    std::printf("speed: %.1f %% of ffmpeg's plain transcode (target >= 70 %%)%s; without overlays %.1f %%\n",
-                100 * ratio, met ? "" : "  MISSED", 100 * plain.wall / bareTiming.wall);
+    std::printf("speed: %.1f %% of ffmpeg's plain transcode (target >= 70 %%)%s\n", 100 * ratio,
+                met ? "" : "  MISSED");
+    if (breakdown) {
+        OverlayConfig bare = overlay;
+        bare.widgets.clear();
+        const Timing withoutOverlays =
+            timed([&] { Exporter::exportMovie(build(bare, photos), preset, folder / "bare.mp4"); });
+        report("montage export without overlays:", withoutOverlays);
+        const Timing withoutPhotos =
+            timed([&] { Exporter::exportMovie(build(overlay, {}), preset, folder / "rides.mp4"); });
+        report("montage export, clips in place of photos:", withoutPhotos);
+        std::printf("without overlays %.1f %%, clips in place of photos %.1f %% of ffmpeg\n",
+                    100 * plain.wall / withoutOverlays.wall, 100 * plain.wall / withoutPhotos.wall);
+    }
     return met ? 0 : 1;
 }
