@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace vexa::CompositionFactory {
 
@@ -137,22 +139,45 @@ BuiltComposition montage(const std::vector<MontageSegment>& segments, const Over
     }
     PhotoWarmUp::start(std::move(photos), photoPixels);
 
-    // Each ride clip's overlay is assembled on its own; side by side, a long
-    // timeline's routes are drawn and its map pictures fetched in parallel.
+    // Figures count from the clip's start or the ride's, and the route-based
+    // widgets cover the clip or the whole ride.
+    const bool perClip = metrics == MontageMetrics::perClip;
+    const auto clipStart = [&](const Entry& entry) { return perClip ? entry.segment->start : 0.0; };
+    using RouteKey = std::tuple<const Ride*, double, double>;
+    const auto routeKey = [&](const Entry& entry) {
+        const MontageSegment& segment = *entry.segment;
+        return perClip ? RouteKey{segment.ride(), segment.start, segment.end}
+                       : RouteKey{segment.ride(), 0.0, segment.ride()->duration()};
+    };
+    const auto timeMap = [](const Entry& entry) {
+        return TimeMap({entry.start, entry.end}, {entry.segment->start, entry.segment->end});
+    };
+    // The first clip over each route is assembled in full, side by side with
+    // the others, so routes are drawn and map pictures fetched in parallel;
+    // later clips over the same route take its drawings on their own timeline.
+    std::map<RouteKey, size_t> firstOverRoute;
+    std::vector<size_t> retimed;
     concurrency::TaskGroup assembly;
-    for (Entry& entry : entries)
-        if (const Ride* ride = entry.segment->ride())
-            assembly.run([&, ride, &entry = entry] {
-                const MontageSegment& segment = *entry.segment;
-                const bool perClip = metrics == MontageMetrics::perClip;
-                const double clipStart = perClip ? segment.start : 0;
-                const std::pair<double, double> route =
-                    perClip ? std::pair{segment.start, segment.end} : std::pair{0.0, ride->duration()};
-                entry.renderer =
-                    singleOverlay(*ride, TimeMap({entry.start, entry.end}, {segment.start, segment.end}),
-                                  clipStart, route, scaleMax, overlay, renderSize, safeInsets, maps);
-            });
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
+        if (!entry.segment->ride()) continue;
+        if (!firstOverRoute.emplace(routeKey(entry), i).second) {
+            retimed.push_back(i);
+            continue;
+        }
+        assembly.run([&, i] {
+            Entry& first = entries[i];
+            const auto [ride, from, to] = routeKey(first);
+            first.renderer = singleOverlay(*ride, timeMap(first), clipStart(first), {from, to}, scaleMax,
+                                           overlay, renderSize, safeInsets, maps);
+        });
+    }
     assembly.wait();
+    for (size_t i : retimed) {
+        Entry& entry = entries[i];
+        const Entry& first = entries[firstOverRoute.at(routeKey(entry))];
+        entry.renderer = retimedOverlay(*first.renderer, overlay, timeMap(entry), clipStart(entry));
+    }
     std::vector<PlacedWidgets> widgets;
     for (const Entry& entry : entries)
         if (entry.renderer) widgets.emplace_back(ClosedRange{entry.start, entry.end}, *entry.renderer);

@@ -121,4 +121,16 @@ std::shared_ptr<const OverlayRenderer> singleOverlay(const Ride& ride, const Tim
     return std::make_shared<const OverlayRenderer>(overlay, std::vector<LaneOverlay>{std::move(lane)});
 }
 
+std::shared_ptr<const OverlayRenderer> retimedOverlay(const OverlayRenderer& prepared,
+                                                      const OverlayConfig& overlay, const TimeMap& timeMap,
+                                                      double clipStart) {
+    std::vector<LaneOverlay> lanes = prepared.lanes();
+    for (LaneOverlay& lane : lanes) {
+        lane.timeMap = timeMap;
+        lane.clipStart = clipStart;
+        if (lane.map) lane.map = lane.map->retimed({timeMap});
+    }
+    return std::make_shared<const OverlayRenderer>(overlay, std::move(lanes));
+}
+
 } // namespace vexa::CompositionFactory

@@ -27,4 +27,11 @@ std::shared_ptr<const OverlayRenderer> singleOverlay(const Ride& ride, const Tim
                                                      image::Size renderSize, const image::Insets& safeInsets,
                                                      std::shared_ptr<const SnapshotProvider> maps = nullptr);
 
+// Another stretch of the same ride over the same route range: `prepared`'s
+// layout, route map, elevation profile and data trace, with composition time
+// mapped onto the ride by `timeMap` and figures counted from `clipStart`.
+std::shared_ptr<const OverlayRenderer> retimedOverlay(const OverlayRenderer& prepared,
+                                                      const OverlayConfig& overlay, const TimeMap& timeMap,
+                                                      double clipStart);
+
 } // namespace vexa::CompositionFactory

@@ -142,6 +142,13 @@ image::Point MapWidget::pixel(const geo::MapPoint& p) const {
             size_.height - size_.height * (p.y - mapRect_.y) / mapRect_.height};
 }
 
+std::shared_ptr<const MapWidget> MapWidget::retimed(const std::vector<TimeMap>& timeMaps) const {
+    std::shared_ptr<MapWidget> copy(new MapWidget(*this));
+    for (size_t i = 0; i < copy->riders_.size() && i < timeMaps.size(); ++i)
+        copy->riders_[i].timeMap = timeMaps[i];
+    return copy;
+}
+
 Picture MapWidget::render(double t) const {
     auto canvas = Paint::context(*staticImage_);
     if (!canvas) return nullptr;

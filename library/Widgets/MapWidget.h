@@ -49,6 +49,9 @@ class MapWidget {
                                                 std::chrono::milliseconds timeout);
 
     Picture render(double compositionTime) const;
+    // The same map with the riders on new composition timelines, in rider
+    // order; the routes drawn once are shared. Riders without a new map keep theirs.
+    std::shared_ptr<const MapWidget> retimed(const std::vector<TimeMap>& timeMaps) const;
 
     image::Size size() const { return size_; }
     const geo::MapRect& mapRect() const { return mapRect_; }

@@ -4,6 +4,7 @@
 #include "Render/BlankVideo.h"
 #include "Render/CompositionOperations.h"
 #include "Render/OverlayInstruction.h"
+#include "Render/SingleOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -231,6 +232,35 @@ TEST(MontageComposition, MetricsChooseWhereTheClipsFiguresCountFrom) {
         // Composition time maps onto the clip's own stretch of the ride either way.
         EXPECT_DOUBLE_EQ(second.timeMap.source(3), 10);
         EXPECT_DOUBLE_EQ(second.timeMap.source(5), 12);
+    }
+}
+
+// The bytes of a drawn picture, row by row.
+std::vector<uint8_t> pixels(const Picture& picture) {
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < picture->height(); ++y)
+        bytes.insert(bytes.end(), picture->row(y), picture->row(y) + 4 * picture->width());
+    return bytes;
+}
+
+TEST(MontageComposition, ClipsOverTheWholeRideShareItsDrawingsOnTheirOwnTimelines) {
+    const auto a = ride("a.mp4", 20, true, 9);
+    OverlayConfig overlay;
+    overlay.widgets = {WidgetKind::speedometer, WidgetKind::map, WidgetKind::elevation, WidgetKind::odometer};
+    const BuiltComposition built =
+        build({clip(a, 2, 5), clip(a, 10, 12)}, 0, 0, MontageMetrics::sinceRideStart, overlay);
+    const auto& second =
+        dynamic_cast<const OverlayRenderer&>(*plans(built)[1]->overlays[0].renderer).lanes()[0];
+    ASSERT_TRUE(second.map && second.profile);
+    // As if the second clip's overlay had been assembled on its own.
+    const auto alone = CompositionFactory::singleOverlay(*a, TimeMap({3, 5}, {10, 12}), 0, {0, 20},
+                                                         second.gaugeMax, overlay, {320, 180}, {});
+    const LaneOverlay& expected = alone->lanes()[0];
+    EXPECT_EQ(second.items, expected.items);
+    EXPECT_EQ(second.clipStart, 0);
+    for (double t : {3.0, 4.0, 5.0}) {
+        EXPECT_EQ(second.timeMap.source(t), expected.timeMap.source(t));
+        EXPECT_TRUE(pixels(second.map->render(t)) == pixels(expected.map->render(t))) << "map at " << t;
     }
 }
 
