@@ -68,7 +68,7 @@ bool measure(const char* what, int repeats, const std::function<void()>& build) 
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
     const bool met = times.back() < target;
-    std::printf("%-58s median %8.2f ms  slowest %8.2f ms  (target < %.0f ms)%s\n", what, median, times.back(),
+    std::printf("%-58s median %8.3f ms  slowest %8.3f ms  (target < %.0f ms)%s\n", what, median, times.back(),
                 target, met ? "" : "  MISSED");
     std::fflush(stdout);
     return met;
