@@ -2,7 +2,10 @@
 
 #include "support/FileBytes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +19,7 @@ extern "C" {
 #include "platform/ffmpeg/Handles.h"
 
 #include <exiv2/exiv2.hpp>
+#include <jpeglib.h>
 #include <libheif/heif.h>
 
 // x265, behind libheif's HEIC encoder, keeps a few global allocations for the
@@ -107,7 +111,8 @@ void fillExif(Exiv2::ExifData& data, const PhotoExif& exif) {
     if (exif.longitudeRef) data["Exif.GPSInfo.GPSLongitudeRef"] = *exif.longitudeRef;
 }
 
-void writeHEIC(const std::filesystem::path& file, int width, int height, const PhotoExif& exif) {
+void encodeHEIC(const std::filesystem::path& file, int width, int height, const PhotoExif& exif,
+                int orientation = 1, std::optional<int> thumbnailSide = std::nullopt) {
     heif_context* context = heif_context_alloc();
     heif_encoder* encoder = nullptr;
     check(heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok,
@@ -122,9 +127,20 @@ void writeHEIC(const std::filesystem::path& file, int width, int height, const P
     for (int y = 0; y < height; ++y)
         std::copy_n(&rgb[size_t(y) * size_t(width) * 3], size_t(width) * 3,
                     plane + size_t(y) * size_t(stride));
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = heif_orientation(orientation);
     heif_image_handle* handle = nullptr;
-    check(heif_context_encode_image(context, image, encoder, nullptr, &handle).code == heif_error_Ok,
+    check(heif_context_encode_image(context, image, encoder, options, &handle).code == heif_error_Ok,
           "HEIC encoding failed");
+    if (thumbnailSide) {
+        heif_image_handle* thumbnail = nullptr;
+        check(heif_context_encode_thumbnail(context, image, handle, encoder, options, *thumbnailSide,
+                                            &thumbnail)
+                      .code == heif_error_Ok,
+              "HEIC thumbnail encoding failed");
+        heif_image_handle_release(thumbnail);
+    }
+    heif_encoding_options_free(options);
     Exiv2::ExifData data;
     fillExif(data, exif);
     if (!data.empty()) {
@@ -155,8 +171,50 @@ void writePhoto(const std::filesystem::path& file, PhotoFormat format, int width
     case PhotoFormat::webp:
         return writeWithFFmpeg(file, "libwebp", AV_PIX_FMT_YUV420P, width, height);
     case PhotoFormat::heic:
-        return writeHEIC(file, width, height, exif);
+        return encodeHEIC(file, width, height, exif);
     }
+}
+
+void writeHEIC(const std::filesystem::path& file, int width, int height, int orientation,
+               std::optional<int> thumbnailSide) {
+    encodeHEIC(file, width, height, {}, orientation, thumbnailSide);
+}
+
+void writeCameraJPEG(const std::filesystem::path& file, int width, int height) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* encoded = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &encoded, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(size_t(width) * 3);
+    uint32_t noise = 12345;
+    while (info.next_scanline < info.image_height) {
+        const int y = int(info.next_scanline);
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int grain = int(noise >> 27) - 16;
+            row[size_t(x) * 3] = uint8_t(std::clamp(x * 255 / width + grain, 0, 255));
+            row[size_t(x) * 3 + 1] = uint8_t(std::clamp(y * 255 / height + grain, 0, 255));
+            row[size_t(x) * 3 + 2] =
+                uint8_t(std::clamp(128 + int(60 * std::sin(x * 0.01 + y * 0.02)) + grain, 0, 255));
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(encoded), std::streamsize(size));
+    std::free(encoded);
 }
 
 void writePNGDeclaring(const std::filesystem::path& file, uint32_t width, uint32_t height) {

@@ -27,6 +27,16 @@ struct PhotoExif {
 void writePhoto(const std::filesystem::path& file, PhotoFormat format, int width, int height,
                 const PhotoExif& exif = {});
 
+// A quadrant HEIC (as writePhoto) turned by the container's own rotation
+// (EXIF orientation 1...8, stored as irot/imir), with a thumbnail fitting a
+// thumbnailSide square where given.
+void writeHEIC(const std::filesystem::path& file, int width, int height, int orientation,
+               std::optional<int> thumbnailSide);
+
+// A JPEG like a camera's: 4:2:0 at quality 90, gradients under grain, so it
+// costs what a real photo costs to decode.
+void writeCameraJPEG(const std::filesystem::path& file, int width, int height);
+
 // A small real PNG whose header claims another size (checksum kept valid).
 void writePNGDeclaring(const std::filesystem::path& file, uint32_t width, uint32_t height);
 

@@ -1,11 +1,13 @@
 #include "platform/image/StillImage.h"
 
 #include "platform/image/ImageMetadata.h"
+#include "platform/image/Scaling.h"
 #include "platform/image/StillImageError.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <vector>
@@ -81,6 +83,60 @@ TEST(StillImage, AppliesTheExifOrientation) {
         EXPECT_EQ(image.width(), c.width * 200 / 400) << c.orientation;
         EXPECT_EQ(std::max(image.width(), image.height()), 200) << c.orientation;
         EXPECT_EQ(markedCorner(image), c.corner) << "orientation " << c.orientation;
+    }
+}
+
+// Mean difference of the colour components of two pictures of one size.
+double meanDifference(const Image& a, const Image& b) {
+    double total = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width() * 4; ++x)
+            total += std::abs(int(a.row(y)[x]) - int(b.row(y)[x]));
+    return total / (double(a.width()) * a.height() * 4);
+}
+
+TEST(StillImage, JpegDecodedAtReducedScaleMatchesTheFullPictureReduced) {
+    test::TemporaryFolder folder;
+    const auto file = folder / "camera.jpg";
+    test::writeCameraJPEG(file, 1600, 1200);
+    const auto full = StillImage::decode(file);
+    for (int side : {200, 300, 800, 1000}) {
+        const auto small = StillImage::decode(file, side);
+        ASSERT_EQ(small.width(), side);
+        ASSERT_EQ(small.height(), side * 3 / 4);
+        EXPECT_LT(meanDifference(small, scaled(view(full), small.width(), small.height(), ScaleFilter::box)),
+                  4)
+            << side;
+    }
+}
+
+TEST(StillImage, RefusesCutAndOversizedJpegsButNotAMissingEndMarker) {
+    test::TemporaryFolder folder;
+    const auto file = folder / "camera.jpg";
+    test::writeCameraJPEG(file, 320, 240);
+    const auto bytes = test::readFile(file);
+
+    writeBytes(folder / "no-end.jpg", {bytes.begin(), bytes.end() - 2});
+    EXPECT_EQ(StillImage::decode(folder / "no-end.jpg").width(), 320);
+
+    writeBytes(folder / "cut.jpg", {bytes.begin(), bytes.begin() + long(bytes.size() * 2 / 3)});
+    EXPECT_THROW(StillImage::decode(folder / "cut.jpg"), StillImageError);
+    EXPECT_THROW(StillImage::decode(folder / "cut.jpg", 40), StillImageError);
+
+    // The frame header (SOF0) claims 60000 x 60000: refused before any pixel is decoded.
+    auto giant = bytes;
+    for (size_t i = 2; i + 9 < giant.size(); ++i)
+        if (giant[i] == 0xFF && giant[i + 1] == 0xC0) {
+            giant[i + 5] = giant[i + 7] = 0xEA;
+            giant[i + 6] = giant[i + 8] = 0x60;
+            break;
+        }
+    writeBytes(folder / "giant.jpg", giant);
+    try {
+        StillImage::decode(folder / "giant.jpg", 256);
+        ADD_FAILURE() << "a 3600-megapixel JPEG decoded";
+    } catch (const StillImageError& error) {
+        EXPECT_NE(std::string(error.what()).find("too large"), std::string::npos) << error.what();
     }
 }
 
