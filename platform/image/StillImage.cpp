@@ -128,23 +128,32 @@ struct HeifImageFree {
 
 Image decodeWithHeif(const std::filesystem::path& file, std::optional<int> longestSide) {
     const HeifFile heif(file);
-    heif_image_handle* handle = heif.primary();
-    checkSourceSize(file, heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    heif_image_handle* primary = heif.primary();
+    const int width = heif_image_handle_get_width(primary), height = heif_image_handle_get_height(primary);
+    checkSourceSize(file, width, height);
+    // A stored thumbnail large enough for the request spares decoding the full picture.
+    HeifFile::Handle thumbnail;
+    if (longestSide) {
+        const auto [fittedWidth, fittedHeight] = fittedSize(width, height, longestSide);
+        thumbnail = heif.thumbnailCovering(std::max(fittedWidth, fittedHeight));
+    }
 
     heif_image* rawImage = nullptr;
-    heif_error error =
-        heif_decode_image(handle, &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+    heif_error error = heif_decode_image(thumbnail ? thumbnail.get() : primary, &rawImage,
+                                         heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
     if (error.code != heif_error_Ok) throw StillImageError(file, error.message);
     std::unique_ptr<heif_image, HeifImageFree> decoded(rawImage);
     int stride = 0;
     const uint8_t* pixels = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
-    if (!pixels || width <= 0 || height <= 0) throw StillImageError(file, "decoded image has no pixels");
-    const auto [outWidth, outHeight] = fittedSize(width, height, longestSide);
+    const int decodedWidth = heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int decodedHeight = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    if (!pixels || decodedWidth <= 0 || decodedHeight <= 0)
+        throw StillImageError(file, "decoded image has no pixels");
+    const auto [outWidth, outHeight] = fittedSize(decodedWidth, decodedHeight, longestSide);
     const uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
     const int strides[4] = {stride, 0, 0, 0};
-    return scaleToBGRA(file, planes, strides, width, height, AV_PIX_FMT_RGBA, outWidth, outHeight);
+    return scaleToBGRA(file, planes, strides, decodedWidth, decodedHeight, AV_PIX_FMT_RGBA, outWidth,
+                       outHeight);
 }
 
 } // namespace

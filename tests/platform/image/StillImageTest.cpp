@@ -1,5 +1,6 @@
 #include "platform/image/StillImage.h"
 
+#include "platform/image/HeifFile.h"
 #include "platform/image/ImageMetadata.h"
 #include "platform/image/Scaling.h"
 #include "platform/image/StillImageError.h"
@@ -137,6 +138,31 @@ TEST(StillImage, RefusesCutAndOversizedJpegsButNotAMissingEndMarker) {
         ADD_FAILURE() << "a 3600-megapixel JPEG decoded";
     } catch (const StillImageError& error) {
         EXPECT_NE(std::string(error.what()).find("too large"), std::string::npos) << error.what();
+    }
+}
+
+TEST(StillImage, HeicThumbnailServesSmallRequestsTurnedAsTheFullPicture) {
+    test::TemporaryFolder folder;
+    const struct {
+        int orientation;
+        const char* corner;
+    } cases[] = {{1, "top-left "}, {3, "bottom-right "}, {6, "top-right "}, {8, "bottom-left "}};
+    for (const auto& c : cases) {
+        const auto file = folder / ("o" + std::to_string(c.orientation) + ".heic");
+        test::writeHEIC(file, 400, 300, c.orientation, 128);
+        const bool turned = c.orientation > 4;
+        const HeifFile heif(file);
+        const auto thumbnail = heif.thumbnailCovering(100);
+        ASSERT_TRUE(thumbnail) << c.orientation;
+        EXPECT_EQ(heif_image_handle_get_width(thumbnail.get()), turned ? 96 : 128);
+        EXPECT_FALSE(heif.thumbnailCovering(129)) << "too small for the request";
+
+        const auto small = StillImage::decode(file, 100); // from the thumbnail
+        const auto large = StillImage::decode(file, 200); // from the full picture
+        EXPECT_EQ(small.width(), turned ? 75 : 100) << c.orientation;
+        EXPECT_EQ(large.width(), turned ? 150 : 200) << c.orientation;
+        EXPECT_EQ(markedCorner(small), c.corner) << "thumbnail, orientation " << c.orientation;
+        EXPECT_EQ(markedCorner(large), c.corner) << "full picture, orientation " << c.orientation;
     }
 }
 
