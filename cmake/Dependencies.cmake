@@ -23,3 +23,11 @@ find_path(YUV_INCLUDE_DIR libyuv.h REQUIRED)
 add_library(vexa_yuv INTERFACE)
 target_link_libraries(vexa_yuv INTERFACE ${YUV_LIBRARY})
 target_include_directories(vexa_yuv INTERFACE ${YUV_INCLUDE_DIR})
+
+# LibRaw's pkg-config file asks every user to build with OpenMP; only the
+# library itself uses it, so link it directly.
+find_library(RAW_LIBRARY raw_r REQUIRED)
+find_path(RAW_INCLUDE_DIR libraw/libraw.h REQUIRED)
+add_library(vexa_raw INTERFACE)
+target_link_libraries(vexa_raw INTERFACE ${RAW_LIBRARY})
+target_include_directories(vexa_raw INTERFACE ${RAW_INCLUDE_DIR})

@@ -18,6 +18,7 @@ extern "C" {
 #include "platform/image/HeifFile.h"
 #include "platform/image/ImageMetadata.h"
 #include "platform/image/JpegImage.h"
+#include "platform/image/RawPhoto.h"
 #include "platform/image/StillImageError.h"
 #include "platform/image/StillImageSize.h"
 
@@ -159,6 +160,7 @@ Image decodeWithHeif(const std::filesystem::path& file, std::optional<int> longe
 } // namespace
 
 Image StillImage::decode(const std::filesystem::path& file, std::optional<int> longestSide) {
+    if (RawPhoto::isRawFile(file)) return RawPhoto::decode(file, longestSide);
     const auto metadata = ImageMetadata::read(file);
     if (metadata.container == ImageMetadata::Container::heif) return decodeWithHeif(file, longestSide);
     auto bytes = readFile(file);

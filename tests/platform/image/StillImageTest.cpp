@@ -23,23 +23,6 @@ void writeBytes(const std::filesystem::path& file, const std::vector<uint8_t>& b
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-bool isRed(const Image& image, int x, int y) {
-    const uint8_t* p = image.row(y) + x * 4; // B, G, R, A
-    return p[2] > 150 && p[0] < 100 && p[3] == 255;
-}
-
-// Which quadrant of the picture holds the red mark.
-std::string markedCorner(const Image& image) {
-    const int left = image.width() / 4, right = image.width() * 3 / 4;
-    const int top = image.height() / 4, bottom = image.height() * 3 / 4;
-    std::string corners;
-    if (isRed(image, left, top)) corners += "top-left ";
-    if (isRed(image, right, top)) corners += "top-right ";
-    if (isRed(image, left, bottom)) corners += "bottom-left ";
-    if (isRed(image, right, bottom)) corners += "bottom-right ";
-    return corners;
-}
-
 TEST(StillImage, DecodesEachFormatUprightAtFullAndBoundedSize) {
     test::TemporaryFolder folder;
     const std::pair<PhotoFormat, const char*> formats[] = {{PhotoFormat::jpeg, "p.jpg"},
@@ -57,12 +40,12 @@ TEST(StillImage, DecodesEachFormatUprightAtFullAndBoundedSize) {
         const auto full = StillImage::decode(file);
         EXPECT_EQ(full.width(), 400) << name;
         EXPECT_EQ(full.height(), 300) << name;
-        EXPECT_EQ(markedCorner(full), "top-left ") << name;
+        EXPECT_EQ(test::markedCorner(full), "top-left ") << name;
 
         const auto small = StillImage::decode(file, 100);
         EXPECT_EQ(small.width(), 100) << name;
         EXPECT_EQ(small.height(), 75) << name;
-        EXPECT_EQ(markedCorner(small), "top-left ") << name;
+        EXPECT_EQ(test::markedCorner(small), "top-left ") << name;
         EXPECT_EQ(StillImage::decode(file, 5000).width(), 400) << name << ": never enlarged";
     }
 }
@@ -83,7 +66,7 @@ TEST(StillImage, AppliesTheExifOrientation) {
         const auto image = StillImage::decode(file, 200);
         EXPECT_EQ(image.width(), c.width * 200 / 400) << c.orientation;
         EXPECT_EQ(std::max(image.width(), image.height()), 200) << c.orientation;
-        EXPECT_EQ(markedCorner(image), c.corner) << "orientation " << c.orientation;
+        EXPECT_EQ(test::markedCorner(image), c.corner) << "orientation " << c.orientation;
     }
 }
 
@@ -161,8 +144,8 @@ TEST(StillImage, HeicThumbnailServesSmallRequestsTurnedAsTheFullPicture) {
         const auto large = StillImage::decode(file, 200); // from the full picture
         EXPECT_EQ(small.width(), turned ? 75 : 100) << c.orientation;
         EXPECT_EQ(large.width(), turned ? 150 : 200) << c.orientation;
-        EXPECT_EQ(markedCorner(small), c.corner) << "thumbnail, orientation " << c.orientation;
-        EXPECT_EQ(markedCorner(large), c.corner) << "full picture, orientation " << c.orientation;
+        EXPECT_EQ(test::markedCorner(small), c.corner) << "thumbnail, orientation " << c.orientation;
+        EXPECT_EQ(test::markedCorner(large), c.corner) << "full picture, orientation " << c.orientation;
     }
 }
 
