@@ -45,9 +45,13 @@ class RawFile {
         check(raw_->open_file(file.c_str()));
         const auto& sizes = raw_->imgdata.sizes;
         checkSourceSize(file, sizes.width, sizes.height);
-        if (int64_t(sizes.raw_width) * sizes.raw_height > StillImage::maxSourcePixels)
+        // Even lossy RAW compression keeps more than a quarter bit a pixel; a file
+        // claiming more pixels than that would only fill memory with nothing.
+        const int64_t rawPixels = int64_t(sizes.raw_width) * sizes.raw_height;
+        if (rawPixels > StillImage::maxSourcePixels || rawPixels > int64_t(size) * 32)
             throw StillImageError(file, "RAW data of " + std::to_string(sizes.raw_width) + "x" +
-                                            std::to_string(sizes.raw_height) + " pixels is too large");
+                                            std::to_string(sizes.raw_height) +
+                                            " pixels is too large for the file");
     }
 
     LibRaw& raw() { return *raw_; }

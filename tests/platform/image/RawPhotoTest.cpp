@@ -95,7 +95,15 @@ TEST(RawPhoto, RefusesDamagedFilesWithTheError) {
                patched(test::readFile(folder / "giant.dng"), {0x01, 0x01, 4, 0, 1, 0, 0, 0, 48, 0, 0, 0},
                        {0x01, 0x01, 4, 0, 1, 0, 0, 0, 0x60, 0xEA, 0, 0}));
 
-    for (const char* name : {"cut.dng", "empty.dng", "noise.nef", "short.dng", "giant.dng", "missing.dng"})
+    // A mosaic of 2000 x 2000 pixels in a file of a few kilobytes.
+    writeBytes(folder / "claims.dng", patched(bytes, {0x00, 0x01, 4, 0, 1, 0, 0, 0, 64, 0, 0, 0},
+                                              {0x00, 0x01, 4, 0, 1, 0, 0, 0, 0xD0, 0x07, 0, 0}));
+    writeBytes(folder / "claims.dng",
+               patched(test::readFile(folder / "claims.dng"), {0x01, 0x01, 4, 0, 1, 0, 0, 0, 48, 0, 0, 0},
+                       {0x01, 0x01, 4, 0, 1, 0, 0, 0, 0xD0, 0x07, 0, 0}));
+
+    for (const char* name :
+         {"cut.dng", "empty.dng", "noise.nef", "short.dng", "giant.dng", "claims.dng", "missing.dng"})
         try {
             const auto picture = StillImage::decode(folder / name);
             ADD_FAILURE() << name << " decoded as " << picture.width() << "x" << picture.height();
