@@ -151,6 +151,9 @@ std::vector<uint8_t> metaBox(const std::filesystem::path& file) {
     return {};
 }
 
+// Phones write a few hundred items; the rest of a hostile list is not looked at.
+constexpr uint32_t maxItems = 1 << 16;
+
 struct Item {
     uint32_t type = 0;
     std::optional<PictureSize> coded;    // what its HEVC parameter sets code
@@ -161,6 +164,12 @@ struct Item {
     bool inIdat = false;
     std::vector<std::pair<uint64_t, uint64_t>> extents;
 };
+
+// The item of that id, created when new unless there are too many already.
+Item* itemFor(std::map<uint32_t, Item>& items, uint32_t id) {
+    if (items.size() >= maxItems && !items.contains(id)) return nullptr;
+    return &items[id];
+}
 
 uint64_t readSized(ByteReader& reader, int bytes) {
     switch (bytes) {
@@ -179,18 +188,22 @@ void readLocations(ByteReader box, std::map<uint32_t, Item>& items) {
     const uint8_t sizes = box.u8(), moreSizes = box.u8();
     const int offsetSize = sizes >> 4, lengthSize = sizes & 15, baseSize = moreSizes >> 4;
     const int indexSize = version >= 1 ? moreSizes & 15 : 0;
-    const uint32_t count = version < 2 ? box.u16() : box.u32();
+    const uint32_t count = std::min(version < 2 ? box.u16() : box.u32(), maxItems);
     for (uint32_t i = 0; i < count && !box.failed(); ++i) {
-        Item& item = items[version < 2 ? box.u16() : box.u32()];
-        item.inIdat = version >= 1 && (box.u16() & 15) == 1;
+        Item* item = itemFor(items, version < 2 ? box.u16() : box.u32());
+        const bool inIdat = version >= 1 && (box.u16() & 15) == 1;
         box.skip(2); // data_reference_index
         const uint64_t base = readSized(box, baseSize);
         const int extents = box.u16();
-        item.extents.clear();
+        if (item) {
+            item->inIdat = inIdat;
+            item->extents.clear();
+        }
         for (int e = 0; e < extents && !box.failed(); ++e) {
             readSized(box, indexSize);
             const uint64_t offset = base + readSized(box, offsetSize);
-            item.extents.emplace_back(offset, readSized(box, lengthSize));
+            const uint64_t length = readSized(box, lengthSize);
+            if (item) item->extents.emplace_back(offset, length);
         }
     }
 }
@@ -207,7 +220,7 @@ void readItemTypes(ByteReader box, std::map<uint32_t, Item>& items) {
         const uint32_t id = version == 2 ? entry.u16() : entry.u32();
         entry.skip(2); // protection index
         const uint32_t itemType = entry.u32();
-        if (!entry.failed()) items[id].type = itemType;
+        if (Item* item = itemFor(items, id); item && !entry.failed()) item->type = itemType;
     });
 }
 
@@ -243,8 +256,22 @@ std::optional<std::vector<uint8_t>> smallItemData(const std::filesystem::path& f
     return data;
 }
 
+// The sizes one property gives its items, read once however many share it.
+struct SizeProperty {
+    std::optional<PictureSize> coded;
+    std::optional<PictureSize> declared;
+};
+
+SizeProperty sizeProperty(uint32_t type, ByteReader property) {
+    if (type == fourCC("hvcC")) return {hevcCodedSize(property.bytes(property.remaining())), std::nullopt};
+    if (type != fourCC("ispe")) return {};
+    property.skip(4);
+    const PictureSize size{property.u32(), property.u32()};
+    return {std::nullopt, property.failed() ? std::nullopt : std::optional(size)};
+}
+
 std::map<uint32_t, Item> readItems(const std::filesystem::path& file, std::span<const uint8_t> meta) {
-    std::vector<std::pair<uint32_t, ByteReader>> properties;
+    std::vector<SizeProperty> properties;
     std::map<uint32_t, Item> items;
     std::vector<std::pair<uint32_t, std::vector<uint16_t>>> associations;
     std::span<const uint8_t> idat;
@@ -262,22 +289,22 @@ std::map<uint32_t, Item> readItems(const std::filesystem::path& file, std::span<
             box.skip(3);
             forEachBox(box.sub(box.remaining()), [&](uint32_t referenceType, ByteReader reference) {
                 if (referenceType != fourCC("dimg")) return;
-                const uint32_t from = wide ? reference.u32() : reference.u16();
+                Item* from = itemFor(items, wide ? reference.u32() : reference.u16());
                 const int count = reference.u16();
-                for (int i = 0; i < count && !reference.failed(); ++i)
-                    items[from].derivedFrom.push_back(wide ? reference.u32() : reference.u16());
+                for (int i = 0; i < count && from && !reference.failed(); ++i)
+                    from->derivedFrom.push_back(wide ? reference.u32() : reference.u16());
             });
         } else if (type == fourCC("iprp")) {
             forEachBox(box.sub(box.remaining()), [&](uint32_t childType, ByteReader child) {
                 if (childType == fourCC("ipco")) {
                     forEachBox(child.sub(child.remaining()), [&](uint32_t propertyType, ByteReader property) {
-                        properties.emplace_back(propertyType, property);
+                        properties.push_back(sizeProperty(propertyType, property));
                     });
                 } else if (childType == fourCC("ipma")) {
                     const uint8_t version = child.u8();
                     child.skip(2);
                     const bool wideIndex = (child.u8() & 1) != 0;
-                    const uint32_t count = child.u32();
+                    const uint32_t count = std::min(child.u32(), maxItems);
                     for (uint32_t i = 0; i < count && !child.failed(); ++i) {
                         const uint32_t item = version < 1 ? child.u16() : child.u32();
                         std::vector<uint16_t> indices(child.u8());
@@ -292,15 +319,9 @@ std::map<uint32_t, Item> readItems(const std::filesystem::path& file, std::span<
     for (const auto& [id, indices] : associations)
         for (uint16_t index : indices) {
             if (index == 0 || index > properties.size()) continue;
-            auto [type, property] = properties[index - 1];
-            if (type == fourCC("hvcC")) {
-                const auto bytes = property.bytes(property.remaining());
-                items[id].coded = hevcCodedSize(bytes);
-            } else if (type == fourCC("ispe")) {
-                property.skip(4);
-                const PictureSize size{property.u32(), property.u32()};
-                if (!property.failed()) items[id].declared = size;
-            }
+            const SizeProperty& property = properties[index - 1];
+            if (property.coded) items[id].coded = property.coded;
+            if (property.declared) items[id].declared = property.declared;
         }
     for (auto& [id, item] : items)
         if (item.type == fourCC("grid") || item.type == fourCC("iovl")) {
