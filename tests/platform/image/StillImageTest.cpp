@@ -82,9 +82,9 @@ double meanDifference(const Image& a, const Image& b) {
 TEST(StillImage, JpegDecodedAtReducedScaleMatchesTheFullPictureReduced) {
     test::TemporaryFolder folder;
     const auto file = folder / "camera.jpg";
-    test::writeCameraJPEG(file, 1600, 1200);
+    test::writeCameraJPEG(file, 800, 600);
     const auto full = StillImage::decode(file);
-    for (int side : {200, 300, 800, 1000}) {
+    for (int side : {100, 160, 400, 500}) { // at 1/8, 1/4, 1/2 and full scale
         const auto small = StillImage::decode(file, side);
         ASSERT_EQ(small.width(), side);
         ASSERT_EQ(small.height(), side * 3 / 4);
@@ -132,18 +132,18 @@ TEST(StillImage, HeicThumbnailServesSmallRequestsTurnedAsTheFullPicture) {
     } cases[] = {{1, "top-left "}, {3, "bottom-right "}, {6, "top-right "}, {8, "bottom-left "}};
     for (const auto& c : cases) {
         const auto file = folder / ("o" + std::to_string(c.orientation) + ".heic");
-        test::writeHEIC(file, 400, 300, c.orientation, 128);
+        test::writeHEIC(file, 200, 150, c.orientation, 64);
         const bool turned = c.orientation > 4;
         const HeifFile heif(file);
-        const auto thumbnail = heif.thumbnailCovering(100);
+        const auto thumbnail = heif.thumbnailCovering(40);
         ASSERT_TRUE(thumbnail) << c.orientation;
-        EXPECT_EQ(heif_image_handle_get_width(thumbnail.get()), turned ? 96 : 128);
-        EXPECT_FALSE(heif.thumbnailCovering(129)) << "too small for the request";
+        EXPECT_EQ(heif_image_handle_get_width(thumbnail.get()), turned ? 48 : 64);
+        EXPECT_FALSE(heif.thumbnailCovering(65)) << "too small for the request";
 
-        const auto small = StillImage::decode(file, 100); // from the thumbnail
-        const auto large = StillImage::decode(file, 200); // from the full picture
-        EXPECT_EQ(small.width(), turned ? 75 : 100) << c.orientation;
-        EXPECT_EQ(large.width(), turned ? 150 : 200) << c.orientation;
+        const auto small = StillImage::decode(file, 40);  // from the thumbnail
+        const auto large = StillImage::decode(file, 100); // from the full picture
+        EXPECT_EQ(small.width(), turned ? 30 : 40) << c.orientation;
+        EXPECT_EQ(large.width(), turned ? 75 : 100) << c.orientation;
         EXPECT_EQ(test::markedCorner(small), c.corner) << "thumbnail, orientation " << c.orientation;
         EXPECT_EQ(test::markedCorner(large), c.corner) << "full picture, orientation " << c.orientation;
     }
