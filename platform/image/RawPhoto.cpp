@@ -48,11 +48,16 @@ class RawFile {
         // Even lossy RAW compression keeps more than a quarter bit a pixel; a file
         // claiming more pixels than that would only fill memory with nothing.
         const int64_t rawPixels = int64_t(sizes.raw_width) * sizes.raw_height;
-        if (rawPixels > StillImage::maxSourcePixels || rawPixels > int64_t(size) * 32)
-            throw StillImageError(file, "RAW data of " + std::to_string(sizes.raw_width) + "x" +
-                                            std::to_string(sizes.raw_height) +
-                                            " pixels is too large for the file");
+        const std::string rawSize = std::to_string(sizes.raw_width) + "x" + std::to_string(sizes.raw_height);
+        if (rawPixels > StillImage::maxSourcePixels)
+            throw StillImageError(file, "RAW data of " + rawSize + " pixels is too large");
+        if (rawPixels > int64_t(size) * 32)
+            throw StillImageError(file, "RAW data of " + rawSize + " pixels cannot fit in a file of " +
+                                            std::to_string(size) + " bytes");
     }
+    // LibRaw's callback keeps a pointer to this object.
+    RawFile(const RawFile&) = delete;
+    RawFile& operator=(const RawFile&) = delete;
 
     LibRaw& raw() { return *raw_; }
 

@@ -102,13 +102,22 @@ TEST(RawPhoto, RefusesDamagedFilesWithTheError) {
                patched(test::readFile(folder / "claims.dng"), {0x01, 0x01, 4, 0, 1, 0, 0, 0, 48, 0, 0, 0},
                        {0x01, 0x01, 4, 0, 1, 0, 0, 0, 0xD0, 0x07, 0, 0}));
 
-    for (const char* name :
-         {"cut.dng", "empty.dng", "noise.nef", "short.dng", "giant.dng", "claims.dng", "missing.dng"})
+    const std::pair<const char*, const char*> cases[] = {
+        {"cut.dng", "cannot read the RAW photo"},
+        {"empty.dng", "cannot read the RAW photo"},
+        {"noise.nef", "cannot read the RAW photo"},
+        {"short.dng", "cannot read the RAW photo"},
+        {"giant.dng", "image of 60000x60000 pixels is too large"},
+        {"claims.dng", "RAW data of 2000x2000 pixels cannot fit in a file of"},
+        {"missing.dng", "missing.dng: "}};
+    for (const auto& [name, message] : cases)
         try {
             const auto picture = StillImage::decode(folder / name);
             ADD_FAILURE() << name << " decoded as " << picture.width() << "x" << picture.height();
         } catch (const StillImageError& error) {
-            EXPECT_EQ(std::string(error.what()).rfind(name, 0), 0u) << error.what();
+            const std::string text = error.what();
+            EXPECT_EQ(text.rfind(name, 0), 0u) << text;
+            EXPECT_NE(text.find(message), std::string::npos) << text;
         }
     EXPECT_THROW(ImageMetadata::read(folder / "cut.dng"), StillImageError);
 }
