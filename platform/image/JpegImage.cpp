@@ -182,8 +182,11 @@ Image JpegImage::decode(const std::filesystem::path& file, std::span<const uint8
     std::vector<uint8_t> pixels(size_t(stride) * size_t(decodedHeight));
     if (!readRows(d, pixels.data(), stride)) throw failed();
     if (cmyk) cmykToBGRA(pixels.data(), stride, decodedWidth, decodedHeight, inverted);
+    // For a reduction by less than 1.5, bilinear's two taps still reach every
+    // source pixel: the box filter's look at a fraction of its cost.
+    const bool mild = decodedWidth * 2 < width * 3;
     return scaled(ImageView{pixels.data(), stride, decodedWidth, decodedHeight}, width, height,
-                  ScaleFilter::box);
+                  mild ? ScaleFilter::bilinear : ScaleFilter::box);
 }
 
 } // namespace vexa::image
