@@ -4,7 +4,9 @@
 // streams, where BMP would make it buffer the whole picture), and 320 px
 // thumbnails of 12-megapixel JPEG and HEIC photos (target: under 20 ms). A JPEG
 // thumbnail still entropy-decodes the whole file, so djpeg at 1/8 scale is
-// printed beside it as the floor. Then the
+// printed beside it as the floor. For information, a 12-megapixel DNG with a
+// 1024 px preview: a thumbnail (from the preview) and a 1920 px picture (a
+// half-size demosaic). Then the
 // properties read of import, decodes at several sizes, and the project
 // document's encode and decode for a large project.
 #include "Document/ProjectDocument.h"
@@ -43,6 +45,12 @@ std::filesystem::path heicPhoto() {
     return file;
 }
 
+std::filesystem::path rawPhoto() {
+    const auto file = folder() / "big.dng";
+    if (!std::filesystem::exists(file)) vexa::test::writeDNG(file, 4000, 3000, 1, 1024);
+    return file;
+}
+
 // Median wall time of `runs` runs, in milliseconds.
 double medianMilliseconds(int runs, const std::function<void()>& work) {
     std::vector<double> times;
@@ -73,7 +81,14 @@ void printSideBySide() {
     std::printf("HEIC 12 MP 320 px thumbnail: %.2f ms (target < 20 ms)\n", heicThumbnail);
     const double heicFull =
         medianMilliseconds(3, [&] { benchmark::DoNotOptimize(StillImage::decode(heic)); });
-    std::printf("HEIC 4000x3000 full decode: %.1f ms\n\n", heicFull);
+    std::printf("HEIC 4000x3000 full decode: %.1f ms\n", heicFull);
+    const auto raw = rawPhoto();
+    const double rawThumbnail =
+        medianMilliseconds(11, [&] { benchmark::DoNotOptimize(StillImage::decode(raw, 320)); });
+    const double rawHalf =
+        medianMilliseconds(3, [&] { benchmark::DoNotOptimize(StillImage::decode(raw, 1920)); });
+    std::printf("DNG 12 MP 320 px thumbnail (preview): %.2f ms, 1920 px (half-size demosaic): %.1f ms\n\n",
+                rawThumbnail, rawHalf);
 }
 
 void loadProperties(benchmark::State& state) {
