@@ -72,7 +72,7 @@ BuiltComposition montage(const std::vector<MontageSegment>& segments, const Over
                          std::shared_ptr<const SnapshotProvider> maps) {
     std::vector<const MontageSegment*> kept;
     for (const MontageSegment& segment : segments)
-        if (segment.duration() > shortest) kept.push_back(&segment);
+        if (segment.duration() > shortest && (segment.ride() || segment.photo())) kept.push_back(&segment);
     if (kept.empty()) throw VexaError::exportFailed("the timeline is empty");
 
     std::vector<double> durations;
@@ -124,7 +124,7 @@ BuiltComposition montage(const std::vector<MontageSegment>& segments, const Over
             entry.lane.orientation = ride->orientation();
             sourceSize = {ride->displaySize().width, ride->displaySize().height};
         } else {
-            const auto& photo = std::get<std::shared_ptr<const Photo>>(segment.source);
+            const auto photo = std::get<std::shared_ptr<const Photo>>(segment.source);
             BlankVideo::shared().insert(segment.duration(), video, entry.start);
             RenderPlan::Still still{photo, photoPixels, std::nullopt};
             if (segment.slowZoom)

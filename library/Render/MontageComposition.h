@@ -20,7 +20,8 @@ namespace vexa::CompositionFactory {
 // figures restarting at every clip or counted from the ride's start, as
 // `metrics` says), photos with black filler under them and an optional slow
 // zoom, the logo and the start and end fades over everything, and the song
-// mixed under the rides' sound. Entries of 0.1 s or less are left out.
+// mixed under the rides' sound. Entries of 0.1 s or less, and entries
+// without a ride or photo, are left out.
 // Throws VexaError::exportFailed ("the timeline is empty" when nothing is
 // left), or the media layer's error when a ride's picture or the song cannot
 // be laid. Starts decoding the first photos in the background.

@@ -192,7 +192,7 @@ TEST(MontageComposition, CutsOnlyUseOneTrackAndShortEntriesAreLeftOut) {
                     .empty());
 
     try {
-        build({clip(a, 0, 0.05), clip(a, 0, 0.1), still(photo(), -3, false)});
+        build({clip(a, 0, 0.05), clip(a, 0, 0.1), still(photo(), -3, false), still(nullptr, 3, false)});
         FAIL() << "an empty timeline was built";
     } catch (const VexaError& error) {
         EXPECT_EQ(error.kind(), VexaError::Kind::exportFailed);
