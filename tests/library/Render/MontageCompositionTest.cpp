@@ -277,6 +277,27 @@ TEST(MontageComposition, FadesAreHeldToHalfTheMontageAndSitOnEveryPlan) {
     EXPECT_NEAR(built.audioMix->parameters(sound)->volume(at(2.5)), 0.5, 1e-6);
 }
 
+TEST(MontageComposition, TheSongIsLaidUnderTheRidesWhichAreDuckedUntilItEnds) {
+    // A song record that is never opened: the composition only names its file.
+    MusicBed song;
+    song.url = "song.m4a";
+    song.track.trackID = 1;
+    song.duration = 6;
+    const MusicSettings settings;
+    const auto a = ride("a.mp4", 20);
+    const BuiltComposition built =
+        CompositionFactory::montage({clip(a, 0, 5), still(photo(), 5, false)}, noWidgets(), {320, 180},
+                                    std::nullopt, {}, 0, 0, MontageMetrics::perClip, &song, settings);
+    EXPECT_EQ(built.composition->tracks(media::MediaType::video).size(), 1u); // cuts only, photo included
+    ASSERT_TRUE(built.audioMix);
+    ASSERT_EQ(built.audioMix->inputParameters.size(), 2u);
+    const int32_t songID = built.audioMix->inputParameters[0].trackID();
+    EXPECT_EQ(built.composition->track(songID)->segments().front().source->file, "song.m4a");
+    const auto rides = built.composition->tracks(media::MediaType::audio)[0]->trackID();
+    EXPECT_NEAR(built.audioMix->parameters(rides)->volume(at(1)), settings.rideVolume, 1e-6);
+    EXPECT_NEAR(built.audioMix->parameters(rides)->volume(at(8)), 1, 1e-6);
+}
+
 TEST(MontageComposition, OneGaugeScaleServesEveryClip) {
     const auto slow = ride("slow.mp4", 10, true, 8), fast = ride("fast.mp4", 10, true, 20);
     // The default widgets, speedometer and route map among them, drawn from the rides' GPS.
