@@ -189,7 +189,14 @@ TEST(StillImage, HostileFilesFailCleanly) {
     const auto heicBytes = test::readFile(heic);
     writeBytes(heic, {heicBytes.begin(), heicBytes.begin() + long(heicBytes.size() / 2)});
 
-    for (const char* name : {"giant.png", "cut.jpg", "empty.jpg", "noise.jpg", "cut.heic", "missing.jpg"})
+    // A fuzzing find: a RIFF size of 4 GB made exiv2 throw std::overflow_error.
+    writeBytes(folder / "riff-overflow.webp",
+               {0x52, 0x49, 0x46, 0x46, 0xFF, 0xFF, 0xFF, 0xFF, 0x57, 0x45, 0x42, 0x50, 0x56, 0x2F,
+                0xFD, 0xD8, 0x2F, 0xF8, 0xA1, 0xFF, 0xD7, 0x15, 0x7F, 0x24, 0xFF, 0x9B, 0xD7, 0x03,
+                0x00, 0x30, 0x60, 0x00, 0x00, 0xBF, 0xD0, 0xDA, 0xAA, 0xC9, 0x68, 0x00, 0x00});
+
+    for (const char* name :
+         {"giant.png", "cut.jpg", "empty.jpg", "noise.jpg", "cut.heic", "riff-overflow.webp", "missing.jpg"})
         EXPECT_THROW(StillImage::decode(folder / name, 256), StillImageError) << name;
 }
 
