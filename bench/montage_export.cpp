@@ -9,7 +9,8 @@
 // 1 s dissolves at every cut, a 1 s fade in and out, and a song shorter than
 // the montage under the rides' sound, which is ducked and comes back after it.
 // With --breakdown the same montage is also exported without its overlays,
-// and with ride clips in place of the photos, to show what each costs.
+// with ride clips in place of the photos, and once more as it was, to show
+// what each costs and what the first export of a process pays.
 //
 // Usage: bench_montage_export [--breakdown]
 #include "Audio/MusicBed.h"
@@ -128,8 +129,13 @@ int main(int argc, char** argv) {
         const Timing withoutPhotos =
             timed([&] { Exporter::exportMovie(build(overlay, {}), preset, folder / "rides.mp4"); });
         report("montage export, clips in place of photos:", withoutPhotos);
-        std::printf("without overlays %.1f %%, clips in place of photos %.1f %% of ffmpeg\n",
-                    100 * plain.wall / withoutOverlays.wall, 100 * plain.wall / withoutPhotos.wall);
+        // Again, in a process whose frame buffers and caches are already warm.
+        const Timing again = timed([&] { Exporter::exportMovie(montage, preset, folder / "again.mp4"); });
+        report("montage export, second time:", again);
+        std::printf(
+            "without overlays %.1f %%, clips in place of photos %.1f %%, second time %.1f %% of ffmpeg\n",
+            100 * plain.wall / withoutOverlays.wall, 100 * plain.wall / withoutPhotos.wall,
+            100 * plain.wall / again.wall);
     }
     return met ? 0 : 1;
 }
