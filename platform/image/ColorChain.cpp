@@ -7,23 +7,10 @@
 #include <cstring>
 #include <functional>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 namespace vexa::image {
-
-struct ColorChainBuffers::Planes {
-    std::vector<float> red, green, blue, luma, scratch;
-    std::vector<uint8_t> turned; // the picture before straightening
-    std::vector<float> reduced;  // wide blurs at a fraction of the size
-
-    void reserve(size_t pixels) {
-        for (auto* plane : {&red, &green, &blue, &luma, &scratch})
-            if (plane->size() < pixels) plane->resize(pixels);
-    }
-};
-
-ColorChainBuffers::ColorChainBuffers() : planes_(std::make_unique<Planes>()) {}
-ColorChainBuffers::~ColorChainBuffers() = default;
 
 bool ColorChain::changesColor() const {
     return linearLight || highlightShadow || toneCurve || colorMatrix || unsharpMask || colorControls ||
@@ -220,7 +207,8 @@ std::function<float(float)> toneSpline(const ColorChain::ToneCurve& points) {
 // 2^x for |x| below about 100, to a few parts in a million: a polynomial for
 // the fraction, the whole part put straight into the exponent bits.
 inline float fastExp2(float x) {
-    const float whole = std::floor(x);
+    // floor(x) without a library call, so loops around it vectorise.
+    const float whole = static_cast<float>(static_cast<int32_t>(x + 128.0f) - 128);
     const float f = x - whole;
     const float p =
         1 + f * (0.6931472f + f * (0.2402265f + f * (0.0555041f + f * (0.0096181f + f * 0.0013333f))));
@@ -291,87 +279,515 @@ void straightenPicture(MutableImageView picture, const ColorChain::Straighten& t
     });
 }
 
-// ---- The colour stages, row by row ----
+// ---- The colour stages, a row at a time ----
+//
+// Nothing is kept at full size between stages: every pass decodes the 8-bit
+// rows again and runs the stages up to the point it needs, so the work stays
+// in cache. A blur of the luma splits the chain: a wide one is gathered on a
+// grid of reduced size in a pass of its own and read back with bilinear
+// sampling (it has no detail the reduction loses); a narrow one at the end of
+// the chain is blurred within each band of rows, over a margin of rows the
+// neighbouring bands decode too.
 
-struct Row {
-    int y;
-    float* r;
-    float* g;
-    float* b;
-    int width;
+// One row of straight colour in float, with the picture's alpha.
+struct RowPixels {
+    explicit RowPixels(int width)
+        : r(static_cast<size_t>(width)), g(r.size()), b(r.size()), a(r.size()), luma(r.size()),
+          mask(r.size()), scratch(r.size()) {}
+    std::vector<float> r, g, b, a, luma, mask, scratch;
 };
-using RowStep = std::function<void(const Row&)>;
 
-float* rowOf(std::vector<float>& plane, int y, int width) {
-    return plane.data() + static_cast<size_t>(y) * width;
+void writeLuma(RowPixels& row, int width) {
+    const float *red = row.r.data(), *green = row.g.data(), *blue = row.b.data();
+    float* __restrict luma = row.luma.data();
+    for (int x = 0; x < width; ++x)
+        luma[x] = lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x];
 }
 
-void writeLuma(const Row& row, float* luma) {
-    for (int x = 0; x < row.width; ++x)
-        luma[x] = lumaRed * row.r[x] + lumaGreen * row.g[x] + lumaBlue * row.b[x];
-}
-
-// Adds what lies above the blurred luma, times `amount`, to each channel.
-void addDetail(const Row& row, const float* luma, const float* blurred, float amount) {
-    for (int x = 0; x < row.width; ++x) {
+// Adds what the luma has above its blurred copy, times `amount`, to each channel.
+void addDetail(RowPixels& row, int width, const float* blurred, float amount) {
+    writeLuma(row, width);
+    float* __restrict red = row.r.data();
+    float* __restrict green = row.g.data();
+    float* __restrict blue = row.b.data();
+    const float* luma = row.luma.data();
+    for (int x = 0; x < width; ++x) {
         const float detail = amount * (luma[x] - blurred[x]);
-        row.r[x] += detail;
-        row.g[x] += detail;
-        row.b[x] += detail;
+        red[x] += detail;
+        green[x] += detail;
+        blue[x] += detail;
     }
 }
 
-// `blurred` = `plane` blurred by `sigma`. Wide blurs run on a copy reduced by
-// averaging blocks of pixels and are read back with bilinear sampling: their
-// result has no detail the reduction loses.
-void blurReduced(const float* plane, float* blurred, int w, int h, double sigma,
-                 std::vector<float>& reduced) {
-    const int factor = sigma >= 6 ? 4 : (sigma >= 3 ? 2 : 1);
-    if (factor == 1) {
-        forEachRowBand(h, w, [&](int y0, int y1) {
-            std::memcpy(blurred + static_cast<size_t>(y0) * w, plane + static_cast<size_t>(y0) * w,
-                        sizeof(float) * w * (y1 - y0));
-        });
-        reduced.resize(static_cast<size_t>(w) * h);
-        gaussianBlur(blurred, w, h, sigma, reduced.data());
-        return;
+// Factor by which a blur of `sigma` may be reduced.
+int reduction(double sigma) {
+    return sigma >= 6 ? 4 : (sigma >= 3 ? 2 : 1);
+}
+
+// One box pass down a band's rows [from, to) of the picture's `height` rows,
+// into `out`; rows beyond the picture repeat its edge. Returns the rows it
+// could fill: all but `radius` at each end that is not the picture's edge.
+std::pair<int, int> boxDown(const float* in, float* out, int width, int height, int first, int from, int to,
+                            int radius) {
+    const int outFrom = from == 0 ? 0 : from + radius;
+    const int outTo = to == height ? height : to - radius;
+    const float scale = 1.0f / static_cast<float>(2 * radius + 1);
+    const auto row = [&](int y) {
+        return in + static_cast<size_t>(std::clamp(y, 0, height - 1) - first) * width;
+    };
+    for (int y = outFrom; y < outTo; ++y) {
+        float* o = out + static_cast<size_t>(y - first) * width;
+        const float* top = row(y - radius);
+        for (int x = 0; x < width; ++x)
+            o[x] = top[x];
+        for (int k = -radius + 1; k <= radius; ++k) {
+            const float* r = row(y + k);
+            for (int x = 0; x < width; ++x)
+                o[x] += r[x];
+        }
+        for (int x = 0; x < width; ++x)
+            o[x] *= scale;
     }
-    const int lw = (w + factor - 1) / factor, lh = (h + factor - 1) / factor;
-    reduced.resize(static_cast<size_t>(lw) * lh * 2);
-    float* small = reduced.data();
-    float* scratch = small + static_cast<size_t>(lw) * lh;
-    forEachRowBand(lh, lw * factor * factor, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < lw; ++x) {
-                float sum = 0;
-                int count = 0;
-                for (int dy = 0; dy < factor && y * factor + dy < h; ++dy)
-                    for (int dx = 0; dx < factor && x * factor + dx < w; ++dx, ++count)
-                        sum += plane[static_cast<size_t>(y * factor + dy) * w + x * factor + dx];
-                small[static_cast<size_t>(y) * lw + x] = sum / static_cast<float>(count);
+    return {outFrom, outTo};
+}
+
+// A blur of the luma at one point of the chain.
+struct LumaBlur {
+    double sigma = 1;
+    int factor = 1;     // averaged over factor × factor blocks first
+    bool local = false; // blurred band by band
+    int gridWidth = 0, gridHeight = 0;
+    std::vector<float>* grid = nullptr;
+    // Reading the grid back: the two columns each pixel lies between, and its weight of the second.
+    std::vector<int> left, right;
+    std::vector<float> weight;
+};
+
+enum class StepKind {
+    highlightShadow,
+    toneCurve,
+    colorMatrix,
+    unsharp,
+    controls,
+    vibrance,
+    sharpen,
+    vignette
+};
+struct Step {
+    StepKind kind;
+    int blur = -1; // the luma blur the step reads
+};
+
+} // namespace
+
+struct ColorChainBuffers::Planes {
+    std::vector<uint8_t> turned;             // the picture before straightening
+    std::array<std::vector<float>, 3> grids; // reduced luma, one per blur
+    std::vector<float> scratch;              // blurring a grid
+    std::vector<float> edges;                // luma rows near band boundaries
+};
+
+ColorChainBuffers::ColorChainBuffers() : planes_(std::make_unique<Planes>()) {}
+ColorChainBuffers::~ColorChainBuffers() = default;
+
+namespace {
+
+class ChainRun {
+  public:
+    ChainRun(MutableImageView picture, const ColorChain& chain, ColorChainBuffers::Planes& planes)
+        : picture_(picture), w_(picture.width), h_(picture.height), planes_(planes) {
+        prepareDecoding(chain);
+        if (const auto& tone = chain.highlightShadow) {
+            steps_.push_back({StepKind::highlightShadow, addBlur(std::max(tone->radius, 0.5))});
+            recover_ = static_cast<float>(1 - tone->highlights);
+            lift_ = static_cast<float>(tone->shadows);
+        }
+        if (const auto& curve = chain.toneCurve) {
+            toneTable_ =
+                std::make_unique<Table>(toneSpline(*curve), [](float v) { return v > 1 ? 1.0f : 0.0f; });
+            steps_.push_back({StepKind::toneCurve});
+        }
+        if (const auto& matrix = chain.colorMatrix) {
+            for (int i = 0; i < 3; ++i) {
+                for (int j = 0; j < 3; ++j)
+                    matrix_[i * 4 + j] = static_cast<float>(matrix->rows[i][j]);
+                matrix_[i * 4 + 3] = static_cast<float>(matrix->bias[i]);
             }
-    });
-    gaussianBlur(small, lw, lh, sigma / factor, scratch);
-    const float inverse = 1.0f / static_cast<float>(factor);
-    forEachRowBand(h, w, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const float sy = std::clamp((y + 0.5f) * inverse - 0.5f, 0.0f, static_cast<float>(lh - 1));
-            const int yA = static_cast<int>(sy), yB = std::min(yA + 1, lh - 1);
-            const float ty = sy - static_cast<float>(yA);
-            const float* rowA = small + static_cast<size_t>(yA) * lw;
-            const float* rowB = small + static_cast<size_t>(yB) * lw;
-            float* out = blurred + static_cast<size_t>(y) * w;
-            for (int x = 0; x < w; ++x) {
-                const float sx = std::clamp((x + 0.5f) * inverse - 0.5f, 0.0f, static_cast<float>(lw - 1));
-                const int xA = static_cast<int>(sx), xB = std::min(xA + 1, lw - 1);
-                const float tx = sx - static_cast<float>(xA);
-                const float top = rowA[xA] + (rowA[xB] - rowA[xA]) * tx;
-                const float bottom = rowB[xA] + (rowB[xB] - rowB[xA]) * tx;
-                out[x] = top + (bottom - top) * ty;
+            steps_.push_back({StepKind::colorMatrix});
+        }
+        if (const auto& unsharp = chain.unsharpMask) {
+            unsharpAmount_ = static_cast<float>(unsharp->intensity);
+            steps_.push_back({StepKind::unsharp, addBlur(unsharp->radius)});
+        }
+        if (const auto& controls = chain.colorControls) {
+            contrast_ = static_cast<float>(controls->contrast);
+            saturation_ = static_cast<float>(controls->saturation);
+            brightness_ = static_cast<float>(controls->brightness);
+            steps_.push_back({StepKind::controls});
+        }
+        if (const auto& vibrance = chain.vibrance) {
+            vibrance_ = static_cast<float>(vibrance->amount);
+            steps_.push_back({StepKind::vibrance});
+        }
+        if (const auto& sharpen = chain.sharpenLuminance) {
+            sharpenAmount_ = static_cast<float>(sharpen->sharpness);
+            steps_.push_back({StepKind::sharpen, addBlur(sharpen->radius)});
+        }
+        if (const auto& vignette = chain.vignette) {
+            vignetteInner_ = static_cast<float>(vignette->radius * (1 - vignette->falloff));
+            vignettePerSpan_ =
+                static_cast<float>(1 / std::max(vignette->radius * vignette->falloff * 2, 1e-6));
+            vignetteIntensity_ = static_cast<float>(vignette->intensity);
+            vignetteCentre_ = {static_cast<float>(vignette->center.x),
+                               static_cast<float>(vignette->center.y)};
+            steps_.push_back({StepKind::vignette});
+        }
+        // The last blur, when narrow, is blurred band by band.
+        if (!blurs_.empty() && blurs_.back().factor == 1) blurs_.back().local = true;
+    }
+
+    void run() {
+        for (size_t k = 0; k < blurs_.size(); ++k)
+            if (!blurs_[k].local) gatherGrid(static_cast<int>(k));
+        if (!blurs_.empty() && blurs_.back().local)
+            finishWithLocalBlur();
+        else
+            forEachRowBand(h_, static_cast<int64_t>(w_) * 8, [&](int y0, int y1) {
+                RowPixels row(w_);
+                for (int y = y0; y < y1; ++y) {
+                    decode(y, row);
+                    advance(y, row, 0, steps_.size(), nullptr);
+                    encode(y, row);
+                }
+            });
+    }
+
+  private:
+    int addBlur(double sigma) {
+        LumaBlur blur;
+        blur.sigma = sigma;
+        blur.factor = reduction(sigma);
+        blurs_.push_back(std::move(blur));
+        return static_cast<int>(blurs_.size()) - 1;
+    }
+
+    size_t stepReading(int blur) const {
+        size_t i = 0;
+        while (steps_[i].blur != blur)
+            ++i;
+        return i;
+    }
+
+    // Decoding to straight colour 0...1, with the linear-light stage folded
+    // into one table per channel for opaque pixels.
+    void prepareDecoding(const ColorChain& chain) {
+        if (const auto& linear = chain.linearLight) {
+            gain_.fill(static_cast<float>(std::exp2(linear->exposure)));
+            if (linear->neutral) {
+                const auto from = whiteOf(*linear->neutral);
+                const auto to = whiteOf(linear->target);
+                for (int c = 0; c < 3; ++c)
+                    gain_[c] *= static_cast<float>(to[c] / from[c]);
+            }
+            linear_ = true;
+        }
+        for (int c = 0; c < 3; ++c)
+            for (int v = 0; v < 256; ++v)
+                decode_[c][v] = inLinearLight(v / 255.0f, c);
+    }
+
+    float inLinearLight(float v, int channel) const {
+        // Beyond 1 kept for the stages below.
+        return linear_ ? linearToSRGB(srgbToLinear(v) * gain_[channel]) : v;
+    }
+
+    void decode(int y, RowPixels& row) const {
+        const uint8_t* p = picture_.row(y);
+        float *red = row.r.data(), *green = row.g.data(), *blue = row.b.data(), *alpha = row.a.data();
+        for (int x = 0; x < w_; ++x) {
+            const uint8_t a = p[x * 4 + 3];
+            alpha[x] = a;
+            if (a == 255) {
+                blue[x] = decode_[2][p[x * 4]];
+                green[x] = decode_[1][p[x * 4 + 1]];
+                red[x] = decode_[0][p[x * 4 + 2]];
+                continue;
+            }
+            const float scale = a > 0 ? 1.0f / a : 0.0f;
+            red[x] = inLinearLight(p[x * 4 + 2] * scale, 0);
+            green[x] = inLinearLight(p[x * 4 + 1] * scale, 1);
+            blue[x] = inLinearLight(p[x * 4] * scale, 2);
+        }
+    }
+
+    // Premultiplied by the picture's own alpha, rounded.
+    void encode(int y, const RowPixels& row) const {
+        uint8_t* p = picture_.row(y);
+        const float *red = row.r.data(), *green = row.g.data(), *blue = row.b.data(), *alpha = row.a.data();
+        for (int x = 0; x < w_; ++x) {
+            const float a = alpha[x];
+            p[x * 4] = static_cast<uint8_t>(clampUnit(blue[x]) * a + 0.5f);
+            p[x * 4 + 1] = static_cast<uint8_t>(clampUnit(green[x]) * a + 0.5f);
+            p[x * 4 + 2] = static_cast<uint8_t>(clampUnit(red[x]) * a + 0.5f);
+        }
+    }
+
+    // Grid `k`'s blurred luma at row y, at full width, into row.mask.
+    const float* readGrid(const LumaBlur& blur, int y, RowPixels& row) const {
+        const float inverse = 1.0f / static_cast<float>(blur.factor);
+        const float sy = std::clamp((static_cast<float>(y) + 0.5f) * inverse - 0.5f, 0.0f,
+                                    static_cast<float>(blur.gridHeight - 1));
+        const int yA = static_cast<int>(sy), yB = std::min(yA + 1, blur.gridHeight - 1);
+        const float ty = sy - static_cast<float>(yA);
+        const float* above = blur.grid->data() + static_cast<size_t>(yA) * blur.gridWidth;
+        const float* below = blur.grid->data() + static_cast<size_t>(yB) * blur.gridWidth;
+        float* between = row.scratch.data();
+        for (int x = 0; x < blur.gridWidth; ++x)
+            between[x] = above[x] + (below[x] - above[x]) * ty;
+        float* mask = row.mask.data();
+        const int* left = blur.left.data();
+        const int* right = blur.right.data();
+        const float* weight = blur.weight.data();
+        for (int x = 0; x < w_; ++x)
+            mask[x] = between[left[x]] + (between[right[x]] - between[left[x]]) * weight[x];
+        return mask;
+    }
+
+    // Runs steps [from, to) on the row. `localBlurred` is the band's blurred luma of this row.
+    void advance(int y, RowPixels& row, size_t from, size_t to, const float* localBlurred) const {
+        float* __restrict red = row.r.data();
+        float* __restrict green = row.g.data();
+        float* __restrict blue = row.b.data();
+        const int w = w_;
+        for (size_t i = from; i < to; ++i) {
+            const Step& step = steps_[i];
+            const float* blurred = nullptr;
+            if (step.blur >= 0)
+                blurred = blurs_[step.blur].local ? localBlurred : readGrid(blurs_[step.blur], y, row);
+            switch (step.kind) {
+            case StepKind::highlightShadow:
+                for (int x = 0; x < w; ++x) {
+                    const float m = clampUnit(blurred[x]);
+                    const float dark = (1 - m) * (1 - m), bright = m * m;
+                    // Up to 1.5 stops where the surroundings are darkest or brightest.
+                    const float gain = fastExp2(1.5f * (lift_ * dark - recover_ * bright));
+                    red[x] *= gain;
+                    green[x] *= gain;
+                    blue[x] *= gain;
+                }
+                break;
+            case StepKind::toneCurve:
+                for (float* channel : {red, green, blue})
+                    for (int x = 0; x < w; ++x)
+                        channel[x] = (*toneTable_)(channel[x]);
+                break;
+            case StepKind::colorMatrix: {
+                const auto& m = matrix_;
+                for (int x = 0; x < w; ++x) {
+                    const float r = red[x], g = green[x], b = blue[x];
+                    red[x] = m[0] * r + m[1] * g + m[2] * b + m[3];
+                    green[x] = m[4] * r + m[5] * g + m[6] * b + m[7];
+                    blue[x] = m[8] * r + m[9] * g + m[10] * b + m[11];
+                }
+                break;
+            }
+            case StepKind::unsharp:
+                addDetail(row, w, blurred, unsharpAmount_);
+                break;
+            case StepKind::controls: {
+                const float contrast = contrast_, saturation = saturation_;
+                const float offset = (brightness_ - 0.5f) * contrast + 0.5f;
+                for (int x = 0; x < w; ++x) {
+                    const float grey =
+                        (lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x]) * (1 - saturation);
+                    red[x] = (grey + saturation * red[x]) * contrast + offset;
+                    green[x] = (grey + saturation * green[x]) * contrast + offset;
+                    blue[x] = (grey + saturation * blue[x]) * contrast + offset;
+                }
+                break;
+            }
+            case StepKind::vibrance: {
+                const float amount = vibrance_;
+                const bool boost = amount > 0;
+                for (int x = 0; x < w; ++x) {
+                    const float r = red[x], g = green[x], b = blue[x];
+                    const float chroma = clampUnit(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)));
+                    // Dull colours get the whole amount, fully saturated ones none.
+                    const float dull = 1 - chroma;
+                    const float factor = 1 + amount * (boost ? dull * dull : dull);
+                    const float luma = lumaRed * r + lumaGreen * g + lumaBlue * b;
+                    red[x] = luma + factor * (r - luma);
+                    green[x] = luma + factor * (g - luma);
+                    blue[x] = luma + factor * (b - luma);
+                }
+                break;
+            }
+            case StepKind::sharpen:
+                addDetail(row, w, blurred, sharpenAmount_);
+                break;
+            case StepKind::vignette: {
+                const float dy = static_cast<float>(y) + 0.5f - vignetteCentre_[1];
+                const float inner = vignetteInner_, perSpan = vignettePerSpan_,
+                            intensity = vignetteIntensity_;
+                const float centreX = vignetteCentre_[0];
+                for (int x = 0; x < w; ++x) {
+                    const float dx = static_cast<float>(x) + 0.5f - centreX;
+                    const float t = clampUnit((std::sqrt(dx * dx + dy * dy) - inner) * perSpan);
+                    const float k = 1 - intensity * t * t * (3 - 2 * t);
+                    red[x] *= k;
+                    green[x] *= k;
+                    blue[x] *= k;
+                }
+                break;
+            }
             }
         }
-    });
-}
+    }
+
+    // The luma before blur `k`, averaged over blocks into its grid, blurred there.
+    void gatherGrid(int k) {
+        LumaBlur& blur = blurs_[k];
+        const int f = blur.factor;
+        blur.gridWidth = (w_ + f - 1) / f;
+        blur.gridHeight = (h_ + f - 1) / f;
+        const size_t cells = static_cast<size_t>(blur.gridWidth) * blur.gridHeight;
+        blur.grid = &planes_.grids[k];
+        if (blur.grid->size() < cells) blur.grid->resize(cells);
+        if (planes_.scratch.size() < cells) planes_.scratch.resize(cells);
+        const size_t until = stepReading(k);
+        forEachRowBand(blur.gridHeight, static_cast<int64_t>(w_) * f * 4, [&](int g0, int g1) {
+            RowPixels row(w_);
+            std::vector<float> sums(static_cast<size_t>(blur.gridWidth));
+            for (int gy = g0; gy < g1; ++gy) {
+                std::fill(sums.begin(), sums.end(), 0.0f);
+                const int yEnd = std::min(h_, (gy + 1) * f);
+                for (int y = gy * f; y < yEnd; ++y) {
+                    decode(y, row);
+                    advance(y, row, 0, until, nullptr);
+                    writeLuma(row, w_);
+                    for (int x = 0; x < w_; ++x)
+                        sums[x / f] += row.luma[x];
+                }
+                float* cellRow = blur.grid->data() + static_cast<size_t>(gy) * blur.gridWidth;
+                const int rows = yEnd - gy * f;
+                for (int gx = 0; gx < blur.gridWidth; ++gx) {
+                    const int columns = std::min(w_, (gx + 1) * f) - gx * f;
+                    cellRow[gx] = sums[gx] / static_cast<float>(rows * columns);
+                }
+            }
+        });
+        gaussianBlur(blur.grid->data(), blur.gridWidth, blur.gridHeight, blur.sigma / f,
+                     planes_.scratch.data());
+        blur.left.resize(static_cast<size_t>(w_));
+        blur.right.resize(blur.left.size());
+        blur.weight.resize(blur.left.size());
+        const float inverse = 1.0f / static_cast<float>(f);
+        for (int x = 0; x < w_; ++x) {
+            const float sx = std::clamp((static_cast<float>(x) + 0.5f) * inverse - 0.5f, 0.0f,
+                                        static_cast<float>(blur.gridWidth - 1));
+            blur.left[x] = static_cast<int>(sx);
+            blur.right[x] = std::min(blur.left[x] + 1, blur.gridWidth - 1);
+            blur.weight[x] = sx - static_cast<float>(blur.left[x]);
+        }
+    }
+
+    // The luma of row y before the last blur, blurred along the row, into `out`.
+    void lumaAcross(int y, RowPixels& row, size_t until, const std::array<int, 3>& radii, float* out) const {
+        decode(y, row);
+        advance(y, row, 0, until, nullptr);
+        writeLuma(row, w_);
+        std::memcpy(out, row.luma.data(), sizeof(float) * w_);
+        for (int radius : radii)
+            if (radius > 0) {
+                boxRow(out, row.scratch.data(), w_, radius);
+                std::memcpy(out, row.scratch.data(), sizeof(float) * w_);
+            }
+    }
+
+    // The whole chain in bands of rows, the last (narrow) blur within each
+    // band. A band needs the luma of `margin` rows on either side; those near
+    // a band boundary are made first, before any band writes its pixels.
+    void finishWithLocalBlur() {
+        const auto radii = boxRadii(blurs_.back().sigma);
+        const int margin = radii[0] + radii[1] + radii[2];
+        const size_t until = stepReading(static_cast<int>(blurs_.size()) - 1);
+        const int bandRows = std::max(8, (h_ + 4 * rowBandConcurrency() - 1) / (4 * rowBandConcurrency()));
+        const int bands = (h_ + bandRows - 1) / bandRows;
+        const size_t rowFloats = static_cast<size_t>(w_);
+        // Boundary b (1...bands−1) keeps rows [b·bandRows − margin, b·bandRows + margin).
+        const size_t perBoundary = rowFloats * 2 * margin;
+        planes_.edges.resize(perBoundary * std::max(bands - 1, 0));
+        const auto edgeRow = [&](int boundary, int y) {
+            return planes_.edges.data() + perBoundary * (boundary - 1) +
+                   rowFloats * (y - (boundary * bandRows - margin));
+        };
+        forEachRowBand(bands - 1, static_cast<int64_t>(w_) * 2 * margin, [&](int b0, int b1) {
+            RowPixels row(w_);
+            for (int boundary = b0 + 1; boundary < b1 + 1; ++boundary)
+                for (int y = std::max(0, boundary * bandRows - margin);
+                     y < std::min(h_, boundary * bandRows + margin); ++y)
+                    lumaAcross(y, row, until, radii, edgeRow(boundary, y));
+        });
+        forEachRowBand(bands, static_cast<int64_t>(w_) * bandRows * 2, [&](int band0, int band1) {
+            RowPixels row(w_);
+            for (int band = band0; band < band1; ++band) {
+                const int y0 = band * bandRows, y1 = std::min(h_, y0 + bandRows);
+                const int first = std::max(0, y0 - margin), last = std::min(h_, y1 + margin);
+                const size_t lumaRows = static_cast<size_t>(last - first);
+                std::vector<float> luma(lumaRows * rowFloats), other(lumaRows * rowFloats);
+                std::vector<float> kept(static_cast<size_t>(y1 - y0) * rowFloats * 4);
+                for (int y = first; y < last; ++y) {
+                    float* out = luma.data() + static_cast<size_t>(y - first) * rowFloats;
+                    if (y < y0 || y >= y1) {
+                        std::memcpy(out, edgeRow(y < y0 ? band : band + 1, y), sizeof(float) * w_);
+                        continue;
+                    }
+                    lumaAcross(y, row, until, radii, out);
+                    float* keep = kept.data() + static_cast<size_t>(y - y0) * rowFloats * 4;
+                    for (const auto* channel : {&row.r, &row.g, &row.b, &row.a}) {
+                        std::memcpy(keep, channel->data(), sizeof(float) * w_);
+                        keep += rowFloats;
+                    }
+                }
+                int from = first, to = last;
+                for (int radius : radii)
+                    if (radius > 0) {
+                        std::tie(from, to) =
+                            boxDown(luma.data(), other.data(), w_, h_, first, from, to, radius);
+                        std::swap(luma, other);
+                    }
+                for (int y = y0; y < y1; ++y) {
+                    const float* keep = kept.data() + static_cast<size_t>(y - y0) * rowFloats * 4;
+                    for (auto* channel : {&row.r, &row.g, &row.b, &row.a}) {
+                        std::memcpy(channel->data(), keep, sizeof(float) * w_);
+                        keep += rowFloats;
+                    }
+                    advance(y, row, until, steps_.size(),
+                            luma.data() + static_cast<size_t>(y - first) * rowFloats);
+                    encode(y, row);
+                }
+            }
+        });
+    }
+
+    MutableImageView picture_;
+    int w_, h_;
+    ColorChainBuffers::Planes& planes_;
+    std::vector<Step> steps_;
+    std::vector<LumaBlur> blurs_;
+
+    bool linear_ = false;
+    std::array<float, 3> gain_ = {1, 1, 1};
+    std::array<std::array<float, 256>, 3> decode_{};
+    float recover_ = 0, lift_ = 0;
+    std::unique_ptr<Table> toneTable_;
+    std::array<float, 12> matrix_{};
+    float unsharpAmount_ = 0, sharpenAmount_ = 0;
+    float contrast_ = 1, saturation_ = 1, brightness_ = 0;
+    float vibrance_ = 0;
+    float vignetteInner_ = 0, vignettePerSpan_ = 1, vignetteIntensity_ = 0;
+    std::array<float, 2> vignetteCentre_{};
+};
 
 } // namespace
 
@@ -380,207 +796,7 @@ void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorCha
     auto& planes = buffers.planes();
     if (chain.straighten) straightenPicture(picture, *chain.straighten, planes.turned);
     if (!chain.changesColor()) return;
-
-    const int w = picture.width, h = picture.height;
-    planes.reserve(static_cast<size_t>(w) * h);
-    // A blurred copy of the luma plane, kept in `scratch` apart from the luma itself.
-    std::vector<float>& luma = planes.luma;
-    std::vector<RowStep> steps;
-    const auto flush = [&] {
-        forEachRowBand(h, static_cast<int64_t>(w) * 8, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y) {
-                const Row row{y, rowOf(planes.red, y, w), rowOf(planes.green, y, w), rowOf(planes.blue, y, w),
-                              w};
-                for (const auto& step : steps)
-                    step(row);
-            }
-        });
-        steps.clear();
-    };
-    // Queues the luma of the picture so far and runs everything up to it, then
-    // blurs a copy into `blurredLuma`.
-    std::vector<float>& blurredLuma = planes.scratch;
-    const auto blurLuma = [&](double sigma) {
-        steps.push_back([&](const Row& row) { writeLuma(row, rowOf(luma, row.y, w)); });
-        flush();
-        blurReduced(luma.data(), blurredLuma.data(), w, h, sigma, planes.reduced);
-    };
-
-    // Decode to straight colour 0...1, with the linear-light stage folded into
-    // one table per channel for opaque pixels.
-    std::array<float, 3> gain = {1, 1, 1};
-    if (const auto& linear = chain.linearLight) {
-        gain.fill(static_cast<float>(std::exp2(linear->exposure)));
-        if (linear->neutral) {
-            const auto from = whiteOf(*linear->neutral);
-            const auto to = whiteOf(linear->target);
-            for (int c = 0; c < 3; ++c)
-                gain[c] *= static_cast<float>(to[c] / from[c]);
-        }
-    }
-    const bool linear = chain.linearLight.has_value();
-    const auto inLinearLight = [gain](float v, int c) {
-        return linearToSRGB(srgbToLinear(v) * gain[c]); // beyond 1 kept for the stages below
-    };
-    auto decode = std::make_shared<std::array<std::array<float, 256>, 3>>();
-    for (int c = 0; c < 3; ++c)
-        for (int v = 0; v < 256; ++v)
-            (*decode)[c][v] = linear ? inLinearLight(v / 255.0f, c) : v / 255.0f;
-    steps.push_back([&, decode, linear, inLinearLight](const Row& row) {
-        const uint8_t* p = picture.row(row.y);
-        const auto& blueTable = (*decode)[2];
-        const auto& greenTable = (*decode)[1];
-        const auto& redTable = (*decode)[0];
-        for (int x = 0; x < w; ++x) {
-            const uint8_t a = p[x * 4 + 3];
-            if (a == 255) {
-                row.b[x] = blueTable[p[x * 4]];
-                row.g[x] = greenTable[p[x * 4 + 1]];
-                row.r[x] = redTable[p[x * 4 + 2]];
-                continue;
-            }
-            const float scale = a > 0 ? 1.0f / a : 0.0f;
-            float channels[3] = {p[x * 4 + 2] * scale, p[x * 4 + 1] * scale, p[x * 4] * scale};
-            if (linear)
-                for (int c = 0; c < 3; ++c)
-                    channels[c] = inLinearLight(channels[c], c);
-            row.r[x] = channels[0];
-            row.g[x] = channels[1];
-            row.b[x] = channels[2];
-        }
-    });
-
-    if (const auto& tone = chain.highlightShadow) {
-        blurLuma(std::max(tone->radius, 0.5));
-        const float recover = static_cast<float>(1 - tone->highlights);
-        const float lift = static_cast<float>(tone->shadows);
-        steps.push_back([&, recover, lift](const Row& row) {
-            const float* mask = rowOf(blurredLuma, row.y, w);
-            for (int x = 0; x < row.width; ++x) {
-                const float m = clampUnit(mask[x]);
-                const float dark = (1 - m) * (1 - m), bright = m * m;
-                // Up to 1.5 stops where the surroundings are darkest or brightest.
-                const float gain = fastExp2(1.5f * (lift * dark - recover * bright));
-                row.r[x] *= gain;
-                row.g[x] *= gain;
-                row.b[x] *= gain;
-            }
-        });
-    }
-
-    if (const auto& curve = chain.toneCurve) {
-        auto table = std::make_shared<Table>(toneSpline(*curve), [](float v) { return v > 1 ? 1.0f : 0.0f; });
-        steps.push_back([table](const Row& row) {
-            for (float* channel : {row.r, row.g, row.b})
-                for (int x = 0; x < row.width; ++x)
-                    channel[x] = (*table)(channel[x]);
-        });
-    }
-
-    if (const auto& matrix = chain.colorMatrix) {
-        std::array<float, 12> m;
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j)
-                m[i * 4 + j] = static_cast<float>(matrix->rows[i][j]);
-            m[i * 4 + 3] = static_cast<float>(matrix->bias[i]);
-        }
-        steps.push_back([m](const Row& row) {
-            for (int x = 0; x < row.width; ++x) {
-                const float r = row.r[x], g = row.g[x], b = row.b[x];
-                row.r[x] = m[0] * r + m[1] * g + m[2] * b + m[3];
-                row.g[x] = m[4] * r + m[5] * g + m[6] * b + m[7];
-                row.b[x] = m[8] * r + m[9] * g + m[10] * b + m[11];
-            }
-        });
-    }
-
-    if (const auto& unsharp = chain.unsharpMask) {
-        blurLuma(unsharp->radius);
-        const float amount = static_cast<float>(unsharp->intensity);
-        steps.push_back([&, amount](const Row& row) {
-            addDetail(row, rowOf(luma, row.y, w), rowOf(blurredLuma, row.y, w), amount);
-        });
-    }
-
-    if (const auto& controls = chain.colorControls) {
-        const float contrast = static_cast<float>(controls->contrast);
-        const float saturation = static_cast<float>(controls->saturation);
-        const float brightness = static_cast<float>(controls->brightness);
-        steps.push_back([=](const Row& row) {
-            float* red = row.r;
-            float* green = row.g;
-            float* blue = row.b;
-            const float offset = (brightness - 0.5f) * contrast + 0.5f;
-            for (int x = 0; x < row.width; ++x) {
-                const float y = lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x];
-                const float grey = y * (1 - saturation);
-                red[x] = (grey + saturation * red[x]) * contrast + offset;
-                green[x] = (grey + saturation * green[x]) * contrast + offset;
-                blue[x] = (grey + saturation * blue[x]) * contrast + offset;
-            }
-        });
-    }
-
-    if (const auto& vibrance = chain.vibrance) {
-        const float amount = static_cast<float>(vibrance->amount);
-        steps.push_back([amount](const Row& row) {
-            float* red = row.r;
-            float* green = row.g;
-            float* blue = row.b;
-            const bool boost = amount > 0;
-            for (int x = 0; x < row.width; ++x) {
-                const float r = red[x], g = green[x], b = blue[x];
-                const float chroma = clampUnit(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)));
-                // Dull colours get the whole amount, fully saturated ones none.
-                const float dull = 1 - chroma;
-                const float factor = 1 + amount * (boost ? dull * dull : dull);
-                const float y = lumaRed * r + lumaGreen * g + lumaBlue * b;
-                red[x] = y + factor * (r - y);
-                green[x] = y + factor * (g - y);
-                blue[x] = y + factor * (b - y);
-            }
-        });
-    }
-
-    if (const auto& sharpen = chain.sharpenLuminance) {
-        blurLuma(sharpen->radius);
-        const float amount = static_cast<float>(sharpen->sharpness);
-        steps.push_back([&, amount](const Row& row) {
-            addDetail(row, rowOf(luma, row.y, w), rowOf(blurredLuma, row.y, w), amount);
-        });
-    }
-
-    if (const auto& vignette = chain.vignette) {
-        const float inner = static_cast<float>(vignette->radius * (1 - vignette->falloff));
-        const float perSpan =
-            static_cast<float>(1 / std::max(vignette->radius * vignette->falloff * 2, 1e-6));
-        const float intensity = static_cast<float>(vignette->intensity);
-        const float centreX = static_cast<float>(vignette->center.x),
-                    centreY = static_cast<float>(vignette->center.y);
-        steps.push_back([=](const Row& row) {
-            const float dy = static_cast<float>(row.y) + 0.5f - centreY;
-            for (int x = 0; x < row.width; ++x) {
-                const float dx = static_cast<float>(x) + 0.5f - centreX;
-                const float t = clampUnit((std::sqrt(dx * dx + dy * dy) - inner) * perSpan);
-                const float k = 1 - intensity * t * t * (3 - 2 * t);
-                row.r[x] *= k;
-                row.g[x] *= k;
-                row.b[x] *= k;
-            }
-        });
-    }
-
-    // Encode: premultiplied by the picture's own alpha, rounded.
-    steps.push_back([&](const Row& row) {
-        uint8_t* p = picture.row(row.y);
-        for (int x = 0; x < w; ++x) {
-            const float a = p[x * 4 + 3];
-            p[x * 4] = static_cast<uint8_t>(clampUnit(row.b[x]) * a + 0.5f);
-            p[x * 4 + 1] = static_cast<uint8_t>(clampUnit(row.g[x]) * a + 0.5f);
-            p[x * 4 + 2] = static_cast<uint8_t>(clampUnit(row.r[x]) * a + 0.5f);
-        }
-    });
-    flush();
+    ChainRun(picture, chain, planes).run();
 }
 
 void applyColorChain(MutableImageView picture, const ColorChain& chain) {

@@ -218,6 +218,14 @@ void bilinearScale(ImageView source, Span x, Span y, MutableImageView target) {
     });
 }
 
+void checkRect(ImageView source, Rect sourceRect) {
+    if (source.isEmpty()) throw std::invalid_argument("cannot scale an empty image");
+    const bool finite = std::isfinite(sourceRect.x) && std::isfinite(sourceRect.y) &&
+                        std::isfinite(sourceRect.width) && std::isfinite(sourceRect.height);
+    if (!finite || sourceRect.isEmpty())
+        throw std::invalid_argument("cannot scale from an empty or unbounded rectangle");
+}
+
 } // namespace
 
 void scale(ImageView source, MutableImageView target, ScaleFilter filter) {
@@ -227,17 +235,51 @@ void scale(ImageView source, MutableImageView target, ScaleFilter filter) {
 
 void scale(ImageView source, Rect sourceRect, MutableImageView target, ScaleFilter filter) {
     if (target.isEmpty()) return;
-    if (source.isEmpty()) throw std::invalid_argument("cannot scale an empty image");
-    const bool finite = std::isfinite(sourceRect.x) && std::isfinite(sourceRect.y) &&
-                        std::isfinite(sourceRect.width) && std::isfinite(sourceRect.height);
-    if (!finite || sourceRect.isEmpty())
-        throw std::invalid_argument("cannot scale from an empty or unbounded rectangle");
+    checkRect(source, sourceRect);
     const Span x{sourceRect.x, sourceRect.width}, y{sourceRect.y, sourceRect.height};
     const bool enlarging = target.width >= x.length && target.height >= y.length;
     if (filter == ScaleFilter::bilinear || (filter == ScaleFilter::box && enlarging))
         bilinearScale(source, x, y, target);
     else
         resample(source, x, y, target, filter);
+}
+
+void scaleTurned(ImageView source, Rect sourceRect, MutableImageView target, double degrees, double zoom) {
+    if (target.isEmpty()) return;
+    checkRect(source, sourceRect);
+    const double theta = degrees * std::numbers::pi / 180;
+    const double z = zoom > 0 && std::isfinite(zoom) ? zoom : 1;
+    // Target p shows target point mid + R(−θ)(p − mid) / zoom, y downwards,
+    // which is source point rect origin + that × (rect size / target size).
+    const double kx = sourceRect.width / target.width, ky = sourceRect.height / target.height;
+    const double c = std::cos(theta) / z, s = std::sin(theta) / z;
+    const double midX = target.width / 2.0, midY = target.height / 2.0;
+    // Positions in 1/65536 source pixel, moving by (c·kx, −s·ky) per target pixel along a row.
+    const int64_t stepX = std::llround(c * kx * 65536), stepY = std::llround(-s * ky * 65536);
+    const int64_t lastX = source.width - 1, lastY = source.height - 1;
+    forEachRowBand(target.height, static_cast<int64_t>(target.width) * 4, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto* out = reinterpret_cast<uint32_t*>(target.row(y));
+            const double dy = y + 0.5 - midY, dx = 0.5 - midX;
+            int64_t sx = std::llround((sourceRect.x + (midX + c * dx + s * dy) * kx - 0.5) * 65536);
+            int64_t sy = std::llround((sourceRect.y + (midY - s * dx + c * dy) * ky - 0.5) * 65536);
+            for (int x = 0; x < target.width; ++x, sx += stepX, sy += stepY) {
+                const int64_t fx = sx >> 16, fy = sy >> 16;
+                const uint32_t tx = static_cast<uint32_t>((sx >> 8) & 0xff),
+                               ty = static_cast<uint32_t>((sy >> 8) & 0xff);
+                const int x0 = static_cast<int>(std::clamp<int64_t>(fx, 0, lastX));
+                const int x1 = static_cast<int>(std::clamp<int64_t>(fx + 1, 0, lastX));
+                const uint8_t* r0 = source.row(static_cast<int>(std::clamp<int64_t>(fy, 0, lastY)));
+                const uint8_t* r1 = source.row(static_cast<int>(std::clamp<int64_t>(fy + 1, 0, lastY)));
+                uint32_t p00, p01, p10, p11;
+                std::memcpy(&p00, r0 + x0 * 4, 4);
+                std::memcpy(&p01, r0 + x1 * 4, 4);
+                std::memcpy(&p10, r1 + x0 * 4, 4);
+                std::memcpy(&p11, r1 + x1 * 4, 4);
+                out[x] = blend(blend(p00, p01, tx), blend(p10, p11, tx), ty);
+            }
+        }
+    });
 }
 
 Image scaled(ImageView source, int width, int height, ScaleFilter filter) {
