@@ -289,17 +289,21 @@ void straightenPicture(MutableImageView picture, const ColorChain::Straighten& t
 // the chain is blurred within each band of rows, over a margin of rows the
 // neighbouring bands decode too.
 
-// One row of straight colour in float, with the picture's alpha.
+// One row of straight colour in float, with the picture's alpha; `scratch`
+// has room for `margin` more on either side.
 struct RowPixels {
-    explicit RowPixels(int width)
-        : r(static_cast<size_t>(width)), g(r.size()), b(r.size()), a(r.size()), luma(r.size()),
-          mask(r.size()), scratch(r.size()) {}
-    std::vector<float> r, g, b, a, luma, mask, scratch;
+    RowPixels(int width, int margin = 0)
+        : r(floats(width)), g(floats(width)), b(floats(width)), a(floats(width)), luma(floats(width)),
+          mask(floats(width)), scratch(floats(width + 2 * margin)) {}
+    static std::unique_ptr<float[]> floats(int count) {
+        return std::make_unique_for_overwrite<float[]>(static_cast<size_t>(count));
+    }
+    std::unique_ptr<float[]> r, g, b, a, luma, mask, scratch;
 };
 
 void writeLuma(RowPixels& row, int width) {
-    const float *red = row.r.data(), *green = row.g.data(), *blue = row.b.data();
-    float* __restrict luma = row.luma.data();
+    const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get();
+    float* __restrict luma = row.luma.get();
     for (int x = 0; x < width; ++x)
         luma[x] = lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x];
 }
@@ -307,10 +311,10 @@ void writeLuma(RowPixels& row, int width) {
 // Adds what the luma has above its blurred copy, times `amount`, to each channel.
 void addDetail(RowPixels& row, int width, const float* blurred, float amount) {
     writeLuma(row, width);
-    float* __restrict red = row.r.data();
-    float* __restrict green = row.g.data();
-    float* __restrict blue = row.b.data();
-    const float* luma = row.luma.data();
+    float* __restrict red = row.r.get();
+    float* __restrict green = row.g.get();
+    float* __restrict blue = row.b.get();
+    const float* luma = row.luma.get();
     for (int x = 0; x < width; ++x) {
         const float detail = amount * (luma[x] - blurred[x]);
         red[x] += detail;
@@ -324,31 +328,18 @@ int reduction(double sigma) {
     return sigma >= 6 ? 4 : (sigma >= 3 ? 2 : 1);
 }
 
-// One box pass down a band's rows [from, to) of the picture's `height` rows,
-// into `out`; rows beyond the picture repeat its edge. Returns the rows it
-// could fill: all but `radius` at each end that is not the picture's edge.
-std::pair<int, int> boxDown(const float* in, float* out, int width, int height, int first, int from, int to,
-                            int radius) {
-    const int outFrom = from == 0 ? 0 : from + radius;
-    const int outTo = to == height ? height : to - radius;
-    const float scale = 1.0f / static_cast<float>(2 * radius + 1);
-    const auto row = [&](int y) {
-        return in + static_cast<size_t>(std::clamp(y, 0, height - 1) - first) * width;
-    };
-    for (int y = outFrom; y < outTo; ++y) {
-        float* o = out + static_cast<size_t>(y - first) * width;
-        const float* top = row(y - radius);
-        for (int x = 0; x < width; ++x)
-            o[x] = top[x];
-        for (int k = -radius + 1; k <= radius; ++k) {
-            const float* r = row(y + k);
-            for (int x = 0; x < width; ++x)
-                o[x] += r[x];
-        }
-        for (int x = 0; x < width; ++x)
-            o[x] *= scale;
+// The cascade of box blurs of `radii` as one kernel of 2 × (their sum) + 1 taps.
+std::vector<float> cascadeKernel(const std::array<int, 3>& radii) {
+    std::vector<double> kernel{1};
+    for (int radius : radii) {
+        if (radius <= 0) continue;
+        std::vector<double> wider(kernel.size() + 2 * radius, 0.0);
+        for (size_t i = 0; i < kernel.size(); ++i)
+            for (int j = 0; j <= 2 * radius; ++j)
+                wider[i + j] += kernel[i] / (2 * radius + 1);
+        kernel = std::move(wider);
     }
-    return {outFrom, outTo};
+    return {kernel.begin(), kernel.end()};
 }
 
 // A blur of the luma at one point of the chain.
@@ -503,7 +494,7 @@ class ChainRun {
 
     void decode(int y, RowPixels& row) const {
         const uint8_t* p = picture_.row(y);
-        float *red = row.r.data(), *green = row.g.data(), *blue = row.b.data(), *alpha = row.a.data();
+        float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
         for (int x = 0; x < w_; ++x) {
             const uint8_t a = p[x * 4 + 3];
             alpha[x] = a;
@@ -523,7 +514,7 @@ class ChainRun {
     // Premultiplied by the picture's own alpha, rounded.
     void encode(int y, const RowPixels& row) const {
         uint8_t* p = picture_.row(y);
-        const float *red = row.r.data(), *green = row.g.data(), *blue = row.b.data(), *alpha = row.a.data();
+        const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
         for (int x = 0; x < w_; ++x) {
             const float a = alpha[x];
             p[x * 4] = static_cast<uint8_t>(clampUnit(blue[x]) * a + 0.5f);
@@ -541,10 +532,10 @@ class ChainRun {
         const float ty = sy - static_cast<float>(yA);
         const float* above = blur.grid->data() + static_cast<size_t>(yA) * blur.gridWidth;
         const float* below = blur.grid->data() + static_cast<size_t>(yB) * blur.gridWidth;
-        float* between = row.scratch.data();
+        float* between = row.scratch.get();
         for (int x = 0; x < blur.gridWidth; ++x)
             between[x] = above[x] + (below[x] - above[x]) * ty;
-        float* mask = row.mask.data();
+        float* mask = row.mask.get();
         const int* left = blur.left.data();
         const int* right = blur.right.data();
         const float* weight = blur.weight.data();
@@ -555,9 +546,9 @@ class ChainRun {
 
     // Runs steps [from, to) on the row. `localBlurred` is the band's blurred luma of this row.
     void advance(int y, RowPixels& row, size_t from, size_t to, const float* localBlurred) const {
-        float* __restrict red = row.r.data();
-        float* __restrict green = row.g.data();
-        float* __restrict blue = row.b.data();
+        float* __restrict red = row.r.get();
+        float* __restrict green = row.g.get();
+        float* __restrict blue = row.b.get();
         const int w = w_;
         for (size_t i = from; i < to; ++i) {
             const Step& step = steps_[i];
@@ -692,26 +683,33 @@ class ChainRun {
     }
 
     // The luma of row y before the last blur, blurred along the row, into `out`.
-    void lumaAcross(int y, RowPixels& row, size_t until, const std::array<int, 3>& radii, float* out) const {
+    void lumaAcross(int y, RowPixels& row, size_t until, const std::vector<float>& kernel, float* out) const {
         decode(y, row);
         advance(y, row, 0, until, nullptr);
         writeLuma(row, w_);
-        std::memcpy(out, row.luma.data(), sizeof(float) * w_);
-        for (int radius : radii)
-            if (radius > 0) {
-                boxRow(out, row.scratch.data(), w_, radius);
-                std::memcpy(out, row.scratch.data(), sizeof(float) * w_);
-            }
+        // The row with its edge pixels repeated `margin` times on either side.
+        const int margin = static_cast<int>(kernel.size() / 2);
+        float* padded = row.scratch.get();
+        std::fill(padded, padded + margin, row.luma[0]);
+        std::memcpy(padded + margin, row.luma.get(), sizeof(float) * w_);
+        std::fill(padded + margin + w_, padded + 2 * margin + w_, row.luma[w_ - 1]);
+        std::fill(out, out + w_, 0.0f);
+        for (size_t k = 0; k < kernel.size(); ++k) {
+            const float weight = kernel[k];
+            const float* in = padded + k;
+            for (int x = 0; x < w_; ++x)
+                out[x] += weight * in[x];
+        }
     }
 
     // The whole chain in bands of rows, the last (narrow) blur within each
     // band. A band needs the luma of `margin` rows on either side; those near
     // a band boundary are made first, before any band writes its pixels.
     void finishWithLocalBlur() {
-        const auto radii = boxRadii(blurs_.back().sigma);
-        const int margin = radii[0] + radii[1] + radii[2];
+        const auto kernel = cascadeKernel(boxRadii(blurs_.back().sigma));
+        const int margin = static_cast<int>(kernel.size() / 2);
         const size_t until = stepReading(static_cast<int>(blurs_.size()) - 1);
-        const int bandRows = std::max(8, (h_ + 4 * rowBandConcurrency() - 1) / (4 * rowBandConcurrency()));
+        const int bandRows = std::max(16, (h_ + 2 * rowBandConcurrency() - 1) / (2 * rowBandConcurrency()));
         const int bands = (h_ + bandRows - 1) / bandRows;
         const size_t rowFloats = static_cast<size_t>(w_);
         // Boundary b (1...bands−1) keeps rows [b·bandRows − margin, b·bandRows + margin).
@@ -722,48 +720,52 @@ class ChainRun {
                    rowFloats * (y - (boundary * bandRows - margin));
         };
         forEachRowBand(bands - 1, static_cast<int64_t>(w_) * 2 * margin, [&](int b0, int b1) {
-            RowPixels row(w_);
+            RowPixels row(w_, margin);
             for (int boundary = b0 + 1; boundary < b1 + 1; ++boundary)
                 for (int y = std::max(0, boundary * bandRows - margin);
                      y < std::min(h_, boundary * bandRows + margin); ++y)
-                    lumaAcross(y, row, until, radii, edgeRow(boundary, y));
+                    lumaAcross(y, row, until, kernel, edgeRow(boundary, y));
         });
         forEachRowBand(bands, static_cast<int64_t>(w_) * bandRows * 2, [&](int band0, int band1) {
-            RowPixels row(w_);
+            RowPixels row(w_, margin);
             for (int band = band0; band < band1; ++band) {
                 const int y0 = band * bandRows, y1 = std::min(h_, y0 + bandRows);
                 const int first = std::max(0, y0 - margin), last = std::min(h_, y1 + margin);
-                const size_t lumaRows = static_cast<size_t>(last - first);
-                std::vector<float> luma(lumaRows * rowFloats), other(lumaRows * rowFloats);
-                std::vector<float> kept(static_cast<size_t>(y1 - y0) * rowFloats * 4);
+                // Kept by the thread for later bands and frames, so no band allocates.
+                thread_local std::vector<float> luma, kept;
+                luma.resize(std::max(luma.size(), (last - first) * rowFloats));
+                kept.resize(std::max(kept.size(), (y1 - y0) * rowFloats * 4));
+                const auto lumaRow = [&](int y) {
+                    return luma.data() + static_cast<size_t>(std::clamp(y, 0, h_ - 1) - first) * rowFloats;
+                };
                 for (int y = first; y < last; ++y) {
-                    float* out = luma.data() + static_cast<size_t>(y - first) * rowFloats;
                     if (y < y0 || y >= y1) {
-                        std::memcpy(out, edgeRow(y < y0 ? band : band + 1, y), sizeof(float) * w_);
+                        std::memcpy(lumaRow(y), edgeRow(y < y0 ? band : band + 1, y), sizeof(float) * w_);
                         continue;
                     }
-                    lumaAcross(y, row, until, radii, out);
+                    lumaAcross(y, row, until, kernel, lumaRow(y));
                     float* keep = kept.data() + static_cast<size_t>(y - y0) * rowFloats * 4;
-                    for (const auto* channel : {&row.r, &row.g, &row.b, &row.a}) {
-                        std::memcpy(keep, channel->data(), sizeof(float) * w_);
+                    for (const float* channel : {row.r.get(), row.g.get(), row.b.get(), row.a.get()}) {
+                        std::memcpy(keep, channel, sizeof(float) * w_);
                         keep += rowFloats;
                     }
                 }
-                int from = first, to = last;
-                for (int radius : radii)
-                    if (radius > 0) {
-                        std::tie(from, to) =
-                            boxDown(luma.data(), other.data(), w_, h_, first, from, to, radius);
-                        std::swap(luma, other);
-                    }
                 for (int y = y0; y < y1; ++y) {
                     const float* keep = kept.data() + static_cast<size_t>(y - y0) * rowFloats * 4;
-                    for (auto* channel : {&row.r, &row.g, &row.b, &row.a}) {
-                        std::memcpy(channel->data(), keep, sizeof(float) * w_);
+                    for (float* channel : {row.r.get(), row.g.get(), row.b.get(), row.a.get()}) {
+                        std::memcpy(channel, keep, sizeof(float) * w_);
                         keep += rowFloats;
                     }
-                    advance(y, row, until, steps_.size(),
-                            luma.data() + static_cast<size_t>(y - first) * rowFloats);
+                    // Down the columns, into the row's mask.
+                    float* blurred = row.mask.get();
+                    std::fill(blurred, blurred + w_, 0.0f);
+                    for (size_t k = 0; k < kernel.size(); ++k) {
+                        const float weight = kernel[k];
+                        const float* in = lumaRow(y + static_cast<int>(k) - margin);
+                        for (int x = 0; x < w_; ++x)
+                            blurred[x] += weight * in[x];
+                    }
+                    advance(y, row, until, steps_.size(), blurred);
                     encode(y, row);
                 }
             }

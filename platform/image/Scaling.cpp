@@ -267,6 +267,16 @@ void scaleTurned(ImageView source, Rect sourceRect, MutableImageView target, dou
                 const int64_t fx = sx >> 16, fy = sy >> 16;
                 const uint32_t tx = static_cast<uint32_t>((sx >> 8) & 0xff),
                                ty = static_cast<uint32_t>((sy >> 8) & 0xff);
+                if (fx >= 0 && fx < lastX && fy >= 0 && fy < lastY) { // all four inside
+                    const uint8_t* p = source.row(static_cast<int>(fy)) + fx * 4;
+                    uint32_t p00, p01, p10, p11;
+                    std::memcpy(&p00, p, 4);
+                    std::memcpy(&p01, p + 4, 4);
+                    std::memcpy(&p10, p + source.stride, 4);
+                    std::memcpy(&p11, p + source.stride + 4, 4);
+                    out[x] = blend(blend(p00, p01, tx), blend(p10, p11, tx), ty);
+                    continue;
+                }
                 const int x0 = static_cast<int>(std::clamp<int64_t>(fx, 0, lastX));
                 const int x1 = static_cast<int>(std::clamp<int64_t>(fx + 1, 0, lastX));
                 const uint8_t* r0 = source.row(static_cast<int>(std::clamp<int64_t>(fy, 0, lastY)));
