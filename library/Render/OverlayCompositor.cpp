@@ -81,8 +81,8 @@ class ScaledLane {
     // Fills `target` with `picture` scaled as `placed`, from the copy when it still holds.
     void draw(const std::shared_ptr<const image::Image>& key, const image::Image& picture,
               const LanePlacement& placed, image::MutableImageView target) {
-        const bool same = key == key_ && placed.behind == placed_.behind && placed.pixels == placed_.pixels &&
-                          placed.filter == placed_.filter;
+        const bool same = key && key == key_ && placed.behind == placed_.behind &&
+                          placed.pixels == placed_.pixels && placed.filter == placed_.filter;
         if (same && kept_) {
             image::copyPixels(image::view(copy_), target);
             return;
@@ -99,6 +99,7 @@ class ScaledLane {
     }
 
   private:
+    // Held, so that no decoder reuses the picture for another frame while it is the key.
     std::shared_ptr<const image::Image> key_;
     LanePlacement placed_{};
     bool kept_ = false;

@@ -236,6 +236,16 @@ void scale(ImageView source, MutableImageView target, ScaleFilter filter) {
 void scale(ImageView source, Rect sourceRect, MutableImageView target, ScaleFilter filter) {
     if (target.isEmpty()) return;
     checkRect(source, sourceRect);
+    // Whole pixels one to one, inside the source: every filter copies them.
+    const Rect sourceBounds{0, 0, static_cast<double>(source.width), static_cast<double>(source.height)};
+    if (sourceRect.width == target.width && sourceRect.height == target.height &&
+        sourceRect.x == std::floor(sourceRect.x) && sourceRect.y == std::floor(sourceRect.y) &&
+        sourceRect.x >= 0 && sourceRect.y >= 0 && sourceRect.maxX() <= sourceBounds.maxX() &&
+        sourceRect.maxY() <= sourceBounds.maxY()) {
+        const int left = static_cast<int>(sourceRect.x), top = static_cast<int>(sourceRect.y);
+        copyPixels(source.cropped({left, top, target.width, target.height}), target);
+        return;
+    }
     const Span x{sourceRect.x, sourceRect.width}, y{sourceRect.y, sourceRect.height};
     const bool enlarging = target.width >= x.length && target.height >= y.length;
     if (filter == ScaleFilter::bilinear || (filter == ScaleFilter::box && enlarging))
