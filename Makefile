@@ -23,7 +23,7 @@ test: build
 # Library and platform tests under AddressSanitizer and UBSan.
 sanitize: deps
 	cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON
-	cmake --build $(SANITIZE) -j $(JOBS)
+	cmake --build $(SANITIZE) -j $(JOBS) --target unit_tests
 	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS) -L 'library|platform'
 
 # The media, image and worker pool tests under ThreadSanitizer: the player, frame

@@ -6,6 +6,7 @@
 #include "platform/media/VideoDecoder.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
+#include "support/ProcessTiming.h"
 #include "support/TestMedia.h"
 
 #include <algorithm>
@@ -78,10 +79,11 @@ int main() {
                       }) /
                count * 1000;
     };
-    for (const auto accuracy : {media::SeekAccuracy::keyFrame, media::SeekAccuracy::exact})
-        std::printf("thumbnail (320 px, %s): %.1f ms each over 20 (target < 30 ms)\n",
-                    accuracy == media::SeekAccuracy::keyFrame ? "key frame" : "exact frame",
-                    thumbnails(movie, accuracy, 20, {10, 1}));
+    // One thumbnail in each of the ten key-frame intervals, so each decodes its own key frame.
+    const double keyThumbnail = thumbnails(movie, media::SeekAccuracy::keyFrame, 10, {10, 1});
+    std::printf("thumbnail (320 px, key frame): %.1f ms each over 10\n", keyThumbnail);
+    std::printf("thumbnail (320 px, exact frame): %.1f ms each over 20\n",
+                thumbnails(movie, media::SeekAccuracy::exact, 20, {10, 1}));
     std::vector<media::MediaTime> strip;
     for (int i = 0; i < 20; ++i)
         strip.emplace_back(i * 10 + 5, 20);
@@ -89,11 +91,18 @@ int main() {
         bestOf(3, [&] { media::FrameGrabber::imagesAt(movie, strip, {.maxPixelSide = 320}); });
     std::printf("filmstrip of 20 thumbnails (320 px, key frame, all cores): %.1f ms, %.1f ms per thumbnail\n",
                 stripSeconds * 1000, stripSeconds / 20 * 1000);
-    // The floor under a key-frame thumbnail: decoding that one picture.
-    const std::string keyFramesOnly =
-        "ffmpeg -nostdin -v error -threads 1 -skip_frame nokey -i '" + movie.string() + "' -f null -";
-    const double keySeconds = bestOf(3, [&] { [[maybe_unused]] int r = std::system(keyFramesOnly.c_str()); });
-    std::printf("ffmpeg, key frames only, one thread: %.1f ms per key frame\n", keySeconds / 10 * 1000);
+
+    // The floor under a key-frame thumbnail: ffmpeg decoding key frames on one
+    // thread, with its start-up taken out by timing one key frame and all ten.
+    const auto keyFrames = [&](const std::string& limit) {
+        const std::string command = "ffmpeg -nostdin -v error -threads 1 -skip_frame nokey -i '" +
+                                    movie.string() + "' " + limit + " -f null -";
+        return bestOf(5, [&] { test::run(command); });
+    };
+    const double ffmpegKeyFrame = (keyFrames("") - keyFrames("-frames:v 1")) / 9 * 1000;
+    std::printf("ffmpeg, one key frame on one thread: %.1f ms\n", ffmpegKeyFrame);
+    std::printf("key-frame thumbnail / ffmpeg key-frame decode: %.2f (target <= 0.80)\n",
+                keyThumbnail / ffmpegKeyFrame);
 
     test::CameraClipOptions clip;
     clip.width = 1920;

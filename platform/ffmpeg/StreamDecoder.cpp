@@ -22,6 +22,11 @@ bool StreamDecoder::receive(AVFrame& frame) {
         const int received = avcodec_receive_frame(codec_.get(), &frame);
         if (received == 0) return true;
         if (received == AVERROR_EOF) {
+            if (keyFramesOnly_ && !demuxerDone_) {
+                // Drained after a key frame: start afresh for the next one.
+                avcodec_flush_buffers(codec_.get());
+                continue;
+            }
             decoderDone_ = true;
         } else if (received != AVERROR(EAGAIN)) {
             // A damaged frame: the decoder goes on with the next.
@@ -40,13 +45,20 @@ bool StreamDecoder::sendNextPacket() {
             return false;
         }
         if (packet_->stream_index == stream_->index) {
+            const bool drainNow = keyFramesOnly_ && (packet_->flags & AV_PKT_FLAG_KEY);
             const int sent = avcodec_send_packet(codec_.get(), packet_.get());
             av_packet_unref(packet_.get());
+            if (sent == 0 && drainNow) avcodec_send_packet(codec_.get(), nullptr);
             if (sent == 0 || sent == AVERROR(EAGAIN) || sent == AVERROR_INVALIDDATA) return true;
             if (sent < 0) throw ffmpegError(sent, operation_, file_);
         }
         av_packet_unref(packet_.get());
     }
+}
+
+void StreamDecoder::decodeKeyFramesOnly() {
+    codec_->skip_frame = AVDISCARD_NONKEY;
+    keyFramesOnly_ = true;
 }
 
 void StreamDecoder::seek(int64_t ticks) {

@@ -36,6 +36,11 @@ class StreamDecoder {
     // Whether the decoder has given its last frame.
     bool drained() const { return decoderDone_; }
 
+    // From now on decodes key frames only, each given out as soon as its packet
+    // is in rather than after the decoder's reordering delay: a key-frame
+    // thumbnail then costs one picture's decode.
+    void decodeKeyFramesOnly();
+
     // Moves to the key frame at or before `ticks` of the stream's time base (the
     // first frame for times before it) and starts decoding afresh.
     void seek(int64_t ticks);
@@ -52,6 +57,7 @@ class StreamDecoder {
     std::string operation_;
     bool demuxerDone_ = false;
     bool decoderDone_ = false;
+    bool keyFramesOnly_ = false;
 };
 
 } // namespace vexa::ffmpeg

@@ -52,7 +52,8 @@ FrameGrabber::FrameGrabber(const std::filesystem::path& file, Options options)
       decoder_(file, 0,
                {.threadCount = options.accuracy == SeekAccuracy::keyFrame ? 1 : 0,
                 .maxPixelSide = options.maxPixelSide,
-                .preview = options.maxPixelSide > 0}) {
+                .preview = options.maxPixelSide > 0,
+                .keyFramesOnly = options.accuracy == SeekAccuracy::keyFrame}) {
     const Orientation orientation = orientationOf(decoder_.track().preferredTransform);
     quarterTurns_ = orientation.quarterTurns;
     mirrored_ = orientation.mirrored;

@@ -217,6 +217,7 @@ VideoDecoder::VideoDecoder(const std::filesystem::path& file, int32_t trackID, O
         d.decoder->codec().skip_loop_filter = AVDISCARD_ALL;
         d.decoder->codec().flags2 |= AV_CODEC_FLAG2_FAST;
     }
+    if (options.keyFramesOnly) d.decoder->decodeKeyFramesOnly();
     std::tie(d.width, d.height) =
         fitWithin(d.track.naturalWidth, d.track.naturalHeight, options.maxPixelSide);
     d.nominalDuration =

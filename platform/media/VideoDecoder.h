@@ -36,9 +36,10 @@ enum class SeekAccuracy {
 class VideoDecoder {
   public:
     struct Options {
-        int threadCount = 0;  // decoder threads; 0 lets FFmpeg choose
-        int maxPixelSide = 0; // scale frames down to fit this side (keeping the aspect); 0 = full size
-        bool preview = false; // trade invisible detail for speed (thumbnails, scrubbing)
+        int threadCount = 0;        // decoder threads; 0 lets FFmpeg choose
+        int maxPixelSide = 0;       // scale frames down to fit this side (keeping the aspect); 0 = full size
+        bool preview = false;       // trade invisible detail for speed (thumbnails, scrubbing)
+        bool keyFramesOnly = false; // decode nothing but key frames (key-frame thumbnails)
     };
 
     // Opens the track with `trackID` (Asset numbering), or the first video

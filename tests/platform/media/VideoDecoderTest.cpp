@@ -114,6 +114,26 @@ TEST(VideoDecoder, SeekThenPlayOnAndKeyFrameLookup) {
     EXPECT_FALSE(decoder.nextFrame());
 }
 
+TEST(VideoDecoder, KeyFramesOnlyGivesEachKeyFrameAtOnce) {
+    test::TemporaryFolder folder;
+    const MediaTime fd(1, 25);
+    const Movie movie = makeMovie(folder, fd); // B-frames, a key frame every 12
+    VideoDecoder decoder(movie.file, 0, {.threadCount = 1, .keyFramesOnly = true});
+    // Looked up out of order, each time gives the key frame at or before it.
+    for (const int i : {30, 5, 13, 39, 24}) {
+        const auto frame = decoder.frameAt(fd * i, SeekAccuracy::keyFrame);
+        ASSERT_TRUE(frame) << i;
+        EXPECT_EQ(test::frameIndexInImage(*frame->image), i / 12 * 12);
+        EXPECT_EQ(frame->presentationTime, fd * (i / 12 * 12));
+    }
+    // Played on, it gives the key frames in turn and then ends.
+    decoder.seek(MediaTime(0, 1));
+    std::vector<int> played;
+    while (auto frame = decoder.nextFrame())
+        played.push_back(test::frameIndexInImage(*frame->image));
+    EXPECT_EQ(played, (std::vector<int>{0, 12, 24, 36}));
+}
+
 TEST(VideoDecoder, ConvertsLimitedRangeToFullBGRA) {
     test::TemporaryFolder folder;
     const Movie movie = makeMovie(folder, {1, 25}, 2);
