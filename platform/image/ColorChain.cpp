@@ -349,10 +349,27 @@ struct LumaBlur {
     bool local = false; // blurred band by band
     int gridWidth = 0, gridHeight = 0;
     std::vector<float>* grid = nullptr;
-    // Reading the grid back: the two columns each pixel lies between, and its weight of the second.
-    std::vector<int> left, right;
-    std::vector<float> weight;
 };
+
+// A grid row read back at `factor` times its width with linear
+// interpolation: pixel x lies at grid position (x + ½) / factor − ½, clamped
+// to the grid. Each pixel between two cells takes a fixed share of the next.
+template <int factor> void widen(const float* cells, int count, float* out, int width) {
+    int x = 0;
+    for (; x < std::min(factor / 2, width); ++x)
+        out[x] = cells[0];
+    for (int cell = 0; cell + 1 < count && x + factor <= width; ++cell, x += factor) {
+        const float from = cells[cell], step = cells[cell + 1] - from;
+        for (int k = 0; k < factor; ++k)
+            out[x + k] = from + step * ((k + 0.5f) / factor);
+    }
+    // The last part of a cell cut short by the width, then the right edge.
+    const int cell = std::min((x - factor / 2) / factor, count - 1);
+    for (int k = 0; x < width && cell + 1 < count && k < factor; ++k, ++x)
+        out[x] = cells[cell] + (cells[cell + 1] - cells[cell]) * ((k + 0.5f) / factor);
+    for (; x < width; ++x)
+        out[x] = cells[count - 1];
+}
 
 enum class StepKind {
     highlightShadow,
@@ -536,11 +553,16 @@ class ChainRun {
         for (int x = 0; x < blur.gridWidth; ++x)
             between[x] = above[x] + (below[x] - above[x]) * ty;
         float* mask = row.mask.get();
-        const int* left = blur.left.data();
-        const int* right = blur.right.data();
-        const float* weight = blur.weight.data();
-        for (int x = 0; x < w_; ++x)
-            mask[x] = between[left[x]] + (between[right[x]] - between[left[x]]) * weight[x];
+        switch (blur.factor) {
+        case 4:
+            widen<4>(between, blur.gridWidth, mask, w_);
+            break;
+        case 2:
+            widen<2>(between, blur.gridWidth, mask, w_);
+            break;
+        default:
+            std::memcpy(mask, between, sizeof(float) * w_);
+        }
         return mask;
     }
 
@@ -557,14 +579,11 @@ class ChainRun {
                 blurred = blurs_[step.blur].local ? localBlurred : readGrid(blurs_[step.blur], y, row);
             switch (step.kind) {
             case StepKind::highlightShadow:
+                // The blur holds the gain itself (see toneGain).
                 for (int x = 0; x < w; ++x) {
-                    const float m = clampUnit(blurred[x]);
-                    const float dark = (1 - m) * (1 - m), bright = m * m;
-                    // Up to 1.5 stops where the surroundings are darkest or brightest.
-                    const float gain = fastExp2(1.5f * (lift_ * dark - recover_ * bright));
-                    red[x] *= gain;
-                    green[x] *= gain;
-                    blue[x] *= gain;
+                    red[x] *= blurred[x];
+                    green[x] *= blurred[x];
+                    blue[x] *= blurred[x];
                 }
                 break;
             case StepKind::toneCurve:
@@ -669,17 +688,18 @@ class ChainRun {
         });
         gaussianBlur(blur.grid->data(), blur.gridWidth, blur.gridHeight, blur.sigma / f,
                      planes_.scratch.data());
-        blur.left.resize(static_cast<size_t>(w_));
-        blur.right.resize(blur.left.size());
-        blur.weight.resize(blur.left.size());
-        const float inverse = 1.0f / static_cast<float>(f);
-        for (int x = 0; x < w_; ++x) {
-            const float sx = std::clamp((static_cast<float>(x) + 0.5f) * inverse - 0.5f, 0.0f,
-                                        static_cast<float>(blur.gridWidth - 1));
-            blur.left[x] = static_cast<int>(sx);
-            blur.right[x] = std::min(blur.left[x] + 1, blur.gridWidth - 1);
-            blur.weight[x] = sx - static_cast<float>(blur.left[x]);
-        }
+        // The tone mask varies slowly, so its gain is worked out once per cell.
+        if (steps_[until].kind == StepKind::highlightShadow)
+            for (size_t i = 0; i < cells; ++i)
+                (*blur.grid)[i] = toneGain((*blur.grid)[i]);
+    }
+
+    // The highlight and shadow gain where the blurred luma is `mask`: up to
+    // 1.5 stops where the surroundings are darkest or brightest.
+    float toneGain(float mask) const {
+        const float m = clampUnit(mask);
+        const float dark = (1 - m) * (1 - m), bright = m * m;
+        return fastExp2(1.5f * (lift_ * dark - recover_ * bright));
     }
 
     // The luma of row y before the last blur, blurred along the row, into `out`.
@@ -765,6 +785,9 @@ class ChainRun {
                         for (int x = 0; x < w_; ++x)
                             blurred[x] += weight * in[x];
                     }
+                    if (steps_[until].kind == StepKind::highlightShadow)
+                        for (int x = 0; x < w_; ++x)
+                            blurred[x] = toneGain(blurred[x]);
                     advance(y, row, until, steps_.size(), blurred);
                     encode(y, row);
                 }
