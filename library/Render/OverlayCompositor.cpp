@@ -176,7 +176,9 @@ class OverlayCompositor::Drawing {
         image::MutableImageView target = canvas.cropped(P);
         if (lane.transition) {
             incoming_ = frames_.take(canvas.width, canvas.height);
-            image::fill(image::mutableView(*incoming_), image::Color::black());
+            // Black where the incoming lane leaves the frame uncovered.
+            if (lane.still || P != PixelRect{0, 0, canvas.width, canvas.height})
+                image::fill(image::mutableView(*incoming_), image::Color::black());
             target = image::mutableView(*incoming_).cropped(P);
         }
         // A turned frame is scaled and turned in one resampling when nothing
