@@ -3,6 +3,7 @@
 #include "platform/image/RowBands.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -393,6 +394,7 @@ struct ColorChainBuffers::Planes {
     std::array<std::vector<float>, 3> grids; // reduced luma, one per blur
     std::vector<float> scratch;              // blurring a grid
     std::vector<float> edges;                // luma rows near band boundaries
+    std::vector<uint8_t> reduced;            // the picture averaged over blocks
 };
 
 ColorChainBuffers::ColorChainBuffers() : planes_(std::make_unique<Planes>()) {}
@@ -463,7 +465,7 @@ class ChainRun {
             forEachRowBand(h_, static_cast<int64_t>(w_) * 8, [&](int y0, int y1) {
                 RowPixels row(w_);
                 for (int y = y0; y < y1; ++y) {
-                    decode(y, row);
+                    decode(picture_.row(y), w_, row);
                     advance(y, row, 0, steps_.size(), nullptr);
                     encode(y, row);
                 }
@@ -509,10 +511,10 @@ class ChainRun {
         return linear_ ? linearToSRGB(srgbToLinear(v) * gain_[channel]) : v;
     }
 
-    void decode(int y, RowPixels& row) const {
-        const uint8_t* p = picture_.row(y);
+    // `width` BGRA pixels at `p` into the row.
+    void decode(const uint8_t* p, int width, RowPixels& row) const {
         float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
-        for (int x = 0; x < w_; ++x) {
+        for (int x = 0; x < width; ++x) {
             const uint8_t a = p[x * 4 + 3];
             alpha[x] = a;
             if (a == 255) {
@@ -566,17 +568,27 @@ class ChainRun {
         return mask;
     }
 
-    // Runs steps [from, to) on the row. `localBlurred` is the band's blurred luma of this row.
-    void advance(int y, RowPixels& row, size_t from, size_t to, const float* localBlurred) const {
+    // Runs steps [from, to) on row y. `localBlurred` is the band's blurred luma
+    // of this row. A row of the reduced picture gives its `width` and its
+    // `cellRow`, the row of the (equally reduced) grids its blurs read.
+    void advance(int y, RowPixels& row, size_t from, size_t to, const float* localBlurred, int width = 0,
+                 int cellRow = -1) const {
         float* __restrict red = row.r.get();
         float* __restrict green = row.g.get();
         float* __restrict blue = row.b.get();
-        const int w = w_;
+        const int w = cellRow >= 0 ? width : w_;
         for (size_t i = from; i < to; ++i) {
             const Step& step = steps_[i];
             const float* blurred = nullptr;
-            if (step.blur >= 0)
-                blurred = blurs_[step.blur].local ? localBlurred : readGrid(blurs_[step.blur], y, row);
+            if (step.blur >= 0) {
+                const LumaBlur& blur = blurs_[step.blur];
+                if (blur.local)
+                    blurred = localBlurred;
+                else if (cellRow >= 0)
+                    blurred = blur.grid->data() + static_cast<size_t>(cellRow) * blur.gridWidth;
+                else
+                    blurred = readGrid(blur, y, row);
+            }
             switch (step.kind) {
             case StepKind::highlightShadow:
                 // The blur holds the gain itself (see toneGain).
@@ -665,33 +677,91 @@ class ChainRun {
         if (blur.grid->size() < cells) blur.grid->resize(cells);
         if (planes_.scratch.size() < cells) planes_.scratch.resize(cells);
         const size_t until = stepReading(k);
-        forEachRowBand(blur.gridHeight, static_cast<int64_t>(w_) * f * 4, [&](int g0, int g1) {
-            RowPixels row(w_);
-            std::vector<float> sums(static_cast<size_t>(blur.gridWidth));
-            for (int gy = g0; gy < g1; ++gy) {
-                std::fill(sums.begin(), sums.end(), 0.0f);
-                const int yEnd = std::min(h_, (gy + 1) * f);
-                for (int y = gy * f; y < yEnd; ++y) {
-                    decode(y, row);
-                    advance(y, row, 0, until, nullptr);
-                    writeLuma(row, w_);
-                    for (int x = 0; x < w_; ++x)
-                        sums[x / f] += row.luma[x];
+        const bool reduced =
+            f > 1 && std::all_of(blurs_.begin(), blurs_.begin() + k,
+                                 [&](const LumaBlur& earlier) { return earlier.factor == f; });
+        if (reduced) {
+            // The stages run on the picture reduced by block averages: the
+            // mask is blurred far beyond the detail that loses.
+            const uint8_t* small = reducedPicture(f);
+            forEachRowBand(blur.gridHeight, static_cast<int64_t>(blur.gridWidth) * 4, [&](int g0, int g1) {
+                RowPixels row(blur.gridWidth);
+                for (int gy = g0; gy < g1; ++gy) {
+                    decode(small + static_cast<size_t>(gy) * blur.gridWidth * 4, blur.gridWidth, row);
+                    advance(gy, row, 0, until, nullptr, blur.gridWidth, gy);
+                    writeLuma(row, blur.gridWidth);
+                    std::memcpy(blur.grid->data() + static_cast<size_t>(gy) * blur.gridWidth, row.luma.get(),
+                                sizeof(float) * blur.gridWidth);
                 }
-                float* cellRow = blur.grid->data() + static_cast<size_t>(gy) * blur.gridWidth;
-                const int rows = yEnd - gy * f;
-                for (int gx = 0; gx < blur.gridWidth; ++gx) {
-                    const int columns = std::min(w_, (gx + 1) * f) - gx * f;
-                    cellRow[gx] = sums[gx] / static_cast<float>(rows * columns);
+            });
+        } else
+            forEachRowBand(blur.gridHeight, static_cast<int64_t>(w_) * f * 4, [&](int g0, int g1) {
+                RowPixels row(w_);
+                std::vector<float> sums(static_cast<size_t>(blur.gridWidth));
+                for (int gy = g0; gy < g1; ++gy) {
+                    std::fill(sums.begin(), sums.end(), 0.0f);
+                    const int yEnd = std::min(h_, (gy + 1) * f);
+                    for (int y = gy * f; y < yEnd; ++y) {
+                        decode(picture_.row(y), w_, row);
+                        advance(y, row, 0, until, nullptr);
+                        writeLuma(row, w_);
+                        for (int x = 0; x < w_; ++x)
+                            sums[x / f] += row.luma[x];
+                    }
+                    float* cellRow = blur.grid->data() + static_cast<size_t>(gy) * blur.gridWidth;
+                    const int rows = yEnd - gy * f;
+                    for (int gx = 0; gx < blur.gridWidth; ++gx) {
+                        const int columns = std::min(w_, (gx + 1) * f) - gx * f;
+                        cellRow[gx] = sums[gx] / static_cast<float>(rows * columns);
+                    }
                 }
-            }
-        });
+            });
         gaussianBlur(blur.grid->data(), blur.gridWidth, blur.gridHeight, blur.sigma / f,
                      planes_.scratch.data());
         // The tone mask varies slowly, so its gain is worked out once per cell.
         if (steps_[until].kind == StepKind::highlightShadow)
             for (size_t i = 0; i < cells; ++i)
                 (*blur.grid)[i] = toneGain((*blur.grid)[i]);
+    }
+
+    // The picture averaged over factor × factor blocks (the last ones cut
+    // short by its edges), made once per run.
+    const uint8_t* reducedPicture(int factor) {
+        const int gw = (w_ + factor - 1) / factor, gh = (h_ + factor - 1) / factor;
+        if (reducedFactor_ == factor) return planes_.reduced.data();
+        planes_.reduced.resize(static_cast<size_t>(gw) * gh * 4);
+        forEachRowBand(gh, static_cast<int64_t>(w_) * factor, [&](int g0, int g1) {
+            // Per block, blue and red in the 16-bit halves of one sum, green and
+            // alpha of another: at most 16 × 255 each. Factors are powers of two.
+            const int shift = std::countr_zero(static_cast<unsigned>(factor));
+            std::vector<uint32_t> blueRed(static_cast<size_t>(gw)), greenAlpha(blueRed.size());
+            for (int gy = g0; gy < g1; ++gy) {
+                std::fill(blueRed.begin(), blueRed.end(), 0u);
+                std::fill(greenAlpha.begin(), greenAlpha.end(), 0u);
+                const int yEnd = std::min(h_, (gy + 1) * factor);
+                for (int y = gy * factor; y < yEnd; ++y) {
+                    const uint8_t* p = picture_.row(y);
+                    for (int x = 0; x < w_; ++x) {
+                        uint32_t pixel;
+                        std::memcpy(&pixel, p + x * 4, 4);
+                        blueRed[x >> shift] += pixel & 0xff00ffu;
+                        greenAlpha[x >> shift] += (pixel >> 8) & 0xff00ffu;
+                    }
+                }
+                uint8_t* out = planes_.reduced.data() + static_cast<size_t>(gy) * gw * 4;
+                const uint32_t rows = static_cast<uint32_t>(yEnd - gy * factor);
+                for (int gx = 0; gx < gw; ++gx) {
+                    const uint32_t count =
+                        rows * static_cast<uint32_t>(std::min(w_, (gx + 1) * factor) - gx * factor);
+                    const uint32_t sums[4] = {blueRed[gx] & 0xffffu, greenAlpha[gx] & 0xffffu,
+                                              blueRed[gx] >> 16, greenAlpha[gx] >> 16};
+                    for (int c = 0; c < 4; ++c)
+                        out[gx * 4 + c] = static_cast<uint8_t>((sums[c] + count / 2) / count);
+                }
+            }
+        });
+        reducedFactor_ = factor;
+        return planes_.reduced.data();
     }
 
     // The highlight and shadow gain where the blurred luma is `mask`: up to
@@ -704,7 +774,7 @@ class ChainRun {
 
     // The luma of row y before the last blur, blurred along the row, into `out`.
     void lumaAcross(int y, RowPixels& row, size_t until, const std::vector<float>& kernel, float* out) const {
-        decode(y, row);
+        decode(picture_.row(y), w_, row);
         advance(y, row, 0, until, nullptr);
         writeLuma(row, w_);
         // The row with its edge pixels repeated `margin` times on either side.
@@ -800,6 +870,7 @@ class ChainRun {
     ColorChainBuffers::Planes& planes_;
     std::vector<Step> steps_;
     std::vector<LumaBlur> blurs_;
+    int reducedFactor_ = 0; // of planes_.reduced in this run
 
     bool linear_ = false;
     std::array<float, 3> gain_ = {1, 1, 1};
