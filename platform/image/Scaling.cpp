@@ -174,6 +174,22 @@ inline uint32_t blend(uint32_t p0, uint32_t p1, uint32_t weight) {
     return rb | ag;
 }
 
+// Four BGRA pixels around a point mixed in one pass, `tx` and `ty` (0…255)
+// its place between them: weights in 1/256 that sum to 256, so no lane
+// overflows.
+inline uint32_t blend4(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t tx, uint32_t ty) {
+    const uint32_t w01 = (tx * (256 - ty)) >> 8, w10 = ((256 - tx) * ty) >> 8, w11 = (tx * ty) >> 8;
+    const uint32_t w00 = 256 - w01 - w10 - w11;
+    const uint32_t rb = (((p00 & 0xff00ffu) * w00 + (p01 & 0xff00ffu) * w01 + (p10 & 0xff00ffu) * w10 +
+                          (p11 & 0xff00ffu) * w11 + 0x800080u) >>
+                         8) &
+                        0xff00ffu;
+    const uint32_t ag = (((p00 >> 8) & 0xff00ffu) * w00 + ((p01 >> 8) & 0xff00ffu) * w01 +
+                         ((p10 >> 8) & 0xff00ffu) * w10 + ((p11 >> 8) & 0xff00ffu) * w11 + 0x800080u) &
+                        0xff00ff00u;
+    return rb | ag;
+}
+
 void bilinearRow(const uint8_t* in, const std::vector<Sample>& across, uint32_t* out) {
     for (size_t x = 0; x < across.size(); ++x) {
         uint32_t p0, p1;
@@ -284,7 +300,7 @@ void scaleTurned(ImageView source, Rect sourceRect, MutableImageView target, dou
                     std::memcpy(&p01, p + 4, 4);
                     std::memcpy(&p10, p + source.stride, 4);
                     std::memcpy(&p11, p + source.stride + 4, 4);
-                    out[x] = blend(blend(p00, p01, tx), blend(p10, p11, tx), ty);
+                    out[x] = blend4(p00, p01, p10, p11, tx, ty);
                     continue;
                 }
                 const int x0 = static_cast<int>(std::clamp<int64_t>(fx, 0, lastX));
@@ -296,7 +312,7 @@ void scaleTurned(ImageView source, Rect sourceRect, MutableImageView target, dou
                 std::memcpy(&p01, r0 + x1 * 4, 4);
                 std::memcpy(&p10, r1 + x0 * 4, 4);
                 std::memcpy(&p11, r1 + x1 * 4, 4);
-                out[x] = blend(blend(p00, p01, tx), blend(p10, p11, tx), ty);
+                out[x] = blend4(p00, p01, p10, p11, tx, ty);
             }
         }
     });
