@@ -17,9 +17,10 @@
 namespace vexa {
 namespace {
 
-constexpr std::array<std::string_view, 15> photoExtensions = {"jpg", "jpeg", "jpe",  "jfif", "png",
-                                                              "tif", "tiff", "webp", "heic", "heif",
-                                                              "hif", "avif", "gif",  "bmp",  "dib"};
+constexpr std::array<std::string_view, 23>
+    photoExtensions = {"jpg",  "jpeg", "jpe", "jfif", "png", "tif", "tiff", "webp",
+                       "heic", "heif", "hif", "avif", "gif", "bmp", "dib",  "dng",
+                       "cr2",  "cr3",  "nef", "arw",  "raf", "orf", "rw2"}; // the last eight: camera RAW
 
 struct WallTime {
     std::chrono::year_month_day day;

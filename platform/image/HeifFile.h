@@ -9,20 +9,27 @@ namespace vexa::image {
 // The primary picture of a HEIF file, opened through libheif. Throws
 // StillImageError naming the file when libheif cannot read it.
 class HeifFile {
+    struct HandleFree {
+        void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+    };
+
   public:
+    using Handle = std::unique_ptr<heif_image_handle, HandleFree>;
+
     explicit HeifFile(const std::filesystem::path& file);
 
     heif_image_handle* primary() const { return handle_.get(); }
+
+    // The smallest thumbnail of the primary picture whose longer side (as
+    // displayed) reaches `longerSide`; null when none does.
+    Handle thumbnailCovering(int longerSide) const;
 
   private:
     struct ContextFree {
         void operator()(heif_context* context) const { heif_context_free(context); }
     };
-    struct HandleFree {
-        void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
-    };
     std::unique_ptr<heif_context, ContextFree> context_;
-    std::unique_ptr<heif_image_handle, HandleFree> handle_;
+    Handle handle_;
 };
 
 } // namespace vexa::image

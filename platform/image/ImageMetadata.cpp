@@ -1,6 +1,7 @@
 #include "platform/image/ImageMetadata.h"
 
 #include "platform/image/HeifFile.h"
+#include "platform/image/RawPhoto.h"
 #include "platform/image/StillImage.h"
 #include "platform/image/StillImageError.h"
 
@@ -125,6 +126,7 @@ bool isHEIF(const std::filesystem::path& file) {
 ImageMetadata ImageMetadata::read(const std::filesystem::path& file) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) throw StillImageError(file, "no such file");
+    if (RawPhoto::isRawFile(file)) return RawPhoto::readMetadata(file);
     if (isHEIF(file)) return readHEIF(file);
     if (std::filesystem::file_size(file, error) > StillImage::maxFileBytes || error)
         throw StillImageError(file, "file too large for a photo");

@@ -10,13 +10,13 @@ namespace vexa::image {
 // pixels. Values are as stored: the size before orientation, GPS magnitudes
 // with their reference letters apart.
 struct ImageMetadata {
-    enum class Container { exif, heif };
+    enum class Container { exif, heif, raw };
 
     Container container = Container::exif;
     int width = 0;
     int height = 0;
     // EXIF orientation 1...8; absent where the container applies its own
-    // rotation (HEIF) or the file has none.
+    // rotation (HEIF) or the file has none. Camera RAW files give 3, 6 or 8.
     std::optional<int> orientation;
     std::optional<std::string> dateTimeOriginal;
     std::optional<std::string> dateTime;

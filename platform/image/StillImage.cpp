@@ -17,7 +17,10 @@ extern "C" {
 #include "platform/ffmpeg/MediaError.h"
 #include "platform/image/HeifFile.h"
 #include "platform/image/ImageMetadata.h"
+#include "platform/image/JpegImage.h"
+#include "platform/image/RawPhoto.h"
 #include "platform/image/StillImageError.h"
+#include "platform/image/StillImageSize.h"
 
 namespace vexa::image {
 namespace {
@@ -28,7 +31,6 @@ AVCodecID codecFor(const std::vector<uint8_t>& bytes) {
         return bytes.size() >= at + magic.size() &&
                std::memcmp(bytes.data() + at, magic.data(), magic.size()) == 0;
     };
-    if (startsWith("\xFF\xD8\xFF")) return AV_CODEC_ID_MJPEG;
     if (startsWith("\x89PNG\r\n\x1A\n")) return AV_CODEC_ID_PNG;
     if (startsWith(std::string_view("II*\0", 4)) || startsWith(std::string_view("MM\0*", 4)))
         return AV_CODEC_ID_TIFF;
@@ -51,23 +53,6 @@ std::vector<uint8_t> readFile(const std::filesystem::path& file) {
     return bytes;
 }
 
-void checkSourceSize(const std::filesystem::path& file, int64_t width, int64_t height) {
-    if (width <= 0 || height <= 0) throw StillImageError(file, "image has no size");
-    if (width > StillImage::maxSourceSide || height > StillImage::maxSourceSide ||
-        width * height > StillImage::maxSourcePixels)
-        throw StillImageError(file, "image of " + std::to_string(width) + "x" + std::to_string(height) +
-                                        " pixels is too large");
-}
-
-// The scaled size: longer side min(request, longer source side), aspect kept.
-std::pair<int, int> targetSize(int width, int height, std::optional<int> longestSide) {
-    const int longer = std::max(width, height);
-    const int wanted = std::clamp(longestSide.value_or(longer), 1, std::min(longer, Image::maxSide));
-    if (wanted == longer) return {width, height};
-    const double scale = double(wanted) / double(longer);
-    return {std::max(1, int(std::lround(width * scale))), std::max(1, int(std::lround(height * scale)))};
-}
-
 void premultiply(Image& image) {
     for (int y = 0; y < image.height(); ++y) {
         uint8_t* p = image.row(y);
@@ -80,37 +65,13 @@ void premultiply(Image& image) {
     }
 }
 
-// JPEG decoders report full-range YUV through the older "J" formats; name the
-// plain format and the range apart, as the scaler expects.
-std::pair<AVPixelFormat, bool> withRange(AVPixelFormat format) {
-    switch (format) {
-    case AV_PIX_FMT_YUVJ420P:
-        return {AV_PIX_FMT_YUV420P, true};
-    case AV_PIX_FMT_YUVJ422P:
-        return {AV_PIX_FMT_YUV422P, true};
-    case AV_PIX_FMT_YUVJ444P:
-        return {AV_PIX_FMT_YUV444P, true};
-    case AV_PIX_FMT_YUVJ440P:
-        return {AV_PIX_FMT_YUV440P, true};
-    case AV_PIX_FMT_YUVJ411P:
-        return {AV_PIX_FMT_YUV411P, true};
-    default:
-        return {format, false};
-    }
-}
-
 // Scales planes of any pixel format into a BGRA picture of the given size.
 Image scaleToBGRA(const std::filesystem::path& file, const uint8_t* const planes[], const int strides[],
-                  int width, int height, AVPixelFormat storedFormat, int outWidth, int outHeight) {
-    const auto [format, fullRange] = withRange(storedFormat);
+                  int width, int height, AVPixelFormat format, int outWidth, int outHeight) {
     const bool shrinks = outWidth < width || outHeight < height;
     SwsContext* context = sws_getContext(width, height, format, outWidth, outHeight, AV_PIX_FMT_BGRA,
                                          shrinks ? SWS_AREA : SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!context) throw StillImageError(file, "unsupported pixel format");
-    if (fullRange) {
-        const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
-        sws_setColorspaceDetails(context, coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
-    }
     Image image(outWidth, outHeight);
     uint8_t* outPlanes[4] = {image.data(), nullptr, nullptr, nullptr};
     int outStrides[4] = {int(image.stride()), 0, 0, 0};
@@ -127,9 +88,12 @@ Image scaleToBGRA(const std::filesystem::path& file, const uint8_t* const planes
     return image;
 }
 
-Image decodeWithFFmpeg(const std::filesystem::path& file, const ImageMetadata& metadata,
-                       std::optional<int> longestSide) {
-    auto bytes = readFile(file);
+bool isJPEG(std::span<const uint8_t> bytes) {
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+Image decodeWithFFmpeg(const std::filesystem::path& file, std::vector<uint8_t> bytes,
+                       const ImageMetadata& metadata, std::optional<int> longestSide) {
     const AVCodecID codecID = codecFor(bytes);
     const AVCodec* codec = codecID == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(codecID);
     if (!codec) throw StillImageError(file, "no decoder for this kind of image");
@@ -138,14 +102,6 @@ Image decodeWithFFmpeg(const std::filesystem::path& file, const ImageMetadata& m
     const ffmpeg::CodecContextPtr context = ffmpeg::makeCodecContext(codec);
     context->max_pixels = StillImage::maxSourcePixels;
     context->thread_count = 1;
-    // JPEG can decode at 1/2, 1/4 or 1/8 scale: take the smallest that still covers the request.
-    if (codecID == AV_CODEC_ID_MJPEG && longestSide) {
-        const int longer = std::max(metadata.width, metadata.height);
-        int lowres = 0;
-        while (lowres < codec->max_lowres && (longer >> (lowres + 1)) >= *longestSide)
-            ++lowres;
-        context->lowres = lowres;
-    }
     if (int code = avcodec_open2(context.get(), codec, nullptr); code < 0)
         throw StillImageError(file, "cannot open the decoder: " + ffmpeg::errorText(code));
 
@@ -162,11 +118,9 @@ Image decodeWithFFmpeg(const std::filesystem::path& file, const ImageMetadata& m
     if (code < 0) throw StillImageError(file, "cannot decode the image: " + ffmpeg::errorText(code));
     if (frame->width <= 0 || frame->height <= 0) throw StillImageError(file, "decoded image has no size");
 
-    const auto [outWidth, outHeight] =
-        targetSize(frame->width << context->lowres, frame->height << context->lowres, longestSide);
+    const auto [outWidth, outHeight] = fittedSize(frame->width, frame->height, longestSide);
     return scaleToBGRA(file, frame->data, frame->linesize, frame->width, frame->height,
-                       AVPixelFormat(frame->format), std::min(outWidth, frame->width),
-                       std::min(outHeight, frame->height));
+                       AVPixelFormat(frame->format), outWidth, outHeight);
 }
 
 struct HeifImageFree {
@@ -175,31 +129,43 @@ struct HeifImageFree {
 
 Image decodeWithHeif(const std::filesystem::path& file, std::optional<int> longestSide) {
     const HeifFile heif(file);
-    heif_image_handle* handle = heif.primary();
-    checkSourceSize(file, heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    heif_image_handle* primary = heif.primary();
+    const int width = heif_image_handle_get_width(primary), height = heif_image_handle_get_height(primary);
+    checkSourceSize(file, width, height);
+    // A stored thumbnail large enough for the request spares decoding the full picture.
+    HeifFile::Handle thumbnail;
+    if (longestSide) {
+        const auto [fittedWidth, fittedHeight] = fittedSize(width, height, longestSide);
+        thumbnail = heif.thumbnailCovering(std::max(fittedWidth, fittedHeight));
+    }
 
     heif_image* rawImage = nullptr;
-    heif_error error =
-        heif_decode_image(handle, &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+    heif_error error = heif_decode_image(thumbnail ? thumbnail.get() : primary, &rawImage,
+                                         heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
     if (error.code != heif_error_Ok) throw StillImageError(file, error.message);
     std::unique_ptr<heif_image, HeifImageFree> decoded(rawImage);
     int stride = 0;
     const uint8_t* pixels = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
-    if (!pixels || width <= 0 || height <= 0) throw StillImageError(file, "decoded image has no pixels");
-    const auto [outWidth, outHeight] = targetSize(width, height, longestSide);
+    const int decodedWidth = heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int decodedHeight = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    if (!pixels || decodedWidth <= 0 || decodedHeight <= 0)
+        throw StillImageError(file, "decoded image has no pixels");
+    const auto [outWidth, outHeight] = fittedSize(decodedWidth, decodedHeight, longestSide);
     const uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
     const int strides[4] = {stride, 0, 0, 0};
-    return scaleToBGRA(file, planes, strides, width, height, AV_PIX_FMT_RGBA, outWidth, outHeight);
+    return scaleToBGRA(file, planes, strides, decodedWidth, decodedHeight, AV_PIX_FMT_RGBA, outWidth,
+                       outHeight);
 }
 
 } // namespace
 
 Image StillImage::decode(const std::filesystem::path& file, std::optional<int> longestSide) {
+    if (RawPhoto::isRawFile(file)) return RawPhoto::decode(file, longestSide);
     const auto metadata = ImageMetadata::read(file);
     if (metadata.container == ImageMetadata::Container::heif) return decodeWithHeif(file, longestSide);
-    const Image stored = decodeWithFFmpeg(file, metadata, longestSide);
+    auto bytes = readFile(file);
+    const Image stored = isJPEG(bytes) ? JpegImage::decode(file, bytes, longestSide)
+                                       : decodeWithFFmpeg(file, std::move(bytes), metadata, longestSide);
     return metadata.orientation ? oriented(view(stored), *metadata.orientation) : stored;
 }
 

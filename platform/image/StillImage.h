@@ -7,8 +7,9 @@
 
 namespace vexa::image {
 
-// Decoding of photo files: JPEG, PNG, TIFF, WebP, GIF and BMP through FFmpeg's
-// image decoders, HEIF through libheif.
+// Decoding of photo files: JPEG through libjpeg-turbo, PNG, TIFF, WebP, GIF and
+// BMP through FFmpeg's image decoders, HEIF through libheif, camera RAW
+// through LibRaw (RawPhoto).
 struct StillImage {
     // Largest picture decoded at full size, in pixels (about a 120-megapixel
     // photo); files declaring more are refused before any pixel is decoded.

@@ -1,8 +1,12 @@
 #include "support/TestPhotos.h"
 
 #include "support/FileBytes.h"
+#include "support/Fixtures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +20,7 @@ extern "C" {
 #include "platform/ffmpeg/Handles.h"
 
 #include <exiv2/exiv2.hpp>
+#include <jpeglib.h>
 #include <libheif/heif.h>
 
 // x265, behind libheif's HEIC encoder, keeps a few global allocations for the
@@ -107,7 +112,8 @@ void fillExif(Exiv2::ExifData& data, const PhotoExif& exif) {
     if (exif.longitudeRef) data["Exif.GPSInfo.GPSLongitudeRef"] = *exif.longitudeRef;
 }
 
-void writeHEIC(const std::filesystem::path& file, int width, int height, const PhotoExif& exif) {
+void encodeHEIC(const std::filesystem::path& file, int width, int height, const PhotoExif& exif,
+                int orientation = 1, std::optional<int> thumbnailSide = std::nullopt) {
     heif_context* context = heif_context_alloc();
     heif_encoder* encoder = nullptr;
     check(heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok,
@@ -122,9 +128,20 @@ void writeHEIC(const std::filesystem::path& file, int width, int height, const P
     for (int y = 0; y < height; ++y)
         std::copy_n(&rgb[size_t(y) * size_t(width) * 3], size_t(width) * 3,
                     plane + size_t(y) * size_t(stride));
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = heif_orientation(orientation);
     heif_image_handle* handle = nullptr;
-    check(heif_context_encode_image(context, image, encoder, nullptr, &handle).code == heif_error_Ok,
+    check(heif_context_encode_image(context, image, encoder, options, &handle).code == heif_error_Ok,
           "HEIC encoding failed");
+    if (thumbnailSide) {
+        heif_image_handle* thumbnail = nullptr;
+        check(heif_context_encode_thumbnail(context, image, handle, encoder, options, *thumbnailSide,
+                                            &thumbnail)
+                      .code == heif_error_Ok,
+              "HEIC thumbnail encoding failed");
+        heif_image_handle_release(thumbnail);
+    }
+    heif_encoding_options_free(options);
     Exiv2::ExifData data;
     fillExif(data, exif);
     if (!data.empty()) {
@@ -155,8 +172,200 @@ void writePhoto(const std::filesystem::path& file, PhotoFormat format, int width
     case PhotoFormat::webp:
         return writeWithFFmpeg(file, "libwebp", AV_PIX_FMT_YUV420P, width, height);
     case PhotoFormat::heic:
-        return writeHEIC(file, width, height, exif);
+        return encodeHEIC(file, width, height, exif);
     }
+}
+
+void writeHEIC(const std::filesystem::path& file, int width, int height, int orientation,
+               std::optional<int> thumbnailSide) {
+    encodeHEIC(file, width, height, {}, orientation, thumbnailSide);
+}
+
+void writeCameraJPEG(const std::filesystem::path& file, int width, int height) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* encoded = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &encoded, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(size_t(width) * 3);
+    uint32_t noise = 12345;
+    while (info.next_scanline < info.image_height) {
+        const int y = int(info.next_scanline);
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int grain = int(noise >> 27) - 16;
+            row[size_t(x) * 3] = uint8_t(std::clamp(x * 255 / width + grain, 0, 255));
+            row[size_t(x) * 3 + 1] = uint8_t(std::clamp(y * 255 / height + grain, 0, 255));
+            row[size_t(x) * 3 + 2] =
+                uint8_t(std::clamp(128 + int(60 * std::sin(x * 0.01 + y * 0.02)) + grain, 0, 255));
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(encoded), std::streamsize(size));
+    std::free(encoded);
+}
+
+namespace {
+
+// One TIFF directory entry: its tag, field type and count, and the value's bytes (little-endian).
+struct TiffEntry {
+    uint16_t tag;
+    uint16_t type;
+    uint32_t count;
+    std::vector<uint8_t> value;
+};
+
+enum TiffType : uint16_t { tiffByte = 1, tiffASCII = 2, tiffShort = 3, tiffLong = 4, tiffSRational = 10 };
+
+void appendLittle(std::vector<uint8_t>& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(uint8_t(value >> (8 * i)));
+}
+
+TiffEntry shorts(uint16_t tag, std::initializer_list<uint16_t> values) {
+    TiffEntry entry{tag, tiffShort, uint32_t(values.size()), {}};
+    for (uint16_t v : values)
+        appendLittle(entry.value, v, 2);
+    return entry;
+}
+
+TiffEntry longValue(uint16_t tag, uint32_t value) {
+    TiffEntry entry{tag, tiffLong, 1, {}};
+    appendLittle(entry.value, value, 4);
+    return entry;
+}
+
+TiffEntry ascii(uint16_t tag, const std::string& text) {
+    TiffEntry entry{tag, tiffASCII, uint32_t(text.size() + 1), {text.begin(), text.end()}};
+    entry.value.push_back(0);
+    return entry;
+}
+
+// Appends a directory (with no next one) and its out-of-line values.
+void appendDirectory(std::vector<uint8_t>& out, std::vector<TiffEntry> entries) {
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.tag < b.tag; });
+    const size_t start = out.size();
+    size_t data = start + 2 + entries.size() * 12 + 4;
+    std::vector<uint8_t> values;
+    appendLittle(out, entries.size(), 2);
+    for (const auto& entry : entries) {
+        appendLittle(out, entry.tag, 2);
+        appendLittle(out, entry.type, 2);
+        appendLittle(out, entry.count, 4);
+        if (entry.value.size() <= 4) {
+            auto inline_ = entry.value;
+            inline_.resize(4, 0);
+            out.insert(out.end(), inline_.begin(), inline_.end());
+        } else {
+            appendLittle(out, data + values.size(), 4);
+            values.insert(values.end(), entry.value.begin(), entry.value.end());
+            if (values.size() % 2) values.push_back(0);
+        }
+    }
+    appendLittle(out, 0, 4);
+    out.insert(out.end(), values.begin(), values.end());
+}
+
+} // namespace
+
+void writeDNG(const std::filesystem::path& file, int width, int height, int orientation,
+              std::optional<int> previewWidth) {
+    // Little-endian TIFF: header, the strips, the raw directory, then directory 0.
+    std::vector<uint8_t> out = {'I', 'I', 42, 0, 0, 0, 0, 0};
+    const size_t rawOffset = out.size();
+    const auto rgb = quadrantRGB(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            // RGGB mosaic: each site keeps one colour of the quadrant picture, at 12 bits.
+            const int colour = (y % 2) + (x % 2); // 0 red, 1 green, 2 blue
+            appendLittle(out,
+                         uint16_t(rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(colour)] * 16), 2);
+        }
+    std::vector<uint8_t> preview;
+    if (previewWidth) {
+        const TemporaryFolder folder;
+        writePhoto(folder / "preview.jpg", PhotoFormat::jpeg, *previewWidth, *previewWidth * height / width);
+        preview = readFile(folder / "preview.jpg");
+    }
+    const size_t previewOffset = out.size();
+    out.insert(out.end(), preview.begin(), preview.end());
+    if (out.size() % 2) out.push_back(0);
+
+    const size_t rawDirectory = out.size();
+    std::vector<TiffEntry> rawEntries = {longValue(254, 0),
+                                         longValue(256, uint32_t(width)),
+                                         longValue(257, uint32_t(height)),
+                                         shorts(258, {16}),
+                                         shorts(259, {1}),
+                                         shorts(262, {32803}),
+                                         longValue(273, uint32_t(rawOffset)),
+                                         shorts(277, {1}),
+                                         longValue(278, uint32_t(height)),
+                                         longValue(279, uint32_t(width * height * 2)),
+                                         shorts(33421, {2, 2}),
+                                         TiffEntry{33422, tiffByte, 4, {0, 1, 1, 2}},
+                                         shorts(50717, {4095})};
+    appendDirectory(out, rawEntries);
+
+    const size_t firstDirectory = out.size();
+    TiffEntry colourMatrix{50721, tiffSRational, 9, {}};
+    for (int i = 0; i < 9; ++i) {
+        appendLittle(colourMatrix.value, uint32_t(i % 4 == 0 ? 1 : 0), 4);
+        appendLittle(colourMatrix.value, 1, 4);
+    }
+    std::vector<TiffEntry> entries = {ascii(271, "Vexa"),
+                                      ascii(272, "Tiny DNG"),
+                                      shorts(274, {uint16_t(orientation)}),
+                                      ascii(306, "2024:05:01 10:00:00"),
+                                      longValue(330, uint32_t(rawDirectory)),
+                                      TiffEntry{50706, tiffByte, 4, {1, 4, 0, 0}},
+                                      ascii(50708, "Vexa Tiny DNG"),
+                                      colourMatrix,
+                                      shorts(50778, {21})};
+    if (previewWidth) {
+        // Directory 0 is the preview: a JPEG, as cameras write it.
+        for (auto entry : {longValue(254, 1), longValue(256, uint32_t(*previewWidth)),
+                           longValue(257, uint32_t(*previewWidth * height / width)), shorts(259, {7}),
+                           shorts(262, {6}), longValue(273, uint32_t(previewOffset)), shorts(277, {3}),
+                           longValue(279, uint32_t(preview.size()))})
+            entries.push_back(entry);
+        entries.push_back(TiffEntry{258, tiffShort, 3, {8, 0, 8, 0, 8, 0}});
+    } else {
+        entries.push_back(longValue(254, 1));
+    }
+    appendDirectory(out, entries);
+    for (int i = 0; i < 4; ++i)
+        out[4 + size_t(i)] = uint8_t(firstDirectory >> (8 * i));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+}
+
+std::string markedCorner(const image::Image& image) {
+    auto isRed = [&](int x, int y) {
+        const uint8_t* p = image.row(y) + x * 4; // B, G, R, A
+        return p[2] > 150 && p[0] < 100 && p[3] == 255;
+    };
+    const int left = image.width() / 4, right = image.width() * 3 / 4;
+    const int top = image.height() / 4, bottom = image.height() * 3 / 4;
+    std::string corners;
+    if (isRed(left, top)) corners += "top-left ";
+    if (isRed(right, top)) corners += "top-right ";
+    if (isRed(left, bottom)) corners += "bottom-left ";
+    if (isRed(right, bottom)) corners += "bottom-right ";
+    return corners;
 }
 
 void writePNGDeclaring(const std::filesystem::path& file, uint32_t width, uint32_t height) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/image/Image.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -26,6 +28,27 @@ struct PhotoExif {
 // the EXIF block given here; for the other formats use writeExif.
 void writePhoto(const std::filesystem::path& file, PhotoFormat format, int width, int height,
                 const PhotoExif& exif = {});
+
+// A quadrant HEIC (as writePhoto) turned by the container's own rotation
+// (EXIF orientation 1...8, stored as irot/imir), with a thumbnail fitting a
+// thumbnailSide square where given.
+void writeHEIC(const std::filesystem::path& file, int width, int height, int orientation,
+               std::optional<int> thumbnailSide);
+
+// A JPEG like a camera's: 4:2:0 at quality 90, gradients under grain, so it
+// costs what a real photo costs to decode.
+void writeCameraJPEG(const std::filesystem::path& file, int width, int height);
+
+// A camera RAW in its simplest form: a DNG holding a width x height RGGB
+// mosaic of the quadrant picture (12 bits in 16) with the given EXIF
+// orientation, camera "Vexa" "Tiny DNG", taken "2024:05:01 10:00:00", and,
+// where given, a JPEG preview previewWidth wide.
+void writeDNG(const std::filesystem::path& file, int width, int height, int orientation,
+              std::optional<int> previewWidth);
+
+// Which quadrants of a decoded quadrant picture hold the red mark, as
+// "top-left ", "top-right ", "bottom-left ", "bottom-right " joined.
+std::string markedCorner(const image::Image& image);
 
 // A small real PNG whose header claims another size (checksum kept valid).
 void writePNGDeclaring(const std::filesystem::path& file, uint32_t width, uint32_t height);

@@ -61,6 +61,21 @@ TEST(Photo, SizeFollowsTheOrientation) {
     EXPECT_EQ(photo->name(), "phone");
 }
 
+TEST(Photo, CameraRawLoadsLikeAnyPhoto) {
+    test::TemporaryFolder folder;
+    const auto file = folder / "IMG_0001.DNG";
+    test::writeDNG(file, 64, 48, 6, 32);
+    const auto photo = Photo::load(file);
+    EXPECT_EQ(photo->pixelSize(), (Photo::Size{48, 64}));
+    EXPECT_EQ(photo->camera(), "Tiny DNG");
+    ASSERT_TRUE(photo->captureDate());
+    EXPECT_DOUBLE_EQ(seconds(*photo->captureDate()), localSeconds(2024, 5, 1, 10, 0, 0));
+    const auto picture = photo->image(16);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), 12);
+    EXPECT_EQ(picture->height(), 16);
+}
+
 TEST(Photo, CaptureDatePositionAndCameraComeFromExif) {
     test::TemporaryFolder folder;
     const auto photo = Photo::load(photoWithExif(folder, "ride.jpg",
@@ -170,7 +185,8 @@ TEST(Photo, AGiantDeclaredSizeLoadsButGivesNoPicture) {
 }
 
 TEST(Photo, IsPhotoFileByExtension) {
-    for (const char* name : {"a.jpg", "b.JPG", "c.jpeg", "d.png", "e.heic", "f.HEIF", "g.tif", "h.webp"})
+    for (const char* name : {"a.jpg", "b.JPG", "c.jpeg", "d.png", "e.heic", "f.HEIF", "g.tif", "h.webp",
+                             "i.dng", "j.CR2", "k.cr3", "l.NEF", "m.arw", "n.raf", "o.ORF", "p.rw2"})
         EXPECT_TRUE(Photo::isPhotoFile(name)) << name;
     for (const char* name : {"logo.svg", "README", "clip.mp4", "ride.fit", "jpg", ".png.txt"})
         EXPECT_FALSE(Photo::isPhotoFile(name)) << name;

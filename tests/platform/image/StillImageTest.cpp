@@ -1,11 +1,14 @@
 #include "platform/image/StillImage.h"
 
+#include "platform/image/HeifFile.h"
 #include "platform/image/ImageMetadata.h"
+#include "platform/image/Scaling.h"
 #include "platform/image/StillImageError.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <vector>
@@ -18,23 +21,6 @@ using test::PhotoFormat;
 void writeBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-bool isRed(const Image& image, int x, int y) {
-    const uint8_t* p = image.row(y) + x * 4; // B, G, R, A
-    return p[2] > 150 && p[0] < 100 && p[3] == 255;
-}
-
-// Which quadrant of the picture holds the red mark.
-std::string markedCorner(const Image& image) {
-    const int left = image.width() / 4, right = image.width() * 3 / 4;
-    const int top = image.height() / 4, bottom = image.height() * 3 / 4;
-    std::string corners;
-    if (isRed(image, left, top)) corners += "top-left ";
-    if (isRed(image, right, top)) corners += "top-right ";
-    if (isRed(image, left, bottom)) corners += "bottom-left ";
-    if (isRed(image, right, bottom)) corners += "bottom-right ";
-    return corners;
 }
 
 TEST(StillImage, DecodesEachFormatUprightAtFullAndBoundedSize) {
@@ -54,12 +40,12 @@ TEST(StillImage, DecodesEachFormatUprightAtFullAndBoundedSize) {
         const auto full = StillImage::decode(file);
         EXPECT_EQ(full.width(), 400) << name;
         EXPECT_EQ(full.height(), 300) << name;
-        EXPECT_EQ(markedCorner(full), "top-left ") << name;
+        EXPECT_EQ(test::markedCorner(full), "top-left ") << name;
 
         const auto small = StillImage::decode(file, 100);
         EXPECT_EQ(small.width(), 100) << name;
         EXPECT_EQ(small.height(), 75) << name;
-        EXPECT_EQ(markedCorner(small), "top-left ") << name;
+        EXPECT_EQ(test::markedCorner(small), "top-left ") << name;
         EXPECT_EQ(StillImage::decode(file, 5000).width(), 400) << name << ": never enlarged";
     }
 }
@@ -80,7 +66,86 @@ TEST(StillImage, AppliesTheExifOrientation) {
         const auto image = StillImage::decode(file, 200);
         EXPECT_EQ(image.width(), c.width * 200 / 400) << c.orientation;
         EXPECT_EQ(std::max(image.width(), image.height()), 200) << c.orientation;
-        EXPECT_EQ(markedCorner(image), c.corner) << "orientation " << c.orientation;
+        EXPECT_EQ(test::markedCorner(image), c.corner) << "orientation " << c.orientation;
+    }
+}
+
+// Mean difference of the colour components of two pictures of one size.
+double meanDifference(const Image& a, const Image& b) {
+    double total = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width() * 4; ++x)
+            total += std::abs(int(a.row(y)[x]) - int(b.row(y)[x]));
+    return total / (double(a.width()) * a.height() * 4);
+}
+
+TEST(StillImage, JpegDecodedAtReducedScaleMatchesTheFullPictureReduced) {
+    test::TemporaryFolder folder;
+    const auto file = folder / "camera.jpg";
+    test::writeCameraJPEG(file, 800, 600);
+    const auto full = StillImage::decode(file);
+    for (int side : {100, 160, 400, 500}) { // at 1/8, 1/4, 1/2 and full scale
+        const auto small = StillImage::decode(file, side);
+        ASSERT_EQ(small.width(), side);
+        ASSERT_EQ(small.height(), side * 3 / 4);
+        EXPECT_LT(meanDifference(small, scaled(view(full), small.width(), small.height(), ScaleFilter::box)),
+                  4)
+            << side;
+    }
+}
+
+TEST(StillImage, RefusesCutAndOversizedJpegsButNotAMissingEndMarker) {
+    test::TemporaryFolder folder;
+    const auto file = folder / "camera.jpg";
+    test::writeCameraJPEG(file, 320, 240);
+    const auto bytes = test::readFile(file);
+
+    writeBytes(folder / "no-end.jpg", {bytes.begin(), bytes.end() - 2});
+    EXPECT_EQ(StillImage::decode(folder / "no-end.jpg").width(), 320);
+
+    writeBytes(folder / "cut.jpg", {bytes.begin(), bytes.begin() + long(bytes.size() * 2 / 3)});
+    EXPECT_THROW(StillImage::decode(folder / "cut.jpg"), StillImageError);
+    EXPECT_THROW(StillImage::decode(folder / "cut.jpg", 40), StillImageError);
+
+    // The frame header (SOF0) claims 60000 x 60000: refused before any pixel is decoded.
+    auto giant = bytes;
+    for (size_t i = 2; i + 9 < giant.size(); ++i)
+        if (giant[i] == 0xFF && giant[i + 1] == 0xC0) {
+            giant[i + 5] = giant[i + 7] = 0xEA;
+            giant[i + 6] = giant[i + 8] = 0x60;
+            break;
+        }
+    writeBytes(folder / "giant.jpg", giant);
+    try {
+        StillImage::decode(folder / "giant.jpg", 256);
+        ADD_FAILURE() << "a 3600-megapixel JPEG decoded";
+    } catch (const StillImageError& error) {
+        EXPECT_NE(std::string(error.what()).find("too large"), std::string::npos) << error.what();
+    }
+}
+
+TEST(StillImage, HeicThumbnailServesSmallRequestsTurnedAsTheFullPicture) {
+    test::TemporaryFolder folder;
+    const struct {
+        int orientation;
+        const char* corner;
+    } cases[] = {{1, "top-left "}, {3, "bottom-right "}, {6, "top-right "}, {8, "bottom-left "}};
+    for (const auto& c : cases) {
+        const auto file = folder / ("o" + std::to_string(c.orientation) + ".heic");
+        test::writeHEIC(file, 200, 150, c.orientation, 64);
+        const bool turned = c.orientation > 4;
+        const HeifFile heif(file);
+        const auto thumbnail = heif.thumbnailCovering(40);
+        ASSERT_TRUE(thumbnail) << c.orientation;
+        EXPECT_EQ(heif_image_handle_get_width(thumbnail.get()), turned ? 48 : 64);
+        EXPECT_FALSE(heif.thumbnailCovering(65)) << "too small for the request";
+
+        const auto small = StillImage::decode(file, 40);  // from the thumbnail
+        const auto large = StillImage::decode(file, 100); // from the full picture
+        EXPECT_EQ(small.width(), turned ? 30 : 40) << c.orientation;
+        EXPECT_EQ(large.width(), turned ? 75 : 100) << c.orientation;
+        EXPECT_EQ(test::markedCorner(small), c.corner) << "thumbnail, orientation " << c.orientation;
+        EXPECT_EQ(test::markedCorner(large), c.corner) << "full picture, orientation " << c.orientation;
     }
 }
 
