@@ -2,11 +2,12 @@
 // camera-like JPEG (4:2:0, quality 90, grain) against libjpeg-turbo's own djpeg
 // on the same file (target: at least 80 % of its speed; PNM output, which djpeg
 // streams, where BMP would make it buffer the whole picture), and 320 px
-// thumbnails of 12-megapixel JPEG and HEIC photos (target: under 20 ms). A JPEG
-// thumbnail still entropy-decodes the whole file, so djpeg at 1/8 scale is
-// printed beside it as the floor. For information, a 12-megapixel DNG with a
-// 1024 px preview: a thumbnail (from the preview) and a 1920 px picture (a
-// half-size demosaic). Then the
+// thumbnails of 12-megapixel JPEG and HEIC photos (target: under 20 ms). Every
+// picture comes from the full image, never a thumbnail stored in the file: a
+// JPEG thumbnail still entropy-decodes the whole file, so djpeg at 1/8 scale is
+// printed beside it as the floor, and a HEIC one decodes the whole picture. For
+// information, a 12-megapixel DNG with a 1024 px preview (left unused): a
+// thumbnail and a 1920 px picture (both half-size demosaics). Then the
 // properties read of import, decodes at several sizes, and the project
 // document's encode and decode for a large project.
 #include "Document/ProjectDocument.h"
@@ -38,7 +39,7 @@ std::filesystem::path jpegPhoto() {
     return file;
 }
 
-// A HEIC as phones write it: the primary picture with a thumbnail beside it.
+// A HEIC as phones write it: the primary picture with a thumbnail beside it (left unused).
 std::filesystem::path heicPhoto() {
     const auto file = folder() / "big.heic";
     if (!std::filesystem::exists(file)) vexa::test::writeHEIC(file, 4000, 3000, 1, 512);
@@ -77,17 +78,17 @@ void printSideBySide() {
     std::printf("JPEG 12 MP 320 px thumbnail: %.2f ms (target < 20 ms), djpeg -scale 1/8 %.2f ms\n",
                 jpegThumbnail, djpegMilliseconds("-scale 1/8"));
     const double heicThumbnail =
-        medianMilliseconds(21, [&] { benchmark::DoNotOptimize(StillImage::decode(heic, 320)); });
+        medianMilliseconds(5, [&] { benchmark::DoNotOptimize(StillImage::decode(heic, 320)); });
     std::printf("HEIC 12 MP 320 px thumbnail: %.2f ms (target < 20 ms)\n", heicThumbnail);
     const double heicFull =
         medianMilliseconds(3, [&] { benchmark::DoNotOptimize(StillImage::decode(heic)); });
     std::printf("HEIC 4000x3000 full decode: %.1f ms\n", heicFull);
     const auto raw = rawPhoto();
     const double rawThumbnail =
-        medianMilliseconds(11, [&] { benchmark::DoNotOptimize(StillImage::decode(raw, 320)); });
+        medianMilliseconds(3, [&] { benchmark::DoNotOptimize(StillImage::decode(raw, 320)); });
     const double rawHalf =
         medianMilliseconds(3, [&] { benchmark::DoNotOptimize(StillImage::decode(raw, 1920)); });
-    std::printf("DNG 12 MP 320 px thumbnail (preview): %.2f ms, 1920 px (half-size demosaic): %.1f ms\n\n",
+    std::printf("DNG 12 MP 320 px thumbnail: %.1f ms, 1920 px: %.1f ms (both half-size demosaics)\n\n",
                 rawThumbnail, rawHalf);
 }
 

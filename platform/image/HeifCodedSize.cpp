@@ -154,6 +154,13 @@ std::vector<uint8_t> metaBox(const std::filesystem::path& file) {
 // Phones write a few hundred items; the rest of a hostile list is not looked at.
 constexpr uint32_t maxItems = 1 << 16;
 
+// Pixels of a size whose sides may be any 32-bit numbers, held far below
+// overflow however many are summed.
+int64_t area(const PictureSize& size) {
+    constexpr int64_t side = int64_t(1) << 31, cap = int64_t(1) << 40;
+    return std::min(std::min(size.width, side) * std::min(size.height, side), cap);
+}
+
 struct Item {
     uint32_t type = 0;
     std::optional<PictureSize> coded;    // what its HEVC parameter sets code
@@ -342,11 +349,11 @@ int64_t decodedPixels(const std::map<uint32_t, Item>& items, uint32_t id, std::m
     const auto it = items.find(id);
     if (it == items.end() || depth > 8) return 0;
     const Item& item = it->second;
-    int64_t total = item.output ? item.output->width * item.output->height : 0;
+    int64_t total = item.output ? area(*item.output) : 0;
     if (item.coded)
-        total += item.coded->width * item.coded->height;
+        total += area(*item.coded);
     else if (item.derivedFrom.empty() && !item.output)
-        total = item.declared ? item.declared->width * item.declared->height : 0;
+        total = item.declared ? area(*item.declared) : 0;
     else
         for (uint32_t source : item.derivedFrom) {
             total += decodedPixels(items, source, known, depth + 1);
@@ -374,7 +381,7 @@ std::optional<PictureSize> hevcCodedSize(std::span<const uint8_t> hvcC) {
             const auto nal = reader.bytes(reader.u16());
             if (nalType != 33 || reader.failed()) continue;
             if (const auto size = spsPictureSize(nal))
-                if (!largest || size->width * size->height > largest->width * largest->height) largest = size;
+                if (!largest || area(*size) > area(*largest)) largest = size;
         }
     }
     return largest;

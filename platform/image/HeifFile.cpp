@@ -19,25 +19,4 @@ HeifFile::HeifFile(const std::filesystem::path& file) : context_(heif_context_al
     handle_.reset(handle);
 }
 
-HeifFile::Handle HeifFile::thumbnailCovering(int longerSide) const {
-    const int count = heif_image_handle_get_number_of_thumbnails(handle_.get());
-    if (count <= 0) return nullptr;
-    std::vector<heif_item_id> ids(static_cast<size_t>(count));
-    heif_image_handle_get_list_of_thumbnail_IDs(handle_.get(), ids.data(), count);
-    Handle best;
-    int bestSide = 0;
-    for (heif_item_id id : ids) {
-        heif_image_handle* raw = nullptr;
-        if (heif_image_handle_get_thumbnail(handle_.get(), id, &raw).code != heif_error_Ok) continue;
-        Handle thumbnail(raw);
-        const int side = std::max(heif_image_handle_get_width(thumbnail.get()),
-                                  heif_image_handle_get_height(thumbnail.get()));
-        if (side >= longerSide && (!best || side < bestSide)) {
-            best = std::move(thumbnail);
-            bestSide = side;
-        }
-    }
-    return best;
-}
-
 } // namespace vexa::image

@@ -20,10 +20,6 @@ class HeifFile {
 
     heif_image_handle* primary() const { return handle_.get(); }
 
-    // The smallest thumbnail of the primary picture whose longer side (as
-    // displayed) reaches `longerSide`; null when none does.
-    Handle thumbnailCovering(int longerSide) const;
-
   private:
     struct ContextFree {
         void operator()(heif_context* context) const { heif_context_free(context); }

@@ -141,7 +141,11 @@ ImageMetadata ImageMetadata::read(const std::filesystem::path& file) {
         metadata.height = image->pixelHeight();
         readExif(image->exifData(), metadata, true);
         return metadata;
-    } catch (const Exiv2::AnyError& exiv2Error) {
+    } catch (const StillImageError&) {
+        throw;
+    } catch (const std::exception& exiv2Error) {
+        // Exiv2's own errors, and the standard ones its size arithmetic throws
+        // (std::overflow_error for a RIFF size near 4 GB).
         throw StillImageError(file, exiv2Error.what());
     }
 }

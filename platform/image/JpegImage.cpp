@@ -149,11 +149,15 @@ void cmykToBGRA(uint8_t* pixels, std::ptrdiff_t stride, int width, int height, b
 
 } // namespace
 
-Image JpegImage::decode(const std::filesystem::path& file, std::span<const uint8_t> bytes,
-                        std::optional<int> longestSide) {
+std::optional<Image> JpegImage::decode(const std::filesystem::path& file, std::span<const uint8_t> bytes,
+                                       std::optional<int> longestSide) {
     Decompressor d;
     auto failed = [&] { return StillImageError(file, std::string("cannot decode the JPEG: ") + d.message); };
-    if (!readHeader(d, bytes)) throw failed();
+    if (!readHeader(d, bytes)) {
+        if (d.errors.msg_code == JERR_BAD_PRECISION || d.errors.msg_code == JERR_SOF_UNSUPPORTED)
+            return std::nullopt;
+        throw failed();
+    }
     const int sourceWidth = int(d.info.image_width), sourceHeight = int(d.info.image_height);
     checkSourceSize(file, sourceWidth, sourceHeight);
 

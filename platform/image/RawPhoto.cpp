@@ -1,6 +1,5 @@
 #include "platform/image/RawPhoto.h"
 
-#include "platform/image/JpegImage.h"
 #include "platform/image/Orientation.h"
 #include "platform/image/Scaling.h"
 #include "platform/image/StillImage.h"
@@ -80,26 +79,6 @@ class RawFile {
         default:
             return std::nullopt;
         }
-    }
-
-    // The embedded preview reduced to `longerSide` when it reaches that; absent otherwise.
-    std::optional<Image> preview(int longerSide) {
-        const auto& thumbnail = raw_->imgdata.thumbnail;
-        if (std::max(thumbnail.twidth, thumbnail.theight) < longerSide) return std::nullopt;
-        // A file without a preview, or with one of a kind not read here, gets the demosaic.
-        const int code = raw_->unpack_thumb();
-        if (code != LIBRAW_SUCCESS) return std::nullopt;
-        check(code);
-        if (thumbnail.tformat == LIBRAW_THUMBNAIL_JPEG)
-            return JpegImage::decode(
-                file_, std::span(reinterpret_cast<const uint8_t*>(thumbnail.thumb), thumbnail.tlength),
-                longerSide);
-        if (thumbnail.tformat != LIBRAW_THUMBNAIL_BITMAP) return std::nullopt;
-        int bitmapCode = 0;
-        std::unique_ptr<libraw_processed_image_t, ProcessedFree> bitmap(
-            raw_->dcraw_make_mem_thumb(&bitmapCode));
-        check(bitmapCode);
-        return bitmap ? std::optional(toBGRA(*bitmap)) : std::nullopt;
     }
 
     // The full demosaic, at half size when `half`.
@@ -203,12 +182,11 @@ Image RawPhoto::decode(const std::filesystem::path& file, std::optional<int> lon
     const auto& sizes = raw.raw().imgdata.sizes;
     const auto orientation = raw.orientation(); // before processing resets it
     const auto [width, height] = fittedSize(sizes.width, sizes.height, longestSide);
-    auto picture = raw.preview(std::max(width, height));
-    if (!picture) {
-        const bool halfCovers = sizes.width / 2 >= width && sizes.height / 2 >= height;
-        picture = raw.demosaic(halfCovers);
-    }
-    const Image fittedPicture = fitted(view(*picture), longestSide);
+    // Always demosaiced, never the camera's embedded preview, which can be
+    // stale after an edit; half size is still the whole picture.
+    const bool halfCovers = sizes.width / 2 >= width && sizes.height / 2 >= height;
+    const Image picture = raw.demosaic(halfCovers);
+    const Image fittedPicture = fitted(view(picture), longestSide);
     return orientation ? oriented(view(fittedPicture), *orientation) : fittedPicture;
 }
 

@@ -17,8 +17,7 @@ struct RawPhoto {
     // decoding pixels. Throws StillImageError.
     static ImageMetadata readMetadata(const std::filesystem::path& file);
 
-    // The photo upright, fitted to `longestSide` like StillImage::decode: from
-    // the camera's embedded preview when it covers the request, otherwise
+    // The photo upright, fitted to `longestSide` like StillImage::decode,
     // demosaiced (at half size where that covers it). Throws StillImageError.
     static Image decode(const std::filesystem::path& file, std::optional<int> longestSide);
 };

@@ -32,6 +32,7 @@ AVCodecID codecFor(const std::vector<uint8_t>& bytes) {
                std::memcmp(bytes.data() + at, magic.data(), magic.size()) == 0;
     };
     if (startsWith("\x89PNG\r\n\x1A\n")) return AV_CODEC_ID_PNG;
+    if (startsWith("\xFF\xD8\xFF")) return AV_CODEC_ID_MJPEG; // the kinds libjpeg-turbo leaves out
     if (startsWith(std::string_view("II*\0", 4)) || startsWith(std::string_view("MM\0*", 4)))
         return AV_CODEC_ID_TIFF;
     if (startsWith("RIFF") && startsWith("WEBP", 8)) return AV_CODEC_ID_WEBP;
@@ -132,16 +133,10 @@ Image decodeWithHeif(const std::filesystem::path& file, std::optional<int> longe
     heif_image_handle* primary = heif.primary();
     const int width = heif_image_handle_get_width(primary), height = heif_image_handle_get_height(primary);
     checkSourceSize(file, width, height);
-    // A stored thumbnail large enough for the request spares decoding the full picture.
-    HeifFile::Handle thumbnail;
-    if (longestSide) {
-        const auto [fittedWidth, fittedHeight] = fittedSize(width, height, longestSide);
-        thumbnail = heif.thumbnailCovering(std::max(fittedWidth, fittedHeight));
-    }
-
+    // Always the full picture: a stored thumbnail can be stale after an edit.
     heif_image* rawImage = nullptr;
-    heif_error error = heif_decode_image(thumbnail ? thumbnail.get() : primary, &rawImage,
-                                         heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+    heif_error error =
+        heif_decode_image(primary, &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
     if (error.code != heif_error_Ok) throw StillImageError(file, error.message);
     std::unique_ptr<heif_image, HeifImageFree> decoded(rawImage);
     int stride = 0;
@@ -164,9 +159,10 @@ Image StillImage::decode(const std::filesystem::path& file, std::optional<int> l
     const auto metadata = ImageMetadata::read(file);
     if (metadata.container == ImageMetadata::Container::heif) return decodeWithHeif(file, longestSide);
     auto bytes = readFile(file);
-    const Image stored = isJPEG(bytes) ? JpegImage::decode(file, bytes, longestSide)
-                                       : decodeWithFFmpeg(file, std::move(bytes), metadata, longestSide);
-    return metadata.orientation ? oriented(view(stored), *metadata.orientation) : stored;
+    std::optional<Image> stored;
+    if (isJPEG(bytes)) stored = JpegImage::decode(file, bytes, longestSide);
+    if (!stored) stored = decodeWithFFmpeg(file, std::move(bytes), metadata, longestSide);
+    return metadata.orientation ? oriented(view(*stored), *metadata.orientation) : std::move(*stored);
 }
 
 } // namespace vexa::image

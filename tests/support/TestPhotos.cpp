@@ -165,6 +165,8 @@ void writePhoto(const std::filesystem::path& file, PhotoFormat format, int width
     switch (format) {
     case PhotoFormat::jpeg:
         return writeWithFFmpeg(file, "mjpeg", AV_PIX_FMT_YUVJ444P, width, height);
+    case PhotoFormat::losslessJpeg:
+        return writeWithFFmpeg(file, "ljpeg", AV_PIX_FMT_BGR24, width, height);
     case PhotoFormat::png:
         return writeWithFFmpeg(file, "png", AV_PIX_FMT_RGB24, width, height);
     case PhotoFormat::tiff:

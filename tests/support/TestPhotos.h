@@ -9,7 +9,7 @@
 
 namespace vexa::test {
 
-enum class PhotoFormat { jpeg, png, tiff, webp, heic };
+enum class PhotoFormat { jpeg, losslessJpeg, png, tiff, webp, heic };
 
 // EXIF properties to write; absent ones are left out.
 struct PhotoExif {

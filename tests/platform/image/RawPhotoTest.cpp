@@ -50,7 +50,7 @@ TEST(RawPhoto, ReadsSizeOrientationDateAndCamera) {
     EXPECT_FALSE(RawPhoto::isRawFile("a/b.jpg"));
 }
 
-TEST(RawPhoto, DecodesUprightFromThePreviewOrTheDemosaic) {
+TEST(RawPhoto, DecodesUprightWithOrWithoutAPreview) {
     test::TemporaryFolder folder;
     const struct {
         int orientation;
@@ -61,7 +61,7 @@ TEST(RawPhoto, DecodesUprightFromThePreviewOrTheDemosaic) {
             const auto file = folder / ("o" + std::to_string(c.orientation) + ".dng");
             test::writeDNG(file, 64, 48, c.orientation, preview);
             const bool turned = c.orientation > 4;
-            // 16: the preview or a half-size demosaic; absent: the full demosaic.
+            // 16: a half-size demosaic; absent: the full one.
             for (const std::optional<int> side : {std::optional<int>(16), std::optional<int>()}) {
                 const auto picture = StillImage::decode(file, side);
                 const int longer = side.value_or(64), shorter = longer * 3 / 4;

@@ -1,6 +1,5 @@
 #include "platform/image/StillImage.h"
 
-#include "platform/image/HeifFile.h"
 #include "platform/image/ImageMetadata.h"
 #include "platform/image/Scaling.h"
 #include "platform/image/StillImageError.h"
@@ -25,11 +24,10 @@ void writeBytes(const std::filesystem::path& file, const std::vector<uint8_t>& b
 
 TEST(StillImage, DecodesEachFormatUprightAtFullAndBoundedSize) {
     test::TemporaryFolder folder;
-    const std::pair<PhotoFormat, const char*> formats[] = {{PhotoFormat::jpeg, "p.jpg"},
-                                                           {PhotoFormat::png, "p.png"},
-                                                           {PhotoFormat::tiff, "p.tif"},
-                                                           {PhotoFormat::webp, "p.webp"},
-                                                           {PhotoFormat::heic, "p.heic"}};
+    const std::pair<PhotoFormat, const char*> formats[] = {
+        {PhotoFormat::jpeg, "p.jpg"},  {PhotoFormat::losslessJpeg, "lossless.jpg"},
+        {PhotoFormat::png, "p.png"},   {PhotoFormat::tiff, "p.tif"},
+        {PhotoFormat::webp, "p.webp"}, {PhotoFormat::heic, "p.heic"}};
     for (const auto& [format, name] : formats) {
         const auto file = folder / name;
         test::writePhoto(file, format, 400, 300);
@@ -124,7 +122,7 @@ TEST(StillImage, RefusesCutAndOversizedJpegsButNotAMissingEndMarker) {
     }
 }
 
-TEST(StillImage, HeicThumbnailServesSmallRequestsTurnedAsTheFullPicture) {
+TEST(StillImage, HeicTurnedByItsContainerAtEverySizeBesideAStoredThumbnail) {
     test::TemporaryFolder folder;
     const struct {
         int orientation;
@@ -134,18 +132,12 @@ TEST(StillImage, HeicThumbnailServesSmallRequestsTurnedAsTheFullPicture) {
         const auto file = folder / ("o" + std::to_string(c.orientation) + ".heic");
         test::writeHEIC(file, 200, 150, c.orientation, 64);
         const bool turned = c.orientation > 4;
-        const HeifFile heif(file);
-        const auto thumbnail = heif.thumbnailCovering(40);
-        ASSERT_TRUE(thumbnail) << c.orientation;
-        EXPECT_EQ(heif_image_handle_get_width(thumbnail.get()), turned ? 48 : 64);
-        EXPECT_FALSE(heif.thumbnailCovering(65)) << "too small for the request";
-
-        const auto small = StillImage::decode(file, 40);  // from the thumbnail
-        const auto large = StillImage::decode(file, 100); // from the full picture
+        const auto small = StillImage::decode(file, 40);
+        const auto large = StillImage::decode(file, 100);
         EXPECT_EQ(small.width(), turned ? 30 : 40) << c.orientation;
         EXPECT_EQ(large.width(), turned ? 75 : 100) << c.orientation;
-        EXPECT_EQ(test::markedCorner(small), c.corner) << "thumbnail, orientation " << c.orientation;
-        EXPECT_EQ(test::markedCorner(large), c.corner) << "full picture, orientation " << c.orientation;
+        EXPECT_EQ(test::markedCorner(small), c.corner) << "small, orientation " << c.orientation;
+        EXPECT_EQ(test::markedCorner(large), c.corner) << "large, orientation " << c.orientation;
     }
 }
 
@@ -189,7 +181,14 @@ TEST(StillImage, HostileFilesFailCleanly) {
     const auto heicBytes = test::readFile(heic);
     writeBytes(heic, {heicBytes.begin(), heicBytes.begin() + long(heicBytes.size() / 2)});
 
-    for (const char* name : {"giant.png", "cut.jpg", "empty.jpg", "noise.jpg", "cut.heic", "missing.jpg"})
+    // A fuzzing find: a RIFF size of 4 GB made exiv2 throw std::overflow_error.
+    writeBytes(folder / "riff-overflow.webp",
+               {0x52, 0x49, 0x46, 0x46, 0xFF, 0xFF, 0xFF, 0xFF, 0x57, 0x45, 0x42, 0x50, 0x56, 0x2F,
+                0xFD, 0xD8, 0x2F, 0xF8, 0xA1, 0xFF, 0xD7, 0x15, 0x7F, 0x24, 0xFF, 0x9B, 0xD7, 0x03,
+                0x00, 0x30, 0x60, 0x00, 0x00, 0xBF, 0xD0, 0xDA, 0xAA, 0xC9, 0x68, 0x00, 0x00});
+
+    for (const char* name :
+         {"giant.png", "cut.jpg", "empty.jpg", "noise.jpg", "cut.heic", "riff-overflow.webp", "missing.jpg"})
         EXPECT_THROW(StillImage::decode(folder / name, 256), StillImageError) << name;
 }
 
