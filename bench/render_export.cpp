@@ -70,12 +70,9 @@ int main(int argc, char** argv) {
         "60; %u hardware threads\n",
         seconds, frames, static_cast<long long>(bitrate), std::thread::hardware_concurrency());
     std::fflush(stdout);
-    run("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=" +
-        std::to_string(seconds) + " -vf noise=alls=12:allf=t -c:v libx264 -preset veryfast -b:v 12M -g 60 " +
-        "-pix_fmt yuv420p " + input.string());
+    test::writeCameraMovie(input, seconds);
 
-    const std::string encoder =
-        " -c:v libx264 -profile:v high -b:v " + std::to_string(bitrate) + " -preset medium -g 60 -an ";
+    const std::string encoder = test::ffmpegEncoder(bitrate);
     const Timing plain = timed([&] {
         run("ffmpeg -hide_banner -loglevel error -y -i " + input.string() + encoder +
             (folder / "plain.mp4").string());

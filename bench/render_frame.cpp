@@ -2,7 +2,8 @@
 // crop, every colour stage on and a full-frame overlay; a paused redraw at
 // preview size after an adjustment changed; a two-lane transition frame at
 // its costliest point (whip and zoom). Figures are the median wall time of
-// repeated frames on this machine's cores.
+// repeated frames on this machine's cores, and the mean CPU time they took
+// over all threads (what a busy machine or an encoder beside it pays).
 //
 // Usage: bench_render_frame [repeats=40]
 #include "Render/OverlayCompositor.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -56,24 +58,32 @@ request(std::shared_ptr<RenderPlan> plan, double seconds,
     return {*media::MediaTime::fromSeconds(seconds), instruction, size, std::move(frames)};
 }
 
-// Median milliseconds of `work` over `repeats` runs, after two to warm up.
-double medianMilliseconds(int repeats, const std::function<void(int)>& work) {
+struct FrameTime {
+    double wall = 0; // median, milliseconds
+    double cpu = 0;  // mean over all threads, milliseconds
+};
+
+// Times of `work` over `repeats` runs, after two to warm up.
+FrameTime frameTime(int repeats, const std::function<void(int)>& work) {
     work(-2);
     work(-1);
     std::vector<double> times;
+    const std::clock_t cpuStart = std::clock();
     for (int i = 0; i < repeats; ++i) {
         const auto start = std::chrono::steady_clock::now();
         work(i);
         times.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    const double cpu = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC / repeats;
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {times[times.size() / 2], cpu};
 }
 
-bool report(const char* what, double ms, double target) {
-    const bool met = ms < target;
-    std::printf("%-52s %7.2f ms  (target < %.0f ms) %s\n", what, ms, target, met ? "" : "  MISSED");
+bool report(const char* what, FrameTime time, double target) {
+    const bool met = time.wall < target;
+    std::printf("%-52s %7.2f ms  CPU %6.1f ms  (target < %.0f ms) %s\n", what, time.wall, time.cpu, target,
+                met ? "" : "  MISSED");
     std::fflush(stdout);
     return met;
 }
@@ -96,7 +106,7 @@ int main(int argc, char** argv) {
         plan->overlays = {RenderPlan::TimedOverlay::always(std::make_shared<FullFrameOverlay>(1920, 1080))};
         const auto r = request(plan, 1, {{1, a}});
         met &= report("1080p frame, crop + all colour stages + overlay:",
-                      medianMilliseconds(repeats, [&](int) { compositor.render(r); }), 8);
+                      frameTime(repeats, [&](int) { compositor.render(r); }), 8);
     }
     // A paused preview redrawn after a slider moved: the same source frame, a new value each time.
     {
@@ -107,12 +117,11 @@ int main(int argc, char** argv) {
         plan->overlays = {RenderPlan::TimedOverlay::always(std::make_shared<FullFrameOverlay>(1280, 720))};
         const auto r = request(plan, 1, {{1, a}});
         met &= report("paused redraw at 1280x720, adjustment changed:",
-                      medianMilliseconds(repeats,
-                                         [&](int i) {
-                                             plan->lanes[0].adjust->setValue(
-                                                 test::everyColourStage(0.01 * (i % 50)));
-                                             compositor.render(r);
-                                         }),
+                      frameTime(repeats,
+                                [&](int i) {
+                                    plan->lanes[0].adjust->setValue(test::everyColourStage(0.01 * (i % 50)));
+                                    compositor.render(r);
+                                }),
                       15);
     }
     // Two lanes halfway through a transition, where the blur is strongest.
@@ -125,7 +134,7 @@ int main(int argc, char** argv) {
         plan->lanes[1].transition = RenderPlan::LaneTransition{kind, {0, 1}};
         const auto r = request(plan, 0.5, {{1, a}, {2, b}});
         const std::string what = "1080p two-lane transition frame, " + std::string(rawValue(kind)) + ":";
-        met &= report(what.c_str(), medianMilliseconds(repeats, [&](int) { compositor.render(r); }), 10);
+        met &= report(what.c_str(), frameTime(repeats, [&](int) { compositor.render(r); }), 10);
     }
     return met ? 0 : 1;
 }

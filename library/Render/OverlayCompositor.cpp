@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -40,6 +41,71 @@ std::pair<int, int> placedCorner(const Rect& rect, const image::Image& picture) 
     return {whole.x, whole.y + whole.height - picture.height()};
 }
 
+// Where a lane's picture goes: the whole pixels it covers on the canvas, the
+// source pixels behind them and the filter that takes one to the other.
+struct LanePlacement {
+    PixelRect pixels;
+    Rect behind;
+    image::ScaleFilter filter;
+};
+
+// None for a lane with no area on the canvas, or a picture it cannot show.
+std::optional<LanePlacement> placement(const RenderPlan::Lane& lane, const image::Image& picture, double t,
+                                       const PixelRect& canvas) {
+    const Rect& L = lane.rect;
+    if (L.isEmpty() || !isFinite(L)) return std::nullopt;
+    const PixelRect P = pixelRect(L).intersection(canvas);
+    if (P.isEmpty() || picture.isEmpty()) return std::nullopt;
+    const image::Size extent{static_cast<double>(picture.width()), static_cast<double>(picture.height())};
+    const Framing framing = lane.framing ? lane.framing->value() : Framing::centered();
+    Rect crop = framing.visibleRect(extent, L.size());
+    if (lane.still && lane.still->motion) {
+        const double z = lane.still->motion->zoom(t);
+        if (z > 0 && std::isfinite(z)) {
+            const double dx = crop.width * (1 - 1 / z) / 2, dy = crop.height * (1 - 1 / z) / 2;
+            crop = {crop.x + dx, crop.y + dy, crop.width - 2 * dx, crop.height - 2 * dy};
+        }
+    }
+    const double s = L.width / crop.width;
+    if (!(s > 0) || !std::isfinite(s)) return std::nullopt;
+    // The source pixels behind the lane's whole pixels.
+    const Rect behind{crop.x + (P.x - L.x) / s, crop.y + (P.y - L.y) / s, P.width / s, P.height / s};
+    return LanePlacement{P, behind, s < 0.75 ? image::ScaleFilter::lanczos : image::ScaleFilter::bilinear};
+}
+
+// The last scaled picture of one lane, kept once the same source and
+// placement came twice in a row (a paused preview redrawn as a slider
+// moves), so later redraws only rerun the colour.
+class ScaledLane {
+  public:
+    // Fills `target` with `picture` scaled as `placed`, from the copy when it still holds.
+    void draw(const std::shared_ptr<const image::Image>& key, const image::Image& picture,
+              const LanePlacement& placed, image::MutableImageView target) {
+        const bool same = key && key == key_ && placed.behind == placed_.behind &&
+                          placed.pixels == placed_.pixels && placed.filter == placed_.filter;
+        if (same && kept_) {
+            image::copyPixels(image::view(copy_), target);
+            return;
+        }
+        image::scale(image::view(picture), placed.behind, target, placed.filter);
+        if (same) {
+            copy_ = image::copy(image::ImageView(target));
+            kept_ = true;
+        } else {
+            key_ = key;
+            placed_ = placed;
+            kept_ = false;
+        }
+    }
+
+  private:
+    // Held, so that no decoder reuses the picture for another frame while it is the key.
+    std::shared_ptr<const image::Image> key_;
+    LanePlacement placed_{};
+    bool kept_ = false;
+    image::Image copy_;
+};
+
 } // namespace
 
 // What one frame is drawn with; reused from frame to frame.
@@ -52,10 +118,15 @@ class OverlayCompositor::Drawing {
         const double t = request.compositionTime.seconds();
         auto canvas = frames_.take(request.renderSize.width, request.renderSize.height);
         const image::MutableImageView frame = image::mutableView(*canvas);
-        image::fill(frame, image::Color::black());
 
-        for (const auto& lane : plan.lanes)
-            drawLane(lane, lane.still ? nullptr : request.sourceFrame(lane.trackID), t, frame);
+        // Black goes down first, unless the first lane covers all of it.
+        if (plan.lanes.empty() || !coversCanvas(plan.lanes.front(), request, t, frame))
+            image::fill(frame, image::Color::black());
+        if (scaled_.size() != plan.lanes.size()) scaled_.resize(plan.lanes.size());
+        for (size_t i = 0; i < plan.lanes.size(); ++i) {
+            const auto& lane = plan.lanes[i];
+            drawLane(lane, lane.still ? nullptr : request.sourceFrame(lane.trackID), t, frame, scaled_[i]);
+        }
         for (const Rect& divider : plan.dividers)
             if (isFinite(divider))
                 image::fadeTowards(frame.cropped(pixelRect(divider)), image::Color::black(), 0.85);
@@ -73,6 +144,17 @@ class OverlayCompositor::Drawing {
     }
 
   private:
+    // True when the lane is a track frame drawn opaque over every pixel of the canvas.
+    static bool coversCanvas(const RenderPlan::Lane& lane, const media::CompositionRequest& request, double t,
+                             image::MutableImageView canvas) {
+        if (lane.still || lane.transition) return false;
+        const auto frame = request.sourceFrame(lane.trackID);
+        if (!frame) return false;
+        const PixelRect whole{0, 0, canvas.width, canvas.height};
+        const auto placed = placement(lane, *frame, t, whole);
+        return placed && placed->pixels == whole;
+    }
+
     // The lane's source picture upright, or none.
     std::shared_ptr<const image::Image> sourcePicture(const RenderPlan::Lane& lane,
                                                       std::shared_ptr<const image::Image> frame) {
@@ -82,50 +164,45 @@ class OverlayCompositor::Drawing {
     }
 
     void drawLane(const RenderPlan::Lane& lane, std::shared_ptr<const image::Image> frame, double t,
-                  image::MutableImageView canvas) {
-        const Rect& L = lane.rect;
-        // A lane with no area, or none that lies on the frame, draws nothing.
-        if (L.isEmpty() || !isFinite(L)) return;
-        const PixelRect P = pixelRect(L).intersection({0, 0, canvas.width, canvas.height});
-        if (P.isEmpty()) return;
-        const auto picture = sourcePicture(lane, std::move(frame));
-        if (!picture || picture->isEmpty()) return;
-
-        const image::Size extent{static_cast<double>(picture->width()),
-                                 static_cast<double>(picture->height())};
-        const Framing framing = lane.framing ? lane.framing->value() : Framing::centered();
-        Rect crop = framing.visibleRect(extent, L.size());
-        if (lane.still && lane.still->motion) {
-            const double z = lane.still->motion->zoom(t);
-            if (z > 0 && std::isfinite(z)) {
-                const double dx = crop.width * (1 - 1 / z) / 2, dy = crop.height * (1 - 1 / z) / 2;
-                crop = {crop.x + dx, crop.y + dy, crop.width - 2 * dx, crop.height - 2 * dy};
-            }
-        }
-        const double s = L.width / crop.width;
-        if (!(s > 0) || !std::isfinite(s)) return;
-        // The source pixels behind the lane's whole pixels.
-        const Rect behind{crop.x + (P.x - L.x) / s, crop.y + (P.y - L.y) / s, P.width / s, P.height / s};
-        const auto filter = s < 0.75 ? image::ScaleFilter::lanczos : image::ScaleFilter::bilinear;
+                  image::MutableImageView canvas, ScaledLane& scaled) {
+        const auto picture = sourcePicture(lane, frame);
+        if (!picture) return;
+        const auto placed = placement(lane, *picture, t, {0, 0, canvas.width, canvas.height});
+        if (!placed) return;
+        const PixelRect& P = placed->pixels;
 
         // Track frames are opaque, so they are drawn straight into place; a
         // photo may not be, so it is laid over what is below.
         image::MutableImageView target = canvas.cropped(P);
         if (lane.transition) {
             incoming_ = frames_.take(canvas.width, canvas.height);
-            image::fill(image::mutableView(*incoming_), image::Color::black());
+            // Black where the incoming lane leaves the frame uncovered.
+            if (lane.still || P != PixelRect{0, 0, canvas.width, canvas.height})
+                image::fill(image::mutableView(*incoming_), image::Color::black());
             target = image::mutableView(*incoming_).cropped(P);
         }
+        // A turned frame is scaled and turned in one resampling when nothing
+        // shows it unturned; otherwise the colour chain turns it.
+        const auto adjustments = lane.adjust ? lane.adjust->value() : ImageAdjustments{};
+        auto chain = colorChain(adjustments, {static_cast<double>(P.width), static_cast<double>(P.height)});
+        const auto split = lane.adjust ? lane.adjust->split() : std::nullopt;
+        const bool turnWhileScaling =
+            chain.straighten && !split && !lane.still && placed->filter == image::ScaleFilter::bilinear;
+        image::MutableImageView scaledPixels = target;
         if (lane.still) {
             if (still_.width() != P.width || still_.height() != P.height)
                 still_ = image::Image(P.width, P.height);
-            image::scale(image::view(*picture), behind, image::mutableView(still_), filter);
-            colour(lane, L, P, image::mutableView(still_));
-            image::sourceOver(target, image::view(still_));
-        } else {
-            image::scale(image::view(*picture), behind, target, filter);
-            colour(lane, L, P, target);
+            scaledPixels = image::mutableView(still_);
         }
+        if (turnWhileScaling) {
+            image::scaleTurned(image::view(*picture), placed->behind, scaledPixels, chain.straighten->degrees,
+                               chain.straighten->scale);
+            chain.straighten.reset();
+        } else {
+            scaled.draw(lane.still ? picture : frame, *picture, *placed, scaledPixels);
+        }
+        colour(chain, split, lane.rect, P, scaledPixels);
+        if (lane.still) image::sourceOver(target, image::view(still_));
         if (lane.transition) {
             renderTransition(lane.transition->kind, canvas, image::view(*incoming_),
                              lane.transition->progress(t), scratch_);
@@ -133,20 +210,17 @@ class OverlayCompositor::Drawing {
         }
     }
 
-    // The lane's adjustments on its pixels; left of the split, the pixels as they were.
-    void colour(const RenderPlan::Lane& lane, const Rect& L, const PixelRect& P,
-                image::MutableImageView pixels) {
-        if (!lane.adjust) return;
-        const ImageAdjustments adjustments = lane.adjust->value();
-        if (adjustments.isIdentity()) return;
-        const auto split = lane.adjust->split();
+    // The lane's colour chain on its pixels; left of the split, the pixels as they were.
+    void colour(const image::ColorChain& chain, std::optional<double> split, const Rect& L,
+                const PixelRect& P, image::MutableImageView pixels) {
+        if (!chain.straighten && !chain.changesColor()) return;
         int before = 0; // columns of `pixels` shown unadjusted
         if (split) {
             const double edge = L.minX() + std::round(*split * L.width);
             before = std::clamp(static_cast<int>(std::floor(edge + 0.5)) - P.x, 0, P.width);
         }
         if (before > 0) unadjusted_ = image::copy(image::ImageView(pixels).cropped({0, 0, before, P.height}));
-        applyAdjustments(adjustments, pixels, buffers_);
+        image::applyColorChain(pixels, chain, buffers_);
         if (before > 0) image::sourceOver(pixels, image::view(unadjusted_));
     }
 
@@ -168,6 +242,7 @@ class OverlayCompositor::Drawing {
     }
 
     image::FramePool frames_;
+    std::vector<ScaledLane> scaled_;
     std::shared_ptr<image::Image> incoming_;
     image::Image still_;
     image::Image unadjusted_;

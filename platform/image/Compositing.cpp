@@ -21,10 +21,30 @@ uint32_t toByteFactor(double factor) {
     return static_cast<uint32_t>(std::lround(f * 255.0));
 }
 
+// Of the `count` pixels at `s`, how many lead in fully transparent, counted
+// four at a time: widgets leave most of a frame-sized overlay clear.
+int clearPixels(const uint8_t* s, int count) {
+    constexpr uint64_t alphas = 0xff000000ff000000u;
+    int clear = 0;
+    for (; clear + 4 <= count; clear += 4) {
+        uint64_t first, second;
+        std::memcpy(&first, s + 4 * clear, 8);
+        std::memcpy(&second, s + 4 * clear + 8, 8);
+        if (((first | second) & alphas) != 0) break;
+    }
+    return clear;
+}
+
 void overRow(uint8_t* d, const uint8_t* s, int width) {
     for (int i = 0; i < width; ++i, d += 4, s += 4) {
         const uint32_t a = s[3];
-        if (a == 0) continue;
+        if (a == 0) {
+            const int skip = clearPixels(s + 4, width - i - 1);
+            i += skip;
+            d += 4 * skip;
+            s += 4 * skip;
+            continue;
+        }
         if (a == 255) {
             std::memcpy(d, s, 4);
             continue;

@@ -1,7 +1,10 @@
 #include "platform/image/ImageView.h"
 
+#include "platform/image/RowBands.h"
+
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace vexa::image {
 namespace {
@@ -46,9 +49,17 @@ MutableImageView mutableView(Image& image) {
 Image copy(ImageView source) {
     if (source.isEmpty()) return {};
     Image result(source.width, source.height);
-    for (int y = 0; y < source.height; ++y)
-        std::memcpy(result.row(y), source.row(y), static_cast<size_t>(source.width) * 4);
+    copyPixels(source, mutableView(result));
     return result;
+}
+
+void copyPixels(ImageView source, MutableImageView target) {
+    if (source.width != target.width || source.height != target.height)
+        throw std::invalid_argument("copying pixels needs two pictures of one size");
+    forEachRowBand(source.height, source.width, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(target.row(y), source.row(y), static_cast<size_t>(source.width) * 4);
+    });
 }
 
 Image cropped(const Image& image, PixelRect rect) {

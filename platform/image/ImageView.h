@@ -52,6 +52,9 @@ MutableImageView mutableView(Image& image);
 
 // A new image holding a copy of the view's pixels.
 Image copy(ImageView source);
+// The pixels of `source` written over `target`, of the same size
+// (std::invalid_argument otherwise).
+void copyPixels(ImageView source, MutableImageView target);
 // A copy of the part of `image` inside `rect`, clamped to the image.
 Image cropped(const Image& image, PixelRect rect);
 

@@ -174,6 +174,22 @@ inline uint32_t blend(uint32_t p0, uint32_t p1, uint32_t weight) {
     return rb | ag;
 }
 
+// Four BGRA pixels around a point mixed in one pass, `tx` and `ty` (0…255)
+// its place between them: weights in 1/256 that sum to 256, so no lane
+// overflows.
+inline uint32_t blend4(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t tx, uint32_t ty) {
+    const uint32_t w01 = (tx * (256 - ty)) >> 8, w10 = ((256 - tx) * ty) >> 8, w11 = (tx * ty) >> 8;
+    const uint32_t w00 = 256 - w01 - w10 - w11;
+    const uint32_t rb = (((p00 & 0xff00ffu) * w00 + (p01 & 0xff00ffu) * w01 + (p10 & 0xff00ffu) * w10 +
+                          (p11 & 0xff00ffu) * w11 + 0x800080u) >>
+                         8) &
+                        0xff00ffu;
+    const uint32_t ag = (((p00 >> 8) & 0xff00ffu) * w00 + ((p01 >> 8) & 0xff00ffu) * w01 +
+                         ((p10 >> 8) & 0xff00ffu) * w10 + ((p11 >> 8) & 0xff00ffu) * w11 + 0x800080u) &
+                        0xff00ff00u;
+    return rb | ag;
+}
+
 void bilinearRow(const uint8_t* in, const std::vector<Sample>& across, uint32_t* out) {
     for (size_t x = 0; x < across.size(); ++x) {
         uint32_t p0, p1;
@@ -218,6 +234,14 @@ void bilinearScale(ImageView source, Span x, Span y, MutableImageView target) {
     });
 }
 
+void checkRect(ImageView source, Rect sourceRect) {
+    if (source.isEmpty()) throw std::invalid_argument("cannot scale an empty image");
+    const bool finite = std::isfinite(sourceRect.x) && std::isfinite(sourceRect.y) &&
+                        std::isfinite(sourceRect.width) && std::isfinite(sourceRect.height);
+    if (!finite || sourceRect.isEmpty())
+        throw std::invalid_argument("cannot scale from an empty or unbounded rectangle");
+}
+
 } // namespace
 
 void scale(ImageView source, MutableImageView target, ScaleFilter filter) {
@@ -227,17 +251,71 @@ void scale(ImageView source, MutableImageView target, ScaleFilter filter) {
 
 void scale(ImageView source, Rect sourceRect, MutableImageView target, ScaleFilter filter) {
     if (target.isEmpty()) return;
-    if (source.isEmpty()) throw std::invalid_argument("cannot scale an empty image");
-    const bool finite = std::isfinite(sourceRect.x) && std::isfinite(sourceRect.y) &&
-                        std::isfinite(sourceRect.width) && std::isfinite(sourceRect.height);
-    if (!finite || sourceRect.isEmpty())
-        throw std::invalid_argument("cannot scale from an empty or unbounded rectangle");
+    checkRect(source, sourceRect);
+    // Whole pixels one to one, inside the source: every filter copies them.
+    const Rect sourceBounds{0, 0, static_cast<double>(source.width), static_cast<double>(source.height)};
+    if (sourceRect.width == target.width && sourceRect.height == target.height &&
+        sourceRect.x == std::floor(sourceRect.x) && sourceRect.y == std::floor(sourceRect.y) &&
+        sourceRect.x >= 0 && sourceRect.y >= 0 && sourceRect.maxX() <= sourceBounds.maxX() &&
+        sourceRect.maxY() <= sourceBounds.maxY()) {
+        const int left = static_cast<int>(sourceRect.x), top = static_cast<int>(sourceRect.y);
+        copyPixels(source.cropped({left, top, target.width, target.height}), target);
+        return;
+    }
     const Span x{sourceRect.x, sourceRect.width}, y{sourceRect.y, sourceRect.height};
     const bool enlarging = target.width >= x.length && target.height >= y.length;
     if (filter == ScaleFilter::bilinear || (filter == ScaleFilter::box && enlarging))
         bilinearScale(source, x, y, target);
     else
         resample(source, x, y, target, filter);
+}
+
+void scaleTurned(ImageView source, Rect sourceRect, MutableImageView target, double degrees, double zoom) {
+    if (target.isEmpty()) return;
+    checkRect(source, sourceRect);
+    const double theta = degrees * std::numbers::pi / 180;
+    const double z = zoom > 0 && std::isfinite(zoom) ? zoom : 1;
+    // Target p shows target point mid + R(−θ)(p − mid) / zoom, y downwards,
+    // which is source point rect origin + that × (rect size / target size).
+    const double kx = sourceRect.width / target.width, ky = sourceRect.height / target.height;
+    const double c = std::cos(theta) / z, s = std::sin(theta) / z;
+    const double midX = target.width / 2.0, midY = target.height / 2.0;
+    // Positions in 1/65536 source pixel, moving by (c·kx, −s·ky) per target pixel along a row.
+    const int64_t stepX = std::llround(c * kx * 65536), stepY = std::llround(-s * ky * 65536);
+    const int64_t lastX = source.width - 1, lastY = source.height - 1;
+    forEachRowBand(target.height, static_cast<int64_t>(target.width) * 4, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto* out = reinterpret_cast<uint32_t*>(target.row(y));
+            const double dy = y + 0.5 - midY, dx = 0.5 - midX;
+            int64_t sx = std::llround((sourceRect.x + (midX + c * dx + s * dy) * kx - 0.5) * 65536);
+            int64_t sy = std::llround((sourceRect.y + (midY - s * dx + c * dy) * ky - 0.5) * 65536);
+            for (int x = 0; x < target.width; ++x, sx += stepX, sy += stepY) {
+                const int64_t fx = sx >> 16, fy = sy >> 16;
+                const uint32_t tx = static_cast<uint32_t>((sx >> 8) & 0xff),
+                               ty = static_cast<uint32_t>((sy >> 8) & 0xff);
+                if (fx >= 0 && fx < lastX && fy >= 0 && fy < lastY) { // all four inside
+                    const uint8_t* p = source.row(static_cast<int>(fy)) + fx * 4;
+                    uint32_t p00, p01, p10, p11;
+                    std::memcpy(&p00, p, 4);
+                    std::memcpy(&p01, p + 4, 4);
+                    std::memcpy(&p10, p + source.stride, 4);
+                    std::memcpy(&p11, p + source.stride + 4, 4);
+                    out[x] = blend4(p00, p01, p10, p11, tx, ty);
+                    continue;
+                }
+                const int x0 = static_cast<int>(std::clamp<int64_t>(fx, 0, lastX));
+                const int x1 = static_cast<int>(std::clamp<int64_t>(fx + 1, 0, lastX));
+                const uint8_t* r0 = source.row(static_cast<int>(std::clamp<int64_t>(fy, 0, lastY)));
+                const uint8_t* r1 = source.row(static_cast<int>(std::clamp<int64_t>(fy + 1, 0, lastY)));
+                uint32_t p00, p01, p10, p11;
+                std::memcpy(&p00, r0 + x0 * 4, 4);
+                std::memcpy(&p01, r0 + x1 * 4, 4);
+                std::memcpy(&p10, r1 + x0 * 4, 4);
+                std::memcpy(&p11, r1 + x1 * 4, 4);
+                out[x] = blend4(p00, p01, p10, p11, tx, ty);
+            }
+        }
+    });
 }
 
 Image scaled(ImageView source, int width, int height, ScaleFilter filter) {

@@ -23,6 +23,12 @@ void scale(ImageView source, MutableImageView target, ScaleFilter filter);
 // std::invalid_argument for an empty or non-finite rectangle.
 void scale(ImageView source, Rect sourceRect, MutableImageView target, ScaleFilter filter);
 
+// What scale() with the bilinear filter followed by turning the target
+// clockwise (as seen) by `degrees` about its centre, enlarged by `zoom`, shows,
+// sampled once from `source`: one resampling instead of two. Beyond the
+// source's edges its outer pixels repeat. Throws std::invalid_argument as scale().
+void scaleTurned(ImageView source, Rect sourceRect, MutableImageView target, double degrees, double zoom);
+
 // `source` resampled to width × height.
 Image scaled(ImageView source, int width, int height, ScaleFilter filter);
 

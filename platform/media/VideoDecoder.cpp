@@ -34,7 +34,7 @@ class ImagePool {
     }
 
   private:
-    static constexpr size_t capacity = 6;
+    static constexpr size_t capacity = 8; // as many as an export keeps in flight
     std::vector<std::shared_ptr<image::Image>> images_;
 };
 

@@ -1,6 +1,7 @@
 #include "support/RenderLoad.h"
 
 #include "platform/image/Compositing.h"
+#include "support/ProcessTiming.h"
 
 namespace vexa::test {
 
@@ -34,6 +35,17 @@ FullFrameOverlay::FullFrameOverlay(int width, int height)
 std::vector<WidgetImage> FullFrameOverlay::render(double) const {
     return {
         {picture_, {0, 0, static_cast<double>(picture_->width()), static_cast<double>(picture_->height())}}};
+}
+
+void writeCameraMovie(const std::filesystem::path& file, int seconds, const std::string& pattern) {
+    run("ffmpeg -hide_banner -loglevel error -y -f lavfi -i " + pattern +
+        "=size=1920x1080:rate=30:duration=" + std::to_string(seconds) +
+        " -vf noise=alls=12:allf=t -c:v libx264 -preset veryfast -b:v 12M -g 60 -pix_fmt yuv420p " +
+        file.string());
+}
+
+std::string ffmpegEncoder(int64_t bitrate) {
+    return " -c:v libx264 -profile:v high -b:v " + std::to_string(bitrate) + " -preset medium -g 60 -an ";
 }
 
 } // namespace vexa::test

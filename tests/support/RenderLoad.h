@@ -3,7 +3,10 @@
 #include "Render/ImageAdjustments.h"
 #include "Widgets/OverlaySource.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace vexa::test {
 
@@ -19,5 +22,14 @@ class FullFrameOverlay : public OverlaySource {
   private:
     std::shared_ptr<image::Image> picture_;
 };
+
+// A 1080p30 H.264 movie of `seconds` standing in for camera footage: ffmpeg's
+// `pattern` source (testsrc2, testsrc, ...) with moving grain, at 12 Mbit/s.
+void writeCameraMovie(const std::filesystem::path& file, int seconds,
+                      const std::string& pattern = "testsrc2");
+
+// ffmpeg's encoder arguments for the settings an export at `bitrate` uses
+// (x264 medium, High, key frames every 60, no sound).
+std::string ffmpegEncoder(int64_t bitrate);
 
 } // namespace vexa::test

@@ -167,6 +167,22 @@ TEST(OverlayCompositor, TheSplitShowsTheUnadjustedPictureOnItsLeft) {
     EXPECT_EQ(at(*compositor.render(request(p, 0, {{1, colour}})), 50, 5), at(*colour, 50, 5));
 }
 
+TEST(OverlayCompositor, RedrawsOfOneFrameFollowNewColourCropsAndFrames) {
+    OverlayCompositor compositor;
+    const auto first = markers(96, 54);
+    auto p = plan(64, 36); // a reduction below 0.75: the costly filter a paused preview keeps
+    p->lanes = {lane({0, 0, 64, 36})};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(at(*compositor.render(request(p, 0, {{1, first}})), 1, 1)[2], 255);
+    p->lanes[0].adjust->setValue(ImageAdjustments({{ImageAdjustments::Key::exposure, -2}}));
+    EXPECT_LT(at(*compositor.render(request(p, 0, {{1, first}})), 1, 1)[2], 200);
+    p->lanes[0].adjust->setValue({});
+    p->lanes[0].framing->setValue({-1, 0, 2}); // the left half of the picture, doubled
+    EXPECT_EQ(at(*compositor.render(request(p, 0, {{1, first}})), 60, 30), (Pixel{128, 128, 128, 255}));
+    const auto second = std::make_shared<image::Image>(image::solidImage(96, 54, Color{0, 1, 0}));
+    EXPECT_EQ(at(*compositor.render(request(p, 0, {{1, second}})), 1, 1), green);
+}
+
 TEST(OverlayCompositor, LanesWithoutPicturesOrAreaAreSkippedAndTransitionsRunOnTheirRange) {
     OverlayCompositor compositor;
     const auto a = std::make_shared<image::Image>(image::solidImage(64, 36, Color{1, 0, 0}));

@@ -48,5 +48,34 @@ TEST(ColorChain, TransparentPixelsStayTransparentAndAnEmptyChainChangesNothing) 
     EXPECT_LE(p[2], p[3]);
 }
 
+TEST(ColorChain, BandsOfRowsMeetWithoutSeams) {
+    // Mirrored top to bottom, with detail for the blurs to find; the bands of
+    // rows the chain works in are not, so a seam between them breaks the mirror.
+    const int w = 48, h = 500;
+    Image picture(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int m = std::min(y, h - 1 - y);
+            uint8_t* p = picture.row(y) + x * 4;
+            p[0] = static_cast<uint8_t>((m * 13 + x * 3) % 256);
+            p[1] = static_cast<uint8_t>(m % 7 < 3 ? 40 : 200);
+            p[2] = static_cast<uint8_t>((m * m) % 251);
+            p[3] = 255;
+        }
+    ColorChain chain;
+    chain.linearLight = ColorChain::LinearLight{0.3, ColorChain::WhitePoint{5000, 10}, {}};
+    chain.highlightShadow = ColorChain::HighlightShadow{0.7, 0.2, 5};
+    chain.unsharpMask = ColorChain::UnsharpMask{8, 0.3};
+    chain.colorControls = ColorChain::ColorControls{1.1, 1.2, 0};
+    chain.sharpenLuminance = ColorChain::SharpenLuminance{0.5, 1.5};
+    chain.vignette = ColorChain::Vignette{{w / 2.0, h / 2.0}, 200, 0.4, 0.5};
+    const Image original = picture;
+    applyColorChain(mutableView(picture), chain);
+    EXPECT_NE(std::memcmp(picture.data(), original.data(), picture.byteCount()), 0);
+    for (int y = 0; y < h / 2; ++y)
+        for (int x = 0; x < w * 4; ++x)
+            ASSERT_NEAR(picture.row(y)[x], picture.row(h - 1 - y)[x], 1) << "row " << y << ", byte " << x;
+}
+
 } // namespace
 } // namespace vexa::image

@@ -1,3 +1,4 @@
+#include "platform/image/ColorChain.h"
 #include "platform/image/Compositing.h"
 #include "platform/image/Scaling.h"
 
@@ -5,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace vexa::image;
 
@@ -141,3 +143,45 @@ TEST(Scaling, APartOfTheSourceScalesLikeItsCrop) {
 
 } // namespace
 } // namespace vexa::image
+
+TEST(Scaling, TurningWhileScalingMatchesScalingThenTurning) {
+    // A smooth picture, so one resampling and two differ only by rounding.
+    Image source(160, 90);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 160; ++x) {
+            uint8_t* p = source.row(y) + x * 4;
+            p[0] = static_cast<uint8_t>(x);
+            p[1] = static_cast<uint8_t>(2 * y);
+            p[2] = static_cast<uint8_t>(x + y);
+            p[3] = 255;
+        }
+    const Rect crop{10.5, 6.25, 140, 78.75};
+    for (const double degrees : {0.0, 3.0, -7.5}) {
+        Image once(128, 72), twice(128, 72);
+        scaleTurned(view(source), crop, mutableView(once), degrees, 1.2);
+        scale(view(source), crop, mutableView(twice), ScaleFilter::bilinear);
+        ColorChain turn;
+        turn.straighten = ColorChain::Straighten{degrees, 1.2};
+        applyColorChain(mutableView(twice), turn);
+        for (int y = 0; y < 72; ++y)
+            for (int x = 0; x < 128; ++x)
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_NEAR(at(once, x, y)[c], at(twice, x, y)[c], 2) << degrees << " " << x << "," << y;
+    }
+    EXPECT_THROW(scaleTurned(view(source), {0, 0, 0, 10}, mutableView(source), 2, 1), std::invalid_argument);
+}
+
+TEST(Scaling, WholePixelsOneToOneAreCopied) {
+    Image source(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            std::memcpy(source.row(y) + x * 4,
+                        Pixel{uint8_t(x * 5), uint8_t(y * 7), uint8_t(x ^ y), 255}.data(), 4);
+    for (const auto filter : {ScaleFilter::bilinear, ScaleFilter::box, ScaleFilter::lanczos}) {
+        Image out(20, 10);
+        scale(view(source), Rect{7, 12, 20, 10}, mutableView(out), filter);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(at(out, x, y), at(source, x + 7, y + 12));
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/image/ColorChain.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vexa::image {
+
+// The colour chain's working memory.
+struct ColorChainBuffers::Planes {
+    std::vector<uint8_t> turned;             // the picture before straightening
+    std::array<std::vector<float>, 3> grids; // reduced luma, one per blur
+    std::vector<float> scratch;              // blurring a grid
+    std::vector<float> edges;                // luma rows near band boundaries
+    std::vector<uint8_t> reduced;            // the picture averaged over blocks
+};
+
+// Radii of three boxes whose cascade comes closest to a Gaussian of `sigma`.
+std::array<int, 3> boxRadii(double sigma);
+
+// Every stage of `chain` but straightening on `picture` (BGRA premultiplied)
+// in place, spread over row bands.
+void runColorStages(MutableImageView picture, const ColorChain& chain, ColorChainBuffers::Planes& planes);
+
+} // namespace vexa::image
