@@ -20,12 +20,12 @@
 #include "support/ActivityRide.h"
 #include "support/Fixtures.h"
 #include "support/ProcessTiming.h"
+#include "support/RenderLoad.h"
 #include "support/TestPhotos.h"
 #include "support/TestSongs.h"
 
 #include <cstdio>
 #include <string>
-#include <thread>
 
 using namespace vexa;
 
@@ -66,11 +66,7 @@ int main(int argc, char** argv) {
     test::TemporaryFolder folder;
     const auto input = folder / "ride.mp4";
     const int sourceSeconds = static_cast<int>(clips * clipSeconds);
-    std::printf(
-        "input: %d s of 1920x1080 at 30 fps with AAC sound; x264 medium, High, %lld bit/s, key frames "
-        "every 60; %u hardware threads\n",
-        sourceSeconds, static_cast<long long>(bitrate), std::thread::hardware_concurrency());
-    std::fflush(stdout);
+    test::printExportInput(1, sourceSeconds, bitrate, true);
     run("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=" +
         std::to_string(sourceSeconds) +
         " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + std::to_string(sourceSeconds) +
@@ -102,20 +98,15 @@ int main(int argc, char** argv) {
 
     ExportPreset preset = ExportPreset::defaultPreset();
     preset.videoBitrate = bitrate;
-    const auto report = [&](const char* what, Timing t) {
-        std::printf("%-44s %6.2f s  %6.1f fps  CPU %6.1f s (%5.1f ms/frame)\n", what, t.wall, frames / t.wall,
-                    t.cpu, 1000 * t.cpu / frames);
-        std::fflush(stdout);
-    };
     const Timing plain = timed([&] {
         run("ffmpeg -hide_banner -loglevel error -y -i " + input.string() + " -t " +
             format::fixed(seconds, 3) + " -c:v libx264 -profile:v high -b:v " + std::to_string(bitrate) +
             " -preset medium -g 60 -c:a aac -b:a " + std::to_string(preset.audioBitrate) + " " +
             (folder / "plain.mp4").string());
     });
-    report("ffmpeg plain transcode, same length:", plain);
+    test::printExportTiming("ffmpeg plain transcode, same length:", plain, frames);
     const Timing ours = timed([&] { Exporter::exportMovie(montage, preset, folder / "montage.mp4"); });
-    report("montage export:", ours);
+    test::printExportTiming("montage export:", ours, frames);
     const double ratio = plain.wall / ours.wall;
     const bool met = ratio >= 0.7;
     std::printf("speed: %.1f %% of ffmpeg's plain transcode (target >= 70 %%)%s\n", 100 * ratio,
@@ -125,13 +116,13 @@ int main(int argc, char** argv) {
         bare.widgets.clear();
         const Timing withoutOverlays =
             timed([&] { Exporter::exportMovie(build(bare, photos), preset, folder / "bare.mp4"); });
-        report("montage export without overlays:", withoutOverlays);
+        test::printExportTiming("montage export without overlays:", withoutOverlays, frames);
         const Timing withoutPhotos =
             timed([&] { Exporter::exportMovie(build(overlay, {}), preset, folder / "rides.mp4"); });
-        report("montage export, clips in place of photos:", withoutPhotos);
+        test::printExportTiming("montage export, clips in place of photos:", withoutPhotos, frames);
         // Again, in a process whose frame buffers and caches are already warm.
         const Timing again = timed([&] { Exporter::exportMovie(montage, preset, folder / "again.mp4"); });
-        report("montage export, second time:", again);
+        test::printExportTiming("montage export, second time:", again, frames);
         std::printf(
             "without overlays %.1f %%, clips in place of photos %.1f %%, second time %.1f %% of ffmpeg\n",
             100 * plain.wall / withoutOverlays.wall, 100 * plain.wall / withoutPhotos.wall,

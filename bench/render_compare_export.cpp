@@ -6,10 +6,10 @@
 // both rides from their starts, without widgets (ffmpeg draws none either).
 //
 // Usage: bench_render_compare_export [seconds=60]
+#include "Project/Ride.h"
 #include "Render/CompareComposition.h"
 #include "Render/ExportPreset.h"
 #include "Render/Exporter.h"
-#include "platform/media/Asset.h"
 #include "support/Fixtures.h"
 #include "support/ProcessTiming.h"
 #include "support/RenderLoad.h"
@@ -17,27 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 using namespace vexa;
-
-namespace {
-
-std::shared_ptr<const Ride> rideOf(const std::filesystem::path& movie) {
-    Ride::Fields fields;
-    fields.name = movie.stem().string();
-    Ride::Chapter chapter;
-    chapter.url = movie;
-    chapter.asset = media::Asset::open(movie);
-    chapter.videoTrack = *chapter.asset->firstTrack(media::MediaType::video);
-    chapter.duration = chapter.videoTrack.timeRange.duration.seconds();
-    fields.chapters = {chapter};
-    fields.naturalSize = {1920, 1080};
-    fields.frameRate = 30;
-    return std::make_shared<const Ride>(std::move(fields));
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
@@ -45,10 +26,7 @@ int main(int argc, char** argv) {
     const int frames = seconds * 30;
     test::TemporaryFolder folder;
     const auto a = folder / "a.mp4", b = folder / "b.mp4";
-    std::printf("inputs: two of %d s of 1920x1080 at 30 fps (%d frames); x264 medium, High, %lld bit/s, key "
-                "frames every 60; %u hardware threads\n",
-                seconds, frames, static_cast<long long>(bitrate), std::thread::hardware_concurrency());
-    std::fflush(stdout);
+    test::printExportInput(2, seconds, bitrate);
     test::writeCameraMovie(a, seconds, "testsrc2");
     test::writeCameraMovie(b, seconds, "testsrc");
 
@@ -59,8 +37,8 @@ int main(int argc, char** argv) {
     });
 
     CompositionFactory::CompareRequest request;
-    request.a = rideOf(a);
-    request.b = rideOf(b);
+    request.a = Ride::load({a});
+    request.b = Ride::load({b});
     request.alignment.aEnd = seconds;
     request.alignment.bAvailableEnd = seconds;
     request.renderSize = {1920, 1080};
@@ -70,12 +48,8 @@ int main(int argc, char** argv) {
     const test::Timing ours = test::timed(
         [&] { Exporter::exportMovie(CompositionFactory::compare(request), preset, folder / "ours.mp4"); });
 
-    const auto report = [&](const char* what, test::Timing t) {
-        std::printf("%-44s %6.2f s  %6.1f fps  CPU %6.1f s (%5.1f ms/frame)\n", what, t.wall, frames / t.wall,
-                    t.cpu, 1000 * t.cpu / frames);
-    };
-    report("ffmpeg scale both to half width + hstack:", stacked);
-    report("export, side-by-side comparison:", ours);
+    test::printExportTiming("ffmpeg scale both to half width + hstack:", stacked, frames);
+    test::printExportTiming("export, side-by-side comparison:", ours, frames);
     const double ratio = stacked.wall / ours.wall;
     const bool met = ratio >= 1;
     std::printf("speed: %.2fx ffmpeg's hstack (target >= 1x)%s\n", ratio, met ? "" : "  MISSED");

@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 using namespace vexa;
 
@@ -65,11 +64,7 @@ int main(int argc, char** argv) {
     const int frames = seconds * 30;
     test::TemporaryFolder folder;
     const auto input = folder / "in.mp4";
-    std::printf(
-        "input: %d s of 1920x1080 at 30 fps (%d frames); x264 medium, High, %lld bit/s, key frames every "
-        "60; %u hardware threads\n",
-        seconds, frames, static_cast<long long>(bitrate), std::thread::hardware_concurrency());
-    std::fflush(stdout);
+    test::printExportInput(1, seconds, bitrate);
     test::writeCameraMovie(input, seconds);
 
     const std::string encoder = test::ffmpegEncoder(bitrate);
@@ -89,13 +84,9 @@ int main(int argc, char** argv) {
     preset.videoBitrate = bitrate;
     const Timing ours = timed([&] { Exporter::exportMovie(built(input), preset, folder / "ours.mp4"); });
 
-    const auto report = [&](const char* what, Timing t) {
-        std::printf("%-44s %6.2f s  %6.1f fps  CPU %6.1f s (%5.1f ms/frame)\n", what, t.wall, frames / t.wall,
-                    t.cpu, 1000 * t.cpu / frames);
-    };
-    report("ffmpeg plain transcode:", plain);
-    report("ffmpeg crop+colour filters+overlay:", filtered);
-    report("export, crop + all colour stages + overlay:", ours);
+    test::printExportTiming("ffmpeg plain transcode:", plain, frames);
+    test::printExportTiming("ffmpeg crop+colour filters+overlay:", filtered, frames);
+    test::printExportTiming("export, crop + all colour stages + overlay:", ours, frames);
     const double ofPlain = plain.wall / ours.wall, ofFiltered = filtered.wall / ours.wall;
     const bool met = ofPlain >= 0.7 && ofFiltered > 1;
     std::printf(

@@ -3,6 +3,10 @@
 #include "platform/image/Compositing.h"
 #include "support/ProcessTiming.h"
 
+#include <cstdio>
+#include <string>
+#include <thread>
+
 namespace vexa::test {
 
 ImageAdjustments everyColourStage(double exposure) {
@@ -46,6 +50,22 @@ void writeCameraMovie(const std::filesystem::path& file, int seconds, const std:
 
 std::string ffmpegEncoder(int64_t bitrate) {
     return " -c:v libx264 -profile:v high -b:v " + std::to_string(bitrate) + " -preset medium -g 60 -an ";
+}
+
+void printExportInput(int movies, int seconds, int64_t bitrate, bool withSound) {
+    std::printf(
+        "%s%d s of 1920x1080 at 30 fps%s (%d frames); x264 medium, High, %lld bit/s, key frames every "
+        "60; %u hardware threads\n",
+        movies > 1 ? ("inputs: " + std::to_string(movies) + " of ").c_str() : "input: ", seconds,
+        withSound ? " with AAC sound" : "", seconds * 30, static_cast<long long>(bitrate),
+        std::thread::hardware_concurrency());
+    std::fflush(stdout);
+}
+
+void printExportTiming(const char* what, const Timing& timing, double frames) {
+    std::printf("%-44s %6.2f s  %6.1f fps  CPU %6.1f s (%5.1f ms/frame)\n", what, timing.wall,
+                frames / timing.wall, timing.cpu, 1000 * timing.cpu / frames);
+    std::fflush(stdout);
 }
 
 } // namespace vexa::test

@@ -2,6 +2,7 @@
 
 #include "Render/ImageAdjustments.h"
 #include "Widgets/OverlaySource.h"
+#include "support/ProcessTiming.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +28,13 @@ class FullFrameOverlay : public OverlaySource {
 // `pattern` source (testsrc2, testsrc, ...) with moving grain, at 12 Mbit/s.
 void writeCameraMovie(const std::filesystem::path& file, int seconds,
                       const std::string& pattern = "testsrc2");
+
+// The opening line of an export benchmark: its inputs (`movies` of `seconds`
+// of 1080p30 each), the encoder settings and the machine's threads.
+void printExportInput(int movies, int seconds, int64_t bitrate, bool withSound = false);
+
+// One timed line of an export benchmark: wall time, frame rate and CPU time per frame.
+void printExportTiming(const char* what, const Timing& timing, double frames);
 
 // ffmpeg's encoder arguments for the settings an export at `bitrate` uses
 // (x264 medium, High, key frames every 60, no sound).
