@@ -99,20 +99,35 @@ std::optional<PictureSize> spsPictureSize(std::span<const uint8_t> nal) {
     return PictureSize{int64_t(width), int64_t(height)};
 }
 
+// A box's type and sizes; a size of 0 (to the end of its container) is kept as 0.
+struct BoxHeader {
+    uint32_t type = 0;
+    uint64_t size = 0;
+    uint64_t headerSize = 8;
+};
+
+// The header at the reader's position; absent when it is cut short or its size
+// is smaller than the header itself.
+std::optional<BoxHeader> readBoxHeader(ByteReader& reader) {
+    BoxHeader box;
+    box.size = reader.u32();
+    box.type = reader.u32();
+    if (box.size == 1) {
+        box.size = reader.u64();
+        box.headerSize = 16;
+    }
+    if (reader.failed() || (box.size != 0 && box.size < box.headerSize)) return std::nullopt;
+    return box;
+}
+
 // Calls `visit(type, content)` for each box in `reader`, until one is malformed.
 void forEachBox(ByteReader reader, const std::function<void(uint32_t, ByteReader)>& visit) {
     while (reader.remaining() >= 8) {
-        uint64_t size = reader.u32();
-        const uint32_t type = reader.u32();
-        uint64_t header = 8;
-        if (size == 1) {
-            size = reader.u64();
-            header = 16;
-        } else if (size == 0) {
-            size = reader.remaining() + header;
-        }
-        if (reader.failed() || size < header || size - header > reader.remaining()) return;
-        visit(type, reader.sub(size_t(size - header)));
+        auto box = readBoxHeader(reader);
+        if (!box) return;
+        if (box->size == 0) box->size = reader.remaining() + box->headerSize;
+        if (box->size - box->headerSize > reader.remaining()) return;
+        visit(box->type, reader.sub(size_t(box->size - box->headerSize)));
     }
 }
 
@@ -128,15 +143,10 @@ std::vector<uint8_t> metaBox(const std::filesystem::path& file) {
         stream.read(reinterpret_cast<char*>(head.data()), 16);
         if (stream.gcount() < 8) break;
         ByteReader reader(std::span(head.data(), size_t(stream.gcount())));
-        uint64_t size = reader.u32();
-        const uint32_t type = reader.u32();
-        uint64_t header = 8;
-        if (size == 1) {
-            size = reader.u64();
-            header = 16;
-        }
-        if (reader.failed() || (size != 0 && size < header)) break;
-        if (type == fourCC("meta")) {
+        const auto box = readBoxHeader(reader);
+        if (!box) break;
+        const uint64_t size = box->size, header = box->headerSize;
+        if (box->type == fourCC("meta")) {
             if (size == 0 || size - header > maxMetaBytes) break;
             std::vector<uint8_t> content(size_t(size - header));
             stream.clear();
