@@ -39,25 +39,6 @@ std::shared_ptr<const image::Image> cameraFrame(int seed) {
 
 using test::FullFrameOverlay;
 
-RenderPlan::Lane lane(int32_t track, image::Size size, Framing framing, ImageAdjustments adjust) {
-    RenderPlan::Lane lane;
-    lane.trackID = track;
-    lane.rect = {0, 0, size.width, size.height};
-    lane.framing = std::make_shared<FramingRef>(framing);
-    lane.adjust = std::make_shared<AdjustRef>(adjust);
-    return lane;
-}
-
-media::CompositionRequest
-request(std::shared_ptr<RenderPlan> plan, double seconds,
-        std::vector<std::pair<int32_t, std::shared_ptr<const image::Image>>> frames) {
-    const media::RenderSize size{static_cast<int>(plan->renderSize.width),
-                                 static_cast<int>(plan->renderSize.height)};
-    auto instruction = std::make_shared<OverlayInstruction>(
-        media::TimeRange{media::MediaTime::zero(), media::MediaTime{100, 1}}, std::move(plan));
-    return {*media::MediaTime::fromSeconds(seconds), instruction, size, std::move(frames)};
-}
-
 struct FrameTime {
     double wall = 0; // median, milliseconds
     double cpu = 0;  // mean over all threads, milliseconds
@@ -102,9 +83,10 @@ int main(int argc, char** argv) {
         OverlayCompositor compositor;
         auto plan = std::make_shared<RenderPlan>();
         plan->renderSize = {1920, 1080};
-        plan->lanes = {lane(1, plan->renderSize, {0.2, -0.1, 1.12}, test::everyColourStage(0.3))};
+        plan->lanes = {test::planLane({0, 0, plan->renderSize.width, plan->renderSize.height}, 1,
+                                      {0.2, -0.1, 1.12}, test::everyColourStage(0.3))};
         plan->overlays = {RenderPlan::TimedOverlay::always(std::make_shared<FullFrameOverlay>(1920, 1080))};
-        const auto r = request(plan, 1, {{1, a}});
+        const auto r = test::compositorRequest(plan, 1, {{1, a}});
         met &= report("1080p frame, crop + all colour stages + overlay:",
                       frameTime(repeats, [&](int) { compositor.render(r); }), 8);
     }
@@ -113,9 +95,10 @@ int main(int argc, char** argv) {
         OverlayCompositor compositor;
         auto plan = std::make_shared<RenderPlan>();
         plan->renderSize = {1280, 720};
-        plan->lanes = {lane(1, plan->renderSize, {0, 0, 1.12}, test::everyColourStage(0.3))};
+        plan->lanes = {test::planLane({0, 0, plan->renderSize.width, plan->renderSize.height}, 1,
+                                      {0, 0, 1.12}, test::everyColourStage(0.3))};
         plan->overlays = {RenderPlan::TimedOverlay::always(std::make_shared<FullFrameOverlay>(1280, 720))};
-        const auto r = request(plan, 1, {{1, a}});
+        const auto r = test::compositorRequest(plan, 1, {{1, a}});
         met &= report("paused redraw at 1280x720, adjustment changed:",
                       frameTime(repeats,
                                 [&](int i) {
@@ -129,10 +112,12 @@ int main(int argc, char** argv) {
         OverlayCompositor compositor;
         auto plan = std::make_shared<RenderPlan>();
         plan->renderSize = {1920, 1080};
-        plan->lanes = {lane(1, plan->renderSize, Framing::centered(), {}),
-                       lane(2, plan->renderSize, Framing::centered(), {})};
+        plan->lanes = {test::planLane({0, 0, plan->renderSize.width, plan->renderSize.height}, 1,
+                                      Framing::centered(), {}),
+                       test::planLane({0, 0, plan->renderSize.width, plan->renderSize.height}, 2,
+                                      Framing::centered(), {})};
         plan->lanes[1].transition = RenderPlan::LaneTransition{kind, {0, 1}};
-        const auto r = request(plan, 0.5, {{1, a}, {2, b}});
+        const auto r = test::compositorRequest(plan, 0.5, {{1, a}, {2, b}});
         const std::string what = "1080p two-lane transition frame, " + std::string(rawValue(kind)) + ":";
         met &= report(what.c_str(), frameTime(repeats, [&](int) { compositor.render(r); }), 10);
     }

@@ -1,5 +1,6 @@
 #include "support/RenderLoad.h"
 
+#include "Render/OverlayInstruction.h"
 #include "platform/image/Compositing.h"
 #include "support/ProcessTiming.h"
 
@@ -8,6 +9,25 @@
 #include <thread>
 
 namespace vexa::test {
+
+RenderPlan::Lane planLane(image::Rect rect, int32_t track, Framing framing, ImageAdjustments adjust) {
+    RenderPlan::Lane lane;
+    lane.trackID = track;
+    lane.rect = rect;
+    lane.framing = std::make_shared<FramingRef>(framing);
+    lane.adjust = std::make_shared<AdjustRef>(adjust);
+    return lane;
+}
+
+media::CompositionRequest
+compositorRequest(std::shared_ptr<RenderPlan> plan, double seconds,
+                  std::vector<std::pair<int32_t, std::shared_ptr<const image::Image>>> frames) {
+    const media::RenderSize size{static_cast<int>(plan->renderSize.width),
+                                 static_cast<int>(plan->renderSize.height)};
+    auto instruction = std::make_shared<OverlayInstruction>(
+        media::TimeRange{media::MediaTime::zero(), media::MediaTime{100, 1}}, std::move(plan));
+    return {*media::MediaTime::fromSeconds(seconds, 600), instruction, size, std::move(frames)};
+}
 
 ImageAdjustments everyColourStage(double exposure) {
     using Key = ImageAdjustments::Key;

@@ -1,15 +1,30 @@
 #pragma once
 
+#include "Render/FramingSet.h"
 #include "Render/ImageAdjustments.h"
+#include "Render/RenderPlan.h"
 #include "Widgets/OverlaySource.h"
+#include "platform/media/Compositor.h"
 #include "support/ProcessTiming.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vexa::test {
+
+// A lane drawing `track` into `rect`, with its own framing and colour boxes.
+RenderPlan::Lane planLane(image::Rect rect, int32_t track = 1, Framing framing = Framing::centered(),
+                          ImageAdjustments adjust = {});
+
+// What the player or exporter asks the compositor for at `seconds`: `plan`
+// over the first 100 s, with the tracks' frames.
+media::CompositionRequest
+compositorRequest(std::shared_ptr<RenderPlan> plan, double seconds,
+                  std::vector<std::pair<int32_t, std::shared_ptr<const image::Image>>> frames);
 
 // The heaviest colour work a lane can ask for: every stage of the chain on.
 ImageAdjustments everyColourStage(double exposure);

@@ -2,6 +2,7 @@
 
 #include "Render/OverlayInstruction.h"
 #include "platform/image/Compositing.h"
+#include "support/RenderLoad.h"
 
 #include <array>
 #include <chrono>
@@ -62,25 +63,8 @@ class RecordingOverlay : public OverlaySource {
     mutable std::vector<double> times_;
 };
 
-RenderPlan::Lane lane(Rect rect, int32_t track = 1, Framing framing = Framing::centered(),
-                      ImageAdjustments adjust = {}) {
-    RenderPlan::Lane lane;
-    lane.trackID = track;
-    lane.rect = rect;
-    lane.framing = std::make_shared<FramingRef>(framing);
-    lane.adjust = std::make_shared<AdjustRef>(adjust);
-    return lane;
-}
-
-media::CompositionRequest
-request(std::shared_ptr<RenderPlan> plan, double seconds,
-        std::vector<std::pair<int32_t, std::shared_ptr<const image::Image>>> frames) {
-    const media::RenderSize size{static_cast<int>(plan->renderSize.width),
-                                 static_cast<int>(plan->renderSize.height)};
-    auto instruction = std::make_shared<OverlayInstruction>(
-        media::TimeRange{media::MediaTime::zero(), media::MediaTime{100, 1}}, std::move(plan));
-    return {media::MediaTime{static_cast<int64_t>(seconds * 600), 600}, instruction, size, std::move(frames)};
-}
+using test::compositorRequest;
+using test::planLane;
 
 std::shared_ptr<RenderPlan> plan(double width, double height) {
     auto plan = std::make_shared<RenderPlan>();
@@ -93,30 +77,30 @@ TEST(OverlayCompositor, CropsScalesAndTurnsTheLanePicture) {
     const auto source = markers(64, 36);
 
     auto same = plan(64, 36);
-    same->lanes = {lane({0, 0, 64, 36})};
-    const auto whole = compositor.render(request(same, 0, {{1, source}}));
+    same->lanes = {planLane({0, 0, 64, 36})};
+    const auto whole = compositor.render(compositorRequest(same, 0, {{1, source}}));
     for (const auto& [x, y, pixel] : {std::tuple{1, 1, red}, {62, 1, green}, {1, 34, blue}, {62, 34, white}})
         EXPECT_EQ(at(*whole, x, y), pixel);
 
     // Into a portrait frame: the left edge of the source with x = −1.
     auto portrait = plan(36, 64);
-    portrait->lanes = {lane({0, 0, 36, 64}, 1, {-1, 0, 1})};
-    const auto left = compositor.render(request(portrait, 0, {{1, source}}));
+    portrait->lanes = {planLane({0, 0, 36, 64}, 1, {-1, 0, 1})};
+    const auto left = compositor.render(compositorRequest(portrait, 0, {{1, source}}));
     EXPECT_EQ(at(*left, 2, 2), red);
     EXPECT_EQ(at(*left, 2, 61), blue);
     EXPECT_EQ(at(*left, 33, 2), (Pixel{128, 128, 128, 255}));
 
     // Orientation 6 turns the stored picture clockwise: its top-left corner goes to the top right.
-    portrait->lanes = {lane({0, 0, 36, 64})};
+    portrait->lanes = {planLane({0, 0, 36, 64})};
     portrait->lanes[0].orientation = 6;
-    const auto turned = compositor.render(request(portrait, 0, {{1, source}}));
+    const auto turned = compositor.render(compositorRequest(portrait, 0, {{1, source}}));
     EXPECT_EQ(at(*turned, 34, 1), red);
     EXPECT_EQ(at(*turned, 1, 1), blue);
 
     // Halved into a quarter of a 48 × 48 frame (Lanczos), the rest black.
     auto square = plan(48, 48);
-    square->lanes = {lane({24, 24, 24, 24})};
-    const auto small = compositor.render(request(square, 0, {{1, markers(48, 48)}}));
+    square->lanes = {planLane({24, 24, 24, 24})};
+    const auto small = compositor.render(compositorRequest(square, 0, {{1, markers(48, 48)}}));
     EXPECT_EQ(at(*small, 10, 10), black);
     EXPECT_EQ(at(*small, 36, 36), (Pixel{128, 128, 128, 255}));
     EXPECT_EQ(at(*small, 24, 24)[2], 255);
@@ -130,18 +114,18 @@ TEST(OverlayCompositor, APlanWithoutLanesDrawsDividersOverlaysLogoAndFade) {
     p->overlays = {{overlay, 1.0, 2.0, std::nullopt}};
     p->logo = RenderPlan::Logo{std::make_shared<image::Image>(image::solidImage(4, 2, Color{0, 1, 0})),
                                {50, 30, 4, 4}}; // lower-left corner at (50, 34)
-    const auto frame = compositor.render(request(p, 1.0, {}));
+    const auto frame = compositor.render(compositorRequest(p, 1.0, {}));
     EXPECT_EQ(at(*frame, 5, 5), black);
     EXPECT_EQ(at(*frame, 31, 5), black); // black at 0.85 over black
     EXPECT_EQ(at(*frame, 10, 10), white);
     EXPECT_EQ(at(*frame, 51, 32), green);
     EXPECT_EQ(at(*frame, 51, 31), black);
 
-    compositor.render(request(p, 2.0, {})); // until is not drawn
+    compositor.render(compositorRequest(p, 2.0, {})); // until is not drawn
     EXPECT_EQ(overlay->times(), std::vector<double>{1.0});
 
     p->fade = FrameFade(1, 0, 10);
-    const auto faded = compositor.render(request(p, 0.5, {}));
+    const auto faded = compositor.render(compositorRequest(p, 0.5, {}));
     EXPECT_EQ(at(*faded, 51, 32), (Pixel{0, 128, 0, 255}));
 }
 
@@ -149,8 +133,8 @@ TEST(OverlayCompositor, TheSplitShowsTheUnadjustedPictureOnItsLeft) {
     OverlayCompositor compositor;
     const auto colour = std::make_shared<image::Image>(image::solidImage(64, 36, Color{0.8, 0.2, 0.1}));
     auto p = plan(64, 36);
-    p->lanes = {lane({0, 0, 64, 36}, 1, Framing::centered(),
-                     ImageAdjustments({{ImageAdjustments::Key::saturation, -100}}))};
+    p->lanes = {planLane({0, 0, 64, 36}, 1, Framing::centered(),
+                         ImageAdjustments({{ImageAdjustments::Key::saturation, -100}}))};
     const auto isGrey = [](Pixel px) { return std::abs(px[0] - px[2]) <= 1; };
     const struct {
         std::optional<double> split;
@@ -158,29 +142,30 @@ TEST(OverlayCompositor, TheSplitShowsTheUnadjustedPictureOnItsLeft) {
     } cases[] = {{std::nullopt, true, true}, {0.5, false, true}, {0.0, true, true}, {1.0, false, false}};
     for (const auto& c : cases) {
         p->lanes[0].adjust->setSplit(c.split);
-        const auto frame = compositor.render(request(p, 0, {{1, colour}}));
+        const auto frame = compositor.render(compositorRequest(p, 0, {{1, colour}}));
         EXPECT_EQ(isGrey(at(*frame, 31, 5)), c.leftGrey);
         EXPECT_EQ(isGrey(at(*frame, 32, 5)), c.rightGrey);
     }
     p->lanes[0].adjust->setValue({});
     p->lanes[0].adjust->setSplit(0.5);
-    EXPECT_EQ(at(*compositor.render(request(p, 0, {{1, colour}})), 50, 5), at(*colour, 50, 5));
+    EXPECT_EQ(at(*compositor.render(compositorRequest(p, 0, {{1, colour}})), 50, 5), at(*colour, 50, 5));
 }
 
 TEST(OverlayCompositor, RedrawsOfOneFrameFollowNewColourCropsAndFrames) {
     OverlayCompositor compositor;
     const auto first = markers(96, 54);
     auto p = plan(64, 36); // a reduction below 0.75: the costly filter a paused preview keeps
-    p->lanes = {lane({0, 0, 64, 36})};
+    p->lanes = {planLane({0, 0, 64, 36})};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(at(*compositor.render(request(p, 0, {{1, first}})), 1, 1)[2], 255);
+        EXPECT_EQ(at(*compositor.render(compositorRequest(p, 0, {{1, first}})), 1, 1)[2], 255);
     p->lanes[0].adjust->setValue(ImageAdjustments({{ImageAdjustments::Key::exposure, -2}}));
-    EXPECT_LT(at(*compositor.render(request(p, 0, {{1, first}})), 1, 1)[2], 200);
+    EXPECT_LT(at(*compositor.render(compositorRequest(p, 0, {{1, first}})), 1, 1)[2], 200);
     p->lanes[0].adjust->setValue({});
     p->lanes[0].framing->setValue({-1, 0, 2}); // the left half of the picture, doubled
-    EXPECT_EQ(at(*compositor.render(request(p, 0, {{1, first}})), 60, 30), (Pixel{128, 128, 128, 255}));
+    EXPECT_EQ(at(*compositor.render(compositorRequest(p, 0, {{1, first}})), 60, 30),
+              (Pixel{128, 128, 128, 255}));
     const auto second = std::make_shared<image::Image>(image::solidImage(96, 54, Color{0, 1, 0}));
-    EXPECT_EQ(at(*compositor.render(request(p, 0, {{1, second}})), 1, 1), green);
+    EXPECT_EQ(at(*compositor.render(compositorRequest(p, 0, {{1, second}})), 1, 1), green);
 }
 
 TEST(OverlayCompositor, LanesWithoutPicturesOrAreaAreSkippedAndTransitionsRunOnTheirRange) {
@@ -188,21 +173,21 @@ TEST(OverlayCompositor, LanesWithoutPicturesOrAreaAreSkippedAndTransitionsRunOnT
     const auto a = std::make_shared<image::Image>(image::solidImage(64, 36, Color{1, 0, 0}));
     const auto b = std::make_shared<image::Image>(image::solidImage(64, 36, Color{0, 0, 1}));
     auto p = plan(64, 36);
-    p->lanes = {lane({0, 0, 64, 36}, 1), lane({0, 0, 64, 36}, 2)};
+    p->lanes = {planLane({0, 0, 64, 36}, 1), planLane({0, 0, 64, 36}, 2)};
     p->lanes[1].transition = RenderPlan::LaneTransition{TransitionKind::dissolve, {10, 12}};
-    const auto mid = compositor.render(request(p, 11, {{1, a}, {2, b}}));
+    const auto mid = compositor.render(compositorRequest(p, 11, {{1, a}, {2, b}}));
     EXPECT_NEAR(at(*mid, 5, 5)[0], 128, 1);
     EXPECT_NEAR(at(*mid, 5, 5)[2], 128, 1);
-    EXPECT_EQ(at(*compositor.render(request(p, 11, {{1, a}, {2, nullptr}})), 5, 5),
+    EXPECT_EQ(at(*compositor.render(compositorRequest(p, 11, {{1, a}, {2, nullptr}})), 5, 5),
               red); // no frame: no transition
 
     p->lanes[1].transition->range = {11, 11}; // no width: finished
-    EXPECT_EQ(at(*compositor.render(request(p, 11, {{1, a}, {2, b}})), 5, 5), blue);
+    EXPECT_EQ(at(*compositor.render(compositorRequest(p, 11, {{1, a}, {2, b}})), 5, 5), blue);
 
     for (const Rect bad :
          {Rect{0, 0, 0, 36}, Rect{10, 0, -20, 36}, Rect{0, 0, NAN, 36}, Rect{100, 0, 10, 10}}) {
-        p->lanes = {lane(bad, 1)};
-        EXPECT_EQ(at(*compositor.render(request(p, 0, {{1, a}})), 5, 5), black);
+        p->lanes = {planLane(bad, 1)};
+        EXPECT_EQ(at(*compositor.render(compositorRequest(p, 0, {{1, a}})), 5, 5), black);
     }
 }
 
@@ -213,10 +198,10 @@ TEST(OverlayCompositor, OverlaysFadeWithTheirTransition) {
     const RenderPlan::LaneTransition dissolve{TransitionKind::dissolve, {0, 1}};
     p->overlays = {{outgoing, 0, 1, RenderPlan::OverlayTransition{dissolve, false}},
                    {incoming, 0, 1, RenderPlan::OverlayTransition{dissolve, true}}};
-    compositor.render(request(p, 0.2, {}));
+    compositor.render(compositorRequest(p, 0.2, {}));
     EXPECT_EQ(outgoing->times().size(), 1u);
     EXPECT_TRUE(incoming->times().empty()); // opacity 0: not asked
-    const auto mid = compositor.render(request(p, 0.5, {}));
+    const auto mid = compositor.render(compositorRequest(p, 0.5, {}));
     EXPECT_EQ(incoming->times().size(), 1u);
     EXPECT_NEAR(at(*mid, 0, 0)[1], 191, 1); // white at ½, then white at ½ over it
 }
@@ -256,7 +241,7 @@ TEST(OverlayCompositor, CancellingFinishesQueuedRequestsAndLaterOnesDraw) {
     std::mutex mutex;
     std::vector<std::pair<int, bool>> finished; // request number, drawn
     const auto start = [&](std::shared_ptr<RenderPlan> p, int number) {
-        compositor->startRequest(request(p, 0, {}), [&, number](media::CompositionResult result) {
+        compositor->startRequest(compositorRequest(p, 0, {}), [&, number](media::CompositionResult result) {
             EXPECT_FALSE(result.error);
             std::lock_guard lock(mutex);
             finished.emplace_back(number, result.frame != nullptr);
@@ -270,7 +255,8 @@ TEST(OverlayCompositor, CancellingFinishesQueuedRequestsAndLaterOnesDraw) {
     start(plain, 4);
     release.set_value();
     std::promise<void> done;
-    compositor->startRequest(request(plain, 0, {}), [&](media::CompositionResult) { done.set_value(); });
+    compositor->startRequest(compositorRequest(plain, 0, {}),
+                             [&](media::CompositionResult) { done.set_value(); });
     done.get_future().wait();
     EXPECT_EQ(finished, (std::vector<std::pair<int, bool>>{{1, true}, {2, false}, {3, false}, {4, true}}));
 
