@@ -1,12 +1,16 @@
-# Set-up on a fresh Debian machine is `make test`; everything it needs is
-# installed by scripts/install-deps.
+# Set-up on a fresh Debian machine is `make run` (the editor) or `make test`;
+# everything they need is installed by scripts/install-deps.
 JOBS     ?= $(shell nproc)
 BUILD    ?= build
 SANITIZE ?= build-sanitize
 RELEASE  ?= build-release
 TSAN     ?= build-tsan
 
-.PHONY: deps configure build test sanitize tsan bench clean
+.PHONY: deps configure build run test sanitize tsan bench clean
+
+# Opens the editor; launch options go in ARGS, e.g. make run ARGS="--open trip.json".
+run: build
+	scripts/run-editor $(BUILD)/app/vexa-editor $(ARGS)
 
 deps:
 	scripts/install-deps

@@ -22,3 +22,19 @@ function(vexa_test_area dir name label)
   set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# One Qt application test executable per app folder: tests/app/<Folder>/*.cpp,
+# run under the offscreen platform with a temporary home (tests/app/support).
+function(vexa_app_test_area dir name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  vexa_warnings(${name})
+  target_link_libraries(${name} PRIVATE vexa_app_test_support vexa_app Qt6::Test GTest::gmock)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS app TIMEOUT 600
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -16,6 +16,9 @@ CLEAN = {
     "library/Core/Error.h": ["Core/Date.h"],
     "library/Telemetry/GPMF.h": ["Core/Error.h", "platform/format/Bytes.h"],
     "library/Telemetry/GPMF.cpp": ["Telemetry/GPMF.h"],
+    "app/Core/AppModel.h": ["Telemetry/GPMF.h"],
+    "app/Window/ContentView.h": ["app/Core/AppModel.h"],
+    "app/main.cpp": ["app/Window/ContentView.h"],
 }
 
 # Each broken tree is the clean one with these files replaced, and a text the
@@ -28,6 +31,14 @@ BROKEN = {
     "lower folder includes a higher one": (
         {"library/Core/Error.h": ["Core/Date.h", "Telemetry/GPMF.h"]},
         "library/Core/Error.h: library/Core includes library/Telemetry/GPMF.h from a folder above it",
+    ),
+    "library includes app": (
+        {"library/Telemetry/GPMF.cpp": ["Telemetry/GPMF.h", "app/Core/AppModel.h"]},
+        "library/Telemetry/GPMF.cpp: library includes app/Core/AppModel.h",
+    ),
+    "app folder includes a higher one": (
+        {"app/Core/AppModel.h": ["app/Window/ContentView.h"]},
+        "app/Core/AppModel.h: app/Core includes app/Window/ContentView.h from a folder above it",
     ),
     "two-file cycle": (
         {"library/Core/Date.h": ["Core/Error.h"]},
