@@ -1,6 +1,7 @@
 #include "Render/BlankVideo.h"
 
 #include "Core/VexaError.h"
+#include "platform/format/CacheFolder.h"
 #include "platform/image/Image.h"
 #include "platform/media/Writer.h"
 
@@ -28,7 +29,7 @@ media::MediaTime at90k(double seconds) {
 BlankVideo::BlankVideo(std::filesystem::path folder) : path_(std::move(folder) / fileName) {}
 
 BlankVideo& BlankVideo::shared() {
-    static BlankVideo blank(std::filesystem::temp_directory_path());
+    static BlankVideo blank(format::cacheFolder());
     return blank;
 }
 
@@ -92,6 +93,7 @@ void BlankVideo::write() const {
     // The writer works under a temporary name and renames over the shared one only
     // when the movie is complete, so the shared name never holds a partial movie.
     try {
+        format::makePrivateFolder(path_.parent_path());
         media::VideoEncoding encoding;
         encoding.width = width;
         encoding.height = height;
