@@ -1,0 +1,115 @@
+// The open and new flows of the main window: requests to open a project file,
+// the open itself, and the questions about unsaved changes.
+#include "app/Core/AppModel.h"
+#include "app/Core/Background.h"
+#include "app/Window/ContentView.h"
+#include "app/Window/ProjectFile.h"
+#include "app/Window/WindowTexts.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <variant>
+
+namespace vexa::app {
+
+namespace {
+
+std::filesystem::path standardized(const std::filesystem::path& file) {
+    return std::filesystem::absolute(file).lexically_normal();
+}
+
+bool hasContent(const AppModel& model) {
+    return !model.rides().isEmpty() || !model.photos().isEmpty() || !model.activities().isEmpty() ||
+           !model.timeline().empty() || model.music().has_value();
+}
+
+// A confirmation dialog about the project being left, opened without a nested
+// event loop.
+QMessageBox* unsavedChangesQuestion(QWidget* parent, const QString& title, const std::optional<QString>& projectName) {
+    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(unsavedChangesMessage(projectName));
+    return box;
+}
+
+} // namespace
+
+bool ContentView::hasUnsavedContent() const { return hasContent(model_) && model_.isEdited(); }
+
+void ContentView::requestOpen(const std::filesystem::path& file) {
+    const bool isOpenProject = model_.projectURL() && standardized(file) == standardized(*model_.projectURL());
+    if (hasUnsavedContent()) {
+        askToOpen(file);
+        return;
+    }
+    if (isOpenProject && hasContent(model_)) return;
+    openProject(file);
+}
+
+void ContentView::openProject(const std::filesystem::path& file, std::function<void()> done) {
+    const uint64_t generation = ++openGeneration_;
+    using Outcome = std::variant<ProjectDocument, QString>;
+    runInBackground(
+        this,
+        [file]() -> Outcome {
+            try {
+                return readProjectFile(file);
+            } catch (const std::exception& error) {
+                return QString::fromUtf8(error.what());
+            }
+        },
+        [this, file, generation, done = std::move(done)](Outcome outcome) mutable {
+            const auto finish = [&done] {
+                if (done) done();
+            };
+            if (generation != openGeneration_) return finish();
+            if (const QString* reason = std::get_if<QString>(&outcome)) {
+                model_.setErrorMessage(openFailureMessage(file, *reason));
+                return finish();
+            }
+            QPointer<ContentView> self(this);
+            model_.open(std::move(std::get<ProjectDocument>(outcome)), file,
+                        [self, generation, done = std::move(done)] {
+                            if (self && generation == self->openGeneration_)
+                                self->model_.setMode(self->model_.timeline().empty() ? WorkspaceMode::edit
+                                                                                     : WorkspaceMode::timeline);
+                            if (done) done();
+                        });
+        });
+}
+
+void ContentView::askToOpen(const std::filesystem::path& file) {
+    if (openPrompt_) openPrompt_->close();
+    openPrompt_ = unsavedChangesQuestion(this, openPromptTitle(file), model_.projectName());
+    openPrompt_->setObjectName(QStringLiteral("openPrompt"));
+    if (const std::optional<Path> current = model_.projectURL()) {
+        QPushButton* saveAndOpen = openPrompt_->addButton(tr("Save and Open"), QMessageBox::AcceptRole);
+        saveAndOpen->setObjectName(QStringLiteral("saveAndOpen"));
+        connect(saveAndOpen, &QPushButton::clicked, this, [this, file, current = *current] {
+            if (model_.saveProject(current)) openProject(file);
+        });
+    }
+    QPushButton* discard = openPrompt_->addButton(tr("Discard Changes"), QMessageBox::DestructiveRole);
+    discard->setObjectName(QStringLiteral("discardChanges"));
+    connect(discard, &QPushButton::clicked, this, [this, file] { openProject(file); });
+    openPrompt_->setDefaultButton(openPrompt_->addButton(tr("Cancel"), QMessageBox::RejectRole));
+    openPrompt_->open();
+}
+
+void ContentView::startNewProject() {
+    if (!hasUnsavedContent()) {
+        model_.newProject();
+        return;
+    }
+    if (confirmNew_) confirmNew_->close();
+    confirmNew_ = unsavedChangesQuestion(this, tr("Start a new project?"), model_.projectName());
+    confirmNew_->setObjectName(QStringLiteral("confirmNew"));
+    QPushButton* discard = confirmNew_->addButton(tr("Discard Changes"), QMessageBox::DestructiveRole);
+    discard->setObjectName(QStringLiteral("discardChanges"));
+    connect(discard, &QPushButton::clicked, this, [this] { model_.newProject(); });
+    confirmNew_->setDefaultButton(confirmNew_->addButton(tr("Cancel"), QMessageBox::RejectRole));
+    confirmNew_->open();
+}
+
+} // namespace vexa::app
