@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QTimer>
@@ -38,7 +39,8 @@ void watchEverySignal(QObject& object, QTimer& timer) {
 } // namespace
 
 ContentView::ContentView(AppModel& model, LaunchOptions options, QWidget* parent)
-    : QMainWindow(parent), model_(model), options_(std::move(options)), launch_(new LaunchTask(options_, *this)) {
+    : QMainWindow(parent), model_(model), options_(std::move(options)),
+      launch_(new LaunchTask(options_, *this)) {
     setObjectName(QStringLiteral("mainWindow"));
     setMinimumSize(minimumWindowSize);
     resize(minimumWindowSize);
@@ -97,6 +99,8 @@ void ContentView::buildSplit() {
     split_ = new QSplitter(Qt::Horizontal, this);
     split_->setObjectName(QStringLiteral("split"));
     split_->setChildrenCollapsible(false);
+    split_->setHandleWidth(1);
+    split_->setStyleSheet(QStringLiteral("QSplitter::handle { background: palette(dark); }"));
     sidebar_ = new RideList(model_, options_, split_);
     sidebar_->setMinimumWidth(240);
     connect(sidebar_, &RideList::importRequested, this, [this] { showImporter(ImportKind::media); });
@@ -122,8 +126,8 @@ void ContentView::connectModel() {
     });
     connect(&model_, &AppModel::timelineChanged, this, &ContentView::updateModeTitles);
     connect(&model_, &AppModel::postsChanged, this, &ContentView::updateModeTitles);
-    for (auto signal : {&AppModel::selectedRideIDChanged, &AppModel::selectedPhotoIDChanged, &AppModel::ridesChanged,
-                        &AppModel::photosChanged})
+    for (auto signal : {&AppModel::selectedRideIDChanged, &AppModel::selectedPhotoIDChanged,
+                        &AppModel::ridesChanged, &AppModel::photosChanged})
         connect(&model_, signal, this, &ContentView::updateWorkspace);
     // The edited state follows every change of the document, in the model or
     // in one of its items; it is worked out again once a burst of changes settles.
@@ -148,7 +152,8 @@ void ContentView::connectModel() {
 
 void ContentView::updateModeTitles() {
     for (WorkspaceMode mode : allWorkspaceModes)
-        modePicker_->setTitle(int(mode), modeSegmentTitle(mode, model_.timeline().size(), model_.posts().size()));
+        modePicker_->setTitle(int(mode),
+                              modeSegmentTitle(mode, model_.timeline().size(), model_.posts().size()));
     modePicker_->setCurrent(int(model_.mode()));
 }
 
@@ -156,7 +161,9 @@ QString ContentView::subtitle() const {
     return windowSubtitle(model_.projectName(), model_.projectURL().has_value(), model_.isEdited());
 }
 
-void ContentView::updateSubtitle() { setWindowTitle(subtitle() + QStringLiteral(" — Vexa Editor")); }
+void ContentView::updateSubtitle() {
+    setWindowTitle(subtitle() + QStringLiteral(" — Vexa Editor"));
+}
 
 void ContentView::updateWorkspace() {
     // Each editor belongs to one item: another selection gets a fresh one.
@@ -165,16 +172,17 @@ void ContentView::updateWorkspace() {
     const WorkspaceMode mode = model_.mode();
     if (mode == WorkspaceMode::edit) {
         if (PhotoItem* photo = model_.photo(model_.selectedPhotoID())) {
-            key = QStringLiteral("photo:") + QString::fromStdString(photo->id().string());
+            key = QStringLiteral("photo:") + QString::fromStdString(photo->id().text());
             if (key != workspaceKey_) next = new WorkspacePlaceholder(tr("Photo editor"), detail_);
         } else if (RideItem* ride = model_.selectedRide()) {
-            key = QStringLiteral("ride:") + QString::fromStdString(ride->id().string());
+            key = QStringLiteral("ride:") + QString::fromStdString(ride->id().text());
             if (key != workspaceKey_) next = new WorkspacePlaceholder(title(WorkspaceMode::edit), detail_);
         } else {
             key = QStringLiteral("empty");
             if (key != workspaceKey_) {
                 auto* empty = new EmptyState(detail_);
-                connect(empty, &EmptyState::importRequested, this, [this] { showImporter(ImportKind::media); });
+                connect(empty, &EmptyState::importRequested, this,
+                        [this] { showImporter(ImportKind::media); });
                 next = empty;
             }
         }
@@ -202,7 +210,8 @@ void ContentView::updateErrorAlert() {
         return;
     }
     if (!errorAlert_) {
-        errorAlert_ = new QMessageBox(QMessageBox::Warning, tr("Couldn't open"), QString(), QMessageBox::Ok, this);
+        errorAlert_ =
+            new QMessageBox(QMessageBox::Warning, tr("Couldn't open"), QString(), QMessageBox::Ok, this);
         errorAlert_->setObjectName(QStringLiteral("errorAlert"));
         errorAlert_->setAttribute(Qt::WA_DeleteOnClose);
         errorAlert_->setTextFormat(Qt::PlainText);
@@ -222,8 +231,9 @@ void ContentView::handle(Notification notification, const QVariant& object) {
         showImporter(ImportKind::project);
         break;
     case Notification::openRecentProject:
-        if (object.canConvert<QString>() && !object.toString().isEmpty())
-            requestOpen(std::filesystem::path(object.toString().toStdString()));
+        // The project file's path; anything else is ignored.
+        if (object.typeId() == QMetaType::QString && !object.toString().isEmpty())
+            requestOpen(object.toString());
         break;
     case Notification::importRides:
         showImporter(ImportKind::media);
@@ -271,17 +281,14 @@ void ContentView::deliverImport(ImportKind kind, const QStringList& files) {
     if (files.isEmpty()) return;
     switch (kind) {
     case ImportKind::media: {
-        PathList urls;
-        for (const QString& file : files)
-            urls.emplace_back(file.toStdString());
-        model_.importURLs(std::move(urls), true);
+        model_.importURLs(files, true);
         break;
     }
     case ImportKind::project:
-        requestOpen(std::filesystem::path(files.front().toStdString()));
+        requestOpen(files.front());
         break;
     case ImportKind::music:
-        model_.setMusic(std::filesystem::path(files.front().toStdString()), false);
+        model_.setMusic(files.front(), false);
         break;
     }
 }

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "Document/ProjectDocument.h"
 #include "app/Core/Notifications.h"
 #include "app/Core/WorkspaceChoices.h"
 #include "app/Window/LaunchOptions.h"
 
+#include <QFileDialog>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <variant>
 
 class QFileDialog;
 class QMessageBox;
@@ -29,7 +33,7 @@ class ToastBanner;
 // It runs the launch options once, when it is first shown.
 class ContentView : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     enum class ImportKind { media, project, music };
 
     ContentView(AppModel& model, LaunchOptions options, QWidget* parent = nullptr);
@@ -43,11 +47,11 @@ public:
 
     // Opens at once, does nothing (the open project's own unchanged file) or
     // asks first when the project has unsaved changes.
-    void requestOpen(const std::filesystem::path& file);
+    void requestOpen(const QString& file);
     // Reads the file off the main thread, then rebuilds the model from it;
     // `done` runs when the model holds the project or the failure is shown.
     // A newer open overtakes an older one, whose result is dropped.
-    void openProject(const std::filesystem::path& file, std::function<void()> done = {});
+    void openProject(const QString& file, std::function<void()> done = {});
     // The New Project command: clears at once, or asks while changes are unsaved.
     void startNewProject();
     // The shared file importer for one kind of file.
@@ -65,10 +69,10 @@ public:
     ModePicker& modePicker() const { return *modePicker_; }
     RideList& sidebar() const { return *sidebar_; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void buildMenus();
     void buildToolbar();
     void buildSplit();
@@ -80,7 +84,9 @@ private:
     void updateWorkspace();
     void updateErrorAlert();
     void deliverImport(ImportKind kind, const QStringList& files);
-    void askToOpen(const std::filesystem::path& file);
+    void askToOpen(const QString& file);
+    void finishOpen(const QString& file, uint64_t generation, std::variant<ProjectDocument, QString> outcome,
+                    std::function<void()> done);
     bool hasUnsavedContent() const;
 
     AppModel& model_;

@@ -16,8 +16,9 @@ EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(10);
 
     auto* icon = new QLabel(this);
-    icon->setPixmap(symbolIcon(QStringLiteral("figure.outdoor.cycle"), palette().color(QPalette::PlaceholderText))
-                        .pixmap(56, 56));
+    icon->setPixmap(
+        symbolIcon(QStringLiteral("figure.outdoor.cycle"), palette().color(QPalette::PlaceholderText))
+            .pixmap(56, 56));
     icon->setAlignment(Qt::AlignCenter);
 
     auto* title = new QLabel(tr("Import a ride"), this);
@@ -27,13 +28,14 @@ EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
     title->setFont(titleFont);
     title->setAlignment(Qt::AlignCenter);
 
-    auto* description = new QLabel(tr("Drop GoPro clips (chapters are joined automatically) or any video plus a "
-                                      "GPX track. Photos can go on the timeline too."),
-                                   this);
+    auto* description =
+        new QLabel(tr("Drop GoPro clips (chapters are joined automatically) or any video plus a "
+                      "GPX track. Photos can go on the timeline too."),
+                   this);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
     description->setForegroundRole(QPalette::PlaceholderText);
-    description->setMaximumWidth(420);
+    description->setFixedWidth(440);
 
     auto* importButton = new QPushButton(tr("Import…"), this);
     importButton->setObjectName(QStringLiteral("importButton"));

@@ -8,10 +8,10 @@ namespace vexa::app {
 // ways in.
 class EmptyState : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit EmptyState(QWidget* parent = nullptr);
 
-signals:
+  signals:
     void importRequested();
 };
 

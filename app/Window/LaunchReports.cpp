@@ -1,13 +1,12 @@
 // Launch steps at the end of the sequence: reports on standard output, the
 // Publish workspace, the window snapshot and quitting.
+#include "Activity/ActivityMetric.h"
+#include "Widgets/WidgetKind.h"
 #include "app/Core/AppModel.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/DevSnapshot.h"
 #include "app/Window/LaunchTask.h"
 #include "app/Window/ReportLine.h"
-
-#include "Activity/ActivityMetric.h"
-#include "Widgets/WidgetKind.h"
 
 #include <QCoreApplication>
 #include <QTimer>

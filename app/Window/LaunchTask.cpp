@@ -4,10 +4,9 @@
 #include "app/Core/AppSettings.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/ProjectFile.h"
-
 #include "platform/format/AtomicFile.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <cmath>
@@ -17,8 +16,9 @@ namespace vexa::app {
 
 namespace {
 
-std::filesystem::path pathValue(const QString& value) {
-    return std::filesystem::absolute(std::filesystem::path(value.toStdString()));
+// A path value taken against the working directory when relative.
+QString pathValue(const QString& value) {
+    return QFileInfo(value).absoluteFilePath();
 }
 
 } // namespace
@@ -26,16 +26,18 @@ std::filesystem::path pathValue(const QString& value) {
 LaunchTask::LaunchTask(LaunchOptions options, ContentView& window)
     : QObject(&window), options_(std::move(options)), window_(window) {}
 
-AppModel& LaunchTask::model() const { return window_.model(); }
+AppModel& LaunchTask::model() const {
+    return window_.model();
+}
 
 const std::vector<LaunchTask::Step>& LaunchTask::steps() {
     static const std::vector<Step> order = {
-        &LaunchTask::newProjectStep,  &LaunchTask::importStep,     &LaunchTask::openStep,
-        &LaunchTask::musicStep,       &LaunchTask::overlayStep,    &LaunchTask::cutOnStep,
-        &LaunchTask::lanesStep,       &LaunchTask::inspectorStep,  &LaunchTask::lookStep,
-        &LaunchTask::beforeAfterStep, &LaunchTask::selectRideStep, &LaunchTask::dumpRidesStep,
-        &LaunchTask::alignDataStep,   &LaunchTask::settingsStep,   &LaunchTask::workspaceStep,
-        &LaunchTask::publishStep,     &LaunchTask::saveAsStep,     &LaunchTask::snapshotStep,
+        &LaunchTask::importStep,     &LaunchTask::openStep,      &LaunchTask::musicStep,
+        &LaunchTask::overlayStep,    &LaunchTask::cutOnStep,     &LaunchTask::lanesStep,
+        &LaunchTask::inspectorStep,  &LaunchTask::lookStep,      &LaunchTask::beforeAfterStep,
+        &LaunchTask::selectRideStep, &LaunchTask::dumpRidesStep, &LaunchTask::alignDataStep,
+        &LaunchTask::settingsStep,   &LaunchTask::workspaceStep, &LaunchTask::publishStep,
+        &LaunchTask::saveAsStep,     &LaunchTask::snapshotStep,
     };
     return order;
 }
@@ -70,28 +72,19 @@ void LaunchTask::sleep(double seconds, Next next) {
     timer->start(int(std::lround(milliseconds)));
 }
 
-void LaunchTask::newProjectStep(Next next) {
-    const auto name = options_.value(QStringLiteral("--new-project"));
-    if (!name) return next();
-    // A project of that name already there is never replaced: the new one
-    // takes the next free name.
-    const std::filesystem::path file =
-        freeProjectFile(model().settings().projectsFolder().toStdString(), AppSettings::safeName(*name).toStdString());
-    model().saveProject(file);
-    next();
-}
-
 void LaunchTask::importStep(Next next) {
     const auto paths = options_.importPaths();
     if (!paths) return next();
     PathList urls;
     for (const QString& path : *paths)
-        urls.push_back(pathValue(path));
+        urls.append(pathValue(path));
     auto import = [this, urls = std::move(urls), next = std::move(next)]() mutable {
         model().importURLs(std::move(urls), true, std::move(next));
     };
-    if (options_.flag(QStringLiteral("--import-later"))) sleep(3, std::move(import));
-    else import();
+    if (options_.flag(QStringLiteral("--import-later")))
+        sleep(3, std::move(import));
+    else
+        import();
 }
 
 void LaunchTask::openStep(Next next) {
@@ -109,7 +102,7 @@ void LaunchTask::musicStep(Next next) {
 void LaunchTask::saveAsStep(Next next) {
     const auto path = options_.value(QStringLiteral("--save-as"));
     if (!path) return next();
-    const std::filesystem::path file = pathValue(*path);
+    const std::filesystem::path file = pathValue(*path).toStdString();
     try {
         format::writeFileAtomically(file, model().makeDocument(true).encoded());
     } catch (const std::exception& error) {

@@ -18,16 +18,16 @@ class ContentView;
 // to standard output, one flushed line each.
 class LaunchTask : public QObject {
     Q_OBJECT
-public:
+  public:
     LaunchTask(LaunchOptions options, ContentView& window);
 
     void start();
     bool isRunning() const { return running_; }
 
-signals:
+  signals:
     void finished();
 
-private:
+  private:
     using Next = std::function<void()>;
     using Step = void (LaunchTask::*)(Next);
 
@@ -37,7 +37,6 @@ private:
     AppModel& model() const;
 
     // Project and import steps.
-    void newProjectStep(Next next);
     void importStep(Next next);
     void openStep(Next next);
     void musicStep(Next next);

@@ -1,11 +1,10 @@
 // Launch steps that put the project's settings and the window's views into a
 // known state.
+#include "Render/ImageLook.h"
+#include "Widgets/WidgetKind.h"
 #include "app/Core/AppModel.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/LaunchTask.h"
-
-#include "Render/ImageLook.h"
-#include "Widgets/WidgetKind.h"
 
 namespace vexa::app {
 
@@ -20,11 +19,14 @@ void LaunchTask::overlayStep(Next next) {
         overlay.logo = placed;
     }
     if (const auto sport = options_.value(QStringLiteral("--sport"))) {
-        if (*sport == QLatin1String("cycling")) overlay.widgets = presetWidgets(WidgetPreset::cycling);
-        else if (*sport == QLatin1String("motorcycling")) overlay.widgets = presetWidgets(WidgetPreset::motorcycling);
+        if (*sport == QLatin1String("cycling"))
+            overlay.widgets = presetWidgets(WidgetPreset::cycling);
+        else if (*sport == QLatin1String("motorcycling"))
+            overlay.widgets = presetWidgets(WidgetPreset::motorcycling);
     }
     if (const auto ftp = options_.number(QStringLiteral("--ftp"))) overlay.ftp = *ftp;
-    if (const auto maxHeartRate = options_.number(QStringLiteral("--max-hr"))) overlay.maxHeartRate = *maxHeartRate;
+    if (const auto maxHeartRate = options_.number(QStringLiteral("--max-hr")))
+        overlay.maxHeartRate = *maxHeartRate;
     model().setOverlay(std::move(overlay));
     next();
 }
@@ -56,9 +58,12 @@ void LaunchTask::lanesStep(Next next) {
 
 void LaunchTask::inspectorStep(Next next) {
     if (const auto word = options_.value(QStringLiteral("--inspector"))) {
-        if (*word == QLatin1String("data")) model().setEditorInspectorTab(EditorInspectorTab::data);
-        else if (*word == QLatin1String("adjust")) model().setEditorInspectorTab(EditorInspectorTab::adjust);
-        else if (*word == QLatin1String("engine")) model().setEditorInspectorTab(EditorInspectorTab::engine);
+        if (*word == QLatin1String("data"))
+            model().setEditorInspectorTab(EditorInspectorTab::data);
+        else if (*word == QLatin1String("adjust"))
+            model().setEditorInspectorTab(EditorInspectorTab::adjust);
+        else if (*word == QLatin1String("engine"))
+            model().setEditorInspectorTab(EditorInspectorTab::engine);
     }
     next();
 }

@@ -6,6 +6,8 @@
 #include "app/Window/ProjectFile.h"
 #include "app/Window/WindowTexts.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <variant>
@@ -14,8 +16,8 @@ namespace vexa::app {
 
 namespace {
 
-std::filesystem::path standardized(const std::filesystem::path& file) {
-    return std::filesystem::absolute(file).lexically_normal();
+QString standardized(const QString& file) {
+    return QDir::cleanPath(QFileInfo(file).absoluteFilePath());
 }
 
 bool hasContent(const AppModel& model) {
@@ -25,7 +27,8 @@ bool hasContent(const AppModel& model) {
 
 // A confirmation dialog about the project being left, opened without a nested
 // event loop.
-QMessageBox* unsavedChangesQuestion(QWidget* parent, const QString& title, const std::optional<QString>& projectName) {
+QMessageBox* unsavedChangesQuestion(QWidget* parent, const QString& title,
+                                    const std::optional<QString>& projectName) {
     auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
@@ -35,10 +38,13 @@ QMessageBox* unsavedChangesQuestion(QWidget* parent, const QString& title, const
 
 } // namespace
 
-bool ContentView::hasUnsavedContent() const { return hasContent(model_) && model_.isEdited(); }
+bool ContentView::hasUnsavedContent() const {
+    return hasContent(model_) && model_.isEdited();
+}
 
-void ContentView::requestOpen(const std::filesystem::path& file) {
-    const bool isOpenProject = model_.projectURL() && standardized(file) == standardized(*model_.projectURL());
+void ContentView::requestOpen(const QString& file) {
+    const bool isOpenProject =
+        model_.projectURL() && standardized(file) == standardized(*model_.projectURL());
     if (hasUnsavedContent()) {
         askToOpen(file);
         return;
@@ -47,49 +53,47 @@ void ContentView::requestOpen(const std::filesystem::path& file) {
     openProject(file);
 }
 
-void ContentView::openProject(const std::filesystem::path& file, std::function<void()> done) {
+void ContentView::openProject(const QString& file, std::function<void()> done) {
     const uint64_t generation = ++openGeneration_;
     using Outcome = std::variant<ProjectDocument, QString>;
     runInBackground(
         this,
         [file]() -> Outcome {
             try {
-                return readProjectFile(file);
+                return readProjectFile(file.toStdString());
             } catch (const std::exception& error) {
                 return QString::fromUtf8(error.what());
             }
         },
-        [this, file, generation, done = std::move(done)](Outcome outcome) mutable {
-            const auto finish = [&done] {
-                if (done) done();
-            };
-            if (generation != openGeneration_) return finish();
-            if (const QString* reason = std::get_if<QString>(&outcome)) {
-                model_.setErrorMessage(openFailureMessage(file, *reason));
-                return finish();
-            }
-            QPointer<ContentView> self(this);
-            model_.open(std::move(std::get<ProjectDocument>(outcome)), file,
-                        [self, generation, done = std::move(done)] {
-                            if (self && generation == self->openGeneration_)
-                                self->model_.setMode(self->model_.timeline().empty() ? WorkspaceMode::edit
-                                                                                     : WorkspaceMode::timeline);
-                            if (done) done();
-                        });
+        [file, generation, done = std::move(done)](ContentView* self, Outcome outcome) mutable {
+            self->finishOpen(file, generation, std::move(outcome), std::move(done));
         });
 }
 
-void ContentView::askToOpen(const std::filesystem::path& file) {
-    if (openPrompt_) openPrompt_->close();
-    openPrompt_ = unsavedChangesQuestion(this, openPromptTitle(file), model_.projectName());
-    openPrompt_->setObjectName(QStringLiteral("openPrompt"));
-    if (const std::optional<Path> current = model_.projectURL()) {
-        QPushButton* saveAndOpen = openPrompt_->addButton(tr("Save and Open"), QMessageBox::AcceptRole);
-        saveAndOpen->setObjectName(QStringLiteral("saveAndOpen"));
-        connect(saveAndOpen, &QPushButton::clicked, this, [this, file, current = *current] {
-            if (model_.saveProject(current)) openProject(file);
-        });
+void ContentView::finishOpen(const QString& file, uint64_t generation,
+                             std::variant<ProjectDocument, QString> outcome, std::function<void()> done) {
+    const auto finish = [&done] {
+        if (done) done();
+    };
+    if (generation != openGeneration_) return finish();
+    if (const QString* reason = std::get_if<QString>(&outcome)) {
+        model_.setErrorMessage(openFailureMessage(file.toStdString(), *reason));
+        return finish();
     }
+    QPointer<ContentView> self(this);
+    model_.open(std::move(std::get<ProjectDocument>(outcome)), file,
+                [self, generation, done = std::move(done)] {
+                    if (self && generation == self->openGeneration_)
+                        self->model_.setMode(self->model_.timeline().empty() ? WorkspaceMode::edit
+                                                                             : WorkspaceMode::timeline);
+                    if (done) done();
+                });
+}
+
+void ContentView::askToOpen(const QString& file) {
+    if (openPrompt_) openPrompt_->close();
+    openPrompt_ = unsavedChangesQuestion(this, openPromptTitle(file.toStdString()), model_.projectName());
+    openPrompt_->setObjectName(QStringLiteral("openPrompt"));
     QPushButton* discard = openPrompt_->addButton(tr("Discard Changes"), QMessageBox::DestructiveRole);
     discard->setObjectName(QStringLiteral("discardChanges"));
     connect(discard, &QPushButton::clicked, this, [this, file] { openProject(file); });

@@ -11,7 +11,8 @@ constexpr int iconSide = 9;
 constexpr int gap = 3;
 } // namespace
 
-PhotoBadge::PhotoBadge(const QString& text, const QString& symbol, QWidget* parent) : QWidget(parent), text_(text) {
+PhotoBadge::PhotoBadge(const QString& text, const QString& symbol, QWidget* parent)
+    : QWidget(parent), text_(text) {
     QFont font = this->font();
     font.setPixelSize(9);
     font.setWeight(QFont::Medium);

@@ -7,16 +7,16 @@ namespace vexa::app {
 // A small capsule label with a symbol, on photo rows ("Photo", "GPS").
 class PhotoBadge : public QWidget {
     Q_OBJECT
-public:
+  public:
     PhotoBadge(const QString& text, const QString& symbol, QWidget* parent = nullptr);
 
     QString text() const { return text_; }
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QString text_;
     QPixmap icon_;
 };

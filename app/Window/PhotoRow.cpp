@@ -18,7 +18,8 @@ PhotoRow::PhotoRow(PhotoItem& item, QWidget* parent) : QWidget(parent), item_(it
     layout->setSpacing(10);
     auto* thumbnail = new ThumbnailBox(this);
     thumbnail->setImage(item.thumbnail());
-    connect(&item, &PhotoItem::thumbnailChanged, thumbnail, [thumbnail, &item] { thumbnail->setImage(item.thumbnail()); });
+    connect(&item, &PhotoItem::thumbnailChanged, thumbnail,
+            [thumbnail, &item] { thumbnail->setImage(item.thumbnail()); });
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

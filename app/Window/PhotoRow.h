@@ -10,12 +10,12 @@ class PhotoItem;
 // and camera, and its badges.
 class PhotoRow : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PhotoRow(PhotoItem& item, QWidget* parent = nullptr);
 
     PhotoItem& item() const { return item_; }
 
-private:
+  private:
     PhotoItem& item_;
 };
 

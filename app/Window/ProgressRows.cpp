@@ -27,13 +27,14 @@ QString copyFileLine(const CopyStatus& status) {
 QString photosCopyLine(std::optional<double> progress) {
     QString line = QObject::tr("Copying from Photos…");
     if (progress)
-        if (const auto percent = wholePercent(*progress)) line += QLatin1Char(' ') + QString::number(*percent) + '%';
+        if (const auto percent = wholePercent(*progress))
+            line += QLatin1Char(' ') + QString::number(*percent) + '%';
     return line;
 }
 
 CopyProgressRow::CopyProgressRow(QWidget* parent)
-    : QWidget(parent), bar_(new QProgressBar(this)), percent_(rowLabel(RowTextStyle::caption, true, true, this)),
-      file_(new QLabel(this)) {
+    : QWidget(parent), bar_(new QProgressBar(this)),
+      percent_(rowLabel(RowTextStyle::caption, true, true, this)), file_(new QLabel(this)) {
     setObjectName(QStringLiteral("copyRow"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(22, 4, 6, 4);
@@ -53,7 +54,8 @@ CopyProgressRow::CopyProgressRow(QWidget* parent)
     auto* stop = new QToolButton(this);
     stop->setObjectName(QStringLiteral("stopCopy"));
     stop->setAutoRaise(true);
-    stop->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), palette().color(QPalette::PlaceholderText)));
+    stop->setIcon(
+        symbolIcon(QStringLiteral("xmark.circle.fill"), palette().color(QPalette::PlaceholderText)));
     stop->setToolTip(tr("Stop copying (nothing is imported)"));
     connect(stop, &QToolButton::clicked, this, &CopyProgressRow::stopRequested);
     layout->addWidget(bar_, 0, Qt::AlignVCenter);
@@ -71,8 +73,12 @@ void CopyProgressRow::show(const CopyStatus& status) {
     file_->setText(file_->fontMetrics().elidedText(line, Qt::ElideMiddle, std::max(file_->width(), 120)));
 }
 
-QString CopyProgressRow::percentText() const { return percent_->text(); }
-QString CopyProgressRow::fileText() const { return file_->toolTip(); }
+QString CopyProgressRow::percentText() const {
+    return percent_->text();
+}
+QString CopyProgressRow::fileText() const {
+    return file_->toolTip();
+}
 
 SpinnerRow::SpinnerRow(const QString& text, QWidget* parent)
     : QWidget(parent), text_(rowLabel(RowTextStyle::caption, true, true, this)) {
@@ -88,7 +94,11 @@ SpinnerRow::SpinnerRow(const QString& text, QWidget* parent)
     setText(text);
 }
 
-void SpinnerRow::setText(const QString& text) { text_->setText(text); }
-QString SpinnerRow::text() const { return text_->text(); }
+void SpinnerRow::setText(const QString& text) {
+    text_->setText(text);
+}
+QString SpinnerRow::text() const {
+    return text_->text();
+}
 
 } // namespace vexa::app

@@ -13,16 +13,16 @@ namespace vexa::app {
 // "Copying into the project… 42%" with the file being copied and a stop button.
 class CopyProgressRow : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CopyProgressRow(QWidget* parent = nullptr);
     void show(const CopyStatus& status);
     QString percentText() const;
     QString fileText() const;
 
-signals:
+  signals:
     void stopRequested();
 
-private:
+  private:
     QProgressBar* bar_;
     QLabel* percent_;
     QLabel* file_;
@@ -31,12 +31,12 @@ private:
 // A small spinner beside a line of text, for work whose length is unknown.
 class SpinnerRow : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit SpinnerRow(const QString& text, QWidget* parent = nullptr);
     void setText(const QString& text);
     QString text() const;
 
-private:
+  private:
     QLabel* text_;
 };
 

@@ -13,7 +13,8 @@ ProjectDocument readProjectFile(const std::filesystem::path& file) {
         throw std::runtime_error("the file “" + file.filename().string() + "” doesn't exist.");
     if (!std::filesystem::is_regular_file(status)) throw std::runtime_error("it is not a regular file.");
     const auto size = std::filesystem::file_size(file, error);
-    if (error || size > maxProjectFileBytes) throw std::runtime_error("the file is too large to be a project.");
+    if (error || size > maxProjectFileBytes)
+        throw std::runtime_error("the file is too large to be a project.");
     return ProjectDocument::decode(format::readWholeFile(file, maxProjectFileBytes));
 }
 
@@ -26,7 +27,8 @@ std::filesystem::path freeProjectFile(const std::filesystem::path& projectsFolde
         const std::string taken = number == 1 ? name : name + " " + std::to_string(number);
         const std::filesystem::path file = projectsFolder / taken / (taken + ".json");
         std::error_code error;
-        if (std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found) return file;
+        if (std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found)
+            return file;
     }
 }
 

@@ -30,7 +30,9 @@ struct RideList::Section {
 
 namespace {
 
-QString pathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+QString pathText(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
 
 // One file of an item: its symbol and name, the whole path as help text.
 QWidget* fileLine(const std::filesystem::path& file, const QString& symbol, QWidget* parent) {
@@ -61,8 +63,8 @@ QWidget* fileList(QWidget* parent, const std::vector<std::pair<std::filesystem::
 } // namespace
 
 RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* parent)
-    : QWidget(parent), model_(model), options_(options), scroll_(new QScrollArea(this)), content_(new QWidget),
-      sections_(new QVBoxLayout(content_)) {
+    : QWidget(parent), model_(model), options_(options), scroll_(new QScrollArea(this)),
+      content_(new QWidget), sections_(new QVBoxLayout(content_)) {
     setObjectName(QStringLiteral("sidebar"));
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
@@ -106,8 +108,9 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     connect(&model_, &AppModel::activitiesChanged, this, &RideList::syncActivities);
     connect(&model_, &AppModel::photosChanged, this, &RideList::syncPhotos);
     connect(&model_, &AppModel::musicChanged, this, &RideList::syncMusic);
-    for (auto signal : {&AppModel::copyStatusChanged, &AppModel::photosCopyingChanged,
-                        &AppModel::photosProgressChanged, &AppModel::importingChanged, &AppModel::aligningChanged})
+    for (auto signal :
+         {&AppModel::copyStatusChanged, &AppModel::photosCopyingChanged, &AppModel::photosProgressChanged,
+          &AppModel::importingChanged, &AppModel::aligningChanged})
         connect(&model_, signal, this, &RideList::syncProgress);
     connect(&model_, &AppModel::selectedRideIDChanged, this, &RideList::syncSelection);
     connect(&model_, &AppModel::selectedPhotoIDChanged, this, &RideList::syncSelection);
@@ -154,8 +157,10 @@ bool RideList::isExpanded(const UUID& id) const {
 }
 
 void RideList::setExpanded(const UUID& id, bool expanded) {
-    if (expanded) expanded_.insert(id);
-    else expanded_.erase(id);
+    if (expanded)
+        expanded_.insert(id);
+    else
+        expanded_.erase(id);
     for (auto* rows : {&rideRows_, &activityRows_, &photoRows_})
         if (auto found = rows->find(id); found != rows->end()) found->second->setExpanded(isExpanded(id));
 }
@@ -236,8 +241,8 @@ void RideList::syncProgress() {
 }
 
 void RideList::syncVisibility() {
-    const bool ridesHidden = model_.rides().isEmpty() && !model_.photos().isEmpty() && model_.importing() == 0 &&
-                             model_.photosCopying() == 0 && !model_.copyStatus();
+    const bool ridesHidden = model_.rides().isEmpty() && !model_.photos().isEmpty() &&
+                             model_.importing() == 0 && model_.photosCopying() == 0 && !model_.copyStatus();
     rides_->box->setVisible(!ridesHidden);
     progress_->setVisible(copyRow_->isVisibleTo(progress_) || photosRow_->isVisibleTo(progress_) ||
                           telemetryRow_->isVisibleTo(progress_) || lineUpRow_->isVisibleTo(progress_));
@@ -363,7 +368,8 @@ void RideList::keyPressEvent(QKeyEvent* event) {
         return;
     case Qt::Key_Right:
     case Qt::Key_Left:
-        if (const auto selected = model_.listSelection()) setExpanded(*selected, event->key() == Qt::Key_Right);
+        if (const auto selected = model_.listSelection())
+            setExpanded(*selected, event->key() == Qt::Key_Right);
         return;
     default:
         QWidget::keyPressEvent(event);
@@ -375,11 +381,11 @@ void RideList::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void RideList::dropEvent(QDropEvent* event) {
-    PathList files;
+    QStringList files;
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) files.emplace_back(url.toLocalFile().toStdString());
+        if (url.isLocalFile()) files.append(url.toLocalFile());
     event->acceptProposedAction();
-    if (!files.empty()) model_.importURLs(std::move(files), true);
+    if (!files.isEmpty()) model_.importURLs(files, true);
 }
 
 } // namespace vexa::app

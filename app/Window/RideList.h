@@ -28,7 +28,7 @@ class TreeRow;
 // model change costs little however many items the project holds.
 class RideList : public QWidget {
     Q_OBJECT
-public:
+  public:
     RideList(AppModel& model, const LaunchOptions& options, QWidget* parent = nullptr);
     ~RideList() override;
 
@@ -44,15 +44,15 @@ public:
     QStringList progressTexts() const;
     QMenu* menuFor(const UUID& id);
 
-signals:
+  signals:
     void importRequested();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     struct Section;
 
     Section& addSection(const QString& title);

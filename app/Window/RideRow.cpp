@@ -28,7 +28,8 @@ RideRow::RideRow(RideItem& item, UnitSystem units, QWidget* parent)
     thumbnail_->setImage(item.thumbnail());
     updateTexts();
     connect(&item, &RideItem::thumbnailChanged, this, [this] { thumbnail_->setImage(item_.thumbnail()); });
-    for (auto signal : {&RideItem::rideChanged, &RideItem::clockCorrectionChanged, &RideItem::alignedStartChanged})
+    for (auto signal :
+         {&RideItem::rideChanged, &RideItem::clockCorrectionChanged, &RideItem::alignedStartChanged})
         connect(&item, signal, this, &RideRow::updateTexts);
 }
 

@@ -15,13 +15,13 @@ class ThumbnailBox;
 // follows the item: a thumbnail that arrives or a ride derived again redraws it.
 class RideRow : public QWidget {
     Q_OBJECT
-public:
+  public:
     RideRow(RideItem& item, UnitSystem units, QWidget* parent = nullptr);
 
     void setUnits(UnitSystem units);
     RideItem& item() const { return item_; }
 
-private:
+  private:
     void updateTexts();
 
     RideItem& item_;

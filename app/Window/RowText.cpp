@@ -8,11 +8,11 @@ namespace {
 
 // One line, cut with an ellipsis instead of widening the sidebar.
 class ElidedLabel : public QLabel {
-public:
+  public:
     using QLabel::QLabel;
     QSize minimumSizeHint() const override { return {10, QLabel::minimumSizeHint().height()}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setPen(palette().color(foregroundRole()));

@@ -14,9 +14,12 @@ namespace vexa::app {
 QMenu* RideList::menuFor(const UUID& id) {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (RideItem* ride = model_.item(id)) fillRideMenu(*menu, *ride);
-    else if (PhotoItem* photo = model_.photo(id)) fillPhotoMenu(*menu, *photo);
-    else if (ActivityItem* activity = model_.activity(id)) fillActivityMenu(*menu, *activity);
+    if (RideItem* ride = model_.item(id))
+        fillRideMenu(*menu, *ride);
+    else if (PhotoItem* photo = model_.photo(id))
+        fillPhotoMenu(*menu, *photo);
+    else if (ActivityItem* activity = model_.activity(id))
+        fillActivityMenu(*menu, *activity);
     if (menu->isEmpty()) {
         delete menu;
         return nullptr;
@@ -44,9 +47,11 @@ void RideList::fillRideMenu(QMenu& menu, RideItem& ride) {
         model_.setMode(WorkspaceMode::compare);
     });
     menu.addSeparator();
-    menu.addAction(tr("Remove"), this, [this, id] {
-        if (RideItem* item = model_.item(id)) model_.remove(item);
-    })->setObjectName(QStringLiteral("remove"));
+    menu.addAction(tr("Remove"), this,
+                   [this, id] {
+                       if (RideItem* item = model_.item(id)) model_.remove(item);
+                   })
+        ->setObjectName(QStringLiteral("remove"));
 }
 
 void RideList::fillActivityMenu(QMenu& menu, ActivityItem& activity) {
@@ -69,9 +74,11 @@ void RideList::fillPhotoMenu(QMenu& menu, PhotoItem& photo) {
         if (PhotoItem* item = model_.photo(id)) model_.addToTimeline(*item);
     });
     menu.addSeparator();
-    menu.addAction(tr("Remove"), this, [this, id] {
-        if (PhotoItem* item = model_.photo(id)) model_.remove(item);
-    })->setObjectName(QStringLiteral("remove"));
+    menu.addAction(tr("Remove"), this,
+                   [this, id] {
+                       if (PhotoItem* item = model_.photo(id)) model_.remove(item);
+                   })
+        ->setObjectName(QStringLiteral("remove"));
 }
 
 void RideList::addToolbarMenus(QToolBar& toolbar) {
@@ -99,7 +106,8 @@ void RideList::addToolbarMenus(QToolBar& toolbar) {
     projectButton->setPopupMode(QToolButton::InstantPopup);
     auto* projectMenu = new QMenu(projectButton);
     const auto post = [projectMenu](const QString& title, Notification notification) {
-        projectMenu->addAction(title, projectMenu, [notification] { NotificationCenter::post(notification); });
+        projectMenu->addAction(title, projectMenu,
+                               [notification] { NotificationCenter::post(notification); });
     };
     post(tr("New Project"), Notification::newProject);
     post(tr("Open Project…"), Notification::openProject);

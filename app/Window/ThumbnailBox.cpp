@@ -33,8 +33,10 @@ void ThumbnailBox::paintEvent(QPaintEvent*) {
     QPainterPath rounded;
     rounded.addRoundedRect(QRectF(rect()), 5, 5);
     painter.setClipPath(rounded);
-    if (scaled_.isNull()) painter.fillRect(rect(), QColor(255, 255, 255, 18));
-    else painter.drawPixmap(rect(), scaled_);
+    if (scaled_.isNull())
+        painter.fillRect(rect(), QColor(255, 255, 255, 18));
+    else
+        painter.drawPixmap(rect(), scaled_);
 }
 
 } // namespace vexa::app

@@ -9,7 +9,7 @@ namespace vexa::app {
 // kept (the excess cut off), or a quiet grey box until the image arrives.
 class ThumbnailBox : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ThumbnailBox(QWidget* parent = nullptr);
 
     static constexpr QSize boxSize{64, 36};
@@ -17,10 +17,10 @@ public:
     void setImage(const QImage& image);
     const QImage& image() const { return image_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QImage image_;
     QPixmap scaled_;
 };

@@ -7,7 +7,8 @@
 namespace vexa::app {
 
 ToastBanner::ToastBanner(QWidget* parent)
-    : QLabel(parent), opacity_(new QGraphicsOpacityEffect(this)), slide_(new QPropertyAnimation(this, "pos", this)),
+    : QLabel(parent), opacity_(new QGraphicsOpacityEffect(this)),
+      slide_(new QPropertyAnimation(this, "pos", this)),
       fade_(new QPropertyAnimation(opacity_, "opacity", this)) {
     setObjectName(QStringLiteral("toast"));
     setAlignment(Qt::AlignCenter);
@@ -15,9 +16,10 @@ ToastBanner::ToastBanner(QWidget* parent)
     QFont font = this->font();
     font.setWeight(QFont::Medium);
     setFont(font);
-    setStyleSheet(QStringLiteral("QLabel#toast { background: rgba(58, 60, 66, 235); color: palette(window-text);"
-                                 " border: 1px solid rgba(255, 255, 255, 30); border-radius: 15px;"
-                                 " padding: 8px 14px; }"));
+    setStyleSheet(
+        QStringLiteral("QLabel#toast { background: rgba(58, 60, 66, 235); color: palette(window-text);"
+                       " border: 1px solid rgba(255, 255, 255, 30); border-radius: 15px;"
+                       " padding: 8px 14px; }"));
     setGraphicsEffect(opacity_);
     for (QPropertyAnimation* animation : {slide_, fade_}) {
         animation->setDuration(350);
@@ -38,8 +40,10 @@ void ToastBanner::showText(const std::optional<QString>& text) {
         const bool wasHidden = isHidden();
         show();
         raise();
-        if (wasHidden) animate(true);
-        else place();
+        if (wasHidden)
+            animate(true);
+        else
+            place();
     } else if (!isHidden()) {
         animate(false);
     }

@@ -12,17 +12,17 @@ namespace vexa::app {
 // model's toast; the model clears it.
 class ToastBanner : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit ToastBanner(QWidget* parent);
 
     void showText(const std::optional<QString>& text);
     // Keeps the banner centred at the bottom of its parent.
     void place();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QPoint restingPosition() const;
     void animate(bool in);
 

@@ -12,7 +12,7 @@ namespace vexa::app {
 // below its label. The files are made when first shown.
 class TreeRow : public QWidget {
     Q_OBJECT
-public:
+  public:
     using FilesFactory = std::function<QWidget*(QWidget* parent)>;
 
     TreeRow(QWidget* label, FilesFactory files, QWidget* parent = nullptr);
@@ -27,17 +27,17 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
 
-signals:
+  signals:
     // The chevron asks to open or close the row; the sidebar decides.
     void expansionRequested(bool expanded);
     // A press anywhere on the row but the chevron.
     void pressed();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     QToolButton* chevron_;
     QWidget* label_;
     FilesFactory makeFiles_;

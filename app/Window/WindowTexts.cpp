@@ -7,9 +7,13 @@ namespace vexa::app {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("ContentView", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("ContentView", text);
+}
 
-QString fileText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+QString fileText(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
 
 } // namespace
 
