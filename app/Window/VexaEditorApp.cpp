@@ -1,0 +1,39 @@
+#include "app/Window/VexaEditorApp.h"
+
+#include "app/Window/ContentView.h"
+#include "app/Window/DarkAppearance.h"
+#include "app/Window/LaunchOptions.h"
+
+#include <QApplication>
+
+namespace vexa::app {
+
+namespace {
+
+// The arguments as given, before QApplication takes out the ones it knows.
+QStringList copyArguments(int argc, char* argv[]) {
+    QStringList arguments;
+    arguments.reserve(argc);
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+} // namespace
+
+int runVexaEditor(int argc, char* argv[]) {
+    const LaunchOptions options(copyArguments(argc, argv));
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vexa Editor"));
+    QApplication::setOrganizationName(QStringLiteral("Vexa"));
+    QApplication::setDesktopFileName(QStringLiteral("vexa-editor"));
+    applyDarkAppearance(application);
+
+    ContentView window(options);
+    if (const auto size = options.windowSize())
+        window.resize(size->expandedTo(ContentView::minimumWindowSize));
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace vexa::app
