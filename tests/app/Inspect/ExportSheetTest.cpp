@@ -1,9 +1,9 @@
 #include "app/Inspect/ExportSheet.h"
 
+#include "Core/Job.h"
 #include "Core/VexaError.h"
 #include "Render/SingleComposition.h"
 #include "app/Inspect/PresetCard.h"
-#include "platform/media/ExportSession.h"
 #include "support/ActivityRide.h"
 #include "support/Fixtures.h"
 #include "support/MovieProbe.h"
@@ -34,7 +34,7 @@ struct FakeWriter {
     ExportRun::Write write() const {
         return [mode = mode, writing = writing](const BuiltComposition&, const ExportPreset&,
                                                 const std::filesystem::path& file, std::stop_token stop,
-                                                const Exporter::Progress& progress) {
+                                                const Progress& progress) {
             std::ofstream(file) << "partial movie";
             progress(0.25);
             writing->store(true);
@@ -49,7 +49,7 @@ struct FakeWriter {
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 // A report that comes after the stop must change nothing.
                 progress(0.9);
-                throw media::ExportCancelled();
+                throw Cancelled();
             }
         };
     }
