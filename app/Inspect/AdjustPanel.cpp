@@ -15,12 +15,12 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QThreadPool>
 #include <QToolButton>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace vexa::app {
@@ -28,7 +28,9 @@ namespace {
 
 constexpr int lookColumns = 3;
 
-QString text(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
+QString text(std::string_view view) {
+    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+}
 
 QWidget* section(const QString& title, QWidget* content, QLabel* footer = nullptr) {
     auto* box = new QWidget;
@@ -95,7 +97,9 @@ void AdjustPanel::setSource(Binding own, UUID sourceID, PosterAction poster, Aut
     refresh();
 }
 
-bool AdjustPanel::allClips() const { return model_.adjustScope() == AdjustScope::all; }
+bool AdjustPanel::allClips() const {
+    return model_.adjustScope() == AdjustScope::all;
+}
 
 ImageAdjustments AdjustPanel::values() const {
     if (allClips()) return model_.look();
@@ -151,11 +155,13 @@ QWidget* AdjustPanel::makeScopeSection() {
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    autoButton_ = new QPushButton(InspectStyle::icon("tools-wizard", QStyle::SP_DialogApplyButton), QStringLiteral("Auto"));
-    autoButton_->setToolTip(noun_ == QStringLiteral("clip")
-                                ? QStringLiteral("Set exposure and colour from this clip's frames, and Straighten from "
-                                                 "the camera's gravity sensor")
-                                : QStringLiteral("Set exposure and colour from this photo"));
+    autoButton_ = new QPushButton(InspectStyle::icon("tools-wizard", QStyle::SP_DialogApplyButton),
+                                  QStringLiteral("Auto"));
+    autoButton_->setToolTip(
+        noun_ == QStringLiteral("clip")
+            ? QStringLiteral("Set exposure and colour from this clip's frames, and Straighten from "
+                             "the camera's gravity sensor")
+            : QStringLiteral("Set exposure and colour from this photo"));
     connect(autoButton_, &QPushButton::clicked, this, &AdjustPanel::runAuto);
     actions->addWidget(autoButton_);
     autoSpinner_ = InspectStyle::note(QStringLiteral("Working…"), this);
@@ -167,7 +173,8 @@ QWidget* AdjustPanel::makeScopeSection() {
     beforeAfter_->setIcon(InspectStyle::icon("view-dual", QStyle::SP_TitleBarNormalButton));
     beforeAfter_->setText(QStringLiteral("Before/After"));
     beforeAfter_->setAccessibleName(QStringLiteral("Before/After"));
-    beforeAfter_->setToolTip(QStringLiteral("Before/after: the original left of a divider you can drag (\\)"));
+    beforeAfter_->setToolTip(
+        QStringLiteral("Before/after: the original left of a divider you can drag (\\)"));
     connect(beforeAfter_, &QToolButton::toggled, this, [this](bool on) { model_.setBeforeAfter(on); });
     actions->addWidget(beforeAfter_);
     reset_ = new QPushButton(QStringLiteral("Reset"));
@@ -195,16 +202,19 @@ QWidget* AdjustPanel::makeLooksSection() {
     lookGrid_->setVerticalSpacing(10);
     layout->addLayout(lookGrid_);
     saveLook_ = new QPushButton(QStringLiteral("Save as Look…"));
-    saveLook_->setToolTip(QStringLiteral("Keep these colour settings (not Straighten) as a look for any project"));
+    saveLook_->setToolTip(
+        QStringLiteral("Keep these colour settings (not Straighten) as a look for any project"));
     connect(saveLook_, &QPushButton::clicked, this, &AdjustPanel::askLookName);
     layout->addWidget(saveLook_, 0, Qt::AlignLeft);
     return section(QStringLiteral("Looks"), content);
 }
 
 void AdjustPanel::buildLooks() {
-    for (LookTile* tile : tiles_) delete tile;
+    for (LookTile* tile : tiles_)
+        delete tile;
     tiles_.clear();
-    std::vector<std::pair<QString, QString>> entries = {{QStringLiteral("original"), QStringLiteral("Original")}};
+    std::vector<std::pair<QString, QString>> entries = {
+        {QStringLiteral("original"), QStringLiteral("Original")}};
     for (const ImageLook& look : looks())
         entries.emplace_back(QString::fromStdString(look.id), QString::fromStdString(look.name));
     const auto& saved = model_.settings().savedLooks();
@@ -215,8 +225,9 @@ void AdjustPanel::buildLooks() {
         tiles_.push_back(tile);
         if (thumbs_.contains(id)) tile->setImage(thumbs_.value(id));
         connect(tile, &LookTile::clicked, this, [this, id = id] { applyLook(id); });
-        const bool isSaved = std::any_of(saved.begin(), saved.end(),
-                                         [&](const ImageLook& look) { return QString::fromStdString(look.id) == id; });
+        const bool isSaved = std::any_of(saved.begin(), saved.end(), [&](const ImageLook& look) {
+            return QString::fromStdString(look.id) == id;
+        });
         if (!isSaved) continue;
         tile->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(tile, &QWidget::customContextMenuRequested, this, [this, tile, id = id](const QPoint& at) {
@@ -227,7 +238,8 @@ void AdjustPanel::buildLooks() {
             menu->popup(tile->mapToGlobal(at));
         });
     }
-    for (int column = 0; column < lookColumns; ++column) lookGrid_->setColumnStretch(column, 1);
+    for (int column = 0; column < lookColumns; ++column)
+        lookGrid_->setColumnStretch(column, 1);
 }
 
 QWidget* AdjustPanel::makeSliderSections() {
@@ -264,7 +276,8 @@ QWidget* AdjustPanel::makeClipboardSection() {
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     copy_ = new QPushButton(InspectStyle::icon("edit-copy", QStyle::SP_FileIcon), QStringLiteral("Copy"));
-    paste_ = new QPushButton(InspectStyle::icon("edit-paste", QStyle::SP_FileDialogContentsView), QStringLiteral("Paste"));
+    paste_ = new QPushButton(InspectStyle::icon("edit-paste", QStyle::SP_FileDialogContentsView),
+                             QStringLiteral("Paste"));
     row->addWidget(copy_);
     row->addWidget(paste_);
     row->addStretch();
@@ -278,10 +291,11 @@ QWidget* AdjustPanel::makeClipboardSection() {
         set(*copied);
         setNote(QStringLiteral("Pasted."));
     });
-    return section(QString(), content,
-                   InspectStyle::note(QStringLiteral("Adjustments change the picture only: widgets and the logo keep "
-                                                     "their colours. Double-click a slider's name to reset it."),
-                                      this));
+    return section(
+        QString(), content,
+        InspectStyle::note(QStringLiteral("Adjustments change the picture only: widgets and the logo keep "
+                                          "their colours. Double-click a slider's name to reset it."),
+                           this));
 }
 
 void AdjustPanel::refresh() {
@@ -300,7 +314,8 @@ void AdjustPanel::refresh() {
     copy_->setEnabled(!shown.isIdentity());
     paste_->setEnabled(model_.adjustClipboard().has_value());
     saveLook_->setEnabled(shown.changesColor());
-    for (AdjustSlider* slider : sliders_) slider->setValue(shown[slider->key()]);
+    for (AdjustSlider* slider : sliders_)
+        slider->setValue(shown[slider->key()]);
     const ExportPreset preset = ExportText::presetOrDefault(QString::fromStdString(model_.presetID()));
     const auto zoom = AdjustText::zoomNote(shown.straighten, static_cast<double>(preset.width),
                                            static_cast<double>(preset.height));
@@ -372,8 +387,7 @@ void AdjustPanel::saveLook(const QString& typed) {
     const auto name = AdjustText::lookName(typed);
     if (!name) return;
     auto saved = model_.settings().savedLooks();
-    saved.push_back({UUID::random().text(), name->toStdString(),
-                     values().with(0)});
+    saved.push_back({UUID::random().text(), name->toStdString(), values().with(0)});
     model_.settings().setSavedLooks(std::move(saved));
     setNote(AdjustText::lookSavedNote(*name));
 }
@@ -388,7 +402,8 @@ void AdjustPanel::makeThumbnails() {
     // Made again only for another item or another list of looks, never for a slider.
     std::vector<QString> key = {QString::fromStdString(sourceID_.text())};
     const auto all = looks();
-    for (const ImageLook& look : all) key.push_back(QString::fromStdString(look.id));
+    for (const ImageLook& look : all)
+        key.push_back(QString::fromStdString(look.id));
     if (key == thumbKey_) return;
     thumbKey_ = std::move(key);
     const int request = ++thumbRequest_;
@@ -403,7 +418,8 @@ void AdjustPanel::makeThumbnails() {
                 [self, request, made = std::move(made)] {
                     if (!self || request != self->thumbRequest_) return;
                     self->thumbs_ = made;
-                    for (LookTile* tile : self->tiles_) tile->setImage(made.value(tile->id()));
+                    for (LookTile* tile : self->tiles_)
+                        tile->setImage(made.value(tile->id()));
                 },
                 Qt::QueuedConnection);
         });

@@ -38,7 +38,8 @@ class AdjustPanel : public QWidget {
         std::function<void(const ImageAdjustments&)> set;
     };
     // Each calls `done` on the main thread, and only while `context` lives.
-    using PosterAction = std::function<void(QObject* context, std::function<void(std::optional<QImage>)> done)>;
+    using PosterAction =
+        std::function<void(QObject* context, std::function<void(std::optional<QImage>)> done)>;
     using AutoAction =
         std::function<void(QObject* context, std::function<void(std::optional<ImageAdjustments>)> done)>;
 

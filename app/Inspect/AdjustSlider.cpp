@@ -14,7 +14,9 @@
 namespace vexa::app {
 namespace {
 
-QString text(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
+QString text(std::string_view view) {
+    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+}
 
 // The slider counts steps: its whole numbers times the key's step are the values.
 int ticks(ImageAdjustments::Key key, double value) {
@@ -24,8 +26,8 @@ int ticks(ImageAdjustments::Key key, double value) {
 } // namespace
 
 AdjustSlider::AdjustSlider(ImageAdjustments::Key key, QWidget* parent)
-    : QWidget(parent), key_(key), title_(new QLabel(text(ImageAdjustments::title(key)))), valueText_(new QLabel),
-      slider_(new QSlider(Qt::Horizontal)) {
+    : QWidget(parent), key_(key), title_(new QLabel(text(ImageAdjustments::title(key)))),
+      valueText_(new QLabel), slider_(new QSlider(Qt::Horizontal)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
