@@ -1,10 +1,17 @@
 #include "app/Window/VexaEditorApp.h"
 
+#include "app/Core/SymbolIcon.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/DarkAppearance.h"
 #include "app/Window/LaunchOptions.h"
+#include "platform/format/DateTimeFormat.h"
 
 #include <QApplication>
+#include <QIcon>
+
+static void initAppResources() {
+    Q_INIT_RESOURCE(app);
+}
 
 namespace vexa::app {
 
@@ -28,6 +35,13 @@ int runVexaEditor(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Vexa"));
     QApplication::setDesktopFileName(QStringLiteral("vexa-editor"));
     applyDarkAppearance(application);
+    useIconTheme();
+    initAppResources();
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("vexa-editor"), QIcon(QStringLiteral(":/app/vexa-editor.svg"))));
+    // Numbers and dates a person reads follow LC_ALL, LC_NUMERIC or LANG; what
+    // machines read is written locale-free wherever it is made.
+    format::useEnvironmentLocale();
 
     ContentView window(options);
     if (const auto size = options.windowSize())
