@@ -6,11 +6,19 @@ SANITIZE ?= build-sanitize
 RELEASE  ?= build-release
 TSAN     ?= build-tsan
 
-.PHONY: deps configure build run test sanitize tsan bench clean
+.PHONY: deps configure build run install test sanitize tsan bench clean
 
 # Opens the editor; launch options go in ARGS, e.g. make run ARGS="--open trip.json".
-run: build
-	scripts/run-editor $(BUILD)/app/vexa-editor $(ARGS)
+# Without a display it runs a headless demonstration and prints what it wrote.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vexa-editor make_camera_clip
+	scripts/run-editor $(BUILD)/app/vexa-editor $(BUILD)/tools/make_camera_clip $(ARGS)
+
+# The editor, its desktop entry and icon under PREFIX (default /usr/local).
+PREFIX ?= /usr/local
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vexa-editor
+	cmake --install $(BUILD) --prefix $(PREFIX) --component editor
 
 deps:
 	scripts/install-deps
@@ -24,11 +32,14 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# Library and platform tests under AddressSanitizer and UBSan.
+# Library and platform tests, and the main window's random-input soak, under
+# AddressSanitizer and UBSan.
 sanitize: deps
 	cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON
 	cmake --build $(SANITIZE) -j $(JOBS) --target unit_tests
 	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS) -L 'library|platform'
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp QT_QPA_PLATFORM=offscreen \
+		$(SANITIZE)/tests/test_app_window --gtest_filter='Soak.*'
 
 # The media, image, drawing and worker pool tests and the library's render,
 # widget and engine tests under ThreadSanitizer: the player, frame source,
