@@ -2,8 +2,8 @@
 
 #include "platform/format/InternetDate.h"
 
-#include <gmock/gmock.h>
 #include <ctime>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace vexa {
