@@ -19,11 +19,16 @@ QString byteCountText(int64_t bytes) {
 }
 
 QString dateTimeText(const QDateTime& date, const QDateTime& now) {
-    const QLocale locale;
     const QDateTime local = date.toLocalTime();
-    const QString time = locale.toString(local.time(), QLocale::ShortFormat);
-    if (local.date() == now.toLocalTime().date()) return time;
-    return dateText(local.date()) + QStringLiteral(", ") + time;
+    if (local.date() == now.toLocalTime().date())
+        return QLocale().toString(local.time(), QLocale::ShortFormat);
+    return dateAndTimeText(date);
+}
+
+QString dateAndTimeText(const QDateTime& date) {
+    const QDateTime local = date.toLocalTime();
+    return dateText(local.date()) + QStringLiteral(", ") +
+           QLocale().toString(local.time(), QLocale::ShortFormat);
 }
 
 QString dateText(const QDate& date) {

@@ -15,6 +15,8 @@ QString byteCountText(int64_t bytes);
 // The short time alone when `date` lies today (by `now`), else the abbreviated
 // date and the short time.
 QString dateTimeText(const QDateTime& date, const QDateTime& now = QDateTime::currentDateTime());
+// The abbreviated date and the short time.
+QString dateAndTimeText(const QDateTime& date);
 // The abbreviated date without time ("Mar 3, 2026" in English).
 QString dateText(const QDate& date);
 // "1 file", "3 files".
