@@ -316,18 +316,23 @@ void AppModel::autoLink(QList<RideItem*> rides, std::optional<UUID> only, Done d
         [candidates, jobs, stop = generationStop_.get_token()] {
             std::vector<Found> found;
             for (const Job& job : jobs) {
-                const auto signal = ActivityAligner::signal(*job.camera, job.clockCorrection);
-                std::optional<Found> best;
-                for (const Candidate& candidate : candidates) {
-                    if (stop.stop_requested()) return found;
-                    auto alignment = ActivityAligner::align(signal, *candidate.activity, stop);
-                    if (!alignment) alignment = ActivityAligner::search(signal, *candidate.activity, stop);
-                    if (!alignment) continue;
-                    if (!best || alignment->score.value_or(0) > best->alignment.score.value_or(0)) {
-                        best = Found{job.ride, candidate.id, *alignment};
+                // A ride or activity that cannot be lined up (or a stop) leaves that ride unlinked.
+                try {
+                    const auto signal = ActivityAligner::signal(*job.camera, job.clockCorrection);
+                    std::optional<Found> best;
+                    for (const Candidate& candidate : candidates) {
+                        auto alignment = ActivityAligner::align(signal, *candidate.activity, stop);
+                        if (!alignment)
+                            alignment = ActivityAligner::search(signal, *candidate.activity, stop);
+                        if (!alignment) continue;
+                        if (!best || alignment->score.value_or(0) > best->alignment.score.value_or(0)) {
+                            best = Found{job.ride, candidate.id, *alignment};
+                        }
                     }
+                    if (best) found.push_back(*best);
+                } catch (...) {
+                    if (stop.stop_requested()) break;
                 }
-                if (best) found.push_back(*best);
             }
             return found;
         },
@@ -363,7 +368,7 @@ void AppModel::loadMusicBed(const Path& url, bool keepSettings, MusicDone done) 
             if (!loaded.value) {
                 model->setMusicLoading(false);
                 // A stopped load is silent; a failed one hands on its description.
-                done(model, loaded.error.isEmpty() ? std::nullopt : std::optional<QString>(loaded.error));
+                done(model, loaded.cancelled ? std::nullopt : std::optional<QString>(loaded.error));
                 return;
             }
             const MusicBed& music = *loaded.value;

@@ -1,6 +1,8 @@
 #include "app/Core/MediaLoading.h"
 
 #include "Activity/ActivityFile.h"
+#include "Core/ErrorText.h"
+#include "Core/Job.h"
 
 #include <exception>
 
@@ -10,9 +12,11 @@ namespace {
 
 template <class Value, class Read> Loaded<Value> guarded(Read read) {
     try {
-        return {read(), {}};
-    } catch (const std::exception& error) {
-        return {Value{}, QString::fromStdString(error.what())};
+        return {read(), QString(), false};
+    } catch (...) {
+        const auto error = std::current_exception();
+        if (isCancellation(error)) return {Value{}, QString(), true};
+        return {Value{}, QString::fromStdString(describe(error).value_or("failed")), false};
     }
 }
 
@@ -25,8 +29,7 @@ Loaded<std::shared_ptr<const Ride>> loadRide(const std::vector<std::filesystem::
         RideLoadOptions options;
         options.gpx = std::move(gpx);
         options.gpxOffset = gpxOffset;
-        options.stop = stop;
-        return Ride::load(chapters, options);
+        return Ride::load(chapters, options, stop);
     });
 }
 
@@ -40,7 +43,8 @@ Loaded<std::shared_ptr<const Photo>> loadPhoto(const std::filesystem::path& file
 }
 
 Loaded<std::optional<MusicBed>> loadSong(const std::filesystem::path& file, std::stop_token stop) {
-    return guarded<std::optional<MusicBed>>([&] { return MusicBed::load(file, stop); });
+    return guarded<std::optional<MusicBed>>(
+        [&] { return std::optional<MusicBed>(MusicBed::load(file, stop)); });
 }
 
 std::filesystem::path filePath(const QString& path) {

@@ -18,7 +18,8 @@ namespace vexa::app {
 // read, or the failure's description. Run them off the main thread.
 template <class Value> struct Loaded {
     Value value{};
-    QString error; // the reader's description when value is empty
+    QString error;          // the reader's description when value is empty
+    bool cancelled = false; // stopped: nothing to show
 };
 
 Loaded<std::shared_ptr<const Ride>> loadRide(const std::vector<std::filesystem::path>& chapters,
