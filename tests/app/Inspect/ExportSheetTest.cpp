@@ -1,11 +1,11 @@
 #include "app/Inspect/ExportSheet.h"
 
+#include "Core/Job.h"
 #include "Core/VexaError.h"
 #include "Render/SingleComposition.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Inspect/PresetCard.h"
-#include "platform/media/ExportSession.h"
 #include "support/ActivityRide.h"
 #include "support/Fixtures.h"
 #include "support/MovieProbe.h"
@@ -36,7 +36,7 @@ struct FakeWriter {
     ExportRun::Write write() const {
         return [mode = mode, writing = writing](const BuiltComposition&, const ExportPreset&,
                                                 const std::filesystem::path& file, std::stop_token stop,
-                                                const Exporter::Progress& progress) {
+                                                const Progress& progress) {
             std::ofstream(file) << "partial movie";
             progress(0.25);
             writing->store(true);
@@ -51,7 +51,7 @@ struct FakeWriter {
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 // A report that comes after the stop must change nothing.
                 progress(0.9);
-                throw media::ExportCancelled();
+                throw Cancelled();
             }
         };
     }
