@@ -19,13 +19,16 @@ namespace vexa::app {
 
 namespace {
 
-QString clock(double seconds) { return QString::fromStdString(TimeFormat::clock(seconds, true)); }
+QString clock(double seconds) {
+    return QString::fromStdString(TimeFormat::clock(seconds, true));
+}
 
 // The timeline use that is this clip, if any.
 std::optional<TimelineUse> matchingUse(const AppModel& model, const RideItem& item) {
     const auto uses = model.timelineUses(item);
     std::vector<ClosedRange> ranges;
-    for (const auto& use : uses) ranges.push_back(use.range);
+    for (const auto& use : uses)
+        ranges.push_back(use.range);
     const auto index = ClipMarks::matchingUse(ranges, item.clipStart(), item.clipEnd());
     if (!index) return std::nullopt;
     return uses[*index];
@@ -33,9 +36,9 @@ std::optional<TimelineUse> matchingUse(const AppModel& model, const RideItem& it
 
 bool hasSelectedClip(const AppModel& model) {
     const auto& timeline = model.timeline();
-    return model.selectedClipID() && std::any_of(timeline.begin(), timeline.end(), [&](const TimelineClip& clip) {
-               return clip.id == *model.selectedClipID();
-           });
+    return model.selectedClipID() &&
+           std::any_of(timeline.begin(), timeline.end(),
+                       [&](const TimelineClip& clip) { return clip.id == *model.selectedClipID(); });
 }
 
 QLabel* timeColumn(QWidget* parent, QHBoxLayout* row, const QString& title) {
@@ -110,7 +113,8 @@ ClipBar::ClipBar(AppModel& model, RideItem& item, Actions actions, QWidget* pare
     connect(add_, &QPushButton::clicked, this, [this] {
         if (item_) model_.addToTimeline(*item_, false);
     });
-    for (QWidget* w : {static_cast<QWidget*>(play_), static_cast<QWidget*>(clear_), static_cast<QWidget*>(add_)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(play_), static_cast<QWidget*>(clear_), static_cast<QWidget*>(add_)}) {
         row->addWidget(w);
     }
     row->addStretch(1);
@@ -141,9 +145,13 @@ ClipBar::ClipBar(AppModel& model, RideItem& item, Actions actions, QWidget* pare
     refresh();
 }
 
-QString ClipBar::inText() const { return item_ ? clock(item_->clipStart()) : QString(); }
+QString ClipBar::inText() const {
+    return item_ ? clock(item_->clipStart()) : QString();
+}
 
-QString ClipBar::outText() const { return item_ ? clock(item_->clipEnd()) : QString(); }
+QString ClipBar::outText() const {
+    return item_ ? clock(item_->clipEnd()) : QString();
+}
 
 QString ClipBar::summaryText() const {
     if (!item_) return {};
@@ -164,8 +172,9 @@ void ClipBar::refresh() {
         badge_->setToolTip(tr("This clip is clip %1 on the timeline. Click to go there.").arg(use->number));
         add_->setToolTip(tr("Already on the timeline as clip %1. Adds it again (A).").arg(use->number));
     } else {
-        add_->setToolTip(tr("Add the In–Out clip to the end of the timeline (A). ⇧A adds it after the selected "
-                            "timeline clip."));
+        add_->setToolTip(
+            tr("Add the In–Out clip to the end of the timeline (A). ⇧A adds it after the selected "
+               "timeline clip."));
     }
     const double duration = item_->ride() ? item_->ride()->duration() : 0;
     clear_->setEnabled(!TrimGeometry::isWholeRide({item_->clipStart(), item_->clipEnd()}, duration));

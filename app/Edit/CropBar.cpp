@@ -25,7 +25,8 @@ CropBar::CropBar(FramingChange onChange, std::function<void()> onDone, QWidget* 
     auto* icon = new QLabel(this);
     icon->setPixmap(editIcon(QStringLiteral("view-fullscreen")).pixmap(16, 16));
     row->addWidget(icon);
-    auto* hint = new QLabel(tr("Drag the video to choose what's in frame · Ctrl+scroll or slide to zoom"), this);
+    auto* hint =
+        new QLabel(tr("Drag the video to choose what's in frame · Ctrl+scroll or slide to zoom"), this);
     hint->setForegroundRole(QPalette::PlaceholderText);
     hint->setMinimumWidth(0);
     hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -53,7 +54,8 @@ void CropBar::setLanes(const std::vector<CropLane>& lanes) {
             auto* slider = group->findChild<QSlider*>();
             auto* reset = group->findChild<QPushButton*>();
             const QSignalBlocker block(slider);
-            if (!slider->isSliderDown()) slider->setValue(static_cast<int>(std::lround((lanes_[i].framing.zoom - 1) * 100)));
+            if (!slider->isSliderDown())
+                slider->setValue(static_cast<int>(std::lround((lanes_[i].framing.zoom - 1) * 100)));
             reset->setEnabled(!lanes_[i].framing.isCentered());
         }
         return;

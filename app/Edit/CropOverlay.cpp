@@ -9,10 +9,13 @@
 namespace vexa::app {
 
 namespace {
-QRectF toQt(const image::Rect& r) { return {r.x, r.y, r.width, r.height}; }
+QRectF toQt(const image::Rect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
 } // namespace
 
-CropOverlay::CropOverlay(FramingChange onChange, QWidget* parent) : QWidget(parent), onChange_(std::move(onChange)) {
+CropOverlay::CropOverlay(FramingChange onChange, QWidget* parent)
+    : QWidget(parent), onChange_(std::move(onChange)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::OpenHandCursor);
 }
@@ -23,7 +26,9 @@ void CropOverlay::setLanes(QSizeF renderSize, std::vector<CropLane> lanes) {
     update();
 }
 
-double CropOverlay::scale() const { return width() / std::max(renderSize_.width(), 1.0); }
+double CropOverlay::scale() const {
+    return width() / std::max(renderSize_.width(), 1.0);
+}
 
 std::optional<int> CropOverlay::laneAt(QPointF point, double k) const {
     const QPointF p = point / k;
@@ -35,7 +40,8 @@ std::optional<int> CropOverlay::laneAt(QPointF point, double k) const {
 }
 
 const CropLane* CropOverlay::lane(int id) const {
-    const auto found = std::find_if(lanes_.begin(), lanes_.end(), [id](const CropLane& l) { return l.id == id; });
+    const auto found =
+        std::find_if(lanes_.begin(), lanes_.end(), [id](const CropLane& l) { return l.id == id; });
     return found == lanes_.end() ? nullptr : &*found;
 }
 
@@ -54,8 +60,10 @@ void CropOverlay::paintEvent(QPaintEvent*) {
                        lane.geometry.rect.height * k);
         painter.setPen(QPen(QColor(255, 255, 255, 89), 0.5));
         for (double f : {1.0 / 3, 2.0 / 3}) {
-            painter.drawLine(QPointF(r.left() + r.width() * f, r.top()), QPointF(r.left() + r.width() * f, r.bottom()));
-            painter.drawLine(QPointF(r.left(), r.top() + r.height() * f), QPointF(r.right(), r.top() + r.height() * f));
+            painter.drawLine(QPointF(r.left() + r.width() * f, r.top()),
+                             QPointF(r.left() + r.width() * f, r.bottom()));
+            painter.drawLine(QPointF(r.left(), r.top() + r.height() * f),
+                             QPointF(r.right(), r.top() + r.height() * f));
         }
         QColor border = lane.color;
         border.setAlphaF(dragLane_ == lane.id ? 1.0f : 0.7f);
@@ -82,7 +90,8 @@ void CropOverlay::mouseMoveEvent(QMouseEvent* event) {
     const double k = scale();
     const QPointF moved = (event->position() - pressPoint_) / k;
     // Always from the framing at the start plus the whole translation, never from the last report.
-    onChange_(*dragLane_, dragStart_->dragged({moved.x(), moved.y()}, l->geometry.sourceSize, l->geometry.rect.size()));
+    onChange_(*dragLane_,
+              dragStart_->dragged({moved.x(), moved.y()}, l->geometry.sourceSize, l->geometry.rect.size()));
 }
 
 void CropOverlay::mouseReleaseEvent(QMouseEvent*) {

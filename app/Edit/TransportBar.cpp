@@ -48,14 +48,19 @@ TransportBar::TransportBar(TrimViewport& viewport, Actions actions, QWidget* par
     auto clipEnd = [this] { return clip_.upper; };
     transport->addWidget(button(QStringLiteral("media-skip-backward"), tr("Go to the clip's In point (⇧I)"),
                                 [this, clipStart] { actions_.goTo(clipStart()); }));
-    transport->addWidget(button(QStringLiteral("media-seek-backward"), tr("Back 1 second (⇧←); Alt+← for 10 seconds"),
+    transport->addWidget(button(QStringLiteral("media-seek-backward"),
+                                tr("Back 1 second (⇧←); Alt+← for 10 seconds"),
                                 [this] { actions_.nudge(-1); }));
-    transport->addWidget(button(QStringLiteral("go-previous"), tr("Previous frame (←)"), [this] { actions_.step(-1); }));
-    playButton_ = button(QStringLiteral("media-playback-start"), tr("Play / pause (Space)"), [this] { actions_.togglePlay(); });
+    transport->addWidget(
+        button(QStringLiteral("go-previous"), tr("Previous frame (←)"), [this] { actions_.step(-1); }));
+    playButton_ = button(QStringLiteral("media-playback-start"), tr("Play / pause (Space)"),
+                         [this] { actions_.togglePlay(); });
     playButton_->setFixedWidth(34);
     transport->addWidget(playButton_);
-    transport->addWidget(button(QStringLiteral("go-next"), tr("Next frame (→)"), [this] { actions_.step(1); }));
-    transport->addWidget(button(QStringLiteral("media-seek-forward"), tr("Forward 1 second (⇧→); Alt+→ for 10 seconds"),
+    transport->addWidget(
+        button(QStringLiteral("go-next"), tr("Next frame (→)"), [this] { actions_.step(1); }));
+    transport->addWidget(button(QStringLiteral("media-seek-forward"),
+                                tr("Forward 1 second (⇧→); Alt+→ for 10 seconds"),
                                 [this] { actions_.nudge(1); }));
     transport->addWidget(button(QStringLiteral("media-skip-forward"), tr("Go to the clip's Out point (⇧O)"),
                                 [this, clipEnd] { actions_.goTo(clipEnd()); }));
@@ -64,9 +69,8 @@ TransportBar::TransportBar(TrimViewport& viewport, Actions actions, QWidget* par
 
     auto* zoom = new QHBoxLayout;
     zoom->setSpacing(4);
-    zoomOut_ = button(QStringLiteral("zoom-out"), tr("Zoom out (Ctrl+−)"), [this] {
-        zoomTo(Transport::zoomedOutSpan(viewport_->span(), duration_));
-    });
+    zoomOut_ = button(QStringLiteral("zoom-out"), tr("Zoom out (Ctrl+−)"),
+                      [this] { zoomTo(Transport::zoomedOutSpan(viewport_->span(), duration_)); });
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setRange(0, sliderSteps);
     slider_->setFixedWidth(110);
@@ -76,15 +80,15 @@ TransportBar::TransportBar(TrimViewport& viewport, Actions actions, QWidget* par
         if (!Transport::sliderZooms(duration_)) return;
         zoomTo(Transport::zoomSliderSpan(static_cast<double>(value) / sliderSteps, duration_));
     });
-    zoomIn_ = button(QStringLiteral("zoom-in"), tr("Zoom in (Ctrl+=)"), [this] {
-        zoomTo(Transport::zoomedInSpan(viewport_->span(), duration_));
-    });
+    zoomIn_ = button(QStringLiteral("zoom-in"), tr("Zoom in (Ctrl+=)"),
+                     [this] { zoomTo(Transport::zoomedInSpan(viewport_->span(), duration_)); });
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);
     divider->setFixedHeight(16);
     auto* fit = button(QStringLiteral("zoom-fit-best"), tr("Zoom to the clip (Z)"),
                        [this] { viewport_->fit(clip_, duration_); });
-    wholeRide_ = button(QStringLiteral("zoom-original"), tr("Show the whole ride (⇧Z)"), [this] { zoomTo(std::nullopt); });
+    wholeRide_ = button(QStringLiteral("zoom-original"), tr("Show the whole ride (⇧Z)"),
+                        [this] { zoomTo(std::nullopt); });
     for (QWidget* w : std::initializer_list<QWidget*>{zoomOut_, slider_, zoomIn_, divider, fit, wholeRide_}) {
         zoom->addWidget(w);
     }
@@ -136,7 +140,8 @@ void TransportBar::zoomTo(std::optional<double> span) {
     viewport_->setSpan(span, anchor, duration_);
 }
 
-void TransportBar::setState(double time, double frameRate, double duration, bool isPlaying, ClosedRange clip) {
+void TransportBar::setState(double time, double frameRate, double duration, bool isPlaying,
+                            ClosedRange clip) {
     time_ = time;
     frameRate_ = frameRate;
     duration_ = duration;
@@ -145,7 +150,9 @@ void TransportBar::setState(double time, double frameRate, double duration, bool
     refresh();
 }
 
-QString TransportBar::readoutText() const { return QString::fromStdString(TimeFormat::clock(time_, true)); }
+QString TransportBar::readoutText() const {
+    return QString::fromStdString(TimeFormat::clock(time_, true));
+}
 
 QString TransportBar::frameText() const {
     return tr("frame %1").arg(Transport::frameInSecond(time_, frameRate_));
@@ -160,14 +167,16 @@ void TransportBar::refresh() {
                              .arg(QString::number(fps, 'f', 2));
     timeLabel_->setToolTip(help);
     frameLabel_->setToolTip(help);
-    playButton_->setIcon(editIcon(isPlaying_ ? QStringLiteral("media-playback-pause") : QStringLiteral("media-playback-start")));
+    playButton_->setIcon(editIcon(isPlaying_ ? QStringLiteral("media-playback-pause")
+                                             : QStringLiteral("media-playback-start")));
     const auto span = viewport_->span();
     zoomOut_->setEnabled(span.has_value());
     wholeRide_->setEnabled(span.has_value());
     zoomIn_->setEnabled(Transport::canZoomIn(span, duration_));
     if (!slider_->isSliderDown()) {
         const QSignalBlocker block(slider_);
-        slider_->setValue(static_cast<int>(std::lround(Transport::zoomSliderValue(span, duration_) * sliderSteps)));
+        slider_->setValue(
+            static_cast<int>(std::lround(Transport::zoomSliderValue(span, duration_) * sliderSteps)));
     }
 }
 

@@ -13,7 +13,9 @@ namespace vexa::app {
 namespace {
 const QColor accent(255, 149, 0);
 
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString text(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 Qt::Alignment labelAlignment(WidgetSlot slot) {
     const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
@@ -39,7 +41,9 @@ void WidgetLayoutOverlay::setInputs(QSizeF renderSize, image::Rect area, std::ve
     update();
 }
 
-double WidgetLayoutOverlay::scale() const { return width() / std::max(renderSize_.width(), 1.0); }
+double WidgetLayoutOverlay::scale() const {
+    return width() / std::max(renderSize_.width(), 1.0);
+}
 
 QRectF WidgetLayoutOverlay::box(const PlacedWidget& widget) const {
     const double k = scale();
@@ -69,7 +73,8 @@ void WidgetLayoutOverlay::reset() {
 
 bool WidgetLayoutOverlay::drop(WidgetKind kind, image::Point point) {
     std::vector<std::pair<WidgetKind, image::Rect>> shown;
-    for (const auto& widget : widgets_) shown.emplace_back(widget.kind, widget.rect);
+    for (const auto& widget : widgets_)
+        shown.emplace_back(widget.kind, widget.rect);
     OverlayConfig copy = config_;
     if (!copy.drop(kind, point, area_, shown)) {
         reset();
@@ -90,8 +95,9 @@ void WidgetLayoutOverlay::paintEvent(QPaintEvent*) {
     const double k = scale();
     for (WidgetSlot slot : allWidgetSlots) {
         const image::Rect z = zone(slot, area_);
-        const QRectF r(z.midX() * k - std::max(z.width * k - 6, 0.0) / 2, z.midY() * k - std::max(z.height * k - 6, 0.0) / 2,
-                       std::max(z.width * k - 6, 0.0), std::max(z.height * k - 6, 0.0));
+        const QRectF r(z.midX() * k - std::max(z.width * k - 6, 0.0) / 2,
+                       z.midY() * k - std::max(z.height * k - 6, 0.0) / 2, std::max(z.width * k - 6, 0.0),
+                       std::max(z.height * k - 6, 0.0));
         const bool isTarget = target_ == slot;
         if (isTarget) {
             QColor fill = accent;
@@ -130,8 +136,10 @@ void WidgetLayoutOverlay::paintEvent(QPaintEvent*) {
     }
     // The dragged box is drawn last, above the others.
     std::vector<size_t> order(widgets_.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_partition(order.begin(), order.end(), [&](size_t i) { return widgets_[i].kind != dragging_; });
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_partition(order.begin(), order.end(),
+                          [&](size_t i) { return widgets_[i].kind != dragging_; });
     for (size_t i : order) {
         const PlacedWidget& widget = widgets_[i];
         const bool dragged = dragging_ == widget.kind;
@@ -147,8 +155,8 @@ void WidgetLayoutOverlay::paintEvent(QPaintEvent*) {
             painter.setFont(font);
             const QString title = text(vexa::title(widget.kind));
             const QSizeF size(QFontMetricsF(font).horizontalAdvance(title) + 14, 18);
-            const QRectF label(r.center().x() - size.width() / 2, r.center().y() - size.height() / 2, size.width(),
-                               size.height());
+            const QRectF label(r.center().x() - size.width() / 2, r.center().y() - size.height() / 2,
+                               size.width(), size.height());
             painter.setPen(Qt::NoPen);
             painter.setBrush(dragged ? accent : QColor(0, 0, 0, 191));
             painter.drawRoundedRect(label, 9, 9);
@@ -170,8 +178,11 @@ void WidgetLayoutOverlay::mouseMoveEvent(QMouseEvent* event) {
         const std::optional<WidgetKind> kind = over ? std::optional(widgets_[*over].kind) : std::nullopt;
         if (kind != hovered_) {
             hovered_ = kind;
-            if (kind) setToolTip(text(vexa::title(*kind)) + tr(" · drag to another spot, or right-click to move or hide it"));
-            else setToolTip(QString());
+            if (kind)
+                setToolTip(text(vexa::title(*kind)) +
+                           tr(" · drag to another spot, or right-click to move or hide it"));
+            else
+                setToolTip(QString());
             update();
         }
         return;

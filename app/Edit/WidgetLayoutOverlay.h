@@ -22,7 +22,8 @@ class WidgetLayoutOverlay : public QWidget {
     WidgetLayoutOverlay(OverlayChange onChange, QWidget* parent = nullptr);
 
     // New placed widgets end any drag or wait.
-    void setInputs(QSizeF renderSize, image::Rect area, std::vector<PlacedWidget> widgets, OverlayConfig config);
+    void setInputs(QSizeF renderSize, image::Rect area, std::vector<PlacedWidget> widgets,
+                   OverlayConfig config);
 
     double scale() const;
     // Drops a kind at a point in output-frame points; true when it reported a change.
