@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace vexa;
 using namespace vexa::app;
@@ -296,6 +297,46 @@ TEST(ProjectDocument, RideBookmarksAreAllOrNone) {
     const auto entry = model.makeDocument(true).rides[0];
     EXPECT_EQ(entry.paths.size(), 2u);
     EXPECT_FALSE(entry.bookmarks);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProjectDocument, ReferencesToNothingAreDropped) {
+    vexa::test::TemporaryFolder folder;
+    const ProjectMedia media(folder.path());
+    ProjectDocument document;
+    ProjectDocument::RideEntry ride;
+    ride.paths = {media.secondRide.front().toStdString()};
+    ride.activity = 7;
+    ride.alignment = ActivityAlignment{};
+    document.rides.push_back(ride);
+    document.timeline = {
+        ProjectDocument::ClipEntry::rideClip(99, 0, 1),
+        ProjectDocument::ClipEntry::rideClip(-1, 0, 1),
+        ProjectDocument::ClipEntry::photoClip(std::numeric_limits<int64_t>::max(), 2, std::nullopt, true),
+        ProjectDocument::ClipEntry::rideClip(0, 0.5, 1.5),
+    };
+    ProjectDocument::CompareEntry compare;
+    compare.a = std::numeric_limits<int64_t>::min();
+    compare.b = 0;
+    compare.names = {"only one"};
+    compare.framings = std::vector<FramingSet>(5);
+    compare.layout = "Sideways";
+    document.compare = compare;
+    AppModel model;
+    ASSERT_TRUE(openToEnd(model, document));
+    ASSERT_EQ(model.rides().size(), 1);
+    EXPECT_FALSE(model.rides()[0]->link());
+    ASSERT_EQ(model.timeline().size(), 1u);
+    EXPECT_EQ(model.timeline()[0].start, 0.5);
+    EXPECT_FALSE(model.compareAID());
+    EXPECT_EQ(model.compareBID(), model.rides()[0]->id());
+    EXPECT_EQ(model.nameA(), QStringLiteral("A"));
+    EXPECT_EQ(model.compareLayout(), LayoutChoice::automatic);
+    EXPECT_EQ(model.compareFramings(), std::vector<FramingSet>(2));
+    EXPECT_FALSE(model.errorMessage());
 }
 
 } // namespace
