@@ -2,6 +2,7 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Edit/EditorView.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/FileMenu.h"
 #include "app/Window/LaunchTask.h"
@@ -57,7 +58,7 @@ ContentView::ContentView(AppModel& model, LaunchOptions options, QWidget* parent
 ContentView::~ContentView() = default;
 
 void ContentView::buildMenus() {
-    QMenu* file = addFileMenu(*menuBar());
+    QMenu* file = addFileMenu(*menuBar(), model_.settings());
     file->addSeparator();
     QAction* settings = file->addAction(tr("Settings…"));
     settings->setObjectName(QStringLiteral("settings"));
@@ -146,6 +147,13 @@ void ContentView::connectModel() {
     watchEverySignal(model_, *subtitleTimer);
     for (auto signal : {&AppModel::ridesChanged, &AppModel::photosChanged, &AppModel::activitiesChanged})
         connect(&model_, signal, this, watchItems);
+    // Activity lanes carry units: a change of units builds them again.
+    connect(&model_, &AppModel::overlayChanged, this, [this, units = model_.overlay().units]() mutable {
+        if (model_.overlay().units == units) return;
+        units = model_.overlay().units;
+        for (RideItem* ride : model_.rides())
+            if (ride->link()) ride->apply(ride->link(), ride->linkedActivity(), units);
+    });
     connect(&model_, &AppModel::toastChanged, this, [this] { toast_->showText(model_.toast()); });
     connect(&model_, &AppModel::errorMessageChanged, this, &ContentView::updateErrorAlert);
 }
@@ -176,7 +184,7 @@ void ContentView::updateWorkspace() {
             if (key != workspaceKey_) next = new WorkspacePlaceholder(tr("Photo editor"), detail_);
         } else if (RideItem* ride = model_.selectedRide()) {
             key = QStringLiteral("ride:") + QString::fromStdString(ride->id().text());
-            if (key != workspaceKey_) next = new WorkspacePlaceholder(title(WorkspaceMode::edit), detail_);
+            if (key != workspaceKey_) next = new EditorView(model_, *ride, detail_);
         } else {
             key = QStringLiteral("empty");
             if (key != workspaceKey_) {
@@ -241,9 +249,11 @@ void ContentView::handle(Notification notification, const QVariant& object) {
     case Notification::chooseMusic:
         showImporter(ImportKind::music);
         break;
+    case Notification::saveProjectAs:
+        model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::saveAs});
+        break;
     case Notification::importFromPhotos:
     case Notification::saveProject:
-    case Notification::saveProjectAs:
         break;
     }
 }
