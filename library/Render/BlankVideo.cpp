@@ -29,8 +29,9 @@ media::MediaTime at90k(double seconds) {
 BlankVideo::BlankVideo(std::filesystem::path folder) : path_(std::move(folder) / fileName) {}
 
 BlankVideo& BlankVideo::shared() {
-    static BlankVideo blank(format::cacheFolder());
-    return blank;
+    // Never destroyed: builds on the pool may still use it while static destructors run.
+    static auto* blank = new BlankVideo(format::cacheFolder());
+    return *blank;
 }
 
 BlankVideo::Source BlankVideo::source() {

@@ -24,8 +24,9 @@ struct Cache {
 };
 
 Cache& cache() {
-    static Cache shared;
-    return shared;
+    // Never destroyed: pool tasks may still place logos while static destructors run.
+    static auto* shared = new Cache;
+    return *shared;
 }
 
 // The path with the file's full modification time and its size, so a file

@@ -52,11 +52,12 @@ std::string fontKey(double size, bool bold) {
 }
 
 std::shared_ptr<const Font> Font::get(double size, bool bold) {
-    static std::mutex lock;
-    static std::map<std::string, std::shared_ptr<const Font>> cache;
+    // Never destroyed: pool tasks may still draw while static destructors run.
+    static auto* lock = new std::mutex;
+    static auto* cache = new std::map<std::string, std::shared_ptr<const Font>>;
     const std::string key = fontKey(size, bold);
-    std::lock_guard guard(lock);
-    auto& font = cache[key];
+    std::lock_guard guard(*lock);
+    auto& font = (*cache)[key];
     if (!font) font = std::make_shared<const Font>(size > 0 && size < 1e5 ? size : 1, bold);
     return font;
 }
