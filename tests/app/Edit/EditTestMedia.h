@@ -13,6 +13,6 @@ namespace vexa::app::test {
 std::shared_ptr<const Ride> indexedRide(const std::filesystem::path& folder, media::MediaTime frameDuration,
                                         int frames, int rotationDegrees = 0);
 // The ride's preview composition without widgets, at the movie's own size.
-BuiltComposition plainPreview(const Ride& ride);
+BuiltComposition plainPreview(const std::shared_ptr<const Ride>& ride);
 
 } // namespace vexa::app::test
