@@ -176,7 +176,8 @@ TEST(BuildGuards, ACancelledBuildEndsAtOnceAndLeavesNoMapFetchBehind) {
     }
     EXPECT_EQ(maps->running, 0);
 
-    // Cancelled once the overlay, map fetch included, is made, as the app does when a newer build replaces it.
+    // Cancelled once the overlay, map fetch included, is made, as the app does when a newer build replaces
+    // it.
     for (const bool comparison : {false, true}) {
         SCOPED_TRACE(comparison ? "compare" : "single");
         std::stop_source stop;
