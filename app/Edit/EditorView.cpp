@@ -141,7 +141,7 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     row->addWidget(main_, 1);
 
     inspector_ = new EditorInspector(model_, item, this);
-    inspector_->setMinimumWidth(260);
+    inspector_->setMinimumWidth(280);
     inspector_->setMaximumWidth(380);
     inspector_->resize(300, inspector_->height());
     row->addWidget(inspector_);
@@ -254,6 +254,8 @@ void EditorView::buildBottomPanel(QVBoxLayout* column) {
         .onUsedTap = [this](const UUID& id) { model_.showInTimeline(id); },
     };
     strip_ = new TrimStrip(viewport_, false, callbacks, bottomPanel_);
+    transport_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    clipBar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     panel->addWidget(transport_);
     panel->addWidget(clipBar_);
     auto* stripRow = new QHBoxLayout;
