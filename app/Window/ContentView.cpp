@@ -58,7 +58,7 @@ ContentView::ContentView(AppModel& model, LaunchOptions options, QWidget* parent
 ContentView::~ContentView() = default;
 
 void ContentView::buildMenus() {
-    QMenu* file = addFileMenu(*menuBar());
+    QMenu* file = addFileMenu(*menuBar(), model_.settings());
     file->addSeparator();
     QAction* settings = file->addAction(tr("Settings…"));
     settings->setObjectName(QStringLiteral("settings"));

@@ -1,4 +1,5 @@
 #include "CoreTestMedia.h"
+#include "RideData/RideEngine.h"
 #include "app/Core/AppModel.h"
 #include "app/support/QtPrinting.h"
 #include "support/Fixtures.h"
@@ -127,6 +128,18 @@ TEST(ProjectDocument, AnOpenedProjectWritesTheSameDocumentByteForByte) {
 
     const QString file = projectFile(folder);
     document.write(file.toStdString());
+    // The second ride has an engine reading of its own; the first one a reading of another length.
+    model.setProjectURL(file);
+    for (RideItem* ride : model.rides()) {
+        EngineAnalysis reading;
+        reading.clip = RideEngine::clip(*ride->cameraRide());
+        reading.duration = ride->cameraRide()->duration();
+        if (ride == model.rides()[0]) reading.clip->duration += 1;
+        reading.rate = 10;
+        const std::filesystem::path readingFile = model.engineFile(*ride)->toStdString();
+        std::filesystem::create_directories(readingFile.parent_path());
+        reading.write(readingFile);
+    }
     AppModel reopened;
     ASSERT_TRUE(openToEnd(reopened, ProjectDocument::read(file.toStdString()), file));
     EXPECT_EQ(reopened.makeDocument(false).encoded(), bytes);
@@ -141,6 +154,9 @@ TEST(ProjectDocument, AnOpenedProjectWritesTheSameDocumentByteForByte) {
     EXPECT_EQ(reopened.musicSettings().offset, 1.25);
     EXPECT_EQ(reopened.selectedRideID(), reopened.rides()[0]->id());
     EXPECT_EQ(reopened.selectedClipID(), reopened.timeline()[0].id);
+    EXPECT_FALSE(reopened.rides()[0]->engine());
+    ASSERT_TRUE(reopened.rides()[1]->engine());
+    EXPECT_EQ(reopened.rides()[1]->ride()->extras().engine, *reopened.rides()[1]->engine());
 }
 
 TEST(ProjectDocument, FilesOnAMissingDriveAreKeptAndWrittenBack) {
