@@ -73,7 +73,7 @@ template <typename Done> void waitFor(Done done, int milliseconds, const char* w
     if (!QTest::qWaitFor(done, milliseconds)) std::printf("timed out waiting for %s\n", what);
 }
 
-BuiltComposition preview(const Ride& ride) {
+BuiltComposition preview(const std::shared_ptr<const Ride>& ride) {
     OverlayConfig overlay;
     overlay.widgets = presetWidgets(WidgetPreset::cycling);
     ImageAdjustments look;
@@ -81,8 +81,14 @@ BuiltComposition preview(const Ride& ride) {
     look.contrast = 0.15;
     look.saturation = 0.1;
     look.vignette = 0.3;
-    return CompositionFactory::single(ride, 0, ride.duration(), overlay, {1280, 720}, 60, {},
-                                      Framing::centered(), look, ClosedRange{0, ride.duration()});
+    return CompositionFactory::single({.ride = ride,
+                                       .start = 0,
+                                       .duration = ride->duration(),
+                                       .overlay = overlay,
+                                       .renderSize = {1280, 720},
+                                       .maxFPS = 60,
+                                       .adjust = look,
+                                       .playback = ClosedRange{0, ride->duration()}});
 }
 
 // Seconds of the ffmpeg command line seeking to `t` exactly and decoding that frame.
@@ -120,7 +126,7 @@ int main(int argc, char* argv[]) {
     const auto ride = Ride::load(files);
 
     app::PreviewPlayer player(app::PreviewPlayer::Options{.sound = false});
-    auto built = std::make_shared<BuiltComposition>(preview(*ride));
+    auto built = std::make_shared<BuiltComposition>(preview(ride));
     player.replaceItem(std::make_shared<media::PlayerItem>(built->makePlayerItem()));
     waitFor([&] { return player.frame() != nullptr; }, 10000, "the first frame");
 
@@ -200,7 +206,7 @@ int main(int argc, char* argv[]) {
     gaps.start();
     for (int i = 0; i < 3; ++i) {
         app::BuildKey key{ride.get(), 0, 10.0 + i, {}, "youtube-1080p"};
-        builder.request(key, [ride](std::stop_token) { return preview(*ride); });
+        builder.request(key, [ride](std::stop_token) { return preview(ride); });
         waitFor([&] { return installed == i + 1; }, 30000, "a build");
     }
     const double buildGap = gaps.stop();
