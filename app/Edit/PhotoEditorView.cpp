@@ -320,15 +320,15 @@ void PhotoEditorView::rebuild() {
     key.clipStart = duration;
     key.clipEnd = slowZoom ? 1 : 0;
     key.presetID = model_.presetID();
-    CompositionFactory::MontageRequest request{
-        .segments = {MontageSegment(photo, duration, framing, slowZoom, adjust, ClipTransition::cut)},
-        .overlay = overlay,
-        .renderSize = {static_cast<double>(size.width()), static_cast<double>(size.height())},
-        .maxFPS = preset.maxFPS,
-        .safeInsets = preset.safeInsets,
-    };
-    builder_->request(key,
-                      [request](std::stop_token stop) { return CompositionFactory::montage(request, stop); });
+    builder_->request(key, [=](std::stop_token stop) {
+        return CompositionFactory::montage(
+            {.segments = {MontageSegment(photo, duration, framing, slowZoom, adjust, ClipTransition::cut)},
+             .overlay = overlay,
+             .renderSize = {double(size.width()), double(size.height())},
+             .maxFPS = preset.maxFPS,
+             .safeInsets = preset.safeInsets},
+            stop);
+    });
 }
 
 void PhotoEditorView::install(std::shared_ptr<const BuiltComposition> composition) {
