@@ -232,7 +232,7 @@ QWidget* PhotoEditorView::makeInspector() {
     for (const QString& name : {QStringLiteral("Photo"), QStringLiteral("Adjust")}) {
         auto* tab = new QToolButton;
         tab->setText(name);
-        tab->setCheckable(true);
+        InspectStyle::makeSegment(tab);
         tab->setChecked(index == 0);
         tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         group->addButton(tab, index++);
@@ -321,11 +321,13 @@ void PhotoEditorView::rebuild() {
     key.clipEnd = slowZoom ? 1 : 0;
     key.presetID = model_.presetID();
     builder_->request(key, [=](std::stop_token stop) {
-        if (stop.stop_requested()) return BuiltComposition{};
         return CompositionFactory::montage(
-            {MontageSegment(photo, duration, framing, slowZoom, adjust, ClipTransition::cut)}, overlay,
-            {double(size.width()), double(size.height())}, preset.maxFPS, preset.safeInsets, 0, 0,
-            MontageMetrics::perClip, nullptr, MusicSettings{});
+            {.segments = {MontageSegment(photo, duration, framing, slowZoom, adjust, ClipTransition::cut)},
+             .overlay = overlay,
+             .renderSize = {double(size.width()), double(size.height())},
+             .maxFPS = preset.maxFPS,
+             .safeInsets = preset.safeInsets},
+            stop);
     });
 }
 
