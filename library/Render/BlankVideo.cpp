@@ -1,5 +1,6 @@
 #include "Render/BlankVideo.h"
 
+#include "Core/CompositionTime.h"
 #include "Core/VexaError.h"
 #include "platform/format/CacheFolder.h"
 #include "platform/image/Image.h"
@@ -16,13 +17,6 @@ constexpr int width = 160;
 constexpr int height = 90;
 constexpr int frameCount = 60;
 constexpr media::MediaTime frameDuration{1, 30};
-constexpr int32_t insertionTimescale = 90000;
-
-media::MediaTime at90k(double seconds) {
-    const auto time = media::MediaTime::fromSeconds(seconds, insertionTimescale);
-    if (!time) throw VexaError::exportFailed("cannot place blank video");
-    return *time;
-}
 
 } // namespace
 
@@ -65,8 +59,8 @@ void BlankVideo::insert(double duration, media::CompositionTrack& track, double 
     const Source filler = source();
     for (double done = 0; done < duration - 1e-6;) {
         const double piece = std::min(duration - done, filler.duration);
-        track.insertTimeRange({media::MediaTime::zero(), at90k(piece)}, path_, filler.track.trackID,
-                              at90k(at + done));
+        track.insertTimeRange({media::MediaTime::zero(), compositionTime(piece)}, path_, filler.track.trackID,
+                              compositionTime(at + done));
         done += piece;
     }
 }
