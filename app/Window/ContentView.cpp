@@ -3,6 +3,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Edit/EditorView.h"
+#include "app/Files/ProjectFiles.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/FileMenu.h"
 #include "app/Window/LaunchTask.h"
@@ -252,8 +253,10 @@ void ContentView::handle(Notification notification, const QVariant& object) {
     case Notification::saveProjectAs:
         model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::saveAs});
         break;
-    case Notification::importFromPhotos:
     case Notification::saveProject:
+        ProjectFiles::of(model_).saveCurrent();
+        break;
+    case Notification::importFromPhotos:
         break;
     }
 }
