@@ -34,6 +34,8 @@ EditorInspector::EditorInspector(AppModel& model, RideItem& item, QWidget* paren
     tabs_ = new QTabBar(this);
     tabs_->setExpanding(true);
     tabs_->setDrawBase(false);
+    tabs_->setUsesScrollButtons(false);
+    tabs_->setElideMode(Qt::ElideNone);
     tabs_->setFocusPolicy(Qt::NoFocus);
     for (EditorInspectorTab tab : tabOrder)
         tabs_->addTab(title(tab));
