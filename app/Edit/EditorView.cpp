@@ -27,9 +27,12 @@
 #include "app/Inspect/ExportSheet.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaObject>
+#include <QPointer>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -358,6 +361,16 @@ void EditorView::install(std::shared_ptr<const BuiltComposition> composition) {
     seekPlayer(target, [player, rate] { player->setRate(rate); });
     playhead_ = target;
     built_ = std::move(composition);
+    // A route map's picture arrives after the build; the paused frame shows it at once.
+    const QPointer<PreviewPlayer> shown(player_);
+    built_->whenMapArrives([shown] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [shown] {
+                if (shown) shown->redrawCurrentFrame();
+            },
+            Qt::QueuedConnection);
+    });
     area_->setBuilding(false);
     applyAdjust();
     refreshModes();
