@@ -107,9 +107,9 @@ ProjectHeader::ProjectHeader(AppModel& model, QWidget* parent) : QWidget(parent)
     outer->addWidget(save_, 0, Qt::AlignVCenter);
 
     options_ = new QToolButton(this);
-    options_->setIcon(QIcon::fromTheme(QStringLiteral("view-more-symbolic"),
-                                       QIcon::fromTheme(QStringLiteral("open-menu-symbolic"))));
-    if (options_->icon().isNull()) options_->setText(QStringLiteral("⋯"));
+    // Drawn as text: the theme's symbolic icons are dark on this dark strip.
+    options_->setText(QStringLiteral("⋯"));
+    setFontDelta(options_, 4, true);
     options_->setAutoRaise(true);
     options_->setToolTip(
         QStringLiteral("Project options: copy media into the project, show in file manager, settings"));
