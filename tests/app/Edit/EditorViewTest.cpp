@@ -13,6 +13,7 @@
 #include "support/TestMedia.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTest>
 #include <cmath>
 #include <cstring>
@@ -112,6 +113,20 @@ TEST_F(EditorViewTest, AutoAdjustDeliversOnlyWhileItsCallerLives) {
     delete gone;
     QTest::qWait(1000);
     EXPECT_FALSE(delivered);
+}
+
+TEST_F(EditorViewTest, LettersTypedInATextFieldStayThere) {
+    open({1, 1}, 45);
+    view_->seek(20);
+    auto* field = new QLineEdit(view_.get());
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+    QTest::keyClicks(field, QStringLiteral("icow"));
+    EXPECT_EQ(field->text(), "icow");
+    EXPECT_DOUBLE_EQ(item_->clipStart(), 0);
+    EXPECT_FALSE(view_->isCropping());
+    EXPECT_FALSE(view_->isMovingWidgets());
 }
 
 TEST_F(EditorViewTest, ModesExcludeEachOther) {
