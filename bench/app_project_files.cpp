@@ -63,33 +63,48 @@ void copyAgainstCp(const vexa::test::TemporaryFolder& folder) {
     const auto chapters = writeChapters(folder / "card", bytes);
     ::sync();
 
-    const QString ours = QString::fromStdString((folder / "ours").string());
-    std::filesystem::create_directories(ours.toStdString());
+    // Each way twice, alternating, each into a fresh folder: the better run
+    // of each counts, so the page cache and writeback favour neither.
+    const auto ourCopy = [&](int64_t& reports) {
+        const QString ours = QString::fromStdString((folder / "ours").string());
+        std::filesystem::create_directories(ours.toStdString());
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString& chapter : chapters)
+            MediaCopier::copy(chapter, ours, [&](int64_t) { ++reports; });
+        const double elapsed = seconds(timer);
+        std::filesystem::remove_all(folder / "ours");
+        ::sync();
+        return elapsed;
+    };
+    const auto cpCopy = [&] {
+        const auto theirs = folder / "cp";
+        std::filesystem::create_directories(theirs);
+        std::string command = "cp";
+        for (const QString& chapter : chapters)
+            command += " '" + chapter.toStdString() + "'";
+        command += " '" + theirs.string() + "/'";
+        QElapsedTimer timer;
+        timer.start();
+        if (std::system(command.c_str()) != 0) std::printf("cp failed\n");
+        const double elapsed = seconds(timer);
+        std::filesystem::remove_all(theirs);
+        ::sync();
+        return elapsed;
+    };
     int64_t reports = 0;
-    QElapsedTimer timer;
-    timer.start();
-    for (const QString& chapter : chapters)
-        MediaCopier::copy(chapter, ours, [&](int64_t) { ++reports; });
-    const double ourSeconds = seconds(timer);
-
-    const auto theirs = folder / "cp";
-    std::filesystem::create_directories(theirs);
-    std::string command = "cp";
-    for (const QString& chapter : chapters)
-        command += " '" + chapter.toStdString() + "'";
-    command += " '" + theirs.string() + "/'";
-    timer.restart();
-    if (std::system(command.c_str()) != 0) std::printf("cp failed\n");
-    const double cpSeconds = seconds(timer);
-
+    double ourSeconds = 1e9, cpSeconds = 1e9;
+    for (int round = 0; round < 2; ++round) {
+        cpSeconds = std::min(cpSeconds, cpCopy());
+        reports = 0;
+        ourSeconds = std::min(ourSeconds, ourCopy(reports));
+    }
     const double megabytes = double(bytes) / double(1 << 20);
-    std::printf("copy %.0f MB in %zu chapters: MediaCopier %.2f s (%.0f MB/s, %lld progress calls), "
-                "cp %.2f s (%.0f MB/s): %.0f %% of cp's speed (target >= 90 %%)\n",
-                megabytes, chapters.size(), ourSeconds, megabytes / ourSeconds,
-                static_cast<long long>(reports), cpSeconds, megabytes / cpSeconds,
-                100.0 * cpSeconds / ourSeconds);
-    std::filesystem::remove_all(folder / "ours");
-    std::filesystem::remove_all(theirs);
+    std::printf(
+        "copy %.0f MB in %zu chapters, best of two: MediaCopier %.2f s (%.0f MB/s, %lld progress calls), "
+        "cp %.2f s (%.0f MB/s): %.0f %% of cp's speed (target >= 90 %%)\n",
+        megabytes, chapters.size(), ourSeconds, megabytes / ourSeconds, static_cast<long long>(reports),
+        cpSeconds, megabytes / cpSeconds, 100.0 * cpSeconds / ourSeconds);
 
     // A stop asked for while a chapter is being copied.
     std::filesystem::create_directories(folder / "stopped");

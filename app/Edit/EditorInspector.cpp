@@ -4,6 +4,7 @@
 #include "app/Core/RideItem.h"
 #include "app/Edit/ClipAutoAdjust.h"
 #include "app/Inspect/AdjustPanel.h"
+#include "app/Inspect/OverlayInspector.h"
 
 #include <QLabel>
 #include <QTabBar>
@@ -86,7 +87,7 @@ QWidget* EditorInspector::makePanel() {
         return new AdjustPanel(model_, own, tr("clip"), item_->id(), poster, autoAction, this);
     }
     case EditorInspectorTab::widgets:
-        return namedPlaceholder(tr("Widgets"), this);
+        return new OverlayInspector(model_, false, {item_.data()}, this);
     case EditorInspectorTab::engine:
         return namedPlaceholder(tr("Engine"), this);
     case EditorInspectorTab::data:

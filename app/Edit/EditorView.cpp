@@ -13,6 +13,7 @@
 #include "app/Edit/EditIcons.h"
 #include "app/Edit/EditorInspector.h"
 #include "app/Edit/FilmstripCache.h"
+#include "app/Edit/MainThreadMailbox.h"
 #include "app/Edit/PanelResizeHandle.h"
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewPlayer.h"
@@ -27,9 +28,12 @@
 #include "app/Inspect/ExportSheet.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaObject>
+#include <QPointer>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -90,6 +94,7 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     : QWidget(parent), model_(model), item_(&item) {
     player_ = new PreviewPlayer(this);
     builder_ = new PreviewBuilder(this);
+    mailbox_ = MainThreadMailbox::to(this);
     viewport_ = new TrimViewport(this);
 
     auto* row = new QHBoxLayout(this);
@@ -183,6 +188,7 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
 }
 
 EditorView::~EditorView() {
+    mailbox_->close();
     // The player stops its threads with its own destruction; pause first so sound ends at once.
     player_->pause();
 }
@@ -358,6 +364,16 @@ void EditorView::install(std::shared_ptr<const BuiltComposition> composition) {
     seekPlayer(target, [player, rate] { player->setRate(rate); });
     playhead_ = target;
     built_ = std::move(composition);
+    // A route map's picture arrives after the build; the paused frame shows it at once.
+    const QPointer<PreviewPlayer> shown(player_);
+    built_->whenMapArrives([shown] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [shown] {
+                if (shown) shown->redrawCurrentFrame();
+            },
+            Qt::QueuedConnection);
+    });
     area_->setBuilding(false);
     applyAdjust();
     refreshModes();
