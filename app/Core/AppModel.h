@@ -20,6 +20,7 @@
 #include "Widgets/LogoOverlay.h"
 #include "Widgets/OverlayConfig.h"
 #include "app/Core/ActivityItem.h"
+#include "app/Core/MediaLoading.h"
 #include "app/Core/ModelRequests.h"
 #include "app/Core/Observed.h"
 #include "app/Core/PhotoItem.h"
@@ -253,7 +254,8 @@ class AppModel : public QObject {
     // Import. `done` runs on the main thread when the command has finished.
     using Done = std::function<void()>;
     void importURLs(PathList urls, bool copy, Done done = {});
-    void importPhotos(PathList urls);
+    // Photos are read off the main thread and added in file-name order.
+    void importPhotos(PathList urls, Done done = {});
     void importActivities(PathList urls, Done done = {});
     void autoLink(QList<RideItem*> rides, std::optional<UUID> only = std::nullopt, Done done = {});
     void setMusic(Path url, bool keepSettings, Done done = {});
@@ -375,6 +377,8 @@ class AppModel : public QObject {
     void readNextGroup(std::shared_ptr<ImportRun> run);
     void finishImport(std::shared_ptr<ImportRun> run);
     void addRide(RideItem* ride);
+    PhotoItem* photoAt(const QString& standardizedPath) const;
+    void addPhotos(const PathList& urls, std::map<QString, Loaded<std::shared_ptr<const Photo>>>& loaded);
     // Loads a song as the music bed; `done` gets the failure's description.
     using MusicDone = std::function<void(AppModel*, std::optional<QString>)>;
     void loadMusicBed(const Path& url, bool keepSettings, MusicDone done);
