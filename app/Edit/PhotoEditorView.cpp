@@ -321,11 +321,13 @@ void PhotoEditorView::rebuild() {
     key.clipEnd = slowZoom ? 1 : 0;
     key.presetID = model_.presetID();
     builder_->request(key, [=](std::stop_token stop) {
-        if (stop.stop_requested()) return BuiltComposition{};
         return CompositionFactory::montage(
-            {MontageSegment(photo, duration, framing, slowZoom, adjust, ClipTransition::cut)}, overlay,
-            {double(size.width()), double(size.height())}, preset.maxFPS, preset.safeInsets, 0, 0,
-            MontageMetrics::perClip, nullptr, MusicSettings{});
+            {.segments = {MontageSegment(photo, duration, framing, slowZoom, adjust, ClipTransition::cut)},
+             .overlay = overlay,
+             .renderSize = {double(size.width()), double(size.height())},
+             .maxFPS = preset.maxFPS,
+             .safeInsets = preset.safeInsets},
+            stop);
     });
 }
 
