@@ -20,7 +20,6 @@
 #include "Widgets/LogoOverlay.h"
 #include "Widgets/OverlayConfig.h"
 #include "app/Core/ActivityItem.h"
-#include "app/Core/MediaLoading.h"
 #include "app/Core/ModelRequests.h"
 #include "app/Core/Observed.h"
 #include "app/Core/PhotoItem.h"
@@ -378,7 +377,8 @@ class AppModel : public QObject {
     void finishImport(std::shared_ptr<ImportRun> run);
     void addRide(RideItem* ride);
     PhotoItem* photoAt(const QString& standardizedPath) const;
-    void addPhotos(const PathList& urls, std::map<QString, Loaded<std::shared_ptr<const Photo>>>& loaded);
+    // The photos read for `urls` (none where a read failed), added in the list's order.
+    void addPhotos(const PathList& urls, const std::map<QString, std::shared_ptr<const Photo>>& read);
     // Loads a song as the music bed; `done` gets the failure's description.
     using MusicDone = std::function<void(AppModel*, std::optional<QString>)>;
     void loadMusicBed(const Path& url, bool keepSettings, MusicDone done);

@@ -253,12 +253,12 @@ void AppModel::addPhotos(const PathList& urls,
             setSelectedPhotoID(present->id());
             continue;
         }
-        const auto read = loaded.find(url);
-        if (read == loaded.end() || !read->second.value) {
+        const auto found = read.find(url);
+        if (found == read.end() || !found->second) {
             failed << QFileInfo(url).fileName();
             continue;
         }
-        auto* photo = new PhotoItem(std::move(read->second.value), this);
+        auto* photo = new PhotoItem(found->second, this);
         photos_.append(photo);
         emit photosChanged();
         setSelectedPhotoID(photo->id());
