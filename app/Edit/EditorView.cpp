@@ -27,9 +27,12 @@
 #include "app/Inspect/ExportSheet.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaObject>
+#include <QPointer>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -141,7 +144,7 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     row->addWidget(main_, 1);
 
     inspector_ = new EditorInspector(model_, item, this);
-    inspector_->setMinimumWidth(260);
+    inspector_->setMinimumWidth(280);
     inspector_->setMaximumWidth(380);
     inspector_->resize(300, inspector_->height());
     row->addWidget(inspector_);
@@ -254,6 +257,8 @@ void EditorView::buildBottomPanel(QVBoxLayout* column) {
         .onUsedTap = [this](const UUID& id) { model_.showInTimeline(id); },
     };
     strip_ = new TrimStrip(viewport_, false, callbacks, bottomPanel_);
+    transport_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    clipBar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     panel->addWidget(transport_);
     panel->addWidget(clipBar_);
     auto* stripRow = new QHBoxLayout;
@@ -331,19 +336,20 @@ void EditorView::requestBuild() {
     const Framing framing =
         item_->framings().framing(static_cast<double>(preset.width), static_cast<double>(preset.height));
     const ImageAdjustments adjust = model_.look().combined(item_->adjust());
-    builder_->request(buildKey(), [=](std::stop_token stop) {
-        return CompositionFactory::single({.ride = ride,
-                                           .start = start,
-                                           .duration = end - start,
-                                           .overlay = overlay,
-                                           .renderSize = {double(size.width()), double(size.height())},
-                                           .maxFPS = preset.maxFPS,
-                                           .safeInsets = preset.safeInsets,
-                                           .framing = framing,
-                                           .adjust = adjust,
-                                           .playback = ClosedRange{0, ride->duration()}},
-                                          stop);
-    });
+    CompositionFactory::SingleRequest request{
+        .ride = ride,
+        .start = start,
+        .duration = end - start,
+        .overlay = overlay,
+        .renderSize = {static_cast<double>(size.width()), static_cast<double>(size.height())},
+        .maxFPS = preset.maxFPS,
+        .safeInsets = preset.safeInsets,
+        .framing = framing,
+        .adjust = adjust,
+        .playback = ClosedRange{0, ride->duration()},
+    };
+    builder_->request(buildKey(),
+                      [request](std::stop_token stop) { return CompositionFactory::single(request, stop); });
 }
 
 void EditorView::install(std::shared_ptr<const BuiltComposition> composition) {
@@ -355,6 +361,16 @@ void EditorView::install(std::shared_ptr<const BuiltComposition> composition) {
     seekPlayer(target, [player, rate] { player->setRate(rate); });
     playhead_ = target;
     built_ = std::move(composition);
+    // A route map's picture arrives after the build; the paused frame shows it at once.
+    const QPointer<PreviewPlayer> shown(player_);
+    built_->whenMapArrives([shown] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [shown] {
+                if (shown) shown->redrawCurrentFrame();
+            },
+            Qt::QueuedConnection);
+    });
     area_->setBuilding(false);
     applyAdjust();
     refreshModes();

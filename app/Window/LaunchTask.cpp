@@ -2,6 +2,7 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Files/ProjectFiles.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/ProjectFile.h"
 #include "platform/format/AtomicFile.h"
@@ -32,12 +33,13 @@ AppModel& LaunchTask::model() const {
 
 const std::vector<LaunchTask::Step>& LaunchTask::steps() {
     static const std::vector<Step> order = {
-        &LaunchTask::importStep,     &LaunchTask::openStep,      &LaunchTask::musicStep,
-        &LaunchTask::overlayStep,    &LaunchTask::cutOnStep,     &LaunchTask::lanesStep,
-        &LaunchTask::inspectorStep,  &LaunchTask::lookStep,      &LaunchTask::beforeAfterStep,
-        &LaunchTask::selectRideStep, &LaunchTask::dumpRidesStep, &LaunchTask::alignDataStep,
-        &LaunchTask::settingsStep,   &LaunchTask::workspaceStep, &LaunchTask::publishStep,
-        &LaunchTask::saveAsStep,     &LaunchTask::snapshotStep,
+        &LaunchTask::newProjectStep, &LaunchTask::importStep,      &LaunchTask::openStep,
+        &LaunchTask::copyMediaStep,  &LaunchTask::musicStep,       &LaunchTask::overlayStep,
+        &LaunchTask::cutOnStep,      &LaunchTask::lanesStep,       &LaunchTask::inspectorStep,
+        &LaunchTask::lookStep,       &LaunchTask::beforeAfterStep, &LaunchTask::selectRideStep,
+        &LaunchTask::dumpRidesStep,  &LaunchTask::alignDataStep,   &LaunchTask::settingsStep,
+        &LaunchTask::workspaceStep,  &LaunchTask::publishStep,     &LaunchTask::saveAsStep,
+        &LaunchTask::snapshotStep,
     };
     return order;
 }
@@ -70,6 +72,21 @@ void LaunchTask::sleep(double seconds, Next next) {
         next();
     });
     timer->start(int(std::lround(milliseconds)));
+}
+
+void LaunchTask::newProjectStep(Next next) {
+    const auto name = options_.value(QStringLiteral("--new-project"));
+    if (!name) return next();
+    const QString clean = AppSettings::safeName(*name);
+    const QString file = model().settings().projectsFolder() + QLatin1Char('/') + clean + QLatin1Char('/') +
+                         clean + QStringLiteral(".json");
+    ProjectFiles::of(model()).saveProject(file);
+    next();
+}
+
+void LaunchTask::copyMediaStep(Next next) {
+    if (!options_.flag(QStringLiteral("--copy-media"))) return next();
+    ProjectFiles::of(model()).copyMediaIntoProject(std::move(next));
 }
 
 void LaunchTask::importStep(Next next) {

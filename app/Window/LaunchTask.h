@@ -37,7 +37,9 @@ class LaunchTask : public QObject {
     AppModel& model() const;
 
     // Project and import steps.
+    void newProjectStep(Next next);
     void importStep(Next next);
+    void copyMediaStep(Next next);
     void openStep(Next next);
     void musicStep(Next next);
     void saveAsStep(Next next);

@@ -5,6 +5,8 @@
 #include "EditTestMedia.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/RideItem.h"
+#include "app/Edit/ClipAutoAdjust.h"
+#include "app/Edit/ClipBar.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/TrimViewport.h"
 #include "support/Fixtures.h"
@@ -79,6 +81,34 @@ TEST_F(EditorViewTest, InAndOutFromThePlayheadStayInsideTheRide) {
     item_->setClipStart(2.5);
     press(Qt::Key_O);
     EXPECT_DOUBLE_EQ(item_->clipEnd(), ride_->duration()); // In + 1 lies past the end
+}
+
+TEST_F(EditorViewTest, SetInAfterOutLandsOneSecondBeforeIt) {
+    open({1, 1}, 45); // 45 s at 1 fps
+    item_->setClipEnd(30);
+    view_->seek(40);
+    press(Qt::Key_I);
+    EXPECT_DOUBLE_EQ(item_->clipStart(), 29.0);
+    EXPECT_EQ(view_->findChild<ClipBar*>()->inText(), "0:29.0");
+}
+
+TEST_F(EditorViewTest, AutoAdjustDeliversOnlyWhileItsCallerLives) {
+    open({1, 30}, 60);
+    std::optional<std::optional<ImageAdjustments>> result;
+    QObject caller;
+    autoAdjustClip(
+        *item_, &caller, [&](std::optional<ImageAdjustments> r) { result = r; }, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+    ASSERT_TRUE(result->has_value());    // five frames were read
+    EXPECT_EQ((*result)->straighten, 0); // a movie without a gravity stream
+
+    bool delivered = false;
+    auto* gone = new QObject;
+    autoAdjustClip(
+        *item_, gone, [&](std::optional<ImageAdjustments>) { delivered = true; }, 2000);
+    delete gone;
+    QTest::qWait(1000);
+    EXPECT_FALSE(delivered);
 }
 
 TEST_F(EditorViewTest, ModesExcludeEachOther) {
