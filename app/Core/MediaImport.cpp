@@ -224,13 +224,12 @@ void AppModel::importPhotos(PathList urls, Done done) {
     runInBackground(
         this,
         [fresh] {
-            std::map<QString, Loaded<std::shared_ptr<const Photo>>> loaded;
+            std::map<QString, std::shared_ptr<const Photo>> loaded;
             for (const QString& url : fresh)
-                loaded.emplace(url, loadPhoto(filePath(url)));
+                loaded.emplace(url, loadPhoto(filePath(url)).value);
             return loaded;
         },
-        [urls, generation, done](AppModel* model,
-                                 std::map<QString, Loaded<std::shared_ptr<const Photo>>> loaded) {
+        [urls, generation, done](AppModel* model, std::map<QString, std::shared_ptr<const Photo>> loaded) {
             if (model->generation_ != generation) return;
             model->addPhotos(urls, loaded);
             if (done) done();
@@ -244,8 +243,7 @@ PhotoItem* AppModel::photoAt(const QString& standardizedPath) const {
     return nullptr;
 }
 
-void AppModel::addPhotos(const PathList& urls,
-                         std::map<QString, Loaded<std::shared_ptr<const Photo>>>& loaded) {
+void AppModel::addPhotos(const PathList& urls, const std::map<QString, std::shared_ptr<const Photo>>& read) {
     QStringList failed;
     for (const QString& url : urls) {
         // A photo already in the project is selected, not read again.
