@@ -13,6 +13,7 @@
 #include "app/Edit/EditIcons.h"
 #include "app/Edit/EditorInspector.h"
 #include "app/Edit/FilmstripCache.h"
+#include "app/Edit/MainThreadMailbox.h"
 #include "app/Edit/PanelResizeHandle.h"
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewPlayer.h"
@@ -93,6 +94,7 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     : QWidget(parent), model_(model), item_(&item) {
     player_ = new PreviewPlayer(this);
     builder_ = new PreviewBuilder(this);
+    mailbox_ = MainThreadMailbox::to(this);
     viewport_ = new TrimViewport(this);
 
     auto* row = new QHBoxLayout(this);
@@ -186,6 +188,7 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
 }
 
 EditorView::~EditorView() {
+    mailbox_->close();
     // The player stops its threads with its own destruction; pause first so sound ends at once.
     player_->pause();
 }

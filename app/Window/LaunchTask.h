@@ -39,8 +39,9 @@ class LaunchTask : public QObject {
     // Project and import steps.
     void newProjectStep(Next next);
     void importStep(Next next);
-    void copyMediaStep(Next next);
     void openStep(Next next);
+    void copyMediaStep(Next next);
+    void importAsPhotosStep(Next next);
     void musicStep(Next next);
     void saveAsStep(Next next);
     // Settings and view steps.
@@ -55,6 +56,7 @@ class LaunchTask : public QObject {
     void settingsStep(Next next);
     void workspaceStep(Next next);
     // Checks, reports and the snapshot.
+    void testAutoStep(Next next);
     void dumpRidesStep(Next next);
     void publishStep(Next next);
     void snapshotStep(Next next);

@@ -12,7 +12,11 @@
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTest>
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace vexa::app {
@@ -111,6 +115,20 @@ TEST_F(EditorViewTest, AutoAdjustDeliversOnlyWhileItsCallerLives) {
     EXPECT_FALSE(delivered);
 }
 
+TEST_F(EditorViewTest, LettersTypedInATextFieldStayThere) {
+    open({1, 1}, 45);
+    view_->seek(20);
+    auto* field = new QLineEdit(view_.get());
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+    QTest::keyClicks(field, QStringLiteral("icow"));
+    EXPECT_EQ(field->text(), "icow");
+    EXPECT_DOUBLE_EQ(item_->clipStart(), 0);
+    EXPECT_FALSE(view_->isCropping());
+    EXPECT_FALSE(view_->isMovingWidgets());
+}
+
 TEST_F(EditorViewTest, ModesExcludeEachOther) {
     open({1, 30}, 30);
     press(Qt::Key_C);
@@ -135,6 +153,32 @@ TEST_F(EditorViewTest, CropChangesTheShownFrameWithoutANewItem) {
     EXPECT_EQ(view_->player().player().currentItem(), item);
     QTest::qWait(300);
     EXPECT_EQ(view_->builder().runsStarted(), 1);
+}
+
+// A drag's stream of crop changes on a paused frame: at most 30 redraws a second,
+// and the trailing redraw draws the last change.
+TEST_F(EditorViewTest, CropRedrawsAreThrottledAndTheLastChangeIsDrawn) {
+    open({1, 30}, 30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 0; }, 5000));
+    QTest::qWait(100);
+    const auto before = view_->player().player().statistics().framesRendered;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= 60; ++i) {
+        view_->setFraming(0, Framing{i / 60.0, 0, 1.5});
+        QTest::qWait(5);
+    }
+    const double seconds = clock.elapsed() / 1000.0;
+    const auto burst = view_->player().player().statistics().framesRendered - before;
+    EXPECT_LE(burst, static_cast<int64_t>(std::ceil(seconds * 30)) + 1);
+    // Once settled, the picture is the one the final framing gives: drawing it again changes nothing.
+    QTest::qWait(150);
+    const auto settled = view_->player().frame();
+    view_->player().redrawCurrentFrame();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view_->player().frame() != settled; }, 2000));
+    const auto again = view_->player().frame();
+    ASSERT_EQ(settled->byteCount(), again->byteCount());
+    EXPECT_EQ(std::memcmp(settled->data(), again->data(), settled->byteCount()), 0);
 }
 
 TEST_F(EditorViewTest, ZoomLaunchOptionTakesFiniteNumbersOnly) {
