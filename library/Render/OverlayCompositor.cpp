@@ -11,6 +11,7 @@
 #include "platform/image/Transitions.h"
 #include "platform/image/YuvCompositing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -136,6 +137,7 @@ class OverlayCompositor::Drawing {
             drawOverlay(overlay, t, [&](const image::Image& widget, int x, int y, double opacity) {
                 image::sourceOver(frame, image::view(widget), x, y, opacity);
             });
+        releaseOverlaysPast(plan, t);
         if (plan.logo && plan.logo->image) {
             const auto [x, y] = placedCorner(plan.logo->rect, *plan.logo->image);
             image::sourceOver(frame, image::view(*plan.logo->image), x, y);
@@ -206,6 +208,7 @@ class OverlayCompositor::Drawing {
             drawOverlay(overlay, t, [&](const image::Image& widget, int x, int y, double opacity) {
                 image::sourceOver(*canvas, image::view(widget), x, y, opacity);
             });
+        releaseOverlaysPast(plan, t);
         if (plan.logo && plan.logo->image) {
             const auto [x, y] = placedCorner(plan.logo->rect, *plan.logo->image);
             image::sourceOver(*canvas, image::view(*plan.logo->image), x, y);
@@ -294,6 +297,20 @@ class OverlayCompositor::Drawing {
         if (before > 0) image::sourceOver(pixels, image::view(unadjusted_));
     }
 
+    // Overlays shown by the last frame and not by this one drop their caches:
+    // a montage's clips keep widget faces only while they play.
+    void releaseOverlaysPast(const RenderPlan& plan, double t) {
+        std::vector<std::weak_ptr<const OverlaySource>> shown;
+        for (const auto& overlay : plan.overlays)
+            if (overlay.renderer && overlay.from <= t && t < overlay.until) shown.push_back(overlay.renderer);
+        for (const auto& earlier : shown_)
+            if (const auto overlay = earlier.lock())
+                if (std::none_of(shown.begin(), shown.end(),
+                                 [&](const auto& now) { return now.lock() == overlay; }))
+                    overlay->releaseCaches();
+        shown_ = std::move(shown);
+    }
+
     // Lays each widget of `overlay` shown at `t` with `lay(picture, x, y, opacity)`.
     template <typename Lay>
     static void drawOverlay(const RenderPlan::TimedOverlay& overlay, double t, Lay&& lay) {
@@ -315,6 +332,7 @@ class OverlayCompositor::Drawing {
 
     image::FramePool frames_;
     image::Yuv420Pool planes_;
+    std::vector<std::weak_ptr<const OverlaySource>> shown_; // overlays of the last frame
     std::vector<ScaledLane> scaled_;
     std::shared_ptr<image::Image> incoming_;
     image::Image still_;
