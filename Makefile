@@ -6,11 +6,19 @@ SANITIZE ?= build-sanitize
 RELEASE  ?= build-release
 TSAN     ?= build-tsan
 
-.PHONY: deps configure build run test sanitize tsan bench clean
+.PHONY: deps configure build run install test sanitize tsan bench clean
 
 # Opens the editor; launch options go in ARGS, e.g. make run ARGS="--open trip.json".
-run: build
-	scripts/run-editor $(BUILD)/app/vexa-editor $(ARGS)
+# Without a display it runs a headless demonstration and prints what it wrote.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vexa-editor make_camera_clip
+	scripts/run-editor $(BUILD)/app/vexa-editor $(BUILD)/tools/make_camera_clip $(ARGS)
+
+# The editor, its desktop entry and icon under PREFIX (default /usr/local).
+PREFIX ?= /usr/local
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vexa-editor
+	cmake --install $(BUILD) --prefix $(PREFIX) --component editor
 
 deps:
 	scripts/install-deps

@@ -1,6 +1,7 @@
 #include "platform/format/DateTimeFormat.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <unicode/datefmt.h>
 #include <unicode/smpdtfmt.h>
@@ -70,6 +71,28 @@ std::string currentTimeZone() {
 
 std::string currentLocale() {
     return icu::Locale::getDefault().getName();
+}
+
+std::string numberLocaleFromEnvironment(const char* lcAll, const char* lcNumeric, const char* lang) {
+    const char* chosen = nullptr;
+    for (const char* value : {lcAll, lcNumeric, lang})
+        if (value && *value) {
+            chosen = value;
+            break;
+        }
+    if (!chosen) return "";
+    std::string name(chosen);
+    name = name.substr(0, name.find_first_of(".@"));
+    if (name.empty() || name == "C" || name == "POSIX") return "";
+    return name;
+}
+
+void useEnvironmentLocale() {
+    const std::string name =
+        numberLocaleFromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_NUMERIC"), std::getenv("LANG"));
+    if (name.empty()) return;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale::createCanonical(name.c_str()), status);
 }
 
 } // namespace vexa::format

@@ -28,4 +28,13 @@ std::string currentTimeZone();
 // The identifier of the user's current locale.
 std::string currentLocale();
 
+// The ICU locale that the environment asks numbers to be written in: the first
+// set of LC_ALL, LC_NUMERIC and LANG (null or empty counts as unset) without
+// its encoding and modifier ("de_DE.UTF-8@euro" gives "de_DE"); empty when none
+// is set or it is "C" or "POSIX".
+std::string numberLocaleFromEnvironment(const char* lcAll, const char* lcNumeric, const char* lang);
+// Makes that locale ICU's default, so numbers and dates a person reads follow
+// the user's settings; ICU otherwise goes by the messages locale.
+void useEnvironmentLocale();
+
 } // namespace vexa::format

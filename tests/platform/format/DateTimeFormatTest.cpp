@@ -49,3 +49,23 @@ TEST(InternetDate, WritesWholeSecondsInUTC) {
 
 } // namespace
 } // namespace vexa::format
+
+TEST(DateTimeFormat, NumberLocaleComesFromTheFirstSetVariable) {
+    struct Case {
+        const char* lcAll;
+        const char* lcNumeric;
+        const char* lang;
+        std::string locale;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "en_US.UTF-8", "en_US"},
+        {"", "de_DE.UTF-8@euro", "en_US.UTF-8", "de_DE"},
+        {"fr_FR", "de_DE", "en_US", "fr_FR"},
+        {nullptr, nullptr, "C.UTF-8", ""},
+        {"POSIX", nullptr, nullptr, ""},
+        {nullptr, nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vexa::format::numberLocaleFromEnvironment(c.lcAll, c.lcNumeric, c.lang), c.locale)
+            << c.locale;
+}

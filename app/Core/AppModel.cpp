@@ -1,0 +1,225 @@
+#include "app/Core/AppModel.h"
+
+#include "Render/ExportPreset.h"
+#include "app/Core/AppSettings.h"
+
+#include <QFileInfo>
+#include <QTimer>
+#include <algorithm>
+
+namespace vexa::app {
+
+namespace {
+
+constexpr int toastMilliseconds = 2000;
+
+std::string pairPart(const std::optional<UUID>& id) {
+    if (!id) return "-";
+    std::string text = id->text();
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+} // namespace
+
+AppModel::AppModel(QObject* parent)
+    : QObject(parent), settings_(new AppSettings(this)), overlay_(initialOverlay(settings_->defaults())),
+      presetID_(ExportPreset::defaultPreset().id), visibleLanes_(savedLanes(settings_->defaults())) {}
+
+AppModel::~AppModel() = default;
+
+OverlayConfig AppModel::initialOverlay(const UserDefaults& defaults) {
+    OverlayConfig overlay;
+    const JSON* stored = defaults.value("logo");
+    if (!stored) return overlay;
+    try {
+        overlay.logo = LogoOverlay::fromJSON(*stored, "logo");
+    } catch (const std::exception&) {
+        overlay.logo = std::nullopt;
+    }
+    return overlay;
+}
+
+std::set<DataLaneKind> AppModel::savedLanes(const UserDefaults& defaults) {
+    const JSON* stored = defaults.value("visibleLanes");
+    const bool isTextList =
+        stored && stored->is_array() &&
+        std::all_of(stored->begin(), stored->end(), [](const JSON& v) { return v.is_string(); });
+    if (!isTextList) return {DataLaneKind::lean, DataLaneKind::audio};
+    std::set<DataLaneKind> lanes;
+    for (const JSON& name : *stored) {
+        if (auto kind = dataLaneKind(name.get<std::string>())) lanes.insert(*kind);
+    }
+    return lanes;
+}
+
+void AppModel::setVisibleLanes(std::set<DataLaneKind> lanes) {
+    assignCompared(this, visibleLanes_, std::move(lanes), &AppModel::visibleLanesChanged);
+    std::vector<std::string> names;
+    for (DataLaneKind kind : visibleLanes_)
+        names.emplace_back(rawValue(kind));
+    std::sort(names.begin(), names.end());
+    settings_->defaults().set("visibleLanes", names);
+}
+
+void AppModel::setProjectURL(std::optional<Path> url) {
+    assignCompared(this, projectURL_, url, &AppModel::projectURLChanged);
+    if (url) settings_->noteRecent(*url);
+}
+
+void AppModel::setLogo(std::optional<LogoOverlay> logo) {
+    overlay_.logo = logo;
+    emit overlayChanged();
+    bool stored = false;
+    if (logo) {
+        try {
+            stored = settings_->defaults().set("logo", logo->toJSON());
+        } catch (const std::exception&) {
+            stored = false;
+        }
+    }
+    if (!stored) settings_->defaults().remove("logo");
+}
+
+std::string AppModel::pairKey() const {
+    return pairPart(compareAID_) + "|" + pairPart(compareBID_);
+}
+
+std::vector<SyncMark> AppModel::compareMarks() const {
+    const auto found = syncMarksByPair_.find(pairKey());
+    return found == syncMarksByPair_.end() ? std::vector<SyncMark>{} : found->second;
+}
+
+void AppModel::setCompareMarks(std::vector<SyncMark> marks) {
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const SyncMark& l, const SyncMark& r) { return l.a < r.a; });
+    syncMarksByPair_[pairKey()] = std::move(marks);
+    emit syncMarksByPairChanged();
+}
+
+std::vector<FramingSet> AppModel::compareFramings() const {
+    const auto found = framingsByPair_.find(pairKey());
+    std::vector<FramingSet> framings =
+        found == framingsByPair_.end() ? std::vector<FramingSet>{} : found->second;
+    // Any stored length reads as exactly two sets, A's then B's.
+    framings.resize(2);
+    return framings;
+}
+
+void AppModel::setCompareFramings(std::vector<FramingSet> framings) {
+    framingsByPair_[pairKey()] = std::move(framings);
+    emit framingsByPairChanged();
+}
+
+void AppModel::swapCompareRides() {
+    std::vector<SyncMark> marks;
+    for (const SyncMark& mark : compareMarks())
+        marks.emplace_back(mark.b, mark.a);
+    std::vector<FramingSet> framings = compareFramings();
+    std::reverse(framings.begin(), framings.end());
+    const std::optional<UUID> a = compareAID_;
+    setCompareAID(compareBID_);
+    setCompareBID(a);
+    const QString nameA = nameA_;
+    setNameA(nameB_);
+    setNameB(nameA);
+    setCompareMarks(std::move(marks));
+    setCompareFramings(std::move(framings));
+}
+
+void AppModel::updateClip(const UUID& clipID, const std::function<void(TimelineClip&)>& change) {
+    for (TimelineClip& clip : timeline_) {
+        if (clip.id == clipID) {
+            change(clip);
+            emit timelineChanged();
+            return;
+        }
+    }
+}
+
+void AppModel::showToast(const QString& text) {
+    setToast(text);
+    QTimer::singleShot(toastMilliseconds, this, [this, text] {
+        if (toast_ == text) setToast(std::nullopt);
+    });
+}
+
+RideItem* AppModel::item(const std::optional<UUID>& id) const {
+    if (!id) return nullptr;
+    for (RideItem* ride : rides_) {
+        if (ride->id() == *id) return ride;
+    }
+    return nullptr;
+}
+
+PhotoItem* AppModel::photo(const std::optional<UUID>& id) const {
+    if (!id) return nullptr;
+    for (PhotoItem* photo : photos_) {
+        if (photo->id() == *id) return photo;
+    }
+    return nullptr;
+}
+
+ActivityItem* AppModel::activity(const std::optional<UUID>& id) const {
+    if (!id) return nullptr;
+    for (ActivityItem* activity : activities_) {
+        if (activity->id() == *id) return activity;
+    }
+    return nullptr;
+}
+
+RideItem* AppModel::selectedRide() const {
+    return item(selectedRideID_);
+}
+
+std::optional<UUID> AppModel::listSelection() const {
+    return selectedPhotoID_ ? selectedPhotoID_ : selectedRideID_;
+}
+
+void AppModel::setListSelection(const std::optional<UUID>& id) {
+    if (!id) {
+        setSelectedPhotoID(std::nullopt);
+        setSelectedRideID(std::nullopt);
+    } else if (photo(id)) {
+        setSelectedPhotoID(id);
+    } else {
+        setSelectedPhotoID(std::nullopt);
+        setSelectedRideID(id);
+    }
+}
+
+std::optional<QString> AppModel::sourceName(const TimelineClip& clip) const {
+    if (const RideItem* ride = item(clip.sourceID)) return QString::fromStdString(ride->ride()->name());
+    if (const PhotoItem* photo = this->photo(clip.sourceID))
+        return QString::fromStdString(photo->photo()->name());
+    return std::nullopt;
+}
+
+std::optional<QString> AppModel::projectName() const {
+    if (!projectURL_) return std::nullopt;
+    return QFileInfo(*projectURL_).completeBaseName();
+}
+
+const QStringList& AppModel::importTypes() {
+    static const QStringList types = {
+        QStringLiteral("Movies (*.mp4 *.MP4 *.mov *.MOV *.m4v *.M4V)"),
+        QStringLiteral(
+            "Images (*.jpg *.jpeg *.png *.heic *.heif *.tif *.tiff *.webp *.dng *.JPG *.JPEG *.PNG "
+            "*.HEIC *.HEIF *.TIF *.TIFF *.WEBP *.DNG)"),
+        QStringLiteral("Audio (*.mp3 *.m4a *.aac *.wav *.aif *.aiff *.caf *.flac)"),
+        QStringLiteral("Activities (*.gpx *.tcx *.fit *.GPX *.TCX *.FIT)"),
+        QStringLiteral("All files (*)"),
+    };
+    return types;
+}
+
+std::optional<Path> AppModel::engineFile(const RideItem& ride) const {
+    if (!projectURL_) return std::nullopt;
+    const auto& chapters = ride.cameraRide()->chapters();
+    const std::string base =
+        chapters.empty() ? ride.cameraRide()->name() : chapters.front().url.stem().string();
+    return settings_->projectFolder(*projectURL_) + QStringLiteral("/analysis/") +
+           QString::fromStdString(base) + QStringLiteral(".engine.json");
+}
+
+} // namespace vexa::app

@@ -1,0 +1,454 @@
+#pragma once
+
+#include "Align/RideAlignment.h"
+#include "Align/SyncMark.h"
+#include "Audio/MusicBed.h"
+#include "Audio/MusicSettings.h"
+#include "Core/UUID.h"
+#include "Document/ProjectDocument.h"
+#include "Engine/EngineProfile.h"
+#include "Lanes/DataLaneKind.h"
+#include "Publish/PublishLibrary.h"
+#include "Publish/PublishPost.h"
+#include "Publish/RideFacts.h"
+#include "Render/ClipTransition.h"
+#include "Render/CompareMode.h"
+#include "Render/FramingSet.h"
+#include "Render/ImageAdjustments.h"
+#include "Render/MontageMetrics.h"
+#include "Render/MontageSegment.h"
+#include "Widgets/LogoOverlay.h"
+#include "Widgets/OverlayConfig.h"
+#include "app/Core/ActivityItem.h"
+#include "app/Core/ModelRequests.h"
+#include "app/Core/Observed.h"
+#include "app/Core/PhotoItem.h"
+#include "app/Core/RideItem.h"
+#include "app/Core/TimelineClip.h"
+#include "app/Core/UnloadedEntries.h"
+#include "app/Core/UserDefaults.h"
+#include "app/Core/WorkspaceChoices.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vexa::app {
+
+class AppSettings;
+
+// Accessors of an observed field: the getter named as the field, and a setter
+// that stores an equal value silently and announces a different one through
+// the field's Changed signal (declared explicitly below for moc).
+#define VEXA_OBSERVED(Type, name, setter)                                                                    \
+    const Type& name() const {                                                                               \
+        return name##_;                                                                                      \
+    }                                                                                                        \
+    void setter(Type value) {                                                                                \
+        assignCompared(this, name##_, std::move(value), &AppModel::name##Changed);                           \
+    }
+// A field whose values cannot be compared: every write announces.
+#define VEXA_ANNOUNCED(Type, name, setter)                                                                   \
+    const Type& name() const {                                                                               \
+        return name##_;                                                                                      \
+    }                                                                                                        \
+    void setter(Type value) {                                                                                \
+        assignAlways(this, name##_, std::move(value), &AppModel::name##Changed);                             \
+    }
+// Plain storage that no view watches.
+#define VEXA_UNOBSERVED(Type, name, setter)                                                                  \
+    const Type& name() const {                                                                               \
+        return name##_;                                                                                      \
+    }                                                                                                        \
+    void setter(Type value) {                                                                                \
+        name##_ = std::move(value);                                                                          \
+    }
+
+// File locations, as absolute paths.
+using Path = QString;
+using PathList = QStringList;
+
+// The one model of the open project, on the main thread. Every view reads its
+// state here and every command changes it here; a new or opened project
+// changes its fields, never replaces it. Work on media runs off the main
+// thread and comes back queued before it touches a field.
+class AppModel : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit AppModel(QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // Media and selection
+    VEXA_ANNOUNCED(QList<RideItem*>, rides, setRides)
+    VEXA_OBSERVED(std::optional<UUID>, selectedRideID, setSelectedRideID)
+    VEXA_ANNOUNCED(QList<PhotoItem*>, photos, setPhotos)
+    VEXA_ANNOUNCED(QList<ActivityItem*>, activities, setActivities)
+    VEXA_OBSERVED(int64_t, aligning, setAligning)
+    VEXA_OBSERVED(std::optional<UUID>, alignRideID, setAlignRideID)
+    VEXA_OBSERVED(std::optional<UUID>, adjustTimeActivityID, setAdjustTimeActivityID)
+    VEXA_OBSERVED(std::optional<UUID>, selectedPhotoID, setSelectedPhotoID)
+    VEXA_OBSERVED(WorkspaceMode, mode, setMode)
+
+    // Look and output
+    VEXA_OBSERVED(OverlayConfig, overlay, setOverlay)
+    VEXA_OBSERVED(ImageAdjustments, look, setLook)
+    VEXA_OBSERVED(AdjustScope, adjustScope, setAdjustScope)
+    VEXA_OBSERVED(std::optional<ImageAdjustments>, adjustClipboard, setAdjustClipboard)
+    VEXA_OBSERVED(bool, beforeAfter, setBeforeAfter)
+    VEXA_OBSERVED(std::string, presetID, setPresetID)
+
+    // Progress and errors
+    VEXA_OBSERVED(int64_t, importing, setImporting)
+    VEXA_OBSERVED(int64_t, photosCopying, setPhotosCopying)
+    VEXA_OBSERVED(std::optional<double>, photosProgress, setPhotosProgress)
+    VEXA_OBSERVED(std::optional<QString>, errorMessage, setErrorMessage)
+
+    // Compare
+    VEXA_OBSERVED(std::optional<UUID>, compareAID, setCompareAID)
+    VEXA_OBSERVED(std::optional<UUID>, compareBID, setCompareBID)
+    VEXA_OBSERVED(CompareMode, compareMode, setCompareMode)
+    VEXA_OBSERVED(LayoutChoice, compareLayout, setCompareLayout)
+    VEXA_OBSERVED(CompareAudio, compareAudio, setCompareAudio)
+    VEXA_OBSERVED(QString, nameA, setNameA)
+    VEXA_OBSERVED(QString, nameB, setNameB)
+    VEXA_OBSERVED(RideAlignment::Method, compareSync, setCompareSync)
+    using MarksByPair = std::map<std::string, std::vector<SyncMark>>;
+    VEXA_OBSERVED(MarksByPair, syncMarksByPair, setSyncMarksByPair)
+    VEXA_OBSERVED(bool, compareMarking, setCompareMarking)
+    using FramingsByPair = std::map<std::string, std::vector<FramingSet>>;
+    VEXA_OBSERVED(FramingsByPair, framingsByPair, setFramingsByPair)
+
+    // Timeline
+    VEXA_OBSERVED(std::vector<TimelineClip>, timeline, setTimeline)
+    VEXA_OBSERVED(ClipTransition, defaultTransition, setDefaultTransition)
+    VEXA_OBSERVED(double, startFade, setStartFade)
+    VEXA_OBSERVED(double, endFade, setEndFade)
+    VEXA_OBSERVED(MontageMetrics, montageMetrics, setMontageMetrics)
+    VEXA_OBSERVED(std::optional<UUID>, selectedClipID, setSelectedClipID)
+
+    // Toast (set it through showToast)
+    VEXA_OBSERVED(std::optional<QString>, toast, setToast)
+
+    // Music
+    VEXA_ANNOUNCED(std::optional<MusicBed>, music, setMusic)
+    VEXA_OBSERVED(MusicSettings, musicSettings, setMusicSettings)
+    VEXA_OBSERVED(bool, musicLoading, setMusicLoading)
+
+    // Lanes and inspector
+    const std::set<DataLaneKind>& visibleLanes() const { return visibleLanes_; }
+    // Also writes the sorted list to the user defaults, even for an equal set.
+    void setVisibleLanes(std::set<DataLaneKind> lanes);
+    VEXA_OBSERVED(EditorInspectorTab, editorInspectorTab, setEditorInspectorTab)
+
+    // Project and saved state
+    const std::optional<Path>& projectURL() const { return projectURL_; }
+    // A location is also noted first among the recent projects, even when equal.
+    void setProjectURL(std::optional<Path> url);
+    AppSettings& settings() const { return *settings_; }
+    VEXA_OBSERVED(std::optional<std::string>, savedSignature, setSavedSignature)
+    VEXA_OBSERVED(std::optional<QDateTime>, savedAt, setSavedAt)
+    VEXA_OBSERVED(std::optional<SaveSheetRequest>, saveSheet, setSaveSheet)
+
+    // Media copy
+    VEXA_OBSERVED(std::optional<PathList>, pendingImport, setPendingImport)
+    VEXA_OBSERVED(std::optional<CopyStatus>, copyStatus, setCopyStatus)
+    VEXA_OBSERVED(TaskHandle, copyTask, setCopyTask)
+    VEXA_OBSERVED(std::optional<MediaSummary>, copyMediaPrompt, setCopyMediaPrompt)
+
+    // Publishing
+    VEXA_OBSERVED(std::vector<PublishPost>, posts, setPosts)
+    VEXA_OBSERVED(std::optional<UUID>, selectedPostID, setSelectedPostID)
+    using PostFolders = std::map<UUID, Path>;
+    VEXA_OBSERVED(PostFolders, postFolders, setPostFolders)
+    using PostFacts = std::map<UUID, RideFacts>;
+    VEXA_OBSERVED(PostFacts, postFacts, setPostFacts)
+    VEXA_OBSERVED(std::set<UUID>, postFactsLoading, setPostFactsLoading)
+    using PostProgress = std::map<UUID, double>;
+    VEXA_OBSERVED(PostProgress, renderProgress, setRenderProgress)
+    using PostErrors = std::map<UUID, QString>;
+    VEXA_OBSERVED(PostErrors, renderErrors, setRenderErrors)
+    using PostTasks = std::map<UUID, TaskHandle>;
+    VEXA_UNOBSERVED(PostTasks, renderTasks, setRenderTasks)
+    VEXA_UNOBSERVED(PostTasks, postSaveTasks, setPostSaveTasks)
+    VEXA_ANNOUNCED(std::optional<NewPostRequest>, newPostRequest, setNewPostRequest)
+    VEXA_OBSERVED(PublishLibrary, publishLibrary, setPublishLibrary)
+    VEXA_UNOBSERVED(bool, publishLibraryLoaded, setPublishLibraryLoaded)
+
+    // Exports
+    VEXA_OBSERVED(int64_t, exportsRevision, setExportsRevision)
+
+    // Engine
+    VEXA_OBSERVED(std::optional<EngineProfile>, projectBike, setProjectBike)
+    VEXA_OBSERVED(std::vector<EngineJob>, engineJobs, setEngineJobs)
+    VEXA_UNOBSERVED(TaskHandle, engineTask, setEngineTask)
+    VEXA_ANNOUNCED(std::optional<EngineSheetRequest>, engineSheet, setEngineSheet)
+    VEXA_UNOBSERVED(std::optional<RideEvidence>, engineEvidence, setEngineEvidence)
+    VEXA_ANNOUNCED(std::optional<EvidenceProgress>, evidenceLoading, setEvidenceLoading)
+
+    // Compare pair state, kept per pair of rides.
+    std::vector<SyncMark> compareMarks() const;
+    // Sorted by the time in ride A (stable); always announces.
+    void setCompareMarks(std::vector<SyncMark> marks);
+    // Ride A's framings, then ride B's; two empty sets when the pair has none.
+    std::vector<FramingSet> compareFramings() const;
+    void setCompareFramings(std::vector<FramingSet> framings);
+    void swapCompareRides();
+
+    // Sets the overlay's logo and remembers it in the user defaults.
+    void setLogo(std::optional<LogoOverlay> logo);
+    // Changes one clip in place; always announces the timeline.
+    void updateClip(const UUID& clipID, const std::function<void(TimelineClip&)>& change);
+
+    // Lookups and selection
+    RideItem* item(const std::optional<UUID>& id) const;
+    PhotoItem* photo(const std::optional<UUID>& id) const;
+    ActivityItem* activity(const std::optional<UUID>& id) const;
+    RideItem* selectedRide() const;
+    std::optional<UUID> listSelection() const;
+    void setListSelection(const std::optional<UUID>& id);
+    std::optional<QString> sourceName(const TimelineClip& clip) const;
+    std::optional<QString> projectName() const;
+    // File-dialog name filters of the media importer: movies, images, audio, activities.
+    static const QStringList& importTypes();
+
+    // Timeline editing
+    std::vector<double> timelineDurations() const;
+    std::vector<ClipTransition> resolvedTransitions() const;
+    std::vector<MontageSegment> segments(double width, double height) const;
+    void setTransition(std::optional<ClipTransition> transition, int64_t index);
+    void resetTransitions();
+    int64_t customTransitionCount() const;
+    void addToTimeline(const RideItem& ride, bool afterSelected);
+    void addToTimeline(const PhotoItem& photo);
+    std::vector<TimelineUse> timelineUses(const RideItem& ride) const;
+    void showInTimeline(const UUID& clipID);
+    void editAdjustments(const UUID& sourceID);
+    void moveClip(const UUID& clipID, const std::optional<UUID>& before);
+    void moveClip(const UUID& clipID, int64_t by);
+    void duplicateClip(const UUID& clipID);
+    void deleteClip(const UUID& clipID);
+    void removeMusic();
+    // Shows `text` and clears it 2 s later unless a newer text replaced it.
+    void showToast(const QString& text);
+
+    // Removing media (nothing is deleted on disk)
+    void remove(RideItem* ride);
+    void remove(PhotoItem* photo);
+
+    // Import. `done` runs on the main thread when the command has finished.
+    using Done = std::function<void()>;
+    void importURLs(PathList urls, bool copy, Done done = {});
+    void importPhotos(PathList urls);
+    void importActivities(PathList urls, Done done = {});
+    void autoLink(QList<RideItem*> rides, std::optional<UUID> only = std::nullopt, Done done = {});
+    void setMusic(Path url, bool keepSettings, Done done = {});
+
+    // Where the project files engineer plugs the media copy into the import.
+    struct CopyHooks {
+        // Whether the import policy wants a copy of this file in the project.
+        std::function<bool(const Path&)> needsCopy;
+        // Camera files widened to all their chapters.
+        std::function<PathList(const PathList&)> withChapters;
+        // Copies into the project's media folder; hands back the list with copies
+        // in place, or none when stopped.
+        std::function<void(PathList, std::function<void(std::optional<PathList>)>)> copyIntoProject;
+    };
+    void setCopyHooks(CopyHooks hooks) { copyHooks_ = std::move(hooks); }
+
+    // The project document
+    ProjectDocument makeDocument(bool bookmarks) const;
+    // Replaces the project with the document's, reading every file again.
+    // Entries whose files do not load are kept and written back unchanged.
+    void open(ProjectDocument document, std::optional<Path> url, Done done = {});
+    bool isOpening() const { return opening_ > 0; }
+    // What the last open could not read, written back by makeDocument.
+    const UnloadedEntries& unloaded() const { return unloaded_; }
+    // The encoded document without bookmarks: what saving compares.
+    std::optional<std::string> documentSignature() const;
+    bool isEdited() const { return documentSignature() != savedSignature_; }
+    void markSaved(std::optional<QDateTime> at = std::nullopt);
+    // Stops the copy, the engine work and the renders and empties the project.
+    void newProject();
+    // The engine reading file of a ride in the project's "analysis" folder.
+    std::optional<Path> engineFile(const RideItem& ride) const;
+
+    // A still frame of the ride at `time`, upright, within 320×320; none when no
+    // frame can be made. Blocks: call it off the main thread.
+    static std::optional<QImage> thumbnail(const Ride& ride, double time);
+    // The same on the worker pool; `done` runs on the main thread while `context` lives.
+    static void requestThumbnail(std::shared_ptr<const Ride> ride, double time, QObject* context,
+                                 std::function<void(std::optional<QImage>)> done);
+
+  signals:
+    void ridesChanged();
+    void selectedRideIDChanged();
+    void photosChanged();
+    void activitiesChanged();
+    void aligningChanged();
+    void alignRideIDChanged();
+    void adjustTimeActivityIDChanged();
+    void selectedPhotoIDChanged();
+    void modeChanged();
+    void overlayChanged();
+    void lookChanged();
+    void adjustScopeChanged();
+    void adjustClipboardChanged();
+    void beforeAfterChanged();
+    void presetIDChanged();
+    void importingChanged();
+    void photosCopyingChanged();
+    void photosProgressChanged();
+    void errorMessageChanged();
+    void compareAIDChanged();
+    void compareBIDChanged();
+    void compareModeChanged();
+    void compareLayoutChanged();
+    void compareAudioChanged();
+    void nameAChanged();
+    void nameBChanged();
+    void compareSyncChanged();
+    void syncMarksByPairChanged();
+    void compareMarkingChanged();
+    void framingsByPairChanged();
+    void timelineChanged();
+    void defaultTransitionChanged();
+    void startFadeChanged();
+    void endFadeChanged();
+    void montageMetricsChanged();
+    void selectedClipIDChanged();
+    void toastChanged();
+    void musicChanged();
+    void musicSettingsChanged();
+    void musicLoadingChanged();
+    void visibleLanesChanged();
+    void editorInspectorTabChanged();
+    void projectURLChanged();
+    void savedSignatureChanged();
+    void savedAtChanged();
+    void saveSheetChanged();
+    void pendingImportChanged();
+    void copyStatusChanged();
+    void copyTaskChanged();
+    void copyMediaPromptChanged();
+    void postsChanged();
+    void selectedPostIDChanged();
+    void postFoldersChanged();
+    void postFactsChanged();
+    void postFactsLoadingChanged();
+    void renderProgressChanged();
+    void renderErrorsChanged();
+    void newPostRequestChanged();
+    void publishLibraryChanged();
+    void exportsRevisionChanged();
+    void projectBikeChanged();
+    void engineJobsChanged();
+    void engineSheetChanged();
+    void evidenceLoadingChanged();
+
+  private:
+    std::string pairKey() const;
+    static OverlayConfig initialOverlay(const UserDefaults& defaults);
+    static std::set<DataLaneKind> savedLanes(const UserDefaults& defaults);
+    void add(TimelineClip clip, bool afterSelected);
+    void startPosterFrame(RideItem* ride);
+    void startPhotoThumbnail(PhotoItem* photo);
+
+    AppSettings* settings_; // a child of the model, never replaced
+    QList<RideItem*> rides_;
+    std::optional<UUID> selectedRideID_;
+    QList<PhotoItem*> photos_;
+    QList<ActivityItem*> activities_;
+    int64_t aligning_ = 0;
+    std::optional<UUID> alignRideID_;
+    std::optional<UUID> adjustTimeActivityID_;
+    std::optional<UUID> selectedPhotoID_;
+    WorkspaceMode mode_ = WorkspaceMode::edit;
+    OverlayConfig overlay_;
+    ImageAdjustments look_;
+    AdjustScope adjustScope_ = AdjustScope::clip;
+    std::optional<ImageAdjustments> adjustClipboard_;
+    bool beforeAfter_ = false;
+    std::string presetID_;
+    int64_t importing_ = 0;
+    int64_t photosCopying_ = 0;
+    std::optional<double> photosProgress_;
+    std::optional<QString> errorMessage_;
+    std::optional<UUID> compareAID_;
+    std::optional<UUID> compareBID_;
+    CompareMode compareMode_ = CompareMode::race;
+    LayoutChoice compareLayout_ = LayoutChoice::automatic;
+    CompareAudio compareAudio_ = CompareAudio::a;
+    QString nameA_ = QStringLiteral("A");
+    QString nameB_ = QStringLiteral("B");
+    RideAlignment::Method compareSync_ = RideAlignment::Method::gps;
+    MarksByPair syncMarksByPair_;
+    bool compareMarking_ = true;
+    FramingsByPair framingsByPair_;
+    std::vector<TimelineClip> timeline_;
+    ClipTransition defaultTransition_ = ClipTransition::cut;
+    double startFade_ = 0;
+    double endFade_ = 0;
+    MontageMetrics montageMetrics_ = MontageMetrics::perClip;
+    std::optional<UUID> selectedClipID_;
+    std::optional<QString> toast_;
+    std::optional<MusicBed> music_;
+    MusicSettings musicSettings_;
+    bool musicLoading_ = false;
+    std::set<DataLaneKind> visibleLanes_;
+    EditorInspectorTab editorInspectorTab_ = EditorInspectorTab::widgets;
+    std::optional<Path> projectURL_;
+    std::optional<std::string> savedSignature_;
+    std::optional<QDateTime> savedAt_;
+    std::optional<SaveSheetRequest> saveSheet_;
+    std::optional<PathList> pendingImport_;
+    std::optional<CopyStatus> copyStatus_;
+    TaskHandle copyTask_;
+    std::optional<MediaSummary> copyMediaPrompt_;
+    std::vector<PublishPost> posts_;
+    std::optional<UUID> selectedPostID_;
+    PostFolders postFolders_;
+    PostFacts postFacts_;
+    std::set<UUID> postFactsLoading_;
+    PostProgress renderProgress_;
+    PostErrors renderErrors_;
+    PostTasks renderTasks_;
+    PostTasks postSaveTasks_;
+    std::optional<NewPostRequest> newPostRequest_;
+    PublishLibrary publishLibrary_;
+    bool publishLibraryLoaded_ = false;
+    int64_t exportsRevision_ = 0;
+    std::optional<EngineProfile> projectBike_;
+    std::vector<EngineJob> engineJobs_;
+    TaskHandle engineTask_;
+    std::optional<EngineSheetRequest> engineSheet_;
+    std::optional<RideEvidence> engineEvidence_;
+    std::optional<EvidenceProgress> evidenceLoading_;
+
+    CopyHooks copyHooks_;
+    // Each open or new project takes a new generation; work of an older one
+    // writes nothing once it sees it has been overtaken.
+    uint64_t generation_ = 0;
+    int opening_ = 0;
+    std::vector<Done> waitingForOpen_;
+    UnloadedEntries unloaded_;
+};
+
+#undef VEXA_OBSERVED
+#undef VEXA_ANNOUNCED
+#undef VEXA_UNOBSERVED
+
+} // namespace vexa::app

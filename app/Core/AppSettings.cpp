@@ -1,0 +1,234 @@
+#include "app/Core/AppSettings.h"
+
+#include "Core/Bookmark.h"
+#include "app/Core/RecentProjects.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <algorithm>
+
+namespace vexa::app {
+namespace {
+
+constexpr std::string_view projectsFolderKey = "projectsFolder";
+constexpr std::string_view exportsFolderKey = "exportsFolder";
+
+std::string keyWith(std::string_view key, std::string_view suffix) {
+    return std::string(key) + std::string(suffix);
+}
+
+template <typename T> std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key) {
+    const JSON* stored = defaults.value(key);
+    if (!stored) return {};
+    try {
+        return readList(*stored, std::string(key),
+                        [](const JSON& value, const std::string& path) { return T::fromJSON(value, path); });
+    } catch (const JSONDecodeError&) {
+        return {};
+    }
+}
+
+// An absolute path without NUL, as a folder; anything else is not a folder of ours.
+std::optional<QString> folderPath(const QString& path) {
+    if (path.isEmpty() || !QDir::isAbsolutePath(path) || path.contains(QChar(0))) return std::nullopt;
+    return QDir::cleanPath(path);
+}
+
+} // namespace
+
+std::string_view rawValue(ImportCopy policy) {
+    switch (policy) {
+    case ImportCopy::never:
+        return "never";
+    case ImportCopy::removable:
+        return "removable";
+    case ImportCopy::always:
+        return "always";
+    }
+    return "never";
+}
+
+std::optional<ImportCopy> importCopyNamed(std::string_view raw) {
+    for (ImportCopy policy : allImportCopies)
+        if (rawValue(policy) == raw) return policy;
+    return std::nullopt;
+}
+
+AppSettings::AppSettings(QObject* parent) : AppSettings(UserDefaults::standardFile(), parent) {}
+
+AppSettings::AppSettings(QString defaultsFile, QObject* parent)
+    : QObject(parent), defaults_(std::move(defaultsFile)) {
+    projectsFolder_ = loadFolder(projectsFolderKey).value_or(defaultFolder());
+    exportsFolder_ = loadFolder(exportsFolderKey).value_or(defaultFolder());
+    exportsPerProject_ = defaults_.boolean("exportsPerProject").value_or(true);
+    const auto policy = defaults_.text("importCopy");
+    importCopy_ = policy ? importCopyNamed(*policy).value_or(ImportCopy::never) : ImportCopy::never;
+    savedLooks_ = readRecords<ImageLook>(defaults_, "savedLooks");
+    bikes_ = readRecords<EngineProfile>(defaults_, "bikes");
+    setRecentProjects(loadRecents(defaults_).value_or(listProjectFiles(projectsFolder_)));
+}
+
+void AppSettings::setProjectsFolder(const QString& folder) {
+    const QString cleaned = QDir::cleanPath(folder);
+    const bool changed = cleaned != projectsFolder_;
+    projectsFolder_ = cleaned;
+    storeFolder(projectsFolder_, projectsFolderKey);
+    if (changed) emit projectsFolderChanged();
+}
+
+void AppSettings::setExportsPerProject(bool perProject) {
+    const bool changed = perProject != exportsPerProject_;
+    exportsPerProject_ = perProject;
+    defaults_.set("exportsPerProject", perProject);
+    if (changed) emit exportsPerProjectChanged();
+}
+
+void AppSettings::setExportsFolder(const QString& folder) {
+    const QString cleaned = QDir::cleanPath(folder);
+    const bool changed = cleaned != exportsFolder_;
+    exportsFolder_ = cleaned;
+    storeFolder(exportsFolder_, exportsFolderKey);
+    if (changed) emit exportsFolderChanged();
+}
+
+void AppSettings::setImportCopy(ImportCopy policy) {
+    const bool changed = policy != importCopy_;
+    importCopy_ = policy;
+    defaults_.set("importCopy", std::string(rawValue(policy)));
+    if (changed) emit importCopyChanged();
+}
+
+void AppSettings::setSavedLooks(std::vector<ImageLook> looks) {
+    const bool changed = looks != savedLooks_;
+    savedLooks_ = std::move(looks);
+    storeLooks();
+    if (changed) emit savedLooksChanged();
+}
+
+void AppSettings::setBikes(std::vector<EngineProfile> bikes) {
+    const bool changed = bikes != bikes_;
+    bikes_ = std::move(bikes);
+    storeBikes();
+    if (changed) emit bikesChanged();
+}
+
+void AppSettings::setRecentProjects(QStringList projects) {
+    const bool changed = projects != recentProjects_;
+    recentProjects_ = std::move(projects);
+    storeRecents(defaults_, recentProjects_);
+    if (changed) emit recentProjectsChanged();
+}
+
+QString AppSettings::defaultFolder() {
+    // The XDG variable first: Qt reads only user-dirs.dirs.
+    QString videos = qEnvironmentVariable("XDG_VIDEOS_DIR");
+    if (!QDir::isAbsolutePath(videos))
+        videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (!QDir::isAbsolutePath(videos)) {
+        const QString home = QDir::homePath();
+        videos =
+            QFileInfo(home + QStringLiteral("/Videos")).isDir() ? home + QStringLiteral("/Videos") : home;
+    }
+    return QDir::cleanPath(videos + QStringLiteral("/Vexa Editor"));
+}
+
+QString AppSettings::projectFolder(const QString& projectFile) const {
+    if (projectFile.isEmpty()) return projectsFolder_ + QStringLiteral("/Untitled");
+    const QFileInfo file(QDir::cleanPath(projectFile));
+    const QString parent = file.absolutePath();
+    const QString name = file.completeBaseName();
+    if (QFileInfo(parent).fileName() == name) return parent;
+    return QDir::cleanPath(parent + QLatin1Char('/') + name);
+}
+
+QString AppSettings::exportsFolderOfProject(const QString& projectFile) const {
+    if (!exportsPerProject_) return exportsFolder_;
+    return projectFolder(projectFile) + QStringLiteral("/exports");
+}
+
+QString AppSettings::prepare(const QString& folder) {
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void AppSettings::saveBike(const EngineProfile& bike) {
+    const auto found =
+        std::find_if(bikes_.begin(), bikes_.end(), [&](const EngineProfile& b) { return b.id == bike.id; });
+    if (found != bikes_.end())
+        *found = bike;
+    else
+        bikes_.push_back(bike);
+    storeBikes();
+    emit bikesChanged();
+}
+
+void AppSettings::removeBike(const UUID& id) {
+    std::erase_if(bikes_, [&](const EngineProfile& bike) { return bike.id == id; });
+    storeBikes();
+    emit bikesChanged();
+}
+
+bool AppSettings::isDefault() const {
+    const QString standard = defaultFolder();
+    return projectsFolder_ == standard && exportsFolder_ == standard && exportsPerProject_ &&
+           importCopy_ == ImportCopy::never;
+}
+
+void AppSettings::resetLocations() {
+    setProjectsFolder(defaultFolder());
+    setExportsFolder(defaultFolder());
+    setExportsPerProject(true);
+    setImportCopy(ImportCopy::never);
+}
+
+void AppSettings::noteRecent(const QString& projectFile) {
+    setRecentProjects(withRecent(recentProjects_, projectFile));
+}
+
+QStringList AppSettings::existingRecents() const {
+    return existingEntries(recentProjects_);
+}
+
+QStringList AppSettings::projectFiles(const QString& folder) {
+    return listProjectFiles(folder);
+}
+
+QString AppSettings::safeName(const QString& name) {
+    return safeFileName(name);
+}
+
+void AppSettings::storeFolder(const QString& folder, std::string_view key) {
+    const std::string pathKey = keyWith(key, "Path");
+    const std::string bookmarkKey = keyWith(key, "Bookmark");
+    if (folder == defaultFolder()) {
+        defaults_.remove(pathKey);
+        defaults_.remove(bookmarkKey);
+        return;
+    }
+    defaults_.set(pathKey, folder.toStdString());
+    // A bookmark of an earlier folder would win over this path at the next start.
+    const BookmarkData bookmark = folderPath(folder) ? Bookmark::make(folder.toStdString()) : BookmarkData{};
+    if (bookmark.empty() || !defaults_.setData(bookmarkKey, bookmark)) defaults_.remove(bookmarkKey);
+}
+
+std::optional<QString> AppSettings::loadFolder(std::string_view key) const {
+    if (const auto bookmark = defaults_.data(keyWith(key, "Bookmark")))
+        if (const auto resolved = Bookmark::resolve(*bookmark))
+            if (auto folder = folderPath(QString::fromStdString(resolved->string()))) return folder;
+    if (const auto path = defaults_.text(keyWith(key, "Path")))
+        return folderPath(QString::fromStdString(*path));
+    return std::nullopt;
+}
+
+// A look or bike that JSON cannot hold is refused by the defaults, which keep
+// the stored list as it was.
+void AppSettings::storeLooks() {
+    defaults_.set("savedLooks", writeList(savedLooks_, writeRecord));
+}
+
+void AppSettings::storeBikes() {
+    defaults_.set("bikes", writeList(bikes_, writeRecord));
+}
+
+} // namespace vexa::app

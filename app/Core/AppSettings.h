@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Core/UUID.h"
+#include "Engine/EngineProfile.h"
+#include "Render/ImageLook.h"
+#include "app/Core/UserDefaults.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace vexa::app {
+
+// When imported media is copied into the project.
+enum class ImportCopy { never, removable, always };
+inline constexpr std::array<ImportCopy, 3> allImportCopies{ImportCopy::never, ImportCopy::removable,
+                                                           ImportCopy::always};
+std::string_view rawValue(ImportCopy policy);
+std::optional<ImportCopy> importCopyNamed(std::string_view raw);
+
+// The preferences that outlive a project: folders, the import policy, saved
+// looks, bikes and recent projects. Every change is written to the user's
+// defaults before the setter returns; a change signal follows only when the
+// value differs from the one held.
+class AppSettings : public QObject {
+    Q_OBJECT
+
+  public:
+    // Reads the defaults file of the XDG config folder.
+    explicit AppSettings(QObject* parent = nullptr);
+    explicit AppSettings(QString defaultsFile, QObject* parent = nullptr);
+
+    // Also read and written by the model ("logo", "visibleLanes").
+    UserDefaults& defaults() { return defaults_; }
+
+    // Folders are absolute directory paths without a trailing slash.
+    const QString& projectsFolder() const { return projectsFolder_; }
+    void setProjectsFolder(const QString& folder);
+    bool exportsPerProject() const { return exportsPerProject_; }
+    void setExportsPerProject(bool perProject);
+    const QString& exportsFolder() const { return exportsFolder_; }
+    void setExportsFolder(const QString& folder);
+    ImportCopy importCopy() const { return importCopy_; }
+    void setImportCopy(ImportCopy policy);
+    const std::vector<ImageLook>& savedLooks() const { return savedLooks_; }
+    void setSavedLooks(std::vector<ImageLook> looks);
+    const std::vector<EngineProfile>& bikes() const { return bikes_; }
+    void setBikes(std::vector<EngineProfile> bikes);
+    // Project files, most recent first, at most ten, as they were noted.
+    const QStringList& recentProjects() const { return recentProjects_; }
+    void setRecentProjects(QStringList projects);
+
+    // "Vexa Editor" in the user's Videos folder.
+    static QString defaultFolder();
+    // The folder that holds a project and what it writes: Trip/Trip.json lives
+    // in Trip, Rides/Trip.json gets Rides/Trip. No file: "Untitled" in the
+    // projects folder.
+    QString projectFolder(const QString& projectFile) const;
+    // Where the open project's exports go.
+    QString exportsFolderOfProject(const QString& projectFile) const;
+    // Creates the folder and its parents; a failure shows in the caller's own write.
+    static QString prepare(const QString& folder);
+
+    void saveBike(const EngineProfile& bike);
+    void removeBike(const UUID& id);
+
+    bool isDefault() const;
+    void resetLocations();
+
+    void noteRecent(const QString& projectFile);
+    // The recent projects whose files exist now.
+    QStringList existingRecents() const;
+    static QStringList projectFiles(const QString& folder);
+    static QString safeName(const QString& name);
+
+  signals:
+    void projectsFolderChanged();
+    void exportsPerProjectChanged();
+    void exportsFolderChanged();
+    void importCopyChanged();
+    void savedLooksChanged();
+    void bikesChanged();
+    void recentProjectsChanged();
+
+  private:
+    void storeFolder(const QString& folder, std::string_view key);
+    std::optional<QString> loadFolder(std::string_view key) const;
+    void storeLooks();
+    void storeBikes();
+
+    UserDefaults defaults_;
+    QString projectsFolder_;
+    bool exportsPerProject_ = true;
+    QString exportsFolder_;
+    ImportCopy importCopy_ = ImportCopy::never;
+    std::vector<ImageLook> savedLooks_;
+    std::vector<EngineProfile> bikes_;
+    QStringList recentProjects_;
+};
+
+} // namespace vexa::app

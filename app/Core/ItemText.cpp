@@ -1,0 +1,13 @@
+#include "app/Core/ItemText.h"
+
+#include "platform/format/DateTimeFormat.h"
+
+namespace vexa::app {
+
+QString itemDateText(const Date& date) {
+    return QString::fromStdString(format::formatDateTime(date, format::DateStyle::medium,
+                                                         format::TimeStyle::shortTime,
+                                                         format::currentLocale(), format::currentTimeZone()));
+}
+
+} // namespace vexa::app

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Core/Date.h"
+
+#include <QString>
+
+namespace vexa::app {
+
+// A date as the user reads it: the locale's abbreviated date and short time.
+QString itemDateText(const Date& date);
+
+} // namespace vexa::app

@@ -1,0 +1,236 @@
+#include "app/Core/RideItem.h"
+
+#include "Core/TimeFormat.h"
+#include "Lanes/ActivityLanes.h"
+#include "Lanes/CameraLanes.h"
+#include "RideData/RideSensors.h"
+#include "app/Core/Background.h"
+#include "app/Core/ItemText.h"
+#include "app/Core/Observed.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace vexa::app {
+
+namespace {
+
+constexpr size_t maxChartPoints = 1200;
+constexpr double minClipLength = 0.5;
+constexpr double correctedAfter = 60;
+
+double kilometresOrMiles(double metres, UnitSystem units) {
+    return units == UnitSystem::metric ? metres / 1000 : metres / 1609.344;
+}
+
+QString lengthUnitText(UnitSystem units) {
+    return units == UnitSystem::metric ? QStringLiteral("km") : QStringLiteral("mi");
+}
+
+} // namespace
+
+RideItem::RideItem(std::shared_ptr<const Ride> ride, QObject* parent)
+    : QObject(parent), cameraRide_(ride), ride_(ride), clipEnd_(ride->duration()),
+      speedSamples_(samples(*ride)) {}
+
+void RideItem::setClockCorrection(double seconds) {
+    assignCompared(this, clockCorrection_, seconds, &RideItem::clockCorrectionChanged);
+}
+void RideItem::setClipStart(double seconds) {
+    assignCompared(this, clipStart_, seconds, &RideItem::clipStartChanged);
+}
+void RideItem::setClipEnd(double seconds) {
+    assignCompared(this, clipEnd_, seconds, &RideItem::clipEndChanged);
+}
+void RideItem::setFramings(FramingSet framings) {
+    assignCompared(this, framings_, std::move(framings), &RideItem::framingsChanged);
+}
+void RideItem::setAdjust(ImageAdjustments adjust) {
+    assignCompared(this, adjust_, std::move(adjust), &RideItem::adjustChanged);
+}
+void RideItem::setThumbnail(QImage thumbnail) {
+    assignCompared(this, thumbnail_, std::move(thumbnail), &RideItem::thumbnailChanged);
+}
+
+void RideItem::apply(std::optional<DataLink> link, std::shared_ptr<const Activity> activity,
+                     UnitSystem units) {
+    if (link && activity) {
+        assignCompared(this, link_, link, &RideItem::linkChanged);
+        assignAlways(this, linkedActivity_, activity, &RideItem::linkedActivityChanged);
+        const Date start = activity->start + std::chrono::duration<double>(link->alignment.offset);
+        assignCompared(this, alignedStart_, std::optional<Date>(start), &RideItem::alignedStartChanged);
+        assignAlways(this, activityLanes_,
+                     DataLanes::make(*activity, link->alignment.offset, cameraRide_->duration(), units),
+                     &RideItem::activityLanesChanged);
+    } else {
+        assignCompared(this, link_, std::optional<DataLink>(), &RideItem::linkChanged);
+        assignAlways(this, linkedActivity_, std::shared_ptr<const Activity>(),
+                     &RideItem::linkedActivityChanged);
+        assignCompared(this, alignedStart_, std::optional<Date>(), &RideItem::alignedStartChanged);
+        assignAlways(this, activityLanes_, LaneMap{}, &RideItem::activityLanesChanged);
+    }
+    refreshRide();
+}
+
+void RideItem::setEngine(std::shared_ptr<const EngineAnalysis> engine) {
+    LaneMap lanes = engine ? DataLanes::make(*engine) : LaneMap{};
+    assignAlways(this, engine_, std::move(engine), &RideItem::engineChanged);
+    assignAlways(this, engineLanes_, std::move(lanes), &RideItem::engineLanesChanged);
+    refreshRide();
+}
+
+void RideItem::refreshRide() {
+    std::shared_ptr<const Ride> base = cameraRide_;
+    const double offset = link_ ? link_->alignment.offset : 0;
+    if (link_ && linkedActivity_ && !(cameraRide_->series() && cameraRide_->series()->isValid()) &&
+        linkedActivity_->hasPosition()) {
+        base = cameraRide_->withGPS(*linkedActivity_, offset);
+    }
+    RideExtras extras;
+    if (linkedActivity_) {
+        extras.activity = *linkedActivity_;
+        extras.activityOffset = offset;
+    }
+    for (DataLaneKind kind : {DataLaneKind::lean, DataLaneKind::gForce}) {
+        if (auto lane = cameraLanes_.find(kind); lane != cameraLanes_.end()) extras.motion.insert(*lane);
+    }
+    if (engine_) extras.engine = *engine_;
+    std::shared_ptr<const Ride> derived = extras.isEmpty() ? base : base->with(std::move(extras));
+    if (derived == ride_) return;
+    ride_ = std::move(derived);
+    emit rideChanged();
+    assignAlways(this, speedSamples_, samples(*ride_), &RideItem::speedSamplesChanged);
+}
+
+void RideItem::loadSensors() {
+    if (sensors_ || sensorsLoading_) return;
+    assignCompared(this, sensorsLoading_, true, &RideItem::sensorsLoadingChanged);
+    struct Read {
+        std::shared_ptr<const SensorData> data;
+        LaneMap lanes;
+    };
+    runInBackground(
+        this,
+        [ride = cameraRide_] {
+            auto data = std::make_shared<SensorData>();
+            try {
+                *data = RideSensors::read(*ride);
+            } catch (const std::exception&) {
+                *data = SensorData();
+            }
+            LaneMap lanes = DataLanes::make(*data);
+            return Read{std::move(data), std::move(lanes)};
+        },
+        [](RideItem* item, Read read) { item->finishSensors(std::move(read.data), std::move(read.lanes)); });
+}
+
+void RideItem::finishSensors(std::shared_ptr<const SensorData> data, LaneMap lanes) {
+    assignAlways(this, sensors_, std::move(data), &RideItem::sensorsChanged);
+    assignAlways(this, cameraLanes_, std::move(lanes), &RideItem::cameraLanesChanged);
+    assignCompared(this, sensorsLoading_, false, &RideItem::sensorsLoadingChanged);
+    refreshRide();
+}
+
+bool RideItem::hasGPSClock() const {
+    const Telemetry& telemetry = cameraRide_->telemetry();
+    return telemetry.source == Telemetry::Source::gopro && telemetry.utcAtZero.has_value();
+}
+
+std::optional<Date> RideItem::startDate() const {
+    if (hasGPSClock()) return cameraRide_->telemetry().utcAtZero;
+    if (alignedStart_) return alignedStart_;
+    if (const auto& created = cameraRide_->creationDate()) {
+        return *created + std::chrono::duration<double>(clockCorrection_);
+    }
+    return std::nullopt;
+}
+
+bool RideItem::dateIsCorrected() const {
+    if (hasGPSClock()) return false;
+    const std::optional<Date> start = startDate();
+    const auto& created = cameraRide_->creationDate();
+    return start && created && std::abs((*start - *created).count()) > correctedAfter;
+}
+
+LaneMap RideItem::lanes() const {
+    LaneMap all = cameraLanes_;
+    all.insert(activityLanes_.begin(), activityLanes_.end());
+    all.insert(engineLanes_.begin(), engineLanes_.end());
+    return all;
+}
+
+ClosedRange RideItem::clip() const {
+    return {clipStart_, std::max(clipEnd_, clipStart_ + minClipLength)};
+}
+
+void RideItem::setClip(ClosedRange range) {
+    const double duration = ride_->duration();
+    // A range from outside (a view, a document) may lie anywhere: keep both
+    // marks on the ride and the end after the start.
+    const double lower = std::isfinite(range.lower) ? range.lower : 0;
+    const double upper = std::isfinite(range.upper) ? range.upper : duration;
+    const double start = std::clamp(lower, 0.0, duration);
+    const double end = std::clamp(upper, start, duration);
+    setClipStart(start);
+    setClipEnd(end);
+}
+
+QString RideItem::dateText() const {
+    const std::optional<Date> start = startDate();
+    if (!start) return {};
+    QString text = itemDateText(*start);
+    if (dateIsCorrected()) text += QStringLiteral(" (corrected)");
+    return text;
+}
+
+QString RideItem::summary(UnitSystem units) const {
+    QStringList parts{QString::fromStdString(TimeFormat::clock(ride_->duration(), false))};
+    const auto& series = ride_->series();
+    if (series && series->isValid()) {
+        const double metres = series->distance().empty() ? 0 : series->distance().back();
+        parts << QString::number(kilometresOrMiles(metres, units), 'f', 1) + QLatin1Char(' ') +
+                     lengthUnitText(units);
+        const double top = series->maxSpeed() * (units == UnitSystem::metric ? 3.6 : 2.236936);
+        parts << QStringLiteral("top ") + QString::number(top, 'f', 0) + QLatin1Char(' ') +
+                     (units == UnitSystem::metric ? QStringLiteral("km/h") : QStringLiteral("mph"));
+    }
+    if (ride_->chapters().size() > 1) {
+        parts << QString::number(ride_->chapters().size()) + QStringLiteral(" chapters");
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+std::optional<QString> RideItem::clipStats(UnitSystem units) const {
+    const auto& series = ride_->series();
+    if (!series || !series->isValid()) return std::nullopt;
+    const double metres = series->state(clipEnd_).distance - series->state(clipStart_).distance;
+    return QString::number(kilometresOrMiles(metres, units), 'f', 2) + QLatin1Char(' ') +
+           lengthUnitText(units);
+}
+
+std::vector<SpeedSample> RideItem::samples(const Ride& ride) {
+    const auto& series = ride.series();
+    std::vector<SpeedSample> result;
+    if (!series || !series->isValid() || series->count() == 0) return result;
+    const double rate = series->rate;
+    const size_t count = series->count();
+    const size_t step = std::max<size_t>(1, count / maxChartPoints);
+    const auto& fixes = series->hasFix();
+    const auto& speeds = series->speed();
+    int64_t segment = 0;
+    bool inGap = true;
+    result.reserve(count / step + 1);
+    for (size_t i = 0; i < count; i += step) {
+        if (!fixes[i]) {
+            inGap = true;
+            continue;
+        }
+        if (inGap) ++segment;
+        inGap = false;
+        result.push_back({static_cast<int64_t>(i), static_cast<double>(i) / rate, speeds[i], segment});
+    }
+    return result;
+}
+
+} // namespace vexa::app

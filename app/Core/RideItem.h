@@ -1,0 +1,140 @@
+#pragma once
+
+#include "Core/ClosedRange.h"
+#include "Core/Date.h"
+#include "Core/UUID.h"
+#include "Engine/EngineAnalysis.h"
+#include "Lanes/DataLane.h"
+#include "Project/Ride.h"
+#include "Render/FramingSet.h"
+#include "Render/ImageAdjustments.h"
+#include "Telemetry/SensorData.h"
+#include "Telemetry/UnitSystem.h"
+#include "app/Core/ActivityItem.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vexa::app {
+
+// One point of a ride's speed chart.
+struct SpeedSample {
+    int64_t id = 0;      // index in the ride's 10 Hz series
+    double time = 0;     // seconds on the ride's timeline
+    double speed = 0;    // m/s
+    int64_t segment = 0; // the unbroken run of GPS fixes it belongs to, from 1
+    bool operator==(const SpeedSample&) const = default;
+};
+
+using LaneMap = std::map<DataLaneKind, DataLane>;
+
+// The state of one imported ride: the ride as read, the ride as shown (with a
+// linked activity's data, camera motion lanes and the engine reading), and
+// what the user set on it. Main thread only; owned by the model.
+class RideItem : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit RideItem(std::shared_ptr<const Ride> ride, QObject* parent = nullptr);
+
+    const UUID& id() const { return id_; }
+    const std::shared_ptr<const Ride>& cameraRide() const { return cameraRide_; }
+    const std::shared_ptr<const Ride>& ride() const { return ride_; }
+    const std::optional<DataLink>& link() const { return link_; }
+    double clockCorrection() const { return clockCorrection_; }
+    const std::optional<Date>& alignedStart() const { return alignedStart_; }
+    const std::shared_ptr<const Activity>& linkedActivity() const { return linkedActivity_; }
+    const LaneMap& activityLanes() const { return activityLanes_; }
+    double clipStart() const { return clipStart_; }
+    double clipEnd() const { return clipEnd_; }
+    const FramingSet& framings() const { return framings_; }
+    const ImageAdjustments& adjust() const { return adjust_; }
+    const QImage& thumbnail() const { return thumbnail_; } // null until made
+    const std::vector<SpeedSample>& speedSamples() const { return speedSamples_; }
+    const std::shared_ptr<const SensorData>& sensors() const { return sensors_; }
+    const LaneMap& cameraLanes() const { return cameraLanes_; }
+    bool sensorsLoading() const { return sensorsLoading_; }
+    const std::shared_ptr<const EngineAnalysis>& engine() const { return engine_; }
+    const LaneMap& engineLanes() const { return engineLanes_; }
+
+    void setClockCorrection(double seconds);
+    void setClipStart(double seconds);
+    void setClipEnd(double seconds);
+    void setFramings(FramingSet framings);
+    void setAdjust(ImageAdjustments adjust);
+    void setThumbnail(QImage thumbnail);
+
+    // Links (both given) or unlinks the activity, then derives the ride again.
+    void apply(std::optional<DataLink> link, std::shared_ptr<const Activity> activity, UnitSystem units);
+    void setEngine(std::shared_ptr<const EngineAnalysis> engine);
+    // Rebuilds `ride` and `speedSamples` from the link, motion lanes and engine.
+    void refreshRide();
+    // Reads the camera's sensor streams once, off the main thread.
+    void loadSensors();
+
+    bool hasGPSClock() const;
+    std::optional<Date> startDate() const;
+    bool dateIsCorrected() const;
+    // Camera lanes, then activity lanes, then engine lanes; the first of a kind wins.
+    LaneMap lanes() const;
+    // In to the larger of Out and In + 0.5 s.
+    ClosedRange clip() const;
+    // Start at least 0 and at most the duration; end between start and the duration.
+    void setClip(ClosedRange range);
+
+    QString dateText() const;
+    QString summary(UnitSystem units) const;
+    std::optional<QString> clipStats(UnitSystem units) const;
+
+    static std::vector<SpeedSample> samples(const Ride& ride);
+
+  signals:
+    void rideChanged();
+    void linkChanged();
+    void clockCorrectionChanged();
+    void alignedStartChanged();
+    void linkedActivityChanged();
+    void activityLanesChanged();
+    void clipStartChanged();
+    void clipEndChanged();
+    void framingsChanged();
+    void adjustChanged();
+    void thumbnailChanged();
+    void speedSamplesChanged();
+    void sensorsChanged();
+    void cameraLanesChanged();
+    void sensorsLoadingChanged();
+    void engineChanged();
+    void engineLanesChanged();
+
+  private:
+    void finishSensors(std::shared_ptr<const SensorData> data, LaneMap lanes);
+
+    UUID id_ = UUID::random();
+    std::shared_ptr<const Ride> cameraRide_;
+    std::shared_ptr<const Ride> ride_;
+    std::optional<DataLink> link_;
+    double clockCorrection_ = 0;
+    std::optional<Date> alignedStart_;
+    std::shared_ptr<const Activity> linkedActivity_;
+    LaneMap activityLanes_;
+    double clipStart_ = 0;
+    double clipEnd_ = 0;
+    FramingSet framings_;
+    ImageAdjustments adjust_;
+    QImage thumbnail_;
+    std::vector<SpeedSample> speedSamples_;
+    std::shared_ptr<const SensorData> sensors_;
+    LaneMap cameraLanes_;
+    bool sensorsLoading_ = false;
+    std::shared_ptr<const EngineAnalysis> engine_;
+    LaneMap engineLanes_;
+};
+
+} // namespace vexa::app

@@ -1,0 +1,71 @@
+#include "app/Core/SymbolIcon.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+
+static void initSymbolResources() {
+    Q_INIT_RESOURCE(symbols);
+}
+
+namespace vexa::app {
+
+QString themeIconName(const QString& symbol) {
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("film"), QStringLiteral("video-x-generic-symbolic")},
+        {QStringLiteral("photo"), QStringLiteral("image-x-generic-symbolic")},
+        {QStringLiteral("music.note"), QStringLiteral("audio-x-generic-symbolic")},
+        {QStringLiteral("location.fill"), QStringLiteral("mark-location-symbolic")},
+        {QStringLiteral("plus"), QStringLiteral("list-add-symbolic")},
+        {QStringLiteral("folder"), QStringLiteral("folder-symbolic")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("process-stop-symbolic")},
+        {QStringLiteral("chevron.right"), QStringLiteral("go-next-symbolic")},
+    };
+    return names.value(symbol);
+}
+
+void useIconTheme() {
+    const QString theme = QIcon::themeName();
+    if (theme.isEmpty() || theme == QStringLiteral("hicolor")) QIcon::setThemeName(QStringLiteral("Adwaita"));
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+}
+
+namespace {
+
+QIcon sourceIcon(const QString& symbol) {
+    const QString themeName = themeIconName(symbol);
+    if (!themeName.isEmpty() && QIcon::hasThemeIcon(themeName)) return QIcon::fromTheme(themeName);
+    static const bool loaded = (initSymbolResources(), true);
+    (void)loaded;
+    return QIcon(QStringLiteral(":/symbols/%1.svg").arg(symbol));
+}
+
+QPixmap tinted(const QIcon& icon, int side, const QColor& color) {
+    QPixmap pixmap = icon.pixmap(side, side);
+    if (pixmap.isNull()) return pixmap;
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), color);
+    return pixmap;
+}
+
+} // namespace
+
+QIcon symbolIcon(const QString& symbol, const QColor& color) {
+    const QColor tint = color.isValid() ? color : QApplication::palette().color(QPalette::WindowText);
+    static QHash<QString, QIcon> cache;
+    const QString key = symbol + QLatin1Char('|') + tint.name(QColor::HexArgb);
+    if (const auto found = cache.constFind(key); found != cache.constEnd()) return *found;
+    const QIcon source = sourceIcon(symbol);
+    QIcon icon;
+    for (int side : {12, 16, 24, 32, 48, 64}) {
+        const QPixmap pixmap = tinted(source, side, tint);
+        if (!pixmap.isNull()) icon.addPixmap(pixmap);
+    }
+    cache.insert(key, icon);
+    return icon;
+}
+
+} // namespace vexa::app

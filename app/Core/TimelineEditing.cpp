@@ -1,0 +1,196 @@
+#include "Core/TimeFormat.h"
+#include "Render/BeatSnapper.h"
+#include "Render/MontageTiming.h"
+#include "app/Core/AppModel.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vexa::app {
+
+namespace {
+
+constexpr double minClipLength = 0.5;
+
+} // namespace
+
+std::vector<ClipTransition> AppModel::resolvedTransitions() const {
+    std::vector<ClipTransition> transitions;
+    transitions.reserve(timeline_.size());
+    for (const TimelineClip& clip : timeline_)
+        transitions.push_back(clip.transition.value_or(defaultTransition_));
+    return transitions;
+}
+
+std::vector<double> AppModel::timelineDurations() const {
+    std::vector<double> durations;
+    durations.reserve(timeline_.size());
+    for (const TimelineClip& clip : timeline_)
+        durations.push_back(clip.end - clip.start);
+    if (!music_ || musicSettings_.snap == BeatSnap::off) return durations;
+    std::vector<double> available;
+    available.reserve(timeline_.size());
+    for (const TimelineClip& clip : timeline_) {
+        if (photo(clip.sourceID)) {
+            available.push_back(std::numeric_limits<double>::infinity());
+        } else if (const RideItem* ride = item(clip.sourceID)) {
+            available.push_back(ride->ride()->duration() - clip.start);
+        } else {
+            available.push_back(clip.end - clip.start);
+        }
+    }
+    return BeatSnapper::snap(durations, available, resolvedTransitions(), music_->cutGrid(musicSettings_),
+                             minClipLength);
+}
+
+std::vector<MontageSegment> AppModel::segments(double width, double height) const {
+    const std::vector<double> durations = timelineDurations();
+    const std::vector<ClipTransition> transitions = resolvedTransitions();
+    std::vector<MontageSegment> segments;
+    for (size_t i = 0; i < timeline_.size(); ++i) {
+        const TimelineClip& clip = timeline_[i];
+        const Framing framing = clip.framings.framing(width, height);
+        if (const PhotoItem* photo = this->photo(clip.sourceID)) {
+            segments.emplace_back(photo->photo(), durations[i], framing, clip.slowZoom,
+                                  look_.combined(photo->adjust()), transitions[i]);
+        } else if (const RideItem* ride = item(clip.sourceID)) {
+            segments.emplace_back(ride->ride(), clip.start, clip.start + durations[i], framing,
+                                  look_.combined(ride->adjust()), transitions[i]);
+        }
+    }
+    return segments;
+}
+
+void AppModel::setTransition(std::optional<ClipTransition> transition, int64_t index) {
+    if (index < 0 || index >= static_cast<int64_t>(timeline_.size())) return;
+    timeline_[static_cast<size_t>(index)].transition = transition;
+    emit timelineChanged();
+}
+
+void AppModel::resetTransitions() {
+    for (TimelineClip& clip : timeline_) {
+        clip.transition = std::nullopt;
+        emit timelineChanged();
+    }
+}
+
+int64_t AppModel::customTransitionCount() const {
+    if (timeline_.empty()) return 0;
+    return std::count_if(timeline_.begin() + 1, timeline_.end(),
+                         [](const TimelineClip& clip) { return clip.transition.has_value(); });
+}
+
+void AppModel::addToTimeline(const RideItem& ride, bool afterSelected) {
+    add({UUID::random(), ride.id(), ride.clipStart(), ride.clipEnd(), ride.framings(), true, std::nullopt},
+        afterSelected);
+}
+
+void AppModel::addToTimeline(const PhotoItem& photo) {
+    add({UUID::random(), photo.id(), 0, photo.duration(), photo.framings(), photo.slowZoom(), std::nullopt},
+        false);
+}
+
+void AppModel::add(TimelineClip clip, bool afterSelected) {
+    size_t index = timeline_.size();
+    if (afterSelected && selectedClipID_) {
+        const auto selected = std::find_if(timeline_.begin(), timeline_.end(),
+                                           [&](const TimelineClip& c) { return c.id == *selectedClipID_; });
+        if (selected != timeline_.end()) index = static_cast<size_t>(selected - timeline_.begin()) + 1;
+    }
+    const UUID id = clip.id;
+    timeline_.insert(timeline_.begin() + static_cast<std::ptrdiff_t>(index), std::move(clip));
+    emit timelineChanged();
+    setSelectedClipID(id);
+    const double total = MontageTiming(timelineDurations(), resolvedTransitions()).duration;
+    showToast(QStringLiteral("Added clip %1 · timeline %2")
+                  .arg(index + 1)
+                  .arg(QString::fromStdString(TimeFormat::clock(total, false))));
+}
+
+std::vector<TimelineUse> AppModel::timelineUses(const RideItem& ride) const {
+    std::vector<TimelineUse> uses;
+    for (size_t i = 0; i < timeline_.size(); ++i) {
+        const TimelineClip& clip = timeline_[i];
+        if (clip.sourceID == ride.id()) {
+            uses.push_back(
+                {clip.id, static_cast<int64_t>(i) + 1, {clip.start, std::max(clip.start, clip.end)}});
+        }
+    }
+    return uses;
+}
+
+void AppModel::showInTimeline(const UUID& clipID) {
+    setSelectedClipID(clipID);
+    setMode(WorkspaceMode::timeline);
+}
+
+void AppModel::editAdjustments(const UUID& sourceID) {
+    setListSelection(sourceID);
+    setEditorInspectorTab(EditorInspectorTab::adjust);
+    setAdjustScope(AdjustScope::clip);
+    setMode(WorkspaceMode::edit);
+}
+
+void AppModel::moveClip(const UUID& clipID, const std::optional<UUID>& before) {
+    const auto found = std::find_if(timeline_.begin(), timeline_.end(),
+                                    [&](const TimelineClip& c) { return c.id == clipID; });
+    if (found == timeline_.end()) return;
+    TimelineClip clip = std::move(*found);
+    timeline_.erase(found);
+    auto target = timeline_.end();
+    if (before) {
+        target = std::find_if(timeline_.begin(), timeline_.end(),
+                              [&](const TimelineClip& c) { return c.id == *before; });
+    }
+    timeline_.insert(target, std::move(clip));
+    emit timelineChanged();
+}
+
+void AppModel::moveClip(const UUID& clipID, int64_t by) {
+    const auto found = std::find_if(timeline_.begin(), timeline_.end(),
+                                    [&](const TimelineClip& c) { return c.id == clipID; });
+    if (found == timeline_.end()) return;
+    const int64_t index = found - timeline_.begin();
+    const int64_t last = static_cast<int64_t>(timeline_.size()) - 1;
+    // Compared before adding, so no offset can overflow.
+    int64_t target = by > last - index ? last : index + by;
+    if (target < 0) {
+        if (index == 0) return;
+        target = 0;
+    }
+    if (target == index) return;
+    std::swap(timeline_[static_cast<size_t>(index)], timeline_[static_cast<size_t>(target)]);
+    emit timelineChanged();
+}
+
+void AppModel::duplicateClip(const UUID& clipID) {
+    const auto found = std::find_if(timeline_.begin(), timeline_.end(),
+                                    [&](const TimelineClip& c) { return c.id == clipID; });
+    if (found == timeline_.end()) return;
+    TimelineClip copy = *found;
+    copy.id = UUID::random();
+    const UUID id = copy.id;
+    timeline_.insert(found + 1, std::move(copy));
+    emit timelineChanged();
+    setSelectedClipID(id);
+}
+
+void AppModel::deleteClip(const UUID& clipID) {
+    const auto removed = std::remove_if(timeline_.begin(), timeline_.end(),
+                                        [&](const TimelineClip& c) { return c.id == clipID; });
+    if (removed == timeline_.end()) return;
+    timeline_.erase(removed, timeline_.end());
+    emit timelineChanged();
+    if (selectedClipID_ == clipID) {
+        setSelectedClipID(timeline_.empty() ? std::nullopt : std::optional<UUID>(timeline_.back().id));
+    }
+}
+
+void AppModel::removeMusic() {
+    setMusic(std::optional<MusicBed>());
+    MusicSettings settings = musicSettings_;
+    settings.snap = BeatSnap::off;
+    setMusicSettings(settings);
+}
+
+} // namespace vexa::app

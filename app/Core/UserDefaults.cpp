@@ -1,0 +1,118 @@
+#include "app/Core/UserDefaults.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace vexa::app {
+namespace {
+
+// Settings are a few kilobytes; anything far larger is not ours.
+constexpr qint64 largestFile = 16 * 1024 * 1024;
+
+// Keeps a file we cannot read beside it under a name that is not taken yet.
+void setAside(const QString& file) {
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = file + QStringLiteral(".unreadable") + (n > 1 ? QString::number(n) : QString());
+        if (QFileInfo::exists(aside)) continue;
+        // QFile::copy never replaces an existing file.
+        if (QFile::copy(file, aside)) return;
+    }
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(QString file) : file_(std::move(file)) {
+    QFile input(file_);
+    if (!input.exists() || !input.open(QIODevice::ReadOnly)) return;
+    if (input.size() > largestFile) {
+        input.close();
+        setAside(file_);
+        return;
+    }
+    const QByteArray bytes = input.read(largestFile);
+    input.close();
+    try {
+        JSON parsed = parseJSON(std::string_view(bytes.constData(), size_t(bytes.size())));
+        if (parsed.is_object()) {
+            values_ = std::move(parsed);
+            return;
+        }
+    } catch (const JSONDecodeError&) {
+    }
+    setAside(file_);
+}
+
+QString UserDefaults::standardFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+           QStringLiteral("/settings.json");
+}
+
+const JSON* UserDefaults::value(std::string_view key) const {
+    const auto found = values_.find(key);
+    return found == values_.end() ? nullptr : &*found;
+}
+
+std::optional<bool> UserDefaults::boolean(std::string_view key) const {
+    const JSON* found = value(key);
+    if (!found || !found->is_boolean()) return std::nullopt;
+    return found->get<bool>();
+}
+
+std::optional<std::string> UserDefaults::text(std::string_view key) const {
+    const JSON* found = value(key);
+    if (!found || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
+
+std::optional<std::vector<uint8_t>> UserDefaults::data(std::string_view key) const {
+    const JSON* found = value(key);
+    return found ? readData(*found) : std::nullopt;
+}
+
+JSON UserDefaults::dataValue(const std::vector<uint8_t>& bytes) {
+    const QByteArray raw(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    return JSON(raw.toBase64().toStdString());
+}
+
+std::optional<std::vector<uint8_t>> UserDefaults::readData(const JSON& value) {
+    if (!value.is_string()) return std::nullopt;
+    const std::string& text = value.get_ref<const std::string&>();
+    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
+    return std::vector<uint8_t>(decoded.decoded.begin(), decoded.decoded.end());
+}
+
+bool UserDefaults::set(std::string_view key, JSON value) {
+    try {
+        encodeCompact(value);
+    } catch (const JSONEncodeError&) {
+        return false;
+    }
+    values_[std::string(key)] = std::move(value);
+    write();
+    return true;
+}
+
+bool UserDefaults::setData(std::string_view key, const std::vector<uint8_t>& bytes) {
+    return set(key, dataValue(bytes));
+}
+
+void UserDefaults::remove(std::string_view key) {
+    if (values_.erase(std::string(key)) > 0) write();
+}
+
+void UserDefaults::write() const {
+    QDir().mkpath(QFileInfo(file_).absolutePath());
+    QSaveFile output(file_);
+    if (!output.open(QIODevice::WriteOnly)) return;
+    const std::string text = encodePretty(values_);
+    output.write(text.data(), qint64(text.size()));
+    output.commit();
+}
+
+} // namespace vexa::app

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Core/Bookmark.h"
+#include "Core/JSONCoding.h"
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexa::app {
+
+// The user's defaults: one JSON object of typed values in a file of the XDG
+// config folder. Types survive the round trip (a Boolean stays a Boolean, so a
+// value of the wrong type can be told apart and read as the default). Every
+// change rewrites the whole file atomically before the call returns.
+class UserDefaults {
+  public:
+    // Reads `file` once; a missing, unreadable or malformed file starts empty
+    // (a malformed one is first set aside beside it, so it is not lost).
+    explicit UserDefaults(QString file);
+
+    // settings.json in the application's XDG config folder.
+    static QString standardFile();
+
+    const QString& file() const { return file_; }
+    // The value under key; nothing when the key is missing.
+    const JSON* value(std::string_view key) const;
+    std::optional<bool> boolean(std::string_view key) const;
+    std::optional<std::string> text(std::string_view key) const;
+    // Byte data, stored as Base64 text; nothing for anything else.
+    std::optional<std::vector<uint8_t>> data(std::string_view key) const;
+
+    // Stores a value and writes the file. A value that JSON cannot hold
+    // (a non-finite number, text that is not UTF-8) is refused: nothing
+    // changes and false comes back.
+    bool set(std::string_view key, JSON value);
+    bool setData(std::string_view key, const std::vector<uint8_t>& bytes);
+    void remove(std::string_view key);
+
+    static JSON dataValue(const std::vector<uint8_t>& bytes);
+    static std::optional<std::vector<uint8_t>> readData(const JSON& value);
+
+  private:
+    void write() const;
+
+    QString file_;
+    JSON values_ = JSON::object();
+};
+
+} // namespace vexa::app

@@ -1,0 +1,120 @@
+#include "app/Edit/PreviewPlayer.h"
+
+#include "app/Edit/QtAudioOutput.h"
+#include "app/Edit/RedrawThrottle.h"
+#include "app/Edit/Transport.h"
+
+#include <cmath>
+
+namespace vexa::app {
+
+// Holds the newest frame from the player's clock thread and wakes the main thread
+// once per batch of frames.
+class PreviewPlayer::Sink final : public media::FrameSink {
+  public:
+    explicit Sink(PreviewPlayer& owner) : owner_(owner) {}
+
+    void present(std::shared_ptr<const image::Image> frame, media::MediaTime) override {
+        {
+            std::lock_guard lock(mutex_);
+            frame_ = std::move(frame);
+        }
+        if (!posted_.exchange(true)) {
+            QMetaObject::invokeMethod(
+                &owner_, [owner = &owner_] { owner->presentOnMainThread(); }, Qt::QueuedConnection);
+        }
+    }
+
+    std::shared_ptr<const image::Image> frame() const {
+        std::lock_guard lock(mutex_);
+        return frame_;
+    }
+    void taken() { posted_ = false; }
+
+  private:
+    PreviewPlayer& owner_;
+    mutable std::mutex mutex_;
+    std::shared_ptr<const image::Image> frame_;
+    std::atomic<bool> posted_ = false;
+};
+
+PreviewPlayer::PreviewPlayer(QObject* parent) : PreviewPlayer(Options{}, parent) {}
+
+PreviewPlayer::PreviewPlayer(Options options, QObject* parent)
+    : QObject(parent), sink_(std::make_unique<Sink>(*this)) {
+    if (options.sound) audio_ = QtAudioOutput::forDefaultDevice();
+    throttle_ = new RedrawThrottle([this] { player_->redrawCurrentFrame(); }, this);
+    player_ = std::make_unique<media::Player>(*sink_, audio_.get());
+
+    // Reports come on the player's threads; `this` as the context drops those still
+    // queued when the player is destroyed.
+    auto onMain = [this](auto body) {
+        QMetaObject::invokeMethod(this, std::move(body), Qt::QueuedConnection);
+    };
+    const auto interval =
+        media::MediaTime::fromSeconds(options.timeInterval, 600).value_or(media::MediaTime{60, 600});
+    player_->addPeriodicTimeObserver(interval, [this, onMain](media::MediaTime time) {
+        onMain([this, seconds = time.seconds()] {
+            time_ = std::isfinite(seconds) ? seconds : 0;
+            emit timeChanged(time_);
+        });
+    });
+    player_->setTimeControlStatusHandler([this, onMain](media::Player::TimeControlStatus status) {
+        onMain([this, playing = status != media::Player::TimeControlStatus::paused] {
+            if (playing == playing_) return;
+            playing_ = playing;
+            emit playingChanged(playing_);
+        });
+    });
+}
+
+PreviewPlayer::~PreviewPlayer() {
+    // The player's threads end here, before the sink and the sound output they use.
+    player_.reset();
+    audio_.reset();
+}
+
+std::shared_ptr<const image::Image> PreviewPlayer::frame() const {
+    return sink_->frame();
+}
+
+void PreviewPlayer::presentOnMainThread() {
+    sink_->taken();
+    emit frameChanged();
+}
+
+void PreviewPlayer::replaceItem(std::shared_ptr<const media::PlayerItem> item) {
+    player_->replaceCurrentItem(std::move(item));
+}
+
+bool PreviewPlayer::hasItem() const {
+    return player_->currentItem() != nullptr;
+}
+
+void PreviewPlayer::play() {
+    player_->play();
+}
+
+void PreviewPlayer::pause() {
+    player_->pause();
+}
+
+double PreviewPlayer::rate() const {
+    return player_->rate();
+}
+
+void PreviewPlayer::setRate(double rate) {
+    player_->setRate(rate);
+}
+
+void PreviewPlayer::seek(double seconds, std::function<void()> done) {
+    player_->seek(Transport::exactSeekTime(seconds), [this, done = std::move(done)](bool finished) {
+        if (finished && done) QMetaObject::invokeMethod(this, done, Qt::QueuedConnection);
+    });
+}
+
+void PreviewPlayer::redrawCurrentFrame() {
+    throttle_->request();
+}
+
+} // namespace vexa::app

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/image/Image.h"
+#include "platform/media/Player.h"
+
+#include <QObject>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace vexa::app {
+
+class QtAudioOutput;
+class RedrawThrottle;
+
+// A workspace's preview player on the main thread: the library's player with its
+// frames held for a PlayerView, its time and play state reported as signals, sound
+// through the default output device (silent on the steady clock where there is none),
+// exact seeks and the throttled paused-frame redraw. Destroying it stops the player's
+// threads first, so no callback reaches it afterwards.
+class PreviewPlayer : public QObject {
+    Q_OBJECT
+
+  public:
+    struct Options {
+        bool sound = true;
+        // Seconds between time reports while playing.
+        double timeInterval = 0.1;
+    };
+
+    explicit PreviewPlayer(QObject* parent = nullptr);
+    PreviewPlayer(Options options, QObject* parent = nullptr);
+    ~PreviewPlayer() override;
+
+    media::Player& player() { return *player_; }
+    bool hasSound() const { return audio_ != nullptr; }
+
+    // The frame on screen, shared with the player without a copy; null before the first.
+    std::shared_ptr<const image::Image> frame() const;
+    // The last reported time in seconds, and whether the player plays or waits to.
+    double time() const { return time_; }
+    bool isPlaying() const { return playing_; }
+
+    void replaceItem(std::shared_ptr<const media::PlayerItem> item);
+    bool hasItem() const;
+    void play();
+    void pause();
+    double rate() const;
+    void setRate(double rate);
+    // An exact seek: the frame whose start is at or before `seconds` (+ half a tick of
+    // 1/600 s). `done` runs on the main thread once it is shown, unless this player is
+    // gone or a newer seek took over.
+    void seek(double seconds, std::function<void()> done = {});
+    // Draws the paused frame again with the live crop and colour, at most 30 times a second.
+    void redrawCurrentFrame();
+
+  signals:
+    void frameChanged();
+    void timeChanged(double seconds);
+    void playingChanged(bool playing);
+
+  private:
+    class Sink;
+    void presentOnMainThread();
+
+    std::unique_ptr<Sink> sink_;
+    std::unique_ptr<QtAudioOutput> audio_;
+    RedrawThrottle* throttle_ = nullptr;
+    std::unique_ptr<media::Player> player_;
+    double time_ = 0;
+    bool playing_ = false;
+};
+
+} // namespace vexa::app

@@ -1,0 +1,76 @@
+#include "app/Files/Desktop.h"
+
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
+namespace vexa::app {
+namespace {
+
+void openFolderNow(const QString& folder) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+class SystemDesktop final : public Desktop {
+  public:
+    void open(const QString& file) const override { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }
+
+    void showInFileManager(const QString& file) const override {
+        const QString folder = QFileInfo(file).absolutePath();
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) {
+            openFolderNow(folder);
+            return;
+        }
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+        call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
+        // Asynchronous: a file manager that is slow to start never holds the window.
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), qApp);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp,
+                         [watcher, folder](QDBusPendingCallWatcher*) {
+                             if (watcher->isError()) openFolderNow(folder);
+                             watcher->deleteLater();
+                         });
+    }
+
+    void openFolder(const QString& folder) const override { openFolderNow(folder); }
+
+    void copyFile(const QString& file) const override {
+        auto* data = new QMimeData;
+        const QUrl url = QUrl::fromLocalFile(file);
+        data->setUrls({url});
+        data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
+        data->setText(file);
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+
+    void copyPath(const QString& file) const override { QGuiApplication::clipboard()->setText(file); }
+};
+
+const Desktop* installed = nullptr;
+
+} // namespace
+
+const Desktop& Desktop::current() {
+    static const SystemDesktop system;
+    return installed ? *installed : system;
+}
+
+Desktop::Override::Override(const Desktop& desktop) : previous_(installed) {
+    installed = &desktop;
+}
+
+Desktop::Override::~Override() {
+    installed = previous_;
+}
+
+} // namespace vexa::app

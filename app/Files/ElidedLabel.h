@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLabel>
+
+namespace vexa::app {
+
+// One line of text that shortens itself to the room it has, by default in the
+// middle, so both ends of a path or file name stay readable.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+
+  public:
+    explicit ElidedLabel(QWidget* parent = nullptr, Qt::TextElideMode mode = Qt::ElideMiddle);
+
+    void setFullText(const QString& text);
+    const QString& fullText() const { return full_; }
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void elide();
+
+    QString full_;
+    Qt::TextElideMode mode_;
+};
+
+} // namespace vexa::app

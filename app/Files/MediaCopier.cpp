@@ -1,0 +1,60 @@
+#include "app/Files/MediaCopier.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+
+namespace vexa::app {
+namespace {
+
+struct Candidate {
+    QString path;
+    int number;
+};
+
+// The first name from `n` on that is free or holds this very file already.
+Candidate firstFree(const QString& folder, const QString& name, const QString& source, int n, bool* same) {
+    for (;; ++n) {
+        const QString path = numberedPath(folder, name, n);
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return {path, n};
+        if (sameFile(path, source)) {
+            *same = true;
+            return {path, n};
+        }
+    }
+}
+
+} // namespace
+
+QString MediaCopier::copy(const QString& source, const QString& folder, const CopyProgress& progress,
+                          std::stop_token stop) {
+    const QString name = QFileInfo(source).fileName();
+    const int64_t bytes = size(source);
+    bool same = false;
+    Candidate target = firstFree(folder, name, source, 1, &same);
+    if (same) {
+        if (progress) progress(bytes);
+        return target.path;
+    }
+    // A part file left by an earlier attempt that failed at its last step.
+    const QString part = target.path + QStringLiteral(".part");
+    QFile::remove(part);
+    copyFileContents(source, part, stop, progress);
+    while (!renameNoReplace(part, target.path)) {
+        const int error = errno;
+        if (error != EEXIST) {
+            QFile::remove(part);
+            throw FileError("Couldn't name the copy of " + name.toStdString() + ": " + std::strerror(error));
+        }
+        // Another file took the name meanwhile.
+        target = firstFree(folder, name, source, target.number + 1, &same);
+        if (same) {
+            QFile::remove(part);
+            return target.path;
+        }
+    }
+    return target.path;
+}
+
+} // namespace vexa::app

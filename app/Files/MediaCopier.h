@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/Files/SafeFiles.h"
+
+#include <QString>
+#include <cstdint>
+#include <stop_token>
+
+namespace vexa::app {
+
+// Copies one media file into a folder of the project.
+struct MediaCopier {
+    // The copy keeps the source's name; a name taken by a different file gets
+    // the next number ("Ride 2.mp4"), and a file that is already there (same
+    // size, and same bytes or time) is used as it is. The bytes go to
+    // "<name>.part" first and take the final name without replacing anything.
+    // Throws FileError, with `stopped` when `stop` was requested.
+    static QString copy(const QString& source, const QString& folder, const CopyProgress& progress,
+                        std::stop_token stop = {});
+    static int64_t size(const QString& file) { return fileSize(file); }
+};
+
+} // namespace vexa::app

@@ -1,0 +1,54 @@
+#include "app/Files/PhotosCopies.h"
+
+#include "app/Core/AppSettings.h"
+#include "app/Files/SafeFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <cerrno>
+
+namespace vexa::app {
+namespace {
+
+// Copies under a hidden name of its own, then takes `target` if still free.
+bool copyToFreeName(const QString& source, const QString& target) {
+    const QString part = QFileInfo(target).absolutePath() + QStringLiteral("/.receiving-") +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
+    copyFileContents(source, part, {}, {});
+    if (renameNoReplace(part, target)) return true;
+    QFile::remove(part);
+    return false;
+}
+
+} // namespace
+
+QString PhotosCopies::folder() {
+    const QString path = AppSettings::defaultFolder() + QStringLiteral("/From Photos");
+    QDir().mkpath(path);
+    return path;
+}
+
+QString PhotosCopies::keep(const QString& received, bool isOriginal) {
+    return keep(received, isOriginal, folder());
+}
+
+QString PhotosCopies::keep(const QString& received, bool isOriginal, const QString& folder) {
+    if (!QFileInfo(received).isFile())
+        throw FileError("Couldn't read " + QFileInfo(received).fileName().toStdString());
+    const QString name = AppSettings::safeName(QFileInfo(received).fileName());
+    for (int n = 1;; ++n) {
+        const QString candidate = numberedPath(folder, name, n);
+        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink()) {
+            if (!sameFile(candidate, received, SameFileTest::byBytes)) continue;
+            if (!isOriginal) QFile::remove(received);
+            return candidate;
+        }
+        if (!isOriginal && renameNoReplace(received, candidate)) return candidate;
+        if (!isOriginal && errno == EEXIST) continue;
+        if (copyToFreeName(received, candidate)) return candidate;
+    }
+}
+
+} // namespace vexa::app

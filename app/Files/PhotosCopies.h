@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace vexa::app {
+
+// The folder of media received from other applications (picked photos and
+// videos, dropped data), "Vexa Editor/From Photos" under the Videos folder.
+// Its files belong to the user: nothing here deletes them.
+struct PhotosCopies {
+    // Created when missing; returned even when that fails.
+    static QString folder();
+    // Places one received file in the folder and returns the file to import.
+    // A file already there with the same content is reused; otherwise the
+    // first free numbered name is taken, never replacing a file. A sender's
+    // own file (`isOriginal`) is copied and left where it is; a copy made for
+    // the transfer is moved. Throws FileError when it cannot be placed.
+    static QString keep(const QString& received, bool isOriginal);
+    static QString keep(const QString& received, bool isOriginal, const QString& folder);
+};
+
+} // namespace vexa::app

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <stop_token>
+
+namespace vexa::app {
+
+// A file operation that failed; `stopped` when it ended because it was asked to stop.
+struct FileError : std::runtime_error {
+    FileError(const std::string& message, bool stopped = false)
+        : std::runtime_error(message), stopped(stopped) {}
+    bool stopped;
+};
+
+// Bytes copied so far of the current file.
+using CopyProgress = std::function<void(int64_t bytes)>;
+
+inline constexpr int64_t copyChunkBytes = 8 * 1024 * 1024;
+
+// Moves a file to a name that must not exist yet; false with errno EEXIST when
+// it does. Never replaces a file, also on file systems without no-replace
+// renames (there a hard link and an unlink stand in).
+bool renameNoReplace(const QString& from, const QString& to);
+
+// "Ride.mp4" in `folder` for n = 1, "Ride 2.mp4", "Ride 3.mp4"… after; a name
+// without extension, or a hidden one, takes the number at its end.
+QString numberedPath(const QString& folder, const QString& fileName, int n);
+
+// How two files of one size are told to be the same.
+enum class SameFileTest {
+    // Photos by their bytes, anything else by its modification time (camera
+    // names repeat across cards; a copy keeps its source's time).
+    byKind,
+    // Always by the bytes: received data carries no time of its own.
+    byBytes,
+};
+// Whether a file already in place holds what `source` holds.
+bool sameFile(const QString& existing, const QString& source, SameFileTest test = SameFileTest::byKind);
+
+// Copies `source` into a new file `target`, created exclusively, in chunks of
+// 8 MiB, checking `stop` before each one. The target gets the source's
+// modification time. On any failure the partial target is removed.
+void copyFileContents(const QString& source, const QString& target, std::stop_token stop,
+                      const CopyProgress& progress);
+
+// The file's size in bytes; 0 when it cannot be read.
+int64_t fileSize(const QString& path);
+
+} // namespace vexa::app

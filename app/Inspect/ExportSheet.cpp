@@ -1,0 +1,355 @@
+#include "app/Inspect/ExportSheet.h"
+
+#include "app/Inspect/ExportFileName.h"
+#include "app/Inspect/ExportText.h"
+#include "app/Inspect/InspectStyle.h"
+#include "app/Inspect/PresetCard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace vexa::app {
+namespace {
+
+constexpr std::array<const char*, 3> platforms = {"YouTube", "Facebook", "Instagram"};
+
+const char* platformIcon(std::string_view platform) {
+    if (platform == "YouTube") return "video-display";
+    if (platform == "Facebook") return "system-users";
+    return "camera-photo";
+}
+
+QStyle::StandardPixmap platformFallback(std::string_view platform) {
+    if (platform == "YouTube") return QStyle::SP_MediaPlay;
+    if (platform == "Facebook") return QStyle::SP_DirHomeIcon;
+    return QStyle::SP_DesktopIcon;
+}
+
+// A row of an icon and a text, for the warning, error and result lines.
+QWidget* iconRow(const char* iconName, QStyle::StandardPixmap fallback, QLabel*& text, const QColor& color) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* symbol = new QLabel;
+    symbol->setPixmap(InspectStyle::icon(iconName, fallback).pixmap(16, 16));
+    layout->addWidget(symbol, 0, Qt::AlignTop);
+    text = new QLabel;
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    InspectStyle::setTextColor(text, color);
+    layout->addWidget(text, 1);
+    return row;
+}
+
+// The folder as a person reads it: the home folder as "~".
+QString shownPath(const std::filesystem::path& folder) {
+    const QString path = QDir::cleanPath(QString::fromStdString(folder.string()));
+    const QString home = QDir::homePath();
+    if (path == home) return QStringLiteral("~");
+    if (path.startsWith(home + u'/')) return u'~' + path.mid(home.size());
+    return path;
+}
+
+} // namespace
+
+ExportSheet::ExportSheet(ExportTarget target, QString title, double duration, QString baseName, Make make,
+                         QWidget* parent)
+    : QDialog(parent), target_(std::move(target)), duration_(duration), baseName_(std::move(baseName)),
+      run_(new ExportRun(std::move(make), {}, this)) {
+    setWindowTitle(QStringLiteral("Export"));
+    setModal(true);
+    setMinimumWidth(620);
+    presetID_ = target_.presetID ? target_.presetID() : QString();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(18);
+
+    auto* heading = new QWidget;
+    auto* headingLayout = new QVBoxLayout(heading);
+    headingLayout->setContentsMargins(0, 0, 0, 0);
+    headingLayout->setSpacing(2);
+    auto* exportTitle = new QLabel(QStringLiteral("Export"));
+    QFont titleFont = exportTitle->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.45);
+    titleFont.setBold(true);
+    exportTitle->setFont(titleFont);
+    headingLayout->addWidget(exportTitle);
+    auto* subtitle = new QLabel(title);
+    subtitle->setWordWrap(true);
+    InspectStyle::setTextColor(subtitle, InspectStyle::secondaryColor(this));
+    headingLayout->addWidget(subtitle);
+    layout->addWidget(heading);
+
+    layout->addWidget(makePresetChoice());
+    layout->addWidget(makeDetails());
+    layout->addWidget(makeRows());
+
+    connect(run_, &ExportRun::progressed, this, [this](double fraction) {
+        progress_ = fraction;
+        refresh();
+    });
+    connect(run_, &ExportRun::succeeded, this, [this](const QString& path) {
+        outputPath_ = path;
+        if (target_.exported) target_.exported();
+        ended();
+    });
+    connect(run_, &ExportRun::failed, this, [this](const QString& message) {
+        error_ = message;
+        progress_.reset();
+        ended();
+    });
+    connect(run_, &ExportRun::cancelled, this, [this] {
+        progress_.reset();
+        ended();
+    });
+    export_->setFocus();
+    refresh();
+}
+
+void ExportSheet::setWriter(ExportRun::Write write) {
+    run_->setWrite(std::move(write));
+}
+
+QWidget* ExportSheet::makePresetChoice() {
+    auto* choice = new QWidget;
+    auto* layout = new QVBoxLayout(choice);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    for (const char* platform : platforms) {
+        auto* group = new QWidget;
+        auto* groupLayout = new QVBoxLayout(group);
+        groupLayout->setContentsMargins(0, 0, 0, 0);
+        groupLayout->setSpacing(8);
+        auto* label = new QWidget;
+        auto* labelLayout = new QHBoxLayout(label);
+        labelLayout->setContentsMargins(0, 0, 0, 0);
+        labelLayout->setSpacing(6);
+        auto* symbol = new QLabel;
+        symbol->setPixmap(
+            InspectStyle::icon(platformIcon(platform), platformFallback(platform)).pixmap(16, 16));
+        labelLayout->addWidget(symbol);
+        labelLayout->addWidget(InspectStyle::heading(QString::fromLatin1(platform)));
+        labelLayout->addStretch();
+        groupLayout->addWidget(label);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        for (const ExportPreset& preset : ExportPreset::all()) {
+            if (preset.platform != platform) continue;
+            auto* card = new PresetCard(preset);
+            connect(card, &PresetCard::clicked, this,
+                    [this, id = QString::fromStdString(preset.id)] { choose(id); });
+            cards_.push_back(card);
+            row->addWidget(card);
+        }
+        row->addStretch();
+        groupLayout->addLayout(row);
+        layout->addWidget(group);
+    }
+    return choice;
+}
+
+QWidget* ExportSheet::makeDetails() {
+    auto* box = new QGroupBox;
+    auto* layout = new QVBoxLayout(box);
+    layout->setSpacing(6);
+    formatLine_ = new QLabel;
+    lengthLine_ = new QLabel;
+    InspectStyle::setTextColor(lengthLine_, InspectStyle::secondaryColor(this));
+    notes_ = new QLabel;
+    notes_->setWordWrap(true);
+    InspectStyle::setTextColor(notes_, InspectStyle::secondaryColor(this));
+    warningRow_ =
+        iconRow("dialog-warning", QStyle::SP_MessageBoxWarning, warning_, InspectStyle::warningColor());
+    layout->addWidget(formatLine_);
+    layout->addWidget(lengthLine_);
+    layout->addWidget(notes_);
+    layout->addWidget(warningRow_);
+    return box;
+}
+
+QWidget* ExportSheet::makeRows() {
+    auto* rows = new QWidget;
+    auto* layout = new QVBoxLayout(rows);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    progressRow_ = new QWidget;
+    auto* progressLayout = new QVBoxLayout(progressRow_);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    progressLayout->setSpacing(4);
+    progressBar_ = new QProgressBar;
+    progressBar_->setRange(0, 1000);
+    progressBar_->setTextVisible(false);
+    progressText_ = InspectStyle::note(QString(), this);
+    progressLayout->addWidget(progressBar_);
+    progressLayout->addWidget(progressText_);
+    layout->addWidget(progressRow_);
+
+    errorRow_ =
+        iconRow("dialog-error", QStyle::SP_MessageBoxCritical, errorText_, InspectStyle::errorColor());
+    layout->addWidget(errorRow_);
+
+    resultRow_ = new QWidget;
+    auto* resultLayout = new QHBoxLayout(resultRow_);
+    resultLayout->setContentsMargins(0, 0, 0, 0);
+    auto* done = new QLabel;
+    done->setPixmap(InspectStyle::icon("emblem-ok-symbolic", QStyle::SP_DialogApplyButton).pixmap(16, 16));
+    resultLayout->addWidget(done);
+    resultName_ = new QLabel;
+    InspectStyle::setTextColor(resultName_, InspectStyle::successColor());
+    resultName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    resultLayout->addWidget(resultName_, 1);
+    auto* open = new QPushButton(InspectStyle::icon("media-playback-start", QStyle::SP_MediaPlay),
+                                 QStringLiteral("Open"));
+    open->setToolTip(QStringLiteral("Play the movie in its usual application"));
+    auto* reveal = new QPushButton(InspectStyle::icon("folder-open", QStyle::SP_DirOpenIcon),
+                                   QStringLiteral("Show in Folder"));
+    reveal->setToolTip(QStringLiteral("Open the folder that holds the movie"));
+    auto* copy =
+        new QPushButton(InspectStyle::icon("edit-copy", QStyle::SP_FileIcon), QStringLiteral("Copy"));
+    copy->setToolTip(QStringLiteral("Copy the movie to paste it into another application"));
+    for (auto* button : {open, reveal, copy}) {
+        button->setAutoDefault(false);
+        resultLayout->addWidget(button);
+    }
+    connect(open, &QPushButton::clicked, this, [this] {
+        if (outputPath_) QDesktopServices::openUrl(QUrl::fromLocalFile(*outputPath_));
+    });
+    connect(reveal, &QPushButton::clicked, this, [this] {
+        if (outputPath_)
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(*outputPath_).absolutePath()));
+    });
+    connect(copy, &QPushButton::clicked, this, [this] {
+        if (!outputPath_) return;
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(*outputPath_)});
+        data->setText(*outputPath_);
+        QApplication::clipboard()->setMimeData(data);
+    });
+    layout->addWidget(resultRow_);
+
+    auto* bottom = new QHBoxLayout;
+    destinationText_ = InspectStyle::note(QString(), this);
+    destinationText_->setWordWrap(false);
+    destinationText_->setToolTip(QStringLiteral("Change in Settings ▸ Locations"));
+    bottom->addWidget(destinationText_, 1);
+    cancelExport_ = new QPushButton(QStringLiteral("Cancel export"));
+    close_ = new QPushButton(QStringLiteral("Cancel"));
+    export_ = new QPushButton(QStringLiteral("Export"));
+    cancelExport_->setAutoDefault(false);
+    close_->setAutoDefault(false);
+    export_->setDefault(true);
+    bottom->addWidget(cancelExport_);
+    bottom->addWidget(close_);
+    bottom->addWidget(export_);
+    connect(cancelExport_, &QPushButton::clicked, this, &ExportSheet::cancelExport);
+    connect(close_, &QPushButton::clicked, this, &ExportSheet::reject);
+    connect(export_, &QPushButton::clicked, this, &ExportSheet::start);
+    layout->addLayout(bottom);
+    return rows;
+}
+
+ExportPreset ExportSheet::currentPreset() const {
+    return ExportText::presetOrDefault(presetID_);
+}
+
+void ExportSheet::choose(const QString& id) {
+    if (progress_) return;
+    presetID_ = id;
+    refresh();
+}
+
+void ExportSheet::start() {
+    if (run_->isRunning()) return;
+    const ExportPreset preset = currentPreset();
+    error_.reset();
+    outputPath_.reset();
+    progress_ = 0.0;
+    started_.emplace();
+    started_->start();
+    run_->start(preset, destination(), ExportFileName::stem(baseName_, preset));
+    refresh();
+}
+
+void ExportSheet::cancelExport() {
+    run_->cancel();
+    // Nothing more is shown of this run; the worker removes its file.
+    progress_.reset();
+    refresh();
+}
+
+void ExportSheet::ended() {
+    refresh();
+}
+
+void ExportSheet::refreshDestination() {
+    const QString text = QStringLiteral("Saves to ") + shownPath(destination());
+    const int room = std::max(200, destinationText_->width());
+    destinationText_->setText(destinationText_->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
+}
+
+void ExportSheet::refresh() {
+    const ExportPreset preset = currentPreset();
+    for (PresetCard* card : cards_)
+        card->setSelected(QString::fromStdString(card->preset().id) == presetID_);
+    formatLine_->setText(ExportText::formatLine(preset));
+    lengthLine_->setText(ExportText::lengthLine(preset, duration_));
+    notes_->setText(QString::fromStdString(preset.notes));
+    const auto warning = ExportText::lengthWarning(preset, duration_);
+    warning_->setText(warning.value_or(QString()));
+    warningRow_->setVisible(warning.has_value());
+
+    const bool exporting = run_->isRunning();
+    progressRow_->setVisible(progress_.has_value());
+    if (progress_) {
+        progressBar_->setValue(static_cast<int>(std::clamp(*progress_, 0.0, 1.0) * 1000));
+        const std::optional<double> elapsed =
+            started_ ? std::optional<double>(static_cast<double>(started_->elapsed()) / 1000) : std::nullopt;
+        progressText_->setText(ExportText::progressText(*progress_, elapsed));
+    }
+    errorRow_->setVisible(error_.has_value());
+    errorText_->setText(error_.value_or(QString()));
+    resultRow_->setVisible(outputPath_.has_value());
+    if (outputPath_) resultName_->setText(QFileInfo(*outputPath_).fileName());
+
+    cancelExport_->setVisible(exporting);
+    close_->setVisible(!exporting);
+    export_->setVisible(!exporting);
+    close_->setText(outputPath_ ? QStringLiteral("Done") : QStringLiteral("Cancel"));
+    refreshDestination();
+}
+
+void ExportSheet::reject() {
+    if (run_->isRunning()) return;
+    QDialog::reject();
+}
+
+void ExportSheet::showEvent(QShowEvent* event) {
+    if (target_.presetID && !run_->isRunning()) presetID_ = target_.presetID();
+    refresh();
+    QDialog::showEvent(event);
+}
+
+void ExportSheet::closeEvent(QCloseEvent* event) {
+    if (run_->isRunning()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+} // namespace vexa::app

@@ -1,0 +1,60 @@
+#include "app/Inspect/InspectStyle.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QWidget>
+
+namespace vexa::app::InspectStyle {
+
+QColor secondaryColor(const QWidget* widget) {
+    const QPalette palette = widget ? widget->palette() : QApplication::palette();
+    QColor text = palette.color(QPalette::WindowText);
+    text.setAlphaF(0.62f);
+    return text;
+}
+
+QFont captionFont(const QWidget* widget) {
+    QFont font = widget ? widget->font() : QApplication::font();
+    if (font.pointSizeF() > 0) {
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+    } else if (font.pixelSize() > 0) {
+        font.setPixelSize(std::max(9, font.pixelSize() * 85 / 100));
+    }
+    return font;
+}
+
+void setTextColor(QLabel* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+QLabel* note(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setFont(captionFont(parent));
+    setTextColor(label, secondaryColor(parent));
+    return label;
+}
+
+QLabel* heading(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QIcon icon(const char* themeName, QStyle::StandardPixmap fallback) {
+    const QString name = QString::fromLatin1(themeName);
+    if (QIcon::hasThemeIcon(name) || fallback == QStyle::SP_CustomBase) return QIcon::fromTheme(name);
+    return QApplication::style()->standardIcon(fallback);
+}
+
+QColor accentColor(const QWidget* widget) {
+    const QPalette palette = widget ? widget->palette() : QApplication::palette();
+    return palette.color(QPalette::Highlight);
+}
+
+} // namespace vexa::app::InspectStyle

@@ -1,0 +1,64 @@
+#include "app/Window/DevSnapshot.h"
+
+#include "app/Window/ReportLine.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QWidget>
+#include <QWindow>
+#include <cstdio>
+
+namespace vexa::app::DevSnapshot {
+
+QWidget* firstVisibleWindow() {
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible()) continue;
+        for (QWidget* widget : widgets)
+            if (widget->windowHandle() == window && widget->isVisible()) return widget;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The widget at device pixel ratio 1: one image pixel per logical pixel.
+QImage pictureOf(QWidget* widget) {
+    QImage image = widget->grab().toImage();
+    if (image.devicePixelRatio() != 1.0 || image.size() != widget->size()) {
+        image = image.scaled(widget->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image.setDevicePixelRatio(1.0);
+    }
+    return image;
+}
+
+void complain(const QString& message) {
+    std::fprintf(stderr, "snapshot: %s\n", qUtf8Printable(message));
+    std::fflush(stderr);
+}
+
+} // namespace
+
+bool write(const QString& path) {
+    QWidget* window = firstVisibleWindow();
+    if (!window) {
+        printReport(QStringLiteral("snapshot: no visible window (%1 windows)")
+                        .arg(QGuiApplication::topLevelWindows().size()));
+        return false;
+    }
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QImage picture = pictureOf(window);
+    QSaveFile file(absolute);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
+        complain(QStringLiteral("could not write %1: %2").arg(absolute, file.errorString()));
+        return false;
+    }
+    printReport(
+        QStringLiteral("snapshot: wrote %1 %2x%3").arg(absolute).arg(window->width()).arg(window->height()));
+    return true;
+}
+
+} // namespace vexa::app::DevSnapshot

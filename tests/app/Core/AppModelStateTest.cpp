@@ -1,0 +1,212 @@
+#include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
+#include "app/support/QtPrinting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vexa;
+using namespace vexa::app;
+
+namespace {
+
+// The model reads its two remembered values from the user's defaults file.
+void writeDefaults(const JSON& values) {
+    const QString file = UserDefaults::standardFile();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile output(file);
+    ASSERT_TRUE(output.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    output.write(QByteArray::fromStdString(values.dump()));
+}
+
+JSON storedDefaults() {
+    QFile input(UserDefaults::standardFile());
+    if (!input.open(QIODevice::ReadOnly)) return JSON::object();
+    return JSON::parse(input.readAll().toStdString());
+}
+
+struct ModelFixture : testing::Test {
+    void SetUp() override { QFile::remove(UserDefaults::standardFile()); }
+    void TearDown() override { QFile::remove(UserDefaults::standardFile()); }
+};
+
+TEST_F(ModelFixture, NewModelStartsWithTheDocumentedValues) {
+    AppModel model;
+    EXPECT_TRUE(model.rides().isEmpty());
+    EXPECT_EQ(model.mode(), WorkspaceMode::edit);
+    EXPECT_EQ(model.editorInspectorTab(), EditorInspectorTab::widgets);
+    EXPECT_EQ(model.adjustScope(), AdjustScope::clip);
+    EXPECT_EQ(model.compareLayout(), LayoutChoice::automatic);
+    EXPECT_EQ(model.compareAudio(), CompareAudio::a);
+    EXPECT_EQ(model.compareSync(), RideAlignment::Method::gps);
+    EXPECT_TRUE(model.compareMarking());
+    EXPECT_EQ(model.nameA(), QStringLiteral("A"));
+    EXPECT_EQ(model.nameB(), QStringLiteral("B"));
+    EXPECT_EQ(model.presetID(), "youtube-1080p");
+    EXPECT_EQ(model.defaultTransition(), ClipTransition::cut);
+    EXPECT_EQ(model.musicSettings().volume, 0.9);
+    EXPECT_EQ(model.musicSettings().fadeOut, 2.0);
+    EXPECT_EQ(model.visibleLanes(), (std::set{DataLaneKind::lean, DataLaneKind::audio}));
+    EXPECT_TRUE(model.compareMarks().empty());
+    EXPECT_EQ(model.compareFramings(), std::vector<FramingSet>(2));
+    EXPECT_FALSE(model.projectURL());
+}
+
+TEST_F(ModelFixture, EqualWritesOfComparedFieldsAreSilentAndListsAlwaysAnnounce) {
+    AppModel model;
+    QSignalSpy mode(&model, &AppModel::modeChanged);
+    QSignalSpy rides(&model, &AppModel::ridesChanged);
+    QSignalSpy music(&model, &AppModel::musicChanged);
+    model.setMode(WorkspaceMode::edit);
+    model.setRides(model.rides());
+    model.setMusic(std::optional<MusicBed>());
+    EXPECT_EQ(mode.count(), 0);
+    EXPECT_EQ(rides.count(), 1);
+    EXPECT_EQ(music.count(), 1);
+    model.setMode(WorkspaceMode::timeline);
+    EXPECT_EQ(mode.count(), 1);
+}
+
+TEST_F(ModelFixture, StoredLanesAreReadByName) {
+    struct Case {
+        std::optional<JSON> stored;
+        std::set<DataLaneKind> expected;
+    };
+    const std::vector<Case> cases = {
+        {JSON{"lean", "bogus", "gear"}, {DataLaneKind::lean, DataLaneKind::gear}},
+        {JSON::array(), {}},
+        {std::nullopt, {DataLaneKind::lean, DataLaneKind::audio}},
+        {JSON("lean"), {DataLaneKind::lean, DataLaneKind::audio}},
+        {JSON{"speed", "rpm"}, {DataLaneKind::rpm}},
+    };
+    for (const Case& c : cases) {
+        writeDefaults(c.stored ? JSON{{"visibleLanes", *c.stored}} : JSON::object());
+        AppModel model;
+        EXPECT_EQ(model.visibleLanes(), c.expected) << (c.stored ? c.stored->dump() : "absent");
+    }
+}
+
+TEST_F(ModelFixture, LanesAreStoredSortedOnEveryWrite) {
+    AppModel model;
+    QSignalSpy lanes(&model, &AppModel::visibleLanesChanged);
+    model.setVisibleLanes({DataLaneKind::rpm, DataLaneKind::gear, DataLaneKind::lean});
+    EXPECT_EQ(storedDefaults()["visibleLanes"], (JSON{"gear", "lean", "rpm"}));
+    writeDefaults(JSON::object());
+    model.setVisibleLanes(model.visibleLanes());
+    EXPECT_EQ(lanes.count(), 1);
+    EXPECT_EQ(storedDefaults()["visibleLanes"], (JSON{"gear", "lean", "rpm"}));
+}
+
+TEST_F(ModelFixture, LogoIsRememberedForTheNextStart) {
+    LogoOverlay logo;
+    logo.path = "/pictures/logo.png";
+    logo.size = 0.3;
+    {
+        AppModel model;
+        model.setLogo(logo);
+        EXPECT_EQ(model.overlay().logo, logo);
+    }
+    AppModel next;
+    EXPECT_EQ(next.overlay().logo, logo);
+    next.setLogo(std::nullopt);
+    EXPECT_FALSE(storedDefaults().contains("logo"));
+    writeDefaults(JSON{{"logo", "not a logo"}});
+    AppModel broken;
+    EXPECT_FALSE(broken.overlay().logo);
+}
+
+TEST_F(ModelFixture, MarksAreSortedAndKeptPerPair) {
+    AppModel model;
+    const UUID a = UUID::random();
+    const UUID b = UUID::random();
+    model.setCompareAID(a);
+    model.setCompareBID(b);
+    const SyncMark five(5, 50), one(1, 10), three(3, 30), alsoOne(1, 11);
+    model.setCompareMarks({five, one, three, alsoOne});
+    EXPECT_EQ(model.compareMarks(), (std::vector<SyncMark>{one, alsoOne, three, five}));
+    model.setCompareFramings({FramingSet{{{"16x9", Framing{0.1, 0, 2}}}}, FramingSet{}});
+    model.swapCompareRides();
+    EXPECT_EQ(model.compareAID(), b);
+    EXPECT_EQ(model.compareBID(), a);
+    EXPECT_EQ(model.nameA(), QStringLiteral("B"));
+    const std::vector<SyncMark> swapped = model.compareMarks();
+    ASSERT_EQ(swapped.size(), 4u);
+    EXPECT_EQ(swapped.front().a, 10);
+    EXPECT_EQ(swapped.front().b, 1);
+    EXPECT_NE(swapped.front().id, one.id);
+    EXPECT_TRUE(model.compareFramings()[0].byShape.empty());
+    model.swapCompareRides();
+    EXPECT_EQ(model.compareAID(), a);
+    EXPECT_EQ(model.compareMarks().back().a, 5);
+    EXPECT_EQ(model.compareFramings()[0].byShape.size(), 1u);
+}
+
+TEST_F(ModelFixture, ComparisonFramingsOfAnyStoredLengthReadAsTwo) {
+    AppModel model;
+    const FramingSet crop{{{"16x9", Framing{0.2, 0.1, 1.5}}}};
+    for (size_t count : {0u, 1u, 3u}) {
+        model.setCompareFramings(std::vector<FramingSet>(count, crop));
+        const std::vector<FramingSet> read = model.compareFramings();
+        ASSERT_EQ(read.size(), 2u);
+        EXPECT_EQ(read[0], count > 0 ? crop : FramingSet{});
+    }
+    const auto before = model.framingsByPair();
+    model.setCompareAID(UUID::random());
+    (void)model.compareFramings();
+    EXPECT_EQ(model.framingsByPair(), before);
+}
+
+TEST_F(ModelFixture, ProjectLocationIsNotedAmongRecentsEvenWhenEqual) {
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("One.json"));
+    const QString second = dir.filePath(QStringLiteral("Two.json"));
+    for (const QString& file : {first, second}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    AppModel model;
+    model.setProjectURL(first);
+    model.setProjectURL(second);
+    QSignalSpy url(&model, &AppModel::projectURLChanged);
+    model.setProjectURL(first);
+    model.setProjectURL(first);
+    EXPECT_EQ(url.count(), 1);
+    EXPECT_EQ(model.settings().recentProjects().front(), first);
+    EXPECT_EQ(model.projectName(), QStringLiteral("One"));
+}
+
+TEST_F(ModelFixture, ToastClearsOnlyItsOwnText) {
+    AppModel model;
+    model.showToast(QStringLiteral("first"));
+    QTest::qWait(1000);
+    model.showToast(QStringLiteral("second"));
+    QTest::qWait(1200);
+    EXPECT_EQ(model.toast(), QStringLiteral("second"));
+    QTest::qWait(1000);
+    EXPECT_FALSE(model.toast());
+}
+
+TEST(WorkspaceChoices, TitlesAreTheStoredForm) {
+    EXPECT_EQ(workspaceMode(QStringLiteral("Edit")), WorkspaceMode::edit);
+    EXPECT_EQ(workspaceMode(QStringLiteral("edit")), std::nullopt);
+    EXPECT_EQ(layoutChoice(QStringLiteral("Side by side")), LayoutChoice::sideBySide);
+    EXPECT_EQ(layoutChoice(QStringLiteral("side by side")), std::nullopt);
+    EXPECT_EQ(editorInspectorTab(QStringLiteral("Data")), EditorInspectorTab::data);
+    EXPECT_EQ(title(LayoutChoice::automatic), QStringLiteral("Auto"));
+}
+
+TEST(TimelineClipValue, AbsentTransitionDiffersFromACut) {
+    TimelineClip clip{UUID::random(), UUID::random(), 1, 2, {}, true, std::nullopt};
+    TimelineClip withCut = clip;
+    withCut.transition = ClipTransition::cut;
+    EXPECT_NE(clip, withCut);
+    EXPECT_EQ(clip.range(), (ClosedRange{1, 2}));
+    clip.end = 1.2;
+    EXPECT_EQ(clip.range(), (ClosedRange{1, 1.5}));
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+#include "app/Core/AppSettings.h"
+
+#include "app/support/QtPrinting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace vexa;
+using namespace vexa::app;
+
+namespace {
+
+struct SettingsFixture : testing::Test {
+    QTemporaryDir dir;
+    QString file() const { return dir.filePath(QStringLiteral("config/settings.json")); }
+    JSON readBack() const {
+        QFile input(file());
+        EXPECT_TRUE(input.open(QIODevice::ReadOnly));
+        return JSON::parse(input.readAll().toStdString());
+    }
+    void writeDefaults(const JSON& values) {
+        QDir().mkpath(dir.filePath(QStringLiteral("config")));
+        QFile output(file());
+        ASSERT_TRUE(output.open(QIODevice::WriteOnly));
+        output.write(QByteArray::fromStdString(values.dump()));
+    }
+    QString folder(const QString& name) {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+};
+
+EngineProfile bike(const std::string& name, double idle = 1200) {
+    EngineProfile profile;
+    profile.id = UUID::random();
+    profile.name = name;
+    profile.idleRPM = idle;
+    profile.maxRPM = 9000;
+    return profile;
+}
+
+} // namespace
+
+TEST_F(SettingsFixture, FirstRunHasDefaultsAndStoresOnlyTheRecentList) {
+    AppSettings settings(file());
+    EXPECT_EQ(settings.projectsFolder(), AppSettings::defaultFolder());
+    EXPECT_EQ(settings.exportsFolder(), AppSettings::defaultFolder());
+    EXPECT_TRUE(settings.exportsPerProject());
+    EXPECT_EQ(settings.importCopy(), ImportCopy::never);
+    EXPECT_TRUE(settings.savedLooks().empty());
+    EXPECT_TRUE(settings.bikes().empty());
+    EXPECT_TRUE(settings.isDefault());
+    EXPECT_TRUE(AppSettings::defaultFolder().endsWith(QStringLiteral("/Videos/Vexa Editor")));
+
+    const JSON values = readBack();
+    EXPECT_EQ(values.at("recentProjectPaths"), JSON::array());
+    EXPECT_EQ(values.at("recentProjectBookmarks"), JSON::array());
+    EXPECT_FALSE(values.contains("projectsFolderPath"));
+    EXPECT_FALSE(values.contains("exportsFolderBookmark"));
+}
+
+TEST_F(SettingsFixture, ValuesOfTheWrongTypeReadAsTheirDefaults) {
+    struct Case {
+        JSON exportsPerProject;
+        JSON importCopy;
+        bool perProject;
+        ImportCopy policy;
+    };
+    const Case cases[] = {
+        {false, "always", false, ImportCopy::always},
+        {"false", "sometimes", true, ImportCopy::never},
+        {0, 2, true, ImportCopy::never},
+        {nullptr, "removable", true, ImportCopy::removable},
+    };
+    for (const Case& c : cases) {
+        writeDefaults({{"exportsPerProject", c.exportsPerProject},
+                       {"importCopy", c.importCopy},
+                       {"savedLooks", "not a list"},
+                       {"bikes", {{{"name", "half a bike"}}}}});
+        AppSettings settings(file());
+        EXPECT_EQ(settings.exportsPerProject(), c.perProject) << c.exportsPerProject.dump();
+        EXPECT_EQ(settings.importCopy(), c.policy) << c.importCopy.dump();
+        EXPECT_TRUE(settings.savedLooks().empty());
+        EXPECT_TRUE(settings.bikes().empty());
+    }
+}
+
+TEST_F(SettingsFixture, MalformedDefaultsAreSetAsideAndStartEmpty) {
+    QDir().mkpath(dir.filePath(QStringLiteral("config")));
+    QFile output(file());
+    ASSERT_TRUE(output.open(QIODevice::WriteOnly));
+    output.write("{\"importCopy\": \"always\", trunc");
+    output.close();
+
+    AppSettings settings(file());
+    EXPECT_EQ(settings.importCopy(), ImportCopy::never);
+    QFile aside(file() + QStringLiteral(".unreadable"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), QByteArray("{\"importCopy\": \"always\", trunc"));
+}
+
+TEST_F(SettingsFixture, FoldersPersistAndTheDefaultIsNeverStored) {
+    const QString projects = folder(QStringLiteral("Projects"));
+    {
+        AppSettings settings(file());
+        QSignalSpy changed(&settings, &AppSettings::projectsFolderChanged);
+        settings.setProjectsFolder(projects);
+        settings.setProjectsFolder(projects + QStringLiteral("/"));
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_FALSE(settings.isDefault());
+        EXPECT_EQ(readBack().at("projectsFolderPath"), projects.toStdString());
+        EXPECT_TRUE(readBack().contains("projectsFolderBookmark"));
+    }
+    AppSettings reread(file());
+    EXPECT_EQ(reread.projectsFolder(), projects);
+
+    // The default after standardizing counts as the default.
+    const QString dotted = AppSettings::defaultFolder().replace(QStringLiteral("/Vexa Editor"),
+                                                                QStringLiteral("/./Vexa Editor"));
+    reread.setProjectsFolder(dotted);
+    EXPECT_TRUE(reread.isDefault());
+    EXPECT_FALSE(readBack().contains("projectsFolderPath"));
+    EXPECT_FALSE(readBack().contains("projectsFolderBookmark"));
+}
+
+TEST_F(SettingsFixture, AFolderWhoseBookmarkNoLongerResolvesFallsBackToItsPath) {
+    const QString gone = dir.filePath(QStringLiteral("Gone"));
+    const QString kept = folder(QStringLiteral("Kept"));
+    writeDefaults({{"exportsFolderPath", kept.toStdString()},
+                   {"exportsFolderBookmark", UserDefaults::dataValue(Bookmark::make(gone.toStdString()))},
+                   {"projectsFolderPath", "relative/path"}});
+    AppSettings settings(file());
+    EXPECT_EQ(settings.exportsFolder(), kept);
+    EXPECT_EQ(settings.projectsFolder(), AppSettings::defaultFolder());
+}
+
+TEST_F(SettingsFixture, AFolderWithoutABookmarkRemovesTheEarlierFoldersBookmark) {
+    {
+        AppSettings settings(file());
+        settings.setExportsFolder(folder(QStringLiteral("First")));
+        ASSERT_TRUE(readBack().contains("exportsFolderBookmark"));
+        settings.setExportsFolder(QStringLiteral("not/absolute"));
+        EXPECT_FALSE(readBack().contains("exportsFolderBookmark"));
+    }
+    AppSettings reread(file());
+    EXPECT_NE(reread.exportsFolder(), dir.filePath(QStringLiteral("First")));
+}
+
+TEST_F(SettingsFixture, BikesAreReplacedInPlaceAppendedAndRemoved) {
+    AppSettings settings(file());
+    QSignalSpy changed(&settings, &AppSettings::bikesChanged);
+    EngineProfile first = bike("Single"), second = bike("Twin");
+    settings.saveBike(first);
+    settings.saveBike(second);
+    first.name = "Single 450";
+    settings.saveBike(first);
+    ASSERT_EQ(settings.bikes().size(), 2u);
+    EXPECT_EQ(settings.bikes()[0].name, "Single 450");
+    EXPECT_EQ(settings.bikes()[1].name, "Twin");
+
+    settings.removeBike(UUID::random());
+    EXPECT_EQ(settings.bikes().size(), 2u);
+    EXPECT_EQ(changed.count(), 4);
+    settings.removeBike(second.id);
+
+    AppSettings reread(file());
+    ASSERT_EQ(reread.bikes().size(), 1u);
+    EXPECT_EQ(reread.bikes()[0], first);
+}
+
+TEST_F(SettingsFixture, ListsThatCannotBeEncodedLeaveTheStoredDataUntouched) {
+    AppSettings settings(file());
+    const EngineProfile good = bike("Good");
+    settings.saveBike(good);
+    settings.saveBike(bike("Broken", std::numeric_limits<double>::quiet_NaN()));
+    ImageLook look{"mine", "Mine", {}};
+    settings.setSavedLooks({look});
+
+    AppSettings reread(file());
+    ASSERT_EQ(reread.bikes().size(), 1u);
+    EXPECT_EQ(reread.bikes()[0], good);
+    ASSERT_EQ(reread.savedLooks().size(), 1u);
+    EXPECT_EQ(reread.savedLooks()[0], look);
+}
+
+TEST_F(SettingsFixture, RestoringLocationsKeepsLooksBikesAndRecents) {
+    AppSettings settings(file());
+    settings.setProjectsFolder(folder(QStringLiteral("P")));
+    settings.setExportsFolder(folder(QStringLiteral("E")));
+    settings.setExportsPerProject(false);
+    settings.setImportCopy(ImportCopy::always);
+    settings.saveBike(bike("Kept"));
+    settings.noteRecent(dir.filePath(QStringLiteral("Trip.json")));
+    EXPECT_FALSE(settings.isDefault());
+
+    settings.resetLocations();
+    EXPECT_TRUE(settings.isDefault());
+    EXPECT_EQ(settings.bikes().size(), 1u);
+    EXPECT_EQ(settings.recentProjects().size(), 1);
+    const JSON values = readBack();
+    EXPECT_FALSE(values.contains("projectsFolderPath"));
+    EXPECT_FALSE(values.contains("exportsFolderPath"));
+    EXPECT_EQ(values.at("importCopy"), "never");
+    EXPECT_EQ(values.at("exportsPerProject"), true);
+}
+
+TEST_F(SettingsFixture, ProjectFolderRule) {
+    AppSettings settings(file());
+    settings.setProjectsFolder(QStringLiteral("/home/u/Projects"));
+    const struct {
+        QString file;
+        QString folder;
+    } cases[] = {
+        {QString(), QStringLiteral("/home/u/Projects/Untitled")},
+        {QStringLiteral("/v/Trip/Trip.json"), QStringLiteral("/v/Trip")},
+        {QStringLiteral("/v/Rides/Trip.json"), QStringLiteral("/v/Rides/Trip")},
+        {QStringLiteral("/v/Trip/trip.json"), QStringLiteral("/v/Trip/trip")},
+        {QStringLiteral("/v/Rides/Trip.old.json"), QStringLiteral("/v/Rides/Trip.old")},
+        {QStringLiteral("/v/Rides/../Trip/Trip.json"), QStringLiteral("/v/Trip")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(settings.projectFolder(c.file), c.folder) << c.file.toStdString();
+
+    EXPECT_EQ(settings.exportsFolderOfProject(QStringLiteral("/v/Trip/Trip.json")),
+              QStringLiteral("/v/Trip/exports"));
+    settings.setExportsPerProject(false);
+    settings.setExportsFolder(QStringLiteral("/v/All"));
+    EXPECT_EQ(settings.exportsFolderOfProject(QStringLiteral("/v/Trip/Trip.json")), QStringLiteral("/v/All"));
+}
+
+TEST_F(SettingsFixture, PrepareCreatesEveryMissingParent) {
+    const QString deep = dir.filePath(QStringLiteral("a/b/c"));
+    EXPECT_EQ(AppSettings::prepare(deep), deep);
+    EXPECT_TRUE(QDir(deep).exists());
+    EXPECT_EQ(AppSettings::prepare(deep), deep);
+}

@@ -1,0 +1,30 @@
+#include "EditTestMedia.h"
+
+#include "Render/SingleComposition.h"
+#include "support/TestMedia.h"
+
+namespace vexa::app::test {
+
+std::shared_ptr<const Ride> indexedRide(const std::filesystem::path& folder, media::MediaTime frameDuration,
+                                        int frames, int rotationDegrees) {
+    vexa::test::TestMovie movie;
+    movie.width = 320;
+    movie.height = 240;
+    movie.frameDuration = frameDuration;
+    movie.frameCount = frames;
+    movie.rotationDegrees = rotationDegrees;
+    const auto file = folder / "indexed.mp4";
+    vexa::test::writeTestMovie(file, movie);
+    return Ride::load({file});
+}
+
+BuiltComposition plainPreview(const Ride& ride) {
+    OverlayConfig overlay;
+    overlay.widgets.clear();
+    const auto size = ride.displaySize();
+    return CompositionFactory::single(ride, 0, ride.duration(), overlay, {size.width, size.height},
+                                      std::nullopt, {}, Framing::centered(), {},
+                                      ClosedRange{0, ride.duration()});
+}
+
+} // namespace vexa::app::test

@@ -1,0 +1,225 @@
+#include "app/Inspect/ExportSheet.h"
+
+#include "Core/VexaError.h"
+#include "Render/SingleComposition.h"
+#include "app/Inspect/PresetCard.h"
+#include "platform/media/ExportSession.h"
+#include "support/ActivityRide.h"
+#include "support/Fixtures.h"
+#include "support/MovieProbe.h"
+#include "support/TestMedia.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <atomic>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace vexa;
+using namespace vexa::app;
+
+namespace {
+
+// A movie writer that writes a few bytes, reports progress, and fails or
+// waits for a stop when told to.
+struct FakeWriter {
+    enum class Mode { succeed, fail, waitForStop };
+    std::shared_ptr<std::atomic<Mode>> mode = std::make_shared<std::atomic<Mode>>(Mode::succeed);
+    std::shared_ptr<std::atomic<bool>> writing = std::make_shared<std::atomic<bool>>(false);
+
+    ExportRun::Write write() const {
+        return [mode = mode, writing = writing](const BuiltComposition&, const ExportPreset&,
+                                                const std::filesystem::path& file, std::stop_token stop,
+                                                const Exporter::Progress& progress) {
+            std::ofstream(file) << "partial movie";
+            progress(0.25);
+            writing->store(true);
+            switch (mode->load()) {
+            case Mode::succeed:
+                progress(1);
+                return;
+            case Mode::fail:
+                throw VexaError::exportFailed("disk full");
+            case Mode::waitForStop:
+                while (!stop.stop_requested())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                // A report that comes after the stop must change nothing.
+                progress(0.9);
+                throw media::ExportCancelled();
+            }
+        };
+    }
+};
+
+struct SheetFixture {
+    test::TemporaryFolder folder;
+    QString presetID = QStringLiteral("facebook-reel");
+    int exports = 0;
+    FakeWriter writer;
+    ExportSheet sheet;
+
+    explicit SheetFixture(
+        double duration = 30, QString base = QStringLiteral("X"),
+        ExportSheet::Make make = [](const ExportPreset&, std::stop_token) { return BuiltComposition{}; })
+        : sheet(ExportTarget{[this] { return presetID; }, [this] { return folder / "exports"; },
+                             [this] { ++exports; }},
+                QStringLiteral("Morning loop · 0:00 – 0:30"), duration, std::move(base), std::move(make)) {
+        sheet.setWriter(writer.write());
+        sheet.show();
+    }
+
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        if (!std::filesystem::exists(folder / "exports")) return names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder / "exports"))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    QPushButton* button(const char* text) const {
+        for (auto* b : sheet.findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8(text)) return b;
+        return nullptr;
+    }
+    bool visibleButton(const char* text) const {
+        auto* b = button(text);
+        return b && b->isVisible();
+    }
+    PresetCard* card(const char* id) const {
+        for (auto* c : sheet.findChildren<PresetCard*>())
+            if (c->preset().id == id) return c;
+        return nullptr;
+    }
+    bool waitUntilIdle() {
+        return QTest::qWaitFor([this] { return !sheet.isExporting(); }, 5000);
+    }
+};
+
+} // namespace
+
+TEST(ExportSheet, ExportsUnderFreeNamesAndCountsEachSuccess) {
+    SheetFixture f(30, QStringLiteral("Ride 3/4: Col"));
+    EXPECT_EQ(f.sheet.currentPreset().id, "facebook-reel");
+    EXPECT_TRUE(f.card("facebook-reel")->isSelected());
+    for (int round = 1; round <= 3; ++round) {
+        QTest::mouseClick(f.button("Export"), Qt::LeftButton);
+        EXPECT_TRUE(f.sheet.isExporting());
+        EXPECT_TRUE(f.visibleButton("Cancel export"));
+        EXPECT_FALSE(f.visibleButton("Export"));
+        ASSERT_TRUE(f.waitUntilIdle());
+        EXPECT_EQ(f.exports, round);
+        ASSERT_TRUE(f.sheet.outputPath());
+        EXPECT_EQ(f.sheet.progress(), 1.0);
+        EXPECT_TRUE(f.visibleButton("Done"));
+    }
+    EXPECT_EQ(f.files(), (std::vector<std::string>{"Ride 3-4- Col – Facebook Reel 9x16 2.mp4",
+                                                   "Ride 3-4- Col – Facebook Reel 9x16 3.mp4",
+                                                   "Ride 3-4- Col – Facebook Reel 9x16.mp4"}));
+    // The choice stays locked under a finished export.
+    QTest::mouseClick(f.card("youtube-4k"), Qt::LeftButton);
+    EXPECT_EQ(f.sheet.currentPreset().id, "facebook-reel");
+}
+
+TEST(ExportSheet, AFailureShowsItsMessageLeavesNoFileAndKeepsAnEarlierExport) {
+    SheetFixture f;
+    std::filesystem::create_directories(f.folder / "exports");
+    std::ofstream(f.folder / "exports" / "X – Facebook Reel 9x16.mp4") << "earlier";
+    f.writer.mode->store(FakeWriter::Mode::fail);
+    QTest::mouseClick(f.button("Export"), Qt::LeftButton);
+    ASSERT_TRUE(f.waitUntilIdle());
+    EXPECT_EQ(f.sheet.error().value_or(QString()).toStdString(), "Export failed: disk full");
+    EXPECT_FALSE(f.sheet.progress());
+    EXPECT_FALSE(f.sheet.outputPath());
+    EXPECT_EQ(f.exports, 0);
+    EXPECT_EQ(f.files(), std::vector<std::string>{"X – Facebook Reel 9x16.mp4"});
+    std::ifstream earlier(f.folder / "exports" / "X – Facebook Reel 9x16.mp4");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "earlier");
+    // The choice unlocks after a failure, and Export works again.
+    QTest::mouseClick(f.card("youtube-4k"), Qt::LeftButton);
+    EXPECT_EQ(f.sheet.currentPreset().id, "youtube-4k");
+    f.writer.mode->store(FakeWriter::Mode::succeed);
+    QTest::mouseClick(f.button("Export"), Qt::LeftButton);
+    ASSERT_TRUE(f.waitUntilIdle());
+    EXPECT_FALSE(f.sheet.error());
+    EXPECT_EQ(f.exports, 1);
+}
+
+TEST(ExportSheet, ABuilderFailureIsShownAndNothingIsWritten) {
+    SheetFixture f(30, QStringLiteral("X"), [](const ExportPreset&, std::stop_token) -> BuiltComposition {
+        throw VexaError::exportFailed("no frames in range");
+    });
+    QTest::mouseClick(f.button("Export"), Qt::LeftButton);
+    ASSERT_TRUE(f.waitUntilIdle());
+    EXPECT_EQ(f.sheet.error().value_or(QString()).toStdString(), "Export failed: no frames in range");
+    EXPECT_TRUE(f.files().empty());
+}
+
+TEST(ExportSheet, ACancelledExportLeavesNoFileNoBarAndIgnoresLateReports) {
+    SheetFixture f;
+    f.writer.mode->store(FakeWriter::Mode::waitForStop);
+    QSignalSpy closed(&f.sheet, &QDialog::rejected);
+    QTest::mouseClick(f.button("Export"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.sheet.progress() == 0.25; }, 5000));
+    // The sheet cannot be dismissed while it exports.
+    QTest::keyClick(&f.sheet, Qt::Key_Escape);
+    f.sheet.reject();
+    EXPECT_TRUE(f.sheet.isVisible());
+    EXPECT_EQ(closed.count(), 0);
+
+    QTest::mouseClick(f.button("Cancel export"), Qt::LeftButton);
+    ASSERT_TRUE(f.waitUntilIdle());
+    QTest::qWait(20);
+    EXPECT_FALSE(f.sheet.progress());
+    EXPECT_FALSE(f.sheet.error());
+    EXPECT_FALSE(f.sheet.outputPath());
+    EXPECT_FALSE(f.sheet.findChild<QProgressBar*>()->isVisible());
+    EXPECT_TRUE(f.files().empty());
+    EXPECT_EQ(f.exports, 0);
+    EXPECT_TRUE(f.visibleButton("Cancel"));
+    QTest::mouseClick(f.card("youtube-shorts"), Qt::LeftButton);
+    EXPECT_EQ(f.sheet.currentPreset().id, "youtube-shorts");
+}
+
+TEST(ExportSheet, TheProjectPresetIsReadOnShowAndAnUnknownIdFallsBackToTheDefault) {
+    SheetFixture f(200);
+    f.sheet.hide();
+    f.presetID = QStringLiteral("no-such-preset");
+    f.sheet.show();
+    EXPECT_EQ(f.sheet.currentPreset().id, "youtube-1080p");
+    for (auto* card : f.sheet.findChildren<PresetCard*>())
+        EXPECT_FALSE(card->isSelected()) << card->preset().id;
+    QTest::mouseClick(f.card("youtube-shorts"), Qt::LeftButton);
+    EXPECT_TRUE(f.card("youtube-shorts")->isSelected());
+    bool warned = false;
+    for (auto* label : f.sheet.findChildren<QLabel*>())
+        warned |= label->isVisible() &&
+                  label->text().startsWith(QStringLiteral("YouTube Shorts 9:16 allows up to 3:00."));
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(f.sheet.findChildren<PresetCard*>().size(), 8);
+}
+
+TEST(ExportSheet, ARideExportsToAMovieThatPlays) {
+    test::TemporaryFolder media;
+    test::TestMovie movie;
+    movie.frameCount = 30;
+    test::writeTestMovie(media / "clip.mp4", movie);
+    const auto ride = test::activityRide({media / "clip.mp4"}, 600);
+    const ExportSheet::Make make = [ride](const ExportPreset& preset, std::stop_token) {
+        return CompositionFactory::single(*ride, 0, 1.0, OverlayConfig{}, {320, 180}, preset.maxFPS,
+                                          preset.safeInsets, Framing::centered(), ImageAdjustments{});
+    };
+    SheetFixture f(1.0, QStringLiteral("Clip"), make);
+    f.sheet.setWriter({});
+    QTest::mouseClick(f.button("Export"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.sheet.isExporting(); }, 60000));
+    ASSERT_FALSE(f.sheet.error()) << f.sheet.error()->toStdString();
+    ASSERT_EQ(f.files(), std::vector<std::string>{"Clip – Facebook Reel 9x16.mp4"});
+    const auto probed = test::probeMovie(f.folder / "exports" / "Clip – Facebook Reel 9x16.mp4");
+    ASSERT_TRUE(probed.video);
+    EXPECT_EQ(probed.video->width, 320);
+    EXPECT_GT(probed.video->frameCount, 20);
+}

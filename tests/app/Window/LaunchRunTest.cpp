@@ -1,0 +1,52 @@
+// The editor binary run through its launch options, as a script runs it: a
+// temporary home each, stdout read line by line.
+#include "EditorProcess.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using vexa::test::EditorRun;
+using vexa::test::runEditor;
+
+TEST(LaunchRun, SnapshotWithQuitWritesThePictureAndPrintsOneLine) {
+    QTemporaryDir home;
+    QElapsedTimer clock;
+    clock.start();
+    const EditorRun run = runEditor(home, {"--snapshot", "shot.png", "--snapshot-delay", "0", "--quit"});
+    ASSERT_TRUE(run.finished) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 0);
+    const QString path = QDir(home.path()).absoluteFilePath("shot.png");
+    ASSERT_EQ(run.lines, QStringList{"snapshot: wrote " + path + " 1280x760"}) << run.errors.toStdString();
+    const QImage picture(path);
+    EXPECT_EQ(picture.size(), QSize(1280, 760));
+}
+
+TEST(LaunchRun, WindowSizeOptionSizesTheSnapshot) {
+    QTemporaryDir home;
+    const EditorRun run =
+        runEditor(home, {"--window-size", "1920x1080", "--snapshot=big.png", "--snapshot-delay=0", "--quit"});
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.lines.size(), 1);
+    EXPECT_TRUE(run.lines.front().endsWith(" 1920x1080")) << run.lines.front().toStdString();
+    EXPECT_EQ(QImage(home.filePath("big.png")).size(), QSize(1920, 1080));
+}
+
+TEST(LaunchRun, UnwritableSnapshotReportsOnStandardErrorOnly) {
+    QTemporaryDir home;
+    const EditorRun run =
+        runEditor(home, {"--snapshot", "missing/folder/shot.png", "--snapshot-delay", "0", "--quit"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.lines.isEmpty()) << run.lines.join('|').toStdString();
+    EXPECT_TRUE(run.errors.contains("snapshot: could not write")) << run.errors.toStdString();
+}
+
+TEST(LaunchRun, QuitWithoutSnapshotKeepsRunning) {
+    QTemporaryDir home;
+    const EditorRun run = runEditor(home, {"--quit"}, 1500);
+    EXPECT_FALSE(run.finished);
+    EXPECT_TRUE(run.lines.isEmpty());
+}

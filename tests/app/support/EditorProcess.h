@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace vexa::test {
+
+// One run of the editor binary on the offscreen platform, with HOME and the XDG
+// folders inside `home` and the working directory there too.
+struct EditorRun {
+    bool finished = false;
+    int exitCode = -1;
+    QStringList lines; // standard output, one report each
+    QString errors;    // standard error
+};
+
+EditorRun runEditor(const QTemporaryDir& home, const QStringList& arguments, int timeoutMs = 60000);
+
+} // namespace vexa::test
