@@ -127,7 +127,7 @@ int main() {
     started = Clock::now();
     double decodedAt = 0;
     const auto evidence =
-        EngineEvidence::read(chapters, rideSeconds, truth.gps, profile, true, [&](double p) {
+        EngineEvidence::read(chapters, rideSeconds, truth.gps, profile, true, {}, [&](double p) {
             if (p >= 0.5 && decodedAt == 0) decodedAt = secondsSince(started);
         });
     const double readSeconds = secondsSince(started);

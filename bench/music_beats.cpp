@@ -105,7 +105,7 @@ int main() {
             const std::vector<double> truth = test::beatTimes(recipe);
 
             MusicAnalysis ours;
-            const double ourSeconds = seconds([&] { ours = *BeatDetector::analyze(file); });
+            const double ourSeconds = seconds([&] { ours = BeatDetector::analyze(file); });
             const PeerRun peer = aubioTrack(file);
             peerMissing |= !peer.ran;
             const double peerTempo = medianTempo(peer.beats);
@@ -139,7 +139,7 @@ int main() {
         double decode = 1e9, total = 1e9, peer = 1e9;
         for (int run = 0; run < 3; ++run) {
             std::vector<float> samples;
-            decode = std::min(decode, seconds([&] { samples = *BeatDetector::decodeMono(file, 0); }));
+            decode = std::min(decode, seconds([&] { samples = BeatDetector::decodeMono(file, 0); }));
             total = std::min(total, seconds([&] { BeatDetector::analyze(file); }));
             peer = std::min(peer, aubioTrack(file).seconds);
         }

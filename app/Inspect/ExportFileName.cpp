@@ -1,5 +1,7 @@
 #include "app/Inspect/ExportFileName.h"
 
+#include "app/Core/AppSettings.h"
+
 #include <QUuid>
 #include <cerrno>
 #include <cstdio>
@@ -47,15 +49,8 @@ bool moveWithoutReplacing(const std::filesystem::path& from, const std::filesyst
 } // namespace
 
 QString safeName(const QString& text) {
-    QString cleaned;
-    cleaned.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control) continue;
-        cleaned += (c == u'/' || c == u':') ? QChar(u'-') : c;
-    }
-    cleaned = cutToBytes(cleaned.trimmed(), maxBaseBytes).trimmed();
-    if (cleaned.isEmpty() || cleaned.startsWith(u'.')) return QStringLiteral("Untitled");
-    return cleaned;
+    // The project's rule, then short enough for the platform, preset and counter to follow.
+    return cutToBytes(AppSettings::safeName(text), maxBaseBytes).trimmed();
 }
 
 QString stem(const QString& baseName, const ExportPreset& preset) {

@@ -8,10 +8,9 @@
 
 namespace vexa::app::ExportFileName {
 
-// A file name made from user text: control characters (NUL included)
+// A file name made from user text by the project's rule (control characters
 // dropped, "/" and ":" as "-", trimmed, "Untitled" when empty or starting
-// with "." (a hidden file no exports list would show), and cut to a length
-// every Linux file system takes.
+// with "."), cut so that a whole export name fits every Linux file system.
 QString safeName(const QString& text);
 
 // "<base> – <platform> <name>" with the preset name's ":" as "x", without

@@ -1,14 +1,14 @@
 #include "app/Inspect/ExportRun.h"
 
+#include "Core/ErrorText.h"
+#include "Core/Job.h"
 #include "app/Inspect/ExportFileName.h"
-#include "platform/media/ExportSession.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThreadPool>
 #include <atomic>
-#include <cmath>
 #include <optional>
 
 namespace vexa::app {
@@ -26,10 +26,6 @@ struct ExportRun::Job {
 };
 
 namespace {
-
-// Fractions closer than this to the last one sent are not sent: the bar
-// cannot show them, and a frame-by-frame flood would only load the main thread.
-constexpr double reportStep = 0.001;
 
 void removeQuietly(const std::filesystem::path& file) {
     std::error_code ignored;
@@ -54,10 +50,8 @@ void ExportRun::start(const ExportPreset& preset, const std::filesystem::path& f
     QThreadPool::globalInstance()->start([job, self, make = make_, write = write_, preset, folder, stem] {
         const std::stop_token stop = job->stop.get_token();
         std::optional<std::filesystem::path> working;
-        double lastSent = -1;
-        const Exporter::Progress progress = [&](double fraction) {
-            if (!std::isfinite(fraction) || (fraction - lastSent < reportStep && fraction < 1)) return;
-            lastSent = fraction;
+        // The library's reporter thins the calls out and keeps them in order.
+        const Progress progress = [self, job](double fraction) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [self, job, fraction] {
@@ -70,22 +64,22 @@ void ExportRun::start(const ExportPreset& preset, const std::filesystem::path& f
             std::error_code ignored;
             std::filesystem::create_directories(folder, ignored);
             const BuiltComposition built = make(preset, stop);
-            if (stop.stop_requested()) throw media::ExportCancelled();
+            throwIfStopped(stop);
             working = ExportFileName::workingPath(folder, stem);
             write(built, preset, *working, stop, progress);
-            if (stop.stop_requested()) throw media::ExportCancelled();
+            throwIfStopped(stop);
             job->path = QString::fromStdString(ExportFileName::claim(*working, folder, stem).string());
             working.reset();
             job->outcome = Job::Outcome::succeeded;
-        } catch (const media::ExportCancelled&) {
+        } catch (const Cancelled&) {
             if (working) removeQuietly(*working);
             job->outcome = Job::Outcome::cancelled;
         } catch (...) {
             if (working) removeQuietly(*working);
             // A builder stopped by the token may throw anything; the user asked for it.
             job->outcome = stop.stop_requested() ? Job::Outcome::cancelled : Job::Outcome::failed;
-            job->message = QString::fromStdString(
-                Exporter::describe(std::current_exception()).value_or("Export failed"));
+            job->message =
+                QString::fromStdString(describe(std::current_exception()).value_or("Export failed"));
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Job.h"
 #include "Render/BuiltComposition.h"
 #include "Render/ExportPreset.h"
 #include "Render/Exporter.h"
@@ -23,9 +24,8 @@ class ExportRun : public QObject {
 
   public:
     using Make = std::function<BuiltComposition(const ExportPreset&, std::stop_token)>;
-    using Write =
-        std::function<void(const BuiltComposition&, const ExportPreset&, const std::filesystem::path&,
-                           std::stop_token, const Exporter::Progress&)>;
+    using Write = std::function<void(const BuiltComposition&, const ExportPreset&,
+                                     const std::filesystem::path&, std::stop_token, const Progress&)>;
 
     // `write` is the library exporter unless a test gives its own.
     explicit ExportRun(Make make, Write write = {}, QObject* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "app/Inspect/ExportSheet.h"
 
+#include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
 #include "app/Inspect/ExportFileName.h"
 #include "app/Inspect/ExportText.h"
 #include "app/Inspect/InspectStyle.h"
@@ -15,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
@@ -64,6 +67,31 @@ QString shownPath(const std::filesystem::path& folder) {
 }
 
 } // namespace
+
+ExportTarget ExportTarget::of(AppModel& model) {
+    QPointer<AppModel> guarded(&model);
+    return {[guarded] { return guarded ? QString::fromStdString(guarded->presetID()) : QString(); },
+            [guarded] {
+                if (!guarded) return std::filesystem::path();
+                const QString folder =
+                    guarded->settings().exportsFolderOfProject(guarded->projectURL().value_or(QString()));
+                return std::filesystem::path(folder.toStdString());
+            },
+            [guarded] {
+                if (guarded) guarded->setExportsRevision(guarded->exportsRevision() + 1);
+            }};
+}
+
+ExportSheet::ExportSheet(AppModel& model, QString title, double duration, QString baseName, Make make,
+                         QWidget* parent)
+    : ExportSheet(ExportTarget::of(model), std::move(title), duration, std::move(baseName), std::move(make),
+                  parent) {
+    AppSettings& settings = model.settings();
+    connect(&settings, &AppSettings::exportsPerProjectChanged, this, &ExportSheet::refreshDestination);
+    connect(&settings, &AppSettings::exportsFolderChanged, this, &ExportSheet::refreshDestination);
+    connect(&settings, &AppSettings::projectsFolderChanged, this, &ExportSheet::refreshDestination);
+    connect(&model, &AppModel::projectURLChanged, this, &ExportSheet::refreshDestination);
+}
 
 ExportSheet::ExportSheet(ExportTarget target, QString title, double duration, QString baseName, Make make,
                          QWidget* parent)

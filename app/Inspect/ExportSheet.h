@@ -20,6 +20,7 @@ class QWidget;
 
 namespace vexa::app {
 
+class AppModel;
 class PresetCard;
 
 // What the sheet reads and writes of the open project.
@@ -27,6 +28,10 @@ struct ExportTarget {
     std::function<QString()> presetID;             // the project's preset, read each time the sheet shows
     std::function<std::filesystem::path()> folder; // where exports go now
     std::function<void()> exported;                // one more movie in that folder
+
+    // The open project's preset, its exports folder by the settings, and the
+    // exports revision that reloads the sidebar's list.
+    static ExportTarget of(AppModel& model);
 };
 
 // The sheet that writes what a workspace shows as a movie: a preset chosen by
@@ -39,7 +44,9 @@ class ExportSheet : public QDialog {
     using Make = std::function<BuiltComposition(const ExportPreset&, std::stop_token)>;
 
     // `make` builds the composition at the preset's full size; it is called
-    // off the main thread and may throw.
+    // off the main thread and may throw. Open it with open().
+    ExportSheet(AppModel& model, QString title, double duration, QString baseName, Make make,
+                QWidget* parent = nullptr);
     ExportSheet(ExportTarget target, QString title, double duration, QString baseName, Make make,
                 QWidget* parent = nullptr);
 

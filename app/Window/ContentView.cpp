@@ -1,37 +1,71 @@
 #include "app/Window/ContentView.h"
 
+#include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
+#include "app/Window/EmptyState.h"
 #include "app/Window/FileMenu.h"
 #include "app/Window/LaunchTask.h"
 #include "app/Window/ModePicker.h"
+#include "app/Window/RideList.h"
+#include "app/Window/ToastBanner.h"
+#include "app/Window/WindowTexts.h"
 #include "app/Window/WorkspacePlaceholder.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMetaMethod>
 #include <QSplitter>
-#include <QStackedWidget>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace vexa::app {
 
-ContentView::ContentView(LaunchOptions options, QWidget* parent)
-    : QMainWindow(parent), launch_(new LaunchTask(std::move(options), *this)) {
+namespace {
+
+// Starts `timer` on every signal of `object`, once per signal however often
+// this is called.
+void watchEverySignal(QObject& object, QTimer& timer) {
+    const QMetaMethod start = timer.metaObject()->method(timer.metaObject()->indexOfSlot("start()"));
+    const QMetaObject* meta = object.metaObject();
+    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i)
+        if (meta->method(i).methodType() == QMetaMethod::Signal)
+            QObject::connect(&object, meta->method(i), &timer, start, Qt::UniqueConnection);
+}
+
+} // namespace
+
+ContentView::ContentView(AppModel& model, LaunchOptions options, QWidget* parent)
+    : QMainWindow(parent), model_(model), options_(std::move(options)),
+      launch_(new LaunchTask(options_, *this)) {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("Vexa Editor"));
     setMinimumSize(minimumWindowSize);
     resize(minimumWindowSize);
     buildMenus();
-    buildToolbar();
     buildSplit();
+    buildToolbar();
+    connectModel();
+    updateModeTitles();
+    updateSubtitle();
+    updateWorkspace();
+    connect(&NotificationCenter::shared(), &NotificationCenter::posted, this, &ContentView::handle);
 }
+
+ContentView::~ContentView() = default;
 
 void ContentView::buildMenus() {
     QMenu* file = addFileMenu(*menuBar());
     file->addSeparator();
-    QAction* quit = file->addAction(QIcon::fromTheme(QStringLiteral("application-exit")), tr("Quit"));
+    QAction* settings = file->addAction(tr("Settings…"));
+    settings->setObjectName(QStringLiteral("settings"));
+    settings->setShortcut(QKeySequence::Preferences);
+    settings->setMenuRole(QAction::PreferencesRole);
+    connect(settings, &QAction::triggered, this, &ContentView::openSettings);
+    file->addSeparator();
+    QAction* quit = file->addAction(tr("Quit"));
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
@@ -43,51 +77,223 @@ void ContentView::buildToolbar() {
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
     toolbar->toggleViewAction()->setVisible(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    sidebar_->addToolbarMenus(*toolbar);
     auto spacer = [toolbar] {
         auto* space = new QWidget(toolbar);
         space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         return space;
     };
-    modePicker_ = new ModePicker({tr("Edit"), tr("Timeline"), tr("Compare"), tr("Publish")}, toolbar);
+    QStringList titles;
+    for (WorkspaceMode mode : allWorkspaceModes)
+        titles.append(title(mode));
+    modePicker_ = new ModePicker(titles, toolbar);
     toolbar->addWidget(spacer());
     toolbar->addWidget(modePicker_);
     toolbar->addWidget(spacer());
     connect(modePicker_, &ModePicker::chosen, this,
-            [this](int segment) { setWorkspace(Workspace(segment)); });
+            [this](int segment) { model_.setMode(allWorkspaceModes.at(size_t(segment))); });
 }
 
 void ContentView::buildSplit() {
     split_ = new QSplitter(Qt::Horizontal, this);
     split_->setObjectName(QStringLiteral("split"));
     split_->setChildrenCollapsible(false);
-    auto* sidebar = new QWidget(split_);
-    sidebar->setObjectName(QStringLiteral("sidebar"));
-    sidebar->setMinimumWidth(240);
-    auto* sidebarLayout = new QVBoxLayout(sidebar);
-    sidebarLayout->addWidget(new QLabel(tr("Media"), sidebar));
-    sidebarLayout->addStretch();
+    split_->setHandleWidth(1);
+    split_->setStyleSheet(QStringLiteral("QSplitter::handle { background: palette(dark); }"));
+    sidebar_ = new RideList(model_, options_, split_);
+    sidebar_->setMinimumWidth(240);
+    connect(sidebar_, &RideList::importRequested, this, [this] { showImporter(ImportKind::media); });
 
-    workspaces_ = new QStackedWidget(split_);
-    workspaces_->setObjectName(QStringLiteral("workspace"));
-    for (const QString& name : {tr("Edit"), tr("Timeline"), tr("Compare"), tr("Publish")})
-        workspaces_->addWidget(new WorkspacePlaceholder(name, workspaces_));
-    split_->addWidget(sidebar);
-    split_->addWidget(workspaces_);
+    detail_ = new QWidget(split_);
+    detail_->setObjectName(QStringLiteral("detail"));
+    workspaceStack_ = new QStackedLayout(detail_);
+    workspaceStack_->setContentsMargins(0, 0, 0, 0);
+    toast_ = new ToastBanner(detail_);
+
+    split_->addWidget(sidebar_);
+    split_->addWidget(detail_);
     split_->setStretchFactor(0, 0);
     split_->setStretchFactor(1, 1);
     split_->setSizes({280, minimumWindowSize.width() - 280});
     setCentralWidget(split_);
-    setWorkspace(Workspace::edit);
 }
 
-ContentView::Workspace ContentView::workspace() const {
-    return Workspace(workspaces_->currentIndex());
+void ContentView::connectModel() {
+    connect(&model_, &AppModel::modeChanged, this, [this] {
+        modePicker_->setCurrent(int(model_.mode()));
+        updateWorkspace();
+    });
+    connect(&model_, &AppModel::timelineChanged, this, &ContentView::updateModeTitles);
+    connect(&model_, &AppModel::postsChanged, this, &ContentView::updateModeTitles);
+    for (auto signal : {&AppModel::selectedRideIDChanged, &AppModel::selectedPhotoIDChanged,
+                        &AppModel::ridesChanged, &AppModel::photosChanged})
+        connect(&model_, signal, this, &ContentView::updateWorkspace);
+    // The edited state follows every change of the document, in the model or
+    // in one of its items; it is worked out again once a burst of changes settles.
+    auto* subtitleTimer = new QTimer(this);
+    subtitleTimer->setSingleShot(true);
+    subtitleTimer->setInterval(100);
+    connect(subtitleTimer, &QTimer::timeout, this, &ContentView::updateSubtitle);
+    const auto watchItems = [this, subtitleTimer] {
+        for (RideItem* ride : model_.rides())
+            watchEverySignal(*ride, *subtitleTimer);
+        for (PhotoItem* photo : model_.photos())
+            watchEverySignal(*photo, *subtitleTimer);
+        for (ActivityItem* activity : model_.activities())
+            watchEverySignal(*activity, *subtitleTimer);
+    };
+    watchEverySignal(model_, *subtitleTimer);
+    for (auto signal : {&AppModel::ridesChanged, &AppModel::photosChanged, &AppModel::activitiesChanged})
+        connect(&model_, signal, this, watchItems);
+    connect(&model_, &AppModel::toastChanged, this, [this] { toast_->showText(model_.toast()); });
+    connect(&model_, &AppModel::errorMessageChanged, this, &ContentView::updateErrorAlert);
 }
 
-void ContentView::setWorkspace(Workspace workspace) {
-    workspaces_->setCurrentIndex(int(workspace));
-    modePicker_->setCurrent(int(workspace));
+void ContentView::updateModeTitles() {
+    for (WorkspaceMode mode : allWorkspaceModes)
+        modePicker_->setTitle(int(mode),
+                              modeSegmentTitle(mode, model_.timeline().size(), model_.posts().size()));
+    modePicker_->setCurrent(int(model_.mode()));
 }
+
+QString ContentView::subtitle() const {
+    return windowSubtitle(model_.projectName(), model_.projectURL().has_value(), model_.isEdited());
+}
+
+void ContentView::updateSubtitle() {
+    setWindowTitle(subtitle() + QStringLiteral(" — Vexa Editor"));
+}
+
+void ContentView::updateWorkspace() {
+    // Each editor belongs to one item: another selection gets a fresh one.
+    QString key;
+    QWidget* next = nullptr;
+    const WorkspaceMode mode = model_.mode();
+    if (mode == WorkspaceMode::edit) {
+        if (PhotoItem* photo = model_.photo(model_.selectedPhotoID())) {
+            key = QStringLiteral("photo:") + QString::fromStdString(photo->id().text());
+            if (key != workspaceKey_) next = new WorkspacePlaceholder(tr("Photo editor"), detail_);
+        } else if (RideItem* ride = model_.selectedRide()) {
+            key = QStringLiteral("ride:") + QString::fromStdString(ride->id().text());
+            if (key != workspaceKey_) next = new WorkspacePlaceholder(title(WorkspaceMode::edit), detail_);
+        } else {
+            key = QStringLiteral("empty");
+            if (key != workspaceKey_) {
+                auto* empty = new EmptyState(detail_);
+                connect(empty, &EmptyState::importRequested, this,
+                        [this] { showImporter(ImportKind::media); });
+                next = empty;
+            }
+        }
+    } else {
+        key = title(mode);
+        if (key != workspaceKey_) next = new WorkspacePlaceholder(title(mode), detail_);
+    }
+    if (!next) return;
+    workspaceKey_ = key;
+    QWidget* old = workspace_;
+    workspace_ = next;
+    workspaceStack_->addWidget(next);
+    workspaceStack_->setCurrentWidget(next);
+    toast_->raise();
+    if (old) {
+        workspaceStack_->removeWidget(old);
+        old->deleteLater();
+    }
+}
+
+void ContentView::updateErrorAlert() {
+    const std::optional<QString> message = model_.errorMessage();
+    if (!message) {
+        if (errorAlert_) errorAlert_->close();
+        return;
+    }
+    if (!errorAlert_) {
+        errorAlert_ =
+            new QMessageBox(QMessageBox::Warning, tr("Couldn't open"), QString(), QMessageBox::Ok, this);
+        errorAlert_->setObjectName(QStringLiteral("errorAlert"));
+        errorAlert_->setAttribute(Qt::WA_DeleteOnClose);
+        errorAlert_->setTextFormat(Qt::PlainText);
+        connect(errorAlert_, &QMessageBox::finished, this, [this] { model_.setErrorMessage(std::nullopt); });
+    }
+    errorAlert_->setText(tr("Couldn't open"));
+    errorAlert_->setInformativeText(*message);
+    errorAlert_->open();
+}
+
+void ContentView::handle(Notification notification, const QVariant& object) {
+    switch (notification) {
+    case Notification::newProject:
+        startNewProject();
+        break;
+    case Notification::openProject:
+        showImporter(ImportKind::project);
+        break;
+    case Notification::openRecentProject:
+        // The project file's path; anything else is ignored.
+        if (object.typeId() == QMetaType::QString && !object.toString().isEmpty())
+            requestOpen(object.toString());
+        break;
+    case Notification::importRides:
+        showImporter(ImportKind::media);
+        break;
+    case Notification::chooseMusic:
+        showImporter(ImportKind::music);
+        break;
+    case Notification::importFromPhotos:
+    case Notification::saveProject:
+    case Notification::saveProjectAs:
+        break;
+    }
+}
+
+void ContentView::showImporter(ImportKind kind) {
+    if (importer_) importer_->close();
+    importer_ = new QFileDialog(this);
+    importer_->setObjectName(QStringLiteral("importer"));
+    importer_->setAttribute(Qt::WA_DeleteOnClose);
+    importer_->setOption(QFileDialog::DontUseNativeDialog, QGuiApplication::platformName() == "offscreen");
+    switch (kind) {
+    case ImportKind::media:
+        importer_->setWindowTitle(tr("Import Rides & Photos"));
+        importer_->setFileMode(QFileDialog::ExistingFiles);
+        importer_->setNameFilters(AppModel::importTypes());
+        break;
+    case ImportKind::project:
+        importer_->setWindowTitle(tr("Open Project"));
+        importer_->setFileMode(QFileDialog::ExistingFile);
+        importer_->setNameFilter(tr("Vexa Editor projects (*.json)"));
+        importer_->setDirectory(AppSettings::prepare(model_.settings().projectsFolder()));
+        break;
+    case ImportKind::music:
+        importer_->setWindowTitle(tr("Choose Music"));
+        importer_->setFileMode(QFileDialog::ExistingFile);
+        importer_->setNameFilter(tr("Songs (*.mp3 *.m4a *.aac *.wav *.aif *.aiff *.caf *.flac *.alac)"));
+        break;
+    }
+    connect(importer_, &QFileDialog::filesSelected, this,
+            [this, kind](const QStringList& files) { deliverImport(kind, files); });
+    importer_->open();
+}
+
+void ContentView::deliverImport(ImportKind kind, const QStringList& files) {
+    if (files.isEmpty()) return;
+    switch (kind) {
+    case ImportKind::media: {
+        model_.importURLs(files, true);
+        break;
+    }
+    case ImportKind::project:
+        requestOpen(files.front());
+        break;
+    case ImportKind::music:
+        model_.setMusic(files.front(), false);
+        break;
+    }
+}
+
+void ContentView::openSettings() {}
 
 void ContentView::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);

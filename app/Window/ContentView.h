@@ -1,32 +1,73 @@
 #pragma once
 
+#include "Document/ProjectDocument.h"
+#include "app/Core/Notifications.h"
+#include "app/Core/WorkspaceChoices.h"
 #include "app/Window/LaunchOptions.h"
 
+#include <QFileDialog>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <variant>
 
+class QFileDialog;
+class QMessageBox;
 class QSplitter;
-class QStackedWidget;
+class QStackedLayout;
 
 namespace vexa::app {
 
+class AppModel;
 class LaunchTask;
 class ModePicker;
+class RideList;
+class ToastBanner;
 
-// The main window: the sidebar of the project's media beside the workspace
-// that the mode picker chooses. It runs the launch options once, when it is
-// first shown.
+// The main window: the sidebar of the project's media beside the workspace of
+// the model's mode, the toast, the importer, the open and new flows and the
+// "Couldn't open" alert. It keeps no project state: all of it is the model's.
+// It runs the launch options once, when it is first shown.
 class ContentView : public QMainWindow {
     Q_OBJECT
   public:
-    enum class Workspace { edit, timeline, compare, publish };
+    enum class ImportKind { media, project, music };
 
-    explicit ContentView(LaunchOptions options, QWidget* parent = nullptr);
+    ContentView(AppModel& model, LaunchOptions options, QWidget* parent = nullptr);
+    ~ContentView() override;
 
     static constexpr QSize minimumWindowSize{1280, 760};
 
-    Workspace workspace() const;
-    void setWorkspace(Workspace workspace);
+    AppModel& model() const { return model_; }
+    const LaunchOptions& options() const { return options_; }
     LaunchTask& launchTask() { return *launch_; }
+
+    // Opens at once, does nothing (the open project's own unchanged file) or
+    // asks first when the project has unsaved changes.
+    void requestOpen(const QString& file);
+    // Reads the file off the main thread, then rebuilds the model from it;
+    // `done` runs when the model holds the project or the failure is shown.
+    // A newer open overtakes an older one, whose result is dropped.
+    void openProject(const QString& file, std::function<void()> done = {});
+    // The New Project command: clears at once, or asks while changes are unsaved.
+    void startNewProject();
+    // The shared file importer for one kind of file.
+    void showImporter(ImportKind kind = ImportKind::media);
+    // Opens the Settings window on the same model.
+    void openSettings();
+
+    // What is on screen, for scripts and tests.
+    QString subtitle() const;
+    QWidget* currentWorkspace() const { return workspace_; }
+    QMessageBox* openPrompt() const { return openPrompt_; }
+    QMessageBox* newProjectConfirmation() const { return confirmNew_; }
+    QMessageBox* errorAlert() const { return errorAlert_; }
+    QFileDialog* importer() const { return importer_; }
+    ModePicker& modePicker() const { return *modePicker_; }
+    RideList& sidebar() const { return *sidebar_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -35,11 +76,36 @@ class ContentView : public QMainWindow {
     void buildMenus();
     void buildToolbar();
     void buildSplit();
+    void connectModel();
+    void handle(Notification notification, const QVariant& object);
 
+    void updateModeTitles();
+    void updateSubtitle();
+    void updateWorkspace();
+    void updateErrorAlert();
+    void deliverImport(ImportKind kind, const QStringList& files);
+    void askToOpen(const QString& file);
+    void finishOpen(const QString& file, uint64_t generation, std::variant<ProjectDocument, QString> outcome,
+                    std::function<void()> done);
+    bool hasUnsavedContent() const;
+
+    AppModel& model_;
+    LaunchOptions options_;
     LaunchTask* launch_;
     ModePicker* modePicker_ = nullptr;
     QSplitter* split_ = nullptr;
-    QStackedWidget* workspaces_ = nullptr;
+    RideList* sidebar_ = nullptr;
+    QWidget* detail_ = nullptr;
+    QStackedLayout* workspaceStack_ = nullptr;
+    QWidget* workspace_ = nullptr;
+    QString workspaceKey_;
+    ToastBanner* toast_ = nullptr;
+    QPointer<QFileDialog> importer_;
+    QPointer<QMessageBox> openPrompt_;
+    QPointer<QMessageBox> confirmNew_;
+    QPointer<QMessageBox> errorAlert_;
+    QPointer<QWidget> settingsWindow_;
+    uint64_t openGeneration_ = 0;
     bool launched_ = false;
 };
 

@@ -8,12 +8,14 @@
 
 namespace vexa::app {
 
+class AppModel;
 class ContentView;
 
 // The launch options of a main window, carried out once when it is first shown,
 // as a fixed sequence of steps whatever the order of the arguments. A step that
 // waits (an import, an opening, a sleep) calls its continuation when done; the
-// window stays live meanwhile. Sleeps run on the monotonic clock.
+// window stays live meanwhile. Sleeps run on the monotonic clock. Reports go
+// to standard output, one flushed line each.
 class LaunchTask : public QObject {
     Q_OBJECT
   public:
@@ -32,8 +34,27 @@ class LaunchTask : public QObject {
     static const std::vector<Step>& steps();
     void runStep(size_t index);
     void sleep(double seconds, Next next);
+    AppModel& model() const;
 
-    void workspaceSteps(Next next);
+    // Project and import steps.
+    void importStep(Next next);
+    void openStep(Next next);
+    void musicStep(Next next);
+    void saveAsStep(Next next);
+    // Settings and view steps.
+    void overlayStep(Next next);
+    void cutOnStep(Next next);
+    void lanesStep(Next next);
+    void inspectorStep(Next next);
+    void lookStep(Next next);
+    void beforeAfterStep(Next next);
+    void selectRideStep(Next next);
+    void alignDataStep(Next next);
+    void settingsStep(Next next);
+    void workspaceStep(Next next);
+    // Checks, reports and the snapshot.
+    void dumpRidesStep(Next next);
+    void publishStep(Next next);
     void snapshotStep(Next next);
 
     LaunchOptions options_;

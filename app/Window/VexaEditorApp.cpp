@@ -1,5 +1,6 @@
 #include "app/Window/VexaEditorApp.h"
 
+#include "app/Core/AppModel.h"
 #include "app/Core/SymbolIcon.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/DarkAppearance.h"
@@ -43,7 +44,9 @@ int runVexaEditor(int argc, char* argv[]) {
     // machines read is written locale-free wherever it is made.
     format::useEnvironmentLocale();
 
-    ContentView window(options);
+    // One model for the process, shared by the main window and the Settings window.
+    AppModel model;
+    ContentView window(model, options);
     if (const auto size = options.windowSize())
         window.resize(size->expandedTo(ContentView::minimumWindowSize));
     window.show();

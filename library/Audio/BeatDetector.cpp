@@ -61,8 +61,8 @@ std::array<int, binCount> pitchClasses() {
 
 } // namespace
 
-std::optional<std::vector<float>> decodeMono(const std::filesystem::path& file, int32_t trackID,
-                                             std::stop_token stop, const Progress& progress) {
+std::vector<float> decodeMono(const std::filesystem::path& file, int32_t trackID, std::stop_token stop,
+                              const Progress& progress) {
     media::AudioDecoder decoder(file, trackID, {static_cast<int>(sampleRate), 1});
     const double expected = std::max(1.0, decoder.track().timeRange.duration.seconds() * sampleRate);
     std::vector<float> samples;
@@ -79,26 +79,23 @@ std::optional<std::vector<float>> decodeMono(const std::filesystem::path& file, 
         if (got == 0) break;
         if (samples.size() + got > maxSamples) throw VexaError::invalidFile(file, "is longer than an hour");
         samples.insert(samples.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(got));
-        if (progress) progress(std::min(1.0, static_cast<double>(samples.size()) / expected));
-        if (stop.stop_requested()) return std::nullopt;
+        progress(std::min(1.0, static_cast<double>(samples.size()) / expected));
+        throwIfStopped(stop);
     }
+    progress(1);
     return samples;
 }
 
-std::optional<MusicAnalysis> analyze(const std::filesystem::path& file, int32_t trackID, std::stop_token stop,
-                                     const Progress& progress) {
+MusicAnalysis analyze(const std::filesystem::path& file, int32_t trackID, std::stop_token stop,
+                      const Progress& progress) {
     // Decoding is most of the work; the analysis is the last tenth.
-    auto samples = decodeMono(file, trackID, stop, [&](double x) {
-        if (progress) progress(x * 0.9);
-    });
-    if (!samples) return std::nullopt;
-    MusicAnalysis analysis = analyze(*samples);
-    if (progress) progress(1);
+    const auto samples = decodeMono(file, trackID, stop, progress.part(0, 0.9));
+    MusicAnalysis analysis = analyze(samples);
+    progress(1);
     return analysis;
 }
 
-std::optional<MusicAnalysis> analyze(const std::filesystem::path& file, std::stop_token stop,
-                                     const Progress& progress) {
+MusicAnalysis analyze(const std::filesystem::path& file, std::stop_token stop, const Progress& progress) {
     const auto track = media::Asset::open(file)->firstTrack(media::MediaType::audio);
     if (!track) throw VexaError::invalidFile(file, "has no audio");
     return analyze(file, track->trackID, stop, progress);

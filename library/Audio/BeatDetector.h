@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Audio/MusicAnalysis.h"
+#include "Core/Job.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -20,26 +20,24 @@ inline constexpr int hopLength = 512;
 // Beats per minute of a period of one onset frame: 22050 × 60 / 512.
 inline constexpr double bpmPerFrameRate = 2583.984375;
 
-using Progress = std::function<void(double)>;
-
 // The audio track `trackID` of a file mixed down to mono floats at 22,050 per
-// second, with progress (0…1, on this thread) and cancellation: nullopt when
-// `stop` was requested. The media layer's errors on opening pass through;
+// second, as a job (Core/Job.h): progress on this thread, Cancelled once `stop`
+// is requested. The media layer's errors on opening pass through;
 // a failure while decoding is VexaError::invalidFile ("audio decode failed: …"),
 // and so is sound longer than an hour, which is refused before it can fill memory.
-std::optional<std::vector<float>> decodeMono(const std::filesystem::path& file, int32_t trackID,
-                                             std::stop_token stop = {}, const Progress& progress = {});
+std::vector<float> decodeMono(const std::filesystem::path& file, int32_t trackID, std::stop_token stop = {},
+                              const Progress& progress = {});
 
 // Tempo, beats, bar phase and envelope of mono samples at 22,050 per second.
 // Too little sound gives tempo 0 and no beats; never fails.
 MusicAnalysis analyze(std::span<const float> samples);
 
-// decodeMono, then analyze.
-std::optional<MusicAnalysis> analyze(const std::filesystem::path& file, int32_t trackID,
-                                     std::stop_token stop = {}, const Progress& progress = {});
+// decodeMono, then analyze; a job like decodeMono.
+MusicAnalysis analyze(const std::filesystem::path& file, int32_t trackID, std::stop_token stop = {},
+                      const Progress& progress = {});
 // The file's first audio track; VexaError::invalidFile ("has no audio") without one.
-std::optional<MusicAnalysis> analyze(const std::filesystem::path& file, std::stop_token stop = {},
-                                     const Progress& progress = {});
+MusicAnalysis analyze(const std::filesystem::path& file, std::stop_token stop = {},
+                      const Progress& progress = {});
 
 // The steps of analyze, each usable alone.
 

@@ -21,8 +21,7 @@ std::string lowercased(std::string text) {
 
 } // namespace
 
-std::optional<MusicBed> MusicBed::load(const std::filesystem::path& url, std::stop_token stop,
-                                       const BeatDetector::Progress& progress) {
+MusicBed MusicBed::load(const std::filesystem::path& url, std::stop_token stop, const Progress& progress) {
     MusicBed bed;
     bed.url = url;
     bed.asset = media::Asset::open(url);
@@ -35,9 +34,7 @@ std::optional<MusicBed> MusicBed::load(const std::filesystem::path& url, std::st
     bed.track = *track;
     bed.duration = bed.asset->duration().seconds();
     if (!std::isfinite(bed.duration) || bed.duration <= 1) throw VexaError::invalidFile(url, "is too short");
-    auto analysis = BeatDetector::analyze(url, bed.track.trackID, stop, progress);
-    if (!analysis) return std::nullopt;
-    bed.analysis = std::move(*analysis);
+    bed.analysis = BeatDetector::analyze(url, bed.track.trackID, stop, progress);
     return bed;
 }
 

@@ -23,12 +23,11 @@ struct MusicBed {
     double duration = 0;     // seconds, more than 1
     MusicAnalysis analysis;  // made again on every load
 
-    // Opens, checks and analyses a song, with progress (0…1) and cancellation
-    // (nullopt when `stop` was requested). Throws VexaError::invalidFile for a
-    // copy-protected file, one without sound or of 1 s or less; the media
-    // layer's and the decoder's own errors pass through.
-    static std::optional<MusicBed> load(const std::filesystem::path& url, std::stop_token stop = {},
-                                        const BeatDetector::Progress& progress = {});
+    // Opens, checks and analyses a song, as a job (Core/Job.h). Throws
+    // VexaError::invalidFile for a copy-protected file, one without sound or
+    // of 1 s or less; the media layer's and the decoder's own errors pass through.
+    static MusicBed load(const std::filesystem::path& url, std::stop_token stop = {},
+                         const Progress& progress = {});
 
     // Extensions, lower case, of the files taken as songs.
     static const std::set<std::string>& fileExtensions();

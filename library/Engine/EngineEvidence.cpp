@@ -32,10 +32,10 @@ void keep(std::vector<float>& buffer, int64_t& position, const std::vector<float
 }
 
 // Decodes one chapter's sound mono at its own rate and hands it on at
-// `sampleRate`, piece by piece. False when `stop` ended it.
-bool decode(const EngineEvidence::Chapter& chapter, double sampleRate,
-            const std::function<void(double)>& progress,
-            const std::function<void(const std::vector<float>&)>& chunk, std::stop_token stop) {
+// `sampleRate`, piece by piece.
+void decode(const EngineEvidence::Chapter& chapter, double sampleRate,
+            const std::function<void(const std::vector<float>&)>& chunk, std::stop_token stop,
+            const Progress& progress) {
     const int nativeRate = chapter.sampleRate > 0 ? chapter.sampleRate : 48000;
     std::unique_ptr<media::AudioDecoder> decoder;
     try {
@@ -49,7 +49,6 @@ bool decode(const EngineEvidence::Chapter& chapter, double sampleRate,
     Resampler resampler(nativeRate, sampleRate);
     std::vector<float> samples(decodePiece);
     double read = 0;
-    int lastPercent = -1;
     for (;;) {
         size_t got = 0;
         try {
@@ -60,13 +59,10 @@ bool decode(const EngineEvidence::Chapter& chapter, double sampleRate,
         if (got == 0) break;
         read += double(got);
         chunk(resampler.push(std::span<const float>(samples.data(), got)));
-        const int percent = int(std::min(read / expected, 1.0) * 100);
-        if (percent != lastPercent && progress) progress(percent / 100.0);
-        if (stop.stop_requested()) return false;
-        lastPercent = percent;
+        progress(std::min(read / expected, 1.0));
+        throwIfStopped(stop);
     }
     chunk(resampler.flush());
-    return true;
 }
 
 } // namespace
@@ -114,7 +110,7 @@ std::optional<EngineEvidence::SpeedTrack> EngineEvidence::speedTrack(const std::
 std::shared_ptr<const EngineEvidence> EngineEvidence::read(const std::vector<Chapter>& chapters,
                                                            double duration, const std::vector<GPSPoint>& gps,
                                                            const EngineProfile& profile, bool useGPS,
-                                                           const Progress& progress, std::stop_token stop,
+                                                           std::stop_token stop, const Progress& progress,
                                                            const ClassifierFactory& classifier) {
     const auto firstFile = chapters.empty() ? std::nullopt : std::optional(chapters.front().file);
     if (std::none_of(chapters.begin(), chapters.end(), [](const Chapter& c) { return c.hasAudio; }))
@@ -136,42 +132,32 @@ std::shared_ptr<const EngineEvidence> EngineEvidence::read(const std::vector<Cha
             std::isfinite(chapter.duration) ? std::clamp(chapter.duration, 0.0, longestRide) : 0;
         Resampler resampler(labelRate, bufferRate);
         auto position = int64_t(std::round(start * bufferRate));
-        const auto report = [&](double x) {
-            if (progress) progress((start + x * length) * 0.5 / rideLength);
-        };
         const auto take = [&](const std::vector<float>& piece) {
             if (labelling) labeler.feed(piece);
             keep(buffer, position, resampler.push(piece));
         };
-        if (!decode(chapter, labelRate, report, take, stop)) return nullptr;
+        decode(chapter, labelRate, take, stop,
+               progress.part(start * 0.5 / rideLength, (start + length) * 0.5 / rideLength));
         keep(buffer, position, resampler.flush());
-        if (stop.stop_requested()) return nullptr;
     }
 
     auto sounds = labelling ? labeler.finish() : std::vector<EngineAnalysis::SoundSecond>();
     const auto speed = useGPS ? speedTrack(gps) : std::nullopt;
-    if (stop.stop_requested()) return nullptr;
-    return fromSound(
-        buffer, duration, std::move(sounds), speed, profile,
-        [&](double y) {
-            if (progress) progress(0.5 + y * 0.5);
-        },
-        stop);
+    return fromSound(buffer, duration, std::move(sounds), speed, profile, stop, progress.part(0.5, 1));
 }
 
 std::shared_ptr<const EngineEvidence>
 EngineEvidence::fromSound(const std::vector<float>& sound, double duration,
                           std::vector<EngineAnalysis::SoundSecond> sounds,
                           const std::optional<SpeedTrack>& speed, const EngineProfile& profile,
-                          const Progress& progress, std::stop_token stop) {
+                          std::stop_token stop, const Progress& progress) {
     auto evidence = std::make_shared<EngineEvidence>();
     evidence->sounds = std::move(sounds);
     const auto range = scoredRange(profile);
     const int64_t window = profile.pulseHz(std::max(profile.idleRPM * 0.7, 300.0)) < 15 ? 2048 : 1024;
     evidence->tracker =
         EngineTracker(profile.pulseHz(range.low), profile.pulseHz(range.high), gridStep, window);
-    evidence->scores = evidence->tracker.scores(sound, progress, stop);
-    if (stop.stop_requested()) return nullptr;
+    evidence->scores = evidence->tracker.scores(sound, stop, progress);
 
     evidence->duration = duration;
     evidence->pulsesPerRev = profile.pulsesPerRev();

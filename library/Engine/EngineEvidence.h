@@ -37,7 +37,6 @@ struct EngineEvidence {
         double high = 0;
     };
 
-    using Progress = std::function<void(double)>;
     using ClassifierFactory = std::function<std::unique_ptr<sound::SoundClassifier>()>;
 
     double duration = 0;
@@ -52,23 +51,24 @@ struct EngineEvidence {
     mutable ScratchPool scratch;
 
     // Decodes every chapter's sound, labels it, resamples it to 8 kHz into one
-    // buffer for the whole ride and scores it; progress runs 0…0.5 while
-    // decoding and 0.5…1 while scoring. Throws VexaError::invalidFile ("has no
-    // audio" and decoding failures); returns null when `stop` ends it.
-    // The labeller's classifier comes from `classifier` (our spectral one when empty).
+    // buffer for the whole ride and scores it, as a job (Core/Job.h): progress
+    // runs 0…0.5 while decoding and 0.5…1 while scoring; never null, Cancelled
+    // once `stop` is requested. Throws VexaError::invalidFile ("has no audio"
+    // and decoding failures). The labeller's classifier comes from
+    // `classifier` (our spectral one when empty).
     static std::shared_ptr<const EngineEvidence>
     read(const std::vector<Chapter>& chapters, double duration, const std::vector<GPSPoint>& gps,
-         const EngineProfile& profile, bool useGPS, const Progress& progress = {}, std::stop_token stop = {},
+         const EngineProfile& profile, bool useGPS, std::stop_token stop = {}, const Progress& progress = {},
          const ClassifierFactory& classifier = {});
 
     // The evidence of a ride's whole sound at 8000 samples per second: the
-    // tracker for the profile's range, the scores (progress 0…1, null when
-    // `stop` ends it) and the time and speed of each frame.
+    // tracker for the profile's range, the scores and the time and speed of
+    // each frame. A job like read.
     using SpeedTrack = std::function<std::optional<double>(double)>;
     static std::shared_ptr<const EngineEvidence>
     fromSound(const std::vector<float>& sound, double duration,
               std::vector<EngineAnalysis::SoundSecond> sounds, const std::optional<SpeedTrack>& speed,
-              const EngineProfile& profile, const Progress& progress = {}, std::stop_token stop = {});
+              const EngineProfile& profile, std::stop_token stop = {}, const Progress& progress = {});
 
     // Whether tracking for `profile` can use this evidence without reading the ride again.
     bool covers(const EngineProfile& profile) const;

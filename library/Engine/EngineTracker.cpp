@@ -81,9 +81,8 @@ std::vector<float> EngineTracker::combMatrix() const {
     return comb;
 }
 
-EngineTracker::Scores EngineTracker::scores(const std::vector<float>& samples,
-                                            const std::function<void(double)>& progress,
-                                            std::stop_token stop) const {
+EngineTracker::Scores EngineTracker::scores(const std::vector<float>& samples, std::stop_token stop,
+                                            const Progress& progress) const {
     Scores result;
     result.count = count();
     const auto N = int64_t(samples.size());
@@ -129,14 +128,15 @@ EngineTracker::Scores EngineTracker::scores(const std::vector<float>& samples,
     };
 
     for (int64_t done = 0; done < F;) {
-        if (stop.stop_requested()) return result;
+        throwIfStopped(stop);
         const int64_t end = std::min(done + framesPerReport, F);
         image::forEachRowBand(
             int(end - done), nfft, [&](int first, int last) { scoreFrames(done + first, done + last); },
             64 * nfft);
         done = end;
-        if (progress) progress(double(done) / double(F));
+        progress(double(done) / double(F));
     }
+    progress(1);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Job.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -54,11 +56,11 @@ struct EngineTracker {
     // Weight of bin k for candidate c at k × count + c.
     std::vector<float> combMatrix() const;
 
-    // Scores every 50 ms frame of `samples`, frames spread over threads.
-    // Progress (0…1) is reported on the calling thread. When `stop` is
-    // requested the scores are left unfinished; the caller checks `stop`.
-    Scores scores(const std::vector<float>& samples, const std::function<void(double)>& progress = {},
-                  std::stop_token stop = {}) const;
+    // Scores every 50 ms frame of `samples`, frames spread over threads, as a
+    // job (Core/Job.h): progress on the calling thread, Cancelled once `stop`
+    // is requested.
+    Scores scores(const std::vector<float>& samples, std::stop_token stop = {},
+                  const Progress& progress = {}) const;
 
     // Raises the frame's scores near each frequency of `hz` (several combine by
     // their maximum); width is a standard deviation in natural-log frequency.

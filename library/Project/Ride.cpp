@@ -70,13 +70,14 @@ Ride::Fields Ride::fields() const {
 }
 
 std::shared_ptr<const Ride> Ride::load(const std::vector<std::filesystem::path>& urls,
-                                       const RideLoadOptions& options) {
+                                       const RideLoadOptions& options, std::stop_token stop,
+                                       const Progress& progress) {
     if (urls.empty()) throw VexaError::invalidFile(std::nullopt, "no input files");
 
     Fields fields;
     double start = 0;
     for (size_t i = 0; i < urls.size(); ++i) {
-        if (options.stop.stop_requested()) return nullptr;
+        throwIfStopped(stop);
         const std::filesystem::path& url = urls[i];
         auto asset = media::Asset::open(url);
         auto video = asset->firstTrack(media::MediaType::video);
@@ -102,20 +103,20 @@ std::shared_ptr<const Ride> Ride::load(const std::vector<std::filesystem::path>&
             }
         }
         start += duration;
-        if (options.progress)
-            options.progress(static_cast<double>(i + 1) /
-                             static_cast<double>(urls.size() + (options.gpx ? 1 : 0)));
+        // The GPX track and the 10 Hz series take the last step.
+        progress(static_cast<double>(i + 1) / static_cast<double>(urls.size() + 1));
     }
 
     if (options.gpx) {
-        if (options.stop.stop_requested()) return nullptr;
+        throwIfStopped(stop);
         fields.telemetry = gpxTelemetry(*options.gpx, fields.creationDate, start, options.gpxOffset);
-        if (options.progress) options.progress(1);
     }
     fields.name = options.name ? *options.name : urls.front().stem().string();
     fields.gpxURL = options.gpx;
     fields.gpxOffset = options.gpxOffset;
-    return std::make_shared<const Ride>(std::move(fields));
+    auto ride = std::make_shared<const Ride>(std::move(fields));
+    progress(1);
+    return ride;
 }
 
 std::vector<std::filesystem::path> Ride::goproChapters(const std::filesystem::path& url) {

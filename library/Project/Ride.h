@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Job.h"
 #include "Core/UUID.h"
 #include "Lanes/RideExtras.h"
 #include "Telemetry/Telemetry.h"
@@ -8,7 +9,6 @@
 #include "platform/media/Asset.h"
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -27,9 +27,6 @@ struct RideLoadOptions {
     std::optional<std::filesystem::path> gpx = {};
     double gpxOffset = 0;
     std::optional<std::string> name = {};
-    std::stop_token stop = {};
-    // Called with the fraction done, 0...1.
-    std::function<void(double)> progress = {};
 };
 
 // One camera recording: its chapter files played back to back on one timeline
@@ -60,10 +57,11 @@ class Ride {
     // GPX file, places that track on the video instead. Throws
     // VexaError::invalidFile ("no input files"), VexaError::noVideo,
     // VexaError::noTelemetry when a GPX track cannot be placed, and the media
-    // layer's and file system's own errors. Returns null when `options.stop`
-    // ends it.
+    // layer's and file system's own errors. A job (Core/Job.h): never null,
+    // Cancelled once `stop` is requested.
     static std::shared_ptr<const Ride> load(const std::vector<std::filesystem::path>& urls,
-                                            const RideLoadOptions& options = {});
+                                            const RideLoadOptions& options = {}, std::stop_token stop = {},
+                                            const Progress& progress = {});
 
     // Every chapter file of the recording `url` belongs to (GX010123.MP4,
     // GX020123.MP4, …), in order; the URL alone when it is not a chapter name

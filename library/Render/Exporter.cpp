@@ -1,5 +1,6 @@
 #include "Render/Exporter.h"
 
+#include "Core/ErrorText.h"
 #include "Core/VexaError.h"
 #include "platform/media/ExportSession.h"
 #include "platform/media/MediaError.h"
@@ -47,10 +48,6 @@ void Exporter::exportMovie(const BuiltComposition& built, const ExportPreset& pr
         throw VexaError::exportFailed("reader rejected video output");
     const auto duration = media::MediaTime::fromSeconds(std::max(built.duration, 0.0), 90000);
     if (!duration) throw VexaError::exportFailed("reader rejected video output");
-    // Fractions from the writer stay within 0...1 whatever the frame times are.
-    const media::ExportSession::Progress reported = [&progress](double fraction) {
-        if (progress && !std::isnan(fraction)) progress(std::clamp(fraction, 0.0, 1.0));
-    };
     try {
         media::ExportSession session({.composition = built.composition,
                                       .videoComposition = built.videoComposition,
@@ -58,28 +55,15 @@ void Exporter::exportMovie(const BuiltComposition& built, const ExportPreset& pr
                                       .duration = *duration,
                                       .video = videoEncoding(built, preset),
                                       .audio = media::AudioEncoding{preset.audioBitrate}});
-        session.run(url, stop, reported);
+        session.run(url, stop, progress);
     } catch (const media::ExportCancelled&) {
-        throw;
+        throw Cancelled();
     } catch (const VexaError&) {
         throw;
     } catch (...) {
-        throw VexaError::exportFailed(describe(std::current_exception()).value_or("export failed"));
-    }
-}
-
-std::optional<std::string> Exporter::describe(std::exception_ptr error) {
-    if (!error) return std::nullopt;
-    try {
-        std::rethrow_exception(error);
-    } catch (const media::MediaError& mediaError) {
-        std::string text = mediaError.what();
-        if (mediaError.ffmpegCode() != 0) text += " (FFmpeg " + std::to_string(mediaError.ffmpegCode()) + ")";
-        return text;
-    } catch (const std::exception& other) {
-        return std::string(other.what());
-    } catch (...) {
-        return std::nullopt;
+        // A stage that gave up because of the stop is no failure.
+        if (stop.stop_requested()) throw Cancelled();
+        throw VexaError::exportFailed(*describe(std::current_exception(), "export failed"));
     }
 }
 

@@ -1,14 +1,11 @@
 #pragma once
 
+#include "Core/Job.h"
 #include "Render/BuiltComposition.h"
 #include "Render/ExportPreset.h"
 
-#include <exception>
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <stop_token>
-#include <string>
 
 namespace vexa {
 
@@ -21,14 +18,14 @@ class Exporter {
   public:
     Exporter() = delete;
 
-    using Progress = std::function<void(double)>;
-
-    // Writes `built` to `url`. The movie goes to a hidden sibling first and
-    // replaces `url` only once complete, so a failed or cancelled export
-    // leaves an earlier file there as it was and no partial file behind.
-    // `progress` gets fractions 0...1 as frames are written, on the exporting
-    // thread, and exactly 1 at the end. Throws media::ExportCancelled when
-    // `stop` is triggered, VexaError::exportFailed otherwise.
+    // Writes `built` to `url`, as a job (Core/Job.h). The movie goes to a
+    // hidden sibling first and replaces `url` only once complete, so a failed
+    // or cancelled export leaves an earlier file there as it was and no partial
+    // file behind. `progress` follows the frames written, on the exporting
+    // thread, and reaches 1 only once the movie is in place. Throws Cancelled
+    // when `stop` is requested; every failure is VexaError::exportFailed, its
+    // message the failure's text (describe, Core/ErrorText.h) or "export
+    // failed" when it has none.
     static void exportMovie(const BuiltComposition& built, const ExportPreset& preset,
                             const std::filesystem::path& url, std::stop_token stop = {},
                             const Progress& progress = {});
@@ -36,10 +33,6 @@ class Exporter {
     // Most frames between key frames: two seconds' worth, rounded half away
     // from zero (29.97 fps gives 60, 23.976 gives 48).
     static int keyFrameInterval(double frameRate);
-
-    // The text a failure message shows for an error: its description and, for
-    // an FFmpeg failure, "(FFmpeg <code>)"; none without an error.
-    static std::optional<std::string> describe(std::exception_ptr error);
 };
 
 } // namespace vexa

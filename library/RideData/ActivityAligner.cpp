@@ -1,5 +1,6 @@
 #include "RideData/ActivityAligner.h"
 
+#include "Core/Job.h"
 #include "Project/Ride.h"
 #include "Telemetry/TelemetrySeries.h"
 #include "platform/geo/Geo.h"
@@ -120,13 +121,13 @@ struct Matcher {
 
 // Walks offsets from `from` by repeated addition of `step` while o <= limit()
 // (which may move as the scan finds better offsets), visiting each offset that
-// has a score. Stretches without data are leapt over in whole steps. False
-// when stopped.
+// has a score. Stretches without data are leapt over in whole steps. Throws
+// Cancelled when stopped.
 template <typename Limit, typename Visit>
-bool scan(const Matcher& matcher, double from, double step, Limit limit, Visit visit,
+void scan(const Matcher& matcher, double from, double step, Limit limit, Visit visit,
           const std::stop_token& stop) {
     for (double o = from; o <= limit();) {
-        if (stop.stop_requested()) return false;
+        throwIfStopped(stop);
         const double useful = matcher.nextUseful(o);
         if (useful > o) {
             if (useful == infinity) break;
@@ -141,7 +142,6 @@ bool scan(const Matcher& matcher, double from, double step, Limit limit, Visit v
         if (!(next > o)) break; // a step lost in the offset's magnitude
         o = next;
     }
-    return true;
 }
 
 struct Scored {
@@ -151,8 +151,8 @@ struct Scored {
 
 // Refines `best` at 0.1 s steps from best - reach on, running on while the
 // score keeps rising near the window's end.
-bool refine(const Matcher& matcher, Scored& best, double reach, const std::stop_token& stop) {
-    return scan(
+void refine(const Matcher& matcher, Scored& best, double reach, const std::stop_token& stop) {
+    scan(
         matcher, best.offset - reach, 0.1, [&] { return best.offset + reach; },
         [&](double o, double score) {
             if (score > best.score) best = {o, score};
@@ -395,13 +395,13 @@ std::optional<ActivityAlignment> search(const CameraSignal& signal, const Activi
 
     std::vector<Scored> coarse;
     const double end = activity.duration() - d / 2;
-    const bool finished = scan(
+    scan(
         matcher, -d / 2, 2, [end] { return end; },
         [&](double o, double score) {
             coarse.push_back({o, score});
         },
         stop);
-    if (!finished || coarse.empty()) return std::nullopt;
+    if (coarse.empty()) return std::nullopt;
 
     Scored best = coarse.front();
     for (const auto& candidate : coarse)
@@ -409,7 +409,7 @@ std::optional<ActivityAlignment> search(const CameraSignal& signal, const Activi
     double rival = -1;
     for (const auto& candidate : coarse)
         if (std::fabs(candidate.offset - best.offset) > 15) rival = std::max(rival, candidate.score);
-    if (!refine(matcher, best, 2, stop)) return std::nullopt;
+    refine(matcher, best, 2, stop);
 
     ActivityAlignment result{tenths(best.offset), ActivityAlignment::Method::matched, best.score,
                              std::nullopt, best.score - rival};
@@ -449,16 +449,15 @@ std::optional<ActivityAlignment> align(const CameraSignal& signal, const Activit
     std::optional<Scored> best;
     for (double c : kept) {
         const double limit = c + window;
-        const bool finished = scan(
+        scan(
             matcher, c - window, step, [limit] { return limit; },
             [&](double o, double score) {
                 if (!best || score > best->score) best = Scored{o, score};
             },
             stop);
-        if (!finished) return std::nullopt;
     }
     if (best) {
-        if (!refine(matcher, *best, step, stop)) return std::nullopt;
+        refine(matcher, *best, step, stop);
         best->offset = tenths(best->offset);
     }
 

@@ -107,14 +107,14 @@ double overlap(double duration, const Activity& activity, double offset);
 
 // Searches the whole activity, no clock needed; method `matched`, with the
 // margin over the best rival more than 15 s away. Absent when nothing can be
-// compared, no offset scores, or `stop` is requested.
+// compared or no offset scores; throws Cancelled once `stop` is requested.
 std::optional<ActivityAlignment> search(const CameraSignal& signal, const Activity& activity,
                                         std::stop_token stop = {});
 
 // Lines up guided by the camera clock (and, for a file-date clock, whole
 // half-hour time-zone slips); the data confirm, refine or override the clock.
-// Absent without a clock, without overlap, when nothing qualifies, or when
-// `stop` is requested.
+// Absent without a clock, without overlap or when nothing qualifies; throws
+// Cancelled once `stop` is requested.
 std::optional<ActivityAlignment> align(const CameraSignal& signal, const Activity& activity,
                                        std::stop_token stop = {});
 

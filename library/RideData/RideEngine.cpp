@@ -16,10 +16,10 @@ std::vector<EngineEvidence::Chapter> chapters(const Ride& ride) {
 }
 
 std::shared_ptr<const EngineEvidence> readEvidence(const Ride& ride, const EngineProfile& profile,
-                                                   bool useGPS, const EngineEvidence::Progress& progress,
-                                                   std::stop_token stop) {
-    return EngineEvidence::read(chapters(ride), ride.duration(), ride.telemetry().gps, profile, useGPS,
-                                progress, stop);
+                                                   bool useGPS, std::stop_token stop,
+                                                   const Progress& progress) {
+    return EngineEvidence::read(chapters(ride), ride.duration(), ride.telemetry().gps, profile, useGPS, stop,
+                                progress);
 }
 
 EngineAnalysis::Clip clip(const Ride& ride) {
@@ -33,19 +33,13 @@ bool matches(const EngineAnalysis& reading, const Ride& ride) {
     return reading.matches(names, ride.duration());
 }
 
-std::optional<EngineAnalysis> analyze(const Ride& ride, const EngineProfile& profile,
-                                      const EngineTuning& tuning, bool useGPS,
-                                      const EngineEvidence::Progress& progress, std::stop_token stop) {
-    const auto evidence = readEvidence(
-        ride, profile, useGPS,
-        [&](double p) {
-            if (progress) progress(p * 0.92);
-        },
-        stop);
-    if (!evidence) return std::nullopt;
+EngineAnalysis analyze(const Ride& ride, const EngineProfile& profile, const EngineTuning& tuning,
+                       bool useGPS, std::stop_token stop, const Progress& progress) {
+    const auto evidence = readEvidence(ride, profile, useGPS, stop, progress.part(0, 0.92));
+    throwIfStopped(stop);
     auto reading = EngineTracking::track(*evidence, profile, tuning);
     reading.clip = clip(ride);
-    if (progress) progress(1.0);
+    progress(1.0);
     return reading;
 }
 

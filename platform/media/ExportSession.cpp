@@ -103,6 +103,10 @@ struct Converted {
 
 constexpr int64_t audioChunkFrames = 4800; // 0.1 s
 
+// The share of the progress the frames take; the rest is the encoder's flush
+// and the file being put in place, so 1 means the movie is there.
+constexpr double framesShare = 0.98;
+
 // Sample frames from zero to `t`, rounded up.
 int64_t samplesUntil(MediaTime t) {
     const int64_t whole = t.floorDiv(MediaTime{1, Writer::audioSampleRate});
@@ -233,7 +237,8 @@ void ExportSession::run(const std::filesystem::path& destination, std::stop_toke
                 if (withSound) feedSound(samplesUntil(video.frameTime(written + 1)));
                 writer.appendVideo(std::move(next->frame), next->time);
                 ++written;
-                if (progress) progress(static_cast<double>(written) / static_cast<double>(frames));
+                if (progress)
+                    progress(framesShare * static_cast<double>(written) / static_cast<double>(frames));
             }
             if (withSound) feedSound(soundFrames);
         });

@@ -47,8 +47,8 @@ class ExportSession {
 
     // Writes the movie to `destination` (replacing a file there only once the
     // movie is complete). `progress` is called on the calling thread after each
-    // frame is handed to the encoder, with frames done / frames in all, and with
-    // exactly 1 once the file is in place.
+    // frame is handed to the encoder, with frames done / frames in all scaled to
+    // 0...0.98, and with exactly 1 only once the file is in place.
     // Throws ExportCancelled when `stop` is triggered; MediaError when a source
     // cannot be read, a frame cannot be drawn (naming its time) or the movie
     // cannot be written. A failed or cancelled export leaves no file behind.

@@ -1,9 +1,11 @@
 #include "app/Inspect/ExportSheet.h"
 
+#include "Core/Job.h"
 #include "Core/VexaError.h"
 #include "Render/SingleComposition.h"
+#include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
 #include "app/Inspect/PresetCard.h"
-#include "platform/media/ExportSession.h"
 #include "support/ActivityRide.h"
 #include "support/Fixtures.h"
 #include "support/MovieProbe.h"
@@ -34,7 +36,7 @@ struct FakeWriter {
     ExportRun::Write write() const {
         return [mode = mode, writing = writing](const BuiltComposition&, const ExportPreset&,
                                                 const std::filesystem::path& file, std::stop_token stop,
-                                                const Exporter::Progress& progress) {
+                                                const Progress& progress) {
             std::ofstream(file) << "partial movie";
             progress(0.25);
             writing->store(true);
@@ -49,7 +51,7 @@ struct FakeWriter {
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 // A report that comes after the stop must change nothing.
                 progress(0.9);
-                throw media::ExportCancelled();
+                throw Cancelled();
             }
         };
     }
@@ -222,4 +224,33 @@ TEST(ExportSheet, ARideExportsToAMovieThatPlays) {
     ASSERT_TRUE(probed.video);
     EXPECT_EQ(probed.video->width, 320);
     EXPECT_GT(probed.video->frameCount, 20);
+}
+
+TEST(ExportSheet, TheModelGivesThePresetTheFolderByTheSettingsAndTheRevision) {
+    AppModel model;
+    model.setPresetID("instagram-feed");
+    ExportSheet sheet(model, QStringLiteral("Timeline · 3 clips"), 12, QString(),
+                      [](const ExportPreset&, std::stop_token) { return BuiltComposition{}; });
+    FakeWriter writer;
+    sheet.setWriter(writer.write());
+    sheet.open();
+    EXPECT_EQ(sheet.currentPreset().id, "instagram-feed");
+    // A project never saved keeps its exports in the projects folder's "Untitled".
+    EXPECT_EQ(sheet.destination().filename(), "exports");
+    EXPECT_EQ(sheet.destination().parent_path().filename(), "Untitled");
+    test::TemporaryFolder elsewhere;
+    model.settings().setExportsFolder(QString::fromStdString(elsewhere.path().string()));
+    model.settings().setExportsPerProject(false);
+    EXPECT_EQ(sheet.destination(), elsewhere.path());
+    bool shown = false;
+    for (auto* label : sheet.findChildren<QLabel*>())
+        shown |= label->text().startsWith(QStringLiteral("Saves to ")) &&
+                 label->text().endsWith(QString::fromStdString(elsewhere.path().filename().string()));
+    EXPECT_TRUE(shown);
+
+    sheet.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isExporting(); }, 5000));
+    EXPECT_EQ(model.exportsRevision(), 1);
+    EXPECT_TRUE(std::filesystem::exists(elsewhere / "Untitled – Instagram Feed 4x5.mp4"));
+    EXPECT_EQ(model.presetID(), "instagram-feed");
 }

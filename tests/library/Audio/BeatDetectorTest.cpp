@@ -1,5 +1,6 @@
 #include "Audio/BeatDetector.h"
 
+#include "Core/Job.h"
 #include "Core/VexaError.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
@@ -134,9 +135,8 @@ TEST_F(BeatDetectorFiles, DecodesWavAndM4AToMonoAt22050) {
         test::writeSound(folder / name, song);
         std::vector<double> reported;
         const auto analysis = analyze(folder / name, {}, [&](double x) { reported.push_back(x); });
-        ASSERT_TRUE(analysis) << name;
-        EXPECT_NEAR(analysis->duration, 8, 0.05) << name;
-        EXPECT_NEAR(analysis->bpm, 120, 2) << name;
+        EXPECT_NEAR(analysis.duration, 8, 0.05) << name;
+        EXPECT_NEAR(analysis.bpm, 120, 2) << name;
         ASSERT_FALSE(reported.empty());
         EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end())) << name;
         EXPECT_EQ(reported.back(), 1.0) << name;
@@ -147,10 +147,11 @@ TEST_F(BeatDetectorFiles, CancellationStopsDecoding) {
     test::writeSound(folder / "song.wav", test::clickTrack({.seconds = 20}));
     std::stop_source stop;
     int calls = 0;
-    const auto samples = decodeMono(folder / "song.wav", 0, stop.get_token(), [&](double) {
-        if (++calls == 2) stop.request_stop();
-    });
-    EXPECT_FALSE(samples);
+    EXPECT_THROW(decodeMono(folder / "song.wav", 0, stop.get_token(),
+                            [&](double) {
+                                if (++calls == 2) stop.request_stop();
+                            }),
+                 Cancelled);
     EXPECT_EQ(calls, 2);
 }
 
@@ -173,8 +174,7 @@ TEST_F(BeatDetectorFiles, FilesWithoutSoundFailClearly) {
     wav.replace(data + 4, 4, "\xf0\xff\xff\x7f");
     std::ofstream(folder / "liar.wav", std::ios::binary) << wav;
     const auto analysis = analyze(folder / "liar.wav");
-    ASSERT_TRUE(analysis);
-    EXPECT_NEAR(analysis->duration, 1, 0.01);
+    EXPECT_NEAR(analysis.duration, 1, 0.01);
 
     std::ofstream(folder / "noise.m4a") << "not a song at all";
     EXPECT_ANY_THROW(analyze(folder / "noise.m4a"));

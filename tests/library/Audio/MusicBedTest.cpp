@@ -1,5 +1,6 @@
 #include "Audio/MusicBed.h"
 
+#include "Core/Job.h"
 #include "Core/VexaError.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
@@ -105,19 +106,17 @@ TEST_F(MusicBedFiles, LoadsSongsOfMoreThanOneSecond) {
     test::Sound longer{std::vector<float>(22271, 0.0f), 22050, 1};
     test::writeSound(folder / "longer.wav", longer);
     const auto bed = MusicBed::load(folder / "longer.wav");
-    ASSERT_TRUE(bed);
-    EXPECT_NEAR(bed->duration, 1.01, 1e-4);
-    EXPECT_EQ(bed->analysis.envelope, std::vector<float>(20, 0.0f)); // silence
-    EXPECT_TRUE(bed->grid(BeatSnap::beat).empty());
+    EXPECT_NEAR(bed.duration, 1.01, 1e-4);
+    EXPECT_EQ(bed.analysis.envelope, std::vector<float>(20, 0.0f)); // silence
+    EXPECT_TRUE(bed.grid(BeatSnap::beat).empty());
 
     test::writeSound(folder / "song.m4a", test::clickTrack({.seconds = 12, .bpm = 100}));
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_FALSE(MusicBed::load(folder / "song.m4a", stop.get_token()));
+    EXPECT_THROW(MusicBed::load(folder / "song.m4a", stop.get_token()), Cancelled);
     const auto song = MusicBed::load(folder / "song.m4a");
-    ASSERT_TRUE(song);
-    EXPECT_TRUE(song->analysis.hasBeat());
-    EXPECT_NEAR(song->analysis.bpm, 100, 2);
+    EXPECT_TRUE(song.analysis.hasBeat());
+    EXPECT_NEAR(song.analysis.bpm, 100, 2);
 }
 
 TEST_F(MusicBedFiles, RefusesProtectedAndSilentFiles) {

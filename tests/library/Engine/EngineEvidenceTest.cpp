@@ -54,7 +54,7 @@ TEST_F(EngineEvidenceRead, ReadsChaptersAtWholeAndFractionalRatesIntoOneRide) {
     };
     std::vector<double> progress;
     const auto evidence =
-        EngineEvidence::read(chapters, 7, {}, profile, true, [&](double p) { progress.push_back(p); });
+        EngineEvidence::read(chapters, 7, {}, profile, true, {}, [&](double p) { progress.push_back(p); });
     ASSERT_TRUE(evidence);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(progress.back(), 1.0);
@@ -125,13 +125,11 @@ TEST_F(EngineEvidenceRead, RefusesRidesWithoutSoundOrWithImpossibleDurations) {
 TEST_F(EngineEvidenceRead, StopsWhenCancelled) {
     const auto loud = chapter(folder / "loud.mp4", 0, 3, 48000, steadyEngine(6000, 3, 48000));
     std::stop_source stop;
-    const auto evidence = EngineEvidence::read(
-        {loud}, 3, {}, profile, true,
-        [&](double p) {
-            if (p > 0.2) stop.request_stop();
-        },
-        stop.get_token());
-    EXPECT_FALSE(evidence);
+    EXPECT_THROW(EngineEvidence::read({loud}, 3, {}, profile, true, stop.get_token(),
+                                      [&](double p) {
+                                          if (p > 0.2) stop.request_stop();
+                                      }),
+                 Cancelled);
 }
 
 } // namespace

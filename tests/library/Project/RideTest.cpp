@@ -74,7 +74,7 @@ TEST(Ride, CameraChaptersJoinOnOneTimeline) {
     EXPECT_EQ(Ride::goproChapters(files[1]), files);
 
     std::vector<double> reported;
-    auto ride = Ride::load(files, {.progress = [&](double f) { reported.push_back(f); }});
+    auto ride = Ride::load(files, {}, {}, [&](double f) { reported.push_back(f); });
     ASSERT_TRUE(ride);
     EXPECT_EQ(ride->name(), "GX010001");
     EXPECT_EQ(ride->urls(), files);
@@ -85,7 +85,7 @@ TEST(Ride, CameraChaptersJoinOnOneTimeline) {
     EXPECT_EQ(ride->naturalSize(), (Ride::Size{64, 48}));
     EXPECT_EQ(ride->frameRate(), 30);
     EXPECT_FALSE(ride->hasAudio());
-    EXPECT_EQ(reported.back(), 1);
+    EXPECT_EQ(reported, (std::vector<double>{0.25, 0.5, 0.75, 1}));
 
     const Telemetry& telemetry = ride->telemetry();
     EXPECT_EQ(telemetry.source, Telemetry::Source::gopro);
@@ -100,7 +100,7 @@ TEST(Ride, CameraChaptersJoinOnOneTimeline) {
 
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_EQ(Ride::load(files, {.stop = stop.get_token()}), nullptr);
+    EXPECT_THROW(Ride::load(files, {}, stop.get_token()), Cancelled);
 }
 
 TEST(Ride, FirstChapterDecidesGeometryAndAnyChapterGivesAudio) {

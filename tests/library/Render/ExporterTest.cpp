@@ -1,5 +1,6 @@
 #include "Render/Exporter.h"
 
+#include "Core/Job.h"
 #include "Core/VexaError.h"
 #include "Render/OverlayCompositor.h"
 #include "Render/OverlayInstruction.h"
@@ -10,6 +11,7 @@
 #include "support/MovieProbe.h"
 #include "support/TestMedia.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -101,8 +103,11 @@ class ExporterTest : public testing::Test {
 TEST_F(ExporterTest, WritesThePresetsH264WithSoundAndReportsProgress) {
     const auto url = output / "ride export.mp4";
     std::vector<double> fractions;
-    Exporter::exportMovie(built(true), ExportPreset::defaultPreset(), url, {},
-                          [&](double f) { fractions.push_back(f); });
+    bool finishedAtOne = false;
+    Exporter::exportMovie(built(true), ExportPreset::defaultPreset(), url, {}, [&](double f) {
+        fractions.push_back(f);
+        if (f == 1) finishedAtOne = std::filesystem::exists(url);
+    });
     const auto probed = test::probeMovie(url);
     EXPECT_TRUE(probed.indexAtFront);
     ASSERT_TRUE(probed.video && probed.audio);
@@ -124,7 +129,10 @@ TEST_F(ExporterTest, WritesThePresetsH264WithSoundAndReportsProgress) {
     ASSERT_FALSE(fractions.empty());
     EXPECT_GT(fractions.front(), 0);
     EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    // 1 comes once, after the encoder's flush, with the movie in place.
     EXPECT_EQ(fractions.back(), 1);
+    EXPECT_EQ(std::count(fractions.begin(), fractions.end(), 1.0), 1);
+    EXPECT_TRUE(finishedAtOne);
     EXPECT_EQ(fileCount(output.path()), 1u);
 }
 
@@ -159,7 +167,7 @@ TEST_F(ExporterTest, FailuresAndCancellingKeepAnEarlierMovie) {
                                        [&](double f) {
                                            if (f > 0.2) stop.request_stop();
                                        }),
-                 media::ExportCancelled);
+                 Cancelled);
     EXPECT_EQ(readBytes(url), "an earlier export");
     EXPECT_EQ(fileCount(output.path()), 1u);
 }
@@ -185,15 +193,11 @@ TEST_F(ExporterTest, RefusesSizesAndRatesNoBuilderMakes) {
     EXPECT_FALSE(std::filesystem::exists(url));
 }
 
-TEST(Exporter, KeyFrameIntervalsAndErrorTexts) {
+TEST(Exporter, KeyFrameIntervals) {
     EXPECT_EQ(Exporter::keyFrameInterval(29.97), 60);
     EXPECT_EQ(Exporter::keyFrameInterval(30), 60);
     EXPECT_EQ(Exporter::keyFrameInterval(25), 50);
     EXPECT_EQ(Exporter::keyFrameInterval(23.976), 48);
-    EXPECT_EQ(Exporter::describe(nullptr), std::nullopt);
-    EXPECT_EQ(Exporter::describe(std::make_exception_ptr(media::MediaError("Writing failed for a.mp4", -28))),
-              "Writing failed for a.mp4 (FFmpeg -28)");
-    EXPECT_EQ(Exporter::describe(std::make_exception_ptr(std::runtime_error("plain"))), "plain");
 }
 
 } // namespace

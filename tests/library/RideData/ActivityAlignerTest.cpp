@@ -1,6 +1,7 @@
 #include "RideData/ActivityAligner.h"
 
 #include "Activity/ActivityFile.h"
+#include "Core/Job.h"
 #include "Project/Ride.h"
 #include "Telemetry/TelemetrySeries.h"
 #include "platform/geo/Geo.h"
@@ -305,10 +306,11 @@ TEST(ActivityAligner, WorkIsBoundedByRecordedSecondsNotClaimedSpan) {
     ASSERT_TRUE(aligned);
     EXPECT_NEAR(aligned->offset, truth, 0.1);
 
-    // A cancelled search gives nothing.
+    // A cancelled search is told apart from one that found nothing.
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_FALSE(Aligner::search(signal, activity, stop.get_token()));
+    EXPECT_THROW(Aligner::search(signal, activity, stop.get_token()), Cancelled);
+    EXPECT_THROW(Aligner::align(signal, activity, stop.get_token()), Cancelled);
 
     // Absurd video durations and clocks end promptly.
     for (double duration : {1e300, -1e300, nan}) {

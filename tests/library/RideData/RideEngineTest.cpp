@@ -28,9 +28,9 @@ TEST(RideEngine, ReadsARideIntoAReadingThatKnowsItsFiles) {
     EXPECT_TRUE(RideEngine::chapters(*ride)[1].hasAudio);
 
     double last = 0;
-    const auto reading = RideEngine::analyze(*ride, EngineProfile::fourStrokeSingle(), EngineTuning(), true,
-                                             [&](double p) { last = p; });
-    ASSERT_TRUE(reading);
+    const auto analysed = RideEngine::analyze(*ride, EngineProfile::fourStrokeSingle(), EngineTuning(), true,
+                                              {}, [&](double p) { last = p; });
+    const auto* reading = &analysed;
     EXPECT_EQ(last, 1.0);
     ASSERT_TRUE(reading->clip);
     EXPECT_EQ(reading->clip->names, (std::vector<std::string>{"GX010001.MP4", "GX020001.MP4"}));
@@ -44,8 +44,9 @@ TEST(RideEngine, ReadsARideIntoAReadingThatKnowsItsFiles) {
 
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_FALSE(RideEngine::analyze(*ride, EngineProfile::fourStrokeSingle(), EngineTuning(), true, {},
-                                     stop.get_token()));
+    EXPECT_THROW(
+        RideEngine::analyze(*ride, EngineProfile::fourStrokeSingle(), EngineTuning(), true, stop.get_token()),
+        Cancelled);
 }
 
 } // namespace

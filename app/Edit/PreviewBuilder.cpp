@@ -1,0 +1,80 @@
+#include "app/Edit/PreviewBuilder.h"
+
+#include "app/Edit/MainThreadMailbox.h"
+
+#include <QThreadPool>
+#include <QTimer>
+#include <exception>
+
+namespace vexa::app {
+
+PreviewBuilder::PreviewBuilder(QObject* parent, int waitMilliseconds)
+    : QObject(parent), wait_(new QTimer(this)), waitMilliseconds_(waitMilliseconds),
+      mailbox_(MainThreadMailbox::to(this)) {
+    wait_->setSingleShot(true);
+    connect(wait_, &QTimer::timeout, this, [this] { start(generation_); });
+}
+
+PreviewBuilder::~PreviewBuilder() {
+    mailbox_->close();
+    stop_.request_stop();
+}
+
+void PreviewBuilder::request(const BuildKey& key, Build build) {
+    if (key_ == key) return;
+    key_ = key;
+    build_ = std::move(build);
+    ++generation_;
+    stop_.request_stop();
+    stop_ = std::stop_source();
+    if (hasBuilt_) {
+        wait_->start(waitMilliseconds_);
+    } else {
+        wait_->stop();
+        start(generation_);
+    }
+}
+
+void PreviewBuilder::start(uint64_t generation) {
+    if (generation != generation_ || !build_) return;
+    setBuilding(true);
+    ++runsStarted_;
+    QThreadPool::globalInstance()->start(
+        [build = build_, stop = stop_.get_token(), mailbox = mailbox_, self = this, generation] {
+            std::shared_ptr<const BuiltComposition> composition;
+            std::optional<QString> error;
+            try {
+                composition = std::make_shared<const BuiltComposition>(build(stop));
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            }
+            mailbox->post(
+                [self, generation, composition, error] { self->finish(generation, composition, error); });
+        });
+}
+
+void PreviewBuilder::finish(uint64_t generation, std::shared_ptr<const BuiltComposition> composition,
+                            std::optional<QString> error) {
+    if (generation != generation_) return; // superseded: ends silently
+    if (error) {
+        error_ = error;
+        emit errorChanged();
+        setBuilding(false);
+        return;
+    }
+    hasBuilt_ = true;
+    emit built(composition);
+    if (error_) {
+        error_.reset();
+        emit errorChanged();
+    }
+    setBuilding(false);
+}
+
+void PreviewBuilder::setBuilding(bool building) {
+    if (building == building_) return;
+    building_ = building;
+    emit buildingChanged(building_);
+}
+
+} // namespace vexa::app

@@ -1,0 +1,429 @@
+#include "app/Inspect/AdjustPanel.h"
+
+#include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
+#include "app/Inspect/AdjustSlider.h"
+#include "app/Inspect/AdjustText.h"
+#include "app/Inspect/ExportText.h"
+#include "app/Inspect/InspectStyle.h"
+#include "app/Inspect/LookPreview.h"
+#include "app/Inspect/LookTile.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QThreadPool>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vexa::app {
+namespace {
+
+constexpr int lookColumns = 3;
+
+QString text(std::string_view view) {
+    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+QWidget* section(const QString& title, QWidget* content, QLabel* footer = nullptr) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    if (!title.isEmpty()) layout->addWidget(InspectStyle::heading(title));
+    layout->addWidget(content);
+    if (footer) layout->addWidget(footer);
+    return box;
+}
+
+} // namespace
+
+AdjustPanel::AdjustPanel(AppModel& model, Binding own, QString noun, UUID sourceID, PosterAction poster,
+                         AutoAction autoAction, QWidget* parent)
+    : QWidget(parent), model_(model), noun_(std::move(noun)) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(12, 10, 12, 12);
+    layout->setSpacing(16);
+    layout->addWidget(makeScopeSection());
+    layout->addWidget(makeLooksSection());
+    layout->addWidget(makeSliderSections());
+    layout->addWidget(makeClipboardSection());
+    layout->addStretch();
+    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    connect(&model_, &AppModel::lookChanged, this, &AdjustPanel::refresh);
+    connect(&model_, &AppModel::adjustScopeChanged, this, &AdjustPanel::refresh);
+    connect(&model_, &AppModel::adjustClipboardChanged, this, &AdjustPanel::refresh);
+    connect(&model_, &AppModel::beforeAfterChanged, this, &AdjustPanel::refresh);
+    connect(&model_, &AppModel::presetIDChanged, this, &AdjustPanel::refresh);
+    connect(&model_.settings(), &AppSettings::savedLooksChanged, this, [this] {
+        buildLooks();
+        makeThumbnails();
+        refresh();
+    });
+    buildLooks();
+    setSource(std::move(own), sourceID, std::move(poster), std::move(autoAction));
+}
+
+void AdjustPanel::setSource(Binding own, UUID sourceID, PosterAction poster, AutoAction autoAction) {
+    const bool sameSource = sourceToken_ && sourceID == sourceID_;
+    own_ = std::move(own);
+    poster_ = std::move(poster);
+    auto_ = std::move(autoAction);
+    if (!sameSource) {
+        delete sourceToken_;
+        sourceToken_ = new QObject(this);
+        sourceID_ = sourceID;
+        autoRunning_ = false;
+        setNote(std::nullopt);
+        thumbKey_.clear();
+    }
+    makeThumbnails();
+    refresh();
+}
+
+bool AdjustPanel::allClips() const {
+    return model_.adjustScope() == AdjustScope::all;
+}
+
+ImageAdjustments AdjustPanel::values() const {
+    if (allClips()) return model_.look();
+    return own_.get ? own_.get() : ImageAdjustments{};
+}
+
+void AdjustPanel::set(const ImageAdjustments& values) {
+    if (allClips()) {
+        model_.setLook(values);
+    } else if (own_.set) {
+        own_.set(values);
+    }
+    refresh();
+}
+
+std::vector<ImageLook> AdjustPanel::looks() const {
+    std::vector<ImageLook> all(ImageLook::builtIn().begin(), ImageLook::builtIn().end());
+    const auto& saved = model_.settings().savedLooks();
+    all.insert(all.end(), saved.begin(), saved.end());
+    return all;
+}
+
+void AdjustPanel::setNote(std::optional<QString> note) {
+    note_ = std::move(note);
+    noteLabel_->setText(note_.value_or(QString()));
+    noteLabel_->setVisible(note_.has_value());
+}
+
+QWidget* AdjustPanel::makeScopeSection() {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    auto* picker = new QHBoxLayout;
+    picker->setSpacing(0);
+    auto* scopes = new QButtonGroup(box);
+    thisItem_ = new QToolButton;
+    thisItem_->setText(QStringLiteral("This ") + noun_);
+    allItems_ = new QToolButton;
+    allItems_->setText(QStringLiteral("All clips"));
+    for (QAbstractButton* button : {thisItem_, allItems_}) {
+        button->setCheckable(true);
+        static_cast<QToolButton*>(button)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        scopes->addButton(button);
+        picker->addWidget(button);
+    }
+    connect(thisItem_, &QAbstractButton::clicked, this, [this] { model_.setAdjustScope(AdjustScope::clip); });
+    connect(allItems_, &QAbstractButton::clicked, this, [this] { model_.setAdjustScope(AdjustScope::all); });
+    layout->addLayout(picker);
+    scopeNote_ = InspectStyle::note(QString(), this);
+    layout->addWidget(scopeNote_);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    autoButton_ = new QPushButton(InspectStyle::icon("tools-wizard", QStyle::SP_DialogApplyButton),
+                                  QStringLiteral("Auto"));
+    autoButton_->setToolTip(
+        noun_ == QStringLiteral("clip")
+            ? QStringLiteral("Set exposure and colour from this clip's frames, and Straighten from "
+                             "the camera's gravity sensor")
+            : QStringLiteral("Set exposure and colour from this photo"));
+    connect(autoButton_, &QPushButton::clicked, this, &AdjustPanel::runAuto);
+    actions->addWidget(autoButton_);
+    autoSpinner_ = InspectStyle::note(QStringLiteral("Working…"), this);
+    autoSpinner_->setWordWrap(false);
+    actions->addWidget(autoSpinner_);
+    actions->addStretch();
+    beforeAfter_ = new QToolButton;
+    beforeAfter_->setCheckable(true);
+    beforeAfter_->setIcon(InspectStyle::icon("view-dual", QStyle::SP_TitleBarNormalButton));
+    beforeAfter_->setText(QStringLiteral("Before/After"));
+    beforeAfter_->setAccessibleName(QStringLiteral("Before/After"));
+    beforeAfter_->setToolTip(
+        QStringLiteral("Before/after: the original left of a divider you can drag (\\)"));
+    connect(beforeAfter_, &QToolButton::toggled, this, [this](bool on) { model_.setBeforeAfter(on); });
+    actions->addWidget(beforeAfter_);
+    reset_ = new QPushButton(QStringLiteral("Reset"));
+    connect(reset_, &QPushButton::clicked, this, [this] {
+        set(ImageAdjustments::identity());
+        setNote(std::nullopt);
+    });
+    actions->addWidget(reset_);
+    layout->addLayout(actions);
+
+    noteLabel_ = InspectStyle::note(QString(), this);
+    noteLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    noteLabel_->hide();
+    layout->addWidget(noteLabel_);
+    return box;
+}
+
+QWidget* AdjustPanel::makeLooksSection() {
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->setSpacing(10);
+    lookGrid_ = new QGridLayout;
+    lookGrid_->setHorizontalSpacing(8);
+    lookGrid_->setVerticalSpacing(10);
+    layout->addLayout(lookGrid_);
+    saveLook_ = new QPushButton(QStringLiteral("Save as Look…"));
+    saveLook_->setToolTip(
+        QStringLiteral("Keep these colour settings (not Straighten) as a look for any project"));
+    connect(saveLook_, &QPushButton::clicked, this, &AdjustPanel::askLookName);
+    layout->addWidget(saveLook_, 0, Qt::AlignLeft);
+    return section(QStringLiteral("Looks"), content);
+}
+
+void AdjustPanel::buildLooks() {
+    for (LookTile* tile : tiles_)
+        delete tile;
+    tiles_.clear();
+    std::vector<std::pair<QString, QString>> entries = {
+        {QStringLiteral("original"), QStringLiteral("Original")}};
+    for (const ImageLook& look : looks())
+        entries.emplace_back(QString::fromStdString(look.id), QString::fromStdString(look.name));
+    const auto& saved = model_.settings().savedLooks();
+    for (const auto& [id, name] : entries) {
+        auto* tile = new LookTile(id, name);
+        const int index = static_cast<int>(tiles_.size());
+        lookGrid_->addWidget(tile, index / lookColumns, index % lookColumns);
+        tiles_.push_back(tile);
+        if (thumbs_.contains(id)) tile->setImage(thumbs_.value(id));
+        connect(tile, &LookTile::clicked, this, [this, id = id] { applyLook(id); });
+        const bool isSaved = std::any_of(saved.begin(), saved.end(), [&](const ImageLook& look) {
+            return QString::fromStdString(look.id) == id;
+        });
+        if (!isSaved) continue;
+        tile->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(tile, &QWidget::customContextMenuRequested, this, [this, tile, id = id](const QPoint& at) {
+            auto* menu = new QMenu(tile);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            connect(menu->addAction(QStringLiteral("Delete Look")), &QAction::triggered, this,
+                    [this, id] { deleteLook(id); });
+            menu->popup(tile->mapToGlobal(at));
+        });
+    }
+    for (int column = 0; column < lookColumns; ++column)
+        lookGrid_->setColumnStretch(column, 1);
+}
+
+QWidget* AdjustPanel::makeSliderSections() {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    for (const auto group : ImageAdjustments::allGroups) {
+        auto* content = new QWidget;
+        auto* rows = new QVBoxLayout(content);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(8);
+        for (const auto key : ImageAdjustments::keys(group)) {
+            auto* slider = new AdjustSlider(key);
+            connect(slider, &AdjustSlider::edited, this, [this, key](double value) {
+                ImageAdjustments changed = values();
+                changed.set(key, value);
+                set(changed);
+            });
+            sliders_.push_back(slider);
+            rows->addWidget(slider);
+        }
+        if (group == ImageAdjustments::Group::level) {
+            zoomNote_ = InspectStyle::note(QString(), this);
+            rows->addWidget(zoomNote_);
+        }
+        layout->addWidget(section(text(ImageAdjustments::rawValue(group)), content));
+    }
+    return box;
+}
+
+QWidget* AdjustPanel::makeClipboardSection() {
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    copy_ = new QPushButton(InspectStyle::icon("edit-copy", QStyle::SP_FileIcon), QStringLiteral("Copy"));
+    paste_ = new QPushButton(InspectStyle::icon("edit-paste", QStyle::SP_FileDialogContentsView),
+                             QStringLiteral("Paste"));
+    row->addWidget(copy_);
+    row->addWidget(paste_);
+    row->addStretch();
+    connect(copy_, &QPushButton::clicked, this, [this] {
+        model_.setAdjustClipboard(values());
+        setNote(QStringLiteral("Copied. Select another clip or photo and paste."));
+    });
+    connect(paste_, &QPushButton::clicked, this, [this] {
+        const auto copied = model_.adjustClipboard();
+        if (!copied) return;
+        set(*copied);
+        setNote(QStringLiteral("Pasted."));
+    });
+    return section(
+        QString(), content,
+        InspectStyle::note(QStringLiteral("Adjustments change the picture only: widgets and the logo keep "
+                                          "their colours. Double-click a slider's name to reset it."),
+                           this));
+}
+
+void AdjustPanel::refresh() {
+    const ImageAdjustments shown = values();
+    thisItem_->setChecked(!allClips());
+    allItems_->setChecked(allClips());
+    scopeNote_->setText(AdjustText::scopeNote(allClips(), noun_, model_.look().isIdentity()));
+    autoButton_->setVisible(!allClips() && static_cast<bool>(auto_));
+    autoButton_->setEnabled(!autoRunning_);
+    autoSpinner_->setVisible(!allClips() && autoRunning_);
+    {
+        const QSignalBlocker blocker(beforeAfter_);
+        beforeAfter_->setChecked(model_.beforeAfter());
+    }
+    reset_->setEnabled(!shown.isIdentity());
+    copy_->setEnabled(!shown.isIdentity());
+    paste_->setEnabled(model_.adjustClipboard().has_value());
+    saveLook_->setEnabled(shown.changesColor());
+    for (AdjustSlider* slider : sliders_)
+        slider->setValue(shown[slider->key()]);
+    const ExportPreset preset = ExportText::presetOrDefault(QString::fromStdString(model_.presetID()));
+    const auto zoom = AdjustText::zoomNote(shown.straighten, static_cast<double>(preset.width),
+                                           static_cast<double>(preset.height));
+    zoomNote_->setText(zoom.value_or(QString()));
+    zoomNote_->setVisible(zoom.has_value());
+
+    const auto all = looks();
+    for (LookTile* tile : tiles_) {
+        if (tile->id() == QStringLiteral("original")) {
+            tile->setSelected(AdjustText::showsLook(shown, ImageAdjustments::identity()));
+            continue;
+        }
+        const auto look = std::find_if(all.begin(), all.end(), [&](const ImageLook& candidate) {
+            return QString::fromStdString(candidate.id) == tile->id();
+        });
+        tile->setSelected(look != all.end() && AdjustText::showsLook(shown, look->adjustments));
+    }
+}
+
+void AdjustPanel::runAuto() {
+    if (!auto_ || autoRunning_) return;
+    autoRunning_ = true;
+    setNote(std::nullopt);
+    refresh();
+    // The result belongs to the item it was asked for: it is dropped once
+    // the panel or that item's token is gone.
+    QPointer<AdjustPanel> self(this);
+    QPointer<QObject> token(sourceToken_);
+    auto_(sourceToken_, [self, token, own = own_](std::optional<ImageAdjustments> result) {
+        if (!self || !token || token != self->sourceToken_) return;
+        self->autoRunning_ = false;
+        if (!result) {
+            self->setNote(AdjustText::autoFailedNote(self->noun_));
+        } else {
+            if (own.set) own.set(*result);
+            self->setNote(AdjustText::autoNote(*result, self->noun_));
+        }
+        self->refresh();
+    });
+}
+
+void AdjustPanel::applyLook(const QString& id) {
+    if (id == QStringLiteral("original")) {
+        set(AdjustText::applying(nullptr, values()));
+        setNote(std::nullopt);
+        return;
+    }
+    for (const ImageLook& look : looks()) {
+        if (QString::fromStdString(look.id) != id) continue;
+        set(AdjustText::applying(&look, values()));
+        setNote(AdjustText::lookAppliedNote(QString::fromStdString(look.name)));
+        return;
+    }
+}
+
+void AdjustPanel::askLookName() {
+    auto* dialog = new QInputDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Save Look"));
+    dialog->setLabelText(QStringLiteral("Keeps these colour settings (not Straighten) for any project."));
+    dialog->setOkButtonText(QStringLiteral("Save"));
+    dialog->setTextValue(QString());
+    if (auto* field = dialog->findChild<QLineEdit*>()) field->setPlaceholderText(QStringLiteral("Name"));
+    connect(dialog, &QInputDialog::textValueSelected, this, &AdjustPanel::saveLook);
+    dialog->open();
+}
+
+void AdjustPanel::saveLook(const QString& typed) {
+    const auto name = AdjustText::lookName(typed);
+    if (!name) return;
+    auto saved = model_.settings().savedLooks();
+    saved.push_back({UUID::random().text(), name->toStdString(), values().with(0)});
+    model_.settings().setSavedLooks(std::move(saved));
+    setNote(AdjustText::lookSavedNote(*name));
+}
+
+void AdjustPanel::deleteLook(const QString& id) {
+    auto saved = model_.settings().savedLooks();
+    std::erase_if(saved, [&](const ImageLook& look) { return QString::fromStdString(look.id) == id; });
+    model_.settings().setSavedLooks(std::move(saved));
+}
+
+void AdjustPanel::makeThumbnails() {
+    // Made again only for another item or another list of looks, never for a slider.
+    std::vector<QString> key = {QString::fromStdString(sourceID_.text())};
+    const auto all = looks();
+    for (const ImageLook& look : all)
+        key.push_back(QString::fromStdString(look.id));
+    if (key == thumbKey_) return;
+    thumbKey_ = std::move(key);
+    const int request = ++thumbRequest_;
+    if (!poster_) return;
+    QPointer<AdjustPanel> self(this);
+    poster_(sourceToken_, [self, request, all](std::optional<QImage> poster) {
+        if (!self || request != self->thumbRequest_ || !poster) return;
+        QThreadPool::globalInstance()->start([self, request, all, poster = *poster] {
+            QHash<QString, QImage> made = LookPreview::thumbnails(poster, all);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, request, made = std::move(made)] {
+                    if (!self || request != self->thumbRequest_) return;
+                    self->thumbs_ = made;
+                    for (LookTile* tile : self->tiles_)
+                        tile->setImage(made.value(tile->id()));
+                },
+                Qt::QueuedConnection);
+        });
+    });
+}
+
+} // namespace vexa::app

@@ -1,0 +1,79 @@
+// Launch steps at the end of the sequence: reports on standard output, the
+// Publish workspace, the window snapshot and quitting.
+#include "Activity/ActivityMetric.h"
+#include "Widgets/WidgetKind.h"
+#include "app/Core/AppModel.h"
+#include "app/Window/ContentView.h"
+#include "app/Window/DevSnapshot.h"
+#include "app/Window/LaunchTask.h"
+#include "app/Window/ReportLine.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+
+namespace vexa::app {
+
+namespace {
+
+QStringList sortedByCode(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    QStringList sorted;
+    for (const std::string& name : names)
+        sorted.append(QString::fromStdString(name));
+    return sorted;
+}
+
+QString rideDataLine(const RideItem& item) {
+    const Ride& ride = *item.ride();
+    const RideExtras& extras = ride.extras();
+    std::vector<std::string> motion;
+    for (const auto& [kind, lane] : extras.motion)
+        motion.emplace_back(rawValue(kind));
+    QStringList metrics;
+    if (extras.activity)
+        for (ActivityMetric metric : extras.activity->metrics())
+            metrics.append(QString::fromUtf8(rawValue(metric)));
+    return QStringLiteral("RIDE %1 activity=%2 offset=%3 motion=%4 metrics=%5")
+        .arg(QString::fromStdString(ride.name()),
+             extras.activity ? QString::fromStdString(extras.activity->name) : QStringLiteral("none"),
+             oneDecimal(extras.activityOffset), listForm(sortedByCode(std::move(motion))), listForm(metrics));
+}
+
+QString widgetsLine(const OverlayConfig& overlay) {
+    std::vector<std::string> widgets;
+    for (WidgetKind kind : overlay.widgets)
+        widgets.emplace_back(rawValue(kind));
+    return QStringLiteral("WIDGETS %1 ftp=%2")
+        .arg(listForm(sortedByCode(std::move(widgets))), shortestForm(overlay.ftp.value_or(0)));
+}
+
+} // namespace
+
+void LaunchTask::dumpRidesStep(Next next) {
+    if (!options_.flag(QStringLiteral("--dump-rides"))) return next();
+    sleep(6, [this, next = std::move(next)] {
+        for (const RideItem* ride : model().rides())
+            printReport(rideDataLine(*ride));
+        printReport(widgetsLine(model().overlay()));
+        next();
+    });
+}
+
+void LaunchTask::publishStep(Next next) {
+    if (options_.flag(QStringLiteral("--publish"))) model().setMode(WorkspaceMode::publish);
+    next();
+}
+
+void LaunchTask::snapshotStep(Next next) {
+    const auto path = options_.value(QStringLiteral("--snapshot"));
+    if (!path) return next();
+    sleep(options_.snapshotDelay(), [this, path = *path, next = std::move(next)] {
+        DevSnapshot::write(path);
+        if (options_.flag(QStringLiteral("--quit")))
+            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        next();
+    });
+}
+
+} // namespace vexa::app

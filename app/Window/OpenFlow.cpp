@@ -1,0 +1,119 @@
+// The open and new flows of the main window: requests to open a project file,
+// the open itself, and the questions about unsaved changes.
+#include "app/Core/AppModel.h"
+#include "app/Core/Background.h"
+#include "app/Window/ContentView.h"
+#include "app/Window/ProjectFile.h"
+#include "app/Window/WindowTexts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <variant>
+
+namespace vexa::app {
+
+namespace {
+
+QString standardized(const QString& file) {
+    return QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+}
+
+bool hasContent(const AppModel& model) {
+    return !model.rides().isEmpty() || !model.photos().isEmpty() || !model.activities().isEmpty() ||
+           !model.timeline().empty() || model.music().has_value();
+}
+
+// A confirmation dialog about the project being left, opened without a nested
+// event loop.
+QMessageBox* unsavedChangesQuestion(QWidget* parent, const QString& title,
+                                    const std::optional<QString>& projectName) {
+    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(unsavedChangesMessage(projectName));
+    return box;
+}
+
+} // namespace
+
+bool ContentView::hasUnsavedContent() const {
+    return hasContent(model_) && model_.isEdited();
+}
+
+void ContentView::requestOpen(const QString& file) {
+    const bool isOpenProject =
+        model_.projectURL() && standardized(file) == standardized(*model_.projectURL());
+    if (hasUnsavedContent()) {
+        askToOpen(file);
+        return;
+    }
+    if (isOpenProject && hasContent(model_)) return;
+    openProject(file);
+}
+
+void ContentView::openProject(const QString& file, std::function<void()> done) {
+    const uint64_t generation = ++openGeneration_;
+    using Outcome = std::variant<ProjectDocument, QString>;
+    runInBackground(
+        this,
+        [file]() -> Outcome {
+            try {
+                return readProjectFile(file.toStdString());
+            } catch (const std::exception& error) {
+                return QString::fromUtf8(error.what());
+            }
+        },
+        [file, generation, done = std::move(done)](ContentView* self, Outcome outcome) mutable {
+            self->finishOpen(file, generation, std::move(outcome), std::move(done));
+        });
+}
+
+void ContentView::finishOpen(const QString& file, uint64_t generation,
+                             std::variant<ProjectDocument, QString> outcome, std::function<void()> done) {
+    const auto finish = [&done] {
+        if (done) done();
+    };
+    if (generation != openGeneration_) return finish();
+    if (const QString* reason = std::get_if<QString>(&outcome)) {
+        model_.setErrorMessage(openFailureMessage(file.toStdString(), *reason));
+        return finish();
+    }
+    QPointer<ContentView> self(this);
+    model_.open(std::move(std::get<ProjectDocument>(outcome)), file,
+                [self, generation, done = std::move(done)] {
+                    if (self && generation == self->openGeneration_)
+                        self->model_.setMode(self->model_.timeline().empty() ? WorkspaceMode::edit
+                                                                             : WorkspaceMode::timeline);
+                    if (done) done();
+                });
+}
+
+void ContentView::askToOpen(const QString& file) {
+    if (openPrompt_) openPrompt_->close();
+    openPrompt_ = unsavedChangesQuestion(this, openPromptTitle(file.toStdString()), model_.projectName());
+    openPrompt_->setObjectName(QStringLiteral("openPrompt"));
+    QPushButton* discard = openPrompt_->addButton(tr("Discard Changes"), QMessageBox::DestructiveRole);
+    discard->setObjectName(QStringLiteral("discardChanges"));
+    connect(discard, &QPushButton::clicked, this, [this, file] { openProject(file); });
+    openPrompt_->setDefaultButton(openPrompt_->addButton(tr("Cancel"), QMessageBox::RejectRole));
+    openPrompt_->open();
+}
+
+void ContentView::startNewProject() {
+    if (!hasUnsavedContent()) {
+        model_.newProject();
+        return;
+    }
+    if (confirmNew_) confirmNew_->close();
+    confirmNew_ = unsavedChangesQuestion(this, tr("Start a new project?"), model_.projectName());
+    confirmNew_->setObjectName(QStringLiteral("confirmNew"));
+    QPushButton* discard = confirmNew_->addButton(tr("Discard Changes"), QMessageBox::DestructiveRole);
+    discard->setObjectName(QStringLiteral("discardChanges"));
+    connect(discard, &QPushButton::clicked, this, [this] { model_.newProject(); });
+    confirmNew_->setDefaultButton(confirmNew_->addButton(tr("Cancel"), QMessageBox::RejectRole));
+    confirmNew_->open();
+}
+
+} // namespace vexa::app

@@ -1,0 +1,104 @@
+#include "app/Window/ProgressRows.h"
+
+#include "app/Core/SymbolIcon.h"
+#include "app/Window/RowText.h"
+#include "app/Window/WindowTexts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace vexa::app {
+
+QString copyPercentLine(double fraction) {
+    QString line = QObject::tr("Copying into the project… ");
+    if (const auto percent = wholePercent(fraction)) line += QString::number(*percent) + QLatin1Char('%');
+    return line;
+}
+
+QString copyFileLine(const CopyStatus& status) {
+    if (status.count < 2) return status.fileName;
+    return QObject::tr("%1 (%2 of %3)").arg(status.fileName).arg(status.index).arg(status.count);
+}
+
+QString photosCopyLine(std::optional<double> progress) {
+    QString line = QObject::tr("Copying from Photos…");
+    if (progress)
+        if (const auto percent = wholePercent(*progress))
+            line += QLatin1Char(' ') + QString::number(*percent) + '%';
+    return line;
+}
+
+CopyProgressRow::CopyProgressRow(QWidget* parent)
+    : QWidget(parent), bar_(new QProgressBar(this)),
+      percent_(rowLabel(RowTextStyle::caption, true, true, this)), file_(new QLabel(this)) {
+    setObjectName(QStringLiteral("copyRow"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(22, 4, 6, 4);
+    layout->setSpacing(8);
+    bar_->setRange(0, 1000);
+    bar_->setTextVisible(false);
+    bar_->setFixedSize(40, 6);
+    QFont font = file_->font();
+    font.setPointSizeF(font.pointSizeF() * 0.8);
+    file_->setFont(font);
+    file_->setForegroundRole(QPalette::PlaceholderText);
+    file_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(percent_);
+    texts->addWidget(file_);
+    auto* stop = new QToolButton(this);
+    stop->setObjectName(QStringLiteral("stopCopy"));
+    stop->setAutoRaise(true);
+    stop->setIcon(
+        symbolIcon(QStringLiteral("xmark.circle.fill"), palette().color(QPalette::PlaceholderText)));
+    stop->setToolTip(tr("Stop copying (nothing is imported)"));
+    connect(stop, &QToolButton::clicked, this, &CopyProgressRow::stopRequested);
+    layout->addWidget(bar_, 0, Qt::AlignVCenter);
+    layout->addLayout(texts, 1);
+    layout->addSpacing(4);
+    layout->addWidget(stop, 0, Qt::AlignVCenter);
+}
+
+void CopyProgressRow::show(const CopyStatus& status) {
+    const double fraction = std::isfinite(status.fraction) ? std::clamp(status.fraction, 0.0, 1.0) : 0.0;
+    bar_->setValue(int(std::lround(fraction * 1000)));
+    percent_->setText(copyPercentLine(status.fraction));
+    const QString line = copyFileLine(status);
+    file_->setToolTip(line);
+    file_->setText(file_->fontMetrics().elidedText(line, Qt::ElideMiddle, std::max(file_->width(), 120)));
+}
+
+QString CopyProgressRow::percentText() const {
+    return percent_->text();
+}
+QString CopyProgressRow::fileText() const {
+    return file_->toolTip();
+}
+
+SpinnerRow::SpinnerRow(const QString& text, QWidget* parent)
+    : QWidget(parent), text_(rowLabel(RowTextStyle::caption, true, true, this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(22, 4, 6, 4);
+    layout->setSpacing(8);
+    auto* spinner = new QProgressBar(this);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(16, 6);
+    layout->addWidget(spinner, 0, Qt::AlignVCenter);
+    layout->addWidget(text_, 1);
+    setText(text);
+}
+
+void SpinnerRow::setText(const QString& text) {
+    text_->setText(text);
+}
+QString SpinnerRow::text() const {
+    return text_->text();
+}
+
+} // namespace vexa::app

@@ -1,0 +1,35 @@
+#include "app/Window/ProjectFile.h"
+
+#include "platform/format/AtomicFile.h"
+
+#include <stdexcept>
+
+namespace vexa::app {
+
+ProjectDocument readProjectFile(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (error || !std::filesystem::exists(status))
+        throw std::runtime_error("the file “" + file.filename().string() + "” doesn't exist.");
+    if (!std::filesystem::is_regular_file(status)) throw std::runtime_error("it is not a regular file.");
+    const auto size = std::filesystem::file_size(file, error);
+    if (error || size > maxProjectFileBytes)
+        throw std::runtime_error("the file is too large to be a project.");
+    return ProjectDocument::decode(format::readWholeFile(file, maxProjectFileBytes));
+}
+
+} // namespace vexa::app
+
+namespace vexa::app {
+
+std::filesystem::path freeProjectFile(const std::filesystem::path& projectsFolder, const std::string& name) {
+    for (int number = 1;; ++number) {
+        const std::string taken = number == 1 ? name : name + " " + std::to_string(number);
+        const std::filesystem::path file = projectsFolder / taken / (taken + ".json");
+        std::error_code error;
+        if (std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found)
+            return file;
+    }
+}
+
+} // namespace vexa::app

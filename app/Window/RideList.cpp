@@ -1,0 +1,391 @@
+#include "app/Window/RideList.h"
+
+#include "app/Core/AppModel.h"
+#include "app/Core/SymbolIcon.h"
+#include "app/Window/PhotoRow.h"
+#include "app/Window/ProgressRows.h"
+#include "app/Window/RideRow.h"
+#include "app/Window/RowText.h"
+#include "app/Window/TreeRow.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace vexa::app {
+
+struct RideList::Section {
+    QWidget* box = nullptr;
+    QLabel* header = nullptr;
+    QVBoxLayout* rows = nullptr;
+};
+
+namespace {
+
+QString pathText(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+// One file of an item: its symbol and name, the whole path as help text.
+QWidget* fileLine(const std::filesystem::path& file, const QString& symbol, QWidget* parent) {
+    auto* line = new QWidget(parent);
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* icon = new QLabel(line);
+    icon->setPixmap(symbolIcon(symbol, line->palette().color(QPalette::PlaceholderText)).pixmap(12, 12));
+    QLabel* name = rowLabel(RowTextStyle::caption, true, true, line);
+    name->setText(pathText(file.filename()));
+    line->setToolTip(pathText(file));
+    layout->addWidget(icon);
+    layout->addWidget(name, 1);
+    return line;
+}
+
+QWidget* fileList(QWidget* parent, const std::vector<std::pair<std::filesystem::path, QString>>& files) {
+    auto* list = new QWidget(parent);
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(4, 0, 0, 2);
+    layout->setSpacing(3);
+    for (const auto& [file, symbol] : files)
+        layout->addWidget(fileLine(file, symbol, list));
+    return list;
+}
+
+} // namespace
+
+RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* parent)
+    : QWidget(parent), model_(model), options_(options), scroll_(new QScrollArea(this)),
+      content_(new QWidget), sections_(new QVBoxLayout(content_)) {
+    setObjectName(QStringLiteral("sidebar"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidget(content_);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    content_->setObjectName(QStringLiteral("sidebarContent"));
+    content_->setAutoFillBackground(true);
+    content_->setBackgroundRole(QPalette::Base);
+    sections_->setContentsMargins(6, 6, 6, 6);
+    sections_->setSpacing(10);
+    layout->addWidget(scroll_, 1);
+
+    rides_ = &addSection(tr("Rides"));
+    data_ = &addSection(tr("Data"));
+    photos_ = &addSection(tr("Photos"));
+    music_ = &addSection(tr("Music"));
+    sections_->addStretch(1);
+
+    progress_ = new QWidget(rides_->box);
+    auto* progressLayout = new QVBoxLayout(progress_);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    progressLayout->setSpacing(0);
+    copyRow_ = new CopyProgressRow(progress_);
+    photosRow_ = new SpinnerRow(QString(), progress_);
+    telemetryRow_ = new SpinnerRow(tr("Reading telemetry…"), progress_);
+    lineUpRow_ = new SpinnerRow(tr("Lining up activity data…"), progress_);
+    for (QWidget* row : std::initializer_list<QWidget*>{copyRow_, photosRow_, telemetryRow_, lineUpRow_})
+        progressLayout->addWidget(row);
+    rides_->box->layout()->addWidget(progress_);
+    connect(copyRow_, &CopyProgressRow::stopRequested, this, [this] {
+        if (const TaskHandle& task = model_.copyTask()) task->cancel();
+    });
+
+    connect(&model_, &AppModel::ridesChanged, this, &RideList::syncRides);
+    connect(&model_, &AppModel::activitiesChanged, this, &RideList::syncActivities);
+    connect(&model_, &AppModel::photosChanged, this, &RideList::syncPhotos);
+    connect(&model_, &AppModel::musicChanged, this, &RideList::syncMusic);
+    for (auto signal :
+         {&AppModel::copyStatusChanged, &AppModel::photosCopyingChanged, &AppModel::photosProgressChanged,
+          &AppModel::importingChanged, &AppModel::aligningChanged})
+        connect(&model_, signal, this, &RideList::syncProgress);
+    connect(&model_, &AppModel::selectedRideIDChanged, this, &RideList::syncSelection);
+    connect(&model_, &AppModel::selectedPhotoIDChanged, this, &RideList::syncSelection);
+    connect(&model_, &AppModel::overlayChanged, this, [this] {
+        for (auto& [id, row] : rideRows_)
+            static_cast<RideRow*>(row->label())->setUnits(model_.overlay().units);
+    });
+    syncRides();
+    syncActivities();
+    syncPhotos();
+    syncMusic();
+    syncProgress();
+}
+
+RideList::~RideList() = default;
+
+RideList::Section& RideList::addSection(const QString& title) {
+    auto section = std::make_unique<Section>();
+    section->box = new QWidget(content_);
+    auto* layout = new QVBoxLayout(section->box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    section->header = new QLabel(title, section->box);
+    section->header->setObjectName(QStringLiteral("sectionHeader"));
+    QFont font = section->header->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    font.setWeight(QFont::DemiBold);
+    section->header->setFont(font);
+    section->header->setForegroundRole(QPalette::PlaceholderText);
+    section->header->setContentsMargins(6, 0, 0, 2);
+    auto* rows = new QWidget(section->box);
+    section->rows = new QVBoxLayout(rows);
+    section->rows->setContentsMargins(0, 0, 0, 0);
+    section->rows->setSpacing(1);
+    layout->addWidget(section->header);
+    layout->addWidget(rows);
+    sections_->addWidget(section->box);
+    sectionList_.push_back(std::move(section));
+    return *sectionList_.back();
+}
+
+bool RideList::isExpanded(const UUID& id) const {
+    return expanded_.contains(id) || options_.flag(QStringLiteral("--expand-files"));
+}
+
+void RideList::setExpanded(const UUID& id, bool expanded) {
+    if (expanded)
+        expanded_.insert(id);
+    else
+        expanded_.erase(id);
+    for (auto* rows : {&rideRows_, &activityRows_, &photoRows_})
+        if (auto found = rows->find(id); found != rows->end()) found->second->setExpanded(isExpanded(id));
+}
+
+void RideList::placeRows(Section& section, const std::vector<UUID>& order, std::map<UUID, TreeRow*>& rows) {
+    // Rows of items that left the list go; the rest keep their widgets.
+    for (auto it = rows.begin(); it != rows.end();) {
+        if (std::find(order.begin(), order.end(), it->first) == order.end()) {
+            if (it->second == selectedRow_) selectedRow_ = nullptr;
+            delete it->second;
+            it = rows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    bool inOrder = section.rows->count() == int(order.size());
+    for (int i = 0; inOrder && i < int(order.size()); ++i)
+        inOrder = section.rows->itemAt(i)->widget() == rows.at(order[size_t(i)]);
+    if (inOrder) return;
+    for (int i = 0; i < int(order.size()); ++i)
+        section.rows->insertWidget(i, rows.at(order[size_t(i)]));
+}
+
+void RideList::syncRides() {
+    std::vector<UUID> order;
+    for (RideItem* ride : model_.rides()) {
+        order.push_back(ride->id());
+        if (!rideRows_.contains(ride->id())) rideRows_.emplace(ride->id(), makeRideRow(*ride));
+    }
+    placeRows(*rides_, order, rideRows_);
+    syncSelection();
+    syncVisibility();
+}
+
+void RideList::syncActivities() {
+    std::vector<UUID> order;
+    for (ActivityItem* activity : model_.activities()) {
+        order.push_back(activity->id());
+        if (!activityRows_.contains(activity->id()))
+            activityRows_.emplace(activity->id(), makeActivityRow(*activity));
+    }
+    placeRows(*data_, order, activityRows_);
+    syncVisibility();
+}
+
+void RideList::syncPhotos() {
+    std::vector<UUID> order;
+    for (PhotoItem* photo : model_.photos()) {
+        order.push_back(photo->id());
+        if (!photoRows_.contains(photo->id())) photoRows_.emplace(photo->id(), makePhotoRow(*photo));
+    }
+    placeRows(*photos_, order, photoRows_);
+    syncSelection();
+    syncVisibility();
+}
+
+void RideList::syncMusic() {
+    while (QLayoutItem* item = music_->rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (const auto& music = model_.music()) {
+        QWidget* line = fileLine(music->url, QStringLiteral("music.note"), music_->box);
+        line->setContentsMargins(22, 2, 6, 2);
+        music_->rows->addWidget(line);
+    }
+    syncVisibility();
+}
+
+void RideList::syncProgress() {
+    if (const auto& status = model_.copyStatus()) copyRow_->show(*status);
+    copyRow_->setVisible(model_.copyStatus().has_value());
+    photosRow_->setText(photosCopyLine(model_.photosProgress()));
+    photosRow_->setVisible(model_.photosCopying() >= 1);
+    telemetryRow_->setVisible(model_.importing() >= 1);
+    lineUpRow_->setVisible(model_.aligning() >= 1);
+    syncVisibility();
+}
+
+void RideList::syncVisibility() {
+    const bool ridesHidden = model_.rides().isEmpty() && !model_.photos().isEmpty() &&
+                             model_.importing() == 0 && model_.photosCopying() == 0 && !model_.copyStatus();
+    rides_->box->setVisible(!ridesHidden);
+    progress_->setVisible(copyRow_->isVisibleTo(progress_) || photosRow_->isVisibleTo(progress_) ||
+                          telemetryRow_->isVisibleTo(progress_) || lineUpRow_->isVisibleTo(progress_));
+    data_->box->setVisible(!model_.activities().isEmpty());
+    photos_->box->setVisible(!model_.photos().isEmpty());
+    music_->box->setVisible(model_.music().has_value());
+}
+
+void RideList::syncSelection() {
+    const std::optional<UUID> selected = model_.listSelection();
+    TreeRow* row = selected ? this->row(*selected) : nullptr;
+    if (row == selectedRow_) return;
+    if (selectedRow_) selectedRow_->setSelected(false);
+    selectedRow_ = row;
+    if (row) {
+        row->setSelected(true);
+        scroll_->ensureWidgetVisible(row, 0, 0);
+    }
+}
+
+TreeRow* RideList::row(const UUID& id) const {
+    for (const auto* rows : {&rideRows_, &photoRows_, &activityRows_})
+        if (auto found = rows->find(id); found != rows->end()) return found->second;
+    return nullptr;
+}
+
+TreeRow* RideList::makeRideRow(RideItem& ride) {
+    auto* label = new RideRow(ride, model_.overlay().units);
+    auto* row = new TreeRow(label, [&ride](QWidget* parent) {
+        std::vector<std::pair<std::filesystem::path, QString>> files;
+        for (const auto& url : ride.cameraRide()->urls())
+            files.emplace_back(url, QStringLiteral("film"));
+        if (const auto& gpx = ride.ride()->gpxURL())
+            files.emplace_back(*gpx, QStringLiteral("point.topleft.down.to.point.bottomright.curvepath"));
+        return fileList(parent, files);
+    });
+    const UUID id = ride.id();
+    row->setExpanded(isExpanded(id));
+    connect(row, &TreeRow::expansionRequested, this, [this, id](bool open) { setExpanded(id, open); });
+    connect(row, &TreeRow::pressed, this, [this, id] {
+        setFocus(Qt::MouseFocusReason);
+        model_.setListSelection(id);
+    });
+    row->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(row, &QWidget::customContextMenuRequested, this, [this, row, id](const QPoint& at) {
+        if (QMenu* menu = menuFor(id)) menu->popup(row->mapToGlobal(at));
+    });
+    return row;
+}
+
+TreeRow* RideList::makeActivityRow(ActivityItem& activity) {
+    QLabel* label = rowLabel(RowTextStyle::headline, false, true, nullptr);
+    label->setText(QString::fromStdString(activity.activity()->name));
+    auto* row = new TreeRow(label, [&activity](QWidget* parent) {
+        return fileList(parent, {{activity.url(), QStringLiteral("waveform.path.ecg")}});
+    });
+    const UUID id = activity.id();
+    row->setExpanded(isExpanded(id));
+    connect(row, &TreeRow::expansionRequested, this, [this, id](bool open) { setExpanded(id, open); });
+    row->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(row, &QWidget::customContextMenuRequested, this, [this, row, id](const QPoint& at) {
+        if (QMenu* menu = menuFor(id)) menu->popup(row->mapToGlobal(at));
+    });
+    return row;
+}
+
+TreeRow* RideList::makePhotoRow(PhotoItem& photo) {
+    auto* row = new TreeRow(new PhotoRow(photo), [&photo](QWidget* parent) {
+        return fileList(parent, {{photo.photo()->url(), QStringLiteral("photo")}});
+    });
+    const UUID id = photo.id();
+    row->setExpanded(isExpanded(id));
+    connect(row, &TreeRow::expansionRequested, this, [this, id](bool open) { setExpanded(id, open); });
+    connect(row, &TreeRow::pressed, this, [this, id] {
+        setFocus(Qt::MouseFocusReason);
+        model_.setListSelection(id);
+    });
+    row->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(row, &QWidget::customContextMenuRequested, this, [this, row, id](const QPoint& at) {
+        if (QMenu* menu = menuFor(id)) menu->popup(row->mapToGlobal(at));
+    });
+    return row;
+}
+
+QStringList RideList::sectionTitles() const {
+    QStringList titles;
+    for (const auto& section : sectionList_)
+        if (section->box->isVisibleTo(content_)) titles.append(section->header->text());
+    return titles;
+}
+
+QStringList RideList::progressTexts() const {
+    QStringList texts;
+    if (!progress_->isVisibleTo(content_)) return texts;
+    if (copyRow_->isVisibleTo(progress_)) texts << copyRow_->percentText() << copyRow_->fileText();
+    for (SpinnerRow* row : {photosRow_, telemetryRow_, lineUpRow_})
+        if (row->isVisibleTo(progress_)) texts << row->text();
+    return texts;
+}
+
+void RideList::moveSelection(int step) {
+    std::vector<UUID> selectable;
+    for (RideItem* ride : model_.rides())
+        selectable.push_back(ride->id());
+    for (PhotoItem* photo : model_.photos())
+        selectable.push_back(photo->id());
+    if (selectable.empty()) return;
+    const std::optional<UUID> current = model_.listSelection();
+    auto at = current ? std::find(selectable.begin(), selectable.end(), *current) : selectable.end();
+    long index = at == selectable.end() ? (step > 0 ? -1 : long(selectable.size()))
+                                        : long(std::distance(selectable.begin(), at));
+    index = std::clamp(index + step, 0L, long(selectable.size()) - 1);
+    model_.setListSelection(selectable[size_t(index)]);
+}
+
+void RideList::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Up:
+        moveSelection(-1);
+        return;
+    case Qt::Key_Down:
+        moveSelection(1);
+        return;
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+        if (const auto selected = model_.listSelection())
+            setExpanded(*selected, event->key() == Qt::Key_Right);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void RideList::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void RideList::dropEvent(QDropEvent* event) {
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) files.append(url.toLocalFile());
+    event->acceptProposedAction();
+    if (!files.isEmpty()) model_.importURLs(files, true);
+}
+
+} // namespace vexa::app

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Core/UUID.h"
+#include "app/Window/LaunchOptions.h"
+
+#include <QWidget>
+#include <map>
+#include <set>
+
+class QLabel;
+class QScrollArea;
+class QToolBar;
+class QVBoxLayout;
+
+namespace vexa::app {
+
+class ActivityItem;
+class AppModel;
+class CopyProgressRow;
+class PhotoItem;
+class RideItem;
+class SpinnerRow;
+class TreeRow;
+
+// The sidebar: the project's media in sections (Rides, Data, Photos, Music,
+// Publish, Exports), rows for work under way, the rows' menus and the list
+// selection. Rows are kept per item and only the changed ones are made, so a
+// model change costs little however many items the project holds.
+class RideList : public QWidget {
+    Q_OBJECT
+  public:
+    RideList(AppModel& model, const LaunchOptions& options, QWidget* parent = nullptr);
+    ~RideList() override;
+
+    // The Import and Project menus of the window's toolbar.
+    void addToolbarMenus(QToolBar& toolbar);
+
+    bool isExpanded(const UUID& id) const;
+    void setExpanded(const UUID& id, bool expanded);
+
+    // What is on screen, for tests.
+    QStringList sectionTitles() const;
+    TreeRow* row(const UUID& id) const;
+    QStringList progressTexts() const;
+    QMenu* menuFor(const UUID& id);
+
+  signals:
+    void importRequested();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    struct Section;
+
+    Section& addSection(const QString& title);
+    void syncRides();
+    void syncActivities();
+    void syncPhotos();
+    void syncMusic();
+    void syncProgress();
+    void syncSelection();
+    void syncVisibility();
+    TreeRow* makeRideRow(RideItem& ride);
+    TreeRow* makeActivityRow(ActivityItem& activity);
+    TreeRow* makePhotoRow(PhotoItem& photo);
+    void placeRows(Section& section, const std::vector<UUID>& order, std::map<UUID, TreeRow*>& rows);
+    void moveSelection(int step);
+
+    void fillRideMenu(QMenu& menu, RideItem& ride);
+    void fillActivityMenu(QMenu& menu, ActivityItem& activity);
+    void fillPhotoMenu(QMenu& menu, PhotoItem& photo);
+
+    AppModel& model_;
+    const LaunchOptions& options_;
+    QScrollArea* scroll_;
+    QWidget* content_;
+    QVBoxLayout* sections_;
+    std::vector<std::unique_ptr<Section>> sectionList_;
+    Section* rides_ = nullptr;
+    Section* data_ = nullptr;
+    Section* photos_ = nullptr;
+    Section* music_ = nullptr;
+    std::map<UUID, TreeRow*> rideRows_;
+    std::map<UUID, TreeRow*> activityRows_;
+    std::map<UUID, TreeRow*> photoRows_;
+    std::set<UUID> expanded_;
+    QWidget* progress_ = nullptr;
+    CopyProgressRow* copyRow_ = nullptr;
+    SpinnerRow* photosRow_ = nullptr;
+    SpinnerRow* telemetryRow_ = nullptr;
+    SpinnerRow* lineUpRow_ = nullptr;
+    TreeRow* selectedRow_ = nullptr;
+};
+
+} // namespace vexa::app

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Telemetry/UnitSystem.h"
+
+#include <QWidget>
+
+class QLabel;
+
+namespace vexa::app {
+
+class RideItem;
+class ThumbnailBox;
+
+// One ride in the sidebar: thumbnail, name, date, summary and its badges. It
+// follows the item: a thumbnail that arrives or a ride derived again redraws it.
+class RideRow : public QWidget {
+    Q_OBJECT
+  public:
+    RideRow(RideItem& item, UnitSystem units, QWidget* parent = nullptr);
+
+    void setUnits(UnitSystem units);
+    RideItem& item() const { return item_; }
+
+  private:
+    void updateTexts();
+
+    RideItem& item_;
+    UnitSystem units_;
+    ThumbnailBox* thumbnail_;
+    QLabel* name_;
+    QLabel* date_;
+    QLabel* summary_;
+};
+
+} // namespace vexa::app

@@ -1,0 +1,122 @@
+// The sidebar's menus: the context menus of rides, activity files and photos,
+// and the Import and Project menus of the window's toolbar.
+#include "app/Core/AppModel.h"
+#include "app/Core/Notifications.h"
+#include "app/Core/SymbolIcon.h"
+#include "app/Window/RideList.h"
+
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace vexa::app {
+
+QMenu* RideList::menuFor(const UUID& id) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (RideItem* ride = model_.item(id))
+        fillRideMenu(*menu, *ride);
+    else if (PhotoItem* photo = model_.photo(id))
+        fillPhotoMenu(*menu, *photo);
+    else if (ActivityItem* activity = model_.activity(id))
+        fillActivityMenu(*menu, *activity);
+    if (menu->isEmpty()) {
+        delete menu;
+        return nullptr;
+    }
+    return menu;
+}
+
+void RideList::fillRideMenu(QMenu& menu, RideItem& ride) {
+    // Menu actions look the item up again: it may be gone when one is chosen.
+    const UUID id = ride.id();
+    QAction* add = menu.addAction(tr("Add Clip to Timeline"), this, [this, id] {
+        if (RideItem* item = model_.item(id)) model_.addToTimeline(*item, false);
+    });
+    add->setToolTip(tr("Adds the ride's In–Out clip (the whole ride if none is set)"));
+    menu.setToolTipsVisible(true);
+    menu.addSeparator();
+    if (!model_.activities().isEmpty())
+        menu.addAction(tr("Align Data…"), this, [this, id] { model_.setAlignRideID(id); });
+    menu.addAction(tr("Compare as A"), this, [this, id] {
+        model_.setCompareAID(id);
+        model_.setMode(WorkspaceMode::compare);
+    });
+    menu.addAction(tr("Compare as B"), this, [this, id] {
+        model_.setCompareBID(id);
+        model_.setMode(WorkspaceMode::compare);
+    });
+    menu.addSeparator();
+    menu.addAction(tr("Remove"), this,
+                   [this, id] {
+                       if (RideItem* item = model_.item(id)) model_.remove(item);
+                   })
+        ->setObjectName(QStringLiteral("remove"));
+}
+
+void RideList::fillActivityMenu(QMenu& menu, ActivityItem& activity) {
+    const UUID id = activity.id();
+    menu.addAction(tr("Adjust Time…"), this, [this, id] { model_.setAdjustTimeActivityID(id); });
+    menu.addAction(tr("Line Up Clips Again"), this, [this, id] {
+        // Rides lined up with another activity file are left alone.
+        QList<RideItem*> candidates;
+        for (RideItem* ride : model_.rides())
+            if (!ride->link() || ride->link()->activityID == id) candidates.append(ride);
+        for (RideItem* ride : candidates)
+            if (ride->link()) ride->apply(std::nullopt, nullptr, model_.overlay().units);
+        model_.autoLink(candidates, id);
+    });
+}
+
+void RideList::fillPhotoMenu(QMenu& menu, PhotoItem& photo) {
+    const UUID id = photo.id();
+    menu.addAction(tr("Add to Timeline"), this, [this, id] {
+        if (PhotoItem* item = model_.photo(id)) model_.addToTimeline(*item);
+    });
+    menu.addSeparator();
+    menu.addAction(tr("Remove"), this,
+                   [this, id] {
+                       if (PhotoItem* item = model_.photo(id)) model_.remove(item);
+                   })
+        ->setObjectName(QStringLiteral("remove"));
+}
+
+void RideList::addToolbarMenus(QToolBar& toolbar) {
+    auto* importButton = new QToolButton(&toolbar);
+    importButton->setObjectName(QStringLiteral("importMenu"));
+    importButton->setText(tr("Import"));
+    importButton->setIcon(symbolIcon(QStringLiteral("plus")));
+    importButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    importButton->setToolTip(
+        tr("Import GoPro clips, video + GPX or photos (Ctrl+I), or from the Photos library (Shift+Ctrl+I)"));
+    importButton->setPopupMode(QToolButton::MenuButtonPopup);
+    auto* importMenu = new QMenu(importButton);
+    importMenu->addAction(tr("Files…"), this, &RideList::importRequested);
+    importMenu->addAction(tr("From Photos…"), this,
+                          [] { NotificationCenter::post(Notification::importFromPhotos); });
+    importButton->setMenu(importMenu);
+    connect(importButton, &QToolButton::clicked, this, &RideList::importRequested);
+
+    auto* projectButton = new QToolButton(&toolbar);
+    projectButton->setObjectName(QStringLiteral("projectMenu"));
+    projectButton->setText(tr("Project"));
+    projectButton->setIcon(symbolIcon(QStringLiteral("folder")));
+    projectButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    projectButton->setToolTip(tr("Open or save a project (rides, clips, timeline, widget settings)"));
+    projectButton->setPopupMode(QToolButton::InstantPopup);
+    auto* projectMenu = new QMenu(projectButton);
+    const auto post = [projectMenu](const QString& title, Notification notification) {
+        projectMenu->addAction(title, projectMenu,
+                               [notification] { NotificationCenter::post(notification); });
+    };
+    post(tr("New Project"), Notification::newProject);
+    post(tr("Open Project…"), Notification::openProject);
+    post(tr("Save Project"), Notification::saveProject);
+    post(tr("Save Project As…"), Notification::saveProjectAs);
+    projectButton->setMenu(projectMenu);
+
+    toolbar.addWidget(importButton);
+    toolbar.addWidget(projectButton);
+}
+
+} // namespace vexa::app

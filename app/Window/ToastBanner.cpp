@@ -1,0 +1,79 @@
+#include "app/Window/ToastBanner.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+
+namespace vexa::app {
+
+ToastBanner::ToastBanner(QWidget* parent)
+    : QLabel(parent), opacity_(new QGraphicsOpacityEffect(this)),
+      slide_(new QPropertyAnimation(this, "pos", this)),
+      fade_(new QPropertyAnimation(opacity_, "opacity", this)) {
+    setObjectName(QStringLiteral("toast"));
+    setAlignment(Qt::AlignCenter);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont font = this->font();
+    font.setWeight(QFont::Medium);
+    setFont(font);
+    setStyleSheet(
+        QStringLiteral("QLabel#toast { background: rgba(58, 60, 66, 235); color: palette(window-text);"
+                       " border: 1px solid rgba(255, 255, 255, 30); border-radius: 15px;"
+                       " padding: 8px 14px; }"));
+    setGraphicsEffect(opacity_);
+    for (QPropertyAnimation* animation : {slide_, fade_}) {
+        animation->setDuration(350);
+        animation->setEasingCurve(QEasingCurve::OutBack);
+    }
+    fade_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(fade_, &QPropertyAnimation::finished, this, [this] {
+        if (opacity_->opacity() < 0.01) hide();
+    });
+    parent->installEventFilter(this);
+    hide();
+}
+
+void ToastBanner::showText(const std::optional<QString>& text) {
+    if (text) {
+        setText(*text);
+        adjustSize();
+        const bool wasHidden = isHidden();
+        show();
+        raise();
+        if (wasHidden)
+            animate(true);
+        else
+            place();
+    } else if (!isHidden()) {
+        animate(false);
+    }
+}
+
+QPoint ToastBanner::restingPosition() const {
+    const QWidget* host = parentWidget();
+    return {(host->width() - width()) / 2, host->height() - height() - 24};
+}
+
+void ToastBanner::place() {
+    if (slide_->state() != QAbstractAnimation::Running) move(restingPosition());
+}
+
+void ToastBanner::animate(bool in) {
+    const QPoint rest = restingPosition();
+    const QPoint away(rest.x(), parentWidget()->height());
+    slide_->stop();
+    fade_->stop();
+    slide_->setStartValue(in ? away : pos());
+    slide_->setEndValue(in ? rest : away);
+    fade_->setStartValue(in ? 0.0 : opacity_->opacity());
+    fade_->setEndValue(in ? 1.0 : 0.0);
+    slide_->start();
+    fade_->start();
+}
+
+bool ToastBanner::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) place();
+    return QLabel::eventFilter(watched, event);
+}
+
+} // namespace vexa::app

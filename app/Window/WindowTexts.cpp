@@ -1,0 +1,50 @@
+#include "app/Window/WindowTexts.h"
+
+#include <QCoreApplication>
+#include <cmath>
+
+namespace vexa::app {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("ContentView", text);
+}
+
+QString fileText(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+} // namespace
+
+QString windowSubtitle(const std::optional<QString>& projectName, bool hasFile, bool edited) {
+    QString subtitle = projectName.value_or(tr("Untitled Project"));
+    if (hasFile && edited) subtitle += tr(" — Edited");
+    return subtitle;
+}
+
+QString modeSegmentTitle(WorkspaceMode mode, size_t timelineClips, size_t posts) {
+    if (mode == WorkspaceMode::timeline && timelineClips > 0) return tr("Timeline (%1)").arg(timelineClips);
+    if (mode == WorkspaceMode::publish && posts > 0) return tr("Publish (%1)").arg(posts);
+    return title(mode);
+}
+
+QString unsavedChangesMessage(const std::optional<QString>& projectName) {
+    return tr("“%1” has changes that aren't saved.").arg(projectName.value_or(tr("Untitled Project")));
+}
+
+QString openPromptTitle(const std::filesystem::path& file) {
+    return tr("Open “%1”?").arg(fileText(file.stem()));
+}
+
+QString openFailureMessage(const std::filesystem::path& file, const QString& reason) {
+    return fileText(file.filename()) + tr(" isn't a Vexa Editor project: ") + reason;
+}
+
+std::optional<long long> wholePercent(double fraction) {
+    const double percent = fraction * 100.0;
+    if (!std::isfinite(percent) || std::fabs(percent) > 1e15) return std::nullopt;
+    return std::llround(percent);
+}
+
+} // namespace vexa::app

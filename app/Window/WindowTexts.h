@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/Core/WorkspaceChoices.h"
+
+#include <QString>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+
+namespace vexa::app {
+
+// Texts of the main window, as plain functions of what they show.
+
+// The project's name, or "Untitled Project", with " — Edited" while a project
+// that has a file holds unsaved changes.
+QString windowSubtitle(const std::optional<QString>& projectName, bool hasFile, bool edited);
+// "Timeline (3)" and "Publish (2)" while they hold something; the mode's title otherwise.
+QString modeSegmentTitle(WorkspaceMode mode, size_t timelineClips, size_t posts);
+// "“Trip” has changes that aren't saved."
+QString unsavedChangesMessage(const std::optional<QString>& projectName);
+// "Open “Trip”?" for Trip.json.
+QString openPromptTitle(const std::filesystem::path& file);
+// "Trip.txt isn't a Vexa Editor project: <why>"
+QString openFailureMessage(const std::filesystem::path& file, const QString& reason);
+// A fraction as a whole percent, halves away from zero; none when not finite.
+std::optional<long long> wholePercent(double fraction);
+
+} // namespace vexa::app

@@ -1,0 +1,70 @@
+// The filmstrip cache on test-written clips: half-second keys, one batch per new
+// stretch, key-frame thumbnails 240 pixels wide and upright, nothing after the end.
+#include "app/Edit/FilmstripCache.h"
+
+#include "EditTestMedia.h"
+#include "support/Fixtures.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace vexa::app {
+namespace {
+
+TEST(FilmstripCacheTest, KeysAreHalfSeconds) {
+    struct Case {
+        double t;
+        int key;
+    };
+    for (const Case& c : {Case{10.2, 20}, Case{10.24, 20}, Case{10.25, 21}, Case{10.75, 22}, Case{0, 0}}) {
+        EXPECT_EQ(FilmstripCache::key(c.t), c.key) << c.t;
+    }
+}
+
+TEST(FilmstripCacheTest, MakesEachThumbnailOnceAndLeavesNothingPending) {
+    vexa::test::TemporaryFolder folder;
+    auto ride = test::indexedRide(folder.path(), {1, 30}, 90); // 3 s
+    FilmstripCache cache(ride);
+    cache.request({0.2, 0.24, 1.0, 2.5, 9.0}, 0.25); // 9 s lies after the end
+    EXPECT_EQ(cache.batchesStarted(), 1);
+    EXPECT_EQ(cache.pending(), (std::set<int>{0, 2, 5, 18}));
+    cache.request({0.1, 1.1}, 0.25); // pending already: no new work
+    EXPECT_EQ(cache.batchesStarted(), 1);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cache.pending().empty(); }, 10000));
+    EXPECT_EQ(cache.imageCount(), 3u);
+    EXPECT_FALSE(cache.image(0.2).isNull());
+    EXPECT_EQ(cache.image(0.2).width(), 240);
+    EXPECT_TRUE(cache.image(0.3).isNull()); // key 1: never a neighbour's picture
+    EXPECT_TRUE(cache.image(9.0).isNull());
+
+    cache.request({0.2, 2.5}, 0.25); // stored: no new work
+    EXPECT_EQ(cache.batchesStarted(), 1);
+}
+
+TEST(FilmstripCacheTest, RotatedFootageComesOutUpright) {
+    vexa::test::TemporaryFolder folder;
+    auto ride = test::indexedRide(folder.path(), {1, 30}, 30, 90);
+    FilmstripCache cache(ride);
+    cache.request({0.5}, 0.25);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cache.pending().empty(); }, 10000));
+    const QImage thumbnail = cache.image(0.5);
+    ASSERT_FALSE(thumbnail.isNull());
+    EXPECT_EQ(thumbnail.width(), 240);
+    EXPECT_EQ(thumbnail.height(), 320);
+}
+
+TEST(FilmstripCacheTest, ARemovedRideDropsItsRunningBatches) {
+    vexa::test::TemporaryFolder folder;
+    auto ride = test::indexedRide(folder.path(), {1, 30}, 90);
+    auto* owner = new QObject;
+    FilmstripCache* cache = FilmstripCache::of(owner, ride);
+    EXPECT_EQ(FilmstripCache::of(owner, ride), cache); // one cache per item
+    cache->request({0, 0.5, 1, 1.5, 2, 2.5}, 0.25);
+    delete owner;
+    QTest::qWait(300); // batches end and their results find no cache
+    SUCCEED();
+}
+
+} // namespace
+} // namespace vexa::app

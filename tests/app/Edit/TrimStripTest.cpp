@@ -1,0 +1,178 @@
+// The trim strip's gestures and Trim mode under the offscreen platform, on a
+// two-minute test ride.
+#include "app/Edit/TrimStrip.h"
+
+#include "EditTestMedia.h"
+#include "app/Edit/TrimViewport.h"
+#include "support/Fixtures.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace vexa::app {
+namespace {
+
+using TrimGeometry::handleWidth;
+
+class TrimStripTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ = new vexa::test::TemporaryFolder;
+        ride_ = test::indexedRide(folder_->path(), {1, 1}, 120); // 120 s at 1 fps
+    }
+    static void TearDownTestSuite() {
+        ride_.reset();
+        delete folder_;
+    }
+
+    // A strip 1000 points wide on the whole ride with the clip `range`.
+    std::unique_ptr<TrimStrip> makeStrip(ClosedRange range, TrimViewport* viewport = nullptr,
+                                         bool startZoomed = false) {
+        TrimStrip::Callbacks callbacks{
+            .setRange = [this](ClosedRange r) { ranges.push_back(r); },
+            .onScrub = [this](double t) { scrubs.push_back(t); },
+            .onHandleDrag = [this](bool on) { handleDrags.push_back(on); },
+            .onUsedTap = {},
+        };
+        auto strip = std::make_unique<TrimStrip>(viewport, startZoomed, callbacks);
+        strip->setInputs({.ride = ride_, .range = range});
+        strip->resize(1000, 200);
+        strip->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
+        return strip;
+    }
+
+    static QWidget* filmstrip(TrimStrip& strip) {
+        return strip.findChild<QWidget*>(QStringLiteral("filmstrip"));
+    }
+    // Widget point of a ride time on the filmstrip.
+    static QPoint at(TrimStrip& strip, double time, double dx = 0) {
+        const ClosedRange w = strip.window();
+        const double x = strip.filmstripWidth() * (time - w.lower) / (w.upper - w.lower);
+        return {static_cast<int>(std::lround(handleWidth + x + dx)), 40};
+    }
+
+    std::vector<ClosedRange> ranges;
+    std::vector<double> scrubs;
+    std::vector<bool> handleDrags;
+    static inline vexa::test::TemporaryFolder* folder_ = nullptr;
+    static inline std::shared_ptr<const Ride> ride_;
+};
+
+TEST_F(TrimStripTest, AClickInsideTheClipScrubsWithoutTouchingIt) {
+    auto strip = makeStrip({30, 90});
+    QTest::mouseClick(filmstrip(*strip), Qt::LeftButton, {}, at(*strip, 60));
+    ASSERT_EQ(scrubs.size(), 1u);
+    EXPECT_NEAR(scrubs[0], 60, 0.2);
+    EXPECT_TRUE(ranges.empty());
+    EXPECT_TRUE(handleDrags.empty());
+    EXPECT_FALSE(strip->isTrimming());
+}
+
+TEST_F(TrimStripTest, GripZonesReachSixPointsBeyondTheGrip) {
+    auto strip = makeStrip({30, 90});
+    QTest::mouseClick(filmstrip(*strip), Qt::LeftButton, {}, at(*strip, 30, -20)); // scrubs
+    EXPECT_TRUE(handleDrags.empty());
+    QTest::mouseClick(filmstrip(*strip), Qt::LeftButton, {}, at(*strip, 30, -15)); // moves In
+    EXPECT_EQ(handleDrags, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(strip->isTrimming());
+}
+
+TEST_F(TrimStripTest, DraggedGripsKeepHalfASecondAndStayInTheRide) {
+    auto strip = makeStrip({30, 90});
+    QWidget* film = filmstrip(*strip);
+    QTest::mousePress(film, Qt::LeftButton, {}, at(*strip, 30));
+    QTest::mouseMove(film, at(*strip, 100));
+    QTest::mouseRelease(film, Qt::LeftButton, {}, at(*strip, 100));
+    EXPECT_EQ(strip->inputs().range, (ClosedRange{89.5, 90}));
+
+    QTest::mousePress(film, Qt::LeftButton, {}, at(*strip, 90));
+    QTest::mouseMove(film, QPoint(film->width() + 50, 40));
+    QTest::mouseRelease(film, Qt::LeftButton, {}, QPoint(film->width() + 50, 40));
+    EXPECT_DOUBLE_EQ(strip->inputs().range.upper, ride_->duration());
+    EXPECT_EQ(scrubs.back(), ride_->duration()); // the playhead follows the grip
+}
+
+TEST_F(TrimStripTest, EscapeRestoresAndReturnKeepsAfterAGripDrag) {
+    auto strip = makeStrip({30, 90});
+    QWidget* film = filmstrip(*strip);
+    QTest::mousePress(film, Qt::LeftButton, {}, at(*strip, 90));
+    QTest::mouseMove(film, at(*strip, 60));
+    QTest::mouseRelease(film, Qt::LeftButton, {}, at(*strip, 60));
+    ASSERT_TRUE(strip->isTrimming());
+    QTest::keyClick(strip.get(), Qt::Key_Escape);
+    EXPECT_EQ(strip->inputs().range, (ClosedRange{30, 90}));
+    EXPECT_FALSE(strip->isTrimming());
+
+    QTest::mousePress(film, Qt::LeftButton, {}, at(*strip, 30));
+    QTest::mouseMove(film, at(*strip, 40));
+    QTest::mouseRelease(film, Qt::LeftButton, {}, at(*strip, 40));
+    const double in = strip->inputs().range.lower;
+    QTest::keyClick(strip.get(), Qt::Key_Return);
+    EXPECT_FALSE(strip->isTrimming());
+    EXPECT_DOUBLE_EQ(scrubs.back(), in);
+    EXPECT_NEAR(in, 40, 0.2);
+}
+
+TEST_F(TrimStripTest, TheWindowHoldsStillDuringAGripDrag) {
+    TrimViewport viewport;
+    viewport.setSpan(20, 50, ride_->duration());
+    auto strip = makeStrip({45, 55}, &viewport);
+    const ClosedRange before = strip->window();
+    QWidget* film = filmstrip(*strip);
+    QTest::mousePress(film, Qt::LeftButton, {}, at(*strip, 55));
+    auto inputs = strip->inputs();
+    inputs.playhead = 110; // far outside the window
+    strip->setInputs(inputs);
+    EXPECT_EQ(strip->window(), before);
+    QTest::mouseRelease(film, Qt::LeftButton, {}, at(*strip, 55));
+    inputs = strip->inputs();
+    inputs.playhead = 111;
+    strip->setInputs(inputs);
+    EXPECT_GT(strip->window().lower, before.lower); // the next playhead change pages
+}
+
+TEST_F(TrimStripTest, BeginZoomsOnlyOnShortClipsOfAWholeRide) {
+    struct Case {
+        ClosedRange clip;
+        std::optional<double> span;
+    };
+    for (const Case& c : {Case{{50, 60}, 15}, Case{{40, 64}, std::nullopt}}) {
+        auto strip = makeStrip(c.clip);
+        strip->begin();
+        EXPECT_EQ(strip->viewport().span(), c.span);
+        EXPECT_TRUE(strip->isTrimming());
+    }
+}
+
+TEST_F(TrimStripTest, StartZoomedFitsTheClipWhenFirstShown) {
+    auto strip = makeStrip({50, 54}, nullptr, true);
+    EXPECT_EQ(strip->viewport().span(), 10);
+    EXPECT_DOUBLE_EQ(strip->window().lower, 47);
+}
+
+TEST_F(TrimStripTest, PinchAndPan) {
+    auto strip = makeStrip({0, 10});
+    strip->pinch(0.5, 2);
+    strip->pinchEnded();
+    EXPECT_EQ(strip->window(), (ClosedRange{30, 90}));
+    strip->pinch(0.5, 0.5); // back to 120 s or more: the whole ride
+    strip->pinchEnded();
+    EXPECT_EQ(strip->viewport().span(), std::nullopt);
+
+    QWidget* ruler = strip->findChild<QWidget*>(QStringLiteral("ruler"));
+    QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(500, 5));
+    QTest::mouseMove(ruler, QPoint(200, 5));
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(200, 5));
+    EXPECT_EQ(strip->viewport().span(), std::nullopt); // nothing to pan
+
+    strip->viewport().setSpan(20, 0, ride_->duration());
+    const double width = strip->filmstripWidth();
+    QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(static_cast<int>(handleWidth + width), 5));
+    QTest::mouseMove(ruler, QPoint(static_cast<int>(handleWidth), 5));
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(static_cast<int>(handleWidth), 5));
+    EXPECT_NEAR(strip->viewport().start(), 20, 0.01); // one span later
+}
+
+} // namespace
+} // namespace vexa::app

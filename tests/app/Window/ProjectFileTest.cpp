@@ -1,0 +1,54 @@
+#include "app/Window/ProjectFile.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using vexa::app::freeProjectFile;
+using vexa::app::readProjectFile;
+
+namespace {
+
+std::string failureOf(const std::filesystem::path& file) {
+    try {
+        readProjectFile(file);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(ProjectFile, OnlyRegularFilesThatDecodeOpen) {
+    QTemporaryDir folder;
+    const std::filesystem::path root = folder.path().toStdString();
+    std::ofstream(root / "notes.txt") << "Ride notes, not JSON";
+    std::ofstream(root / "Trip.json") << vexa::ProjectDocument().encoded();
+    ASSERT_EQ(mkfifo((root / "pipe.json").c_str(), 0600), 0);
+
+    EXPECT_NO_THROW(readProjectFile(root / "Trip.json"));
+    EXPECT_FALSE(failureOf(root / "notes.txt").empty());
+    EXPECT_FALSE(failureOf(root / "missing.json").empty());
+    EXPECT_EQ(failureOf(root), "it is not a regular file.");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(failureOf("/dev/zero"), "it is not a regular file.");
+    EXPECT_EQ(failureOf(root / "pipe.json"), "it is not a regular file."); // never waits for a writer
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+TEST(ProjectFile, NewProjectsNeverTakeTheFileOfAnExistingOne) {
+    QTemporaryDir folder;
+    const std::filesystem::path root = folder.path().toStdString();
+    EXPECT_EQ(freeProjectFile(root, "Alps"), root / "Alps" / "Alps.json");
+    std::filesystem::create_directories(root / "Alps");
+    EXPECT_EQ(freeProjectFile(root, "Alps"), root / "Alps" / "Alps.json"); // a folder alone is no project
+    std::ofstream(root / "Alps" / "Alps.json") << "{}";
+    EXPECT_EQ(freeProjectFile(root, "Alps"), root / "Alps 2" / "Alps 2.json");
+    std::filesystem::create_directories(root / "Alps 2");
+    std::ofstream(root / "Alps 2" / "Alps 2.json") << "{}";
+    EXPECT_EQ(freeProjectFile(root, "Alps"), root / "Alps 3" / "Alps 3.json");
+}

@@ -1,0 +1,57 @@
+#include "app/Window/WindowTexts.h"
+
+#include "QtPrinting.h"
+#include "app/Window/ProgressRows.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace vexa::app;
+
+TEST(WindowTexts, SubtitleNamesTheProjectAndItsEditedStateOnlyWithAFile) {
+    EXPECT_EQ(windowSubtitle(std::nullopt, false, true), "Untitled Project");
+    EXPECT_EQ(windowSubtitle(QStringLiteral("Trip"), true, false), "Trip");
+    EXPECT_EQ(windowSubtitle(QStringLiteral("Trip"), true, true), "Trip — Edited");
+}
+
+TEST(WindowTexts, ModeSegmentsCountClipsAndPosts) {
+    EXPECT_EQ(modeSegmentTitle(WorkspaceMode::timeline, 0, 0), "Timeline");
+    EXPECT_EQ(modeSegmentTitle(WorkspaceMode::timeline, 3, 0), "Timeline (3)");
+    EXPECT_EQ(modeSegmentTitle(WorkspaceMode::publish, 3, 0), "Publish");
+    EXPECT_EQ(modeSegmentTitle(WorkspaceMode::publish, 0, 2), "Publish (2)");
+    EXPECT_EQ(modeSegmentTitle(WorkspaceMode::edit, 3, 2), "Edit");
+}
+
+TEST(WindowTexts, OpenQuestionsAndFailures) {
+    EXPECT_EQ(openPromptTitle("/p/Trip.json"), "Open “Trip”?");
+    EXPECT_EQ(unsavedChangesMessage(std::nullopt), "“Untitled Project” has changes that aren't saved.");
+    EXPECT_EQ(unsavedChangesMessage(QStringLiteral("Alps")), "“Alps” has changes that aren't saved.");
+    EXPECT_EQ(openFailureMessage("/p/notes.txt", "bad"), "notes.txt isn't a Vexa Editor project: bad");
+}
+
+TEST(WindowTexts, PercentsRoundHalvesUpAndShowNothingForNonFiniteFractions) {
+    struct Case {
+        double fraction;
+        std::optional<long long> percent;
+    };
+    const Case cases[] = {{0.0, 0},
+                          {0.004, 0},
+                          {0.005, 1},
+                          {0.425, 43},
+                          {0.4249, 42},
+                          {1.0, 100},
+                          {std::nan(""), std::nullopt},
+                          {std::numeric_limits<double>::infinity(), std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(wholePercent(c.fraction), c.percent) << c.fraction;
+    EXPECT_EQ(copyPercentLine(std::nan("")), "Copying into the project… ");
+    EXPECT_EQ(photosCopyLine(std::nullopt), "Copying from Photos…");
+    EXPECT_EQ(photosCopyLine(0.5), "Copying from Photos… 50%");
+    EXPECT_EQ(photosCopyLine(std::nan("")), "Copying from Photos…");
+}
+
+TEST(WindowTexts, CopyLineNamesIndexAndCountOnlyForSeveralFiles) {
+    EXPECT_EQ(copyFileLine({QStringLiteral("GX010001.MP4"), 1, 1, 0.5}), "GX010001.MP4");
+    EXPECT_EQ(copyFileLine({QStringLiteral("GX020001.MP4"), 2, 3, 0.5}), "GX020001.MP4 (2 of 3)");
+}
