@@ -32,11 +32,14 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# Library and platform tests under AddressSanitizer and UBSan.
+# Library and platform tests, and the main window's random-input soak, under
+# AddressSanitizer and UBSan.
 sanitize: deps
 	cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON
 	cmake --build $(SANITIZE) -j $(JOBS) --target unit_tests
 	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS) -L 'library|platform'
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp QT_QPA_PLATFORM=offscreen \
+		$(SANITIZE)/tests/test_app_window --gtest_filter='Soak.*'
 
 # The media, image and worker pool tests under ThreadSanitizer: the player, frame
 # source, export session and row bands are where threads share data.

@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -274,7 +275,7 @@ class AppModel : public QObject {
     // Replaces the project with the document's, reading every file again.
     // Entries whose files do not load are kept and written back unchanged.
     void open(ProjectDocument document, std::optional<Path> url, Done done = {});
-    bool isOpening() const { return opening_ > 0; }
+    bool isOpening() const { return opening_; }
     // What the last open could not read, written back by makeDocument.
     const UnloadedEntries& unloaded() const { return unloaded_; }
     // The encoded document without bookmarks: what saving compares.
@@ -286,6 +287,8 @@ class AppModel : public QObject {
     // The engine reading file of a ride in the project's "analysis" folder.
     std::optional<Path> engineFile(const RideItem& ride) const;
 
+    // Where a new ride's poster frame is taken: half way, but no later than 3 s.
+    static double posterTime(double duration) { return std::min(duration / 2, 3.0); }
     // A still frame of the ride at `time`, upright, within 320×320; none when no
     // frame can be made. Blocks: call it off the main thread.
     static std::optional<QImage> thumbnail(const Ride& ride, double time);
@@ -364,6 +367,28 @@ class AppModel : public QObject {
     static OverlayConfig initialOverlay(const UserDefaults& defaults);
     static std::set<DataLaneKind> savedLanes(const UserDefaults& defaults);
     void add(TimelineClip clip, bool afterSelected);
+    // Import, step by step; each step checks that no newer project took over.
+    struct ImportRun;
+    void importFiles(std::shared_ptr<ImportRun> run);
+    void importStills(std::shared_ptr<ImportRun> run);
+    void importVideos(std::shared_ptr<ImportRun> run);
+    void readNextGroup(std::shared_ptr<ImportRun> run);
+    void finishImport(std::shared_ptr<ImportRun> run);
+    void addRide(RideItem* ride);
+    // Loads a song as the music bed; `done` gets the failure's description.
+    using MusicDone = std::function<void(AppModel*, std::optional<QString>)>;
+    void loadMusicBed(const Path& url, bool keepSettings, MusicDone done);
+    // Open, step by step.
+    struct Restore;
+    void restoreActivities(std::shared_ptr<Restore> restore);
+    void restoreMedia(std::shared_ptr<Restore> restore);
+    void applyRestoredRides(const std::shared_ptr<Restore>& restore);
+    void restoreSettings(std::shared_ptr<Restore> restore);
+    void restoreEngineReadings(std::shared_ptr<Restore> restore);
+    void finishRestore(const std::shared_ptr<Restore>& restore);
+    // Starts a new project generation: older work stops and writes nothing more.
+    void beginGeneration();
+    void clearMedia();
     void startPosterFrame(RideItem* ride);
     void startPhotoThumbnail(PhotoItem* photo);
 
@@ -442,7 +467,8 @@ class AppModel : public QObject {
     // Each open or new project takes a new generation; work of an older one
     // writes nothing once it sees it has been overtaken.
     uint64_t generation_ = 0;
-    int opening_ = 0;
+    std::stop_source generationStop_;
+    bool opening_ = false;
     std::vector<Done> waitingForOpen_;
     UnloadedEntries unloaded_;
 };

@@ -1,19 +1,387 @@
+#include "Activity/ActivityFile.h"
+#include "RideData/ActivityAligner.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
+#include "app/Core/Background.h"
+#include "app/Core/MediaLoading.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 
 namespace vexa::app {
 
-void AppModel::importURLs(PathList, bool, Done done) {
-    if (done) done();
+namespace {
+
+QString standardized(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
-void AppModel::importPhotos(PathList) {}
-void AppModel::importActivities(PathList, Done done) {
-    if (done) done();
+
+// By file name, as text in code-point order after canonical normalisation;
+// equal names keep their order.
+void sortByFileName(PathList& files) {
+    std::stable_sort(files.begin(), files.end(), [](const QString& l, const QString& r) {
+        return QFileInfo(l).fileName().normalized(QString::NormalizationForm_C).toStdString() <
+               QFileInfo(r).fileName().normalized(QString::NormalizationForm_C).toStdString();
+    });
 }
-void AppModel::autoLink(QList<RideItem*>, std::optional<UUID>, Done done) {
-    if (done) done();
+
+using Chapters = std::vector<std::filesystem::path>;
+
+// One group per recording, in the order their first files come; recordings
+// already in the project are left out.
+std::vector<Chapters> rideGroups(const PathList& videos, const QList<RideItem*>& rides) {
+    std::vector<Chapters> groups;
+    for (const QString& video : videos) {
+        Chapters chapters = Ride::goproChapters(filePath(video));
+        if (std::find(groups.begin(), groups.end(), chapters) != groups.end()) continue;
+        const bool present = std::any_of(rides.begin(), rides.end(), [&](const RideItem* ride) {
+            return ride->cameraRide()->urls() == chapters;
+        });
+        if (!present) groups.push_back(std::move(chapters));
+    }
+    return groups;
 }
-void AppModel::setMusic(Path, bool, Done done) {
-    if (done) done();
+
+QString musicToast(const MusicBed& music) {
+    QString text = QStringLiteral("Music: ") + QString::fromStdString(music.name());
+    if (music.analysis.hasBeat()) {
+        text += QStringLiteral(" · %1 BPM").arg(static_cast<long long>(std::round(music.analysis.bpm)));
+    }
+    return text;
+}
+
+} // namespace
+
+// The state of one import while it runs.
+struct AppModel::ImportRun {
+    uint64_t generation = 0;
+    PathList files;
+    std::vector<Chapters> groups;
+    size_t next = 0;
+    QList<QPointer<RideItem>> made;
+    Done done;
+};
+
+void AppModel::importURLs(PathList urls, bool copy, Done done) {
+    if (urls.isEmpty()) {
+        if (done) done();
+        return;
+    }
+    if (isOpening()) {
+        // An import waits for a running open, so it lands in the opened project.
+        waitingForOpen_.push_back([this, urls, copy, done] { importURLs(urls, copy, done); });
+        return;
+    }
+    auto run = std::make_shared<ImportRun>();
+    run->generation = generation_;
+    run->files = urls;
+    run->done = std::move(done);
+    if (!copy || settings_->importCopy() == ImportCopy::never || !copyHooks_.needsCopy) {
+        importFiles(run);
+        return;
+    }
+    const PathList widened = copyHooks_.withChapters ? copyHooks_.withChapters(urls) : urls;
+    const auto needing = std::count_if(widened.begin(), widened.end(), copyHooks_.needsCopy);
+    if (needing == 0 || !copyHooks_.copyIntoProject) {
+        importFiles(run);
+        return;
+    }
+    if (!projectURL_) {
+        setPendingImport(widened);
+        setSaveSheet(SaveSheetRequest::beforeImport(needing));
+        if (run->done) run->done();
+        return;
+    }
+    QPointer<AppModel> model(this);
+    copyHooks_.copyIntoProject(widened, [model, run](std::optional<PathList> copied) {
+        if (!model || model->generation_ != run->generation) return;
+        if (!copied) {
+            if (run->done) run->done();
+            return;
+        }
+        run->files = std::move(*copied);
+        model->importFiles(run);
+    });
+}
+
+void AppModel::importFiles(std::shared_ptr<ImportRun> run) {
+    const auto song = std::find_if(run->files.begin(), run->files.end(),
+                                   [](const QString& file) { return MusicBed::isAudioFile(filePath(file)); });
+    if (song == run->files.end()) {
+        importStills(run);
+        return;
+    }
+    QPointer<AppModel> model(this);
+    setMusic(*song, false, [model, run] {
+        if (model && model->generation_ == run->generation) model->importStills(run);
+    });
+}
+
+void AppModel::importStills(std::shared_ptr<ImportRun> run) {
+    PathList photos, activityFiles;
+    for (const QString& file : run->files) {
+        const auto path = filePath(file);
+        if (MusicBed::isAudioFile(path)) continue;
+        if (Photo::isPhotoFile(path)) {
+            photos << file;
+        } else if (ActivityFile::isActivityFile(path)) {
+            activityFiles << file;
+        }
+    }
+    if (!photos.isEmpty()) importPhotos(photos);
+    QPointer<AppModel> model(this);
+    auto readVideos = [model, run] {
+        if (model && model->generation_ == run->generation) model->importVideos(run);
+    };
+    if (activityFiles.isEmpty()) {
+        readVideos();
+    } else {
+        importActivities(activityFiles, readVideos);
+    }
+}
+
+void AppModel::importVideos(std::shared_ptr<ImportRun> run) {
+    PathList videos;
+    for (const QString& file : run->files) {
+        const auto path = filePath(file);
+        if (!MusicBed::isAudioFile(path) && !Photo::isPhotoFile(path) &&
+            !ActivityFile::isActivityFile(path)) {
+            videos << file;
+        }
+    }
+    sortByFileName(videos);
+    run->groups = rideGroups(videos, rides_);
+    if (run->groups.empty()) {
+        if (run->done) run->done();
+        return;
+    }
+    setImporting(importing_ + static_cast<int64_t>(run->groups.size()));
+    readNextGroup(run);
+}
+
+void AppModel::readNextGroup(std::shared_ptr<ImportRun> run) {
+    if (run->next == run->groups.size()) {
+        finishImport(run);
+        return;
+    }
+    const Chapters group = run->groups[run->next++];
+    runInBackground(
+        this, [group, stop = generationStop_.get_token()] { return loadRide(group, std::nullopt, 0, stop); },
+        [run, group](AppModel* model, Loaded<std::shared_ptr<const Ride>> loaded) {
+            if (model->generation_ != run->generation) return;
+            if (loaded.value) {
+                model->addRide(new RideItem(loaded.value, model));
+                run->made << model->rides_.back();
+            } else {
+                model->setErrorMessage(fileName(group.front()) + QStringLiteral(": ") + loaded.error);
+            }
+            model->setImporting(model->importing_ - 1);
+            model->readNextGroup(run);
+        });
+}
+
+void AppModel::addRide(RideItem* ride) {
+    rides_.append(ride);
+    emit ridesChanged();
+    setSelectedRideID(ride->id());
+    setSelectedPhotoID(std::nullopt);
+    if (!compareAID_) {
+        setCompareAID(ride->id());
+    } else if (!compareBID_ && compareAID_ != ride->id()) {
+        setCompareBID(ride->id());
+    }
+    startPosterFrame(ride);
+}
+
+void AppModel::finishImport(std::shared_ptr<ImportRun> run) {
+    QList<RideItem*> made;
+    for (const QPointer<RideItem>& ride : run->made) {
+        if (ride) made << ride.data();
+    }
+    if (made.isEmpty() || activities_.isEmpty()) {
+        if (run->done) run->done();
+        return;
+    }
+    autoLink(made, std::nullopt, run->done);
+}
+
+void AppModel::importPhotos(PathList urls) {
+    sortByFileName(urls);
+    QStringList failed;
+    for (const QString& url : urls) {
+        const QString file = standardized(url);
+        const auto present = std::find_if(photos_.begin(), photos_.end(), [&](const PhotoItem* photo) {
+            return standardized(pathText(photo->photo()->url())) == file;
+        });
+        if (present != photos_.end()) {
+            setSelectedPhotoID((*present)->id());
+            continue;
+        }
+        Loaded<std::shared_ptr<const Photo>> loaded = loadPhoto(filePath(url));
+        if (!loaded.value) {
+            failed << QFileInfo(url).fileName();
+            continue;
+        }
+        auto* photo = new PhotoItem(loaded.value, this);
+        photos_.append(photo);
+        emit photosChanged();
+        setSelectedPhotoID(photo->id());
+        startPhotoThumbnail(photo);
+    }
+    if (!failed.isEmpty()) {
+        setErrorMessage(QStringLiteral("Couldn't read ") + failed.join(QStringLiteral(", ")) +
+                        QStringLiteral(" as a photo."));
+    }
+}
+
+void AppModel::importActivities(PathList urls, Done done) {
+    PathList fresh;
+    for (const QString& url : urls) {
+        const QString file = standardized(url);
+        const bool present = std::any_of(activities_.begin(), activities_.end(), [&](const ActivityItem* a) {
+            return standardized(pathText(a->url())) == file;
+        });
+        if (!present && !fresh.contains(file)) fresh << file;
+    }
+    if (fresh.isEmpty()) {
+        if (done) done();
+        return;
+    }
+    const uint64_t generation = generation_;
+    runInBackground(
+        this,
+        [fresh] {
+            std::vector<Loaded<std::shared_ptr<const Activity>>> loaded;
+            for (const QString& file : fresh)
+                loaded.push_back(loadActivity(filePath(file)));
+            return loaded;
+        },
+        [fresh, generation, done](AppModel* model,
+                                  std::vector<Loaded<std::shared_ptr<const Activity>>> loaded) {
+            if (model->generation_ != generation) return;
+            for (qsizetype i = 0; i < fresh.size(); ++i) {
+                auto& result = loaded[static_cast<size_t>(i)];
+                if (result.value) {
+                    model->activities_.append(new ActivityItem(filePath(fresh[i]), result.value, 0, model));
+                    emit model->activitiesChanged();
+                } else {
+                    model->setErrorMessage(QFileInfo(fresh[i]).fileName() + QStringLiteral(": ") +
+                                           result.error);
+                }
+            }
+            QList<RideItem*> unlinked;
+            for (RideItem* ride : model->rides_) {
+                if (!ride->link()) unlinked << ride;
+            }
+            if (unlinked.isEmpty()) {
+                if (done) done();
+                return;
+            }
+            model->autoLink(unlinked, std::nullopt, done);
+        });
+}
+
+void AppModel::autoLink(QList<RideItem*> rides, std::optional<UUID> only, Done done) {
+    struct Candidate {
+        UUID id;
+        std::shared_ptr<const Activity> activity;
+    };
+    struct Job {
+        UUID ride;
+        std::shared_ptr<const Ride> camera;
+        double clockCorrection = 0;
+    };
+    struct Found {
+        UUID ride;
+        UUID activity;
+        ActivityAlignment alignment;
+    };
+    std::vector<Candidate> candidates;
+    for (const ActivityItem* activity : activities_) {
+        if (!only || activity->id() == *only) candidates.push_back({activity->id(), activity->activity()});
+    }
+    std::vector<Job> jobs;
+    for (const RideItem* ride : rides)
+        jobs.push_back({ride->id(), ride->cameraRide(), ride->clockCorrection()});
+    if (candidates.empty() || jobs.empty()) {
+        if (done) done();
+        return;
+    }
+    setAligning(aligning_ + 1);
+    const uint64_t generation = generation_;
+    runInBackground(
+        this,
+        [candidates, jobs, stop = generationStop_.get_token()] {
+            std::vector<Found> found;
+            for (const Job& job : jobs) {
+                // A ride or activity that cannot be lined up (or a stop) leaves that ride unlinked.
+                try {
+                    const auto signal = ActivityAligner::signal(*job.camera, job.clockCorrection);
+                    std::optional<Found> best;
+                    for (const Candidate& candidate : candidates) {
+                        auto alignment = ActivityAligner::align(signal, *candidate.activity, stop);
+                        if (!alignment)
+                            alignment = ActivityAligner::search(signal, *candidate.activity, stop);
+                        if (!alignment) continue;
+                        if (!best || alignment->score.value_or(0) > best->alignment.score.value_or(0)) {
+                            best = Found{job.ride, candidate.id, *alignment};
+                        }
+                    }
+                    if (best) found.push_back(*best);
+                } catch (...) {
+                    if (stop.stop_requested()) break;
+                }
+            }
+            return found;
+        },
+        [generation, done](AppModel* model, std::vector<Found> found) {
+            if (model->generation_ != generation) return;
+            for (const Found& link : found) {
+                RideItem* ride = model->item(link.ride);
+                const ActivityItem* activity = model->activity(link.activity);
+                if (ride && activity) {
+                    ride->apply(DataLink{link.activity, link.alignment}, activity->activity(),
+                                model->overlay_.units);
+                }
+            }
+            model->setAligning(model->aligning_ - 1);
+            if (done) done();
+        });
+}
+
+void AppModel::setMusic(Path url, bool keepSettings, Done done) {
+    loadMusicBed(url, keepSettings, [done](AppModel* model, std::optional<QString> error) {
+        if (error) model->setErrorMessage(*error);
+        if (done) done();
+    });
+}
+
+void AppModel::loadMusicBed(const Path& url, bool keepSettings, MusicDone done) {
+    setMusicLoading(true);
+    const uint64_t generation = generation_;
+    runInBackground(
+        this, [file = filePath(url), stop = generationStop_.get_token()] { return loadSong(file, stop); },
+        [generation, keepSettings, done](AppModel* model, Loaded<std::optional<MusicBed>> loaded) {
+            if (model->generation_ != generation) return;
+            if (!loaded.value) {
+                model->setMusicLoading(false);
+                // A stopped load is silent; a failed one hands on its description.
+                done(model, loaded.cancelled ? std::nullopt : std::optional<QString>(loaded.error));
+                return;
+            }
+            const MusicBed& music = *loaded.value;
+            model->unloaded_.music = std::nullopt;
+            model->setMusic(loaded.value);
+            MusicSettings settings = model->musicSettings_;
+            if (!keepSettings) settings.offset = 0;
+            if (!music.analysis.hasBeat()) settings.snap = BeatSnap::off;
+            model->setMusicSettings(settings);
+            if (!keepSettings) model->showToast(musicToast(music));
+            model->setMusicLoading(false);
+            done(model, std::nullopt);
+        });
 }
 
 } // namespace vexa::app

@@ -1,17 +1,231 @@
+#include "Core/Bookmark.h"
 #include "app/Core/AppModel.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <variant>
 
 namespace vexa::app {
 
-ProjectDocument AppModel::makeDocument(bool) const {
-    return {};
+namespace {
+
+// A bookmark only for a file that is there: one of a missing file would
+// resolve to nothing anyway.
+std::optional<BookmarkData> bookmarkOf(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error) || error) return std::nullopt;
+    try {
+        BookmarkData data = Bookmark::make(file);
+        if (data.empty()) return std::nullopt;
+        return data;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
-void AppModel::open(ProjectDocument, std::optional<Path>, Done done) {
-    if (done) done();
+
+// Every chapter's bookmark or none at all: the reader pairs bookmark i with
+// path i, so a gap would open the wrong file.
+std::optional<std::vector<BookmarkData>> chapterBookmarks(const std::vector<std::filesystem::path>& files) {
+    std::vector<BookmarkData> bookmarks;
+    for (const auto& file : files) {
+        auto bookmark = bookmarkOf(file);
+        if (!bookmark) return std::nullopt;
+        bookmarks.push_back(std::move(*bookmark));
+    }
+    return bookmarks;
 }
+
+template <class Item>
+requires requires(Item* item) {
+    item->id();
+}
+UUID idOf(Item* item) {
+    return item->id();
+}
+
+template <class Ghost>
+requires requires(const Ghost* ghost) {
+    ghost->id.bytes;
+}
+UUID idOf(const Ghost* ghost) {
+    return ghost->id;
+}
+
+// The document's order of one kind of entry: the model's items in order, with
+// the entries that did not load put back at the positions they came from.
+template <class Item, class Ghost>
+std::vector<std::variant<Item, const Ghost*>> documentOrder(const QList<Item>& items,
+                                                            const std::vector<Ghost>& ghosts) {
+    std::vector<std::variant<Item, const Ghost*>> order(items.begin(), items.end());
+    std::vector<const Ghost*> sorted;
+    for (const Ghost& ghost : ghosts)
+        sorted.push_back(&ghost);
+    std::stable_sort(sorted.begin(), sorted.end(), [](auto l, auto r) { return l->position < r->position; });
+    for (const Ghost* ghost : sorted) {
+        const auto at =
+            std::min<size_t>(static_cast<size_t>(std::max<int64_t>(ghost->position, 0)), order.size());
+        order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), ghost);
+    }
+    return order;
+}
+
+template <class Order> std::map<UUID, int64_t> positions(const Order& order) {
+    std::map<UUID, int64_t> result;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const UUID id = std::visit([](const auto& entry) { return idOf(entry); }, order[i]);
+        result.emplace(id, static_cast<int64_t>(i));
+    }
+    return result;
+}
+
+std::optional<int64_t> positionOf(const std::map<UUID, int64_t>& positions, const std::optional<UUID>& id) {
+    if (!id) return std::nullopt;
+    const auto found = positions.find(*id);
+    if (found == positions.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<FramingSet> unlessEmpty(const FramingSet& framings) {
+    if (framings.byShape.empty()) return std::nullopt;
+    return framings;
+}
+
+std::optional<ImageAdjustments> unlessIdentity(const ImageAdjustments& adjust) {
+    if (adjust.isIdentity()) return std::nullopt;
+    return adjust;
+}
+
+} // namespace
+
+ProjectDocument AppModel::makeDocument(bool bookmarks) const {
+    ProjectDocument document;
+    const auto activityOrder = documentOrder(activities_, unloaded_.activities);
+    const auto rideOrder = documentOrder(rides_, unloaded_.rides);
+    const auto photoOrder = documentOrder(photos_, unloaded_.photos);
+    const auto activityAt = positions(activityOrder);
+    const auto rideAt = positions(rideOrder);
+    const auto photoAt = positions(photoOrder);
+
+    for (const auto& slot : rideOrder) {
+        if (const auto* ghost = std::get_if<const UnloadedEntries::Ride*>(&slot)) {
+            ProjectDocument::RideEntry entry = (*ghost)->entry;
+            if (!bookmarks) entry.bookmarks = std::nullopt;
+            entry.activity = positionOf(activityAt, (*ghost)->activity);
+            document.rides.push_back(std::move(entry));
+            continue;
+        }
+        const RideItem& item = *std::get<RideItem*>(slot);
+        const Ride& ride = *item.ride();
+        ProjectDocument::RideEntry entry;
+        const auto files = ride.urls();
+        for (const auto& file : files)
+            entry.paths.push_back(file.string());
+        if (bookmarks) entry.bookmarks = chapterBookmarks(files);
+        if (ride.gpxURL()) entry.gpx = ride.gpxURL()->string();
+        entry.gpxOffset = ride.gpxOffset();
+        entry.clipStart = item.clipStart();
+        entry.clipEnd = item.clipEnd();
+        entry.framings = unlessEmpty(item.framings());
+        if (item.link()) {
+            entry.activity = positionOf(activityAt, item.link()->activityID);
+            entry.alignment = item.link()->alignment;
+        } else if (const auto kept = unloaded_.links.find(item.id()); kept != unloaded_.links.end()) {
+            entry.activity = positionOf(activityAt, kept->second.activity);
+            entry.alignment = kept->second.alignment;
+        }
+        if (item.clockCorrection() != 0) entry.clockCorrection = item.clockCorrection();
+        entry.adjust = unlessIdentity(item.adjust());
+        document.rides.push_back(std::move(entry));
+    }
+
+    for (const auto& slot : activityOrder) {
+        if (const auto* ghost = std::get_if<const UnloadedEntries::Activity*>(&slot)) {
+            ProjectDocument::ActivityEntry entry = (*ghost)->entry;
+            if (!bookmarks) entry.bookmark = std::nullopt;
+            document.activities.push_back(std::move(entry));
+            continue;
+        }
+        const ActivityItem& item = *std::get<ActivityItem*>(slot);
+        ProjectDocument::ActivityEntry entry{item.url().string(), std::nullopt, std::nullopt};
+        if (bookmarks) entry.bookmark = bookmarkOf(item.url());
+        if (item.timeShift() != 0) entry.timeShift = item.timeShift();
+        document.activities.push_back(std::move(entry));
+    }
+
+    for (const auto& slot : photoOrder) {
+        if (const auto* ghost = std::get_if<const UnloadedEntries::Photo*>(&slot)) {
+            ProjectDocument::PhotoEntry entry = (*ghost)->entry;
+            if (!bookmarks) entry.bookmark = std::nullopt;
+            document.photos.push_back(std::move(entry));
+            continue;
+        }
+        const PhotoItem& item = *std::get<PhotoItem*>(slot);
+        ProjectDocument::PhotoEntry entry;
+        entry.path = item.photo()->url().string();
+        if (bookmarks) entry.bookmark = bookmarkOf(item.photo()->url());
+        entry.duration = item.duration();
+        entry.slowZoom = item.slowZoom();
+        entry.framings = unlessEmpty(item.framings());
+        entry.adjust = unlessIdentity(item.adjust());
+        document.photos.push_back(std::move(entry));
+    }
+
+    for (const TimelineClip& clip : timeline_) {
+        if (const auto photo = positionOf(photoAt, clip.sourceID)) {
+            document.timeline.push_back(ProjectDocument::ClipEntry::photoClip(
+                *photo, clip.end - clip.start, unlessEmpty(clip.framings), clip.slowZoom, clip.transition));
+        } else if (const auto ride = positionOf(rideAt, clip.sourceID)) {
+            document.timeline.push_back(ProjectDocument::ClipEntry::rideClip(
+                *ride, clip.start, clip.end, unlessEmpty(clip.framings), clip.transition));
+        }
+    }
+
+    ProjectDocument::CompareEntry compare;
+    compare.a = positionOf(rideAt, compareAID_);
+    compare.b = positionOf(rideAt, compareBID_);
+    compare.mode = compareMode_;
+    compare.names = {nameA_.toStdString(), nameB_.toStdString()};
+    compare.sync = compareSync_;
+    if (auto marks = compareMarks(); !marks.empty()) compare.marks = std::move(marks);
+    const auto framings = compareFramings();
+    if (std::any_of(framings.begin(), framings.end(),
+                    [](const FramingSet& f) { return !f.byShape.empty(); })) {
+        compare.framings = framings;
+    }
+    compare.layout = title(compareLayout_).toStdString();
+    document.compare = std::move(compare);
+
+    document.overlay = overlay_;
+    document.look = unlessIdentity(look_);
+    document.presetID = presetID_;
+    document.transition = defaultTransition_;
+    document.crossfade =
+        defaultTransition_.kind == TransitionKind::dissolve ? defaultTransition_.duration : 0;
+    if (startFade_ > 0) document.startFade = startFade_;
+    if (endFade_ > 0) document.endFade = endFade_;
+    document.metrics = montageMetrics_;
+    if (music_) {
+        document.music = ProjectDocument::MusicEntry{music_->url.string(), std::nullopt, musicSettings_};
+        if (bookmarks) document.music->bookmark = bookmarkOf(music_->url);
+    } else if (unloaded_.music) {
+        document.music = ProjectDocument::MusicEntry{unloaded_.music->path, std::nullopt, musicSettings_};
+        if (bookmarks) document.music->bookmark = unloaded_.music->bookmark;
+    }
+    document.bike = projectBike_;
+    return document;
+}
+
 std::optional<std::string> AppModel::documentSignature() const {
-    return std::nullopt;
+    try {
+        return makeDocument(false).encoded();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
-void AppModel::markSaved(std::optional<QDateTime>) {}
-void AppModel::newProject() {}
+
+void AppModel::markSaved(std::optional<QDateTime> at) {
+    setSavedSignature(documentSignature());
+    setSavedAt(at.value_or(QDateTime::currentDateTimeUtc()));
+}
 
 } // namespace vexa::app

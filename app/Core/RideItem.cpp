@@ -211,13 +211,16 @@ std::optional<QString> RideItem::clipStats(UnitSystem units) const {
 
 std::vector<SpeedSample> RideItem::samples(const Ride& ride) {
     const auto& series = ride.series();
+    if (!series || !series->isValid()) return {};
+    return samples(series->hasFix(), series->speed(), series->rate);
+}
+
+std::vector<SpeedSample> RideItem::samples(const std::vector<bool>& fixes, const std::vector<double>& speeds,
+                                           double rate) {
     std::vector<SpeedSample> result;
-    if (!series || !series->isValid() || series->count() == 0) return result;
-    const double rate = series->rate;
-    const size_t count = series->count();
+    const size_t count = std::min(fixes.size(), speeds.size());
+    if (count == 0 || !(rate > 0) || !std::isfinite(rate)) return result;
     const size_t step = std::max<size_t>(1, count / maxChartPoints);
-    const auto& fixes = series->hasFix();
-    const auto& speeds = series->speed();
     int64_t segment = 0;
     bool inGap = true;
     result.reserve(count / step + 1);

@@ -93,6 +93,10 @@ class RideItem : public QObject {
     std::optional<QString> clipStats(UnitSystem units) const;
 
     static std::vector<SpeedSample> samples(const Ride& ride);
+    // The chart's rule over a 10 Hz series' columns: at most 2399 points, every
+    // (count / 1200)th sample with a fix, numbered by runs of fixes.
+    static std::vector<SpeedSample> samples(const std::vector<bool>& fixes, const std::vector<double>& speeds,
+                                            double rate);
 
   signals:
     void rideChanged();

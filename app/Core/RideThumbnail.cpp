@@ -41,7 +41,7 @@ void AppModel::requestThumbnail(std::shared_ptr<const Ride> ride, double time, Q
 }
 
 void AppModel::startPosterFrame(RideItem* ride) {
-    const double at = std::min(ride->cameraRide()->duration() / 2, 3.0);
+    const double at = posterTime(ride->cameraRide()->duration());
     runInBackground(
         ride, [camera = ride->cameraRide(), at] { return thumbnail(*camera, at); },
         [](RideItem* ride, std::optional<QImage> image) { ride->setThumbnail(image.value_or(QImage())); });

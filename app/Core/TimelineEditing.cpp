@@ -187,6 +187,7 @@ void AppModel::deleteClip(const UUID& clipID) {
 }
 
 void AppModel::removeMusic() {
+    unloaded_.music = std::nullopt;
     setMusic(std::optional<MusicBed>());
     MusicSettings settings = musicSettings_;
     settings.snap = BeatSnap::off;

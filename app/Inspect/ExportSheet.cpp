@@ -2,25 +2,21 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Files/Desktop.h"
 #include "app/Inspect/ExportFileName.h"
 #include "app/Inspect/ExportText.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/PresetCard.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace vexa::app {
@@ -246,7 +242,7 @@ QWidget* ExportSheet::makeRows() {
     open->setToolTip(QStringLiteral("Play the movie in its usual application"));
     auto* reveal = new QPushButton(InspectStyle::icon("folder-open", QStyle::SP_DirOpenIcon),
                                    QStringLiteral("Show in Folder"));
-    reveal->setToolTip(QStringLiteral("Open the folder that holds the movie"));
+    reveal->setToolTip(QStringLiteral("Show the movie in the file manager"));
     auto* copy =
         new QPushButton(InspectStyle::icon("edit-copy", QStyle::SP_FileIcon), QStringLiteral("Copy"));
     copy->setToolTip(QStringLiteral("Copy the movie to paste it into another application"));
@@ -255,18 +251,13 @@ QWidget* ExportSheet::makeRows() {
         resultLayout->addWidget(button);
     }
     connect(open, &QPushButton::clicked, this, [this] {
-        if (outputPath_) QDesktopServices::openUrl(QUrl::fromLocalFile(*outputPath_));
+        if (outputPath_) Desktop::current().open(*outputPath_);
     });
     connect(reveal, &QPushButton::clicked, this, [this] {
-        if (outputPath_)
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(*outputPath_).absolutePath()));
+        if (outputPath_) Desktop::current().showInFileManager(*outputPath_);
     });
     connect(copy, &QPushButton::clicked, this, [this] {
-        if (!outputPath_) return;
-        auto* data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(*outputPath_)});
-        data->setText(*outputPath_);
-        QApplication::clipboard()->setMimeData(data);
+        if (outputPath_) Desktop::current().copyFile(*outputPath_);
     });
     layout->addWidget(resultRow_);
 

@@ -34,14 +34,14 @@ QString photosCopyLine(std::optional<double> progress) {
 
 CopyProgressRow::CopyProgressRow(QWidget* parent)
     : QWidget(parent), bar_(new QProgressBar(this)),
-      percent_(rowLabel(RowTextStyle::caption, true, true, this)), file_(new QLabel(this)) {
+      percent_(rowLabel(RowTextStyle::caption, true, false, this)), file_(new QLabel(this)) {
     setObjectName(QStringLiteral("copyRow"));
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(22, 4, 6, 4);
+    layout->setContentsMargins(8, 4, 6, 4);
     layout->setSpacing(8);
     bar_->setRange(0, 1000);
     bar_->setTextVisible(false);
-    bar_->setFixedSize(40, 6);
+    bar_->setFixedSize(40, 8);
     QFont font = file_->font();
     font.setPointSizeF(font.pointSizeF() * 0.8);
     file_->setFont(font);
@@ -83,7 +83,7 @@ QString CopyProgressRow::fileText() const {
 SpinnerRow::SpinnerRow(const QString& text, QWidget* parent)
     : QWidget(parent), text_(rowLabel(RowTextStyle::caption, true, true, this)) {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(22, 4, 6, 4);
+    layout->setContentsMargins(8, 4, 6, 4);
     layout->setSpacing(8);
     auto* spinner = new QProgressBar(this);
     spinner->setRange(0, 0);

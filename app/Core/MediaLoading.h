@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Activity/Activity.h"
+#include "Audio/MusicBed.h"
+#include "Project/Photo.h"
+#include "Project/Ride.h"
+
+#include <QString>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+namespace vexa::app {
+
+// The library's readers behind one shape for the model's commands: the value
+// read, or the failure's description. Run them off the main thread.
+template <class Value> struct Loaded {
+    Value value{};
+    QString error;          // the reader's description when value is empty
+    bool cancelled = false; // stopped: nothing to show
+};
+
+Loaded<std::shared_ptr<const Ride>> loadRide(const std::vector<std::filesystem::path>& chapters,
+                                             std::optional<std::filesystem::path> gpx, double gpxOffset,
+                                             std::stop_token stop);
+Loaded<std::shared_ptr<const Activity>> loadActivity(const std::filesystem::path& file);
+Loaded<std::shared_ptr<const Photo>> loadPhoto(const std::filesystem::path& file);
+Loaded<std::optional<MusicBed>> loadSong(const std::filesystem::path& file, std::stop_token stop);
+
+std::filesystem::path filePath(const QString& path);
+QString pathText(const std::filesystem::path& path);
+QString fileName(const std::filesystem::path& path);
+
+} // namespace vexa::app

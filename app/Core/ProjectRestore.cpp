@@ -1,0 +1,412 @@
+#include "Engine/EngineAnalysis.h"
+#include "RideData/RideEngine.h"
+#include "app/Core/AppModel.h"
+#include "app/Core/Background.h"
+#include "app/Core/MediaLoading.h"
+
+#include <QFileInfo>
+#include <filesystem>
+#include <map>
+
+namespace vexa::app {
+
+// The state of one open while it runs. Results are kept by document position
+// and applied in document order, however the reads finish.
+struct AppModel::Restore {
+    uint64_t generation = 0;
+    ProjectDocument document;
+    std::optional<Path> url;
+    Done done;
+    std::vector<Loaded<std::shared_ptr<const Ride>>> rides;
+    std::vector<bool> rideArrived;
+    size_t ridesApplied = 0;
+    std::vector<Loaded<std::shared_ptr<const Photo>>> photos;
+    bool photosArrived = false;
+    std::map<int64_t, UUID> activityAt; // document position → item or stand-in id
+    std::map<int64_t, UUID> rideAt;
+    std::map<int64_t, UUID> photoAt;
+    QStringList failedActivities, failedRides, failedPhotos, failedSong;
+};
+
+namespace {
+
+QString lastComponent(const std::string& path) {
+    return fileName(std::filesystem::path(path));
+}
+
+std::optional<UUID> lookup(const std::map<int64_t, UUID>& map, const std::optional<int64_t>& position) {
+    if (!position) return std::nullopt;
+    const auto found = map.find(*position);
+    if (found == map.end()) return std::nullopt;
+    return found->second;
+}
+
+bool fileExists(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::exists(file, error) && !error;
+}
+
+} // namespace
+
+void AppModel::beginGeneration() {
+    ++generation_;
+    generationStop_.request_stop();
+    generationStop_ = std::stop_source();
+    // Counters belong to the work of the generation that just ended.
+    setImporting(0);
+    setAligning(0);
+    setMusicLoading(false);
+}
+
+void AppModel::clearMedia() {
+    const QList<RideItem*> rides = rides_;
+    const QList<PhotoItem*> photos = photos_;
+    const QList<ActivityItem*> activities = activities_;
+    setRides({});
+    setPhotos({});
+    setActivities({});
+    setTimeline({});
+    for (QObject* item : rides)
+        item->deleteLater();
+    for (QObject* item : photos)
+        item->deleteLater();
+    for (QObject* item : activities)
+        item->deleteLater();
+    setSelectedRideID(std::nullopt);
+    setSelectedPhotoID(std::nullopt);
+    setCompareAID(std::nullopt);
+    setCompareBID(std::nullopt);
+    unloaded_ = {};
+}
+
+void AppModel::newProject() {
+    beginGeneration();
+    opening_ = false;
+    if (copyTask_) copyTask_->cancel();
+    setCopyTask(nullptr);
+    setCopyStatus(std::nullopt);
+    if (engineTask_) engineTask_->cancel();
+    engineTask_ = nullptr;
+    setEngineJobs({});
+    for (auto& [id, task] : renderTasks_) {
+        if (task) task->cancel();
+    }
+    renderTasks_.clear();
+    clearMedia();
+    setSelectedClipID(std::nullopt);
+    setSyncMarksByPair({});
+    setFramingsByPair({});
+    setCompareMode(CompareMode::race);
+    setCompareLayout(LayoutChoice::automatic);
+    setNameA(QStringLiteral("A"));
+    setNameB(QStringLiteral("B"));
+    setCompareSync(RideAlignment::Method::gps);
+    setCompareMarking(true);
+    setDefaultTransition(ClipTransition::cut);
+    setStartFade(0);
+    setEndFade(0);
+    setMontageMetrics(MontageMetrics::perClip);
+    setMusic(std::optional<MusicBed>());
+    setMusicSettings(MusicSettings());
+    setLook(ImageAdjustments());
+    setProjectBike(std::nullopt);
+    setPosts({});
+    setSelectedPostID(std::nullopt);
+    setPostFolders({});
+    setPostFacts({});
+    setPostFactsLoading({});
+    setRenderProgress({});
+    setRenderErrors({});
+    setProjectURL(std::nullopt);
+    setSavedSignature(std::nullopt);
+    setSavedAt(std::nullopt);
+    std::vector<Done> waiting = std::move(waitingForOpen_);
+    waitingForOpen_.clear();
+    for (Done& run : waiting)
+        run();
+}
+
+void AppModel::open(ProjectDocument document, std::optional<Path> url, Done done) {
+    beginGeneration();
+    opening_ = true;
+    clearMedia();
+    auto restore = std::make_shared<Restore>();
+    restore->generation = generation_;
+    restore->document = std::move(document);
+    restore->url = std::move(url);
+    restore->done = std::move(done);
+    restoreActivities(restore);
+}
+
+void AppModel::restoreActivities(std::shared_ptr<Restore> restore) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : restore->document.activities)
+        files.push_back(entry.url());
+    runInBackground(
+        this,
+        [files] {
+            std::vector<Loaded<std::shared_ptr<const Activity>>> loaded;
+            for (const auto& file : files)
+                loaded.push_back(loadActivity(file));
+            return loaded;
+        },
+        [restore, files](AppModel* model, std::vector<Loaded<std::shared_ptr<const Activity>>> loaded) {
+            if (model->generation_ != restore->generation) return;
+            const auto& entries = restore->document.activities;
+            for (size_t k = 0; k < entries.size(); ++k) {
+                const auto position = static_cast<int64_t>(k);
+                if (loaded[k].value) {
+                    auto* item =
+                        new ActivityItem(files[k], loaded[k].value, entries[k].timeShift.value_or(0), model);
+                    model->activities_.append(item);
+                    emit model->activitiesChanged();
+                    restore->activityAt[position] = item->id();
+                } else {
+                    const UUID standIn = UUID::random();
+                    model->unloaded_.activities.push_back({standIn, position, entries[k]});
+                    restore->activityAt[position] = standIn;
+                    restore->failedActivities << lastComponent(entries[k].path);
+                }
+            }
+            model->restoreMedia(restore);
+        });
+}
+
+void AppModel::restoreMedia(std::shared_ptr<Restore> restore) {
+    const auto& rides = restore->document.rides;
+    restore->rides.resize(rides.size());
+    restore->rideArrived.assign(rides.size(), false);
+    setImporting(importing_ + static_cast<int64_t>(rides.size()));
+    // Rides are read side by side and listed in document order as they come in.
+    for (size_t p = 0; p < rides.size(); ++p) {
+        const auto& entry = rides[p];
+        std::optional<std::filesystem::path> gpx;
+        if (entry.gpx) gpx = std::filesystem::path(*entry.gpx);
+        runInBackground(
+            this,
+            [chapters = entry.urls(), gpx, offset = entry.gpxOffset, stop = generationStop_.get_token()] {
+                if (chapters.empty()) return Loaded<std::shared_ptr<const Ride>>{};
+                return loadRide(chapters, gpx, offset, stop);
+            },
+            [restore, p](AppModel* model, Loaded<std::shared_ptr<const Ride>> loaded) {
+                if (model->generation_ != restore->generation) return;
+                restore->rides[p] = std::move(loaded);
+                restore->rideArrived[p] = true;
+                model->applyRestoredRides(restore);
+            });
+    }
+    std::vector<std::filesystem::path> photoFiles;
+    for (const auto& entry : restore->document.photos)
+        photoFiles.push_back(entry.url());
+    runInBackground(
+        this,
+        [photoFiles] {
+            std::vector<Loaded<std::shared_ptr<const Photo>>> loaded;
+            for (const auto& file : photoFiles)
+                loaded.push_back(loadPhoto(file));
+            return loaded;
+        },
+        [restore](AppModel* model, std::vector<Loaded<std::shared_ptr<const Photo>>> loaded) {
+            if (model->generation_ != restore->generation) return;
+            restore->photos = std::move(loaded);
+            restore->photosArrived = true;
+            model->applyRestoredRides(restore);
+        });
+}
+
+void AppModel::applyRestoredRides(const std::shared_ptr<Restore>& restore) {
+    const auto& entries = restore->document.rides;
+    const UnitSystem units = restore->document.overlay.units;
+    while (restore->ridesApplied < entries.size() && restore->rideArrived[restore->ridesApplied]) {
+        const size_t p = restore->ridesApplied++;
+        const auto position = static_cast<int64_t>(p);
+        const auto& entry = entries[p];
+        const std::optional<UUID> activityID = lookup(restore->activityAt, entry.activity);
+        auto& loaded = restore->rides[p];
+        if (!loaded.value) {
+            const UUID standIn = UUID::random();
+            unloaded_.rides.push_back({standIn, position, entry, activityID});
+            restore->rideAt[position] = standIn;
+            restore->failedRides << (entry.paths.empty() ? QStringLiteral("ride %1").arg(p + 1)
+                                                         : lastComponent(entry.paths.front()));
+            setImporting(importing_ - 1);
+            continue;
+        }
+        auto* ride = new RideItem(std::move(loaded.value), this);
+        // A stored start after the end is no In–Out range: the ride keeps its whole length.
+        if (entry.clipStart && entry.clipEnd && *entry.clipStart <= *entry.clipEnd) {
+            ride->setClip({*entry.clipStart, *entry.clipEnd});
+        }
+        if (entry.framings) ride->setFramings(*entry.framings);
+        if (entry.adjust) ride->setAdjust(*entry.adjust);
+        ride->setClockCorrection(entry.clockCorrection.value_or(0));
+        if (activityID && entry.alignment) {
+            if (const ActivityItem* activity = this->activity(activityID)) {
+                ride->apply(DataLink{*activityID, *entry.alignment}, activity->activity(), units);
+            } else {
+                unloaded_.links[ride->id()] = {*activityID, *entry.alignment};
+            }
+        }
+        rides_.append(ride);
+        emit ridesChanged();
+        restore->rideAt[position] = ride->id();
+        startPosterFrame(ride);
+        setImporting(importing_ - 1);
+    }
+    if (restore->ridesApplied == entries.size() && restore->photosArrived) restoreSettings(restore);
+}
+
+void AppModel::restoreSettings(std::shared_ptr<Restore> restore) {
+    const ProjectDocument& document = restore->document;
+    for (size_t q = 0; q < document.photos.size(); ++q) {
+        const auto position = static_cast<int64_t>(q);
+        const auto& entry = document.photos[q];
+        auto& loaded = restore->photos[q];
+        if (!loaded.value) {
+            const UUID standIn = UUID::random();
+            unloaded_.photos.push_back({standIn, position, entry});
+            restore->photoAt[position] = standIn;
+            restore->failedPhotos << lastComponent(entry.path);
+            continue;
+        }
+        auto* photo = new PhotoItem(std::move(loaded.value), this);
+        if (entry.duration) photo->setDuration(*entry.duration);
+        if (entry.slowZoom) photo->setSlowZoom(*entry.slowZoom);
+        if (entry.framings) photo->setFramings(*entry.framings);
+        if (entry.adjust) photo->setAdjust(*entry.adjust);
+        photos_.append(photo);
+        emit photosChanged();
+        restore->photoAt[position] = photo->id();
+        startPhotoThumbnail(photo);
+    }
+
+    std::vector<TimelineClip> timeline;
+    for (const auto& entry : document.timeline) {
+        const FramingSet framings = entry.framings.value_or(FramingSet{});
+        if (entry.photo) {
+            if (auto source = lookup(restore->photoAt, entry.photo)) {
+                timeline.push_back({UUID::random(), *source, 0, entry.end - entry.start, framings,
+                                    entry.slowZoom.value_or(true), entry.transition});
+            }
+        } else if (auto source = lookup(restore->rideAt, entry.ride)) {
+            timeline.push_back(
+                {UUID::random(), *source, entry.start, entry.end, framings, true, entry.transition});
+        }
+    }
+    setTimeline(std::move(timeline));
+    setSelectedClipID(timeline_.empty() ? std::nullopt : std::optional<UUID>(timeline_.front().id));
+    setSelectedRideID(rides_.isEmpty() ? std::nullopt : std::optional<UUID>(rides_.front()->id()));
+
+    if (const auto& compare = document.compare) {
+        setCompareAID(lookup(restore->rideAt, compare->a));
+        setCompareBID(lookup(restore->rideAt, compare->b));
+        setCompareMode(compare->mode);
+        if (compare->names.size() == 2) {
+            setNameA(QString::fromStdString(compare->names[0]));
+            setNameB(QString::fromStdString(compare->names[1]));
+        }
+        setCompareSync(compare->sync.value_or(RideAlignment::Method::gps));
+        setCompareMarks(compare->marks.value_or(std::vector<SyncMark>{}));
+        if (compare->framings && compare->framings->size() == 2) setCompareFramings(*compare->framings);
+        if (compare->layout) {
+            if (auto layout = layoutChoice(QString::fromStdString(*compare->layout)))
+                setCompareLayout(*layout);
+        }
+        setCompareMarking(compareMarks().empty());
+    }
+
+    setOverlay(document.overlay);
+    setLook(document.look.value_or(ImageAdjustments()));
+    setPresetID(document.presetID);
+    setDefaultTransition(document.transition);
+    setStartFade(document.startFade.value_or(0));
+    setEndFade(document.endFade.value_or(0));
+    setMontageMetrics(document.metrics);
+    setProjectBike(document.bike);
+
+    setMusic(std::optional<MusicBed>());
+    if (!document.music) {
+        setMusicSettings(MusicSettings());
+        restoreEngineReadings(restore);
+        return;
+    }
+    const auto& entry = *document.music;
+    setMusicSettings(entry.settings);
+    const std::filesystem::path song = entry.url();
+    if (!fileExists(song)) {
+        unloaded_.music = entry;
+        restore->failedSong << lastComponent(entry.path);
+        restoreEngineReadings(restore);
+        return;
+    }
+    loadMusicBed(pathText(song), true, [restore, entry](AppModel* model, std::optional<QString> error) {
+        if (model->generation_ != restore->generation) return;
+        // A song that is there but does not load is named with the other files.
+        if (error) {
+            model->unloaded_.music = entry;
+            restore->failedSong << lastComponent(entry.path);
+        }
+        model->restoreEngineReadings(restore);
+    });
+}
+
+void AppModel::restoreEngineReadings(std::shared_ptr<Restore> restore) {
+    setProjectURL(restore->url);
+    struct Reading {
+        UUID ride;
+        std::shared_ptr<const Ride> camera;
+        std::filesystem::path file;
+    };
+    std::vector<Reading> readings;
+    for (const RideItem* ride : rides_) {
+        if (auto file = engineFile(*ride))
+            readings.push_back({ride->id(), ride->cameraRide(), filePath(*file)});
+    }
+    runInBackground(
+        this,
+        [readings] {
+            std::vector<std::pair<UUID, std::shared_ptr<const EngineAnalysis>>> found;
+            for (const Reading& reading : readings) {
+                try {
+                    auto analysis =
+                        std::make_shared<const EngineAnalysis>(EngineAnalysis::read(reading.file));
+                    if (RideEngine::matches(*analysis, *reading.camera))
+                        found.emplace_back(reading.ride, analysis);
+                } catch (const std::exception&) {
+                    // A missing, unreadable or foreign reading is simply not applied.
+                }
+            }
+            return found;
+        },
+        [restore](AppModel* model,
+                  std::vector<std::pair<UUID, std::shared_ptr<const EngineAnalysis>>> found) {
+            if (model->generation_ != restore->generation) return;
+            for (auto& [id, analysis] : found) {
+                if (RideItem* ride = model->item(id)) ride->setEngine(std::move(analysis));
+            }
+            model->finishRestore(restore);
+        });
+}
+
+void AppModel::finishRestore(const std::shared_ptr<Restore>& restore) {
+    std::optional<QDateTime> modified;
+    if (restore->url) {
+        const QFileInfo file(*restore->url);
+        if (file.exists()) modified = file.lastModified().toUTC();
+    }
+    markSaved(modified);
+    const QStringList failed =
+        restore->failedActivities + restore->failedRides + restore->failedPhotos + restore->failedSong;
+    if (!failed.isEmpty()) {
+        setErrorMessage(QStringLiteral("Couldn't open ") + failed.join(QStringLiteral(", ")) +
+                        QStringLiteral(". Is the SD card or drive connected?"));
+    }
+    opening_ = false;
+    std::vector<Done> waiting = std::move(waitingForOpen_);
+    waitingForOpen_.clear();
+    if (restore->done) restore->done();
+    for (Done& run : waiting)
+        run();
+}
+
+} // namespace vexa::app

@@ -1,0 +1,114 @@
+#include "app/Window/RideList.h"
+
+#include "QtPrinting.h"
+#include "SampleMedia.h"
+#include "app/Core/AppModel.h"
+#include "app/Window/TreeRow.h"
+#include "support/Fixtures.h"
+
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace vexa::app;
+
+namespace {
+
+const vexa::test::SampleMedia& sample() {
+    static vexa::test::TemporaryFolder folder;
+    static const vexa::test::SampleMedia media = vexa::test::writeSampleMedia(folder.path());
+    return media;
+}
+
+struct Sidebar {
+    explicit Sidebar(QStringList arguments = {})
+        : options([&] {
+              arguments.prepend(QStringLiteral("vexa-editor"));
+              return LaunchOptions(arguments);
+          }()),
+          list(model, options) {
+        list.resize(280, 700);
+    }
+    AppModel model;
+    LaunchOptions options;
+    RideList list;
+};
+
+} // namespace
+
+TEST(RideList, SectionsFollowWhatTheProjectHolds) {
+    Sidebar sidebar;
+    EXPECT_EQ(sidebar.list.sectionTitles(), QStringList{"Rides"});
+    vexa::test::addSampleItems(sidebar.model, sample(), 0, 2);
+    EXPECT_EQ(sidebar.list.sectionTitles(), QStringList{"Photos"});
+    sidebar.model.setImporting(1);
+    EXPECT_EQ(sidebar.list.sectionTitles(), (QStringList{"Rides", "Photos"}));
+    EXPECT_EQ(sidebar.list.progressTexts(), QStringList{"Reading telemetry…"});
+    sidebar.model.setImporting(0);
+    sidebar.model.setCopyStatus(CopyStatus{QStringLiteral("GX020001.MP4"), 2, 3, 0.425});
+    EXPECT_EQ(sidebar.list.sectionTitles(), (QStringList{"Rides", "Photos"}));
+    EXPECT_EQ(sidebar.list.progressTexts(),
+              (QStringList{"Copying into the project… 43%", "GX020001.MP4 (2 of 3)"}));
+    sidebar.model.setCopyStatus(std::nullopt);
+    vexa::test::addSampleItems(sidebar.model, sample(), 1, 0);
+    EXPECT_EQ(sidebar.list.sectionTitles(), (QStringList{"Rides", "Photos"}));
+    EXPECT_TRUE(sidebar.list.progressTexts().isEmpty());
+}
+
+TEST(RideList, RowsSelectByClickAndArrowKeys) {
+    Sidebar sidebar;
+    sidebar.list.show();
+    vexa::test::addSampleItems(sidebar.model, sample(), 2, 1);
+    const QList<RideItem*> rides = sidebar.model.rides();
+    PhotoItem* photo = sidebar.model.photos().front();
+
+    QTest::mouseClick(sidebar.list.row(photo->id()), Qt::LeftButton, {}, QPoint(150, 10));
+    EXPECT_EQ(sidebar.model.selectedPhotoID(), photo->id());
+    EXPECT_TRUE(sidebar.list.row(photo->id())->isSelected());
+
+    QTest::mouseClick(sidebar.list.row(rides[0]->id()), Qt::LeftButton, {}, QPoint(150, 10));
+    EXPECT_EQ(sidebar.model.selectedRideID(), rides[0]->id());
+    EXPECT_FALSE(sidebar.model.selectedPhotoID().has_value());
+    EXPECT_FALSE(sidebar.list.row(photo->id())->isSelected());
+
+    QTest::keyClick(&sidebar.list, Qt::Key_Down);
+    EXPECT_EQ(sidebar.model.selectedRideID(), rides[1]->id());
+    QTest::keyClick(&sidebar.list, Qt::Key_Down);
+    EXPECT_EQ(sidebar.model.selectedPhotoID(), photo->id());
+    QTest::keyClick(&sidebar.list, Qt::Key_Down);
+    EXPECT_EQ(sidebar.model.selectedPhotoID(), photo->id());
+    QTest::keyClick(&sidebar.list, Qt::Key_Right);
+    EXPECT_TRUE(sidebar.list.row(photo->id())->isExpanded());
+}
+
+TEST(RideList, ChevronsOpenRowsUnlessEveryRowIsKeptOpen) {
+    for (bool expandFiles : {false, true}) {
+        Sidebar sidebar(expandFiles ? QStringList{"--expand-files"} : QStringList{});
+        vexa::test::addSampleItems(sidebar.model, sample(), 1, 0);
+        TreeRow* row = sidebar.list.row(sidebar.model.rides().front()->id());
+        EXPECT_EQ(row->isExpanded(), expandFiles);
+        QTest::mouseClick(row->chevron(), Qt::LeftButton);
+        EXPECT_TRUE(row->isExpanded());
+        ASSERT_NE(row->files(), nullptr);
+        EXPECT_EQ(row->chevron()->toolTip(), "Hide files");
+        QTest::mouseClick(row->chevron(), Qt::LeftButton);
+        EXPECT_EQ(row->isExpanded(), expandFiles);
+    }
+}
+
+TEST(RideList, RemoveFromTheMenuTakesTheItemAwayAtOnce) {
+    Sidebar sidebar;
+    vexa::test::addSampleItems(sidebar.model, sample(), 2, 1);
+    const vexa::UUID ride = sidebar.model.rides().front()->id();
+    QMenu* menu = sidebar.list.menuFor(ride);
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator()) titles.append(action->text());
+    EXPECT_EQ(titles, (QStringList{"Add Clip to Timeline", "Compare as A", "Compare as B", "Remove"}));
+    menu->findChild<QAction*>(QStringLiteral("remove"))->trigger();
+    EXPECT_EQ(sidebar.model.rides().size(), 1);
+    EXPECT_EQ(sidebar.list.row(ride), nullptr);
+    delete menu;
+}

@@ -1,0 +1,158 @@
+// A seeded storm of clicks, drags, key presses and menu picks on a window that
+// holds rides and photos. Nothing may crash or trip a sanitizer: `make
+// sanitize` runs it under AddressSanitizer. VEXA_SOAK_SEED repeats a run and
+// VEXA_SOAK_STEPS makes it longer.
+#include "SampleMedia.h"
+#include "app/Core/AppModel.h"
+#include "app/Window/ContentView.h"
+#include "app/Window/RideList.h"
+#include "support/Fixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace vexa::app;
+
+namespace {
+
+unsigned environmentNumber(const char* name, unsigned fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? unsigned(std::strtoul(text, nullptr, 10)) : fallback;
+}
+
+// Whatever is on top takes the input: an open menu, else a dialog, else the window.
+QWidget* target(ContentView& window) {
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return &window;
+}
+
+// Dialogs that talk to the file system or the desktop are closed unread, so
+// random clicks never act on files.
+void closeOtherWindows(ContentView& window) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget != &window && widget->isVisible() && !qobject_cast<QMenu*>(widget) &&
+            widget->inherits("QFileDialog"))
+            widget->close();
+}
+
+} // namespace
+
+TEST(Soak, RandomInputLeavesTheWindowStanding) {
+    const unsigned seed = environmentNumber("VEXA_SOAK_SEED", std::random_device{}());
+    const unsigned steps = environmentNumber("VEXA_SOAK_STEPS", 2500);
+    std::fprintf(stderr, "soak: seed %u, %u steps (VEXA_SOAK_SEED=%u repeats it)\n", seed, steps, seed);
+    SCOPED_TRACE(testing::Message() << "VEXA_SOAK_SEED=" << seed);
+    std::mt19937 random(seed);
+    const auto pick = [&random](int count) {
+        return std::uniform_int_distribution<int>(0, count - 1)(random);
+    };
+
+    vexa::test::TemporaryFolder folder;
+    const vexa::test::SampleMedia media = vexa::test::writeSampleMedia(folder.path());
+    AppModel model;
+    ContentView window(model, LaunchOptions({QStringLiteral("vexa-editor")}));
+    vexa::test::addSampleItems(model, media, 4, 3);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Menus opened with exec() (toolbar buttons) run their own loop: close
+    // them from inside it.
+    QTimer closer;
+    closer.setInterval(15);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget(); popup && pick(3) == 0) popup->close();
+        closeOtherWindows(window);
+    });
+    closer.start();
+
+    const std::vector<int> keys = {Qt::Key_Up,     Qt::Key_Down,  Qt::Key_Left,   Qt::Key_Right,
+                                   Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape, Qt::Key_Tab,
+                                   Qt::Key_Delete, Qt::Key_N,     Qt::Key_O,      Qt::Key_I,
+                                   Qt::Key_S,      Qt::Key_A,     Qt::Key_1};
+    const std::vector<Qt::KeyboardModifiers> modifiers = {Qt::NoModifier, Qt::NoModifier, Qt::ControlModifier,
+                                                          Qt::ShiftModifier,
+                                                          Qt::ControlModifier | Qt::ShiftModifier};
+    for (unsigned step = 0; step < steps; ++step) {
+        QWidget* top = target(window);
+        const QPoint at(pick(std::max(1, top->width())), pick(std::max(1, top->height())));
+        QWidget* hit = top->childAt(at) ? top->childAt(at) : top;
+        const QPoint local = hit->mapFrom(top, at);
+        switch (pick(8)) {
+        case 0:
+        case 1:
+            QTest::mouseClick(hit, pick(5) == 0 ? Qt::RightButton : Qt::LeftButton,
+                              modifiers[size_t(pick(5))], local);
+            break;
+        case 2:
+            QTest::mouseDClick(hit, Qt::LeftButton, {}, local);
+            break;
+        case 3: {
+            QTest::mousePress(hit, Qt::LeftButton, {}, local);
+            QTest::mouseMove(hit, local + QPoint(pick(200) - 100, pick(200) - 100));
+            QTest::mouseRelease(hit, Qt::LeftButton, {}, local + QPoint(pick(60) - 30, pick(60) - 30));
+            break;
+        }
+        case 4:
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : top,
+                            Qt::Key(keys[size_t(pick(int(keys.size())))]), modifiers[size_t(pick(5))]);
+            break;
+        case 5: {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, local, hit->mapToGlobal(local));
+            QApplication::sendEvent(hit, &event);
+            break;
+        }
+        case 6: {
+            QList<QAction*> actions;
+            for (QAction* action : window.findChildren<QAction*>())
+                if (action->isEnabled() && !action->menu() && action->menuRole() != QAction::QuitRole)
+                    actions.append(action);
+            if (QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                actions = menu->actions();
+            if (!actions.isEmpty()) {
+                QAction* action = actions[pick(int(actions.size()))];
+                if (action->menuRole() != QAction::QuitRole) action->trigger();
+            }
+            break;
+        }
+        case 7:
+            // The model moves on its own too: work starts and ends, toasts come and go.
+            switch (pick(4)) {
+            case 0:
+                model.setImporting(pick(2));
+                break;
+            case 1:
+                model.setCopyStatus(
+                    pick(2) ? std::optional<CopyStatus>()
+                            : CopyStatus{QStringLiteral("GX010001.MP4"), 1, 2, pick(101) / 100.0});
+                break;
+            case 2:
+                model.showToast(QStringLiteral("Step %1").arg(step));
+                break;
+            case 3:
+                if (model.rides().size() < 2) vexa::test::addSampleItems(model, media, 2, 1);
+                break;
+            }
+            break;
+        }
+        if (step % 25 == 0) QCoreApplication::processEvents();
+        closeOtherWindows(window);
+    }
+    closer.stop();
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    QCoreApplication::processEvents();
+    // Still standing, and the sidebar still shows what the model holds.
+    for (RideItem* ride : model.rides())
+        EXPECT_NE(window.sidebar().row(ride->id()), nullptr);
+    for (PhotoItem* photo : model.photos())
+        EXPECT_NE(window.sidebar().row(photo->id()), nullptr);
+}

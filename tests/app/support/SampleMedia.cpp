@@ -1,0 +1,42 @@
+#include "SampleMedia.h"
+
+#include "app/Core/AppModel.h"
+#include "support/CameraClip.h"
+#include "support/TestPhotos.h"
+
+namespace vexa::test {
+
+SampleMedia writeSampleMedia(const std::filesystem::path& folder) {
+    CameraClipOptions clip;
+    clip.duration = 2;
+    clip.chapterDuration = 1;
+    clip.width = 160;
+    clip.height = 90;
+    SampleMedia media;
+    media.ride = Ride::load(writeCameraClip(folder, clip));
+    const std::filesystem::path photo = folder / "Summit.jpg";
+    writePhoto(photo, PhotoFormat::jpeg, 320, 240);
+    PhotoExif exif;
+    exif.dateTimeOriginal = "2023:06:15 10:04:00";
+    exif.latitude = 47.3;
+    exif.latitudeRef = "N";
+    exif.longitude = 8.5;
+    exif.longitudeRef = "E";
+    exif.model = "HERO Test";
+    writeExif(photo, exif);
+    media.photo = Photo::load(photo);
+    return media;
+}
+
+void addSampleItems(app::AppModel& model, const SampleMedia& media, int rides, int photos) {
+    QList<app::RideItem*> rideItems = model.rides();
+    for (int i = 0; i < rides; ++i)
+        rideItems.append(new app::RideItem(media.ride, &model));
+    model.setRides(rideItems);
+    QList<app::PhotoItem*> photoItems = model.photos();
+    for (int i = 0; i < photos; ++i)
+        photoItems.append(new app::PhotoItem(media.photo, &model));
+    model.setPhotos(photoItems);
+}
+
+} // namespace vexa::test

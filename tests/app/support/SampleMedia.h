@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Project/Photo.h"
+#include "Project/Ride.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace vexa::app {
+class AppModel;
+}
+
+namespace vexa::test {
+
+// A short camera ride of two chapters and a JPEG with a GPS position, written
+// into `folder` and read by the library, for windows that need media.
+struct SampleMedia {
+    std::shared_ptr<const Ride> ride;
+    std::shared_ptr<const Photo> photo;
+};
+
+SampleMedia writeSampleMedia(const std::filesystem::path& folder);
+
+// Puts `rides` ride items and `photos` photo items of the sample into the model
+// (one ride or photo shared by all its items), the way an import leaves them.
+void addSampleItems(app::AppModel& model, const SampleMedia& media, int rides, int photos);
+
+} // namespace vexa::test
