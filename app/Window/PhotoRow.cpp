@@ -28,7 +28,7 @@ PhotoRow::PhotoRow(PhotoItem& item, QWidget* parent) : QWidget(parent), item_(it
     name->setToolTip(name->text());
     texts->addWidget(name);
     if (const QString date = item.dateText(); !date.isEmpty()) {
-        QLabel* dateLine = rowLabel(RowTextStyle::caption, true, false, this);
+        QLabel* dateLine = rowLabel(RowTextStyle::caption, true, true, this);
         dateLine->setText(date);
         texts->addWidget(dateLine);
     }

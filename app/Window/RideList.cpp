@@ -176,12 +176,12 @@ void RideList::placeRows(Section& section, const std::vector<UUID>& order, std::
             ++it;
         }
     }
-    bool inOrder = section.rows->count() == int(order.size());
-    for (int i = 0; inOrder && i < int(order.size()); ++i)
-        inOrder = section.rows->itemAt(i)->widget() == rows.at(order[size_t(i)]);
-    if (inOrder) return;
-    for (int i = 0; i < int(order.size()); ++i)
-        section.rows->insertWidget(i, rows.at(order[size_t(i)]));
+    // Only rows out of place move: adding one item touches one row.
+    for (int i = 0; i < int(order.size()); ++i) {
+        TreeRow* wanted = rows.at(order[size_t(i)]);
+        const QLayoutItem* item = section.rows->itemAt(i);
+        if (!item || item->widget() != wanted) section.rows->insertWidget(i, wanted);
+    }
 }
 
 void RideList::syncRides() {

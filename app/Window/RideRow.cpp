@@ -12,7 +12,7 @@ namespace vexa::app {
 RideRow::RideRow(RideItem& item, UnitSystem units, QWidget* parent)
     : QWidget(parent), item_(item), units_(units), thumbnail_(new ThumbnailBox(this)),
       name_(rowLabel(RowTextStyle::headline, false, true, this)),
-      date_(rowLabel(RowTextStyle::caption, true, false, this)),
+      date_(rowLabel(RowTextStyle::caption, true, true, this)),
       summary_(rowLabel(RowTextStyle::caption2, true, true, this)) {
     setObjectName(QStringLiteral("rideRow"));
     auto* layout = new QHBoxLayout(this);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -49,4 +50,32 @@ TEST(LaunchRun, QuitWithoutSnapshotKeepsRunning) {
     const EditorRun run = runEditor(home, {"--quit"}, 1500);
     EXPECT_FALSE(run.finished);
     EXPECT_TRUE(run.lines.isEmpty());
+}
+
+TEST(LaunchRun, ReportsComeInTheStepOrderWhateverTheCommandLine) {
+    QTemporaryDir home;
+    const EditorRun run =
+        runEditor(home, {"--snapshot", "shot.png", "--snapshot-delay", "0", "--quit", "--save-as",
+                         "copy.json", "--dump-rides", "--ftp", "nan", "--sport", "cycling"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    const QString path = QDir(home.path()).absoluteFilePath("shot.png");
+    EXPECT_EQ(run.lines,
+              (QStringList{"WIDGETS [\"cadence\", \"elevation\", \"gap\", \"gradient\", \"heartRate\", "
+                           "\"label\", \"map\", \"odometer\", \"power\", \"speedometer\", \"timer\"] "
+                           "ftp=0.0",
+                           "snapshot: wrote " + path + " 1280x760"}))
+        << run.errors.toStdString();
+    QFile copy(home.filePath("copy.json"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll().trimmed().startsWith('{'));
+}
+
+TEST(LaunchRun, AFailedSaveAsIsReportedOnStandardErrorOnly) {
+    QTemporaryDir home;
+    const EditorRun run = runEditor(home, {"--save-as", "no/such/folder/copy.json", "--snapshot", "shot.png",
+                                           "--snapshot-delay", "0", "--quit"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.lines.size(), 1);
+    EXPECT_TRUE(run.errors.contains("save-as: ")) << run.errors.toStdString();
 }

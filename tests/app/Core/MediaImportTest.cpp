@@ -1,0 +1,129 @@
+#include "CoreTestMedia.h"
+#include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
+#include "app/support/QtPrinting.h"
+#include "support/Fixtures.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vexa;
+using namespace vexa::app;
+using vexa::app::test::ProjectMedia;
+using vexa::app::test::runToEnd;
+
+namespace {
+
+bool importToEnd(AppModel& model, const QStringList& files, bool copy = false) {
+    return runToEnd([&](AppModel::Done done) { model.importURLs(files, copy, std::move(done)); });
+}
+
+QString writeJunk(const std::filesystem::path& file) {
+    QFile out(QString::fromStdString(file.string()));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("definitely not media");
+    return QString::fromStdString(file.string());
+}
+
+struct ImportFixture : testing::Test {
+    vexa::test::TemporaryFolder folder;
+    ProjectMedia media{folder.path()};
+    AppModel model;
+};
+
+TEST_F(ImportFixture, OneChapterBringsTheWholeRecordingOnce) {
+    ASSERT_TRUE(importToEnd(model, {media.firstRide[1]}));
+    ASSERT_EQ(model.rides().size(), 1);
+    EXPECT_EQ(model.rides()[0]->cameraRide()->chapters().size(), 2u);
+    const auto selected = model.selectedRideID();
+    QSignalSpy importing(&model, &AppModel::importingChanged);
+    ASSERT_TRUE(importToEnd(model, media.firstRide));
+    EXPECT_EQ(model.rides().size(), 1);
+    EXPECT_EQ(model.selectedRideID(), selected);
+    EXPECT_EQ(importing.count(), 0);
+    EXPECT_EQ(model.importing(), 0);
+}
+
+TEST_F(ImportFixture, RidesAreSelectedAndFillTheComparison) {
+    model.setSelectedPhotoID(UUID::random());
+    ASSERT_TRUE(importToEnd(model, media.secondRide + media.firstRide + QStringList{media.photoA}));
+    ASSERT_EQ(model.rides().size(), 2);
+    // File-name order: GX010001 before GX010002.
+    EXPECT_EQ(model.rides()[0]->cameraRide()->chapters().size(), 2u);
+    EXPECT_EQ(model.selectedRideID(), model.rides()[1]->id());
+    EXPECT_FALSE(model.selectedPhotoID());
+    EXPECT_EQ(model.compareAID(), model.rides()[0]->id());
+    EXPECT_EQ(model.compareBID(), model.rides()[1]->id());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.rides()[1]->thumbnail().isNull(); }, 20000));
+    EXPECT_LE(model.rides()[1]->thumbnail().width(), 320);
+}
+
+TEST_F(ImportFixture, AFailingRideBetweenTwoGoodOnesLeavesItsMessage) {
+    const QString junk = writeJunk(folder / "GX010001_junk.MP4");
+    ASSERT_TRUE(importToEnd(model, {media.firstRide[0], junk, media.secondRide[0]}));
+    EXPECT_EQ(model.rides().size(), 2);
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_TRUE(model.errorMessage()->startsWith(QStringLiteral("GX010001_junk.MP4: ")))
+        << model.errorMessage()->toStdString();
+    EXPECT_EQ(model.importing(), 0);
+}
+
+TEST_F(ImportFixture, PhotosComeInNameOrderAndFailuresAreNamedTogether) {
+    const QString broken = writeJunk(folder / "y.jpg");
+    ASSERT_TRUE(importToEnd(model, {media.photoB, broken, media.photoA}));
+    ASSERT_EQ(model.photos().size(), 2);
+    EXPECT_EQ(model.photos()[0]->photo()->url().filename(), "a.jpg");
+    EXPECT_EQ(model.selectedPhotoID(), model.photos()[1]->id());
+    EXPECT_EQ(model.errorMessage(), QStringLiteral("Couldn't read y.jpg as a photo."));
+    model.setSelectedPhotoID(std::nullopt);
+    model.importPhotos({media.photoA});
+    EXPECT_EQ(model.photos().size(), 2);
+    EXPECT_EQ(model.selectedPhotoID(), model.photos()[0]->id());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.photos()[0]->thumbnail().isNull(); }, 20000));
+}
+
+TEST_F(ImportFixture, OnlyTheFirstSongBecomesTheMusicBed) {
+    const QString second = writeJunk(folder / "Another.mp3");
+    MusicSettings settings = model.musicSettings();
+    settings.offset = 12;
+    model.setMusicSettings(settings);
+    ASSERT_TRUE(importToEnd(model, {media.song, second}));
+    ASSERT_TRUE(model.music());
+    EXPECT_EQ(model.music()->name(), "Sunrise");
+    EXPECT_EQ(model.musicSettings().offset, 0);
+    EXPECT_TRUE(model.toast()->startsWith(QStringLiteral("Music: Sunrise"))) << model.toast()->toStdString();
+    EXPECT_TRUE(model.rides().isEmpty());
+    EXPECT_FALSE(model.errorMessage());
+    EXPECT_FALSE(model.musicLoading());
+
+    ASSERT_TRUE(runToEnd([&](AppModel::Done done) { model.setMusic(second, false, std::move(done)); }));
+    EXPECT_TRUE(model.errorMessage());
+    EXPECT_EQ(model.music()->name(), "Sunrise");
+}
+
+TEST_F(ImportFixture, ANeverSavedProjectAsksForANameBeforeCopying) {
+    model.settings().setImportCopy(ImportCopy::always);
+    model.setCopyHooks({[](const QString&) { return true; }, [](const QStringList& files) { return files; },
+                        [](QStringList, std::function<void(std::optional<QStringList>)>) {}});
+    const QStringList files = {media.firstRide[0], media.secondRide[0], media.photoA};
+    ASSERT_TRUE(importToEnd(model, files, true));
+    EXPECT_EQ(model.pendingImport(), files);
+    EXPECT_EQ(model.saveSheet(), SaveSheetRequest::beforeImport(3));
+    EXPECT_TRUE(model.rides().isEmpty());
+    EXPECT_TRUE(model.photos().isEmpty());
+
+    // Without copying, the same list is read as it is.
+    ASSERT_TRUE(importToEnd(model, files, false));
+    EXPECT_EQ(model.rides().size(), 2);
+}
+
+TEST_F(ImportFixture, AnEmptyListChangesNothing) {
+    QSignalSpy importing(&model, &AppModel::importingChanged);
+    QSignalSpy rides(&model, &AppModel::ridesChanged);
+    ASSERT_TRUE(importToEnd(model, {}));
+    EXPECT_EQ(importing.count() + rides.count(), 0);
+}
+
+} // namespace

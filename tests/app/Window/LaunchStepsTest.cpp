@@ -1,0 +1,123 @@
+// The launch steps run in-process on a window, for what they leave in the model.
+#include "QtPrinting.h"
+#include "Render/ImageLook.h"
+#include "SampleMedia.h"
+#include "Widgets/WidgetKind.h"
+#include "app/Core/AppModel.h"
+#include "app/Window/ContentView.h"
+#include "app/Window/LaunchTask.h"
+#include "support/Fixtures.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vexa::app;
+
+namespace {
+
+const vexa::test::SampleMedia& sample() {
+    static vexa::test::TemporaryFolder folder;
+    static const vexa::test::SampleMedia media = vexa::test::writeSampleMedia(folder.path());
+    return media;
+}
+
+// Runs the launch task of a window made with `arguments` over `prepare`d media.
+struct Launched {
+    explicit Launched(QStringList arguments, const std::function<void(AppModel&)>& prepare = {}) {
+        arguments.prepend(QStringLiteral("vexa-editor"));
+        view = std::make_unique<ContentView>(model, LaunchOptions(arguments));
+        if (prepare) prepare(model);
+        QSignalSpy finished(&view->launchTask(), &LaunchTask::finished);
+        view->launchTask().start();
+        EXPECT_TRUE(finished.count() == 1 || finished.wait(10000));
+    }
+    AppModel model;
+    std::unique_ptr<ContentView> view;
+};
+
+} // namespace
+
+TEST(LaunchSteps, OverlayOptionsChangeOnlyWhatReads) {
+    const Launched launched({"--sport", "motorcycling", "--ftp", "250", "--max-hr=-3", "--logo", "logo.png"});
+    const vexa::OverlayConfig& overlay = launched.model.overlay();
+    EXPECT_EQ(overlay.widgets, vexa::presetWidgets(vexa::WidgetPreset::motorcycling));
+    EXPECT_EQ(overlay.ftp, 250.0);
+    EXPECT_EQ(overlay.maxHeartRate, -3.0);
+    ASSERT_TRUE(overlay.logo.has_value());
+    EXPECT_EQ(overlay.logo->path, "logo.png");
+    EXPECT_EQ(overlay.logo->position, vexa::LogoOverlay::Position::topLeft);
+    EXPECT_EQ(overlay.logo->size, 0.18);
+    EXPECT_FALSE(overlay.logo->bookmark.has_value());
+
+    const Launched ignored({"--sport", "Cycling", "--ftp", "nan", "--max-hr", " 180"});
+    EXPECT_EQ(ignored.model.overlay(), AppModel().overlay());
+}
+
+TEST(LaunchSteps, LanesInspectorLookAndCutSnapping) {
+    struct Case {
+        QStringList arguments;
+        std::set<vexa::DataLaneKind> lanes;
+    };
+    const std::vector<Case> cases = {
+        {{"--lanes", "lean,,rpm"}, {vexa::DataLaneKind::lean, vexa::DataLaneKind::rpm}},
+        {{"--lanes", "lean,wind"}, {vexa::DataLaneKind::lean}},
+        {{"--lanes", "lean, rpm"}, {vexa::DataLaneKind::lean}},
+        {{"--lanes", "wind"}, {}},
+        {{"--lanes", "all"}, {vexa::allDataLaneKinds.begin(), vexa::allDataLaneKinds.end()}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Launched(c.arguments).model.visibleLanes(), c.lanes) << c.arguments.join(' ').toStdString();
+
+    const Launched set({"--inspector", "data", "--look", "Dust cut", "--cut-on", "bar", "--before-after"});
+    EXPECT_EQ(set.model.editorInspectorTab(), EditorInspectorTab::data);
+    EXPECT_EQ(set.model.look(), vexa::ImageLook::named("dust-cut")->adjustments);
+    EXPECT_EQ(set.model.musicSettings().snap, vexa::BeatSnap::bar);
+    EXPECT_TRUE(set.model.beforeAfter());
+
+    const Launched unchanged(
+        {"--inspector", "widgets", "--look", "Mine", "--cut-on", "Bar", "--before-after=yes"});
+    EXPECT_EQ(unchanged.model.editorInspectorTab(), AppModel().editorInspectorTab());
+    EXPECT_EQ(unchanged.model.look(), vexa::ImageAdjustments());
+    EXPECT_EQ(unchanged.model.musicSettings().snap, AppModel().musicSettings().snap);
+    EXPECT_FALSE(unchanged.model.beforeAfter());
+}
+
+TEST(LaunchSteps, SelectRideTakesTheFirstOfThatNameAndClearsThePhoto) {
+    const Launched launched({"--select-ride", QString::fromStdString(sample().ride->name())},
+                            [](AppModel& model) {
+                                vexa::test::addSampleItems(model, sample(), 2, 1);
+                                model.setListSelection(model.photos().front()->id());
+                            });
+    EXPECT_EQ(launched.model.selectedRideID(), launched.model.rides().front()->id());
+    EXPECT_FALSE(launched.model.selectedPhotoID().has_value());
+}
+
+TEST(LaunchSteps, WorkspaceFlagsEndInTheLastOfTheirOrderWhateverTheCommandLine) {
+    struct Case {
+        QStringList arguments;
+        WorkspaceMode mode;
+    };
+    const std::vector<Case> cases = {
+        {{"--edit", "--compare"}, WorkspaceMode::edit},
+        {{"--timeline", "--compare"}, WorkspaceMode::timeline},
+        {{"--publish", "--edit"}, WorkspaceMode::publish},
+        {{"--compare"}, WorkspaceMode::compare},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Launched(c.arguments).model.mode(), c.mode) << c.arguments.join(' ').toStdString();
+}
+
+TEST(LaunchSteps, TheTaskRunsOncePerWindowHoweverOftenItIsShown) {
+    AppModel model;
+    ContentView view(model, LaunchOptions({"vexa-editor", "--timeline"}));
+    QSignalSpy finished(&view.launchTask(), &LaunchTask::finished);
+    view.show();
+    ASSERT_TRUE(finished.wait(5000));
+    model.setMode(WorkspaceMode::edit);
+    view.hide();
+    view.show();
+    QTest::qWait(100);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(model.mode(), WorkspaceMode::edit);
+}
