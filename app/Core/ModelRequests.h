@@ -6,6 +6,7 @@
 #include "Publish/PublishPost.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -48,8 +49,8 @@ struct CopyStatus {
 
 // Media of the project that lies outside its folder.
 struct MediaSummary {
-    int64_t files = 0;
-    int64_t missing = 0;
+    QStringList files;   // outside files that exist
+    QStringList missing; // outside files that are gone (card or drive not connected)
     int64_t bytes = 0;
     int64_t bytesNeeded = 0;
     std::optional<int64_t> available;

@@ -1,0 +1,183 @@
+#include "app/Files/ProjectFiles.h"
+
+#include "app/Core/AppSettings.h"
+#include "app/Core/RecentProjects.h"
+#include "app/Files/FileText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+#include <chrono>
+
+namespace vexa::app {
+namespace {
+
+const QStringList exportExtensions = {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
+                                      QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg")};
+
+QDateTime toDateTime(const Date& date) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
+}
+
+// Writes the bytes in place of the file, or not at all.
+void writeAtomically(const QString& file, const std::string& bytes) {
+    QSaveFile output(file);
+    if (!output.open(QIODevice::WriteOnly)) throw std::runtime_error(output.errorString().toStdString());
+    if (output.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !output.commit())
+        throw std::runtime_error(output.errorString().toStdString());
+}
+
+// Qt falls back to a trash in the working folder when the data folder is
+// missing; the file then stays where it is instead.
+void moveToTrash(const QString& file) {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data)) return;
+    QFile::moveToTrash(file);
+}
+
+} // namespace
+
+ProjectFiles& ProjectFiles::of(AppModel& model) {
+    if (auto* existing = model.findChild<ProjectFiles*>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    return *new ProjectFiles(model);
+}
+
+ProjectFiles::ProjectFiles(AppModel& model) : QObject(&model), model_(model), probe_(&VolumeProbe::system()) {
+    QPointer<ProjectFiles> self(this);
+    model.setCopyHooks({
+        [self](const Path& file) { return self && self->needsCopy(file); },
+        [](const PathList& files) { return withChapters(files); },
+        [self](PathList files, std::function<void(std::optional<PathList>)> done) {
+            if (self)
+                self->copyIntoProject(std::move(files), false, std::move(done));
+            else if (done)
+                done(std::nullopt);
+        },
+    });
+    connect(&model, &AppModel::projectURLChanged, this, [this] {
+        if (!saving_) projectReplaced();
+    });
+}
+
+void ProjectFiles::projectReplaced() {
+    ++generation_;
+    if (model_.copyTask()) model_.copyTask()->cancel();
+}
+
+QString ProjectFiles::projectFolder() const {
+    return model_.settings().projectFolder(model_.projectURL().value_or(QString()));
+}
+
+QString ProjectFiles::saveTarget(const QString& file) const {
+    return model_.settings().projectFolder(file) + QLatin1Char('/') + QFileInfo(file).fileName();
+}
+
+void ProjectFiles::saveCurrent() {
+    if (!model_.projectURL()) {
+        model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::save});
+        return;
+    }
+    saveWithoutReplacing(*model_.projectURL());
+}
+
+bool ProjectFiles::saveWithoutReplacing(const QString& file) {
+    const QString target = saveTarget(file);
+    // A loose project file P/N.json saves to P/N/N.json: a project already
+    // there is replaced only once the user has said so in the sheet.
+    if (standardizedPath(target) != standardizedPath(file) && QFileInfo::exists(target)) {
+        model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::save});
+        return false;
+    }
+    return saveProject(file);
+}
+
+bool ProjectFiles::saveProject(const QString& file) {
+    const QString target = saveTarget(file);
+    AppSettings::prepare(QFileInfo(target).absolutePath());
+    try {
+        writeAtomically(target, model_.makeDocument(true).encoded());
+    } catch (const std::exception& error) {
+        model_.setErrorMessage(QStringLiteral("Couldn't save: ") + QString::fromStdString(error.what()));
+        return false;
+    }
+    const auto& current = model_.projectURL();
+    const bool looseFile = standardizedPath(target) != standardizedPath(file) && current &&
+                           standardizedPath(*current) == standardizedPath(file);
+    if (looseFile && QFileInfo::exists(file)) moveToTrash(file);
+    saving_ = true;
+    model_.setProjectURL(target);
+    saving_ = false;
+    model_.markSaved(now());
+    model_.showToast(QStringLiteral("Saved ") + QFileInfo(target).completeBaseName());
+    return true;
+}
+
+bool ProjectFiles::hasContent() const {
+    return !model_.rides().isEmpty() || !model_.photos().isEmpty() || !model_.activities().isEmpty() ||
+           !model_.timeline().empty() || model_.music().has_value();
+}
+
+bool ProjectFiles::isEdited() const {
+    if (!model_.savedSignature()) return hasContent();
+    const auto current = model_.documentSignature();
+    return !current || *current != *model_.savedSignature();
+}
+
+QString ProjectFiles::projectStatus() const {
+    if (!model_.projectURL())
+        return hasContent() ? QStringLiteral("Not saved") : QStringLiteral("New project");
+    if (isEdited()) return QStringLiteral("Edited · not saved");
+    if (!model_.savedAt()) return QStringLiteral("Saved");
+    return QStringLiteral("Saved ") + dateTimeText(*model_.savedAt(), now());
+}
+
+QString ProjectFiles::suggestedProjectName() const {
+    std::optional<QDateTime> date;
+    if (!model_.rides().isEmpty()) {
+        const Ride& ride = *model_.rides().front()->ride();
+        if (ride.telemetry().utcAtZero)
+            date = toDateTime(*ride.telemetry().utcAtZero);
+        else if (ride.creationDate())
+            date = toDateTime(*ride.creationDate());
+    }
+    if (!date && !model_.photos().isEmpty())
+        if (const auto& captured = model_.photos().front()->photo()->captureDate())
+            date = toDateTime(*captured);
+    if (!date && model_.pendingImport()) {
+        for (const QString& file : *model_.pendingImport()) {
+            const QDateTime born = QFileInfo(file).birthTime();
+            if (born.isValid()) {
+                date = born;
+                break;
+            }
+        }
+    }
+    if (!date) return QStringLiteral("Untitled");
+    return QStringLiteral("Ride ") + dateText(date->toLocalTime().date());
+}
+
+QStringList ProjectFiles::exportFiles() const {
+    const QString folder = model_.settings().exportsFolderOfProject(model_.projectURL().value_or(QString()));
+    const QDir directory(folder);
+    if (!directory.exists()) return {};
+    QFileInfoList entries = directory.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [](const QFileInfo& entry) {
+                                     return !exportExtensions.contains(entry.suffix().toLower());
+                                 }),
+                  entries.end());
+    std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return a.lastModified() > b.lastModified();
+    });
+    QStringList files;
+    for (const QFileInfo& entry : entries)
+        files.append(entry.absoluteFilePath());
+    return files;
+}
+
+} // namespace vexa::app

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "app/Core/AppModel.h"
+#include "app/Files/FileLocation.h"
+#include "app/Files/VolumeProbe.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace vexa::app {
+
+// The open project as files on disk: saving into the project's own folder,
+// the saved state in words, the exports listing, and copies of media into the
+// project's "media" folder. One per model, a child of it; it fills the
+// model's copy hooks, so imports copy by the settings' policy.
+class ProjectFiles : public QObject {
+    Q_OBJECT
+
+  public:
+    // The model's project files, made on first use.
+    static ProjectFiles& of(AppModel& model);
+
+    // Tests stand other volumes and another clock in.
+    void setVolumeProbe(const VolumeProbe& probe) { probe_ = &probe; }
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+
+    // Saving
+    // Saves to the project file, or asks for a name (and, where saving would
+    // replace another project, for a confirmation) with the Save Project sheet.
+    void saveCurrent();
+    // Writes the project file into its folder: asking for P/N.json writes
+    // P/N/N.json. False, with the error shown, when it could not be written.
+    bool saveProject(const QString& file);
+    // The file a save of `file` writes.
+    QString saveTarget(const QString& file) const;
+    bool hasContent() const;
+    bool isEdited() const;
+    // "New project", "Not saved", "Edited · not saved", "Saved 9:05 AM".
+    QString projectStatus() const;
+    // "Ride Mar 3, 2026" from the first ride, photo or waiting file with a date.
+    QString suggestedProjectName() const;
+    // The open project's folder (the projects folder's "Untitled" before a save).
+    QString projectFolder() const;
+    // Movies and pictures in the exports folder, newest first.
+    QStringList exportFiles() const;
+
+    // Media copies
+    bool needsCopy(const QString& file) const;
+    // Camera chapters widened to their whole recording, each file once.
+    static QStringList withChapters(const QStringList& files);
+    FileLocation location(const QString& file) const;
+    // Copies what needs it (everything outside the project with `all`) into
+    // "media", then hands back the file to use for each input, or nothing when
+    // stopped. Copies run one after another, in the order asked.
+    void copyIntoProject(QStringList files, bool all, std::function<void(std::optional<QStringList>)> done);
+    // Every media file the project refers to, each once.
+    QStringList mediaFiles() const;
+    qsizetype mediaOutsideCount() const;
+    MediaSummary mediaOutsideProject() const;
+    // Asks for a name first, then whether to copy; or says why there is nothing to copy.
+    void askToCopyMedia();
+    // Copies all outside media in and points the project at the copies.
+    void copyMediaIntoProject(std::function<void()> done = {});
+
+  private:
+    explicit ProjectFiles(AppModel& model);
+
+    struct CopyRequest {
+        QStringList files;
+        bool all = false;
+        std::function<void(std::optional<QStringList>)> done;
+        uint64_t generation = 0;
+    };
+    struct PlannedCopy {
+        QString file;
+        bool copy = false;
+        int64_t size = 0;
+    };
+    void startNextCopy();
+    void finishCopy(const TaskHandle& task, std::optional<QStringList> result,
+                    std::function<void(std::optional<QStringList>)> done);
+    static std::optional<QStringList> runCopy(const std::vector<PlannedCopy>& plan, const QString& media,
+                                              const TaskHandle& task, QPointer<ProjectFiles> self);
+    // A save that never replaces another project: that goes through the sheet.
+    bool saveWithoutReplacing(const QString& file);
+    void projectReplaced();
+    QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
+
+    AppModel& model_;
+    const VolumeProbe* probe_;
+    std::function<QDateTime()> clock_;
+    // Counts projects: a copy or its continuation belongs to the one it started in.
+    uint64_t generation_ = 0;
+    bool saving_ = false;
+    bool copying_ = false;
+    std::deque<CopyRequest> copies_;
+};
+
+} // namespace vexa::app

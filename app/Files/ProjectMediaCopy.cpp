@@ -1,0 +1,302 @@
+#include "Audio/MusicBed.h"
+#include "Project/Photo.h"
+#include "Project/Ride.h"
+#include "app/Core/AppSettings.h"
+#include "app/Core/RecentProjects.h"
+#include "app/Files/FileText.h"
+#include "app/Files/MediaCopier.h"
+#include "app/Files/PhotosCopies.h"
+#include "app/Files/ProjectFiles.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace vexa::app {
+namespace {
+
+constexpr qint64 reportMilliseconds = 150;
+
+std::filesystem::path fsPath(const QString& file) {
+    return std::filesystem::path(file.toStdString());
+}
+QString qPath(const std::filesystem::path& file) {
+    return QString::fromStdString(file.string());
+}
+
+// Runs `work` on the main thread, where the model lives.
+template <typename Work> void onMainThread(Work work) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+// Appends files not listed yet (by standardized path).
+void appendOnce(QStringList& list, std::set<QString>& seen, const QString& file) {
+    if (seen.insert(standardizedPath(file)).second) list.append(file);
+}
+
+} // namespace
+
+bool ProjectFiles::needsCopy(const QString& file) const {
+    if (isInsideFolder(file, projectFolder())) return false;
+    if (isInsideFolder(file, PhotosCopies::folder())) return false;
+    switch (model_.settings().importCopy()) {
+    case ImportCopy::never:
+        return false;
+    case ImportCopy::always:
+        return true;
+    case ImportCopy::removable:
+        return probe_->removableName(file).has_value();
+    }
+    return false;
+}
+
+QStringList ProjectFiles::withChapters(const QStringList& files) {
+    QStringList result;
+    std::set<QString> seen;
+    for (const QString& file : files) {
+        const auto path = fsPath(file);
+        const QString extension = QFileInfo(file).suffix().toLower();
+        if (MusicBed::isAudioFile(path) || Photo::isPhotoFile(path) || extension == QStringLiteral("gpx")) {
+            appendOnce(result, seen, file);
+            continue;
+        }
+        for (const auto& chapter : Ride::goproChapters(path))
+            appendOnce(result, seen, qPath(chapter));
+    }
+    return result;
+}
+
+FileLocation ProjectFiles::location(const QString& file) const {
+    return fileLocation(file, projectFolder(), *probe_);
+}
+
+void ProjectFiles::copyIntoProject(QStringList files, bool all,
+                                   std::function<void(std::optional<QStringList>)> done) {
+    copies_.push_back({std::move(files), all, std::move(done), generation_});
+    if (!copying_) startNextCopy();
+}
+
+void ProjectFiles::startNextCopy() {
+    while (!copies_.empty() && copies_.front().generation != generation_) {
+        // Asked for by a project that is no longer open.
+        auto stale = std::move(copies_.front());
+        copies_.pop_front();
+        if (stale.done) stale.done(std::nullopt);
+    }
+    if (copies_.empty()) return;
+    CopyRequest request = std::move(copies_.front());
+    copies_.pop_front();
+
+    const QString folder = projectFolder();
+    const QString media = AppSettings::prepare(folder + QStringLiteral("/media"));
+    std::vector<PlannedCopy> plan;
+    int64_t count = 0;
+    QString firstName;
+    for (const QString& file : request.files) {
+        const bool copy = request.all ? !isInsideFolder(file, folder) : needsCopy(file);
+        plan.push_back({file, copy, copy ? MediaCopier::size(file) : 0});
+        if (copy && count++ == 0) firstName = QFileInfo(file).fileName();
+    }
+    model_.setCopyStatus(CopyStatus{firstName, 1, count, 0});
+    auto task = std::make_shared<CancellableTask>();
+    model_.setCopyTask(task);
+    copying_ = true;
+
+    QPointer<ProjectFiles> self(this);
+    const uint64_t generation = request.generation;
+    QThreadPool::globalInstance()->start([plan = std::move(plan), media, task, self, generation,
+                                          done = request.done]() mutable {
+        auto result = runCopy(plan, media, task, self);
+        onMainThread([self, task, generation, result = std::move(result), done = std::move(done)]() mutable {
+            if (!self) {
+                if (done) done(std::nullopt);
+                return;
+            }
+            // Copies made for a project that is no longer open are not handed on.
+            if (self->generation_ != generation) result.reset();
+            self->finishCopy(task, std::move(result), std::move(done));
+        });
+    });
+}
+
+std::optional<QStringList> ProjectFiles::runCopy(const std::vector<PlannedCopy>& plan, const QString& media,
+                                                 const TaskHandle& task, QPointer<ProjectFiles> self) {
+    int64_t total = 0, count = 0;
+    for (const PlannedCopy& entry : plan) {
+        total += entry.size;
+        count += entry.copy ? 1 : 0;
+    }
+    total = std::max<int64_t>(total, 1);
+    QElapsedTimer sinceReport;
+    int64_t number = 0, done = 0;
+    QStringList result;
+    for (const PlannedCopy& entry : plan) {
+        if (task->isCancelled()) return std::nullopt;
+        if (!entry.copy) {
+            result.append(entry.file);
+            continue;
+        }
+        ++number;
+        const QString name = QFileInfo(entry.file).fileName();
+        const auto report = [&](int64_t bytes) {
+            if (sinceReport.isValid() && sinceReport.elapsed() <= reportMilliseconds) return;
+            sinceReport.start();
+            // A file that grows while it is copied would pass its size.
+            const double fraction = std::clamp(double(done + bytes) / double(total), 0.0, 1.0);
+            const CopyStatus status{name, number, count, fraction};
+            onMainThread([self, task, status] {
+                if (self && self->model_.copyTask() == task) self->model_.setCopyStatus(status);
+            });
+        };
+        try {
+            result.append(MediaCopier::copy(entry.file, media, report, task->token()));
+        } catch (const FileError& error) {
+            if (error.stopped) return std::nullopt;
+            const QString message = QStringLiteral("Couldn't copy ") + name + QStringLiteral(" (") +
+                                    QString::fromStdString(error.what()) +
+                                    QStringLiteral("); using it where it is.");
+            onMainThread([self, message] {
+                if (self) self->model_.setErrorMessage(message);
+            });
+            result.append(entry.file);
+        }
+        done += entry.size;
+    }
+    return result;
+}
+
+void ProjectFiles::finishCopy(const TaskHandle& task, std::optional<QStringList> result,
+                              std::function<void(std::optional<QStringList>)> done) {
+    if (model_.copyTask() == task) model_.setCopyTask(nullptr);
+    model_.setCopyStatus(std::nullopt);
+    copying_ = false;
+    if (!result) {
+        model_.showToast(QStringLiteral("Import stopped"));
+        // A stop stops the imports waiting behind it too.
+        for (auto& waiting : std::exchange(copies_, {}))
+            if (waiting.done) waiting.done(std::nullopt);
+    }
+    if (done) done(std::move(result));
+    startNextCopy();
+}
+
+QStringList ProjectFiles::mediaFiles() const {
+    QStringList files;
+    std::set<QString> seen;
+    for (const RideItem* ride : model_.rides()) {
+        for (const auto& chapter : ride->ride()->urls())
+            appendOnce(files, seen, qPath(chapter));
+        if (const auto& gpx = ride->ride()->gpxURL()) appendOnce(files, seen, qPath(*gpx));
+    }
+    for (const PhotoItem* photo : model_.photos())
+        appendOnce(files, seen, qPath(photo->photo()->url()));
+    for (const ActivityItem* activity : model_.activities())
+        appendOnce(files, seen, qPath(activity->url()));
+    if (model_.music()) appendOnce(files, seen, qPath(model_.music()->url));
+    return files;
+}
+
+qsizetype ProjectFiles::mediaOutsideCount() const {
+    const QString folder = projectFolder();
+    const QStringList files = mediaFiles();
+    return std::count_if(files.begin(), files.end(),
+                         [&](const QString& file) { return !isInsideFolder(file, folder); });
+}
+
+MediaSummary ProjectFiles::mediaOutsideProject() const {
+    const QString folder = projectFolder();
+    MediaSummary summary;
+    for (const QString& file : mediaFiles()) {
+        if (isInsideFolder(file, folder)) continue;
+        (QFileInfo::exists(file) ? summary.files : summary.missing).append(file);
+    }
+    QString destination = folder;
+    while (!QFileInfo::exists(destination) && destination != QStringLiteral("/"))
+        destination = QFileInfo(destination).absolutePath();
+    const auto volume = probe_->volumeID(destination);
+    for (const QString& file : summary.files) {
+        const int64_t size = MediaCopier::size(file);
+        summary.bytes += size;
+        if (!volume || probe_->volumeID(file) != volume) summary.bytesNeeded += size;
+    }
+    summary.available = probe_->available(destination);
+    return summary;
+}
+
+void ProjectFiles::askToCopyMedia() {
+    if (!model_.projectURL()) {
+        model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::beforeCopyMedia});
+        return;
+    }
+    const MediaSummary summary = mediaOutsideProject();
+    if (!summary.files.isEmpty()) {
+        model_.setCopyMediaPrompt(summary);
+    } else if (!summary.missing.isEmpty()) {
+        QStringList names;
+        for (const QString& file : summary.missing)
+            names << QFileInfo(file).fileName();
+        model_.setErrorMessage(QStringLiteral("Couldn't find ") + names.join(QStringLiteral(", ")) +
+                               QStringLiteral(". Connect the card or drive they're on, then try again."));
+    } else {
+        model_.setErrorMessage(QStringLiteral("Everything this project uses is already in its folder."));
+    }
+}
+
+void ProjectFiles::copyMediaIntoProject(std::function<void()> done) {
+    const auto finish = [done] {
+        if (done) done();
+    };
+    if (!model_.projectURL()) return finish();
+    const QString file = *model_.projectURL();
+    const QStringList files = mediaOutsideProject().files;
+    if (files.isEmpty()) return finish();
+    const uint64_t generation = generation_;
+    QPointer<ProjectFiles> self(this);
+    copyIntoProject(files, true, [self, file, files, generation, finish](std::optional<QStringList> copies) {
+        if (!self || !copies || self->generation_ != generation) return finish();
+        std::map<std::string, std::string> moved;
+        for (qsizetype i = 0; i < files.size() && i < copies->size(); ++i)
+            if (standardizedPath(files[i]) != standardizedPath((*copies)[i]))
+                moved[files[i].toStdString()] = (*copies)[i].toStdString();
+        if (moved.empty()) return finish();
+
+        AppModel& model = self->model_;
+        const WorkspaceMode mode = model.mode();
+        const auto positionOf = [](const auto& list,
+                                   const std::optional<UUID>& id) -> std::optional<qsizetype> {
+            if (!id) return std::nullopt;
+            for (qsizetype i = 0; i < qsizetype(list.size()); ++i)
+                if (list[i]->id() == *id) return i;
+            return std::nullopt;
+        };
+        const auto photo = positionOf(model.photos(), model.selectedPhotoID());
+        const auto ride = positionOf(model.rides(), model.selectedRideID());
+        std::optional<qsizetype> clip;
+        for (size_t i = 0; i < model.timeline().size(); ++i)
+            if (model.selectedClipID() == model.timeline()[i].id) clip = qsizetype(i);
+        const size_t relinked = moved.size();
+        model.open(model.makeDocument(true).relocating(moved), file,
+                   [self, file, mode, photo, ride, clip, relinked, generation, finish] {
+                       if (!self || self->generation_ != generation) return finish();
+                       AppModel& model = self->model_;
+                       if (photo && *photo < model.photos().size())
+                           model.setListSelection(model.photos()[*photo]->id());
+                       else if (ride && *ride < model.rides().size())
+                           model.setListSelection(model.rides()[*ride]->id());
+                       if (clip && size_t(*clip) < model.timeline().size())
+                           model.setSelectedClipID(model.timeline()[size_t(*clip)].id);
+                       if (model.mode() != mode) model.setMode(mode);
+                       if (self->saveWithoutReplacing(file))
+                           model.showToast(QStringLiteral("Copied ") +
+                                           countText(qsizetype(relinked), QStringLiteral("file")) +
+                                           QStringLiteral(" into the project"));
+                       finish();
+                   });
+    });
+}
+
+} // namespace vexa::app

@@ -1,0 +1,233 @@
+#include "app/Files/ProjectFiles.h"
+
+#include "FakeVolumeProbe.h"
+#include "app/Core/AppSettings.h"
+#include "app/Files/PhotosCopies.h"
+#include "app/support/QtPrinting.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vexa;
+using namespace vexa::app;
+
+namespace {
+
+struct ProjectFilesFixture : testing::Test {
+    QTemporaryDir dir;
+    AppModel model;
+    FakeVolumeProbe probe;
+    ProjectFiles& files = ProjectFiles::of(model);
+
+    void SetUp() override {
+        model.settings().resetLocations();
+        model.settings().setProjectsFolder(path(QStringLiteral("Projects")));
+        files.setVolumeProbe(probe);
+        probe.volumes.insert(path(QStringLiteral("card")), {9, QStringLiteral("GOPRO"), 0});
+    }
+    QString path(const QString& relative) const { return dir.filePath(relative); }
+    QString write(const QString& relative, qint64 size = 10, char fill = 'x') const {
+        const QString file = path(relative);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile output(file);
+        EXPECT_TRUE(output.open(QIODevice::WriteOnly));
+        output.write(QByteArray(size, fill));
+        return file;
+    }
+    static QByteArray read(const QString& file) {
+        QFile input(file);
+        return input.open(QIODevice::ReadOnly) ? input.readAll() : QByteArray();
+    }
+    std::optional<QStringList> copy(const QStringList& list, bool all) {
+        bool finished = false;
+        std::optional<QStringList> result;
+        files.copyIntoProject(list, all, [&](std::optional<QStringList> copies) {
+            result = std::move(copies);
+            finished = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(ProjectFilesFixture, ALooseProjectFileSavesIntoAFolderOfItsOwnAndGoesToTheTrash) {
+    const QString loose = write(QStringLiteral("Desktop/Trip.json"), 2);
+    model.setProjectURL(loose);
+    files.saveCurrent();
+    const QString saved = path(QStringLiteral("Desktop/Trip/Trip.json"));
+    EXPECT_EQ(model.projectURL(), saved);
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    EXPECT_FALSE(QFileInfo::exists(loose));
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                          QStringLiteral("/Trash/files/Trip.json");
+    EXPECT_TRUE(QFileInfo::exists(trash));
+    EXPECT_EQ(model.toast(), QStringLiteral("Saved Trip"));
+    EXPECT_EQ(model.settings().recentProjects().front(), saved);
+
+    // Saved again in place: nothing else moves.
+    files.saveCurrent();
+    EXPECT_EQ(model.projectURL(), saved);
+    EXPECT_FALSE(model.saveSheet());
+}
+
+TEST_F(ProjectFilesFixture, ALooseFileNeverReplacesAnotherProjectWithoutAsking) {
+    const QString other = write(QStringLiteral("Desktop/Trip/Trip.json"), 5, 'o');
+    const QString loose = write(QStringLiteral("Desktop/Trip.json"), 2);
+    model.setProjectURL(loose);
+    files.saveCurrent();
+    EXPECT_EQ(model.saveSheet(), SaveSheetRequest{SaveSheetRequest::Reason::save});
+    EXPECT_EQ(read(other), QByteArray(5, 'o'));
+    EXPECT_TRUE(QFileInfo::exists(loose));
+    EXPECT_EQ(model.projectURL(), loose);
+}
+
+TEST_F(ProjectFilesFixture, SavingWithoutAFileAsksForANameAndAFailedWriteSaysSo) {
+    files.saveCurrent();
+    EXPECT_EQ(model.saveSheet(), SaveSheetRequest{SaveSheetRequest::Reason::save});
+    EXPECT_FALSE(model.projectURL());
+
+    write(QStringLiteral("Blocked"), 1); // a file where the project folder should go
+    EXPECT_FALSE(files.saveProject(path(QStringLiteral("Blocked/Ride.json"))));
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_TRUE(model.errorMessage()->startsWith(QStringLiteral("Couldn't save: ")));
+    EXPECT_FALSE(model.projectURL());
+}
+
+TEST_F(ProjectFilesFixture, TheStatusOfANewProject) {
+    EXPECT_EQ(files.projectStatus(), QStringLiteral("New project"));
+    EXPECT_FALSE(files.isEdited());
+    EXPECT_EQ(files.suggestedProjectName(), QStringLiteral("Untitled"));
+}
+
+TEST_F(ProjectFilesFixture, ExportsAreMoviesAndPicturesNewestFirst) {
+    model.setProjectURL(path(QStringLiteral("Projects/Trip/Trip.json")));
+    const auto age = [&](const QString& file, int seconds) {
+        QFile handle(file);
+        handle.open(QIODevice::ReadWrite);
+        handle.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime);
+        return file;
+    };
+    const QString movie = age(write(QStringLiteral("Projects/Trip/exports/a.MP4")), 10);
+    const QString picture = age(write(QStringLiteral("Projects/Trip/exports/b.jpeg")), 5);
+    write(QStringLiteral("Projects/Trip/exports/c.txt"));
+    write(QStringLiteral("Projects/Trip/exports/.clip.mp4"));
+    write(QStringLiteral("Projects/Trip/exports/inner/d.mp4"));
+    EXPECT_EQ(files.exportFiles(), (QStringList{picture, movie}));
+
+    model.settings().setExportsPerProject(false);
+    model.settings().setExportsFolder(path(QStringLiteral("All")));
+    EXPECT_TRUE(files.exportFiles().isEmpty());
+}
+
+TEST_F(ProjectFilesFixture, ThePolicyDecidesWhatIsCopied) {
+    const QString onCard = path(QStringLiteral("card/DCIM/GX010042.MP4"));
+    const QString onDisk = path(QStringLiteral("Videos/ride.mp4"));
+    const QString inProject = path(QStringLiteral("Projects/Untitled/media/ride.mp4"));
+    const QString received = PhotosCopies::folder() + QStringLiteral("/IMG_0001.JPG");
+    const struct {
+        ImportCopy policy;
+        bool card, disk;
+    } cases[] = {{ImportCopy::never, false, false},
+                 {ImportCopy::removable, true, false},
+                 {ImportCopy::always, true, true}};
+    for (const auto& c : cases) {
+        model.settings().setImportCopy(c.policy);
+        EXPECT_EQ(files.needsCopy(onCard), c.card);
+        EXPECT_EQ(files.needsCopy(onDisk), c.disk);
+        EXPECT_FALSE(files.needsCopy(inProject));
+        EXPECT_FALSE(files.needsCopy(received));
+    }
+}
+
+TEST_F(ProjectFilesFixture, CameraChaptersBringTheirWholeRecordingOnce) {
+    const QString first = write(QStringLiteral("card/DCIM/GX010042.MP4"));
+    const QString second = write(QStringLiteral("card/DCIM/GX020042.MP4"));
+    const QString third = write(QStringLiteral("card/DCIM/GX030042.MP4"));
+    const QString song = write(QStringLiteral("music/song.mp3"));
+    const QString track = write(QStringLiteral("card/track.gpx"));
+    EXPECT_EQ(ProjectFiles::withChapters({second, song, third, track}),
+              (QStringList{first, second, third, song, track}));
+}
+
+TEST_F(ProjectFilesFixture, CopiesGoIntoMediaWithNumberedNamesAndKeepTheirOrder) {
+    model.settings().setImportCopy(ImportCopy::removable);
+    const QString onCard = write(QStringLiteral("card/DCIM/Ride.mp4"), 100, 'c');
+    const QString onDisk = write(QStringLiteral("Videos/local.mp4"), 50);
+    write(QStringLiteral("Projects/Untitled/media/Ride.mp4"), 70, 'o');
+
+    const auto copies = copy({onDisk, onCard}, false);
+    ASSERT_TRUE(copies);
+    const QString media = path(QStringLiteral("Projects/Untitled/media"));
+    EXPECT_EQ(*copies, (QStringList{onDisk, media + QStringLiteral("/Ride 2.mp4")}));
+    EXPECT_EQ(read(media + QStringLiteral("/Ride 2.mp4")), QByteArray(100, 'c'));
+    EXPECT_EQ(read(media + QStringLiteral("/Ride.mp4")), QByteArray(70, 'o'));
+    EXPECT_FALSE(model.copyStatus());
+    EXPECT_FALSE(model.copyTask());
+
+    // The copy made before is used again.
+    EXPECT_EQ(copy({onCard}, true), QStringList{media + QStringLiteral("/Ride 2.mp4")});
+    EXPECT_EQ(QDir(media).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(ProjectFilesFixture, AStoppedCopyStopsTheCopiesQueuedBehindItAndSaysSo) {
+    const QString clip = write(QStringLiteral("card/a.mp4"), 1000);
+    int finished = 0;
+    std::vector<std::optional<QStringList>> results;
+    for (int i = 0; i < 2; ++i)
+        files.copyIntoProject({clip}, true, [&](std::optional<QStringList> result) {
+            results.push_back(result);
+            ++finished;
+        });
+    ASSERT_TRUE(model.copyTask());
+    ASSERT_TRUE(model.copyStatus());
+    EXPECT_EQ(model.copyStatus()->fileName, QStringLiteral("a.mp4"));
+    EXPECT_EQ(model.copyStatus()->count, 1);
+    model.copyTask()->cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 10000));
+    EXPECT_EQ(results, (std::vector<std::optional<QStringList>>{std::nullopt, std::nullopt}));
+    EXPECT_EQ(model.toast(), QStringLiteral("Import stopped"));
+    EXPECT_FALSE(model.copyStatus());
+    EXPECT_TRUE(QDir(path(QStringLiteral("Projects/Untitled/media"))).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ProjectFilesFixture, OpeningAnotherProjectStopsTheCopy) {
+    const QString clip = write(QStringLiteral("card/a.mp4"), 1000);
+    bool finished = false;
+    std::optional<QStringList> result{QStringList{}};
+    files.copyIntoProject({clip}, true, [&](std::optional<QStringList> copies) {
+        result = copies;
+        finished = true;
+    });
+    model.setProjectURL(path(QStringLiteral("Elsewhere/Other/Other.json")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+    EXPECT_FALSE(result);
+}
+
+TEST_F(ProjectFilesFixture, NothingToCopyIsSaidInWords) {
+    model.setProjectURL(path(QStringLiteral("Projects/Trip/Trip.json")));
+    files.askToCopyMedia();
+    EXPECT_EQ(model.errorMessage(), QStringLiteral("Everything this project uses is already in its folder."));
+    EXPECT_FALSE(model.copyMediaPrompt());
+    EXPECT_EQ(files.mediaOutsideCount(), 0);
+
+    model.setProjectURL(std::nullopt);
+    files.askToCopyMedia();
+    EXPECT_EQ(model.saveSheet(), SaveSheetRequest{SaveSheetRequest::Reason::beforeCopyMedia});
+}
+
+TEST_F(ProjectFilesFixture, FilesAreLocatedForTheOpenProject) {
+    model.setProjectURL(path(QStringLiteral("Projects/Trip/Trip.json")));
+    EXPECT_EQ(files.location(path(QStringLiteral("Projects/Trip/media/a.mp4"))).kind,
+              FileLocation::Kind::inProject);
+    EXPECT_EQ(files.location(path(QStringLiteral("card/a.mp4"))),
+              (FileLocation{FileLocation::Kind::removable, QStringLiteral("GOPRO")}));
+    EXPECT_EQ(files.location(path(QStringLiteral("Projects/Untitled/a.mp4"))).kind,
+              FileLocation::Kind::folder);
+}
