@@ -20,7 +20,7 @@ void runInBackground(Context* context, Work work, Done done) {
         auto result = work();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [guard, done = std::move(done), result = std::move(result)]() mutable {
+            [guard = std::move(guard), done = std::move(done), result = std::move(result)]() mutable {
                 if (guard) done(guard.data(), std::move(result));
             },
             Qt::QueuedConnection);

@@ -23,6 +23,12 @@ void DataLanesView::setInputs(Inputs inputs) {
     update();
 }
 
+void DataLanesView::setPlayhead(std::optional<double> playhead, ClosedRange window) {
+    inputs_.playhead = playhead;
+    inputs_.window = window;
+    update();
+}
+
 std::vector<QRectF> DataLanesView::laneRects() const {
     std::vector<QRectF> rects;
     double y = 0;

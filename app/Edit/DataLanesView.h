@@ -35,6 +35,7 @@ class DataLanesView : public QWidget {
 
     void setInputs(Inputs inputs);
     const Inputs& inputs() const { return inputs_; }
+    void setPlayhead(std::optional<double> playhead, ClosedRange window);
     void setOnScrub(std::function<void(double)> onScrub) { onScrub_ = std::move(onScrub); }
 
     // Top and height of each lane, in kind order.

@@ -489,6 +489,14 @@ void TrimStrip::setInputs(Inputs inputs) {
     refresh();
 }
 
+void TrimStrip::setPlayhead(std::optional<double> playhead) {
+    if (playhead == inputs_.playhead) return;
+    inputs_.playhead = playhead;
+    if (shownOnce_ && playhead && !dragMode_ && !dragWindow_) viewport().reveal(*playhead, duration());
+    if (!inputs_.laneKinds.empty()) lanesView_->setPlayhead(playhead, window());
+    filmstrip_->update();
+}
+
 void TrimStrip::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shownOnce_) return;

@@ -83,6 +83,8 @@ class TrimStrip : public QWidget {
     TrimStrip(TrimViewport* viewport, bool startZoomed, Callbacks callbacks, QWidget* parent = nullptr);
 
     void setInputs(Inputs inputs);
+    // The playhead alone, for the player's time reports.
+    void setPlayhead(std::optional<double> playhead);
     const Inputs& inputs() const { return inputs_; }
 
     TrimViewport& viewport() const;

@@ -1,6 +1,7 @@
 #include "app/Edit/TrimViewport.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vexa::app {
 
@@ -63,6 +64,17 @@ void TrimViewport::reveal(double time, double duration) {
     } else if (time < w.lower) {
         setStart(std::max(time - 0.9 * *span_, 0.0));
     }
+}
+
+std::optional<double> zoomLaunchOption(const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(QStringLiteral("--zoom="))) continue;
+        bool ok = false;
+        const double value = argument.mid(7).toDouble(&ok);
+        if (!ok || !std::isfinite(value)) return std::nullopt;
+        return value;
+    }
+    return std::nullopt;
 }
 
 } // namespace vexa::app

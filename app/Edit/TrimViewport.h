@@ -3,6 +3,7 @@
 #include "Core/ClosedRange.h"
 
 #include <QObject>
+#include <QStringList>
 #include <optional>
 
 namespace vexa::app {
@@ -39,5 +40,8 @@ class TrimViewport : public QObject {
     std::optional<double> span_;
     double start_ = 0;
 };
+
+// The seconds of the first "--zoom=" launch argument, when it is a finite number.
+std::optional<double> zoomLaunchOption(const QStringList& arguments);
 
 } // namespace vexa::app

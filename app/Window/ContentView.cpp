@@ -2,6 +2,7 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Edit/EditorView.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/FileMenu.h"
 #include "app/Window/LaunchTask.h"
@@ -57,7 +58,7 @@ ContentView::ContentView(AppModel& model, LaunchOptions options, QWidget* parent
 ContentView::~ContentView() = default;
 
 void ContentView::buildMenus() {
-    QMenu* file = addFileMenu(*menuBar());
+    QMenu* file = addFileMenu(*menuBar(), model_.settings());
     file->addSeparator();
     QAction* settings = file->addAction(tr("Settings…"));
     settings->setObjectName(QStringLiteral("settings"));
@@ -183,7 +184,7 @@ void ContentView::updateWorkspace() {
             if (key != workspaceKey_) next = new WorkspacePlaceholder(tr("Photo editor"), detail_);
         } else if (RideItem* ride = model_.selectedRide()) {
             key = QStringLiteral("ride:") + QString::fromStdString(ride->id().text());
-            if (key != workspaceKey_) next = new WorkspacePlaceholder(title(WorkspaceMode::edit), detail_);
+            if (key != workspaceKey_) next = new EditorView(model_, *ride, detail_);
         } else {
             key = QStringLiteral("empty");
             if (key != workspaceKey_) {

@@ -1,6 +1,7 @@
 #include "app/Window/FileMenu.h"
 
 #include "app/Core/Notifications.h"
+#include "app/Files/RecentProjectsMenu.h"
 
 #include <QIcon>
 #include <QMenu>
@@ -22,13 +23,14 @@ void addCommand(QMenu& menu, const QString& title, const QKeySequence& keys, Not
 
 } // namespace
 
-QMenu* addFileMenu(QMenuBar& menuBar) {
+QMenu* addFileMenu(QMenuBar& menuBar, AppSettings& settings) {
     QMenu* menu = menuBar.addMenu(QObject::tr("&File"));
     menu->setObjectName(QStringLiteral("fileMenu"));
     addCommand(*menu, QObject::tr("New Project"), QKeySequence(Qt::CTRL | Qt::Key_N),
                Notification::newProject, QStringLiteral("document-new"));
     addCommand(*menu, QObject::tr("Open Project…"), QKeySequence(Qt::CTRL | Qt::Key_O),
                Notification::openProject, QStringLiteral("document-open"));
+    menu->addMenu(new RecentProjectsMenu(settings, menu));
     menu->addSeparator();
     addCommand(*menu, QObject::tr("Import Rides & Photos…"), QKeySequence(Qt::CTRL | Qt::Key_I),
                Notification::importRides, QStringLiteral("document-import"));

@@ -1,7 +1,8 @@
 #include "app/Window/RideList.h"
 
 #include "app/Core/AppModel.h"
-#include "app/Core/SymbolIcon.h"
+#include "app/Core/AppSettings.h"
+#include "app/Files/FileRows.h"
 #include "app/Window/PhotoRow.h"
 #include "app/Window/ProgressRows.h"
 #include "app/Window/RideRow.h"
@@ -32,32 +33,6 @@ namespace {
 
 QString pathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
-}
-
-// One file of an item: its symbol and name, the whole path as help text.
-QWidget* fileLine(const std::filesystem::path& file, const QString& symbol, QWidget* parent) {
-    auto* line = new QWidget(parent);
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto* icon = new QLabel(line);
-    icon->setPixmap(symbolIcon(symbol, line->palette().color(QPalette::PlaceholderText)).pixmap(12, 12));
-    QLabel* name = rowLabel(RowTextStyle::caption, true, true, line);
-    name->setText(pathText(file.filename()));
-    line->setToolTip(pathText(file));
-    layout->addWidget(icon);
-    layout->addWidget(name, 1);
-    return line;
-}
-
-QWidget* fileList(QWidget* parent, const std::vector<std::pair<std::filesystem::path, QString>>& files) {
-    auto* list = new QWidget(parent);
-    auto* layout = new QVBoxLayout(list);
-    layout->setContentsMargins(4, 0, 0, 2);
-    layout->setSpacing(3);
-    for (const auto& [file, symbol] : files)
-        layout->addWidget(fileLine(file, symbol, list));
-    return list;
 }
 
 } // namespace
@@ -152,6 +127,23 @@ RideList::Section& RideList::addSection(const QString& title) {
     return *sectionList_.back();
 }
 
+QWidget* RideList::fileList(QWidget* parent, const std::vector<std::pair<QString, QString>>& files) const {
+    auto* list = new QWidget(parent);
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(4, 0, 0, 2);
+    layout->setSpacing(3);
+    for (const auto& [file, symbol] : files)
+        layout->addWidget(new FileRow(file, symbol, locator(), list));
+    return list;
+}
+
+std::function<FileLocation(const QString&)> RideList::locator() const {
+    return [&model = model_](const QString& file) {
+        return fileLocation(file, model.settings().projectFolder(model.projectURL().value_or(QString())),
+                            VolumeProbe::system());
+    };
+}
+
 bool RideList::isExpanded(const UUID& id) const {
     return expanded_.contains(id) || options_.flag(QStringLiteral("--expand-files"));
 }
@@ -223,9 +215,9 @@ void RideList::syncMusic() {
         delete item;
     }
     if (const auto& music = model_.music()) {
-        QWidget* line = fileLine(music->url, QStringLiteral("music.note"), music_->box);
-        line->setContentsMargins(22, 2, 6, 2);
-        music_->rows->addWidget(line);
+        auto* row = new FileRow(pathText(music->url), QStringLiteral("music.note"), locator(), music_->box);
+        row->setContentsMargins(20, 2, 6, 2);
+        music_->rows->addWidget(row);
     }
     syncVisibility();
 }
@@ -271,12 +263,13 @@ TreeRow* RideList::row(const UUID& id) const {
 
 TreeRow* RideList::makeRideRow(RideItem& ride) {
     auto* label = new RideRow(ride, model_.overlay().units);
-    auto* row = new TreeRow(label, [&ride](QWidget* parent) {
-        std::vector<std::pair<std::filesystem::path, QString>> files;
+    auto* row = new TreeRow(label, [this, &ride](QWidget* parent) {
+        std::vector<std::pair<QString, QString>> files;
         for (const auto& url : ride.cameraRide()->urls())
-            files.emplace_back(url, QStringLiteral("film"));
+            files.emplace_back(pathText(url), QStringLiteral("film"));
         if (const auto& gpx = ride.ride()->gpxURL())
-            files.emplace_back(*gpx, QStringLiteral("point.topleft.down.to.point.bottomright.curvepath"));
+            files.emplace_back(pathText(*gpx),
+                               QStringLiteral("point.topleft.down.to.point.bottomright.curvepath"));
         return fileList(parent, files);
     });
     const UUID id = ride.id();
@@ -296,8 +289,8 @@ TreeRow* RideList::makeRideRow(RideItem& ride) {
 TreeRow* RideList::makeActivityRow(ActivityItem& activity) {
     QLabel* label = rowLabel(RowTextStyle::headline, false, true, nullptr);
     label->setText(QString::fromStdString(activity.activity()->name));
-    auto* row = new TreeRow(label, [&activity](QWidget* parent) {
-        return fileList(parent, {{activity.url(), QStringLiteral("waveform.path.ecg")}});
+    auto* row = new TreeRow(label, [this, &activity](QWidget* parent) {
+        return fileList(parent, {{pathText(activity.url()), QStringLiteral("waveform.path.ecg")}});
     });
     const UUID id = activity.id();
     row->setExpanded(isExpanded(id));
@@ -310,8 +303,8 @@ TreeRow* RideList::makeActivityRow(ActivityItem& activity) {
 }
 
 TreeRow* RideList::makePhotoRow(PhotoItem& photo) {
-    auto* row = new TreeRow(new PhotoRow(photo), [&photo](QWidget* parent) {
-        return fileList(parent, {{photo.photo()->url(), QStringLiteral("photo")}});
+    auto* row = new TreeRow(new PhotoRow(photo), [this, &photo](QWidget* parent) {
+        return fileList(parent, {{pathText(photo.photo()->url()), QStringLiteral("photo")}});
     });
     const UUID id = photo.id();
     row->setExpanded(isExpanded(id));

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Core/UUID.h"
+#include "app/Files/FileLocation.h"
 #include "app/Window/LaunchOptions.h"
 
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -68,6 +70,9 @@ class RideList : public QWidget {
     TreeRow* makePhotoRow(PhotoItem& photo);
     void placeRows(Section& section, const std::vector<UUID>& order, std::map<UUID, TreeRow*>& rows);
     void moveSelection(int step);
+    // The files of a tree row: (path, symbol) pairs.
+    QWidget* fileList(QWidget* parent, const std::vector<std::pair<QString, QString>>& files) const;
+    std::function<FileLocation(const QString&)> locator() const;
 
     void fillRideMenu(QMenu& menu, RideItem& ride);
     void fillActivityMenu(QMenu& menu, ActivityItem& activity);

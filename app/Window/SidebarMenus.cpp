@@ -3,6 +3,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/Notifications.h"
 #include "app/Core/SymbolIcon.h"
+#include "app/Files/RecentProjectsMenu.h"
 #include "app/Window/RideList.h"
 
 #include <QMenu>
@@ -111,6 +112,7 @@ void RideList::addToolbarMenus(QToolBar& toolbar) {
     };
     post(tr("New Project"), Notification::newProject);
     post(tr("Open Project…"), Notification::openProject);
+    projectMenu->addMenu(new RecentProjectsMenu(model_.settings(), projectMenu));
     post(tr("Save Project"), Notification::saveProject);
     post(tr("Save Project As…"), Notification::saveProjectAs);
     projectButton->setMenu(projectMenu);

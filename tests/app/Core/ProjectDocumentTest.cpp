@@ -1,4 +1,5 @@
 #include "CoreTestMedia.h"
+#include "RideData/RideEngine.h"
 #include "app/Core/AppModel.h"
 #include "app/support/QtPrinting.h"
 #include "support/Fixtures.h"
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace vexa;
 using namespace vexa::app;
@@ -126,6 +128,18 @@ TEST(ProjectDocument, AnOpenedProjectWritesTheSameDocumentByteForByte) {
 
     const QString file = projectFile(folder);
     document.write(file.toStdString());
+    // The second ride has an engine reading of its own; the first one a reading of another length.
+    model.setProjectURL(file);
+    for (RideItem* ride : model.rides()) {
+        EngineAnalysis reading;
+        reading.clip = RideEngine::clip(*ride->cameraRide());
+        reading.duration = ride->cameraRide()->duration();
+        if (ride == model.rides()[0]) reading.clip->duration += 1;
+        reading.rate = 10;
+        const std::filesystem::path readingFile = model.engineFile(*ride)->toStdString();
+        std::filesystem::create_directories(readingFile.parent_path());
+        reading.write(readingFile);
+    }
     AppModel reopened;
     ASSERT_TRUE(openToEnd(reopened, ProjectDocument::read(file.toStdString()), file));
     EXPECT_EQ(reopened.makeDocument(false).encoded(), bytes);
@@ -140,6 +154,9 @@ TEST(ProjectDocument, AnOpenedProjectWritesTheSameDocumentByteForByte) {
     EXPECT_EQ(reopened.musicSettings().offset, 1.25);
     EXPECT_EQ(reopened.selectedRideID(), reopened.rides()[0]->id());
     EXPECT_EQ(reopened.selectedClipID(), reopened.timeline()[0].id);
+    EXPECT_FALSE(reopened.rides()[0]->engine());
+    ASSERT_TRUE(reopened.rides()[1]->engine());
+    EXPECT_EQ(reopened.rides()[1]->ride()->extras().engine, *reopened.rides()[1]->engine());
 }
 
 TEST(ProjectDocument, FilesOnAMissingDriveAreKeptAndWrittenBack) {
@@ -296,6 +313,46 @@ TEST(ProjectDocument, RideBookmarksAreAllOrNone) {
     const auto entry = model.makeDocument(true).rides[0];
     EXPECT_EQ(entry.paths.size(), 2u);
     EXPECT_FALSE(entry.bookmarks);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProjectDocument, ReferencesToNothingAreDropped) {
+    vexa::test::TemporaryFolder folder;
+    const ProjectMedia media(folder.path());
+    ProjectDocument document;
+    ProjectDocument::RideEntry ride;
+    ride.paths = {media.secondRide.front().toStdString()};
+    ride.activity = 7;
+    ride.alignment = ActivityAlignment{};
+    document.rides.push_back(ride);
+    document.timeline = {
+        ProjectDocument::ClipEntry::rideClip(99, 0, 1),
+        ProjectDocument::ClipEntry::rideClip(-1, 0, 1),
+        ProjectDocument::ClipEntry::photoClip(std::numeric_limits<int64_t>::max(), 2, std::nullopt, true),
+        ProjectDocument::ClipEntry::rideClip(0, 0.5, 1.5),
+    };
+    ProjectDocument::CompareEntry compare;
+    compare.a = std::numeric_limits<int64_t>::min();
+    compare.b = 0;
+    compare.names = {"only one"};
+    compare.framings = std::vector<FramingSet>(5);
+    compare.layout = "Sideways";
+    document.compare = compare;
+    AppModel model;
+    ASSERT_TRUE(openToEnd(model, document));
+    ASSERT_EQ(model.rides().size(), 1);
+    EXPECT_FALSE(model.rides()[0]->link());
+    ASSERT_EQ(model.timeline().size(), 1u);
+    EXPECT_EQ(model.timeline()[0].start, 0.5);
+    EXPECT_FALSE(model.compareAID());
+    EXPECT_EQ(model.compareBID(), model.rides()[0]->id());
+    EXPECT_EQ(model.nameA(), QStringLiteral("A"));
+    EXPECT_EQ(model.compareLayout(), LayoutChoice::automatic);
+    EXPECT_EQ(model.compareFramings(), std::vector<FramingSet>(2));
+    EXPECT_FALSE(model.errorMessage());
 }
 
 } // namespace

@@ -177,6 +177,25 @@ TEST(RideItemState, ActivityLinkWithoutItsActivityUnlinks) {
     EXPECT_EQ(item.ride(), item.cameraRide());
 }
 
+TEST(RideItemState, AClockCorrectedByMoreThanAMinuteIsMarked) {
+    Ride::Fields fields;
+    fields.name = "clock";
+    Ride::Chapter chapter;
+    chapter.url = "/nowhere/clock.MP4";
+    chapter.duration = 30;
+    fields.chapters = {chapter};
+    fields.creationDate = Date(std::chrono::sys_days(std::chrono::year{2024} / 5 / 1));
+    RideItem item(std::make_shared<const Ride>(fields));
+    EXPECT_FALSE(item.hasGPSClock());
+    for (const auto& [correction, corrected] : std::vector<std::pair<double, bool>>{
+             {0, false}, {60, false}, {-60, false}, {60.5, true}, {-3600, true}}) {
+        item.setClockCorrection(correction);
+        EXPECT_EQ(item.dateIsCorrected(), corrected) << correction;
+        EXPECT_EQ(item.dateText().endsWith(QStringLiteral(" (corrected)")), corrected) << correction;
+        EXPECT_EQ(*item.startDate(), *fields.creationDate + std::chrono::duration<double>(correction));
+    }
+}
+
 TEST(PhotoItemState, StartValuesAndTexts) {
     vexa::test::TemporaryFolder folder;
     vexa::test::writePhoto(folder / "plain.png", vexa::test::PhotoFormat::png, 40, 30);

@@ -6,10 +6,10 @@
 namespace vexa::app::test {
 
 std::shared_ptr<const Ride> indexedRide(const std::filesystem::path& folder, media::MediaTime frameDuration,
-                                        int frames, int rotationDegrees) {
+                                        int frames, int rotationDegrees, int width, int height) {
     vexa::test::TestMovie movie;
-    movie.width = 320;
-    movie.height = 240;
+    movie.width = width;
+    movie.height = height;
     movie.frameDuration = frameDuration;
     movie.frameCount = frames;
     movie.rotationDegrees = rotationDegrees;

@@ -1,6 +1,7 @@
 // The editor binary run through its launch options, as a script runs it: a
 // temporary home each, stdout read line by line.
 #include "EditorProcess.h"
+#include "support/CameraClip.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -78,4 +79,23 @@ TEST(LaunchRun, AFailedSaveAsIsReportedOnStandardErrorOnly) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.lines.size(), 1);
     EXPECT_TRUE(run.errors.contains("save-as: ")) << run.errors.toStdString();
+}
+
+TEST(LaunchRun, ImportedRidesAreReportedOnOneLineEachWhateverTheirNames) {
+    QTemporaryDir home;
+    vexa::test::CameraClipOptions clip;
+    clip.duration = 2;
+    clip.width = 160;
+    clip.height = 90;
+    const std::filesystem::path written =
+        vexa::test::writeCameraClip(home.path().toStdString(), clip).front();
+    const std::filesystem::path crafted = written.parent_path() / "Evening\nRIDE forged\r.MP4";
+    std::filesystem::rename(written, crafted);
+    const EditorRun reported =
+        runEditor(home, {"--import", QString::fromStdString(crafted.string()), "--dump-rides", "--snapshot",
+                         "shot.png", "--snapshot-delay", "0", "--quit"});
+    ASSERT_TRUE(reported.finished);
+    ASSERT_EQ(reported.lines.size(), 3) << reported.lines.join('|').toStdString();
+    EXPECT_EQ(reported.lines[0], "RIDE Evening RIDE forged  activity=none offset=0.0 motion=[] metrics=[]");
+    EXPECT_TRUE(reported.lines[1].startsWith("WIDGETS ["));
 }

@@ -4,6 +4,7 @@
 // VEXA_SOAK_STEPS makes it longer.
 #include "SampleMedia.h"
 #include "app/Core/AppModel.h"
+#include "app/Files/Desktop.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/RideList.h"
 #include "support/Fixtures.h"
@@ -44,6 +45,16 @@ void closeOtherWindows(ContentView& window) {
             widget->close();
 }
 
+// File actions land here instead of on the desktop.
+class QuietDesktop : public Desktop {
+  public:
+    void open(const QString&) const override {}
+    void showInFileManager(const QString&) const override {}
+    void openFolder(const QString&) const override {}
+    void copyFile(const QString&) const override {}
+    void copyPath(const QString&) const override {}
+};
+
 } // namespace
 
 TEST(Soak, RandomInputLeavesTheWindowStanding) {
@@ -56,6 +67,8 @@ TEST(Soak, RandomInputLeavesTheWindowStanding) {
         return std::uniform_int_distribution<int>(0, count - 1)(random);
     };
 
+    const QuietDesktop desktop;
+    const Desktop::Override quiet(desktop);
     vexa::test::TemporaryFolder folder;
     const vexa::test::SampleMedia media = vexa::test::writeSampleMedia(folder.path());
     AppModel model;

@@ -1,0 +1,89 @@
+#include "app/Edit/ClipAutoAdjust.h"
+
+#include "Lanes/MountTilt.h"
+#include "Render/AutoAdjust.h"
+#include "app/Core/RideItem.h"
+#include "app/Edit/MainThreadMailbox.h"
+
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+#include <cmath>
+
+namespace vexa::app {
+
+namespace {
+
+// Waits for the item's sensor data without blocking, then finishes the result once.
+class SensorWait final : public QObject {
+  public:
+    SensorWait(RideItem& item, ClosedRange clip, ImageAdjustments result, int waitMs, QObject* context,
+               std::function<void(std::optional<ImageAdjustments>)> done)
+        : QObject(context), item_(&item), clip_(clip), result_(result), done_(std::move(done)) {
+        connect(&item, &RideItem::sensorsLoadingChanged, this, &SensorWait::check);
+        connect(&item, &RideItem::sensorsChanged, this, &SensorWait::check);
+        connect(&item, &QObject::destroyed, this, &SensorWait::finish);
+        QTimer::singleShot(waitMs, this, &SensorWait::finish); // a stuck load gives no straighten
+        if (!item.sensors() && !item.sensorsLoading()) item.loadSensors();
+        check();
+    }
+
+  private:
+    void check() {
+        if (item_ && (item_->sensors() || !item_->sensorsLoading())) finish();
+    }
+    void finish() {
+        if (finished_) return;
+        finished_ = true;
+        if (item_ && item_->sensors())
+            result_.straighten = straightenFromTilt(mountTilt(*item_->sensors(), clip_));
+        done_(result_);
+        deleteLater();
+    }
+
+    QPointer<RideItem> item_;
+    ClosedRange clip_;
+    ImageAdjustments result_;
+    std::function<void(std::optional<ImageAdjustments>)> done_;
+    bool finished_ = false;
+};
+
+} // namespace
+
+double straightenFromTilt(std::optional<double> tilt) {
+    if (!tilt || !std::isfinite(*tilt) || std::abs(*tilt) < 0.5) return 0;
+    return std::round(*tilt * 10) / 10;
+}
+
+void autoAdjustClip(RideItem& item, QObject* context,
+                    std::function<void(std::optional<ImageAdjustments>)> done, int sensorWaitMs) {
+    const auto ride = item.ride();
+    const ClosedRange clip = item.clip();
+    if (!ride || !context) {
+        if (context)
+            QMetaObject::invokeMethod(
+                context, [done] { done(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    // A carrier on the main thread whose mailbox closes with the context.
+    auto* carrier = new QObject(context);
+    auto mailbox = MainThreadMailbox::to(carrier);
+    QObject::connect(carrier, &QObject::destroyed, [mailbox] { mailbox->close(); });
+    QPointer<RideItem> target(&item);
+    QThreadPool::globalInstance()->start([ride, clip, mailbox, carrier, target, sensorWaitMs, done] {
+        const auto frames = AutoAdjust::frames(*ride, clip, 5);
+        std::optional<ImageAdjustments> result;
+        if (!frames.empty()) result = AutoAdjust::adjustments(frames);
+        mailbox->post([carrier, target, clip, result, sensorWaitMs, done] {
+            QObject* context = carrier->parent();
+            carrier->deleteLater();
+            if (!result || !target) {
+                done(result);
+                return;
+            }
+            new SensorWait(*target, clip, *result, sensorWaitMs, context, done);
+        });
+    });
+}
+
+} // namespace vexa::app

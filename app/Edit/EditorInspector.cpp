@@ -1,0 +1,96 @@
+#include "app/Edit/EditorInspector.h"
+
+#include "app/Core/AppModel.h"
+#include "app/Core/RideItem.h"
+#include "app/Edit/ClipAutoAdjust.h"
+#include "app/Inspect/AdjustPanel.h"
+
+#include <QLabel>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace vexa::app {
+
+namespace {
+
+constexpr EditorInspectorTab tabOrder[] = {EditorInspectorTab::widgets, EditorInspectorTab::adjust,
+                                           EditorInspectorTab::engine, EditorInspectorTab::data};
+
+// A tab whose panel another part of the editor provides.
+QWidget* namedPlaceholder(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(QObject::tr("%1 panel").arg(name), parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+} // namespace
+
+EditorInspector::EditorInspector(AppModel& model, RideItem& item, QWidget* parent)
+    : QWidget(parent), model_(model), item_(&item) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    tabs_ = new QTabBar(this);
+    tabs_->setExpanding(true);
+    tabs_->setDrawBase(false);
+    tabs_->setFocusPolicy(Qt::NoFocus);
+    for (EditorInspectorTab tab : tabOrder)
+        tabs_->addTab(title(tab));
+    auto* tabRow = new QVBoxLayout;
+    tabRow->setContentsMargins(12, 10, 12, 6);
+    tabRow->addWidget(tabs_);
+    column->addLayout(tabRow);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < 4) model_.setEditorInspectorTab(tabOrder[index]);
+    });
+    connect(&model, &AppModel::editorInspectorTabChanged, this, &EditorInspector::showTab);
+    showTab();
+}
+
+void EditorInspector::showTab() {
+    const int index = static_cast<int>(model_.editorInspectorTab());
+    const QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(index);
+    if (panel_) {
+        layout()->removeWidget(panel_);
+        panel_->deleteLater();
+    }
+    panel_ = makePanel();
+    static_cast<QVBoxLayout*>(layout())->addWidget(panel_, 1);
+}
+
+QWidget* EditorInspector::makePanel() {
+    if (!item_) return new QWidget(this);
+    switch (model_.editorInspectorTab()) {
+    case EditorInspectorTab::adjust: {
+        QPointer<RideItem> item = item_;
+        AdjustPanel::Binding own{
+            [item] { return item ? item->adjust() : ImageAdjustments{}; },
+            [item](const ImageAdjustments& value) {
+                if (item) item->setAdjust(value);
+            },
+        };
+        // The poster is the middle of the clip as it is now.
+        const auto ride = item_->ride();
+        const double middle = (item_->clipStart() + item_->clipEnd()) / 2;
+        AdjustPanel::PosterAction poster = [ride, middle](QObject* context, auto done) {
+            AppModel::requestThumbnail(ride, middle, context, std::move(done));
+        };
+        AdjustPanel::AutoAction autoAction = [item](QObject* context, auto done) {
+            if (!item) return;
+            autoAdjustClip(*item, context, std::move(done));
+        };
+        return new AdjustPanel(model_, own, tr("clip"), item_->id(), poster, autoAction, this);
+    }
+    case EditorInspectorTab::widgets:
+        return namedPlaceholder(tr("Widgets"), this);
+    case EditorInspectorTab::engine:
+        return namedPlaceholder(tr("Engine"), this);
+    case EditorInspectorTab::data:
+        return namedPlaceholder(tr("Data"), this);
+    }
+    return new QWidget(this);
+}
+
+} // namespace vexa::app

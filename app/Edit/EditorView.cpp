@@ -1,0 +1,684 @@
+#include "app/Edit/EditorView.h"
+
+#include "Core/TimeFormat.h"
+#include "Render/SingleComposition.h"
+#include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
+#include "app/Core/RideItem.h"
+#include "app/Edit/ClipBar.h"
+#include "app/Edit/ClipMarks.h"
+#include "app/Edit/CropBar.h"
+#include "app/Edit/CropOverlay.h"
+#include "app/Edit/DataLaneLayout.h"
+#include "app/Edit/EditIcons.h"
+#include "app/Edit/EditorInspector.h"
+#include "app/Edit/FilmstripCache.h"
+#include "app/Edit/PanelResizeHandle.h"
+#include "app/Edit/PreviewArea.h"
+#include "app/Edit/PreviewPlayer.h"
+#include "app/Edit/PreviewSize.h"
+#include "app/Edit/Transport.h"
+#include "app/Edit/TransportBar.h"
+#include "app/Edit/TrimStrip.h"
+#include "app/Edit/TrimViewport.h"
+#include "app/Edit/WidgetLayoutBar.h"
+#include "app/Edit/WidgetLayoutOverlay.h"
+#include "app/Inspect/BeforeAfterOverlay.h"
+#include "app/Inspect/ExportSheet.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace vexa::app {
+
+namespace {
+
+const char* const panelHeightKey = "editorPanelHeight";
+
+QString qText(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString clock(double seconds, bool tenths) {
+    return QString::fromStdString(TimeFormat::clock(seconds, tenths));
+}
+
+// The lane groups of the lanes menu, in menu order.
+struct LaneGroup {
+    const char* name;
+    std::vector<DataLaneKind> kinds;
+};
+const std::vector<LaneGroup>& laneGroups() {
+    static const std::vector<LaneGroup> groups{
+        {"Motion", {DataLaneKind::lean, DataLaneKind::gForce}},
+        {"Audio", {DataLaneKind::audio}},
+        {"Content", {DataLaneKind::scene, DataLaneKind::brightness}},
+        {"Activity",
+         {DataLaneKind::power, DataLaneKind::heartRate, DataLaneKind::cadence, DataLaneKind::elevation,
+          DataLaneKind::gradient, DataLaneKind::temperature}},
+        {"Engine", {DataLaneKind::rpm, DataLaneKind::gear, DataLaneKind::sounds}},
+    };
+    return groups;
+}
+
+QColor color(const OverlayColor& c) {
+    return QColor::fromRgbF(c.r, c.g, c.b, c.a);
+}
+
+QToolButton* toolButton(QWidget* parent, const QString& text, const QString& icon, const QString& help) {
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setIcon(editIcon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setToolTip(help);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+EditorView::EditorView(AppModel& model, QWidget* parent) : EditorView(model, *model.selectedRide(), parent) {}
+
+EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
+    : QWidget(parent), model_(model), item_(&item) {
+    player_ = new PreviewPlayer(this);
+    builder_ = new PreviewBuilder(this);
+    viewport_ = new TrimViewport(this);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    main_ = new QWidget(this);
+    auto* column = new QVBoxLayout(main_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildToolbar(column);
+
+    area_ = new PreviewArea(player_, main_);
+    beforeAfter_ = new BeforeAfterOverlay([this] { return split_; },
+                                          [this](double split) {
+                                              split_ = split;
+                                              applyAdjust();
+                                          },
+                                          area_);
+    cropOverlay_ = new CropOverlay([this](int lane, const Framing& f) { setFraming(lane, f); }, area_);
+    widgetOverlay_ = new WidgetLayoutOverlay([this](const OverlayConfig& c) { model_.setOverlay(c); }, area_);
+    for (QWidget* overlay : {static_cast<QWidget*>(beforeAfter_), static_cast<QWidget*>(cropOverlay_),
+                             static_cast<QWidget*>(widgetOverlay_)}) {
+        area_->addOverlay(overlay);
+        overlay->hide();
+    }
+    column->addWidget(area_, 1);
+    cropBar_ = new CropBar([this](int lane, const Framing& f) { setFraming(lane, f); },
+                           [this] { setCropping(false); }, main_);
+    widgetBar_ = new WidgetLayoutBar([this](const OverlayConfig& c) { model_.setOverlay(c); },
+                                     [this] { setMovingWidgets(false); }, main_);
+    column->addWidget(cropBar_);
+    column->addWidget(widgetBar_);
+    handle_ = new PanelResizeHandle(
+        [this](double dy) {
+            if (!dragStartHeight_) dragStartHeight_ = panelHeight();
+            const double total = main_->height() - toolbar_->height();
+            model_.settings().defaults().set(panelHeightKey,
+                                             panelMetrics().clamp(*dragStartHeight_ - dy, total));
+            refreshPanelHeight();
+        },
+        [this] { dragStartHeight_.reset(); },
+        [this] {
+            model_.settings().defaults().set(panelHeightKey, 0.0);
+            refreshPanelHeight();
+        },
+        main_);
+    column->addWidget(handle_);
+    buildBottomPanel(column);
+    row->addWidget(main_, 1);
+
+    inspector_ = new EditorInspector(model_, item, this);
+    inspector_->setMinimumWidth(260);
+    inspector_->setMaximumWidth(380);
+    inspector_->resize(300, inspector_->height());
+    row->addWidget(inspector_);
+
+    connect(builder_, &PreviewBuilder::built, this, &EditorView::install);
+    connect(builder_, &PreviewBuilder::buildingChanged, this,
+            [this] { area_->setBuilding(builder_->building() && !built_); });
+    connect(builder_, &PreviewBuilder::errorChanged, this, [this] { area_->setError(builder_->error()); });
+    // The playhead follows the player while it plays; a seek sets it at once, and
+    // reports of earlier positions still on their way must not move it back.
+    connect(player_, &PreviewPlayer::timeChanged, this, [this](double t) {
+        if (seeking_ || !player_->isPlaying()) return;
+        playhead_ = t;
+        refreshPlayhead();
+    });
+    connect(player_, &PreviewPlayer::playingChanged, this, [this](bool playing) {
+        if (!playing && !seeking_) {
+            const double t = player_->player().currentTime().seconds();
+            if (std::isfinite(t)) playhead_ = t;
+        }
+        refreshPlayhead();
+    });
+    connectModel();
+
+    auto key = [this](QKeySequence sequence, std::function<void()> action) {
+        auto* shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, std::move(action));
+    };
+    key(Qt::Key_C, [this] { setCropping(!cropping_); });
+    key(Qt::Key_W, [this] { setMovingWidgets(!movingWidgets_); });
+    key(Qt::Key_Backslash, [this] { model_.setBeforeAfter(!model_.beforeAfter()); });
+
+    refreshModes();
+    refreshStrip();
+    refreshPlayhead();
+    requestBuild();
+    loadSensorsIfNeeded();
+}
+
+EditorView::~EditorView() {
+    // The player stops its threads with its own destruction; pause first so sound ends at once.
+    player_->pause();
+}
+
+void EditorView::buildToolbar(QVBoxLayout* column) {
+    toolbar_ = new QWidget(main_);
+    auto* row = new QHBoxLayout(toolbar_);
+    row->setContentsMargins(10, 4, 10, 4);
+    row->setSpacing(4);
+    auto* title = new QLabel(
+        item_ && item_->ride() ? QString::fromStdString(item_->ride()->name()) : QString(), toolbar_);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    row->addWidget(title);
+    row->addStretch(1);
+    cropButton_ = toolButton(toolbar_, tr("Crop"), QStringLiteral("view-fullscreen"), QString());
+    cropButton_->setCheckable(true);
+    connect(cropButton_, &QToolButton::toggled, this, &EditorView::setCropping);
+    widgetsButton_ = toolButton(toolbar_, tr("Widgets"), QStringLiteral("view-grid"),
+                                tr("Move widgets around the frame (W)"));
+    widgetsButton_->setCheckable(true);
+    connect(widgetsButton_, &QToolButton::toggled, this, &EditorView::setMovingWidgets);
+    beforeAfterButton_ = toolButton(toolbar_, tr("Before/After"), QStringLiteral("view-dual"),
+                                    tr("Compare with the original picture: drag the divider (\\)"));
+    beforeAfterButton_->setCheckable(true);
+    connect(beforeAfterButton_, &QToolButton::toggled, this, [this](bool on) { model_.setBeforeAfter(on); });
+    auto* exportButton = toolButton(toolbar_, tr("Export"), QStringLiteral("document-send"),
+                                    tr("Export just this clip for YouTube, Facebook or Instagram"));
+    connect(exportButton, &QToolButton::clicked, this, &EditorView::showExport);
+    auto* publishButton =
+        toolButton(toolbar_, tr("Publish"), QStringLiteral("mail-send"),
+                   tr("Make posts of this clip for YouTube, Instagram, Facebook or Strava"));
+    connect(publishButton, &QToolButton::clicked, this, &EditorView::publish);
+    lanesButton_ = toolButton(toolbar_, tr("Lanes"), QStringLiteral("view-continuous"),
+                              tr("Show sensor data from the camera as lanes under the filmstrip"));
+    lanesButton_->setPopupMode(QToolButton::InstantPopup);
+    lanesButton_->setMenu(new QMenu(lanesButton_));
+    connect(lanesButton_->menu(), &QMenu::aboutToShow, this, &EditorView::refreshLanesMenu);
+    inspectorButton_ = toolButton(toolbar_, tr("Inspector"), QStringLiteral("sidebar-show-right"), QString());
+    inspectorButton_->setCheckable(true);
+    inspectorButton_->setChecked(true);
+    connect(inspectorButton_, &QToolButton::toggled, this, [this](bool on) { inspector_->setVisible(on); });
+    for (QToolButton* b : {cropButton_, widgetsButton_, beforeAfterButton_, exportButton, publishButton,
+                           lanesButton_, inspectorButton_}) {
+        row->addWidget(b);
+    }
+    column->addWidget(toolbar_);
+}
+
+void EditorView::buildBottomPanel(QVBoxLayout* column) {
+    bottomPanel_ = new QWidget(main_);
+    auto* panel = new QVBoxLayout(bottomPanel_);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->setSpacing(0);
+    transport_ = new TransportBar(*viewport_,
+                                  {[this](int n) { step(n); }, [this](double s) { nudge(s); },
+                                   [this] { togglePlay(); }, [this](double t) { seek(t); }},
+                                  bottomPanel_);
+    clipBar_ = new ClipBar(model_, *item_,
+                           {[this] { setIn(); }, [this] { setOut(); }, [this] { playClip(); }}, bottomPanel_);
+    TrimStrip::Callbacks callbacks{
+        .setRange =
+            [this](ClosedRange range) {
+                if (item_) item_->setClip(range);
+            },
+        .onScrub = [this](double t) { seek(t); },
+        .onHandleDrag = [this](bool dragging) { handleDrag(dragging); },
+        .onUsedTap = [this](const UUID& id) { model_.showInTimeline(id); },
+    };
+    strip_ = new TrimStrip(viewport_, false, callbacks, bottomPanel_);
+    panel->addWidget(transport_);
+    panel->addWidget(clipBar_);
+    auto* stripRow = new QHBoxLayout;
+    stripRow->setContentsMargins(16, 0, 16, 0);
+    stripRow->addWidget(strip_);
+    panel->addLayout(stripRow);
+    panel->addStretch(1);
+    column->addWidget(bottomPanel_);
+}
+
+void EditorView::connectModel() {
+    RideItem& item = *item_;
+    connect(&item, &RideItem::rideChanged, this, [this] {
+        requestBuild();
+        refreshStrip();
+    });
+    for (auto signal : {&RideItem::clipStartChanged, &RideItem::clipEndChanged}) {
+        connect(&item, signal, this, [this] {
+            requestBuild();
+            refreshStrip();
+            refreshPlayhead();
+        });
+    }
+    for (auto signal :
+         {&RideItem::speedSamplesChanged, &RideItem::sensorsLoadingChanged, &RideItem::cameraLanesChanged,
+          &RideItem::activityLanesChanged, &RideItem::engineLanesChanged}) {
+        connect(&item, signal, this, &EditorView::refreshStrip);
+    }
+    connect(&item, &RideItem::adjustChanged, this, &EditorView::applyAdjust);
+    connect(&item, &RideItem::framingsChanged, this, &EditorView::refreshModes);
+    connect(&model_, &AppModel::overlayChanged, this, [this] {
+        requestBuild();
+        loadSensorsIfNeeded();
+        refreshModes();
+        refreshStrip();
+    });
+    connect(&model_, &AppModel::presetIDChanged, this, [this] {
+        requestBuild();
+        refreshModes();
+    });
+    connect(&model_, &AppModel::lookChanged, this, &EditorView::applyAdjust);
+    connect(&model_, &AppModel::beforeAfterChanged, this, [this] {
+        applyAdjust();
+        refreshModes();
+    });
+    connect(&model_, &AppModel::visibleLanesChanged, this, [this] {
+        loadSensorsIfNeeded();
+        refreshStrip();
+        refreshPanelHeight();
+    });
+    connect(&model_, &AppModel::timelineChanged, this, &EditorView::refreshStrip);
+    connect(&model_, &AppModel::selectedClipIDChanged, this, &EditorView::refreshStrip);
+}
+
+std::vector<DataLaneKind> EditorView::laneKinds() const {
+    std::vector<DataLaneKind> kinds;
+    for (DataLaneKind kind : allDataLaneKinds) {
+        if (model_.visibleLanes().contains(kind)) kinds.push_back(kind);
+    }
+    return kinds;
+}
+
+BuildKey EditorView::buildKey() const {
+    const ClosedRange clip = handleDragging_ && stableClip_ ? *stableClip_ : item_->clip();
+    return BuildKey{item_->ride().get(), clip.lower, clip.upper, model_.overlay(), model_.presetID()};
+}
+
+void EditorView::requestBuild() {
+    if (!item_ || !item_->ride()) return;
+    const auto ride = item_->ride();
+    const ExportPreset preset = previewPreset(model_.presetID());
+    const QSize size = previewRenderSize(preset.width, preset.height);
+    const double start = item_->clipStart(), end = item_->clipEnd();
+    const OverlayConfig overlay = model_.overlay();
+    const Framing framing =
+        item_->framings().framing(static_cast<double>(preset.width), static_cast<double>(preset.height));
+    const ImageAdjustments adjust = model_.look().combined(item_->adjust());
+    builder_->request(buildKey(), [=](std::stop_token stop) {
+        if (stop.stop_requested()) return BuiltComposition{};
+        return CompositionFactory::single(
+            *ride, start, end - start, overlay, {double(size.width()), double(size.height())}, preset.maxFPS,
+            preset.safeInsets, framing, adjust, ClosedRange{0, ride->duration()});
+    });
+}
+
+void EditorView::install(std::shared_ptr<const BuiltComposition> composition) {
+    if (!composition || !composition->composition) return;
+    const double target = built_ ? player_->player().currentTime().seconds() : item_->clipStart();
+    const double rate = player_->rate();
+    player_->replaceItem(std::make_shared<media::PlayerItem>(composition->makePlayerItem()));
+    PreviewPlayer* player = player_;
+    seekPlayer(target, [player, rate] { player->setRate(rate); });
+    playhead_ = target;
+    built_ = std::move(composition);
+    area_->setBuilding(false);
+    applyAdjust();
+    refreshModes();
+    refreshPlayhead();
+}
+
+void EditorView::applyAdjust() {
+    if (!built_ || built_->lanes.empty() || !item_) return;
+    const LaneGeometry& lane = built_->lanes.front();
+    lane.adjust->setValue(model_.look().combined(item_->adjust()));
+    lane.adjust->setSplit(model_.beforeAfter() && !cropping_ ? std::optional<double>(split_) : std::nullopt);
+    player_->redrawCurrentFrame();
+    beforeAfter_->update();
+}
+
+void EditorView::setFraming(int, const Framing& framing) {
+    if (!built_ || built_->lanes.empty() || !item_) return;
+    const LaneGeometry& lane = built_->lanes.front();
+    FramingSet framings = item_->framings();
+    framings.setFraming(lane.rect.width, lane.rect.height, framing);
+    item_->setFramings(framings);
+    lane.framing->setValue(framing);
+    player_->redrawCurrentFrame();
+}
+
+void EditorView::loadSensorsIfNeeded() {
+    if (item_ && (DataLaneLayout::needsCameraData(laneKinds()) || model_.overlay().needsMotion()))
+        item_->loadSensors();
+}
+
+void EditorView::seekPlayer(double seconds, std::function<void()> then) {
+    const uint64_t id = ++seekID_;
+    seeking_ = true;
+    player_->seek(seconds, [this, id, then = std::move(then)] {
+        if (id == seekID_) seeking_ = false;
+        if (then) then();
+    });
+}
+
+void EditorView::seek(double seconds) {
+    player_->pause();
+    seekPlayer(seconds);
+    playhead_ = seconds;
+    refreshPlayhead();
+}
+
+void EditorView::step(int frames) {
+    player_->pause();
+    const auto& ride = *item_->ride();
+    const double t = Transport::stepTarget(playhead_, frames, ride.frameRate(), ride.duration());
+    seekPlayer(t);
+    playhead_ = t;
+    refreshPlayhead();
+}
+
+void EditorView::nudge(double seconds) {
+    player_->pause();
+    const double t = Transport::nudgeTarget(playhead_, seconds, item_->ride()->duration());
+    seekPlayer(t);
+    playhead_ = t;
+    refreshPlayhead();
+}
+
+void EditorView::togglePlay() {
+    if (player_->rate() != 0) {
+        player_->pause();
+        return;
+    }
+    if (Transport::restartsFromZero(playhead_, item_->ride()->duration())) {
+        seekPlayer(0);
+        playhead_ = 0;
+    }
+    player_->play();
+    refreshPlayhead();
+}
+
+void EditorView::setIn() {
+    item_->setClipStart(ClipMarks::inAt(playhead_, item_->clipEnd(), item_->ride()->duration()));
+}
+
+void EditorView::setOut() {
+    item_->setClipEnd(ClipMarks::outAt(playhead_, item_->clipStart(), item_->ride()->duration()));
+}
+
+void EditorView::playClip() {
+    seekPlayer(item_->clipStart());
+    playhead_ = item_->clipStart();
+    player_->play();
+    refreshPlayhead();
+}
+
+void EditorView::handleDrag(bool dragging) {
+    if (dragging) stableClip_ = item_->clip();
+    handleDragging_ = dragging;
+    requestBuild();
+}
+
+void EditorView::setCropping(bool on) {
+    if (on == cropping_) return;
+    cropping_ = on;
+    if (on) {
+        player_->pause();
+        movingWidgets_ = false;
+    }
+    applyAdjust();
+    refreshModes();
+    refreshPanelHeight();
+}
+
+void EditorView::setMovingWidgets(bool on) {
+    if (on == movingWidgets_) return;
+    movingWidgets_ = on;
+    if (on) {
+        player_->pause();
+        if (cropping_) {
+            cropping_ = false;
+            applyAdjust();
+        }
+    }
+    refreshModes();
+    refreshPanelHeight();
+}
+
+void EditorView::refreshModes() {
+    if (!item_) return;
+    const ExportPreset preset = previewPreset(model_.presetID());
+    area_->setAspect(QSizeF(static_cast<double>(preset.width), static_cast<double>(preset.height)));
+    cropButton_->setToolTip(tr("Choose which part of the picture fills the %1 frame (C)")
+                                .arg(QString::fromStdString(preset.name)));
+    for (auto [button, on] : {std::pair{cropButton_, cropping_}, std::pair{widgetsButton_, movingWidgets_},
+                              std::pair{beforeAfterButton_, model_.beforeAfter()}}) {
+        const QSignalBlocker block(button);
+        button->setChecked(on);
+    }
+    beforeAfter_->setVisible(model_.beforeAfter() && !cropping_ && !movingWidgets_);
+
+    std::vector<CropLane> lanes;
+    if (built_ && !built_->lanes.empty()) {
+        const LaneGeometry& geometry = built_->lanes.front();
+        lanes.push_back(CropLane{0, QString::fromStdString(item_->ride()->name()),
+                                 color(model_.overlay().accent), geometry,
+                                 item_->framings().framing(geometry.rect.width, geometry.rect.height)});
+    }
+    const QSizeF renderSize =
+        built_ ? QSizeF(built_->renderSize.width, built_->renderSize.height)
+               : QSizeF(static_cast<double>(preset.width), static_cast<double>(preset.height));
+    cropOverlay_->setLanes(renderSize, lanes);
+    cropOverlay_->setVisible(cropping_);
+    cropBar_->setLanes(lanes);
+    cropBar_->setVisible(cropping_);
+
+    const bool widgetsShown = movingWidgets_ && built_ && built_->widgetArea;
+    if (widgetsShown)
+        widgetOverlay_->setInputs(renderSize, *built_->widgetArea, built_->widgetsAt(0), model_.overlay());
+    widgetOverlay_->setVisible(widgetsShown);
+    widgetBar_->setConfig(model_.overlay());
+    widgetBar_->setVisible(movingWidgets_);
+}
+
+void EditorView::refreshPlayhead() {
+    if (!item_ || !item_->ride()) return;
+    const auto& ride = *item_->ride();
+    transport_->setState(playhead_, ride.frameRate(), ride.duration(), player_->isPlaying(), item_->clip());
+    inspector_->setPlayhead(playhead_);
+    strip_->setPlayhead(playhead_);
+}
+
+void EditorView::refreshStrip() {
+    if (!item_ || !item_->ride()) return;
+    TrimStrip::Inputs inputs;
+    inputs.ride = item_->ride();
+    for (const auto& sample : item_->speedSamples())
+        inputs.speed.push_back({sample.time, sample.speed, sample.segment});
+    inputs.filmstrip = FilmstripCache::of(item_, item_->cameraRide());
+    inputs.range = item_->clip();
+    inputs.playhead = playhead_;
+    inputs.laneKinds = laneKinds();
+    inputs.lanes = item_->lanes();
+    inputs.lanesLoading = item_->sensorsLoading();
+    inputs.laneAccent = color(model_.overlay().accent);
+    inputs.fillHeight = panelHeight() - headerHeight_ - 26;
+    for (const auto& use : model_.timelineUses(*item_))
+        inputs.used.push_back({use.id, use.number, use.range});
+
+    TrimClipActions actions;
+    std::vector<ClosedRange> ranges;
+    const auto uses = model_.timelineUses(*item_);
+    for (const auto& use : uses)
+        ranges.push_back(use.range);
+    if (auto match = ClipMarks::matchingUse(ranges, item_->clipStart(), item_->clipEnd())) {
+        actions.onTimeline = uses[*match].number;
+        actions.showOnTimeline = [this, id = uses[*match].id] { model_.showInTimeline(id); };
+    }
+    actions.add = [this] {
+        if (item_) model_.addToTimeline(*item_, false);
+    };
+    const auto& timeline = model_.timeline();
+    for (size_t i = 0; i < timeline.size(); ++i) {
+        if (model_.selectedClipID() && timeline[i].id == *model_.selectedClipID()) {
+            actions.selectedNumber = static_cast<int64_t>(i + 1);
+            actions.addAfterSelected = [this] {
+                if (item_) model_.addToTimeline(*item_, true);
+            };
+            break;
+        }
+    }
+    actions.play = [this] { playClip(); };
+    inputs.clipActions = actions;
+    strip_->setInputs(std::move(inputs));
+}
+
+PanelHeight EditorView::panelMetrics() const {
+    const JSON* saved = model_.settings().defaults().value(panelHeightKey);
+    const double savedHeight = saved && saved->is_number() ? saved->get<double>() : 0;
+    return PanelHeight{headerHeight_, laneKinds(), std::isfinite(savedHeight) ? savedHeight : 0, cropping_};
+}
+
+double EditorView::panelHeight() const {
+    const double total = main_->height() - (toolbar_ ? toolbar_->height() : 0);
+    return panelMetrics().height(total);
+}
+
+void EditorView::refreshPanelHeight() {
+    const double measured = transport_->sizeHint().height() + clipBar_->sizeHint().height();
+    if (measured > 0) headerHeight_ = measured;
+    const int height = static_cast<int>(std::round(panelHeight()));
+    if (bottomPanel_->height() != height) bottomPanel_->setFixedHeight(height);
+    refreshStrip();
+}
+
+void EditorView::refreshLanesMenu() {
+    QMenu* menu = lanesButton_->menu();
+    menu->clear();
+    for (const LaneGroup& group : laneGroups()) {
+        menu->addSection(tr(group.name));
+        for (DataLaneKind kind : group.kinds) {
+            QAction* action = menu->addAction(qText(title(kind)));
+            action->setCheckable(true);
+            action->setChecked(model_.visibleLanes().contains(kind));
+            connect(action, &QAction::toggled, this, [this, kind](bool on) {
+                auto lanes = model_.visibleLanes();
+                if (on) {
+                    lanes.insert(kind);
+                } else {
+                    lanes.erase(kind);
+                }
+                model_.setVisibleLanes(lanes);
+            });
+        }
+    }
+    menu->addSeparator();
+    menu->addAction(tr("Show All"), this, [this] {
+        model_.setVisibleLanes(std::set<DataLaneKind>(allDataLaneKinds.begin(), allDataLaneKinds.end()));
+    });
+    menu->addAction(tr("Hide All"), this, [this] { model_.setVisibleLanes({}); });
+    menu->addSeparator();
+    auto openTab = [this](EditorInspectorTab tab) {
+        if (model_.editorInspectorTab() != tab) model_.setEditorInspectorTab(tab);
+        inspectorButton_->setChecked(true);
+    };
+    menu->addAction(tr("All Sensor Data…"), this, [openTab] { openTab(EditorInspectorTab::data); });
+    if (item_ && !item_->engine()) {
+        menu->addAction(tr("Analyze Engine Sound…"), this, [this] {
+            if (item_) model_.setEngineSheet(EngineSheetRequest{UUID::random(), {item_->id()}});
+        });
+    } else {
+        menu->addAction(tr("Tune Engine Reading…"), this, [openTab] { openTab(EditorInspectorTab::engine); });
+    }
+}
+
+void EditorView::showExport() {
+    if (!item_ || !item_->ride()) return;
+    const auto ride = item_->ride();
+    const ClosedRange clip = item_->clip();
+    const OverlayConfig overlay = model_.overlay();
+    const FramingSet framings = item_->framings();
+    const ImageAdjustments adjust = model_.look().combined(item_->adjust());
+    const QString title = QStringLiteral("%1 · clip %2–%3")
+                              .arg(QString::fromStdString(ride->name()), clock(item_->clipStart(), false),
+                                   clock(item_->clipEnd(), false));
+    ExportTarget target{
+        [this] { return QString::fromStdString(model_.presetID()); },
+        [this]() -> std::filesystem::path {
+            const auto& project = model_.projectURL();
+            const QString folder = project ? model_.settings().exportsFolderOfProject(*project)
+                                           : model_.settings().exportsFolder();
+            return folder.toStdString();
+        },
+        [this] { model_.setExportsRevision(model_.exportsRevision() + 1); },
+    };
+    ExportSheet::Make make = [ride, clip, overlay, framings, adjust](const ExportPreset& preset,
+                                                                     std::stop_token) {
+        const double w = static_cast<double>(preset.width), h = static_cast<double>(preset.height);
+        return CompositionFactory::single(*ride, clip.lower, clip.upper - clip.lower, overlay, {w, h},
+                                          preset.maxFPS, preset.safeInsets, framings.framing(w, h), adjust);
+    };
+    auto* sheet = new ExportSheet(target, title, item_->clipEnd() - item_->clipStart(),
+                                  QString::fromStdString(ride->name()), make, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void EditorView::publish() {
+    if (!item_ || !item_->ride()) return;
+    const auto urls = item_->ride()->urls();
+    if (urls.empty()) return;
+    model_.setNewPostRequest(
+        NewPostRequest{UUID::random(), PublishPost::Source::clip(urls.front().string(), item_->clipStart(),
+                                                                 item_->clipEnd())});
+}
+
+void EditorView::readLaunchOptions() {
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.contains(QStringLiteral("--move-widgets"))) setMovingWidgets(true);
+    if (auto zoom = zoomLaunchOption(arguments); zoom && item_ && item_->ride()) {
+        viewport_->setSpan(*zoom, item_->clipStart(), item_->ride()->duration());
+        viewport_->setStart(std::max(0.0, item_->clipStart() - *zoom * 0.25));
+    }
+}
+
+void EditorView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refreshPanelHeight();
+    if (shown_) return;
+    shown_ = true;
+    readLaunchOptions();
+}
+
+void EditorView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refreshPanelHeight();
+}
+
+} // namespace vexa::app

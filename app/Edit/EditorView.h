@@ -1,0 +1,136 @@
+#pragma once
+
+#include "Core/ClosedRange.h"
+#include "Render/BuiltComposition.h"
+#include "app/Edit/PanelHeight.h"
+#include "app/Edit/PreviewBuilder.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QToolButton;
+class QVBoxLayout;
+
+namespace vexa::app {
+
+class AppModel;
+class BeforeAfterOverlay;
+class ClipBar;
+class CropBar;
+class CropOverlay;
+class EditorInspector;
+class PanelResizeHandle;
+class PreviewArea;
+class PreviewPlayer;
+class RideItem;
+class TransportBar;
+class TrimStrip;
+class TrimViewport;
+class WidgetLayoutBar;
+class WidgetLayoutOverlay;
+
+// The Edit workspace of one ride: a live preview built like the export over the
+// whole ride, transport, In and Out, the trim strip with filmstrip and lanes, crop and
+// widget-moving modes, the inspector, export and publish. One per ride item: another
+// ride gets a new workspace.
+class EditorView : public QWidget {
+    Q_OBJECT
+
+  public:
+    // The model's selected ride.
+    EditorView(AppModel& model, QWidget* parent = nullptr);
+    EditorView(AppModel& model, RideItem& item, QWidget* parent = nullptr);
+    ~EditorView() override;
+
+    RideItem* item() const { return item_; }
+    PreviewPlayer& player() const { return *player_; }
+    const PreviewBuilder& builder() const { return *builder_; }
+    const std::shared_ptr<const BuiltComposition>& built() const { return built_; }
+    TrimViewport& viewport() const { return *viewport_; }
+    TrimStrip& trimStrip() const { return *strip_; }
+    double playhead() const { return playhead_; }
+    bool isCropping() const { return cropping_; }
+    bool isMovingWidgets() const { return movingWidgets_; }
+    double panelHeight() const;
+    BuildKey buildKey() const;
+    std::vector<DataLaneKind> laneKinds() const;
+
+    void setCropping(bool on);
+    void setMovingWidgets(bool on);
+    void seek(double seconds);
+    void step(int frames);
+    void nudge(double seconds);
+    void togglePlay();
+    void setIn();
+    void setOut();
+    void playClip();
+    void setFraming(int lane, const Framing& framing);
+    void showExport();
+    void publish();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void buildToolbar(QVBoxLayout* column);
+    void buildBottomPanel(QVBoxLayout* column);
+    void connectModel();
+    void readLaunchOptions();
+    void requestBuild();
+    void install(std::shared_ptr<const BuiltComposition> composition);
+    void applyAdjust();
+    void loadSensorsIfNeeded();
+    void refreshPlayhead();
+    void refreshStrip();
+    void refreshModes();
+    void refreshPanelHeight();
+    void refreshLanesMenu();
+    PanelHeight panelMetrics() const;
+    void handleDrag(bool dragging);
+    // Seeks the player exactly; time reports are ignored until the newest seek lands.
+    void seekPlayer(double seconds, std::function<void()> then = {});
+
+    AppModel& model_;
+    QPointer<RideItem> item_;
+    PreviewPlayer* player_ = nullptr;
+    PreviewBuilder* builder_ = nullptr;
+    std::shared_ptr<const BuiltComposition> built_;
+    TrimViewport* viewport_ = nullptr;
+
+    double playhead_ = 0;
+    bool cropping_ = false;
+    bool movingWidgets_ = false;
+    double split_ = 0.5;
+    bool handleDragging_ = false;
+    std::optional<ClosedRange> stableClip_;
+    std::optional<double> dragStartHeight_;
+    double headerHeight_ = 90;
+    bool shown_ = false;
+    uint64_t seekID_ = 0;
+    bool seeking_ = false;
+
+    QWidget* main_ = nullptr;
+    QWidget* toolbar_ = nullptr;
+    QToolButton* cropButton_ = nullptr;
+    QToolButton* widgetsButton_ = nullptr;
+    QToolButton* beforeAfterButton_ = nullptr;
+    QToolButton* lanesButton_ = nullptr;
+    QToolButton* inspectorButton_ = nullptr;
+    PreviewArea* area_ = nullptr;
+    BeforeAfterOverlay* beforeAfter_ = nullptr;
+    CropOverlay* cropOverlay_ = nullptr;
+    WidgetLayoutOverlay* widgetOverlay_ = nullptr;
+    CropBar* cropBar_ = nullptr;
+    WidgetLayoutBar* widgetBar_ = nullptr;
+    PanelResizeHandle* handle_ = nullptr;
+    QWidget* bottomPanel_ = nullptr;
+    TransportBar* transport_ = nullptr;
+    ClipBar* clipBar_ = nullptr;
+    TrimStrip* strip_ = nullptr;
+    EditorInspector* inspector_ = nullptr;
+};
+
+} // namespace vexa::app

@@ -1,0 +1,123 @@
+// The Edit workspace on a real model and a test-written ride: the first build, keys
+// for marks, transport and modes, live crop without a rebuild, and frame stepping.
+#include "app/Edit/EditorView.h"
+
+#include "EditTestMedia.h"
+#include "app/Core/AppModel.h"
+#include "app/Core/RideItem.h"
+#include "app/Edit/PreviewPlayer.h"
+#include "app/Edit/TrimViewport.h"
+#include "support/Fixtures.h"
+#include "support/TestMedia.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace vexa::app {
+namespace {
+
+class EditorViewTest : public testing::Test {
+  protected:
+    void open(media::MediaTime frame, int frames) {
+        ride_ = test::indexedRide(folder_.path(), frame, frames, 0, 320, 180); // the preview's 16:9
+        item_ = new RideItem(ride_, &model_);
+        model_.setRides({item_});
+        model_.setSelectedRideID(item_->id());
+        OverlayConfig overlay;
+        overlay.widgets.clear(); // keep the frame index readable
+        model_.setOverlay(overlay);
+        view_ = std::make_unique<EditorView>(model_);
+        view_->resize(1280, 760);
+        view_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view_->built() != nullptr; }, 10000));
+    }
+    int shownFrame() const {
+        const auto frame = view_->player().frame();
+        return frame ? vexa::test::frameIndexInImage(*frame) : -2;
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(view_.get(), key, modifiers);
+    }
+
+    vexa::test::TemporaryFolder folder_;
+    AppModel model_;
+    std::shared_ptr<const Ride> ride_;
+    RideItem* item_ = nullptr;
+    std::unique_ptr<EditorView> view_;
+};
+
+TEST_F(EditorViewTest, FirstBuildShowsTheInPointPaused) {
+    open({1, 30}, 90);
+    EXPECT_FALSE(view_->player().isPlaying());
+    EXPECT_EQ(view_->built()->renderSize, (image::Size{1280, 720})); // the default preset, scaled
+    EXPECT_FALSE(view_->builder().error().has_value());
+}
+
+// Right presses on 29.97 fps footage: the readout's frame and the picture agree.
+TEST_F(EditorViewTest, RightPressesOnNtscFootageShowEachFrame) {
+    open({1001, 30000}, 60);
+    for (int n = 1; n <= 12; ++n) {
+        press(Qt::Key_Right);
+        EXPECT_NEAR(view_->playhead(), n * 1001.0 / 30000, 1e-6);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == n; }, 5000))
+            << n << " shows " << shownFrame();
+    }
+    press(Qt::Key_Left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 11; }, 5000));
+}
+
+TEST_F(EditorViewTest, InAndOutFromThePlayheadStayInsideTheRide) {
+    open({1, 30}, 90); // 3 s
+    item_->setClipEnd(2.0);
+    view_->seek(2.5);
+    press(Qt::Key_I);
+    EXPECT_DOUBLE_EQ(item_->clipStart(), 1.0); // 1 s before Out
+    view_->seek(2.9);
+    press(Qt::Key_O);
+    EXPECT_DOUBLE_EQ(item_->clipEnd(), 2.9);
+    item_->setClipStart(2.5);
+    press(Qt::Key_O);
+    EXPECT_DOUBLE_EQ(item_->clipEnd(), ride_->duration()); // In + 1 lies past the end
+}
+
+TEST_F(EditorViewTest, ModesExcludeEachOther) {
+    open({1, 30}, 30);
+    press(Qt::Key_C);
+    EXPECT_TRUE(view_->isCropping());
+    press(Qt::Key_W);
+    EXPECT_TRUE(view_->isMovingWidgets());
+    EXPECT_FALSE(view_->isCropping());
+    press(Qt::Key_W);
+    EXPECT_FALSE(view_->isMovingWidgets());
+}
+
+// A crop change on a paused frame reaches the picture through the lane's box and a
+// redraw: same player item, stored framing, a different picture.
+TEST_F(EditorViewTest, CropChangesTheShownFrameWithoutANewItem) {
+    open({1, 30}, 30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 0; }, 5000));
+    const auto item = view_->player().player().currentItem();
+    const auto before = view_->player().frame();
+    view_->setFraming(0, Framing{1, 0, 2});
+    EXPECT_EQ(item_->framings().framing(1920, 1080), (Framing{1, 0, 2}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view_->player().frame() != before; }, 5000));
+    EXPECT_EQ(view_->player().player().currentItem(), item);
+    QTest::qWait(300);
+    EXPECT_EQ(view_->builder().runsStarted(), 1);
+}
+
+TEST_F(EditorViewTest, ZoomLaunchOptionTakesFiniteNumbersOnly) {
+    struct Case {
+        QStringList arguments;
+        std::optional<double> zoom;
+    };
+    for (const Case& c :
+         {Case{{"--zoom=20"}, 20}, Case{{"--zoom=nan"}, std::nullopt}, Case{{"--zoom=inf"}, std::nullopt},
+          Case{{"--zoom=abc", "--zoom=5"}, std::nullopt}, Case{{"--trim"}, std::nullopt}}) {
+        EXPECT_EQ(zoomLaunchOption(c.arguments), c.zoom) << c.arguments.join(' ').toStdString();
+    }
+}
+
+} // namespace
+} // namespace vexa::app
