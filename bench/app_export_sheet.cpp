@@ -141,9 +141,12 @@ int main(int argc, char** argv) {
     const auto ride = test::activityRide({input}, 1200);
     OverlayConfig overlay;
     overlay.widgets = presetWidgets(WidgetPreset::cycling);
-    const BuiltComposition built =
-        CompositionFactory::single(*ride, 0, seconds, overlay, {1920, 1080}, preset.maxFPS, preset.safeInsets,
-                                   Framing::centered(), ImageAdjustments{});
+    const BuiltComposition built = CompositionFactory::single({.ride = ride,
+                                                               .duration = static_cast<double>(seconds),
+                                                               .overlay = overlay,
+                                                               .renderSize = {1920, 1080},
+                                                               .maxFPS = preset.maxFPS,
+                                                               .safeInsets = preset.safeInsets});
     const double frames = built.duration * built.frameRate;
 
     const test::Timing library =

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         photos.push_back(Photo::load(folder / name));
     }
     test::writeSound(folder / "song.m4a", test::drumSong({.seconds = 180}));
-    const std::optional<MusicBed> song = MusicBed::load(folder / "song.m4a");
+    const auto song = std::make_shared<const MusicBed>(MusicBed::load(folder / "song.m4a"));
 
     // A minute of every minute of the hour, 1 s dissolves, a slow-zoom photo after the 20th and 40th.
     std::vector<MontageSegment> segments;
@@ -122,21 +122,31 @@ int main(int argc, char** argv) {
                 chapters, ride->telemetry().gps.size(), segments.size());
     bool met = true;
     met &= measure("plain ride", repeats, [&] { CompositionFactory::plain(*ride); });
-    met &= measure("single ride, whole hour for export at 1920x1080", repeats, [&] {
-        CompositionFactory::single(*ride, 0, ride->duration(), overlay, full, 30, {}, {}, {});
-    });
-    met &= measure("single ride, preview of the hour, In-Out 10 min, 1280x720", repeats, [&] {
-        CompositionFactory::single(*ride, 1200, 600, overlay, {1280, 720}, 30, {}, {}, {},
-                                   ClosedRange{0, ride->duration()});
-    });
-    met &= measure("montage, 59 one-minute clips + 2 photos, music", repeats, [&] {
-        CompositionFactory::montage(segments, overlay, full, 30, {}, 1, 1, MontageMetrics::perClip, &*song,
-                                    MusicSettings());
-    });
-    met &= measure("montage, same, figures since ride start", repeats, [&] {
-        CompositionFactory::montage(segments, overlay, full, 30, {}, 1, 1, MontageMetrics::sinceRideStart,
-                                    &*song, MusicSettings());
-    });
+    const CompositionFactory::SingleRequest wholeHour{
+        .ride = ride, .duration = ride->duration(), .overlay = overlay, .renderSize = full, .maxFPS = 30};
+    met &= measure("single ride, whole hour for export at 1920x1080", repeats,
+                   [&] { CompositionFactory::single(wholeHour); });
+    const CompositionFactory::SingleRequest preview{.ride = ride,
+                                                    .start = 1200,
+                                                    .duration = 600,
+                                                    .overlay = overlay,
+                                                    .renderSize = {1280, 720},
+                                                    .maxFPS = 30,
+                                                    .playback = ClosedRange{0, ride->duration()}};
+    met &= measure("single ride, preview of the hour, In-Out 10 min, 1280x720", repeats,
+                   [&] { CompositionFactory::single(preview); });
+    CompositionFactory::MontageRequest montage{.segments = segments,
+                                               .overlay = overlay,
+                                               .renderSize = full,
+                                               .maxFPS = 30,
+                                               .startFade = 1,
+                                               .endFade = 1,
+                                               .music = song};
+    met &= measure("montage, 59 one-minute clips + 2 photos, music", repeats,
+                   [&] { CompositionFactory::montage(montage); });
+    montage.metrics = MontageMetrics::sinceRideStart;
+    met &= measure("montage, same, figures since ride start", repeats,
+                   [&] { CompositionFactory::montage(montage); });
     met &= measure("comparison, race, side by side", repeats, [&] { CompositionFactory::compare(compare); });
     compare.mode = CompareMode::positionLocked;
     compare.layout = CompareLayout::stacked;

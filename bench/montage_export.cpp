@@ -80,14 +80,19 @@ int main(int argc, char** argv) {
         photos.push_back(Photo::load(folder / name));
     }
     test::writeSound(folder / "song.m4a", test::drumSong({.seconds = 45}));
-    const std::optional<MusicBed> song = MusicBed::load(folder / "song.m4a");
+    const auto song = std::make_shared<const MusicBed>(MusicBed::load(folder / "song.m4a"));
 
     OverlayConfig overlay;
     overlay.widgets = presetWidgets(WidgetPreset::cycling);
     const auto build = [&](const OverlayConfig& shown,
                            const std::vector<std::shared_ptr<const Photo>>& stills) {
-        return CompositionFactory::montage(timeline(ride, stills), shown, {1920, 1080}, 30, {}, 1, 1,
-                                           MontageMetrics::perClip, &*song, MusicSettings());
+        return CompositionFactory::montage({.segments = timeline(ride, stills),
+                                            .overlay = shown,
+                                            .renderSize = {1920, 1080},
+                                            .maxFPS = 30,
+                                            .startFade = 1,
+                                            .endFade = 1,
+                                            .music = song});
     };
     const BuiltComposition montage = build(overlay, photos);
     const double seconds = montage.duration;

@@ -43,9 +43,11 @@ int main(int argc, char** argv) {
     ExportPreset preset = ExportPreset::defaultPreset();
     preset.videoBitrate = bitrate;
     const test::Timing ours = test::timed([&] {
-        const BuiltComposition built =
-            CompositionFactory::single(*ride, 0, seconds, overlay, {1920, 1080}, std::nullopt, {},
-                                       Framing{0, 0, 1.2}, ImageAdjustments{});
+        const BuiltComposition built = CompositionFactory::single({.ride = ride,
+                                                                   .duration = static_cast<double>(seconds),
+                                                                   .overlay = overlay,
+                                                                   .renderSize = {1920, 1080},
+                                                                   .framing = Framing{0, 0, 1.2}});
         Exporter::exportMovie(built, preset, folder / "ours.mp4");
     });
 

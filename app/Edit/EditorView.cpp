@@ -332,10 +332,17 @@ void EditorView::requestBuild() {
         item_->framings().framing(static_cast<double>(preset.width), static_cast<double>(preset.height));
     const ImageAdjustments adjust = model_.look().combined(item_->adjust());
     builder_->request(buildKey(), [=](std::stop_token stop) {
-        if (stop.stop_requested()) return BuiltComposition{};
-        return CompositionFactory::single(
-            *ride, start, end - start, overlay, {double(size.width()), double(size.height())}, preset.maxFPS,
-            preset.safeInsets, framing, adjust, ClosedRange{0, ride->duration()});
+        return CompositionFactory::single({.ride = ride,
+                                           .start = start,
+                                           .duration = end - start,
+                                           .overlay = overlay,
+                                           .renderSize = {double(size.width()), double(size.height())},
+                                           .maxFPS = preset.maxFPS,
+                                           .safeInsets = preset.safeInsets,
+                                           .framing = framing,
+                                           .adjust = adjust,
+                                           .playback = ClosedRange{0, ride->duration()}},
+                                          stop);
     });
 }
 
@@ -639,10 +646,18 @@ void EditorView::showExport() {
         [this] { model_.setExportsRevision(model_.exportsRevision() + 1); },
     };
     ExportSheet::Make make = [ride, clip, overlay, framings, adjust](const ExportPreset& preset,
-                                                                     std::stop_token) {
+                                                                     std::stop_token stop) {
         const double w = static_cast<double>(preset.width), h = static_cast<double>(preset.height);
-        return CompositionFactory::single(*ride, clip.lower, clip.upper - clip.lower, overlay, {w, h},
-                                          preset.maxFPS, preset.safeInsets, framings.framing(w, h), adjust);
+        return CompositionFactory::single({.ride = ride,
+                                           .start = clip.lower,
+                                           .duration = clip.upper - clip.lower,
+                                           .overlay = overlay,
+                                           .renderSize = {w, h},
+                                           .maxFPS = preset.maxFPS,
+                                           .safeInsets = preset.safeInsets,
+                                           .framing = framings.framing(w, h),
+                                           .adjust = adjust},
+                                          stop);
     };
     auto* sheet = new ExportSheet(target, title, item_->clipEnd() - item_->clipStart(),
                                   QString::fromStdString(ride->name()), make, this);

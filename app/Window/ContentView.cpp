@@ -3,6 +3,11 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Edit/EditorView.h"
+#include "app/Files/ProjectFiles.h"
+#include "app/Files/ProjectHeader.h"
+#include "app/Files/ReceivedMedia.h"
+#include "app/Files/SaveProjectSheet.h"
+#include "app/Files/SettingsView.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/FileMenu.h"
 #include "app/Window/LaunchTask.h"
@@ -22,6 +27,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace vexa::app {
 
@@ -102,7 +108,14 @@ void ContentView::buildSplit() {
     split_->setChildrenCollapsible(false);
     split_->setHandleWidth(1);
     split_->setStyleSheet(QStringLiteral("QSplitter::handle { background: palette(dark); }"));
-    sidebar_ = new RideList(model_, options_, split_);
+    // The project header sits above the media list.
+    auto* side = new QWidget(split_);
+    auto* sideColumn = new QVBoxLayout(side);
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    sideColumn->setSpacing(0);
+    sideColumn->addWidget(new ProjectHeader(model_, side));
+    sidebar_ = new RideList(model_, options_, side);
+    sideColumn->addWidget(sidebar_, 1);
     sidebar_->setMinimumWidth(240);
     connect(sidebar_, &RideList::importRequested, this, [this] { showImporter(ImportKind::media); });
 
@@ -112,7 +125,7 @@ void ContentView::buildSplit() {
     workspaceStack_->setContentsMargins(0, 0, 0, 0);
     toast_ = new ToastBanner(detail_);
 
-    split_->addWidget(sidebar_);
+    split_->addWidget(side);
     split_->addWidget(detail_);
     split_->setStretchFactor(0, 0);
     split_->setStretchFactor(1, 1);
@@ -121,6 +134,7 @@ void ContentView::buildSplit() {
 }
 
 void ContentView::connectModel() {
+    SaveProjectSheet::presentRequests(model_, this);
     connect(&model_, &AppModel::modeChanged, this, [this] {
         modePicker_->setCurrent(int(model_.mode()));
         updateWorkspace();
@@ -253,7 +267,10 @@ void ContentView::handle(Notification notification, const QVariant& object) {
         model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::saveAs});
         break;
     case Notification::importFromPhotos:
+        importFromPhotos(model_, this);
+        break;
     case Notification::saveProject:
+        ProjectFiles::of(model_).saveCurrent();
         break;
     }
 }
@@ -303,7 +320,9 @@ void ContentView::deliverImport(ImportKind kind, const QStringList& files) {
     }
 }
 
-void ContentView::openSettings() {}
+void ContentView::openSettings() {
+    SettingsView::showWindow(model_);
+}
 
 void ContentView::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);

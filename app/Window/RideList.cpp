@@ -3,6 +3,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Files/FileRows.h"
+#include "app/Files/ReceivedMedia.h"
 #include "app/Window/PhotoRow.h"
 #include "app/Window/ProgressRows.h"
 #include "app/Window/RideRow.h"
@@ -370,15 +371,12 @@ void RideList::keyPressEvent(QKeyEvent* event) {
 }
 
 void RideList::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    if (canImportDrop(*event->mimeData())) event->acceptProposedAction();
 }
 
 void RideList::dropEvent(QDropEvent* event) {
-    QStringList files;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) files.append(url.toLocalFile());
     event->acceptProposedAction();
-    if (!files.isEmpty()) model_.importURLs(files, true);
+    importDrop(model_, *event->mimeData());
 }
 
 } // namespace vexa::app

@@ -1,5 +1,7 @@
 #include "Render/BuiltComposition.h"
 
+#include <algorithm>
+
 namespace vexa {
 
 PlacedWidgets::PlacedWidgets(std::optional<ClosedRange> timeRange_, const OverlayRenderer& renderer)
@@ -19,6 +21,31 @@ std::vector<PlacedWidget> BuiltComposition::widgetsAt(double time) const {
 media::TimeRange BuiltComposition::timeRange() const {
     const auto length = media::MediaTime::fromSeconds(duration, 90000).value_or(media::MediaTime::zero());
     return {media::MediaTime::zero(), length};
+}
+
+void BuiltComposition::addMapFetches(const OverlayRenderer& renderer) {
+    const auto add = [this](const std::shared_ptr<const MapWidget>& map) {
+        if (map && map->fetch() &&
+            std::find(mapFetches.begin(), mapFetches.end(), map->fetch()) == mapFetches.end())
+            mapFetches.push_back(map->fetch());
+    };
+    for (const LaneOverlay& lane : renderer.lanes())
+        add(lane.map);
+    add(renderer.sharedMap());
+}
+
+void BuiltComposition::settleMaps(std::chrono::milliseconds wait, std::stop_token stop) const {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    for (const auto& fetch : mapFetches) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        fetch->settle(std::max(left, std::chrono::milliseconds(0)), stop);
+    }
+}
+
+void BuiltComposition::whenMapArrives(const std::function<void()>& arrived) const {
+    for (const auto& fetch : mapFetches)
+        fetch->whenArrived(arrived);
 }
 
 media::PlayerItem BuiltComposition::makePlayerItem() const {

@@ -10,8 +10,11 @@
 #include "platform/media/Player.h"
 #include "platform/media/VideoComposition.h"
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace vexa {
@@ -49,6 +52,19 @@ struct BuiltComposition {
     std::vector<LaneGeometry> lanes;
     std::vector<PlacedWidgets> widgets;
     std::optional<image::Rect> widgetArea; // where the widgets were laid out
+    // The route maps' pictures, fetched while the composition is in use.
+    std::vector<std::shared_ptr<MapFetch>> mapFetches = {};
+
+    // Takes in the map fetches of a renderer's lanes and its shared map.
+    void addMapFetches(const OverlayRenderer& renderer);
+    // Waits, at most `wait` in all, until every map picture has arrived or
+    // failed; what is still on its way then is dropped, so every frame of an
+    // export draws the same map. Returns early once `stop` is requested.
+    void settleMaps(std::chrono::milliseconds wait = MapFetch::limit, std::stop_token stop = {}) const;
+    // Calls `arrived` for each map picture that arrives, on the fetch's
+    // thread (at once for one already there), so a preview can redraw.
+    // `arrived` must only post work elsewhere.
+    void whenMapArrives(const std::function<void()>& arrived) const;
 
     // The placements of the first entry holding `time` (ends included); none when no entry does.
     std::vector<PlacedWidget> widgetsAt(double time) const;

@@ -1,5 +1,6 @@
 #include "Render/CompareComposition.h"
 
+#include "Core/VexaError.h"
 #include "Render/AdjustRef.h"
 #include "Render/CompareOverlay.h"
 #include "Render/CompositionOperations.h"
@@ -120,7 +121,9 @@ void insertWarped(const Ride& ride, const TimeMap& map, media::CompositionTrack&
     }
 }
 
-BuiltComposition compare(const CompareRequest& request) {
+BuiltComposition compare(const CompareRequest& request, std::stop_token stop, const Progress& progress) {
+    if (!request.a || !request.b) throw VexaError::exportFailed("no rides to compare");
+    throwIfStopped(stop);
     const Ride& a = *request.a;
     const Ride& b = *request.b;
     const CompareTiming timing = compareTiming(request.alignment, request.mode, request.maxDuration);
@@ -139,6 +142,8 @@ BuiltComposition compare(const CompareRequest& request) {
     else
         insertSpan(b, timing.b.src().front(), duration, videoB,
                    request.audio == CompareAudio::b ? sound : nullptr, 0);
+    progress(0.4);
+    throwIfStopped(stop);
 
     CompareOverlayInput input;
     input.a = &a;
@@ -151,6 +156,8 @@ BuiltComposition compare(const CompareRequest& request) {
     input.alignment = &request.alignment;
     auto overlay =
         compareOverlay(input, request.overlay, request.renderSize, request.safeInsets, request.maps);
+    progress(0.8);
+    throwIfStopped(stop);
 
     auto plan = std::make_shared<RenderPlan>();
     plan->renderSize = request.renderSize;
@@ -174,7 +181,7 @@ BuiltComposition compare(const CompareRequest& request) {
         lanePlace.adjust = lane.adjust;
         geometry.push_back(lanePlace);
     }
-    plan->overlays = {RenderPlan::TimedOverlay::always(std::move(overlay))};
+    plan->overlays = {RenderPlan::TimedOverlay::always(overlay)};
     plan->dividers = {input.lanes.divider};
     if (request.overlay.logo)
         if (auto placed = LogoPainter::place(*request.overlay.logo, request.renderSize, request.safeInsets))
@@ -197,6 +204,8 @@ BuiltComposition compare(const CompareRequest& request) {
     built.renderSize = request.renderSize;
     built.frameRate = 1 / frame.seconds();
     built.lanes = std::move(geometry);
+    built.addMapFetches(*overlay);
+    progress(1);
     return built;
 }
 

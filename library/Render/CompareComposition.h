@@ -2,6 +2,7 @@
 
 #include "Align/RideAlignment.h"
 #include "Align/TimeMap.h"
+#include "Core/Job.h"
 #include "Project/Ride.h"
 #include "Render/BuiltComposition.h"
 #include "Render/CompareMode.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 
@@ -57,26 +59,29 @@ void insertWarped(const Ride& ride, const TimeMap& map, media::CompositionTrack&
 
 // What a comparison is built from; ride A is the reference.
 struct CompareRequest {
-    std::shared_ptr<const Ride> a;
-    std::shared_ptr<const Ride> b;
-    RideAlignment alignment; // of B to A
+    std::shared_ptr<const Ride> a = {};
+    std::shared_ptr<const Ride> b = {};
+    RideAlignment alignment = {}; // of B to A
     CompareMode mode = CompareMode::race;
     CompareLayout layout = CompareLayout::sideBySide;
-    OverlayConfig overlay;
-    image::Size renderSize;
-    std::optional<double> maxFPS;
-    image::Insets safeInsets;
+    OverlayConfig overlay = {};
+    image::Size renderSize = {};
+    std::optional<double> maxFPS = {};
+    image::Insets safeInsets = {};
     CompareAudio audio = CompareAudio::a;
-    std::pair<std::string, std::string> names;
-    std::optional<double> maxDuration;
+    std::pair<std::string, std::string> names = {};
+    std::optional<double> maxDuration = {};
     std::pair<Framing, Framing> framings{Framing::centered(), Framing::centered()};
-    std::pair<ImageAdjustments, ImageAdjustments> adjustments;
-    std::shared_ptr<const SnapshotProvider> maps;
+    std::pair<ImageAdjustments, ImageAdjustments> adjustments = {};
+    std::shared_ptr<const SnapshotProvider> maps = {};
 };
 
 // Both rides in their lanes with one overlay, timed by the mode. Position-locked
-// mode plays ride A's sound for either sound choice, since B is warped. The
-// media layer's insertion errors pass through.
-BuiltComposition compare(const CompareRequest& request);
+// mode plays ride A's sound for either sound choice, since B is warped. A job
+// (Core/Job.h) that never waits on the network, like single(). Throws
+// VexaError::exportFailed without both rides; the media layer's insertion
+// errors pass through.
+BuiltComposition compare(const CompareRequest& request, std::stop_token stop = {},
+                         const Progress& progress = {});
 
 } // namespace vexa::CompositionFactory

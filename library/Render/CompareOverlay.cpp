@@ -27,13 +27,6 @@ image::Rect inset(const image::Rect& rect, double by) {
     return {rect.x + by, rect.y + by, rect.width - 2 * by, rect.height - 2 * by};
 }
 
-image::Color riderColor(const OverlayConfig& overlay, size_t index) {
-    if (overlay.riderColors.empty())
-        return {overlay.accent.r, overlay.accent.g, overlay.accent.b, overlay.accent.a};
-    const OverlayColor& c = overlay.riderColors[std::min(index, overlay.riderColors.size() - 1)];
-    return {c.r, c.g, c.b, c.a};
-}
-
 // Where one lane's widgets go: which side the stack keeps to, where it starts
 // and the speedometer's corner.
 struct LanePlan {
@@ -103,13 +96,14 @@ std::shared_ptr<const OverlayRenderer> compareOverlay(const CompareOverlayInput&
     const double h = renderSize.height;
     const image::Rect& laneA = input.lanes.lanes[0];
     const image::Rect& laneB = input.lanes.lanes[1];
-    const double u = overlay.scale * std::sqrt(laneA.width * laneA.height / 2073600);
+    const double u = overlay.widgetScale() * OverlayLayout::unit(laneA.size());
     const image::Rect safe{safeInsets.left * w, safeInsets.top * h,
                            (1 - safeInsets.left - safeInsets.right) * w,
                            (1 - safeInsets.top - safeInsets.bottom) * h};
     const std::array<Rider, 2> riders{Rider{input.a, input.mapA, &input.names.first},
                                       Rider{input.b, input.mapB, &input.names.second}};
-    const std::array<image::Color, 2> colors{riderColor(overlay, 0), riderColor(overlay, 1)};
+    const std::array<image::Color, 2> colors{Paint::color(overlay.riderColor(0)),
+                                             Paint::color(overlay.riderColor(1))};
     double commonMax = 0;
     for (const Rider& rider : riders)
         if (rider.ride->series())

@@ -1,5 +1,6 @@
 #include "Render/CompositionOperations.h"
 
+#include "Widgets/OverlayLayout.h"
 #include "Widgets/WidgetPainter.h"
 #include "platform/format/DateTimeFormat.h"
 
@@ -39,15 +40,12 @@ image::Rect widgetArea(image::Size renderSize, const image::Insets& safeInsets, 
     const double left = std::fmax(safeInsets.left * w, 0), top = std::fmax(safeInsets.top * h, 0);
     const double right = std::fmin((1 - safeInsets.right) * w, w),
                  bottom = std::fmin((1 - safeInsets.bottom) * h, h);
-    const double margin = 40 * scale * std::sqrt(w * h / 2073600);
+    const double margin = 40 * scale * OverlayLayout::unit(renderSize);
     return {left + margin, top + margin, right - left - 2 * margin, bottom - top - 2 * margin};
 }
 
 double gaugeMax(const OverlayConfig& overlay, const TelemetrySeries& series, const TimeMap& timeMap) {
-    // A stored maximum of 0, a negative or a huge one would divide by zero or draw
-    // nonsense; only a usable one is taken.
-    if (overlay.gaugeMax && std::isfinite(*overlay.gaugeMax) && *overlay.gaugeMax > 0)
-        return *overlay.gaugeMax;
+    if (const auto stored = overlay.usableGaugeMax()) return *stored;
     double top = 0;
     if (series.isValid() && !series.speed().empty()) {
         const auto [first, last] = timeMap.sourceBounds();
@@ -56,7 +54,7 @@ double gaugeMax(const OverlayConfig& overlay, const TelemetrySeries& series, con
         for (size_t i = lo; i <= hi && i < speed.size(); ++i)
             top = std::max(top, speed[i]);
     }
-    return WidgetPainter::niceGaugeMax(top * (overlay.units == UnitSystem::metric ? 3.6 : 2.236936));
+    return WidgetPainter::niceGaugeMax(speed(overlay.units, top));
 }
 
 void trimTracks(media::Composition& composition, double seconds) {

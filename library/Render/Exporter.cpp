@@ -48,6 +48,9 @@ void Exporter::exportMovie(const BuiltComposition& built, const ExportPreset& pr
         throw VexaError::exportFailed("reader rejected video output");
     const auto duration = media::MediaTime::fromSeconds(std::max(built.duration, 0.0), 90000);
     if (!duration) throw VexaError::exportFailed("reader rejected video output");
+    // Every frame draws the same route map: the picture or, past the limit, the plain panel.
+    built.settleMaps(MapFetch::limit, stop);
+    throwIfStopped(stop);
     try {
         media::ExportSession session({.composition = built.composition,
                                       .videoComposition = built.videoComposition,

@@ -21,7 +21,8 @@ class Exporter {
     // Writes `built` to `url`, as a job (Core/Job.h). The movie goes to a
     // hidden sibling first and replaces `url` only once complete, so a failed
     // or cancelled export leaves an earlier file there as it was and no partial
-    // file behind. `progress` follows the frames written, on the exporting
+    // file behind. Map pictures still on their way are waited for first, up to
+    // MapFetch::limit. `progress` follows the frames written, on the exporting
     // thread, and reaches 1 only once the movie is in place. Throws Cancelled
     // when `stop` is requested; every failure is VexaError::exportFailed, its
     // message the failure's text (describe, Core/ErrorText.h) or "export

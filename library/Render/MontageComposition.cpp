@@ -15,6 +15,7 @@
 #include "platform/concurrency/TaskGroup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -65,11 +66,13 @@ std::shared_ptr<RenderPlan> makePlan(image::Size renderSize, std::vector<RenderP
 
 } // namespace
 
-BuiltComposition montage(const std::vector<MontageSegment>& segments, const OverlayConfig& overlay,
-                         image::Size renderSize, std::optional<double> maxFPS,
-                         const image::Insets& safeInsets, double startFade, double endFade,
-                         MontageMetrics metrics, const MusicBed* music, const MusicSettings& musicSettings,
-                         std::shared_ptr<const SnapshotProvider> maps) {
+BuiltComposition montage(const MontageRequest& request, std::stop_token stop, const Progress& progress) {
+    const std::vector<MontageSegment>& segments = request.segments;
+    const OverlayConfig& overlay = request.overlay;
+    const image::Size renderSize = request.renderSize;
+    const image::Insets& safeInsets = request.safeInsets;
+    const MontageMetrics metrics = request.metrics;
+    throwIfStopped(stop);
     std::vector<const MontageSegment*> kept;
     for (const MontageSegment& segment : segments)
         if (segment.duration() > shortest && (segment.ride() || segment.photo())) kept.push_back(&segment);
@@ -105,7 +108,11 @@ BuiltComposition montage(const std::vector<MontageSegment>& segments, const Over
     std::vector<Entry> entries;
     std::vector<LaneGeometry> geometry;
     std::vector<std::shared_ptr<const Photo>> photos;
+    // Laying the pieces is the first half of the work, the overlays the second.
+    const Progress laying = progress.part(0, 0.5);
     for (size_t i = 0; i < kept.size(); ++i) {
+        throwIfStopped(stop);
+        laying(static_cast<double>(i) / static_cast<double>(kept.size()));
         const MontageSegment& segment = *kept[i];
         Entry entry;
         entry.segment = &segment;
@@ -156,23 +163,24 @@ BuiltComposition montage(const std::vector<MontageSegment>& segments, const Over
     // the others, so routes are drawn and map pictures fetched in parallel;
     // later clips over the same route take its drawings on their own timeline.
     std::map<RouteKey, size_t> firstOverRoute;
-    std::vector<size_t> retimed;
-    concurrency::TaskGroup assembly;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const Entry& entry = entries[i];
-        if (!entry.segment->ride()) continue;
-        if (!firstOverRoute.emplace(routeKey(entry), i).second) {
-            retimed.push_back(i);
-            continue;
-        }
+    std::vector<size_t> firsts, retimed;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].segment->ride())
+            (firstOverRoute.emplace(routeKey(entries[i]), i).second ? firsts : retimed).push_back(i);
+    const Progress assembling = progress.part(0.5, 0.95);
+    std::atomic<size_t> assembled = 0;
+    concurrency::TaskGroup assembly(stop);
+    for (size_t i : firsts) {
         assembly.run([&, i] {
             Entry& first = entries[i];
             const auto [ride, from, to] = routeKey(first);
             first.renderer = singleOverlay(*ride, timeMap(first), clipStart(first), {from, to}, scaleMax,
-                                           overlay, renderSize, safeInsets, maps);
+                                           overlay, renderSize, safeInsets, request.maps, stop);
+            assembling(static_cast<double>(++assembled) / static_cast<double>(firsts.size()));
         });
     }
     assembly.wait();
+    throwIfStopped(stop);
     for (size_t i : retimed) {
         Entry& entry = entries[i];
         const Entry& first = entries[firstOverRoute.at(routeKey(entry))];
@@ -183,10 +191,11 @@ BuiltComposition montage(const std::vector<MontageSegment>& segments, const Over
         if (entry.renderer) widgets.emplace_back(ClosedRange{entry.start, entry.end}, *entry.renderer);
 
     std::optional<RenderPlan::Logo> logo;
+    throwIfStopped(stop);
     if (overlay.logo)
         if (auto placed = LogoPainter::place(*overlay.logo, renderSize, safeInsets))
             logo = RenderPlan::Logo{std::move(placed->image), placed->rect};
-    const FrameFade fade(startFade, endFade, total);
+    const FrameFade fade(request.startFade, request.endFade, total);
     const std::optional<FrameFade> pictureFade = fade.isNone() ? std::nullopt : std::optional(fade);
 
     // Each entry plays alone up to the overlap with the next, then the two
@@ -230,14 +239,14 @@ BuiltComposition montage(const std::vector<MontageSegment>& segments, const Over
     }
 
     std::vector<const media::CompositionTrack*> rideSound(audioTracks.begin(), audioTracks.end());
-    std::optional<media::AudioMix> mix =
-        montageAudio(*composition, rideSound, timing, total, fade, music, musicSettings);
+    std::optional<media::AudioMix> mix = montageAudio(*composition, rideSound, timing, total, fade,
+                                                      request.music.get(), request.musicSettings);
 
     const Ride* firstRide = nullptr;
     for (const MontageSegment* segment : kept)
         if ((firstRide = segment->ride())) break;
     const media::MediaTime frameTime =
-        frameDuration(firstRide ? firstRide->frameRate() : defaultFrameRate, maxFPS);
+        frameDuration(firstRide ? firstRide->frameRate() : defaultFrameRate, request.maxFPS);
     trimTracks(*composition, total);
 
     BuiltComposition built;
@@ -252,7 +261,10 @@ BuiltComposition montage(const std::vector<MontageSegment>& segments, const Over
     built.frameRate = 1 / frameTime.seconds();
     built.lanes = std::move(geometry);
     built.widgets = std::move(widgets);
-    built.widgetArea = widgetArea(renderSize, safeInsets, overlay.scale);
+    built.widgetArea = widgetArea(renderSize, safeInsets, overlay.widgetScale());
+    for (const Entry& entry : entries)
+        if (entry.renderer) built.addMapFetches(*entry.renderer);
+    progress(1);
     return built;
 }
 

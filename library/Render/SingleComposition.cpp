@@ -1,5 +1,6 @@
 #include "Render/SingleComposition.h"
 
+#include "Core/VexaError.h"
 #include "Render/CompositionOperations.h"
 #include "Render/OverlayCompositor.h"
 #include "Render/OverlayInstruction.h"
@@ -26,12 +27,16 @@ std::pair<double, double> clampedWindow(double rideDuration, double start, doubl
 
 } // namespace
 
-BuiltComposition single(const Ride& ride, double start, double duration, const OverlayConfig& overlay,
-                        image::Size renderSize, std::optional<double> maxFPS, const image::Insets& safeInsets,
-                        const Framing& framing, const ImageAdjustments& adjust,
-                        std::optional<ClosedRange> playback, std::shared_ptr<const SnapshotProvider> maps) {
+BuiltComposition single(const SingleRequest& request, std::stop_token stop, const Progress& progress) {
+    if (!request.ride) throw VexaError::exportFailed("no ride to build");
+    const Ride& ride = *request.ride;
+    const OverlayConfig& overlay = request.overlay;
+    const image::Size renderSize = request.renderSize;
+    const image::Insets& safeInsets = request.safeInsets;
+    const auto& playback = request.playback;
+    throwIfStopped(stop);
     const double rideDuration = ride.duration();
-    const auto [s, d] = clampedWindow(rideDuration, start, duration);
+    const auto [s, d] = clampedWindow(rideDuration, request.start, request.duration);
     const auto [ps, pd] =
         playback ? clampedWindow(rideDuration, playback->lower, playback->upper - playback->lower)
                  : std::pair{s, d};
@@ -43,15 +48,19 @@ BuiltComposition single(const Ride& ride, double start, double duration, const O
                     [](const Ride::Chapter& chapter) { return chapter.audioTrack.has_value(); });
     media::CompositionTrack* audio = hasSound ? &composition->addTrack(media::MediaType::audio) : nullptr;
     layRide(ride, ps, pd, 0, video, audio);
+    progress(0.3);
+    throwIfStopped(stop);
 
     const TimeMap timeMap({0, pd}, {ps, ps + pd});
     const double scaleMax = ride.series() ? gaugeMax(overlay, *ride.series(), TimeMap({0, d}, {s, s + d}))
                                           : WidgetPainter::niceGaugeMax(0);
     const auto renderer = singleOverlay(ride, timeMap, s, {s, s + d}, scaleMax, overlay, renderSize,
-                                        safeInsets, std::move(maps));
+                                        safeInsets, request.maps, stop);
+    progress(0.8);
+    throwIfStopped(stop);
 
-    const auto framingRef = std::make_shared<FramingRef>(framing);
-    const auto adjustRef = std::make_shared<AdjustRef>(adjust);
+    const auto framingRef = std::make_shared<FramingRef>(request.framing);
+    const auto adjustRef = std::make_shared<AdjustRef>(request.adjust);
     const image::Rect frame{0, 0, renderSize.width, renderSize.height};
     auto plan = std::make_shared<RenderPlan>();
     plan->renderSize = renderSize;
@@ -64,7 +73,8 @@ BuiltComposition single(const Ride& ride, double start, double duration, const O
         if (auto placed = LogoPainter::place(*overlay.logo, renderSize, safeInsets))
             plan->logo = RenderPlan::Logo{placed->image, placed->rect};
 
-    const media::MediaTime frameTime = frameDuration(ride.frameRate(), maxFPS);
+    throwIfStopped(stop);
+    const media::MediaTime frameTime = frameDuration(ride.frameRate(), request.maxFPS);
     trimTracks(*composition, pd);
     const media::TimeRange whole{media::MediaTime::zero(), compositionTime(pd)};
     auto videoComposition = std::make_shared<const media::VideoComposition>(
@@ -82,7 +92,9 @@ BuiltComposition single(const Ride& ride, double start, double duration, const O
     built.lanes.push_back(
         {frame, {ride.displaySize().width, ride.displaySize().height}, framingRef, adjustRef, std::nullopt});
     built.widgets.emplace_back(std::nullopt, *renderer);
-    built.widgetArea = widgetArea(renderSize, safeInsets, overlay.scale);
+    built.widgetArea = widgetArea(renderSize, safeInsets, overlay.widgetScale());
+    built.addMapFetches(*renderer);
+    progress(1);
     return built;
 }
 

@@ -1,5 +1,6 @@
 #include "Render/SingleOverlay.h"
 
+#include "Core/Job.h"
 #include "Render/CompositionOperations.h"
 #include "Widgets/ElevationProfile.h"
 #include "Widgets/LogoPainter.h"
@@ -81,9 +82,11 @@ std::shared_ptr<const OverlayRenderer> singleOverlay(const Ride& ride, const Tim
                                                      double clipStart, std::pair<double, double> routeRange,
                                                      double gaugeMax, const OverlayConfig& overlay,
                                                      image::Size renderSize, const image::Insets& safeInsets,
-                                                     std::shared_ptr<const SnapshotProvider> maps) {
-    const double u = overlay.scale * std::sqrt(renderSize.width * renderSize.height / 2073600);
-    const image::Rect area = widgetArea(renderSize, safeInsets, overlay.scale);
+                                                     std::shared_ptr<const SnapshotProvider> maps,
+                                                     std::stop_token stop) {
+    throwIfStopped(stop);
+    const double u = overlay.widgetScale() * OverlayLayout::unit(renderSize);
+    const image::Rect area = widgetArea(renderSize, safeInsets, overlay.widgetScale());
     const image::Color accent{overlay.accent.r, overlay.accent.g, overlay.accent.b, overlay.accent.a};
 
     std::vector<WidgetKind> kinds;
@@ -102,6 +105,7 @@ std::shared_ptr<const OverlayRenderer> singleOverlay(const Ride& ride, const Tim
         lane.map = MapWidget::make(side.size(), u, {{ride.series(), timeMap, accent, routeRange}},
                                    overlay.mapStyle, accent, std::move(maps));
         if (!lane.map) remove(kinds, WidgetKind::map);
+        throwIfStopped(stop);
     }
     if (contains(kinds, WidgetKind::elevation)) {
         lane.profile = ElevationProfile::make(*ride.series(), ride.extras(), routeRange, profileSamples);
@@ -112,6 +116,7 @@ std::shared_ptr<const OverlayRenderer> singleOverlay(const Ride& ride, const Tim
             TraceData::make(overlay.traceChannel, *ride.series(), ride.extras(), routeRange, traceSamples);
         if (!lane.trace) remove(kinds, WidgetKind::trace);
     }
+    throwIfStopped(stop);
     std::optional<image::Rect> logo;
     if (overlay.logo)
         if (const auto placed = LogoPainter::place(*overlay.logo, renderSize, safeInsets))

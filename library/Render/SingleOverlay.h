@@ -8,6 +8,7 @@
 #include "platform/image/Geometry.h"
 
 #include <memory>
+#include <stop_token>
 #include <utility>
 
 namespace vexa::CompositionFactory {
@@ -19,13 +20,15 @@ bool isAvailable(WidgetKind kind, const Ride& ride, const OverlayConfig& overlay
 
 // The overlay of one ride, assembled once per build: the shown widgets the ride
 // has data for, laid out in the widget area clear of the logo, with the route
-// map, elevation profile and data trace prepared. The map picture comes from
-// `maps` for the styles that need one; without it the plain panel is drawn.
+// map, elevation profile and data trace prepared. The map picture is fetched
+// from `maps` for the styles that need one, without waiting; without it the
+// plain panel is drawn. Throws Cancelled once `stop` is requested.
 std::shared_ptr<const OverlayRenderer> singleOverlay(const Ride& ride, const TimeMap& timeMap,
                                                      double clipStart, std::pair<double, double> routeRange,
                                                      double gaugeMax, const OverlayConfig& overlay,
                                                      image::Size renderSize, const image::Insets& safeInsets,
-                                                     std::shared_ptr<const SnapshotProvider> maps = nullptr);
+                                                     std::shared_ptr<const SnapshotProvider> maps = nullptr,
+                                                     std::stop_token stop = {});
 
 // Another stretch of the same ride over the same route range: `prepared`'s
 // layout, route map, elevation profile and data trace, with composition time

@@ -1,5 +1,6 @@
 #include "Widgets/LogoPainter.h"
 
+#include "Widgets/OverlayLayout.h"
 #include "platform/image/ImageView.h"
 #include "platform/image/Scaling.h"
 #include "platform/image/StillImage.h"
@@ -73,7 +74,8 @@ std::optional<PlacedLogo> place(const LogoOverlay& logo, const image::Size& rend
     if (!picture || picture->width() < 1 || picture->height() < 1) return std::nullopt;
     const double W = renderSize.width;
     const double H = renderSize.height;
-    const double u = std::sqrt(W * H / 2073600.0);
+    // The logo has its own size setting, so the widgets' scale is left out on purpose.
+    const double u = OverlayLayout::unit(renderSize);
 
     const double left = std::max(0.0, insets.left * W);
     const double top = std::max(0.0, insets.top * H);

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace vexa {
 namespace {
@@ -17,47 +14,9 @@ size_t thinningStep(size_t lo, size_t hi, size_t target) {
 
 } // namespace
 
-std::optional<image::Image> MapWidget::snapshot(std::shared_ptr<const SnapshotProvider> provider,
-                                                const geo::MapRect& mapRect, image::Size size, MapStyle style,
-                                                std::chrono::milliseconds timeout) {
-    if (style == MapStyle::route || !provider) return std::nullopt;
-    // Whichever of the picture and the timeout comes first settles the answer, once.
-    struct Race {
-        std::mutex lock;
-        std::condition_variable settled;
-        bool done = false;
-        std::optional<image::Image> picture;
-    };
-    auto race = std::make_shared<Race>();
-    std::stop_source stop;
-    const int width = static_cast<int>(std::ceil(size.width));
-    const int height = static_cast<int>(std::ceil(size.height));
-    std::thread([race, provider, mapRect, width, height, style, token = stop.get_token()] {
-        std::optional<image::Image> picture;
-        try {
-            picture = provider->snapshot(mapRect, width, height, style, token);
-        } catch (const std::exception&) {
-            // A failed map is the plain panel.
-        }
-        std::lock_guard guard(race->lock);
-        if (race->done) return;
-        race->done = true;
-        race->picture = std::move(picture);
-        race->settled.notify_all();
-    }).detach();
-    std::unique_lock guard(race->lock);
-    if (!race->settled.wait_for(guard, timeout, [&] { return race->done; })) {
-        race->done = true;
-        stop.request_stop();
-        return std::nullopt;
-    }
-    return std::move(race->picture);
-}
-
 std::shared_ptr<const MapWidget> MapWidget::make(image::Size size, double u, std::vector<Rider> riders,
                                                  MapStyle style, image::Color accent,
-                                                 std::shared_ptr<const SnapshotProvider> provider,
-                                                 std::chrono::milliseconds timeout) {
+                                                 std::shared_ptr<const SnapshotProvider> provider) {
     if (riders.empty() || !riders.front().series || !riders.front().series->isValid()) return nullptr;
     if (!(size.width >= 1 && size.height >= 1)) return nullptr;
 
@@ -110,11 +69,24 @@ std::shared_ptr<const MapWidget> MapWidget::make(image::Size size, double u, std
     }
     widget->riders_ = std::move(riders);
 
-    const auto picture = snapshot(std::move(provider), widget->mapRect_, size, style, timeout);
+    widget->staticImage_ = widget->drawStatic(nullptr);
+    if (!widget->staticImage_) return nullptr;
+    if (style != MapStyle::route && provider) {
+        widget->backdrop_ = std::make_shared<Backdrop>();
+        widget->fetch_ = std::make_shared<MapFetch>(std::move(provider), widget->mapRect_,
+                                                    static_cast<int>(std::ceil(size.width)),
+                                                    static_cast<int>(std::ceil(size.height)), style);
+    }
+    return widget;
+}
+
+Picture MapWidget::drawStatic(const image::Image* picture) const {
+    const image::Size size = size_;
+    const double u = u_;
     auto canvas = Paint::context(size.width, size.height);
     if (!canvas) return nullptr;
     const image::Rect whole{0, 0, size.width, size.height};
-    const draw::Path frame = draw::Path::roundedRect(whole, widget->corner_);
+    const draw::Path frame = draw::Path::roundedRect(whole, corner_);
     canvas->fill(frame, Paint::panel);
     canvas->save();
     canvas->clip(frame);
@@ -125,16 +97,22 @@ std::shared_ptr<const MapWidget> MapWidget::make(image::Size size, double u, std
     canvas->setLineJoin(draw::LineJoin::round);
     canvas->setLineCap(draw::LineCap::round);
     for (bool casing : {true, false})
-        for (const auto& route : widget->routes_)
+        for (const auto& route : routes_)
             if (route.points.size() >= 2)
                 canvas->stroke(draw::Path::polyline(route.points),
                                casing ? image::Color{0, 0, 0, 0.55} : Paint::white(0.85),
                                (casing ? 7 : 3.2) * u);
     canvas->restore();
-    canvas->stroke(draw::Path::roundedRect({0.5, 0.5, size.width - 1, size.height - 1}, widget->corner_),
+    canvas->stroke(draw::Path::roundedRect({0.5, 0.5, size.width - 1, size.height - 1}, corner_),
                    Paint::hairline, 1);
-    widget->staticImage_ = Paint::finish(*canvas);
-    return widget;
+    return Paint::finish(*canvas);
+}
+
+Picture MapWidget::staticImage() const {
+    const auto picture = fetch_ ? fetch_->picture() : nullptr;
+    if (!picture) return staticImage_;
+    std::call_once(backdrop_->drawn, [&] { backdrop_->picture = drawStatic(picture.get()); });
+    return backdrop_->picture ? backdrop_->picture : staticImage_;
 }
 
 image::Point MapWidget::pixel(const geo::MapPoint& p) const {
@@ -150,7 +128,7 @@ std::shared_ptr<const MapWidget> MapWidget::retimed(const std::vector<TimeMap>& 
 }
 
 Picture MapWidget::render(double t) const {
-    auto canvas = Paint::context(*staticImage_);
+    auto canvas = Paint::context(*staticImage());
     if (!canvas) return nullptr;
     canvas->clip(draw::Path::roundedRect({0, 0, size_.width, size_.height}, corner_));
     canvas->setLineJoin(draw::LineJoin::round);

@@ -2,21 +2,23 @@
 
 #include "Align/TimeMap.h"
 #include "Telemetry/TelemetrySeries.h"
+#include "Widgets/MapFetch.h"
 #include "Widgets/Paint.h"
 #include "Widgets/SnapshotProvider.h"
 #include "platform/geo/WebMercator.h"
 #include "platform/image/Geometry.h"
 
-#include <chrono>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 namespace vexa {
 
-// The route map: the whole routes drawn once on the map picture (or a plain
-// panel), then for every frame each rider's travelled line and dot. Immutable
-// once made, so frames may be drawn from several threads.
+// The route map: the whole routes drawn once on a plain panel, and again on
+// the map picture once that arrives; then for every frame each rider's
+// travelled line and dot. Immutable once made apart from the picture's
+// arrival, so frames may be drawn from several threads.
 class MapWidget {
   public:
     struct Rider {
@@ -31,22 +33,13 @@ class MapWidget {
         double step = 1;                  // series samples between points
     };
 
-    // How long a map picture may take before the plain panel is drawn instead.
-    static constexpr std::chrono::seconds snapshotTimeout{20};
-
     // Null with no riders, an invalid first series or no fix in any route range.
-    // Styles other than `route` ask `provider` for the map picture, waiting at
-    // most `timeout`; without one, or when it fails, the plain panel is drawn.
+    // Styles other than `route` start fetching the map picture from `provider`
+    // (see fetch()) and return without waiting; without one, or when it fails,
+    // the plain panel stays.
     static std::shared_ptr<const MapWidget> make(image::Size size, double u, std::vector<Rider> riders,
                                                  MapStyle style, image::Color accent,
-                                                 std::shared_ptr<const SnapshotProvider> provider = nullptr,
-                                                 std::chrono::milliseconds timeout = snapshotTimeout);
-
-    // The provider's picture, or none once `timeout` passes first; whichever
-    // comes first wins, once. A late picture is dropped and the provider told to stop.
-    static std::optional<image::Image> snapshot(std::shared_ptr<const SnapshotProvider> provider,
-                                                const geo::MapRect& mapRect, image::Size size, MapStyle style,
-                                                std::chrono::milliseconds timeout);
+                                                 std::shared_ptr<const SnapshotProvider> provider = nullptr);
 
     Picture render(double compositionTime) const;
     // The same map with the riders on new composition timelines, in rider
@@ -56,17 +49,30 @@ class MapWidget {
     image::Size size() const { return size_; }
     const geo::MapRect& mapRect() const { return mapRect_; }
     const std::vector<Route>& routes() const { return routes_; }
-    const Picture& staticImage() const { return staticImage_; }
+    // The routes on the map picture once it has arrived, else on the plain panel.
+    Picture staticImage() const;
+    // The map picture's fetch; none for the route style or without a provider.
+    // Retimed copies share it.
+    const std::shared_ptr<MapFetch>& fetch() const { return fetch_; }
 
   private:
+    // The routes drawn over the map picture, once for the widget and its retimed copies.
+    struct Backdrop {
+        std::once_flag drawn;
+        Picture picture;
+    };
+
     MapWidget() = default;
     image::Point pixel(const geo::MapPoint& point) const;
+    Picture drawStatic(const image::Image* picture) const;
 
     image::Size size_;
     double u_ = 1;
     std::vector<Rider> riders_;
     image::Color accent_;
-    Picture staticImage_;
+    Picture staticImage_; // on the plain panel
+    std::shared_ptr<MapFetch> fetch_;
+    std::shared_ptr<Backdrop> backdrop_;
     geo::MapRect mapRect_;
     std::vector<Route> routes_;
     double corner_ = 22;

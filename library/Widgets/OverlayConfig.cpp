@@ -94,6 +94,11 @@ double OverlayConfig::widgetScale() const {
     return std::min(scale, maxScale);
 }
 
+OverlayColor OverlayConfig::riderColor(size_t index) const {
+    if (riderColors.empty()) return accent;
+    return riderColors[std::min(index, riderColors.size() - 1)];
+}
+
 std::optional<double> OverlayConfig::usableGaugeMax() const {
     if (gaugeMax && std::isfinite(*gaugeMax) && *gaugeMax > 0) return gaugeMax;
     return std::nullopt;

@@ -59,6 +59,9 @@ struct OverlayConfig {
     // size absurd bitmaps.
     double widgetScale() const;
     static constexpr double maxScale = 4;
+    // Rider `index`'s colour: the last stored one for an index past the list,
+    // the accent when the list is empty.
+    OverlayColor riderColor(size_t index) const;
     // The stored speedometer top when it is usable (finite and above 0); absent
     // means choose one from the clip.
     std::optional<double> usableGaugeMax() const;

@@ -69,6 +69,12 @@ bool isChart(WidgetKind kind) {
 
 } // namespace
 
+double unit(image::Size frame) {
+    const double area = frame.width * frame.height;
+    if (!(std::isfinite(area) && frame.width > 0 && frame.height > 0)) return 0;
+    return std::sqrt(area / (1920.0 * 1080.0));
+}
+
 image::Size widgetSize(WidgetKind kind) {
     switch (kind) {
     case WidgetKind::speedometer:

@@ -10,6 +10,11 @@
 
 namespace vexa::OverlayLayout {
 
+// The frame's overlay unit: 1 at 1920 × 1080, √(width × height ÷ 2,073,600)
+// otherwise, so overlays keep their share of any frame. Widgets multiply it by
+// OverlayConfig::widgetScale(); 0 for a frame that is not a finite size above 0.
+double unit(image::Size frame);
+
 // Size of a widget in units of u, outside the centre slots.
 image::Size widgetSize(WidgetKind kind);
 

@@ -233,10 +233,10 @@ OverlayRenderer::PanelText OverlayRenderer::gapText(double t) const {
     const std::string value = "+" + WidgetText::fixed(std::abs(gap), 2) + " s";
     if (std::abs(gap) < 0.05) return {"EVEN", value, std::nullopt, Paint::white(0.9), false};
     if (gap > 0) {
-        const image::Color a = lanes_.empty() ? Paint::color(config_.riderColors[0]) : lanes_[0].color;
+        const image::Color a = lanes_.empty() ? Paint::color(config_.riderColor(0)) : lanes_[0].color;
         return {format::uppercased(names_.first + " AHEAD"), value, std::nullopt, a, false};
     }
-    const image::Color b = lanes_.size() < 2 ? Paint::color(config_.riderColors[1]) : lanes_[1].color;
+    const image::Color b = lanes_.size() < 2 ? Paint::color(config_.riderColor(1)) : lanes_[1].color;
     return {format::uppercased(names_.second + " AHEAD"), value, std::nullopt, b, false};
 }
 

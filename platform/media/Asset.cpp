@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 
 extern "C" {
@@ -119,13 +120,19 @@ std::shared_ptr<const Asset> Asset::describe(const AVFormatContext& format,
         if (const AVCodecDescriptor* codec = avcodec_descriptor_get(stream.codecpar->codec_id))
             track.codecName = codec->name;
         track.handlerName = metadataValue(stream.metadata, "handler_name");
-        track.timeRange = timeRangeOf(stream, format);
+        // A damaged header's times can be beyond what a time can hold; once
+        // the range and its end are known to be sound, later sums over it are too.
+        try {
+            track.timeRange = timeRangeOf(stream, format);
+            asset->duration_ = max(asset->duration_, track.timeRange.endExclusive());
+        } catch (const std::overflow_error&) {
+            throw ffmpeg::mediaError("Damaged movie (track times out of range)", file);
+        }
         if (track.mediaType == MediaType::video) describeVideo(stream, track);
         if (track.mediaType == MediaType::audio) {
             track.sampleRate = std::max(0, stream.codecpar->sample_rate);
             track.channelCount = std::max(0, stream.codecpar->ch_layout.nb_channels);
         }
-        asset->duration_ = max(asset->duration_, track.timeRange.endExclusive());
         asset->tracks_.push_back(std::move(track));
     }
     assignTrackIDs(format, asset->tracks_);

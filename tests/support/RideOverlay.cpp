@@ -1,6 +1,7 @@
 #include "support/RideOverlay.h"
 
 #include "Activity/ActivityFile.h"
+#include "Render/CompositionOperations.h"
 #include "Widgets/OverlayLayout.h"
 #include "Widgets/WidgetPainter.h"
 #include "support/Fixtures.h"
@@ -82,15 +83,16 @@ RideOverlay realRideOverlay(int width, int height, double clipStart, double dura
     config.move(WidgetKind::gear, WidgetSlot::bottomRight, WidgetKind::tachometer);
     config.move(WidgetKind::timer, WidgetSlot::bottomLeft);
 
-    const double u = config.widgetScale() * std::sqrt(width * static_cast<double>(height) / 2073600.0);
-    const image::Rect area{40 * u, 40 * u, width - 80 * u, height - 80 * u};
+    const image::Size frame{static_cast<double>(width), static_cast<double>(height)};
+    const double u = config.widgetScale() * OverlayLayout::unit(frame);
+    const image::Rect area = CompositionFactory::widgetArea(frame, {}, config.widgetScale());
     const auto placed = OverlayLayout::place(config.arrangement(all), u, area, 12 * u, std::nullopt);
 
     LaneOverlay lane;
     lane.series = seriesOf(activity);
     lane.timeMap = TimeMap::linear(clipStart, duration);
     lane.clipStart = clipStart;
-    lane.color = Paint::color(config.riderColors[0]);
+    lane.color = Paint::color(config.riderColor(0));
     lane.extras.activity = activity;
     addMotion(lane.extras, *lane.series);
     lane.extras.engine = engineFor(*lane.series);
@@ -115,7 +117,7 @@ RideOverlay realRideOverlay(int width, int height, double clipStart, double dura
     LaneOverlay second;
     second.series = seriesOf(other);
     second.timeMap = TimeMap::linear(0, duration);
-    second.color = Paint::color(config.riderColors[1]);
+    second.color = Paint::color(config.riderColor(1));
 
     RideAlignment alignment;
     alignment.method = RideAlignment::Method::manual;

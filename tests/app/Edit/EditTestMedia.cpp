@@ -18,13 +18,15 @@ std::shared_ptr<const Ride> indexedRide(const std::filesystem::path& folder, med
     return Ride::load({file});
 }
 
-BuiltComposition plainPreview(const Ride& ride) {
+BuiltComposition plainPreview(const std::shared_ptr<const Ride>& ride) {
     OverlayConfig overlay;
     overlay.widgets.clear();
-    const auto size = ride.displaySize();
-    return CompositionFactory::single(ride, 0, ride.duration(), overlay, {size.width, size.height},
-                                      std::nullopt, {}, Framing::centered(), {},
-                                      ClosedRange{0, ride.duration()});
+    const auto size = ride->displaySize();
+    return CompositionFactory::single({.ride = ride,
+                                       .duration = ride->duration(),
+                                       .overlay = overlay,
+                                       .renderSize = {size.width, size.height},
+                                       .playback = ClosedRange{0, ride->duration()}});
 }
 
 } // namespace vexa::app::test

@@ -14,6 +14,6 @@ std::shared_ptr<const Ride> indexedRide(const std::filesystem::path& folder, med
                                         int frames, int rotationDegrees = 0, int width = 320,
                                         int height = 240);
 // The ride's preview composition without widgets, at the movie's own size.
-BuiltComposition plainPreview(const Ride& ride);
+BuiltComposition plainPreview(const std::shared_ptr<const Ride>& ride);
 
 } // namespace vexa::app::test

@@ -32,7 +32,7 @@ TEST(PreviewPlayerTest, FrameStepsOnNtscFootageShowTheNamedFrame) {
     vexa::test::TemporaryFolder folder;
     const media::MediaTime frame{1001, 30000};
     auto ride = test::indexedRide(folder.path(), frame, 90);
-    const BuiltComposition built = test::plainPreview(*ride);
+    const BuiltComposition built = test::plainPreview(ride);
     PreviewPlayer player(PreviewPlayer::Options{.sound = false});
     player.replaceItem(std::make_shared<media::PlayerItem>(built.makePlayerItem()));
     ASSERT_TRUE(showsFrame(player, 0));
@@ -51,7 +51,7 @@ TEST(PreviewPlayerTest, FrameStepsOnNtscFootageShowTheNamedFrame) {
 TEST(PreviewPlayerTest, ViewPaintsTheFrameFittedWithBlackBars) {
     vexa::test::TemporaryFolder folder;
     auto ride = test::indexedRide(folder.path(), {1, 30}, 10);
-    const BuiltComposition built = test::plainPreview(*ride);
+    const BuiltComposition built = test::plainPreview(ride);
     PreviewPlayer player(PreviewPlayer::Options{.sound = false});
     player.replaceItem(std::make_shared<media::PlayerItem>(built.makePlayerItem()));
     ASSERT_TRUE(showsFrame(player, 0));
@@ -69,7 +69,7 @@ TEST(PreviewPlayerTest, ViewPaintsTheFrameFittedWithBlackBars) {
 TEST(PreviewPlayerTest, SeekCompletionNeverReachesADestroyedPlayer) {
     vexa::test::TemporaryFolder folder;
     auto ride = test::indexedRide(folder.path(), {1, 30}, 30);
-    const BuiltComposition built = test::plainPreview(*ride);
+    const BuiltComposition built = test::plainPreview(ride);
     bool called = false;
     {
         PreviewPlayer player(PreviewPlayer::Options{.sound = false});

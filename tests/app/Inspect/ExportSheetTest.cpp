@@ -210,9 +210,13 @@ TEST(ExportSheet, ARideExportsToAMovieThatPlays) {
     movie.frameCount = 30;
     test::writeTestMovie(media / "clip.mp4", movie);
     const auto ride = test::activityRide({media / "clip.mp4"}, 600);
-    const ExportSheet::Make make = [ride](const ExportPreset& preset, std::stop_token) {
-        return CompositionFactory::single(*ride, 0, 1.0, OverlayConfig{}, {320, 180}, preset.maxFPS,
-                                          preset.safeInsets, Framing::centered(), ImageAdjustments{});
+    const ExportSheet::Make make = [ride](const ExportPreset& preset, std::stop_token stop) {
+        return CompositionFactory::single({.ride = ride,
+                                           .duration = 1.0,
+                                           .renderSize = {320, 180},
+                                           .maxFPS = preset.maxFPS,
+                                           .safeInsets = preset.safeInsets},
+                                          stop);
     };
     SheetFixture f(1.0, QStringLiteral("Clip"), make);
     f.sheet.setWriter({});

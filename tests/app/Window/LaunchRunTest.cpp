@@ -96,6 +96,9 @@ TEST(LaunchRun, ImportedRidesAreReportedOnOneLineEachWhateverTheirNames) {
                          "shot.png", "--snapshot-delay", "0", "--quit"});
     ASSERT_TRUE(reported.finished);
     ASSERT_EQ(reported.lines.size(), 3) << reported.lines.join('|').toStdString();
-    EXPECT_EQ(reported.lines[0], "RIDE Evening RIDE forged  activity=none offset=0.0 motion=[] metrics=[]");
+    // The camera's motion lanes may or may not have been read by then.
+    EXPECT_TRUE(reported.lines[0].startsWith("RIDE Evening RIDE forged  activity=none offset=0.0 motion=["))
+        << reported.lines[0].toStdString();
+    EXPECT_TRUE(reported.lines[0].endsWith("] metrics=[]")) << reported.lines[0].toStdString();
     EXPECT_TRUE(reported.lines[1].startsWith("WIDGETS ["));
 }

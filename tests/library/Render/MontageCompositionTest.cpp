@@ -69,8 +69,12 @@ OverlayConfig noWidgets() {
 BuiltComposition build(const std::vector<MontageSegment>& segments, double startFade = 0, double endFade = 0,
                        MontageMetrics metrics = MontageMetrics::perClip,
                        const OverlayConfig& overlay = noWidgets()) {
-    return CompositionFactory::montage(segments, overlay, {320, 180}, std::nullopt, {}, startFade, endFade,
-                                       metrics, nullptr, MusicSettings());
+    return CompositionFactory::montage({.segments = segments,
+                                        .overlay = overlay,
+                                        .renderSize = {320, 180},
+                                        .startFade = startFade,
+                                        .endFade = endFade,
+                                        .metrics = metrics});
 }
 
 MediaTime at(double seconds) {
@@ -324,8 +328,11 @@ TEST(MontageComposition, TheSongIsLaidUnderTheRidesWhichAreDuckedUntilItEnds) {
     const MusicSettings settings;
     const auto a = ride("a.mp4", 20);
     const BuiltComposition built =
-        CompositionFactory::montage({clip(a, 0, 5), still(photo(), 5, false)}, noWidgets(), {320, 180},
-                                    std::nullopt, {}, 0, 0, MontageMetrics::perClip, &song, settings);
+        CompositionFactory::montage({.segments = {clip(a, 0, 5), still(photo(), 5, false)},
+                                     .overlay = noWidgets(),
+                                     .renderSize = {320, 180},
+                                     .music = std::make_shared<const MusicBed>(song),
+                                     .musicSettings = settings});
     EXPECT_EQ(built.composition->tracks(media::MediaType::video).size(), 1u); // cuts only, photo included
     ASSERT_TRUE(built.audioMix);
     ASSERT_EQ(built.audioMix->inputParameters.size(), 2u);

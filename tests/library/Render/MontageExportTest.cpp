@@ -43,8 +43,7 @@ TEST(MontageExport, TwoRidesAndAPhotoExportInTurn) {
         MontageSegment(b, 4, 8, {}, {}, ClipTransition::make(TransitionKind::dissolve, 1)),
         MontageSegment(photo, 5, {}, true, {}, ClipTransition::cut)};
     const BuiltComposition built =
-        CompositionFactory::montage(segments, overlay, {160, 90}, std::nullopt, {}, 0, 0,
-                                    MontageMetrics::perClip, nullptr, MusicSettings());
+        CompositionFactory::montage({.segments = segments, .overlay = overlay, .renderSize = {160, 90}});
 
     const auto url = folder / "montage.mp4";
     Exporter::exportMovie(built, ExportPreset::defaultPreset(), url);

@@ -50,15 +50,19 @@ OverlayConfig noWidgets() {
     return overlay;
 }
 
-BuiltComposition build(const Ride& ride, double start, double duration,
+BuiltComposition build(const std::shared_ptr<const Ride>& ride, double start, double duration,
                        std::optional<ClosedRange> playback = std::nullopt) {
-    return CompositionFactory::single(ride, start, duration, noWidgets(), {320, 240}, std::nullopt, {}, {},
-                                      {}, playback);
+    return CompositionFactory::single({.ride = ride,
+                                       .start = start,
+                                       .duration = duration,
+                                       .overlay = noWidgets(),
+                                       .renderSize = {320, 240},
+                                       .playback = playback});
 }
 
 TEST(SingleComposition, WindowsAreClampedAndCrossChapters) {
     TwoChapterRide fixture;
-    const BuiltComposition across = build(*fixture.ride, 1.5, 1);
+    const BuiltComposition across = build(fixture.ride, 1.5, 1);
     EXPECT_DOUBLE_EQ(across.duration, 1);
     EXPECT_DOUBLE_EQ(across.frameRate, 25);
     const auto& video = across.composition->tracks(media::MediaType::video);
@@ -75,9 +79,9 @@ TEST(SingleComposition, WindowsAreClampedAndCrossChapters) {
     ASSERT_EQ(audio.size(), 1u);
     EXPECT_EQ(audio.front()->timeRange().endExclusive(), media::MediaTime(1, 2));
 
-    EXPECT_DOUBLE_EQ(build(*fixture.ride, 1, 0).duration, 0.1);
-    EXPECT_DOUBLE_EQ(build(*fixture.ride, 10, 5).duration, 0.1); // In beyond the ride
-    const BuiltComposition whole = build(*fixture.ride, 1, 0.5, ClosedRange{0, 60});
+    EXPECT_DOUBLE_EQ(build(fixture.ride, 1, 0).duration, 0.1);
+    EXPECT_DOUBLE_EQ(build(fixture.ride, 10, 5).duration, 0.1); // In beyond the ride
+    const BuiltComposition whole = build(fixture.ride, 1, 0.5, ClosedRange{0, 60});
     EXPECT_DOUBLE_EQ(whole.duration, 3);
     EXPECT_EQ(whole.makePlayerItem().forwardPlaybackEndTime, media::MediaTime(3, 1));
     ASSERT_EQ(whole.widgets.size(), 1u);
@@ -88,7 +92,7 @@ TEST(SingleComposition, WindowsAreClampedAndCrossChapters) {
 
 TEST(SingleComposition, ExportShowsTheWindowFrameByFrame) {
     TwoChapterRide fixture;
-    const BuiltComposition built = build(*fixture.ride, 1.5, 1);
+    const BuiltComposition built = build(fixture.ride, 1.5, 1);
     ExportPreset preset = ExportPreset::defaultPreset();
     preset.width = 320;
     preset.height = 240;

@@ -95,29 +95,50 @@ TEST(MapWidget, TravelledLineAndDot) {
     EXPECT_EQ(after->width(), 320);
 }
 
-TEST(MapWidget, SnapshotRaceSettlesOnce) {
+TEST(MapWidget, MapPicturesArriveLaterAndSettleOnce) {
     const auto series = eastSeries(100, 10);
     const auto quick = std::make_shared<CountingProvider>();
     auto routeOnly = MapWidget::make({200, 200}, 1, {rider(series, {0, 100})}, MapStyle::route, {}, quick);
+    EXPECT_FALSE(routeOnly->fetch());
     EXPECT_EQ(quick->calls, 0) << "the route style asks for no picture";
-    auto withMap =
-        MapWidget::make({200, 200}, 1, {rider(series, {0, 100})}, MapStyle::standard, {}, quick, 5s);
-    EXPECT_EQ(quick->calls, 1);
-    const uint8_t* corner = withMap->staticImage()->row(40) + 4 * 40;
-    EXPECT_GT(corner[1], 100) << "the map picture is drawn under the route";
-    EXPECT_LT(corner[2], 60);
 
+    auto withMap = MapWidget::make({200, 200}, 1, {rider(series, {0, 100})}, MapStyle::standard, {}, quick);
+    ASSERT_TRUE(withMap->fetch());
+    std::atomic<int> arrivals = 0;
+    withMap->fetch()->whenArrived([&] { ++arrivals; });
+    withMap->fetch()->settle(5s);
+    EXPECT_EQ(quick->calls, 1);
+    EXPECT_EQ(arrivals, 1);
+    const auto retimed = withMap->retimed({TimeMap::linear(10, 100)});
+    for (const auto& map : {withMap, retimed}) {
+        const uint8_t* corner = map->staticImage()->row(40) + 4 * 40;
+        EXPECT_GT(corner[1], 100) << "the map picture is drawn under the route";
+        EXPECT_LT(corner[2], 60);
+    }
+
+    // A slow picture: the widget is there at once on the plain panel; settling gives up and stops it.
     const auto slow = std::make_shared<CountingProvider>(10s);
     const auto started = std::chrono::steady_clock::now();
-    auto plain =
-        MapWidget::make({200, 200}, 1, {rider(series, {0, 100})}, MapStyle::satellite, {}, slow, 50ms);
+    auto plain = MapWidget::make({200, 200}, 1, {rider(series, {0, 100})}, MapStyle::satellite, {}, slow);
     ASSERT_TRUE(plain);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "no build waits on the network";
+    plain->fetch()->settle(50ms);
+    EXPECT_TRUE(plain->fetch()->isSettled());
     const uint8_t* panel = plain->staticImage()->row(40) + 4 * 40;
-    EXPECT_LT(panel[1], 60) << "the plain panel after the timeout";
+    EXPECT_LT(panel[1], 60) << "the plain panel after the limit";
     for (int i = 0; i < 200 && !slow->stopped; ++i)
         std::this_thread::sleep_for(5ms);
     EXPECT_TRUE(slow->stopped) << "the late snapshot is told to stop";
+
+    // Dropping the widget stops and joins its fetch.
+    const auto endless = std::make_shared<CountingProvider>(60s);
+    auto dropped = MapWidget::make({200, 200}, 1, {rider(series, {0, 100})}, MapStyle::hybrid, {}, endless);
+    while (endless->calls == 0)
+        std::this_thread::sleep_for(1ms);
+    const auto dropping = std::chrono::steady_clock::now();
+    dropped.reset();
+    EXPECT_TRUE(endless->stopped);
+    EXPECT_LT(std::chrono::steady_clock::now() - dropping, 1s);
 }
 
 } // namespace

@@ -149,4 +149,15 @@ TEST(Asset, DamagedAndForeignFilesFailNamingTheFile) {
     EXPECT_THROW(Asset::open(folder / "missing.mp4"), MediaError);
 }
 
+TEST(Asset, TimesBeyondWhatATimeHoldsAreADamagedMovie) {
+    // Found by fuzzing: its track times overflow when added up.
+    const auto file = test::fixture("damaged/time-overflow.mp4");
+    try {
+        (void)Asset::open(file);
+        ADD_FAILURE() << "a movie whose times overflow opened";
+    } catch (const MediaError& error) {
+        EXPECT_NE(std::string(error.what()).find("time-overflow.mp4"), std::string::npos) << error.what();
+    }
+}
+
 } // namespace vexa::media

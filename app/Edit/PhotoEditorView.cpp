@@ -1,0 +1,419 @@
+#include "app/Edit/PhotoEditorView.h"
+
+#include "Audio/MusicSettings.h"
+#include "Render/AutoAdjust.h"
+#include "Render/MontageComposition.h"
+#include "app/Core/AppModel.h"
+#include "app/Core/PhotoItem.h"
+#include "app/Core/QtImage.h"
+#include "app/Edit/CropBar.h"
+#include "app/Edit/CropOverlay.h"
+#include "app/Edit/PreviewArea.h"
+#include "app/Edit/PreviewBuilder.h"
+#include "app/Edit/PreviewPlayer.h"
+#include "app/Edit/PreviewSize.h"
+#include "app/Inspect/AdjustPanel.h"
+#include "app/Inspect/BeforeAfterOverlay.h"
+#include "app/Inspect/InspectStyle.h"
+#include "app/Inspect/OverlayText.h"
+#include "app/Inspect/PhotoTimingControls.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QThreadPool>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace vexa::app {
+namespace {
+
+// Runs `work` off the main thread and hands its answer to `done` on the main
+// thread, only while `context` lives.
+template <class T>
+void offMainThread(QObject* context, std::function<T()> work, std::function<void(T)> done) {
+    QPointer<QObject> guard(context);
+    QThreadPool::globalInstance()->start([guard, work = std::move(work), done = std::move(done)] {
+        T answer = work();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, done, answer = std::move(answer)] {
+                if (guard) done(answer);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QToolButton* toolButton(const QString& text, const char* icon, QStyle::StandardPixmap fallback,
+                        const QString& help) {
+    auto* button = new QToolButton;
+    button->setText(text);
+    button->setIcon(InspectStyle::icon(icon, fallback));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setToolTip(help);
+    return button;
+}
+
+} // namespace
+
+std::vector<std::pair<QString, QString>> PhotoEditorView::facts(const Photo& photo, const QString& dateText) {
+    std::vector<std::pair<QString, QString>> rows;
+    auto whole = [](double value) {
+        return QString::number(std::isfinite(value) ? static_cast<qint64>(value) : 0);
+    };
+    rows.emplace_back(QStringLiteral("Size"), whole(photo.pixelSize().width) + QStringLiteral(" × ") +
+                                                  whole(photo.pixelSize().height));
+    if (photo.camera()) rows.emplace_back(QStringLiteral("Camera"), QString::fromStdString(*photo.camera()));
+    if (!dateText.isEmpty()) rows.emplace_back(QStringLiteral("Taken"), dateText);
+    if (photo.latitude() && photo.longitude())
+        rows.emplace_back(QStringLiteral("Location"),
+                          QString::asprintf("%.5f, %.5f", *photo.latitude(), *photo.longitude()));
+    rows.emplace_back(QStringLiteral("File"), QString::fromStdString(photo.url().filename().string()));
+    return rows;
+}
+
+PhotoEditorView::PhotoEditorView(AppModel& model, PhotoItem& item, QWidget* parent)
+    : QWidget(parent), model_(model), item_(&item) {
+    player_ = new PreviewPlayer(this);
+    builder_ = new PreviewBuilder(this);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* main = new QWidget;
+    auto* column = new QVBoxLayout(main);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(8, 4, 8, 4);
+    auto* title = InspectStyle::heading(QString::fromStdString(item.photo()->name()));
+    toolbar->addWidget(title);
+    toolbar->addStretch();
+    crop_ =
+        toolButton(QStringLiteral("Crop"), "transform-crop", QStyle::SP_FileDialogDetailedView, QString());
+    crop_->setCheckable(true);
+    connect(crop_, &QToolButton::toggled, this, &PhotoEditorView::setCropping);
+    auto* beforeAfter =
+        toolButton(QStringLiteral("Before/After"), "view-dual", QStyle::SP_TitleBarNormalButton,
+                   QStringLiteral("Compare with the original picture: drag the divider (\\)"));
+    beforeAfter->setCheckable(true);
+    connect(beforeAfter, &QToolButton::toggled, this, [this](bool on) { model_.setBeforeAfter(on); });
+    auto* add = toolButton(QStringLiteral("Add to Timeline"), "list-add", QStyle::SP_FileDialogNewFolder,
+                           QStringLiteral("Add this photo to the timeline (A)"));
+    auto* showInspector =
+        toolButton(QStringLiteral("Inspector"), "view-right-pane", QStyle::SP_FileDialogListView, QString());
+    for (QToolButton* button : {crop_, beforeAfter, add, showInspector})
+        toolbar->addWidget(button);
+    column->addLayout(toolbar);
+
+    area_ = new PreviewArea(player_, main);
+    beforeAfter_ = new BeforeAfterOverlay([this] { return split_; },
+                                          [this](double split) {
+                                              split_ = split;
+                                              applyAdjust();
+                                          },
+                                          area_);
+    cropOverlay_ = new CropOverlay([this](int lane, const Framing& f) { setFraming(lane, f); }, area_);
+    for (QWidget* overlay : {static_cast<QWidget*>(beforeAfter_), static_cast<QWidget*>(cropOverlay_)}) {
+        area_->addOverlay(overlay);
+        overlay->hide();
+    }
+    column->addWidget(area_, 1);
+    cropBar_ = new CropBar([this](int lane, const Framing& f) { setFraming(lane, f); },
+                           [this] { crop_->setChecked(false); }, main);
+    cropBar_->hide();
+    column->addWidget(cropBar_);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    column->addWidget(line);
+
+    auto* bottom = new QWidget;
+    auto* bottomLayout = new QVBoxLayout(bottom);
+    bottomLayout->setContentsMargins(12, 10, 12, 10);
+    bottomLayout->setSpacing(12);
+    auto* facts = new QHBoxLayout;
+    facts->setSpacing(10);
+    play_ = new QToolButton;
+    play_->setAutoRaise(true);
+    play_->setToolTip(QStringLiteral("Play the photo as it will show on the timeline (Space)"));
+    connect(play_, &QToolButton::clicked, this, &PhotoEditorView::togglePlay);
+    facts->addWidget(play_);
+    facts->addWidget(InspectStyle::heading(QString::fromStdString(item.photo()->name())));
+    auto* summary = new QLabel(item.summary());
+    InspectStyle::setTextColor(summary, InspectStyle::secondaryColor(this));
+    facts->addWidget(summary);
+    facts->addStretch();
+    auto* addButton = new QPushButton(InspectStyle::icon("list-add", QStyle::SP_FileDialogNewFolder),
+                                      QStringLiteral("Add to Timeline"));
+    addButton->setDefault(true);
+    facts->addWidget(addButton);
+    bottomLayout->addLayout(facts);
+    timing_ = new PhotoTimingControls({[this] { return item_ ? item_->duration() : 4.0; },
+                                       [this](double seconds) {
+                                           if (item_) item_->setDuration(seconds);
+                                       },
+                                       [this] { return item_ && item_->slowZoom(); },
+                                       [this](bool on) {
+                                           if (item_) item_->setSlowZoom(on);
+                                       }});
+    bottomLayout->addWidget(timing_);
+    column->addWidget(bottom);
+    row->addWidget(main, 1);
+
+    inspector_ = makeInspector();
+    row->addWidget(inspector_);
+
+    auto addToTimeline = [this] {
+        if (item_) model_.addToTimeline(*item_);
+    };
+    connect(add, &QToolButton::clicked, this, addToTimeline);
+    connect(addButton, &QPushButton::clicked, this, addToTimeline);
+    connect(showInspector, &QToolButton::clicked, this,
+            [this] { inspector_->setVisible(!inspector_->isVisible()); });
+    auto shortcut = [this](const QKeySequence& keys, std::function<void()> action) {
+        auto* key = new QShortcut(keys, this);
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(key, &QShortcut::activated, this, std::move(action));
+    };
+    shortcut(QKeySequence(Qt::Key_C), [this] { crop_->toggle(); });
+    shortcut(QKeySequence(Qt::Key_A), addToTimeline);
+    shortcut(QKeySequence(Qt::Key_Space), [this] { togglePlay(); });
+    shortcut(QKeySequence(Qt::Key_Backslash), [this] { model_.setBeforeAfter(!model_.beforeAfter()); });
+
+    connect(builder_, &PreviewBuilder::built, this, &PhotoEditorView::install);
+    connect(builder_, &PreviewBuilder::buildingChanged, this,
+            [this] { area_->setBuilding(builder_->building() && !built_); });
+    connect(builder_, &PreviewBuilder::errorChanged, this, [this] { area_->setError(builder_->error()); });
+    connect(player_, &PreviewPlayer::playingChanged, this, &PhotoEditorView::refresh);
+    connect(&item, &PhotoItem::durationChanged, this, &PhotoEditorView::rebuild);
+    connect(&item, &PhotoItem::slowZoomChanged, this, &PhotoEditorView::rebuild);
+    connect(&item, &PhotoItem::adjustChanged, this, [this] {
+        applyAdjust();
+        if (adjust_) adjust_->refresh();
+    });
+    connect(&model_, &AppModel::presetIDChanged, this, [this] {
+        rebuild();
+        refresh();
+    });
+    connect(&model_, &AppModel::lookChanged, this, &PhotoEditorView::applyAdjust);
+    connect(&model_, &AppModel::beforeAfterChanged, this, [this, beforeAfter] {
+        const QSignalBlocker blocker(beforeAfter);
+        beforeAfter->setChecked(model_.beforeAfter());
+        applyAdjust();
+        refresh();
+    });
+    rebuild();
+    refresh();
+}
+
+QWidget* PhotoEditorView::makeInspector() {
+    auto* inspector = new QWidget;
+    inspector->setMinimumWidth(260);
+    inspector->setMaximumWidth(380);
+    auto* layout = new QVBoxLayout(inspector);
+    layout->setContentsMargins(0, 10, 0, 0);
+    layout->setSpacing(0);
+    auto* picker = new QHBoxLayout;
+    picker->setContentsMargins(12, 0, 12, 8);
+    picker->setSpacing(0);
+    auto* group = new QButtonGroup(inspector);
+    tabs_ = new QStackedWidget;
+    int index = 0;
+    for (const QString& name : {QStringLiteral("Photo"), QStringLiteral("Adjust")}) {
+        auto* tab = new QToolButton;
+        tab->setText(name);
+        tab->setCheckable(true);
+        tab->setChecked(index == 0);
+        tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        group->addButton(tab, index++);
+        picker->addWidget(tab);
+    }
+    connect(group, &QButtonGroup::idClicked, tabs_, &QStackedWidget::setCurrentIndex);
+    layout->addLayout(picker);
+    tabs_->addWidget(makePhotoTab());
+
+    const std::shared_ptr<const Photo> photo = item_->photo();
+    AdjustPanel::PosterAction poster = [photo](QObject* context,
+                                               std::function<void(std::optional<QImage>)> done) {
+        offMainThread<std::optional<QImage>>(
+            context,
+            [photo]() -> std::optional<QImage> {
+                const auto picture = photo->image(400);
+                if (!picture) return std::nullopt;
+                return toQImage(*picture);
+            },
+            std::move(done));
+    };
+    AdjustPanel::AutoAction autoAction = [photo](QObject* context,
+                                                 std::function<void(std::optional<ImageAdjustments>)> done) {
+        offMainThread<std::optional<ImageAdjustments>>(
+            context,
+            [photo]() -> std::optional<ImageAdjustments> {
+                const auto picture = photo->image(320);
+                if (!picture) return std::nullopt;
+                return AutoAdjust::adjustments({*picture});
+            },
+            std::move(done));
+    };
+    QPointer<PhotoItem> item(item_);
+    adjust_ = new AdjustPanel(model_,
+                              {[item] { return item ? item->adjust() : ImageAdjustments{}; },
+                               [item](const ImageAdjustments& value) {
+                                   if (item) item->setAdjust(value);
+                               }},
+                              QStringLiteral("photo"), item_->id(), std::move(poster), std::move(autoAction));
+    tabs_->addWidget(adjust_);
+    layout->addWidget(tabs_, 1);
+    return inspector;
+}
+
+QWidget* PhotoEditorView::makePhotoTab() {
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(12, 4, 12, 12);
+    layout->setSpacing(12);
+    layout->addWidget(InspectStyle::heading(QStringLiteral("Photo")));
+    auto* form = new QFormLayout;
+    for (const auto& [label, value] : facts(*item_->photo(), item_->dateText())) {
+        auto* shown = new QLabel(value);
+        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        if (label == QStringLiteral("File")) {
+            shown->setText(shown->fontMetrics().elidedText(value, Qt::ElideMiddle, 200));
+            shown->setToolTip(value);
+        }
+        form->addRow(label, shown);
+    }
+    layout->addLayout(form);
+    photoNote_ = InspectStyle::note(QString(), this);
+    layout->addWidget(photoNote_);
+    layout->addStretch();
+    return tab;
+}
+
+int PhotoEditorView::buildsStarted() const {
+    return builder_->runsStarted();
+}
+
+void PhotoEditorView::rebuild() {
+    if (!item_) return;
+    const ExportPreset preset = previewPreset(model_.presetID());
+    const QSize size = previewRenderSize(preset.width, preset.height);
+    const auto photo = item_->photo();
+    const double duration = std::isfinite(item_->duration()) ? std::max(item_->duration(), 0.0) : 0.0;
+    const bool slowZoom = item_->slowZoom();
+    const Framing framing = item_->framings().framing(size.width(), size.height());
+    const ImageAdjustments adjust = model_.look().combined(item_->adjust());
+    const OverlayConfig overlay = model_.overlay();
+    // Only the timing and the output format rebuild; colour and crop reach the preview live.
+    BuildKey key;
+    key.ride = photo.get();
+    key.clipStart = duration;
+    key.clipEnd = slowZoom ? 1 : 0;
+    key.presetID = model_.presetID();
+    builder_->request(key, [=](std::stop_token stop) {
+        return CompositionFactory::montage(
+            {.segments = {MontageSegment(photo, duration, framing, slowZoom, adjust, ClipTransition::cut)},
+             .overlay = overlay,
+             .renderSize = {double(size.width()), double(size.height())},
+             .maxFPS = preset.maxFPS,
+             .safeInsets = preset.safeInsets},
+            stop);
+    });
+}
+
+void PhotoEditorView::install(std::shared_ptr<const BuiltComposition> composition) {
+    if (!composition || !composition->composition) return;
+    const bool before = built_ != nullptr;
+    const double time = player_->player().currentTime().seconds();
+    player_->replaceItem(std::make_shared<media::PlayerItem>(composition->makePlayerItem()));
+    const double target = before && std::isfinite(time) ? std::min(time, composition->duration) : 0.0;
+    player_->seek(target);
+    built_ = std::move(composition);
+    area_->setBuilding(false);
+    applyAdjust();
+    refresh();
+}
+
+void PhotoEditorView::applyAdjust() {
+    if (!built_ || built_->lanes.empty() || !item_) return;
+    const LaneGeometry& lane = built_->lanes.front();
+    lane.adjust->setValue(model_.look().combined(item_->adjust()));
+    lane.adjust->setSplit(model_.beforeAfter() && !cropping_ ? std::optional<double>(split_) : std::nullopt);
+    player_->redrawCurrentFrame();
+    beforeAfter_->update();
+}
+
+void PhotoEditorView::setFraming(int, const Framing& framing) {
+    if (!built_ || built_->lanes.empty() || !item_) return;
+    const LaneGeometry& lane = built_->lanes.front();
+    FramingSet framings = item_->framings();
+    framings.setFraming(lane.rect.width, lane.rect.height, framing);
+    item_->setFramings(framings);
+    lane.framing->setValue(framing);
+    player_->redrawCurrentFrame();
+}
+
+void PhotoEditorView::setCropping(bool on) {
+    if (cropping_ == on) return;
+    cropping_ = on;
+    if (on) {
+        player_->pause();
+        if (built_) player_->seek(built_->duration / 2);
+    }
+    {
+        const QSignalBlocker blocker(crop_);
+        crop_->setChecked(on);
+    }
+    applyAdjust();
+    refresh();
+}
+
+void PhotoEditorView::togglePlay() {
+    if (player_->rate() != 0) {
+        player_->pause();
+        return;
+    }
+    if (built_ && player_->player().currentTime().seconds() >= built_->duration - 0.05) player_->seek(0);
+    player_->play();
+}
+
+void PhotoEditorView::refresh() {
+    if (!item_) return;
+    const ExportPreset preset = previewPreset(model_.presetID());
+    const QString frame = QString::fromStdString(preset.name);
+    area_->setAspect(QSizeF(static_cast<double>(preset.width), static_cast<double>(preset.height)));
+    crop_->setToolTip(QStringLiteral("Choose which part of the photo fills the %1 frame (C)").arg(frame));
+    photoNote_->setText(
+        QStringLiteral("Photos play without speed, map or stats widgets. Crop (C) picks which part "
+                       "fills the %1 frame.")
+            .arg(frame));
+    play_->setIcon(InspectStyle::icon(player_->isPlaying() ? "media-playback-pause" : "media-playback-start",
+                                      player_->isPlaying() ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    beforeAfter_->setVisible(model_.beforeAfter() && !cropping_);
+    std::vector<CropLane> lanes;
+    if (built_ && !built_->lanes.empty()) {
+        const LaneGeometry& geometry = built_->lanes.front();
+        lanes.push_back(CropLane{0, QString::fromStdString(item_->photo()->name()),
+                                 OverlayText::qColor(model_.overlay().accent), geometry,
+                                 item_->framings().framing(geometry.rect.width, geometry.rect.height)});
+    }
+    const QSizeF renderSize =
+        built_ ? QSizeF(built_->renderSize.width, built_->renderSize.height)
+               : QSizeF(static_cast<double>(preset.width), static_cast<double>(preset.height));
+    cropOverlay_->setLanes(renderSize, lanes);
+    cropBar_->setLanes(lanes);
+    cropOverlay_->setVisible(cropping_);
+    cropBar_->setVisible(cropping_);
+}
+
+} // namespace vexa::app

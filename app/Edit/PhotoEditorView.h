@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Project/Photo.h"
+#include "Render/BuiltComposition.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace vexa::app {
+
+class AdjustPanel;
+class AppModel;
+class BeforeAfterOverlay;
+class CropBar;
+class CropOverlay;
+class PhotoItem;
+class PhotoTimingControls;
+class PreviewArea;
+class PreviewBuilder;
+class PreviewPlayer;
+
+// One photo as it will play on the timeline: a one-photo montage at the
+// project's output shape, rebuilt 0.2 s after its timing or the output format
+// changes, with crop, before/after, Auto and looks, its facts, and Add to
+// Timeline. Colour, divider and crop reach the running preview live.
+class PhotoEditorView : public QWidget {
+    Q_OBJECT
+
+  public:
+    PhotoEditorView(AppModel& model, PhotoItem& item, QWidget* parent = nullptr);
+
+    // The Photo tab's rows: "Size", "Camera", "Taken", "Location", "File",
+    // each only when the photo has it.
+    static std::vector<std::pair<QString, QString>> facts(const Photo& photo, const QString& dateText);
+
+    PhotoItem* item() const { return item_; }
+    bool isCropping() const { return cropping_; }
+    int buildsStarted() const;
+    const std::shared_ptr<const BuiltComposition>& built() const { return built_; }
+
+  public slots:
+    void setCropping(bool on);
+    void togglePlay();
+
+  private:
+    void rebuild();
+    void install(std::shared_ptr<const BuiltComposition> composition);
+    void applyAdjust();
+    void setFraming(int lane, const Framing& framing);
+    void refresh();
+    QWidget* makeInspector();
+    QWidget* makePhotoTab();
+
+    AppModel& model_;
+    QPointer<PhotoItem> item_;
+    PreviewPlayer* player_ = nullptr;
+    PreviewBuilder* builder_ = nullptr;
+    PreviewArea* area_ = nullptr;
+    BeforeAfterOverlay* beforeAfter_ = nullptr;
+    CropOverlay* cropOverlay_ = nullptr;
+    CropBar* cropBar_ = nullptr;
+    PhotoTimingControls* timing_ = nullptr;
+    AdjustPanel* adjust_ = nullptr;
+    QWidget* inspector_ = nullptr;
+    QStackedWidget* tabs_ = nullptr;
+    QToolButton* crop_ = nullptr;
+    QToolButton* play_ = nullptr;
+    QLabel* photoNote_ = nullptr;
+    std::shared_ptr<const BuiltComposition> built_;
+    bool cropping_ = false;
+    double split_ = 0.5;
+};
+
+} // namespace vexa::app

@@ -1,0 +1,58 @@
+#include "app/Files/ProjectMenu.h"
+
+#include "app/Core/AppModel.h"
+#include "app/Core/Notifications.h"
+#include "app/Files/Desktop.h"
+#include "app/Files/FileText.h"
+#include "app/Files/ProjectFiles.h"
+#include "app/Files/SettingsView.h"
+
+namespace vexa::app {
+
+void addProjectMenuItems(QMenu& menu, AppModel& model) {
+    ProjectFiles& files = ProjectFiles::of(model);
+    QPointer<AppModel> owner(&model);
+    if (files.hasContent()) {
+        const qsizetype outside = files.mediaOutsideCount();
+        if (outside > 0) {
+            QAction* copy = menu.addAction(QStringLiteral("Copy Media into Project… (") +
+                                           countText(outside, QStringLiteral("file")) + QLatin1Char(')'));
+            copy->setEnabled(!model.copyStatus());
+            QPointer<ProjectFiles> target(&files);
+            QObject::connect(copy, &QAction::triggered, &menu, [target] {
+                if (target) target->askToCopyMedia();
+            });
+        } else {
+            menu.addAction(QStringLiteral("All Media Is in the Project"))->setEnabled(false);
+        }
+        if (!model.rides().isEmpty()) {
+            QAction* engine = menu.addAction(QStringLiteral("Analyze Engine Sound of All Rides…"));
+            engine->setEnabled(model.engineJobs().empty());
+            QObject::connect(engine, &QAction::triggered, &menu, [owner] {
+                if (!owner) return;
+                EngineSheetRequest request;
+                for (const RideItem* ride : owner->rides())
+                    request.rides.push_back(ride->id());
+                owner->setEngineSheet(request);
+            });
+        }
+        menu.addSeparator();
+    }
+    if (const auto& file = model.projectURL()) {
+        const QString project = *file;
+        QObject::connect(menu.addAction(QStringLiteral("Show in File Manager")), &QAction::triggered, &menu,
+                         [project] { Desktop::current().showInFileManager(project); });
+    }
+    QObject::connect(menu.addAction(QStringLiteral("Save Project As…")), &QAction::triggered, &menu, [owner] {
+        if (owner) owner->setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::saveAs});
+    });
+    QObject::connect(menu.addAction(QStringLiteral("New Project")), &QAction::triggered, &menu,
+                     [] { NotificationCenter::post(Notification::newProject); });
+    menu.addSeparator();
+    QObject::connect(menu.addAction(QStringLiteral("Project Settings…")), &QAction::triggered, &menu,
+                     [owner] {
+                         if (owner) SettingsView::showWindow(*owner);
+                     });
+}
+
+} // namespace vexa::app

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QMenu>
+
+namespace vexa::app {
+
+class AppModel;
+
+// The project menu of the header's options button and context menu: copy
+// media in, read every ride's engine sound, show the project file, Save As,
+// New Project and the Settings window.
+void addProjectMenuItems(QMenu& menu, AppModel& model);
+
+} // namespace vexa::app

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vexa::app {
+
+class AppModel;
+class AppSettings;
+class ElidedLabel;
+
+// Where exports go, as the Settings window shows it ("PROJECT_NAME" before a save).
+QString exampleExportsFolder(const AppSettings& settings, const std::optional<QString>& projectFile);
+// The Importing section's footer for the current policy.
+QString importNote(const AppSettings& settings, const std::optional<QString>& projectFile);
+
+// The Settings window's content: where projects and exports go, whether
+// imports are copied into the project, and the user's bikes. Every control
+// writes the settings at once; there is nothing to apply.
+class SettingsView : public QWidget {
+    Q_OBJECT
+
+  public:
+    enum class Target { projects, exports };
+
+    explicit SettingsView(AppModel& model, QWidget* parent = nullptr);
+
+    // Shows the one Settings window of the process, made on first use.
+    static SettingsView& showWindow(AppModel& model);
+    // What fills the bikes section's seat (the engine workspace provides it).
+    static void setBikesSectionMaker(std::function<QWidget*(AppModel&, QWidget*)> make);
+
+    // Opens the folder chooser for one of the folders; the choice is stored.
+    void choose(Target target);
+    QPushButton* restoreDefaultsButton() const { return restore_; }
+    QButtonGroup* importChoices() const { return policies_; }
+    QCheckBox* exportsPerProjectToggle() const { return perProject_; }
+    QString exampleText() const;
+    QString importNoteText() const;
+    bool exportsFolderRowShown() const;
+    bool untitledNoteShown() const;
+
+  private:
+    void refresh();
+
+    AppModel& model_;
+    ElidedLabel* projectsPath_;
+    ElidedLabel* exportsPath_;
+    QWidget* exportsRow_;
+    QCheckBox* perProject_;
+    QLabel* example_;
+    QLabel* untitledNote_;
+    QButtonGroup* policies_;
+    QLabel* importNote_;
+    QPushButton* restore_;
+};
+
+} // namespace vexa::app

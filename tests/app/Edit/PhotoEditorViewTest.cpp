@@ -1,0 +1,69 @@
+#include "app/Edit/PhotoEditorView.h"
+
+#include "app/Core/AppModel.h"
+#include "app/Core/PhotoItem.h"
+#include "app/Inspect/PhotoTimingControls.h"
+#include "support/Fixtures.h"
+#include "support/TestPhotos.h"
+
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vexa;
+using namespace vexa::app;
+
+TEST(PhotoEditorView, FactsShowOnlyWhatThePhotoHas) {
+    const Photo bare(UUID::random(), "/photos/IMG_0001.jpg", "IMG_0001", {4032.7, 3024}, std::nullopt, 45.1,
+                     std::nullopt, std::nullopt);
+    const auto rows = PhotoEditorView::facts(bare, QString());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (std::pair{QStringLiteral("Size"), QStringLiteral("4032 × 3024")}));
+    EXPECT_EQ(rows[1], (std::pair{QStringLiteral("File"), QStringLiteral("IMG_0001.jpg")}));
+
+    const Photo full(UUID::random(), "/photos/col.heic", "col", {1000, 800}, std::nullopt, 45.123456789,
+                     6.4070149, std::string("Vexa Cam"));
+    const auto all = PhotoEditorView::facts(full, QStringLiteral("1 May 2024, 10:00"));
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[1].second, QStringLiteral("Vexa Cam"));
+    EXPECT_EQ(all[2].second, QStringLiteral("1 May 2024, 10:00"));
+    EXPECT_EQ(all[3], (std::pair{QStringLiteral("Location"), QStringLiteral("45.12346, 6.40701")}));
+}
+
+TEST(PhotoEditorView, BuildsAtOnceThenOnceAfterABurstOfTimingChanges) {
+    test::TemporaryFolder folder;
+    test::writePhoto(folder / "photo.png", test::PhotoFormat::png, 400, 300);
+    AppModel model;
+    PhotoItem item(Photo::load(folder / "photo.png"));
+    PhotoEditorView editor(model, item);
+    editor.resize(1280, 760);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.built() != nullptr; }, 20000));
+    EXPECT_EQ(editor.buildsStarted(), 1);
+    EXPECT_NEAR(editor.built()->duration, 4.0, 0.05);
+
+    auto* slider = editor.findChild<PhotoTimingControls*>()->slider();
+    for (int hundredths : {450, 520, 610, 626})
+        slider->setValue(hundredths);
+    EXPECT_EQ(item.duration(), 6.5);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return editor.built() && std::abs(editor.built()->duration - 6.5) < 0.05; }, 20000));
+    EXPECT_EQ(editor.buildsStarted(), 2);
+
+    // Colour changes reach the running preview without a rebuild.
+    ImageAdjustments warm;
+    warm.temperature = 30;
+    item.setAdjust(warm);
+    EXPECT_EQ(editor.built()->lanes.front().adjust->value(), warm);
+    QTest::qWait(300);
+    EXPECT_EQ(editor.buildsStarted(), 2);
+
+    model.setBeforeAfter(true);
+    EXPECT_EQ(editor.built()->lanes.front().adjust->split(), 0.5);
+    editor.setCropping(true);
+    EXPECT_FALSE(editor.built()->lanes.front().adjust->split());
+
+    model.addToTimeline(item);
+    ASSERT_EQ(model.timeline().size(), 1u);
+    EXPECT_EQ(model.timeline()[0].end, 6.5);
+}

@@ -1,0 +1,58 @@
+#include "app/Files/SettingsView.h"
+
+#include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
+#include "app/support/QtPrinting.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vexa::app;
+
+TEST(SettingsView, RestoreDefaultsFollowsTheSettings) {
+    AppModel model;
+    model.settings().resetLocations();
+    SettingsView view(model);
+    EXPECT_FALSE(view.restoreDefaultsButton()->isEnabled());
+    QTest::mouseClick(view.importChoices()->button(2), Qt::LeftButton);
+    EXPECT_EQ(model.settings().importCopy(), ImportCopy::always);
+    EXPECT_TRUE(view.restoreDefaultsButton()->isEnabled());
+    EXPECT_EQ(UserDefaults(UserDefaults::standardFile()).text("importCopy"), "always");
+    QTest::mouseClick(view.restoreDefaultsButton(), Qt::LeftButton);
+    EXPECT_EQ(model.settings().importCopy(), ImportCopy::never);
+    EXPECT_TRUE(view.importChoices()->button(0)->isChecked());
+    EXPECT_FALSE(view.restoreDefaultsButton()->isEnabled());
+}
+
+TEST(SettingsView, ExportsAndImportNotesFollowTheProject) {
+    AppModel model;
+    AppSettings& settings = model.settings();
+    settings.resetLocations();
+    QTemporaryDir dir;
+    settings.setProjectsFolder(dir.filePath(QStringLiteral("P")));
+    SettingsView view(model);
+    EXPECT_TRUE(view.exampleText().endsWith(QStringLiteral("/P/PROJECT_NAME/exports")));
+    EXPECT_TRUE(view.untitledNoteShown());
+    EXPECT_FALSE(view.exportsFolderRowShown());
+    EXPECT_FALSE(view.importNoteText().contains(QStringLiteral("/")));
+
+    settings.setImportCopy(ImportCopy::removable);
+    EXPECT_TRUE(view.importNoteText().contains(QStringLiteral(" PROJECT_NAME/media,")));
+    model.setProjectURL(dir.filePath(QStringLiteral("R/Trip/Trip.json")));
+    EXPECT_TRUE(view.exampleText().endsWith(QStringLiteral("/R/Trip/exports")));
+    EXPECT_TRUE(view.importNoteText().contains(QStringLiteral("/R/Trip/media,")));
+    EXPECT_FALSE(view.untitledNoteShown());
+
+    QTest::mouseClick(view.exportsPerProjectToggle(), Qt::LeftButton);
+    EXPECT_FALSE(settings.exportsPerProject());
+    EXPECT_TRUE(view.exportsFolderRowShown());
+    settings.setExportsFolder(dir.filePath(QStringLiteral("All")));
+    EXPECT_TRUE(view.exampleText().endsWith(QStringLiteral("/All")));
+    settings.resetLocations();
+}
