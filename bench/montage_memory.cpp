@@ -4,9 +4,10 @@
 // overlay's widget faces and spare bitmaps, at 4K), not what each frame costs,
 // so the montage is exported at 5 frames a second from clips of `seconds`
 // each (one-minute clips in the full form: `60`): the same clips held, far
-// fewer frames encoded.
+// fewer frames encoded. The 6 clips still give the encoder enough frames to
+// fill its queue of pictures, which the figure would otherwise count as growth.
 //
-// Usage: bench_montage_memory [seconds=0.5]
+// Usage: bench_montage_memory [seconds=1]
 //        bench_montage_memory --export CLIPS SECONDS INPUT OUTPUT   (one export; prints its peak)
 #include "Render/Exporter.h"
 #include "Render/MontageComposition.h"
@@ -55,7 +56,7 @@ int exportMontage(int clips, double seconds, const std::filesystem::path& input,
     OverlayConfig overlay;
     overlay.widgets = presetWidgets(WidgetPreset::cycling);
     const BuiltComposition montage = CompositionFactory::montage(
-        segments, overlay, {3840, 2160}, 5, {}, 0, 0, MontageMetrics::perClip, nullptr, MusicSettings());
+        {.segments = segments, .overlay = overlay, .renderSize = {3840, 2160}, .maxFPS = 5});
     const double built = residentMegabytes();
     ExportPreset preset = ExportPreset::defaultPreset();
     preset.width = 3840;
@@ -89,7 +90,7 @@ Memory childMemory(const char* self, int clips, double seconds, const std::files
 int main(int argc, char** argv) {
     if (argc == 6 && std::string(argv[1]) == "--export")
         return exportMontage(std::atoi(argv[2]), std::atof(argv[3]), argv[4], argv[5]);
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 0.5;
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 1;
     test::TemporaryFolder folder;
     const auto input = folder / "ride.mp4";
     const int sourceSeconds = static_cast<int>(60 * seconds + 2);
