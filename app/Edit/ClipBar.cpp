@@ -191,7 +191,7 @@ void ClipBar::setCompact(bool compact) {
 
 void ClipBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const bool compact = width() < 640;
+    const bool compact = width() < 780;
     if (compact != compact_) setCompact(compact);
 }
 

@@ -4,6 +4,7 @@
 #include "app/Core/RideItem.h"
 #include "app/Edit/ClipAutoAdjust.h"
 #include "app/Inspect/AdjustPanel.h"
+#include "app/Inspect/OverlayInspector.h"
 
 #include <QLabel>
 #include <QTabBar>
@@ -34,6 +35,8 @@ EditorInspector::EditorInspector(AppModel& model, RideItem& item, QWidget* paren
     tabs_ = new QTabBar(this);
     tabs_->setExpanding(true);
     tabs_->setDrawBase(false);
+    tabs_->setUsesScrollButtons(false);
+    tabs_->setElideMode(Qt::ElideNone);
     tabs_->setFocusPolicy(Qt::NoFocus);
     for (EditorInspectorTab tab : tabOrder)
         tabs_->addTab(title(tab));
@@ -84,7 +87,7 @@ QWidget* EditorInspector::makePanel() {
         return new AdjustPanel(model_, own, tr("clip"), item_->id(), poster, autoAction, this);
     }
     case EditorInspectorTab::widgets:
-        return namedPlaceholder(tr("Widgets"), this);
+        return new OverlayInspector(model_, false, {item_.data()}, this);
     case EditorInspectorTab::engine:
         return namedPlaceholder(tr("Engine"), this);
     case EditorInspectorTab::data:

@@ -13,6 +13,7 @@
 #include "app/Edit/EditIcons.h"
 #include "app/Edit/EditorInspector.h"
 #include "app/Edit/FilmstripCache.h"
+#include "app/Edit/MainThreadMailbox.h"
 #include "app/Edit/PanelResizeHandle.h"
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewPlayer.h"
@@ -27,9 +28,12 @@
 #include "app/Inspect/ExportSheet.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaObject>
+#include <QPointer>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -90,6 +94,7 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     : QWidget(parent), model_(model), item_(&item) {
     player_ = new PreviewPlayer(this);
     builder_ = new PreviewBuilder(this);
+    mailbox_ = MainThreadMailbox::to(this);
     viewport_ = new TrimViewport(this);
 
     auto* row = new QHBoxLayout(this);
@@ -141,7 +146,7 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     row->addWidget(main_, 1);
 
     inspector_ = new EditorInspector(model_, item, this);
-    inspector_->setMinimumWidth(260);
+    inspector_->setMinimumWidth(280);
     inspector_->setMaximumWidth(380);
     inspector_->resize(300, inspector_->height());
     row->addWidget(inspector_);
@@ -183,6 +188,7 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
 }
 
 EditorView::~EditorView() {
+    mailbox_->close();
     // The player stops its threads with its own destruction; pause first so sound ends at once.
     player_->pause();
 }
@@ -254,6 +260,8 @@ void EditorView::buildBottomPanel(QVBoxLayout* column) {
         .onUsedTap = [this](const UUID& id) { model_.showInTimeline(id); },
     };
     strip_ = new TrimStrip(viewport_, false, callbacks, bottomPanel_);
+    transport_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    clipBar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     panel->addWidget(transport_);
     panel->addWidget(clipBar_);
     auto* stripRow = new QHBoxLayout;
@@ -331,19 +339,20 @@ void EditorView::requestBuild() {
     const Framing framing =
         item_->framings().framing(static_cast<double>(preset.width), static_cast<double>(preset.height));
     const ImageAdjustments adjust = model_.look().combined(item_->adjust());
-    builder_->request(buildKey(), [=](std::stop_token stop) {
-        return CompositionFactory::single({.ride = ride,
-                                           .start = start,
-                                           .duration = end - start,
-                                           .overlay = overlay,
-                                           .renderSize = {double(size.width()), double(size.height())},
-                                           .maxFPS = preset.maxFPS,
-                                           .safeInsets = preset.safeInsets,
-                                           .framing = framing,
-                                           .adjust = adjust,
-                                           .playback = ClosedRange{0, ride->duration()}},
-                                          stop);
-    });
+    CompositionFactory::SingleRequest request{
+        .ride = ride,
+        .start = start,
+        .duration = end - start,
+        .overlay = overlay,
+        .renderSize = {static_cast<double>(size.width()), static_cast<double>(size.height())},
+        .maxFPS = preset.maxFPS,
+        .safeInsets = preset.safeInsets,
+        .framing = framing,
+        .adjust = adjust,
+        .playback = ClosedRange{0, ride->duration()},
+    };
+    builder_->request(buildKey(),
+                      [request](std::stop_token stop) { return CompositionFactory::single(request, stop); });
 }
 
 void EditorView::install(std::shared_ptr<const BuiltComposition> composition) {
@@ -355,6 +364,16 @@ void EditorView::install(std::shared_ptr<const BuiltComposition> composition) {
     seekPlayer(target, [player, rate] { player->setRate(rate); });
     playhead_ = target;
     built_ = std::move(composition);
+    // A route map's picture arrives after the build; the paused frame shows it at once.
+    const QPointer<PreviewPlayer> shown(player_);
+    built_->whenMapArrives([shown] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [shown] {
+                if (shown) shown->redrawCurrentFrame();
+            },
+            Qt::QueuedConnection);
+    });
     area_->setBuilding(false);
     applyAdjust();
     refreshModes();

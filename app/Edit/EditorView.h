@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace vexa::app {
 
 class AppModel;
+class MainThreadMailbox;
 class BeforeAfterOverlay;
 class ClipBar;
 class CropBar;
@@ -109,6 +110,7 @@ class EditorView : public QWidget {
     std::optional<double> dragStartHeight_;
     double headerHeight_ = 90;
     bool shown_ = false;
+    std::shared_ptr<MainThreadMailbox> mailbox_; // map pictures arriving on fetch threads
     uint64_t seekID_ = 0;
     bool seeking_ = false;
 

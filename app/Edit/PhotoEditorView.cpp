@@ -232,7 +232,7 @@ QWidget* PhotoEditorView::makeInspector() {
     for (const QString& name : {QStringLiteral("Photo"), QStringLiteral("Adjust")}) {
         auto* tab = new QToolButton;
         tab->setText(name);
-        tab->setCheckable(true);
+        InspectStyle::makeSegment(tab);
         tab->setChecked(index == 0);
         tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         group->addButton(tab, index++);

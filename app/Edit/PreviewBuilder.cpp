@@ -1,5 +1,7 @@
 #include "app/Edit/PreviewBuilder.h"
 
+#include "Core/ErrorText.h"
+#include "Core/Job.h"
 #include "app/Edit/MainThreadMailbox.h"
 
 #include <QThreadPool>
@@ -45,8 +47,10 @@ void PreviewBuilder::start(uint64_t generation) {
             std::optional<QString> error;
             try {
                 composition = std::make_shared<const BuiltComposition>(build(stop));
-            } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
+            } catch (const Cancelled&) {
+                return; // stopped only when superseded or torn down: nothing to report
+            } catch (...) {
+                error = QString::fromStdString(describe(std::current_exception()).value_or("failed"));
             }
             mailbox->post(
                 [self, generation, composition, error] { self->finish(generation, composition, error); });

@@ -524,6 +524,9 @@ void TrimStrip::refresh() {
                                .height = height});
         lanesView_->setFixedHeight(lanesView_->sizeHint().height());
     }
+    // Filmstrip, ruler and lanes at their own heights, with the room above and below.
+    const int lanesHeight = lanes ? 3 + lanesView_->sizeHint().height() : 0;
+    setFixedHeight(static_cast<int>(std::ceil(topRoom + strip + 3 + rulerHeight + bottomRoom)) + lanesHeight);
     ruler_->refreshCursor();
     updateButtons();
     filmstrip_->update();

@@ -107,9 +107,9 @@ ProjectHeader::ProjectHeader(AppModel& model, QWidget* parent) : QWidget(parent)
     outer->addWidget(save_, 0, Qt::AlignVCenter);
 
     options_ = new QToolButton(this);
-    options_->setIcon(QIcon::fromTheme(QStringLiteral("view-more-symbolic"),
-                                       QIcon::fromTheme(QStringLiteral("open-menu-symbolic"))));
-    if (options_->icon().isNull()) options_->setText(QStringLiteral("⋯"));
+    // Drawn as text: the theme's symbolic icons are dark on this dark strip.
+    options_->setText(QStringLiteral("⋯"));
+    setFontDelta(options_, 4, true);
     options_->setAutoRaise(true);
     options_->setToolTip(
         QStringLiteral("Project options: copy media into the project, show in file manager, settings"));
@@ -126,9 +126,21 @@ ProjectHeader::ProjectHeader(AppModel& model, QWidget* parent) : QWidget(parent)
     // Every change of the model can change the saved state: redraw once per turn.
     const QMetaObject* meta = model.metaObject();
     const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("scheduleRefresh()"));
-    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
-        if (meta->method(i).methodType() == QMetaMethod::Signal && meta->method(i).parameterCount() == 0)
-            connect(&model, meta->method(i), this, slot);
+    // Progress of running work changes nothing saved; it is left out, so the
+    // document is not encoded again at every report.
+    static const QStringList progress = {QStringLiteral("Progress"),   QStringLiteral("copyStatus"),
+                                         QStringLiteral("toast"),      QStringLiteral("Loading"),
+                                         QStringLiteral("engineJobs"), QStringLiteral("importing"),
+                                         QStringLiteral("aligning"),   QStringLiteral("photosCopying")};
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod signal = meta->method(i);
+        if (signal.methodType() != QMetaMethod::Signal || signal.parameterCount() != 0) continue;
+        const QString name = QString::fromLatin1(signal.name());
+        if (std::any_of(progress.begin(), progress.end(),
+                        [&](const QString& word) { return name.contains(word); }))
+            continue;
+        connect(&model, signal, this, slot);
+    }
     connect(&model.settings(), &AppSettings::projectsFolderChanged, this, &ProjectHeader::scheduleRefresh);
     connect(&model, &AppModel::copyMediaPromptChanged, this, &ProjectHeader::showCopyAlert);
     refresh();

@@ -123,6 +123,19 @@ void importDrop(AppModel& model, const QMimeData& data) {
 }
 
 void importDrop(AppModel& model, DropContents contents) {
+    if (!contents.promises.empty()) {
+        QPointer<AppModel> owner(&model);
+        FilePromises promises = std::exchange(contents.promises, {});
+        receivePromisedFiles(model, std::move(promises), [owner, contents](QStringList received) mutable {
+            if (!owner) return;
+            // What arrived as promised files is not loaded again as data.
+            if (!received.isEmpty()) contents.media.clear();
+            if (received.isEmpty() && contents.media.empty()) contents.other = true;
+            contents.files += received;
+            importDrop(*owner, std::move(contents));
+        });
+        return;
+    }
     if (contents.media.empty()) {
         if (!contents.files.isEmpty())
             model.importURLs(contents.files, true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Files/FilePromises.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -28,13 +30,15 @@ QString receivedFileName(const MediaData& data);
 // never fetched), media data, and whether anything else came.
 struct DropContents {
     QStringList files;
+    FilePromises promises;
     std::vector<MediaData> media;
     bool other = false;
 };
 DropContents dropContents(const QMimeData& data);
 bool canImportDrop(const QMimeData& data);
 
-// Imports a drop: files as they are, media data written to a temporary
+// Imports a drop: files as they are, promised files received (when one
+// arrives, the drop's media data is not read again), media data written to a temporary
 // "VexaEditor-drop-<UUID>" folder off the main thread, kept in the folder of
 // received copies and the temporary folder removed. Says so when nothing in
 // the drop can be imported.

@@ -142,7 +142,7 @@ QWidget* AdjustPanel::makeScopeSection() {
     allItems_ = new QToolButton;
     allItems_->setText(QStringLiteral("All clips"));
     for (QAbstractButton* button : {thisItem_, allItems_}) {
-        button->setCheckable(true);
+        InspectStyle::makeSegment(button);
         static_cast<QToolButton*>(button)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         scopes->addButton(button);
         picker->addWidget(button);

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vexa::app {
@@ -122,6 +123,9 @@ ExportSheet::ExportSheet(ExportTarget target, QString title, double duration, QS
     layout->addWidget(makeDetails());
     layout->addWidget(makeRows());
 
+    tick_ = new QTimer(this);
+    tick_->setInterval(500);
+    connect(tick_, &QTimer::timeout, this, &ExportSheet::refreshProgressText);
     connect(run_, &ExportRun::progressed, this, [this](double fraction) {
         progress_ = fraction;
         refresh();
@@ -301,6 +305,7 @@ void ExportSheet::start() {
     started_.emplace();
     started_->start();
     run_->start(preset, destination(), ExportFileName::stem(baseName_, preset));
+    tick_->start();
     refresh();
 }
 
@@ -312,7 +317,15 @@ void ExportSheet::cancelExport() {
 }
 
 void ExportSheet::ended() {
+    tick_->stop();
     refresh();
+}
+
+void ExportSheet::refreshProgressText() {
+    if (!progress_) return;
+    const std::optional<double> elapsed =
+        started_ ? std::optional<double>(static_cast<double>(started_->elapsed()) / 1000) : std::nullopt;
+    progressText_->setText(ExportText::progressText(*progress_, elapsed));
 }
 
 void ExportSheet::refreshDestination() {
@@ -336,9 +349,7 @@ void ExportSheet::refresh() {
     progressRow_->setVisible(progress_.has_value());
     if (progress_) {
         progressBar_->setValue(static_cast<int>(std::clamp(*progress_, 0.0, 1.0) * 1000));
-        const std::optional<double> elapsed =
-            started_ ? std::optional<double>(static_cast<double>(started_->elapsed()) / 1000) : std::nullopt;
-        progressText_->setText(ExportText::progressText(*progress_, elapsed));
+        refreshProgressText();
     }
     errorRow_->setVisible(error_.has_value());
     errorText_->setText(error_.value_or(QString()));

@@ -16,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class QWidget;
 
 namespace vexa::app {
@@ -83,6 +84,7 @@ class ExportSheet : public QDialog {
     void choose(const QString& id);
     void refresh();
     void ended();
+    void refreshProgressText();
 
     ExportTarget target_;
     double duration_;
@@ -94,6 +96,8 @@ class ExportSheet : public QDialog {
     std::optional<QString> outputPath_;
     std::optional<QString> error_;
     std::optional<QElapsedTimer> started_;
+    // Counts the time left down between the exporter's reports.
+    QTimer* tick_ = nullptr;
 
     std::vector<PresetCard*> cards_;
     QLabel* formatLine_ = nullptr;

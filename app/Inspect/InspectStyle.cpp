@@ -1,5 +1,6 @@
 #include "app/Inspect/InspectStyle.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
@@ -50,6 +51,15 @@ QIcon icon(const char* themeName, QStyle::StandardPixmap fallback) {
     const QString name = QString::fromLatin1(themeName);
     if (QIcon::hasThemeIcon(name) || fallback == QStyle::SP_CustomBase) return QIcon::fromTheme(name);
     return QApplication::style()->standardIcon(fallback);
+}
+
+void makeSegment(QAbstractButton* button) {
+    button->setCheckable(true);
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { padding: 3px 10px; border: 1px solid palette(mid); "
+                       "background: palette(button); }"
+                       "QToolButton:checked { background: palette(highlight); "
+                       "color: palette(highlighted-text); border-color: palette(highlight); }"));
 }
 
 QColor accentColor(const QWidget* widget) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStyle>
 
+class QAbstractButton;
 class QLabel;
 class QWidget;
 
@@ -24,6 +25,10 @@ void setTextColor(QLabel* label, const QColor& color);
 
 // A freedesktop theme icon, or the style's standard icon without a theme.
 QIcon icon(const char* themeName, QStyle::StandardPixmap fallback = QStyle::SP_CustomBase);
+
+// Draws a checkable tool button as one segment of a segmented picker, the
+// chosen segment filled with the accent colour.
+void makeSegment(QAbstractButton* button);
 
 // The accent colour of selected cards and tiles.
 QColor accentColor(const QWidget* widget);

@@ -3,6 +3,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Edit/EditorView.h"
+#include "app/Edit/PhotoEditorView.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Files/ProjectHeader.h"
 #include "app/Files/ReceivedMedia.h"
@@ -195,7 +196,7 @@ void ContentView::updateWorkspace() {
     if (mode == WorkspaceMode::edit) {
         if (PhotoItem* photo = model_.photo(model_.selectedPhotoID())) {
             key = QStringLiteral("photo:") + QString::fromStdString(photo->id().text());
-            if (key != workspaceKey_) next = new WorkspacePlaceholder(tr("Photo editor"), detail_);
+            if (key != workspaceKey_) next = new PhotoEditorView(model_, *photo, detail_);
         } else if (RideItem* ride = model_.selectedRide()) {
             key = QStringLiteral("ride:") + QString::fromStdString(ride->id().text());
             if (key != workspaceKey_) next = new EditorView(model_, *ride, detail_);

@@ -36,6 +36,9 @@ EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
     description->setAlignment(Qt::AlignCenter);
     description->setForegroundRole(QPalette::PlaceholderText);
     description->setFixedWidth(440);
+    // Centred with a fixed width, the label gets no height for its width from
+    // the layout: give it the height its wrapped lines need.
+    description->setMinimumHeight(description->heightForWidth(440));
 
     auto* importButton = new QPushButton(tr("Import…"), this);
     importButton->setObjectName(QStringLiteral("importButton"));

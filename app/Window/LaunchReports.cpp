@@ -3,12 +3,14 @@
 #include "Activity/ActivityMetric.h"
 #include "Widgets/WidgetKind.h"
 #include "app/Core/AppModel.h"
+#include "app/Edit/ClipAutoAdjust.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/DevSnapshot.h"
 #include "app/Window/LaunchTask.h"
 #include "app/Window/ReportLine.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
@@ -49,6 +51,23 @@ QString widgetsLine(const OverlayConfig& overlay) {
 }
 
 } // namespace
+
+void LaunchTask::testAutoStep(Next next) {
+    if (!options_.flag(QStringLiteral("--test-auto"))) return next();
+    RideItem* ride = model().selectedRide();
+    if (!ride) return next();
+    QPointer<RideItem> item(ride);
+    autoAdjustClip(*ride, this, [this, item, next = std::move(next)](std::optional<ImageAdjustments> adjust) {
+        if (item) {
+            if (adjust) item->setAdjust(*adjust);
+            printReport(QStringLiteral("AUTO %1: %2 | plays with: %3")
+                            .arg(QString::fromStdString(item->ride()->name()),
+                                 QString::fromStdString(item->adjust().summary()),
+                                 QString::fromStdString(item->adjust().combined(model().look()).summary())));
+        }
+        next();
+    });
+}
 
 void LaunchTask::dumpRidesStep(Next next) {
     if (!options_.flag(QStringLiteral("--dump-rides"))) return next();

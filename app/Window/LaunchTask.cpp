@@ -2,6 +2,8 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Files/PhotosCopies.h"
+#include "app/Files/ProjectFiles.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/ProjectFile.h"
 #include "platform/format/AtomicFile.h"
@@ -31,13 +33,29 @@ AppModel& LaunchTask::model() const {
 }
 
 const std::vector<LaunchTask::Step>& LaunchTask::steps() {
+    // The order of the steps, whatever the order of the arguments.
     static const std::vector<Step> order = {
-        &LaunchTask::importStep,     &LaunchTask::openStep,      &LaunchTask::musicStep,
-        &LaunchTask::overlayStep,    &LaunchTask::cutOnStep,     &LaunchTask::lanesStep,
-        &LaunchTask::inspectorStep,  &LaunchTask::lookStep,      &LaunchTask::beforeAfterStep,
-        &LaunchTask::selectRideStep, &LaunchTask::dumpRidesStep, &LaunchTask::alignDataStep,
-        &LaunchTask::settingsStep,   &LaunchTask::workspaceStep, &LaunchTask::publishStep,
-        &LaunchTask::saveAsStep,     &LaunchTask::snapshotStep,
+        &LaunchTask::newProjectStep,     // --new-project NAME
+        &LaunchTask::importStep,         // --import PATHS [--import-later]
+        &LaunchTask::openStep,           // --open FILE
+        &LaunchTask::copyMediaStep,      // --copy-media
+        &LaunchTask::importAsPhotosStep, // --import-as-photos FILE
+        &LaunchTask::musicStep,          // --music FILE
+        &LaunchTask::overlayStep,        // --logo, --sport, --ftp, --max-hr
+        &LaunchTask::cutOnStep,          // --cut-on
+        &LaunchTask::lanesStep,          // --lanes
+        &LaunchTask::inspectorStep,      // --inspector
+        &LaunchTask::lookStep,           // --look
+        &LaunchTask::beforeAfterStep,    // --before-after
+        &LaunchTask::selectRideStep,     // --select-ride NAME
+        &LaunchTask::testAutoStep,       // --test-auto
+        &LaunchTask::dumpRidesStep,      // --dump-rides
+        &LaunchTask::alignDataStep,      // --align-data
+        &LaunchTask::settingsStep,       // --settings
+        &LaunchTask::workspaceStep,      // --compare, --timeline, --edit
+        &LaunchTask::publishStep,        // --publish
+        &LaunchTask::saveAsStep,         // --save-as FILE
+        &LaunchTask::snapshotStep,       // --snapshot FILE [--snapshot-delay S] [--quit]
     };
     return order;
 }
@@ -72,6 +90,17 @@ void LaunchTask::sleep(double seconds, Next next) {
     timer->start(int(std::lround(milliseconds)));
 }
 
+void LaunchTask::newProjectStep(Next next) {
+    const auto name = options_.value(QStringLiteral("--new-project"));
+    if (!name) return next();
+    // A project of that name already there is never replaced: the new one
+    // takes the next free name.
+    const std::filesystem::path file = freeProjectFile(model().settings().projectsFolder().toStdString(),
+                                                       AppSettings::safeName(*name).toStdString());
+    ProjectFiles::of(model()).saveProject(QString::fromStdString(file.string()));
+    next();
+}
+
 void LaunchTask::importStep(Next next) {
     const auto paths = options_.importPaths();
     if (!paths) return next();
@@ -91,6 +120,23 @@ void LaunchTask::openStep(Next next) {
     const auto path = options_.value(QStringLiteral("--open"));
     if (!path) return next();
     window_.openProject(pathValue(*path), std::move(next));
+}
+
+void LaunchTask::copyMediaStep(Next next) {
+    if (!options_.flag(QStringLiteral("--copy-media"))) return next();
+    ProjectFiles::of(model()).copyMediaIntoProject(std::move(next));
+}
+
+void LaunchTask::importAsPhotosStep(Next next) {
+    const auto path = options_.value(QStringLiteral("--import-as-photos"));
+    if (!path) return next();
+    QString kept;
+    try {
+        kept = PhotosCopies::keep(pathValue(*path), true);
+    } catch (const std::exception&) {
+        return next();
+    }
+    model().importURLs({kept}, true, std::move(next));
 }
 
 void LaunchTask::musicStep(Next next) {

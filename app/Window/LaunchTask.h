@@ -37,8 +37,11 @@ class LaunchTask : public QObject {
     AppModel& model() const;
 
     // Project and import steps.
+    void newProjectStep(Next next);
     void importStep(Next next);
     void openStep(Next next);
+    void copyMediaStep(Next next);
+    void importAsPhotosStep(Next next);
     void musicStep(Next next);
     void saveAsStep(Next next);
     // Settings and view steps.
@@ -53,6 +56,7 @@ class LaunchTask : public QObject {
     void settingsStep(Next next);
     void workspaceStep(Next next);
     // Checks, reports and the snapshot.
+    void testAutoStep(Next next);
     void dumpRidesStep(Next next);
     void publishStep(Next next);
     void snapshotStep(Next next);

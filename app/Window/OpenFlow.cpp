@@ -2,6 +2,7 @@
 // the open itself, and the questions about unsaved changes.
 #include "app/Core/AppModel.h"
 #include "app/Core/Background.h"
+#include "app/Files/ProjectFiles.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/ProjectFile.h"
 #include "app/Window/WindowTexts.h"
@@ -20,11 +21,6 @@ QString standardized(const QString& file) {
     return QDir::cleanPath(QFileInfo(file).absoluteFilePath());
 }
 
-bool hasContent(const AppModel& model) {
-    return !model.rides().isEmpty() || !model.photos().isEmpty() || !model.activities().isEmpty() ||
-           !model.timeline().empty() || model.music().has_value();
-}
-
 // A confirmation dialog about the project being left, opened without a nested
 // event loop.
 QMessageBox* unsavedChangesQuestion(QWidget* parent, const QString& title,
@@ -39,7 +35,7 @@ QMessageBox* unsavedChangesQuestion(QWidget* parent, const QString& title,
 } // namespace
 
 bool ContentView::hasUnsavedContent() const {
-    return hasContent(model_) && model_.isEdited();
+    return ProjectFiles::of(model_).hasContent() && model_.isEdited();
 }
 
 void ContentView::requestOpen(const QString& file) {
@@ -49,7 +45,7 @@ void ContentView::requestOpen(const QString& file) {
         askToOpen(file);
         return;
     }
-    if (isOpenProject && hasContent(model_)) return;
+    if (isOpenProject && ProjectFiles::of(model_).hasContent()) return;
     openProject(file);
 }
 
@@ -94,6 +90,13 @@ void ContentView::askToOpen(const QString& file) {
     if (openPrompt_) openPrompt_->close();
     openPrompt_ = unsavedChangesQuestion(this, openPromptTitle(file.toStdString()), model_.projectName());
     openPrompt_->setObjectName(QStringLiteral("openPrompt"));
+    if (const std::optional<Path> current = model_.projectURL()) {
+        QPushButton* saveAndOpen = openPrompt_->addButton(tr("Save and Open"), QMessageBox::AcceptRole);
+        saveAndOpen->setObjectName(QStringLiteral("saveAndOpen"));
+        connect(saveAndOpen, &QPushButton::clicked, this, [this, file, current = *current] {
+            if (ProjectFiles::of(model_).saveProject(current)) openProject(file);
+        });
+    }
     QPushButton* discard = openPrompt_->addButton(tr("Discard Changes"), QMessageBox::DestructiveRole);
     discard->setObjectName(QStringLiteral("discardChanges"));
     connect(discard, &QPushButton::clicked, this, [this, file] { openProject(file); });

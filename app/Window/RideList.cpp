@@ -3,6 +3,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Files/FileRows.h"
+#include "app/Files/ProjectFiles.h"
 #include "app/Files/ReceivedMedia.h"
 #include "app/Window/PhotoRow.h"
 #include "app/Window/ProgressRows.h"
@@ -63,6 +64,7 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     data_ = &addSection(tr("Data"));
     photos_ = &addSection(tr("Photos"));
     music_ = &addSection(tr("Music"));
+    exports_ = &addSection(tr("Exports"));
     sections_->addStretch(1);
 
     progress_ = new QWidget(rides_->box);
@@ -84,6 +86,10 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     connect(&model_, &AppModel::activitiesChanged, this, &RideList::syncActivities);
     connect(&model_, &AppModel::photosChanged, this, &RideList::syncPhotos);
     connect(&model_, &AppModel::musicChanged, this, &RideList::syncMusic);
+    connect(&model_, &AppModel::exportsRevisionChanged, this, &RideList::syncExports);
+    connect(&model_, &AppModel::projectURLChanged, this, &RideList::syncExports);
+    connect(&model_.settings(), &AppSettings::exportsPerProjectChanged, this, &RideList::syncExports);
+    connect(&model_.settings(), &AppSettings::exportsFolderChanged, this, &RideList::syncExports);
     for (auto signal :
          {&AppModel::copyStatusChanged, &AppModel::photosCopyingChanged, &AppModel::photosProgressChanged,
           &AppModel::importingChanged, &AppModel::aligningChanged})
@@ -98,6 +104,7 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     syncActivities();
     syncPhotos();
     syncMusic();
+    syncExports();
     syncProgress();
 }
 
@@ -223,6 +230,23 @@ void RideList::syncMusic() {
     syncVisibility();
 }
 
+void RideList::syncExports() {
+    const QString folder = model_.settings().exportsFolderOfProject(model_.projectURL().value_or(QString()));
+    const std::pair<QString, int64_t> key{folder, model_.exportsRevision()};
+    if (exportsKey_ == key) return;
+    exportsKey_ = key;
+    while (QLayoutItem* item = exports_->rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QString& file : ProjectFiles::of(model_).exportFiles()) {
+        auto* row = new ExportRow(file, exports_->box);
+        row->setContentsMargins(20, 2, 6, 2);
+        exports_->rows->addWidget(row);
+    }
+    syncVisibility();
+}
+
 void RideList::syncProgress() {
     if (const auto& status = model_.copyStatus()) copyRow_->show(*status);
     copyRow_->setVisible(model_.copyStatus().has_value());
@@ -242,6 +266,7 @@ void RideList::syncVisibility() {
     data_->box->setVisible(!model_.activities().isEmpty());
     photos_->box->setVisible(!model_.photos().isEmpty());
     music_->box->setVisible(model_.music().has_value());
+    exports_->box->setVisible(exports_->rows->count() > 0);
 }
 
 void RideList::syncSelection() {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 class QLabel;
@@ -62,6 +63,7 @@ class RideList : public QWidget {
     void syncActivities();
     void syncPhotos();
     void syncMusic();
+    void syncExports();
     void syncProgress();
     void syncSelection();
     void syncVisibility();
@@ -88,6 +90,9 @@ class RideList : public QWidget {
     Section* data_ = nullptr;
     Section* photos_ = nullptr;
     Section* music_ = nullptr;
+    Section* exports_ = nullptr;
+    // The exports folder is listed again only when it or the exports revision changes.
+    std::optional<std::pair<QString, int64_t>> exportsKey_;
     std::map<UUID, TreeRow*> rideRows_;
     std::map<UUID, TreeRow*> activityRows_;
     std::map<UUID, TreeRow*> photoRows_;

@@ -7,7 +7,7 @@
 #include "Render/MontageTiming.h"
 #include "Render/OverlayCompositor.h"
 #include "Render/OverlayInstruction.h"
-#include "Render/PhotoWarmUp.h"
+#include "Render/PhotoSchedule.h"
 #include "Render/RideTracks.h"
 #include "Render/SingleOverlay.h"
 #include "Widgets/LogoPainter.h"
@@ -26,7 +26,6 @@ namespace {
 
 constexpr double shortest = 0.1;        // entries this long or shorter are left out
 constexpr double photoOversize = 1.5;   // photos decoded this much larger than the frame, for framing
-constexpr size_t warmedPhotos = 4;      // photos decoded ahead of the first frame
 constexpr double defaultFrameRate = 30; // of a montage without rides
 
 // One kept entry: its segment, where it lies in composition time and what draws it.
@@ -54,8 +53,10 @@ double sharedGaugeMax(const OverlayConfig& overlay, const std::vector<const Mont
 std::shared_ptr<RenderPlan> makePlan(image::Size renderSize, std::vector<RenderPlan::Lane> lanes,
                                      std::vector<RenderPlan::TimedOverlay> overlays,
                                      const std::optional<RenderPlan::Logo>& logo,
-                                     const std::optional<FrameFade>& fade) {
+                                     const std::optional<FrameFade>& fade,
+                                     const std::shared_ptr<const PhotoSchedule>& photos) {
     auto plan = std::make_shared<RenderPlan>();
+    plan->photos = photos;
     plan->renderSize = renderSize;
     plan->lanes = std::move(lanes);
     plan->overlays = std::move(overlays);
@@ -107,7 +108,7 @@ BuiltComposition montage(const MontageRequest& request, std::stop_token stop, co
 
     std::vector<Entry> entries;
     std::vector<LaneGeometry> geometry;
-    std::vector<std::shared_ptr<const Photo>> photos;
+    std::vector<PhotoSchedule::Entry> photos;
     // Laying the pieces is the first half of the work, the overlays the second.
     const Progress laying = progress.part(0, 0.5);
     for (size_t i = 0; i < kept.size(); ++i) {
@@ -138,13 +139,15 @@ BuiltComposition montage(const MontageRequest& request, std::stop_token stop, co
                 still.motion = PhotoMotion{{entry.start, entry.end}, PhotoMotion::slowZoomEnd};
             entry.lane.still = std::move(still);
             sourceSize = {photo->pixelSize().width, photo->pixelSize().height};
-            if (photos.size() < warmedPhotos) photos.push_back(photo);
+            photos.push_back({photo, photoPixels, entry.start, entry.end});
         }
         geometry.push_back(
             {frame, sourceSize, entry.lane.framing, entry.lane.adjust, ClosedRange{entry.start, entry.end}});
         entries.push_back(std::move(entry));
     }
-    PhotoWarmUp::start(std::move(photos), photoPixels);
+    const auto schedule = photos.empty() ? nullptr : std::make_shared<const PhotoSchedule>(std::move(photos));
+    // The first frames' photos start decoding now; the compositor asks for the rest as it goes.
+    if (schedule) schedule->reach(0);
 
     // Figures count from the clip's start or the ride's, and the route-based
     // widgets cover the clip or the whole ride.
@@ -217,8 +220,8 @@ BuiltComposition montage(const MontageRequest& request, std::stop_token stop, co
         if (previous < soloEnd) {
             std::vector<RenderPlan::TimedOverlay> overlays;
             if (entry.renderer) overlays.push_back(RenderPlan::TimedOverlay::always(entry.renderer));
-            addInstruction(soloEnd,
-                           makePlan(renderSize, {entry.lane}, std::move(overlays), logo, pictureFade));
+            addInstruction(soloEnd, makePlan(renderSize, {entry.lane}, std::move(overlays), logo, pictureFade,
+                                             schedule));
         }
         if (overlap > 0) {
             const Entry& next = entries[i + 1];
@@ -234,7 +237,7 @@ BuiltComposition montage(const MontageRequest& request, std::stop_token stop, co
                     overlays.push_back(std::move(timed));
                 }
             addInstruction(entry.end, makePlan(renderSize, {entry.lane, incoming}, std::move(overlays), logo,
-                                               pictureFade));
+                                               pictureFade, schedule));
         }
     }
 

@@ -163,6 +163,7 @@ class OverlayCompositor::Drawing {
         if (!instruction) throw std::runtime_error("unexpected instruction");
         const RenderPlan& plan = *instruction->plan();
         const double t = request.compositionTime.seconds();
+        if (plan.photos) plan.photos->reach(t);
         auto canvas = frames_.take(request.renderSize.width, request.renderSize.height);
         const image::MutableImageView frame = image::mutableView(*canvas);
 

@@ -7,6 +7,7 @@
 #include "Render/ClipTransition.h"
 #include "Render/FrameFade.h"
 #include "Render/FramingRef.h"
+#include "Render/PhotoSchedule.h"
 #include "Widgets/OverlaySource.h"
 #include "platform/image/Geometry.h"
 #include "platform/image/Image.h"
@@ -82,6 +83,8 @@ struct RenderPlan {
     std::vector<image::Rect> dividers;
     std::optional<Logo> logo;
     std::optional<FrameFade> fade;
+    // The montage's photos, decoded ahead of the frames drawn; none without photos.
+    std::shared_ptr<const PhotoSchedule> photos;
 };
 
 } // namespace vexa

@@ -5,12 +5,18 @@
 #include "EditTestMedia.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/RideItem.h"
+#include "app/Edit/ClipAutoAdjust.h"
+#include "app/Edit/ClipBar.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/TrimViewport.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTest>
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace vexa::app {
@@ -81,6 +87,48 @@ TEST_F(EditorViewTest, InAndOutFromThePlayheadStayInsideTheRide) {
     EXPECT_DOUBLE_EQ(item_->clipEnd(), ride_->duration()); // In + 1 lies past the end
 }
 
+TEST_F(EditorViewTest, SetInAfterOutLandsOneSecondBeforeIt) {
+    open({1, 1}, 45); // 45 s at 1 fps
+    item_->setClipEnd(30);
+    view_->seek(40);
+    press(Qt::Key_I);
+    EXPECT_DOUBLE_EQ(item_->clipStart(), 29.0);
+    EXPECT_EQ(view_->findChild<ClipBar*>()->inText(), "0:29.0");
+}
+
+TEST_F(EditorViewTest, AutoAdjustDeliversOnlyWhileItsCallerLives) {
+    open({1, 30}, 60);
+    std::optional<std::optional<ImageAdjustments>> result;
+    QObject caller;
+    autoAdjustClip(
+        *item_, &caller, [&](std::optional<ImageAdjustments> r) { result = r; }, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+    ASSERT_TRUE(result->has_value());    // five frames were read
+    EXPECT_EQ((*result)->straighten, 0); // a movie without a gravity stream
+
+    bool delivered = false;
+    auto* gone = new QObject;
+    autoAdjustClip(
+        *item_, gone, [&](std::optional<ImageAdjustments>) { delivered = true; }, 2000);
+    delete gone;
+    QTest::qWait(1000);
+    EXPECT_FALSE(delivered);
+}
+
+TEST_F(EditorViewTest, LettersTypedInATextFieldStayThere) {
+    open({1, 1}, 45);
+    view_->seek(20);
+    auto* field = new QLineEdit(view_.get());
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+    QTest::keyClicks(field, QStringLiteral("icow"));
+    EXPECT_EQ(field->text(), "icow");
+    EXPECT_DOUBLE_EQ(item_->clipStart(), 0);
+    EXPECT_FALSE(view_->isCropping());
+    EXPECT_FALSE(view_->isMovingWidgets());
+}
+
 TEST_F(EditorViewTest, ModesExcludeEachOther) {
     open({1, 30}, 30);
     press(Qt::Key_C);
@@ -105,6 +153,32 @@ TEST_F(EditorViewTest, CropChangesTheShownFrameWithoutANewItem) {
     EXPECT_EQ(view_->player().player().currentItem(), item);
     QTest::qWait(300);
     EXPECT_EQ(view_->builder().runsStarted(), 1);
+}
+
+// A drag's stream of crop changes on a paused frame: at most 30 redraws a second,
+// and the trailing redraw draws the last change.
+TEST_F(EditorViewTest, CropRedrawsAreThrottledAndTheLastChangeIsDrawn) {
+    open({1, 30}, 30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 0; }, 5000));
+    QTest::qWait(100);
+    const auto before = view_->player().player().statistics().framesRendered;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= 60; ++i) {
+        view_->setFraming(0, Framing{i / 60.0, 0, 1.5});
+        QTest::qWait(5);
+    }
+    const double seconds = clock.elapsed() / 1000.0;
+    const auto burst = view_->player().player().statistics().framesRendered - before;
+    EXPECT_LE(burst, static_cast<int64_t>(std::ceil(seconds * 30)) + 1);
+    // Once settled, the picture is the one the final framing gives: drawing it again changes nothing.
+    QTest::qWait(150);
+    const auto settled = view_->player().frame();
+    view_->player().redrawCurrentFrame();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view_->player().frame() != settled; }, 2000));
+    const auto again = view_->player().frame();
+    ASSERT_EQ(settled->byteCount(), again->byteCount());
+    EXPECT_EQ(std::memcmp(settled->data(), again->data(), settled->byteCount()), 0);
 }
 
 TEST_F(EditorViewTest, ZoomLaunchOptionTakesFiniteNumbersOnly) {

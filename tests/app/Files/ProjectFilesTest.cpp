@@ -4,10 +4,12 @@
 #include "app/Core/AppSettings.h"
 #include "app/Files/PhotosCopies.h"
 #include "app/support/QtPrinting.h"
+#include "support/CameraClip.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -230,4 +232,49 @@ TEST_F(ProjectFilesFixture, FilesAreLocatedForTheOpenProject) {
               (FileLocation{FileLocation::Kind::removable, QStringLiteral("GOPRO")}));
     EXPECT_EQ(files.location(path(QStringLiteral("Projects/Untitled/a.mp4"))).kind,
               FileLocation::Kind::folder);
+}
+
+TEST_F(ProjectFilesFixture, ImportedChaptersAreCopiedOnceInOrderAndTheSavedStateFollowsEdits) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QDateTime now(QDate(2026, 3, 3), QTime(18, 0));
+    files.setClock([now] { return now; });
+    vexa::test::CameraClipOptions options;
+    options.duration = 3;
+    options.chapterDuration = 1;
+    options.width = 64;
+    options.height = 48;
+    QDir().mkpath(path(QStringLiteral("card/DCIM")));
+    const auto chapters =
+        vexa::test::writeCameraClip(path(QStringLiteral("card/DCIM")).toStdString(), options);
+    ASSERT_EQ(chapters.size(), 3u);
+    model.settings().setImportCopy(ImportCopy::removable);
+    ASSERT_TRUE(files.saveProject(path(QStringLiteral("Projects/Alps/Alps.json"))));
+    EXPECT_EQ(files.projectStatus(), QStringLiteral("Saved 6:00 PM"));
+
+    bool imported = false;
+    model.importURLs({QString::fromStdString(chapters[1].string())}, true, [&] { imported = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return imported; }, 20000));
+    ASSERT_EQ(model.rides().size(), 1);
+    const QString media = path(QStringLiteral("Projects/Alps/media/"));
+    QStringList used;
+    for (const auto& chapter : model.rides().front()->ride()->urls())
+        used << QString::fromStdString(chapter.string());
+    EXPECT_EQ(used,
+              (QStringList{media + QStringLiteral("GX010001.MP4"), media + QStringLiteral("GX020001.MP4"),
+                           media + QStringLiteral("GX030001.MP4")}));
+    EXPECT_EQ(files.mediaOutsideCount(), 0);
+    EXPECT_EQ(files.projectStatus(), QStringLiteral("Edited · not saved"));
+
+    files.saveCurrent();
+    EXPECT_EQ(files.projectStatus(), QStringLiteral("Saved 6:00 PM"));
+    RideItem* ride = model.rides().front();
+    const double start = ride->clipStart();
+    ride->setClipStart(start + 0.5);
+    EXPECT_TRUE(files.isEdited());
+    EXPECT_EQ(files.projectStatus(), QStringLiteral("Edited · not saved"));
+    ride->setClipStart(start);
+    EXPECT_EQ(files.projectStatus(), QStringLiteral("Saved 6:00 PM"));
+    model.setSelectedRideID(std::nullopt);
+    EXPECT_FALSE(files.isEdited());
+    QLocale::setDefault(QLocale::c());
 }

@@ -1,12 +1,16 @@
 #include "app/Window/ContentView.h"
 
 #include "QtPrinting.h"
+#include "SampleMedia.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Files/ProjectFiles.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/ModePicker.h"
+#include "support/Fixtures.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -100,4 +104,74 @@ TEST(ContentView, MenuCommandsReachTheWindowThroughTheirNotifications) {
     ASSERT_NE(window.view.importer(), nullptr);
     EXPECT_EQ(window.view.importer()->fileMode(), QFileDialog::ExistingFiles);
     window.view.importer()->reject();
+}
+
+namespace {
+
+QString writeProject(const QTemporaryDir& folder, const QString& name) {
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(vexa::ProjectDocument().encoded()));
+    return path;
+}
+
+const vexa::test::SampleMedia& sample() {
+    static vexa::test::TemporaryFolder folder;
+    static const vexa::test::SampleMedia media = vexa::test::writeSampleMedia(folder.path());
+    return media;
+}
+
+} // namespace
+
+TEST(ContentView, OverlappingOpensEndWithTheLastOneAsked) {
+    QTemporaryDir folder;
+    const QString first = writeProject(folder, "First.json");
+    const QString second = writeProject(folder, "Second.json");
+    Window window;
+    window.view.requestOpen(first);
+    window.view.requestOpen(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.model.projectURL() == second; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(window.model.projectURL(), second);
+}
+
+TEST(ContentView, UnsavedChangesAskBeforeOpeningOrStartingAnew) {
+    QTemporaryDir folder;
+    const QString other = writeProject(folder, "Other.json");
+    Window window;
+    window.view.show();
+    vexa::test::addSampleItems(window.model, sample(), 1, 0);
+
+    window.view.requestOpen(other);
+    QMessageBox* prompt = window.view.openPrompt();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->text(), "Open “Other”?");
+    EXPECT_EQ(prompt->informativeText(), "“Untitled Project” has changes that aren't saved.");
+    EXPECT_EQ(prompt->findChild<QPushButton*>("saveAndOpen"), nullptr); // nothing to save to yet
+    prompt->reject();
+    QTest::qWait(50);
+    EXPECT_EQ(window.model.rides().size(), 1);
+
+    NotificationCenter::post(Notification::newProject);
+    QMessageBox* confirm = window.view.newProjectConfirmation();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->text(), "Start a new project?");
+    QTest::mouseClick(confirm->findChild<QPushButton*>("discardChanges"), Qt::LeftButton);
+    EXPECT_TRUE(window.model.rides().isEmpty());
+}
+
+TEST(ContentView, TheOpenProjectsOwnUnchangedFileIsNotReadAgain) {
+    QTemporaryDir folder;
+    Window window;
+    vexa::test::addSampleItems(window.model, sample(), 1, 0);
+    ASSERT_TRUE(ProjectFiles::of(window.model).saveProject(folder.filePath("Trip.json")));
+    const QString saved = *window.model.projectURL();
+    window.model.setMode(WorkspaceMode::compare);
+    window.view.requestOpen(QFileInfo(saved).absolutePath() + "/../" + QFileInfo(saved).dir().dirName() +
+                            "/Trip.json");
+    QTest::qWait(300);
+    EXPECT_EQ(window.model.mode(), WorkspaceMode::compare);
+    EXPECT_EQ(window.view.openPrompt(), nullptr);
+    EXPECT_EQ(window.model.rides().size(), 1);
 }

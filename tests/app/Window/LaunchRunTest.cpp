@@ -102,3 +102,34 @@ TEST(LaunchRun, ImportedRidesAreReportedOnOneLineEachWhateverTheirNames) {
     EXPECT_TRUE(reported.lines[0].endsWith("] metrics=[]")) << reported.lines[0].toStdString();
     EXPECT_TRUE(reported.lines[1].startsWith("WIDGETS ["));
 }
+
+TEST(LaunchRun, NewProjectsAreSavedUnderTheirCleanNameAndNeverReplaceOne) {
+    QTemporaryDir home;
+    const QString projects = home.filePath("Videos/Vexa Editor");
+    const QStringList quitAtOnce = {"--snapshot", "shot.png", "--snapshot-delay", "0", "--quit"};
+    ASSERT_TRUE(runEditor(home, QStringList{"--new-project", "a/b:c"} + quitAtOnce).finished);
+    QFile first(projects + "/a-b-c/a-b-c.json");
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray saved = first.readAll();
+    EXPECT_TRUE(saved.startsWith("{\n")) << saved.left(40).toStdString(); // pretty JSON
+
+    ASSERT_TRUE(runEditor(home, QStringList{"--new-project", " a/b:c "} + quitAtOnce).finished);
+    EXPECT_TRUE(QFile::exists(projects + "/a-b-c 2/a-b-c 2.json"));
+    first.seek(0);
+    EXPECT_EQ(first.readAll(), saved);
+
+    ASSERT_TRUE(runEditor(home, QStringList{"--new-project="} + quitAtOnce).finished);
+    EXPECT_TRUE(QFile::exists(projects + "/Untitled/Untitled.json"));
+}
+
+TEST(LaunchRun, OpenOfADeviceFailsAtOnceAndSaveAsWritesTheDocument) {
+    QTemporaryDir home;
+    QElapsedTimer clock;
+    clock.start();
+    const EditorRun run = runEditor(home, {"--open", "/dev/zero", "--save-as", "copy.json", "--snapshot",
+                                           "shot.png", "--snapshot-delay", "0", "--quit"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_EQ(run.lines.size(), 1);
+    EXPECT_TRUE(QFile::exists(home.filePath("copy.json")));
+}

@@ -3,9 +3,12 @@
 #include "QtPrinting.h"
 #include "SampleMedia.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
 #include "app/Window/TreeRow.h"
 #include "support/Fixtures.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -111,4 +114,20 @@ TEST(RideList, RemoveFromTheMenuTakesTheItemAwayAtOnce) {
     EXPECT_EQ(sidebar.model.rides().size(), 1);
     EXPECT_EQ(sidebar.list.row(ride), nullptr);
     delete menu;
+}
+
+TEST(RideList, ExportsAreListedAgainWhenTheFolderOrTheRevisionChanges) {
+    Sidebar sidebar;
+    const QString folder = sidebar.model.settings().exportsFolderOfProject(QString());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile movie(folder + "/Ride - YouTube.mp4");
+    ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
+    movie.write("not really a movie");
+    movie.close();
+    EXPECT_EQ(sidebar.list.sectionTitles(), QStringList{"Rides"}); // not listed again yet
+    sidebar.model.setExportsRevision(sidebar.model.exportsRevision() + 1);
+    EXPECT_EQ(sidebar.list.sectionTitles(), (QStringList{"Rides", "Exports"}));
+    QFile::remove(movie.fileName());
+    sidebar.model.setExportsRevision(sidebar.model.exportsRevision() + 1);
+    EXPECT_EQ(sidebar.list.sectionTitles(), QStringList{"Rides"});
 }

@@ -12,6 +12,8 @@ EditorRun runEditor(const QTemporaryDir& home, const QStringList& arguments, int
     environment.insert("XDG_DATA_HOME", home.filePath("data"));
     environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
     environment.insert("XDG_RUNTIME_DIR", home.path());
+    environment.insert("XDG_VIDEOS_DIR", home.filePath("Videos"));
+    environment.insert("XDG_PICTURES_DIR", home.filePath("Pictures"));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(home.path());

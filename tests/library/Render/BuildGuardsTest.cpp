@@ -2,6 +2,7 @@
 // building as a cancellable job.
 #include "Core/Job.h"
 #include "Render/CompareComposition.h"
+#include "Render/MontageComposition.h"
 #include "Render/OverlayInstruction.h"
 #include "Render/SingleComposition.h"
 #include "Widgets/OverlayLayout.h"
@@ -178,31 +179,46 @@ TEST(BuildGuards, ACancelledBuildEndsAtOnceAndLeavesNoMapFetchBehind) {
 
     // Cancelled once the overlay, map fetch included, is made, as the app does when a newer build replaces
     // it.
-    for (const bool comparison : {false, true}) {
-        SCOPED_TRACE(comparison ? "compare" : "single");
+    enum class Kind { single, compare, montage };
+    for (const Kind kind : {Kind::single, Kind::compare, Kind::montage}) {
+        SCOPED_TRACE(static_cast<int>(kind));
         std::stop_source stop;
         std::chrono::steady_clock::time_point cancelled;
+        // The montage reports its overlays from the worker pool, after its first half.
+        const double at = kind == Kind::montage ? 0.5 : 0.8;
         const auto cancel = [&](double f) {
-            if (f >= 0.8 && !stop.stop_requested()) {
+            if (f >= at && !stop.stop_requested()) {
                 cancelled = std::chrono::steady_clock::now();
                 stop.request_stop();
             }
         };
-        CompositionFactory::CompareRequest request;
-        request.a = rode;
-        request.b = ride(600, 14);
-        request.alignment = sameStart(600);
-        request.renderSize = {640, 360};
-        request.overlay = overlay;
-        request.maps = maps;
-        EXPECT_THROW(comparison ? CompositionFactory::compare(request, stop.get_token(), cancel)
-                                : CompositionFactory::single({.ride = rode,
-                                                              .duration = 600,
-                                                              .overlay = overlay,
-                                                              .renderSize = {640, 360},
-                                                              .maps = maps},
-                                                             stop.get_token(), cancel),
-                     Cancelled);
+        const auto build = [&] {
+            if (kind == Kind::single)
+                return CompositionFactory::single({.ride = rode,
+                                                   .duration = 600,
+                                                   .overlay = overlay,
+                                                   .renderSize = {640, 360},
+                                                   .maps = maps},
+                                                  stop.get_token(), cancel);
+            if (kind == Kind::compare) {
+                CompositionFactory::CompareRequest request;
+                request.a = rode;
+                request.b = ride(600, 14);
+                request.alignment = sameStart(600);
+                request.renderSize = {640, 360};
+                request.overlay = overlay;
+                request.maps = maps;
+                return CompositionFactory::compare(request, stop.get_token(), cancel);
+            }
+            std::vector<MontageSegment> clips;
+            for (int minute = 0; minute < 8; ++minute)
+                clips.emplace_back(rode, minute * 60.0, minute * 60.0 + 60, Framing::centered(),
+                                   ImageAdjustments(), ClipTransition::cut);
+            return CompositionFactory::montage(
+                {.segments = clips, .overlay = overlay, .renderSize = {640, 360}, .maps = maps},
+                stop.get_token(), cancel);
+        };
+        EXPECT_THROW(build(), Cancelled);
         ASSERT_TRUE(stop.stop_requested());
         EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 100ms);
         EXPECT_EQ(maps->running, 0) << "a map fetch outlived the cancelled build";

@@ -1,0 +1,110 @@
+#include "app/Files/FilePromises.h"
+
+#include "app/Core/AppModel.h"
+#include "app/Files/PhotosCopies.h"
+#include "app/Files/SafeFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QTimer>
+#include <QUuid>
+
+namespace vexa::app {
+namespace {
+
+bool isMovieOrPicture(const QString& file) {
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension);
+    return type.name().startsWith(QStringLiteral("video/")) ||
+           type.name().startsWith(QStringLiteral("image/"));
+}
+
+// The reception of all promises of one drop, on the main thread.
+class Reception : public QObject {
+  public:
+    Reception(AppModel& model, FilePromises promises, std::function<void(QStringList)> done,
+              std::chrono::milliseconds idle)
+        : QObject(&model), model_(&model), promises_(std::move(promises)), done_(std::move(done)) {
+        folder_ = QDir::tempPath() + QStringLiteral("/VexaEditor-drop-") +
+                  QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QDir().mkpath(folder_);
+        idle_.setSingleShot(true);
+        idle_.setInterval(int(idle.count()));
+        connect(&idle_, &QTimer::timeout, this, &Reception::finishCurrent);
+        model.setPhotosCopying(model.photosCopying() + int64_t(promises_.size()));
+    }
+
+    void receiveNext() {
+        if (next_ == promises_.size()) return finish();
+        const std::shared_ptr<FilePromise> promise = promises_[next_++];
+        expected_ = std::max(1, promise->fileCount());
+        count_ = 0;
+        delivered_.clear();
+        const uint64_t round = ++round_;
+        QPointer<Reception> self(this);
+        idle_.start();
+        promise->writeInto(folder_, [self, round](std::optional<QString> file) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, round, file] {
+                    if (self && self->round_ == round) self->deliver(file);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+  private:
+    void deliver(const std::optional<QString>& file) {
+        if (file) delivered_.append(*file);
+        idle_.start();
+        if (++count_ >= expected_) finishCurrent();
+    }
+
+    void finishCurrent() {
+        idle_.stop();
+        ++round_; // later deliveries of this promise are dropped
+        for (const QString& file : std::exchange(delivered_, {})) {
+            if (!isMovieOrPicture(file)) continue;
+            try {
+                kept_.append(PhotosCopies::keep(file, false));
+            } catch (const FileError&) {
+            }
+        }
+        receiveNext();
+    }
+
+    void finish() {
+        QDir(folder_).removeRecursively();
+        if (model_) model_->setPhotosCopying(model_->photosCopying() - int64_t(promises_.size()));
+        auto done = std::move(done_);
+        const QStringList kept = kept_;
+        deleteLater();
+        if (done) done(kept);
+    }
+
+    QPointer<AppModel> model_;
+    FilePromises promises_;
+    std::function<void(QStringList)> done_;
+    QString folder_;
+    QTimer idle_;
+    size_t next_ = 0;
+    int expected_ = 1;
+    int count_ = 0;
+    uint64_t round_ = 0;
+    QStringList delivered_;
+    QStringList kept_;
+};
+
+} // namespace
+
+void receivePromisedFiles(AppModel& model, FilePromises promises, std::function<void(QStringList)> done,
+                          std::chrono::milliseconds idle) {
+    if (promises.empty()) {
+        if (done) done({});
+        return;
+    }
+    (new Reception(model, std::move(promises), std::move(done), idle))->receiveNext();
+}
+
+} // namespace vexa::app

@@ -1,0 +1,216 @@
+// Edit workspace figures on a 1080p60 camera ride at preview size 1280 × 720 with the
+// cycling widgets and a look: playback at rate 1, exact seeks against the ffmpeg
+// command line seeking and decoding the same frames in the same run, a colour and a
+// crop change on a paused frame, the filmstrip of a one-hour ride, and the longest
+// gap of the main thread's event loop during builds, seeks and filmstrip loads.
+//
+// Writing ten minutes of 1080p60 costs minutes, so the ride is two minutes long
+// (VEXA_BENCH_MINUTES sets it); the one-hour ride is that file repeated as chapters.
+
+#include "Render/SingleComposition.h"
+#include "app/Edit/FilmstripCache.h"
+#include "app/Edit/PreviewBuilder.h"
+#include "app/Edit/PreviewPlayer.h"
+#include "app/Edit/PreviewSize.h"
+#include "app/Edit/TrimGeometry.h"
+#include "support/CameraClip.h"
+#include "support/Fixtures.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+using namespace vexa;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
+}
+
+// The longest wait of the main thread's event loop between 2 ms ticks.
+class GapMeter {
+  public:
+    GapMeter() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const double now = millisecondsSince(start_);
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+    }
+    void start() {
+        start_ = Clock::now();
+        last_ = 0;
+        longest_ = 0;
+        timer_.start(2);
+    }
+    double stop() {
+        timer_.stop();
+        return longest_;
+    }
+
+  private:
+    QTimer timer_;
+    Clock::time_point start_;
+    double last_ = 0, longest_ = 0;
+};
+
+// Runs the event loop until `done`; says so when it gives up.
+template <typename Done> void waitFor(Done done, int milliseconds, const char* what) {
+    if (!QTest::qWaitFor(done, milliseconds)) std::printf("timed out waiting for %s\n", what);
+}
+
+BuiltComposition preview(const std::shared_ptr<const Ride>& ride) {
+    OverlayConfig overlay;
+    overlay.widgets = presetWidgets(WidgetPreset::cycling);
+    ImageAdjustments look;
+    look.exposure = 0.2;
+    look.contrast = 0.15;
+    look.saturation = 0.1;
+    look.vignette = 0.3;
+    return CompositionFactory::single({.ride = ride,
+                                       .start = 0,
+                                       .duration = ride->duration(),
+                                       .overlay = overlay,
+                                       .renderSize = {1280, 720},
+                                       .maxFPS = 60,
+                                       .adjust = look,
+                                       .playback = ClosedRange{0, ride->duration()}});
+}
+
+// Seconds of the ffmpeg command line seeking to `t` exactly and decoding that frame.
+double ffmpegSeek(const std::filesystem::path& file, double t) {
+    const auto start = Clock::now();
+    QProcess::execute(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-ss"), QString::number(t, 'f', 3),
+         QStringLiteral("-i"), QString::fromStdString(file.string()), QStringLiteral("-frames:v"),
+         QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    return millisecondsSince(start);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const double minutes = qEnvironmentVariableIsSet("VEXA_BENCH_MINUTES")
+                               ? qEnvironmentVariable("VEXA_BENCH_MINUTES").toDouble()
+                               : 2.0;
+    std::printf("app_edit_preview: %u hardware threads\n", std::thread::hardware_concurrency());
+
+    test::TemporaryFolder folder;
+    test::CameraClipOptions options;
+    options.duration = minutes * 60;
+    options.width = 1920;
+    options.height = 1080;
+    options.frameRateNumerator = 60;
+    options.motionRate = 50;
+    auto writeStart = Clock::now();
+    const auto files = test::writeCameraClip(folder.path(), options);
+    std::printf("ride: %.0f s of 1080p60 written in %.1f s\n", options.duration,
+                millisecondsSince(writeStart) / 1000);
+    const auto ride = Ride::load(files);
+
+    app::PreviewPlayer player(app::PreviewPlayer::Options{.sound = false});
+    auto built = std::make_shared<BuiltComposition>(preview(ride));
+    player.replaceItem(std::make_shared<media::PlayerItem>(built->makePlayerItem()));
+    waitFor([&] { return player.frame() != nullptr; }, 10000, "the first frame");
+
+    // Playback at rate 1.
+    const double playSeconds = std::min(60.0, ride->duration() - 1);
+    const auto before = player.player().statistics();
+    player.play();
+    QTest::qWait(static_cast<int>(playSeconds * 1000));
+    player.pause();
+    const auto after = player.player().statistics();
+    std::printf("playback %.0f s at rate 1: %lld frames presented, %lld dropped (target 0)\n", playSeconds,
+                static_cast<long long>(after.framesPresented - before.framesPresented),
+                static_cast<long long>(after.framesDropped - before.framesDropped));
+
+    // Exact seeks against ffmpeg on the same frames.
+    GapMeter gaps;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> anywhere(1, ride->duration() - 1);
+    std::vector<double> ours, theirs;
+    gaps.start();
+    for (int i = 0; i < 30; ++i) {
+        const double t = std::round(anywhere(random) * 60) / 60;
+        const auto start = Clock::now();
+        bool shown = false;
+        player.seek(t, [&] { shown = true; });
+        waitFor([&] { return shown; }, 10000, "a seek");
+        ours.push_back(millisecondsSince(start));
+    }
+    const double seekGap = gaps.stop();
+    for (int i = 0; i < 30; ++i)
+        theirs.push_back(ffmpegSeek(files.front(), std::round(anywhere(random) * 60) / 60));
+    const double ratio = percentile(ours, 0.95) / std::max(percentile(theirs, 0.95), 1e-9);
+    std::printf(
+        "exact seek p95: %.1f ms (median %.1f), ffmpeg seek and decode p95 %.1f ms (median %.1f): %.2f× "
+        "(target under 1.2×)\n",
+        percentile(ours, 0.95), percentile(ours, 0.5), percentile(theirs, 0.95), percentile(theirs, 0.5),
+        ratio);
+
+    // A colour and a crop change on a paused frame, until the new frame is there.
+    std::vector<double> redraws;
+    for (int i = 0; i < 20; ++i) {
+        const auto frame = player.frame();
+        const auto start = Clock::now();
+        if (i % 2 == 0) {
+            built->lanes.front().adjust->update([i](ImageAdjustments& a) { a.exposure = 0.05 * i; });
+        } else {
+            built->lanes.front().framing->setValue(Framing{0.1 * i / 20, 0, 1 + 0.05 * i});
+        }
+        player.redrawCurrentFrame();
+        waitFor([&] { return player.frame() != frame; }, 2000, "a redraw");
+        redraws.push_back(millisecondsSince(start));
+        QTest::qWait(40); // past the throttle, so each change is drawn at once
+    }
+    std::printf("paused redraw after a colour or crop change: p95 %.1f ms, worst %.1f ms (target 33 ms)\n",
+                percentile(redraws, 0.95), *std::max_element(redraws.begin(), redraws.end()));
+
+    // The filmstrip of a one-hour ride: its visible tiles at a 900-point strip.
+    const int repeats = std::max(1, static_cast<int>(std::ceil(3600 / ride->duration())));
+    std::vector<std::filesystem::path> hour(static_cast<size_t>(repeats), files.front());
+    const auto longRide = Ride::load(hour);
+    app::FilmstripCache cache(longRide);
+    const int tiles = app::TrimGeometry::tileCount(900, 56);
+    const auto times = app::TrimGeometry::tileTimes({0, longRide->duration()}, tiles);
+    gaps.start();
+    const auto fillStart = Clock::now();
+    cache.request(times, longRide->duration() / tiles / 2);
+    waitFor([&] { return cache.pending().empty(); }, 30000, "the filmstrip");
+    const double fill = millisecondsSince(fillStart);
+    const double filmstripGap = gaps.stop();
+    std::printf("filmstrip of a %.0f min ride: %d tiles filled in %.0f ms (target 1000 ms)\n",
+                longRide->duration() / 60, tiles, fill);
+
+    // Builds keyed by new overlays while the player runs.
+    app::PreviewBuilder builder;
+    int installed = 0;
+    QObject::connect(&builder, &app::PreviewBuilder::built, [&] { ++installed; });
+    gaps.start();
+    for (int i = 0; i < 3; ++i) {
+        app::BuildKey key{ride.get(), 0, 10.0 + i, {}, "youtube-1080p"};
+        builder.request(key, [ride](std::stop_token) { return preview(ride); });
+        waitFor([&] { return installed == i + 1; }, 30000, "a build");
+    }
+    const double buildGap = gaps.stop();
+    std::printf("longest main-thread gap: builds %.1f ms, seeks %.1f ms, filmstrip %.1f ms (target 50 ms)\n",
+                buildGap, seekGap, filmstripGap);
+    return 0;
+}

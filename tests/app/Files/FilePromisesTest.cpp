@@ -1,0 +1,98 @@
+#include "app/Files/FilePromises.h"
+
+#include "app/Core/AppModel.h"
+#include "app/Files/PhotosCopies.h"
+#include "app/Files/ReceivedMedia.h"
+#include "app/support/QtPrinting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace vexa::app;
+
+namespace {
+
+// A sender writing its files from a thread of its own; `silent` ones never answer.
+class FakePromise final : public FilePromise {
+  public:
+    explicit FakePromise(QStringList names, int count = -1) : names_(std::move(names)), count_(count) {}
+    int fileCount() const override { return count_ < 0 ? int(names_.size()) : count_; }
+    void writeInto(const QString& folder, std::function<void(std::optional<QString>)> delivered) override {
+        folders.append(folder);
+        std::thread([names = names_, folder, delivered] {
+            for (const QString& name : names) {
+                QFile file(folder + QLatin1Char('/') + name);
+                file.open(QIODevice::WriteOnly);
+                file.write(name.toUtf8());
+                file.close();
+                delivered(file.fileName());
+            }
+        }).detach();
+    }
+    QStringList folders;
+
+  private:
+    QStringList names_;
+    int count_;
+};
+
+QStringList waitFor(AppModel& model, FilePromises promises, std::chrono::milliseconds idle) {
+    bool finished = false;
+    QStringList kept;
+    receivePromisedFiles(
+        model, std::move(promises),
+        [&](QStringList files) {
+            kept = files;
+            finished = true;
+        },
+        idle);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+    return kept;
+}
+
+} // namespace
+
+TEST(FilePromises, MoviesAndPicturesAreKeptAndTheTemporaryFolderGoes) {
+    AppModel model;
+    auto promise =
+        std::make_shared<FakePromise>(QStringList{"promised-a.png", "promised-track.gpx", "promised-b.mov"});
+    const QStringList kept = waitFor(model, {promise}, std::chrono::seconds(5));
+    const QString copies = PhotosCopies::folder();
+    EXPECT_EQ(kept, (QStringList{copies + QStringLiteral("/promised-a.png"),
+                                 copies + QStringLiteral("/promised-b.mov")}));
+    ASSERT_EQ(promise->folders.size(), 1);
+    EXPECT_TRUE(QFileInfo(promise->folders[0]).fileName().startsWith(QStringLiteral("VexaEditor-drop-")));
+    EXPECT_FALSE(QFileInfo::exists(promise->folders[0]));
+    EXPECT_EQ(model.photosCopying(), 0);
+}
+
+TEST(FilePromises, ASilentSenderIsGivenUpWithWhatItDelivered) {
+    AppModel model;
+    // Promises three files, writes one.
+    auto promise = std::make_shared<FakePromise>(QStringList{"promised-late.jpg"}, 3);
+    const QStringList kept = waitFor(model, {promise}, std::chrono::milliseconds(200));
+    EXPECT_EQ(kept, QStringList{PhotosCopies::folder() + QStringLiteral("/promised-late.jpg")});
+    EXPECT_EQ(model.photosCopying(), 0);
+}
+
+TEST(FilePromises, APromisedTrackAloneIsRefusedWithTheMessageAndAReceivedFileDropsTheData) {
+    AppModel model;
+    DropContents track;
+    track.promises = {std::make_shared<FakePromise>(QStringList{"promised-only.gpx"})};
+    importDrop(model, std::move(track));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.errorMessage().has_value(); }, 10000));
+    EXPECT_EQ(model.errorMessage(),
+              QStringLiteral("Vexa Editor can import videos, photos, GPX tracks and songs."));
+
+    AppModel other;
+    DropContents both;
+    both.promises = {std::make_shared<FakePromise>(QStringList{"promised-photo.jpg"})};
+    both.media.push_back({QStringLiteral("data-photo.png"), QStringLiteral("image/png"), "bytes"});
+    importDrop(other, std::move(both));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.photosCopying() == 0; }, 10000));
+    QTest::qWait(50);
+    EXPECT_FALSE(QFileInfo::exists(PhotosCopies::folder() + QStringLiteral("/data-photo.png")));
+}
