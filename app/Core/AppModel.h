@@ -253,7 +253,8 @@ class AppModel : public QObject {
     // Import. `done` runs on the main thread when the command has finished.
     using Done = std::function<void()>;
     void importURLs(PathList urls, bool copy, Done done = {});
-    void importPhotos(PathList urls);
+    // Photos are read off the main thread and added in file-name order.
+    void importPhotos(PathList urls, Done done = {});
     void importActivities(PathList urls, Done done = {});
     void autoLink(QList<RideItem*> rides, std::optional<UUID> only = std::nullopt, Done done = {});
     void setMusic(Path url, bool keepSettings, Done done = {});
@@ -375,6 +376,9 @@ class AppModel : public QObject {
     void readNextGroup(std::shared_ptr<ImportRun> run);
     void finishImport(std::shared_ptr<ImportRun> run);
     void addRide(RideItem* ride);
+    PhotoItem* photoAt(const QString& standardizedPath) const;
+    // The photos read for `urls` (none where a read failed), added in the list's order.
+    void addPhotos(const PathList& urls, const std::map<QString, std::shared_ptr<const Photo>>& read);
     // Loads a song as the music bed; `done` gets the failure's description.
     using MusicDone = std::function<void(AppModel*, std::optional<QString>)>;
     void loadMusicBed(const Path& url, bool keepSettings, MusicDone done);

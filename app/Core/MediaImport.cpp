@@ -130,15 +130,22 @@ void AppModel::importStills(std::shared_ptr<ImportRun> run) {
             activityFiles << file;
         }
     }
-    if (!photos.isEmpty()) importPhotos(photos);
     QPointer<AppModel> model(this);
     auto readVideos = [model, run] {
         if (model && model->generation_ == run->generation) model->importVideos(run);
     };
-    if (activityFiles.isEmpty()) {
-        readVideos();
+    auto readActivities = [model, run, activityFiles, readVideos] {
+        if (!model || model->generation_ != run->generation) return;
+        if (activityFiles.isEmpty()) {
+            readVideos();
+        } else {
+            model->importActivities(activityFiles, readVideos);
+        }
+    };
+    if (photos.isEmpty()) {
+        readActivities();
     } else {
-        importActivities(activityFiles, readVideos);
+        importPhotos(photos, readActivities);
     }
 }
 
@@ -207,24 +214,49 @@ void AppModel::finishImport(std::shared_ptr<ImportRun> run) {
     autoLink(made, std::nullopt, run->done);
 }
 
-void AppModel::importPhotos(PathList urls) {
+void AppModel::importPhotos(PathList urls, Done done) {
     sortByFileName(urls);
+    QStringList fresh;
+    for (const QString& url : urls) {
+        if (!photoAt(standardized(url))) fresh << url;
+    }
+    const uint64_t generation = generation_;
+    runInBackground(
+        this,
+        [fresh] {
+            std::map<QString, std::shared_ptr<const Photo>> loaded;
+            for (const QString& url : fresh)
+                loaded.emplace(url, loadPhoto(filePath(url)).value);
+            return loaded;
+        },
+        [urls, generation, done](AppModel* model, std::map<QString, std::shared_ptr<const Photo>> loaded) {
+            if (model->generation_ != generation) return;
+            model->addPhotos(urls, loaded);
+            if (done) done();
+        });
+}
+
+PhotoItem* AppModel::photoAt(const QString& standardizedPath) const {
+    for (PhotoItem* photo : photos_) {
+        if (standardized(pathText(photo->photo()->url())) == standardizedPath) return photo;
+    }
+    return nullptr;
+}
+
+void AppModel::addPhotos(const PathList& urls, const std::map<QString, std::shared_ptr<const Photo>>& read) {
     QStringList failed;
     for (const QString& url : urls) {
-        const QString file = standardized(url);
-        const auto present = std::find_if(photos_.begin(), photos_.end(), [&](const PhotoItem* photo) {
-            return standardized(pathText(photo->photo()->url())) == file;
-        });
-        if (present != photos_.end()) {
-            setSelectedPhotoID((*present)->id());
+        // A photo already in the project is selected, not read again.
+        if (PhotoItem* present = photoAt(standardized(url))) {
+            setSelectedPhotoID(present->id());
             continue;
         }
-        Loaded<std::shared_ptr<const Photo>> loaded = loadPhoto(filePath(url));
-        if (!loaded.value) {
+        const auto found = read.find(url);
+        if (found == read.end() || !found->second) {
             failed << QFileInfo(url).fileName();
             continue;
         }
-        auto* photo = new PhotoItem(loaded.value, this);
+        auto* photo = new PhotoItem(found->second, this);
         photos_.append(photo);
         emit photosChanged();
         setSelectedPhotoID(photo->id());

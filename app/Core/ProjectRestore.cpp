@@ -275,10 +275,12 @@ void AppModel::restoreSettings(std::shared_ptr<Restore> restore) {
         if (entry.framings) photo->setFramings(*entry.framings);
         if (entry.adjust) photo->setAdjust(*entry.adjust);
         photos_.append(photo);
-        emit photosChanged();
         restore->photoAt[position] = photo->id();
         startPhotoThumbnail(photo);
     }
+
+    // One notice for the whole list, so a sidebar rebuilds once for hundreds of photos.
+    if (!document.photos.empty()) emit photosChanged();
 
     std::vector<TimelineClip> timeline;
     for (const auto& entry : document.timeline) {

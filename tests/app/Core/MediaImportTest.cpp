@@ -78,7 +78,7 @@ TEST_F(ImportFixture, PhotosComeInNameOrderAndFailuresAreNamedTogether) {
     EXPECT_EQ(model.selectedPhotoID(), model.photos()[1]->id());
     EXPECT_EQ(model.errorMessage(), QStringLiteral("Couldn't read y.jpg as a photo."));
     model.setSelectedPhotoID(std::nullopt);
-    model.importPhotos({media.photoA});
+    ASSERT_TRUE(runToEnd([&](AppModel::Done done) { model.importPhotos({media.photoA}, std::move(done)); }));
     EXPECT_EQ(model.photos().size(), 2);
     EXPECT_EQ(model.selectedPhotoID(), model.photos()[0]->id());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.photos()[0]->thumbnail().isNull(); }, 20000));
