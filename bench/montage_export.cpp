@@ -1,6 +1,6 @@
 // A montage export against Debian's ffmpeg transcoding the same total length,
 // in the same run, at the same encoder settings (x264 medium, High, 8 Mbit/s,
-// key frames every 60, AAC at the preset's bitrate). Target: at least 70 % of
+// key frames every 60, AAC at the preset's bitrate). Target: at least 80 % of
 // ffmpeg's speed.
 //
 // The montage: eight 8-second clips of a 1080p30 ride with sound (synthetic
@@ -112,10 +112,7 @@ int main(int argc, char** argv) {
     test::printExportTiming("ffmpeg plain transcode, same length:", plain, frames);
     const Timing ours = timed([&] { Exporter::exportMovie(montage, preset, folder / "montage.mp4"); });
     test::printExportTiming("montage export:", ours, frames);
-    const double ratio = plain.wall / ours.wall;
-    const bool met = ratio >= 0.7;
-    std::printf("speed: %.1f %% of ffmpeg's plain transcode (target >= 70 %%)%s\n", 100 * ratio,
-                met ? "" : "  MISSED");
+    const bool met = test::printAgainstFfmpeg(plain, ours, 0.8);
     if (breakdown) {
         OverlayConfig bare = overlay;
         bare.widgets.clear();

@@ -87,11 +87,10 @@ int main(int argc, char** argv) {
     test::printExportTiming("ffmpeg plain transcode:", plain, frames);
     test::printExportTiming("ffmpeg crop+colour filters+overlay:", filtered, frames);
     test::printExportTiming("export, crop + all colour stages + overlay:", ours, frames);
-    const double ofPlain = plain.wall / ours.wall, ofFiltered = filtered.wall / ours.wall;
-    const bool met = ofPlain >= 0.7 && ofFiltered > 1;
-    std::printf(
-        "speed: %.1f %% of ffmpeg's plain transcode (target >= 70 %%), %.2fx ffmpeg's filter chain (target > "
-        "1x)%s\n",
-        100 * ofPlain, ofFiltered, met ? "" : "  MISSED");
+    const bool againstPlain = test::printAgainstFfmpeg(plain, ours, 0.7);
+    const double ofFiltered = filtered.wall / ours.wall;
+    const bool met = againstPlain && ofFiltered > 1;
+    std::printf("%.2fx the speed of ffmpeg's filter chain (target > 1x), CPU a frame %.2fx its%s\n",
+                ofFiltered, ours.cpu / filtered.cpu, met ? "" : "  MISSED");
     return met ? 0 : 1;
 }

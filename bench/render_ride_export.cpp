@@ -4,7 +4,8 @@
 // grain as the ride's camera footage; its data comes from a real bike
 // computer's FIT file (the Edge 500 ride: positions, speed, heart rate, cadence). Ours: the
 // single-ride composition with the cycling widget preset and a framing zoom
-// of 1.2, no colour work. Reference: ffmpeg's plain transcode.
+// of 1.2, no colour work, so every frame stays in YUV. Reference: ffmpeg's
+// plain transcode. Targets: 85 % of its speed, CPU a frame at most 1.15 times its.
 //
 // Usage: bench_render_ride_export [seconds=60]
 #include "Render/ExportPreset.h"
@@ -15,7 +16,6 @@
 #include "support/ProcessTiming.h"
 #include "support/RenderLoad.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -53,9 +53,6 @@ int main(int argc, char** argv) {
 
     test::printExportTiming("ffmpeg plain transcode:", plain, frames);
     test::printExportTiming("export, zoom 1.2 + cycling overlay:", ours, frames);
-    const double ofPlain = plain.wall / ours.wall;
-    const bool met = ofPlain >= 0.8;
-    std::printf("speed: %.1f %% of ffmpeg's plain transcode (target >= 80 %%)%s\n", 100 * ofPlain,
-                met ? "" : "  MISSED");
+    const bool met = test::printAgainstFfmpeg(plain, ours, 0.85, 1.15);
     return met ? 0 : 1;
 }

@@ -6,9 +6,12 @@
 #include "platform/image/Compositing.h"
 #include "platform/image/FramePool.h"
 #include "platform/image/Orientation.h"
+#include "platform/image/PlaneScaling.h"
 #include "platform/image/Scaling.h"
 #include "platform/image/Transitions.h"
+#include "platform/image/YuvCompositing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -50,13 +53,13 @@ struct LanePlacement {
 };
 
 // None for a lane with no area on the canvas, or a picture it cannot show.
-std::optional<LanePlacement> placement(const RenderPlan::Lane& lane, const image::Image& picture, double t,
-                                       const PixelRect& canvas) {
+std::optional<LanePlacement> placement(const RenderPlan::Lane& lane, int pictureWidth, int pictureHeight,
+                                       double t, const PixelRect& canvas) {
     const Rect& L = lane.rect;
     if (L.isEmpty() || !isFinite(L)) return std::nullopt;
     const PixelRect P = pixelRect(L).intersection(canvas);
-    if (P.isEmpty() || picture.isEmpty()) return std::nullopt;
-    const image::Size extent{static_cast<double>(picture.width()), static_cast<double>(picture.height())};
+    if (P.isEmpty() || pictureWidth <= 0 || pictureHeight <= 0) return std::nullopt;
+    const image::Size extent{static_cast<double>(pictureWidth), static_cast<double>(pictureHeight)};
     const Framing framing = lane.framing ? lane.framing->value() : Framing::centered();
     Rect crop = framing.visibleRect(extent, L.size());
     if (lane.still && lane.still->motion) {
@@ -106,6 +109,50 @@ class ScaledLane {
     image::Image copy_;
 };
 
+// Photos under a slow zoom, each reduced once (Lanczos) to the size its
+// largest zoom shows it at, so that each frame scales that copy a little,
+// bilinearly, instead of reducing the whole photo again. Keeps the two last
+// used: both lanes of a transition.
+class ReducedStills {
+  public:
+    std::shared_ptr<const image::Image> picture(const RenderPlan::Lane& lane,
+                                                std::shared_ptr<const image::Image> photo,
+                                                const PixelRect& canvas) {
+        if (!photo || !lane.still || !lane.still->motion) return photo;
+        const PhotoMotion& motion = *lane.still->motion;
+        const double first = motion.zoom(motion.span.lower), last = motion.zoom(motion.span.upper);
+        const double closest = first >= last ? motion.span.lower : motion.span.upper;
+        const double least = std::min(first, last), most = std::max(first, last);
+        if (!(least > 0) || !std::isfinite(most)) return photo;
+        const auto placed = placement(lane, photo->width(), photo->height(), closest, canvas);
+        if (!placed) return photo;
+        const double factor = placed->pixels.width / placed->behind.width;
+        // Left as it is when no frame of the zoom reduces it by Lanczos anyway.
+        if (!(factor * least / most < 0.75) || !(factor < 1)) return photo;
+        const int width = std::max(1, static_cast<int>(std::ceil(photo->width() * factor)));
+        const int height = std::max(1, static_cast<int>(std::ceil(photo->height() * factor)));
+        const auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) {
+            return k.photo == photo && k.reduced->width() == width && k.reduced->height() == height;
+        });
+        if (kept != kept_.end()) {
+            std::rotate(kept_.begin(), kept, kept + 1);
+            return kept_.front().reduced;
+        }
+        auto reduced = std::make_shared<const image::Image>(
+            image::scaled(image::view(*photo), width, height, image::ScaleFilter::lanczos));
+        kept_.insert(kept_.begin(), Kept{std::move(photo), reduced});
+        if (kept_.size() > 2) kept_.pop_back();
+        return reduced;
+    }
+
+  private:
+    struct Kept {
+        std::shared_ptr<const image::Image> photo;
+        std::shared_ptr<const image::Image> reduced;
+    };
+    std::vector<Kept> kept_; // most recently used first
+};
+
 } // namespace
 
 // What one frame is drawn with; reused from frame to frame.
@@ -132,7 +179,10 @@ class OverlayCompositor::Drawing {
             if (isFinite(divider))
                 image::fadeTowards(frame.cropped(pixelRect(divider)), image::Color::black(), 0.85);
         for (const auto& overlay : plan.overlays)
-            drawOverlay(overlay, t, frame);
+            drawOverlay(overlay, t, [&](const image::Image& widget, int x, int y, double opacity) {
+                image::sourceOver(frame, image::view(widget), x, y, opacity);
+            });
+        releaseOverlaysPast(plan, t);
         if (plan.logo && plan.logo->image) {
             const auto [x, y] = placedCorner(plan.logo->rect, *plan.logo->image);
             image::sourceOver(frame, image::view(*plan.logo->image), x, y);
@@ -144,7 +194,73 @@ class OverlayCompositor::Drawing {
         return canvas;
     }
 
+    // The frame on the source's planes where the request brought them and
+    // the frame allows it, else drawn in BGRA.
+    media::EncoderPicture drawForEncoder(media::CompositionRequest request) {
+        if (auto planes = drawOnPlanes(request)) return {nullptr, std::move(planes)};
+        request.convertPlanesToFrames();
+        return {draw(request), nullptr};
+    }
+
   private:
+    // One lane filling the frame, scaled bilinearly and at most straightened,
+    // then the widgets and the logo laid on the planes; none when the frame
+    // needs more (it is then drawn in BGRA).
+    std::shared_ptr<const image::Yuv420Image> drawOnPlanes(const media::CompositionRequest& request) {
+        const auto* instruction = dynamic_cast<const OverlayInstruction*>(request.instruction.get());
+        if (!instruction || request.sourcePlanes.empty() ||
+            !instruction->mayKeepPlanes(request.compositionTime))
+            return nullptr;
+        const RenderPlan& plan = *instruction->plan();
+        const RenderPlan::Lane& lane = plan.lanes.front();
+        const auto source = request.sourcePlanesOf(lane.trackID);
+        if (!source) return nullptr;
+        const double t = request.compositionTime.seconds();
+        const PixelRect whole{0, 0, request.renderSize.width, request.renderSize.height};
+        const auto placed = placement(lane, source->width(), source->height(), t, whole);
+        if (!placed || placed->pixels != whole || placed->filter != image::ScaleFilter::bilinear ||
+            whole.width % 2 || whole.height % 2)
+            return nullptr;
+        const auto chain = colorChain(lane.adjust ? lane.adjust->value() : ImageAdjustments{},
+                                      {static_cast<double>(whole.width), static_cast<double>(whole.height)});
+        if (chain.changesColor()) return nullptr; // the adjustment changed since the frame was fetched
+
+        auto canvas = planes_.take(whole.width, whole.height);
+        const image::Yuv420Planes& from = source->planes();
+        const image::Yuv420Planes& to = canvas->planes();
+        const Rect& behind = placed->behind;
+        const auto scalePlane = [&](const uint8_t* in, std::ptrdiff_t inStride, int inWidth, int inHeight,
+                                    uint8_t* out, std::ptrdiff_t outStride, int outWidth, int outHeight,
+                                    double k) {
+            const image::PlaneView plane{in, inStride, inWidth, inHeight};
+            const image::MutablePlaneView target{out, outStride, outWidth, outHeight};
+            const Rect rect{behind.x * k, behind.y * k, behind.width * k, behind.height * k};
+            if (chain.straighten)
+                image::scalePlaneTurned(plane, rect, target, chain.straighten->degrees,
+                                        chain.straighten->scale);
+            else
+                image::scalePlane(plane, rect, target);
+        };
+        scalePlane(from.y, from.yStride, source->width(), source->height(), to.y, to.yStride, canvas->width(),
+                   canvas->height(), 1);
+        // Chroma samples stand for 2 × 2 pixels, so their plane is the picture at half size.
+        scalePlane(from.u, from.uStride, source->chromaWidth(), source->chromaHeight(), to.u, to.uStride,
+                   canvas->chromaWidth(), canvas->chromaHeight(), 0.5);
+        scalePlane(from.v, from.vStride, source->chromaWidth(), source->chromaHeight(), to.v, to.vStride,
+                   canvas->chromaWidth(), canvas->chromaHeight(), 0.5);
+
+        for (const auto& overlay : plan.overlays)
+            drawOverlay(overlay, t, [&](const image::Image& widget, int x, int y, double opacity) {
+                image::sourceOver(*canvas, image::view(widget), x, y, opacity);
+            });
+        releaseOverlaysPast(plan, t);
+        if (plan.logo && plan.logo->image) {
+            const auto [x, y] = placedCorner(plan.logo->rect, *plan.logo->image);
+            image::sourceOver(*canvas, image::view(*plan.logo->image), x, y);
+        }
+        return canvas;
+    }
+
     // True when the lane is a track frame drawn opaque over every pixel of the canvas.
     static bool coversCanvas(const RenderPlan::Lane& lane, const media::CompositionRequest& request, double t,
                              image::MutableImageView canvas) {
@@ -152,23 +268,28 @@ class OverlayCompositor::Drawing {
         const auto frame = request.sourceFrame(lane.trackID);
         if (!frame) return false;
         const PixelRect whole{0, 0, canvas.width, canvas.height};
-        const auto placed = placement(lane, *frame, t, whole);
+        const auto placed = placement(lane, frame->width(), frame->height(), t, whole);
         return placed && placed->pixels == whole;
     }
 
     // The lane's source picture upright, or none.
     std::shared_ptr<const image::Image> sourcePicture(const RenderPlan::Lane& lane,
-                                                      std::shared_ptr<const image::Image> frame) {
-        if (lane.still) return lane.still->photo ? lane.still->photo->image(lane.still->maxPixel) : nullptr;
+                                                      std::shared_ptr<const image::Image> frame,
+                                                      const PixelRect& canvas) {
+        if (lane.still)
+            return lane.still->photo
+                       ? reducedStills_.picture(lane, lane.still->photo->image(lane.still->maxPixel), canvas)
+                       : nullptr;
         if (!frame || lane.orientation <= 1 || lane.orientation > 8) return frame;
         return std::make_shared<const image::Image>(image::oriented(image::view(*frame), lane.orientation));
     }
 
     void drawLane(const RenderPlan::Lane& lane, std::shared_ptr<const image::Image> frame, double t,
                   image::MutableImageView canvas, ScaledLane& scaled) {
-        const auto picture = sourcePicture(lane, frame);
+        const auto picture = sourcePicture(lane, frame, {0, 0, canvas.width, canvas.height});
         if (!picture) return;
-        const auto placed = placement(lane, *picture, t, {0, 0, canvas.width, canvas.height});
+        const auto placed =
+            placement(lane, picture->width(), picture->height(), t, {0, 0, canvas.width, canvas.height});
         if (!placed) return;
         const PixelRect& P = placed->pixels;
 
@@ -225,7 +346,23 @@ class OverlayCompositor::Drawing {
         if (before > 0) image::sourceOver(pixels, image::view(unadjusted_));
     }
 
-    void drawOverlay(const RenderPlan::TimedOverlay& overlay, double t, image::MutableImageView canvas) {
+    // Overlays shown by the last frame and not by this one drop their caches:
+    // a montage's clips keep widget faces only while they play.
+    void releaseOverlaysPast(const RenderPlan& plan, double t) {
+        std::vector<std::weak_ptr<const OverlaySource>> shown;
+        for (const auto& overlay : plan.overlays)
+            if (overlay.renderer && overlay.from <= t && t < overlay.until) shown.push_back(overlay.renderer);
+        for (const auto& earlier : shown_)
+            if (const auto overlay = earlier.lock())
+                if (std::none_of(shown.begin(), shown.end(),
+                                 [&](const auto& now) { return now.lock() == overlay; }))
+                    overlay->releaseCaches();
+        shown_ = std::move(shown);
+    }
+
+    // Lays each widget of `overlay` shown at `t` with `lay(picture, x, y, opacity)`.
+    template <typename Lay>
+    static void drawOverlay(const RenderPlan::TimedOverlay& overlay, double t, Lay&& lay) {
         if (!overlay.renderer || !(overlay.from <= t && t < overlay.until)) return;
         double opacity = 1;
         if (overlay.transition) {
@@ -238,12 +375,15 @@ class OverlayCompositor::Drawing {
         for (const WidgetImage& widget : overlay.renderer->render(t)) {
             if (!widget.image || !isFinite(widget.rect)) continue;
             const auto [x, y] = placedCorner(widget.rect, *widget.image);
-            image::sourceOver(canvas, image::view(*widget.image), x, y, opacity);
+            lay(*widget.image, x, y, opacity);
         }
     }
 
     image::FramePool frames_;
+    image::Yuv420Pool planes_;
+    std::vector<std::weak_ptr<const OverlaySource>> shown_; // overlays of the last frame
     std::vector<ScaledLane> scaled_;
+    ReducedStills reducedStills_;
     std::shared_ptr<image::Image> incoming_;
     image::Image still_;
     image::Image unadjusted_;
@@ -312,6 +452,11 @@ OverlayCompositor::~OverlayCompositor() {
 std::shared_ptr<const image::Image> OverlayCompositor::render(const media::CompositionRequest& request) {
     std::lock_guard lock(state_->drawingLock);
     return state_->drawing.draw(request);
+}
+
+media::EncoderPicture OverlayCompositor::renderForEncoder(media::CompositionRequest request) {
+    std::lock_guard lock(state_->drawingLock);
+    return state_->drawing.drawForEncoder(std::move(request));
 }
 
 void OverlayCompositor::startRequest(media::CompositionRequest request,

@@ -1,5 +1,7 @@
 #include "Render/OverlayInstruction.h"
 
+#include "Render/ColorRendering.h"
+
 #include <stdexcept>
 
 namespace vexa {
@@ -15,5 +17,16 @@ std::vector<int32_t> laneTracks(const RenderPlan* plan) {
 
 OverlayInstruction::OverlayInstruction(media::TimeRange timeRange, std::shared_ptr<const RenderPlan> plan)
     : VideoInstruction(timeRange, laneTracks(plan.get())), plan_(std::move(plan)) {}
+
+bool OverlayInstruction::mayKeepPlanes(media::MediaTime t) const {
+    const RenderPlan& plan = *plan_;
+    if (plan.lanes.size() != 1 || !plan.dividers.empty()) return false;
+    const RenderPlan::Lane& lane = plan.lanes.front();
+    if (lane.still || lane.transition || lane.orientation > 1) return false;
+    if (plan.fade && plan.fade->level(t.seconds()) < 0.999) return false;
+    if (!lane.adjust) return true;
+    const auto chain = colorChain(lane.adjust->value(), plan.renderSize);
+    return !chain.changesColor() && !(chain.straighten && lane.adjust->split());
+}
 
 } // namespace vexa

@@ -14,6 +14,9 @@ class OverlayInstruction final : public media::VideoInstruction {
     OverlayInstruction(media::TimeRange timeRange, std::shared_ptr<const RenderPlan> plan);
 
     const std::shared_ptr<const RenderPlan>& plan() const { return plan_; }
+    // One camera lane that nothing recolours, without a transition, divider
+    // or fade at `t`: its widgets can be laid on the decoded planes.
+    bool mayKeepPlanes(media::MediaTime t) const override;
 
   private:
     std::shared_ptr<const RenderPlan> plan_;

@@ -47,6 +47,26 @@ Picture FaceCache::finish(draw::Canvas& canvas) const {
     });
 }
 
+void FaceCache::clear() const {
+    {
+        std::lock_guard guard(lock_);
+        faces_.clear();
+    }
+    std::lock_guard guard(bitmaps_->lock);
+    bitmaps_->spare.clear();
+    bitmaps_->bytes = 0;
+}
+
+size_t FaceCache::heldCount() const {
+    size_t held = 0;
+    {
+        std::lock_guard guard(lock_);
+        held = faces_.size();
+    }
+    std::lock_guard guard(bitmaps_->lock);
+    return held + bitmaps_->spare.size();
+}
+
 Picture paintWithFace(double width, double height, const FaceCache* faces, const std::string& key,
                       const std::function<void(draw::Canvas&)>& face,
                       const std::function<void(draw::Canvas&)>& moving) {

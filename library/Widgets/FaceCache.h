@@ -24,6 +24,11 @@ class FaceCache {
     std::optional<draw::Canvas> canvasOver(const image::Image& face) const;
     // The canvas's picture; its bitmap returns here when the last holder lets go.
     Picture finish(draw::Canvas& canvas) const;
+    // Lets go of every face and spare bitmap (pictures still held elsewhere
+    // stay valid); later frames draw their faces again.
+    void clear() const;
+    // Faces and spare bitmaps held.
+    size_t heldCount() const;
 
   private:
     struct Bitmaps {

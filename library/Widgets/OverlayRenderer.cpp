@@ -47,6 +47,10 @@ double OverlayRenderer::tachometerScale(double maxRPM) {
     return std::isnan(scale) ? 1000 : std::min(scale, WidgetPainter::maxTachometerRPM);
 }
 
+void OverlayRenderer::releaseCaches() const {
+    faces_.clear();
+}
+
 std::vector<WidgetImage> OverlayRenderer::render(double t) const {
     std::vector<WidgetImage> result;
     for (const auto& lane : lanes_) {

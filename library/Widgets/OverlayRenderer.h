@@ -57,6 +57,10 @@ class OverlayRenderer : public OverlaySource {
                     std::pair<std::string, std::string> names = {"A", "B"});
 
     std::vector<WidgetImage> render(double compositionTime) const override;
+    // Drops the widget faces and spare bitmaps.
+    void releaseCaches() const override;
+    // Faces and spare bitmaps held now.
+    size_t cachedPictureCount() const { return faces_.heldCount(); }
 
     // Whole number with the user's locale's grouping ("12,500" in English).
     static std::string grouped(double value);

@@ -20,6 +20,9 @@ class OverlaySource {
   public:
     virtual ~OverlaySource() = default;
     virtual std::vector<WidgetImage> render(double compositionTime) const = 0;
+    // Called once the overlay has stopped showing (its clip is past): lets go
+    // of what it keeps between frames. A later render() draws it again.
+    virtual void releaseCaches() const {}
 };
 
 } // namespace vexa

@@ -1,5 +1,6 @@
 #include "platform/image/Scaling.h"
 
+#include "platform/image/BilinearSamples.h"
 #include "platform/image/RowBands.h"
 
 #include <algorithm>
@@ -146,24 +147,10 @@ void resample(ImageView source, Span x, Span y, MutableImageView target, ScaleFi
 // Bilinear sampling in 8-bit fixed point, two channels per 32-bit word (each in
 // a 16-bit lane, which cannot overflow: 255 × 256 + 128 < 2^16). Each pass
 // rounds, so a constant picture stays exactly constant.
-struct Sample {
-    int first;
-    int second;
-    uint32_t weight; // of `second`, 0…256
-};
+using Sample = BilinearSample;
 
 std::vector<Sample> bilinearSamples(int sourceSize, Span span, int targetSize) {
-    std::vector<Sample> samples(static_cast<size_t>(targetSize));
-    const double ratio = static_cast<double>(targetSize) / span.length;
-    for (int i = 0; i < targetSize; ++i) {
-        const double centre =
-            std::clamp(span.start + (i + 0.5) / ratio - 0.5, -1.0, static_cast<double>(sourceSize));
-        const double base = std::floor(centre);
-        const int index = static_cast<int>(base);
-        samples[i] = {std::clamp(index, 0, sourceSize - 1), std::clamp(index + 1, 0, sourceSize - 1),
-                      static_cast<uint32_t>(std::lround((centre - base) * 256))};
-    }
-    return samples;
+    return image::bilinearSamples(sourceSize, span.start, span.length, targetSize);
 }
 
 inline uint32_t blend(uint32_t p0, uint32_t p1, uint32_t weight) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/image/Image.h"
+#include "platform/image/Yuv420Image.h"
 #include "platform/media/MediaTime.h"
 #include "platform/media/VideoComposition.h"
 
@@ -21,9 +22,23 @@ struct CompositionRequest {
     // The decoded frame of each required track at this time, in the instruction's order;
     // a track without media here (a gap, a failed decode) has none.
     std::vector<std::pair<int32_t, std::shared_ptr<const image::Image>>> sourceFrames;
+    // Tracks whose frames came as the decoder's planes instead (an export
+    // asked for them where the instruction allows): not in `sourceFrames`.
+    std::vector<std::pair<int32_t, std::shared_ptr<const image::Yuv420Image>>> sourcePlanes = {};
 
     // The frame of `trackID`, or none.
     std::shared_ptr<const image::Image> sourceFrame(int32_t trackID) const;
+    // The planes of `trackID`, or none.
+    std::shared_ptr<const image::Yuv420Image> sourcePlanesOf(int32_t trackID) const;
+    // Every track's planes converted to a BGRA frame in `sourceFrames`.
+    void convertPlanesToFrames();
+};
+
+// A frame drawn for an encoder: BT.709 4:2:0 planes where the compositor kept
+// the sources' planes, else a BGRA picture.
+struct EncoderPicture {
+    std::shared_ptr<const image::Image> picture;
+    std::shared_ptr<const image::Yuv420Image> planes;
 };
 
 // How a request started with Compositor::startRequest ended: a frame, a
@@ -44,6 +59,11 @@ class Compositor {
   public:
     virtual ~Compositor() = default;
     virtual std::shared_ptr<const image::Image> render(const CompositionRequest& request) = 0;
+
+    // Draws a request that may carry source planes, for an export. This one
+    // converts the planes to frames and renders; a compositor that can draw
+    // on planes keeps them.
+    virtual EncoderPicture renderForEncoder(CompositionRequest request);
 
     // Draws the frame and calls `finish` exactly once, on any thread. This
     // one draws at once on the calling thread; compositors with a queue of

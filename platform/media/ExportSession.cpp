@@ -94,7 +94,7 @@ struct Request {
 };
 struct Drawn {
     MediaTime time;
-    std::shared_ptr<const image::Image> picture;
+    EncoderPicture picture;
 };
 struct Converted {
     MediaTime time;
@@ -158,7 +158,11 @@ void ExportSession::run(const std::filesystem::path& destination, std::stop_toke
                 FrameSource source(settings_.composition);
                 for (int64_t i = 0; i < frames; ++i) {
                     const MediaTime t = video.frameTime(i);
-                    auto request = source.request(t, video.instructionAt(t), video.renderSize(), token);
+                    const auto instruction = video.instructionAt(t);
+                    // Where the frame may stay in YUV, the decoder's planes come as they are.
+                    const FrameForm form =
+                        instruction && instruction->mayKeepPlanes(t) ? FrameForm::planes : FrameForm::picture;
+                    auto request = source.request(t, instruction, video.renderSize(), token, form);
                     if (!fetched.push({t, std::move(request)}, token)) return;
                 }
             });
@@ -172,14 +176,17 @@ void ExportSession::run(const std::filesystem::path& destination, std::stop_toke
                                              destination.string());
                 const RenderSize size = video.renderSize();
                 while (auto next = fetched.pop(token)) {
-                    std::shared_ptr<const image::Image> picture;
+                    EncoderPicture picture;
                     try {
-                        picture = compositor->render(next->request);
+                        picture = compositor->renderForEncoder(std::move(next->request));
                     } catch (const std::exception& error) {
                         throw ffmpeg::MediaError("Drawing the frame at " + secondsText(next->time) +
                                                  " failed for " + destination.string() + ": " + error.what());
                     }
-                    if (!picture || picture->width() != size.width || picture->height() != size.height)
+                    const auto fits = [&](const auto& p) {
+                        return p && p->width() == size.width && p->height() == size.height;
+                    };
+                    if (!fits(picture.picture) && !fits(picture.planes))
                         throw ffmpeg::MediaError("Drawing the frame at " + secondsText(next->time) +
                                                  " failed for " + destination.string() +
                                                  ": the compositor gave no picture of the render size");
@@ -190,8 +197,12 @@ void ExportSession::run(const std::filesystem::path& destination, std::stop_toke
         });
         stages.emplace_back([&] {
             failure.guard([&] {
-                while (auto next = drawn.pop(token))
-                    if (!converted.push({next->time, writer.prepare(*next->picture)}, token)) return;
+                while (auto next = drawn.pop(token)) {
+                    EncoderFrame frame = next->picture.planes
+                                             ? writer.prepare(std::move(next->picture.planes))
+                                             : writer.prepare(*next->picture.picture);
+                    if (!converted.push({next->time, std::move(frame)}, token)) return;
+                }
             });
             converted.close();
         });

@@ -124,6 +124,11 @@ bool convertWithLibyuv(const AVFrame& f, image::Image& out) {
 
 } // namespace
 
+bool isEncoderForm(const AVFrame& frame) {
+    return frame.format == AV_PIX_FMT_YUV420P && !isFullRange(frame) && matrixOf(frame) == Matrix::bt709 &&
+           frame.width > 0 && frame.height > 0;
+}
+
 FrameConverter::~FrameConverter() {
     sws_freeContext(scaler_);
 }

@@ -7,6 +7,11 @@ struct SwsContext;
 
 namespace vexa::media {
 
+// Whether `frame` is already in the form an export encodes: 8-bit 4:2:0 in
+// BT.709 limited range (tagged so, or untagged HD), so its planes can go on
+// without conversion.
+bool isEncoderForm(const AVFrame& frame);
+
 // Converts decoded pictures to BGRA once: libyuv for the common full-size
 // YUV layouts, libswscale for everything else and for scaling. The colour
 // matrix follows the frame's tags (BT.709 when untagged HD, BT.601 when

@@ -29,10 +29,10 @@ const MediaTime forwardReach(1, 1);
 
 class FrameSource::Cache {
   public:
-    std::shared_ptr<const image::Image> frame(const std::filesystem::path& file, int32_t trackID,
-                                              MediaTime time, std::stop_token stop) {
+    VideoFrame frame(const std::filesystem::path& file, int32_t trackID, MediaTime time, std::stop_token stop,
+                     FrameForm form) {
         std::shared_ptr<Slot> slot = acquire({file, trackID}, time, stop);
-        if (!slot) return nullptr;
+        if (!slot) return {};
         struct Release {
             Cache& cache;
             std::shared_ptr<Slot>& slot;
@@ -48,14 +48,14 @@ class FrameSource::Cache {
             }
         }
         const bool reused = slot->last && slot->last->contains(time);
-        std::optional<VideoFrame> frame = slot->decoder->frameAt(time);
+        std::optional<VideoFrame> frame = slot->decoder->frameAt(time, SeekAccuracy::exact, form);
         if (!frame) {
             slot->last.reset();
-            return nullptr;
+            return {};
         }
         if (!reused) ++fetched_;
         slot->last = frame->timeRange();
-        return frame->image;
+        return std::move(*frame);
     }
 
     int decoderCount() const { return decoderCount_; }
@@ -150,16 +150,21 @@ FrameSource::FrameSource(std::shared_ptr<const Composition> composition)
 FrameSource::~FrameSource() = default;
 
 std::shared_ptr<const image::Image> FrameSource::frame(int32_t trackID, MediaTime t, std::stop_token stop) {
+    return frame(trackID, t, stop, FrameForm::picture).image;
+}
+
+VideoFrame FrameSource::frame(int32_t trackID, MediaTime t, std::stop_token stop, FrameForm form) {
     const CompositionTrack* track = composition_->track(trackID);
-    if (!track || track->mediaType() != MediaType::video) return nullptr;
+    if (!track || track->mediaType() != MediaType::video) return {};
     const CompositionSegment* segment = track->segmentAt(t);
-    if (!segment || segment->isEmpty()) return nullptr;
-    return cache_->frame(segment->source->file, segment->source->trackID, *segment->sourceTime(t), stop);
+    if (!segment || segment->isEmpty()) return {};
+    return cache_->frame(segment->source->file, segment->source->trackID, *segment->sourceTime(t), stop,
+                         form);
 }
 
 CompositionRequest FrameSource::request(MediaTime t, std::shared_ptr<const VideoInstruction> instruction,
-                                        RenderSize renderSize, std::stop_token stop) {
-    CompositionRequest request{t, std::move(instruction), renderSize, {}};
+                                        RenderSize renderSize, std::stop_token stop, FrameForm form) {
+    CompositionRequest request{t, std::move(instruction), renderSize, {}, {}};
     if (!request.instruction) return request;
     for (const int32_t trackID : request.instruction->requiredSourceTrackIDs()) {
         const bool listed = std::any_of(request.sourceFrames.begin(), request.sourceFrames.end(),
@@ -169,14 +174,21 @@ CompositionRequest FrameSource::request(MediaTime t, std::shared_ptr<const Video
     }
     // Several tracks (a comparison, a transition) decode side by side on the shared
     // pool; the first on this thread.
+    std::vector<VideoFrame> frames(request.sourceFrames.size());
     concurrency::TaskGroup others(stop);
-    for (size_t i = 1; i < request.sourceFrames.size(); ++i)
-        others.run([this, &entry = request.sourceFrames[i], t, stop] {
-            entry.second = frame(entry.first, t, stop);
+    for (size_t i = 1; i < frames.size(); ++i)
+        others.run([this, &request, &frames, i, t, stop, form] {
+            frames[i] = frame(request.sourceFrames[i].first, t, stop, form);
         });
-    if (!request.sourceFrames.empty())
-        request.sourceFrames[0].second = frame(request.sourceFrames[0].first, t, stop);
+    if (!frames.empty()) frames[0] = frame(request.sourceFrames[0].first, t, stop, form);
     others.wait();
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].planes)
+            request.sourcePlanes.emplace_back(request.sourceFrames[i].first, std::move(frames[i].planes));
+        else
+            request.sourceFrames[i].second = std::move(frames[i].image);
+    std::erase_if(request.sourceFrames,
+                  [&](const auto& entry) { return request.sourcePlanesOf(entry.first) != nullptr; });
     return request;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/media/Compositor.h"
 #include "platform/media/MediaTime.h"
 #include "platform/media/VideoComposition.h"
+#include "platform/media/VideoDecoder.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -33,12 +34,17 @@ class FrameSource {
     // The request for composition time `t` under `instruction`, with every required
     // track's frame (none for a gap, a missing track or a track past its end: a
     // compositor draws what it has). Throws MediaError when a source cannot be decoded.
+    // With FrameForm::planes, frames already in the encoder's form come as
+    // their planes, in `sourcePlanes`.
     CompositionRequest request(MediaTime t, std::shared_ptr<const VideoInstruction> instruction,
-                               RenderSize renderSize, std::stop_token stop = {});
+                               RenderSize renderSize, std::stop_token stop = {},
+                               FrameForm form = FrameForm::picture);
 
     // The frame of composition track `trackID` at composition time `t`, or none.
     // Throws MediaError when the source file cannot be opened or decoded.
     std::shared_ptr<const image::Image> frame(int32_t trackID, MediaTime t, std::stop_token stop = {});
+    // The same as a picture or planes (see VideoDecoder's FrameForm); image and planes none for no frame.
+    VideoFrame frame(int32_t trackID, MediaTime t, std::stop_token stop, FrameForm form);
 
     // Decoders opened so far (for diagnostics and tests).
     int decoderCount() const;

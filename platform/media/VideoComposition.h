@@ -23,6 +23,10 @@ class VideoInstruction {
     // Composition tracks whose frames the compositor needs, in the order it draws them
     // (duplicates allowed).
     const std::vector<int32_t>& requiredSourceTrackIDs() const { return requiredSourceTrackIDs_; }
+    // Whether the frame at `t` may be drawn on its source's decoded planes,
+    // with no BGRA stage: an export then asks for planes, and the compositor
+    // still decides per frame (converting them when it cannot keep them).
+    virtual bool mayKeepPlanes(MediaTime) const { return false; }
 
   private:
     TimeRange timeRange_;

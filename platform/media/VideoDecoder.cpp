@@ -63,6 +63,7 @@ struct VideoDecoder::Impl {
     MediaTime currentDuration;
     bool currentDurationExact = false; // measured to the next frame, not assumed
     std::shared_ptr<const image::Image> currentImage;
+    std::shared_ptr<const image::Yuv420Image> currentPlanes;
     std::optional<MediaTime> lastPts; // guards against timestamps that go backwards
 
     FrameConverter converter;
@@ -72,6 +73,7 @@ struct VideoDecoder::Impl {
         ahead.clear();
         current.reset();
         currentImage.reset();
+        currentPlanes.reset();
         lastPts.reset();
     }
 
@@ -105,6 +107,7 @@ struct VideoDecoder::Impl {
         current = std::move(ahead.front());
         ahead.pop_front();
         currentImage.reset();
+        currentPlanes.reset();
         currentDurationExact = (measure || !ahead.empty()) && fillAhead(1);
         if (currentDurationExact) {
             currentDuration = ahead.front().pts - current->pts;
@@ -121,13 +124,27 @@ struct VideoDecoder::Impl {
                (currentDurationExact || accuracy == SeekAccuracy::keyFrame);
     }
 
-    VideoFrame output() {
+    VideoFrame output(FrameForm form) {
+        if (form == FrameForm::planes && width == current->frame->width && height == current->frame->height &&
+            isEncoderForm(*current->frame)) {
+            if (!currentPlanes) currentPlanes = planesOf(*current->frame);
+            return {nullptr, currentPlanes, current->pts, currentDuration};
+        }
         if (!currentImage) {
             auto image = pool.take(width, height);
             converter.convert(*current->frame, *image);
             currentImage = std::move(image);
         }
-        return {currentImage, current->pts, currentDuration};
+        return {currentImage, nullptr, current->pts, currentDuration};
+    }
+
+    // The frame's planes, holding a reference to its buffers rather than a copy.
+    static std::shared_ptr<const image::Yuv420Image> planesOf(const AVFrame& frame) {
+        std::shared_ptr<AVFrame> held(av_frame_clone(&frame), [](AVFrame* f) { av_frame_free(&f); });
+        if (!held) throw std::bad_alloc();
+        const image::Yuv420Planes planes{held->data[0],     held->linesize[0], held->data[1],
+                                         held->linesize[1], held->data[2],     held->linesize[2]};
+        return std::make_shared<const image::Yuv420Image>(held->width, held->height, planes, held);
     }
 
     void seekTicks(int64_t ticks) {
@@ -239,26 +256,26 @@ int VideoDecoder::outputHeight() const {
     return impl_->height;
 }
 
-std::optional<VideoFrame> VideoDecoder::frameAt(MediaTime time, SeekAccuracy accuracy) {
+std::optional<VideoFrame> VideoDecoder::frameAt(MediaTime time, SeekAccuracy accuracy, FrameForm form) {
     Impl& d = *impl_;
-    if (d.currentContains(time, accuracy)) return d.output();
+    if (d.currentContains(time, accuracy)) return d.output(form);
     if (accuracy == SeekAccuracy::exact && d.shouldDecodeForward(time)) {
         while (d.fillAhead(1) && d.ahead.front().pts <= time) {
             d.take();
-            if (d.currentContains(time)) return d.output();
+            if (d.currentContains(time)) return d.output(form);
         }
         return std::nullopt; // past the last frame
     }
     if (!d.locate(time, accuracy)) return std::nullopt;
     d.take(accuracy == SeekAccuracy::exact);
-    return d.output();
+    return d.output(form);
 }
 
 std::optional<VideoFrame> VideoDecoder::nextFrame() {
     Impl& d = *impl_;
     if (!d.fillAhead(1)) return std::nullopt;
     d.take();
-    return d.output();
+    return d.output(FrameForm::picture);
 }
 
 void VideoDecoder::seek(MediaTime time) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/image/Image.h"
+#include "platform/image/Yuv420Image.h"
 #include "platform/media/Asset.h"
 #include "platform/media/MediaTime.h"
 
@@ -12,7 +13,8 @@ namespace vexa::media {
 
 // One decoded picture and the span of the track's timeline it covers.
 struct VideoFrame {
-    std::shared_ptr<const image::Image> image; // BGRA premultiplied (opaque)
+    std::shared_ptr<const image::Image> image; // BGRA premultiplied (opaque); none when `planes` is given
+    std::shared_ptr<const image::Yuv420Image> planes; // the decoded planes, for FrameForm::planes only
     MediaTime presentationTime;
     // Until the next frame's presentation time; the last frame lasts its
     // stored duration (or the nominal frame duration).
@@ -25,6 +27,15 @@ struct VideoFrame {
 enum class SeekAccuracy {
     exact,   // the frame whose [start, next start) contains the time
     keyFrame // the key frame at or before the time: far cheaper, for thumbnails
+};
+
+// What a frame is returned as.
+enum class FrameForm {
+    picture, // BGRA
+    // The decoder's own planes when they are already in the encoder's form
+    // (8-bit 4:2:0, BT.709 limited range, full size), else BGRA: an export
+    // that keeps a lane in YUV skips two conversions.
+    planes
 };
 
 // Decodes one video track of one file to BGRA frames, with FFmpeg's own
@@ -62,7 +73,8 @@ class VideoDecoder {
     // inside the frame last returned costs nothing; moving forward a little
     // decodes forward, anything else seeks. A damaged stream gives the frames
     // that can be decoded; a stream that ends early behaves as a shorter track.
-    std::optional<VideoFrame> frameAt(MediaTime time, SeekAccuracy accuracy = SeekAccuracy::exact);
+    std::optional<VideoFrame> frameAt(MediaTime time, SeekAccuracy accuracy = SeekAccuracy::exact,
+                                      FrameForm form = FrameForm::picture);
 
     // The frame after the one last returned (the first frame after opening, or
     // the frame containing the time of the last seek); nullopt at the end.

@@ -289,6 +289,37 @@ EncoderFrame Writer::prepare(const image::Image& picture) const {
     return EncoderFrame(frame.release());
 }
 
+EncoderFrame Writer::prepare(std::shared_ptr<const image::Yuv420Image> planes) const {
+    if (!planes || planes->width() != video_.width || planes->height() != video_.height)
+        throw std::invalid_argument("planes of " + std::to_string(planes ? planes->width() : 0) + "x" +
+                                    std::to_string(planes ? planes->height() : 0) + " for a movie of " +
+                                    std::to_string(video_.width) + "x" + std::to_string(video_.height));
+    FramePtr frame = ffmpeg::makeFrame();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = video_.width;
+    frame->height = video_.height;
+    const image::Yuv420Planes& p = planes->planes();
+    // The buffer's reference keeps the planes alive for as long as FFmpeg holds the frame.
+    auto* holder = new std::shared_ptr<const image::Yuv420Image>(planes);
+    frame->buf[0] = av_buffer_create(
+        p.y, static_cast<size_t>(p.yStride) * static_cast<size_t>(video_.height),
+        [](void* opaque, uint8_t*) {
+            delete static_cast<std::shared_ptr<const image::Yuv420Image>*>(opaque);
+        },
+        holder, AV_BUFFER_FLAG_READONLY);
+    if (!frame->buf[0]) {
+        delete holder;
+        throw std::bad_alloc();
+    }
+    frame->data[0] = p.y;
+    frame->data[1] = p.u;
+    frame->data[2] = p.v;
+    frame->linesize[0] = static_cast<int>(p.yStride);
+    frame->linesize[1] = static_cast<int>(p.uStride);
+    frame->linesize[2] = static_cast<int>(p.vStride);
+    return EncoderFrame(frame.release());
+}
+
 void Writer::appendVideo(EncoderFrame frame, MediaTime time) {
     if (done_ || !state_) throw std::logic_error("the writer has finished");
     // The nearest whole frame: (2t + d) / 2d rounded down.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/image/Image.h"
+#include "platform/image/Yuv420Image.h"
 #include "platform/media/MediaTime.h"
 
 #include <cstdint>
@@ -84,6 +85,9 @@ class Writer {
 
     // Converts `picture` (of the encoding's size) for the encoder. Thread-safe.
     EncoderFrame prepare(const image::Image& picture) const;
+    // Hands planes already in the encoder's form on without a copy: the frame
+    // holds them until the encoder has taken them in. Thread-safe.
+    EncoderFrame prepare(std::shared_ptr<const image::Yuv420Image> planes) const;
 
     // Encodes one frame shown from `time` (rounded to whole frame durations);
     // times must rise. Throws std::invalid_argument for a time at or before the

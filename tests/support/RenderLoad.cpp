@@ -68,6 +68,17 @@ void writeCameraMovie(const std::filesystem::path& file, int seconds, const std:
         file.string());
 }
 
+bool printAgainstFfmpeg(const Timing& ffmpeg, const Timing& ours, double speedTarget, double cpuTarget) {
+    const double speed = ffmpeg.wall / ours.wall, cpu = ours.cpu / ffmpeg.cpu;
+    const bool met = speed >= speedTarget && (cpuTarget <= 0 || cpu <= cpuTarget);
+    std::printf("speed: %.1f %% of ffmpeg's plain transcode (target >= %.0f %%); CPU a frame %.2fx ffmpeg's",
+                100 * speed, 100 * speedTarget, cpu);
+    if (cpuTarget > 0) std::printf(" (target <= %.2fx)", cpuTarget);
+    std::printf("%s\n", met ? "" : "  MISSED");
+    std::fflush(stdout);
+    return met;
+}
+
 std::string ffmpegEncoder(int64_t bitrate) {
     return " -c:v libx264 -profile:v high -b:v " + std::to_string(bitrate) + " -preset medium -g 60 -an ";
 }

@@ -51,6 +51,12 @@ void printExportInput(int movies, int seconds, int64_t bitrate, bool withSound =
 // One timed line of an export benchmark: wall time, frame rate and CPU time per frame.
 void printExportTiming(const char* what, const Timing& timing, double frames);
 
+// Our export set beside ffmpeg's plain transcode of the same frames, as the
+// speed ratio (ffmpeg's wall time over ours) and the CPU time a frame takes
+// (ours over ffmpeg's: the steadier figure on a shared machine), each against
+// its target; true when both are met. No CPU target: the ratio is printed only.
+bool printAgainstFfmpeg(const Timing& ffmpeg, const Timing& ours, double speedTarget, double cpuTarget = 0);
+
 // ffmpeg's encoder arguments for the settings an export at `bitrate` uses
 // (x264 medium, High, key frames every 60, no sound).
 std::string ffmpegEncoder(int64_t bitrate);

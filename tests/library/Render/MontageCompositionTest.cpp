@@ -3,6 +3,7 @@
 #include "Core/VexaError.h"
 #include "Render/BlankVideo.h"
 #include "Render/CompositionOperations.h"
+#include "Render/OverlayCompositor.h"
 #include "Render/OverlayInstruction.h"
 #include "Render/SingleOverlay.h"
 
@@ -266,6 +267,43 @@ TEST(MontageComposition, ClipsOverTheWholeRideShareItsDrawingsOnTheirOwnTimeline
         EXPECT_EQ(second.timeMap.source(t), expected.timeMap.source(t));
         EXPECT_TRUE(pixels(second.map->render(t)) == pixels(expected.map->render(t))) << "map at " << t;
     }
+}
+
+// An hour-long montage must not keep every clip's widget faces: drawn in
+// order, only the clips in play (two during a dissolve) hold any.
+TEST(MontageComposition, ClipsLetGoOfTheirWidgetFacesOnceTheyArePast) {
+    std::vector<MontageSegment> segments;
+    for (int i = 0; i < 60; ++i) {
+        const auto a = ride("clip" + std::to_string(i) + ".mp4", 3, false, 8 + i % 5);
+        segments.push_back(clip(a, 0, 2, i % 3 == 1 ? dissolve(0.5) : ClipTransition::cut));
+    }
+    OverlayConfig overlay;
+    overlay.widgets = {WidgetKind::speedometer, WidgetKind::odometer};
+    const BuiltComposition built = build(segments, 0, 0, MontageMetrics::perClip, overlay);
+    std::vector<const OverlayRenderer*> renderers;
+    for (const RenderPlan* plan : plans(built))
+        for (const auto& timed : plan->overlays) {
+            const auto* renderer = dynamic_cast<const OverlayRenderer*>(timed.renderer.get());
+            ASSERT_TRUE(renderer);
+            if (std::find(renderers.begin(), renderers.end(), renderer) == renderers.end())
+                renderers.push_back(renderer);
+        }
+    ASSERT_EQ(renderers.size(), 60u);
+    const auto holding = [&] {
+        return std::count_if(renderers.begin(), renderers.end(),
+                             [](const OverlayRenderer* r) { return r->cachedPictureCount() > 0; });
+    };
+    OverlayCompositor compositor;
+    const media::VideoComposition& video = *built.videoComposition;
+    long most = 0;
+    for (int64_t frame = 0; frame < video.frameCount(video.duration()); frame += 5) {
+        const MediaTime t = video.frameTime(frame);
+        compositor.render({t, video.instructionAt(t), video.renderSize(), {}});
+        most = std::max(most, static_cast<long>(holding()));
+    }
+    EXPECT_GE(most, 1);
+    EXPECT_LE(most, 2);
+    EXPECT_LE(holding(), 1);
 }
 
 TEST(MontageComposition, FadesAreHeldToHalfTheMontageAndSitOnEveryPlan) {

@@ -113,6 +113,30 @@ TEST(FrameSource, FetchesEveryRequiredTrack) {
     }
 }
 
+// Asked for planes, a BT.709 4:2:0 source comes as its decoder's planes and
+// nowhere else; the same frame as BGRA shows the same picture.
+TEST(FrameSource, GivesPlanesInTheEncodersFormWhenAskedForThem) {
+    test::TemporaryFolder folder;
+    test::writeTestMovie(folder / "a.mp4", movie({1, 25}, 20));
+    auto composition = std::make_shared<Composition>();
+    composition->addTrack(MediaType::video).insertTimeRange({ms(0), ms(800)}, folder / "a.mp4", 1, ms(0));
+    FrameSource source(composition);
+    auto instruction = std::make_shared<VideoInstruction>(TimeRange{ms(0), ms(800)}, std::vector<int32_t>{1});
+    for (int k : {3, 4, 12}) {
+        const MediaTime t = ms(40 * k + 10);
+        const CompositionRequest planar = source.request(t, instruction, {64, 48}, {}, FrameForm::planes);
+        EXPECT_TRUE(planar.sourceFrames.empty());
+        const auto planes = planar.sourcePlanesOf(1);
+        ASSERT_TRUE(planes);
+        image::Image picture(planes->width(), planes->height());
+        image::convertFromYuv420(*planes, image::mutableView(picture));
+        EXPECT_EQ(test::frameIndexInImage(picture), k);
+        const CompositionRequest bgra = source.request(t, instruction, {64, 48});
+        EXPECT_TRUE(bgra.sourcePlanes.empty());
+        EXPECT_EQ(test::frameIndexInImage(*bgra.sourceFrame(1)), k);
+    }
+}
+
 TEST(FrameSource, ClosesLeastRecentlyUsedDecodersOfLongMontages) {
     test::TemporaryFolder folder;
     auto composition = std::make_shared<Composition>();

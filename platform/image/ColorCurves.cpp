@@ -1,0 +1,75 @@
+#include "platform/image/ColorCurves.h"
+
+#include <cmath>
+
+namespace vexa::image {
+
+float srgbToLinear(float v) {
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
+float linearToSRGB(float v) {
+    return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+}
+
+std::array<double, 3> whiteOf(ColorChain::WhitePoint white) {
+    const double t = std::clamp(white.temperature, 1667.0, 25000.0);
+    // Planckian locus in CIE xy (Kim et al.'s cubic fits).
+    const double x = t <= 4000
+                         ? -0.2661239e9 / (t * t * t) - 0.2343589e6 / (t * t) + 0.8776956e3 / t + 0.179910
+                         : -3.0258469e9 / (t * t * t) + 2.1070379e6 / (t * t) + 0.2226347e3 / t + 0.240390;
+    const double y = t <= 2222   ? -1.1063814 * x * x * x - 1.34811020 * x * x + 2.18555832 * x - 0.20219683
+                     : t <= 4000 ? -0.9549476 * x * x * x - 1.37418593 * x * x + 2.09137015 * x - 0.16748867
+                                 : 3.0817580 * x * x * x - 5.87338670 * x * x + 3.75112997 * x - 0.37001483;
+    const double X = x / y, Z = (1 - x - y) / y; // Y = 1
+    std::array<double, 3> rgb = {3.2404542 * X - 1.5371385 - 0.4985314 * Z,
+                                 -0.9692660 * X + 1.8760108 + 0.0415560 * Z,
+                                 0.0556434 * X - 0.2040259 + 1.0572252 * Z};
+    rgb[1] *= std::exp2(white.tint / 100); // tint 100: a white one stop greener
+    const double luminance = lumaRed * rgb[0] + lumaGreen * rgb[1] + lumaBlue * rgb[2];
+    for (double& c : rgb)
+        c = std::max(c, 1e-6) / luminance;
+    return rgb;
+}
+
+std::function<float(float)> toneSpline(const ColorChain::ToneCurve& points) {
+    std::array<double, 5> x{}, y{}, m{};
+    for (int i = 0; i < 5; ++i) {
+        x[i] = points[i].x;
+        y[i] = points[i].y;
+    }
+    std::array<double, 4> d{};
+    for (int i = 0; i < 4; ++i)
+        d[i] = x[i + 1] > x[i] ? (y[i + 1] - y[i]) / (x[i + 1] - x[i]) : 0;
+    m[0] = d[0];
+    m[4] = d[3];
+    for (int i = 1; i < 4; ++i)
+        m[i] = d[i - 1] * d[i] <= 0 ? 0 : (d[i - 1] + d[i]) / 2;
+    for (int i = 0; i < 4; ++i) {
+        if (d[i] == 0) {
+            m[i] = m[i + 1] = 0;
+            continue;
+        }
+        const double a = m[i] / d[i], b = m[i + 1] / d[i];
+        const double h = a * a + b * b;
+        if (h > 9) {
+            const double k = 3 / std::sqrt(h);
+            m[i] = k * a * d[i];
+            m[i + 1] = k * b * d[i];
+        }
+    }
+    return [x, y, m](float value) {
+        const double v = value;
+        if (v <= x[0]) return static_cast<float>(y[0]);
+        if (v >= x[4]) return static_cast<float>(y[4]);
+        int i = 0;
+        while (i < 3 && v > x[i + 1])
+            ++i;
+        const double h = x[i + 1] - x[i];
+        if (!(h > 0)) return static_cast<float>(y[i + 1]);
+        const double t = (v - x[i]) / h, t2 = t * t, t3 = t2 * t;
+        return static_cast<float>((2 * t3 - 3 * t2 + 1) * y[i] + (t3 - 2 * t2 + t) * h * m[i] +
+                                  (-2 * t3 + 3 * t2) * y[i + 1] + (t3 - t2) * h * m[i + 1]);
+    };
+}
+
+} // namespace vexa::image

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/image/ColorChain.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+
+namespace vexa::image {
+
+// Curves and constants the colour stages share.
+
+constexpr float lumaRed = 0.2126f, lumaGreen = 0.7152f, lumaBlue = 0.0722f;
+
+float srgbToLinear(float v);
+float linearToSRGB(float v);
+
+// A function on 0...1 sampled finely, read with linear interpolation; inputs
+// outside 0...1 go to `outside`.
+class Table {
+  public:
+    static constexpr int size = 4096;
+    Table(const std::function<float(float)>& f, float (*outside)(float)) : outside_(outside) {
+        for (int i = 0; i <= size; ++i)
+            values_[i] = f(static_cast<float>(i) / size);
+    }
+    float operator()(float v) const {
+        if (!(v >= 0 && v <= 1)) return outside_(v);
+        const float at = v * size;
+        const int i = std::min(static_cast<int>(at), size - 1);
+        const float t = at - static_cast<float>(i);
+        return values_[i] + (values_[i + 1] - values_[i]) * t;
+    }
+
+  private:
+    std::array<float, size + 1> values_;
+    float (*outside_)(float);
+};
+
+// Linear sRGB of the white of a black body (or daylight) of `kelvin`, shifted
+// towards green by `tint`, with its luminance 1.
+std::array<double, 3> whiteOf(ColorChain::WhitePoint white);
+
+// Monotone cubic through the points (Fritsch–Carlson), sampled for a table.
+std::function<float(float)> toneSpline(const ColorChain::ToneCurve& points);
+
+// 2^x for |x| below about 100, to a few parts in a million: a polynomial for
+// the fraction, the whole part put straight into the exponent bits.
+inline float fastExp2(float x) {
+    // floor(x) without a library call, so loops around it vectorise.
+    const float whole = static_cast<float>(static_cast<int32_t>(x + 128.0f) - 128);
+    const float f = x - whole;
+    const float p =
+        1 + f * (0.6931472f + f * (0.2402265f + f * (0.0555041f + f * (0.0096181f + f * 0.0013333f))));
+    const int32_t bits = (static_cast<int32_t>(whole) + 127) << 23;
+    float scale;
+    std::memcpy(&scale, &bits, sizeof scale);
+    return p * scale;
+}
+
+inline float clampUnit(float v) {
+    return v > 0 ? (v < 1 ? v : 1) : 0;
+}
+
+} // namespace vexa::image

@@ -1,0 +1,45 @@
+#include "platform/image/ColorRows.h"
+
+#include "platform/image/ColorCurves.h"
+
+namespace vexa::image {
+
+void writeLuma(RowPixels& row, int width) {
+    const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get();
+    float* __restrict luma = row.luma.get();
+    for (int x = 0; x < width; ++x)
+        luma[x] = lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x];
+}
+
+void addDetail(RowPixels& row, int width, const float* blurred, float amount) {
+    writeLuma(row, width);
+    float* __restrict red = row.r.get();
+    float* __restrict green = row.g.get();
+    float* __restrict blue = row.b.get();
+    const float* luma = row.luma.get();
+    for (int x = 0; x < width; ++x) {
+        const float detail = amount * (luma[x] - blurred[x]);
+        red[x] += detail;
+        green[x] += detail;
+        blue[x] += detail;
+    }
+}
+
+int reduction(double sigma) {
+    return sigma >= 6 ? 4 : (sigma >= 3 ? 2 : 1);
+}
+
+std::vector<float> cascadeKernel(const std::array<int, 3>& radii) {
+    std::vector<double> kernel{1};
+    for (int radius : radii) {
+        if (radius <= 0) continue;
+        std::vector<double> wider(kernel.size() + 2 * radius, 0.0);
+        for (size_t i = 0; i < kernel.size(); ++i)
+            for (int j = 0; j <= 2 * radius; ++j)
+                wider[i + j] += kernel[i] / (2 * radius + 1);
+        kernel = std::move(wider);
+    }
+    return {kernel.begin(), kernel.end()};
+}
+
+} // namespace vexa::image

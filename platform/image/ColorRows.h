@@ -1,0 +1,66 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace vexa::image {
+
+// Rows of straight colour in float, as the colour stages work on them, and
+// the luma blurs they read.
+
+// One row of straight colour in float, with the picture's alpha; `scratch`
+// has room for `margin` more on either side.
+struct RowPixels {
+    RowPixels(int width, int margin = 0)
+        : r(floats(width)), g(floats(width)), b(floats(width)), a(floats(width)), luma(floats(width)),
+          mask(floats(width)), scratch(floats(width + 2 * margin)) {}
+    static std::unique_ptr<float[]> floats(int count) {
+        return std::make_unique_for_overwrite<float[]>(static_cast<size_t>(count));
+    }
+    std::unique_ptr<float[]> r, g, b, a, luma, mask, scratch;
+};
+
+// The row's luma from its colour.
+void writeLuma(RowPixels& row, int width);
+
+// Adds what the luma has above its blurred copy, times `amount`, to each channel.
+void addDetail(RowPixels& row, int width, const float* blurred, float amount);
+
+// Factor by which a blur of `sigma` may be reduced.
+int reduction(double sigma);
+
+// The cascade of box blurs of `radii` as one kernel of 2 × (their sum) + 1 taps.
+std::vector<float> cascadeKernel(const std::array<int, 3>& radii);
+
+// A blur of the luma at one point of the chain.
+struct LumaBlur {
+    double sigma = 1;
+    int factor = 1;     // averaged over factor × factor blocks first
+    bool local = false; // blurred band by band
+    int gridWidth = 0, gridHeight = 0;
+    std::vector<float>* grid = nullptr;
+};
+
+// A grid row read back at `factor` times its width with linear
+// interpolation: pixel x lies at grid position (x + ½) / factor − ½, clamped
+// to the grid. Each pixel between two cells takes a fixed share of the next.
+template <int factor> void widen(const float* cells, int count, float* out, int width) {
+    int x = 0;
+    for (; x < std::min(factor / 2, width); ++x)
+        out[x] = cells[0];
+    for (int cell = 0; cell + 1 < count && x + factor <= width; ++cell, x += factor) {
+        const float from = cells[cell], step = cells[cell + 1] - from;
+        for (int k = 0; k < factor; ++k)
+            out[x + k] = from + step * ((k + 0.5f) / factor);
+    }
+    // The last part of a cell cut short by the width, then the right edge.
+    const int cell = std::min((x - factor / 2) / factor, count - 1);
+    for (int k = 0; x < width && cell + 1 < count && k < factor; ++k, ++x)
+        out[x] = cells[cell] + (cells[cell + 1] - cells[cell]) * ((k + 0.5f) / factor);
+    for (; x < width; ++x)
+        out[x] = cells[count - 1];
+}
+
+} // namespace vexa::image

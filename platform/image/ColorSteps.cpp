@@ -1,0 +1,255 @@
+#include "platform/image/ColorSteps.h"
+
+#include "platform/image/ColorCurves.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace vexa::image {
+
+ColorSteps::ColorSteps(const ColorChain& chain, int width) : w_(width) {
+    prepareDecoding(chain);
+    if (const auto& tone = chain.highlightShadow) {
+        steps_.push_back({StepKind::highlightShadow, addBlur(std::max(tone->radius, 0.5))});
+        recover_ = static_cast<float>(1 - tone->highlights);
+        lift_ = static_cast<float>(tone->shadows);
+    }
+    if (const auto& curve = chain.toneCurve) {
+        toneTable_ = std::make_unique<Table>(toneSpline(*curve), [](float v) { return v > 1 ? 1.0f : 0.0f; });
+        steps_.push_back({StepKind::toneCurve});
+    }
+    if (const auto& matrix = chain.colorMatrix) {
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                matrix_[i * 4 + j] = static_cast<float>(matrix->rows[i][j]);
+            matrix_[i * 4 + 3] = static_cast<float>(matrix->bias[i]);
+        }
+        steps_.push_back({StepKind::colorMatrix});
+    }
+    if (const auto& unsharp = chain.unsharpMask) {
+        unsharpAmount_ = static_cast<float>(unsharp->intensity);
+        steps_.push_back({StepKind::unsharp, addBlur(unsharp->radius)});
+    }
+    if (const auto& controls = chain.colorControls) {
+        contrast_ = static_cast<float>(controls->contrast);
+        saturation_ = static_cast<float>(controls->saturation);
+        brightness_ = static_cast<float>(controls->brightness);
+        steps_.push_back({StepKind::controls});
+    }
+    if (const auto& vibrance = chain.vibrance) {
+        vibrance_ = static_cast<float>(vibrance->amount);
+        steps_.push_back({StepKind::vibrance});
+    }
+    if (const auto& sharpen = chain.sharpenLuminance) {
+        sharpenAmount_ = static_cast<float>(sharpen->sharpness);
+        steps_.push_back({StepKind::sharpen, addBlur(sharpen->radius)});
+    }
+    if (const auto& vignette = chain.vignette) {
+        vignetteInner_ = static_cast<float>(vignette->radius * (1 - vignette->falloff));
+        vignettePerSpan_ = static_cast<float>(1 / std::max(vignette->radius * vignette->falloff * 2, 1e-6));
+        vignetteIntensity_ = static_cast<float>(vignette->intensity);
+        vignetteCentre_ = {static_cast<float>(vignette->center.x), static_cast<float>(vignette->center.y)};
+        steps_.push_back({StepKind::vignette});
+    }
+}
+
+int ColorSteps::addBlur(double sigma) {
+    LumaBlur blur;
+    blur.sigma = sigma;
+    blur.factor = reduction(sigma);
+    blurs_.push_back(std::move(blur));
+    return static_cast<int>(blurs_.size()) - 1;
+}
+
+size_t ColorSteps::stepReading(int blur) const {
+    size_t i = 0;
+    while (steps_[i].blur != blur)
+        ++i;
+    return i;
+}
+
+// Decoding to straight colour 0...1, with the linear-light stage folded
+// into one table per channel for opaque pixels.
+void ColorSteps::prepareDecoding(const ColorChain& chain) {
+    if (const auto& linear = chain.linearLight) {
+        gain_.fill(static_cast<float>(std::exp2(linear->exposure)));
+        if (linear->neutral) {
+            const auto from = whiteOf(*linear->neutral);
+            const auto to = whiteOf(linear->target);
+            for (int c = 0; c < 3; ++c)
+                gain_[c] *= static_cast<float>(to[c] / from[c]);
+        }
+        linear_ = true;
+    }
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v)
+            decode_[c][v] = inLinearLight(v / 255.0f, c);
+}
+
+float ColorSteps::inLinearLight(float v, int channel) const {
+    // Beyond 1 kept for the stages below.
+    return linear_ ? linearToSRGB(srgbToLinear(v) * gain_[channel]) : v;
+}
+
+// `width` BGRA pixels at `p` into the row.
+void ColorSteps::decode(const uint8_t* p, int width, RowPixels& row) const {
+    float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
+    for (int x = 0; x < width; ++x) {
+        const uint8_t a = p[x * 4 + 3];
+        alpha[x] = a;
+        if (a == 255) {
+            blue[x] = decode_[2][p[x * 4]];
+            green[x] = decode_[1][p[x * 4 + 1]];
+            red[x] = decode_[0][p[x * 4 + 2]];
+            continue;
+        }
+        const float scale = a > 0 ? 1.0f / a : 0.0f;
+        red[x] = inLinearLight(p[x * 4 + 2] * scale, 0);
+        green[x] = inLinearLight(p[x * 4 + 1] * scale, 1);
+        blue[x] = inLinearLight(p[x * 4] * scale, 2);
+    }
+}
+
+// Premultiplied by the picture's own alpha, rounded.
+void ColorSteps::encode(const RowPixels& row, uint8_t* p) const {
+    const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
+    for (int x = 0; x < w_; ++x) {
+        const float a = alpha[x];
+        p[x * 4] = static_cast<uint8_t>(clampUnit(blue[x]) * a + 0.5f);
+        p[x * 4 + 1] = static_cast<uint8_t>(clampUnit(green[x]) * a + 0.5f);
+        p[x * 4 + 2] = static_cast<uint8_t>(clampUnit(red[x]) * a + 0.5f);
+    }
+}
+
+// Grid `k`'s blurred luma at row y, at full width, into row.mask.
+const float* ColorSteps::readGrid(const LumaBlur& blur, int y, RowPixels& row) const {
+    const float inverse = 1.0f / static_cast<float>(blur.factor);
+    const float sy = std::clamp((static_cast<float>(y) + 0.5f) * inverse - 0.5f, 0.0f,
+                                static_cast<float>(blur.gridHeight - 1));
+    const int yA = static_cast<int>(sy), yB = std::min(yA + 1, blur.gridHeight - 1);
+    const float ty = sy - static_cast<float>(yA);
+    const float* above = blur.grid->data() + static_cast<size_t>(yA) * blur.gridWidth;
+    const float* below = blur.grid->data() + static_cast<size_t>(yB) * blur.gridWidth;
+    float* between = row.scratch.get();
+    for (int x = 0; x < blur.gridWidth; ++x)
+        between[x] = above[x] + (below[x] - above[x]) * ty;
+    float* mask = row.mask.get();
+    switch (blur.factor) {
+    case 4:
+        widen<4>(between, blur.gridWidth, mask, w_);
+        break;
+    case 2:
+        widen<2>(between, blur.gridWidth, mask, w_);
+        break;
+    default:
+        std::memcpy(mask, between, sizeof(float) * w_);
+    }
+    return mask;
+}
+
+// Runs steps [from, to) on row y. `localBlurred` is the band's blurred luma
+// of this row. A row of the reduced picture gives its `width` and its
+// `cellRow`, the row of the (equally reduced) grids its blurs read.
+void ColorSteps::advance(int y, RowPixels& row, size_t from, size_t to, const float* localBlurred, int width,
+                         int cellRow) const {
+    float* __restrict red = row.r.get();
+    float* __restrict green = row.g.get();
+    float* __restrict blue = row.b.get();
+    const int w = cellRow >= 0 ? width : w_;
+    for (size_t i = from; i < to; ++i) {
+        const Step& step = steps_[i];
+        const float* blurred = nullptr;
+        if (step.blur >= 0) {
+            const LumaBlur& blur = blurs_[step.blur];
+            if (blur.local)
+                blurred = localBlurred;
+            else if (cellRow >= 0)
+                blurred = blur.grid->data() + static_cast<size_t>(cellRow) * blur.gridWidth;
+            else
+                blurred = readGrid(blur, y, row);
+        }
+        switch (step.kind) {
+        case StepKind::highlightShadow:
+            // The blur holds the gain itself (see toneGain).
+            for (int x = 0; x < w; ++x) {
+                red[x] *= blurred[x];
+                green[x] *= blurred[x];
+                blue[x] *= blurred[x];
+            }
+            break;
+        case StepKind::toneCurve:
+            for (float* channel : {red, green, blue})
+                for (int x = 0; x < w; ++x)
+                    channel[x] = (*toneTable_)(channel[x]);
+            break;
+        case StepKind::colorMatrix: {
+            const auto& m = matrix_;
+            for (int x = 0; x < w; ++x) {
+                const float r = red[x], g = green[x], b = blue[x];
+                red[x] = m[0] * r + m[1] * g + m[2] * b + m[3];
+                green[x] = m[4] * r + m[5] * g + m[6] * b + m[7];
+                blue[x] = m[8] * r + m[9] * g + m[10] * b + m[11];
+            }
+            break;
+        }
+        case StepKind::unsharp:
+            addDetail(row, w, blurred, unsharpAmount_);
+            break;
+        case StepKind::controls: {
+            const float contrast = contrast_, saturation = saturation_;
+            const float offset = (brightness_ - 0.5f) * contrast + 0.5f;
+            for (int x = 0; x < w; ++x) {
+                const float grey =
+                    (lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x]) * (1 - saturation);
+                red[x] = (grey + saturation * red[x]) * contrast + offset;
+                green[x] = (grey + saturation * green[x]) * contrast + offset;
+                blue[x] = (grey + saturation * blue[x]) * contrast + offset;
+            }
+            break;
+        }
+        case StepKind::vibrance: {
+            const float amount = vibrance_;
+            const bool boost = amount > 0;
+            for (int x = 0; x < w; ++x) {
+                const float r = red[x], g = green[x], b = blue[x];
+                const float chroma = clampUnit(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)));
+                // Dull colours get the whole amount, fully saturated ones none.
+                const float dull = 1 - chroma;
+                const float factor = 1 + amount * (boost ? dull * dull : dull);
+                const float luma = lumaRed * r + lumaGreen * g + lumaBlue * b;
+                red[x] = luma + factor * (r - luma);
+                green[x] = luma + factor * (g - luma);
+                blue[x] = luma + factor * (b - luma);
+            }
+            break;
+        }
+        case StepKind::sharpen:
+            addDetail(row, w, blurred, sharpenAmount_);
+            break;
+        case StepKind::vignette: {
+            const float dy = static_cast<float>(y) + 0.5f - vignetteCentre_[1];
+            const float inner = vignetteInner_, perSpan = vignettePerSpan_, intensity = vignetteIntensity_;
+            const float centreX = vignetteCentre_[0];
+            for (int x = 0; x < w; ++x) {
+                const float dx = static_cast<float>(x) + 0.5f - centreX;
+                const float t = clampUnit((std::sqrt(dx * dx + dy * dy) - inner) * perSpan);
+                const float k = 1 - intensity * t * t * (3 - 2 * t);
+                red[x] *= k;
+                green[x] *= k;
+                blue[x] *= k;
+            }
+            break;
+        }
+        }
+    }
+}
+
+// The highlight and shadow gain where the blurred luma is `mask`: up to
+// 1.5 stops where the surroundings are darkest or brightest.
+float ColorSteps::toneGain(float mask) const {
+    const float m = clampUnit(mask);
+    const float dark = (1 - m) * (1 - m), bright = m * m;
+    return fastExp2(1.5f * (lift_ * dark - recover_ * bright));
+}
+
+} // namespace vexa::image

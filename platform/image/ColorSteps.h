@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/image/ColorChain.h"
+#include "platform/image/ColorCurves.h"
+#include "platform/image/ColorRows.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vexa::image {
+
+enum class StepKind {
+    highlightShadow,
+    toneCurve,
+    colorMatrix,
+    unsharp,
+    controls,
+    vibrance,
+    sharpen,
+    vignette
+};
+struct Step {
+    StepKind kind;
+    int blur = -1; // the luma blur the step reads
+};
+
+// The colour stages of one chain (all but straightening) as steps on rows of
+// straight colour: decoding 8-bit rows into float (the linear-light stage
+// folded in), each step in order, encoding back. Blurs of the luma that
+// steps read are listed in blurs(); the caller fills their grids or blurs
+// them band by band.
+class ColorSteps {
+  public:
+    // Steps for pictures `width` pixels wide.
+    ColorSteps(const ColorChain& chain, int width);
+
+    size_t count() const { return steps_.size(); }
+    const Step& step(size_t i) const { return steps_[i]; }
+    std::vector<LumaBlur>& blurs() { return blurs_; }
+    const std::vector<LumaBlur>& blurs() const { return blurs_; }
+    // The first step that reads blur `blur`.
+    size_t stepReading(int blur) const;
+
+    // `width` BGRA pixels at `p` into the row.
+    void decode(const uint8_t* p, int width, RowPixels& row) const;
+    // The row into BGRA at `p`, premultiplied by the picture's own alpha, rounded.
+    void encode(const RowPixels& row, uint8_t* p) const;
+    // Runs steps [from, to) on row y. `localBlurred` is the band's blurred luma
+    // of this row. A row of the reduced picture gives its `width` and its
+    // `cellRow`, the row of the (equally reduced) grids its blurs read.
+    void advance(int y, RowPixels& row, size_t from, size_t to, const float* localBlurred, int width = 0,
+                 int cellRow = -1) const;
+    // The highlight and shadow gain where the blurred luma is `mask`: up to
+    // 1.5 stops where the surroundings are darkest or brightest.
+    float toneGain(float mask) const;
+
+  private:
+    int addBlur(double sigma);
+    void prepareDecoding(const ColorChain& chain);
+    float inLinearLight(float v, int channel) const;
+    const float* readGrid(const LumaBlur& blur, int y, RowPixels& row) const;
+
+    int w_;
+    std::vector<Step> steps_;
+    std::vector<LumaBlur> blurs_;
+
+    bool linear_ = false;
+    std::array<float, 3> gain_ = {1, 1, 1};
+    std::array<std::array<float, 256>, 3> decode_{};
+    float recover_ = 0, lift_ = 0;
+    std::unique_ptr<Table> toneTable_;
+    std::array<float, 12> matrix_{};
+    float unsharpAmount_ = 0, sharpenAmount_ = 0;
+    float contrast_ = 1, saturation_ = 1, brightness_ = 0;
+    float vibrance_ = 0;
+    float vignetteInner_ = 0, vignettePerSpan_ = 1, vignetteIntensity_ = 0;
+    std::array<float, 2> vignetteCentre_{};
+};
+
+} // namespace vexa::image
