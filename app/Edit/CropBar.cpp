@@ -1,11 +1,11 @@
 #include "app/Edit/CropBar.h"
 
 #include "app/Edit/EditIcons.h"
+#include "app/Edit/ModeBar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSlider>
 #include <cmath>
 
@@ -17,31 +17,9 @@ constexpr int zoomSteps = 300; // the slider's ticks over 1…4
 
 CropBar::CropBar(FramingChange onChange, std::function<void()> onDone, QWidget* parent)
     : QWidget(parent), onChange_(std::move(onChange)) {
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::AlternateBase);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(18);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(editIcon(QStringLiteral("view-fullscreen")).pixmap(16, 16));
-    row->addWidget(icon);
-    auto* hint =
-        new QLabel(tr("Drag the video to choose what's in frame · Ctrl+scroll or slide to zoom"), this);
-    hint->setForegroundRole(QPalette::PlaceholderText);
-    hint->setMinimumWidth(0);
-    hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(hint, 1);
-    lanesRow_ = new QHBoxLayout;
-    lanesRow_->setSpacing(18);
-    row->addLayout(lanesRow_);
-    auto* done = new QPushButton(tr("Done"), this);
-    done->setDefault(true);
-    done->setFocusPolicy(Qt::NoFocus);
-    connect(done, &QPushButton::clicked, this, [onDone] { onDone(); });
-    auto* returnKey = new QShortcut(QKeySequence(Qt::Key_Return), this);
-    returnKey->setContext(Qt::WindowShortcut);
-    connect(returnKey, &QShortcut::activated, done, &QPushButton::click);
-    row->addWidget(done);
+    lanesRow_ = setUpModeBar(this, QStringLiteral("view-fullscreen"),
+                             tr("Drag the video to choose what's in frame · Ctrl+scroll or slide to zoom"),
+                             std::move(onDone));
 }
 
 void CropBar::setLanes(const std::vector<CropLane>& lanes) {

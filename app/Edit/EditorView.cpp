@@ -13,6 +13,7 @@
 #include "app/Edit/EditIcons.h"
 #include "app/Edit/EditorInspector.h"
 #include "app/Edit/FilmstripCache.h"
+#include "app/Edit/LiveLane.h"
 #include "app/Edit/MainThreadMailbox.h"
 #include "app/Edit/PanelResizeHandle.h"
 #include "app/Edit/PreviewArea.h"
@@ -381,22 +382,17 @@ void EditorView::install(std::shared_ptr<const BuiltComposition> composition) {
 }
 
 void EditorView::applyAdjust() {
-    if (!built_ || built_->lanes.empty() || !item_) return;
-    const LaneGeometry& lane = built_->lanes.front();
-    lane.adjust->setValue(model_.look().combined(item_->adjust()));
-    lane.adjust->setSplit(model_.beforeAfter() && !cropping_ ? std::optional<double>(split_) : std::nullopt);
-    player_->redrawCurrentFrame();
-    beforeAfter_->update();
+    if (!item_) return;
+    const std::optional<double> split =
+        model_.beforeAfter() && !cropping_ ? std::optional<double>(split_) : std::nullopt;
+    if (showLaneAdjust(built_.get(), *player_, model_.look().combined(item_->adjust()), split))
+        beforeAfter_->update();
 }
 
 void EditorView::setFraming(int, const Framing& framing) {
-    if (!built_ || built_->lanes.empty() || !item_) return;
-    const LaneGeometry& lane = built_->lanes.front();
+    if (!item_) return;
     FramingSet framings = item_->framings();
-    framings.setFraming(lane.rect.width, lane.rect.height, framing);
-    item_->setFramings(framings);
-    lane.framing->setValue(framing);
-    player_->redrawCurrentFrame();
+    if (showLaneFraming(built_.get(), *player_, framings, framing)) item_->setFramings(framings);
 }
 
 void EditorView::loadSensorsIfNeeded() {

@@ -8,6 +8,7 @@
 #include "app/Core/QtImage.h"
 #include "app/Edit/CropBar.h"
 #include "app/Edit/CropOverlay.h"
+#include "app/Edit/LiveLane.h"
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewBuilder.h"
 #include "app/Edit/PreviewPlayer.h"
@@ -345,22 +346,17 @@ void PhotoEditorView::install(std::shared_ptr<const BuiltComposition> compositio
 }
 
 void PhotoEditorView::applyAdjust() {
-    if (!built_ || built_->lanes.empty() || !item_) return;
-    const LaneGeometry& lane = built_->lanes.front();
-    lane.adjust->setValue(model_.look().combined(item_->adjust()));
-    lane.adjust->setSplit(model_.beforeAfter() && !cropping_ ? std::optional<double>(split_) : std::nullopt);
-    player_->redrawCurrentFrame();
-    beforeAfter_->update();
+    if (!item_) return;
+    const std::optional<double> split =
+        model_.beforeAfter() && !cropping_ ? std::optional<double>(split_) : std::nullopt;
+    if (showLaneAdjust(built_.get(), *player_, model_.look().combined(item_->adjust()), split))
+        beforeAfter_->update();
 }
 
 void PhotoEditorView::setFraming(int, const Framing& framing) {
-    if (!built_ || built_->lanes.empty() || !item_) return;
-    const LaneGeometry& lane = built_->lanes.front();
+    if (!item_) return;
     FramingSet framings = item_->framings();
-    framings.setFraming(lane.rect.width, lane.rect.height, framing);
-    item_->setFramings(framings);
-    lane.framing->setValue(framing);
-    player_->redrawCurrentFrame();
+    if (showLaneFraming(built_.get(), *player_, framings, framing)) item_->setFramings(framings);
 }
 
 void PhotoEditorView::setCropping(bool on) {

@@ -37,6 +37,32 @@ QString pathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
+// The items' ids in list order; an item without a row yet gets one from `makeRow`.
+template <class Item, class MakeRow>
+std::vector<UUID> orderMakingRows(const QList<Item*>& items, std::map<UUID, TreeRow*>& rows,
+                                  MakeRow makeRow) {
+    std::vector<UUID> order;
+    for (Item* item : items) {
+        order.push_back(item->id());
+        if (!rows.contains(item->id())) rows.emplace(item->id(), makeRow(*item));
+    }
+    return order;
+}
+
+// Empties a section whose rows are made again on every change.
+void clearRows(QVBoxLayout* rows) {
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+// A file's row in a section, indented like an item's files.
+void addFileRow(QVBoxLayout* rows, QWidget* row) {
+    row->setContentsMargins(20, 2, 6, 2);
+    rows->addWidget(row);
+}
+
 } // namespace
 
 RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* parent)
@@ -185,48 +211,36 @@ void RideList::placeRows(Section& section, const std::vector<UUID>& order, std::
 }
 
 void RideList::syncRides() {
-    std::vector<UUID> order;
-    for (RideItem* ride : model_.rides()) {
-        order.push_back(ride->id());
-        if (!rideRows_.contains(ride->id())) rideRows_.emplace(ride->id(), makeRideRow(*ride));
-    }
-    placeRows(*rides_, order, rideRows_);
+    placeRows(
+        *rides_,
+        orderMakingRows(model_.rides(), rideRows_, [this](RideItem& ride) { return makeRideRow(ride); }),
+        rideRows_);
     syncSelection();
     syncVisibility();
 }
 
 void RideList::syncActivities() {
-    std::vector<UUID> order;
-    for (ActivityItem* activity : model_.activities()) {
-        order.push_back(activity->id());
-        if (!activityRows_.contains(activity->id()))
-            activityRows_.emplace(activity->id(), makeActivityRow(*activity));
-    }
-    placeRows(*data_, order, activityRows_);
+    placeRows(*data_,
+              orderMakingRows(model_.activities(), activityRows_,
+                              [this](ActivityItem& activity) { return makeActivityRow(activity); }),
+              activityRows_);
     syncVisibility();
 }
 
 void RideList::syncPhotos() {
-    std::vector<UUID> order;
-    for (PhotoItem* photo : model_.photos()) {
-        order.push_back(photo->id());
-        if (!photoRows_.contains(photo->id())) photoRows_.emplace(photo->id(), makePhotoRow(*photo));
-    }
-    placeRows(*photos_, order, photoRows_);
+    placeRows(*photos_,
+              orderMakingRows(model_.photos(), photoRows_,
+                              [this](PhotoItem& photo) { return makePhotoRow(photo); }),
+              photoRows_);
     syncSelection();
     syncVisibility();
 }
 
 void RideList::syncMusic() {
-    while (QLayoutItem* item = music_->rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (const auto& music = model_.music()) {
-        auto* row = new FileRow(pathText(music->url), QStringLiteral("music.note"), locator(), music_->box);
-        row->setContentsMargins(20, 2, 6, 2);
-        music_->rows->addWidget(row);
-    }
+    clearRows(music_->rows);
+    if (const auto& music = model_.music())
+        addFileRow(music_->rows,
+                   new FileRow(pathText(music->url), QStringLiteral("music.note"), locator(), music_->box));
     syncVisibility();
 }
 
@@ -235,15 +249,9 @@ void RideList::syncExports() {
     const std::pair<QString, int64_t> key{folder, model_.exportsRevision()};
     if (exportsKey_ == key) return;
     exportsKey_ = key;
-    while (QLayoutItem* item = exports_->rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const QString& file : ProjectFiles::of(model_).exportFiles()) {
-        auto* row = new ExportRow(file, exports_->box);
-        row->setContentsMargins(20, 2, 6, 2);
-        exports_->rows->addWidget(row);
-    }
+    clearRows(exports_->rows);
+    for (const QString& file : ProjectFiles::of(model_).exportFiles())
+        addFileRow(exports_->rows, new ExportRow(file, exports_->box));
     syncVisibility();
 }
 

@@ -32,10 +32,14 @@ void MapFetch::finish(std::shared_ptr<const image::Image> picture) {
         picture_ = picture;
         listeners.swap(listeners_);
     }
-    changed_.notify_all();
     if (picture)
         for (const auto& arrived : listeners)
             arrived();
+    {
+        std::lock_guard lock(mutex_);
+        delivered_ = true;
+    }
+    changed_.notify_all();
 }
 
 std::shared_ptr<const image::Image> MapFetch::picture() const {
@@ -51,7 +55,7 @@ bool MapFetch::isSettled() const {
 void MapFetch::settle(std::chrono::milliseconds wait, std::stop_token stop) {
     {
         std::unique_lock lock(mutex_);
-        if (changed_.wait_for(lock, stop, wait, [&] { return settled_; }) || stop.stop_requested()) return;
+        if (changed_.wait_for(lock, stop, wait, [&] { return delivered_; }) || stop.stop_requested()) return;
     }
     finish(nullptr);
     thread_.request_stop();

@@ -35,9 +35,10 @@ class MapFetch {
     std::shared_ptr<const image::Image> picture() const;
     bool isSettled() const;
 
-    // Waits up to `wait` for the fetch to end. A fetch still running then is
-    // stopped and ends without a picture, so every later frame draws the same
-    // map. Returns early, leaving the fetch running, once `stop` is requested.
+    // Waits up to `wait` for the fetch to end and its arrival callbacks to
+    // run. A fetch still running then is stopped and ends without a picture,
+    // so every later frame draws the same map. Returns early, leaving the
+    // fetch running, once `stop` is requested.
     void settle(std::chrono::milliseconds wait, std::stop_token stop = {});
 
     // Calls `arrived` once the picture is there: at once when it already is,
@@ -50,6 +51,8 @@ class MapFetch {
     mutable std::mutex mutex_;
     std::condition_variable_any changed_;
     bool settled_ = false;
+    // Set once the arrival callbacks have run, so settle() returns after them.
+    bool delivered_ = false;
     std::shared_ptr<const image::Image> picture_;
     std::vector<std::function<void()>> listeners_;
     std::jthread thread_; // last: stopped and joined before the rest goes

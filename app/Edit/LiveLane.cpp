@@ -1,0 +1,27 @@
+#include "app/Edit/LiveLane.h"
+
+#include "app/Edit/PreviewPlayer.h"
+
+namespace vexa::app {
+
+bool showLaneAdjust(const BuiltComposition* built, PreviewPlayer& player, const ImageAdjustments& adjust,
+                    std::optional<double> split) {
+    if (!built || built->lanes.empty()) return false;
+    const LaneGeometry& lane = built->lanes.front();
+    lane.adjust->setValue(adjust);
+    lane.adjust->setSplit(split);
+    player.redrawCurrentFrame();
+    return true;
+}
+
+bool showLaneFraming(const BuiltComposition* built, PreviewPlayer& player, FramingSet& framings,
+                     const Framing& framing) {
+    if (!built || built->lanes.empty()) return false;
+    const LaneGeometry& lane = built->lanes.front();
+    framings.setFraming(lane.rect.width, lane.rect.height, framing);
+    lane.framing->setValue(framing);
+    player.redrawCurrentFrame();
+    return true;
+}
+
+} // namespace vexa::app

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QHBoxLayout;
+class QWidget;
+
+namespace vexa::app {
+
+// Lays out `bar` as a bar under the preview in an editing mode: the mode's icon and
+// hint on the left, Done (Return) on the right. Returns the row between them for
+// the mode's own controls.
+QHBoxLayout* setUpModeBar(QWidget* bar, const QString& iconName, const QString& hint,
+                          std::function<void()> onDone);
+
+} // namespace vexa::app
