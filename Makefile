@@ -41,13 +41,17 @@ sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp QT_QPA_PLATFORM=offscreen \
 		$(SANITIZE)/tests/test_app_window --gtest_filter='Soak.*'
 
-# The media, image and worker pool tests under ThreadSanitizer: the player, frame
-# source, export session and row bands are where threads share data.
+# The media, image, drawing and worker pool tests and the library's render,
+# widget and engine tests under ThreadSanitizer: the player, frame source,
+# export session, row bands, text layout, overlays drawn on the pool and the
+# engine scoring are where threads share data.
 tsan: deps
 	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_TSAN=ON
-	cmake --build $(TSAN) -j $(JOBS) --target test_platform_media test_platform_image test_platform_concurrency
+	cmake --build $(TSAN) -j $(JOBS) --target test_platform_media test_platform_image test_platform_concurrency \
+		test_platform_draw test_library_render test_library_widgets test_library_engine
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan-suppressions.txt" \
-		ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) -R '^test_platform_(media|image|concurrency)$$'
+		ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) \
+		-R '^test_(platform_(media|image|concurrency|draw)|library_(render|widgets|engine))$$'
 
 bench: deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release

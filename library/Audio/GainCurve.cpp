@@ -1,18 +1,15 @@
 #include "Audio/GainCurve.h"
 
+#include "Core/CompositionTime.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace vexa {
 namespace {
 
-constexpr double stepWidth = 1e-9;      // points closer than this are a step when read
-constexpr double shortestRamp = 1e-4;   // seconds; closer points are written as a step
-constexpr int32_t mixTimescale = 90000; // ticks per second of the times written to the mix
-
-media::MediaTime mixTime(double seconds) {
-    return {std::llround(seconds * mixTimescale), mixTimescale};
-}
+constexpr double stepWidth = 1e-9;    // points closer than this are a step when read
+constexpr double shortestRamp = 1e-4; // seconds; closer points are written as a step
 
 } // namespace
 
@@ -75,10 +72,11 @@ void GainCurve::apply(media::AudioMixInputParameters& parameters) const {
         const Point& a = points[k - 1];
         const Point& b = points[k];
         if (b.time - a.time > shortestRamp)
-            parameters.setVolumeRamp(static_cast<float>(a.gain), static_cast<float>(b.gain),
-                                     media::TimeRange::fromStartEnd(mixTime(a.time), mixTime(b.time)));
+            parameters.setVolumeRamp(
+                static_cast<float>(a.gain), static_cast<float>(b.gain),
+                media::TimeRange::fromStartEnd(compositionTime(a.time), compositionTime(b.time)));
         else if (b.gain != a.gain)
-            parameters.setVolume(static_cast<float>(b.gain), mixTime(b.time));
+            parameters.setVolume(static_cast<float>(b.gain), compositionTime(b.time));
     }
 }
 

@@ -21,13 +21,17 @@ constexpr double gridStep = 0.0073;
 constexpr double longestRide = 48 * 3600;
 constexpr size_t decodePiece = 8192;
 
-// Writes a piece of 8 kHz sound at `position` into the buffer, dropping what
-// falls outside it, and moves the position on.
-void keep(std::vector<float>& buffer, int64_t& position, const std::vector<float>& piece) {
-    const auto length = int64_t(buffer.size()), n = int64_t(piece.size());
-    const int64_t from = std::clamp<int64_t>(position, 0, length);
-    const int64_t to = std::clamp<int64_t>(position + n, 0, length);
-    if (to > from) std::copy_n(piece.begin() + (from - position), to - from, buffer.begin() + from);
+// Writes a piece of 8 kHz sound at `position` into the buffer and moves the
+// position on. The buffer grows as sound arrives, never past `limit` samples,
+// so its size follows the sound decoded, not the duration a header claims.
+void keep(std::vector<float>& buffer, size_t limit, int64_t& position, const std::vector<float>& piece) {
+    const auto n = int64_t(piece.size());
+    const int64_t from = std::clamp<int64_t>(position, 0, int64_t(limit));
+    const int64_t to = std::clamp<int64_t>(position + n, 0, int64_t(limit));
+    if (to > from) {
+        if (size_t(to) > buffer.size()) buffer.resize(size_t(to), 0.0f);
+        std::copy_n(piece.begin() + (from - position), to - from, buffer.begin() + from);
+    }
     position += n;
 }
 
@@ -115,14 +119,15 @@ std::shared_ptr<const EngineEvidence> EngineEvidence::read(const std::vector<Cha
     const auto firstFile = chapters.empty() ? std::nullopt : std::optional(chapters.front().file);
     if (std::none_of(chapters.begin(), chapters.end(), [](const Chapter& c) { return c.hasAudio; }))
         throw VexaError::invalidFile(firstFile, "has no audio");
-    // The buffer is sized from the duration: refuse one no ride can have.
+    // The duration bounds the buffer: refuse one no ride can have.
     if (!(std::isfinite(duration) && duration >= 0 && duration <= longestRide))
         throw VexaError::invalidFile(firstFile, "has an impossible duration");
 
     SoundLabeler labeler(classifier ? classifier() : std::make_unique<sound::FeatureClassifier>());
     const bool labelling = labeler.start();
 
-    std::vector<float> buffer(size_t(std::floor(duration * bufferRate)) + 1, 0.0f);
+    const size_t limit = size_t(std::floor(duration * bufferRate)) + 1;
+    std::vector<float> buffer;
     const double rideLength = std::max(duration, 1.0);
     for (const auto& chapter : chapters) {
         if (!chapter.hasAudio) continue;
@@ -134,11 +139,11 @@ std::shared_ptr<const EngineEvidence> EngineEvidence::read(const std::vector<Cha
         auto position = int64_t(std::round(start * bufferRate));
         const auto take = [&](const std::vector<float>& piece) {
             if (labelling) labeler.feed(piece);
-            keep(buffer, position, resampler.push(piece));
+            keep(buffer, limit, position, resampler.push(piece));
         };
         decode(chapter, labelRate, take, stop,
                progress.part(start * 0.5 / rideLength, (start + length) * 0.5 / rideLength));
-        keep(buffer, position, resampler.flush());
+        keep(buffer, limit, position, resampler.flush());
     }
 
     auto sounds = labelling ? labeler.finish() : std::vector<EngineAnalysis::SoundSecond>();

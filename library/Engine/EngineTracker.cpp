@@ -178,6 +178,12 @@ std::vector<int64_t> EngineTracker::track(const Scores& scores, float jumpCost,
     return track(scores.frames, copyRow, jumpCost, allowed, backPointers);
 }
 
+EngineTracker::Band EngineTracker::within(std::optional<Band> allowed, int64_t count) {
+    const int64_t lower = allowed ? std::clamp<int64_t>(allowed->lower, 0, count - 1) : 0;
+    const int64_t upper = allowed ? std::clamp<int64_t>(allowed->upper, lower, count - 1) : count - 1;
+    return {lower, upper};
+}
+
 std::vector<int64_t> EngineTracker::track(int64_t F, const RowSource& rowOf, float jumpCost,
                                           std::optional<Band> allowed,
                                           std::vector<uint16_t>& backPointers) const {
@@ -187,8 +193,7 @@ std::vector<int64_t> EngineTracker::track(int64_t F, const RowSource& rowOf, flo
     // Candidates outside the allowed band carry a penalty no score can make
     // up, so they never win a frame nor carry a path: searching the band alone
     // gives the same path with less work.
-    const int64_t lower = allowed ? std::clamp<int64_t>(allowed->lower, 0, C - 1) : 0;
-    const int64_t upper = allowed ? std::clamp<int64_t>(allowed->upper, lower, C - 1) : C - 1;
+    const auto [lower, upper] = within(allowed, C);
     const auto n = static_cast<size_t>(upper - lower + 1);
     std::vector<float> score(n), best(n), values(static_cast<size_t>(C));
     std::vector<uint16_t> from(n);
@@ -238,7 +243,8 @@ std::vector<int64_t> EngineTracker::track(int64_t F, const RowSource& rowOf, flo
 
 std::vector<float> EngineTracker::salience(const Scores& scores, const std::vector<int64_t>& path,
                                            std::optional<Band> allowed) const {
-    const Band band = allowed.value_or(Band{0, scores.count - 1});
+    if (scores.count < 1) return std::vector<float>(path.size(), 0.0f);
+    const Band band = within(allowed, scores.count);
     std::vector<float> result;
     result.reserve(path.size());
     for (size_t f = 0; f < path.size(); ++f) {

@@ -78,9 +78,13 @@ struct EngineTracker {
     std::vector<int64_t> track(int64_t frames, const RowSource& row, float jumpCost,
                                std::optional<Band> allowed, std::vector<uint16_t>& backPointers) const;
 
-    // How far each path candidate stands above the mean of its frame's band.
+    // How far each path candidate stands above the mean of its frame's band,
+    // the band clamped to the candidates as `track` clamps it.
     std::vector<float> salience(const Scores& scores, const std::vector<int64_t>& path,
                                 std::optional<Band> allowed = {}) const;
+
+    // `allowed` clamped to `count` candidates (count ≥ 1); all of them when absent.
+    static Band within(std::optional<Band> allowed, int64_t count);
 };
 
 } // namespace vexa

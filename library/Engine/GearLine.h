@@ -16,6 +16,10 @@ struct GearLine {
     std::optional<double> offset;
     double share = 0;
 
+    // The same line against speed in miles and kilometres per hour.
+    double rpmPerMph() const { return rpmPerMps * 0.44704; }
+    double rpmPerKmh() const { return rpmPerMps / 3.6; }
+
     JSON toJSON() const;
     static GearLine fromJSON(const JSON& value, const std::string& path);
 

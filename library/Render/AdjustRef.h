@@ -24,6 +24,9 @@ class AdjustRef {
         std::lock_guard lock(mutex_);
         value_ = value;
     }
+    // Not atomic: reads, changes the copy outside the lock and writes back, so
+    // a write from another thread in between is lost. One writer (the main
+    // thread) makes that harmless; never call it from two threads at once.
     void update(const std::function<void(ImageAdjustments&)>& change) {
         ImageAdjustments value = this->value();
         change(value);

@@ -1,6 +1,8 @@
 #include "Render/BlankVideo.h"
 
+#include "Core/CompositionTime.h"
 #include "Core/VexaError.h"
+#include "platform/format/CacheFolder.h"
 #include "platform/image/Image.h"
 #include "platform/media/Writer.h"
 
@@ -15,21 +17,15 @@ constexpr int width = 160;
 constexpr int height = 90;
 constexpr int frameCount = 60;
 constexpr media::MediaTime frameDuration{1, 30};
-constexpr int32_t insertionTimescale = 90000;
-
-media::MediaTime at90k(double seconds) {
-    const auto time = media::MediaTime::fromSeconds(seconds, insertionTimescale);
-    if (!time) throw VexaError::exportFailed("cannot place blank video");
-    return *time;
-}
 
 } // namespace
 
 BlankVideo::BlankVideo(std::filesystem::path folder) : path_(std::move(folder) / fileName) {}
 
 BlankVideo& BlankVideo::shared() {
-    static BlankVideo blank(std::filesystem::temp_directory_path());
-    return blank;
+    // Never destroyed: builds on the pool may still use it while static destructors run.
+    static auto* blank = new BlankVideo(format::cacheFolder());
+    return *blank;
 }
 
 BlankVideo::Source BlankVideo::source() {
@@ -63,8 +59,8 @@ void BlankVideo::insert(double duration, media::CompositionTrack& track, double 
     const Source filler = source();
     for (double done = 0; done < duration - 1e-6;) {
         const double piece = std::min(duration - done, filler.duration);
-        track.insertTimeRange({media::MediaTime::zero(), at90k(piece)}, path_, filler.track.trackID,
-                              at90k(at + done));
+        track.insertTimeRange({media::MediaTime::zero(), compositionTime(piece)}, path_, filler.track.trackID,
+                              compositionTime(at + done));
         done += piece;
     }
 }
@@ -92,6 +88,7 @@ void BlankVideo::write() const {
     // The writer works under a temporary name and renames over the shared one only
     // when the movie is complete, so the shared name never holds a partial movie.
     try {
+        format::makePrivateFolder(path_.parent_path());
         media::VideoEncoding encoding;
         encoding.width = width;
         encoding.height = height;

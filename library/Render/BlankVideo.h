@@ -13,7 +13,8 @@ namespace vexa {
 
 // A tiny black movie that gives composition tracks media under photos and gaps,
 // where the compositor draws something else. Written once into a folder
-// (160 × 90 H.264, 2 s) and reused by every later build and run.
+// (160 × 90 H.264, 2 s), made private to the user when missing, and reused by
+// every later build and run.
 class BlankVideo {
   public:
     struct Source {
@@ -25,7 +26,9 @@ class BlankVideo {
     static constexpr const char* fileName = "VexaKit-blank-v1.mov";
 
     explicit BlankVideo(std::filesystem::path folder);
-    // The one filler of the process, in the temporary folder.
+    // The one filler of the process, in the application's cache folder (not
+    // a fixed name in the shared temporary folder, where another user could
+    // put a file of their own).
     static BlankVideo& shared();
 
     const std::filesystem::path& path() const { return path_; }

@@ -1,5 +1,7 @@
 #include "Render/BuiltComposition.h"
 
+#include "Core/CompositionTime.h"
+
 #include <algorithm>
 
 namespace vexa {
@@ -19,8 +21,7 @@ std::vector<PlacedWidget> BuiltComposition::widgetsAt(double time) const {
 }
 
 media::TimeRange BuiltComposition::timeRange() const {
-    const auto length = media::MediaTime::fromSeconds(duration, 90000).value_or(media::MediaTime::zero());
-    return {media::MediaTime::zero(), length};
+    return {media::MediaTime::zero(), compositionTime(duration)};
 }
 
 void BuiltComposition::addMapFetches(const OverlayRenderer& renderer) {

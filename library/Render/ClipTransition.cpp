@@ -1,9 +1,9 @@
 #include "Render/ClipTransition.h"
 
+#include "platform/format/DecimalNumber.h"
 #include "platform/format/FixedNumber.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace vexa {
@@ -153,10 +153,9 @@ std::optional<ClipTransition> ClipTransition::parse(std::string_view text) {
     if (count == 1) return make(*kind);
     std::string number(pieces[1]);
     std::erase(number, 's');
-    double seconds = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), seconds);
-    if (error != std::errc() || end != number.data() + number.size() || !(seconds > 0)) return std::nullopt;
-    return make(*kind, seconds);
+    const auto seconds = format::parseDecimal(number);
+    if (!seconds || !(*seconds > 0)) return std::nullopt;
+    return make(*kind, *seconds);
 }
 
 JSON ClipTransition::toJSON() const {

@@ -2,6 +2,7 @@
 
 #include "platform/image/Geometry.h"
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -9,6 +10,8 @@ namespace vexa {
 
 // How two compared rides play: in real time, or held at the same route position.
 enum class CompareMode { race, positionLocked };
+inline constexpr std::array<CompareMode, 2> allCompareModes = {CompareMode::race,
+                                                               CompareMode::positionLocked};
 
 inline std::string_view rawValue(CompareMode mode) {
     return mode == CompareMode::race ? "race" : "positionLocked";
@@ -26,6 +29,8 @@ inline std::optional<CompareMode> compareMode(std::string_view raw) {
 
 // How the two lanes share the frame.
 enum class CompareLayout { sideBySide, stacked };
+inline constexpr std::array<CompareLayout, 2> allCompareLayouts = {CompareLayout::sideBySide,
+                                                                   CompareLayout::stacked};
 
 inline std::string_view rawValue(CompareLayout layout) {
     return layout == CompareLayout::sideBySide ? "sideBySide" : "stacked";
@@ -48,6 +53,8 @@ inline CompareLayout automaticLayout(image::Size size) {
 
 // Whose sound a comparison plays.
 enum class CompareAudio { a, b, none };
+inline constexpr std::array<CompareAudio, 3> allCompareAudios = {CompareAudio::a, CompareAudio::b,
+                                                                 CompareAudio::none};
 
 inline std::string_view rawValue(CompareAudio audio) {
     switch (audio) {

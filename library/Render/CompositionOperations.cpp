@@ -1,5 +1,6 @@
 #include "Render/CompositionOperations.h"
 
+#include "Core/CompositionTime.h"
 #include "Widgets/OverlayLayout.h"
 #include "Widgets/WidgetPainter.h"
 #include "platform/format/DateTimeFormat.h"
@@ -58,11 +59,10 @@ double gaugeMax(const OverlayConfig& overlay, const TelemetrySeries& series, con
 }
 
 void trimTracks(media::Composition& composition, double seconds) {
-    const auto end = media::MediaTime::fromSeconds(seconds, 90000);
-    if (!end) return;
+    const media::MediaTime end = compositionTime(seconds);
     for (const media::CompositionTrack& track : composition.tracks()) {
         const media::MediaTime trackEnd = track.timeRange().endExclusive();
-        if (trackEnd > *end) composition.track(track.trackID())->removeTimeRange({*end, trackEnd - *end});
+        if (trackEnd > end) composition.track(track.trackID())->removeTimeRange({end, trackEnd - end});
     }
 }
 

@@ -21,8 +21,9 @@ class FramingRef {
         std::lock_guard lock(mutex_);
         value_ = framing;
     }
-    // Reads, changes the copy outside the lock, writes back: a writer in
-    // between can be overwritten.
+    // Not atomic: reads, changes the copy outside the lock and writes back, so
+    // a write from another thread in between is lost. One writer (the main
+    // thread) makes that harmless; never call it from two threads at once.
     void update(const std::function<void(Framing&)>& change) {
         Framing framing = value();
         change(framing);

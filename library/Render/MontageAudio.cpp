@@ -1,6 +1,7 @@
 #include "Render/MontageAudio.h"
 
 #include "Audio/GainCurve.h"
+#include "Core/CompositionTime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,17 +9,12 @@
 namespace vexa::CompositionFactory {
 namespace {
 
-constexpr int32_t timescale = 90000;
 constexpr double shortestSong = 0.1;    // seconds of song worth laying
 constexpr double startTolerance = 0.05; // a song started this close to 0 is not faded in
 
 // Project values may be negative or not a number; a curve takes them as 0.
 double nonNegative(double value) {
     return value > 0 ? value : 0;
-}
-
-media::MediaTime mediaTime(double seconds) {
-    return {std::llround(seconds * timescale), timescale};
 }
 
 GainCurve fadeCurve(const FrameFade& fade, double duration) {
@@ -83,8 +79,8 @@ std::optional<media::AudioMix> montageAudio(media::Composition& composition,
         if (length > shortestSong) {
             media::CompositionTrack& songTrack = composition.addTrack(media::MediaType::audio);
             songTrack.insertTimeRange(
-                media::TimeRange::fromStartEnd(mediaTime(offset), mediaTime(offset + length)), music->url,
-                music->track.trackID, media::MediaTime::zero());
+                media::TimeRange::fromStartEnd(compositionTime(offset), compositionTime(offset + length)),
+                music->url, music->track.trackID, media::MediaTime::zero());
             const double limit = length / 3;
             const double volume = nonNegative(settings.volume);
             const double rideVolume = nonNegative(settings.rideVolume);

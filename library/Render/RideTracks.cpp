@@ -17,12 +17,6 @@ media::TimeRange sourceRange(double start, double length) {
 
 } // namespace
 
-media::MediaTime compositionTime(double seconds) {
-    const auto time = media::MediaTime::fromSeconds(seconds, 90000);
-    if (!time) throw VexaError::exportFailed("composition time out of range");
-    return *time;
-}
-
 void layRide(const Ride& ride, double from, double length, double at, media::CompositionTrack& video,
              media::CompositionTrack* audio) {
     double cursor = from, remaining = length;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/CompositionTime.h"
 #include "Project/Ride.h"
 #include "platform/media/Composition.h"
 
@@ -11,8 +12,5 @@ namespace vexa::CompositionFactory {
 // silent), as is the sound of a ride without an audio track given.
 void layRide(const Ride& ride, double from, double length, double at, media::CompositionTrack& video,
              media::CompositionTrack* audio);
-
-// The composition time of `seconds` on the builders' 90 kHz timescale.
-media::MediaTime compositionTime(double seconds);
 
 } // namespace vexa::CompositionFactory

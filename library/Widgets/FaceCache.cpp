@@ -90,4 +90,19 @@ Picture paintWithFace(double width, double height, const FaceCache* faces, const
     return faces->finish(*canvas);
 }
 
+Picture stillLayer(double width, double height, const FaceCache* faces, const std::string& key,
+                   const std::function<void(draw::Canvas&)>& draw) {
+    const auto make = [&]() -> Picture {
+        auto canvas = Paint::context(width, height);
+        if (!canvas) return nullptr;
+        draw(*canvas);
+        return Paint::finish(*canvas);
+    };
+    return faces ? faces->get(key, make) : make();
+}
+
+void drawLayer(draw::Canvas& canvas, const Picture& layer) {
+    if (layer) canvas.drawImage(*layer, {0, 0, double(layer->width()), double(layer->height())});
+}
+
 } // namespace vexa

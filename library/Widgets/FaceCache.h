@@ -50,4 +50,12 @@ Picture paintWithFace(double width, double height, const FaceCache* faces, const
                       const std::function<void(draw::Canvas&)>& face,
                       const std::function<void(draw::Canvas&)>& moving);
 
+// A still layer drawn over some moving parts (a dial's scale over its glowing
+// value arc): transparent around what `draw` draws, cached under `key` like a face.
+Picture stillLayer(double width, double height, const FaceCache* faces, const std::string& key,
+                   const std::function<void(draw::Canvas&)>& draw);
+
+// Draws a picture of the canvas's size over it, pixel for pixel.
+void drawLayer(draw::Canvas& canvas, const Picture& layer);
+
 } // namespace vexa

@@ -1,5 +1,6 @@
 #include "Widgets/LogoOverlay.h"
 
+#include "Widgets/LogoPainter.h"
 #include "platform/format/Base64.h"
 
 #include <array>
@@ -29,6 +30,10 @@ constexpr std::pair<std::string_view, P> positionCLINames[] = {{"top-left", P::t
                                                                {"middle", P::center}};
 
 } // namespace
+
+std::shared_ptr<const image::Image> LogoOverlay::sourceImage() const {
+    return LogoPainter::load(url());
+}
 
 std::string_view title(LogoOverlay::Position position) {
     return positionTitles[static_cast<size_t>(position)];

@@ -2,8 +2,10 @@
 
 #include "Core/Bookmark.h"
 #include "Core/JSONCoding.h"
+#include "platform/image/Image.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +31,9 @@ struct LogoOverlay {
     std::string name() const { return std::filesystem::path(path).filename().string(); }
     // The bookmark's file when it resolves, else the file at `path`.
     std::filesystem::path url() const { return Bookmark::location(path, bookmark); }
+    // The picture at `url`, upright, through the logo cache; absent when it
+    // cannot be read as a picture. Any thread.
+    std::shared_ptr<const image::Image> sourceImage() const;
 
     // "path" is required; the other keys read as their defaults when missing.
     JSON toJSON() const;

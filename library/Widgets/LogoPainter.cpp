@@ -6,7 +6,6 @@
 #include "platform/image/StillImage.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -26,19 +25,19 @@ struct Cache {
 };
 
 Cache& cache() {
-    static Cache shared;
-    return shared;
+    // Never destroyed: pool tasks may still place logos while static destructors run.
+    static auto* shared = new Cache;
+    return *shared;
 }
 
+// The path with the file's full modification time and its size, so a file
+// rewritten within a second, or by a tool that keeps its time, is read again.
 std::string cacheKey(const std::filesystem::path& file) {
     std::error_code error;
     const auto written = std::filesystem::last_write_time(file, error);
-    long long seconds = 0;
-    if (!error) {
-        const auto system = std::chrono::file_clock::to_sys(written);
-        seconds = std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
-    }
-    return file.string() + "|" + std::to_string(seconds);
+    const long long ticks = error ? 0 : written.time_since_epoch().count();
+    const auto size = std::filesystem::file_size(file, error);
+    return file.string() + "|" + std::to_string(ticks) + "|" + std::to_string(error ? 0 : size);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ namespace LogoPainter {
 // Longest side a logo is decoded at; larger pictures are scaled down.
 inline constexpr int maxPixelSide = 4096;
 
-// The picture of `file`, upright. Cached by path and modification time, so a
+// The picture of `file`, upright. Cached by path, modification time and size, so a
 // file changed on disk is read again; failures are not cached. Absent when the
 // file cannot be read as a picture.
 std::shared_ptr<const image::Image> load(const std::filesystem::path& file);

@@ -102,6 +102,11 @@ Picture speedometer(double s, std::optional<double> value, double maxValue, cons
         dialFace(canvas, s);
         canvas.setLineCap(draw::LineCap::round);
         canvas.stroke(arc(c, R, 225, -45, true), Paint::white(0.16), t);
+        TextKit::centred(canvas, TextKit::line(unit, 0.06 * s, true, 0.006 * s), s / 2, s / 2 - 0.235 * s,
+                         Paint::white(0.75));
+    };
+    // The scale lies over the value arc's glow.
+    auto scale = [&](Canvas& canvas) {
         const auto [minor, major] = speedTicks(maxValue);
         const double ro = R - t / 2 - 0.018 * s;
         for (double v = 0; v <= maxValue + 1e-6; v += minor) {
@@ -114,9 +119,8 @@ Picture speedometer(double s, std::optional<double> value, double maxValue, cons
                 TextKit::centredAt(canvas, TextKit::line(WidgetText::whole(v), 0.052 * s),
                                    along(c, ri - 0.05 * s, theta), Paint::white(0.7));
         }
-        TextKit::centred(canvas, TextKit::line(unit, 0.06 * s, true, 0.006 * s), s / 2, s / 2 - 0.235 * s,
-                         Paint::white(0.75));
     };
+    const std::string key = sizeKey("speedometer", {s, maxValue}) + unit;
     auto moving = [&](Canvas& canvas) {
         canvas.setLineCap(draw::LineCap::round);
         const double f = std::min(value.value_or(0) / maxValue, 1.0);
@@ -125,11 +129,12 @@ Picture speedometer(double s, std::optional<double> value, double maxValue, cons
                 target.stroke(arc(c, R, 225, 225 - f * 270, true), accent, t);
             });
         }
+        drawLayer(canvas, stillLayer(s, s, faces, key + "|scale", scale));
         const auto text = TextKit::line(value ? WidgetText::whole(*value) : WidgetText::missing, 0.25 * s);
         TextKit::centred(canvas, text, s / 2, s / 2 - text.font().capHeight() / 2 + 0.01 * s,
                          Paint::white(1));
     };
-    return paintWithFace(s, s, faces, sizeKey("speedometer", {s, maxValue}) + unit, face, moving);
+    return paintWithFace(s, s, faces, key, face, moving);
 }
 
 Picture tachometer(double s, std::optional<double> rpm, double M, const std::string& text, bool estimated,
@@ -148,25 +153,28 @@ Picture tachometer(double s, std::optional<double> rpm, double M, const std::str
         canvas.setLineCap(draw::LineCap::butt);
         canvas.stroke(arc(c, R, 225, A(M), true), Paint::white(0.16), t);
         canvas.stroke(arc(c, R, A(0.9 * M), A(M), true), Paint::withAlpha(Paint::redline, 0.55), t);
-        if (M + 1e-6 >= 0) {
-            const double labelStep = M > 12000 ? 2000 : 1000;
-            const double ro = R - t / 2 - 0.018 * s;
-            for (double v = 0; v <= M + 1e-6; v += 500) {
-                const bool isMajor = std::fmod(v, 1000) < 1e-6;
-                const bool red = v >= 0.9 * M - 1e-6;
-                const double ri = ro - (isMajor ? 0.045 : 0.022) * s;
-                const image::Color color = red ? Paint::redline : Paint::white(isMajor ? 0.85 : 0.4);
-                canvas.stroke(segment(along(c, ro, A(v)), along(c, ri, A(v))), color,
-                              (isMajor ? 0.011 : 0.007) * s);
-                if (std::fmod(v, labelStep) < 1e-6)
-                    TextKit::centredAt(canvas, TextKit::line(WidgetText::whole(v / 1000), 0.058 * s),
-                                       along(c, ri - 0.05 * s, A(v)),
-                                       red ? Paint::redline : Paint::white(0.75));
-            }
-        }
         TextKit::centred(canvas, TextKit::line("\u00D71000 RPM", 0.04 * s, true, 0.08 * 0.04 * s), s / 2,
                          s / 2 - 0.155 * s, Paint::white(0.55));
     };
+    // The scale lies over the value arc's glow.
+    auto scale = [&](Canvas& canvas) {
+        if (!(M + 1e-6 >= 0)) return;
+        canvas.setLineCap(draw::LineCap::butt);
+        const double labelStep = M > 12000 ? 2000 : 1000;
+        const double ro = R - t / 2 - 0.018 * s;
+        for (double v = 0; v <= M + 1e-6; v += 500) {
+            const bool isMajor = std::fmod(v, 1000) < 1e-6;
+            const bool red = v >= 0.9 * M - 1e-6;
+            const double ri = ro - (isMajor ? 0.045 : 0.022) * s;
+            const image::Color color = red ? Paint::redline : Paint::white(isMajor ? 0.85 : 0.4);
+            canvas.stroke(segment(along(c, ro, A(v)), along(c, ri, A(v))), color,
+                          (isMajor ? 0.011 : 0.007) * s);
+            if (std::fmod(v, labelStep) < 1e-6)
+                TextKit::centredAt(canvas, TextKit::line(WidgetText::whole(v / 1000), 0.058 * s),
+                                   along(c, ri - 0.05 * s, A(v)), red ? Paint::redline : Paint::white(0.75));
+        }
+    };
+    const std::string key = sizeKey("tachometer", {s, M});
     auto moving = [&](Canvas& canvas) {
         const bool turning = rpm && *rpm > 0;
         if (turning) {
@@ -183,12 +191,14 @@ Picture tachometer(double s, std::optional<double> rpm, double M, const std::str
             else
                 canvas.withShadow(0.035 * s, accent, arcs);
         }
+        drawLayer(canvas, stillLayer(s, s, faces, key + "|scale", scale));
         TextKit::centred(canvas, TextKit::line(text, 0.125 * s), s / 2, s / 2 - 0.37 * s,
                          Paint::white(!rpm || estimated ? 0.55 : 1));
         if (turning) {
             const double theta = A(*rpm);
             const Point tip = along(c, R - 0.2 * t, theta);
-            const Point base = along(c, -0.06 * s, theta);
+            // The outline of an estimated needle starts under the hub, so nothing of it shows behind.
+            const Point base = along(c, estimated ? 0.0 : -0.06 * s, theta);
             const Point side{-std::sin(radians(theta)) * 0.018 * s, std::cos(radians(theta)) * 0.018 * s};
             Path needle;
             needle.moveTo(tip)
@@ -207,7 +217,7 @@ Picture tachometer(double s, std::optional<double> rpm, double M, const std::str
         canvas.fill(Path::circle(c, 0.04 * s), Paint::white(0.95));
         canvas.fill(Path::circle(c, 0.018 * s), accent);
     };
-    return paintWithFace(s, s, faces, sizeKey("tachometer", {s, M}), face, moving);
+    return paintWithFace(s, s, faces, key, face, moving);
 }
 
 Picture leanGauge(double w, double h, std::optional<double> degrees, image::Color accent,

@@ -1,5 +1,7 @@
 #include "platform/draw/Font.h"
 
+#include "platform/draw/TextSystem.h"
+
 #include <hb-ot.h>
 #include <map>
 #include <mutex>
@@ -9,26 +11,13 @@
 namespace vexa::draw {
 namespace {
 
-// Rendering options shared by measuring and drawing: no hinting, so text moves
-// and scales smoothly between frames and sizes.
-const cairo_font_options_t* fontOptions() {
-    static cairo_font_options_t* options = [] {
-        cairo_font_options_t* o = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
-        return o;
-    }();
-    return options;
-}
-
 // The cap height from the font's OS/2 table, else 70 % of the size.
 double measureCapHeight(const PangoFontDescription* description, double size) {
-    PangoFontMap* map = pango_cairo_font_map_new();
-    PangoContext* context = pango_font_map_create_context(map);
-    pango_cairo_context_set_font_options(context, fontOptions());
+    const auto lock = lockText();
+    PangoContext* context = textContext();
     double capHeight = 0.7 * size;
-    if (PangoFont* font = pango_font_map_load_font(map, context, description)) {
+    if (PangoFont* font =
+            pango_font_map_load_font(pango_context_get_font_map(context), context, description)) {
         if (hb_font_t* hb = pango_font_get_hb_font(font)) {
             hb_position_t position = 0;
             int xScale = 0, yScale = 0;
@@ -39,8 +28,6 @@ double measureCapHeight(const PangoFontDescription* description, double size) {
         }
         g_object_unref(font);
     }
-    g_object_unref(context);
-    g_object_unref(map);
     return capHeight;
 }
 
@@ -65,11 +52,12 @@ std::string fontKey(double size, bool bold) {
 }
 
 std::shared_ptr<const Font> Font::get(double size, bool bold) {
-    static std::mutex lock;
-    static std::map<std::string, std::shared_ptr<const Font>> cache;
+    // Never destroyed: pool tasks may still draw while static destructors run.
+    static auto* lock = new std::mutex;
+    static auto* cache = new std::map<std::string, std::shared_ptr<const Font>>;
     const std::string key = fontKey(size, bold);
-    std::lock_guard guard(lock);
-    auto& font = cache[key];
+    std::lock_guard guard(*lock);
+    auto& font = (*cache)[key];
     if (!font) font = std::make_shared<const Font>(size > 0 && size < 1e5 ? size : 1, bold);
     return font;
 }

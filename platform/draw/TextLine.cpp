@@ -1,39 +1,17 @@
 #include "platform/draw/TextLine.h"
 
+#include "platform/draw/TextSystem.h"
+
 #include <pango/pangocairo.h>
 #include <string>
 #include <utility>
 
 namespace vexa::draw {
-namespace {
-
-// Pango contexts are not shared between threads; each thread shapes with its own.
-PangoContext* threadContext() {
-    thread_local struct Holder {
-        PangoFontMap* map = pango_cairo_font_map_new();
-        PangoContext* context = nullptr;
-        Holder() {
-            context = pango_font_map_create_context(map);
-            cairo_font_options_t* options = cairo_font_options_create();
-            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-            cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-            pango_cairo_context_set_font_options(context, options);
-            cairo_font_options_destroy(options);
-        }
-        ~Holder() {
-            g_object_unref(context);
-            g_object_unref(map);
-        }
-    } holder;
-    return holder.context;
-}
-
-} // namespace
 
 TextLine::TextLine(std::string_view text, std::shared_ptr<const Font> font, double kern)
     : font_(std::move(font)) {
-    layout_ = pango_layout_new(threadContext());
+    const auto lock = lockText();
+    layout_ = pango_layout_new(textContext());
     pango_layout_set_single_paragraph_mode(layout_, TRUE);
     pango_layout_set_font_description(layout_, font_->description());
     PangoAttrList* attributes = pango_attr_list_new();
@@ -63,13 +41,16 @@ TextLine& TextLine::operator=(TextLine&& other) noexcept {
 }
 
 TextLine::~TextLine() {
-    if (layout_) g_object_unref(layout_);
+    if (!layout_) return;
+    const auto lock = lockText();
+    g_object_unref(layout_);
 }
 
 void TextLine::show(cairo_t* cairo) const {
     double x = 0, y = 0;
     cairo_get_current_point(cairo, &x, &y);
     cairo_move_to(cairo, x, y - baseline_);
+    const auto lock = lockText();
     pango_cairo_show_layout(cairo, layout_);
 }
 

@@ -18,14 +18,6 @@ namespace {
 // plans are made and destroyed under one lock.
 class PlanCache {
   public:
-    ~PlanCache() {
-        std::lock_guard lock(mutex_);
-        for (auto& [size, plan] : plans_)
-            fftwf_destroy_plan(plan);
-        // With every plan gone, FFTW's own planning state can go too.
-        fftwf_cleanup();
-    }
-
     fftwf_plan planFor(std::size_t size) {
         std::lock_guard lock(mutex_);
         auto found = plans_.find(size);
@@ -47,8 +39,9 @@ class PlanCache {
 };
 
 fftwf_plan planFor(std::size_t size) {
-    static PlanCache cache;
-    return cache.planFor(size);
+    // Never destroyed: pool tasks may still transform while static destructors run.
+    static auto* cache = new PlanCache;
+    return cache->planFor(size);
 }
 
 } // namespace

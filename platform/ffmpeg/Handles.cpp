@@ -1,5 +1,7 @@
 #include "platform/ffmpeg/Handles.h"
 
+#include "platform/ffmpeg/FFmpegLog.h"
+
 #include <new>
 
 namespace vexa::ffmpeg {
@@ -17,6 +19,7 @@ PacketPtr makePacket() {
 }
 
 CodecContextPtr makeCodecContext(const AVCodec* codec) {
+    routeLog();
     CodecContextPtr context(avcodec_alloc_context3(codec));
     if (!context) throw std::bad_alloc();
     return context;

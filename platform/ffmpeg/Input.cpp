@@ -1,5 +1,6 @@
 #include "platform/ffmpeg/Input.h"
 
+#include "platform/ffmpeg/FFmpegLog.h"
 #include "platform/ffmpeg/MediaError.h"
 
 #include <string>
@@ -7,6 +8,7 @@
 namespace vexa::ffmpeg {
 
 InputPtr openInput(const std::filesystem::path& file) {
+    routeLog();
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* raw = nullptr;

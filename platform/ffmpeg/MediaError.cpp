@@ -1,5 +1,7 @@
 #include "platform/ffmpeg/MediaError.h"
 
+#include "platform/ffmpeg/FFmpegLog.h"
+
 extern "C" {
 #include <libavutil/error.h>
 }
@@ -18,7 +20,7 @@ MediaError ffmpegError(int code, std::string_view operation, const std::filesyst
     message += file.string();
     message += ": ";
     message += errorText(code);
-    return MediaError(message, code);
+    return MediaError(message, code, takeLoggedProblems());
 }
 
 MediaError mediaError(std::string_view what, const std::filesystem::path& file) {

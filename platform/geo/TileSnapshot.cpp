@@ -1,13 +1,13 @@
 #include "platform/geo/TileSnapshot.h"
 
 #include "platform/draw/Canvas.h"
+#include "platform/format/CacheFolder.h"
 #include "platform/geo/HTTPClient.h"
 #include "platform/image/StillImage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -78,11 +78,7 @@ std::optional<image::Image> tile(const TileSource& source, const std::filesystem
 } // namespace
 
 std::filesystem::path defaultTileCacheFolder() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache && *cache && std::filesystem::path(cache).is_absolute())
-        return std::filesystem::path(cache) / "vexa-editor" / "tiles";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : "/tmp") / ".cache" / "vexa-editor" / "tiles";
+    return format::cacheFolder() / "tiles";
 }
 
 std::string tileURL(const std::string& urlTemplate, int z, long long x, long long y) {

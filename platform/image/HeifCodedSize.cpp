@@ -188,6 +188,11 @@ Item* itemFor(std::map<uint32_t, Item>& items, uint32_t id) {
     return &items[id];
 }
 
+// Field widths other than 4 and 8 bytes read nothing, as zero.
+size_t sizedWidth(int bytes) {
+    return bytes == 4 || bytes == 8 ? size_t(bytes) : 0;
+}
+
 uint64_t readSized(ByteReader& reader, int bytes) {
     switch (bytes) {
     case 4:
@@ -199,19 +204,28 @@ uint64_t readSized(ByteReader& reader, int bytes) {
     }
 }
 
+// A picture's data lies in one extent, or a few; a list longer than this is not a photo.
+constexpr int maxExtents = 1024;
+
 void readLocations(ByteReader box, std::map<uint32_t, Item>& items) {
     const uint8_t version = box.u8();
     box.skip(3);
     const uint8_t sizes = box.u8(), moreSizes = box.u8();
     const int offsetSize = sizes >> 4, lengthSize = sizes & 15, baseSize = moreSizes >> 4;
     const int indexSize = version >= 1 ? moreSizes & 15 : 0;
+    const size_t idSize = version < 2 ? 2 : 4, methodSize = version >= 1 ? 2 : 0;
+    const size_t itemSize = idSize + methodSize + 2 + sizedWidth(baseSize) + 2;
+    const size_t extentSize = sizedWidth(indexSize) + sizedWidth(offsetSize) + sizedWidth(lengthSize);
     const uint32_t count = std::min(version < 2 ? box.u16() : box.u32(), maxItems);
+    if (uint64_t(count) * itemSize > box.remaining()) return;
     for (uint32_t i = 0; i < count && !box.failed(); ++i) {
         Item* item = itemFor(items, version < 2 ? box.u16() : box.u32());
         const bool inIdat = version >= 1 && (box.u16() & 15) == 1;
         box.skip(2); // data_reference_index
         const uint64_t base = readSized(box, baseSize);
         const int extents = box.u16();
+        // Fields of zero width read nothing, so the count alone must be bounded.
+        if (extents > maxExtents || uint64_t(extents) * extentSize > box.remaining()) return;
         if (item) {
             item->inIdat = inIdat;
             item->extents.clear();

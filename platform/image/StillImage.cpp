@@ -70,14 +70,15 @@ void premultiply(Image& image) {
 Image scaleToBGRA(const std::filesystem::path& file, const uint8_t* const planes[], const int strides[],
                   int width, int height, AVPixelFormat format, int outWidth, int outHeight) {
     const bool shrinks = outWidth < width || outHeight < height;
-    SwsContext* context = sws_getContext(width, height, format, outWidth, outHeight, AV_PIX_FMT_BGRA,
-                                         shrinks ? SWS_AREA : SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const std::unique_ptr<SwsContext, decltype(&sws_freeContext)> context(
+        sws_getContext(width, height, format, outWidth, outHeight, AV_PIX_FMT_BGRA,
+                       shrinks ? SWS_AREA : SWS_BILINEAR, nullptr, nullptr, nullptr),
+        &sws_freeContext);
     if (!context) throw StillImageError(file, "unsupported pixel format");
     Image image(outWidth, outHeight);
     uint8_t* outPlanes[4] = {image.data(), nullptr, nullptr, nullptr};
     int outStrides[4] = {int(image.stride()), 0, 0, 0};
-    sws_scale(context, planes, strides, 0, height, outPlanes, outStrides);
-    sws_freeContext(context);
+    sws_scale(context.get(), planes, strides, 0, height, outPlanes, outStrides);
     const auto* descriptor = av_pix_fmt_desc_get(format);
     // Palettes may carry transparency too; premultiplying leaves opaque pixels as they are.
     if (descriptor && (descriptor->flags & (AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL)))

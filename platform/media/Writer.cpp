@@ -1,5 +1,6 @@
 #include "platform/media/Writer.h"
 
+#include "platform/ffmpeg/FFmpegLog.h"
 #include "platform/ffmpeg/Handles.h"
 #include "platform/image/ImageView.h"
 #include "platform/image/YuvConversion.h"
@@ -231,6 +232,7 @@ Writer::Writer(std::filesystem::path destination, VideoEncoding video, std::opti
     if (!framePool_) throw std::bad_alloc();
     temporary_ = temporaryName(destination_);
     state_ = std::make_unique<State>(destination_);
+    ffmpeg::routeLog();
     AVFormatContext* raw = nullptr;
     check(avformat_alloc_output_context2(&raw, nullptr, isQuickTime(destination_) ? "mov" : "mp4", nullptr),
           "Preparing the movie", destination_);

@@ -3,11 +3,16 @@
 #include "Core/VexaError.h"
 #include "Engine/EngineTracking.h"
 #include "support/EngineSound.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
+#include "support/TestSongs.h"
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace vexa {
 namespace {
@@ -120,6 +125,58 @@ TEST_F(EngineEvidenceRead, RefusesRidesWithoutSoundOrWithImpossibleDurations) {
     } catch (const VexaError& error) {
         EXPECT_EQ(error.errorDescription(), "missing.mp4: can't decode this audio");
     }
+}
+
+// A WAV file of `seconds` of engine sound whose RIFF and data sizes claim
+// `claimed` seconds, as a file cut short while recording does.
+std::filesystem::path truncatedWAV(const std::filesystem::path& file, double seconds, double claimed) {
+    constexpr int rate = 8000;
+    test::writeSound(file, {steadyEngine(6000, seconds, rate), rate, 1});
+    auto bytes = test::readFile(file);
+    const auto data = std::search(bytes.begin(), bytes.end(), std::begin("data"), std::end("data") - 1);
+    if (data == bytes.end() || bytes.size() < 12) throw std::runtime_error("no data chunk");
+    const auto put = [&](size_t at, uint32_t value) {
+        for (size_t i = 0; i < 4; ++i)
+            bytes[at + i] = uint8_t(value >> (8 * i));
+    };
+    const auto claimedBytes = uint32_t(claimed * rate * 2);
+    put(size_t(data - bytes.begin()) + 4, claimedBytes);
+    put(4, claimedBytes + uint32_t(data - bytes.begin()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return file;
+}
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The buffer follows the sound decoded, not the length a header or the ride claims:
+// run in a process of its own so the peak is this reading's alone.
+TEST_F(EngineEvidenceRead, MemoryFollowsTheSoundDecodedNotTheClaimedLength) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr double claimed = 40 * 3600;
+    const EngineEvidence::Chapter cut{
+        truncatedWAV(folder / "cut.wav", 10, claimed), 0, claimed, true, 0, 8000};
+    EXPECT_EXIT(
+        {
+            const long before = peakKilobytes();
+            const auto evidence = EngineEvidence::read({cut}, claimed, {}, profile, true);
+            const long grown = peakKilobytes() - before;
+            const bool scoredWhatWasRead = evidence && evidence->scores.frames > 150 &&
+                                           evidence->times.back() > 9 && evidence->times.back() < 11;
+            if (!scoredWhatWasRead || grown >= 100 * 1024) std::exit(1);
+            // The reading spans the claimed length, read only where there was sound.
+            const auto reading = EngineTracking::track(*evidence, profile, EngineTuning());
+            std::exit(reading.sourceAt(5) == EngineAnalysis::Source::heard &&
+                              reading.sourceAt(60) == EngineAnalysis::Source::none &&
+                              reading.rpmAt(claimed - 1) == std::nullopt
+                          ? 0
+                          : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(EngineEvidenceRead, StopsWhenCancelled) {

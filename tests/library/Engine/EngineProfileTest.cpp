@@ -44,6 +44,9 @@ TEST(GearLine, OptionalFieldsAreLeftOutAndReadBack) {
     EXPECT_EQ(GearLine::fromJSON(found.toJSON(), "line"), found);
     EXPECT_EQ(GearLine::fromJSON(predicted.toJSON(), "line"), predicted);
     EXPECT_FALSE(predicted.toJSON().contains("gear"));
+    // 1 mph is 0.44704 m/s and 1 km/h is 1/3.6 m/s: 112.5 RPM per m/s is about 50.3 per mph.
+    EXPECT_NEAR(found.rpmPerMph(), 50.292, 1e-9);
+    EXPECT_NEAR(predicted.rpmPerKmh(), 22.2222222222, 1e-9);
     EXPECT_TRUE(RideExtras{}.isEmpty());
 }
 

@@ -150,5 +150,23 @@ TEST(EngineTracker, BestPathFollowsJumpCostAndBand) {
     EXPECT_TRUE(tracker.track(EngineTracker::Scores{0, C, {}, {}}, 0.3f).empty());
 }
 
+// A band reaching past the candidates is clamped as the path search clamps it,
+// so salience never reads past a score row.
+TEST(EngineTracker, SalienceClampsItsBandToTheCandidates) {
+    const EngineTracker tracker(20, 200, 0.0073, 1024);
+    const int64_t C = tracker.count();
+    EngineTracker::Scores scores{1, C, std::vector<float>(size_t(C), 1), {0}};
+    scores.values[size_t(C - 1)] = 3;
+    const std::vector<int64_t> path{C - 1};
+    const std::vector<float> whole = tracker.salience(scores, path, EngineTracker::Band{C - 2, C - 1});
+    for (const EngineTracker::Band band :
+         {EngineTracker::Band{C - 2, C + 5000}, EngineTracker::Band{-10, C * 4}})
+        EXPECT_EQ(
+            tracker.salience(scores, path, band),
+            tracker.salience(scores, path, EngineTracker::Band{std::max<int64_t>(band.lower, 0), C - 1}));
+    EXPECT_FLOAT_EQ(whole[0], 1);
+    EXPECT_EQ(tracker.salience(scores, path, EngineTracker::Band{C + 10, C + 20}), (std::vector<float>{0}));
+}
+
 } // namespace
 } // namespace vexa

@@ -112,6 +112,141 @@ TEST(EngineTracking, LeavesOutSilenceSpansAndTalkingButPinsWin) {
     EXPECT_EQ(EngineTracking::track(*evidence, profile, tuning).sourceAt(4.5), Source::none);
 }
 
+// Adds white noise of `level` to samples [from, to).
+void addNoise(std::vector<float>& sound, size_t from, size_t to, float level) {
+    unsigned seed = 7;
+    for (size_t i = from; i < std::min(to, sound.size()); ++i) {
+        seed = seed * 1103515245 + 12345;
+        sound[i] += level * (float(seed >> 16 & 0x7FFF) / 16384.0f - 1);
+    }
+}
+
+// The synthesised geared ride, its evidence and its reading with default settings.
+struct GearedRide {
+    EngineProfile profile = gearedSingle();
+    test::SyntheticRide truth = test::SyntheticRide::through(profile.gearing->rpmPerMps(), 40);
+    std::vector<float> sound =
+        test::engineSound([this](double t) { return truth.rpmAt(t); }, profile.pulsesPerRev(), truth.seconds,
+                          EngineTracker::sampleRate);
+
+    std::shared_ptr<const EngineEvidence> evidence() const {
+        return evidenceOf(sound, truth.seconds, profile, {}, EngineEvidence::speedTrack(truth.gps));
+    }
+    // The gear of the ride's longest run.
+    int steadiestGear() const {
+        int best = 0;
+        size_t longest = 0;
+        for (size_t i = 0, run = 0; i < truth.gear.size(); ++i) {
+            run = i > 0 && truth.gear[i] == truth.gear[i - 1] ? run + 1 : 1;
+            if (run > longest) longest = run, best = truth.gear[i];
+        }
+        return best;
+    }
+    // A time of the ride in `gear` with a run of at least `seconds` in it, moving.
+    double middleOf(int gear, double seconds) const {
+        for (size_t i = 10; i + size_t(seconds * 10) < truth.gear.size(); ++i)
+            if (std::all_of(truth.gear.begin() + long(i), truth.gear.begin() + long(i + size_t(seconds * 10)),
+                            [&](int g) { return g == gear; }) &&
+                truth.speed[i] > 3)
+                return double(i) / 10 + seconds / 2;
+        return -1;
+    }
+};
+
+// Frames of a reading (10 a second) whose line is `line`.
+size_t framesOnLine(const EngineAnalysis& reading, int64_t line) {
+    return size_t(std::count(reading.line.begin(), reading.line.end(), line));
+}
+
+TEST(EngineTracking, HiddenLinesCarryNoFramesAndMatchWithinTwoPerCent) {
+    const GearedRide ride;
+    const auto evidence = ride.evidence();
+    const auto plain = EngineTracking::track(*evidence, ride.profile, EngineTuning());
+    ASSERT_EQ(plain.lines.size(), 5u);
+    const auto found = std::find_if(plain.lines.begin(), plain.lines.end(), [&](const GearLine& line) {
+        return !line.predicted && framesOnLine(plain, &line - plain.lines.data()) > 20;
+    });
+    ASSERT_NE(found, plain.lines.end());
+    const auto index = int64_t(found - plain.lines.begin());
+    for (const auto& [factor, hidden] : {std::pair(1.0, true), {1.015, true}, {1.05, false}}) {
+        EngineTuning tuning;
+        tuning.hiddenLines = {found->rpmPerMps * factor};
+        const auto reading = EngineTracking::track(*evidence, ride.profile, tuning);
+        EXPECT_EQ(reading.lines, plain.lines) << "hidden lines are still listed";
+        EXPECT_EQ(framesOnLine(reading, index) == 0, hidden) << factor;
+    }
+}
+
+TEST(EngineTracking, KnownGearSpansAndFillingFromGears) {
+    GearedRide ride;
+    // Four seconds of second gear drowned in noise: too weak to be heard.
+    const double noisy = ride.middleOf(2, 4);
+    ASSERT_GT(noisy, 0);
+    const auto from = size_t((noisy - 2) * 8000), to = size_t((noisy + 2) * 8000);
+    std::fill(ride.sound.begin() + long(from), ride.sound.begin() + long(to), 0.0f);
+    addNoise(ride.sound, from, to, 0.3f);
+    const auto evidence = ride.evidence();
+    EngineTuning tuning;
+    tuning.spans.push_back(EngineTuning::Span::make(noisy - 1.5, noisy + 1.5, 2));
+    const auto given = EngineTracking::track(*evidence, ride.profile, tuning);
+    EXPECT_EQ(given.sourceAt(noisy), Source::filled) << "filled from the gear the user gave";
+    EXPECT_EQ(given.gearAt(noisy), 2);
+    EXPECT_NEAR(*given.rpmAt(noisy), ride.truth.rpmAt(noisy), ride.truth.rpmAt(noisy) * 0.05)
+        << "speed times the gear's ratio";
+
+    tuning.fillFromGears = false;
+    const auto unfilled = EngineTracking::track(*evidence, ride.profile, tuning);
+    EXPECT_EQ(unfilled.sourceAt(noisy), Source::none);
+    EXPECT_FALSE(unfilled.rpmAt(noisy));
+
+    // A span naming a gear the ride has no line for changes nothing.
+    tuning.fillFromGears = true;
+    tuning.spans = {EngineTuning::Span::make(noisy - 1.5, noisy + 1.5, 9)};
+    EXPECT_NE(EngineTracking::track(*evidence, ride.profile, tuning).gearAt(noisy), 9);
+}
+
+TEST(EngineTracking, GearRunsOfFewerThanTwelveFramesAreDropped) {
+    const GearedRide ride;
+    const auto evidence = ride.evidence();
+    const int steady = ride.steadiestGear(), other = steady == 1 ? 2 : 1;
+    const double third = ride.middleOf(steady, 4);
+    ASSERT_GT(third, 0);
+    for (const auto& [seconds, kept] : {std::pair(0.3, false), {3.0, true}}) {
+        EngineTuning tuning;
+        tuning.spans.push_back(EngineTuning::Span::make(third - seconds / 2, third + seconds / 2, other));
+        const auto reading = EngineTracking::track(*evidence, ride.profile, tuning);
+        EXPECT_EQ(reading.gearAt(third) == other, kept) << seconds;
+        if (!kept) {
+            EXPECT_FALSE(reading.gearAt(third)) << "a brief run loses its gear";
+        }
+    }
+}
+
+TEST(EngineTracking, ConfidenceScalesWithTheReadingsSetting) {
+    GearedRide ride; // heard through noise, so confidence is not full everywhere
+    addNoise(ride.sound, 0, ride.sound.size(), 1.5f);
+    const auto evidence = ride.evidence();
+    const auto summary = [&](double readings) {
+        EngineTuning tuning;
+        tuning.readings = readings;
+        const auto reading = EngineTracking::track(*evidence, ride.profile, tuning);
+        EXPECT_TRUE(std::all_of(reading.confidence.begin(), reading.confidence.end(),
+                                [](int64_t c) { return c >= 0 && c <= 100; }));
+        double confidence = 0;
+        for (int64_t c : reading.confidence)
+            confidence += double(c);
+        const auto heard = std::count(reading.source.begin(), reading.source.end(), int64_t(Source::heard));
+        return std::pair(confidence / double(reading.confidence.size()), heard);
+    };
+    const auto [strict, strictHeard] = summary(0);
+    const auto [usual, usualHeard] = summary(0.5);
+    const auto [lenient, lenientHeard] = summary(1);
+    EXPECT_LT(strict, usual);
+    EXPECT_LT(usual, lenient);
+    EXPECT_LE(strictHeard, usualHeard);
+    EXPECT_LE(usualHeard, lenientHeard);
+}
+
 TEST(EngineTracking, OutputFramesAndEvidenceWithoutFrames) {
     const auto profile = EngineProfile::fourStrokeSingle();
     const auto empty = evidenceOf(std::vector<float>(1000), 12.34, profile);

@@ -2,6 +2,7 @@
 
 #include "platform/format/InternetDate.h"
 
+#include <ctime>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,17 @@ using namespace std::chrono;
 
 Date at(std::string_view internetDate) {
     return *format::parseInternetDate(internetDate);
+}
+
+// Noon of a day in the process's time zone; every zone, UTC−12 to UTC+14, has its own.
+Date localNoon(int year, int month, int day) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = 12;
+    local.tm_isdst = -1;
+    return Date(std::chrono::duration<double>(double(std::mktime(&local))));
 }
 
 PublishPost read(std::string_view json) {
@@ -144,7 +156,7 @@ TEST(PublishPost, StatusFollowsPostedAtThenVideoFile) {
 
 TEST(PublishPost, FolderNameIsAValidFileName) {
     PublishPost post("A/B: C", PublishPlatform::youtube, PublishPost::Source::timeline());
-    post.created = at("2026-03-01T12:00:00Z"); // 1 March in every usual time zone
+    post.created = localNoon(2026, 3, 1); // the folder is named by the local date, in any time zone
     EXPECT_EQ(post.folderName(), "2026-03-01 YouTube \u2013 A-B- C");
     post.name = "";
     EXPECT_EQ(post.folderName(), "2026-03-01 YouTube \u2013 ");

@@ -46,10 +46,15 @@ TEST(BlankVideo, ADamagedFillerIsReplaced) {
 
 TEST(BlankVideo, AFailedLoadIsForgottenAndTriedAgain) {
     test::TemporaryFolder folder;
-    BlankVideo blank(folder.path() / "missing-folder");
+    const auto place = folder.path() / "cache" / "vexa-editor";
+    std::filesystem::create_directory(folder.path() / "cache");
+    std::ofstream(place) << "a file where the folder goes";
+    BlankVideo blank(place);
     EXPECT_THROW(blank.source(), VexaError);
-    std::filesystem::create_directory(folder.path() / "missing-folder");
-    EXPECT_NEAR(blank.source().duration, 2, 1e-9);
+    std::filesystem::remove(place);
+    EXPECT_NEAR(blank.source().duration, 2, 1e-9) << "the missing folder is made";
+    EXPECT_EQ(std::filesystem::status(place).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
 }
 
 TEST(BlankVideo, CoversASpanInPiecesOfAtMostTheFillerLength) {

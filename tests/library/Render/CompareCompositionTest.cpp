@@ -77,10 +77,13 @@ TEST(CompareComposition, LayoutsAndSoundChoicesKeepTheirStoredNames) {
     EXPECT_EQ(automaticLayout({1080, 1920}), CompareLayout::stacked);
     EXPECT_EQ(automaticLayout({1920, 1080}), CompareLayout::sideBySide);
     EXPECT_EQ(automaticLayout({1080, 1080}), CompareLayout::sideBySide);
-    for (CompareLayout layout : {CompareLayout::sideBySide, CompareLayout::stacked})
+    for (CompareMode mode : allCompareModes)
+        EXPECT_EQ(compareMode(rawValue(mode)), mode);
+    for (CompareLayout layout : allCompareLayouts)
         EXPECT_EQ(compareLayout(rawValue(layout)), layout);
-    for (CompareAudio audio : {CompareAudio::a, CompareAudio::b, CompareAudio::none})
+    for (CompareAudio audio : allCompareAudios)
         EXPECT_EQ(compareAudio(rawValue(audio)), audio);
+    EXPECT_EQ(rawValue(allCompareAudios.back()), "none");
     EXPECT_EQ(compareMode("Race (real time)"), std::nullopt);
     EXPECT_EQ(compareLayout("Stacked"), std::nullopt);
     EXPECT_EQ(compareAudio("A"), std::nullopt);

@@ -68,7 +68,22 @@ TEST(LogoPainter, FileChangedOnDiskIsReadAgain) {
     ASSERT_TRUE(second);
     EXPECT_EQ(second->width(), 30);
 
+    // Rewritten within the same second, and with its time set back: the
+    // sub-second time or the size tells the files apart.
+    const auto written = std::filesystem::last_write_time(file);
+    test::writePhoto(file, test::PhotoFormat::png, 24, 24);
+    std::filesystem::last_write_time(file, written + std::chrono::milliseconds(1));
+    EXPECT_EQ(LogoPainter::load(file)->width(), 24);
+    test::writePhoto(file, test::PhotoFormat::png, 240, 24);
+    std::filesystem::last_write_time(file, written + std::chrono::milliseconds(1));
+    EXPECT_EQ(LogoPainter::load(file)->width(), 240);
+
+    LogoOverlay logo;
+    logo.path = file.string();
+    EXPECT_EQ(logo.sourceImage(), LogoPainter::load(file)) << "through the same cache";
     std::ofstream(folder / "broken.png") << "not a picture";
+    logo.path = (folder / "broken.png").string();
+    EXPECT_FALSE(logo.sourceImage());
     EXPECT_FALSE(LogoPainter::load(folder / "broken.png"));
 }
 

@@ -81,6 +81,41 @@ TEST(WidgetPainter, TachometerNeedleAndScale) {
     EXPECT_TRUE(WidgetPainter::tachometer(s, 5000, NAN, "5,000", true, orange));
 }
 
+// The value arc's glow lies under the scale: a major tick inside the arc shows
+// as white as without a value. The outline needle of an estimated RPM starts
+// under the hub, so nothing of it shows behind the hub.
+TEST(WidgetPainter, DialGlowUnderTheScaleAndNoNeedleBehindTheHub) {
+    const double s = 300;
+    const double t = 0.04 * s, R = s / 2 - t / 2 - 0.05 * s;
+    const double tickRadius = R - t / 2 - 0.018 * s - 0.02 * s; // within a major tick
+    const double theta = 225 - 2000.0 / 14000 * 270;            // the 2000 RPM tick
+    const auto tick = polar(s, tickRadius, theta);
+    FaceCache faces;
+    for (const FaceCache* cache :
+         {static_cast<const FaceCache*>(nullptr), static_cast<const FaceCache*>(&faces)}) {
+        const auto bare = WidgetPainter::tachometer(s, std::nullopt, 14000, "--", false, orange, cache);
+        const auto glowing = WidgetPainter::tachometer(s, 9000, 14000, "9,000", false, orange, cache);
+        const Pixel under = at(bare, tick.x, tick.y), over = at(glowing, tick.x, tick.y);
+        EXPECT_GT(under.b, 180);
+        EXPECT_NEAR(over.b, under.b, 12) << "tick not tinted by the glow";
+    }
+    const auto speedTick =
+        polar(s, s / 2 - 0.058 * s - 0.05 * s - 0.018 * s - 0.02 * s, 225 - 20.0 / 100 * 270);
+    EXPECT_NEAR(
+        at(WidgetPainter::speedometer(s, 80, 100, "KM/H", orange), speedTick.x, speedTick.y).b,
+        at(WidgetPainter::speedometer(s, std::nullopt, 100, "KM/H", orange), speedTick.x, speedTick.y).b, 12);
+
+    const double needleAngle = 225 - 6000.0 / 14000 * 270;
+    const auto behind = polar(s, -0.05 * s, needleAngle);
+    const auto estimated = WidgetPainter::tachometer(s, 6000, 14000, "6,000", true, orange);
+    const auto none = WidgetPainter::tachometer(s, std::nullopt, 14000, "--", true, orange);
+    const Pixel a = at(estimated, behind.x, behind.y), b = at(none, behind.x, behind.y);
+    EXPECT_NEAR(a.r, b.r, 6);
+    EXPECT_NEAR(a.g, b.g, 6);
+    const auto heard = WidgetPainter::tachometer(s, 6000, 14000, "6,000", false, orange);
+    EXPECT_GT(at(heard, behind.x, behind.y).g, b.g + 60) << "a heard needle keeps its tail";
+}
+
 TEST(WidgetPainter, LeanArc) {
     const double w = 290, h = 150;
     const double R = std::min(0.6 * h, 0.26 * w);

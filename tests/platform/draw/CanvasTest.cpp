@@ -3,6 +3,7 @@
 #include "platform/draw/Blur.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 namespace vexa::draw {
@@ -51,6 +52,39 @@ TEST(Canvas, TabularDigitsAndFontCache) {
         for (int x = 0; x < picture.width(); ++x)
             inked += alphaAt(picture, x, y) > 0 && y < 50 && y > 50 - font->capHeight() - 2;
     EXPECT_GT(inked, 100) << "glyphs stand on the baseline, above it in a y-up canvas";
+}
+
+// Widgets are drawn on pool threads while the main thread measures: fonts made,
+// lines shaped, drawn and released on several threads at once, and lines made
+// on one thread drawn on another, give the same pictures as on one thread.
+TEST(Canvas, TextFromManyThreadsAtOnce) {
+    const auto pixels = [](const TextLine& line) {
+        auto canvas = Canvas::make(160, 40, Canvas::Origin::topLeft);
+        canvas->drawText(line, {4, 30}, {1, 1, 1, 1});
+        const auto picture = canvas->takeImage();
+        std::vector<uint8_t> bytes;
+        for (int y = 0; y < picture.height(); ++y)
+            bytes.insert(bytes.end(), picture.row(y), picture.row(y) + picture.width() * 4);
+        return bytes;
+    };
+    const TextLine shared("12:34", Font::get(21.5, false));
+    const auto expected = pixels(shared);
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(6, 0);
+    for (size_t t = 0; t < mismatches.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 8; ++i) {
+                const TextLine own(std::to_string(i * 7 + int(t)),
+                                   Font::get(10 + double(t) + i * 0.25, i % 2 == 0));
+                mismatches[t] += own.width() > 0 ? 0 : 1;
+                mismatches[t] += pixels(shared) == expected ? 0 : 1;
+                (void)pixels(own);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (size_t t = 0; t < mismatches.size(); ++t)
+        EXPECT_EQ(mismatches[t], 0) << t;
 }
 
 TEST(Canvas, ShadowSpreadsBeyondTheShape) {

@@ -108,6 +108,38 @@ TEST(HeifCodedSize, RefusesCanvasesFarLargerThanDeclaredBeforeDecoding) {
               "inside.heic: canvas of 19561x27759 pixels where 16x12 are declared");
 }
 
+// A file holding only a meta box whose location list is built by `items`.
+std::vector<uint8_t> withLocations(const std::vector<uint8_t>& iloc) {
+    std::vector<uint8_t> bytes = {0, 0, 0, 16, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0};
+    const auto put32 = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(uint8_t(v >> shift));
+    };
+    put32(uint32_t(8 + 4 + 8 + iloc.size()));
+    bytes.insert(bytes.end(), {'m', 'e', 't', 'a', 0, 0, 0, 0});
+    put32(uint32_t(8 + iloc.size()));
+    bytes.insert(bytes.end(), {'i', 'l', 'o', 'c'});
+    bytes.insert(bytes.end(), iloc.begin(), iloc.end());
+    return bytes;
+}
+
+// Location lists that claim far more than their bytes hold: fields of zero
+// width read nothing, so only the counts bound them.
+TEST(HeifCodedSize, BoundsLocationListsByTheBytesTheyHold) {
+    test::TemporaryFolder folder;
+    // Version 0, every field zero bytes wide, 2000 items of 65535 extents each.
+    std::vector<uint8_t> zeroWidths = {0, 0, 0, 0, 0x00, 0x00, 0x07, 0xD0};
+    for (int i = 0; i < 2000; ++i)
+        zeroWidths.insert(zeroWidths.end(), {uint8_t(i >> 8), uint8_t(i), 0, 0, 0xFF, 0xFF});
+    // Version 1, 4-byte offsets and lengths, 65535 items claimed in a few bytes.
+    const std::vector<uint8_t> inflatedCount = {1, 0, 0, 0, 0x44, 0x00, 0xFF, 0xFF, 0, 1, 0, 0, 0, 0, 0, 1};
+    for (const auto& [name, iloc] :
+         {std::pair("zero-widths.heic", zeroWidths), {"inflated.heic", inflatedCount}}) {
+        writeBytes(folder / name, withLocations(iloc));
+        EXPECT_NO_THROW(checkHeifCodedSizes(folder / name)) << name;
+    }
+}
+
 TEST(HeifCodedSize, ReadsThePictureSizeFromTheParameterSets) {
     test::TemporaryFolder folder;
     const auto file = folder / "p.heic";
