@@ -37,15 +37,27 @@ QStyle::StandardPixmap platformFallback(std::string_view platform) {
     return QStyle::SP_DesktopIcon;
 }
 
+// The layout of a plain box: no margins of its own, `spacing` between its children
+// (-1: the style's).
+template <class Layout> Layout* bareLayout(QWidget* box, int spacing = -1) {
+    auto* layout = new Layout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (spacing >= 0) layout->setSpacing(spacing);
+    return layout;
+}
+
+// A 16-pixel theme icon leading a row.
+QLabel* rowSymbol(const char* iconName, QStyle::StandardPixmap fallback) {
+    auto* symbol = new QLabel;
+    symbol->setPixmap(InspectStyle::icon(iconName, fallback).pixmap(16, 16));
+    return symbol;
+}
+
 // A row of an icon and a text, for the warning, error and result lines.
 QWidget* iconRow(const char* iconName, QStyle::StandardPixmap fallback, QLabel*& text, const QColor& color) {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto* symbol = new QLabel;
-    symbol->setPixmap(InspectStyle::icon(iconName, fallback).pixmap(16, 16));
-    layout->addWidget(symbol, 0, Qt::AlignTop);
+    auto* layout = bareLayout<QHBoxLayout>(row, 6);
+    layout->addWidget(rowSymbol(iconName, fallback), 0, Qt::AlignTop);
     text = new QLabel;
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -104,9 +116,7 @@ ExportSheet::ExportSheet(ExportTarget target, QString title, double duration, QS
     layout->setSpacing(18);
 
     auto* heading = new QWidget;
-    auto* headingLayout = new QVBoxLayout(heading);
-    headingLayout->setContentsMargins(0, 0, 0, 0);
-    headingLayout->setSpacing(2);
+    auto* headingLayout = bareLayout<QVBoxLayout>(heading, 2);
     auto* exportTitle = new QLabel(QStringLiteral("Export"));
     QFont titleFont = exportTitle->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.45);
@@ -154,22 +164,13 @@ void ExportSheet::setWriter(ExportRun::Write write) {
 
 QWidget* ExportSheet::makePresetChoice() {
     auto* choice = new QWidget;
-    auto* layout = new QVBoxLayout(choice);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    auto* layout = bareLayout<QVBoxLayout>(choice, 10);
     for (const char* platform : platforms) {
         auto* group = new QWidget;
-        auto* groupLayout = new QVBoxLayout(group);
-        groupLayout->setContentsMargins(0, 0, 0, 0);
-        groupLayout->setSpacing(8);
+        auto* groupLayout = bareLayout<QVBoxLayout>(group, 8);
         auto* label = new QWidget;
-        auto* labelLayout = new QHBoxLayout(label);
-        labelLayout->setContentsMargins(0, 0, 0, 0);
-        labelLayout->setSpacing(6);
-        auto* symbol = new QLabel;
-        symbol->setPixmap(
-            InspectStyle::icon(platformIcon(platform), platformFallback(platform)).pixmap(16, 16));
-        labelLayout->addWidget(symbol);
+        auto* labelLayout = bareLayout<QHBoxLayout>(label, 6);
+        labelLayout->addWidget(rowSymbol(platformIcon(platform), platformFallback(platform)));
         labelLayout->addWidget(InspectStyle::heading(QString::fromLatin1(platform)));
         labelLayout->addStretch();
         groupLayout->addWidget(label);
@@ -211,14 +212,10 @@ QWidget* ExportSheet::makeDetails() {
 
 QWidget* ExportSheet::makeRows() {
     auto* rows = new QWidget;
-    auto* layout = new QVBoxLayout(rows);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto* layout = bareLayout<QVBoxLayout>(rows, 12);
 
     progressRow_ = new QWidget;
-    auto* progressLayout = new QVBoxLayout(progressRow_);
-    progressLayout->setContentsMargins(0, 0, 0, 0);
-    progressLayout->setSpacing(4);
+    auto* progressLayout = bareLayout<QVBoxLayout>(progressRow_, 4);
     progressBar_ = new QProgressBar;
     progressBar_->setRange(0, 1000);
     progressBar_->setTextVisible(false);
@@ -232,11 +229,8 @@ QWidget* ExportSheet::makeRows() {
     layout->addWidget(errorRow_);
 
     resultRow_ = new QWidget;
-    auto* resultLayout = new QHBoxLayout(resultRow_);
-    resultLayout->setContentsMargins(0, 0, 0, 0);
-    auto* done = new QLabel;
-    done->setPixmap(InspectStyle::icon("emblem-ok-symbolic", QStyle::SP_DialogApplyButton).pixmap(16, 16));
-    resultLayout->addWidget(done);
+    auto* resultLayout = bareLayout<QHBoxLayout>(resultRow_);
+    resultLayout->addWidget(rowSymbol("emblem-ok-symbolic", QStyle::SP_DialogApplyButton));
     resultName_ = new QLabel;
     InspectStyle::setTextColor(resultName_, InspectStyle::successColor());
     resultName_->setTextInteractionFlags(Qt::TextSelectableByMouse);

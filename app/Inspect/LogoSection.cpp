@@ -3,6 +3,7 @@
 #include "Core/Bookmark.h"
 #include "Widgets/LogoPainter.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/QtImage.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/OverlayText.h"
 
@@ -24,21 +25,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
-#include <cstring>
 
 namespace vexa::app {
 namespace {
 
 constexpr int sliderTicks = 1000;
 constexpr QSize thumbnailSize(64, 40);
-
-QImage toQImage(const image::Image& picture) {
-    QImage result(picture.width(), picture.height(), QImage::Format_ARGB32_Premultiplied);
-    const auto rowBytes = static_cast<size_t>(picture.width()) * 4;
-    for (int y = 0; y < picture.height(); ++y)
-        std::memcpy(result.scanLine(y), picture.row(y), rowBytes);
-    return result;
-}
 
 // The logo's picture through the renderer's cache; null when it cannot be read.
 QImage readLogo(const LogoOverlay& logo) {

@@ -1,6 +1,7 @@
 #include "app/Inspect/LookPreview.h"
 
 #include "Render/ColorRendering.h"
+#include "app/Core/QtImage.h"
 #include "platform/image/ColorChain.h"
 #include "platform/image/Image.h"
 
@@ -16,14 +17,6 @@ image::Image toImage(const QImage& picture) {
     const auto rowBytes = static_cast<size_t>(source.width()) * 4;
     for (int y = 0; y < source.height(); ++y)
         std::memcpy(result.row(y), source.constScanLine(y), rowBytes);
-    return result;
-}
-
-QImage toQImage(const image::Image& picture) {
-    QImage result(picture.width(), picture.height(), QImage::Format_ARGB32_Premultiplied);
-    const auto rowBytes = static_cast<size_t>(picture.width()) * 4;
-    for (int y = 0; y < picture.height(); ++y)
-        std::memcpy(result.scanLine(y), picture.row(y), rowBytes);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "app/Files/FileRows.h"
 
 #include "FakeDesktop.h"
+#include "MenuTitles.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/Notifications.h"
 #include "app/Files/RecentProjectsMenu.h"
@@ -17,13 +18,6 @@
 using namespace vexa::app;
 
 namespace {
-
-QStringList titles(const QMenu& menu) {
-    QStringList list;
-    for (QAction* action : menu.actions())
-        list << (action->isSeparator() ? QStringLiteral("—") : action->text());
-    return list;
-}
 
 QString write(const QString& path, qint64 size) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -84,14 +78,17 @@ TEST_F(EnglishLocale, RowsShowTheirFilesAndOfferTheirActions) {
     QMenu media, exported;
     addFileActions(media, clip, false);
     addFileActions(exported, movie, true);
-    EXPECT_EQ(titles(media), (QStringList{QStringLiteral("Show in File Manager"), QStringLiteral("Share…")}));
-    EXPECT_EQ(titles(exported), (QStringList{QStringLiteral("Open"), QStringLiteral("Show in File Manager"),
-                                             QStringLiteral("Share…")}));
+    EXPECT_EQ(vexa::test::menuTitles(media),
+              (QStringList{QStringLiteral("Show in File Manager"), QStringLiteral("Share…")}));
+    EXPECT_EQ(vexa::test::menuTitles(exported),
+              (QStringList{QStringLiteral("Open"), QStringLiteral("Show in File Manager"),
+                           QStringLiteral("Share…")}));
     desktop.calls.clear();
     exported.actions()[1]->trigger();
     QMenu* share = exported.actions()[2]->menu();
     ASSERT_TRUE(share);
-    EXPECT_EQ(titles(*share), (QStringList{QStringLiteral("Copy File"), QStringLiteral("Copy Path")}));
+    EXPECT_EQ(vexa::test::menuTitles(*share),
+              (QStringList{QStringLiteral("Copy File"), QStringLiteral("Copy Path")}));
     share->actions()[1]->trigger();
     EXPECT_EQ(desktop.calls,
               (QStringList{QStringLiteral("show ") + movie, QStringLiteral("copy path ") + movie}));
@@ -116,7 +113,7 @@ TEST(RecentProjectsMenu, ListsExistingProjectsPostsTheChoiceAndClears) {
     settings.setRecentProjects({trip, gone});
 
     RecentProjectsMenu menu(settings);
-    EXPECT_EQ(titles(menu),
+    EXPECT_EQ(vexa::test::menuTitles(menu),
               (QStringList{QStringLiteral("Trip"), QStringLiteral("—"), QStringLiteral("Clear Menu")}));
     QSignalSpy posted(&NotificationCenter::shared(), &NotificationCenter::posted);
     menu.actions()[0]->trigger();
@@ -127,6 +124,6 @@ TEST(RecentProjectsMenu, ListsExistingProjectsPostsTheChoiceAndClears) {
     menu.actions()[2]->trigger();
     EXPECT_TRUE(settings.recentProjects().isEmpty());
     menu.rebuild();
-    EXPECT_EQ(titles(menu), QStringList{QStringLiteral("Clear Menu")});
+    EXPECT_EQ(vexa::test::menuTitles(menu), QStringList{QStringLiteral("Clear Menu")});
     EXPECT_FALSE(menu.actions()[0]->isEnabled());
 }

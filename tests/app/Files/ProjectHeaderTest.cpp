@@ -1,6 +1,7 @@
 #include "app/Files/ProjectHeader.h"
 
 #include "FakeDesktop.h"
+#include "MenuTitles.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/Notifications.h"
 #include "app/Files/ProjectFiles.h"
@@ -18,13 +19,6 @@
 using namespace vexa::app;
 
 namespace {
-
-QStringList titles(const QMenu& menu) {
-    QStringList list;
-    for (QAction* action : menu.actions())
-        list << (action->isSeparator() ? QStringLiteral("—") : action->text());
-    return list;
-}
 
 struct HeaderFixture : testing::Test {
     QTemporaryDir dir;
@@ -97,12 +91,13 @@ TEST_F(HeaderFixture, TheCopyQuestionFollowsTheModelAndClearsIt) {
 TEST_F(HeaderFixture, TheProjectMenuFollowsTheProject) {
     QMenu empty;
     addProjectMenuItems(empty, model);
-    EXPECT_EQ(titles(empty), (QStringList{QStringLiteral("Save Project As…"), QStringLiteral("New Project"),
-                                          QStringLiteral("—"), QStringLiteral("Project Settings…")}));
+    EXPECT_EQ(vexa::test::menuTitles(empty),
+              (QStringList{QStringLiteral("Save Project As…"), QStringLiteral("New Project"),
+                           QStringLiteral("—"), QStringLiteral("Project Settings…")}));
     model.setProjectURL(dir.filePath(QStringLiteral("Projects/Trip/Trip.json")));
     QMenu saved;
     addProjectMenuItems(saved, model);
-    EXPECT_EQ(titles(saved).front(), QStringLiteral("Show in File Manager"));
+    EXPECT_EQ(vexa::test::menuTitles(saved).front(), QStringLiteral("Show in File Manager"));
 
     FakeDesktop desktop;
     Desktop::Override use(desktop);

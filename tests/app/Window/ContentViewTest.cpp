@@ -7,7 +7,6 @@
 #include "app/Files/ProjectFiles.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/ModePicker.h"
-#include "support/Fixtures.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -116,12 +115,6 @@ QString writeProject(const QTemporaryDir& folder, const QString& name) {
     return path;
 }
 
-const vexa::test::SampleMedia& sample() {
-    static vexa::test::TemporaryFolder folder;
-    static const vexa::test::SampleMedia media = vexa::test::writeSampleMedia(folder.path());
-    return media;
-}
-
 } // namespace
 
 TEST(ContentView, OverlappingOpensEndWithTheLastOneAsked) {
@@ -141,7 +134,7 @@ TEST(ContentView, UnsavedChangesAskBeforeOpeningOrStartingAnew) {
     const QString other = writeProject(folder, "Other.json");
     Window window;
     window.view.show();
-    vexa::test::addSampleItems(window.model, sample(), 1, 0);
+    vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 1, 0);
 
     window.view.requestOpen(other);
     QMessageBox* prompt = window.view.openPrompt();
@@ -164,7 +157,7 @@ TEST(ContentView, UnsavedChangesAskBeforeOpeningOrStartingAnew) {
 TEST(ContentView, TheOpenProjectsOwnUnchangedFileIsNotReadAgain) {
     QTemporaryDir folder;
     Window window;
-    vexa::test::addSampleItems(window.model, sample(), 1, 0);
+    vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 1, 0);
     ASSERT_TRUE(ProjectFiles::of(window.model).saveProject(folder.filePath("Trip.json")));
     const QString saved = *window.model.projectURL();
     window.model.setMode(WorkspaceMode::compare);

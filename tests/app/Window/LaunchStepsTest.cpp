@@ -6,7 +6,6 @@
 #include "app/Core/AppModel.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/LaunchTask.h"
-#include "support/Fixtures.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -15,12 +14,6 @@
 using namespace vexa::app;
 
 namespace {
-
-const vexa::test::SampleMedia& sample() {
-    static vexa::test::TemporaryFolder folder;
-    static const vexa::test::SampleMedia media = vexa::test::writeSampleMedia(folder.path());
-    return media;
-}
 
 // Runs the launch task of a window made with `arguments` over `prepare`d media.
 struct Launched {
@@ -84,9 +77,9 @@ TEST(LaunchSteps, LanesInspectorLookAndCutSnapping) {
 }
 
 TEST(LaunchSteps, SelectRideTakesTheFirstOfThatNameAndClearsThePhoto) {
-    const Launched launched({"--select-ride", QString::fromStdString(sample().ride->name())},
+    const Launched launched({"--select-ride", QString::fromStdString(vexa::test::sampleMedia().ride->name())},
                             [](AppModel& model) {
-                                vexa::test::addSampleItems(model, sample(), 2, 1);
+                                vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 2, 1);
                                 model.setListSelection(model.photos().front()->id());
                             });
     EXPECT_EQ(launched.model.selectedRideID(), launched.model.rides().front()->id());

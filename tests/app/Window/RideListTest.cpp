@@ -5,7 +5,6 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Window/TreeRow.h"
-#include "support/Fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +16,6 @@
 using namespace vexa::app;
 
 namespace {
-
-const vexa::test::SampleMedia& sample() {
-    static vexa::test::TemporaryFolder folder;
-    static const vexa::test::SampleMedia media = vexa::test::writeSampleMedia(folder.path());
-    return media;
-}
 
 struct Sidebar {
     explicit Sidebar(QStringList arguments = {})
@@ -43,7 +36,7 @@ struct Sidebar {
 TEST(RideList, SectionsFollowWhatTheProjectHolds) {
     Sidebar sidebar;
     EXPECT_EQ(sidebar.list.sectionTitles(), QStringList{"Rides"});
-    vexa::test::addSampleItems(sidebar.model, sample(), 0, 2);
+    vexa::test::addSampleItems(sidebar.model, vexa::test::sampleMedia(), 0, 2);
     EXPECT_EQ(sidebar.list.sectionTitles(), QStringList{"Photos"});
     sidebar.model.setImporting(1);
     EXPECT_EQ(sidebar.list.sectionTitles(), (QStringList{"Rides", "Photos"}));
@@ -54,7 +47,7 @@ TEST(RideList, SectionsFollowWhatTheProjectHolds) {
     EXPECT_EQ(sidebar.list.progressTexts(),
               (QStringList{"Copying into the project… 43%", "GX020001.MP4 (2 of 3)"}));
     sidebar.model.setCopyStatus(std::nullopt);
-    vexa::test::addSampleItems(sidebar.model, sample(), 1, 0);
+    vexa::test::addSampleItems(sidebar.model, vexa::test::sampleMedia(), 1, 0);
     EXPECT_EQ(sidebar.list.sectionTitles(), (QStringList{"Rides", "Photos"}));
     EXPECT_TRUE(sidebar.list.progressTexts().isEmpty());
 }
@@ -62,7 +55,7 @@ TEST(RideList, SectionsFollowWhatTheProjectHolds) {
 TEST(RideList, RowsSelectByClickAndArrowKeys) {
     Sidebar sidebar;
     sidebar.list.show();
-    vexa::test::addSampleItems(sidebar.model, sample(), 2, 1);
+    vexa::test::addSampleItems(sidebar.model, vexa::test::sampleMedia(), 2, 1);
     const QList<RideItem*> rides = sidebar.model.rides();
     PhotoItem* photo = sidebar.model.photos().front();
 
@@ -88,7 +81,7 @@ TEST(RideList, RowsSelectByClickAndArrowKeys) {
 TEST(RideList, ChevronsOpenRowsUnlessEveryRowIsKeptOpen) {
     for (bool expandFiles : {false, true}) {
         Sidebar sidebar(expandFiles ? QStringList{"--expand-files"} : QStringList{});
-        vexa::test::addSampleItems(sidebar.model, sample(), 1, 0);
+        vexa::test::addSampleItems(sidebar.model, vexa::test::sampleMedia(), 1, 0);
         TreeRow* row = sidebar.list.row(sidebar.model.rides().front()->id());
         EXPECT_EQ(row->isExpanded(), expandFiles);
         QTest::mouseClick(row->chevron(), Qt::LeftButton);
@@ -102,7 +95,7 @@ TEST(RideList, ChevronsOpenRowsUnlessEveryRowIsKeptOpen) {
 
 TEST(RideList, RemoveFromTheMenuTakesTheItemAwayAtOnce) {
     Sidebar sidebar;
-    vexa::test::addSampleItems(sidebar.model, sample(), 2, 1);
+    vexa::test::addSampleItems(sidebar.model, vexa::test::sampleMedia(), 2, 1);
     const vexa::UUID ride = sidebar.model.rides().front()->id();
     QMenu* menu = sidebar.list.menuFor(ride);
     ASSERT_NE(menu, nullptr);

@@ -2,6 +2,7 @@
 
 #include "app/Core/AppModel.h"
 #include "support/CameraClip.h"
+#include "support/Fixtures.h"
 #include "support/TestPhotos.h"
 
 namespace vexa::test {
@@ -25,6 +26,12 @@ SampleMedia writeSampleMedia(const std::filesystem::path& folder) {
     exif.model = "HERO Test";
     writeExif(photo, exif);
     media.photo = Photo::load(photo);
+    return media;
+}
+
+const SampleMedia& sampleMedia() {
+    static TemporaryFolder folder;
+    static const SampleMedia media = writeSampleMedia(folder.path());
     return media;
 }
 

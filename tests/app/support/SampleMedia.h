@@ -21,6 +21,9 @@ struct SampleMedia {
 
 SampleMedia writeSampleMedia(const std::filesystem::path& folder);
 
+// The sample written once per test program, in a folder removed at exit.
+const SampleMedia& sampleMedia();
+
 // Puts `rides` ride items and `photos` photo items of the sample into the model
 // (one ride or photo shared by all its items), the way an import leaves them.
 void addSampleItems(app::AppModel& model, const SampleMedia& media, int rides, int photos);
