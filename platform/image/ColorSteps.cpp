@@ -199,8 +199,7 @@ void ColorSteps::advance(int y, RowPixels& row, size_t from, size_t to, const fl
             break;
         case StepKind::toneCurve:
             for (float* channel : {red, green, blue})
-                for (int x = 0; x < w; ++x)
-                    channel[x] = (*toneTable_)(channel[x]);
+                toneTable_->applyTo(channel, w);
             break;
         case StepKind::colorMatrix: {
             const auto& m = matrix_;
