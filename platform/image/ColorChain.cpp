@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <numbers>
 #include <vector>
 
@@ -117,6 +120,33 @@ inline uint32_t blendPixels(uint32_t p0, uint32_t p1, uint32_t weight) {
     return rb | ag;
 }
 
+#if defined(__SSE2__)
+// Four source pixels mixed by `tx` across, then `ty` down, as blendPixels
+// does, from pixel pairs loaded together: `top` holds p00 and p01,
+// `bottom` p10 and p11. Both rows are mixed at once in 16-bit lanes, where
+// every sum (at most 255 × 256 + 128) fits as in blendPixels.
+inline uint32_t bilinearPair(const uint8_t* top, const uint8_t* bottom, uint32_t tx, uint32_t ty) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i rows = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom)));
+    const __m128i left = _mm_unpacklo_epi8(rows, zero);  // p00, p10
+    const __m128i right = _mm_unpackhi_epi8(rows, zero); // p01, p11
+    const __m128i across = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - tx))),
+                                    _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(tx)))),
+                      half),
+        8);
+    const __m128i down = _mm_srli_epi16(
+        _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(across, _mm_set1_epi16(static_cast<short>(256 - ty))),
+                          _mm_mullo_epi16(_mm_srli_si128(across, 8), _mm_set1_epi16(static_cast<short>(ty)))),
+            half),
+        8);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(down, zero)));
+}
+#endif
+
 // ---- Straightening (on 8-bit pixels, before the colour stages) ----
 
 void straightenPicture(MutableImageView picture, const ColorChain::Straighten& turn,
@@ -147,6 +177,14 @@ void straightenPicture(MutableImageView picture, const ColorChain::Straighten& t
                 const int64_t fx = sx >> 16, fy = sy >> 16;
                 const uint32_t tx = static_cast<uint32_t>((sx >> 8) & 0xff),
                                ty = static_cast<uint32_t>((sy >> 8) & 0xff);
+#if defined(__SSE2__)
+                // Inside the picture the pixels to mix lie side by side.
+                if (fx >= 0 && fx < w - 1 && fy >= 0 && fy < h - 1) {
+                    const uint8_t* top = copy.data() + static_cast<size_t>(fy) * rowBytes + fx * 4;
+                    out[x] = bilinearPair(top, top + rowBytes, tx, ty);
+                    continue;
+                }
+#endif
                 const int x0 = static_cast<int>(std::clamp<int64_t>(fx, 0, w - 1));
                 const int x1 = static_cast<int>(std::clamp<int64_t>(fx + 1, 0, w - 1));
                 const uint8_t* r0 =

@@ -1,5 +1,7 @@
 #include "platform/image/ColorChain.h"
 #include "platform/image/Compositing.h"
+#include "support/FileBytes.h"
+#include "support/Fixtures.h"
 
 #include <cmath>
 #include <cstring>
@@ -75,6 +77,49 @@ TEST(ColorChain, BandsOfRowsMeetWithoutSeams) {
     for (int y = 0; y < h / 2; ++y)
         for (int x = 0; x < w * 4; ++x)
             ASSERT_NEAR(picture.row(y)[x], picture.row(h - 1 - y)[x], 1) << "row " << y << ", byte " << x;
+}
+
+// A picture with gradients, fine detail, and translucent and clear corners.
+Image referencePicture() {
+    const int w = 160, h = 90;
+    Image picture(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = picture.row(y) + x * 4;
+            const int alpha = x < 20 && y < 15 ? 0 : (x >= 140 && y >= 75 ? 128 : 255);
+            const int blue = (x * 3 + y * 5) % 256, green = (x / 4 + y / 3) % 2 ? 220 : 30,
+                      red = (x * y) % 256;
+            p[0] = static_cast<uint8_t>(blue * alpha / 255);
+            p[1] = static_cast<uint8_t>(green * alpha / 255);
+            p[2] = static_cast<uint8_t>(red * alpha / 255);
+            p[3] = static_cast<uint8_t>(alpha);
+        }
+    return picture;
+}
+
+TEST(ColorChain, EveryStageTogetherKeepsItsOutput) {
+    // The output of the whole chain as first written, in float throughout;
+    // faster forms of the stages must stay within 2 of it on every channel.
+    Image picture = referencePicture();
+    ColorChain chain;
+    chain.straighten = ColorChain::Straighten{3, 1.1};
+    chain.linearLight = ColorChain::LinearLight{0.1, ColorChain::WhitePoint{5200, 8}, {}};
+    chain.highlightShadow = ColorChain::HighlightShadow{0.6, 0.3, 7};
+    chain.toneCurve = ColorChain::ToneCurve{{{0, 0}, {0.25, 0.25}, {0.5, 0.53}, {0.75, 0.82}, {1, 1}}};
+    chain.colorMatrix =
+        ColorChain::ColorMatrix{{{{1.05, 0.02, 0}, {0, 1.04, 0}, {0.01, 0, 1.06}}}, {-0.04, -0.03, -0.05}};
+    chain.unsharpMask = ColorChain::UnsharpMask{9, 0.4};
+    chain.colorControls = ColorChain::ColorControls{1.1, 1.2, 0.02};
+    chain.vibrance = ColorChain::Vibrance{0.4};
+    chain.sharpenLuminance = ColorChain::SharpenLuminance{0.8, 1.5};
+    chain.vignette = ColorChain::Vignette{{80, 45}, 70, 0.5, 0.6};
+    applyColorChain(mutableView(picture), chain);
+    const auto expected = test::readFile(test::fixture("colour/all-stages-160x90.bgra"));
+    const size_t rowBytes = static_cast<size_t>(picture.width()) * 4;
+    ASSERT_EQ(expected.size(), rowBytes * picture.height());
+    for (int y = 0; y < picture.height(); ++y)
+        for (size_t x = 0; x < rowBytes; ++x)
+            ASSERT_NEAR(picture.row(y)[x], expected[y * rowBytes + x], 2) << "row " << y << ", byte " << x;
 }
 
 } // namespace

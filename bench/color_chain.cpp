@@ -1,0 +1,98 @@
+// The colour chain at 1080p: each stage alone and all of them together, as a
+// lane's adjustments make them. Figures are CPU time per frame over every
+// thread of the process (the row bands run on the worker pool) and wall time.
+// Target: all stages within 8 ms of wall time a frame on the shared machine.
+#include "platform/image/ColorChain.h"
+#include "platform/image/Image.h"
+
+#include <benchmark/benchmark.h>
+#include <ctime>
+#include <string>
+
+using namespace vexa::image;
+
+namespace {
+
+constexpr int width = 1920, height = 1080;
+
+Image cameraFrame() {
+    Image frame(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = frame.row(y) + x * 4;
+            p[0] = static_cast<uint8_t>(x * 7 + y);
+            p[1] = static_cast<uint8_t>(x ^ y);
+            p[2] = static_cast<uint8_t>(y * 3);
+            p[3] = 255;
+        }
+    return frame;
+}
+
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The stages with the values the renderer gives a 1080p lane with every
+// adjustment set.
+ColorChain withStage(int stage) {
+    const bool all = stage < 0;
+    ColorChain chain;
+    if (all || stage == 0) chain.straighten = ColorChain::Straighten{2, 1.08};
+    if (all || stage == 1)
+        chain.linearLight = ColorChain::LinearLight{0.4, ColorChain::WhitePoint{5600, 6}, {}};
+    if (all || stage == 2) chain.highlightShadow = ColorChain::HighlightShadow{0.7, 0.3, 10.8};
+    if (all || stage == 3)
+        chain.toneCurve = ColorChain::ToneCurve{{{0, 0}, {0.25, 0.25}, {0.5, 0.515}, {0.75, 0.8}, {1, 1}}};
+    if (all || stage == 4)
+        chain.colorMatrix =
+            ColorChain::ColorMatrix{{{{1.03, 0, 0}, {0, 1.03, 0}, {0, 0, 1.03}}}, {-0.03, -0.03, -0.03}};
+    if (all || stage == 5) chain.unsharpMask = ColorChain::UnsharpMask{27, 0.27};
+    if (all || stage == 6) chain.colorControls = ColorChain::ColorControls{1.15, 1.2, 0};
+    if (all || stage == 7) chain.vibrance = ColorChain::Vibrance{0.3};
+    if (all || stage == 8) chain.sharpenLuminance = ColorChain::SharpenLuminance{0.6, 1.5};
+    if (all || stage == 9) chain.vignette = ColorChain::Vignette{{width / 2.0, height / 2.0}, 925, 0.3, 0.6};
+    return chain;
+}
+
+void colorChain(benchmark::State& state) {
+    const Image source = cameraFrame();
+    Image picture = source;
+    const ColorChain chain = withStage(static_cast<int>(state.range(0)));
+    ColorChainBuffers buffers;
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        picture = source;
+        state.ResumeTiming();
+        const double before = processSeconds();
+        applyColorChain(mutableView(picture), chain, buffers);
+        cpu += processSeconds() - before;
+        benchmark::DoNotOptimize(picture.data());
+    }
+    state.counters["cpu_ms_per_frame"] = 1e3 * cpu / static_cast<double>(state.iterations());
+}
+
+const char* const stageNames[] = {"straighten",   "linear_light", "highlight_shadow", "tone_curve",
+                                  "color_matrix", "unsharp_mask", "color_controls",   "vibrance",
+                                  "sharpen",      "vignette"};
+
+int registerAll() {
+    for (int stage = 0; stage < 10; ++stage)
+        benchmark::RegisterBenchmark((std::string("ColorChain1080p/") + stageNames[stage]).c_str(),
+                                     colorChain)
+            ->Arg(stage)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ColorChain1080p/all_stages", colorChain)
+        ->Arg(-1)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    return 0;
+}
+const int registered = registerAll();
+
+} // namespace
+
+BENCHMARK_MAIN();
