@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,23 +47,13 @@ QWidget* section(const QString& title, QWidget* content, QLabel* footer = nullpt
 AdjustPanel::AdjustPanel(AppModel& model, Binding own, QString noun, UUID sourceID, PosterAction poster,
                          AutoAction autoAction, QWidget* parent)
     : QWidget(parent), model_(model), noun_(std::move(noun)) {
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(12, 10, 12, 12);
+    QVBoxLayout* layout = InspectStyle::scrollingColumn(this);
     layout->setSpacing(16);
     layout->addWidget(makeScopeSection());
     layout->addWidget(makeLooksSection());
     layout->addWidget(makeSliderSections());
     layout->addWidget(makeClipboardSection());
     layout->addStretch();
-    scroll->setWidget(content);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
 
     connect(&model_, &AppModel::lookChanged, this, &AdjustPanel::refresh);
     connect(&model_, &AppModel::adjustScopeChanged, this, &AdjustPanel::refresh);

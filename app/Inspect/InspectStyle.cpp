@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace vexa::app::InspectStyle {
@@ -65,6 +67,21 @@ void makeSegment(QAbstractButton* button) {
 QColor accentColor(const QWidget* widget) {
     const QPalette palette = widget ? widget->palette() : QApplication::palette();
     return palette.color(QPalette::Highlight);
+}
+
+QVBoxLayout* scrollingColumn(QWidget* panel) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(12, 10, 12, 12);
+    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    return layout;
 }
 
 } // namespace vexa::app::InspectStyle

@@ -8,6 +8,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 namespace vexa::app::InspectStyle {
@@ -22,6 +23,10 @@ QLabel* note(const QString& text, QWidget* parent = nullptr);
 // A bold section heading.
 QLabel* heading(const QString& text, QWidget* parent = nullptr);
 void setTextColor(QLabel* label, const QColor& color);
+
+// Fills `panel` with a frameless vertical scroll area and returns its inset
+// column, for an inspector's sections.
+QVBoxLayout* scrollingColumn(QWidget* panel);
 
 // A freedesktop theme icon, or the style's standard icon without a theme.
 QIcon icon(const char* themeName, QStyle::StandardPixmap fallback = QStyle::SP_CustomBase);

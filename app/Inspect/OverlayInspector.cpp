@@ -21,7 +21,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -343,19 +342,9 @@ void OverlaySections::refresh() {
 
 OverlayInspector::OverlayInspector(AppModel& model, bool compare, QList<RideItem*> rides, QWidget* parent)
     : QWidget(parent), sections_(new OverlaySections(model, compare, std::move(rides))) {
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(12, 10, 12, 12);
+    QVBoxLayout* layout = InspectStyle::scrollingColumn(this);
     layout->addWidget(sections_);
     layout->addStretch();
-    scroll->setWidget(content);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
 }
 
 void OverlayInspector::setRides(QList<RideItem*> rides) {

@@ -306,17 +306,7 @@ TreeRow* RideList::makeRideRow(RideItem& ride) {
                                QStringLiteral("point.topleft.down.to.point.bottomright.curvepath"));
         return fileList(parent, files);
     });
-    const UUID id = ride.id();
-    row->setExpanded(isExpanded(id));
-    connect(row, &TreeRow::expansionRequested, this, [this, id](bool open) { setExpanded(id, open); });
-    connect(row, &TreeRow::pressed, this, [this, id] {
-        setFocus(Qt::MouseFocusReason);
-        model_.setListSelection(id);
-    });
-    row->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(row, &QWidget::customContextMenuRequested, this, [this, row, id](const QPoint& at) {
-        if (QMenu* menu = menuFor(id)) menu->popup(row->mapToGlobal(at));
-    });
+    connectItemRow(row, ride.id(), true);
     return row;
 }
 
@@ -326,13 +316,7 @@ TreeRow* RideList::makeActivityRow(ActivityItem& activity) {
     auto* row = new TreeRow(label, [this, &activity](QWidget* parent) {
         return fileList(parent, {{pathText(activity.url()), QStringLiteral("waveform.path.ecg")}});
     });
-    const UUID id = activity.id();
-    row->setExpanded(isExpanded(id));
-    connect(row, &TreeRow::expansionRequested, this, [this, id](bool open) { setExpanded(id, open); });
-    row->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(row, &QWidget::customContextMenuRequested, this, [this, row, id](const QPoint& at) {
-        if (QMenu* menu = menuFor(id)) menu->popup(row->mapToGlobal(at));
-    });
+    connectItemRow(row, activity.id(), false);
     return row;
 }
 
@@ -340,18 +324,22 @@ TreeRow* RideList::makePhotoRow(PhotoItem& photo) {
     auto* row = new TreeRow(new PhotoRow(photo), [this, &photo](QWidget* parent) {
         return fileList(parent, {{pathText(photo.photo()->url()), QStringLiteral("photo")}});
     });
-    const UUID id = photo.id();
+    connectItemRow(row, photo.id(), true);
+    return row;
+}
+
+void RideList::connectItemRow(TreeRow* row, const UUID& id, bool selects) {
     row->setExpanded(isExpanded(id));
     connect(row, &TreeRow::expansionRequested, this, [this, id](bool open) { setExpanded(id, open); });
-    connect(row, &TreeRow::pressed, this, [this, id] {
-        setFocus(Qt::MouseFocusReason);
-        model_.setListSelection(id);
-    });
+    if (selects)
+        connect(row, &TreeRow::pressed, this, [this, id] {
+            setFocus(Qt::MouseFocusReason);
+            model_.setListSelection(id);
+        });
     row->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(row, &QWidget::customContextMenuRequested, this, [this, row, id](const QPoint& at) {
         if (QMenu* menu = menuFor(id)) menu->popup(row->mapToGlobal(at));
     });
-    return row;
 }
 
 QStringList RideList::sectionTitles() const {

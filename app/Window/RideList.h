@@ -70,6 +70,8 @@ class RideList : public QWidget {
     TreeRow* makeRideRow(RideItem& ride);
     TreeRow* makeActivityRow(ActivityItem& activity);
     TreeRow* makePhotoRow(PhotoItem& photo);
+    // Expansion, the context menu and, where the item `selects`, selection on press.
+    void connectItemRow(TreeRow* row, const UUID& id, bool selects);
     void placeRows(Section& section, const std::vector<UUID>& order, std::map<UUID, TreeRow*>& rows);
     void moveSelection(int step);
     // The files of a tree row: (path, symbol) pairs.
