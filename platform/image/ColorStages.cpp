@@ -71,27 +71,38 @@ void finishWithLocalBlur(const ColorSteps& steps, MutableImageView picture,
         for (int band = band0; band < band1; ++band) {
             const int y0 = band * bandRows, y1 = std::min(height, y0 + bandRows);
             const int first = std::max(0, y0 - margin), last = std::min(height, y1 + margin);
+            // Rings of the rows in reach of the vertical blur: a row's luma is
+            // made `margin` rows before it is finished and kept until `margin`
+            // rows after, its colour kept till then, so the rings stay in cache.
             // Kept by the thread for later bands and frames, so no band allocates.
+            const int lumaSlots = 2 * margin + 1, keptSlots = margin + 1;
             thread_local std::vector<float> luma, kept;
-            luma.resize(std::max(luma.size(), (last - first) * rowFloats));
-            kept.resize(std::max(kept.size(), (y1 - y0) * rowFloats * 4));
+            luma.resize(std::max(luma.size(), lumaSlots * rowFloats));
+            kept.resize(std::max(kept.size(), keptSlots * rowFloats * 4));
             const auto lumaRow = [&](int y) {
-                return luma.data() + static_cast<size_t>(std::clamp(y, 0, height - 1) - first) * rowFloats;
+                return luma.data() +
+                       static_cast<size_t>(std::clamp(y, 0, height - 1) % lumaSlots) * rowFloats;
             };
-            for (int y = first; y < last; ++y) {
+            const auto keptRow = [&](int y) {
+                return kept.data() + static_cast<size_t>(y % keptSlots) * rowFloats * 4;
+            };
+            const auto makeRow = [&](int y) {
                 if (y < y0 || y >= y1) {
                     std::memcpy(lumaRow(y), edgeRow(y < y0 ? band : band + 1, y), sizeof(float) * width);
-                    continue;
+                    return;
                 }
                 lumaAcross(steps, picture, y, row, until, kernel, lumaRow(y));
-                float* keep = kept.data() + static_cast<size_t>(y - y0) * rowFloats * 4;
+                float* keep = keptRow(y);
                 for (const float* channel : {row.r.get(), row.g.get(), row.b.get(), row.a.get()}) {
                     std::memcpy(keep, channel, sizeof(float) * width);
                     keep += rowFloats;
                 }
-            }
+            };
+            int made = first;
             for (int y = y0; y < y1; ++y) {
-                const float* keep = kept.data() + static_cast<size_t>(y - y0) * rowFloats * 4;
+                for (; made < std::min(last, y + margin + 1); ++made)
+                    makeRow(made);
+                const float* keep = keptRow(y);
                 for (float* channel : {row.r.get(), row.g.get(), row.b.get(), row.a.get()}) {
                     std::memcpy(channel, keep, sizeof(float) * width);
                     keep += rowFloats;
