@@ -1,6 +1,9 @@
 #include "platform/image/ColorCurves.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vexa::image {
 
@@ -9,6 +12,49 @@ float srgbToLinear(float v) {
 }
 float linearToSRGB(float v) {
     return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+}
+
+Table::Table(const std::function<float(float)>& f, float (*outside)(float)) : outside_(outside) {
+    float next = f(0);
+    for (int i = 0; i < size; ++i) {
+        const float sample = next;
+        next = f(static_cast<float>(i + 1) / size);
+        steps_[2 * i] = sample;
+        steps_[2 * i + 1] = next - sample;
+    }
+}
+
+void Table::applyTo(float* values, int count) const {
+    int x = 0;
+#if defined(__SSE2__)
+    // The same arithmetic as operator(), with the samples gathered pair by
+    // pair; lanes outside 0...1 are put right one by one afterwards.
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), scale = _mm_set1_ps(size),
+                 lastCell = _mm_set1_ps(size - 1);
+    alignas(16) int32_t cells[4];
+    const auto pair = [&](int lane) {
+        return reinterpret_cast<const __m64*>(steps_.data() + 2 * cells[lane]);
+    };
+    for (; x + 4 <= count; x += 4) {
+        const __m128 v = _mm_loadu_ps(values + x);
+        const int inside = _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmple_ps(v, one)));
+        const __m128 at = _mm_mul_ps(_mm_min_ps(_mm_max_ps(v, zero), one), scale);
+        const __m128i cell = _mm_cvttps_epi32(_mm_min_ps(at, lastCell));
+        _mm_store_si128(reinterpret_cast<__m128i*>(cells), cell);
+        const __m128 t = _mm_sub_ps(at, _mm_cvtepi32_ps(cell));
+        const __m128 low = _mm_loadh_pi(_mm_loadl_pi(zero, pair(0)), pair(1));
+        const __m128 high = _mm_loadh_pi(_mm_loadl_pi(zero, pair(2)), pair(3));
+        const __m128 sample = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 step = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+        const float outsideValues[4] = {values[x], values[x + 1], values[x + 2], values[x + 3]};
+        _mm_storeu_ps(values + x, _mm_add_ps(sample, _mm_mul_ps(step, t)));
+        if (inside != 0xf)
+            for (int lane = 0; lane < 4; ++lane)
+                if (!(inside & (1 << lane))) values[x + lane] = outside_(outsideValues[lane]);
+    }
+#endif
+    for (; x < count; ++x)
+        values[x] = (*this)(values[x]);
 }
 
 std::array<double, 3> whiteOf(ColorChain::WhitePoint white) {

@@ -18,24 +18,24 @@ float srgbToLinear(float v);
 float linearToSRGB(float v);
 
 // A function on 0...1 sampled finely, read with linear interpolation; inputs
-// outside 0...1 go to `outside`.
+// outside 0...1 go to `outside`. Each sample is kept with its step to the
+// next, so one read finds both.
 class Table {
   public:
     static constexpr int size = 4096;
-    Table(const std::function<float(float)>& f, float (*outside)(float)) : outside_(outside) {
-        for (int i = 0; i <= size; ++i)
-            values_[i] = f(static_cast<float>(i) / size);
-    }
+    Table(const std::function<float(float)>& f, float (*outside)(float));
     float operator()(float v) const {
         if (!(v >= 0 && v <= 1)) return outside_(v);
         const float at = v * size;
         const int i = std::min(static_cast<int>(at), size - 1);
         const float t = at - static_cast<float>(i);
-        return values_[i] + (values_[i + 1] - values_[i]) * t;
+        return steps_[2 * i] + steps_[2 * i + 1] * t;
     }
+    // operator() on each of `count` values in place, four at a time.
+    void applyTo(float* values, int count) const;
 
   private:
-    std::array<float, size + 1> values_;
+    alignas(16) std::array<float, 2 * size> steps_; // sample i, then sample i + 1 less sample i
     float (*outside_)(float);
 };
 

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vexa::image {
 
@@ -113,7 +116,24 @@ void ColorSteps::decode(const uint8_t* p, int width, RowPixels& row) const {
 // Premultiplied by the picture's own alpha, rounded.
 void ColorSteps::encode(const RowPixels& row, uint8_t* p) const {
     const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
-    for (int x = 0; x < w_; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, alpha written back as it was read. Clamping with
+    // max before min sends NaN to 0 as clampUnit does; conversion truncates.
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), half = _mm_set1_ps(0.5f);
+    const auto channel = [&](const float* values, __m128 a) {
+        const __m128 v = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(values), zero), one);
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, a), half));
+    };
+    for (; x + 4 <= w_; x += 4) {
+        const __m128 a = _mm_loadu_ps(alpha + x);
+        const __m128i pixels = _mm_or_si128(
+            _mm_or_si128(channel(blue + x, a), _mm_slli_epi32(channel(green + x, a), 8)),
+            _mm_or_si128(_mm_slli_epi32(channel(red + x, a), 16), _mm_slli_epi32(_mm_cvttps_epi32(a), 24)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x * 4), pixels);
+    }
+#endif
+    for (; x < w_; ++x) {
         const float a = alpha[x];
         p[x * 4] = static_cast<uint8_t>(clampUnit(blue[x]) * a + 0.5f);
         p[x * 4 + 1] = static_cast<uint8_t>(clampUnit(green[x]) * a + 0.5f);
@@ -179,8 +199,7 @@ void ColorSteps::advance(int y, RowPixels& row, size_t from, size_t to, const fl
             break;
         case StepKind::toneCurve:
             for (float* channel : {red, green, blue})
-                for (int x = 0; x < w; ++x)
-                    channel[x] = (*toneTable_)(channel[x]);
+                toneTable_->applyTo(channel, w);
             break;
         case StepKind::colorMatrix: {
             const auto& m = matrix_;
