@@ -4,6 +4,7 @@
 #include "Render/AutoAdjust.h"
 #include "Render/MontageComposition.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/Background.h"
 #include "app/Core/PhotoItem.h"
 #include "app/Core/QtImage.h"
 #include "app/Edit/CropBar.h"
@@ -20,7 +21,6 @@
 #include "app/Inspect/PhotoTimingControls.h"
 
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
@@ -29,29 +29,12 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace vexa::app {
 namespace {
-
-// Runs `work` off the main thread and hands its answer to `done` on the main
-// thread, only while `context` lives.
-template <class T>
-void offMainThread(QObject* context, std::function<T()> work, std::function<void(T)> done) {
-    QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([guard, work = std::move(work), done = std::move(done)] {
-        T answer = work();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, done, answer = std::move(answer)] {
-                if (guard) done(answer);
-            },
-            Qt::QueuedConnection);
-    });
-}
 
 QToolButton* toolButton(const QString& text, const char* icon, QStyle::StandardPixmap fallback,
                         const QString& help) {
@@ -246,25 +229,25 @@ QWidget* PhotoEditorView::makeInspector() {
     const std::shared_ptr<const Photo> photo = item_->photo();
     AdjustPanel::PosterAction poster = [photo](QObject* context,
                                                std::function<void(std::optional<QImage>)> done) {
-        offMainThread<std::optional<QImage>>(
+        runInBackground(
             context,
             [photo]() -> std::optional<QImage> {
                 const auto picture = photo->image(400);
                 if (!picture) return std::nullopt;
                 return toQImage(*picture);
             },
-            std::move(done));
+            [done = std::move(done)](QObject*, std::optional<QImage> picture) { done(std::move(picture)); });
     };
     AdjustPanel::AutoAction autoAction = [photo](QObject* context,
                                                  std::function<void(std::optional<ImageAdjustments>)> done) {
-        offMainThread<std::optional<ImageAdjustments>>(
+        runInBackground(
             context,
             [photo]() -> std::optional<ImageAdjustments> {
                 const auto picture = photo->image(320);
                 if (!picture) return std::nullopt;
                 return AutoAdjust::adjustments({*picture});
             },
-            std::move(done));
+            [done = std::move(done)](QObject*, std::optional<ImageAdjustments> adjust) { done(adjust); });
     };
     QPointer<PhotoItem> item(item_);
     adjust_ = new AdjustPanel(model_,
