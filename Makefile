@@ -32,14 +32,12 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# Library and platform tests, and the main window's random-input soak, under
-# AddressSanitizer and UBSan.
+# Library, platform and application tests, the main window's random-input
+# soak among them, under AddressSanitizer and UBSan.
 sanitize: deps
 	cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON
 	cmake --build $(SANITIZE) -j $(JOBS) --target unit_tests
-	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS) -L 'library|platform'
-	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp QT_QPA_PLATFORM=offscreen \
-		$(SANITIZE)/tests/test_app_window --gtest_filter='Soak.*'
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS) -L 'library|platform|app'
 
 # The media, image, drawing and worker pool tests and the library's render,
 # widget and engine tests under ThreadSanitizer: the player, frame source,
