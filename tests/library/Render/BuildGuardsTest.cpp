@@ -177,6 +177,12 @@ TEST(BuildGuards, ACancelledBuildEndsAtOnceAndLeavesNoMapFetchBehind) {
     }
     EXPECT_EQ(maps->running, 0);
 
+    // Sanitizers slow every step several times over; the bound is on our code, not on them.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr auto cancelBound = 1000ms;
+#else
+    constexpr auto cancelBound = 100ms;
+#endif
     // Cancelled once the overlay, map fetch included, is made, as the app does when a newer build replaces
     // it.
     enum class Kind { single, compare, montage };
@@ -220,7 +226,7 @@ TEST(BuildGuards, ACancelledBuildEndsAtOnceAndLeavesNoMapFetchBehind) {
         };
         EXPECT_THROW(build(), Cancelled);
         ASSERT_TRUE(stop.stop_requested());
-        EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 100ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelled, cancelBound);
         EXPECT_EQ(maps->running, 0) << "a map fetch outlived the cancelled build";
     }
 }
