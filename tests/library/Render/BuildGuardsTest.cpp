@@ -6,6 +6,7 @@
 #include "Render/OverlayInstruction.h"
 #include "Render/SingleComposition.h"
 #include "Widgets/OverlayLayout.h"
+#include "support/EastboundRide.h"
 
 #include <atomic>
 #include <chrono>
@@ -18,26 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A ride of `seconds` with a 1 Hz GPS track at `speed` m/s heading east; its
-// chapter is only named, which is all building needs.
-std::shared_ptr<const Ride> ride(double seconds, double speed) {
-    Ride::Fields fields;
-    fields.name = "ride";
-    Ride::Chapter chapter;
-    chapter.url = "ride.mp4";
-    chapter.duration = seconds;
-    chapter.videoTrack.trackID = 1;
-    fields.chapters.push_back(chapter);
-    for (int t = 0; t <= seconds; ++t)
-        fields.telemetry.gps.push_back({.time = double(t),
-                                        .lat = 46.0,
-                                        .lon = 14.0 + speed * t / 77000,
-                                        .alt = 300,
-                                        .speed = speed,
-                                        .fix = 3,
-                                        .dop = 1});
-    return std::make_shared<const Ride>(std::move(fields));
-}
+// A ride of `seconds` heading east at `speed` m/s, with GPS only.
+constexpr auto ride = &test::eastboundRide;
 
 RideAlignment sameStart(double length) {
     RideAlignment alignment;

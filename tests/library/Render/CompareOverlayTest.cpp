@@ -2,6 +2,7 @@
 
 #include "Render/CompositionOperations.h"
 #include "Widgets/WidgetPainter.h"
+#include "support/EastboundRide.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -11,24 +12,8 @@ namespace {
 
 using image::Rect;
 
-// A ride of `seconds` with a 1 Hz GPS track at `speed` m/s heading east.
-std::shared_ptr<const Ride> ride(double seconds, double speed) {
-    Ride::Fields fields;
-    fields.name = "ride";
-    Ride::Chapter chapter;
-    chapter.url = "ride.mp4";
-    chapter.duration = seconds;
-    fields.chapters.push_back(chapter);
-    for (int t = 0; t <= seconds; ++t)
-        fields.telemetry.gps.push_back({.time = double(t),
-                                        .lat = 46.0,
-                                        .lon = 14.0 + speed * t / 77000,
-                                        .alt = 300,
-                                        .speed = speed,
-                                        .fix = 3,
-                                        .dop = 1});
-    return std::make_shared<const Ride>(std::move(fields));
-}
+// A ride of `seconds` heading east at `speed` m/s, with GPS only.
+constexpr auto ride = &test::eastboundRide;
 
 struct Comparison {
     std::shared_ptr<const Ride> a = ride(60, 10);
