@@ -205,6 +205,7 @@ void EditorView::buildToolbar(QVBoxLayout* column) {
     bold.setBold(true);
     title->setFont(bold);
     row->addWidget(title);
+    row->addSpacing(16); // keeps the name clear of the first tool when the row is full
     row->addStretch(1);
     cropButton_ = toolButton(toolbar_, tr("Crop"), QStringLiteral("view-fullscreen"), QString());
     cropButton_->setCheckable(true);
