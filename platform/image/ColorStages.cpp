@@ -57,7 +57,7 @@ VEXA_VECTOR_CLONES void blurDown(const std::vector<float>& kernel, const RowAt& 
 // The whole chain in bands of rows, the last (narrow) blur within each
 // band. A band needs the luma of `margin` rows on either side; those near
 // a band boundary are made first, before any band writes its pixels.
-void finishWithLocalBlur(const ColorSteps& steps, MutableImageView picture,
+void finishWithLocalBlur(const ColorSteps& steps, ImageView picture, MutableImageView target,
                          ColorChainBuffers::Planes& planes) {
     const int width = picture.width, height = picture.height;
     const auto kernel = cascadeKernel(boxRadii(steps.blurs().back().sigma));
@@ -127,7 +127,7 @@ void finishWithLocalBlur(const ColorSteps& steps, MutableImageView picture,
                     kernel, [&](int k) { return lumaRow(y + k - margin); }, blurred, width);
                 if (steps.step(until).kind == StepKind::highlightShadow) steps.toneGains(blurred, width);
                 steps.advance(y, row, until, steps.count(), blurred);
-                steps.encode(row, picture.row(y));
+                steps.encode(row, target.row(y));
             }
         }
     });
@@ -135,7 +135,8 @@ void finishWithLocalBlur(const ColorSteps& steps, MutableImageView picture,
 
 } // namespace
 
-void runColorStages(MutableImageView picture, const ColorChain& chain, ColorChainBuffers::Planes& planes) {
+void runColorStages(ImageView picture, MutableImageView target, const ColorChain& chain,
+                    ColorChainBuffers::Planes& planes) {
     if (picture.isEmpty() || !chain.changesColor()) return;
     ColorSteps steps(chain, picture.width);
     // The last blur, when narrow, is blurred band by band.
@@ -145,7 +146,7 @@ void runColorStages(MutableImageView picture, const ColorChain& chain, ColorChai
     for (size_t k = 0; k < blurs.size(); ++k)
         if (!blurs[k].local) grids.gather(static_cast<int>(k));
     if (!blurs.empty() && blurs.back().local) {
-        finishWithLocalBlur(steps, picture, planes);
+        finishWithLocalBlur(steps, picture, target, planes);
         return;
     }
     const int width = picture.width;
@@ -154,7 +155,7 @@ void runColorStages(MutableImageView picture, const ColorChain& chain, ColorChai
         for (int y = y0; y < y1; ++y) {
             steps.decode(picture.row(y), width, row);
             steps.advance(y, row, 0, steps.count(), nullptr);
-            steps.encode(row, picture.row(y));
+            steps.encode(row, target.row(y));
         }
     });
 }

@@ -139,6 +139,7 @@ void ColorSteps::encode(const RowPixels& row, uint8_t* p) const {
         p[x * 4] = static_cast<uint8_t>(clampUnit(blue[x]) * a + 0.5f);
         p[x * 4 + 1] = static_cast<uint8_t>(clampUnit(green[x]) * a + 0.5f);
         p[x * 4 + 2] = static_cast<uint8_t>(clampUnit(red[x]) * a + 0.5f);
+        p[x * 4 + 3] = static_cast<uint8_t>(a);
     }
 }
 
