@@ -3,6 +3,7 @@
 #include "platform/image/ColorSteps.h"
 #include "platform/image/LumaGrids.h"
 #include "platform/image/RowBands.h"
+#include "platform/image/VectorClones.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,8 +20,8 @@ namespace {
 // the neighbouring bands decode too.
 
 // The luma of row y before the last blur, blurred along the row, into `out`.
-void lumaAcross(const ColorSteps& steps, ImageView picture, int y, RowPixels& row, size_t until,
-                const std::vector<float>& kernel, float* out) {
+VEXA_VECTOR_CLONES void lumaAcross(const ColorSteps& steps, ImageView picture, int y, RowPixels& row,
+                                   size_t until, const std::vector<float>& kernel, float* out) {
     const int width = picture.width;
     steps.decode(picture.row(y), width, row);
     steps.advance(y, row, 0, until, nullptr);
@@ -40,10 +41,23 @@ void lumaAcross(const ColorSteps& steps, ImageView picture, int y, RowPixels& ro
     }
 }
 
+// The rows `rowAt(k)` for each tap k of `kernel`, weighted and summed into `out`.
+template <typename RowAt>
+VEXA_VECTOR_CLONES void blurDown(const std::vector<float>& kernel, const RowAt& rowAt, float* __restrict out,
+                                 int width) {
+    std::fill(out, out + width, 0.0f);
+    for (size_t k = 0; k < kernel.size(); ++k) {
+        const float weight = kernel[k];
+        const float* in = rowAt(static_cast<int>(k));
+        for (int x = 0; x < width; ++x)
+            out[x] += weight * in[x];
+    }
+}
+
 // The whole chain in bands of rows, the last (narrow) blur within each
 // band. A band needs the luma of `margin` rows on either side; those near
 // a band boundary are made first, before any band writes its pixels.
-void finishWithLocalBlur(const ColorSteps& steps, MutableImageView picture,
+void finishWithLocalBlur(const ColorSteps& steps, ImageView picture, MutableImageView target,
                          ColorChainBuffers::Planes& planes) {
     const int width = picture.width, height = picture.height;
     const auto kernel = cascadeKernel(boxRadii(steps.blurs().back().sigma));
@@ -109,18 +123,11 @@ void finishWithLocalBlur(const ColorSteps& steps, MutableImageView picture,
                 }
                 // Down the columns, into the row's mask.
                 float* blurred = row.mask.get();
-                std::fill(blurred, blurred + width, 0.0f);
-                for (size_t k = 0; k < kernel.size(); ++k) {
-                    const float weight = kernel[k];
-                    const float* in = lumaRow(y + static_cast<int>(k) - margin);
-                    for (int x = 0; x < width; ++x)
-                        blurred[x] += weight * in[x];
-                }
-                if (steps.step(until).kind == StepKind::highlightShadow)
-                    for (int x = 0; x < width; ++x)
-                        blurred[x] = steps.toneGain(blurred[x]);
+                blurDown(
+                    kernel, [&](int k) { return lumaRow(y + k - margin); }, blurred, width);
+                if (steps.step(until).kind == StepKind::highlightShadow) steps.toneGains(blurred, width);
                 steps.advance(y, row, until, steps.count(), blurred);
-                steps.encode(row, picture.row(y));
+                steps.encode(row, target.row(y));
             }
         }
     });
@@ -128,7 +135,8 @@ void finishWithLocalBlur(const ColorSteps& steps, MutableImageView picture,
 
 } // namespace
 
-void runColorStages(MutableImageView picture, const ColorChain& chain, ColorChainBuffers::Planes& planes) {
+void runColorStages(ImageView picture, MutableImageView target, const ColorChain& chain,
+                    ColorChainBuffers::Planes& planes) {
     if (picture.isEmpty() || !chain.changesColor()) return;
     ColorSteps steps(chain, picture.width);
     // The last blur, when narrow, is blurred band by band.
@@ -138,7 +146,7 @@ void runColorStages(MutableImageView picture, const ColorChain& chain, ColorChai
     for (size_t k = 0; k < blurs.size(); ++k)
         if (!blurs[k].local) grids.gather(static_cast<int>(k));
     if (!blurs.empty() && blurs.back().local) {
-        finishWithLocalBlur(steps, picture, planes);
+        finishWithLocalBlur(steps, picture, target, planes);
         return;
     }
     const int width = picture.width;
@@ -147,7 +155,7 @@ void runColorStages(MutableImageView picture, const ColorChain& chain, ColorChai
         for (int y = y0; y < y1; ++y) {
             steps.decode(picture.row(y), width, row);
             steps.advance(y, row, 0, steps.count(), nullptr);
-            steps.encode(row, picture.row(y));
+            steps.encode(row, target.row(y));
         }
     });
 }

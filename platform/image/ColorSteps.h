@@ -52,9 +52,9 @@ class ColorSteps {
     // `cellRow`, the row of the (equally reduced) grids its blurs read.
     void advance(int y, RowPixels& row, size_t from, size_t to, const float* localBlurred, int width = 0,
                  int cellRow = -1) const;
-    // The highlight and shadow gain where the blurred luma is `mask`: up to
-    // 1.5 stops where the surroundings are darkest or brightest.
-    float toneGain(float mask) const;
+    // Each of `count` blurred luma values into the highlight and shadow gain
+    // there: up to 1.5 stops where the surroundings are darkest or brightest.
+    void toneGains(float* masks, size_t count) const;
 
   private:
     int addBlur(double sigma);

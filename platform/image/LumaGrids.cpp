@@ -60,9 +60,7 @@ void LumaGrids::gather(int k) {
         });
     gaussianBlur(blur.grid->data(), blur.gridWidth, blur.gridHeight, blur.sigma / f, planes_.scratch.data());
     // The tone mask varies slowly, so its gain is worked out once per cell.
-    if (steps_.step(until).kind == StepKind::highlightShadow)
-        for (size_t i = 0; i < cells; ++i)
-            (*blur.grid)[i] = steps_.toneGain((*blur.grid)[i]);
+    if (steps_.step(until).kind == StepKind::highlightShadow) steps_.toneGains(blur.grid->data(), cells);
 }
 
 // The picture averaged over factor × factor blocks (the last ones cut
