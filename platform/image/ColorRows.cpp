@@ -13,7 +13,6 @@ VEXA_VECTOR_CLONES void writeLuma(RowPixels& row, int width) {
 }
 
 VEXA_VECTOR_CLONES void addDetail(RowPixels& row, int width, const float* blurred, float amount) {
-    writeLuma(row, width);
     float* __restrict red = row.r.get();
     float* __restrict green = row.g.get();
     float* __restrict blue = row.b.get();

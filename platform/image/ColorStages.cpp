@@ -81,46 +81,41 @@ void finishWithLocalBlur(const ColorSteps& steps, ImageView picture, MutableImag
                 lumaAcross(steps, picture, y, row, until, kernel, edgeRow(boundary, y));
     });
     forEachRowBand(bands, static_cast<int64_t>(width) * bandRows * 2, [&](int band0, int band1) {
-        RowPixels row(width, margin);
+        // A ring of the rows in reach of the vertical blur, each made `margin`
+        // rows before it is finished and kept whole (its colour and its luma
+        // for the detail step) till then, so the ring stays in cache.
+        const int keptSlots = margin + 1;
+        std::vector<RowPixels> kept;
+        kept.reserve(keptSlots);
+        for (int slot = 0; slot < keptSlots; ++slot)
+            kept.emplace_back(width, margin);
         for (int band = band0; band < band1; ++band) {
             const int y0 = band * bandRows, y1 = std::min(height, y0 + bandRows);
             const int first = std::max(0, y0 - margin), last = std::min(height, y1 + margin);
-            // Rings of the rows in reach of the vertical blur: a row's luma is
-            // made `margin` rows before it is finished and kept until `margin`
-            // rows after, its colour kept till then, so the rings stay in cache.
-            // Kept by the thread for later bands and frames, so no band allocates.
-            const int lumaSlots = 2 * margin + 1, keptSlots = margin + 1;
-            thread_local std::vector<float> luma, kept;
+            // The rows' luma blurred across is kept `margin` rows longer, in a
+            // ring of its own kept by the thread for later bands and frames.
+            const int lumaSlots = 2 * margin + 1;
+            thread_local std::vector<float> luma;
             luma.resize(std::max(luma.size(), lumaSlots * rowFloats));
-            kept.resize(std::max(kept.size(), keptSlots * rowFloats * 4));
             const auto lumaRow = [&](int y) {
                 return luma.data() +
                        static_cast<size_t>(std::clamp(y, 0, height - 1) % lumaSlots) * rowFloats;
             };
-            const auto keptRow = [&](int y) {
-                return kept.data() + static_cast<size_t>(y % keptSlots) * rowFloats * 4;
+            const auto keptRow = [&](int y) -> RowPixels& {
+                return kept[static_cast<size_t>(y % keptSlots)];
             };
             const auto makeRow = [&](int y) {
                 if (y < y0 || y >= y1) {
                     std::memcpy(lumaRow(y), edgeRow(y < y0 ? band : band + 1, y), sizeof(float) * width);
                     return;
                 }
-                lumaAcross(steps, picture, y, row, until, kernel, lumaRow(y));
-                float* keep = keptRow(y);
-                for (const float* channel : {row.r.get(), row.g.get(), row.b.get(), row.a.get()}) {
-                    std::memcpy(keep, channel, sizeof(float) * width);
-                    keep += rowFloats;
-                }
+                lumaAcross(steps, picture, y, keptRow(y), until, kernel, lumaRow(y));
             };
             int made = first;
             for (int y = y0; y < y1; ++y) {
                 for (; made < std::min(last, y + margin + 1); ++made)
                     makeRow(made);
-                const float* keep = keptRow(y);
-                for (float* channel : {row.r.get(), row.g.get(), row.b.get(), row.a.get()}) {
-                    std::memcpy(channel, keep, sizeof(float) * width);
-                    keep += rowFloats;
-                }
+                RowPixels& row = keptRow(y);
                 // Down the columns, into the row's mask.
                 float* blurred = row.mask.get();
                 blurDown(

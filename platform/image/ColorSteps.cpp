@@ -169,6 +169,14 @@ VEXA_VECTOR_CLONES const float* ColorSteps::readGrid(const LumaBlur& blur, int y
     return mask;
 }
 
+// Adds the detail of the luma above `blurred`. A band's own blur was made
+// from the luma the row holds now, so only a grid's needs it again.
+void ColorSteps::detail(RowPixels& row, int width, const Step& step, const float* blurred, float amount,
+                        const float* localBlurred) const {
+    if (!(blurs_[step.blur].local && localBlurred)) writeLuma(row, width);
+    addDetail(row, width, blurred, amount);
+}
+
 // Runs steps [from, to) on row y. `localBlurred` is the band's blurred luma
 // of this row. A row of the reduced picture gives its `width` and its
 // `cellRow`, the row of the (equally reduced) grids its blurs read.
@@ -214,7 +222,7 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
             break;
         }
         case StepKind::unsharp:
-            addDetail(row, w, blurred, unsharpAmount_);
+            detail(row, w, step, blurred, unsharpAmount_, localBlurred);
             break;
         case StepKind::controls: {
             const float contrast = contrast_, saturation = saturation_;
@@ -245,7 +253,7 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
             break;
         }
         case StepKind::sharpen:
-            addDetail(row, w, blurred, sharpenAmount_);
+            detail(row, w, step, blurred, sharpenAmount_, localBlurred);
             break;
         case StepKind::vignette: {
             const float dy = static_cast<float>(y) + 0.5f - vignetteCentre_[1];
