@@ -1,18 +1,18 @@
 #include "platform/image/ColorRows.h"
 
 #include "platform/image/ColorCurves.h"
+#include "platform/image/VectorClones.h"
 
 namespace vexa::image {
 
-void writeLuma(RowPixels& row, int width) {
+VEXA_VECTOR_CLONES void writeLuma(RowPixels& row, int width) {
     const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get();
     float* __restrict luma = row.luma.get();
     for (int x = 0; x < width; ++x)
         luma[x] = lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x];
 }
 
-void addDetail(RowPixels& row, int width, const float* blurred, float amount) {
-    writeLuma(row, width);
+VEXA_VECTOR_CLONES void addDetail(RowPixels& row, int width, const float* blurred, float amount) {
     float* __restrict red = row.r.get();
     float* __restrict green = row.g.get();
     float* __restrict blue = row.b.get();

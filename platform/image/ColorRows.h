@@ -25,7 +25,8 @@ struct RowPixels {
 // The row's luma from its colour.
 void writeLuma(RowPixels& row, int width);
 
-// Adds what the luma has above its blurred copy, times `amount`, to each channel.
+// Adds what the row's luma (as last written) has above its blurred copy,
+// times `amount`, to each channel.
 void addDetail(RowPixels& row, int width, const float* blurred, float amount);
 
 // Factor by which a blur of `sigma` may be reduced.

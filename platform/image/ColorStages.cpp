@@ -3,6 +3,7 @@
 #include "platform/image/ColorSteps.h"
 #include "platform/image/LumaGrids.h"
 #include "platform/image/RowBands.h"
+#include "platform/image/VectorClones.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,8 +20,8 @@ namespace {
 // the neighbouring bands decode too.
 
 // The luma of row y before the last blur, blurred along the row, into `out`.
-void lumaAcross(const ColorSteps& steps, ImageView picture, int y, RowPixels& row, size_t until,
-                const std::vector<float>& kernel, float* out) {
+VEXA_VECTOR_CLONES void lumaAcross(const ColorSteps& steps, ImageView picture, int y, RowPixels& row,
+                                   size_t until, const std::vector<float>& kernel, float* out) {
     const int width = picture.width;
     steps.decode(picture.row(y), width, row);
     steps.advance(y, row, 0, until, nullptr);
@@ -40,10 +41,23 @@ void lumaAcross(const ColorSteps& steps, ImageView picture, int y, RowPixels& ro
     }
 }
 
+// The rows `rowAt(k)` for each tap k of `kernel`, weighted and summed into `out`.
+template <typename RowAt>
+VEXA_VECTOR_CLONES void blurDown(const std::vector<float>& kernel, const RowAt& rowAt, float* __restrict out,
+                                 int width) {
+    std::fill(out, out + width, 0.0f);
+    for (size_t k = 0; k < kernel.size(); ++k) {
+        const float weight = kernel[k];
+        const float* in = rowAt(static_cast<int>(k));
+        for (int x = 0; x < width; ++x)
+            out[x] += weight * in[x];
+    }
+}
+
 // The whole chain in bands of rows, the last (narrow) blur within each
 // band. A band needs the luma of `margin` rows on either side; those near
 // a band boundary are made first, before any band writes its pixels.
-void finishWithLocalBlur(const ColorSteps& steps, MutableImageView picture,
+void finishWithLocalBlur(const ColorSteps& steps, ImageView picture, MutableImageView target,
                          ColorChainBuffers::Planes& planes) {
     const int width = picture.width, height = picture.height;
     const auto kernel = cascadeKernel(boxRadii(steps.blurs().back().sigma));
@@ -67,60 +81,48 @@ void finishWithLocalBlur(const ColorSteps& steps, MutableImageView picture,
                 lumaAcross(steps, picture, y, row, until, kernel, edgeRow(boundary, y));
     });
     forEachRowBand(bands, static_cast<int64_t>(width) * bandRows * 2, [&](int band0, int band1) {
-        RowPixels row(width, margin);
+        // A ring of the rows in reach of the vertical blur, each made `margin`
+        // rows before it is finished and kept whole (its colour and its luma
+        // for the detail step) till then, so the ring stays in cache.
+        const int keptSlots = margin + 1;
+        std::vector<RowPixels> kept;
+        kept.reserve(keptSlots);
+        for (int slot = 0; slot < keptSlots; ++slot)
+            kept.emplace_back(width, margin);
         for (int band = band0; band < band1; ++band) {
             const int y0 = band * bandRows, y1 = std::min(height, y0 + bandRows);
             const int first = std::max(0, y0 - margin), last = std::min(height, y1 + margin);
-            // Rings of the rows in reach of the vertical blur: a row's luma is
-            // made `margin` rows before it is finished and kept until `margin`
-            // rows after, its colour kept till then, so the rings stay in cache.
-            // Kept by the thread for later bands and frames, so no band allocates.
-            const int lumaSlots = 2 * margin + 1, keptSlots = margin + 1;
-            thread_local std::vector<float> luma, kept;
+            // The rows' luma blurred across is kept `margin` rows longer, in a
+            // ring of its own kept by the thread for later bands and frames.
+            const int lumaSlots = 2 * margin + 1;
+            thread_local std::vector<float> luma;
             luma.resize(std::max(luma.size(), lumaSlots * rowFloats));
-            kept.resize(std::max(kept.size(), keptSlots * rowFloats * 4));
             const auto lumaRow = [&](int y) {
                 return luma.data() +
                        static_cast<size_t>(std::clamp(y, 0, height - 1) % lumaSlots) * rowFloats;
             };
-            const auto keptRow = [&](int y) {
-                return kept.data() + static_cast<size_t>(y % keptSlots) * rowFloats * 4;
+            const auto keptRow = [&](int y) -> RowPixels& {
+                return kept[static_cast<size_t>(y % keptSlots)];
             };
             const auto makeRow = [&](int y) {
                 if (y < y0 || y >= y1) {
                     std::memcpy(lumaRow(y), edgeRow(y < y0 ? band : band + 1, y), sizeof(float) * width);
                     return;
                 }
-                lumaAcross(steps, picture, y, row, until, kernel, lumaRow(y));
-                float* keep = keptRow(y);
-                for (const float* channel : {row.r.get(), row.g.get(), row.b.get(), row.a.get()}) {
-                    std::memcpy(keep, channel, sizeof(float) * width);
-                    keep += rowFloats;
-                }
+                lumaAcross(steps, picture, y, keptRow(y), until, kernel, lumaRow(y));
             };
             int made = first;
             for (int y = y0; y < y1; ++y) {
                 for (; made < std::min(last, y + margin + 1); ++made)
                     makeRow(made);
-                const float* keep = keptRow(y);
-                for (float* channel : {row.r.get(), row.g.get(), row.b.get(), row.a.get()}) {
-                    std::memcpy(channel, keep, sizeof(float) * width);
-                    keep += rowFloats;
-                }
+                RowPixels& row = keptRow(y);
                 // Down the columns, into the row's mask.
                 float* blurred = row.mask.get();
-                std::fill(blurred, blurred + width, 0.0f);
-                for (size_t k = 0; k < kernel.size(); ++k) {
-                    const float weight = kernel[k];
-                    const float* in = lumaRow(y + static_cast<int>(k) - margin);
-                    for (int x = 0; x < width; ++x)
-                        blurred[x] += weight * in[x];
-                }
-                if (steps.step(until).kind == StepKind::highlightShadow)
-                    for (int x = 0; x < width; ++x)
-                        blurred[x] = steps.toneGain(blurred[x]);
+                blurDown(
+                    kernel, [&](int k) { return lumaRow(y + k - margin); }, blurred, width);
+                if (steps.step(until).kind == StepKind::highlightShadow) steps.toneGains(blurred, width);
                 steps.advance(y, row, until, steps.count(), blurred);
-                steps.encode(row, picture.row(y));
+                steps.encode(row, target.row(y));
             }
         }
     });
@@ -128,7 +130,8 @@ void finishWithLocalBlur(const ColorSteps& steps, MutableImageView picture,
 
 } // namespace
 
-void runColorStages(MutableImageView picture, const ColorChain& chain, ColorChainBuffers::Planes& planes) {
+void runColorStages(ImageView picture, MutableImageView target, const ColorChain& chain,
+                    ColorChainBuffers::Planes& planes) {
     if (picture.isEmpty() || !chain.changesColor()) return;
     ColorSteps steps(chain, picture.width);
     // The last blur, when narrow, is blurred band by band.
@@ -138,7 +141,7 @@ void runColorStages(MutableImageView picture, const ColorChain& chain, ColorChai
     for (size_t k = 0; k < blurs.size(); ++k)
         if (!blurs[k].local) grids.gather(static_cast<int>(k));
     if (!blurs.empty() && blurs.back().local) {
-        finishWithLocalBlur(steps, picture, planes);
+        finishWithLocalBlur(steps, picture, target, planes);
         return;
     }
     const int width = picture.width;
@@ -147,7 +150,7 @@ void runColorStages(MutableImageView picture, const ColorChain& chain, ColorChai
         for (int y = y0; y < y1; ++y) {
             steps.decode(picture.row(y), width, row);
             steps.advance(y, row, 0, steps.count(), nullptr);
-            steps.encode(row, picture.row(y));
+            steps.encode(row, target.row(y));
         }
     });
 }
