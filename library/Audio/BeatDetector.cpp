@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace vexa::BeatDetector {
@@ -60,14 +61,33 @@ int countLowBands(const std::array<int, bandCount + 1>& edges) {
     return lowBands;
 }
 
+// Whether every sample is +0.0, compared a run at a time with memcmp, which
+// is fast at any optimisation; a rare -0.0 only takes the path of sound.
 bool isSilent(std::span<const float> samples) {
-    return std::all_of(samples.begin(), samples.end(), [](float v) { return v == 0; });
+    static const std::array<float, 1024> zeros{};
+    for (size_t at = 0; at < samples.size(); at += zeros.size()) {
+        const size_t count = std::min(zeros.size(), samples.size() - at);
+        if (std::memcmp(samples.data() + at, zeros.data(), count * sizeof(float)) != 0) return false;
+    }
+    return true;
 }
 
-// How many samples at the end are exactly 0.
+// How many samples at the end are +0.0.
 size_t silentTailLength(std::span<const float> samples) {
-    const auto sound = std::find_if(samples.rbegin(), samples.rend(), [](float v) { return v != 0; });
-    return static_cast<size_t>(sound - samples.rbegin());
+    constexpr size_t run = 256;
+    size_t tail = 0;
+    while (tail < samples.size()) {
+        const size_t count = std::min(run, samples.size() - tail);
+        const std::span<const float> chunk = samples.subspan(samples.size() - tail - count, count);
+        if (!isSilent(chunk)) {
+            size_t sound = count;
+            while (isSilent(chunk.subspan(sound - 1, 1)))
+                --sound;
+            return tail + count - sound;
+        }
+        tail += count;
+    }
+    return tail;
 }
 
 } // namespace
