@@ -31,7 +31,7 @@ struct LaneOverlay {
     PlacedItems items;                       // drawing order, output pixels
     Picture label;
     std::shared_ptr<const MapWidget> map;
-    // Shared by every clip of the ride: an activity's columns run to megabytes.
+    // Never null; shared by every clip of the ride: an activity's columns run to megabytes.
     std::shared_ptr<const RideExtras> extras = std::make_shared<const RideExtras>();
     std::optional<ElevationProfile> profile;
     std::optional<TraceData> trace;
