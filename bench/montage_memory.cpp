@@ -1,15 +1,17 @@
 // Peak resident memory of a 4K montage export with 60 clips against one with
 // 6, each export in a process of its own. Target: 60 clips at most 1.2 times
 // the memory of 6. What may grow with the clips is what each clip keeps (its
-// overlay's widget faces, route drawing and data, at 4K), not what each frame
-// costs, so both exports cut the same stretch of timeline, at 5 frames a
-// second: 60 clips of `seconds` each (one-minute clips in the full form:
-// `60`) or 6 clips ten times as long. The encoder then holds the same queue
-// of 4K pictures in both; with fewer frames in the 6-clip export its queue
-// would not fill, and the figure would count the difference as growth.
+// overlay's widget faces, route drawing and data at 4K, its file's decoder),
+// not what each frame costs, so both exports cut the same stretch of
+// timeline, at 5 frames a second: 60 clips of `seconds` each (one-minute
+// clips in the full form: `60`) or 6 clips ten times as long. The encoder
+// then holds the same queue of 4K pictures in both; with fewer frames in the
+// 6-clip export its queue would not fill, and the figure would count the
+// difference as growth. Each clip comes from a file of its own, as a day's
+// camera files do: the ride's chapters are links to one generated movie.
 //
 // Usage: bench_montage_memory [seconds=1]
-//        bench_montage_memory --export CLIPS SECONDS INPUT OUTPUT   (one export; prints its peak)
+//        bench_montage_memory --export CLIPS SECONDS MOVIE OUTPUT   (one export; prints its peak)
 #include "Render/Exporter.h"
 #include "Render/MontageComposition.h"
 #include "platform/format/FixedNumber.h"
@@ -19,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -45,15 +48,24 @@ double peakMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024; // kilobytes on Linux
 }
 
-int exportMontage(int clips, double seconds, const std::filesystem::path& input,
+// Clip k is `seconds` from 1 s into chapter k of a ride whose `clips` chapters are links to `movie`.
+int exportMontage(int clips, double seconds, const std::filesystem::path& movie,
                   const std::filesystem::path& output) {
-    const auto ride = test::activityRide({input}, 1200);
+    std::vector<std::filesystem::path> chapters;
+    for (int k = 0; k < clips; ++k) {
+        chapters.push_back(output.parent_path() /
+                           (output.stem().string() + "-" + std::to_string(k) + ".mp4"));
+        std::filesystem::create_symlink(movie, chapters.back());
+    }
+    const auto ride = test::activityRide(chapters, 1200);
     std::vector<MontageSegment> segments;
     const ClipTransition dissolve = ClipTransition::make(TransitionKind::dissolve, seconds / 4);
-    const double spacing = (ride->duration() - seconds) / clips;
-    for (int k = 0; k < clips; ++k)
-        segments.emplace_back(ride, k * spacing, k * spacing + seconds, Framing::centered(),
+    double chapterStart = 0;
+    for (int k = 0; k < clips; ++k) {
+        segments.emplace_back(ride, chapterStart + 1, chapterStart + 1 + seconds, Framing::centered(),
                               ImageAdjustments(), k % 2 ? dissolve : ClipTransition::cut);
+        chapterStart += ride->chapters()[static_cast<size_t>(k)].duration;
+    }
     OverlayConfig overlay;
     overlay.widgets = presetWidgets(WidgetPreset::cycling);
     const BuiltComposition montage = CompositionFactory::montage(
@@ -93,17 +105,23 @@ int main(int argc, char** argv) {
         return exportMontage(std::atoi(argv[2]), std::atof(argv[3]), argv[4], argv[5]);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 1;
     test::TemporaryFolder folder;
-    const auto input = folder / "ride.mp4";
     const double sixSeconds = 10 * seconds; // the same timeline in 6 clips
-    const int sourceSeconds = static_cast<int>(60 * seconds + 2);
-    test::run("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=" +
-              std::to_string(sourceSeconds) +
-              " -c:v libx264 -preset ultrafast -b:v 8M -g 60 -pix_fmt yuv420p " + input.string());
-    std::printf("4K montages of one 1080p ride with the cycling widgets, 5 fps, x264 medium: 6 clips of "
-                "%s s against 60 of %s s\n",
+    // A camera movie a little longer than a clip, for each export.
+    const auto movie = [&](const std::string& name, double clipSeconds) {
+        const auto path = folder / name;
+        test::run(
+            "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=" +
+            format::fixed(clipSeconds + 2, 3) +
+            " -c:v libx264 -preset ultrafast -b:v 8M -g 60 -pix_fmt yuv420p " + path.string());
+        return path;
+    };
+    const auto sixMovie = movie("six-source.mp4", sixSeconds),
+               sixtyMovie = movie("sixty-source.mp4", seconds);
+    std::printf("4K montages of 1080p camera files with the cycling widgets, 5 fps, x264 medium: 6 clips of "
+                "%s s against 60 of %s s, each clip from a file of its own\n",
                 format::fixed(sixSeconds, 2).c_str(), format::fixed(seconds, 2).c_str());
-    const Memory six = childMemory(argv[0], 6, sixSeconds, input, folder / "six.mp4");
-    const Memory sixty = childMemory(argv[0], 60, seconds, input, folder / "sixty.mp4");
+    const Memory six = childMemory(argv[0], 6, sixSeconds, sixMovie, folder / "six.mp4");
+    const Memory sixty = childMemory(argv[0], 60, seconds, sixtyMovie, folder / "sixty.mp4");
     std::printf("resident once built: 6 clips %.0f MB, 60 clips %.0f MB\n", six.built, sixty.built);
     const double ratio = sixty.peak / six.peak;
     const bool met = ratio <= 1.2;

@@ -195,6 +195,8 @@ void ExportSession::run(const std::filesystem::path& destination, std::stop_toke
                     const FrameForm form =
                         instruction && instruction->mayKeepPlanes(t) ? FrameForm::planes : FrameForm::picture;
                     auto request = source.request(t, instruction, video.renderSize(), token, form);
+                    // Frames go forward: the decoders of clips already past are not needed again.
+                    source.closeDecodersBefore(t);
                     if (!fetched.push({t, std::move(request)}, token)) return;
                 }
             });

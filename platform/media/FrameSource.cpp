@@ -29,9 +29,10 @@ const MediaTime forwardReach(1, 1);
 
 class FrameSource::Cache {
   public:
-    VideoFrame frame(const std::filesystem::path& file, int32_t trackID, MediaTime time, std::stop_token stop,
-                     FrameForm form) {
-        std::shared_ptr<Slot> slot = acquire({file, trackID}, time, stop);
+    // `servesUntil`: the end of the segment, in composition time, the frame is shown in.
+    VideoFrame frame(const std::filesystem::path& file, int32_t trackID, MediaTime time,
+                     MediaTime servesUntil, std::stop_token stop, FrameForm form) {
+        std::shared_ptr<Slot> slot = acquire({file, trackID}, time, servesUntil, stop);
         if (!slot) return {};
         struct Release {
             Cache& cache;
@@ -58,13 +59,36 @@ class FrameSource::Cache {
         return std::move(*frame);
     }
 
+    void closeBefore(MediaTime t) {
+        std::vector<std::shared_ptr<Slot>>
+            closing; // closed once the lock is let go: that joins codec threads
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& [key, slots] : slots_)
+                std::erase_if(slots, [&](const std::shared_ptr<Slot>& slot) {
+                    const bool past = !slot->busy && slot->servesUntil && *slot->servesUntil <= t;
+                    if (past) closing.push_back(slot);
+                    return past;
+                });
+        }
+    }
+
     int decoderCount() const { return decoderCount_; }
     int64_t fetched() const { return fetched_; }
+    int openCount() const {
+        std::lock_guard lock(mutex_);
+        int open = 0;
+        for (const auto& [key, slots] : slots_)
+            open += static_cast<int>(std::count_if(
+                slots.begin(), slots.end(), [](const auto& slot) { return slot->decoder != nullptr; }));
+        return open;
+    }
 
   private:
     struct Slot {
         std::unique_ptr<VideoDecoder> decoder;
-        std::optional<TimeRange> last; // the frame the decoder returned last
+        std::optional<TimeRange> last;        // the frame the decoder returned last
+        std::optional<MediaTime> servesUntil; // the end of the segment it was last asked for
         bool busy = false;
         bool broken = false;
         uint64_t lastUse = 0;
@@ -79,7 +103,8 @@ class FrameSource::Cache {
         return 2;
     }
 
-    std::shared_ptr<Slot> acquire(const Key& key, MediaTime time, std::stop_token stop) {
+    std::shared_ptr<Slot> acquire(const Key& key, MediaTime time, MediaTime servesUntil,
+                                  std::stop_token stop) {
         std::unique_lock lock(mutex_);
         std::vector<std::shared_ptr<Slot>>& slots = slots_[key];
         for (;;) {
@@ -95,6 +120,7 @@ class FrameSource::Cache {
             if (best) {
                 best->busy = true;
                 best->lastUse = ++uses_;
+                best->servesUntil = servesUntil;
                 return best;
             }
             freed_.wait(lock);
@@ -134,7 +160,7 @@ class FrameSource::Cache {
         freed_.notify_all();
     }
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable freed_;
     std::map<Key, std::vector<std::shared_ptr<Slot>>> slots_;
     std::atomic<int> decoderCount_{0};
@@ -158,8 +184,8 @@ VideoFrame FrameSource::frame(int32_t trackID, MediaTime t, std::stop_token stop
     if (!track || track->mediaType() != MediaType::video) return {};
     const CompositionSegment* segment = track->segmentAt(t);
     if (!segment || segment->isEmpty()) return {};
-    return cache_->frame(segment->source->file, segment->source->trackID, *segment->sourceTime(t), stop,
-                         form);
+    return cache_->frame(segment->source->file, segment->source->trackID, *segment->sourceTime(t),
+                         segment->target.endExclusive(), stop, form);
 }
 
 CompositionRequest FrameSource::request(MediaTime t, std::shared_ptr<const VideoInstruction> instruction,
@@ -192,8 +218,15 @@ CompositionRequest FrameSource::request(MediaTime t, std::shared_ptr<const Video
     return request;
 }
 
+void FrameSource::closeDecodersBefore(MediaTime t) {
+    cache_->closeBefore(t);
+}
+
 int FrameSource::decoderCount() const {
     return cache_->decoderCount();
+}
+int FrameSource::openDecoderCount() const {
+    return cache_->openCount();
 }
 int64_t FrameSource::decodedFrameCount() const {
     return cache_->fetched();

@@ -46,8 +46,16 @@ class FrameSource {
     // The same as a picture or planes (see VideoDecoder's FrameForm); image and planes none for no frame.
     VideoFrame frame(int32_t trackID, MediaTime t, std::stop_token stop, FrameForm form);
 
+    // The caller asks for nothing before `t` from now on (an export moving
+    // forward): closes the idle decoders whose last frame came from a segment
+    // that ends at or before `t`, so a montage keeps open only the decoders
+    // of the clips in play, not those of the eight clips before.
+    void closeDecodersBefore(MediaTime t);
+
     // Decoders opened so far (for diagnostics and tests).
     int decoderCount() const;
+    // Decoders open now.
+    int openDecoderCount() const;
     // Frames fetched from decoders so far; asking again for a time inside the frame a
     // decoder returned last reuses that frame and does not count.
     int64_t decodedFrameCount() const;

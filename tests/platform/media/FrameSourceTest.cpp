@@ -4,6 +4,7 @@
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -155,6 +156,35 @@ TEST(FrameSource, ClosesLeastRecentlyUsedDecodersOfLongMontages) {
             EXPECT_EQ(shownIndex(source, 1, ms(200 * i + 50)), 1) << "clip " << i;
     // Ten files through at most eight open decoders: the second pass opens some again.
     EXPECT_GT(source.decoderCount(), 10);
+}
+
+// An export going forward closes each clip's decoder once the clip is past,
+// and a later clip of the same file opens one again.
+TEST(FrameSource, ClosesTheDecodersOfClipsAlreadyPast) {
+    test::TemporaryFolder folder;
+    auto composition = std::make_shared<Composition>();
+    CompositionTrack& track = composition->addTrack(MediaType::video);
+    test::TestMovie clip = movie({1, 25}, 5);
+    clip.width = 64;
+    clip.height = 48;
+    for (int i = 0; i < 10; ++i) {
+        const auto file = folder / ("clip" + std::to_string(i % 5) + ".mp4");
+        if (i < 5) test::writeTestMovie(file, clip);
+        track.insertTimeRange({ms(0), ms(200)}, file, 1, ms(200 * i));
+    }
+    FrameSource source(composition);
+    int most = 0;
+    for (int64_t t = 0; t < 2000; t += 40) {
+        const auto frame = source.frame(1, ms(t));
+        ASSERT_TRUE(frame) << t;
+        EXPECT_EQ(test::frameIndexInImage(*frame), static_cast<int>(t % 200 / 40)) << t;
+        source.closeDecodersBefore(ms(t));
+        most = std::max(most, source.openDecoderCount());
+    }
+    EXPECT_EQ(most, 1);
+    EXPECT_EQ(source.decoderCount(), 10);
+    source.closeDecodersBefore(ms(2000));
+    EXPECT_EQ(source.openDecoderCount(), 0);
 }
 
 TEST(FrameSource, AMissingSourceFileFailsNamingTheFile) {
