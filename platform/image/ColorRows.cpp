@@ -25,6 +25,30 @@ VEXA_VECTOR_CLONES void addDetail(RowPixels& row, int width, const float* blurre
     }
 }
 
+VEXA_VECTOR_CLONES void weightedSum(const float* const* inputs, const float* weights, int taps,
+                                    float* __restrict out, int width) {
+    // Eight columns at a time, their sums held in registers over every tap.
+    constexpr int block = 8;
+    int x = 0;
+    for (; x + block <= width; x += block) {
+        float sums[block] = {};
+        for (int k = 0; k < taps; ++k) {
+            const float weight = weights[k];
+            const float* in = inputs[k] + x;
+            for (int j = 0; j < block; ++j)
+                sums[j] += weight * in[j];
+        }
+        for (int j = 0; j < block; ++j)
+            out[x + j] = sums[j];
+    }
+    for (; x < width; ++x) {
+        float sum = 0;
+        for (int k = 0; k < taps; ++k)
+            sum += weights[k] * inputs[k][x];
+        out[x] = sum;
+    }
+}
+
 int reduction(double sigma) {
     return sigma >= 6 ? 4 : (sigma >= 3 ? 2 : 1);
 }

@@ -3,7 +3,6 @@
 #include "platform/image/ColorSteps.h"
 #include "platform/image/LumaGrids.h"
 #include "platform/image/RowBands.h"
-#include "platform/image/VectorClones.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,8 +19,9 @@ namespace {
 // the neighbouring bands decode too.
 
 // The luma of row y before the last blur, blurred along the row, into `out`.
-VEXA_VECTOR_CLONES void lumaAcross(const ColorSteps& steps, ImageView picture, int y, RowPixels& row,
-                                   size_t until, const std::vector<float>& kernel, float* out) {
+// `taps` has room for a pointer a tap of the kernel.
+void lumaAcross(const ColorSteps& steps, ImageView picture, int y, RowPixels& row, size_t until,
+                const std::vector<float>& kernel, std::vector<const float*>& taps, float* out) {
     const int width = picture.width;
     steps.decode(picture.row(y), width, row);
     steps.advance(y, row, 0, until, nullptr);
@@ -32,26 +32,9 @@ VEXA_VECTOR_CLONES void lumaAcross(const ColorSteps& steps, ImageView picture, i
     std::fill(padded, padded + margin, row.luma[0]);
     std::memcpy(padded + margin, row.luma.get(), sizeof(float) * width);
     std::fill(padded + margin + width, padded + 2 * margin + width, row.luma[width - 1]);
-    std::fill(out, out + width, 0.0f);
-    for (size_t k = 0; k < kernel.size(); ++k) {
-        const float weight = kernel[k];
-        const float* in = padded + k;
-        for (int x = 0; x < width; ++x)
-            out[x] += weight * in[x];
-    }
-}
-
-// The rows `rowAt(k)` for each tap k of `kernel`, weighted and summed into `out`.
-template <typename RowAt>
-VEXA_VECTOR_CLONES void blurDown(const std::vector<float>& kernel, const RowAt& rowAt, float* __restrict out,
-                                 int width) {
-    std::fill(out, out + width, 0.0f);
-    for (size_t k = 0; k < kernel.size(); ++k) {
-        const float weight = kernel[k];
-        const float* in = rowAt(static_cast<int>(k));
-        for (int x = 0; x < width; ++x)
-            out[x] += weight * in[x];
-    }
+    for (size_t k = 0; k < kernel.size(); ++k)
+        taps[k] = padded + k;
+    weightedSum(taps.data(), kernel.data(), static_cast<int>(kernel.size()), out, width);
 }
 
 // The whole chain in bands of rows, the last (narrow) blur within each
@@ -63,7 +46,8 @@ void finishWithLocalBlur(const ColorSteps& steps, ImageView picture, MutableImag
     const auto kernel = cascadeKernel(boxRadii(steps.blurs().back().sigma));
     const int margin = static_cast<int>(kernel.size() / 2);
     const size_t until = steps.stepReading(static_cast<int>(steps.blurs().size()) - 1);
-    const int bandRows = std::max(16, (height + 2 * rowBandConcurrency() - 1) / (2 * rowBandConcurrency()));
+    // One band a thread: every boundary costs 2 × margin rows made twice.
+    const int bandRows = std::max(32, (height + rowBandConcurrency() - 1) / rowBandConcurrency());
     const int bands = (height + bandRows - 1) / bandRows;
     const size_t rowFloats = static_cast<size_t>(width);
     // Boundary b (1...bands−1) keeps rows [b·bandRows − margin, b·bandRows + margin).
@@ -75,10 +59,11 @@ void finishWithLocalBlur(const ColorSteps& steps, ImageView picture, MutableImag
     };
     forEachRowBand(bands - 1, static_cast<int64_t>(width) * 2 * margin, [&](int b0, int b1) {
         RowPixels row(width, margin);
+        std::vector<const float*> taps(kernel.size());
         for (int boundary = b0 + 1; boundary < b1 + 1; ++boundary)
             for (int y = std::max(0, boundary * bandRows - margin);
                  y < std::min(height, boundary * bandRows + margin); ++y)
-                lumaAcross(steps, picture, y, row, until, kernel, edgeRow(boundary, y));
+                lumaAcross(steps, picture, y, row, until, kernel, taps, edgeRow(boundary, y));
     });
     forEachRowBand(bands, static_cast<int64_t>(width) * bandRows * 2, [&](int band0, int band1) {
         // A ring of the rows in reach of the vertical blur, each made `margin`
@@ -89,6 +74,7 @@ void finishWithLocalBlur(const ColorSteps& steps, ImageView picture, MutableImag
         kept.reserve(keptSlots);
         for (int slot = 0; slot < keptSlots; ++slot)
             kept.emplace_back(width, margin);
+        std::vector<const float*> taps(kernel.size());
         for (int band = band0; band < band1; ++band) {
             const int y0 = band * bandRows, y1 = std::min(height, y0 + bandRows);
             const int first = std::max(0, y0 - margin), last = std::min(height, y1 + margin);
@@ -109,7 +95,7 @@ void finishWithLocalBlur(const ColorSteps& steps, ImageView picture, MutableImag
                     std::memcpy(lumaRow(y), edgeRow(y < y0 ? band : band + 1, y), sizeof(float) * width);
                     return;
                 }
-                lumaAcross(steps, picture, y, keptRow(y), until, kernel, lumaRow(y));
+                lumaAcross(steps, picture, y, keptRow(y), until, kernel, taps, lumaRow(y));
             };
             int made = first;
             for (int y = y0; y < y1; ++y) {
@@ -118,8 +104,9 @@ void finishWithLocalBlur(const ColorSteps& steps, ImageView picture, MutableImag
                 RowPixels& row = keptRow(y);
                 // Down the columns, into the row's mask.
                 float* blurred = row.mask.get();
-                blurDown(
-                    kernel, [&](int k) { return lumaRow(y + k - margin); }, blurred, width);
+                for (size_t k = 0; k < kernel.size(); ++k)
+                    taps[k] = lumaRow(y + static_cast<int>(k) - margin);
+                weightedSum(taps.data(), kernel.data(), static_cast<int>(kernel.size()), blurred, width);
                 if (steps.step(until).kind == StepKind::highlightShadow) steps.toneGains(blurred, width);
                 steps.advance(y, row, until, steps.count(), blurred);
                 steps.encode(row, target.row(y));
