@@ -1,9 +1,12 @@
 // Per-frame image work of the overlay compositor at 1080p: crop and scale a
 // camera frame to the render size, lay a full-frame overlay over it, and the
-// conversion for the encoder. Figures are wall time per frame.
+// conversion for the encoder; and the same on 4:2:0 planes, as a frame that
+// stays in YUV is drawn. Figures are wall time per frame.
 #include "platform/image/Compositing.h"
+#include "platform/image/PlaneScaling.h"
 #include "platform/image/RowBands.h"
 #include "platform/image/Scaling.h"
+#include "platform/image/YuvCompositing.h"
 #include "platform/image/YuvConversion.h"
 
 #include <benchmark/benchmark.h>
@@ -87,6 +90,36 @@ void toYuv420(benchmark::State& state) {
     }
 }
 
+Yuv420Image cameraPlanes() {
+    Yuv420Image planes(1920, 1080);
+    convertToYuv420BT709(view(cameraFrame()), planes.planes());
+    return planes;
+}
+
+// A framing zoom of 1.2 off centre, plane by plane, as the export's YUV path scales.
+void zoomPlanes(benchmark::State& state) {
+    const Yuv420Image frame = cameraPlanes();
+    Yuv420Image canvas(1920, 1080);
+    const Yuv420Planes &from = frame.planes(), &to = canvas.planes();
+    const Rect behind{170.3, 95.7, 1600, 900};
+    for (auto _ : state) {
+        scalePlane({from.y, from.yStride, 1920, 1080}, behind, {to.y, to.yStride, 1920, 1080});
+        const Rect half{behind.x / 2, behind.y / 2, behind.width / 2, behind.height / 2};
+        scalePlane({from.u, from.uStride, 960, 540}, half, {to.u, to.uStride, 960, 540});
+        scalePlane({from.v, from.vStride, 960, 540}, half, {to.v, to.vStride, 960, 540});
+        benchmark::DoNotOptimize(to.y);
+    }
+}
+
+void overPlanes(benchmark::State& state) {
+    const Image overlay = overlayFrame();
+    Yuv420Image canvas = cameraPlanes();
+    for (auto _ : state) {
+        sourceOver(canvas, view(overlay), 0, 0, state.range(0) / 100.0);
+        benchmark::DoNotOptimize(canvas.planes().y);
+    }
+}
+
 } // namespace
 
 BENCHMARK(cropScaleOver)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
@@ -99,6 +132,13 @@ BENCHMARK(sourceOverOnly)
     ->UseRealTime();
 BENCHMARK(mixFrames)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(toYuv420)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(zoomPlanes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(overPlanes)
+    ->Arg(100)
+    ->Arg(60)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

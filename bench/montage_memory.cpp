@@ -1,11 +1,12 @@
 // Peak resident memory of a 4K montage export with 60 clips against one with
 // 6, each export in a process of its own. Target: 60 clips at most 1.2 times
-// the memory of 6. What grows with the clips is what each clip keeps (its
-// overlay's widget faces and spare bitmaps, at 4K), not what each frame costs,
-// so the montage is exported at 5 frames a second from clips of `seconds`
-// each (one-minute clips in the full form: `60`): the same clips held, far
-// fewer frames encoded. The 6 clips still give the encoder enough frames to
-// fill its queue of pictures, which the figure would otherwise count as growth.
+// the memory of 6. What may grow with the clips is what each clip keeps (its
+// overlay's widget faces, route drawing and data, at 4K), not what each frame
+// costs, so both exports cut the same stretch of timeline, at 5 frames a
+// second: 60 clips of `seconds` each (one-minute clips in the full form:
+// `60`) or 6 clips ten times as long. The encoder then holds the same queue
+// of 4K pictures in both; with fewer frames in the 6-clip export its queue
+// would not fill, and the figure would count the difference as growth.
 //
 // Usage: bench_montage_memory [seconds=1]
 //        bench_montage_memory --export CLIPS SECONDS INPUT OUTPUT   (one export; prints its peak)
@@ -93,14 +94,15 @@ int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 1;
     test::TemporaryFolder folder;
     const auto input = folder / "ride.mp4";
+    const double sixSeconds = 10 * seconds; // the same timeline in 6 clips
     const int sourceSeconds = static_cast<int>(60 * seconds + 2);
     test::run("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=" +
               std::to_string(sourceSeconds) +
               " -c:v libx264 -preset ultrafast -b:v 8M -g 60 -pix_fmt yuv420p " + input.string());
-    std::printf(
-        "4K montages of %s s clips from one 1080p ride with the cycling widgets, 5 fps, x264 medium\n",
-        format::fixed(seconds, 2).c_str());
-    const Memory six = childMemory(argv[0], 6, seconds, input, folder / "six.mp4");
+    std::printf("4K montages of one 1080p ride with the cycling widgets, 5 fps, x264 medium: 6 clips of "
+                "%s s against 60 of %s s\n",
+                format::fixed(sixSeconds, 2).c_str(), format::fixed(seconds, 2).c_str());
+    const Memory six = childMemory(argv[0], 6, sixSeconds, input, folder / "six.mp4");
     const Memory sixty = childMemory(argv[0], 60, seconds, input, folder / "sixty.mp4");
     std::printf("resident once built: 6 clips %.0f MB, 60 clips %.0f MB\n", six.built, sixty.built);
     const double ratio = sixty.peak / six.peak;

@@ -1,17 +1,26 @@
 // Beat detection on synthesised songs of known tempo and beats (70 to 180 BPM,
 // straight and swung), against Debian's aubiotrack on the same files: tempo
 // within 4 %, beat F-measure within ±70 ms, time. Then the speed target: a
-// 4-minute 44.1 kHz stereo song decoded and analysed on one core.
+// 4-minute 44.1 kHz stereo song decoded and analysed on one core. Last, a song
+// as long as the analysis accepts (six hours of drums, made as it is read):
+// its time, and the heap's peak against the size of its sound.
+//
+// Usage: bench_music_beats [hours of the long song=6]
 
-#include "Audio/BeatDetector.h"
+#include "Audio/SongAnalyzer.h"
+#include "Core/VexaError.h"
+#include "platform/media/AudioDecoder.h"
 #include "support/Fixtures.h"
 #include "support/TestSongs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +29,28 @@ using namespace vexa;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// Live and peak heap bytes, counted by the global allocation functions below.
+std::atomic<std::size_t> liveBytes{0};
+std::atomic<std::size_t> peakBytes{0};
+
+void* allocate(std::size_t size) {
+    auto* block = static_cast<std::size_t*>(std::malloc(size + 16));
+    if (!block) throw std::bad_alloc();
+    *block = size;
+    const std::size_t now = liveBytes += size;
+    std::size_t peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+    }
+    return reinterpret_cast<char*>(block) + 16;
+}
+
+void release(void* pointer) {
+    if (!pointer) return;
+    auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(pointer) - 16);
+    liveBytes -= *block;
+    std::free(block);
+}
 
 constexpr double beatWindow = 0.07;     // seconds either side
 constexpr double tempoTolerance = 0.04; // share of the true tempo
@@ -84,9 +115,76 @@ bool tempoHit(double found, double truth) {
     return std::abs(found - truth) <= tempoTolerance * truth;
 }
 
+// Decoding alone, as the analysis reads the file: mono at the beat detector's rate, block by block.
+void decode(const std::filesystem::path& file) {
+    media::AudioDecoder decoder(file, 0, {static_cast<int>(BeatDetector::sampleRate), 1});
+    std::vector<float> block(32768);
+    while (decoder.read(block) > 0) {
+    }
+}
+
+// Six hours (or `hours`) of a 4-minute drum song over and over, analysed as
+// it is made; prints time and heap peak. True when the peak is under a
+// twentieth of the sound's floats.
+bool longSong(double hours) {
+    test::DrumSong recipe;
+    recipe.seconds = 240;
+    recipe.sampleRate = static_cast<int>(BeatDetector::sampleRate);
+    const test::Sound stereo = test::drumSong(recipe);
+    std::vector<float> loop(stereo.samples.size() / 2);
+    for (size_t i = 0; i < loop.size(); ++i)
+        loop[i] = stereo.samples[2 * i];
+    const auto total = static_cast<size_t>(hours * 3600 * BeatDetector::sampleRate);
+    size_t position = 0;
+    const auto read = [&](std::span<float> block) {
+        const size_t count = std::min(block.size(), total - position);
+        for (size_t i = 0; i < count; ++i, ++position)
+            block[i] = loop[position % loop.size()];
+        return count;
+    };
+    const std::size_t baseline = liveBytes.load();
+    peakBytes = baseline;
+    MusicAnalysis analysis;
+    double time = 0;
+    try {
+        time = seconds([&] { analysis = SongAnalyzer::analyze(read, "long", hours * 3600); });
+    } catch (const VexaError& error) {
+        std::printf("%.1f-hour song: %s\n", hours, error.what());
+        return false;
+    }
+    const double peak = static_cast<double>(peakBytes.load() - baseline);
+    const double sound = static_cast<double>(total * sizeof(float));
+    std::printf("%.1f-hour song: %.1f s (%.2f s an hour), %.0f BPM, %zu beats\n", hours, time, time / hours,
+                analysis.bpm, analysis.beats.size());
+    const bool small = peak < sound / 20;
+    std::printf("  heap peak %.1f MB (%.1f MB an hour) for %.0f MB of sound (target < a twentieth): %s\n",
+                peak / 1e6, peak / 1e6 / hours, sound / 1e6, small ? "met" : "MISSED");
+    return small;
+}
+
 } // namespace
 
-int main() {
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void operator delete(void* pointer) noexcept {
+    release(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+    release(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+    release(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept {
+    release(pointer);
+}
+
+int main(int argc, char** argv) {
+    const double hours = argc > 1 ? std::atof(argv[1]) : SongAnalyzer::maxSeconds / 3600;
     test::TemporaryFolder folder;
     std::printf("cores: %u (our analysis runs on one)\n", std::thread::hardware_concurrency());
     std::printf("%-14s | %-29s | %s\n", "song (3 min)", "ours: BPM  hit  F     time",
@@ -105,7 +203,7 @@ int main() {
             const std::vector<double> truth = test::beatTimes(recipe);
 
             MusicAnalysis ours;
-            const double ourSeconds = seconds([&] { ours = BeatDetector::analyze(file); });
+            const double ourSeconds = seconds([&] { ours = SongAnalyzer::analyze(file); });
             const PeerRun peer = aubioTrack(file);
             peerMissing |= !peer.ran;
             const double peerTempo = medianTempo(peer.beats);
@@ -138,9 +236,8 @@ int main() {
         test::writeSound(file, sound);
         double decode = 1e9, total = 1e9, peer = 1e9;
         for (int run = 0; run < 3; ++run) {
-            std::vector<float> samples;
-            decode = std::min(decode, seconds([&] { samples = BeatDetector::decodeMono(file, 0); }));
-            total = std::min(total, seconds([&] { BeatDetector::analyze(file); }));
+            decode = std::min(decode, seconds([&] { ::decode(file); }));
+            total = std::min(total, seconds([&] { SongAnalyzer::analyze(file); }));
             peer = std::min(peer, aubioTrack(file).seconds);
         }
         const bool fast = total < targetSeconds && (peerMissing || total < peer);
@@ -150,5 +247,6 @@ int main() {
             "than aubiotrack %.3f s): %s\n",
             name, decode, total, targetSeconds, peer, fast ? "met" : "MISSED");
     }
+    if (hours > 0) met &= longSong(hours);
     return met ? 0 : 1;
 }

@@ -6,6 +6,9 @@
 // single-ride composition with the cycling widget preset and a framing zoom
 // of 1.2, no colour work, so every frame stays in YUV. Reference: ffmpeg's
 // plain transcode. Targets: 85 % of its speed, CPU a frame at most 1.15 times its.
+// Beside it, ffmpeg cropping and scaling the frames as the zoom does: x264
+// works harder on the enlarged picture than on the original, and that share
+// of the difference is the encoder's, not the export's.
 //
 // Usage: bench_render_ride_export [seconds=60]
 #include "Render/ExportPreset.h"
@@ -36,6 +39,13 @@ int main(int argc, char** argv) {
                   test::ffmpegEncoder(bitrate) + (folder / "plain.mp4").string());
     });
 
+    // The centred 1600 × 900 a zoom of 1.2 shows, enlarged as the export does.
+    const test::Timing framed = test::timed([&] {
+        test::run("ffmpeg -hide_banner -loglevel error -y -i " + input.string() +
+                  " -vf crop=1600:900:160:90,scale=1920:1080:flags=bilinear" + test::ffmpegEncoder(bitrate) +
+                  (folder / "framed.mp4").string());
+    });
+
     const auto ride = test::activityRide({input}, 1200);
     OverlayConfig overlay;
     const auto cycling = presetWidgets(WidgetPreset::cycling);
@@ -52,7 +62,10 @@ int main(int argc, char** argv) {
     });
 
     test::printExportTiming("ffmpeg plain transcode:", plain, frames);
+    test::printExportTiming("ffmpeg crop + scale, as the zoom:", framed, frames);
     test::printExportTiming("export, zoom 1.2 + cycling overlay:", ours, frames);
     const bool met = test::printAgainstFfmpeg(plain, ours, 0.85, 1.15);
+    std::printf("%.1f %% of the speed of ffmpeg's crop + scale, CPU a frame %.2fx its\n",
+                100 * framed.wall / ours.wall, ours.cpu / framed.cpu);
     return met ? 0 : 1;
 }

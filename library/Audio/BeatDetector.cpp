@@ -1,16 +1,13 @@
 #include "Audio/BeatDetector.h"
 
-#include "Core/VexaError.h"
 #include "platform/dsp/RealFFT.h"
 #include "platform/dsp/VectorMath.h"
 #include "platform/dsp/Window.h"
-#include "platform/media/Asset.h"
-#include "platform/media/AudioDecoder.h"
-#include "platform/media/MediaError.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace vexa::BeatDetector {
@@ -25,8 +22,6 @@ constexpr size_t autocorrelationSize = 178;
 constexpr int minLag = 12, maxLag = 44;
 constexpr size_t minOnsetFrames = 173;
 constexpr double trackingTightness = 100;
-// An hour of mono floats is 318 MB; longer sound is refused rather than held.
-constexpr size_t maxSamples = static_cast<size_t>(sampleRate) * 3600;
 
 double binFrequency(int bin) {
     return bin * sampleRate / frameLength;
@@ -59,55 +54,74 @@ std::array<int, binCount> pitchClasses() {
     return classes;
 }
 
+int countLowBands(const std::array<int, bandCount + 1>& edges) {
+    int lowBands = 0;
+    while (lowBands < bandCount && binFrequency(edges[lowBands]) <= lowBandTop)
+        ++lowBands;
+    return lowBands;
+}
+
+// Whether every sample is +0.0, compared a run at a time with memcmp, which
+// is fast at any optimisation; a rare -0.0 only takes the path of sound.
+bool isSilent(std::span<const float> samples) {
+    static const std::array<float, 1024> zeros{};
+    for (size_t at = 0; at < samples.size(); at += zeros.size()) {
+        const size_t count = std::min(zeros.size(), samples.size() - at);
+        if (std::memcmp(samples.data() + at, zeros.data(), count * sizeof(float)) != 0) return false;
+    }
+    return true;
+}
+
+// How many samples at the end are +0.0.
+size_t silentTailLength(std::span<const float> samples) {
+    constexpr size_t run = 256;
+    size_t tail = 0;
+    while (tail < samples.size()) {
+        const size_t count = std::min(run, samples.size() - tail);
+        const std::span<const float> chunk = samples.subspan(samples.size() - tail - count, count);
+        if (!isSilent(chunk)) {
+            size_t sound = count;
+            while (isSilent(chunk.subspan(sound - 1, 1)))
+                --sound;
+            return tail + count - sound;
+        }
+        tail += count;
+    }
+    return tail;
+}
+
 } // namespace
 
-std::vector<float> decodeMono(const std::filesystem::path& file, int32_t trackID, std::stop_token stop,
-                              const Progress& progress) {
-    media::AudioDecoder decoder(file, trackID, {static_cast<int>(sampleRate), 1});
-    const double expected = std::max(1.0, decoder.track().timeRange.duration.seconds() * sampleRate);
-    std::vector<float> samples;
-    // The stated length sizes the buffer, but a header may lie: beyond ten minutes it grows as sound arrives.
-    samples.reserve(static_cast<size_t>(std::min(expected, sampleRate * 600)));
-    std::vector<float> chunk(32768);
-    for (;;) {
-        size_t got = 0;
-        try {
-            got = decoder.read(chunk);
-        } catch (const media::MediaError& error) {
-            throw VexaError::invalidFile(file, std::string("audio decode failed: ") + error.what());
-        }
-        if (got == 0) break;
-        if (samples.size() + got > maxSamples) throw VexaError::invalidFile(file, "is longer than an hour");
-        samples.insert(samples.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(got));
-        progress(std::min(1.0, static_cast<double>(samples.size()) / expected));
-        throwIfStopped(stop);
-    }
-    progress(1);
-    return samples;
-}
-
-MusicAnalysis analyze(const std::filesystem::path& file, int32_t trackID, std::stop_token stop,
-                      const Progress& progress) {
-    // Decoding is most of the work; the analysis is the last tenth.
-    const auto samples = decodeMono(file, trackID, stop, progress.part(0, 0.9));
-    MusicAnalysis analysis = analyze(samples);
-    progress(1);
-    return analysis;
-}
-
-MusicAnalysis analyze(const std::filesystem::path& file, std::stop_token stop, const Progress& progress) {
-    const auto track = media::Asset::open(file)->firstTrack(media::MediaType::audio);
-    if (!track) throw VexaError::invalidFile(file, "has no audio");
-    return analyze(file, track->trackID, stop, progress);
-}
-
 std::vector<float> loudness(std::span<const float> samples, double rate) {
-    if (!(rate > 0)) return {};
-    const size_t window = static_cast<size_t>(std::max(1.0, std::floor(sampleRate / rate)));
-    const size_t count = samples.size() / window;
-    std::vector<float> envelope(count);
-    for (size_t i = 0; i < count; ++i)
-        envelope[i] = dsp::rms(samples.subspan(i * window, window));
+    LoudnessStream stream(rate);
+    stream.add(samples);
+    return std::move(stream).finish();
+}
+
+LoudnessStream::LoudnessStream(double rate) {
+    if (rate > 0) windowLength_ = static_cast<size_t>(std::max(1.0, std::floor(sampleRate / rate)));
+}
+
+void LoudnessStream::add(std::span<const float> samples) {
+    if (windowLength_ == 0) return;
+    const auto windowRMS = [](std::span<const float> window) {
+        return isSilent(window) ? 0.0f : dsp::rms(window);
+    };
+    if (!window_.empty()) {
+        const size_t taken = std::min(windowLength_ - window_.size(), samples.size());
+        window_.insert(window_.end(), samples.begin(), samples.begin() + static_cast<ptrdiff_t>(taken));
+        samples = samples.subspan(taken);
+        if (window_.size() < windowLength_) return;
+        values_.push_back(windowRMS(window_));
+        window_.clear();
+    }
+    for (; samples.size() >= windowLength_; samples = samples.subspan(windowLength_))
+        values_.push_back(windowRMS(samples.first(windowLength_)));
+    window_.assign(samples.begin(), samples.end());
+}
+
+std::vector<float> LoudnessStream::finish() && {
+    std::vector<float> envelope = std::move(values_);
     const float loudest = envelope.empty() ? 0.0f : *std::max_element(envelope.begin(), envelope.end());
     if (loudest > 0)
         for (float& value : envelope)
@@ -115,51 +129,100 @@ std::vector<float> loudness(std::span<const float> samples, double rate) {
     return envelope;
 }
 
-OnsetEnvelopes onsetEnvelopes(std::span<const float> samples) {
-    OnsetEnvelopes result;
-    if (samples.size() < static_cast<size_t>(frameLength + hopLength)) return result;
-    const size_t frames = (samples.size() - frameLength) / hopLength + 1;
+size_t LoudnessStream::bytesHeld() const {
+    return (values_.capacity() + window_.capacity()) * sizeof(float);
+}
 
-    static const std::array<int, bandCount + 1> edges = bandEdges();
-    static const std::array<int, binCount> classes = pitchClasses();
-    int lowBands = 0;
-    while (lowBands < bandCount && binFrequency(edges[lowBands]) <= lowBandTop)
-        ++lowBands;
-
-    result.all.assign(frames, 0);
-    result.low.assign(frames, 0);
-    result.chroma.assign(frames * 12, 0);
+// The per-frame work: windowed spectrum, band energies and the previous frame's.
+struct OnsetStream::Spectrum {
+    const std::array<int, bandCount + 1> edges = bandEdges();
+    const std::array<int, binCount> classes = pitchClasses();
+    const int lowBands = countLowBands(edges);
     const std::vector<float> window = dsp::normalizedHannWindow(frameLength);
-    dsp::RealFFT fft(frameLength);
-    std::vector<float> windowed(frameLength), magnitude(binCount);
+    dsp::RealFFT fft{frameLength};
+    std::vector<float> windowed = std::vector<float>(frameLength);
+    std::vector<float> magnitude = std::vector<float>(binCount);
     std::array<float, bandCount> energy{}, previous{};
+};
 
-    for (size_t t = 0; t < frames; ++t) {
-        dsp::multiply(samples.subspan(t * hopLength, frameLength), window, windowed);
-        fft.forwardMagnitudes(windowed, magnitude);
-        magnitude[0] = 0; // DC and Nyquist share the packed bin 0
-        float* chroma = result.chroma.data() + t * 12;
-        for (int j = 0; j < binCount; ++j)
-            if (classes[j] >= 0) chroma[classes[j]] += magnitude[j];
-        for (int b = 0; b < bandCount; ++b) {
-            const int width = std::max(edges[b + 1] - edges[b], 1);
-            const float bandSum =
-                dsp::sum(std::span<const float>(magnitude).subspan(edges[b], edges[b + 1] - edges[b]));
-            energy[b] = std::log1p(bandCompression * bandSum / static_cast<float>(width));
+OnsetEnvelopes onsetEnvelopes(std::span<const float> samples) {
+    OnsetStream stream;
+    stream.add(samples);
+    return std::move(stream).finish();
+}
+
+OnsetStream::OnsetStream() : spectrum_(std::make_unique<Spectrum>()) {}
+
+OnsetStream::~OnsetStream() = default;
+
+void OnsetStream::add(std::span<const float> samples) {
+    received_ += samples.size();
+    // Slices keep the pending samples small however large the block.
+    constexpr size_t sliceLength = 16384;
+    while (!samples.empty()) {
+        const std::span<const float> slice = samples.first(std::min(sliceLength, samples.size()));
+        samples = samples.subspan(slice.size());
+        pending_.insert(pending_.end(), slice.begin(), slice.end());
+        const size_t silentTail = silentTailLength(slice);
+        if (silentTail < slice.size()) soundEnd_ = pending_.size() - silentTail;
+        size_t start = 0;
+        for (; start + frameLength <= pending_.size(); start += hopLength) {
+            if (soundEnd_ <= start)
+                addSilentFrame();
+            else
+                addFrame(start);
         }
-        if (t > 0) {
-            float all = 0, low = 0;
-            for (int b = 0; b < bandCount; ++b) {
-                const float rise = std::max(energy[b] - previous[b], 0.0f);
-                all += rise;
-                if (b < lowBands) low += rise;
-            }
-            result.all[t] = all;
-            result.low[t] = low;
-        }
-        previous = energy;
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(start));
+        soundEnd_ = soundEnd_ > start ? soundEnd_ - start : 0;
     }
-    return result;
+}
+
+void OnsetStream::addFrame(size_t start) {
+    Spectrum& s = *spectrum_;
+    dsp::multiply(std::span<const float>(pending_).subspan(start, frameLength), s.window, s.windowed);
+    s.fft.forwardMagnitudes(s.windowed, s.magnitude);
+    s.magnitude[0] = 0; // DC and Nyquist share the packed bin 0
+    ChromaRow& chroma = envelopes_.chroma.emplace_back();
+    chroma.fill(0);
+    for (int j = 0; j < binCount; ++j)
+        if (s.classes[j] >= 0) chroma[s.classes[j]] += s.magnitude[j];
+    for (int b = 0; b < bandCount; ++b) {
+        const int width = std::max(s.edges[b + 1] - s.edges[b], 1);
+        const float bandSum =
+            dsp::sum(std::span<const float>(s.magnitude).subspan(s.edges[b], s.edges[b + 1] - s.edges[b]));
+        s.energy[b] = std::log1p(bandCompression * bandSum / static_cast<float>(width));
+    }
+    float all = 0, low = 0;
+    if (!envelopes_.all.empty()) {
+        for (int b = 0; b < bandCount; ++b) {
+            const float rise = std::max(s.energy[b] - s.previous[b], 0.0f);
+            all += rise;
+            if (b < s.lowBands) low += rise;
+        }
+    }
+    envelopes_.all.push_back(all);
+    envelopes_.low.push_back(low);
+    s.previous = s.energy;
+}
+
+// A frame of exact zeros has an empty spectrum and every band's energy 0, so
+// it rises nowhere: the same values as addFrame, without the transform.
+void OnsetStream::addSilentFrame() {
+    envelopes_.chroma.emplace_back().fill(0);
+    envelopes_.all.push_back(0);
+    envelopes_.low.push_back(0);
+    spectrum_->previous.fill(0);
+}
+
+OnsetEnvelopes OnsetStream::finish() && {
+    // Sound shorter than a frame and a hop has no onsets.
+    if (received_ < static_cast<size_t>(frameLength + hopLength)) return {};
+    return std::move(envelopes_);
+}
+
+size_t OnsetStream::bytesHeld() const {
+    return (envelopes_.all.capacity() + envelopes_.low.capacity() + pending_.capacity()) * sizeof(float) +
+           envelopes_.chroma.size() * sizeof(ChromaRow);
 }
 
 std::vector<float> normalized(std::span<const float> values) {
@@ -304,10 +367,10 @@ BeatTrack track(std::span<const float> onset, double period, double tightness) {
     return result;
 }
 
-int barPhase(std::span<const int> beatFrames, std::span<const float> low, std::span<const float> chroma) {
+int barPhase(std::span<const int> beatFrames, std::span<const float> low, const ChromaFrames& chroma) {
     const size_t count = beatFrames.size();
     if (count < 8) return 0;
-    const int chromaFrames = static_cast<int>(chroma.size() / 12);
+    const int chromaFrames = static_cast<int>(chroma.size());
 
     // Unit chroma vector of each beat interval.
     std::vector<std::array<float, 12>> intervals(count - 1);
@@ -318,7 +381,7 @@ int barPhase(std::span<const int> beatFrames, std::span<const float> low, std::s
         const int to = std::min(std::max(from + 1, std::min(beatFrames[i + 1], chromaFrames)), chromaFrames);
         for (int f = from; f < to; ++f)
             for (int c = 0; c < 12; ++c)
-                v[c] += chroma[static_cast<size_t>(f) * 12 + c];
+                v[c] += chroma[static_cast<size_t>(f)][c];
         const float length = std::sqrt(dsp::dot(v, v));
         if (length > 0)
             for (float& x : v)
@@ -360,11 +423,14 @@ int barPhase(std::span<const int> beatFrames, std::span<const float> low, std::s
 }
 
 MusicAnalysis analyze(std::span<const float> samples) {
-    MusicAnalysis analysis;
-    analysis.envelope = loudness(samples, analysis.envelopeRate);
-    analysis.duration = static_cast<double>(samples.size()) / sampleRate;
+    return analyze(onsetEnvelopes(samples), loudness(samples, MusicAnalysis{}.envelopeRate),
+                   static_cast<double>(samples.size()) / sampleRate);
+}
 
-    const OnsetEnvelopes onsets = onsetEnvelopes(samples);
+MusicAnalysis analyze(const OnsetEnvelopes& onsets, std::vector<float> envelope, double duration) {
+    MusicAnalysis analysis;
+    analysis.envelope = std::move(envelope);
+    analysis.duration = duration;
     if (onsets.all.size() < minOnsetFrames) return analysis;
     const std::vector<float> onset = normalized(onsets.all);
     const std::vector<TempoCandidate> candidates = tempoCandidates(onset);

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Audio/MusicAnalysis.h"
-#include "Core/Job.h"
 
-#include <cstdint>
-#include <filesystem>
-#include <optional>
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <memory>
 #include <span>
-#include <stop_token>
 #include <vector>
 
 namespace vexa::BeatDetector {
@@ -20,36 +19,66 @@ inline constexpr int hopLength = 512;
 // Beats per minute of a period of one onset frame: 22050 × 60 / 512.
 inline constexpr double bpmPerFrameRate = 2583.984375;
 
-// The audio track `trackID` of a file mixed down to mono floats at 22,050 per
-// second, as a job (Core/Job.h): progress on this thread, Cancelled once `stop`
-// is requested. The media layer's errors on opening pass through;
-// a failure while decoding is VexaError::invalidFile ("audio decode failed: …"),
-// and so is sound longer than an hour, which is refused before it can fill memory.
-std::vector<float> decodeMono(const std::filesystem::path& file, int32_t trackID, std::stop_token stop = {},
-                              const Progress& progress = {});
-
 // Tempo, beats, bar phase and envelope of mono samples at 22,050 per second.
-// Too little sound gives tempo 0 and no beats; never fails.
+// Too little sound gives tempo 0 and no beats; never fails. Songs read from
+// files go through SongAnalyzer, which never holds the whole sound.
 MusicAnalysis analyze(std::span<const float> samples);
-
-// decodeMono, then analyze; a job like decodeMono.
-MusicAnalysis analyze(const std::filesystem::path& file, int32_t trackID, std::stop_token stop = {},
-                      const Progress& progress = {});
-// The file's first audio track; VexaError::invalidFile ("has no audio") without one.
-MusicAnalysis analyze(const std::filesystem::path& file, std::stop_token stop = {},
-                      const Progress& progress = {});
 
 // The steps of analyze, each usable alone.
 
 // RMS over windows of ⌊22050 / rate⌋ samples, scaled so the loudest is 1.
 std::vector<float> loudness(std::span<const float> samples, double rate);
 
+// loudness of sound that arrives in blocks of any size; the result is the same.
+class LoudnessStream {
+  public:
+    explicit LoudnessStream(double rate);
+    void add(std::span<const float> samples);
+    std::vector<float> finish() &&;
+    // The bytes of the values and the partial window it holds.
+    size_t bytesHeld() const;
+
+  private:
+    size_t windowLength_ = 0;
+    std::vector<float> window_; // the samples of a window cut by a block's end
+    std::vector<float> values_;
+};
+
+// 12 pitch-class magnitudes of one frame.
+using ChromaRow = std::array<float, 12>;
+// A deque: hours of rows grow without copying the ones held.
+using ChromaFrames = std::deque<ChromaRow>;
+
 struct OnsetEnvelopes {
-    std::vector<float> all;    // spectral flux over 48 log bands, one per frame
-    std::vector<float> low;    // the same over the bands up to 200 Hz
-    std::vector<float> chroma; // 12 pitch-class magnitudes per frame, frame by frame
+    std::vector<float> all; // spectral flux over 48 log bands, one per frame
+    std::vector<float> low; // the same over the bands up to 200 Hz
+    ChromaFrames chroma;    // one row per frame
 };
 OnsetEnvelopes onsetEnvelopes(std::span<const float> samples);
+
+// onsetEnvelopes of sound that arrives in blocks of any size; the result is
+// the same. It keeps the envelopes (56 bytes a frame, 8.7 MB an hour) and the
+// last frame's worth of samples.
+class OnsetStream {
+  public:
+    OnsetStream();
+    ~OnsetStream();
+
+    void add(std::span<const float> samples);
+    OnsetEnvelopes finish() &&;
+    size_t bytesHeld() const;
+
+  private:
+    struct Spectrum;
+    void addFrame(size_t start);
+    void addSilentFrame();
+
+    std::unique_ptr<Spectrum> spectrum_;
+    std::vector<float> pending_; // samples from the next frame's start on
+    size_t soundEnd_ = 0;        // pending_ is silent (exactly 0) from here on
+    size_t received_ = 0;
+    OnsetEnvelopes envelopes_;
+};
 
 // Minus a moving mean over 43 values, negatives cut to 0, divided by the RMS.
 std::vector<float> normalized(std::span<const float> values);
@@ -70,6 +99,10 @@ BeatTrack track(std::span<const float> onset, double period, double tightness);
 
 // The index (0…3) of the first beat that starts a bar, voted by chroma change
 // and bass onsets; 0 for fewer than 8 beats.
-int barPhase(std::span<const int> beatFrames, std::span<const float> low, std::span<const float> chroma);
+int barPhase(std::span<const int> beatFrames, std::span<const float> low, const ChromaFrames& chroma);
+
+// Tempo, beats and bar phase found in a song's onset envelopes, with the
+// song's length and loudness envelope (at MusicAnalysis's envelopeRate).
+MusicAnalysis analyze(const OnsetEnvelopes& onsets, std::vector<float> envelope, double duration);
 
 } // namespace vexa::BeatDetector

@@ -34,7 +34,7 @@ MusicBed MusicBed::load(const std::filesystem::path& url, std::stop_token stop, 
     bed.track = *track;
     bed.duration = bed.asset->duration().seconds();
     if (!std::isfinite(bed.duration) || bed.duration <= 1) throw VexaError::invalidFile(url, "is too short");
-    bed.analysis = BeatDetector::analyze(url, bed.track.trackID, stop, progress);
+    bed.analysis = SongAnalyzer::analyze(url, bed.track.trackID, stop, progress);
     return bed;
 }
 

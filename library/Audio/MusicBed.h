@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Audio/BeatDetector.h"
 #include "Audio/MusicAnalysis.h"
 #include "Audio/MusicSettings.h"
+#include "Audio/SongAnalyzer.h"
 #include "platform/media/Asset.h"
 
 #include <filesystem>
@@ -24,8 +24,9 @@ struct MusicBed {
     MusicAnalysis analysis;  // made again on every load
 
     // Opens, checks and analyses a song, as a job (Core/Job.h). Throws
-    // VexaError::invalidFile for a copy-protected file, one without sound or
-    // of 1 s or less; the media layer's and the decoder's own errors pass through.
+    // VexaError::invalidFile for a copy-protected file, one without sound, of
+    // 1 s or less or longer than SongAnalyzer::maxSeconds; the media layer's
+    // and the decoder's own errors pass through.
     static MusicBed load(const std::filesystem::path& url, std::stop_token stop = {},
                          const Progress& progress = {});
 

@@ -57,7 +57,7 @@ Ride::Ride(Fields fields)
       naturalSize_(fields.naturalSize), preferredTransform_(fields.preferredTransform),
       frameRate_(fields.frameRate), creationDate_(fields.creationDate),
       telemetry_(std::move(fields.telemetry)), gpxURL_(std::move(fields.gpxURL)),
-      gpxOffset_(fields.gpxOffset), extras_(std::move(fields.extras)) {
+      gpxOffset_(fields.gpxOffset), extras_(std::make_shared<const RideExtras>(std::move(fields.extras))) {
     for (const Chapter& chapter : chapters_)
         duration_ += chapter.duration;
     displaySize_ = boundingSize(naturalSize_, preferredTransform_);
@@ -66,7 +66,7 @@ Ride::Ride(Fields fields)
 
 Ride::Fields Ride::fields() const {
     return Fields{name_,         chapters_,  naturalSize_, preferredTransform_, frameRate_,
-                  creationDate_, telemetry_, gpxURL_,      gpxOffset_,          extras_};
+                  creationDate_, telemetry_, gpxURL_,      gpxOffset_,          *extras_};
 }
 
 std::shared_ptr<const Ride> Ride::load(const std::vector<std::filesystem::path>& urls,

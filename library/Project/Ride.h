@@ -86,7 +86,9 @@ class Ride {
     const std::shared_ptr<const TelemetrySeries>& series() const { return series_; }
     const std::optional<std::filesystem::path>& gpxURL() const { return gpxURL_; }
     double gpxOffset() const { return gpxOffset_; }
-    const RideExtras& extras() const { return extras_; }
+    const RideExtras& extras() const { return *extras_; }
+    // The same extras, for overlays that keep them as long as they draw.
+    const std::shared_ptr<const RideExtras>& sharedExtras() const { return extras_; }
 
     std::vector<std::filesystem::path> urls() const;
     bool hasAudio() const;
@@ -124,7 +126,7 @@ class Ride {
     std::shared_ptr<const TelemetrySeries> series_;
     std::optional<std::filesystem::path> gpxURL_;
     double gpxOffset_ = 0;
-    RideExtras extras_;
+    std::shared_ptr<const RideExtras> extras_; // never null
 
     Fields fields() const;
 };

@@ -36,7 +36,47 @@ media::VideoEncoding videoEncoding(const BuiltComposition& built, const ExportPr
     return encoding;
 }
 
+// A stage's own words for a failure whose error has no text.
+std::string_view fallbackText(media::ExportStage stage) {
+    switch (stage) {
+    case media::ExportStage::startingReader:
+        return "reader failed to start";
+    case media::ExportStage::reading:
+        return "read failed";
+    case media::ExportStage::startingWriter:
+        return "writer failed to start";
+    case media::ExportStage::writing:
+        return "write failed";
+    }
+    return "export failed";
+}
+
+// The library's own error as it is; any other as exportFailed with its text, or `fallback`.
+VexaError reported(std::exception_ptr error, std::string_view fallback) {
+    if (!error) return VexaError::exportFailed(std::string(fallback));
+    try {
+        std::rethrow_exception(error);
+    } catch (const VexaError& vexaError) {
+        return vexaError;
+    } catch (...) {
+        // describe gives nothing for a cancellation no stop asked for: a stage's own failure, then.
+        return VexaError::exportFailed(
+            describe(std::current_exception(), fallback).value_or(std::string(fallback)));
+    }
+}
+
 } // namespace
+
+VexaError Exporter::failure(std::exception_ptr error) {
+    if (!error) return reported(error, "export failed");
+    try {
+        std::rethrow_exception(error);
+    } catch (const media::ExportFailure& failed) {
+        return reported(failed.cause(), fallbackText(failed.stage()));
+    } catch (...) {
+        return reported(error, "export failed");
+    }
+}
 
 int Exporter::keyFrameInterval(double frameRate) {
     return static_cast<int>(std::llround(frameRate * 2));
@@ -66,7 +106,7 @@ void Exporter::exportMovie(const BuiltComposition& built, const ExportPreset& pr
     } catch (...) {
         // A stage that gave up because of the stop is no failure.
         if (stop.stop_requested()) throw Cancelled();
-        throw VexaError::exportFailed(*describe(std::current_exception(), "export failed"));
+        throw failure(std::current_exception());
     }
 }
 

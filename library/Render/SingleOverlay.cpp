@@ -99,7 +99,7 @@ std::shared_ptr<const OverlayRenderer> singleOverlay(const Ride& ride, const Tim
     lane.clipStart = clipStart;
     lane.color = accent;
     lane.gaugeMax = gaugeMax;
-    lane.extras = ride.extras();
+    lane.extras = ride.sharedExtras();
     if (contains(kinds, WidgetKind::map)) {
         const image::Rect side = OverlayLayout::integral({0, 0, u * 320, u * 320});
         lane.map = MapWidget::make(side.size(), u, {{ride.series(), timeMap, accent, routeRange}},

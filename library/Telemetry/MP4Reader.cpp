@@ -2,6 +2,7 @@
 
 #include "Core/VexaError.h"
 #include "platform/format/ByteReader.h"
+#include "platform/format/IsoBoxes.h"
 #include "platform/format/UTF8Text.h"
 
 #include <algorithm>
@@ -16,6 +17,12 @@ using Range = MP4Reader::Range;
 
 std::string fourCC(Bytes bytes) {
     return format::utf8WithReplacement(bytes.first(std::min<std::size_t>(4, bytes.size())));
+}
+
+std::string fourCC(std::uint32_t type) {
+    const std::array<std::uint8_t, 4> bytes{std::uint8_t(type >> 24), std::uint8_t(type >> 16),
+                                            std::uint8_t(type >> 8), std::uint8_t(type)};
+    return fourCC(Bytes(bytes));
 }
 
 format::ByteReader readerOver(Bytes bytes, Range range) {
@@ -110,8 +117,8 @@ std::vector<std::array<std::uint32_t, 2>> readPairs(format::ByteReader r, std::s
 // The 32-bit field after a full box's version byte: at `offset` for version 0,
 // `offset + 8` for version 1 (64-bit times before it).
 std::optional<std::uint32_t> versionedField(format::ByteReader r, std::size_t offset) {
-    const std::uint8_t version = r.u8();
-    r.seek(version == 1 ? offset + 8 : offset);
+    const auto header = format::readFullBoxHeader(r);
+    r.seek(header.version == 1 ? offset + 8 : offset);
     const std::uint32_t value = r.u32();
     if (r.failed()) return std::nullopt;
     return value;
@@ -120,28 +127,14 @@ std::optional<std::uint32_t> versionedField(format::ByteReader r, std::size_t of
 } // namespace
 
 std::vector<MP4Reader::Box> MP4Reader::boxes(Bytes bytes, Range range) {
-    std::vector<Box> result;
     const std::size_t end = std::min(range.upperBound, bytes.size());
-    std::size_t p = range.lowerBound;
-    while (p <= end && end - p >= 8) {
-        format::ByteReader r(bytes.subspan(p, end - p));
-        std::uint64_t size = r.u32();
-        const auto type = r.bytes(4);
-        std::size_t header = 8;
-        if (size == 0) {
-            size = end - p;
-        } else if (size == 1) {
-            if (end - p < 16) break;
-            size = r.u64();
-            if (size < 16) break;
-            header = 16;
-        } else if (size < 8) {
-            break;
-        }
-        if (size > end - p) break;
-        result.push_back({fourCC(type), {p + header, p + static_cast<std::size_t>(size)}});
-        p += static_cast<std::size_t>(size);
-    }
+    if (range.lowerBound >= end) return {};
+    std::vector<Box> result;
+    for (const format::IsoBox& box :
+         format::intactBoxes(bytes.subspan(range.lowerBound, end - range.lowerBound)))
+        result.push_back(
+            {fourCC(box.type),
+             {range.lowerBound + std::size_t(box.bodyOffset()), range.lowerBound + std::size_t(box.end())}});
     return result;
 }
 
@@ -263,33 +256,10 @@ std::optional<MP4Track> MP4Reader::parseTrak(Bytes moov, Range trak) {
 
 std::vector<MP4Track> MP4Reader::tracks(const std::filesystem::path& file) {
     const format::ReadHandle handle(file);
-    const std::uint64_t length = handle.length();
-    std::uint64_t p = 0;
-    while (p + 8 <= length) {
-        const auto head = handle.read(p, 16);
-        if (head.size() < 8) break;
-        format::ByteReader r(head);
-        std::uint64_t size = r.u32();
-        const std::string type = fourCC(r.bytes(4));
-        std::uint64_t header = 8;
-        if (size == 1) {
-            if (head.size() < 16) break;
-            size = r.u64();
-            if (size < 16) break;
-            header = 16;
-        } else if (size == 0) {
-            size = length - p;
-            if (size < 8) break;
-        } else if (size < 8) {
-            break;
-        }
-        if (type == "moov") {
-            const auto body = handle.read(p + header, std::min(size - header, maxMoovBytes));
-            if (body.empty()) break;
-            return parseMoov(body);
-        }
-        if (size > length - p) break;
-        p += size;
+    format::IsoBoxWalker walker(handle);
+    if (const auto moov = format::firstBox(walker, format::isoType("moov"))) {
+        const auto body = handle.read(moov->bodyOffset(), std::min(moov->bodySize(), maxMoovBytes));
+        if (!body.empty()) return parseMoov(body);
     }
     throw VexaError::invalidFile(file, "no moov box");
 }

@@ -19,6 +19,8 @@ std::shared_ptr<const MapWidget> MapWidget::make(image::Size size, double u, std
                                                  std::shared_ptr<const SnapshotProvider> provider) {
     if (riders.empty() || !riders.front().series || !riders.front().series->isValid()) return nullptr;
     if (!(size.width >= 1 && size.height >= 1)) return nullptr;
+    if (!(std::ceil(size.width) <= image::Image::maxSide && std::ceil(size.height) <= image::Image::maxSide))
+        return nullptr;
 
     double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (const auto& rider : riders) {
@@ -69,10 +71,7 @@ std::shared_ptr<const MapWidget> MapWidget::make(image::Size size, double u, std
     }
     widget->riders_ = std::move(riders);
 
-    widget->staticImage_ = widget->drawStatic(nullptr);
-    if (!widget->staticImage_) return nullptr;
     if (style != MapStyle::route && provider) {
-        widget->backdrop_ = std::make_shared<Backdrop>();
         widget->fetch_ = std::make_shared<MapFetch>(std::move(provider), widget->mapRect_,
                                                     static_cast<int>(std::ceil(size.width)),
                                                     static_cast<int>(std::ceil(size.height)), style);
@@ -110,9 +109,24 @@ Picture MapWidget::drawStatic(const image::Image* picture) const {
 
 Picture MapWidget::staticImage() const {
     const auto picture = fetch_ ? fetch_->picture() : nullptr;
-    if (!picture) return staticImage_;
-    std::call_once(backdrop_->drawn, [&] { backdrop_->picture = drawStatic(picture.get()); });
-    return backdrop_->picture ? backdrop_->picture : staticImage_;
+    std::lock_guard lock(drawings_->lock);
+    if (picture) {
+        if (!drawings_->backdrop) drawings_->backdrop = drawStatic(picture.get());
+        if (drawings_->backdrop) return drawings_->backdrop;
+    }
+    if (!drawings_->plain) drawings_->plain = drawStatic(nullptr);
+    return drawings_->plain;
+}
+
+void MapWidget::releaseDrawings() const {
+    std::lock_guard lock(drawings_->lock);
+    drawings_->plain.reset();
+    drawings_->backdrop.reset();
+}
+
+size_t MapWidget::heldDrawingCount() const {
+    std::lock_guard lock(drawings_->lock);
+    return (drawings_->plain ? 1 : 0) + (drawings_->backdrop ? 1 : 0);
 }
 
 image::Point MapWidget::pixel(const geo::MapPoint& p) const {
@@ -128,7 +142,9 @@ std::shared_ptr<const MapWidget> MapWidget::retimed(const std::vector<TimeMap>& 
 }
 
 Picture MapWidget::render(double t) const {
-    auto canvas = Paint::context(*staticImage());
+    const Picture routes = staticImage();
+    if (!routes) return nullptr;
+    auto canvas = Paint::context(*routes);
     if (!canvas) return nullptr;
     canvas->clip(draw::Path::roundedRect({0, 0, size_.width, size_.height}, corner_));
     canvas->setLineJoin(draw::LineJoin::round);

@@ -15,10 +15,11 @@
 
 namespace vexa {
 
-// The route map: the whole routes drawn once on a plain panel, and again on
-// the map picture once that arrives; then for every frame each rider's
-// travelled line and dot. Immutable once made apart from the picture's
-// arrival, so frames may be drawn from several threads.
+// The route map: the whole routes drawn on a plain panel, or on the map
+// picture once that arrives, when first shown and kept until released; then
+// for every frame each rider's travelled line and dot. Immutable once made
+// apart from the picture's arrival and the kept drawings, so frames may be
+// drawn from several threads.
 class MapWidget {
   public:
     struct Rider {
@@ -49,17 +50,25 @@ class MapWidget {
     image::Size size() const { return size_; }
     const geo::MapRect& mapRect() const { return mapRect_; }
     const std::vector<Route>& routes() const { return routes_; }
-    // The routes on the map picture once it has arrived, else on the plain panel.
+    // The routes on the map picture once it has arrived, else on the plain
+    // panel; null when no bitmap can be had.
     Picture staticImage() const;
+    // Lets go of the drawn routes, for this map and its retimed copies (a
+    // montage clip that has stopped showing); the next frame draws them again.
+    void releaseDrawings() const;
+    // Route drawings held now, shared with retimed copies.
+    size_t heldDrawingCount() const;
     // The map picture's fetch; none for the route style or without a provider.
     // Retimed copies share it.
     const std::shared_ptr<MapFetch>& fetch() const { return fetch_; }
 
   private:
-    // The routes drawn over the map picture, once for the widget and its retimed copies.
-    struct Backdrop {
-        std::once_flag drawn;
-        Picture picture;
+    // The routes drawn on the plain panel and over the map picture, shared
+    // by the widget and its retimed copies.
+    struct Drawings {
+        std::mutex lock;
+        Picture plain;
+        Picture backdrop;
     };
 
     MapWidget() = default;
@@ -70,9 +79,8 @@ class MapWidget {
     double u_ = 1;
     std::vector<Rider> riders_;
     image::Color accent_;
-    Picture staticImage_; // on the plain panel
     std::shared_ptr<MapFetch> fetch_;
-    std::shared_ptr<Backdrop> backdrop_;
+    std::shared_ptr<Drawings> drawings_ = std::make_shared<Drawings>();
     geo::MapRect mapRect_;
     std::vector<Route> routes_;
     double corner_ = 22;

@@ -49,6 +49,17 @@ double OverlayRenderer::tachometerScale(double maxRPM) {
 
 void OverlayRenderer::releaseCaches() const {
     faces_.clear();
+    for (const LaneOverlay& lane : lanes_)
+        if (lane.map) lane.map->releaseDrawings();
+    if (sharedMap_) sharedMap_->releaseDrawings();
+}
+
+size_t OverlayRenderer::cachedPictureCount() const {
+    size_t held = faces_.heldCount();
+    for (const LaneOverlay& lane : lanes_)
+        if (lane.map) held += lane.map->heldDrawingCount();
+    if (sharedMap_) held += sharedMap_->heldDrawingCount();
+    return held;
 }
 
 std::vector<WidgetImage> OverlayRenderer::render(double t) const {
@@ -83,7 +94,7 @@ std::optional<OverlayRenderer::PanelText> OverlayRenderer::tileText(const LaneOv
     const double distance = std::max(now.distance - start.distance, 0.0);
     const double moving = std::max(now.movingTime - start.movingTime, 0.0);
     const double elapsed = std::max(src - lane.clipStart, 0.0);
-    const RideExtras& extras = lane.extras;
+    const RideExtras& extras = *lane.extras;
     auto text = [&](std::string label, std::string value, std::optional<std::string> unit) {
         return PanelText{std::move(label), std::move(value), std::move(unit), lane.color, false};
     };
@@ -157,7 +168,7 @@ Picture OverlayRenderer::laneWidget(const LaneOverlay& lane, WidgetKind kind, co
                                        &faces_);
     const TelemetrySeries& series = *lane.series;
     const UnitSystem units = config_.units;
-    const RideExtras& extras = lane.extras;
+    const RideExtras& extras = *lane.extras;
     const image::Color accent = lane.color;
     const FaceCache* faces = &faces_;
 

@@ -31,7 +31,8 @@ struct LaneOverlay {
     PlacedItems items;                       // drawing order, output pixels
     Picture label;
     std::shared_ptr<const MapWidget> map;
-    RideExtras extras;
+    // Shared by every clip of the ride: an activity's columns run to megabytes.
+    std::shared_ptr<const RideExtras> extras = std::make_shared<const RideExtras>();
     std::optional<ElevationProfile> profile;
     std::optional<TraceData> trace;
 };
@@ -57,10 +58,10 @@ class OverlayRenderer : public OverlaySource {
                     std::pair<std::string, std::string> names = {"A", "B"});
 
     std::vector<WidgetImage> render(double compositionTime) const override;
-    // Drops the widget faces and spare bitmaps.
+    // Drops the widget faces, spare bitmaps and drawn routes of the maps.
     void releaseCaches() const override;
-    // Faces and spare bitmaps held now.
-    size_t cachedPictureCount() const { return faces_.heldCount(); }
+    // Faces, spare bitmaps and map drawings held now.
+    size_t cachedPictureCount() const;
 
     // Whole number with the user's locale's grouping ("12,500" in English).
     static std::string grouped(double value);

@@ -2,14 +2,11 @@
 
 #include "platform/image/ColorStages.h"
 #include "platform/image/RowBands.h"
+#include "platform/image/Straightening.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#include <numbers>
 #include <vector>
 
 namespace vexa::image {
@@ -108,106 +105,24 @@ void gaussianBlur(float* plane, int width, int height, double sigma, float* scra
     (void)passes;
 }
 
-namespace {
-
-// Two BGRA pixels mixed by `weight` of the second (0...256), two channels
-// per 32-bit word; rounded, so equal pixels stay as they are.
-inline uint32_t blendPixels(uint32_t p0, uint32_t p1, uint32_t weight) {
-    const uint32_t keep = 256 - weight;
-    const uint32_t rb = (((p0 & 0xff00ffu) * keep + (p1 & 0xff00ffu) * weight + 0x800080u) >> 8) & 0xff00ffu;
-    const uint32_t ag =
-        (((p0 >> 8) & 0xff00ffu) * keep + ((p1 >> 8) & 0xff00ffu) * weight + 0x800080u) & 0xff00ff00u;
-    return rb | ag;
-}
-
-#if defined(__SSE2__)
-// Four source pixels mixed by `tx` across, then `ty` down, as blendPixels
-// does, from pixel pairs loaded together: `top` holds p00 and p01,
-// `bottom` p10 and p11. Both rows are mixed at once in 16-bit lanes, where
-// every sum (at most 255 × 256 + 128) fits as in blendPixels.
-inline uint32_t bilinearPair(const uint8_t* top, const uint8_t* bottom, uint32_t tx, uint32_t ty) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi16(128);
-    const __m128i rows = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)),
-                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom)));
-    const __m128i left = _mm_unpacklo_epi8(rows, zero);  // p00, p10
-    const __m128i right = _mm_unpackhi_epi8(rows, zero); // p01, p11
-    const __m128i across = _mm_srli_epi16(
-        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - tx))),
-                                    _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(tx)))),
-                      half),
-        8);
-    const __m128i down = _mm_srli_epi16(
-        _mm_add_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(across, _mm_set1_epi16(static_cast<short>(256 - ty))),
-                          _mm_mullo_epi16(_mm_srli_si128(across, 8), _mm_set1_epi16(static_cast<short>(ty)))),
-            half),
-        8);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(down, zero)));
-}
-#endif
-
-// ---- Straightening (on 8-bit pixels, before the colour stages) ----
-
-void straightenPicture(MutableImageView picture, const ColorChain::Straighten& turn,
-                       std::vector<uint8_t>& copy) {
-    const int w = picture.width, h = picture.height;
-    const size_t rowBytes = static_cast<size_t>(w) * 4;
-    copy.resize(rowBytes * h);
-    forEachRowBand(h, w, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            std::memcpy(copy.data() + static_cast<size_t>(y) * rowBytes, picture.row(y), rowBytes);
-    });
-    const double theta = turn.degrees * std::numbers::pi / 180;
-    const double scale = turn.scale > 0 ? turn.scale : 1;
-    // Output p shows source mid + R(−θ)(p − mid) / scale, y downwards; along
-    // a row the source position moves by (c, −s) per pixel. Positions are in
-    // 1/256 pixel, weights in 1/256.
-    const double c = std::cos(theta) / scale, s = std::sin(theta) / scale;
-    const double midX = w / 2.0, midY = h / 2.0;
-    const int32_t stepX = static_cast<int32_t>(std::lround(c * 65536)),
-                  stepY = static_cast<int32_t>(std::lround(-s * 65536));
-    forEachRowBand(h, w * 4, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            auto* out = reinterpret_cast<uint32_t*>(picture.row(y));
-            const double dy = y + 0.5 - midY, dx = 0.5 - midX;
-            int64_t sx = std::llround((midX + c * dx + s * dy - 0.5) * 65536);
-            int64_t sy = std::llround((midY - s * dx + c * dy - 0.5) * 65536);
-            for (int x = 0; x < w; ++x, sx += stepX, sy += stepY) {
-                const int64_t fx = sx >> 16, fy = sy >> 16;
-                const uint32_t tx = static_cast<uint32_t>((sx >> 8) & 0xff),
-                               ty = static_cast<uint32_t>((sy >> 8) & 0xff);
-#if defined(__SSE2__)
-                // Inside the picture the pixels to mix lie side by side.
-                if (fx >= 0 && fx < w - 1 && fy >= 0 && fy < h - 1) {
-                    const uint8_t* top = copy.data() + static_cast<size_t>(fy) * rowBytes + fx * 4;
-                    out[x] = bilinearPair(top, top + rowBytes, tx, ty);
-                    continue;
-                }
-#endif
-                const int x0 = static_cast<int>(std::clamp<int64_t>(fx, 0, w - 1));
-                const int x1 = static_cast<int>(std::clamp<int64_t>(fx + 1, 0, w - 1));
-                const uint8_t* r0 =
-                    copy.data() + static_cast<size_t>(std::clamp<int64_t>(fy, 0, h - 1)) * rowBytes;
-                const uint8_t* r1 =
-                    copy.data() + static_cast<size_t>(std::clamp<int64_t>(fy + 1, 0, h - 1)) * rowBytes;
-                uint32_t p00, p01, p10, p11;
-                std::memcpy(&p00, r0 + x0 * 4, 4);
-                std::memcpy(&p01, r0 + x1 * 4, 4);
-                std::memcpy(&p10, r1 + x0 * 4, 4);
-                std::memcpy(&p11, r1 + x1 * 4, 4);
-                out[x] = blendPixels(blendPixels(p00, p01, tx), blendPixels(p10, p11, tx), ty);
-            }
-        }
-    });
-}
-} // namespace
-
 void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorChainBuffers& buffers) {
     if (picture.isEmpty()) return;
     auto& planes = buffers.planes();
-    if (chain.straighten) straightenPicture(picture, *chain.straighten, planes.turned);
-    runColorStages(picture, chain, planes);
+    if (!chain.straighten) {
+        runColorStages(picture, picture, chain, planes);
+        return;
+    }
+    // Turned into the chain's own buffer, which the colour stages then read:
+    // the picture is written once, by the last of them.
+    const int width = picture.width, height = picture.height;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    planes.turned.resize(rowBytes * height);
+    const MutableImageView turned{planes.turned.data(), static_cast<std::ptrdiff_t>(rowBytes), width, height};
+    straighten(picture, turned, *chain.straighten);
+    if (chain.changesColor())
+        runColorStages(turned, picture, chain, planes);
+    else
+        copyPixels(turned, picture);
 }
 
 void applyColorChain(MutableImageView picture, const ColorChain& chain) {

@@ -25,8 +25,13 @@ struct RowPixels {
 // The row's luma from its colour.
 void writeLuma(RowPixels& row, int width);
 
-// Adds what the luma has above its blurred copy, times `amount`, to each channel.
+// Adds what the row's luma (as last written) has above its blurred copy,
+// times `amount`, to each channel.
 void addDetail(RowPixels& row, int width, const float* blurred, float amount);
+
+// Σ weights[k] × inputs[k][x] over k below `taps`, for each x below `width`,
+// into `out`, the terms added in the order of k.
+void weightedSum(const float* const* inputs, const float* weights, int taps, float* out, int width);
 
 // Factor by which a blur of `sigma` may be reduced.
 int reduction(double sigma);

@@ -19,8 +19,9 @@ namespace {
 // the neighbouring bands decode too.
 
 // The luma of row y before the last blur, blurred along the row, into `out`.
+// `taps` has room for a pointer a tap of the kernel.
 void lumaAcross(const ColorSteps& steps, ImageView picture, int y, RowPixels& row, size_t until,
-                const std::vector<float>& kernel, float* out) {
+                const std::vector<float>& kernel, std::vector<const float*>& taps, float* out) {
     const int width = picture.width;
     steps.decode(picture.row(y), width, row);
     steps.advance(y, row, 0, until, nullptr);
@@ -31,25 +32,22 @@ void lumaAcross(const ColorSteps& steps, ImageView picture, int y, RowPixels& ro
     std::fill(padded, padded + margin, row.luma[0]);
     std::memcpy(padded + margin, row.luma.get(), sizeof(float) * width);
     std::fill(padded + margin + width, padded + 2 * margin + width, row.luma[width - 1]);
-    std::fill(out, out + width, 0.0f);
-    for (size_t k = 0; k < kernel.size(); ++k) {
-        const float weight = kernel[k];
-        const float* in = padded + k;
-        for (int x = 0; x < width; ++x)
-            out[x] += weight * in[x];
-    }
+    for (size_t k = 0; k < kernel.size(); ++k)
+        taps[k] = padded + k;
+    weightedSum(taps.data(), kernel.data(), static_cast<int>(kernel.size()), out, width);
 }
 
 // The whole chain in bands of rows, the last (narrow) blur within each
 // band. A band needs the luma of `margin` rows on either side; those near
 // a band boundary are made first, before any band writes its pixels.
-void finishWithLocalBlur(const ColorSteps& steps, MutableImageView picture,
+void finishWithLocalBlur(const ColorSteps& steps, ImageView picture, MutableImageView target,
                          ColorChainBuffers::Planes& planes) {
     const int width = picture.width, height = picture.height;
     const auto kernel = cascadeKernel(boxRadii(steps.blurs().back().sigma));
     const int margin = static_cast<int>(kernel.size() / 2);
     const size_t until = steps.stepReading(static_cast<int>(steps.blurs().size()) - 1);
-    const int bandRows = std::max(16, (height + 2 * rowBandConcurrency() - 1) / (2 * rowBandConcurrency()));
+    // One band a thread: every boundary costs 2 × margin rows made twice.
+    const int bandRows = std::max(32, (height + rowBandConcurrency() - 1) / rowBandConcurrency());
     const int bands = (height + bandRows - 1) / bandRows;
     const size_t rowFloats = static_cast<size_t>(width);
     // Boundary b (1...bands−1) keeps rows [b·bandRows − margin, b·bandRows + margin).
@@ -61,66 +59,57 @@ void finishWithLocalBlur(const ColorSteps& steps, MutableImageView picture,
     };
     forEachRowBand(bands - 1, static_cast<int64_t>(width) * 2 * margin, [&](int b0, int b1) {
         RowPixels row(width, margin);
+        std::vector<const float*> taps(kernel.size());
         for (int boundary = b0 + 1; boundary < b1 + 1; ++boundary)
             for (int y = std::max(0, boundary * bandRows - margin);
                  y < std::min(height, boundary * bandRows + margin); ++y)
-                lumaAcross(steps, picture, y, row, until, kernel, edgeRow(boundary, y));
+                lumaAcross(steps, picture, y, row, until, kernel, taps, edgeRow(boundary, y));
     });
     forEachRowBand(bands, static_cast<int64_t>(width) * bandRows * 2, [&](int band0, int band1) {
-        RowPixels row(width, margin);
+        // A ring of the rows in reach of the vertical blur, each made `margin`
+        // rows before it is finished and kept whole (its colour and its luma
+        // for the detail step) till then, so the ring stays in cache.
+        const int keptSlots = margin + 1;
+        std::vector<RowPixels> kept;
+        kept.reserve(keptSlots);
+        for (int slot = 0; slot < keptSlots; ++slot)
+            kept.emplace_back(width, margin);
+        std::vector<const float*> taps(kernel.size());
         for (int band = band0; band < band1; ++band) {
             const int y0 = band * bandRows, y1 = std::min(height, y0 + bandRows);
             const int first = std::max(0, y0 - margin), last = std::min(height, y1 + margin);
-            // Rings of the rows in reach of the vertical blur: a row's luma is
-            // made `margin` rows before it is finished and kept until `margin`
-            // rows after, its colour kept till then, so the rings stay in cache.
-            // Kept by the thread for later bands and frames, so no band allocates.
-            const int lumaSlots = 2 * margin + 1, keptSlots = margin + 1;
-            thread_local std::vector<float> luma, kept;
+            // The rows' luma blurred across is kept `margin` rows longer, in a
+            // ring of its own kept by the thread for later bands and frames.
+            const int lumaSlots = 2 * margin + 1;
+            thread_local std::vector<float> luma;
             luma.resize(std::max(luma.size(), lumaSlots * rowFloats));
-            kept.resize(std::max(kept.size(), keptSlots * rowFloats * 4));
             const auto lumaRow = [&](int y) {
                 return luma.data() +
                        static_cast<size_t>(std::clamp(y, 0, height - 1) % lumaSlots) * rowFloats;
             };
-            const auto keptRow = [&](int y) {
-                return kept.data() + static_cast<size_t>(y % keptSlots) * rowFloats * 4;
+            const auto keptRow = [&](int y) -> RowPixels& {
+                return kept[static_cast<size_t>(y % keptSlots)];
             };
             const auto makeRow = [&](int y) {
                 if (y < y0 || y >= y1) {
                     std::memcpy(lumaRow(y), edgeRow(y < y0 ? band : band + 1, y), sizeof(float) * width);
                     return;
                 }
-                lumaAcross(steps, picture, y, row, until, kernel, lumaRow(y));
-                float* keep = keptRow(y);
-                for (const float* channel : {row.r.get(), row.g.get(), row.b.get(), row.a.get()}) {
-                    std::memcpy(keep, channel, sizeof(float) * width);
-                    keep += rowFloats;
-                }
+                lumaAcross(steps, picture, y, keptRow(y), until, kernel, taps, lumaRow(y));
             };
             int made = first;
             for (int y = y0; y < y1; ++y) {
                 for (; made < std::min(last, y + margin + 1); ++made)
                     makeRow(made);
-                const float* keep = keptRow(y);
-                for (float* channel : {row.r.get(), row.g.get(), row.b.get(), row.a.get()}) {
-                    std::memcpy(channel, keep, sizeof(float) * width);
-                    keep += rowFloats;
-                }
+                RowPixels& row = keptRow(y);
                 // Down the columns, into the row's mask.
                 float* blurred = row.mask.get();
-                std::fill(blurred, blurred + width, 0.0f);
-                for (size_t k = 0; k < kernel.size(); ++k) {
-                    const float weight = kernel[k];
-                    const float* in = lumaRow(y + static_cast<int>(k) - margin);
-                    for (int x = 0; x < width; ++x)
-                        blurred[x] += weight * in[x];
-                }
-                if (steps.step(until).kind == StepKind::highlightShadow)
-                    for (int x = 0; x < width; ++x)
-                        blurred[x] = steps.toneGain(blurred[x]);
+                for (size_t k = 0; k < kernel.size(); ++k)
+                    taps[k] = lumaRow(y + static_cast<int>(k) - margin);
+                weightedSum(taps.data(), kernel.data(), static_cast<int>(kernel.size()), blurred, width);
+                if (steps.step(until).kind == StepKind::highlightShadow) steps.toneGains(blurred, width);
                 steps.advance(y, row, until, steps.count(), blurred);
-                steps.encode(row, picture.row(y));
+                steps.encode(row, target.row(y));
             }
         }
     });
@@ -128,7 +117,8 @@ void finishWithLocalBlur(const ColorSteps& steps, MutableImageView picture,
 
 } // namespace
 
-void runColorStages(MutableImageView picture, const ColorChain& chain, ColorChainBuffers::Planes& planes) {
+void runColorStages(ImageView picture, MutableImageView target, const ColorChain& chain,
+                    ColorChainBuffers::Planes& planes) {
     if (picture.isEmpty() || !chain.changesColor()) return;
     ColorSteps steps(chain, picture.width);
     // The last blur, when narrow, is blurred band by band.
@@ -138,7 +128,7 @@ void runColorStages(MutableImageView picture, const ColorChain& chain, ColorChai
     for (size_t k = 0; k < blurs.size(); ++k)
         if (!blurs[k].local) grids.gather(static_cast<int>(k));
     if (!blurs.empty() && blurs.back().local) {
-        finishWithLocalBlur(steps, picture, planes);
+        finishWithLocalBlur(steps, picture, target, planes);
         return;
     }
     const int width = picture.width;
@@ -147,7 +137,7 @@ void runColorStages(MutableImageView picture, const ColorChain& chain, ColorChai
         for (int y = y0; y < y1; ++y) {
             steps.decode(picture.row(y), width, row);
             steps.advance(y, row, 0, steps.count(), nullptr);
-            steps.encode(row, picture.row(y));
+            steps.encode(row, target.row(y));
         }
     });
 }

@@ -1,6 +1,7 @@
 #include "platform/image/ColorSteps.h"
 
 #include "platform/image/ColorCurves.h"
+#include "platform/image/VectorClones.h"
 
 #include <cmath>
 #include <cstring>
@@ -138,11 +139,12 @@ void ColorSteps::encode(const RowPixels& row, uint8_t* p) const {
         p[x * 4] = static_cast<uint8_t>(clampUnit(blue[x]) * a + 0.5f);
         p[x * 4 + 1] = static_cast<uint8_t>(clampUnit(green[x]) * a + 0.5f);
         p[x * 4 + 2] = static_cast<uint8_t>(clampUnit(red[x]) * a + 0.5f);
+        p[x * 4 + 3] = static_cast<uint8_t>(a);
     }
 }
 
 // Grid `k`'s blurred luma at row y, at full width, into row.mask.
-const float* ColorSteps::readGrid(const LumaBlur& blur, int y, RowPixels& row) const {
+VEXA_VECTOR_CLONES const float* ColorSteps::readGrid(const LumaBlur& blur, int y, RowPixels& row) const {
     const float inverse = 1.0f / static_cast<float>(blur.factor);
     const float sy = std::clamp((static_cast<float>(y) + 0.5f) * inverse - 0.5f, 0.0f,
                                 static_cast<float>(blur.gridHeight - 1));
@@ -167,11 +169,19 @@ const float* ColorSteps::readGrid(const LumaBlur& blur, int y, RowPixels& row) c
     return mask;
 }
 
+// Adds the detail of the luma above `blurred`. A band's own blur was made
+// from the luma the row holds now, so only a grid's needs it again.
+void ColorSteps::detail(RowPixels& row, int width, const Step& step, const float* blurred, float amount,
+                        const float* localBlurred) const {
+    if (!(blurs_[step.blur].local && localBlurred)) writeLuma(row, width);
+    addDetail(row, width, blurred, amount);
+}
+
 // Runs steps [from, to) on row y. `localBlurred` is the band's blurred luma
 // of this row. A row of the reduced picture gives its `width` and its
 // `cellRow`, the row of the (equally reduced) grids its blurs read.
-void ColorSteps::advance(int y, RowPixels& row, size_t from, size_t to, const float* localBlurred, int width,
-                         int cellRow) const {
+VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, size_t to,
+                                            const float* localBlurred, int width, int cellRow) const {
     float* __restrict red = row.r.get();
     float* __restrict green = row.g.get();
     float* __restrict blue = row.b.get();
@@ -190,7 +200,7 @@ void ColorSteps::advance(int y, RowPixels& row, size_t from, size_t to, const fl
         }
         switch (step.kind) {
         case StepKind::highlightShadow:
-            // The blur holds the gain itself (see toneGain).
+            // The blur holds the gain itself (see toneGains).
             for (int x = 0; x < w; ++x) {
                 red[x] *= blurred[x];
                 green[x] *= blurred[x];
@@ -212,7 +222,7 @@ void ColorSteps::advance(int y, RowPixels& row, size_t from, size_t to, const fl
             break;
         }
         case StepKind::unsharp:
-            addDetail(row, w, blurred, unsharpAmount_);
+            detail(row, w, step, blurred, unsharpAmount_, localBlurred);
             break;
         case StepKind::controls: {
             const float contrast = contrast_, saturation = saturation_;
@@ -243,7 +253,7 @@ void ColorSteps::advance(int y, RowPixels& row, size_t from, size_t to, const fl
             break;
         }
         case StepKind::sharpen:
-            addDetail(row, w, blurred, sharpenAmount_);
+            detail(row, w, step, blurred, sharpenAmount_, localBlurred);
             break;
         case StepKind::vignette: {
             const float dy = static_cast<float>(y) + 0.5f - vignetteCentre_[1];
@@ -263,12 +273,15 @@ void ColorSteps::advance(int y, RowPixels& row, size_t from, size_t to, const fl
     }
 }
 
-// The highlight and shadow gain where the blurred luma is `mask`: up to
+// Each blurred luma value into the highlight and shadow gain there: up to
 // 1.5 stops where the surroundings are darkest or brightest.
-float ColorSteps::toneGain(float mask) const {
-    const float m = clampUnit(mask);
-    const float dark = (1 - m) * (1 - m), bright = m * m;
-    return fastExp2(1.5f * (lift_ * dark - recover_ * bright));
+VEXA_VECTOR_CLONES void ColorSteps::toneGains(float* masks, size_t count) const {
+    const float lift = lift_, recover = recover_;
+    for (size_t i = 0; i < count; ++i) {
+        const float m = clampUnit(masks[i]);
+        const float dark = (1 - m) * (1 - m), bright = m * m;
+        masks[i] = fastExp2(1.5f * (lift * dark - recover * bright));
+    }
 }
 
 } // namespace vexa::image

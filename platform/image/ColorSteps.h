@@ -48,19 +48,21 @@ class ColorSteps {
     // The row into BGRA at `p`, premultiplied by the picture's own alpha, rounded.
     void encode(const RowPixels& row, uint8_t* p) const;
     // Runs steps [from, to) on row y. `localBlurred` is the band's blurred luma
-    // of this row. A row of the reduced picture gives its `width` and its
+    // of this row, made from the luma the row holds. A row of the reduced picture gives its `width` and its
     // `cellRow`, the row of the (equally reduced) grids its blurs read.
     void advance(int y, RowPixels& row, size_t from, size_t to, const float* localBlurred, int width = 0,
                  int cellRow = -1) const;
-    // The highlight and shadow gain where the blurred luma is `mask`: up to
-    // 1.5 stops where the surroundings are darkest or brightest.
-    float toneGain(float mask) const;
+    // Each of `count` blurred luma values into the highlight and shadow gain
+    // there: up to 1.5 stops where the surroundings are darkest or brightest.
+    void toneGains(float* masks, size_t count) const;
 
   private:
     int addBlur(double sigma);
     void prepareDecoding(const ColorChain& chain);
     float inLinearLight(float v, int channel) const;
     const float* readGrid(const LumaBlur& blur, int y, RowPixels& row) const;
+    void detail(RowPixels& row, int width, const Step& step, const float* blurred, float amount,
+                const float* localBlurred) const;
 
     int w_;
     std::vector<Step> steps_;

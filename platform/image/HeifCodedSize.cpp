@@ -1,6 +1,8 @@
 #include "platform/image/HeifCodedSize.h"
 
 #include "platform/format/ByteReader.h"
+#include "platform/format/IsoBoxes.h"
+#include "platform/format/ReadHandle.h"
 #include "platform/image/StillImage.h"
 #include "platform/image/StillImageError.h"
 
@@ -17,10 +19,7 @@ namespace {
 
 using format::ByteReader;
 
-constexpr uint32_t fourCC(const char (&text)[5]) {
-    return uint32_t(uint8_t(text[0])) << 24 | uint32_t(uint8_t(text[1])) << 16 |
-           uint32_t(uint8_t(text[2])) << 8 | uint32_t(uint8_t(text[3]));
-}
+using format::isoType;
 
 // Bits of an HEVC RBSP, most significant first; reading past the end fails.
 class BitReader {
@@ -99,66 +98,28 @@ std::optional<PictureSize> spsPictureSize(std::span<const uint8_t> nal) {
     return PictureSize{int64_t(width), int64_t(height)};
 }
 
-// A box's type and sizes; a size of 0 (to the end of its container) is kept as 0.
-struct BoxHeader {
-    uint32_t type = 0;
-    uint64_t size = 0;
-    uint64_t headerSize = 8;
-};
-
-// The header at the reader's position; absent when it is cut short or its size
-// is smaller than the header itself.
-std::optional<BoxHeader> readBoxHeader(ByteReader& reader) {
-    BoxHeader box;
-    box.size = reader.u32();
-    box.type = reader.u32();
-    if (box.size == 1) {
-        box.size = reader.u64();
-        box.headerSize = 16;
-    }
-    if (reader.failed() || (box.size != 0 && box.size < box.headerSize)) return std::nullopt;
-    return box;
-}
-
-// Calls `visit(type, content)` for each box in `reader`, until one is malformed.
+// Calls `visit(type, content)` for each box in `reader`, up to the first damaged one.
 void forEachBox(ByteReader reader, const std::function<void(uint32_t, ByteReader)>& visit) {
-    while (reader.remaining() >= 8) {
-        auto box = readBoxHeader(reader);
-        if (!box) return;
-        if (box->size == 0) box->size = reader.remaining() + box->headerSize;
-        if (box->size - box->headerSize > reader.remaining()) return;
-        visit(box->type, reader.sub(size_t(box->size - box->headerSize)));
-    }
+    const auto bytes = reader.bytes(reader.remaining());
+    for (const format::IsoBox& box : format::intactBoxes(bytes))
+        visit(box.type, ByteReader(format::boxBody(bytes, box)));
 }
 
-// The meta box's content, found among the file's top-level boxes; empty when
-// the file has none or it is implausibly large.
+// The meta box's content, found among the file's first top-level boxes; empty
+// when the file has none, it is implausibly large or the file cannot be read
+// (the decoder then says why).
 std::vector<uint8_t> metaBox(const std::filesystem::path& file) {
     constexpr uint64_t maxMetaBytes = 16 << 20;
-    std::ifstream stream(file, std::ios::binary);
-    uint64_t offset = 0;
-    for (int boxes = 0; boxes < 1000 && stream; ++boxes) {
-        std::array<uint8_t, 16> head{};
-        stream.seekg(std::streamoff(offset));
-        stream.read(reinterpret_cast<char*>(head.data()), 16);
-        if (stream.gcount() < 8) break;
-        ByteReader reader(std::span(head.data(), size_t(stream.gcount())));
-        const auto box = readBoxHeader(reader);
-        if (!box) break;
-        const uint64_t size = box->size, header = box->headerSize;
-        if (box->type == fourCC("meta")) {
-            if (size == 0 || size - header > maxMetaBytes) break;
-            std::vector<uint8_t> content(size_t(size - header));
-            stream.clear();
-            stream.seekg(std::streamoff(offset + header));
-            stream.read(reinterpret_cast<char*>(content.data()), std::streamsize(content.size()));
-            content.resize(size_t(stream.gcount()));
-            return content;
-        }
-        if (size == 0) break;
-        offset += size;
+    constexpr size_t maxTopLevelBoxes = 1000;
+    try {
+        const format::ReadHandle handle(file);
+        format::IsoBoxWalker walker(handle);
+        const auto meta = format::firstBox(walker, isoType("meta"), maxTopLevelBoxes);
+        if (!meta || meta->bodySize() > maxMetaBytes) return {};
+        return handle.read(meta->bodyOffset(), meta->bodySize());
+    } catch (const std::filesystem::filesystem_error&) {
+        return {};
     }
-    return {};
 }
 
 // Phones write a few hundred items; the rest of a hostile list is not looked at.
@@ -208,8 +169,7 @@ uint64_t readSized(ByteReader& reader, int bytes) {
 constexpr int maxExtents = 1024;
 
 void readLocations(ByteReader box, std::map<uint32_t, Item>& items) {
-    const uint8_t version = box.u8();
-    box.skip(3);
+    const uint8_t version = format::readFullBoxHeader(box).version;
     const uint8_t sizes = box.u8(), moreSizes = box.u8();
     const int offsetSize = sizes >> 4, lengthSize = sizes & 15, baseSize = moreSizes >> 4;
     const int indexSize = version >= 1 ? moreSizes & 15 : 0;
@@ -240,13 +200,11 @@ void readLocations(ByteReader box, std::map<uint32_t, Item>& items) {
 }
 
 void readItemTypes(ByteReader box, std::map<uint32_t, Item>& items) {
-    const bool wide = box.u8() != 0;
-    box.skip(3);
+    const bool wide = format::readFullBoxHeader(box).version != 0;
     box.skip(wide ? 4 : 2); // entry count
     forEachBox(box.sub(box.remaining()), [&](uint32_t type, ByteReader entry) {
-        if (type != fourCC("infe")) return;
-        const uint8_t version = entry.u8();
-        entry.skip(3);
+        if (type != isoType("infe")) return;
+        const uint8_t version = format::readFullBoxHeader(entry).version;
         if (version < 2) return;
         const uint32_t id = version == 2 ? entry.u16() : entry.u32();
         entry.skip(2); // protection index
@@ -260,7 +218,7 @@ std::optional<PictureSize> canvasSize(uint32_t type, std::span<const uint8_t> da
     ByteReader reader(data);
     reader.skip(1); // version
     const bool wide = (reader.u8() & 1) != 0;
-    if (type == fourCC("grid"))
+    if (type == isoType("grid"))
         reader.skip(2); // rows and columns
     else
         reader.skip(8); // fill colour
@@ -294,8 +252,8 @@ struct SizeProperty {
 };
 
 SizeProperty sizeProperty(uint32_t type, ByteReader property) {
-    if (type == fourCC("hvcC")) return {hevcCodedSize(property.bytes(property.remaining())), std::nullopt};
-    if (type != fourCC("ispe")) return {};
+    if (type == isoType("hvcC")) return {hevcCodedSize(property.bytes(property.remaining())), std::nullopt};
+    if (type != isoType("ispe")) return {};
     property.skip(4);
     const PictureSize size{property.u32(), property.u32()};
     return {std::nullopt, property.failed() ? std::nullopt : std::optional(size)};
@@ -307,34 +265,32 @@ std::map<uint32_t, Item> readItems(const std::filesystem::path& file, std::span<
     std::vector<std::pair<uint32_t, std::vector<uint16_t>>> associations;
     std::span<const uint8_t> idat;
     ByteReader reader(meta);
-    reader.skip(4); // version and flags
+    format::readFullBoxHeader(reader);
     forEachBox(reader.sub(reader.remaining()), [&](uint32_t type, ByteReader box) {
-        if (type == fourCC("iloc")) {
+        if (type == isoType("iloc")) {
             readLocations(box, items);
-        } else if (type == fourCC("iinf")) {
+        } else if (type == isoType("iinf")) {
             readItemTypes(box, items);
-        } else if (type == fourCC("idat")) {
+        } else if (type == isoType("idat")) {
             idat = box.bytes(box.remaining());
-        } else if (type == fourCC("iref")) {
-            const bool wide = box.u8() != 0;
-            box.skip(3);
+        } else if (type == isoType("iref")) {
+            const bool wide = format::readFullBoxHeader(box).version != 0;
             forEachBox(box.sub(box.remaining()), [&](uint32_t referenceType, ByteReader reference) {
-                if (referenceType != fourCC("dimg")) return;
+                if (referenceType != isoType("dimg")) return;
                 Item* from = itemFor(items, wide ? reference.u32() : reference.u16());
                 const int count = reference.u16();
                 for (int i = 0; i < count && from && !reference.failed(); ++i)
                     from->derivedFrom.push_back(wide ? reference.u32() : reference.u16());
             });
-        } else if (type == fourCC("iprp")) {
+        } else if (type == isoType("iprp")) {
             forEachBox(box.sub(box.remaining()), [&](uint32_t childType, ByteReader child) {
-                if (childType == fourCC("ipco")) {
+                if (childType == isoType("ipco")) {
                     forEachBox(child.sub(child.remaining()), [&](uint32_t propertyType, ByteReader property) {
                         properties.push_back(sizeProperty(propertyType, property));
                     });
-                } else if (childType == fourCC("ipma")) {
-                    const uint8_t version = child.u8();
-                    child.skip(2);
-                    const bool wideIndex = (child.u8() & 1) != 0;
+                } else if (childType == isoType("ipma")) {
+                    const auto [version, flags] = format::readFullBoxHeader(child);
+                    const bool wideIndex = (flags & 1) != 0;
                     const uint32_t count = std::min(child.u32(), maxItems);
                     for (uint32_t i = 0; i < count && !child.failed(); ++i) {
                         const uint32_t item = version < 1 ? child.u16() : child.u32();
@@ -355,7 +311,7 @@ std::map<uint32_t, Item> readItems(const std::filesystem::path& file, std::span<
             if (property.declared) items[id].declared = property.declared;
         }
     for (auto& [id, item] : items)
-        if (item.type == fourCC("grid") || item.type == fourCC("iovl")) {
+        if (item.type == isoType("grid") || item.type == isoType("iovl")) {
             // libheif sizes the canvas by these bytes, wherever they are.
             const auto data = smallItemData(file, item, idat);
             if (!data) throw StillImageError(file, "the layout of a tiled picture lies outside its box");

@@ -1,9 +1,9 @@
 #include "platform/image/LumaGrids.h"
 
 #include "platform/image/RowBands.h"
+#include "platform/image/VectorClones.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -60,10 +60,18 @@ void LumaGrids::gather(int k) {
         });
     gaussianBlur(blur.grid->data(), blur.gridWidth, blur.gridHeight, blur.sigma / f, planes_.scratch.data());
     // The tone mask varies slowly, so its gain is worked out once per cell.
-    if (steps_.step(until).kind == StepKind::highlightShadow)
-        for (size_t i = 0; i < cells; ++i)
-            (*blur.grid)[i] = steps_.toneGain((*blur.grid)[i]);
+    if (steps_.step(until).kind == StepKind::highlightShadow) steps_.toneGains(blur.grid->data(), cells);
 }
+
+namespace {
+
+// Adds one row's bytes into 16-bit sums: a plain loop that vectorises.
+VEXA_VECTOR_CLONES void addBytes(const uint8_t* __restrict row, uint16_t* __restrict sums, int count) {
+    for (int i = 0; i < count; ++i)
+        sums[i] = static_cast<uint16_t>(sums[i] + row[i]);
+}
+
+} // namespace
 
 // The picture averaged over factor × factor blocks (the last ones cut
 // short by its edges), made once per run.
@@ -71,33 +79,27 @@ const uint8_t* LumaGrids::reducedPicture(int factor) {
     const int gw = (w_ + factor - 1) / factor, gh = (h_ + factor - 1) / factor;
     if (reducedFactor_ == factor) return planes_.reduced.data();
     planes_.reduced.resize(static_cast<size_t>(gw) * gh * 4);
+    const int rowBytes = w_ * 4;
     forEachRowBand(gh, static_cast<int64_t>(w_) * factor, [&](int g0, int g1) {
-        // Per block, blue and red in the 16-bit halves of one sum, green and
-        // alpha of another: at most 16 × 255 each. Factors are powers of two.
-        const int shift = std::countr_zero(static_cast<unsigned>(factor));
-        std::vector<uint32_t> blueRed(static_cast<size_t>(gw)), greenAlpha(blueRed.size());
+        // Down each column of a block's rows first (at most 4 × 255 a byte),
+        // then across each block's columns.
+        std::vector<uint16_t> columns(static_cast<size_t>(rowBytes));
         for (int gy = g0; gy < g1; ++gy) {
-            std::fill(blueRed.begin(), blueRed.end(), 0u);
-            std::fill(greenAlpha.begin(), greenAlpha.end(), 0u);
+            std::fill(columns.begin(), columns.end(), uint16_t{0});
             const int yEnd = std::min(h_, (gy + 1) * factor);
-            for (int y = gy * factor; y < yEnd; ++y) {
-                const uint8_t* p = picture_.row(y);
-                for (int x = 0; x < w_; ++x) {
-                    uint32_t pixel;
-                    std::memcpy(&pixel, p + x * 4, 4);
-                    blueRed[x >> shift] += pixel & 0xff00ffu;
-                    greenAlpha[x >> shift] += (pixel >> 8) & 0xff00ffu;
-                }
-            }
+            for (int y = gy * factor; y < yEnd; ++y)
+                addBytes(picture_.row(y), columns.data(), rowBytes);
             uint8_t* out = planes_.reduced.data() + static_cast<size_t>(gy) * gw * 4;
             const uint32_t rows = static_cast<uint32_t>(yEnd - gy * factor);
             for (int gx = 0; gx < gw; ++gx) {
-                const uint32_t count =
-                    rows * static_cast<uint32_t>(std::min(w_, (gx + 1) * factor) - gx * factor);
-                const uint32_t sums[4] = {blueRed[gx] & 0xffffu, greenAlpha[gx] & 0xffffu, blueRed[gx] >> 16,
-                                          greenAlpha[gx] >> 16};
-                for (int c = 0; c < 4; ++c)
-                    out[gx * 4 + c] = static_cast<uint8_t>((sums[c] + count / 2) / count);
+                const int x0 = gx * factor, x1 = std::min(w_, x0 + factor);
+                const uint32_t count = rows * static_cast<uint32_t>(x1 - x0);
+                for (int c = 0; c < 4; ++c) {
+                    uint32_t sum = 0;
+                    for (int x = x0; x < x1; ++x)
+                        sum += columns[static_cast<size_t>(x) * 4 + c];
+                    out[gx * 4 + c] = static_cast<uint8_t>((sum + count / 2) / count);
+                }
             }
         }
     });

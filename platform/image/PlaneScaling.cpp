@@ -5,6 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#endif
 #include <numbers>
 #include <stdexcept>
 #include <vector>
@@ -20,13 +27,136 @@ void checkRect(PlaneView source, Rect sourceRect) {
         throw std::invalid_argument("cannot scale from an empty or unbounded rectangle");
 }
 
-// One source row sampled across, in 1/256 steps.
-void acrossRow(const uint8_t* in, const std::vector<BilinearSample>& across, uint16_t* out) {
-    const size_t width = across.size();
-    for (size_t x = 0; x < width; ++x) {
-        const BilinearSample& s = across[x];
-        out[x] = static_cast<uint16_t>(in[s.first] * (256 - s.weight) + in[s.second] * s.weight);
+// Whole pixels one to one inside the plane: filtering them gives them back.
+bool copiesWholePixels(PlaneView source, Rect sourceRect, MutablePlaneView target) {
+    return sourceRect.width == target.width && sourceRect.height == target.height &&
+           sourceRect.x == std::floor(sourceRect.x) && sourceRect.y == std::floor(sourceRect.y) &&
+           sourceRect.x >= 0 && sourceRect.y >= 0 && sourceRect.maxX() <= source.width &&
+           sourceRect.maxY() <= source.height;
+}
+
+// One source row sampled across, in 1/256 steps. Each output comes from two
+// neighbouring source pixels; eight outputs whose pixels lie within sixteen
+// (any enlargement, and reductions down to half) are gathered with byte
+// shuffles where the processor has them. The sums are exact either way.
+class AcrossFilter {
+  public:
+    AcrossFilter(const std::vector<BilinearSample>& samples, int sourceWidth) : samples_(samples) {
+        if (!hasByteShuffles()) return;
+        const size_t blocks = samples.size() / 8;
+        blocks_.resize(blocks);
+        for (size_t b = 0; b < blocks; ++b) {
+            Block& block = blocks_[b];
+            const BilinearSample* s = &samples[b * 8];
+            const int base = s[0].first;
+            const bool near =
+                base + 16 <= sourceWidth && std::all_of(s, s + 8, [&](const BilinearSample& k) {
+                    return k.first >= base && k.second >= base && k.first < base + 16 && k.second < base + 16;
+                });
+            if (!near) continue; // sampled one by one
+            block.base = base;
+            for (int k = 0; k < 8; ++k) {
+                // Each byte index fills the low byte of a 16-bit lane; 0x80 clears the high one.
+                block.firstBytes[2 * k] = static_cast<uint8_t>(s[k].first - base);
+                block.secondBytes[2 * k] = static_cast<uint8_t>(s[k].second - base);
+                block.firstBytes[2 * k + 1] = block.secondBytes[2 * k + 1] = 0x80;
+                block.keep[k] = static_cast<uint16_t>(256 - s[k].weight);
+                block.weight[k] = static_cast<uint16_t>(s[k].weight);
+            }
+        }
     }
+
+    void run(const uint8_t* in, uint16_t* out) const {
+        size_t x = 0;
+        if (!blocks_.empty()) x = runBlocks(in, out);
+        for (; x < samples_.size(); ++x)
+            out[x] = sample(in, samples_[x]);
+    }
+
+  private:
+    struct alignas(16) Block {
+        uint8_t firstBytes[16];
+        uint8_t secondBytes[16];
+        uint16_t keep[8];
+        uint16_t weight[8];
+        int base = -1; // none: sampled one by one
+    };
+
+    static uint16_t sample(const uint8_t* in, const BilinearSample& s) {
+        return static_cast<uint16_t>(in[s.first] * (256 - s.weight) + in[s.second] * s.weight);
+    }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+    static bool hasByteShuffles() {
+        static const bool has = __builtin_cpu_supports("ssse3");
+        return has;
+    }
+
+    // The whole blocks; returns the outputs done.
+    __attribute__((target("ssse3"))) size_t runBlocks(const uint8_t* in, uint16_t* out) const {
+        for (size_t b = 0; b < blocks_.size(); ++b) {
+            const Block& block = blocks_[b];
+            uint16_t* to = out + b * 8;
+            if (block.base < 0) {
+                for (size_t k = 0; k < 8; ++k)
+                    to[k] = sample(in, samples_[b * 8 + k]);
+                continue;
+            }
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + block.base));
+            const __m128i first =
+                _mm_shuffle_epi8(pixels, _mm_load_si128(reinterpret_cast<const __m128i*>(block.firstBytes)));
+            const __m128i second =
+                _mm_shuffle_epi8(pixels, _mm_load_si128(reinterpret_cast<const __m128i*>(block.secondBytes)));
+            // At most 255 × 256 in all: the low 16 bits of each product are the whole of it.
+            const __m128i sum = _mm_add_epi16(
+                _mm_mullo_epi16(first, _mm_load_si128(reinterpret_cast<const __m128i*>(block.keep))),
+                _mm_mullo_epi16(second, _mm_load_si128(reinterpret_cast<const __m128i*>(block.weight))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), sum);
+        }
+        return blocks_.size() * 8;
+    }
+#else
+    static bool hasByteShuffles() {
+        return false;
+    }
+    size_t runBlocks(const uint8_t*, uint16_t*) const {
+        return 0;
+    }
+#endif
+
+    const std::vector<BilinearSample>& samples_;
+    std::vector<Block> blocks_;
+};
+
+// One output row between two filtered source rows, `w` (0…256) the share of
+// the second: (a × (256 − w) + b × w) / 65536, rounded.
+void downRow(const uint16_t* a, const uint16_t* b, uint32_t w, uint8_t* out, int width) {
+    const uint32_t keep = 256 - w;
+    int x = 0;
+#if defined(__SSE2__)
+    // Pairs multiplied and added as signed 16-bit: flipping the top bit takes
+    // 32768 from each value, so 32768 × 256 comes back with the rounding.
+    const __m128i flip = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+    const __m128i weights = _mm_set1_epi32(static_cast<int32_t>(keep | (w << 16)));
+    const __m128i offset = _mm_set1_epi32(32768 * 256 + 32768);
+    const auto half = [&](__m128i pairs) {
+        return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, weights), offset), 16);
+    };
+    for (; x + 16 <= width; x += 16) {
+        __m128i bytes[2];
+        for (int i = 0; i < 2; ++i) {
+            const __m128i top =
+                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x + 8 * i)), flip);
+            const __m128i bottom =
+                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x + 8 * i)), flip);
+            bytes[i] =
+                _mm_packs_epi32(half(_mm_unpacklo_epi16(top, bottom)), half(_mm_unpackhi_epi16(top, bottom)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(bytes[0], bytes[1]));
+    }
+#endif
+    for (; x < width; ++x)
+        out[x] = static_cast<uint8_t>((a[x] * keep + b[x] * w + 32768) >> 16);
 }
 
 } // namespace
@@ -34,8 +164,15 @@ void acrossRow(const uint8_t* in, const std::vector<BilinearSample>& across, uin
 void scalePlane(PlaneView source, Rect sourceRect, MutablePlaneView target) {
     if (target.width <= 0 || target.height <= 0) return;
     checkRect(source, sourceRect);
-    const auto across = bilinearSamples(source.width, sourceRect.x, sourceRect.width, target.width);
+    if (copiesWholePixels(source, sourceRect, target)) {
+        const int left = static_cast<int>(sourceRect.x), top = static_cast<int>(sourceRect.y);
+        for (int y = 0; y < target.height; ++y)
+            std::memcpy(target.row(y), source.row(top + y) + left, static_cast<size_t>(target.width));
+        return;
+    }
+    const auto samplesAcross = bilinearSamples(source.width, sourceRect.x, sourceRect.width, target.width);
     const auto down = bilinearSamples(source.height, sourceRect.y, sourceRect.height, target.height);
+    const AcrossFilter across(samplesAcross, source.width);
     forEachRowBand(target.height, target.width / 4, [&](int y0, int y1) {
         // The two filtered source rows the output row falls between, reused while it does.
         std::vector<uint16_t> rows[2] = {std::vector<uint16_t>(static_cast<size_t>(target.width)),
@@ -48,21 +185,15 @@ void scalePlane(PlaneView source, Rect sourceRect, MutablePlaneView target) {
                     std::swap(rows[0], rows[1]);
                     std::swap(held[0], held[1]);
                 } else {
-                    acrossRow(source.row(s.first), across, rows[0].data());
+                    across.run(source.row(s.first), rows[0].data());
                     held[0] = s.first;
                 }
             }
             if (held[1] != s.second) {
-                acrossRow(source.row(s.second), across, rows[1].data());
+                across.run(source.row(s.second), rows[1].data());
                 held[1] = s.second;
             }
-            uint8_t* out = target.row(y);
-            const uint16_t* a = rows[0].data();
-            const uint16_t* b = rows[1].data();
-            const uint32_t w = s.weight, keep = 256 - w;
-            const int width = target.width;
-            for (int x = 0; x < width; ++x)
-                out[x] = static_cast<uint8_t>((a[x] * keep + b[x] * w + 32768) >> 16);
+            downRow(rows[0].data(), rows[1].data(), s.weight, target.row(y), target.width);
         }
     });
 }

@@ -55,30 +55,35 @@ template <typename T> class StageQueue {
     bool closed_ = false;
 };
 
-// The first failure of any stage; it stops every stage.
+// The first failure of any stage, with the stage; it stops every stage.
 class Failure {
   public:
     explicit Failure(std::stop_source& stop) : stop_(stop) {}
 
-    void record(std::exception_ptr error) {
+    void record(ExportStage stage, std::exception_ptr error) {
         {
             std::lock_guard lock(mutex_);
-            if (!error_) error_ = std::move(error);
+            if (!error_) {
+                error_ = std::move(error);
+                stage_ = stage;
+            }
         }
         stop_.request_stop();
     }
 
-    std::exception_ptr error() {
+    // Throws the recorded failure, if any.
+    void rethrow() {
         std::lock_guard lock(mutex_);
-        return error_;
+        if (error_) throw ExportFailure(stage_, error_);
     }
 
-    // Runs a stage body, recording what it throws.
-    template <typename Body> void guard(Body&& body) {
+    // Runs a stage body, recording what it throws under the stage the body
+    // has reached: it starts at `stage` and may move it on.
+    template <typename Body> void guard(ExportStage stage, Body&& body) {
         try {
-            body();
+            body(stage);
         } catch (...) {
-            record(std::current_exception());
+            record(stage, std::current_exception());
         }
     }
 
@@ -86,6 +91,7 @@ class Failure {
     std::stop_source& stop_;
     std::mutex mutex_;
     std::exception_ptr error_;
+    ExportStage stage_ = ExportStage::reading;
 };
 
 struct Request {
@@ -117,7 +123,32 @@ std::string secondsText(MediaTime t) {
     return format::fixed(t.seconds(), 3) + " s";
 }
 
+// The cause as a media error: itself, or a media error with its text.
+MediaError asMediaError(const std::exception_ptr& cause) {
+    try {
+        if (cause) std::rethrow_exception(cause);
+    } catch (const MediaError& error) {
+        return error;
+    } catch (const std::exception& error) {
+        return MediaError(error.what());
+    } catch (...) {
+    }
+    return MediaError("");
+}
+
+Writer startWriting(const std::filesystem::path& destination, const VideoEncoding& video,
+                    const std::optional<AudioEncoding>& audio) {
+    try {
+        return Writer(destination, video, audio);
+    } catch (...) {
+        throw ExportFailure(ExportStage::startingWriter, std::current_exception());
+    }
+}
+
 } // namespace
+
+ExportFailure::ExportFailure(ExportStage stage, std::exception_ptr cause)
+    : MediaError(asMediaError(cause)), stage_(stage), cause_(std::move(cause)) {}
 
 ExportSession::ExportSession(Settings settings) : settings_(std::move(settings)) {
     if (!settings_.composition || !settings_.videoComposition)
@@ -138,7 +169,7 @@ void ExportSession::run(const std::filesystem::path& destination, std::stop_toke
                         const Progress& progress) {
     const VideoComposition& video = *settings_.videoComposition;
     const bool withSound = settings_.audio && !settings_.composition->tracks(MediaType::audio).empty();
-    Writer writer(destination, settings_.video, withSound ? settings_.audio : std::nullopt);
+    Writer writer = startWriting(destination, settings_.video, withSound ? settings_.audio : std::nullopt);
 
     const int64_t frames = frameCount();
     const int64_t soundFrames = withSound ? samplesUntil(duration_) : 0;
@@ -154,8 +185,9 @@ void ExportSession::run(const std::filesystem::path& destination, std::stop_toke
         const std::stop_token token = halt.get_token();
         std::vector<std::jthread> stages;
         stages.emplace_back([&] {
-            failure.guard([&] {
+            failure.guard(ExportStage::startingReader, [&](ExportStage& stage) {
                 FrameSource source(settings_.composition);
+                stage = ExportStage::reading;
                 for (int64_t i = 0; i < frames; ++i) {
                     const MediaTime t = video.frameTime(i);
                     const auto instruction = video.instructionAt(t);
@@ -169,11 +201,12 @@ void ExportSession::run(const std::filesystem::path& destination, std::stop_toke
             fetched.close();
         });
         stages.emplace_back([&] {
-            failure.guard([&] {
+            failure.guard(ExportStage::startingReader, [&](ExportStage& stage) {
                 const auto compositor = video.makeCompositor();
                 if (!compositor)
                     throw ffmpeg::MediaError("The video composition made no compositor for " +
                                              destination.string());
+                stage = ExportStage::reading;
                 const RenderSize size = video.renderSize();
                 while (auto next = fetched.pop(token)) {
                     EncoderPicture picture;
@@ -196,7 +229,7 @@ void ExportSession::run(const std::filesystem::path& destination, std::stop_toke
             drawn.close();
         });
         stages.emplace_back([&] {
-            failure.guard([&] {
+            failure.guard(ExportStage::writing, [&](ExportStage&) {
                 while (auto next = drawn.pop(token)) {
                     EncoderFrame frame = next->picture.planes
                                              ? writer.prepare(std::move(next->picture.planes))
@@ -208,8 +241,9 @@ void ExportSession::run(const std::filesystem::path& destination, std::stop_toke
         });
         if (withSound)
             stages.emplace_back([&] {
-                failure.guard([&] {
+                failure.guard(ExportStage::startingReader, [&](ExportStage& stage) {
                     AudioPump pump(settings_.composition, settings_.audioMix);
+                    stage = ExportStage::reading;
                     for (int64_t done = 0; done < soundFrames;) {
                         const int64_t count = std::min(audioChunkFrames, soundFrames - done);
                         std::vector<float> chunk(static_cast<size_t>(count) * Writer::audioChannelCount,
@@ -223,7 +257,7 @@ void ExportSession::run(const std::filesystem::path& destination, std::stop_toke
                 sound.close();
             });
 
-        failure.guard([&] {
+        failure.guard(ExportStage::writing, [&](ExportStage&) {
             // Sound up to `until` sample frames goes in before the picture that ends there.
             auto feedSound = [&](int64_t until) {
                 while (writer.audioFramesAppended() < until) {
@@ -245,9 +279,10 @@ void ExportSession::run(const std::filesystem::path& destination, std::stop_toke
         halt.request_stop(); // releases stages still waiting, after a failure or a cancel
     }                        // stages joined
 
-    if (auto error = failure.error()) std::rethrow_exception(error);
+    failure.rethrow();
     if (stop.stop_requested()) throw ExportCancelled();
-    writer.finish();
+    failure.guard(ExportStage::writing, [&](ExportStage&) { writer.finish(); });
+    failure.rethrow();
     if (progress) progress(1.0);
 }
 

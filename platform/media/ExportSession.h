@@ -2,10 +2,12 @@
 
 #include "platform/media/AudioMix.h"
 #include "platform/media/Composition.h"
+#include "platform/media/MediaError.h"
 #include "platform/media/MediaTime.h"
 #include "platform/media/VideoComposition.h"
 #include "platform/media/Writer.h"
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +21,25 @@ namespace vexa::media {
 class ExportCancelled : public std::runtime_error {
   public:
     ExportCancelled() : std::runtime_error("export cancelled") {}
+};
+
+// The part of an export that failed: opening the sources and the compositor,
+// decoding and drawing frames or mixing sound, opening the movie file and its
+// encoders, or converting, encoding and writing.
+enum class ExportStage { startingReader, reading, startingWriter, writing };
+
+// A failed export: the stage that failed and what it threw. Its message, code
+// and log are the cause's, when the cause has them.
+class ExportFailure : public MediaError {
+  public:
+    ExportFailure(ExportStage stage, std::exception_ptr cause);
+
+    ExportStage stage() const { return stage_; }
+    std::exception_ptr cause() const { return cause_; }
+
+  private:
+    ExportStage stage_;
+    std::exception_ptr cause_;
 };
 
 // Renders a composition into a movie. Stages run side by side so the encoder
@@ -49,9 +70,10 @@ class ExportSession {
     // movie is complete). `progress` is called on the calling thread after each
     // frame is handed to the encoder, with frames done / frames in all scaled to
     // 0...0.98, and with exactly 1 only once the file is in place.
-    // Throws ExportCancelled when `stop` is triggered; MediaError when a source
-    // cannot be read, a frame cannot be drawn (naming its time) or the movie
-    // cannot be written. A failed or cancelled export leaves no file behind.
+    // Throws ExportCancelled when `stop` is triggered; ExportFailure when a
+    // source cannot be read, a frame cannot be drawn (naming its time) or the
+    // movie cannot be written, the first failure of any stage. A failed or
+    // cancelled export leaves no file behind.
     void run(const std::filesystem::path& destination, std::stop_token stop = {},
              const Progress& progress = {});
 

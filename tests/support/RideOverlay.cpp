@@ -93,13 +93,15 @@ RideOverlay realRideOverlay(int width, int height, double clipStart, double dura
     lane.timeMap = TimeMap::linear(clipStart, duration);
     lane.clipStart = clipStart;
     lane.color = Paint::color(config.riderColor(0));
-    lane.extras.activity = activity;
-    addMotion(lane.extras, *lane.series);
-    lane.extras.engine = engineFor(*lane.series);
+    RideExtras extras;
+    extras.activity = activity;
+    addMotion(extras, *lane.series);
+    extras.engine = engineFor(*lane.series);
+    lane.extras = std::make_shared<const RideExtras>(std::move(extras));
     lane.gaugeMax = WidgetPainter::niceGaugeMax(speed(config.units, lane.series->maxSpeed()));
     const std::pair range{clipStart, clipStart + duration};
-    lane.profile = ElevationProfile::make(*lane.series, lane.extras, range, 160);
-    lane.trace = TraceData::make(config.traceChannel, *lane.series, lane.extras, range, 480);
+    lane.profile = ElevationProfile::make(*lane.series, *lane.extras, range, 160);
+    lane.trace = TraceData::make(config.traceChannel, *lane.series, *lane.extras, range, 480);
     lane.label = WidgetPainter::label(54 * u, "Anna", std::string("Fenix ride"), lane.color);
 
     PlacedItems globals;

@@ -1,17 +1,10 @@
 #include "Audio/BeatDetector.h"
 
-#include "Core/Job.h"
-#include "Core/VexaError.h"
-#include "support/FileBytes.h"
-#include "support/Fixtures.h"
-#include "support/TestMedia.h"
 #include "support/TestSongs.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace vexa {
 namespace {
@@ -90,7 +83,9 @@ TEST(BeatDetector, TrackerFollowsPulsesAndBarPhaseNeedsEightBeats) {
         EXPECT_EQ(beats.beatFrames[i], static_cast<int>(10 + 20 * i));
     EXPECT_TRUE(track(pulses, 1e12, 100).beatFrames.size() <= 1); // an absurd period stays bounded
     const std::vector<int> seven(beats.beatFrames.begin(), beats.beatFrames.begin() + 7);
-    EXPECT_EQ(barPhase(seven, pulses, std::vector<float>(400 * 12, 1.0f)), 0);
+    ChromaRow ones;
+    ones.fill(1);
+    EXPECT_EQ(barPhase(seven, pulses, ChromaFrames(400, ones)), 0);
 }
 
 TEST(MusicAnalysis, BarsHasBeatAndJSON) {
@@ -114,70 +109,6 @@ TEST(MusicAnalysis, BarsHasBeatAndJSON) {
     JSON missing = analysis.toJSON();
     missing.erase("envelopeRate");
     EXPECT_THROW(MusicAnalysis::fromJSON(missing, "analysis"), JSONDecodeError);
-}
-
-class BeatDetectorFiles : public ::testing::Test {
-  protected:
-    test::TemporaryFolder folder;
-};
-
-TEST_F(BeatDetectorFiles, DecodesWavAndM4AToMonoAt22050) {
-    test::Sound song = test::clickTrack({.seconds = 8, .bpm = 120, .sampleRate = 44100});
-    // Stereo, so the decoder mixes down.
-    std::vector<float> stereo;
-    for (float v : song.samples) {
-        stereo.push_back(v);
-        stereo.push_back(v);
-    }
-    song.samples = stereo;
-    song.channels = 2;
-    for (const char* name : {"song.wav", "song.m4a"}) {
-        test::writeSound(folder / name, song);
-        std::vector<double> reported;
-        const auto analysis = analyze(folder / name, {}, [&](double x) { reported.push_back(x); });
-        EXPECT_NEAR(analysis.duration, 8, 0.05) << name;
-        EXPECT_NEAR(analysis.bpm, 120, 2) << name;
-        ASSERT_FALSE(reported.empty());
-        EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end())) << name;
-        EXPECT_EQ(reported.back(), 1.0) << name;
-    }
-}
-
-TEST_F(BeatDetectorFiles, CancellationStopsDecoding) {
-    test::writeSound(folder / "song.wav", test::clickTrack({.seconds = 20}));
-    std::stop_source stop;
-    int calls = 0;
-    EXPECT_THROW(decodeMono(folder / "song.wav", 0, stop.get_token(),
-                            [&](double) {
-                                if (++calls == 2) stop.request_stop();
-                            }),
-                 Cancelled);
-    EXPECT_EQ(calls, 2);
-}
-
-TEST_F(BeatDetectorFiles, FilesWithoutSoundFailClearly) {
-    test::TestMovie movie;
-    movie.frameCount = 5;
-    test::writeTestMovie(folder / "video.mp4", movie);
-    try {
-        analyze(folder / "video.mp4");
-        FAIL() << "a video-only file analysed";
-    } catch (const VexaError& error) {
-        EXPECT_EQ(error.message(), "has no audio");
-        EXPECT_EQ(error.file(), folder / "video.mp4");
-    }
-    // A header claiming hours of sound over one second of it.
-    test::writeSound(folder / "liar.wav", test::clickTrack({.seconds = 1}));
-    std::string wav = test::readFile<std::string>(folder / "liar.wav");
-    const size_t data = wav.find("data");
-    ASSERT_NE(data, std::string::npos);
-    wav.replace(data + 4, 4, "\xf0\xff\xff\x7f");
-    std::ofstream(folder / "liar.wav", std::ios::binary) << wav;
-    const auto analysis = analyze(folder / "liar.wav");
-    EXPECT_NEAR(analysis.duration, 1, 0.01);
-
-    std::ofstream(folder / "noise.m4a") << "not a song at all";
-    EXPECT_ANY_THROW(analyze(folder / "noise.m4a"));
 }
 
 } // namespace

@@ -42,6 +42,20 @@ class FailingCompositor : public media::Compositor {
     int frames_ = 0;
 };
 
+// A compositor that cannot be made, failing without a word.
+class Unavailable : public media::Compositor {
+  public:
+    Unavailable() { throw std::runtime_error(""); }
+    std::shared_ptr<const image::Image> render(const media::CompositionRequest&) override { return {}; }
+};
+
+// A compositor that loses its frames with something that is not even an exception type.
+class LosingFrames : public media::Compositor {
+  public:
+    struct Lost {};
+    std::shared_ptr<const image::Image> render(const media::CompositionRequest&) override { throw Lost{}; }
+};
+
 class ExporterTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -191,6 +205,53 @@ TEST_F(ExporterTest, RefusesSizesAndRatesNoBuilderMakes) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(url));
+}
+
+TEST_F(ExporterTest, FaultsWithoutTextReadAsTheStageThatFailed) {
+    const auto url = output / "ride.mp4";
+    const auto message = [&](const BuiltComposition& composition, const std::filesystem::path& to) {
+        try {
+            Exporter::exportMovie(composition, ExportPreset::defaultPreset(), to);
+        } catch (const VexaError& error) {
+            EXPECT_EQ(error.kind(), VexaError::Kind::exportFailed);
+            return std::string(error.what());
+        }
+        return std::string("exported");
+    };
+    EXPECT_EQ(message(built<Unavailable>(true), url), "Export failed: reader failed to start");
+    EXPECT_EQ(message(built<LosingFrames>(true), url), "Export failed: read failed");
+    // FFmpeg's own words come before the stage's.
+    EXPECT_EQ(message(built(false), output / "gone" / "ride.mp4"),
+              "Export failed: Creating the movie failed for " + (output / "gone" / "ride.mp4").string() +
+                  ": No such file or directory (FFmpeg -2)");
+    EXPECT_EQ(fileCount(output.path()), 0u);
+}
+
+TEST(Exporter, EachStageHasItsOwnWordsForAFailureWithoutText) {
+    using media::ExportStage;
+    const auto textless = std::make_exception_ptr(std::runtime_error(""));
+    const auto failedAt = [](ExportStage stage, std::exception_ptr cause) {
+        return Exporter::failure(std::make_exception_ptr(media::ExportFailure(stage, std::move(cause))));
+    };
+    for (const auto& [stage, text] : {std::pair{ExportStage::startingReader, "reader failed to start"},
+                                      {ExportStage::reading, "read failed"},
+                                      {ExportStage::startingWriter, "writer failed to start"},
+                                      {ExportStage::writing, "write failed"}}) {
+        const VexaError error = failedAt(stage, textless);
+        EXPECT_EQ(error, VexaError::exportFailed(text));
+        EXPECT_EQ(std::string(error.what()), std::string("Export failed: ") + text);
+    }
+    EXPECT_EQ(failedAt(ExportStage::writing, std::make_exception_ptr(media::MediaError("", -28))).message(),
+              "write failed (FFmpeg -28)");
+    EXPECT_EQ(failedAt(ExportStage::reading, std::make_exception_ptr(media::MediaError("Decoding failed")))
+                  .message(),
+              "Decoding failed");
+    const auto ours = VexaError::invalidFile("ride.mp4", "no moov box");
+    EXPECT_EQ(failedAt(ExportStage::reading, std::make_exception_ptr(ours)), ours);
+    // A stage that stopped on its own, no stop asked for, failed.
+    EXPECT_EQ(failedAt(ExportStage::reading, std::make_exception_ptr(Cancelled())),
+              VexaError::exportFailed("read failed"));
+    EXPECT_EQ(Exporter::failure(textless), VexaError::exportFailed("export failed"));
 }
 
 TEST(Exporter, KeyFrameIntervals) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vexa {
@@ -269,41 +270,111 @@ TEST(MontageComposition, ClipsOverTheWholeRideShareItsDrawingsOnTheirOwnTimeline
     }
 }
 
-// An hour-long montage must not keep every clip's widget faces: drawn in
-// order, only the clips in play (two during a dissolve) hold any.
-TEST(MontageComposition, ClipsLetGoOfTheirWidgetFacesOnceTheyArePast) {
+// Sixty two-second clips of rides of their own, a dissolve before every third.
+std::vector<MontageSegment> sixtyClips() {
     std::vector<MontageSegment> segments;
     for (int i = 0; i < 60; ++i) {
         const auto a = ride("clip" + std::to_string(i) + ".mp4", 3, false, 8 + i % 5);
         segments.push_back(clip(a, 0, 2, i % 3 == 1 ? dissolve(0.5) : ClipTransition::cut));
     }
-    OverlayConfig overlay;
-    overlay.widgets = {WidgetKind::speedometer, WidgetKind::odometer};
-    const BuiltComposition built = build(segments, 0, 0, MontageMetrics::perClip, overlay);
+    return segments;
+}
+
+// Every overlay renderer of a montage, once each, in the order its plans show them.
+std::vector<const OverlayRenderer*> renderersOf(const BuiltComposition& built) {
     std::vector<const OverlayRenderer*> renderers;
     for (const RenderPlan* plan : plans(built))
         for (const auto& timed : plan->overlays) {
             const auto* renderer = dynamic_cast<const OverlayRenderer*>(timed.renderer.get());
-            ASSERT_TRUE(renderer);
-            if (std::find(renderers.begin(), renderers.end(), renderer) == renderers.end())
+            if (renderer && std::find(renderers.begin(), renderers.end(), renderer) == renderers.end())
                 renderers.push_back(renderer);
         }
-    ASSERT_EQ(renderers.size(), 60u);
+    return renderers;
+}
+
+// How many renderers hold something at most while every fifth frame is drawn in order, and at the end.
+struct Holders {
+    long most = 0;
+    long last = 0;
+};
+Holders holdersWhileDrawn(const BuiltComposition& built, const std::vector<const OverlayRenderer*>& renderers,
+                          const std::function<bool(const OverlayRenderer&)>& holds) {
     const auto holding = [&] {
-        return std::count_if(renderers.begin(), renderers.end(),
-                             [](const OverlayRenderer* r) { return r->cachedPictureCount() > 0; });
+        return static_cast<long>(std::count_if(renderers.begin(), renderers.end(),
+                                               [&](const OverlayRenderer* r) { return holds(*r); }));
     };
     OverlayCompositor compositor;
     const media::VideoComposition& video = *built.videoComposition;
-    long most = 0;
+    Holders holders;
     for (int64_t frame = 0; frame < video.frameCount(video.duration()); frame += 5) {
         const MediaTime t = video.frameTime(frame);
         compositor.render({t, video.instructionAt(t), video.renderSize(), {}});
-        most = std::max(most, static_cast<long>(holding()));
+        holders.most = std::max(holders.most, holding());
     }
-    EXPECT_GE(most, 1);
-    EXPECT_LE(most, 2);
-    EXPECT_LE(holding(), 1);
+    holders.last = holding();
+    return holders;
+}
+
+// An hour-long montage must not keep every clip's widget faces: drawn in
+// order, only the clips in play (two during a dissolve) hold any.
+TEST(MontageComposition, ClipsLetGoOfTheirWidgetFacesOnceTheyArePast) {
+    OverlayConfig overlay;
+    overlay.widgets = {WidgetKind::speedometer, WidgetKind::odometer};
+    const BuiltComposition built = build(sixtyClips(), 0, 0, MontageMetrics::perClip, overlay);
+    const auto renderers = renderersOf(built);
+    ASSERT_EQ(renderers.size(), 60u);
+    const Holders holders = holdersWhileDrawn(
+        built, renderers, [](const OverlayRenderer& r) { return r.cachedPictureCount() > 0; });
+    EXPECT_GE(holders.most, 1);
+    EXPECT_LE(holders.most, 2);
+    EXPECT_LE(holders.last, 1);
+}
+
+// Nor every clip's route drawing: a map draws its route when first shown and
+// lets go of it with its clip.
+TEST(MontageComposition, ClipsDrawTheirRouteMapsOnlyWhileTheyPlay) {
+    OverlayConfig overlay;
+    overlay.widgets = {WidgetKind::map};
+    const BuiltComposition built = build(sixtyClips(), 0, 0, MontageMetrics::perClip, overlay);
+    const auto renderers = renderersOf(built);
+    ASSERT_EQ(renderers.size(), 60u);
+    const auto drawnRoutes = [](const OverlayRenderer& r) {
+        return r.lanes()[0].map && r.lanes()[0].map->heldDrawingCount() > 0;
+    };
+    for (const OverlayRenderer* renderer : renderers) {
+        ASSERT_TRUE(renderer->lanes()[0].map);
+        EXPECT_FALSE(drawnRoutes(*renderer)) << "drawn before it shows";
+    }
+    const Holders holders = holdersWhileDrawn(built, renderers, drawnRoutes);
+    EXPECT_GE(holders.most, 1);
+    EXPECT_LE(holders.most, 2);
+    EXPECT_LE(holders.last, 1);
+}
+
+// Every clip of a ride reads the ride's own activity, motion and engine data
+// rather than a copy of it.
+TEST(MontageComposition, ClipsOfOneRideShareItsExtras) {
+    const auto a = ride("a.mp4", 30, false, 9);
+    Activity activity("ride", Date{});
+    activity.times = {0, 30};
+    activity.lat.assign(2, Activity::missing);
+    activity.lon.assign(2, Activity::missing);
+    activity.channels[ActivityMetric::heartRate] = {120, 150};
+    RideExtras extras;
+    extras.activity = activity;
+    const auto withActivity = a->with(extras);
+    OverlayConfig overlay;
+    overlay.widgets = {WidgetKind::heartRate, WidgetKind::map};
+    std::vector<MontageSegment> segments;
+    for (int i = 0; i < 10; ++i)
+        segments.push_back(clip(withActivity, i * 3, i * 3 + 2));
+    for (MontageMetrics metrics : {MontageMetrics::perClip, MontageMetrics::sinceRideStart}) {
+        const BuiltComposition built = build(segments, 0, 0, metrics, overlay);
+        const auto renderers = renderersOf(built);
+        ASSERT_EQ(renderers.size(), 10u);
+        for (const OverlayRenderer* renderer : renderers)
+            EXPECT_EQ(renderer->lanes()[0].extras, withActivity->sharedExtras());
+    }
 }
 
 TEST(MontageComposition, FadesAreHeldToHalfTheMontageAndSitOnEveryPlan) {

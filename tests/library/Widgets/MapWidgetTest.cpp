@@ -2,6 +2,7 @@
 
 #include "platform/geo/Geo.h"
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -93,6 +94,30 @@ TEST(MapWidget, TravelledLineAndDot) {
     const auto after = map->render(190);
     EXPECT_TRUE(isAccent(after, route[route.size() / 2]));
     EXPECT_EQ(after->width(), 320);
+}
+
+// The route is drawn when first shown, shared with retimed copies, and drawn
+// again the same once let go.
+TEST(MapWidget, RouteDrawingsAreMadeWhenShownAndLetGo) {
+    const auto series = eastSeries(100, 10);
+    const auto provider = std::make_shared<CountingProvider>();
+    for (MapStyle style : {MapStyle::route, MapStyle::standard}) {
+        const auto map = MapWidget::make({200, 200}, 1, {rider(series, {0, 100})}, style, {}, provider);
+        ASSERT_TRUE(map);
+        if (map->fetch()) map->fetch()->settle(5s);
+        const auto retimed = map->retimed({TimeMap::linear(10, 100)});
+        EXPECT_EQ(map->heldDrawingCount(), 0u);
+        const auto first = map->render(40);
+        EXPECT_EQ(map->heldDrawingCount(), 1u);
+        EXPECT_EQ(retimed->heldDrawingCount(), 1u) << "one drawing for the map and its copies";
+        retimed->releaseDrawings();
+        EXPECT_EQ(map->heldDrawingCount(), 0u);
+        const auto again = map->render(40);
+        ASSERT_TRUE(first && again);
+        ASSERT_EQ(first->height(), again->height());
+        for (int y = 0; y < first->height(); ++y)
+            ASSERT_TRUE(std::equal(first->row(y), first->row(y) + 4 * first->width(), again->row(y))) << y;
+    }
 }
 
 TEST(MapWidget, MapPicturesArriveLaterAndSettleOnce) {

@@ -67,7 +67,9 @@ TEST_F(OverlayRendererTexts, ActivityZonesAndEngine) {
     OverlayConfig config;
     config.ftp = 250;
     LaneOverlay lane = laneFor(northSeries(60), {});
-    lane.extras.activity = activity;
+    RideExtras extras;
+    extras.activity = activity;
+    lane.extras = std::make_shared<const RideExtras>(std::move(extras));
     const OverlayRenderer renderer(config, {lane});
     const auto power = renderer.tileText(renderer.lanes()[0], WidgetKind::power, 10);
     EXPECT_EQ(power->value, "200") << "mean of the neighbours a second either side";
@@ -83,7 +85,9 @@ TEST_F(OverlayRendererTexts, ActivityZonesAndEngine) {
     engine.rpm.assign(600, 4537);
     engine.source.assign(600, 2);
     LaneOverlay engineLane = laneFor(northSeries(60), {});
-    engineLane.extras.engine = engine;
+    RideExtras withEngineExtras;
+    withEngineExtras.engine = engine;
+    engineLane.extras = std::make_shared<const RideExtras>(std::move(withEngineExtras));
     const OverlayRenderer withEngine(config, {engineLane});
     const auto filled = withEngine.tileText(withEngine.lanes()[0], WidgetKind::rpm, 10);
     EXPECT_EQ(filled->value, "4,550");

@@ -122,5 +122,34 @@ TEST(ColorChain, EveryStageTogetherKeepsItsOutput) {
             ASSERT_NEAR(picture.row(y)[x], expected[y * rowBytes + x], 2) << "row " << y << ", byte " << x;
 }
 
+TEST(ColorChain, StraighteningThenColourIsOneChain) {
+    // The colour stages read the straightened picture from the chain's own
+    // buffer: the whole chain must give what straightening and then colouring
+    // give, to the byte, alpha included, for widths that leave pixels past the
+    // last group of four and tilts that reach past the edges.
+    Image source = referencePicture();
+    const Image narrower = cropped(source, {0, 0, 157, 90});
+    for (const Image& picture : {source, narrower})
+        for (const double degrees : {3.0, -11.0}) {
+            ColorChain turn;
+            turn.straighten = ColorChain::Straighten{degrees, degrees > 0 ? 1.1 : 1.0};
+            ColorChain colour;
+            colour.toneCurve = ColorChain::ToneCurve{{{0, 0}, {0.25, 0.2}, {0.5, 0.55}, {0.75, 0.8}, {1, 1}}};
+            colour.sharpenLuminance = ColorChain::SharpenLuminance{0.8, 1.5};
+            Image stepByStep = picture;
+            applyColorChain(mutableView(stepByStep), turn);
+            applyColorChain(mutableView(stepByStep), colour);
+            ColorChain both = colour;
+            both.straighten = turn.straighten;
+            Image together = picture;
+            applyColorChain(mutableView(together), both);
+            for (int y = 0; y < picture.height(); ++y)
+                ASSERT_EQ(
+                    std::memcmp(together.row(y), stepByStep.row(y), static_cast<size_t>(picture.width()) * 4),
+                    0)
+                    << "row " << y << ", width " << picture.width() << ", " << degrees << "°";
+        }
+}
+
 } // namespace
 } // namespace vexa::image

@@ -8,10 +8,13 @@
 #include "support/MovieProbe.h"
 #include "support/TestMedia.h"
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <sys/resource.h>
 
 using namespace vexa;
 using namespace vexa::media;
@@ -37,6 +40,33 @@ class Failing : public PassThrough {
             throw std::runtime_error("the overlay could not be drawn");
         return PassThrough::render(request);
     }
+};
+
+// A compositor that cannot be made.
+class Unavailable : public PassThrough {
+  public:
+    Unavailable() { throw std::runtime_error("no compositor today"); }
+};
+
+// Files this process writes stop growing at `bytes` while it lives, as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) : previous_(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = std::min(bytes, saved_.rlim_cur);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*previous_)(int);
 };
 
 size_t fileCount(const std::filesystem::path& folder) {
@@ -151,6 +181,26 @@ TEST_F(ExportSessionTest, FailingCompositorFailsTheExportNamingTheFrame) {
         EXPECT_NE(message.find("the overlay could not be drawn"), std::string::npos) << message;
     }
     EXPECT_EQ(fileCount(folder.path()), 0u);
+}
+
+TEST_F(ExportSessionTest, AFailureNamesTheStageThatFailed) {
+    const auto stageOf = [&](ExportSession::Settings s, const std::filesystem::path& file) {
+        try {
+            ExportSession(std::move(s)).run(file);
+        } catch (const ExportFailure& failure) {
+            EXPECT_NE(std::string(failure.what()), "");
+            EXPECT_TRUE(failure.cause());
+            EXPECT_EQ(fileCount(folder.path()), 0u) << failure.what();
+            return std::optional(failure.stage());
+        }
+        return std::optional<ExportStage>();
+    };
+    EXPECT_EQ(stageOf(settings<Unavailable>(), folder / "a.mp4"), ExportStage::startingReader);
+    EXPECT_EQ(stageOf(settings<Failing>(), folder / "a.mp4"), ExportStage::reading);
+    EXPECT_EQ(stageOf(settings<PassThrough>(), folder / "no such folder" / "a.mp4"),
+              ExportStage::startingWriter);
+    const FileSizeLimit fullDisk(16 * 1024);
+    EXPECT_EQ(stageOf(settings<PassThrough>(), folder / "a.mp4"), ExportStage::writing);
 }
 
 TEST_F(ExportSessionTest, NoSoundTracksGiveAMovieWithoutSound) {

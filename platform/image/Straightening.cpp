@@ -1,0 +1,214 @@
+#include "platform/image/Straightening.h"
+
+#include "platform/image/RowBands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VEXA_AVX2_KERNEL 1
+#else
+#define VEXA_AVX2_KERNEL 0
+#endif
+#include <numbers>
+
+namespace vexa::image {
+namespace {
+
+// Two BGRA pixels mixed by `weight` of the second (0...256), two channels
+// per 32-bit word; rounded, so equal pixels stay as they are.
+inline uint32_t blendPixels(uint32_t p0, uint32_t p1, uint32_t weight) {
+    const uint32_t keep = 256 - weight;
+    const uint32_t rb = (((p0 & 0xff00ffu) * keep + (p1 & 0xff00ffu) * weight + 0x800080u) >> 8) & 0xff00ffu;
+    const uint32_t ag =
+        (((p0 >> 8) & 0xff00ffu) * keep + ((p1 >> 8) & 0xff00ffu) * weight + 0x800080u) & 0xff00ff00u;
+    return rb | ag;
+}
+
+#if defined(__SSE2__)
+// Four source pixels mixed by `tx` across, then `ty` down, as blendPixels
+// does, from pixel pairs loaded together: `top` holds p00 and p01,
+// `bottom` p10 and p11. Both rows are mixed at once in 16-bit lanes, where
+// every sum (at most 255 × 256 + 128) fits as in blendPixels.
+inline uint32_t bilinearPair(const uint8_t* top, const uint8_t* bottom, uint32_t tx, uint32_t ty) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i rows = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom)));
+    const __m128i left = _mm_unpacklo_epi8(rows, zero);  // p00, p10
+    const __m128i right = _mm_unpackhi_epi8(rows, zero); // p01, p11
+    const __m128i across = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - tx))),
+                                    _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(tx)))),
+                      half),
+        8);
+    const __m128i down = _mm_srli_epi16(
+        _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(across, _mm_set1_epi16(static_cast<short>(256 - ty))),
+                          _mm_mullo_epi16(_mm_srli_si128(across, 8), _mm_set1_epi16(static_cast<short>(ty)))),
+            half),
+        8);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(down, zero)));
+}
+#endif
+
+// Where a row of output samples the source: positions in 1/65536 pixel, the
+// mixing weights their bits 8...15.
+struct SourceWalk {
+    int64_t x, y;
+    int32_t stepX, stepY;
+};
+
+// One output pixel; its four source pixels clamped to the picture.
+inline uint32_t samplePixel(ImageView source, int64_t sx, int64_t sy) {
+    const int w = source.width, h = source.height;
+    const int64_t fx = sx >> 16, fy = sy >> 16;
+    const uint32_t tx = static_cast<uint32_t>((sx >> 8) & 0xff), ty = static_cast<uint32_t>((sy >> 8) & 0xff);
+#if defined(__SSE2__)
+    // Inside the picture the pixels to mix lie side by side.
+    if (fx >= 0 && fx < w - 1 && fy >= 0 && fy < h - 1) {
+        const uint8_t* top = source.row(static_cast<int>(fy)) + fx * 4;
+        return bilinearPair(top, top + source.stride, tx, ty);
+    }
+#endif
+    const int x0 = static_cast<int>(std::clamp<int64_t>(fx, 0, w - 1));
+    const int x1 = static_cast<int>(std::clamp<int64_t>(fx + 1, 0, w - 1));
+    const uint8_t* r0 = source.row(static_cast<int>(std::clamp<int64_t>(fy, 0, h - 1)));
+    const uint8_t* r1 = source.row(static_cast<int>(std::clamp<int64_t>(fy + 1, 0, h - 1)));
+    uint32_t p00, p01, p10, p11;
+    std::memcpy(&p00, r0 + x0 * 4, 4);
+    std::memcpy(&p01, r0 + x1 * 4, 4);
+    std::memcpy(&p10, r1 + x0 * 4, 4);
+    std::memcpy(&p11, r1 + x1 * 4, 4);
+    return blendPixels(blendPixels(p00, p01, tx), blendPixels(p10, p11, tx), ty);
+}
+
+#if VEXA_AVX2_KERNEL
+#define VEXA_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// The mixing weights of four positions, (256 − t) and t as the 16-bit halves
+// of one word each.
+VEXA_AVX2 __m256i pairWeights(__m128i positions) {
+    const __m128i t = _mm_and_si128(_mm_srli_epi32(positions, 8), _mm_set1_epi32(0xff));
+    return _mm256_castsi128_si256(_mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), t), _mm_slli_epi32(t, 16)));
+}
+
+// Four pixel pairs, at `offsets` + `below` from `data`, with the channels of
+// each pair side by side: b0 b1 g0 g1 r0 r1 a0 a1.
+VEXA_AVX2 __m256i loadPairs(const uint8_t* data, const int32_t* offsets, std::ptrdiff_t below) {
+    const auto* at = data + below;
+    const __m128i first =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + offsets[0])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + offsets[1])));
+    const __m128i second =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + offsets[2])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + offsets[3])));
+    const __m256i sideBySide = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1,
+                                                5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    return _mm256_shuffle_epi8(_mm256_setr_m128i(first, second), sideBySide);
+}
+
+// 16-bit pairs mixed by the weights of `pixels` (two of the four), rounded
+// as blendPixels rounds: one 32-bit word a channel.
+VEXA_AVX2 __m256i mixPairs(__m256i pairs, __m256i weights, __m256i pixels) {
+    const __m256i mixed = _mm256_madd_epi16(pairs, _mm256_permutevar8x32_epi32(weights, pixels));
+    return _mm256_srli_epi32(_mm256_add_epi32(mixed, _mm256_set1_epi32(128)), 8);
+}
+
+// Rows `above` and `below` (a word a channel) mixed down by `weights`.
+VEXA_AVX2 __m256i mixDown(__m256i above, __m256i below, __m256i weights, __m256i pixels) {
+    const __m256i aboveBelow = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8,
+                                                9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    return mixPairs(_mm256_shuffle_epi8(_mm256_packs_epi32(above, below), aboveBelow), weights, pixels);
+}
+
+// Output pixels from x on, four at a time, each mixed as samplePixel mixes
+// it. Stops at a group whose source pixels are not all inside the picture, or
+// fewer than four left, and returns where. Source offsets fit 32 bits.
+__attribute__((target("avx2"))) int sampleInsideAvx2(ImageView source, uint32_t* out, int x, int width,
+                                                     SourceWalk& walk) {
+    const int w = source.width, h = source.height;
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i stepsX = _mm_mullo_epi32(lanes, _mm_set1_epi32(walk.stepX));
+    const __m128i stepsY = _mm_mullo_epi32(lanes, _mm_set1_epi32(walk.stepY));
+    const __m128i stride = _mm_set1_epi32(static_cast<int32_t>(source.stride));
+    // Pixels 0 and 2 of a group, and 1 and 3, share registers.
+    const __m256i even = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2),
+                  odd = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m256i zero = _mm256_setzero_si256();
+    const auto inside = [](int64_t first, int64_t last, int size) {
+        return std::min(first, last) >= 0 && (std::max(first, last) >> 16) < size - 1;
+    };
+    for (; x + 4 <= width; x += 4, walk.x += 4 * int64_t{walk.stepX}, walk.y += 4 * int64_t{walk.stepY}) {
+        // Positions move in a line, so the group is inside when both ends are.
+        if (!inside(walk.x, walk.x + 3 * int64_t{walk.stepX}, w) ||
+            !inside(walk.y, walk.y + 3 * int64_t{walk.stepY}, h))
+            break;
+        const __m128i px = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(walk.x)), stepsX);
+        const __m128i py = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(walk.y)), stepsY);
+        alignas(16) int32_t offsets[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
+                        _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(py, 16), stride),
+                                      _mm_slli_epi32(_mm_srai_epi32(px, 16), 2)));
+        const __m256i across = pairWeights(px), down = pairWeights(py);
+        const __m256i top = loadPairs(source.data, offsets, 0),
+                      bottom = loadPairs(source.data, offsets, source.stride);
+        const __m256i topEven = mixPairs(_mm256_unpacklo_epi8(top, zero), across, even);
+        const __m256i topOdd = mixPairs(_mm256_unpackhi_epi8(top, zero), across, odd);
+        const __m256i bottomEven = mixPairs(_mm256_unpacklo_epi8(bottom, zero), across, even);
+        const __m256i bottomOdd = mixPairs(_mm256_unpackhi_epi8(bottom, zero), across, odd);
+        const __m256i words = _mm256_packs_epi32(mixDown(topEven, bottomEven, down, even),
+                                                 mixDown(topOdd, bottomOdd, down, odd));
+        // Pixels 0 and 1 in the low half of each lane, 2 and 3 in the high.
+        const __m256i bytes =
+            _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(bytes));
+    }
+    return x;
+}
+
+bool avx2Kernel(ImageView source) {
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported && source.stride > 0 &&
+           static_cast<int64_t>(source.stride) * source.height < (int64_t{1} << 31);
+}
+#endif
+
+} // namespace
+
+void straighten(ImageView source, MutableImageView target, const ColorChain::Straighten& turn) {
+    const int w = source.width, h = source.height;
+    if (source.isEmpty() || target.width != w || target.height != h) return;
+    const double theta = turn.degrees * std::numbers::pi / 180;
+    const double scale = turn.scale > 0 ? turn.scale : 1;
+    // Output p shows source mid + R(−θ)(p − mid) / scale, y downwards; along
+    // a row the source position moves by (c, −s) per pixel.
+    const double c = std::cos(theta) / scale, s = std::sin(theta) / scale;
+    const double midX = w / 2.0, midY = h / 2.0;
+    const int32_t stepX = static_cast<int32_t>(std::lround(c * 65536)),
+                  stepY = static_cast<int32_t>(std::lround(-s * 65536));
+#if VEXA_AVX2_KERNEL
+    const bool wide = avx2Kernel(source);
+#endif
+    forEachRowBand(h, w * 4, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto* out = reinterpret_cast<uint32_t*>(target.row(y));
+            const double dy = y + 0.5 - midY, dx = 0.5 - midX;
+            SourceWalk walk{std::llround((midX + c * dx + s * dy - 0.5) * 65536),
+                            std::llround((midY - s * dx + c * dy - 0.5) * 65536), stepX, stepY};
+            for (int x = 0; x < w;) {
+#if VEXA_AVX2_KERNEL
+                if (wide) x = sampleInsideAvx2(source, out, x, w, walk);
+#endif
+                for (const int end = std::min(w, x + 4); x < end; ++x, walk.x += stepX, walk.y += stepY)
+                    out[x] = samplePixel(source, walk.x, walk.y);
+            }
+        }
+    });
+}
+
+} // namespace vexa::image
