@@ -57,7 +57,7 @@ bench: deps
 	@status=0; for b in $(RELEASE)/bench/bench_*; do echo "== $$b"; $$b || status=1; done; exit $$status
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE) $(RELEASE) $(TSAN)
+	rm -rf $(BUILD) $(SANITIZE) $(RELEASE) $(TSAN) $(FUZZ)
 
 # libFuzzer targets (fuzz/) built with clang in their own folder. `make fuzz`
 # runs each for FUZZ_SECONDS, growing a working corpus in the build folder from

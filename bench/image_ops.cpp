@@ -111,6 +111,22 @@ void zoomPlanes(benchmark::State& state) {
     }
 }
 
+// The same zoom straightened by 2.5°, sampled along the turned rows.
+void straightenPlanes(benchmark::State& state) {
+    const Yuv420Image frame = cameraPlanes();
+    Yuv420Image canvas(1920, 1080);
+    const Yuv420Planes &from = frame.planes(), &to = canvas.planes();
+    const Rect behind{170.3, 95.7, 1600, 900};
+    const Rect half{behind.x / 2, behind.y / 2, behind.width / 2, behind.height / 2};
+    for (auto _ : state) {
+        scalePlaneTurned({from.y, from.yStride, 1920, 1080}, behind, {to.y, to.yStride, 1920, 1080}, 2.5,
+                         1.1);
+        scalePlaneTurned({from.u, from.uStride, 960, 540}, half, {to.u, to.uStride, 960, 540}, 2.5, 1.1);
+        scalePlaneTurned({from.v, from.vStride, 960, 540}, half, {to.v, to.vStride, 960, 540}, 2.5, 1.1);
+        benchmark::DoNotOptimize(to.y);
+    }
+}
+
 void overPlanes(benchmark::State& state) {
     const Image overlay = overlayFrame();
     Yuv420Image canvas = cameraPlanes();
@@ -133,6 +149,7 @@ BENCHMARK(sourceOverOnly)
 BENCHMARK(mixFrames)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(toYuv420)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(zoomPlanes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(straightenPlanes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(overPlanes)
     ->Arg(100)
     ->Arg(60)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QThreadPool>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -25,9 +26,10 @@ class ProjectFiles : public QObject {
     // The model's project files, made on first use.
     static ProjectFiles& of(AppModel& model);
 
-    // Tests stand other volumes and another clock in.
+    // Tests stand other volumes, another clock and a pool they can hold in.
     void setVolumeProbe(const VolumeProbe& probe) { probe_ = &probe; }
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    void setCopyPool(QThreadPool& pool) { copyPool_ = &pool; }
 
     // Saving
     // Saves to the project file, or asks for a name (and, where saving would
@@ -94,6 +96,7 @@ class ProjectFiles : public QObject {
     AppModel& model_;
     const VolumeProbe* probe_;
     std::function<QDateTime()> clock_;
+    QThreadPool* copyPool_ = QThreadPool::globalInstance();
     // Counts projects: a copy or its continuation belongs to the one it started in.
     uint64_t generation_ = 0;
     bool saving_ = false;

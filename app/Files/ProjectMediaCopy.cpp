@@ -108,8 +108,7 @@ void ProjectFiles::startNextCopy() {
 
     QPointer<ProjectFiles> self(this);
     const uint64_t generation = request.generation;
-    QThreadPool::globalInstance()->start([plan = std::move(plan), media, task, self, generation,
-                                          done = request.done]() mutable {
+    copyPool_->start([plan = std::move(plan), media, task, self, generation, done = request.done]() mutable {
         auto result = runCopy(plan, media, task, self);
         onMainThread([self, task, generation, result = std::move(result), done = std::move(done)]() mutable {
             if (!self) {

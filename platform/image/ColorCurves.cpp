@@ -4,6 +4,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vexa::image {
 
@@ -55,6 +58,83 @@ void Table::applyTo(float* values, int count) const {
 #endif
     for (; x < count; ++x)
         values[x] = (*this)(values[x]);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+// EighthsCurve::read on eight values at a time from `x`, each eighth's
+// coefficients picked by a permute; returns where fewer than eight are left.
+__attribute__((target("avx2"))) int readEighthsAvx2(const std::array<std::array<float, 8>, 4>& power,
+                                                    float* values, int x, int count) {
+    const __m256 c0 = _mm256_loadu_ps(power[0].data()), c1 = _mm256_loadu_ps(power[1].data()),
+                 c2 = _mm256_loadu_ps(power[2].data()), c3 = _mm256_loadu_ps(power[3].data());
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), eight = _mm256_set1_ps(8),
+                 lastCell = _mm256_set1_ps(7);
+    for (; x + 8 <= count; x += 8) {
+        const __m256 v = _mm256_loadu_ps(values + x);
+        const __m256 inside =
+            _mm256_and_ps(_mm256_cmp_ps(v, zero, _CMP_GE_OQ), _mm256_cmp_ps(v, one, _CMP_LE_OQ));
+        const __m256 at = _mm256_mul_ps(_mm256_min_ps(_mm256_max_ps(v, zero), one), eight);
+        const __m256i cell = _mm256_cvttps_epi32(_mm256_min_ps(at, lastCell));
+        const __m256 s = _mm256_sub_ps(at, _mm256_cvtepi32_ps(cell));
+        __m256 value = _mm256_permutevar8x32_ps(c3, cell);
+        value = _mm256_add_ps(_mm256_mul_ps(value, s), _mm256_permutevar8x32_ps(c2, cell));
+        value = _mm256_add_ps(_mm256_mul_ps(value, s), _mm256_permutevar8x32_ps(c1, cell));
+        value = _mm256_add_ps(_mm256_mul_ps(value, s), _mm256_permutevar8x32_ps(c0, cell));
+        const __m256 outside = _mm256_and_ps(_mm256_cmp_ps(v, one, _CMP_GT_OQ), one);
+        _mm256_storeu_ps(values + x, _mm256_blendv_ps(outside, value, inside));
+    }
+    return x;
+}
+
+} // namespace
+#endif
+
+std::optional<EighthsCurve> EighthsCurve::of(const ColorChain::ToneCurve& points) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (!__builtin_cpu_supports("avx2")) return std::nullopt;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const double eighths = points[i].x * 8;
+        if (!(eighths >= 0 && eighths <= 8) || eighths != std::round(eighths)) return std::nullopt;
+        if (i > 0 && !(points[i].x > points[i - 1].x)) return std::nullopt;
+    }
+    // Each eighth is one cubic of the spline: the one through its values at
+    // s = 0, ⅓, ⅔ and 1, from their differences.
+    const auto spline = toneSpline(points);
+    EighthsCurve curve;
+    for (int cell = 0; cell < 8; ++cell) {
+        std::array<double, 4> f{};
+        for (int j = 0; j < 4; ++j)
+            f[j] = spline(static_cast<float>((cell + j / 3.0) / 8));
+        const double d1 = f[1] - f[0], d2 = f[2] - 2 * f[1] + f[0], d3 = f[3] - 3 * f[2] + 3 * f[1] - f[0];
+        // In u = 3s: f0 + d1·u + d2·u(u − 1)/2 + d3·u(u − 1)(u − 2)/6.
+        const std::array<double, 4> inU = {f[0], d1 - d2 / 2 + d3 / 3, d2 / 2 - d3 / 2, d3 / 6};
+        for (int k = 0; k < 4; ++k)
+            curve.power_[k][cell] = static_cast<float>(inU[k] * std::pow(3.0, k));
+    }
+    return curve;
+#else
+    (void)points;
+    return std::nullopt;
+#endif
+}
+
+float EighthsCurve::read(float v) const {
+    if (!(v >= 0 && v <= 1)) return v > 1 ? 1.0f : 0.0f;
+    const float at = v * 8;
+    const int cell = std::min(static_cast<int>(at), 7);
+    const float s = at - static_cast<float>(cell);
+    return ((power_[3][cell] * s + power_[2][cell]) * s + power_[1][cell]) * s + power_[0][cell];
+}
+
+void EighthsCurve::applyTo(float* values, int count) const {
+    int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    x = readEighthsAvx2(power_, values, x, count);
+#endif
+    for (; x < count; ++x)
+        values[x] = read(values[x]);
 }
 
 std::array<double, 3> whiteOf(ColorChain::WhitePoint white) {

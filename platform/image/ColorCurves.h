@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace vexa::image {
 
@@ -37,6 +38,26 @@ class Table {
   private:
     alignas(16) std::array<float, 2 * size> steps_; // sample i, then sample i + 1 less sample i
     float (*outside_)(float);
+};
+
+// A tone curve whose points all lie on eighths of 0...1, as the renderer
+// makes them: between two eighths it is one cubic, so a value's cubic is
+// picked from registers and eight values are read at once (AVX2), to within
+// a few parts in a million of the curve. Inputs outside 0...1 go to 0 below
+// and 1 above, as the tone curve's table sends them.
+class EighthsCurve {
+  public:
+    // None when a point lies off the eighths, two points share an input (the
+    // curve may jump there), or the processor has no AVX2.
+    static std::optional<EighthsCurve> of(const ColorChain::ToneCurve& points);
+    // The curve's value of each of `count` values, in place.
+    void applyTo(float* values, int count) const;
+
+  private:
+    float read(float v) const;
+
+    std::array<std::array<float, 8>, 4>
+        power_{}; // power_[k][eighth]: the coefficient of sᵏ, s within the eighth
 };
 
 // Linear sRGB of the white of a black body (or daylight) of `kelvin`, shifted

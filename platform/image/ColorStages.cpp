@@ -46,7 +46,8 @@ void finishWithLocalBlur(const ColorSteps& steps, ImageView picture, MutableImag
     const auto kernel = cascadeKernel(boxRadii(steps.blurs().back().sigma));
     const int margin = static_cast<int>(kernel.size() / 2);
     const size_t until = steps.stepReading(static_cast<int>(steps.blurs().size()) - 1);
-    const int bandRows = std::max(16, (height + 2 * rowBandConcurrency() - 1) / (2 * rowBandConcurrency()));
+    // One band a thread: every boundary costs 2 × margin rows made twice.
+    const int bandRows = std::max(32, (height + rowBandConcurrency() - 1) / rowBandConcurrency());
     const int bands = (height + bandRows - 1) / bandRows;
     const size_t rowFloats = static_cast<size_t>(width);
     // Boundary b (1...bands−1) keeps rows [b·bandRows − margin, b·bandRows + margin).

@@ -19,7 +19,10 @@ ColorSteps::ColorSteps(const ColorChain& chain, int width) : w_(width) {
         lift_ = static_cast<float>(tone->shadows);
     }
     if (const auto& curve = chain.toneCurve) {
-        toneTable_ = std::make_unique<Table>(toneSpline(*curve), [](float v) { return v > 1 ? 1.0f : 0.0f; });
+        toneEighths_ = EighthsCurve::of(*curve);
+        if (!toneEighths_)
+            toneTable_ =
+                std::make_unique<Table>(toneSpline(*curve), [](float v) { return v > 1 ? 1.0f : 0.0f; });
         steps_.push_back({StepKind::toneCurve});
     }
     if (const auto& matrix = chain.colorMatrix) {
@@ -209,7 +212,10 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
             break;
         case StepKind::toneCurve:
             for (float* channel : {red, green, blue})
-                toneTable_->applyTo(channel, w);
+                if (toneEighths_)
+                    toneEighths_->applyTo(channel, w);
+                else
+                    toneTable_->applyTo(channel, w);
             break;
         case StepKind::colorMatrix: {
             const auto& m = matrix_;

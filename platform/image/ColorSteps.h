@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vexa::image {
@@ -73,6 +74,7 @@ class ColorSteps {
     std::array<std::array<float, 256>, 3> decode_{};
     float recover_ = 0, lift_ = 0;
     std::unique_ptr<Table> toneTable_;
+    std::optional<EighthsCurve> toneEighths_; // read instead of the table where it can be
     std::array<float, 12> matrix_{};
     float unsharpAmount_ = 0, sharpenAmount_ = 0;
     float contrast_ = 1, saturation_ = 1, brightness_ = 0;

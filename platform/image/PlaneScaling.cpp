@@ -159,6 +159,62 @@ void downRow(const uint16_t* a, const uint16_t* b, uint32_t w, uint8_t* out, int
         out[x] = static_cast<uint8_t>((a[x] * keep + b[x] * w + 32768) >> 16);
 }
 
+#if defined(__SSE2__)
+// Eight samples along a turned row, from (sx, sy) in steps of (stepX, stepY),
+// with the arithmetic of the plain loop in scalePlaneTurned(); false, with
+// nothing written, when one of them needs pixels past the plane's edge.
+bool turnedRun(const uint8_t* pixels, std::ptrdiff_t stride, int64_t lastX, int64_t lastY, int64_t sx,
+               int64_t sy, int64_t stepX, int64_t stepY, uint8_t* out) {
+    // Each lane holds a pixel and its right neighbour, for the row above and the row below.
+    __m128i above = _mm_setzero_si128(), below = _mm_setzero_si128();
+    // Filled from the top lane down, each shifted up a lane as the next comes in.
+    int64_t px = sx + 7 * stepX, py = sy + 7 * stepY;
+    for (int k = 7; k >= 0; --k, px -= stepX, py -= stepY) {
+        const int64_t fx = px >> 16, fy = py >> 16;
+        if (static_cast<uint64_t>(fx) >= static_cast<uint64_t>(lastX) ||
+            static_cast<uint64_t>(fy) >= static_cast<uint64_t>(lastY))
+            return false;
+        const uint8_t* p = pixels + fy * stride + fx;
+        uint16_t pair[2];
+        std::memcpy(&pair[0], p, 2);
+        std::memcpy(&pair[1], p + stride, 2);
+        above = _mm_insert_epi16(_mm_slli_si128(above, 2), pair[0], 0);
+        below = _mm_insert_epi16(_mm_slli_si128(below, 2), pair[1], 0);
+    }
+    // The fractions, bits 8 to 15 of each position, which the low 32 bits of the sums hold.
+    const auto fractions = [](int64_t start, int64_t step) {
+        const auto word = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
+        const __m128i first = _mm_add_epi32(_mm_set1_epi32(word(start)),
+                                            _mm_setr_epi32(0, word(step), word(2 * step), word(3 * step)));
+        const __m128i second = _mm_add_epi32(first, _mm_set1_epi32(word(4 * step)));
+        const __m128i mask = _mm_set1_epi32(0xff);
+        return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(first, 8), mask),
+                               _mm_and_si128(_mm_srli_epi32(second, 8), mask));
+    };
+    const __m128i tx = fractions(sx, stepX), ty = fractions(sy, stepY);
+    const __m128i full = _mm_set1_epi16(256), lowByte = _mm_set1_epi16(0xff);
+    const __m128i keepX = _mm_sub_epi16(full, tx);
+    const auto across = [&](__m128i pairs) {
+        return _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(pairs, lowByte), keepX),
+                             _mm_mullo_epi16(_mm_srli_epi16(pairs, 8), tx));
+    };
+    // As in downRow: signed pairs with the top bit flipped, 32768 × 256 added back with the rounding.
+    const __m128i flip = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+    const __m128i top = _mm_xor_si128(across(above), flip), bottom = _mm_xor_si128(across(below), flip);
+    const __m128i keepY = _mm_sub_epi16(full, ty);
+    const __m128i offset = _mm_set1_epi32(32768 * 256 + 32768);
+    const __m128i low = _mm_srli_epi32(
+        _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), _mm_unpacklo_epi16(keepY, ty)), offset),
+        16);
+    const __m128i high = _mm_srli_epi32(
+        _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), _mm_unpackhi_epi16(keepY, ty)), offset),
+        16);
+    const __m128i words = _mm_packs_epi32(low, high);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
+    return true;
+}
+#endif
+
 } // namespace
 
 void scalePlane(PlaneView source, Rect sourceRect, MutablePlaneView target) {
@@ -211,24 +267,38 @@ void scalePlaneTurned(PlaneView source, Rect sourceRect, MutablePlaneView target
     const double midX = target.width / 2.0, midY = target.height / 2.0;
     const int64_t stepX = std::llround(c * kx * 65536), stepY = std::llround(-s * ky * 65536);
     const int64_t lastX = source.width - 1, lastY = source.height - 1;
+    // Locals, so that the byte stores below cannot alias them.
+    const uint8_t* const pixels = source.data;
+    const std::ptrdiff_t stride = source.stride;
+    const int width = target.width;
+    // One sample, its four pixels clamped to the plane.
+    const auto sample = [&](int64_t sx, int64_t sy) {
+        const int64_t fx = sx >> 16, fy = sy >> 16;
+        const uint32_t tx = static_cast<uint32_t>((sx >> 8) & 0xff),
+                       ty = static_cast<uint32_t>((sy >> 8) & 0xff);
+        const int x0 = static_cast<int>(std::clamp<int64_t>(fx, 0, lastX));
+        const int x1 = static_cast<int>(std::clamp<int64_t>(fx + 1, 0, lastX));
+        const uint8_t* r0 = pixels + std::clamp<int64_t>(fy, 0, lastY) * stride;
+        const uint8_t* r1 = pixels + std::clamp<int64_t>(fy + 1, 0, lastY) * stride;
+        const uint32_t top = r0[x0] * (256 - tx) + r0[x1] * tx;
+        const uint32_t bottom = r1[x0] * (256 - tx) + r1[x1] * tx;
+        return static_cast<uint8_t>((top * (256 - ty) + bottom * ty + 32768) >> 16);
+    };
     forEachRowBand(target.height, target.width, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             uint8_t* out = target.row(y);
             const double dy = y + 0.5 - midY, dx = 0.5 - midX;
             int64_t sx = std::llround((sourceRect.x + (midX + c * dx + s * dy) * kx - 0.5) * 65536);
             int64_t sy = std::llround((sourceRect.y + (midY - s * dx + c * dy) * ky - 0.5) * 65536);
-            for (int x = 0; x < target.width; ++x, sx += stepX, sy += stepY) {
-                const int64_t fx = sx >> 16, fy = sy >> 16;
-                const uint32_t tx = static_cast<uint32_t>((sx >> 8) & 0xff),
-                               ty = static_cast<uint32_t>((sy >> 8) & 0xff);
-                const int x0 = static_cast<int>(std::clamp<int64_t>(fx, 0, lastX));
-                const int x1 = static_cast<int>(std::clamp<int64_t>(fx + 1, 0, lastX));
-                const uint8_t* r0 = source.row(static_cast<int>(std::clamp<int64_t>(fy, 0, lastY)));
-                const uint8_t* r1 = source.row(static_cast<int>(std::clamp<int64_t>(fy + 1, 0, lastY)));
-                const uint32_t top = r0[x0] * (256 - tx) + r0[x1] * tx;
-                const uint32_t bottom = r1[x0] * (256 - tx) + r1[x1] * tx;
-                out[x] = static_cast<uint8_t>((top * (256 - ty) + bottom * ty + 32768) >> 16);
-            }
+            int x = 0;
+#if defined(__SSE2__)
+            for (; x + 8 <= width; x += 8, sx += 8 * stepX, sy += 8 * stepY)
+                if (!turnedRun(pixels, stride, lastX, lastY, sx, sy, stepX, stepY, out + x))
+                    for (int k = 0; k < 8; ++k)
+                        out[x + k] = sample(sx + k * stepX, sy + k * stepY);
+#endif
+            for (; x < width; ++x, sx += stepX, sy += stepY)
+                out[x] = sample(sx, sy);
         }
     });
 }

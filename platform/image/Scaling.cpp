@@ -1,6 +1,7 @@
 #include "platform/image/Scaling.h"
 
 #include "platform/image/BilinearSamples.h"
+#include "platform/image/PixelPairsAvx2.h"
 #include "platform/image/RowBands.h"
 
 #include <algorithm>
@@ -257,6 +258,87 @@ void scale(ImageView source, Rect sourceRect, MutableImageView target, ScaleFilt
         resample(source, x, y, target, filter);
 }
 
+namespace {
+
+// One target pixel of scaleTurned at source position (sx, sy) in 1/65536
+// pixel: its four source pixels, clamped to the picture, mixed by blend4.
+inline uint32_t turnedPixel(ImageView source, int64_t sx, int64_t sy) {
+    const int64_t lastX = source.width - 1, lastY = source.height - 1;
+    const int64_t fx = sx >> 16, fy = sy >> 16;
+    const uint32_t tx = static_cast<uint32_t>((sx >> 8) & 0xff), ty = static_cast<uint32_t>((sy >> 8) & 0xff);
+    if (fx >= 0 && fx < lastX && fy >= 0 && fy < lastY) { // all four inside
+        const uint8_t* p = source.row(static_cast<int>(fy)) + fx * 4;
+        uint32_t p00, p01, p10, p11;
+        std::memcpy(&p00, p, 4);
+        std::memcpy(&p01, p + 4, 4);
+        std::memcpy(&p10, p + source.stride, 4);
+        std::memcpy(&p11, p + source.stride + 4, 4);
+        return blend4(p00, p01, p10, p11, tx, ty);
+    }
+    const int x0 = static_cast<int>(std::clamp<int64_t>(fx, 0, lastX));
+    const int x1 = static_cast<int>(std::clamp<int64_t>(fx + 1, 0, lastX));
+    const uint8_t* r0 = source.row(static_cast<int>(std::clamp<int64_t>(fy, 0, lastY)));
+    const uint8_t* r1 = source.row(static_cast<int>(std::clamp<int64_t>(fy + 1, 0, lastY)));
+    uint32_t p00, p01, p10, p11;
+    std::memcpy(&p00, r0 + x0 * 4, 4);
+    std::memcpy(&p01, r0 + x1 * 4, 4);
+    std::memcpy(&p10, r1 + x0 * 4, 4);
+    std::memcpy(&p11, r1 + x1 * 4, 4);
+    return blend4(p00, p01, p10, p11, tx, ty);
+}
+
+#if VEXA_PIXEL_PAIRS_AVX2
+// turnedPixel on four target pixels at a time from x, their weights worked out
+// as blend4 works them out. Stops at a group whose source pixels are not all
+// inside the picture, or fewer than four left, and returns where. Steps are
+// below 2^28, so positions inside the picture fit 32 bits.
+__attribute__((target("avx2"))) int turnedInsideAvx2(ImageView source, uint32_t* out, int x, int width,
+                                                     int64_t& sx, int64_t& sy, int64_t stepX, int64_t stepY) {
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i stepsX = _mm_mullo_epi32(lanes, _mm_set1_epi32(static_cast<int32_t>(stepX)));
+    const __m128i stepsY = _mm_mullo_epi32(lanes, _mm_set1_epi32(static_cast<int32_t>(stepY)));
+    const __m128i whole = _mm_set1_epi32(256);
+    const auto inside = [](int64_t first, int64_t last, int size) {
+        return std::min(first, last) >= 0 && (std::max(first, last) >> 16) < size - 1;
+    };
+    for (; x + 4 <= width; x += 4, sx += 4 * stepX, sy += 4 * stepY) {
+        // Positions move in a line, so the group is inside when both ends are.
+        if (!inside(sx, sx + 3 * stepX, source.width) || !inside(sy, sy + 3 * stepY, source.height)) break;
+        const __m128i px = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(sx)), stepsX);
+        const __m128i py = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(sy)), stepsY);
+        alignas(16) int32_t offsets[4];
+        avx2::pairOffsets(px, py, static_cast<int32_t>(source.stride), offsets);
+        const __m128i tx = avx2::fractions(px), ty = avx2::fractions(py);
+        const __m128i w01 = _mm_srli_epi32(_mm_mullo_epi32(tx, _mm_sub_epi32(whole, ty)), 8);
+        const __m128i w10 = _mm_srli_epi32(_mm_mullo_epi32(_mm_sub_epi32(whole, tx), ty), 8);
+        const __m128i w11 = _mm_srli_epi32(_mm_mullo_epi32(tx, ty), 8);
+        const __m128i w00 = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(whole, w01), w10), w11);
+        const __m128i topWeights = _mm_or_si128(w00, _mm_slli_epi32(w01, 16));
+        const __m128i bottomWeights = _mm_or_si128(w10, _mm_slli_epi32(w11, 16));
+        const __m256i top = avx2::loadPairs(source.data, offsets, 0);
+        const __m256i bottom = avx2::loadPairs(source.data, offsets, source.stride);
+        const __m256i half = _mm256_set1_epi32(128);
+        const __m256i even = _mm256_srli_epi32(
+            _mm256_add_epi32(
+                _mm256_add_epi32(
+                    _mm256_madd_epi16(avx2::evenPairs(top), avx2::evenWeights(topWeights)),
+                    _mm256_madd_epi16(avx2::evenPairs(bottom), avx2::evenWeights(bottomWeights))),
+                half),
+            8);
+        const __m256i odd = _mm256_srli_epi32(
+            _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_madd_epi16(avx2::oddPairs(top), avx2::oddWeights(topWeights)),
+                                 _mm256_madd_epi16(avx2::oddPairs(bottom), avx2::oddWeights(bottomWeights))),
+                half),
+            8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), avx2::packPixels(even, odd));
+    }
+    return x;
+}
+#endif
+
+} // namespace
+
 void scaleTurned(ImageView source, Rect sourceRect, MutableImageView target, double degrees, double zoom) {
     if (target.isEmpty()) return;
     checkRect(source, sourceRect);
@@ -269,37 +351,23 @@ void scaleTurned(ImageView source, Rect sourceRect, MutableImageView target, dou
     const double midX = target.width / 2.0, midY = target.height / 2.0;
     // Positions in 1/65536 source pixel, moving by (c·kx, −s·ky) per target pixel along a row.
     const int64_t stepX = std::llround(c * kx * 65536), stepY = std::llround(-s * ky * 65536);
-    const int64_t lastX = source.width - 1, lastY = source.height - 1;
+#if VEXA_PIXEL_PAIRS_AVX2
+    constexpr int64_t stepLimit = int64_t{1} << 28;
+    const bool wide = avx2::usable(source.stride, source.height) && std::abs(stepX) < stepLimit &&
+                      std::abs(stepY) < stepLimit;
+#endif
     forEachRowBand(target.height, static_cast<int64_t>(target.width) * 4, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto* out = reinterpret_cast<uint32_t*>(target.row(y));
             const double dy = y + 0.5 - midY, dx = 0.5 - midX;
             int64_t sx = std::llround((sourceRect.x + (midX + c * dx + s * dy) * kx - 0.5) * 65536);
             int64_t sy = std::llround((sourceRect.y + (midY - s * dx + c * dy) * ky - 0.5) * 65536);
-            for (int x = 0; x < target.width; ++x, sx += stepX, sy += stepY) {
-                const int64_t fx = sx >> 16, fy = sy >> 16;
-                const uint32_t tx = static_cast<uint32_t>((sx >> 8) & 0xff),
-                               ty = static_cast<uint32_t>((sy >> 8) & 0xff);
-                if (fx >= 0 && fx < lastX && fy >= 0 && fy < lastY) { // all four inside
-                    const uint8_t* p = source.row(static_cast<int>(fy)) + fx * 4;
-                    uint32_t p00, p01, p10, p11;
-                    std::memcpy(&p00, p, 4);
-                    std::memcpy(&p01, p + 4, 4);
-                    std::memcpy(&p10, p + source.stride, 4);
-                    std::memcpy(&p11, p + source.stride + 4, 4);
-                    out[x] = blend4(p00, p01, p10, p11, tx, ty);
-                    continue;
-                }
-                const int x0 = static_cast<int>(std::clamp<int64_t>(fx, 0, lastX));
-                const int x1 = static_cast<int>(std::clamp<int64_t>(fx + 1, 0, lastX));
-                const uint8_t* r0 = source.row(static_cast<int>(std::clamp<int64_t>(fy, 0, lastY)));
-                const uint8_t* r1 = source.row(static_cast<int>(std::clamp<int64_t>(fy + 1, 0, lastY)));
-                uint32_t p00, p01, p10, p11;
-                std::memcpy(&p00, r0 + x0 * 4, 4);
-                std::memcpy(&p01, r0 + x1 * 4, 4);
-                std::memcpy(&p10, r1 + x0 * 4, 4);
-                std::memcpy(&p11, r1 + x1 * 4, 4);
-                out[x] = blend4(p00, p01, p10, p11, tx, ty);
+            for (int x = 0; x < target.width;) {
+#if VEXA_PIXEL_PAIRS_AVX2
+                if (wide) x = turnedInsideAvx2(source, out, x, target.width, sx, sy, stepX, stepY);
+#endif
+                for (const int end = std::min(target.width, x + 4); x < end; ++x, sx += stepX, sy += stepY)
+                    out[x] = turnedPixel(source, sx, sy);
             }
         }
     });

@@ -1,5 +1,6 @@
 #include "platform/image/Straightening.h"
 
+#include "platform/image/PixelPairsAvx2.h"
 #include "platform/image/RowBands.h"
 
 #include <algorithm>
@@ -7,12 +8,6 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define VEXA_AVX2_KERNEL 1
-#else
-#define VEXA_AVX2_KERNEL 0
 #endif
 #include <numbers>
 
@@ -87,59 +82,36 @@ inline uint32_t samplePixel(ImageView source, int64_t sx, int64_t sy) {
     return blendPixels(blendPixels(p00, p01, tx), blendPixels(p10, p11, tx), ty);
 }
 
-#if VEXA_AVX2_KERNEL
-#define VEXA_AVX2 __attribute__((target("avx2"), always_inline)) inline
-
-// The mixing weights of four positions, (256 − t) and t as the 16-bit halves
-// of one word each.
-VEXA_AVX2 __m256i pairWeights(__m128i positions) {
-    const __m128i t = _mm_and_si128(_mm_srli_epi32(positions, 8), _mm_set1_epi32(0xff));
-    return _mm256_castsi128_si256(_mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), t), _mm_slli_epi32(t, 16)));
-}
-
-// Four pixel pairs, at `offsets` + `below` from `data`, with the channels of
-// each pair side by side: b0 b1 g0 g1 r0 r1 a0 a1.
-VEXA_AVX2 __m256i loadPairs(const uint8_t* data, const int32_t* offsets, std::ptrdiff_t below) {
-    const auto* at = data + below;
-    const __m128i first =
-        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + offsets[0])),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + offsets[1])));
-    const __m128i second =
-        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + offsets[2])),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + offsets[3])));
-    const __m256i sideBySide = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1,
-                                                5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    return _mm256_shuffle_epi8(_mm256_setr_m128i(first, second), sideBySide);
-}
-
-// 16-bit pairs mixed by the weights of `pixels` (two of the four), rounded
-// as blendPixels rounds: one 32-bit word a channel.
-VEXA_AVX2 __m256i mixPairs(__m256i pairs, __m256i weights, __m256i pixels) {
-    const __m256i mixed = _mm256_madd_epi16(pairs, _mm256_permutevar8x32_epi32(weights, pixels));
-    return _mm256_srli_epi32(_mm256_add_epi32(mixed, _mm256_set1_epi32(128)), 8);
+#if VEXA_PIXEL_PAIRS_AVX2
+// 16-bit pairs mixed by `weights`, each word (256 − t) and t, rounded as
+// blendPixels rounds: one 32-bit word a channel.
+__attribute__((target("avx2"), always_inline)) inline __m256i mixPairs(__m256i pairs, __m256i weights) {
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs, weights), _mm256_set1_epi32(128)), 8);
 }
 
 // Rows `above` and `below` (a word a channel) mixed down by `weights`.
-VEXA_AVX2 __m256i mixDown(__m256i above, __m256i below, __m256i weights, __m256i pixels) {
+__attribute__((target("avx2"), always_inline)) inline __m256i mixDown(__m256i above, __m256i below,
+                                                                      __m256i weights) {
     const __m256i aboveBelow = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8,
                                                 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
-    return mixPairs(_mm256_shuffle_epi8(_mm256_packs_epi32(above, below), aboveBelow), weights, pixels);
+    return mixPairs(_mm256_shuffle_epi8(_mm256_packs_epi32(above, below), aboveBelow), weights);
+}
+
+// The weights of four positions' fractions t as (256 − t, t) word pairs.
+__attribute__((target("avx2"), always_inline)) inline __m128i pairWeights(__m128i positions) {
+    const __m128i t = avx2::fractions(positions);
+    return _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), t), _mm_slli_epi32(t, 16));
 }
 
 // Output pixels from x on, four at a time, each mixed as samplePixel mixes
 // it. Stops at a group whose source pixels are not all inside the picture, or
-// fewer than four left, and returns where. Source offsets fit 32 bits.
+// fewer than four left, and returns where.
 __attribute__((target("avx2"))) int sampleInsideAvx2(ImageView source, uint32_t* out, int x, int width,
                                                      SourceWalk& walk) {
     const int w = source.width, h = source.height;
     const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
     const __m128i stepsX = _mm_mullo_epi32(lanes, _mm_set1_epi32(walk.stepX));
     const __m128i stepsY = _mm_mullo_epi32(lanes, _mm_set1_epi32(walk.stepY));
-    const __m128i stride = _mm_set1_epi32(static_cast<int32_t>(source.stride));
-    // Pixels 0 and 2 of a group, and 1 and 3, share registers.
-    const __m256i even = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2),
-                  odd = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
-    const __m256i zero = _mm256_setzero_si256();
     const auto inside = [](int64_t first, int64_t last, int size) {
         return std::min(first, last) >= 0 && (std::max(first, last) >> 16) < size - 1;
     };
@@ -151,30 +123,19 @@ __attribute__((target("avx2"))) int sampleInsideAvx2(ImageView source, uint32_t*
         const __m128i px = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(walk.x)), stepsX);
         const __m128i py = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(walk.y)), stepsY);
         alignas(16) int32_t offsets[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
-                        _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(py, 16), stride),
-                                      _mm_slli_epi32(_mm_srai_epi32(px, 16), 2)));
-        const __m256i across = pairWeights(px), down = pairWeights(py);
-        const __m256i top = loadPairs(source.data, offsets, 0),
-                      bottom = loadPairs(source.data, offsets, source.stride);
-        const __m256i topEven = mixPairs(_mm256_unpacklo_epi8(top, zero), across, even);
-        const __m256i topOdd = mixPairs(_mm256_unpackhi_epi8(top, zero), across, odd);
-        const __m256i bottomEven = mixPairs(_mm256_unpacklo_epi8(bottom, zero), across, even);
-        const __m256i bottomOdd = mixPairs(_mm256_unpackhi_epi8(bottom, zero), across, odd);
-        const __m256i words = _mm256_packs_epi32(mixDown(topEven, bottomEven, down, even),
-                                                 mixDown(topOdd, bottomOdd, down, odd));
-        // Pixels 0 and 1 in the low half of each lane, 2 and 3 in the high.
-        const __m256i bytes =
-            _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), _MM_SHUFFLE(3, 1, 2, 0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(bytes));
+        avx2::pairOffsets(px, py, static_cast<int32_t>(source.stride), offsets);
+        const __m128i across = pairWeights(px), down = pairWeights(py);
+        const __m256i top = avx2::loadPairs(source.data, offsets, 0);
+        const __m256i bottom = avx2::loadPairs(source.data, offsets, source.stride);
+        const __m256i even =
+            mixDown(mixPairs(avx2::evenPairs(top), avx2::evenWeights(across)),
+                    mixPairs(avx2::evenPairs(bottom), avx2::evenWeights(across)), avx2::evenWeights(down));
+        const __m256i odd =
+            mixDown(mixPairs(avx2::oddPairs(top), avx2::oddWeights(across)),
+                    mixPairs(avx2::oddPairs(bottom), avx2::oddWeights(across)), avx2::oddWeights(down));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), avx2::packPixels(even, odd));
     }
     return x;
-}
-
-bool avx2Kernel(ImageView source) {
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported && source.stride > 0 &&
-           static_cast<int64_t>(source.stride) * source.height < (int64_t{1} << 31);
 }
 #endif
 
@@ -191,8 +152,8 @@ void straighten(ImageView source, MutableImageView target, const ColorChain::Str
     const double midX = w / 2.0, midY = h / 2.0;
     const int32_t stepX = static_cast<int32_t>(std::lround(c * 65536)),
                   stepY = static_cast<int32_t>(std::lround(-s * 65536));
-#if VEXA_AVX2_KERNEL
-    const bool wide = avx2Kernel(source);
+#if VEXA_PIXEL_PAIRS_AVX2
+    const bool wide = avx2::usable(source.stride, source.height);
 #endif
     forEachRowBand(h, w * 4, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
@@ -201,7 +162,7 @@ void straighten(ImageView source, MutableImageView target, const ColorChain::Str
             SourceWalk walk{std::llround((midX + c * dx + s * dy - 0.5) * 65536),
                             std::llround((midY - s * dx + c * dy - 0.5) * 65536), stepX, stepY};
             for (int x = 0; x < w;) {
-#if VEXA_AVX2_KERNEL
+#if VEXA_PIXEL_PAIRS_AVX2
                 if (wide) x = sampleInsideAvx2(source, out, x, w, walk);
 #endif
                 for (const int end = std::min(w, x + 4); x < end; ++x, walk.x += stepX, walk.y += stepY)

@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -180,6 +182,12 @@ TEST_F(ProjectFilesFixture, CopiesGoIntoMediaWithNumberedNamesAndKeepTheirOrder)
 
 TEST_F(ProjectFilesFixture, AStoppedCopyStopsTheCopiesQueuedBehindItAndSaysSo) {
     const QString clip = write(QStringLiteral("card/a.mp4"), 1000);
+    // The copy waits for a held pool, so the stop surely comes first.
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    QSemaphore held;
+    pool.start([&] { held.acquire(); });
+    files.setCopyPool(pool);
     int finished = 0;
     std::vector<std::optional<QStringList>> results;
     for (int i = 0; i < 2; ++i)
@@ -192,6 +200,7 @@ TEST_F(ProjectFilesFixture, AStoppedCopyStopsTheCopiesQueuedBehindItAndSaysSo) {
     EXPECT_EQ(model.copyStatus()->fileName, QStringLiteral("a.mp4"));
     EXPECT_EQ(model.copyStatus()->count, 1);
     model.copyTask()->cancel();
+    held.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 10000));
     EXPECT_EQ(results, (std::vector<std::optional<QStringList>>{std::nullopt, std::nullopt}));
     EXPECT_EQ(model.toast(), QStringLiteral("Import stopped"));

@@ -1,8 +1,11 @@
 #include "platform/image/BilinearSamples.h"
 #include "platform/image/PlaneScaling.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <vector>
 
 using namespace vexa::image;
@@ -72,6 +75,55 @@ TEST(PlaneScaling, EverySampleIsTheExactBilinearMix) {
                 ASSERT_EQ(out[y * outStride + x], expected[y * c.width + x]) << "at " << x << "," << y;
             for (int x = c.width; x < outStride; ++x)
                 ASSERT_EQ(out[y * outStride + x], 0xAB) << "written past the row at " << x << "," << y;
+        }
+    }
+}
+
+// Straightening samples along turned rows, several samples at a time inside
+// the plane and one by one where they reach past its edge: every sample is
+// the bilinear mix at its 1/65536 position, as the plain loop takes it.
+TEST(PlaneScaling, TurnedSamplesAreTheExactBilinearMix) {
+    const struct {
+        const char* name;
+        Rect rect;
+        int width, height;
+        double degrees, zoom;
+    } cases[] = {
+        {"straightened 2.5° under a zoom", {17.3, 9.6, 200, 113.3}, 240, 136, 2.5, 1.1},
+        {"turned the other way, corners past the edges", {0, 0, 240, 136}, 237, 131, -7, 1},
+        {"not turned", {8.5, 4.25, 220, 120}, 203, 111, 0, 1},
+        {"chroma-sized, narrower than a run", {2.2, 1.1, 6, 5}, 7, 5, 1.5, 1.05},
+    };
+    const int sourceWidth = 240, sourceHeight = 136;
+    const std::ptrdiff_t stride = sourceWidth + 9;
+    const auto plane = detailedPlane(sourceWidth, sourceHeight, stride);
+    const PlaneView source{plane.data(), stride, sourceWidth, sourceHeight};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> out(static_cast<size_t>(c.width * c.height));
+        scalePlaneTurned(source, c.rect, {out.data(), c.width, c.width, c.height}, c.degrees, c.zoom);
+        const double theta = c.degrees * std::numbers::pi / 180;
+        const double kx = c.rect.width / c.width, ky = c.rect.height / c.height;
+        const double cs = std::cos(theta) / c.zoom, sn = std::sin(theta) / c.zoom;
+        const double midX = c.width / 2.0, midY = c.height / 2.0;
+        const int64_t stepX = std::llround(cs * kx * 65536), stepY = std::llround(-sn * ky * 65536);
+        for (int y = 0; y < c.height; ++y) {
+            const double dy = y + 0.5 - midY, dx = 0.5 - midX;
+            const int64_t sx0 = std::llround((c.rect.x + (midX + cs * dx + sn * dy) * kx - 0.5) * 65536);
+            const int64_t sy0 = std::llround((c.rect.y + (midY - sn * dx + cs * dy) * ky - 0.5) * 65536);
+            for (int x = 0; x < c.width; ++x) {
+                const int64_t sx = sx0 + x * stepX, sy = sy0 + x * stepY;
+                const auto at = [&](int64_t px, int64_t py) -> uint32_t {
+                    return source.row(static_cast<int>(std::clamp<int64_t>(
+                        py, 0, sourceHeight - 1)))[std::clamp<int64_t>(px, 0, sourceWidth - 1)];
+                };
+                const int64_t fx = sx >> 16, fy = sy >> 16;
+                const uint32_t tx = (sx >> 8) & 0xff, ty = (sy >> 8) & 0xff;
+                const uint32_t top = at(fx, fy) * (256 - tx) + at(fx + 1, fy) * tx;
+                const uint32_t bottom = at(fx, fy + 1) * (256 - tx) + at(fx + 1, fy + 1) * tx;
+                ASSERT_EQ(out[y * c.width + x], (top * (256 - ty) + bottom * ty + 32768) >> 16)
+                    << "at " << x << "," << y;
+            }
         }
     }
 }

@@ -1,0 +1,48 @@
+#include "platform/image/ColorCurves.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <vector>
+
+namespace vexa::image {
+namespace {
+
+TEST(ColorCurves, EighthsCurveReadsAsTheTable) {
+    // The renderer's curve, a steep S, one with raised ends and one flat
+    // before its first point and past its last, each read over 0...1 and
+    // beyond, including values no picture should hold.
+    const ColorChain::ToneCurve curves[] = {
+        {{{0, 0}, {0.25, 0.25}, {0.5, 0.53}, {0.75, 0.82}, {1, 1}}},
+        {{{0, 0}, {0.125, 0.02}, {0.5, 0.5}, {0.875, 0.98}, {1, 1}}},
+        {{{0, 0.1}, {0.25, 0.2}, {0.5, 0.6}, {0.75, 0.8}, {1, 0.9}}},
+        {{{0.125, 0.05}, {0.25, 0.3}, {0.375, 0.4}, {0.625, 0.7}, {0.875, 0.95}}},
+    };
+    std::vector<float> inputs;
+    for (int i = -200; i <= 4200; ++i)
+        inputs.push_back(static_cast<float>(i) / 4000);
+    inputs.insert(inputs.end(),
+                  {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                   -std::numeric_limits<float>::infinity(), 1e30f, -1e30f});
+    for (const auto& curve : curves) {
+        const auto eighths = EighthsCurve::of(curve);
+        if (!eighths) GTEST_SKIP() << "no AVX2 on this processor";
+        const Table table(toneSpline(curve), [](float v) { return v > 1 ? 1.0f : 0.0f; });
+        std::vector<float> read = inputs, expected = inputs;
+        eighths->applyTo(read.data(), static_cast<int>(read.size()));
+        table.applyTo(expected.data(), static_cast<int>(expected.size()));
+        for (size_t i = 0; i < inputs.size(); ++i)
+            ASSERT_NEAR(read[i], expected[i], 2e-5)
+                << "input " << inputs[i] << ", curve through " << curve[2].y;
+    }
+}
+
+TEST(ColorCurves, CurvesOffTheEighthsKeepTheTable) {
+    const ColorChain::ToneCurve offGrid{{{0, 0}, {0.3, 0.25}, {0.5, 0.5}, {0.75, 0.8}, {1, 1}}};
+    const ColorChain::ToneCurve sharedInput{{{0, 0}, {0.5, 0.2}, {0.5, 0.8}, {0.75, 0.9}, {1, 1}}};
+    EXPECT_FALSE(EighthsCurve::of(offGrid));
+    EXPECT_FALSE(EighthsCurve::of(sharedInput));
+}
+
+} // namespace
+} // namespace vexa::image
