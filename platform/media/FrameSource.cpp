@@ -77,11 +77,10 @@ class FrameSource::Cache {
     int64_t fetched() const { return fetched_; }
     int openCount() const {
         std::lock_guard lock(mutex_);
-        int open = 0;
+        size_t open = 0; // a busy slot may still be opening its decoder
         for (const auto& [key, slots] : slots_)
-            open += static_cast<int>(std::count_if(
-                slots.begin(), slots.end(), [](const auto& slot) { return slot->decoder != nullptr; }));
-        return open;
+            open += slots.size();
+        return static_cast<int>(open);
     }
 
   private:

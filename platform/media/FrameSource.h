@@ -54,7 +54,7 @@ class FrameSource {
 
     // Decoders opened so far (for diagnostics and tests).
     int decoderCount() const;
-    // Decoders open now.
+    // Decoders open now, or being opened.
     int openDecoderCount() const;
     // Frames fetched from decoders so far; asking again for a time inside the frame a
     // decoder returned last reuses that frame and does not count.
