@@ -4,42 +4,18 @@
 // heap never holding more than twice the decoded values.
 #include "Telemetry/CameraTelemetry.h"
 #include "Telemetry/TelemetrySeries.h"
+#include "bench/support/HeapCount.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <malloc.h>
-#include <new>
 #include <vector>
 
 namespace {
-
-// Live and peak heap bytes, counted by the global allocation functions below.
-std::atomic<std::size_t> liveBytes{0};
-std::atomic<std::size_t> peakBytes{0};
-
-void* allocate(std::size_t size) {
-    auto* block = static_cast<std::size_t*>(std::malloc(size + 16));
-    if (!block) throw std::bad_alloc();
-    *block = size;
-    const std::size_t now = liveBytes += size;
-    std::size_t peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-    }
-    return reinterpret_cast<char*>(block) + 16;
-}
-
-void release(void* pointer) {
-    if (!pointer) return;
-    auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(pointer) - 16);
-    liveBytes -= *block;
-    std::free(block);
-}
 
 double milliseconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -56,25 +32,6 @@ template <typename F> double fastestOf(int runs, F&& body) {
 }
 
 } // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void operator delete(void* pointer) noexcept {
-    release(pointer);
-}
-void operator delete[](void* pointer) noexcept {
-    release(pointer);
-}
-void operator delete(void* pointer, std::size_t) noexcept {
-    release(pointer);
-}
-void operator delete[](void* pointer, std::size_t) noexcept {
-    release(pointer);
-}
 
 int main() {
     vexa::test::TemporaryFolder folder;
@@ -118,13 +75,12 @@ int main() {
                 coldMs, touchMs);
 
     telemetry.reset();
-    const std::size_t baseline = liveBytes.load();
-    peakBytes = baseline;
+    const std::size_t baseline = vexa::bench::restartHeapPeak();
     telemetry = vexa::CameraTelemetry::extract(file, 0);
     const double decoded =
         double(telemetry->gps.size() * sizeof(vexa::GPSPoint) +
                (telemetry->accel.size() + telemetry->gyro.size()) * sizeof(vexa::MotionSample));
-    const double peak = double(peakBytes.load() - baseline);
+    const double peak = double(vexa::bench::heapPeakBytes() - baseline);
     std::printf("memory: peak %.1f MB for %.1f MB of decoded values (%.2fx; target <= 2x)\n", peak / 1e6,
                 decoded / 1e6, peak / decoded);
 

@@ -9,18 +9,17 @@
 
 #include "Audio/SongAnalyzer.h"
 #include "Core/VexaError.h"
+#include "bench/support/HeapCount.h"
 #include "platform/media/AudioDecoder.h"
 #include "support/Fixtures.h"
 #include "support/TestSongs.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,28 +28,6 @@ using namespace vexa;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// Live and peak heap bytes, counted by the global allocation functions below.
-std::atomic<std::size_t> liveBytes{0};
-std::atomic<std::size_t> peakBytes{0};
-
-void* allocate(std::size_t size) {
-    auto* block = static_cast<std::size_t*>(std::malloc(size + 16));
-    if (!block) throw std::bad_alloc();
-    *block = size;
-    const std::size_t now = liveBytes += size;
-    std::size_t peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-    }
-    return reinterpret_cast<char*>(block) + 16;
-}
-
-void release(void* pointer) {
-    if (!pointer) return;
-    auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(pointer) - 16);
-    liveBytes -= *block;
-    std::free(block);
-}
 
 constexpr double beatWindow = 0.07;     // seconds either side
 constexpr double tempoTolerance = 0.04; // share of the true tempo
@@ -142,8 +119,7 @@ bool longSong(double hours) {
             block[i] = loop[position % loop.size()];
         return count;
     };
-    const std::size_t baseline = liveBytes.load();
-    peakBytes = baseline;
+    const std::size_t baseline = bench::restartHeapPeak();
     MusicAnalysis analysis;
     double time = 0;
     try {
@@ -152,7 +128,7 @@ bool longSong(double hours) {
         std::printf("%.1f-hour song: %s\n", hours, error.what());
         return false;
     }
-    const double peak = static_cast<double>(peakBytes.load() - baseline);
+    const double peak = static_cast<double>(bench::heapPeakBytes() - baseline);
     const double sound = static_cast<double>(total * sizeof(float));
     std::printf("%.1f-hour song: %.1f s (%.2f s an hour), %.0f BPM, %zu beats\n", hours, time, time / hours,
                 analysis.bpm, analysis.beats.size());
@@ -163,25 +139,6 @@ bool longSong(double hours) {
 }
 
 } // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void operator delete(void* pointer) noexcept {
-    release(pointer);
-}
-void operator delete[](void* pointer) noexcept {
-    release(pointer);
-}
-void operator delete(void* pointer, std::size_t) noexcept {
-    release(pointer);
-}
-void operator delete[](void* pointer, std::size_t) noexcept {
-    release(pointer);
-}
 
 int main(int argc, char** argv) {
     const double hours = argc > 1 ? std::atof(argv[1]) : SongAnalyzer::maxSeconds / 3600;

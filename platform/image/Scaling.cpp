@@ -1,6 +1,7 @@
 #include "platform/image/Scaling.h"
 
 #include "platform/image/BilinearSamples.h"
+#include "platform/image/PixelBlend.h"
 #include "platform/image/PixelPairsAvx2.h"
 #include "platform/image/RowBands.h"
 
@@ -154,14 +155,6 @@ std::vector<Sample> bilinearSamples(int sourceSize, Span span, int targetSize) {
     return image::bilinearSamples(sourceSize, span.start, span.length, targetSize);
 }
 
-inline uint32_t blend(uint32_t p0, uint32_t p1, uint32_t weight) {
-    const uint32_t keep = 256 - weight;
-    const uint32_t rb = (((p0 & 0xff00ffu) * keep + (p1 & 0xff00ffu) * weight + 0x800080u) >> 8) & 0xff00ffu;
-    const uint32_t ag =
-        (((p0 >> 8) & 0xff00ffu) * keep + ((p1 >> 8) & 0xff00ffu) * weight + 0x800080u) & 0xff00ff00u;
-    return rb | ag;
-}
-
 // Four BGRA pixels around a point mixed in one pass, `tx` and `ty` (0…255)
 // its place between them: weights in 1/256 that sum to 256, so no lane
 // overflows.
@@ -183,7 +176,7 @@ void bilinearRow(const uint8_t* in, const std::vector<Sample>& across, uint32_t*
         uint32_t p0, p1;
         std::memcpy(&p0, in + across[x].first * 4, 4);
         std::memcpy(&p1, in + across[x].second * 4, 4);
-        out[x] = blend(p0, p1, across[x].weight);
+        out[x] = blendPixels(p0, p1, across[x].weight);
     }
 }
 
@@ -217,7 +210,7 @@ void bilinearScale(ImageView source, Span x, Span y, MutableImageView target) {
             const uint32_t w = s.weight;
             const int width = target.width; // a local, so the stores below cannot alias it
             for (int x = 0; x < width; ++x)
-                out[x] = blend(a[x], b[x], w);
+                out[x] = blendPixels(a[x], b[x], w);
         }
     });
 }

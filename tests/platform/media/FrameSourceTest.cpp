@@ -28,6 +28,22 @@ int shownIndex(FrameSource& source, int32_t trackID, MediaTime t) {
     return frame ? test::frameIndexInImage(*frame) : -1;
 }
 
+// Ten 200 ms clips, one after another, from `files` small movies of five
+// frames each, used in turn.
+std::shared_ptr<Composition> tenClipMontage(const test::TemporaryFolder& folder, int files) {
+    auto composition = std::make_shared<Composition>();
+    CompositionTrack& track = composition->addTrack(MediaType::video);
+    test::TestMovie clip = movie({1, 25}, 5);
+    clip.width = 64;
+    clip.height = 48;
+    for (int i = 0; i < 10; ++i) {
+        const auto file = folder / ("clip" + std::to_string(i % files) + ".mp4");
+        if (i < files) test::writeTestMovie(file, clip);
+        track.insertTimeRange({ms(0), ms(200)}, file, 1, ms(200 * i));
+    }
+    return composition;
+}
+
 } // namespace
 
 // Two 25 fps clips: A's 0.4–1.2 s at 0, a gap to 1.0 s, then B's 0–0.8 s whose first
@@ -140,17 +156,7 @@ TEST(FrameSource, GivesPlanesInTheEncodersFormWhenAskedForThem) {
 
 TEST(FrameSource, ClosesLeastRecentlyUsedDecodersOfLongMontages) {
     test::TemporaryFolder folder;
-    auto composition = std::make_shared<Composition>();
-    CompositionTrack& track = composition->addTrack(MediaType::video);
-    test::TestMovie clip = movie({1, 25}, 5);
-    clip.width = 64;
-    clip.height = 48;
-    for (int i = 0; i < 10; ++i) {
-        const auto file = folder / ("clip" + std::to_string(i) + ".mp4");
-        test::writeTestMovie(file, clip);
-        track.insertTimeRange({ms(0), ms(200)}, file, 1, ms(200 * i));
-    }
-    FrameSource source(composition);
+    FrameSource source(tenClipMontage(folder, 10));
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(shownIndex(source, 1, ms(200 * i + 50)), 1) << "clip " << i;
@@ -162,17 +168,7 @@ TEST(FrameSource, ClosesLeastRecentlyUsedDecodersOfLongMontages) {
 // and a later clip of the same file opens one again.
 TEST(FrameSource, ClosesTheDecodersOfClipsAlreadyPast) {
     test::TemporaryFolder folder;
-    auto composition = std::make_shared<Composition>();
-    CompositionTrack& track = composition->addTrack(MediaType::video);
-    test::TestMovie clip = movie({1, 25}, 5);
-    clip.width = 64;
-    clip.height = 48;
-    for (int i = 0; i < 10; ++i) {
-        const auto file = folder / ("clip" + std::to_string(i % 5) + ".mp4");
-        if (i < 5) test::writeTestMovie(file, clip);
-        track.insertTimeRange({ms(0), ms(200)}, file, 1, ms(200 * i));
-    }
-    FrameSource source(composition);
+    FrameSource source(tenClipMontage(folder, 5));
     int most = 0;
     for (int64_t t = 0; t < 2000; t += 40) {
         const auto frame = source.frame(1, ms(t));
