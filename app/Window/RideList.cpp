@@ -8,6 +8,7 @@
 #include "app/Window/PhotoRow.h"
 #include "app/Window/ProgressRows.h"
 #include "app/Window/RideRow.h"
+#include "app/Window/RowStack.h"
 #include "app/Window/RowText.h"
 #include "app/Window/TreeRow.h"
 
@@ -28,7 +29,7 @@ namespace vexa::app {
 struct RideList::Section {
     QWidget* box = nullptr;
     QLabel* header = nullptr;
-    QVBoxLayout* rows = nullptr;
+    RowStack* rows = nullptr;
 };
 
 namespace {
@@ -49,18 +50,10 @@ std::vector<UUID> orderMakingRows(const QList<Item*>& items, std::map<UUID, Tree
     return order;
 }
 
-// Empties a section whose rows are made again on every change.
-void clearRows(QVBoxLayout* rows) {
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
-
 // A file's row in a section, indented like an item's files.
-void addFileRow(QVBoxLayout* rows, QWidget* row) {
+void addFileRow(RowStack* rows, QWidget* row) {
     row->setContentsMargins(20, 2, 6, 2);
-    rows->addWidget(row);
+    rows->append(row);
 }
 
 } // namespace
@@ -150,12 +143,9 @@ RideList::Section& RideList::addSection(const QString& title) {
     section->header->setFont(font);
     section->header->setForegroundRole(QPalette::PlaceholderText);
     section->header->setContentsMargins(6, 0, 0, 2);
-    auto* rows = new QWidget(section->box);
-    section->rows = new QVBoxLayout(rows);
-    section->rows->setContentsMargins(0, 0, 0, 0);
-    section->rows->setSpacing(1);
+    section->rows = new RowStack(1, section->box);
     layout->addWidget(section->header);
-    layout->addWidget(rows);
+    layout->addWidget(section->rows);
     sections_->addWidget(section->box);
     sectionList_.push_back(std::move(section));
     return *sectionList_.back();
@@ -193,8 +183,9 @@ void RideList::setExpanded(const UUID& id, bool expanded) {
 
 void RideList::placeRows(Section& section, const std::vector<UUID>& order, std::map<UUID, TreeRow*>& rows) {
     // Rows of items that left the list go; the rest keep their widgets.
+    const std::set<UUID> listed(order.begin(), order.end());
     for (auto it = rows.begin(); it != rows.end();) {
-        if (std::find(order.begin(), order.end(), it->first) == order.end()) {
+        if (!listed.contains(it->first)) {
             if (it->second == selectedRow_) selectedRow_ = nullptr;
             delete it->second;
             it = rows.erase(it);
@@ -203,11 +194,9 @@ void RideList::placeRows(Section& section, const std::vector<UUID>& order, std::
         }
     }
     // Only rows out of place move: adding one item touches one row.
-    for (int i = 0; i < int(order.size()); ++i) {
-        TreeRow* wanted = rows.at(order[size_t(i)]);
-        const QLayoutItem* item = section.rows->itemAt(i);
-        if (!item || item->widget() != wanted) section.rows->insertWidget(i, wanted);
-    }
+    for (int i = 0; i < int(order.size()); ++i)
+        if (TreeRow* wanted = rows.at(order[size_t(i)]); section.rows->at(i) != wanted)
+            section.rows->insert(i, wanted);
 }
 
 void RideList::syncRides() {
@@ -237,7 +226,7 @@ void RideList::syncPhotos() {
 }
 
 void RideList::syncMusic() {
-    clearRows(music_->rows);
+    music_->rows->clear();
     if (const auto& music = model_.music())
         addFileRow(music_->rows,
                    new FileRow(pathText(music->url), QStringLiteral("music.note"), locator(), music_->box));
@@ -249,7 +238,7 @@ void RideList::syncExports() {
     const std::pair<QString, int64_t> key{folder, model_.exportsRevision()};
     if (exportsKey_ == key) return;
     exportsKey_ = key;
-    clearRows(exports_->rows);
+    exports_->rows->clear();
     for (const QString& file : ProjectFiles::of(model_).exportFiles())
         addFileRow(exports_->rows, new ExportRow(file, exports_->box));
     syncVisibility();

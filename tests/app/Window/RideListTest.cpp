@@ -7,11 +7,15 @@
 #include "app/Window/TreeRow.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 using namespace vexa::app;
 
@@ -29,6 +33,43 @@ struct Sidebar {
     AppModel model;
     LaunchOptions options;
     RideList list;
+};
+
+// Lets every posted layout request run, however deep the widgets nest.
+void settle() {
+    for (int pass = 0; pass < 10; ++pass)
+        QCoreApplication::processEvents();
+}
+
+// The ride and photo rows by item, in list order.
+std::map<vexa::UUID, TreeRow*> itemRows(const Sidebar& sidebar) {
+    std::map<vexa::UUID, TreeRow*> rows;
+    for (RideItem* ride : sidebar.model.rides())
+        rows.emplace(ride->id(), sidebar.list.row(ride->id()));
+    for (PhotoItem* photo : sidebar.model.photos())
+        rows.emplace(photo->id(), sidebar.list.row(photo->id()));
+    return rows;
+}
+
+// Counts the rows that moved or were resized.
+class GeometryWatch : public QObject {
+  public:
+    explicit GeometryWatch(const std::map<vexa::UUID, TreeRow*>& rows) {
+        for (const auto& [id, row] : rows)
+            row->installEventFilter(this);
+    }
+    int moved() const { return int(moved_.size()); }
+    int resized() const { return int(resized_.size()); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Move) moved_.insert(watched);
+        if (event->type() == QEvent::Resize) resized_.insert(watched);
+        return false;
+    }
+
+  private:
+    std::set<QObject*> moved_, resized_;
 };
 
 } // namespace
@@ -123,4 +164,38 @@ TEST(RideList, ExportsAreListedAgainWhenTheFolderOrTheRevisionChanges) {
     QFile::remove(movie.fileName());
     sidebar.model.setExportsRevision(sidebar.model.exportsRevision() + 1);
     EXPECT_EQ(sidebar.list.sectionTitles(), QStringList{"Rides"});
+}
+
+TEST(RideList, ModelChangesMoveOnlyTheRowsConcerned) {
+    Sidebar sidebar;
+    sidebar.list.show();
+    AppModel& model = sidebar.model;
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 20, 30);
+    settle();
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        int rowsMoved;
+    };
+    const Change changes[] = {
+        {"telemetry reading starts", [&] { model.setImporting(1); }, 0},
+        {"telemetry reading ends", [&] { model.setImporting(0); }, 0},
+        {"a ride is added", [&] { vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 0); }, 0},
+        {"the last photo is removed", [&] { model.remove(model.photos().back()); }, 0},
+        // Of the 29 photos left, the 18 below the removed one move up.
+        {"a photo amid the list is removed", [&] { model.remove(model.photos()[10]); }, 18},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const std::map<vexa::UUID, TreeRow*> before = itemRows(sidebar);
+        GeometryWatch watch(before);
+        change.apply();
+        settle();
+        for (const auto& [id, row] : itemRows(sidebar)) {
+            const auto old = before.find(id);
+            EXPECT_TRUE(old == before.end() || old->second == row);
+        }
+        EXPECT_EQ(watch.moved(), change.rowsMoved);
+        EXPECT_EQ(watch.resized(), 0);
+    }
 }
