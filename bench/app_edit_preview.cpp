@@ -18,12 +18,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 using namespace vexa;
@@ -71,6 +73,21 @@ class GapMeter {
 // Runs the event loop until `done`; says so when it gives up.
 template <typename Done> void waitFor(Done done, int milliseconds, const char* what) {
     if (!QTest::qWaitFor(done, milliseconds)) std::printf("timed out waiting for %s\n", what);
+}
+
+// Runs the event loop until the player's frame differs from `shown`, waking on the
+// frameChanged signal a PlayerView repaints on rather than polling every 10 ms.
+void waitForNewFrame(app::PreviewPlayer& player, const std::shared_ptr<const image::Image>& shown) {
+    if (player.frame() != shown) return;
+    QEventLoop loop;
+    QObject::connect(&player, &app::PreviewPlayer::frameChanged, &loop, [&] {
+        if (player.frame() != shown) loop.quit();
+    });
+    QTimer::singleShot(2000, &loop, [&] {
+        std::printf("timed out waiting for a redraw\n");
+        loop.quit();
+    });
+    loop.exec();
 }
 
 BuiltComposition preview(const std::shared_ptr<const Ride>& ride) {
@@ -133,13 +150,21 @@ int main(int argc, char* argv[]) {
     // Playback at rate 1.
     const double playSeconds = std::min(60.0, ride->duration() - 1);
     const auto before = player.player().statistics();
+    const std::clock_t cpuBefore = std::clock();
     player.play();
     QTest::qWait(static_cast<int>(playSeconds * 1000));
     player.pause();
+    const double cpuSeconds = static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
     const auto after = player.player().statistics();
+    const auto rendered = after.framesRendered - before.framesRendered;
     std::printf("playback %.0f s at rate 1: %lld frames presented, %lld dropped (target 0)\n", playSeconds,
                 static_cast<long long>(after.framesPresented - before.framesPresented),
                 static_cast<long long>(after.framesDropped - before.framesDropped));
+    // What playback costs the machine: decoding and composing, on every thread.
+    std::printf("playback CPU: %.2f cores busy, %.1f ms per composed frame; at most %lld frames ahead\n",
+                cpuSeconds / playSeconds,
+                1000 * cpuSeconds / static_cast<double>(std::max<int64_t>(rendered, 1)),
+                static_cast<long long>(after.mostComposedAhead));
 
     // Exact seeks against ffmpeg on the same frames.
     GapMeter gaps;
@@ -176,7 +201,7 @@ int main(int argc, char* argv[]) {
             built->lanes.front().framing->setValue(Framing{0.1 * i / 20, 0, 1 + 0.05 * i});
         }
         player.redrawCurrentFrame();
-        waitFor([&] { return player.frame() != frame; }, 2000, "a redraw");
+        waitForNewFrame(player, frame);
         redraws.push_back(millisecondsSince(start));
         QTest::qWait(40); // past the throttle, so each change is drawn at once
     }

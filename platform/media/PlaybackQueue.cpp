@@ -15,4 +15,24 @@ void PlaybackQueue::stop() {
     composed.clear();
 }
 
+PlaybackQueue::Composed* PlaybackQueue::composedSlot(int64_t index) {
+    for (Composed& frame : composed)
+        if (frame.index == index) return &frame;
+    return nullptr;
+}
+
+size_t PlaybackQueue::readyAhead() const {
+    size_t count = 0;
+    while (count < composed.size() && composed[count].ready)
+        ++count;
+    return count;
+}
+
+std::optional<size_t> PlaybackQueue::newestReadyDue(MediaTime now) const {
+    std::optional<size_t> newest;
+    for (size_t i = 0; i < composed.size() && composed[i].time <= now; ++i)
+        if (composed[i].ready) newest = i;
+    return newest;
+}
+
 } // namespace vexa::media

@@ -26,18 +26,23 @@ class PlaybackQueue {
         CompositionRequest request;
         std::optional<std::string> failure;
     };
-    // A composed frame waiting for the clock.
+    // A frame being composed or composed, waiting for the clock. Frames are composed
+    // in parallel, so a later one may be ready before an earlier one.
     struct Composed {
         int64_t index = 0;
         MediaTime time;
         std::shared_ptr<const image::Image> image;
         CompositionRequest request;
+        bool ready = false;
     };
 
-    // Frames composed ahead of the clock.
+    // Frames composed or being composed ahead of the clock.
     static constexpr size_t composedCapacity = 8;
-    // Requests whose source frames wait for the compositor.
-    static constexpr size_t fetchedCapacity = 2;
+    // Compositors drawing frames ahead at once: one frame takes a compositor about a
+    // 60 fps frame's time, so one alone falls behind.
+    static constexpr size_t composeThreads = 3;
+    // Requests whose source frames wait for a compositor.
+    static constexpr size_t fetchedCapacity = composeThreads;
     // Frames ready before the clock starts, so playback does not stutter at once.
     static constexpr size_t startFill = 3;
 
@@ -52,6 +57,13 @@ class PlaybackQueue {
     bool fetchedAll(int64_t frameCount) const {
         return nextIndex >= frameCount && fetched.empty() && !fetching;
     }
+
+    // The slot of frame `index` among those composed, or null once it was dropped.
+    Composed* composedSlot(int64_t index);
+    // How many frames at the front are ready, oldest first.
+    size_t readyAhead() const;
+    // The position of the newest ready frame due at `now`, if any.
+    std::optional<size_t> newestReadyDue(MediaTime now) const;
 
     int64_t nextIndex = 0;
     bool fetching = false; // the fetch stage is working on a frame outside the lock

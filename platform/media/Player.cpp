@@ -31,6 +31,8 @@ class Player::Engine {
     Engine(FrameSink& sink, AudioOutput* audioOutput)
         : sink_(sink), audioOutput_(audioOutput), clock_(audioOutput) {
         renderThread_ = std::thread([this] { renderLoop(); });
+        for (size_t i = 0; i < PlaybackQueue::composeThreads; ++i)
+            composeThreads_.emplace_back([this, i] { composeLoop(i); });
         fetchThread_ = std::thread([this] { fetchLoop(); });
         clockThread_ = std::thread([this] { clockLoop(); });
     }
@@ -44,6 +46,8 @@ class Player::Engine {
         clockWake_.notify_all();
         fetchWake_.notify_all();
         renderThread_.join();
+        for (std::thread& thread : composeThreads_)
+            thread.join();
         fetchThread_.join();
         clockThread_.join();
         stopAudio();
@@ -72,6 +76,11 @@ class Player::Engine {
                     state->compositor = item->videoComposition->makeCompositor();
                     if (!state->compositor)
                         throw std::invalid_argument("video composition made no compositor");
+                    for (size_t i = 0; i < PlaybackQueue::composeThreads; ++i) {
+                        state->aheadCompositors.push_back(item->videoComposition->makeCompositor());
+                        if (!state->aheadCompositors.back())
+                            throw std::invalid_argument("video composition made no compositor");
+                    }
                     state->end = max(item->endTime(), MediaTime::zero());
                     state->frameCount = item->videoComposition->frameCount(state->end);
                     item_ = std::move(state);
@@ -224,6 +233,8 @@ class Player::Engine {
         std::shared_ptr<const PlayerItem> item;
         std::unique_ptr<FrameSource> frames;
         std::unique_ptr<Compositor> compositor; // used by the render thread only
+        // One per compose thread, each used by its thread only.
+        std::vector<std::unique_ptr<Compositor>> aheadCompositors;
         MediaTime end;
         int64_t frameCount = 0;
     };
@@ -310,11 +321,9 @@ class Player::Engine {
                 runSeek(lock, after);
             } else if (redrawPending_ && item_ && !clock_.running() && !queue_.filling()) {
                 runRedraw(lock);
-            } else if (queue_.filling() && item_ &&
-                       queue_.composed.size() < PlaybackQueue::composedCapacity && !queue_.fetched.empty()) {
-                runCompose(lock, after);
             } else if (queue_.filling() && item_ && !clock_.running() && !audioStarting_ &&
-                       queue_.fetchedAll(item_->frameCount)) {
+                       queue_.fetchedAll(item_->frameCount) &&
+                       queue_.readyAhead() == queue_.composed.size()) {
                 // Everything left is composed (a short item): start the clock anyway.
                 startClockLocked(after);
             } else {
@@ -445,7 +454,31 @@ class Player::Engine {
         }
     }
 
-    void runCompose(std::unique_lock<std::mutex>& lock, DeferredCalls& after) {
+    // --- the compose threads: frames ahead of the clock, several at once, in order ---
+
+    bool canComposeLocked() const {
+        return queue_.filling() && item_ && queue_.composed.size() < PlaybackQueue::composedCapacity &&
+               !queue_.fetched.empty();
+    }
+
+    void composeLoop(size_t worker) {
+        std::unique_lock lock(mutex_);
+        while (!quit_) {
+            if (!canComposeLocked()) {
+                workReady_.wait(lock);
+                continue;
+            }
+            DeferredCalls after;
+            runCompose(lock, worker, after);
+            lock.unlock();
+            after.run();
+            lock.lock();
+        }
+    }
+
+    // Takes the oldest fetched frame and holds its place among the composed ones while
+    // it draws, so the clock sees frames in order even when a later one is ready first.
+    void runCompose(std::unique_lock<std::mutex>& lock, size_t worker, DeferredCalls& after) {
         PlaybackQueue::Fetched fetched = std::move(queue_.fetched.front());
         queue_.fetched.pop_front();
         fetchWake_.notify_all();
@@ -455,11 +488,15 @@ class Player::Engine {
         }
         const uint64_t generation = queue_.generation();
         auto state = item_;
+        const CompositionRequest request = fetched.request;
+        queue_.composed.push_back({fetched.index, fetched.time, nullptr, std::move(fetched.request), false});
+        statistics_.mostComposedAhead =
+            std::max(statistics_.mostComposedAhead, static_cast<int64_t>(queue_.composed.size()));
         lock.unlock();
-        PlaybackQueue::Composed frame{fetched.index, fetched.time, nullptr, std::move(fetched.request)};
+        std::shared_ptr<const image::Image> image;
         std::optional<std::string> failure;
         try {
-            if (frame.request.instruction) frame.image = state->compositor->render(frame.request);
+            if (request.instruction) image = state->aheadCompositors[worker]->render(request);
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -470,10 +507,16 @@ class Player::Engine {
             failLocked(std::runtime_error(*failure), after);
             return;
         }
-        queue_.composed.push_back(std::move(frame));
-        if (!clock_.running() &&
-            (queue_.composed.size() >= PlaybackQueue::startFill || queue_.fetchedAll(item_->frameCount)))
+        // The clock may have passed the frame over for a newer one meanwhile.
+        PlaybackQueue::Composed* slot = queue_.composedSlot(fetched.index);
+        if (!slot) return;
+        slot->image = std::move(image);
+        slot->ready = true;
+        const size_t ready = queue_.readyAhead();
+        if (!clock_.running() && (ready >= PlaybackQueue::startFill ||
+                                  (queue_.fetchedAll(item_->frameCount) && ready == queue_.composed.size())))
             startClockLocked(after);
+        workReady_.notify_all();
         clockWake_.notify_all();
     }
 
@@ -554,8 +597,9 @@ class Player::Engine {
             std::deque<PlaybackQueue::Composed>& composed = queue_.composed;
             if (now >= item_->end) {
                 reachEndLocked(after);
-            } else if (!composed.empty() && composed.front().time <= now) {
-                while (composed.size() >= 2 && composed[1].time <= now) {
+            } else if (const auto newest = queue_.newestReadyDue(now)) {
+                // Present the newest frame due; older ones still drawing or waiting are late.
+                for (size_t i = 0; i < *newest; ++i) {
                     composed.pop_front();
                     ++statistics_.framesDropped;
                 }
@@ -571,7 +615,11 @@ class Player::Engine {
             } else {
                 observers_.reached(now, after);
                 double wake = item_->end.seconds();
-                if (!composed.empty()) wake = std::min(wake, composed.front().time.seconds());
+                for (const PlaybackQueue::Composed& frame : composed)
+                    if (frame.ready) {
+                        wake = std::min(wake, frame.time.seconds());
+                        break;
+                    }
                 wake = observers_.nextDue(wake);
                 const double wait =
                     std::clamp((wake - now.seconds()) / std::max(clock_.rate(), 1e-3), 0.0, 0.005);
@@ -636,6 +684,7 @@ class Player::Engine {
     bool audioStarted_ = false;
 
     std::thread renderThread_;
+    std::vector<std::thread> composeThreads_;
     std::thread fetchThread_;
     std::thread clockThread_;
 };

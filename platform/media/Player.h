@@ -48,10 +48,11 @@ class Player {
     enum class TimeControlStatus { paused, waitingToPlay, playing };
 
     struct Statistics {
-        int64_t framesRendered = 0;  // compositor calls, redraws included
-        int64_t framesPresented = 0; // frames handed to the sink
-        int64_t framesDropped = 0;   // frames skipped in playback for being late
-        int64_t framesDecoded = 0;   // source frames decoded for the current item
+        int64_t framesRendered = 0;    // compositor calls, redraws included
+        int64_t framesPresented = 0;   // frames handed to the sink
+        int64_t framesDropped = 0;     // frames skipped in playback for being late
+        int64_t framesDecoded = 0;     // source frames decoded for the current item
+        int64_t mostComposedAhead = 0; // the most frames composed or drawing ahead of the clock at once
     };
 
     using ObserverID = int;

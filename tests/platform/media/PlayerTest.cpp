@@ -1,6 +1,7 @@
 #include "platform/media/Player.h"
 
 #include "platform/media/Compositor.h"
+#include "platform/media/PlaybackQueue.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
@@ -23,6 +24,9 @@ struct LiveCompositor final : Compositor {
     struct Shared {
         std::atomic<uint8_t> live{0};
         std::atomic<int> renders{0};
+        std::atomic<int> drawing{0};
+        std::atomic<int> mostDrawing{0};
+        std::chrono::milliseconds drawTime{0};
         std::mutex mutex;
         std::condition_variable opened;
         bool gateArmed = false;
@@ -45,6 +49,11 @@ struct LiveCompositor final : Compositor {
             }
         }
         ++shared->renders;
+        const int drawing = ++shared->drawing;
+        for (int most = shared->mostDrawing; drawing > most;)
+            shared->mostDrawing.compare_exchange_weak(most, drawing);
+        std::this_thread::sleep_for(shared->drawTime);
+        --shared->drawing;
         const auto source = request.sourceFrame(request.instruction->requiredSourceTrackIDs().front());
         auto frame =
             source ? std::make_shared<image::Image>(*source)
@@ -314,6 +323,40 @@ TEST(Player, StepsByFramesAndPlaysToTheEnd) {
     std::lock_guard shownLock(sink.mutex);
     for (size_t i = 4; i < sink.shown.size(); ++i)
         EXPECT_GE(sink.shown[i].index, sink.shown[i - 1].index);
+}
+
+TEST(Player, ComposesAheadInParallelWithinItsBoundsAndPresentsInOrder) {
+    // Each frame takes longer to draw than its own duration, so only drawing several
+    // at once keeps up; late frames are dropped, never shown out of order.
+    Fixture fixture({1, 60}, 90);
+    fixture.compositor->drawTime = 25ms;
+    RecordingSink sink;
+    Player player(sink);
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool atEnd = false;
+    player.setEndHandler([&] {
+        std::lock_guard lock(mutex);
+        atEnd = true;
+        ended.notify_all();
+    });
+    player.replaceCurrentItem(fixture.item);
+    ASSERT_TRUE(sink.waitFor(1));
+    player.play();
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(ended.wait_for(lock, 10s, [&] { return atEnd; }));
+    }
+    EXPECT_TRUE(sink.waitForShown(89));
+
+    const Player::Statistics statistics = player.statistics();
+    EXPECT_LE(statistics.mostComposedAhead, static_cast<int64_t>(PlaybackQueue::composedCapacity));
+    EXPECT_GT(fixture.compositor->mostDrawing, 1);
+    // The compose threads, and the render thread drawing the last frame if it was dropped.
+    EXPECT_LE(fixture.compositor->mostDrawing, static_cast<int>(PlaybackQueue::composeThreads) + 1);
+    std::lock_guard shownLock(sink.mutex);
+    for (size_t i = 1; i < sink.shown.size(); ++i)
+        EXPECT_GT(sink.shown[i].index, sink.shown[i - 1].index);
 }
 
 TEST(Player, TheClockFollowsTheSoundOutput) {
