@@ -189,6 +189,25 @@ class SlowAudioOutput final : public AudioOutput {
     std::thread thread_;
 };
 
+// Waits for a player to reach the end of its item.
+struct EndWatch {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool atEnd = false;
+
+    explicit EndWatch(Player& player) {
+        player.setEndHandler([this] {
+            std::lock_guard lock(mutex);
+            atEnd = true;
+            ended.notify_all();
+        });
+    }
+    bool wait(std::chrono::milliseconds timeout) {
+        std::unique_lock lock(mutex);
+        return ended.wait_for(lock, timeout, [&] { return atEnd; });
+    }
+};
+
 } // namespace
 
 TEST(Player, SeeksLandOnTheFrameContainingTheTime) {
@@ -294,28 +313,18 @@ TEST(Player, StepsByFramesAndPlaysToTheEnd) {
     ASSERT_TRUE(sink.waitFor(3));
     EXPECT_EQ(sink.last().index, 3);
 
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool atEnd = false;
+    EndWatch end(player);
     std::vector<double> observed;
-    player.setEndHandler([&] {
-        std::lock_guard lock(mutex);
-        atEnd = true;
-        ended.notify_all();
-    });
     player.addPeriodicTimeObserver(MediaTime(1, 10), [&](MediaTime t) {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(end.mutex);
         observed.push_back(t.seconds());
     });
     player.play();
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(ended.wait_for(lock, 5s, [&] { return atEnd; }));
-    }
+    ASSERT_TRUE(end.wait(5s));
     EXPECT_EQ(player.rate(), 0.0);
     EXPECT_EQ(player.timeControlStatus(), Player::TimeControlStatus::paused);
     EXPECT_EQ(player.currentTime(), MediaTime(20, 25));
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(end.mutex);
     EXPECT_GE(observed.size(), 5u);
     EXPECT_TRUE(std::is_sorted(observed.begin(), observed.end()));
     // Frames came in order and ended on the last one (drawn again if it was dropped).
@@ -332,21 +341,11 @@ TEST(Player, ComposesAheadInParallelWithinItsBoundsAndPresentsInOrder) {
     fixture.compositor->drawTime = 25ms;
     RecordingSink sink;
     Player player(sink);
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool atEnd = false;
-    player.setEndHandler([&] {
-        std::lock_guard lock(mutex);
-        atEnd = true;
-        ended.notify_all();
-    });
+    EndWatch end(player);
     player.replaceCurrentItem(fixture.item);
     ASSERT_TRUE(sink.waitFor(1));
     player.play();
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(ended.wait_for(lock, 10s, [&] { return atEnd; }));
-    }
+    ASSERT_TRUE(end.wait(10s));
     EXPECT_TRUE(sink.waitForShown(89));
 
     const Player::Statistics statistics = player.statistics();
@@ -366,20 +365,10 @@ TEST(Player, TheClockFollowsTheSoundOutput) {
     Player player(sink, &output);
     player.replaceCurrentItem(fixture.item);
     ASSERT_TRUE(sink.waitFor(1));
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool atEnd = false;
-    player.setEndHandler([&] {
-        std::lock_guard lock(mutex);
-        atEnd = true;
-        ended.notify_all();
-    });
+    EndWatch end(player);
     const auto start = std::chrono::steady_clock::now();
     player.play();
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(ended.wait_for(lock, 10s, [&] { return atEnd; }));
-    }
+    ASSERT_TRUE(end.wait(10s));
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GT(elapsed, 1700ms); // one second of movie at the output's half speed
     EXPECT_GT(output.energy(), 1.0);
