@@ -2,6 +2,7 @@
 // lane's adjustments make them. Figures are CPU time per frame over every
 // thread of the process (the row bands run on the worker pool) and wall time.
 // Target: all stages within 8 ms of wall time a frame on the shared machine.
+#include "bench/support/CameraFrame.h"
 #include "platform/image/ColorChain.h"
 #include "platform/image/Image.h"
 
@@ -15,18 +16,7 @@ namespace {
 
 constexpr int width = 1920, height = 1080;
 
-Image cameraFrame() {
-    Image frame(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = frame.row(y) + x * 4;
-            p[0] = static_cast<uint8_t>(x * 7 + y);
-            p[1] = static_cast<uint8_t>(x ^ y);
-            p[2] = static_cast<uint8_t>(y * 3);
-            p[3] = 255;
-        }
-    return frame;
-}
+using vexa::bench::cameraFrame;
 
 double processSeconds() {
     timespec t{};

@@ -2,6 +2,7 @@
 // camera frame to the render size, lay a full-frame overlay over it, and the
 // conversion for the encoder; and the same on 4:2:0 planes, as a frame that
 // stays in YUV is drawn. Figures are wall time per frame.
+#include "bench/support/CameraFrame.h"
 #include "platform/image/Compositing.h"
 #include "platform/image/PlaneScaling.h"
 #include "platform/image/RowBands.h"
@@ -16,18 +17,7 @@ using namespace vexa::image;
 
 namespace {
 
-Image cameraFrame() {
-    Image frame(1920, 1080);
-    for (int y = 0; y < frame.height(); ++y)
-        for (int x = 0; x < frame.width(); ++x) {
-            uint8_t* p = frame.row(y) + x * 4;
-            p[0] = static_cast<uint8_t>(x * 7 + y);
-            p[1] = static_cast<uint8_t>(x ^ y);
-            p[2] = static_cast<uint8_t>(y * 3);
-            p[3] = 255;
-        }
-    return frame;
-}
+using vexa::bench::cameraFrame;
 
 // Widgets cover part of the frame: opaque panels, translucent backdrops, the rest clear.
 Image overlayFrame() {

@@ -17,7 +17,7 @@ namespace {
 constexpr EditorInspectorTab tabOrder[] = {EditorInspectorTab::widgets, EditorInspectorTab::adjust,
                                            EditorInspectorTab::engine, EditorInspectorTab::data};
 
-// A tab whose panel another part of the editor provides.
+// A tab whose panel is built elsewhere in the editor.
 QWidget* namedPlaceholder(const QString& name, QWidget* parent) {
     auto* label = new QLabel(QObject::tr("%1 panel").arg(name), parent);
     label->setAlignment(Qt::AlignCenter);

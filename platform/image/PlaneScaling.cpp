@@ -2,6 +2,7 @@
 
 #include "platform/image/BilinearSamples.h"
 #include "platform/image/RowBands.h"
+#include "platform/image/TurnedMapping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <tmmintrin.h>
 #endif
-#include <numbers>
 #include <stdexcept>
 #include <vector>
 
@@ -258,14 +258,8 @@ void scalePlaneTurned(PlaneView source, Rect sourceRect, MutablePlaneView target
                       double zoom) {
     if (target.width <= 0 || target.height <= 0) return;
     checkRect(source, sourceRect);
-    const double theta = degrees * std::numbers::pi / 180;
-    const double z = zoom > 0 && std::isfinite(zoom) ? zoom : 1;
-    // As scaleTurned: target p shows target point mid + R(−θ)(p − mid) / zoom,
-    // in 1/65536 source pixel.
-    const double kx = sourceRect.width / target.width, ky = sourceRect.height / target.height;
-    const double c = std::cos(theta) / z, s = std::sin(theta) / z;
-    const double midX = target.width / 2.0, midY = target.height / 2.0;
-    const int64_t stepX = std::llround(c * kx * 65536), stepY = std::llround(-s * ky * 65536);
+    const TurnedMapping mapping(sourceRect, target.width, target.height, degrees, zoom);
+    const int64_t stepX = mapping.step.x, stepY = mapping.step.y;
     const int64_t lastX = source.width - 1, lastY = source.height - 1;
     // Locals, so that the byte stores below cannot alias them.
     const uint8_t* const pixels = source.data;
@@ -287,9 +281,8 @@ void scalePlaneTurned(PlaneView source, Rect sourceRect, MutablePlaneView target
     forEachRowBand(target.height, target.width, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             uint8_t* out = target.row(y);
-            const double dy = y + 0.5 - midY, dx = 0.5 - midX;
-            int64_t sx = std::llround((sourceRect.x + (midX + c * dx + s * dy) * kx - 0.5) * 65536);
-            int64_t sy = std::llround((sourceRect.y + (midY - s * dx + c * dy) * ky - 0.5) * 65536);
+            const TurnedMapping::Position start = mapping.rowStart(y);
+            int64_t sx = start.x, sy = start.y;
             int x = 0;
 #if defined(__SSE2__)
             for (; x + 8 <= width; x += 8, sx += 8 * stepX, sy += 8 * stepY)

@@ -4,6 +4,7 @@
 #include "platform/image/PixelBlend.h"
 #include "platform/image/PixelPairsAvx2.h"
 #include "platform/image/RowBands.h"
+#include "platform/image/TurnedMapping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -335,15 +336,8 @@ __attribute__((target("avx2"))) int turnedInsideAvx2(ImageView source, uint32_t*
 void scaleTurned(ImageView source, Rect sourceRect, MutableImageView target, double degrees, double zoom) {
     if (target.isEmpty()) return;
     checkRect(source, sourceRect);
-    const double theta = degrees * std::numbers::pi / 180;
-    const double z = zoom > 0 && std::isfinite(zoom) ? zoom : 1;
-    // Target p shows target point mid + R(−θ)(p − mid) / zoom, y downwards,
-    // which is source point rect origin + that × (rect size / target size).
-    const double kx = sourceRect.width / target.width, ky = sourceRect.height / target.height;
-    const double c = std::cos(theta) / z, s = std::sin(theta) / z;
-    const double midX = target.width / 2.0, midY = target.height / 2.0;
-    // Positions in 1/65536 source pixel, moving by (c·kx, −s·ky) per target pixel along a row.
-    const int64_t stepX = std::llround(c * kx * 65536), stepY = std::llround(-s * ky * 65536);
+    const TurnedMapping mapping(sourceRect, target.width, target.height, degrees, zoom);
+    const int64_t stepX = mapping.step.x, stepY = mapping.step.y;
 #if VEXA_PIXEL_PAIRS_AVX2
     constexpr int64_t stepLimit = int64_t{1} << 28;
     const bool wide = avx2::usable(source.stride, source.height) && std::abs(stepX) < stepLimit &&
@@ -352,9 +346,8 @@ void scaleTurned(ImageView source, Rect sourceRect, MutableImageView target, dou
     forEachRowBand(target.height, static_cast<int64_t>(target.width) * 4, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto* out = reinterpret_cast<uint32_t*>(target.row(y));
-            const double dy = y + 0.5 - midY, dx = 0.5 - midX;
-            int64_t sx = std::llround((sourceRect.x + (midX + c * dx + s * dy) * kx - 0.5) * 65536);
-            int64_t sy = std::llround((sourceRect.y + (midY - s * dx + c * dy) * ky - 0.5) * 65536);
+            const TurnedMapping::Position start = mapping.rowStart(y);
+            int64_t sx = start.x, sy = start.y;
             for (int x = 0; x < target.width;) {
 #if VEXA_PIXEL_PAIRS_AVX2
                 if (wide) x = turnedInsideAvx2(source, out, x, target.width, sx, sy, stepX, stepY);

@@ -3,6 +3,7 @@
 #include "platform/image/PixelBlend.h"
 #include "platform/image/PixelPairsAvx2.h"
 #include "platform/image/RowBands.h"
+#include "platform/image/TurnedMapping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <numbers>
 
 namespace vexa::image {
 namespace {
@@ -135,23 +135,17 @@ __attribute__((target("avx2"))) int sampleInsideAvx2(ImageView source, uint32_t*
 void straighten(ImageView source, MutableImageView target, const ColorChain::Straighten& turn) {
     const int w = source.width, h = source.height;
     if (source.isEmpty() || target.width != w || target.height != h) return;
-    const double theta = turn.degrees * std::numbers::pi / 180;
-    const double scale = turn.scale > 0 ? turn.scale : 1;
-    // Output p shows source mid + R(−θ)(p − mid) / scale, y downwards; along
-    // a row the source position moves by (c, −s) per pixel.
-    const double c = std::cos(theta) / scale, s = std::sin(theta) / scale;
-    const double midX = w / 2.0, midY = h / 2.0;
-    const int32_t stepX = static_cast<int32_t>(std::lround(c * 65536)),
-                  stepY = static_cast<int32_t>(std::lround(-s * 65536));
+    // The whole picture turned in place: the source rectangle is the picture itself.
+    const TurnedMapping mapping(Rect{0, 0, double(w), double(h)}, w, h, turn.degrees, turn.scale);
+    const int32_t stepX = static_cast<int32_t>(mapping.step.x), stepY = static_cast<int32_t>(mapping.step.y);
 #if VEXA_PIXEL_PAIRS_AVX2
     const bool wide = avx2::usable(source.stride, source.height);
 #endif
     forEachRowBand(h, w * 4, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto* out = reinterpret_cast<uint32_t*>(target.row(y));
-            const double dy = y + 0.5 - midY, dx = 0.5 - midX;
-            SourceWalk walk{std::llround((midX + c * dx + s * dy - 0.5) * 65536),
-                            std::llround((midY - s * dx + c * dy - 0.5) * 65536), stepX, stepY};
+            const TurnedMapping::Position start = mapping.rowStart(y);
+            SourceWalk walk{start.x, start.y, stepX, stepY};
             for (int x = 0; x < w;) {
 #if VEXA_PIXEL_PAIRS_AVX2
                 if (wide) x = sampleInsideAvx2(source, out, x, w, walk);
