@@ -2,6 +2,7 @@
 #include "RideData/RideEngine.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/Background.h"
+#include "app/Core/EngineJobs.h"
 #include "app/Core/MediaLoading.h"
 
 #include <QFileInfo>
@@ -85,9 +86,7 @@ void AppModel::newProject() {
     if (copyTask_) copyTask_->cancel();
     setCopyTask(nullptr);
     setCopyStatus(std::nullopt);
-    if (engineTask_) engineTask_->cancel();
-    engineTask_ = nullptr;
-    setEngineJobs({});
+    engineWork().reset();
     for (auto& [id, task] : renderTasks_) {
         if (task) task->cancel();
     }
@@ -128,6 +127,7 @@ void AppModel::newProject() {
 
 void AppModel::open(ProjectDocument document, std::optional<Path> url, Done done) {
     beginGeneration();
+    engineWork().reset();
     opening_ = true;
     clearMedia();
     auto restore = std::make_shared<Restore>();
@@ -357,25 +357,29 @@ void AppModel::restoreEngineReadings(std::shared_ptr<Restore> restore) {
     struct Reading {
         UUID ride;
         std::shared_ptr<const Ride> camera;
-        std::filesystem::path file;
+        std::vector<std::filesystem::path> files; // the names to try, in order
     };
     std::vector<Reading> readings;
     for (const RideItem* ride : rides_) {
-        if (auto file = engineFile(*ride))
-            readings.push_back({ride->id(), ride->cameraRide(), filePath(*file)});
+        Reading reading{ride->id(), ride->cameraRide(), {}};
+        for (const Path& file : engineFiles(*ride))
+            reading.files.push_back(filePath(file));
+        if (!reading.files.empty()) readings.push_back(std::move(reading));
     }
     runInBackground(
         this,
         [readings] {
             std::vector<std::pair<UUID, std::shared_ptr<const EngineAnalysis>>> found;
             for (const Reading& reading : readings) {
-                try {
-                    auto analysis =
-                        std::make_shared<const EngineAnalysis>(EngineAnalysis::read(reading.file));
-                    if (RideEngine::matches(*analysis, *reading.camera))
+                for (const auto& file : reading.files) {
+                    try {
+                        auto analysis = std::make_shared<const EngineAnalysis>(EngineAnalysis::read(file));
+                        if (!RideEngine::matches(*analysis, *reading.camera)) continue;
                         found.emplace_back(reading.ride, analysis);
-                } catch (const std::exception&) {
-                    // A missing, unreadable or foreign reading is simply not applied.
+                        break;
+                    } catch (const std::exception&) {
+                        // A missing, unreadable or foreign reading is simply not applied.
+                    }
                 }
             }
             return found;

@@ -634,7 +634,7 @@ void EditorView::refreshLanesMenu() {
     menu->addAction(tr("All Sensor Data…"), this, [openTab] { openTab(EditorInspectorTab::data); });
     if (item_ && !item_->engine()) {
         menu->addAction(tr("Analyze Engine Sound…"), this, [this] {
-            if (item_) model_.setEngineSheet(EngineSheetRequest{UUID::random(), {item_->id()}});
+            if (item_) model_.askToAnalyzeEngine({item_.data()});
         });
     } else {
         menu->addAction(tr("Tune Engine Reading…"), this, [openTab] { openTab(EditorInspectorTab::engine); });

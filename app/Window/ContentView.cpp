@@ -4,6 +4,8 @@
 #include "app/Core/AppSettings.h"
 #include "app/Edit/EditorView.h"
 #include "app/Edit/PhotoEditorView.h"
+#include "app/Engine/BikesSection.h"
+#include "app/Engine/EngineSheet.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Files/ProjectHeader.h"
 #include "app/Files/ReceivedMedia.h"
@@ -136,6 +138,8 @@ void ContentView::buildSplit() {
 
 void ContentView::connectModel() {
     SaveProjectSheet::presentRequests(model_, this);
+    EngineSheet::presentRequests(model_, this);
+    BikesSection::install();
     connect(&model_, &AppModel::modeChanged, this, [this] {
         modePicker_->setCurrent(int(model_.mode()));
         updateWorkspace();

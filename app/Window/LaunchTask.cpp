@@ -51,6 +51,8 @@ const std::vector<LaunchTask::Step>& LaunchTask::steps() {
         &LaunchTask::testAutoStep,       // --test-auto
         &LaunchTask::dumpRidesStep,      // --dump-rides
         &LaunchTask::alignDataStep,      // --align-data
+        &LaunchTask::analyzeEngineStep,  // --analyze-engine[=BIKE FILE]
+        &LaunchTask::engineSheetStep,    // --engine-sheet
         &LaunchTask::settingsStep,       // --settings
         &LaunchTask::workspaceStep,      // --compare, --timeline, --edit
         &LaunchTask::publishStep,        // --publish

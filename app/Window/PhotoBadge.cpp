@@ -23,6 +23,13 @@ PhotoBadge::PhotoBadge(const QString& text, const QString& symbol, QWidget* pare
     setToolTip(text);
 }
 
+void PhotoBadge::setText(const QString& text) {
+    text_ = text;
+    setToolTip(text);
+    updateGeometry();
+    update();
+}
+
 QSize PhotoBadge::sizeHint() const {
     return {5 + iconSide + gap + fontMetrics().horizontalAdvance(text_) + 5, fontMetrics().height() + 2};
 }

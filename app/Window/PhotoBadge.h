@@ -11,6 +11,7 @@ class PhotoBadge : public QWidget {
     PhotoBadge(const QString& text, const QString& symbol, QWidget* parent = nullptr);
 
     QString text() const { return text_; }
+    void setText(const QString& text);
     QSize sizeHint() const override;
 
   protected:

@@ -1,6 +1,7 @@
 #include "app/Window/RideRow.h"
 
 #include "app/Core/RideItem.h"
+#include "app/Window/EngineBadge.h"
 #include "app/Window/RowText.h"
 #include "app/Window/ThumbnailBox.h"
 
@@ -9,7 +10,7 @@
 
 namespace vexa::app {
 
-RideRow::RideRow(RideItem& item, UnitSystem units, QWidget* parent)
+RideRow::RideRow(AppModel& model, RideItem& item, UnitSystem units, QWidget* parent)
     : QWidget(parent), item_(item), units_(units), thumbnail_(new ThumbnailBox(this)),
       name_(rowLabel(RowTextStyle::headline, false, true, this)),
       date_(rowLabel(RowTextStyle::caption, true, true, this)),
@@ -23,6 +24,7 @@ RideRow::RideRow(RideItem& item, UnitSystem units, QWidget* parent)
     texts->addWidget(name_);
     texts->addWidget(date_);
     texts->addWidget(summary_);
+    texts->addWidget(new EngineBadge(model, item, this), 0, Qt::AlignLeft);
     layout->addWidget(thumbnail_, 0, Qt::AlignVCenter);
     layout->addLayout(texts, 1);
     thumbnail_->setImage(item.thumbnail());

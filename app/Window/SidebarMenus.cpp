@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 namespace vexa::app {
 
@@ -37,6 +38,12 @@ void RideList::fillRideMenu(QMenu& menu, RideItem& ride) {
     add->setToolTip(tr("Adds the ride's In–Out clip (the whole ride if none is set)"));
     menu.setToolTipsVisible(true);
     menu.addSeparator();
+    QAction* engine = menu.addAction(
+        ride.engine() ? tr("Analyze Engine Sound Again…") : tr("Analyze Engine Sound…"), this, [this, id] {
+            if (RideItem* item = model_.item(id)) model_.askToAnalyzeEngine({item});
+        });
+    engine->setEnabled(std::none_of(model_.engineJobs().begin(), model_.engineJobs().end(),
+                                    [&](const EngineJob& job) { return job.id == id; }));
     if (!model_.activities().isEmpty())
         menu.addAction(tr("Align Data…"), this, [this, id] { model_.setAlignRideID(id); });
     menu.addAction(tr("Compare as A"), this, [this, id] {

@@ -143,7 +143,8 @@ TEST(RideList, RemoveFromTheMenuTakesTheItemAwayAtOnce) {
     QStringList titles;
     for (QAction* action : menu->actions())
         if (!action->isSeparator()) titles.append(action->text());
-    EXPECT_EQ(titles, (QStringList{"Add Clip to Timeline", "Compare as A", "Compare as B", "Remove"}));
+    EXPECT_EQ(titles, (QStringList{"Add Clip to Timeline", "Analyze Engine Sound…", "Compare as A",
+                                   "Compare as B", "Remove"}));
     menu->findChild<QAction*>(QStringLiteral("remove"))->trigger();
     EXPECT_EQ(sidebar.model.rides().size(), 1);
     EXPECT_EQ(sidebar.list.row(ride), nullptr);
