@@ -22,6 +22,9 @@ QString themeIconName(const QString& symbol) {
         {QStringLiteral("folder"), QStringLiteral("folder-symbolic")},
         {QStringLiteral("xmark.circle.fill"), QStringLiteral("process-stop-symbolic")},
         {QStringLiteral("chevron.right"), QStringLiteral("go-next-symbolic")},
+        {QStringLiteral("pin"), QStringLiteral("view-pin-symbolic")},
+        {QStringLiteral("gearshape"), QStringLiteral("emblem-system-symbolic")},
+        {QStringLiteral("speaker.slash"), QStringLiteral("audio-volume-muted-symbolic")},
     };
     return names.value(symbol);
 }

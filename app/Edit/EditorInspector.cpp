@@ -25,7 +25,16 @@ QWidget* namedPlaceholder(const QString& name, QWidget* parent) {
     return label;
 }
 
+EditorInspector::EnginePanelMaker& enginePanelMaker() {
+    static EditorInspector::EnginePanelMaker make;
+    return make;
+}
+
 } // namespace
+
+void EditorInspector::setEnginePanelMaker(EnginePanelMaker make) {
+    enginePanelMaker() = std::move(make);
+}
 
 EditorInspector::EditorInspector(AppModel& model, RideItem& item, QWidget* parent)
     : QWidget(parent), model_(model), item_(&item) {
@@ -89,6 +98,9 @@ QWidget* EditorInspector::makePanel() {
     case EditorInspectorTab::widgets:
         return new OverlayInspector(model_, false, {item_.data()}, this);
     case EditorInspectorTab::engine:
+        if (const auto& make = enginePanelMaker())
+            return make(
+                model_, *item_, [this] { return playhead_; }, this);
         return namedPlaceholder(tr("Engine"), this);
     case EditorInspectorTab::data:
         return namedPlaceholder(tr("Data"), this);

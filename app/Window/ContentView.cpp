@@ -5,6 +5,7 @@
 #include "app/Edit/EditorView.h"
 #include "app/Edit/PhotoEditorView.h"
 #include "app/Engine/BikesSection.h"
+#include "app/Engine/EnginePanel.h"
 #include "app/Engine/EngineSheet.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Files/ProjectHeader.h"
@@ -140,6 +141,7 @@ void ContentView::connectModel() {
     SaveProjectSheet::presentRequests(model_, this);
     EngineSheet::presentRequests(model_, this);
     BikesSection::install();
+    EnginePanel::install();
     connect(&model_, &AppModel::modeChanged, this, [this] {
         modePicker_->setCurrent(int(model_.mode()));
         updateWorkspace();
