@@ -3,6 +3,7 @@
 #include "Core/UUID.h"
 #include "Engine/EngineProfile.h"
 #include "Engine/EngineTuning.h"
+#include "app/Engine/PinEditor.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -24,7 +25,6 @@ namespace vexa::app {
 
 class AppModel;
 class GearChart;
-class PinEditor;
 class RideItem;
 
 // The Engine tab of the Edit inspector. Without a reading it offers one; with
