@@ -42,7 +42,9 @@ std::shared_ptr<TaskState> startState(QObject* owner, const TaskOptions& options
     return state;
 }
 
-std::stop_token stopToken(const TaskState& state) { return state.stop.get_token(); }
+std::stop_token stopToken(const TaskState& state) {
+    return state.stop.get_token();
+}
 
 Progress progressFor(const std::shared_ptr<TaskState>& state) {
     if (!state->progress) return {};
@@ -91,11 +93,17 @@ void Task::stop() const {
     if (state_) state_->stop.request_stop();
 }
 
-bool Task::stopRequested() const { return state_ && state_->stop.stop_requested(); }
+bool Task::stopRequested() const {
+    return state_ && state_->stop.stop_requested();
+}
 
-bool Task::isRunning() const { return state_ && state_->running && state_->owner; }
+bool Task::isRunning() const {
+    return state_ && state_->running && state_->owner;
+}
 
-void queueTask(TaskPool which, std::function<void()> body) { pool(which).start(std::move(body)); }
+void queueTask(TaskPool which, std::function<void()> body) {
+    pool(which).start(std::move(body));
+}
 
 void postReply(const std::shared_ptr<detail::TaskState>& state, std::function<void()> reply) {
     // Replies travel through the application object, which outlives every
@@ -115,11 +123,17 @@ void postReply(const std::shared_ptr<detail::TaskState>& state, std::function<vo
 
 ReplyChannel::ReplyChannel(QObject* owner) : state_(detail::ownedBy(owner)) {}
 
-void ReplyChannel::post(std::function<void()> reply) const { postReply(state_, std::move(reply)); }
+void ReplyChannel::post(std::function<void()> reply) const {
+    postReply(state_, std::move(reply));
+}
 
-int taskPoolThreads(TaskPool which) { return pool(which).maxThreadCount(); }
+int taskPoolThreads(TaskPool which) {
+    return pool(which).maxThreadCount();
+}
 
-int pendingTasks() { return detail::pending; }
+int pendingTasks() {
+    return detail::pending;
+}
 
 void waitForTasks() {
     longIOPool().waitForDone();

@@ -19,8 +19,8 @@ namespace vexa::app {
 // The application's one way to run work off the main thread.
 //
 //     Task task = runTask(owner, {.pool = TaskPool::longIO, .stop = token, .progress = onProgress},
-//                         [](std::stop_token stop, const Progress& progress) { return work(stop, progress); },
-//                         [this](TaskOutcome<Result> outcome) { ... });
+//                         [](std::stop_token stop, const Progress& progress) { return work(stop, progress);
+//                         }, [this](TaskOutcome<Result> outcome) { ... });
 //
 // - `work` runs on a pool; it takes (stop, progress), (stop) or nothing and
 //   returns a value or nothing. Short jobs (builds, reads, thumbnails) go to
@@ -42,8 +42,7 @@ enum class TaskPool {
     longIO, // exports, media copies
 };
 
-template <class T>
-struct TaskOutcome {
+template <class T> struct TaskOutcome {
     std::optional<T> value; // what the work returned
     QString error;          // why it failed; empty when it succeeded or was stopped
     bool cancelled = false;
@@ -51,8 +50,7 @@ struct TaskOutcome {
     bool succeeded() const { return value.has_value(); }
 };
 
-template <>
-struct TaskOutcome<void> {
+template <> struct TaskOutcome<void> {
     bool finished = false;
     QString error;
     bool cancelled = false;
@@ -62,7 +60,7 @@ struct TaskOutcome<void> {
 
 struct TaskOptions {
     TaskPool pool = TaskPool::quick;
-    std::stop_token stop = {};            // an outer stop, such as the project's generation
+    std::stop_token stop = {};                 // an outer stop, such as the project's generation
     std::function<void(double)> progress = {}; // on the main thread
     QString fallback = QStringLiteral("failed");
 };
@@ -142,35 +140,34 @@ template <class Work, class Done>
 Task runTask(QObject* owner, const TaskOptions& options, Work work, Done done) {
     using Result = detail::WorkResult<Work>;
     auto state = detail::startState(owner, options);
-    queueTask(options.pool, [state, fallback = options.fallback, work = std::move(work),
-                             done = std::move(done)]() mutable {
-        const std::stop_token stop = detail::stopToken(*state);
-        auto outcome = std::make_shared<TaskOutcome<Result>>();
-        try {
-            throwIfStopped(stop);
-            if constexpr (std::is_void_v<Result>) {
-                detail::invokeWork(work, stop, detail::progressFor(state));
-                outcome->finished = true;
-            } else {
-                outcome->value.emplace(detail::invokeWork(work, stop, detail::progressFor(state)));
-            }
-        } catch (...) {
-            // A stopped job may throw anything on its way out; the stop was asked for.
-            if (isCancellation(std::current_exception()) || stop.stop_requested())
-                outcome->cancelled = true;
-            else
-                outcome->error = detail::errorText(std::current_exception(), fallback);
-        }
-        postReply(state, [state, outcome, done = std::move(done)]() mutable {
-            detail::finish(*state);
-            done(std::move(*outcome));
-        });
-    });
+    queueTask(options.pool,
+              [state, fallback = options.fallback, work = std::move(work), done = std::move(done)]() mutable {
+                  const std::stop_token stop = detail::stopToken(*state);
+                  auto outcome = std::make_shared<TaskOutcome<Result>>();
+                  try {
+                      throwIfStopped(stop);
+                      if constexpr (std::is_void_v<Result>) {
+                          detail::invokeWork(work, stop, detail::progressFor(state));
+                          outcome->finished = true;
+                      } else {
+                          outcome->value.emplace(detail::invokeWork(work, stop, detail::progressFor(state)));
+                      }
+                  } catch (...) {
+                      // A stopped job may throw anything on its way out; the stop was asked for.
+                      if (isCancellation(std::current_exception()) || stop.stop_requested())
+                          outcome->cancelled = true;
+                      else
+                          outcome->error = detail::errorText(std::current_exception(), fallback);
+                  }
+                  postReply(state, [state, outcome, done = std::move(done)]() mutable {
+                      detail::finish(*state);
+                      done(std::move(*outcome));
+                  });
+              });
     return Task(std::move(state));
 }
 
-template <class Work, class Done>
-Task runTask(QObject* owner, Work work, Done done) {
+template <class Work, class Done> Task runTask(QObject* owner, Work work, Done done) {
     return runTask(owner, TaskOptions{}, std::move(work), std::move(done));
 }
 

@@ -144,9 +144,11 @@ TEST(Task, LongJobsLeaveQuickOnesRunning) {
     std::latch release(1);
     const int longJobs = taskPoolThreads(TaskPool::longIO) + 2;
     for (int i = 0; i < longJobs; ++i)
-        runTask(&owner, {.pool = TaskPool::longIO}, [&] { release.wait(); }, [](TaskOutcome<void>) {});
+        runTask(
+            &owner, {.pool = TaskPool::longIO}, [&] { release.wait(); }, [](TaskOutcome<void>) {});
     std::promise<QThread*> quick;
-    runTask(&owner, [&] { quick.set_value(QThread::currentThread()); }, [](TaskOutcome<void>) {});
+    runTask(
+        &owner, [&] { quick.set_value(QThread::currentThread()); }, [](TaskOutcome<void>) {});
     auto ran = quick.get_future();
     EXPECT_EQ(ran.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     release.count_down();
