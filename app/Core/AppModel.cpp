@@ -2,6 +2,7 @@
 
 #include "Render/ExportPreset.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/JobList.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -23,8 +24,11 @@ std::string pairPart(const std::optional<UUID>& id) {
 } // namespace
 
 AppModel::AppModel(QObject* parent)
-    : QObject(parent), settings_(new AppSettings(this)), overlay_(initialOverlay(settings_->defaults())),
-      presetID_(ExportPreset::defaultPreset().id), visibleLanes_(savedLanes(settings_->defaults())) {}
+    : QObject(parent), settings_(new AppSettings(this)), jobs_(new JobList(this)),
+      overlay_(initialOverlay(settings_->defaults())), presetID_(ExportPreset::defaultPreset().id),
+      visibleLanes_(savedLanes(settings_->defaults())), linkedUnits_(overlay_.units) {
+    connect(this, &AppModel::overlayChanged, this, &AppModel::relinkInUnits);
+}
 
 AppModel::~AppModel() = default;
 

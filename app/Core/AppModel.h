@@ -24,6 +24,7 @@
 #include "app/Core/Observed.h"
 #include "app/Core/PhotoItem.h"
 #include "app/Core/RideItem.h"
+#include "app/Core/SingleRideRecipe.h"
 #include "app/Core/TimelineClip.h"
 #include "app/Core/UnloadedEntries.h"
 #include "app/Core/UserDefaults.h"
@@ -50,6 +51,7 @@
 namespace vexa::app {
 
 class AppSettings;
+class JobList;
 
 // Accessors of an observed field: the getter named as the field, and a setter
 // that stores an equal value silently and announces a different one through
@@ -160,6 +162,8 @@ class AppModel : public QObject {
     // A location is also noted first among the recent projects, even when equal.
     void setProjectURL(std::optional<Path> url);
     AppSettings& settings() const { return *settings_; }
+    // The exports and copies that run, and how they ended.
+    JobList& jobs() const { return *jobs_; }
     VEXA_OBSERVED(std::optional<std::string>, savedSignature, setSavedSignature)
     VEXA_OBSERVED(std::optional<QDateTime>, savedAt, setSavedAt)
     VEXA_OBSERVED(std::optional<SaveSheetRequest>, saveSheet, setSaveSheet)
@@ -214,6 +218,9 @@ class AppModel : public QObject {
     // Changes one clip in place; always announces the timeline.
     void updateClip(const UUID& clipID, const std::function<void(TimelineClip&)>& change);
 
+    // The single-ride composition of the ride's clip as the project shows it.
+    SingleRideRecipe singleRide(const RideItem& ride) const;
+
     // Lookups and selection
     RideItem* item(const std::optional<UUID>& id) const;
     PhotoItem* photo(const std::optional<UUID>& id) const;
@@ -257,6 +264,9 @@ class AppModel : public QObject {
     void importPhotos(PathList urls, Done done = {});
     void importActivities(PathList urls, Done done = {});
     void autoLink(QList<RideItem*> rides, std::optional<UUID> only = std::nullopt, Done done = {});
+    // Unlinks the rides lined up with this activity and lines them, and every
+    // unlinked ride, up with it again; rides of other activities stay.
+    void lineUpAgain(const UUID& activityID, Done done = {});
     void setMusic(Path url, bool keepSettings, Done done = {});
 
     // Where the project files engineer plugs the media copy into the import.
@@ -393,10 +403,13 @@ class AppModel : public QObject {
     // Starts a new project generation: older work stops and writes nothing more.
     void beginGeneration();
     void clearMedia();
+    // Builds the linked rides' activity lanes again when the overlay's units change.
+    void relinkInUnits();
     void startPosterFrame(RideItem* ride);
     void startPhotoThumbnail(PhotoItem* photo);
 
     AppSettings* settings_; // a child of the model, never replaced
+    JobList* jobs_;         // a child of the model, never replaced
     QList<RideItem*> rides_;
     std::optional<UUID> selectedRideID_;
     QList<PhotoItem*> photos_;
@@ -475,6 +488,7 @@ class AppModel : public QObject {
     bool opening_ = false;
     std::vector<Done> waitingForOpen_;
     UnloadedEntries unloaded_;
+    UnitSystem linkedUnits_; // the units the activity lanes were built in
 };
 
 #undef VEXA_OBSERVED

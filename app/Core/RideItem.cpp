@@ -4,9 +4,9 @@
 #include "Lanes/ActivityLanes.h"
 #include "Lanes/CameraLanes.h"
 #include "RideData/RideSensors.h"
-#include "app/Core/Background.h"
 #include "app/Core/ItemText.h"
 #include "app/Core/Observed.h"
+#include "app/Core/Task.h"
 
 #include <algorithm>
 #include <chrono>
@@ -110,7 +110,7 @@ void RideItem::loadSensors() {
         std::shared_ptr<const SensorData> data;
         LaneMap lanes;
     };
-    runInBackground(
+    runTask(
         this,
         [ride = cameraRide_] {
             auto data = std::make_shared<SensorData>();
@@ -122,7 +122,11 @@ void RideItem::loadSensors() {
             LaneMap lanes = DataLanes::make(*data);
             return Read{std::move(data), std::move(lanes)};
         },
-        [](RideItem* item, Read read) { item->finishSensors(std::move(read.data), std::move(read.lanes)); });
+        [this](TaskOutcome<Read> outcome) {
+            // Sensors that could not be read count as none.
+            Read read = outcome.value.value_or(Read{std::make_shared<SensorData>(), {}});
+            finishSensors(std::move(read.data), std::move(read.lanes));
+        });
 }
 
 void RideItem::finishSensors(std::shared_ptr<const SensorData> data, LaneMap lanes) {

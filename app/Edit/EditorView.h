@@ -16,7 +16,6 @@ class QVBoxLayout;
 namespace vexa::app {
 
 class AppModel;
-class MainThreadMailbox;
 class BeforeAfterOverlay;
 class ClipBar;
 class CropBar;
@@ -73,6 +72,7 @@ class EditorView : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
@@ -110,7 +110,6 @@ class EditorView : public QWidget {
     std::optional<double> dragStartHeight_;
     double headerHeight_ = 90;
     bool shown_ = false;
-    std::shared_ptr<MainThreadMailbox> mailbox_; // map pictures arriving on fetch threads
     uint64_t seekID_ = 0;
     bool seeking_ = false;
 

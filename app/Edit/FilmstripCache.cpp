@@ -1,9 +1,8 @@
 #include "app/Edit/FilmstripCache.h"
 
-#include "app/Edit/MainThreadMailbox.h"
+#include "app/Core/Task.h"
 #include "platform/media/FrameGrabber.h"
 
-#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 
@@ -63,12 +62,7 @@ void grab(const Ride& ride, const std::vector<int>& keys, std::stop_token stop,
 } // namespace
 
 FilmstripCache::FilmstripCache(std::shared_ptr<const Ride> ride, QObject* parent)
-    : QObject(parent), ride_(std::move(ride)), mailbox_(MainThreadMailbox::to(this)) {}
-
-FilmstripCache::~FilmstripCache() {
-    mailbox_->close();
-    stop_.request_stop();
-}
+    : QObject(parent), ride_(std::move(ride)) {}
 
 FilmstripCache* FilmstripCache::of(QObject* item, const std::shared_ptr<const Ride>& ride) {
     if (auto* cache = item->findChild<FilmstripCache*>(QString(), Qt::FindDirectChildrenOnly)) return cache;
@@ -103,15 +97,17 @@ void FilmstripCache::request(const std::vector<double>& times, double) {
         for (size_t i = static_cast<size_t>(g); i < keys.size(); i += static_cast<size_t>(groups)) {
             share.push_back(keys[i]);
         }
-        QThreadPool::globalInstance()->start(
-            [ride = ride_, share, stop = stop_.get_token(), mailbox = mailbox_, self = this] {
+        // Pictures stream back one by one as they are made.
+        runTask(
+            this,
+            [ride = ride_, share, channel = ReplyChannel(this), self = this](std::stop_token stop) {
                 grab(*ride, share, stop, [&](int k, QImage picture) {
-                    mailbox->post([self, k, picture = std::move(picture)]() mutable {
+                    channel.post([self, k, picture = std::move(picture)]() mutable {
                         self->store(k, std::move(picture));
                     });
                 });
-                mailbox->post([self, share] { self->finish(share); });
-            });
+            },
+            [this, share](TaskOutcome<void>) { finish(share); });
     }
 }
 

@@ -7,12 +7,9 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <stop_token>
 #include <vector>
 
 namespace vexa::app {
-
-class MainThreadMailbox;
 
 // The filmstrip's thumbnails of one ride, one per half second, made in the background
 // when the trim strip asks and kept for the ride item's life, so zooming back over a
@@ -23,7 +20,6 @@ class FilmstripCache : public QObject {
 
   public:
     explicit FilmstripCache(std::shared_ptr<const Ride> ride, QObject* parent = nullptr);
-    ~FilmstripCache() override;
 
     // The cache a ride item owns, made on first use as the item's child.
     static FilmstripCache* of(QObject* item, const std::shared_ptr<const Ride>& ride);
@@ -50,8 +46,6 @@ class FilmstripCache : public QObject {
     std::shared_ptr<const Ride> ride_;
     std::map<int, QImage> images_;
     std::set<int> pending_;
-    std::stop_source stop_;
-    std::shared_ptr<MainThreadMailbox> mailbox_;
     int batches_ = 0;
 };
 

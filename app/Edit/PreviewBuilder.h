@@ -2,6 +2,7 @@
 
 #include "Render/BuiltComposition.h"
 #include "Widgets/OverlayConfig.h"
+#include "app/Core/Task.h"
 
 #include <QObject>
 #include <QString>
@@ -14,8 +15,6 @@
 class QTimer;
 
 namespace vexa::app {
-
-class MainThreadMailbox;
 
 // Everything whose change rebuilds the Edit preview: the derived ride (by identity),
 // the clip the overlay's scales cover, the overlay and the preset.
@@ -40,7 +39,6 @@ class PreviewBuilder : public QObject {
     using Build = std::function<BuiltComposition(std::stop_token)>;
 
     explicit PreviewBuilder(QObject* parent = nullptr, int waitMilliseconds = 200);
-    ~PreviewBuilder() override;
 
     // Starts a run for `key` unless it equals the last key asked for.
     void request(const BuildKey& key, Build build);
@@ -64,14 +62,13 @@ class PreviewBuilder : public QObject {
     std::optional<BuildKey> key_;
     Build build_;
     uint64_t generation_ = 0;
-    std::stop_source stop_;
+    Task run_;
     QTimer* wait_ = nullptr;
     int waitMilliseconds_;
     bool building_ = false;
     bool hasBuilt_ = false;
     int runsStarted_ = 0;
     std::optional<QString> error_;
-    std::shared_ptr<MainThreadMailbox> mailbox_;
 };
 
 } // namespace vexa::app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/UUID.h"
 #include "Document/ProjectDocument.h"
 #include "app/Core/Notifications.h"
 #include "app/Core/WorkspaceChoices.h"
@@ -22,8 +23,10 @@ class QStackedLayout;
 namespace vexa::app {
 
 class AppModel;
+class EditorView;
 class LaunchTask;
 class ModePicker;
+class RideItem;
 class RideList;
 class ToastBanner;
 
@@ -82,6 +85,8 @@ class ContentView : public QMainWindow {
     void updateModeTitles();
     void updateSubtitle();
     void updateWorkspace();
+    // The ride's editor: the waiting one when it is that ride's, else a new one.
+    EditorView* rideEditor(RideItem& ride);
     void updateErrorAlert();
     void deliverImport(ImportKind kind, const QStringList& files);
     void askToOpen(const QString& file);
@@ -99,6 +104,8 @@ class ContentView : public QMainWindow {
     QStackedLayout* workspaceStack_ = nullptr;
     QWidget* workspace_ = nullptr;
     QString workspaceKey_;
+    QPointer<EditorView> rideEditor_; // the selected ride's, also while it waits unseen
+    UUID rideEditorID_;
     ToastBanner* toast_ = nullptr;
     QPointer<QFileDialog> importer_;
     QPointer<QMessageBox> openPrompt_;

@@ -1,4 +1,4 @@
-#include "app/Inspect/ExportFileName.h"
+#include "app/Core/ExportFileName.h"
 
 #include "app/Core/AppSettings.h"
 
