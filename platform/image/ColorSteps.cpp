@@ -20,10 +20,6 @@ ColorSteps::ColorSteps(const ColorChain& chain, int width, int height) : w_(widt
     if (chain.straighten) {
         turn_ = TurnedMapping(Rect{0, 0, double(width), double(height)}, width, height,
                               chain.straighten->degrees, chain.straighten->scale);
-        if (linear_)
-            for (int c = 0; c < 3; ++c)
-                linearTables_[c] = std::make_unique<Table>([this, c](float v) { return inLinearLight(v, c); },
-                                                           [](float v) { return v; });
     }
     if (const auto& tone = chain.highlightShadow) {
         steps_.push_back({StepKind::highlightShadow, addBlur(std::max(tone->radius, 0.5))});
@@ -113,24 +109,37 @@ float ColorSteps::inLinearLight(float v, int channel) const {
 #if defined(__x86_64__) && defined(__GNUC__)
 namespace {
 
+#define VEXA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// Channel bytes at `shift` of eight pixels read from `table`.
+VEXA_AVX2_INLINE __m256 tableChannel(__m256i pixels, int shift, const std::array<float, 256>& table) {
+    return _mm256_i32gather_ps(
+        table.data(), _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xff)), 4);
+}
+
+// Eight straight values premultiplied by `alpha` and rounded, as encode does.
+VEXA_AVX2_INLINE __m256i premultiplied(const float* values, __m256 alpha) {
+    const __m256 v =
+        _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(values), _mm256_setzero_ps()), _mm256_set1_ps(1));
+    return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, alpha), _mm256_set1_ps(0.5f)));
+}
+
+#undef VEXA_AVX2_INLINE
+
 // Opaque pixels from x on, eight at a time, each channel read from its table
 // by a gather; stops at a group with a pixel that is not opaque, or fewer
 // than eight left, and returns where.
 __attribute__((target("avx2"))) int decodeOpaqueAvx2(const uint8_t* p, int x, int width,
                                                      const std::array<std::array<float, 256>, 3>& tables,
                                                      RowPixels& row) {
-    const __m256i byte = _mm256_set1_epi32(0xff), opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m256 full = _mm256_set1_ps(255);
     for (; x + 8 <= width; x += 8) {
         const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x * 4));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(pixels, opaque), opaque)) != -1) break;
-        const auto channel = [&](int shift, const std::array<float, 256>& table) {
-            return _mm256_i32gather_ps(table.data(), _mm256_and_si256(_mm256_srli_epi32(pixels, shift), byte),
-                                       4);
-        };
-        _mm256_storeu_ps(row.b.get() + x, channel(0, tables[2]));
-        _mm256_storeu_ps(row.g.get() + x, channel(8, tables[1]));
-        _mm256_storeu_ps(row.r.get() + x, channel(16, tables[0]));
+        _mm256_storeu_ps(row.b.get() + x, tableChannel(pixels, 0, tables[2]));
+        _mm256_storeu_ps(row.g.get() + x, tableChannel(pixels, 8, tables[1]));
+        _mm256_storeu_ps(row.r.get() + x, tableChannel(pixels, 16, tables[0]));
         _mm256_storeu_ps(row.a.get() + x, full);
     }
     return x;
@@ -143,17 +152,13 @@ bool hasAvx2() {
 
 // encode's arithmetic eight pixels at a time from x; returns where fewer than eight are left.
 __attribute__((target("avx2"))) int encodeAvx2(const RowPixels& row, uint8_t* p, int x, int width) {
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), half = _mm256_set1_ps(0.5f);
-    const auto channel = [&](const float* values, __m256 a) {
-        const __m256 v = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(values), zero), one);
-        return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, a), half));
-    };
     for (; x + 8 <= width; x += 8) {
         const __m256 a = _mm256_loadu_ps(row.a.get() + x);
-        const __m256i pixels = _mm256_or_si256(
-            _mm256_or_si256(channel(row.b.get() + x, a), _mm256_slli_epi32(channel(row.g.get() + x, a), 8)),
-            _mm256_or_si256(_mm256_slli_epi32(channel(row.r.get() + x, a), 16),
-                            _mm256_slli_epi32(_mm256_cvttps_epi32(a), 24)));
+        const __m256i pixels =
+            _mm256_or_si256(_mm256_or_si256(premultiplied(row.b.get() + x, a),
+                                            _mm256_slli_epi32(premultiplied(row.g.get() + x, a), 8)),
+                            _mm256_or_si256(_mm256_slli_epi32(premultiplied(row.r.get() + x, a), 16),
+                                            _mm256_slli_epi32(_mm256_cvttps_epi32(a), 24)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x * 4), pixels);
     }
     return x;
@@ -215,9 +220,18 @@ VEXA_VECTOR_CLONES void ColorSteps::decodeTurned(ImageView picture, int y, RowPi
         blue[x] = std::min(blue[x] * scale, 1.0f);
         alpha[x] = std::nearbyint(a);
     }
-    if (linear_)
-        for (int c = 0; c < 3; ++c)
-            linearTables_[c]->applyTo(c == 0 ? red : (c == 1 ? green : blue), w_);
+    if (!linear_) return;
+    // Over the sRGB curve's power part a gain in linear light is a straight
+    // line, so the byte tables are read with linear interpolation between bytes.
+    for (int c = 0; c < 3; ++c) {
+        const std::array<float, 256>& table = decode_[c];
+        float* values = c == 0 ? red : (c == 1 ? green : blue);
+        for (int x = 0; x < w_; ++x) {
+            const float at = values[x] * 255;
+            const int i = std::min(static_cast<int>(at), 254);
+            values[x] = table[i] + (table[i + 1] - table[i]) * (at - static_cast<float>(i));
+        }
+    }
 }
 
 // Premultiplied by the picture's own alpha, rounded.

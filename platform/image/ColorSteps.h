@@ -79,7 +79,6 @@ class ColorSteps {
 
     int w_;
     std::optional<TurnedMapping> turn_;
-    std::array<std::unique_ptr<Table>, 3> linearTables_; // the linear-light stage on any straight value
     std::vector<Step> steps_;
     std::vector<LumaBlur> blurs_;
 

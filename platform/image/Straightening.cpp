@@ -162,6 +162,21 @@ struct FloatRow {
 };
 
 #if VEXA_PIXEL_PAIRS_AVX2
+// Channel `shift` of eight pixels in float.
+__attribute__((target("avx2"), always_inline)) inline __m256 channelOf(__m256i pixels, int shift) {
+    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xff)));
+}
+
+// Channel `shift` of four pixels each, mixed across by tx, then down by ty.
+__attribute__((target("avx2"), always_inline)) inline __m256
+mixChannel(__m256i p00, __m256i p01, __m256i p10, __m256i p11, int shift, __m256 tx, __m256 ty) {
+    const __m256 a = channelOf(p00, shift), b = channelOf(p01, shift);
+    const __m256 c = channelOf(p10, shift), d = channelOf(p11, shift);
+    const __m256 top = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), tx));
+    const __m256 bottom = _mm256_add_ps(c, _mm256_mul_ps(_mm256_sub_ps(d, c), tx));
+    return _mm256_add_ps(top, _mm256_mul_ps(_mm256_sub_ps(bottom, top), ty));
+}
+
 // Output pixels from x on, eight at a time, with floatRow's arithmetic (no
 // fused multiply-add, so to the bit): four gathers of whole pixels, each
 // channel mixed across, then down. Stops at a group whose source pixels are
@@ -173,7 +188,7 @@ __attribute__((target("avx2"))) int floatInsideAvx2(ImageView source, FloatRow o
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i stepsX = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(walk.stepX));
     const __m256i stepsY = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(walk.stepY));
-    const __m256i fraction = _mm256_set1_epi32(0xffff), byte = _mm256_set1_epi32(0xff);
+    const __m256i fraction = _mm256_set1_epi32(0xffff);
     const __m256 unit = _mm256_set1_ps(1.0f / 65536);
     const auto inside = [](int64_t first, int64_t last, int size) {
         return std::min(first, last) >= 0 && (std::max(first, last) >> 16) < size - 1;
@@ -196,19 +211,10 @@ __attribute__((target("avx2"))) int floatInsideAvx2(ImageView source, FloatRow o
             _mm256_i32gather_epi32(reinterpret_cast<const int*>(source.data + stride), offsets, 1);
         const __m256i p11 =
             _mm256_i32gather_epi32(reinterpret_cast<const int*>(source.data + stride) + 1, offsets, 1);
-        const auto mix = [&](int shift, float* plane) {
-            const auto channel = [&](__m256i p) {
-                return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, shift), byte));
-            };
-            const __m256 a = channel(p00), b = channel(p01), c = channel(p10), d = channel(p11);
-            const __m256 top = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), tx));
-            const __m256 bottom = _mm256_add_ps(c, _mm256_mul_ps(_mm256_sub_ps(d, c), tx));
-            _mm256_storeu_ps(plane + x, _mm256_add_ps(top, _mm256_mul_ps(_mm256_sub_ps(bottom, top), ty)));
-        };
-        mix(0, out.blue);
-        mix(8, out.green);
-        mix(16, out.red);
-        mix(24, out.alpha);
+        _mm256_storeu_ps(out.blue + x, mixChannel(p00, p01, p10, p11, 0, tx, ty));
+        _mm256_storeu_ps(out.green + x, mixChannel(p00, p01, p10, p11, 8, tx, ty));
+        _mm256_storeu_ps(out.red + x, mixChannel(p00, p01, p10, p11, 16, tx, ty));
+        _mm256_storeu_ps(out.alpha + x, mixChannel(p00, p01, p10, p11, 24, tx, ty));
     }
     return x;
 }

@@ -72,6 +72,10 @@ std::vector<Setting> settings(Size size) {
     add("sharpened wide", &C::sharpenLuminance, C::SharpenLuminance{1.2, 4});
     add("vignette", &C::vignette,
         C::Vignette{{size.width / 2, size.height / 2}, 0.42 * std::hypot(size.width, size.height), 1, 0.6});
+    ColorChain turnedAndExposed;
+    turnedAndExposed.straighten = ColorChain::Straighten{-7, 1.15};
+    turnedAndExposed.linearLight = ColorChain::LinearLight{1.5, ColorChain::WhitePoint{3000, -60}, {}};
+    table.push_back({"turned, exposed and cooled", turnedAndExposed});
     ColorChain all = everyStage(size);
     table.push_back({"every colour stage", all});
     all.straighten = ColorChain::Straighten{2, 1.08};
