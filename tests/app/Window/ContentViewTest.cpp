@@ -235,7 +235,7 @@ TEST(ContentView, AnExportGoesOnWhenABackgroundImportSelectsAnotherRide) {
     clip.duration = 1;
     const auto file = vexa::test::writeCameraClip(card.path(), clip);
     bool imported = false;
-    window.model.importURLs({QString::fromStdString(file.string())}, false, [&] { imported = true; });
+    window.model.importURLs({QString::fromStdString(file.front().string())}, false, [&] { imported = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return imported; }, 20000));
     ASSERT_EQ(window.model.rides().size(), 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
