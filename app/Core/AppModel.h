@@ -245,6 +245,9 @@ class AppModel : public QObject {
     void removeMusic();
     // Shows `text` and clears it 2 s later unless a newer text replaced it.
     void showToast(const QString& text);
+    // Runs `then` on the main thread after `milliseconds`; a timer unless a test sets its own clock.
+    using ToastClock = std::function<void(int milliseconds, std::function<void()> then)>;
+    void setToastClock(ToastClock clock) { toastClock_ = std::move(clock); }
 
     // Removing media (nothing is deleted on disk)
     void remove(RideItem* ride);
@@ -468,6 +471,7 @@ class AppModel : public QObject {
     std::optional<EvidenceProgress> evidenceLoading_;
 
     CopyHooks copyHooks_;
+    ToastClock toastClock_;
     // Each open or new project takes a new generation; work of an older one
     // writes nothing once it sees it has been overtaken.
     uint64_t generation_ = 0;

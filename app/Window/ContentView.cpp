@@ -162,13 +162,6 @@ void ContentView::connectModel() {
     watchEverySignal(model_, *subtitleTimer);
     for (auto signal : {&AppModel::ridesChanged, &AppModel::photosChanged, &AppModel::activitiesChanged})
         connect(&model_, signal, this, watchItems);
-    // Activity lanes carry units: a change of units builds them again.
-    connect(&model_, &AppModel::overlayChanged, this, [this, units = model_.overlay().units]() mutable {
-        if (model_.overlay().units == units) return;
-        units = model_.overlay().units;
-        for (RideItem* ride : model_.rides())
-            if (ride->link()) ride->apply(ride->link(), ride->linkedActivity(), units);
-    });
     connect(&model_, &AppModel::toastChanged, this, [this] { toast_->showText(model_.toast()); });
     connect(&model_, &AppModel::errorMessageChanged, this, &ContentView::updateErrorAlert);
 }

@@ -1,5 +1,6 @@
 #include "app/Window/ContentView.h"
 
+#include "BackgroundWork.h"
 #include "QtPrinting.h"
 #include "SampleMedia.h"
 #include "app/Core/AppModel.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -161,9 +163,11 @@ TEST(ContentView, TheOpenProjectsOwnUnchangedFileIsNotReadAgain) {
     ASSERT_TRUE(ProjectFiles::of(window.model).saveProject(folder.filePath("Trip.json")));
     const QString saved = *window.model.projectURL();
     window.model.setMode(WorkspaceMode::compare);
+    QSignalSpy rides(&window.model, &AppModel::ridesChanged);
     window.view.requestOpen(QFileInfo(saved).absolutePath() + "/../" + QFileInfo(saved).dir().dirName() +
                             "/Trip.json");
-    QTest::qWait(300);
+    vexa::test::drainBackgroundWork();
+    EXPECT_EQ(rides.count(), 0);
     EXPECT_EQ(window.model.mode(), WorkspaceMode::compare);
     EXPECT_EQ(window.view.openPrompt(), nullptr);
     EXPECT_EQ(window.model.rides().size(), 1);
