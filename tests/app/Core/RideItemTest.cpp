@@ -3,8 +3,8 @@
 #include "Activity/ActivityFile.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/PhotoItem.h"
-#include "app/support/BackgroundWork.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/TaskDrain.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
@@ -160,7 +160,7 @@ TEST(RideItemState, ItemsGoneBeforeTheirWorkEndsAreLeftAlone) {
     item->loadSensors();
     witness.loadSensors();
     delete item;
-    vexa::test::drainBackgroundWork();
+    vexa::app::test::drainTasks();
     // The same reads ended; only the item that lives was told.
     EXPECT_EQ(delivered.count(), 1);
     EXPECT_FALSE(witness.sensorsLoading());
@@ -180,7 +180,7 @@ TEST(RideItemState, ActivityLinkWithoutItsActivityUnlinks) {
     item.apply(DataLink{UUID::random(), alignment}, nullptr, UnitSystem::metric);
     EXPECT_FALSE(item.link());
     EXPECT_FALSE(item.linkedActivity());
-    vexa::test::drainBackgroundWork(); // the lanes built for the link arrive too late
+    vexa::app::test::drainTasks(); // the lanes built for the link arrive too late
     EXPECT_TRUE(item.activityLanes().empty());
     EXPECT_EQ(item.ride(), item.cameraRide());
 }
@@ -194,7 +194,7 @@ TEST(RideItemState, OtherUnitsRebuildTheLanesButKeepTheRide) {
     alignment.offset = 5;
     const DataLink link{UUID::random(), alignment};
     item.apply(link, activity, UnitSystem::metric);
-    vexa::test::drainBackgroundWork();
+    vexa::app::test::drainTasks();
     const std::shared_ptr<const Ride> linked = item.ride();
     const LaneMap metric = item.activityLanes();
     ASSERT_FALSE(metric.empty());
@@ -204,7 +204,7 @@ TEST(RideItemState, OtherUnitsRebuildTheLanesButKeepTheRide) {
     EXPECT_EQ(item.ride(), linked);
     EXPECT_EQ(ride.count(), 0);
     EXPECT_EQ(lanes.count(), 0); // the metric ones show until the new ones are built
-    vexa::test::drainBackgroundWork();
+    vexa::app::test::drainTasks();
     EXPECT_EQ(lanes.count(), 1);
     EXPECT_EQ(item.activityLanes().size(), metric.size());
     // The derived ride shares the camera's telemetry rather than copying it.

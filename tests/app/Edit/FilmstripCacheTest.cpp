@@ -2,8 +2,8 @@
 // stretch, key-frame thumbnails 240 pixels wide and upright, nothing after the end.
 #include "app/Edit/FilmstripCache.h"
 
-#include "BackgroundWork.h"
 #include "EditTestMedia.h"
+#include "TaskDrain.h"
 #include "support/Fixtures.h"
 
 #include <QTest>
@@ -66,7 +66,7 @@ TEST(FilmstripCacheTest, ARemovedRideDropsItsRunningBatches) {
     cache->request(times, 0.25);
     witness.request(times, 0.25);
     delete owner;
-    vexa::test::drainBackgroundWork();
+    vexa::app::test::drainTasks();
     // The same batches were delivered to the cache that lives, and nowhere else.
     EXPECT_EQ(witness.imageCount(), times.size());
     EXPECT_TRUE(witness.pending().empty());
@@ -78,7 +78,7 @@ TEST(FilmstripCacheTest, ThumbnailsOfEveryRideShareOneBudgetAndTheLeastRecentGo)
     FilmstripMemory roomy;
     FilmstripCache probe(ride, nullptr, roomy);
     probe.request({0}, 0.25);
-    vexa::test::drainBackgroundWork();
+    vexa::app::test::drainTasks();
     const qint64 one = probe.image(0).sizeInBytes();
     ASSERT_GT(one, 0);
 
@@ -86,10 +86,10 @@ TEST(FilmstripCacheTest, ThumbnailsOfEveryRideShareOneBudgetAndTheLeastRecentGo)
     FilmstripMemory memory(4 * one);
     FilmstripCache first(ride, nullptr, memory), second(ride, nullptr, memory);
     first.request({0, 0.5, 1}, 0.25);
-    vexa::test::drainBackgroundWork();
+    vexa::app::test::drainTasks();
     EXPECT_FALSE(first.image(0).isNull()); // on show again: the newest
     second.request({1.5, 2}, 0.25);
-    vexa::test::drainBackgroundWork();
+    vexa::app::test::drainTasks();
     EXPECT_EQ(memory.bytes(), 4 * one);
     EXPECT_EQ(first.imageCount() + second.imageCount(), 4u);
     EXPECT_FALSE(first.image(0).isNull());
@@ -98,7 +98,7 @@ TEST(FilmstripCacheTest, ThumbnailsOfEveryRideShareOneBudgetAndTheLeastRecentGo)
 
     // Asked for again, a thumbnail that went is made again.
     first.request({0.5}, 0.25);
-    vexa::test::drainBackgroundWork();
+    vexa::app::test::drainTasks();
     EXPECT_FALSE(first.image(0.5).isNull());
     EXPECT_EQ(memory.bytes(), 4 * one);
 }

@@ -1,8 +1,8 @@
 #include "app/Window/ContentView.h"
 
-#include "BackgroundWork.h"
 #include "QtPrinting.h"
 #include "SampleMedia.h"
+#include "TaskDrain.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Files/ProjectFiles.h"
@@ -166,7 +166,7 @@ TEST(ContentView, TheOpenProjectsOwnUnchangedFileIsNotReadAgain) {
     QSignalSpy rides(&window.model, &AppModel::ridesChanged);
     window.view.requestOpen(QFileInfo(saved).absolutePath() + "/../" + QFileInfo(saved).dir().dirName() +
                             "/Trip.json");
-    vexa::test::drainBackgroundWork();
+    vexa::app::test::drainTasks();
     EXPECT_EQ(rides.count(), 0);
     EXPECT_EQ(window.model.mode(), WorkspaceMode::compare);
     EXPECT_EQ(window.view.openPrompt(), nullptr);
