@@ -63,7 +63,7 @@ void AppModel::setVisibleLanes(std::set<DataLaneKind> lanes) {
 }
 
 void AppModel::setProjectURL(std::optional<Path> url) {
-    assignCompared(this, projectURL_, url, &AppModel::projectURLChanged);
+    if (openProject_.setURL(url)) emit projectURLChanged();
     if (url) settings_->noteRecent(*url);
 }
 
@@ -196,8 +196,8 @@ std::optional<QString> AppModel::sourceName(const TimelineClip& clip) const {
 }
 
 std::optional<QString> AppModel::projectName() const {
-    if (!projectURL_) return std::nullopt;
-    return QFileInfo(*projectURL_).completeBaseName();
+    if (!projectURL()) return std::nullopt;
+    return QFileInfo(*projectURL()).completeBaseName();
 }
 
 const QStringList& AppModel::importTypes() {
@@ -214,11 +214,11 @@ const QStringList& AppModel::importTypes() {
 }
 
 std::optional<Path> AppModel::engineFile(const RideItem& ride) const {
-    if (!projectURL_) return std::nullopt;
+    if (!projectURL()) return std::nullopt;
     const auto& chapters = ride.cameraRide()->chapters();
     const std::string base =
         chapters.empty() ? ride.cameraRide()->name() : chapters.front().url.stem().string();
-    return settings_->projectFolder(*projectURL_) + QStringLiteral("/analysis/") +
+    return settings_->projectFolder(*projectURL()) + QStringLiteral("/analysis/") +
            QString::fromStdString(base) + QStringLiteral(".engine.json");
 }
 

@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <stdexcept>
 #include <variant>
 
 namespace vexa::app {
@@ -98,6 +99,7 @@ std::optional<ImageAdjustments> unlessIdentity(const ImageAdjustments& adjust) {
 } // namespace
 
 ProjectDocument AppModel::makeDocument(bool bookmarks) const {
+    if (isOpening()) throw std::logic_error("the project is still opening.");
     ProjectDocument document;
     const auto activityOrder = documentOrder(activities_, unloaded_.activities);
     const auto rideOrder = documentOrder(rides_, unloaded_.rides);

@@ -78,6 +78,7 @@ QString ProjectFiles::saveTarget(const QString& file) const {
 }
 
 void ProjectFiles::saveCurrent() {
+    if (model_.isOpening()) return;
     if (!model_.projectURL()) {
         model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::save});
         return;
@@ -97,6 +98,10 @@ bool ProjectFiles::saveWithoutReplacing(const QString& file) {
 }
 
 bool ProjectFiles::saveProject(const QString& file) {
+    if (model_.isOpening()) {
+        model_.setErrorMessage(QStringLiteral("Couldn't save: the project is still opening."));
+        return false;
+    }
     const QString target = saveTarget(file);
     AppSettings::prepare(QFileInfo(target).absolutePath());
     try {

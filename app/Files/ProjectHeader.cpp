@@ -180,6 +180,7 @@ void ProjectHeader::refresh() {
     folder_->setVisible(file.has_value());
     if (file) folder_->setFullText(tildePath(model_.settings().projectFolder(*file)));
     save_->setVisible(files.hasContent() && (!file || isEdited));
+    save_->setEnabled(!model_.isOpening());
 }
 
 void ProjectHeader::showCopyAlert() {

@@ -9,6 +9,12 @@
 
 namespace vexa::app {
 
+void disableWhileOpening(QAction& action, AppModel& model) {
+    const auto update = [&action, &model] { action.setEnabled(!model.isOpening()); };
+    update();
+    QObject::connect(&model, &AppModel::openingChanged, &action, update);
+}
+
 void addProjectMenuItems(QMenu& menu, AppModel& model) {
     ProjectFiles& files = ProjectFiles::of(model);
     QPointer<AppModel> owner(&model);
@@ -17,7 +23,7 @@ void addProjectMenuItems(QMenu& menu, AppModel& model) {
         if (outside > 0) {
             QAction* copy = menu.addAction(QStringLiteral("Copy Media into Project… (") +
                                            countText(outside, QStringLiteral("file")) + QLatin1Char(')'));
-            copy->setEnabled(!model.copyStatus());
+            copy->setEnabled(!model.copyStatus() && !model.isOpening());
             QPointer<ProjectFiles> target(&files);
             QObject::connect(copy, &QAction::triggered, &menu, [target] {
                 if (target) target->askToCopyMedia();
@@ -27,7 +33,7 @@ void addProjectMenuItems(QMenu& menu, AppModel& model) {
         }
         if (!model.rides().isEmpty()) {
             QAction* engine = menu.addAction(QStringLiteral("Analyze Engine Sound of All Rides…"));
-            engine->setEnabled(model.engineJobs().empty());
+            engine->setEnabled(model.engineJobs().empty() && !model.isOpening());
             QObject::connect(engine, &QAction::triggered, &menu, [owner] {
                 if (!owner) return;
                 EngineSheetRequest request;
@@ -43,7 +49,9 @@ void addProjectMenuItems(QMenu& menu, AppModel& model) {
         QObject::connect(menu.addAction(QStringLiteral("Show in File Manager")), &QAction::triggered, &menu,
                          [project] { Desktop::current().showInFileManager(project); });
     }
-    QObject::connect(menu.addAction(QStringLiteral("Save Project As…")), &QAction::triggered, &menu, [owner] {
+    QAction* saveAs = menu.addAction(QStringLiteral("Save Project As…"));
+    disableWhileOpening(*saveAs, model);
+    QObject::connect(saveAs, &QAction::triggered, &menu, [owner] {
         if (owner) owner->setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::saveAs});
     });
     QObject::connect(menu.addAction(QStringLiteral("New Project")), &QAction::triggered, &menu,

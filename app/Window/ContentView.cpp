@@ -6,6 +6,7 @@
 #include "app/Edit/PhotoEditorView.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Files/ProjectHeader.h"
+#include "app/Files/ProjectMenu.h"
 #include "app/Files/ReceivedMedia.h"
 #include "app/Files/SaveProjectSheet.h"
 #include "app/Files/SettingsView.h"
@@ -66,6 +67,8 @@ ContentView::~ContentView() = default;
 
 void ContentView::buildMenus() {
     QMenu* file = addFileMenu(*menuBar(), model_.settings());
+    for (Notification writes : {Notification::saveProject, Notification::saveProjectAs})
+        if (auto* action = file->findChild<QAction*>(notificationName(writes))) disableWhileOpening(*action, model_);
     file->addSeparator();
     QAction* settings = file->addAction(tr("Settings…"));
     settings->setObjectName(QStringLiteral("settings"));
@@ -265,7 +268,7 @@ void ContentView::handle(Notification notification, const QVariant& object) {
         showImporter(ImportKind::music);
         break;
     case Notification::saveProjectAs:
-        model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::saveAs});
+        if (!model_.isOpening()) model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::saveAs});
         break;
     case Notification::importFromPhotos:
         importFromPhotos(model_, this);

@@ -3,6 +3,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/Notifications.h"
 #include "app/Core/SymbolIcon.h"
+#include "app/Files/ProjectMenu.h"
 #include "app/Files/RecentProjectsMenu.h"
 #include "app/Window/RideList.h"
 
@@ -107,14 +108,14 @@ void RideList::addToolbarMenus(QToolBar& toolbar) {
     projectButton->setPopupMode(QToolButton::InstantPopup);
     auto* projectMenu = new QMenu(projectButton);
     const auto post = [projectMenu](const QString& title, Notification notification) {
-        projectMenu->addAction(title, projectMenu,
-                               [notification] { NotificationCenter::post(notification); });
+        return projectMenu->addAction(title, projectMenu,
+                                      [notification] { NotificationCenter::post(notification); });
     };
     post(tr("New Project"), Notification::newProject);
     post(tr("Open Project…"), Notification::openProject);
     projectMenu->addMenu(new RecentProjectsMenu(model_.settings(), projectMenu));
-    post(tr("Save Project"), Notification::saveProject);
-    post(tr("Save Project As…"), Notification::saveProjectAs);
+    disableWhileOpening(*post(tr("Save Project"), Notification::saveProject), model_);
+    disableWhileOpening(*post(tr("Save Project As…"), Notification::saveProjectAs), model_);
     projectButton->setMenu(projectMenu);
 
     toolbar.addWidget(importButton);

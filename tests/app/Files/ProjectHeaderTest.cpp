@@ -7,6 +7,7 @@
 #include "app/Files/ProjectFiles.h"
 #include "app/Files/ProjectMenu.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/SampleMedia.h"
 
 #include <QLocale>
 #include <QMessageBox>
@@ -109,4 +110,24 @@ TEST_F(HeaderFixture, TheProjectMenuFollowsTheProject) {
     saved.actions()[2]->trigger();
     ASSERT_EQ(posted.count(), 1);
     EXPECT_EQ(posted[0][0].value<Notification>(), Notification::newProject);
+}
+
+TEST_F(HeaderFixture, NothingThatWritesTheProjectCanBeUsedWhileItOpens) {
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 0);
+    ProjectHeader header(model);
+    bool opened = false;
+    model.open(ProjectDocument{}, dir.filePath(QStringLiteral("Projects/B/B.json")), [&] { opened = true; });
+    QMenu menu;
+    addProjectMenuItems(menu, model);
+    QAction* saveAs = nullptr;
+    for (QAction* action : menu.actions())
+        if (action->text() == QStringLiteral("Save Project As…")) saveAs = action;
+    ASSERT_TRUE(saveAs);
+    QTest::qWait(1);
+    EXPECT_FALSE(header.saveButton()->isEnabled());
+    EXPECT_FALSE(saveAs->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
+    QTest::qWait(1);
+    EXPECT_TRUE(header.saveButton()->isEnabled());
+    EXPECT_TRUE(saveAs->isEnabled());
 }
