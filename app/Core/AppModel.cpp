@@ -2,6 +2,7 @@
 
 #include "Render/ExportPreset.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/EditedWatch.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -24,9 +25,14 @@ std::string pairPart(const std::optional<UUID>& id) {
 
 AppModel::AppModel(QObject* parent)
     : QObject(parent), settings_(new AppSettings(this)), overlay_(initialOverlay(settings_->defaults())),
-      presetID_(ExportPreset::defaultPreset().id), visibleLanes_(savedLanes(settings_->defaults())) {}
+      presetID_(ExportPreset::defaultPreset().id), visibleLanes_(savedLanes(settings_->defaults())) {
+    new EditedWatch(*this);
+}
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel() {
+    generationStop_.request_stop();
+    stopTasks();
+}
 
 OverlayConfig AppModel::initialOverlay(const UserDefaults& defaults) {
     OverlayConfig overlay;

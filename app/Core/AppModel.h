@@ -285,10 +285,18 @@ class AppModel : public QObject {
     const UnloadedEntries& unloaded() const { return unloaded_; }
     // The encoded document without bookmarks: what saving compares.
     std::optional<std::string> documentSignature() const;
-    bool isEdited() const { return documentSignature() != savedSignature_; }
+    // The project holds media, clips or a song.
+    bool hasContent() const;
+    // The document differs from the one last saved or opened (without either,
+    // whether there is content), worked out afresh; never while it opens.
+    // editedChanged announces a change of it once a burst of changes settles.
+    bool isEdited() const;
     void markSaved(std::optional<QDateTime> at = std::nullopt);
     // Stops the copy, the engine work and the renders and empties the project.
     void newProject();
+    // For the end of the process: stops the project's reads, the media copy,
+    // the engine work and the renders, and empties nothing.
+    void shutdown();
     // The engine reading file of a ride in the project's "analysis" folder.
     std::optional<Path> engineFile(const RideItem& ride) const;
 
@@ -346,6 +354,7 @@ class AppModel : public QObject {
     void editorInspectorTabChanged();
     void projectURLChanged();
     void openingChanged();
+    void editedChanged(bool edited);
     void savedSignatureChanged();
     void savedAtChanged();
     void saveSheetChanged();
@@ -398,6 +407,8 @@ class AppModel : public QObject {
     // Starts a new project generation: older work stops and writes nothing more.
     void beginGeneration();
     void setOpening(bool opening);
+    // Asks the copy, the engine work and the renders to stop.
+    void stopTasks();
     // Runs the work that waited for an open to end.
     void runWaitingForOpen();
     void clearMedia();

@@ -225,6 +225,18 @@ std::optional<std::string> AppModel::documentSignature() const {
     }
 }
 
+bool AppModel::hasContent() const {
+    return !rides_.isEmpty() || !photos_.isEmpty() || !activities_.isEmpty() || !timeline_.empty() ||
+           music_.has_value();
+}
+
+bool AppModel::isEdited() const {
+    if (isOpening()) return false;
+    if (!savedSignature_) return hasContent();
+    const auto current = documentSignature();
+    return !current || *current != *savedSignature_;
+}
+
 void AppModel::markSaved(std::optional<QDateTime> at) {
     setSavedSignature(documentSignature());
     setSavedAt(at.value_or(QDateTime::currentDateTimeUtc()));

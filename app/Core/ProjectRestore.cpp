@@ -88,18 +88,26 @@ void AppModel::runWaitingForOpen() {
         run();
 }
 
-void AppModel::newProject() {
-    beginGeneration();
-    setOpening(false);
+void AppModel::stopTasks() {
     if (copyTask_) copyTask_->cancel();
-    setCopyTask(nullptr);
-    setCopyStatus(std::nullopt);
     if (engineTask_) engineTask_->cancel();
-    engineTask_ = nullptr;
-    setEngineJobs({});
     for (auto& [id, task] : renderTasks_) {
         if (task) task->cancel();
     }
+}
+
+void AppModel::shutdown() {
+    beginGeneration();
+    stopTasks();
+}
+
+void AppModel::newProject() {
+    shutdown();
+    setOpening(false);
+    setCopyTask(nullptr);
+    setCopyStatus(std::nullopt);
+    engineTask_ = nullptr;
+    setEngineJobs({});
     renderTasks_.clear();
     clearMedia();
     setSelectedClipID(std::nullopt);

@@ -228,7 +228,9 @@ MediaSummary ProjectFiles::mediaOutsideProject() const {
 
 void ProjectFiles::askToCopyMedia() {
     if (model_.isOpening()) return;
-    if (!model_.projectURL()) {
+    // Copies go into the folder the project is saved in: a loose file whose
+    // folder holds another project asks for its place first.
+    if (!model_.projectURL() || saveReplacesAnother(*model_.projectURL())) {
         model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::beforeCopyMedia});
         return;
     }
@@ -251,6 +253,10 @@ void ProjectFiles::copyMediaIntoProject(std::function<void()> done) {
         if (done) done();
     };
     if (!model_.projectURL() || model_.isOpening()) return finish();
+    if (saveReplacesAnother(*model_.projectURL())) {
+        model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::beforeCopyMedia});
+        return finish();
+    }
     const QString file = *model_.projectURL();
     const QStringList files = mediaOutsideProject().files;
     if (files.isEmpty()) return finish();

@@ -2,6 +2,7 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/Notifications.h"
+#include "app/Core/SheetPresenters.h"
 #include "app/Files/Desktop.h"
 #include "app/Files/FileText.h"
 #include "app/Files/ProjectFiles.h"
@@ -31,7 +32,7 @@ void addProjectMenuItems(QMenu& menu, AppModel& model) {
         } else {
             menu.addAction(QStringLiteral("All Media Is in the Project"))->setEnabled(false);
         }
-        if (!model.rides().isEmpty()) {
+        if (!model.rides().isEmpty() && SheetPresenters::of(model).shows(SheetPresenters::Sheet::engine)) {
             QAction* engine = menu.addAction(QStringLiteral("Analyze Engine Sound of All Rides…"));
             engine->setEnabled(model.engineJobs().empty() && !model.isOpening());
             QObject::connect(engine, &QAction::triggered, &menu, [owner] {

@@ -296,7 +296,7 @@ TEST_F(ProjectFilesFixture, SavingWhileAnotherProjectOpensLeavesTheOldFileAsItWa
     const QByteArray saved = read(old);
 
     bool opened = false;
-    model.open(ProjectDocument{}, path(QStringLiteral("Projects/B/B.json")), [&] { opened = true; });
+    model.open(vexa::ProjectDocument{}, path(QStringLiteral("Projects/B/B.json")), [&] { opened = true; });
     ASSERT_TRUE(model.isOpening());
     files.saveCurrent();
     files.askToCopyMedia();
@@ -307,4 +307,20 @@ TEST_F(ProjectFilesFixture, SavingWhileAnotherProjectOpensLeavesTheOldFileAsItWa
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
     EXPECT_EQ(read(old), saved);
     EXPECT_FALSE(model.isOpening());
+}
+
+TEST_F(ProjectFilesFixture, CopyingMediaOfALooseFileAsksForThePlaceBeforeTouchingAnotherProject) {
+    const QString other = write(QStringLiteral("Desktop/Trip/Trip.json"), 5, 'o');
+    const QString loose = write(QStringLiteral("Desktop/Trip.json"), 2);
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 0);
+    model.setProjectURL(loose);
+    files.askToCopyMedia();
+    EXPECT_EQ(model.saveSheet(), SaveSheetRequest{SaveSheetRequest::Reason::beforeCopyMedia});
+    EXPECT_FALSE(model.copyMediaPrompt());
+    bool done = false;
+    files.copyMediaIntoProject([&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(model.copyTask());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Desktop/Trip/media"))));
+    EXPECT_EQ(read(other), QByteArray(5, 'o'));
 }

@@ -4,6 +4,7 @@
 #include "MenuTitles.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/Notifications.h"
+#include "app/Core/SheetPresenters.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Files/ProjectMenu.h"
 #include "app/support/QtPrinting.h"
@@ -116,7 +117,8 @@ TEST_F(HeaderFixture, NothingThatWritesTheProjectCanBeUsedWhileItOpens) {
     vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 0);
     ProjectHeader header(model);
     bool opened = false;
-    model.open(ProjectDocument{}, dir.filePath(QStringLiteral("Projects/B/B.json")), [&] { opened = true; });
+    model.open(vexa::ProjectDocument{}, dir.filePath(QStringLiteral("Projects/B/B.json")),
+               [&] { opened = true; });
     QMenu menu;
     addProjectMenuItems(menu, model);
     QAction* saveAs = nullptr;
@@ -130,4 +132,26 @@ TEST_F(HeaderFixture, NothingThatWritesTheProjectCanBeUsedWhileItOpens) {
     QTest::qWait(1);
     EXPECT_TRUE(header.saveButton()->isEnabled());
     EXPECT_TRUE(saveAs->isEnabled());
+}
+
+TEST_F(HeaderFixture, AnInOutChangeShowsAsEdited) {
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 0);
+    ASSERT_TRUE(ProjectFiles::of(model).saveProject(dir.filePath(QStringLiteral("Projects/Trip/Trip.json"))));
+    ProjectHeader header(model);
+    RideItem* ride = model.rides().front();
+    ride->setClipEnd(ride->clipEnd() / 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header.editedDotShown(); }, 5000));
+    EXPECT_EQ(header.statusText(), QStringLiteral("Edited · not saved"));
+}
+
+TEST_F(HeaderFixture, AnEntryForASheetNobodyShowsIsHidden) {
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 0);
+    const QString analyze = QStringLiteral("Analyze Engine Sound of All Rides…");
+    QMenu without;
+    addProjectMenuItems(without, model);
+    EXPECT_FALSE(vexa::test::menuTitles(without).contains(analyze));
+    SheetPresenters::of(model).add(SheetPresenters::Sheet::engine);
+    QMenu with;
+    addProjectMenuItems(with, model);
+    EXPECT_TRUE(vexa::test::menuTitles(with).contains(analyze));
 }
