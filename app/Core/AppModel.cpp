@@ -2,6 +2,7 @@
 
 #include "Render/ExportPreset.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/EditedWatch.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -25,6 +26,7 @@ std::string pairPart(const std::optional<UUID>& id) {
 AppModel::AppModel(QObject* parent)
     : QObject(parent), settings_(new AppSettings(this)), overlay_(initialOverlay(settings_->defaults())),
       presetID_(ExportPreset::defaultPreset().id), visibleLanes_(savedLanes(settings_->defaults())) {
+    new EditedWatch(*this);
     toastClock_ = [this](int milliseconds, std::function<void()> then) {
         QTimer::singleShot(milliseconds, this, std::move(then));
     };
@@ -38,7 +40,10 @@ AppModel::AppModel(QObject* parent)
     });
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel() {
+    generationStop_.request_stop();
+    stopTasks();
+}
 
 OverlayConfig AppModel::initialOverlay(const UserDefaults& defaults) {
     OverlayConfig overlay;
@@ -75,7 +80,7 @@ void AppModel::setVisibleLanes(std::set<DataLaneKind> lanes) {
 }
 
 void AppModel::setProjectURL(std::optional<Path> url) {
-    assignCompared(this, projectURL_, url, &AppModel::projectURLChanged);
+    if (openProject_.setURL(url)) emit projectURLChanged();
     if (url) settings_->noteRecent(*url);
 }
 
@@ -208,8 +213,8 @@ std::optional<QString> AppModel::sourceName(const TimelineClip& clip) const {
 }
 
 std::optional<QString> AppModel::projectName() const {
-    if (!projectURL_) return std::nullopt;
-    return QFileInfo(*projectURL_).completeBaseName();
+    if (!projectURL()) return std::nullopt;
+    return QFileInfo(*projectURL()).completeBaseName();
 }
 
 const QStringList& AppModel::importTypes() {
@@ -226,11 +231,11 @@ const QStringList& AppModel::importTypes() {
 }
 
 std::optional<Path> AppModel::engineFile(const RideItem& ride) const {
-    if (!projectURL_) return std::nullopt;
+    if (!projectURL()) return std::nullopt;
     const auto& chapters = ride.cameraRide()->chapters();
     const std::string base =
         chapters.empty() ? ride.cameraRide()->name() : chapters.front().url.stem().string();
-    return settings_->projectFolder(*projectURL_) + QStringLiteral("/analysis/") +
+    return settings_->projectFolder(*projectURL()) + QStringLiteral("/analysis/") +
            QString::fromStdString(base) + QStringLiteral(".engine.json");
 }
 

@@ -1,12 +1,20 @@
 #include "app/Core/Task.h"
 
+#include "app/Core/TsanHandoff.h"
+
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 
 namespace vexa::app {
+
+namespace {
+void ensureReplyReceiver(); // main thread
+}
 
 namespace detail {
 
@@ -26,6 +34,7 @@ int pending = 0; // main thread
 }
 
 std::shared_ptr<TaskState> ownedBy(QObject* owner) {
+    ensureReplyReceiver();
     auto state = std::make_shared<TaskState>();
     state->owner = owner;
     return state;
@@ -72,6 +81,71 @@ QString errorText(std::exception_ptr error, const QString& fallback) {
 
 namespace {
 
+// Work crosses to a pool thread in a runnable of ours, and replies cross back
+// in an event of ours, so each hand-off is marked on an object that stays put
+// from the last write before it leaves to the first read where it arrives.
+class QueuedWork final : public QRunnable {
+  public:
+    explicit QueuedWork(std::function<void()> body) : body_(std::move(body)) {}
+
+    void run() override {
+        handOffAcquire(this);
+        body_();
+    }
+
+  private:
+    std::function<void()> body_;
+};
+
+class Reply final : public QEvent {
+  public:
+    Reply(std::shared_ptr<detail::TaskState> state, std::function<void()> call)
+        : QEvent(type()), state_(std::move(state)), call_(std::move(call)) {}
+    // Also when dropped undelivered, with its receiver.
+    ~Reply() override { handOffAcquire(this); }
+
+    static QEvent::Type type() {
+        static const auto registered = QEvent::Type(QEvent::registerEventType());
+        return registered;
+    }
+
+    void deliver() {
+        handOffAcquire(this);
+        if (state_->owner)
+            call_();
+        else
+            detail::finish(*state_); // its outcome is dropped with the owner
+    }
+
+  private:
+    std::shared_ptr<detail::TaskState> state_;
+    std::function<void()> call_;
+};
+
+// Takes replies on the main thread; a child of the application, which outlives
+// every owner, and made again for a later application.
+class ReplyReceiver final : public QObject {
+  public:
+    explicit ReplyReceiver(QObject* application) : QObject(application) {}
+    ~ReplyReceiver() override { current().store(nullptr); }
+
+    static std::atomic<ReplyReceiver*>& current() {
+        static std::atomic<ReplyReceiver*> receiver = nullptr;
+        return receiver;
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() != Reply::type()) return QObject::event(event);
+        static_cast<Reply*>(event)->deliver();
+        return true;
+    }
+};
+
+void ensureReplyReceiver() {
+    if (!ReplyReceiver::current().load() && QCoreApplication::instance())
+        ReplyReceiver::current().store(new ReplyReceiver(QCoreApplication::instance()));
+}
+
 // Exports and copies hold their thread for minutes; they queue among themselves.
 QThreadPool& longIOPool() {
     static QThreadPool pool;
@@ -102,23 +176,17 @@ bool Task::isRunning() const {
 }
 
 void queueTask(TaskPool which, std::function<void()> body) {
-    pool(which).start(std::move(body));
+    auto* work = new QueuedWork(std::move(body));
+    handOffRelease(work);
+    pool(which).start(work);
 }
 
 void postReply(const std::shared_ptr<detail::TaskState>& state, std::function<void()> reply) {
-    // Replies travel through the application object, which outlives every
-    // owner, and find their owner through a guard read on the main thread.
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application) return;
-    QMetaObject::invokeMethod(
-        application,
-        [state, reply = std::move(reply)] {
-            if (state->owner)
-                reply();
-            else
-                detail::finish(*state); // its outcome is dropped with the owner
-        },
-        Qt::QueuedConnection);
+    ReplyReceiver* receiver = ReplyReceiver::current().load();
+    if (!receiver) return;
+    auto* event = new Reply(state, std::move(reply));
+    handOffRelease(event);
+    QCoreApplication::postEvent(receiver, event);
 }
 
 ReplyChannel::ReplyChannel(QObject* owner) : state_(detail::ownedBy(owner)) {}
