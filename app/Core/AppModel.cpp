@@ -24,9 +24,14 @@ std::string pairPart(const std::optional<UUID>& id) {
 
 AppModel::AppModel(QObject* parent)
     : QObject(parent), settings_(new AppSettings(this)), overlay_(initialOverlay(settings_->defaults())),
-      presetID_(ExportPreset::defaultPreset().id), visibleLanes_(savedLanes(settings_->defaults())) {}
+      presetID_(ExportPreset::defaultPreset().id), visibleLanes_(savedLanes(settings_->defaults())),
+      publishing_(new ProjectPosts(this)) {
+    connect(publishing_, &ProjectPosts::saveDue, this, &AppModel::saveDue);
+}
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel() {
+    cancelRenders(); // a render's worker removes its part file and writes nothing more
+}
 
 OverlayConfig AppModel::initialOverlay(const UserDefaults& defaults) {
     OverlayConfig overlay;

@@ -88,9 +88,8 @@ void AppModel::newProject() {
     if (engineTask_) engineTask_->cancel();
     engineTask_ = nullptr;
     setEngineJobs({});
-    for (auto& [id, task] : renderTasks_) {
-        if (task) task->cancel();
-    }
+    flushPendingSaves();
+    cancelRenders();
     renderTasks_.clear();
     clearMedia();
     setSelectedClipID(std::nullopt);
