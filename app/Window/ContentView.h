@@ -77,6 +77,8 @@ class ContentView : public QMainWindow {
     void buildToolbar();
     void buildSplit();
     void connectModel();
+    // Posts load with each project and are saved after each change.
+    void connectPosts();
     void handle(Notification notification, const QVariant& object);
 
     void updateModeTitles();
@@ -107,6 +109,7 @@ class ContentView : public QMainWindow {
     QPointer<QWidget> settingsWindow_;
     uint64_t openGeneration_ = 0;
     bool launched_ = false;
+    std::vector<PublishPost> savedPosts_; // the posts as they were before the latest change
 };
 
 } // namespace vexa::app
