@@ -1,10 +1,13 @@
 #include "app/Core/ProjectPosts.h"
 
 #include "Render/Exporter.h"
+#include "app/Core/OfflinePlaces.h"
 
 namespace vexa::app {
 
-ProjectPosts::ProjectPosts(QObject* parent) : QObject(parent), movieWriter_(&Exporter::exportMovie) {}
+ProjectPosts::ProjectPosts(QObject* parent)
+    : QObject(parent), placeLookup_(std::make_shared<OfflinePlaces>()), movieWriter_(&Exporter::exportMovie) {
+}
 
 void ProjectPosts::setMovieWriter(MovieWriter writer) {
     movieWriter_ = writer ? std::move(writer) : MovieWriter(&Exporter::exportMovie);

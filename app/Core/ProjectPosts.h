@@ -38,7 +38,8 @@ class ProjectPosts : public QObject {
     PostTrash& trash() { return *trash_; }
     void setTrash(std::unique_ptr<PostTrash> trash) { trash_ = std::move(trash); }
 
-    // Where place names come from; none: every lookup finds nothing.
+    // Where place names come from: the gazetteer on this machine unless a
+    // test gives its own; none: every lookup finds nothing.
     std::shared_ptr<const PlaceLookup> placeLookup() const { return placeLookup_; }
     void setPlaceLookup(std::shared_ptr<const PlaceLookup> lookup) { placeLookup_ = std::move(lookup); }
 

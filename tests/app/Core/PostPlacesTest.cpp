@@ -1,3 +1,4 @@
+#include "app/Core/OfflinePlaces.h"
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
 
@@ -82,6 +83,17 @@ TEST_F(PostPlaces, AnAnswerWithoutAZoneClearsThePostsZone) {
     lookUp({40.04, -105}, std::nullopt);
     EXPECT_TRUE(looked().startPlace);
     EXPECT_FALSE(looked().timeZone);
+}
+
+TEST(OfflinePlaces, ANearbyTownNamesThePlaceWithoutTheNetwork) {
+    const auto answer = OfflinePlaces().answer({40.02, -105.27});
+    ASSERT_TRUE(answer);
+    const PlaceName place = placeName(*answer);
+    EXPECT_EQ(place.town, "Boulder");
+    EXPECT_EQ(place.region, "Colorado");
+    EXPECT_FALSE(place.name);
+    EXPECT_EQ(answer->timeZone, "America/Denver");
+    EXPECT_FALSE(OfflinePlaces().answer({0, -140}));
 }
 
 } // namespace
