@@ -203,8 +203,10 @@ TEST(RideList, ModelChangesMoveOnlyTheRowsConcerned) {
 
 TEST(RideListPosts, APostRowSelectsThePostAndOpensPublish) {
     Sidebar sidebar;
-    const vexa::PublishPost first("Alps", vexa::PublishPlatform::youtube, vexa::PublishPost::Source::timeline());
-    const vexa::PublishPost second("Alps", vexa::PublishPlatform::strava, vexa::PublishPost::Source::timeline());
+    const vexa::PublishPost first("Alps", vexa::PublishPlatform::youtube,
+                                  vexa::PublishPost::Source::timeline());
+    const vexa::PublishPost second("Alps", vexa::PublishPlatform::strava,
+                                   vexa::PublishPost::Source::timeline());
     sidebar.model.setPosts({first, second});
     EXPECT_TRUE(sidebar.list.sectionTitles().contains(QStringLiteral("Publish")));
     const auto rows = sidebar.list.findChildren<PostRow*>();
