@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Document/ProjectDocument.h"
+#include "Publish/PublishPost.h"
 #include "app/Core/Notifications.h"
 #include "app/Core/WorkspaceChoices.h"
 #include "app/Window/LaunchOptions.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <variant>
+#include <vector>
 
 class QFileDialog;
 class QMessageBox;

@@ -2,6 +2,8 @@
 // post that changes in place is saved half a second later.
 #include "app/Window/ContentView.h"
 
+#include "app/Core/AppModel.h"
+
 namespace vexa::app {
 
 void ContentView::connectPosts() {

@@ -102,7 +102,7 @@ TEST_F(PostCommands, UnitsComeFromTheOverlayAndPlacesFromAnEarlierPostOfTheSameS
     ASSERT_TRUE(createToEnd(model, {PublishPlatform::youtube}, clip));
     EXPECT_EQ(model.posts()[0].units, PublishUnits::metric);
     project.edit(model.posts()[0].id, [](PublishPost& post) {
-        post.startPlace = PlaceName{.town = "Boulder"};
+        post.startPlace = PlaceName{std::nullopt, "Boulder", std::nullopt, std::nullopt};
         post.timeZone = "America/Denver";
     });
     ASSERT_TRUE(createToEnd(model, {PublishPlatform::youtubeShorts, PublishPlatform::strava}, clip));

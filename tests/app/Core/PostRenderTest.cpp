@@ -1,4 +1,5 @@
 #include "Core/ErrorText.h"
+#include "Core/VexaError.h"
 #include "app/support/PaperRides.h"
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
@@ -188,7 +189,7 @@ TEST_F(PostRender, CompareAlignmentFromMarksAndFromGPS) {
     model.setCompareSync(RideAlignment::Method::manual);
     EXPECT_FALSE(model.compareAlignment()); // no marks
     ride->setClip({0, 1});
-    model.setCompareMarks({{.a = 10, .b = 12}, {.a = 11, .b = 13}});
+    model.setCompareMarks({SyncMark(10, 12), SyncMark(11, 13)});
     // Marks outside ride A's short clip still set the range: 7 s to 8 s.
     try {
         const RideAlignment alignment = model.compareAlignment()({});
