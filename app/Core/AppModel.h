@@ -233,6 +233,8 @@ class AppModel : public QObject {
     // Timeline editing
     std::vector<double> timelineDurations() const;
     std::vector<ClipTransition> resolvedTransitions() const;
+    // One entry per clip, none where its ride or photo is gone.
+    std::vector<std::optional<MontageSegment>> clipSegments(double width, double height) const;
     std::vector<MontageSegment> segments(double width, double height) const;
     void setTransition(std::optional<ClipTransition> transition, int64_t index);
     void resetTransitions();

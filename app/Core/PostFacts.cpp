@@ -5,6 +5,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/Background.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace vexa::app {

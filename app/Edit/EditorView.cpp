@@ -94,7 +94,7 @@ EditorView::EditorView(AppModel& model, QWidget* parent) : EditorView(model, *mo
 EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     : QWidget(parent), model_(model), item_(&item) {
     player_ = new PreviewPlayer(this);
-    builder_ = new PreviewBuilder(this);
+    builder_ = new PreviewBuilder<BuildKey>(this);
     mailbox_ = MainThreadMailbox::to(this);
     viewport_ = new TrimViewport(this);
 
@@ -152,10 +152,10 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     inspector_->resize(300, inspector_->height());
     row->addWidget(inspector_);
 
-    connect(builder_, &PreviewBuilder::built, this, &EditorView::install);
-    connect(builder_, &PreviewBuilder::buildingChanged, this,
+    connect(builder_, &PreviewRuns::built, this, &EditorView::install);
+    connect(builder_, &PreviewRuns::buildingChanged, this,
             [this] { area_->setBuilding(builder_->building() && !built_); });
-    connect(builder_, &PreviewBuilder::errorChanged, this, [this] { area_->setError(builder_->error()); });
+    connect(builder_, &PreviewRuns::errorChanged, this, [this] { area_->setError(builder_->error()); });
     // The playhead follows the player while it plays; a seek sets it at once, and
     // reports of earlier positions still on their way must not move it back.
     connect(player_, &PreviewPlayer::timeChanged, this, [this](double t) {

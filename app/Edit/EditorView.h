@@ -2,6 +2,7 @@
 
 #include "Core/ClosedRange.h"
 #include "Render/BuiltComposition.h"
+#include "app/Edit/EditBuildKey.h"
 #include "app/Edit/PanelHeight.h"
 #include "app/Edit/PreviewBuilder.h"
 
@@ -47,7 +48,7 @@ class EditorView : public QWidget {
 
     RideItem* item() const { return item_; }
     PreviewPlayer& player() const { return *player_; }
-    const PreviewBuilder& builder() const { return *builder_; }
+    const PreviewBuilder<BuildKey>& builder() const { return *builder_; }
     const std::shared_ptr<const BuiltComposition>& built() const { return built_; }
     TrimViewport& viewport() const { return *viewport_; }
     TrimStrip& trimStrip() const { return *strip_; }
@@ -97,7 +98,7 @@ class EditorView : public QWidget {
     AppModel& model_;
     QPointer<RideItem> item_;
     PreviewPlayer* player_ = nullptr;
-    PreviewBuilder* builder_ = nullptr;
+    PreviewBuilder<BuildKey>* builder_ = nullptr;
     std::shared_ptr<const BuiltComposition> built_;
     TrimViewport* viewport_ = nullptr;
 

@@ -68,7 +68,7 @@ std::vector<std::pair<QString, QString>> PhotoEditorView::facts(const Photo& pho
 PhotoEditorView::PhotoEditorView(AppModel& model, PhotoItem& item, QWidget* parent)
     : QWidget(parent), model_(model), item_(&item) {
     player_ = new PreviewPlayer(this);
-    builder_ = new PreviewBuilder(this);
+    builder_ = new PreviewBuilder<BuildKey>(this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -174,10 +174,10 @@ PhotoEditorView::PhotoEditorView(AppModel& model, PhotoItem& item, QWidget* pare
     shortcut(QKeySequence(Qt::Key_Space), [this] { togglePlay(); });
     shortcut(QKeySequence(Qt::Key_Backslash), [this] { model_.setBeforeAfter(!model_.beforeAfter()); });
 
-    connect(builder_, &PreviewBuilder::built, this, &PhotoEditorView::install);
-    connect(builder_, &PreviewBuilder::buildingChanged, this,
+    connect(builder_, &PreviewRuns::built, this, &PhotoEditorView::install);
+    connect(builder_, &PreviewRuns::buildingChanged, this,
             [this] { area_->setBuilding(builder_->building() && !built_); });
-    connect(builder_, &PreviewBuilder::errorChanged, this, [this] { area_->setError(builder_->error()); });
+    connect(builder_, &PreviewRuns::errorChanged, this, [this] { area_->setError(builder_->error()); });
     connect(player_, &PreviewPlayer::playingChanged, this, &PhotoEditorView::refresh);
     connect(&item, &PhotoItem::durationChanged, this, &PhotoEditorView::rebuild);
     connect(&item, &PhotoItem::slowZoomChanged, this, &PhotoEditorView::rebuild);

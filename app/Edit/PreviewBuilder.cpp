@@ -10,21 +10,19 @@
 
 namespace vexa::app {
 
-PreviewBuilder::PreviewBuilder(QObject* parent, int waitMilliseconds)
+PreviewRuns::PreviewRuns(QObject* parent, int waitMilliseconds)
     : QObject(parent), wait_(new QTimer(this)), waitMilliseconds_(waitMilliseconds),
       mailbox_(MainThreadMailbox::to(this)) {
     wait_->setSingleShot(true);
     connect(wait_, &QTimer::timeout, this, [this] { start(generation_); });
 }
 
-PreviewBuilder::~PreviewBuilder() {
+PreviewRuns::~PreviewRuns() {
     mailbox_->close();
     stop_.request_stop();
 }
 
-void PreviewBuilder::request(const BuildKey& key, Build build) {
-    if (key_ == key) return;
-    key_ = key;
+void PreviewRuns::run(Build build) {
     build_ = std::move(build);
     ++generation_;
     stop_.request_stop();
@@ -37,7 +35,17 @@ void PreviewBuilder::request(const BuildKey& key, Build build) {
     }
 }
 
-void PreviewBuilder::start(uint64_t generation) {
+void PreviewRuns::forget() {
+    ++generation_;
+    stop_.request_stop();
+    stop_ = std::stop_source();
+    wait_->stop();
+    build_ = {};
+    hasBuilt_ = false;
+    setBuilding(false); // the stopped run will not report
+}
+
+void PreviewRuns::start(uint64_t generation) {
     if (generation != generation_ || !build_) return;
     setBuilding(true);
     ++runsStarted_;
@@ -57,8 +65,8 @@ void PreviewBuilder::start(uint64_t generation) {
         });
 }
 
-void PreviewBuilder::finish(uint64_t generation, std::shared_ptr<const BuiltComposition> composition,
-                            std::optional<QString> error) {
+void PreviewRuns::finish(uint64_t generation, std::shared_ptr<const BuiltComposition> composition,
+                         std::optional<QString> error) {
     if (generation != generation_) return; // superseded: ends silently
     if (error) {
         error_ = error;
@@ -75,7 +83,7 @@ void PreviewBuilder::finish(uint64_t generation, std::shared_ptr<const BuiltComp
     setBuilding(false);
 }
 
-void PreviewBuilder::setBuilding(bool building) {
+void PreviewRuns::setBuilding(bool building) {
     if (building == building_) return;
     building_ = building;
     emit buildingChanged(building_);

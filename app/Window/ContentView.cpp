@@ -10,6 +10,7 @@
 #include "app/Files/SaveProjectSheet.h"
 #include "app/Files/SettingsView.h"
 #include "app/Publish/NewPostSheet.h"
+#include "app/Timeline/TimelineView.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/FileMenu.h"
 #include "app/Window/LaunchTask.h"
@@ -212,6 +213,9 @@ void ContentView::updateWorkspace() {
                 next = empty;
             }
         }
+    } else if (mode == WorkspaceMode::timeline) {
+        key = QStringLiteral("timeline");
+        if (key != workspaceKey_) next = new TimelineView(model_, detail_);
     } else {
         key = title(mode);
         if (key != workspaceKey_) next = new WorkspacePlaceholder(title(mode), detail_);
