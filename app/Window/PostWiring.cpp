@@ -1,8 +1,7 @@
 // The window's share of the posts: they load with each project, and every
 // post that changes in place is saved half a second later.
-#include "app/Window/ContentView.h"
-
 #include "app/Core/AppModel.h"
+#include "app/Window/ContentView.h"
 
 namespace vexa::app {
 
