@@ -2,6 +2,7 @@
 
 #include "Render/ExportPreset.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/EditedWatch.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -26,11 +27,13 @@ AppModel::AppModel(QObject* parent)
     : QObject(parent), settings_(new AppSettings(this)), overlay_(initialOverlay(settings_->defaults())),
       presetID_(ExportPreset::defaultPreset().id), visibleLanes_(savedLanes(settings_->defaults())),
       publishing_(new ProjectPosts(this)) {
+    new EditedWatch(*this);
     connect(publishing_, &ProjectPosts::saveDue, this, &AppModel::saveDue);
 }
 
 AppModel::~AppModel() {
-    cancelRenders(); // a render's worker removes its part file and writes nothing more
+    generationStop_.request_stop();
+    stopTasks(); // a render's worker removes its part file and writes nothing more
 }
 
 OverlayConfig AppModel::initialOverlay(const UserDefaults& defaults) {
@@ -68,7 +71,7 @@ void AppModel::setVisibleLanes(std::set<DataLaneKind> lanes) {
 }
 
 void AppModel::setProjectURL(std::optional<Path> url) {
-    assignCompared(this, projectURL_, url, &AppModel::projectURLChanged);
+    if (openProject_.setURL(url)) emit projectURLChanged();
     if (url) settings_->noteRecent(*url);
 }
 
@@ -201,8 +204,8 @@ std::optional<QString> AppModel::sourceName(const TimelineClip& clip) const {
 }
 
 std::optional<QString> AppModel::projectName() const {
-    if (!projectURL_) return std::nullopt;
-    return QFileInfo(*projectURL_).completeBaseName();
+    if (!projectURL()) return std::nullopt;
+    return QFileInfo(*projectURL()).completeBaseName();
 }
 
 const QStringList& AppModel::importTypes() {
@@ -219,11 +222,11 @@ const QStringList& AppModel::importTypes() {
 }
 
 std::optional<Path> AppModel::engineFile(const RideItem& ride) const {
-    if (!projectURL_) return std::nullopt;
+    if (!projectURL()) return std::nullopt;
     const auto& chapters = ride.cameraRide()->chapters();
     const std::string base =
         chapters.empty() ? ride.cameraRide()->name() : chapters.front().url.stem().string();
-    return settings_->projectFolder(*projectURL_) + QStringLiteral("/analysis/") +
+    return settings_->projectFolder(*projectURL()) + QStringLiteral("/analysis/") +
            QString::fromStdString(base) + QStringLiteral(".engine.json");
 }
 

@@ -25,6 +25,7 @@
 #include "app/Core/FactRange.h"
 #include "app/Core/ModelRequests.h"
 #include "app/Core/Observed.h"
+#include "app/Core/OpenProject.h"
 #include "app/Core/PhotoItem.h"
 #include "app/Core/ProjectPosts.h"
 #include "app/Core/ResolvedPost.h"
@@ -161,7 +162,7 @@ class AppModel : public QObject {
     VEXA_OBSERVED(EditorInspectorTab, editorInspectorTab, setEditorInspectorTab)
 
     // Project and saved state
-    const std::optional<Path>& projectURL() const { return projectURL_; }
+    const std::optional<Path>& projectURL() const { return openProject_.url(); }
     // A location is also noted first among the recent projects, even when equal.
     void setProjectURL(std::optional<Path> url);
     AppSettings& settings() const { return *settings_; }
@@ -333,19 +334,30 @@ class AppModel : public QObject {
     RideItem* rideOfFile(const std::string& path) const;
 
     // The project document
+    // Throws std::logic_error while the project opens: its lists are only partly there.
     ProjectDocument makeDocument(bool bookmarks) const;
     // Replaces the project with the document's, reading every file again.
     // Entries whose files do not load are kept and written back unchanged.
+    // Nothing may save, copy into or otherwise write the project while it opens.
     void open(ProjectDocument document, std::optional<Path> url, Done done = {});
-    bool isOpening() const { return opening_; }
+    bool isOpening() const { return openProject_.isOpening(); }
+    const OpenProject& openProject() const { return openProject_; }
     // What the last open could not read, written back by makeDocument.
     const UnloadedEntries& unloaded() const { return unloaded_; }
     // The encoded document without bookmarks: what saving compares.
     std::optional<std::string> documentSignature() const;
-    bool isEdited() const { return documentSignature() != savedSignature_; }
+    // The project holds media, clips or a song.
+    bool hasContent() const;
+    // The document differs from the one last saved or opened (without either,
+    // whether there is content), worked out afresh; never while it opens.
+    // editedChanged announces a change of it once a burst of changes settles.
+    bool isEdited() const;
     void markSaved(std::optional<QDateTime> at = std::nullopt);
     // Stops the copy, the engine work and the renders and empties the project.
     void newProject();
+    // For the end of the process: stops the project's reads, the media copy,
+    // the engine work and the renders, and empties nothing.
+    void shutdown();
     // The engine reading file of a ride in the project's "analysis" folder.
     std::optional<Path> engineFile(const RideItem& ride) const;
 
@@ -402,6 +414,8 @@ class AppModel : public QObject {
     void visibleLanesChanged();
     void editorInspectorTabChanged();
     void projectURLChanged();
+    void openingChanged();
+    void editedChanged(bool edited);
     void savedSignatureChanged();
     void savedAtChanged();
     void saveSheetChanged();
@@ -453,6 +467,11 @@ class AppModel : public QObject {
     void finishRestore(const std::shared_ptr<Restore>& restore);
     // Starts a new project generation: older work stops and writes nothing more.
     void beginGeneration();
+    void setOpening(bool opening);
+    // Asks the copy, the engine work and the renders to stop.
+    void stopTasks();
+    // Runs the work that waited for an open to end.
+    void runWaitingForOpen();
     void clearMedia();
     void startPosterFrame(RideItem* ride);
     void startPhotoThumbnail(PhotoItem* photo);
@@ -511,7 +530,6 @@ class AppModel : public QObject {
     bool musicLoading_ = false;
     std::set<DataLaneKind> visibleLanes_;
     EditorInspectorTab editorInspectorTab_ = EditorInspectorTab::widgets;
-    std::optional<Path> projectURL_;
     std::optional<std::string> savedSignature_;
     std::optional<QDateTime> savedAt_;
     std::optional<SaveSheetRequest> saveSheet_;
@@ -544,8 +562,7 @@ class AppModel : public QObject {
     // writes nothing once it sees it has been overtaken.
     uint64_t generation_ = 0;
     std::stop_source generationStop_;
-    bool opening_ = false;
-    std::vector<Done> waitingForOpen_;
+    OpenProject openProject_;
     UnloadedEntries unloaded_;
 };
 

@@ -71,7 +71,7 @@ void AppModel::importURLs(PathList urls, bool copy, Done done) {
     }
     if (isOpening()) {
         // An import waits for a running open, so it lands in the opened project.
-        waitingForOpen_.push_back([this, urls, copy, done] { importURLs(urls, copy, done); });
+        openProject_.whenOpen([this, urls, copy, done] { importURLs(urls, copy, done); });
         return;
     }
     auto run = std::make_shared<ImportRun>();
@@ -88,7 +88,7 @@ void AppModel::importURLs(PathList urls, bool copy, Done done) {
         importFiles(run);
         return;
     }
-    if (!projectURL_) {
+    if (!projectURL()) {
         setPendingImport(widened);
         setSaveSheet(SaveSheetRequest::beforeImport(needing));
         if (run->done) run->done();

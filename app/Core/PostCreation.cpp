@@ -39,7 +39,7 @@ void refreshInTurn(QPointer<AppModel> model, std::shared_ptr<std::vector<UUID>> 
 
 void AppModel::createPosts(const std::vector<PublishPlatform>& platforms, const PublishPost::Source& source,
                            const QString& name, Done done) {
-    if (!projectURL_) {
+    if (!projectURL()) {
         if (done) done();
         return;
     }

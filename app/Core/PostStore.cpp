@@ -49,11 +49,11 @@ void AppModel::loadPosts() {
     setPosts({});
     setPostFolders({});
     setPostFacts({});
-    if (!projectURL_) {
+    if (!projectURL()) {
         setSelectedPostID(std::nullopt);
         return;
     }
-    const QDir publish(publishFolderOf(*settings_, projectURL_));
+    const QDir publish(publishFolderOf(*settings_, projectURL()));
     std::vector<LoadedPost> loaded;
     std::set<UUID> ids;
     for (const QString& name : publish.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
@@ -88,7 +88,7 @@ void AppModel::loadPosts() {
 
 Path AppModel::folder(const PublishPost& post) {
     if (const auto found = postFolders_.find(post.id); found != postFolders_.end()) return found->second;
-    const QString publish = publishFolderOf(*settings_, projectURL_) + '/';
+    const QString publish = publishFolderOf(*settings_, projectURL()) + '/';
     Path location = publish + QString::fromStdString(post.folderName());
     for (int number = 2; QFileInfo::exists(location) || QFileInfo(location).isSymLink(); ++number)
         location = publish + QString::fromStdString(post.folderName(" " + std::to_string(number)));

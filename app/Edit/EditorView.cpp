@@ -5,6 +5,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/RideItem.h"
+#include "app/Core/SheetPresenters.h"
 #include "app/Edit/ClipBar.h"
 #include "app/Edit/ClipMarks.h"
 #include "app/Edit/CropBar.h"
@@ -225,6 +226,7 @@ void EditorView::buildToolbar(QVBoxLayout* column) {
         toolButton(toolbar_, tr("Publish"), QStringLiteral("mail-send"),
                    tr("Make posts of this clip for YouTube, Instagram, Facebook or Strava"));
     connect(publishButton, &QToolButton::clicked, this, &EditorView::publish);
+    publishButton->setVisible(SheetPresenters::of(model_).shows(SheetPresenters::Sheet::newPost));
     lanesButton_ = toolButton(toolbar_, tr("Lanes"), QStringLiteral("view-continuous"),
                               tr("Show sensor data from the camera as lanes under the filmstrip"));
     lanesButton_->setPopupMode(QToolButton::InstantPopup);
@@ -633,9 +635,10 @@ void EditorView::refreshLanesMenu() {
     };
     menu->addAction(tr("All Sensor Data…"), this, [openTab] { openTab(EditorInspectorTab::data); });
     if (item_ && !item_->engine()) {
-        menu->addAction(tr("Analyze Engine Sound…"), this, [this] {
-            if (item_) model_.setEngineSheet(EngineSheetRequest{UUID::random(), {item_->id()}});
-        });
+        if (SheetPresenters::of(model_).shows(SheetPresenters::Sheet::engine))
+            menu->addAction(tr("Analyze Engine Sound…"), this, [this] {
+                if (item_) model_.setEngineSheet(EngineSheetRequest{UUID::random(), {item_->id()}});
+            });
     } else {
         menu->addAction(tr("Tune Engine Reading…"), this, [openTab] { openTab(EditorInspectorTab::engine); });
     }
@@ -651,16 +654,6 @@ void EditorView::showExport() {
     const QString title = QStringLiteral("%1 · clip %2–%3")
                               .arg(QString::fromStdString(ride->name()), clock(item_->clipStart(), false),
                                    clock(item_->clipEnd(), false));
-    ExportTarget target{
-        [this] { return QString::fromStdString(model_.presetID()); },
-        [this]() -> std::filesystem::path {
-            const auto& project = model_.projectURL();
-            const QString folder = project ? model_.settings().exportsFolderOfProject(*project)
-                                           : model_.settings().exportsFolder();
-            return folder.toStdString();
-        },
-        [this] { model_.setExportsRevision(model_.exportsRevision() + 1); },
-    };
     ExportSheet::Make make = [ride, clip, overlay, framings, adjust](const ExportPreset& preset,
                                                                      std::stop_token stop) {
         const double w = static_cast<double>(preset.width), h = static_cast<double>(preset.height);
@@ -675,7 +668,7 @@ void EditorView::showExport() {
                                            .adjust = adjust},
                                           stop);
     };
-    auto* sheet = new ExportSheet(target, title, item_->clipEnd() - item_->clipStart(),
+    auto* sheet = new ExportSheet(model_, title, item_->clipEnd() - item_->clipStart(),
                                   QString::fromStdString(ride->name()), make, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();

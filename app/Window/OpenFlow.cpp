@@ -21,18 +21,29 @@ QString standardized(const QString& file) {
     return QDir::cleanPath(QFileInfo(file).absoluteFilePath());
 }
 
-// A confirmation dialog about the project being left, opened without a nested
-// event loop.
-QMessageBox* unsavedChangesQuestion(QWidget* parent, const QString& title,
-                                    const std::optional<QString>& projectName) {
-    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
+} // namespace
+
+QMessageBox* ContentView::question(const QString& title, const QString& message) {
+    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(unsavedChangesMessage(projectName));
+    box->setInformativeText(message);
     return box;
 }
 
-} // namespace
+void ContentView::saveThen(std::function<void()> next) {
+    ProjectFiles::of(model_).saveCurrent();
+    if (!model_.isEdited()) return next();
+    // Without a file of its own, or when its save would replace another
+    // project, the Save Project sheet asks first; `next` follows its save.
+    if (!model_.saveSheet()) return;
+    connect(
+        &model_, &AppModel::saveSheetChanged, this,
+        [this, next = std::move(next)] {
+            if (!model_.isEdited()) next();
+        },
+        Qt::SingleShotConnection);
+}
 
 bool ContentView::hasUnsavedContent() const {
     return ProjectFiles::of(model_).hasContent() && model_.isEdited();
@@ -88,14 +99,13 @@ void ContentView::finishOpen(const QString& file, uint64_t generation,
 
 void ContentView::askToOpen(const QString& file) {
     if (openPrompt_) openPrompt_->close();
-    openPrompt_ = unsavedChangesQuestion(this, openPromptTitle(file.toStdString()), model_.projectName());
+    openPrompt_ = question(openPromptTitle(file.toStdString()), unsavedChangesMessage(model_.projectName()));
     openPrompt_->setObjectName(QStringLiteral("openPrompt"));
-    if (const std::optional<Path> current = model_.projectURL()) {
+    if (model_.projectURL()) {
         QPushButton* saveAndOpen = openPrompt_->addButton(tr("Save and Open"), QMessageBox::AcceptRole);
         saveAndOpen->setObjectName(QStringLiteral("saveAndOpen"));
-        connect(saveAndOpen, &QPushButton::clicked, this, [this, file, current = *current] {
-            if (ProjectFiles::of(model_).saveProject(current)) openProject(file);
-        });
+        connect(saveAndOpen, &QPushButton::clicked, this,
+                [this, file] { saveThen([this, file] { openProject(file); }); });
     }
     QPushButton* discard = openPrompt_->addButton(tr("Discard Changes"), QMessageBox::DestructiveRole);
     discard->setObjectName(QStringLiteral("discardChanges"));
@@ -110,7 +120,7 @@ void ContentView::startNewProject() {
         return;
     }
     if (confirmNew_) confirmNew_->close();
-    confirmNew_ = unsavedChangesQuestion(this, tr("Start a new project?"), model_.projectName());
+    confirmNew_ = question(tr("Start a new project?"), unsavedChangesMessage(model_.projectName()));
     confirmNew_->setObjectName(QStringLiteral("confirmNew"));
     QPushButton* discard = confirmNew_->addButton(tr("Discard Changes"), QMessageBox::DestructiveRole);
     discard->setObjectName(QStringLiteral("discardChanges"));

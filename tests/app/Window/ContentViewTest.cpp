@@ -7,13 +7,16 @@
 #include "app/Files/ProjectFiles.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/ModePicker.h"
+#include "support/TestSongs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace vexa::app;
@@ -167,4 +170,85 @@ TEST(ContentView, TheOpenProjectsOwnUnchangedFileIsNotReadAgain) {
     EXPECT_EQ(window.model.mode(), WorkspaceMode::compare);
     EXPECT_EQ(window.view.openPrompt(), nullptr);
     EXPECT_EQ(window.model.rides().size(), 1);
+}
+
+TEST(ContentView, SaveAndOpenOfALooseFileNeverWritesOverAnotherProject) {
+    QTemporaryDir folder;
+    const QString other = writeProject(folder, "Other.json");
+    QDir().mkpath(folder.filePath("Trip"));
+    const QString neighbour = writeProject(folder, "Trip/Trip.json");
+    const QString loose = writeProject(folder, "Trip.json");
+    QFile file(neighbour);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    Window window;
+    window.view.show();
+    vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 1, 0);
+    window.model.setProjectURL(loose);
+    window.view.requestOpen(other);
+    QMessageBox* prompt = window.view.openPrompt();
+    ASSERT_NE(prompt, nullptr);
+    QTest::mouseClick(prompt->findChild<QPushButton*>("saveAndOpen"), Qt::LeftButton);
+    EXPECT_EQ(window.model.saveSheet(), SaveSheetRequest{SaveSheetRequest::Reason::save});
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(window.model.projectURL(), loose);
+    EXPECT_EQ(window.model.rides().size(), 1);
+}
+
+TEST(ContentView, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow) {
+    Window window;
+    window.view.show();
+    vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 1, 0);
+    EXPECT_FALSE(window.view.close());
+    QMessageBox* question = window.view.quitQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->informativeText(), "“Untitled Project” has changes that aren't saved.");
+    QStringList buttons;
+    for (QAbstractButton* button : question->buttons())
+        buttons << button->text();
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"Cancel", "Discard Changes", "Save"}));
+    QTest::mouseClick(question->defaultButton(), Qt::LeftButton);
+    EXPECT_TRUE(window.view.isVisible());
+
+    EXPECT_FALSE(window.view.close());
+    QTest::mouseClick(window.view.quitQuestion()->findChild<QPushButton*>("discardChanges"), Qt::LeftButton);
+    EXPECT_FALSE(window.view.isVisible());
+}
+
+TEST(ContentView, ARunningCopyIsNamedAndStoppedByQuitting) {
+    Window window;
+    window.view.show();
+    auto copy = std::make_shared<CancellableTask>();
+    window.model.setCopyTask(copy);
+    EXPECT_FALSE(window.view.close());
+    QMessageBox* question = window.view.quitQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->informativeText(), "A media copy is running. Quitting stops it.");
+    QTest::mouseClick(question->findChild<QPushButton*>("stopAndQuit"), Qt::LeftButton);
+    EXPECT_FALSE(window.view.isVisible());
+    EXPECT_TRUE(copy->isCancelled());
+}
+
+TEST(ContentView, QuittingDuringAHalfHourSongLoadStopsIt) {
+    QTemporaryDir folder;
+    const QString song = folder.filePath("long.wav");
+    vexa::test::ClickTrack track;
+    track.seconds = 30 * 60;
+    track.sampleRate = 8000;
+    vexa::test::writeSound(song.toStdString(), vexa::test::clickTrack(track));
+    QThreadPool::globalInstance()->waitForDone();
+
+    Window window;
+    window.view.show();
+    window.model.setMusic(song, false);
+    ASSERT_TRUE(window.model.musicLoading());
+    EXPECT_TRUE(window.view.close());
+    // Reading the whole song takes many seconds; stopped, the pool is free at once.
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(2000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.model.music());
 }
