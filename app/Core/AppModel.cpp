@@ -25,13 +25,15 @@ std::string pairPart(const std::optional<UUID>& id) {
 
 AppModel::AppModel(QObject* parent)
     : QObject(parent), settings_(new AppSettings(this)), overlay_(initialOverlay(settings_->defaults())),
-      presetID_(ExportPreset::defaultPreset().id), visibleLanes_(savedLanes(settings_->defaults())) {
+      presetID_(ExportPreset::defaultPreset().id), visibleLanes_(savedLanes(settings_->defaults())),
+      publishing_(new ProjectPosts(this)) {
     new EditedWatch(*this);
+    connect(publishing_, &ProjectPosts::saveDue, this, &AppModel::saveDue);
 }
 
 AppModel::~AppModel() {
     generationStop_.request_stop();
-    stopTasks();
+    stopTasks(); // a render's worker removes its part file and writes nothing more
 }
 
 OverlayConfig AppModel::initialOverlay(const UserDefaults& defaults) {
