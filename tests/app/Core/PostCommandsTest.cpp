@@ -30,7 +30,10 @@ struct PostCommands : testing::Test {
     AppModel& model = project.model;
     RideItem* fast = new RideItem(gpsRide("Fast", 120, 21), &model);
     RideItem* slow = new RideItem(gpsRide("Slow", 120, 15), &model);
-    void SetUp() override { model.setRides({fast, slow}); }
+    void SetUp() override {
+        model.setRides({fast, slow});
+        model.publishing().setPlaceLookup(nullptr); // places come only from other posts here
+    }
 };
 
 TEST_F(PostCommands, PostsAreMadeOncePerPlatformInPlatformOrderAndWritten) {
