@@ -25,8 +25,10 @@ std::string pairPart(const std::optional<UUID>& id) {
 
 AppModel::AppModel(QObject* parent)
     : QObject(parent), settings_(new AppSettings(this)), overlay_(initialOverlay(settings_->defaults())),
-      presetID_(ExportPreset::defaultPreset().id), visibleLanes_(savedLanes(settings_->defaults())) {
+      presetID_(ExportPreset::defaultPreset().id), visibleLanes_(savedLanes(settings_->defaults())),
+      publishing_(new ProjectPosts(this)) {
     new EditedWatch(*this);
+    connect(publishing_, &ProjectPosts::saveDue, this, &AppModel::saveDue);
     toastClock_ = [this](int milliseconds, std::function<void()> then) {
         QTimer::singleShot(milliseconds, this, std::move(then));
     };
@@ -42,7 +44,7 @@ AppModel::AppModel(QObject* parent)
 
 AppModel::~AppModel() {
     generationStop_.request_stop();
-    stopTasks();
+    stopTasks(); // a render's worker removes its part file and writes nothing more
 }
 
 OverlayConfig AppModel::initialOverlay(const UserDefaults& defaults) {

@@ -11,8 +11,10 @@
 #include "Publish/PublishLibrary.h"
 #include "Publish/PublishPost.h"
 #include "Publish/RideFacts.h"
+#include "Render/BuiltComposition.h"
 #include "Render/ClipTransition.h"
 #include "Render/CompareMode.h"
+#include "Render/ExportPreset.h"
 #include "Render/FramingSet.h"
 #include "Render/ImageAdjustments.h"
 #include "Render/MontageMetrics.h"
@@ -20,10 +22,13 @@
 #include "Widgets/LogoOverlay.h"
 #include "Widgets/OverlayConfig.h"
 #include "app/Core/ActivityItem.h"
+#include "app/Core/FactRange.h"
 #include "app/Core/ModelRequests.h"
 #include "app/Core/Observed.h"
 #include "app/Core/OpenProject.h"
 #include "app/Core/PhotoItem.h"
+#include "app/Core/ProjectPosts.h"
+#include "app/Core/ResolvedPost.h"
 #include "app/Core/RideItem.h"
 #include "app/Core/TimelineClip.h"
 #include "app/Core/UnloadedEntries.h"
@@ -185,7 +190,6 @@ class AppModel : public QObject {
     VEXA_OBSERVED(PostErrors, renderErrors, setRenderErrors)
     using PostTasks = std::map<UUID, TaskHandle>;
     VEXA_UNOBSERVED(PostTasks, renderTasks, setRenderTasks)
-    VEXA_UNOBSERVED(PostTasks, postSaveTasks, setPostSaveTasks)
     VEXA_ANNOUNCED(std::optional<NewPostRequest>, newPostRequest, setNewPostRequest)
     VEXA_OBSERVED(PublishLibrary, publishLibrary, setPublishLibrary)
     VEXA_UNOBSERVED(bool, publishLibraryLoaded, setPublishLibraryLoaded)
@@ -276,6 +280,61 @@ class AppModel : public QObject {
         std::function<void(PathList, std::function<void(std::optional<PathList>)>)> copyIntoProject;
     };
     void setCopyHooks(CopyHooks hooks) { copyHooks_ = std::move(hooks); }
+
+    // Post commands (app/Core/Post*.cpp). The working parts no view reads.
+    ProjectPosts& publishing() const { return *publishing_; }
+    // Reads the open project's "Publish" folder; pending saves are written
+    // first and running renders stop.
+    void loadPosts();
+    // The post's folder, chosen at first use and then kept for its id.
+    Path folder(const PublishPost& post);
+    // Writes "post.json" and "post.txt" atomically; a failure goes to errorMessage.
+    void writePost(const PublishPost& post);
+    // Writes the post as it is half a second after the last call for it.
+    void scheduleSave(const UUID& id);
+    // Moves the post's folder to the Trash and forgets the post.
+    void deletePost(const UUID& id);
+    // The shared hashtag sets and links, in "Publish Library.json" of the projects folder.
+    void loadPublishLibrary();
+    void savePublishLibrary();
+    ResolvedPost resolved(const PublishPost& post) const;
+    // The timeline as YouTube chapters in the post's titles; none below three.
+    std::optional<std::vector<VideoChapter>> timelineChapters(const PublishPost& post) const;
+    QString defaultChapterTitle(int64_t index, PublishUnits units) const;
+    // One post per named platform, in platform order, written at once; the
+    // first is selected and Publish shown; their facts follow one by one.
+    void createPosts(const std::vector<PublishPlatform>& platforms, const PublishPost::Source& source,
+                     const QString& name, Done done = {});
+    PublishPost::Source defaultPostSource() const;
+    // The rides and stretches a post's facts cover, in the order they add up.
+    std::vector<FactRange> factRanges(const PublishPost& post) const;
+    // Works the post's facts out again (published before and after the
+    // sensors are read), finds its places and writes it; `done` follows.
+    void refreshFacts(const UUID& id, Done done = {});
+    std::optional<double> videoLength(const PublishPost::Source& source) const;
+    QString sourceText(const PublishPost::Source& source) const;
+    // Names the post's start and end places and its time zone; a toast when
+    // the start has no answer. The end is asked for only when it is far away.
+    void lookUpPlaces(const UUID& id, RideFacts::Coordinate start, std::optional<RideFacts::Coordinate> end,
+                      Done done = {});
+    // Renders the post's video into its folder ("video.part.mp4", then
+    // "video.mp4"); returns at once. Nothing happens while it renders already
+    // or without a known preset. Several posts may render at once.
+    void renderVideo(const UUID& id);
+    void cancelRender(const UUID& id);
+    // Work to run off the main thread, made from the model as it is now.
+    using CompositionJob = std::function<BuiltComposition(std::stop_token)>;
+    using AlignmentJob = std::function<RideAlignment(std::stop_token)>;
+    // The post's source at the preset's size; the job throws what the
+    // builders throw, or VexaError::exportFailed naming what is missing.
+    CompositionJob composition(const PublishPost& post, const ExportPreset& preset) const;
+    // How Compare's ride B lines up with ride A; none without two different
+    // rides or, for manual sync, without marks. Compare reuses it.
+    AlignmentJob compareAlignment() const;
+    // 24 hex digits of what the post's video would be made of now.
+    std::string sourceFingerprint(const PublishPost& post) const;
+    // The first ride whose first chapter file has this path.
+    RideItem* rideOfFile(const std::string& path) const;
 
     // The project document
     // Throws std::logic_error while the project opens: its lists are only partly there.
@@ -419,6 +478,17 @@ class AppModel : public QObject {
     void clearMedia();
     void startPosterFrame(RideItem* ride);
     void startPhotoThumbnail(PhotoItem* photo);
+    void saveDue(const UUID& id);
+    struct RenderOutcome {
+        bool succeeded = false;
+        std::optional<std::string> error; // none when it succeeded or was stopped
+    };
+    void noteRenderProgress(const UUID& id, const TaskHandle& task, double fraction);
+    void finishRender(const UUID& id, const TaskHandle& task, const Path& folder,
+                      const std::string& fingerprint, const RenderOutcome& outcome);
+    // Writes every post whose save is still waiting, to its recorded folder.
+    void flushPendingSaves();
+    void cancelRenders();
 
     AppSettings* settings_; // a child of the model, never replaced
     QList<RideItem*> rides_;
@@ -478,7 +548,6 @@ class AppModel : public QObject {
     PostProgress renderProgress_;
     PostErrors renderErrors_;
     PostTasks renderTasks_;
-    PostTasks postSaveTasks_;
     std::optional<NewPostRequest> newPostRequest_;
     PublishLibrary publishLibrary_;
     bool publishLibraryLoaded_ = false;
@@ -491,6 +560,7 @@ class AppModel : public QObject {
     std::optional<EvidenceProgress> evidenceLoading_;
 
     CopyHooks copyHooks_;
+    ProjectPosts* publishing_; // a child of the model, never replaced
     ToastClock toastClock_;
     // Each open or new project takes a new generation; work of an older one
     // writes nothing once it sees it has been overtaken.

@@ -91,9 +91,7 @@ void AppModel::runWaitingForOpen() {
 void AppModel::stopTasks() {
     if (copyTask_) copyTask_->cancel();
     if (engineTask_) engineTask_->cancel();
-    for (auto& [id, task] : renderTasks_) {
-        if (task) task->cancel();
-    }
+    cancelRenders();
 }
 
 void AppModel::shutdown() {
@@ -102,6 +100,7 @@ void AppModel::shutdown() {
 }
 
 void AppModel::newProject() {
+    flushPendingSaves(); // while the posts still know their folders
     shutdown();
     setOpening(false);
     setCopyTask(nullptr);

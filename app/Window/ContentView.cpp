@@ -10,6 +10,7 @@
 #include "app/Files/ReceivedMedia.h"
 #include "app/Files/SaveProjectSheet.h"
 #include "app/Files/SettingsView.h"
+#include "app/Publish/NewPostSheet.h"
 #include "app/Timeline/TimelineView.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/FileMenu.h"
@@ -126,6 +127,8 @@ void ContentView::buildSplit() {
 
 void ContentView::connectModel() {
     SaveProjectSheet::presentRequests(model_, this);
+    NewPostSheet::presentRequests(model_, this);
+    connectPosts();
     connect(&model_, &AppModel::modeChanged, this, [this] {
         modePicker_->setCurrent(int(model_.mode()));
         updateWorkspace();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Document/ProjectDocument.h"
+#include "Publish/PublishPost.h"
 #include "app/Core/Notifications.h"
 #include "app/Core/WorkspaceChoices.h"
 #include "app/Window/LaunchOptions.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <variant>
+#include <vector>
 
 class QFileDialog;
 class QMessageBox;
@@ -85,6 +87,8 @@ class ContentView : public QMainWindow {
     void buildToolbar();
     void buildSplit();
     void connectModel();
+    // Posts load with each project and are saved after each change.
+    void connectPosts();
     void handle(Notification notification, const QVariant& object);
 
     void updateModeTitles();
@@ -125,6 +129,7 @@ class ContentView : public QMainWindow {
     uint64_t openGeneration_ = 0;
     bool launched_ = false;
     bool readyToClose_ = false;
+    std::vector<PublishPost> savedPosts_; // the posts as they were before the latest change
 };
 
 } // namespace vexa::app
