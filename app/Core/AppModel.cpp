@@ -29,6 +29,17 @@ AppModel::AppModel(QObject* parent)
       publishing_(new ProjectPosts(this)) {
     new EditedWatch(*this);
     connect(publishing_, &ProjectPosts::saveDue, this, &AppModel::saveDue);
+    toastClock_ = [this](int milliseconds, std::function<void()> then) {
+        QTimer::singleShot(milliseconds, this, std::move(then));
+    };
+    connect(settings_, &AppSettings::writeFailed, this, &AppModel::showToast);
+    // Activity lanes carry units: a change of units builds them again.
+    connect(this, &AppModel::overlayChanged, this, [this, units = overlay_.units]() mutable {
+        if (overlay_.units == units) return;
+        units = overlay_.units;
+        for (RideItem* ride : rides_)
+            if (ride->link()) ride->apply(ride->link(), ride->linkedActivity(), units);
+    });
 }
 
 AppModel::~AppModel() {
@@ -147,7 +158,7 @@ void AppModel::updateClip(const UUID& clipID, const std::function<void(TimelineC
 
 void AppModel::showToast(const QString& text) {
     setToast(text);
-    QTimer::singleShot(toastMilliseconds, this, [this, text] {
+    toastClock_(toastMilliseconds, [this, text] {
         if (toast_ == text) setToast(std::nullopt);
     });
 }

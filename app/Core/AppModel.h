@@ -252,6 +252,9 @@ class AppModel : public QObject {
     void removeMusic();
     // Shows `text` and clears it 2 s later unless a newer text replaced it.
     void showToast(const QString& text);
+    // Runs `then` on the main thread after `milliseconds`; a timer unless a test sets its own clock.
+    using ToastClock = std::function<void(int milliseconds, std::function<void()> then)>;
+    void setToastClock(ToastClock clock) { toastClock_ = std::move(clock); }
 
     // Removing media (nothing is deleted on disk)
     void remove(RideItem* ride);
@@ -558,6 +561,7 @@ class AppModel : public QObject {
 
     CopyHooks copyHooks_;
     ProjectPosts* publishing_; // a child of the model, never replaced
+    ToastClock toastClock_;
     // Each open or new project takes a new generation; work of an older one
     // writes nothing once it sees it has been overtaken.
     uint64_t generation_ = 0;

@@ -140,13 +140,6 @@ void ContentView::connectModel() {
         connect(&model_, signal, this, &ContentView::updateWorkspace);
     connect(&model_, &AppModel::editedChanged, this, &ContentView::updateSubtitle);
     connect(&model_, &AppModel::projectURLChanged, this, &ContentView::updateSubtitle);
-    // Activity lanes carry units: a change of units builds them again.
-    connect(&model_, &AppModel::overlayChanged, this, [this, units = model_.overlay().units]() mutable {
-        if (model_.overlay().units == units) return;
-        units = model_.overlay().units;
-        for (RideItem* ride : model_.rides())
-            if (ride->link()) ride->apply(ride->link(), ride->linkedActivity(), units);
-    });
     connect(&model_, &AppModel::toastChanged, this, [this] { toast_->showText(model_.toast()); });
     connect(&model_, &AppModel::errorMessageChanged, this, &ContentView::updateErrorAlert);
 }

@@ -2,26 +2,18 @@
 // the open itself, and the questions about unsaved changes.
 #include "app/Core/AppModel.h"
 #include "app/Core/Background.h"
+#include "app/Core/RecentProjects.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/ProjectFile.h"
 #include "app/Window/WindowTexts.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <variant>
 
 namespace vexa::app {
-
-namespace {
-
-QString standardized(const QString& file) {
-    return QDir::cleanPath(QFileInfo(file).absoluteFilePath());
-}
-
-} // namespace
 
 QMessageBox* ContentView::question(const QString& title, const QString& message) {
     auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
@@ -51,7 +43,7 @@ bool ContentView::hasUnsavedContent() const {
 
 void ContentView::requestOpen(const QString& file) {
     const bool isOpenProject =
-        model_.projectURL() && standardized(file) == standardized(*model_.projectURL());
+        model_.projectURL() && standardizedPath(file) == standardizedPath(*model_.projectURL());
     if (hasUnsavedContent()) {
         askToOpen(file);
         return;

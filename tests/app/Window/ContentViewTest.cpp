@@ -2,6 +2,7 @@
 
 #include "QtPrinting.h"
 #include "SampleMedia.h"
+#include "TaskDrain.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Files/ProjectFiles.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -164,9 +166,11 @@ TEST(ContentView, TheOpenProjectsOwnUnchangedFileIsNotReadAgain) {
     ASSERT_TRUE(ProjectFiles::of(window.model).saveProject(folder.filePath("Trip.json")));
     const QString saved = *window.model.projectURL();
     window.model.setMode(WorkspaceMode::compare);
+    QSignalSpy rides(&window.model, &AppModel::ridesChanged);
     window.view.requestOpen(QFileInfo(saved).absolutePath() + "/../" + QFileInfo(saved).dir().dirName() +
                             "/Trip.json");
-    QTest::qWait(300);
+    vexa::app::test::drainTasks();
+    EXPECT_EQ(rides.count(), 0);
     EXPECT_EQ(window.model.mode(), WorkspaceMode::compare);
     EXPECT_EQ(window.view.openPrompt(), nullptr);
     EXPECT_EQ(window.model.rides().size(), 1);
