@@ -182,7 +182,14 @@ TEST_F(PostRender, MissingSourcesFailWithSentencesThatSayWhatToDo) {
 
 TEST_F(PostRender, CompareAlignmentFromMarksAndFromGPS) {
     RideItem* b = new RideItem(gpsRide("B", 60, 10), &model);
-    RideItem* noGPS = new RideItem(Ride::load({ride->ride()->urls()}), &model);
+    vexa::test::CameraClipOptions withoutFix;
+    withoutFix.duration = 2;
+    withoutFix.width = 160;
+    withoutFix.height = 120;
+    withoutFix.recordingNumber = 2;
+    withoutFix.gpsFix = 0;
+    RideItem* noGPS = new RideItem(
+        Ride::load(vexa::test::writeCameraClip(project.root.path().toStdString(), withoutFix)), &model);
     model.setRides({ride, b, noGPS});
     model.setCompareAID(ride->id());
     model.setCompareBID(b->id());

@@ -104,7 +104,7 @@ TEST_F(Sheet, RequestsOpenTheSheetAndClosingClearsThem) {
 
 TEST(PlatformText, FormatsLinesAndBadges) {
     EXPECT_EQ(platformFormats(PublishPlatform::strava), QStringLiteral("Text for the activity"));
-    EXPECT_TRUE(platformFormats(PublishPlatform::youtube).contains(QStringLiteral("YouTube")));
+    EXPECT_EQ(platformFormats(PublishPlatform::youtube), QStringLiteral("1080p 16:9 · 4K 16:9"));
     EXPECT_EQ(makePostsTitle(0), QStringLiteral("Make Post"));
     EXPECT_EQ(makePostsTitle(5), QStringLiteral("Make 5 Posts"));
     PublishPost post("Ride", PublishPlatform::youtube, Source::timeline());
