@@ -360,7 +360,8 @@ void EditorView::requestBuild() {
 }
 
 void EditorView::install(std::shared_ptr<const BuiltComposition> composition) {
-    if (!composition || !composition->composition) return;
+    // The ride may be removed while its build runs; the view goes soon after.
+    if (!composition || !composition->composition || !item_) return;
     const double target = built_ ? player_->player().currentTime().seconds() : item_->clipStart();
     const double rate = player_->rate();
     player_->replaceItem(std::make_shared<media::PlayerItem>(composition->makePlayerItem()));
