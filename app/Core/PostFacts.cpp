@@ -5,8 +5,8 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/Background.h"
 
-#include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 
 namespace vexa::app {
 
@@ -105,9 +105,9 @@ void awaitSensors(AppModel& model, const std::shared_ptr<FactsRefresh>& refresh)
             };
             // Whichever comes first: the load ends or the item goes.
             auto once = std::make_shared<bool>(false);
-            auto step = [once, resume] {
-                if (std::exchange(*once, true)) return;
-                QMetaObject::invokeMethod(QCoreApplication::instance(), resume, Qt::QueuedConnection);
+            auto step = [once, guard, resume] {
+                if (std::exchange(*once, true) || !guard) return;
+                QTimer::singleShot(0, guard.data(), resume);
             };
             QObject::connect(item, &RideItem::sensorsLoadingChanged, &model, step, Qt::SingleShotConnection);
             QObject::connect(item, &QObject::destroyed, &model, step, Qt::SingleShotConnection);

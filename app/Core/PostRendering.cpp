@@ -8,9 +8,9 @@
 #include "Render/SingleComposition.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/Task.h"
 #include "platform/format/ShortestNumber.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QPointer>
 #include <QThreadPool>
@@ -32,10 +32,6 @@ image::Size sizeOf(const ExportPreset& preset) {
 void removeQuietly(const std::filesystem::path& file) {
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
-}
-
-void onMainThread(std::function<void()> work) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
 }
 
 } // namespace
@@ -212,13 +208,14 @@ void AppModel::renderVideo(const UUID& id) {
     const CompositionJob make = composition(*post, *preset);
     const ProjectPosts::MovieWriter write = publishing_->movieWriter();
     QPointer<AppModel> self(this);
+    const ReplyChannel reply(this);
     QThreadPool::globalInstance()->start(
-        [self, task, id, make, write, preset = *preset, folder, fingerprint] {
+        [self, reply, task, id, make, write, preset = *preset, folder, fingerprint] {
             const std::stop_token stop = task->token();
             const std::filesystem::path base = folder.toStdString();
             const std::filesystem::path part = base / "video.part.mp4", final = base / "video.mp4";
-            const Progress report = [self, task, id](double fraction) {
-                onMainThread([self, task, id, fraction] {
+            const Progress report = [self, reply, task, id](double fraction) {
+                reply.post([self, task, id, fraction] {
                     if (self) self->noteRenderProgress(id, task, fraction);
                 });
             };
@@ -237,7 +234,7 @@ void AppModel::renderVideo(const UUID& id) {
                 if (!stop.stop_requested())
                     outcome.error = describe(std::current_exception()).value_or("Export failed");
             }
-            onMainThread([self, task, id, folder, fingerprint, outcome] {
+            reply.post([self, task, id, folder, fingerprint, outcome] {
                 if (self) self->finishRender(id, task, folder, fingerprint, outcome);
             });
         });
