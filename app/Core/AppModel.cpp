@@ -2,6 +2,7 @@
 
 #include "Render/ExportPreset.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/EditedWatch.h"
 #include "app/Core/JobList.h"
 
 #include <QFileInfo>
@@ -26,11 +27,21 @@ std::string pairPart(const std::optional<UUID>& id) {
 AppModel::AppModel(QObject* parent)
     : QObject(parent), settings_(new AppSettings(this)), jobs_(new JobList(this)),
       overlay_(initialOverlay(settings_->defaults())), presetID_(ExportPreset::defaultPreset().id),
-      visibleLanes_(savedLanes(settings_->defaults())), linkedUnits_(overlay_.units) {
+      visibleLanes_(savedLanes(settings_->defaults())), publishing_(new ProjectPosts(this)),
+      linkedUnits_(overlay_.units) {
+    new EditedWatch(*this);
+    connect(publishing_, &ProjectPosts::saveDue, this, &AppModel::saveDue);
+    toastClock_ = [this](int milliseconds, std::function<void()> then) {
+        QTimer::singleShot(milliseconds, this, std::move(then));
+    };
+    connect(settings_, &AppSettings::writeFailed, this, &AppModel::showToast);
     connect(this, &AppModel::overlayChanged, this, &AppModel::relinkInUnits);
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel() {
+    generationStop_.request_stop();
+    stopTasks(); // a render's worker removes its part file and writes nothing more
+}
 
 OverlayConfig AppModel::initialOverlay(const UserDefaults& defaults) {
     OverlayConfig overlay;
@@ -67,7 +78,7 @@ void AppModel::setVisibleLanes(std::set<DataLaneKind> lanes) {
 }
 
 void AppModel::setProjectURL(std::optional<Path> url) {
-    assignCompared(this, projectURL_, url, &AppModel::projectURLChanged);
+    if (openProject_.setURL(url)) emit projectURLChanged();
     if (url) settings_->noteRecent(*url);
 }
 
@@ -143,7 +154,7 @@ void AppModel::updateClip(const UUID& clipID, const std::function<void(TimelineC
 
 void AppModel::showToast(const QString& text) {
     setToast(text);
-    QTimer::singleShot(toastMilliseconds, this, [this, text] {
+    toastClock_(toastMilliseconds, [this, text] {
         if (toast_ == text) setToast(std::nullopt);
     });
 }
@@ -200,8 +211,8 @@ std::optional<QString> AppModel::sourceName(const TimelineClip& clip) const {
 }
 
 std::optional<QString> AppModel::projectName() const {
-    if (!projectURL_) return std::nullopt;
-    return QFileInfo(*projectURL_).completeBaseName();
+    if (!projectURL()) return std::nullopt;
+    return QFileInfo(*projectURL()).completeBaseName();
 }
 
 const QStringList& AppModel::importTypes() {
@@ -218,11 +229,11 @@ const QStringList& AppModel::importTypes() {
 }
 
 std::optional<Path> AppModel::engineFile(const RideItem& ride) const {
-    if (!projectURL_) return std::nullopt;
+    if (!projectURL()) return std::nullopt;
     const auto& chapters = ride.cameraRide()->chapters();
     const std::string base =
         chapters.empty() ? ride.cameraRide()->name() : chapters.front().url.stem().string();
-    return settings_->projectFolder(*projectURL_) + QStringLiteral("/analysis/") +
+    return settings_->projectFolder(*projectURL()) + QStringLiteral("/analysis/") +
            QString::fromStdString(base) + QStringLiteral(".engine.json");
 }
 

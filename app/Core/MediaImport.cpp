@@ -3,9 +3,9 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/MediaLoading.h"
+#include "app/Core/RecentProjects.h"
 #include "app/Core/Task.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -13,10 +13,6 @@
 namespace vexa::app {
 
 namespace {
-
-QString standardized(const QString& path) {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
 
 // By file name, as text in code-point order after canonical normalisation;
 // equal names keep their order.
@@ -71,7 +67,7 @@ void AppModel::importURLs(PathList urls, bool copy, Done done) {
     }
     if (isOpening()) {
         // An import waits for a running open, so it lands in the opened project.
-        waitingForOpen_.push_back([this, urls, copy, done] { importURLs(urls, copy, done); });
+        openProject_.whenOpen([this, urls, copy, done] { importURLs(urls, copy, done); });
         return;
     }
     auto run = std::make_shared<ImportRun>();
@@ -88,7 +84,7 @@ void AppModel::importURLs(PathList urls, bool copy, Done done) {
         importFiles(run);
         return;
     }
-    if (!projectURL_) {
+    if (!projectURL()) {
         setPendingImport(widened);
         setSaveSheet(SaveSheetRequest::beforeImport(needing));
         if (run->done) run->done();
@@ -220,7 +216,7 @@ void AppModel::importPhotos(PathList urls, Done done) {
     sortByFileName(urls);
     QStringList fresh;
     for (const QString& url : urls) {
-        if (!photoAt(standardized(url))) fresh << url;
+        if (!photoAt(standardizedPath(url))) fresh << url;
     }
     const uint64_t generation = generation_;
     using Photos = std::map<QString, std::shared_ptr<const Photo>>;
@@ -239,9 +235,9 @@ void AppModel::importPhotos(PathList urls, Done done) {
         });
 }
 
-PhotoItem* AppModel::photoAt(const QString& standardizedPath) const {
+PhotoItem* AppModel::photoAt(const QString& standardized) const {
     for (PhotoItem* photo : photos_) {
-        if (standardized(pathText(photo->photo()->url())) == standardizedPath) return photo;
+        if (standardizedPath(pathText(photo->photo()->url())) == standardized) return photo;
     }
     return nullptr;
 }
@@ -250,7 +246,7 @@ void AppModel::addPhotos(const PathList& urls, const std::map<QString, std::shar
     QStringList failed;
     for (const QString& url : urls) {
         // A photo already in the project is selected, not read again.
-        if (PhotoItem* present = photoAt(standardized(url))) {
+        if (PhotoItem* present = photoAt(standardizedPath(url))) {
             setSelectedPhotoID(present->id());
             continue;
         }
@@ -274,9 +270,9 @@ void AppModel::addPhotos(const PathList& urls, const std::map<QString, std::shar
 void AppModel::importActivities(PathList urls, Done done) {
     PathList fresh;
     for (const QString& url : urls) {
-        const QString file = standardized(url);
+        const QString file = standardizedPath(url);
         const bool present = std::any_of(activities_.begin(), activities_.end(), [&](const ActivityItem* a) {
-            return standardized(pathText(a->url())) == file;
+            return standardizedPath(pathText(a->url())) == file;
         });
         if (!present && !fresh.contains(file)) fresh << file;
     }

@@ -79,18 +79,34 @@ void AppModel::clearMedia() {
     unloaded_ = {};
 }
 
-void AppModel::newProject() {
-    beginGeneration();
-    opening_ = false;
+void AppModel::setOpening(bool opening) {
+    if (openProject_.setOpening(opening)) emit openingChanged();
+}
+
+void AppModel::runWaitingForOpen() {
+    for (Done& run : openProject_.takeWaiting())
+        run();
+}
+
+void AppModel::stopTasks() {
     if (copyTask_) copyTask_->cancel();
+    if (engineTask_) engineTask_->cancel();
+    cancelRenders();
+}
+
+void AppModel::shutdown() {
+    beginGeneration();
+    stopTasks();
+}
+
+void AppModel::newProject() {
+    flushPendingSaves(); // while the posts still know their folders
+    shutdown();
+    setOpening(false);
     setCopyTask(nullptr);
     setCopyStatus(std::nullopt);
-    if (engineTask_) engineTask_->cancel();
     engineTask_ = nullptr;
     setEngineJobs({});
-    for (auto& [id, task] : renderTasks_) {
-        if (task) task->cancel();
-    }
     renderTasks_.clear();
     clearMedia();
     setSelectedClipID(std::nullopt);
@@ -120,15 +136,12 @@ void AppModel::newProject() {
     setProjectURL(std::nullopt);
     setSavedSignature(std::nullopt);
     setSavedAt(std::nullopt);
-    std::vector<Done> waiting = std::move(waitingForOpen_);
-    waitingForOpen_.clear();
-    for (Done& run : waiting)
-        run();
+    runWaitingForOpen();
 }
 
 void AppModel::open(ProjectDocument document, std::optional<Path> url, Done done) {
     beginGeneration();
-    opening_ = true;
+    setOpening(true);
     clearMedia();
     auto restore = std::make_shared<Restore>();
     restore->generation = generation_;
@@ -394,6 +407,8 @@ void AppModel::restoreEngineReadings(std::shared_ptr<Restore> restore) {
 }
 
 void AppModel::finishRestore(const std::shared_ptr<Restore>& restore) {
+    // Everything is in place: from here the document may be built and saved.
+    setOpening(false);
     std::optional<QDateTime> modified;
     if (restore->url) {
         const QFileInfo file(*restore->url);
@@ -406,12 +421,8 @@ void AppModel::finishRestore(const std::shared_ptr<Restore>& restore) {
         setErrorMessage(QStringLiteral("Couldn't open ") + failed.join(QStringLiteral(", ")) +
                         QStringLiteral(". Is the SD card or drive connected?"));
     }
-    opening_ = false;
-    std::vector<Done> waiting = std::move(waitingForOpen_);
-    waitingForOpen_.clear();
     if (restore->done) restore->done();
-    for (Done& run : waiting)
-        run();
+    runWaitingForOpen();
 }
 
 } // namespace vexa::app

@@ -5,6 +5,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/RideItem.h"
+#include "app/Core/SheetPresenters.h"
 #include "app/Core/Task.h"
 #include "app/Edit/ClipBar.h"
 #include "app/Edit/ClipMarks.h"
@@ -223,6 +224,7 @@ void EditorView::buildToolbar(QVBoxLayout* column) {
         toolButton(toolbar_, tr("Publish"), QStringLiteral("mail-send"),
                    tr("Make posts of this clip for YouTube, Instagram, Facebook or Strava"));
     connect(publishButton, &QToolButton::clicked, this, &EditorView::publish);
+    publishButton->setVisible(SheetPresenters::of(model_).shows(SheetPresenters::Sheet::newPost));
     lanesButton_ = toolButton(toolbar_, tr("Lanes"), QStringLiteral("view-continuous"),
                               tr("Show sensor data from the camera as lanes under the filmstrip"));
     lanesButton_->setPopupMode(QToolButton::InstantPopup);
@@ -341,7 +343,8 @@ void EditorView::requestBuild() {
 }
 
 void EditorView::install(std::shared_ptr<const BuiltComposition> composition) {
-    if (!composition || !composition->composition) return;
+    // The ride may be removed while its build runs; the view goes soon after.
+    if (!composition || !composition->composition || !item_) return;
     const double target = built_ ? player_->player().currentTime().seconds() : item_->clipStart();
     const double rate = player_->rate();
     player_->replaceItem(std::make_shared<media::PlayerItem>(composition->makePlayerItem()));
@@ -610,9 +613,10 @@ void EditorView::refreshLanesMenu() {
     };
     menu->addAction(tr("All Sensor Data…"), this, [openTab] { openTab(EditorInspectorTab::data); });
     if (item_ && !item_->engine()) {
-        menu->addAction(tr("Analyze Engine Sound…"), this, [this] {
-            if (item_) model_.setEngineSheet(EngineSheetRequest{UUID::random(), {item_->id()}});
-        });
+        if (SheetPresenters::of(model_).shows(SheetPresenters::Sheet::engine))
+            menu->addAction(tr("Analyze Engine Sound…"), this, [this] {
+                if (item_) model_.setEngineSheet(EngineSheetRequest{UUID::random(), {item_->id()}});
+            });
     } else {
         menu->addAction(tr("Tune Engine Reading…"), this, [openTab] { openTab(EditorInspectorTab::engine); });
     }
@@ -624,18 +628,6 @@ void EditorView::showExport() {
     const QString title = QStringLiteral("%1 · clip %2–%3")
                               .arg(QString::fromStdString(ride->name()), clock(item_->clipStart(), false),
                                    clock(item_->clipEnd(), false));
-    // The export outlives this view: its target holds the model, never the view.
-    AppModel& model = model_;
-    ExportTarget target{
-        [&model] { return QString::fromStdString(model.presetID()); },
-        [&model]() -> std::filesystem::path {
-            const auto& project = model.projectURL();
-            const QString folder = project ? model.settings().exportsFolderOfProject(*project)
-                                           : model.settings().exportsFolder();
-            return folder.toStdString();
-        },
-        [&model] { model.setExportsRevision(model.exportsRevision() + 1); },
-    };
     ExportSheet::Make make = [recipe = model_.singleRide(*item_)](const ExportPreset& preset,
                                                                   std::stop_token stop) {
         const auto request =
@@ -643,7 +635,7 @@ void EditorView::showExport() {
         return CompositionFactory::single(request, stop);
     };
     auto* sheet = new ExportSheet(
-        target, model_.jobs(), QStringLiteral("edit:") + QString::fromStdString(item_->id().text()), title,
+        model_, QStringLiteral("edit:") + QString::fromStdString(item_->id().text()), title,
         item_->clipEnd() - item_->clipStart(), QString::fromStdString(ride->name()), make, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();

@@ -1,5 +1,6 @@
 #include "app/Edit/FilmstripCache.h"
 
+#include "app/Core/QtImage.h"
 #include "app/Core/Task.h"
 #include "platform/media/FrameGrabber.h"
 
@@ -13,12 +14,6 @@ namespace {
 constexpr int thumbnailWidth = 240;
 // A batch shares its keys among this many grabbers at most, each streaming its pictures.
 constexpr int grabbersPerBatch = 3;
-
-QImage toQImage(const image::Image& picture) {
-    return QImage(picture.data(), picture.width(), picture.height(), static_cast<qsizetype>(picture.stride()),
-                  QImage::Format_ARGB32_Premultiplied)
-        .copy();
-}
 
 // Longest side that makes the picture 240 pixels wide, height following.
 int maxSideFor(const Ride& ride) {
@@ -61,8 +56,12 @@ void grab(const Ride& ride, const std::vector<int>& keys, std::stop_token stop,
 
 } // namespace
 
-FilmstripCache::FilmstripCache(std::shared_ptr<const Ride> ride, QObject* parent)
-    : QObject(parent), ride_(std::move(ride)) {}
+FilmstripCache::FilmstripCache(std::shared_ptr<const Ride> ride, QObject* parent, FilmstripMemory& memory)
+    : QObject(parent), ride_(std::move(ride)), memory_(memory) {}
+
+FilmstripCache::~FilmstripCache() {
+    memory_.forget(*this);
+}
 
 FilmstripCache* FilmstripCache::of(QObject* item, const std::shared_ptr<const Ride>& ride) {
     if (auto* cache = item->findChild<FilmstripCache*>(QString(), Qt::FindDirectChildrenOnly)) return cache;
@@ -73,9 +72,12 @@ int FilmstripCache::key(double seconds) {
     return static_cast<int>(std::lround(seconds * 2));
 }
 
-QImage FilmstripCache::image(double near) const {
-    const auto found = images_.find(key(near));
-    return found == images_.end() ? QImage() : found->second;
+QImage FilmstripCache::image(double near) {
+    const int k = key(near);
+    const auto found = images_.find(k);
+    if (found == images_.end()) return {};
+    memory_.touch(*this, k);
+    return found->second;
 }
 
 void FilmstripCache::request(const std::vector<double>& times, double) {
@@ -113,7 +115,9 @@ void FilmstripCache::request(const std::vector<double>& times, double) {
 
 void FilmstripCache::store(int key, QImage image) {
     pending_.erase(key);
+    const qint64 bytes = image.sizeInBytes();
     images_[key] = std::move(image);
+    memory_.add(*this, key, bytes);
     emit imagesChanged();
 }
 

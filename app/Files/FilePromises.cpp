@@ -1,9 +1,9 @@
 #include "app/Files/FilePromises.h"
 
 #include "app/Core/AppModel.h"
+#include "app/Core/SafeFiles.h"
 #include "app/Core/Task.h"
 #include "app/Files/PhotosCopies.h"
-#include "app/Files/SafeFiles.h"
 
 #include <QDir>
 #include <QMimeDatabase>

@@ -39,6 +39,9 @@ class ProjectFiles : public QObject {
     bool saveProject(const QString& file);
     // The file a save of `file` writes.
     QString saveTarget(const QString& file) const;
+    // Saving the loose project file `file` (P/N.json) would replace the other
+    // project at P/N/N.json.
+    bool saveReplacesAnother(const QString& file) const;
     bool hasContent() const;
     bool isEdited() const;
     // "New project", "Not saved", "Edited · not saved", "Saved 9:05 AM".

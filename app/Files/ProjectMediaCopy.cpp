@@ -221,7 +221,10 @@ MediaSummary ProjectFiles::mediaOutsideProject() const {
 }
 
 void ProjectFiles::askToCopyMedia() {
-    if (!model_.projectURL()) {
+    if (model_.isOpening()) return;
+    // Copies go into the folder the project is saved in: a loose file whose
+    // folder holds another project asks for its place first.
+    if (!model_.projectURL() || saveReplacesAnother(*model_.projectURL())) {
         model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::beforeCopyMedia});
         return;
     }
@@ -243,14 +246,19 @@ void ProjectFiles::copyMediaIntoProject(std::function<void()> done) {
     const auto finish = [done] {
         if (done) done();
     };
-    if (!model_.projectURL()) return finish();
+    if (!model_.projectURL() || model_.isOpening()) return finish();
+    if (saveReplacesAnother(*model_.projectURL())) {
+        model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::beforeCopyMedia});
+        return finish();
+    }
     const QString file = *model_.projectURL();
     const QStringList files = mediaOutsideProject().files;
     if (files.isEmpty()) return finish();
     const uint64_t generation = generation_;
     QPointer<ProjectFiles> self(this);
     copyIntoProject(files, true, [self, file, files, generation, finish](std::optional<QStringList> copies) {
-        if (!self || !copies || self->generation_ != generation) return finish();
+        // Another open under way owns the model now.
+        if (!self || !copies || self->generation_ != generation || self->model_.isOpening()) return finish();
         std::map<std::string, std::string> moved;
         for (qsizetype i = 0; i < files.size() && i < copies->size(); ++i)
             if (standardizedPath(files[i]) != standardizedPath((*copies)[i]))

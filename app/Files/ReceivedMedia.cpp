@@ -2,9 +2,9 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/SafeFiles.h"
 #include "app/Core/Task.h"
 #include "app/Files/PhotosCopies.h"
-#include "app/Files/SafeFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -141,7 +141,7 @@ ExportSheet::ExportSheet(ExportTarget target, JobList& jobs, QString source, QSt
     // The export this view started before, if it still runs or ended unseen.
     if (Job* earlier = jobs_.latest(source_); earlier && (earlier->isRunning() || !earlier->seen())) {
         presetID_ = QString::fromStdString(earlier->presetID());
-        show(earlier);
+        showJob(earlier);
     }
     refresh();
 }
@@ -164,7 +164,7 @@ std::optional<QString> ExportSheet::error() const {
     return job_->error();
 }
 
-void ExportSheet::show(Job* job) {
+void ExportSheet::showJob(Job* job) {
     if (job_) disconnect(job_, nullptr, this, nullptr);
     job_ = job;
     connect(job, &Job::changed, this, &ExportSheet::refresh);
@@ -303,16 +303,16 @@ void ExportSheet::choose(const QString& id) {
 void ExportSheet::start() {
     if (isExporting()) return;
     const ExportPreset preset = currentPreset();
-    show(jobs_.startExport({.title = title_,
-                            .source = source_,
-                            .preset = preset,
-                            .folder = destination(),
-                            .stem = ExportFileName::stem(baseName_, preset),
-                            .make = make_,
-                            .write = write_,
-                            .exported = [exported = target_.exported](const QString&) {
-                                if (exported) exported();
-                            }}));
+    showJob(jobs_.startExport({.title = title_,
+                               .source = source_,
+                               .preset = preset,
+                               .folder = destination(),
+                               .stem = ExportFileName::stem(baseName_, preset),
+                               .make = make_,
+                               .write = write_,
+                               .exported = [exported = target_.exported](const QString&) {
+                                   if (exported) exported();
+                               }}));
     refresh();
 }
 

@@ -90,7 +90,7 @@ class ExportSheet : public QDialog {
     QWidget* makeDetails();
     QWidget* makeRows();
     void choose(const QString& id);
-    void show(Job* job);
+    void showJob(Job* job);
     void refresh();
     void refreshProgressText();
 

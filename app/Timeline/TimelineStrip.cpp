@@ -170,8 +170,9 @@ void TimelineStrip::rebuild() {
         it->second->deleteLater();
         it = chips_.erase(it);
     }
-    while (layout_->count() > 0)
-        layout_->takeAt(0);
+    // Taking an item out of a layout hands it to us; the widgets it held stay.
+    while (QLayoutItem* item = layout_->takeAt(0))
+        delete item;
     CardActions actions{
         onSelect_,
         [this](const QString& text, const std::optional<UUID>& target) { return dropOn(text, target); },

@@ -29,7 +29,8 @@ std::optional<QString> limitWarning(const ExportPreset& preset, double duration)
 std::optional<QString> cutCountText(int64_t custom, size_t clips) {
     if (custom < 1) return std::nullopt;
     const size_t cuts = clips > 0 ? clips - 1 : 0;
-    return QStringLiteral("%1 of %2 cuts have their own.").arg(custom).arg(cuts);
+    return QStringLiteral("%1 of %2 cuts have their own.")
+        .arg(QString::number(custom), QString::number(cuts));
 }
 
 QString exportTitle(size_t clips) {
@@ -88,12 +89,12 @@ std::optional<double> cardProgress(const MontageTiming& timing, size_t index, do
 
 QString chipTooltip(const ClipTransition& effective, bool own, size_t index) {
     return QStringLiteral("%1%2 into clip %3. Click to change.")
-        .arg(QString::fromStdString(effective.summary()), own ? QString() : QStringLiteral(" (the default)"))
-        .arg(index + 1);
+        .arg(QString::fromStdString(effective.summary()), own ? QString() : QStringLiteral(" (the default)"),
+             QString::number(index + 1));
 }
 
 QString popoverTitle(size_t index) {
-    return QStringLiteral("Clip %1 → Clip %2").arg(index).arg(index + 1);
+    return QStringLiteral("Clip %1 → Clip %2").arg(QString::number(index), QString::number(index + 1));
 }
 
 ClipTransition withLength(const ClipTransition& transition, double seconds) {

@@ -6,9 +6,11 @@
 #include "app/Edit/PhotoEditorView.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Files/ProjectHeader.h"
+#include "app/Files/ProjectMenu.h"
 #include "app/Files/ReceivedMedia.h"
 #include "app/Files/SaveProjectSheet.h"
 #include "app/Files/SettingsView.h"
+#include "app/Publish/NewPostSheet.h"
 #include "app/Timeline/TimelineView.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/FileMenu.h"
@@ -24,7 +26,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMetaMethod>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QTimer>
@@ -32,20 +33,6 @@
 #include <QVBoxLayout>
 
 namespace vexa::app {
-
-namespace {
-
-// Starts `timer` on every signal of `object`, once per signal however often
-// this is called.
-void watchEverySignal(QObject& object, QTimer& timer) {
-    const QMetaMethod start = timer.metaObject()->method(timer.metaObject()->indexOfSlot("start()"));
-    const QMetaObject* meta = object.metaObject();
-    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i)
-        if (meta->method(i).methodType() == QMetaMethod::Signal)
-            QObject::connect(&object, meta->method(i), &timer, start, Qt::UniqueConnection);
-}
-
-} // namespace
 
 ContentView::ContentView(AppModel& model, LaunchOptions options, QWidget* parent)
     : QMainWindow(parent), model_(model), options_(std::move(options)),
@@ -67,6 +54,9 @@ ContentView::~ContentView() = default;
 
 void ContentView::buildMenus() {
     QMenu* file = addFileMenu(*menuBar(), model_.settings());
+    for (Notification writes : {Notification::saveProject, Notification::saveProjectAs})
+        if (auto* action = file->findChild<QAction*>(notificationName(writes)))
+            disableWhileOpening(*action, model_);
     file->addSeparator();
     QAction* settings = file->addAction(tr("Settings…"));
     settings->setObjectName(QStringLiteral("settings"));
@@ -137,6 +127,8 @@ void ContentView::buildSplit() {
 
 void ContentView::connectModel() {
     SaveProjectSheet::presentRequests(model_, this);
+    NewPostSheet::presentRequests(model_, this);
+    connectPosts();
     connect(&model_, &AppModel::modeChanged, this, [this] {
         modePicker_->setCurrent(int(model_.mode()));
         updateWorkspace();
@@ -146,23 +138,8 @@ void ContentView::connectModel() {
     for (auto signal : {&AppModel::selectedRideIDChanged, &AppModel::selectedPhotoIDChanged,
                         &AppModel::ridesChanged, &AppModel::photosChanged})
         connect(&model_, signal, this, &ContentView::updateWorkspace);
-    // The edited state follows every change of the document, in the model or
-    // in one of its items; it is worked out again once a burst of changes settles.
-    auto* subtitleTimer = new QTimer(this);
-    subtitleTimer->setSingleShot(true);
-    subtitleTimer->setInterval(100);
-    connect(subtitleTimer, &QTimer::timeout, this, &ContentView::updateSubtitle);
-    const auto watchItems = [this, subtitleTimer] {
-        for (RideItem* ride : model_.rides())
-            watchEverySignal(*ride, *subtitleTimer);
-        for (PhotoItem* photo : model_.photos())
-            watchEverySignal(*photo, *subtitleTimer);
-        for (ActivityItem* activity : model_.activities())
-            watchEverySignal(*activity, *subtitleTimer);
-    };
-    watchEverySignal(model_, *subtitleTimer);
-    for (auto signal : {&AppModel::ridesChanged, &AppModel::photosChanged, &AppModel::activitiesChanged})
-        connect(&model_, signal, this, watchItems);
+    connect(&model_, &AppModel::editedChanged, this, &ContentView::updateSubtitle);
+    connect(&model_, &AppModel::projectURLChanged, this, &ContentView::updateSubtitle);
     connect(&model_, &AppModel::toastChanged, this, [this] { toast_->showText(model_.toast()); });
     connect(&model_, &AppModel::errorMessageChanged, this, &ContentView::updateErrorAlert);
 }
@@ -277,7 +254,7 @@ void ContentView::handle(Notification notification, const QVariant& object) {
         showImporter(ImportKind::music);
         break;
     case Notification::saveProjectAs:
-        model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::saveAs});
+        if (!model_.isOpening()) model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::saveAs});
         break;
     case Notification::importFromPhotos:
         importFromPhotos(model_, this);

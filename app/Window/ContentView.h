@@ -2,9 +2,11 @@
 
 #include "Core/UUID.h"
 #include "Document/ProjectDocument.h"
+#include "Publish/PublishPost.h"
 #include "app/Core/Notifications.h"
 #include "app/Core/WorkspaceChoices.h"
 #include "app/Window/LaunchOptions.h"
+#include "app/Window/WindowTexts.h"
 
 #include <QFileDialog>
 #include <QMainWindow>
@@ -14,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <variant>
+#include <vector>
 
 class QFileDialog;
 class QMessageBox;
@@ -57,6 +60,9 @@ class ContentView : public QMainWindow {
     void openProject(const QString& file, std::function<void()> done = {});
     // The New Project command: clears at once, or asks while changes are unsaved.
     void startNewProject();
+    // Closes the window as the answer to the question closing asks: unsaved
+    // changes are dropped and running work stops.
+    void closeWithoutAsking();
     // The shared file importer for one kind of file.
     void showImporter(ImportKind kind = ImportKind::media);
     // Opens the Settings window on the same model.
@@ -68,18 +74,24 @@ class ContentView : public QMainWindow {
     QMessageBox* openPrompt() const { return openPrompt_; }
     QMessageBox* newProjectConfirmation() const { return confirmNew_; }
     QMessageBox* errorAlert() const { return errorAlert_; }
+    QMessageBox* quitQuestion() const { return quitQuestion_; }
     QFileDialog* importer() const { return importer_; }
     ModePicker& modePicker() const { return *modePicker_; }
     RideList& sidebar() const { return *sidebar_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // Asks first while changes are unsaved or an export or copy runs; once
+    // closing, stops everything the project runs.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void buildMenus();
     void buildToolbar();
     void buildSplit();
     void connectModel();
+    // Posts load with each project and are saved after each change.
+    void connectPosts();
     void handle(Notification notification, const QVariant& object);
 
     void updateModeTitles();
@@ -93,6 +105,14 @@ class ContentView : public QMainWindow {
     void finishOpen(const QString& file, uint64_t generation, std::variant<ProjectDocument, QString> outcome,
                     std::function<void()> done);
     bool hasUnsavedContent() const;
+    // A question about leaving the project, opened without a nested event loop.
+    QMessageBox* question(const QString& title, const QString& message);
+    // Saves the project, then runs `next` once it is saved (after the Save
+    // Project sheet where it asks for a place); a failed or cancelled save
+    // runs nothing.
+    void saveThen(std::function<void()> next);
+    RunningWork runningWork() const;
+    void askToQuit(bool unsaved, RunningWork work);
 
     AppModel& model_;
     LaunchOptions options_;
@@ -111,9 +131,12 @@ class ContentView : public QMainWindow {
     QPointer<QMessageBox> openPrompt_;
     QPointer<QMessageBox> confirmNew_;
     QPointer<QMessageBox> errorAlert_;
+    QPointer<QMessageBox> quitQuestion_;
     QPointer<QWidget> settingsWindow_;
     uint64_t openGeneration_ = 0;
     bool launched_ = false;
+    bool readyToClose_ = false;
+    std::vector<PublishPost> savedPosts_; // the posts as they were before the latest change
 };
 
 } // namespace vexa::app

@@ -111,10 +111,11 @@ namespace {
 
 #define VEXA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
-// Channel bytes at `shift` of eight pixels read from `table`.
-VEXA_AVX2_INLINE __m256 tableChannel(__m256i pixels, int shift, const std::array<float, 256>& table) {
-    return _mm256_i32gather_ps(
-        table.data(), _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xff)), 4);
+// Channel bytes at `shift` of eight pixels over 255, divided as the plain
+// table's values are (no gathers: they are slow on many processors).
+VEXA_AVX2_INLINE __m256 plainChannel(__m256i pixels, int shift) {
+    const __m256i bytes = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xff));
+    return _mm256_div_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(255));
 }
 
 // Eight straight values premultiplied by `alpha` and rounded, as encode does.
@@ -126,20 +127,18 @@ VEXA_AVX2_INLINE __m256i premultiplied(const float* values, __m256 alpha) {
 
 #undef VEXA_AVX2_INLINE
 
-// Opaque pixels from x on, eight at a time, each channel read from its table
-// by a gather; stops at a group with a pixel that is not opaque, or fewer
-// than eight left, and returns where.
-__attribute__((target("avx2"))) int decodeOpaqueAvx2(const uint8_t* p, int x, int width,
-                                                     const std::array<std::array<float, 256>, 3>& tables,
-                                                     RowPixels& row) {
+// Opaque pixels from x on, eight at a time, when decoding changes nothing but
+// the scale; stops at a group with a pixel that is not opaque, or fewer than
+// eight left, and returns where.
+__attribute__((target("avx2"))) int decodeOpaqueAvx2(const uint8_t* p, int x, int width, RowPixels& row) {
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m256 full = _mm256_set1_ps(255);
     for (; x + 8 <= width; x += 8) {
         const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x * 4));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(pixels, opaque), opaque)) != -1) break;
-        _mm256_storeu_ps(row.b.get() + x, tableChannel(pixels, 0, tables[2]));
-        _mm256_storeu_ps(row.g.get() + x, tableChannel(pixels, 8, tables[1]));
-        _mm256_storeu_ps(row.r.get() + x, tableChannel(pixels, 16, tables[0]));
+        _mm256_storeu_ps(row.b.get() + x, plainChannel(pixels, 0));
+        _mm256_storeu_ps(row.g.get() + x, plainChannel(pixels, 8));
+        _mm256_storeu_ps(row.r.get() + x, plainChannel(pixels, 16));
         _mm256_storeu_ps(row.a.get() + x, full);
     }
     return x;
@@ -171,13 +170,13 @@ __attribute__((target("avx2"))) int encodeAvx2(const RowPixels& row, uint8_t* p,
 void ColorSteps::decode(const uint8_t* p, int width, RowPixels& row) const {
     float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
 #if defined(__x86_64__) && defined(__GNUC__)
-    const bool wide = hasAvx2();
+    const bool wide = !linear_ && hasAvx2();
 #endif
     for (int x = 0; x < width; ++x) {
 #if defined(__x86_64__) && defined(__GNUC__)
         // Runs of opaque pixels eight at a time; the others one by one below.
         if (wide && (x & 7) == 0) {
-            x = decodeOpaqueAvx2(p, x, width, decode_, row);
+            x = decodeOpaqueAvx2(p, x, width, row);
             if (x == width) break;
         }
 #endif

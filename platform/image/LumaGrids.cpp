@@ -33,12 +33,14 @@ void averageAcross(const float* sums, int rows, int width, int factor, float* ou
 void averageAcross(const uint16_t* sums, uint32_t rows, int width, int factor, uint8_t* out) {
     const int cells = (width + factor - 1) / factor;
     const auto average = [&](int x0, int x1, uint8_t* cell) {
-        const uint32_t count = rows * static_cast<uint32_t>(x1 - x0);
+        // Counts are powers of two at a reduction by 2, so the float
+        // reciprocal rounds as the integer division would, without its cost.
+        const float inverse = 1.0f / static_cast<float>(rows * static_cast<uint32_t>(x1 - x0));
         for (int c = 0; c < 4; ++c) {
             uint32_t sum = 0;
             for (int x = x0; x < x1; ++x)
                 sum += sums[static_cast<size_t>(x) * 4 + c];
-            cell[c] = static_cast<uint8_t>((sum + count / 2) / count);
+            cell[c] = static_cast<uint8_t>(static_cast<float>(sum) * inverse + 0.5f);
         }
     };
     average(0, 1, out);
@@ -148,21 +150,11 @@ const uint8_t* LumaGrids::reducedPicture(int factor) {
         // then across each block's columns.
         std::vector<uint16_t> columns(static_cast<size_t>(rowBytes)), edge(static_cast<size_t>(rowBytes));
         std::vector<uint32_t> opaque(static_cast<size_t>(w_));
-        std::vector<float> turned(steps_.turn() ? static_cast<size_t>(w_) * 4 : 0);
+        std::vector<uint32_t> turned(steps_.turn() ? static_cast<size_t>(w_) : 0);
         const auto row = [&](int y) {
             if (!steps_.turn()) return asOpaque(picture_.row(y), opaque.data(), opaque.size());
-            // Turned in float, so a nearly clear pixel keeps its colour.
-            float *red = turned.data(), *green = red + w_, *blue = green + w_, *alpha = blue + w_;
-            straightenRow(picture_, *steps_.turn(), y, red, green, blue, alpha);
-            auto* out = reinterpret_cast<uint8_t*>(opaque.data());
-            for (int x = 0; x < w_; ++x) {
-                const float scale = alpha[x] >= 0.5f ? 255 / alpha[x] : 0.0f;
-                out[x * 4] = static_cast<uint8_t>(std::min(blue[x] * scale, 255.0f) + 0.5f);
-                out[x * 4 + 1] = static_cast<uint8_t>(std::min(green[x] * scale, 255.0f) + 0.5f);
-                out[x * 4 + 2] = static_cast<uint8_t>(std::min(red[x] * scale, 255.0f) + 0.5f);
-                out[x * 4 + 3] = 255;
-            }
-            return static_cast<const uint8_t*>(out);
+            straightenRow(picture_, *steps_.turn(), y, turned.data());
+            return asOpaque(reinterpret_cast<const uint8_t*>(turned.data()), opaque.data(), opaque.size());
         };
         for (int gy = g0; gy < g1; ++gy) {
             std::fill(columns.begin(), columns.end(), uint16_t{0});

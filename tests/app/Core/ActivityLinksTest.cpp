@@ -1,4 +1,5 @@
 #include "CoreTestMedia.h"
+#include "TaskDrain.h"
 #include "app/Core/AppModel.h"
 #include "support/Fixtures.h"
 
@@ -36,14 +37,17 @@ TEST(ActivityLinks, AChangeOfUnitsBuildsOnlyTheLinkedRidesAgain) {
     RideItem* linked = project.model.rides()[0];
     RideItem* unlinked = project.model.rides()[1];
     unlinked->apply(std::nullopt, nullptr, project.model.overlay().units);
-    QSignalSpy linkedRebuilt(linked, &RideItem::rideChanged);
-    QSignalSpy unlinkedRebuilt(unlinked, &RideItem::rideChanged);
+    vexa::app::test::drainTasks();
+    QSignalSpy linkedRebuilt(linked, &RideItem::activityLanesChanged);
+    QSignalSpy unlinkedRebuilt(unlinked, &RideItem::activityLanesChanged);
     OverlayConfig overlay = project.model.overlay();
     overlay.scale = 1.5;
     project.model.setOverlay(overlay);
+    vexa::app::test::drainTasks();
     EXPECT_EQ(linkedRebuilt.count(), 0);
     overlay.units = overlay.units == UnitSystem::metric ? UnitSystem::imperial : UnitSystem::metric;
     project.model.setOverlay(overlay);
+    vexa::app::test::drainTasks();
     EXPECT_EQ(linkedRebuilt.count(), 1);
     EXPECT_EQ(unlinkedRebuilt.count(), 0);
     EXPECT_TRUE(linked->link());

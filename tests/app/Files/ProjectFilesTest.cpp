@@ -5,6 +5,7 @@
 #include "app/Core/Task.h"
 #include "app/Files/PhotosCopies.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/SampleMedia.h"
 #include "support/CameraClip.h"
 
 #include <QDateTime>
@@ -287,4 +288,40 @@ TEST_F(ProjectFilesFixture, ImportedChaptersAreCopiedOnceInOrderAndTheSavedState
     model.setSelectedRideID(std::nullopt);
     EXPECT_FALSE(files.isEdited());
     QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(ProjectFilesFixture, SavingWhileAnotherProjectOpensLeavesTheOldFileAsItWas) {
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 2, 1);
+    const QString old = path(QStringLiteral("Projects/A/A.json"));
+    ASSERT_TRUE(files.saveProject(old));
+    const QByteArray saved = read(old);
+
+    bool opened = false;
+    model.open(vexa::ProjectDocument{}, path(QStringLiteral("Projects/B/B.json")), [&] { opened = true; });
+    ASSERT_TRUE(model.isOpening());
+    files.saveCurrent();
+    files.askToCopyMedia();
+    EXPECT_FALSE(files.saveProject(old));
+    EXPECT_THROW(model.makeDocument(true), std::logic_error);
+    EXPECT_FALSE(model.saveSheet());
+    EXPECT_FALSE(model.copyMediaPrompt());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
+    EXPECT_EQ(read(old), saved);
+    EXPECT_FALSE(model.isOpening());
+}
+
+TEST_F(ProjectFilesFixture, CopyingMediaOfALooseFileAsksForThePlaceBeforeTouchingAnotherProject) {
+    const QString other = write(QStringLiteral("Desktop/Trip/Trip.json"), 5, 'o');
+    const QString loose = write(QStringLiteral("Desktop/Trip.json"), 2);
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 0);
+    model.setProjectURL(loose);
+    files.askToCopyMedia();
+    EXPECT_EQ(model.saveSheet(), SaveSheetRequest{SaveSheetRequest::Reason::beforeCopyMedia});
+    EXPECT_FALSE(model.copyMediaPrompt());
+    bool done = false;
+    files.copyMediaIntoProject([&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(model.copyTask());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Desktop/Trip/media"))));
+    EXPECT_EQ(read(other), QByteArray(5, 'o'));
 }
