@@ -34,10 +34,14 @@ test: build
 
 # Library, platform and application tests, the main window's random-input
 # soak among them, under AddressSanitizer and UBSan.
-sanitize: deps
+LEAK_CHECK = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
+sanitize-configure: deps
 	cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON
+
+sanitize: sanitize-configure
 	cmake --build $(SANITIZE) -j $(JOBS) --target unit_tests
-	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS) -L 'library|platform|app'
+	ASAN_OPTIONS=detect_leaks=1 $(LEAK_CHECK) ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS) \
+		-L 'library|platform|app'
 
 # The media, image, drawing and worker pool tests and the library's render,
 # widget and engine tests under ThreadSanitizer: the player, frame source,
@@ -62,11 +66,18 @@ clean:
 # libFuzzer targets (fuzz/) built with clang in their own folder. `make fuzz`
 # runs each for FUZZ_SECONDS, growing a working corpus in the build folder from
 # the seeds in fuzz/corpus/; crashes land in $(FUZZ)/crashes/. `make
-# fuzz-replay` runs every kept input once, as CI does.
+# fuzz-replay` runs every kept input once through the sanitizer build, as CI
+# does: an allocation or a process past 2 GB fails it, as does an input taking
+# over 10 s.
 FUZZ         ?= build-fuzz
 FUZZ_SECONDS ?= 300
 FUZZ_JOBS    ?= 2
-.PHONY: fuzz-build fuzz fuzz-replay
+.PHONY: sanitize-configure fuzz-build fuzz fuzz-replay
+fuzz-replay: sanitize-configure
+	cmake --build $(SANITIZE) -j $(JOBS) --target fuzz_targets
+	ASAN_OPTIONS=detect_leaks=1:max_allocation_size_mb=2048:hard_rss_limit_mb=2048 $(LEAK_CHECK) \
+		ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS) -L fuzz
+
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_FUZZ=ON
 	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_targets
@@ -78,12 +89,4 @@ fuzz: fuzz-build
 	    -rss_limit_mb=2048 -fork=$(FUZZ_JOBS) -ignore_crashes=1 -artifact_prefix=$(FUZZ)/crashes/$$name/ \
 	    -print_final_stats=1 || status=1; \
 	  if [ -n "$$(ls -A $(FUZZ)/crashes/$$name)" ]; then echo "fuzz_$$name found:"; ls $(FUZZ)/crashes/$$name; status=1; fi; \
-	done; exit $$status
-
-fuzz-replay: fuzz-build
-	@status=0; for seeds in fuzz/corpus/*/; do name=$$(basename $$seeds); \
-	  mkdir -p $(FUZZ)/crashes/$$name; \
-	  if out=$$($(FUZZ)/fuzz/fuzz_$$name -runs=0 -timeout=10 -rss_limit_mb=2048 \
-	    -artifact_prefix=$(FUZZ)/crashes/$$name/ $$seeds 2>&1); \
-	  then echo "fuzz_$$name: $$(ls $$seeds | wc -l) inputs replayed"; else echo "$$out" | tail -40; status=1; fi; \
 	done; exit $$status

@@ -8,6 +8,7 @@
 // (VEXA_BENCH_MINUTES sets it); the one-hour ride is that file repeated as chapters.
 
 #include "Render/SingleComposition.h"
+#include "app/Edit/EditBuildKey.h"
 #include "app/Edit/FilmstripCache.h"
 #include "app/Edit/PreviewBuilder.h"
 #include "app/Edit/PreviewPlayer.h"
@@ -225,9 +226,9 @@ int main(int argc, char* argv[]) {
                 longRide->duration() / 60, tiles, fill);
 
     // Builds keyed by new overlays while the player runs.
-    app::PreviewBuilder builder;
+    app::PreviewBuilder<app::BuildKey> builder;
     int installed = 0;
-    QObject::connect(&builder, &app::PreviewBuilder::built, [&] { ++installed; });
+    QObject::connect(&builder, &app::PreviewRuns::built, [&] { ++installed; });
     gaps.start();
     for (int i = 0; i < 3; ++i) {
         app::BuildKey key{ride.get(), 0, 10.0 + i, {}, "youtube-1080p"};

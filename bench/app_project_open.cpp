@@ -1,9 +1,11 @@
-// Opening a synthesised project of 20 one-hour rides (3 chapters each), 200
-// photos and 3 activity files: time until every ride is listed (target under
-// 2 s) and the longest stall of the main thread while it opens, measured as
-// the longest gap between ticks of a 10 ms timer (target at most 50 ms). Then
-// building and encoding the project document (target under 10 ms) and the
-// edited-state signature (target under 10 ms).
+// Opening a synthesised project of 20 one-hour rides (3 chapters each), each
+// linked to a bike computer's activity, 200 photos and 3 activity files: time
+// until every ride is listed (target under 2 s) and the longest stall of the
+// main thread while it opens, measured as the longest gap between ticks of a
+// 10 ms timer (target at most 50 ms). Then deriving a ride's extras (target
+// under 5 ms a one-hour ride), a switch of units with its longest stall
+// (target at most 50 ms), building and encoding the project document (target
+// under 10 ms) and the edited-state signature (target under 10 ms).
 #include "app/Core/AppModel.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
@@ -55,6 +57,11 @@ ProjectDocument writeProject(const vexa::test::TemporaryFolder& folder) {
             std::filesystem::copy_file(hour[chapter], folder / name);
             entry.paths.push_back((folder / name).string());
         }
+        // The activity (3.5 h) covers the whole hour from a minute per ride in.
+        entry.activity = ride % activityCount;
+        entry.alignment = ActivityAlignment();
+        entry.alignment->offset = 60.0 * ride;
+        entry.alignment->method = ActivityAlignment::Method::manual;
         entry.clipStart = 60.0 * ride;
         entry.clipEnd = 60.0 * ride + 90;
         document.rides.push_back(entry);
@@ -73,6 +80,36 @@ ProjectDocument writeProject(const vexa::test::TemporaryFolder& folder) {
     }
     return document;
 }
+
+// The longest gap between ticks of a 10 ms timer on the main thread.
+class MainThreadGaps {
+  public:
+    MainThreadGaps() {
+        ticker_.setInterval(10);
+        QObject::connect(&ticker_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+    }
+    void start() {
+        longest_ = last_ = 0;
+        clock_.start();
+        ticker_.start();
+    }
+    qint64 elapsed() const { return clock_.nsecsElapsed(); }
+    // Milliseconds.
+    double stop() {
+        ticker_.stop();
+        return static_cast<double>(longest_) / 1e6;
+    }
+
+  private:
+    QTimer ticker_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
 
 template <class Work> double averageMilliseconds(int runs, Work work) {
     QElapsedTimer timer;
@@ -96,32 +133,22 @@ int main(int argc, char* argv[]) {
                 static_cast<double>(making.elapsed()) / 1000, rideCount, photoCount, activityCount);
 
     AppModel model;
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestGap = std::max(longestGap, now - lastTick);
-        lastTick = now;
-    });
+    MainThreadGaps gaps;
     qint64 listed = -1;
     QObject::connect(&model, &AppModel::ridesChanged, [&] {
-        if (listed < 0 && model.rides().size() == rideCount) listed = clock.nsecsElapsed();
+        if (listed < 0 && model.rides().size() == rideCount) listed = gaps.elapsed();
     });
     bool opened = false;
-    clock.start();
-    ticker.start();
+    gaps.start();
     model.open(document, std::nullopt, [&opened] { opened = true; });
     if (!QTest::qWaitFor([&] { return opened; }, 600000)) {
         std::printf("open did not finish\n");
         return 1;
     }
-    const qint64 finished = clock.nsecsElapsed();
+    const qint64 finished = gaps.elapsed();
     // Thumbnails still arriving after the open count towards the stalls too.
     QTest::qWait(1000);
-    ticker.stop();
+    const double openGap = gaps.stop();
     std::printf("open: every ride listed in %.0f ms (target under 2000 ms), open finished in %.0f ms\n",
                 static_cast<double>(listed) / 1e6, static_cast<double>(finished) / 1e6);
     std::printf("open: %lld rides, %lld photos, %lld activities, message: %s\n",
@@ -133,8 +160,29 @@ int main(int argc, char* argv[]) {
         std::printf("open: a ride lasts %.0f s with %zu samples of 10 Hz GPS\n", ride.duration(),
                     ride.series() ? ride.series()->count() : size_t{0});
     }
-    std::printf("main thread: longest gap between 10 ms ticks %.1f ms (target at most 50 ms)\n",
-                static_cast<double>(longestGap) / 1e6);
+    const auto linked = std::count_if(model.rides().begin(), model.rides().end(),
+                                      [](const RideItem* ride) { return ride->link().has_value(); });
+    std::printf("open: %lld rides linked to an activity\n", static_cast<long long>(linked));
+    std::printf("main thread: longest gap between 10 ms ticks %.1f ms (target at most 50 ms)\n", openGap);
+
+    if (!model.rides().isEmpty()) {
+        const RideItem& item = *model.rides().front();
+        const RideExtras extras = item.ride()->extras();
+        const double deriveMs = averageMilliseconds(20, [&] { (void)item.cameraRide()->with(extras); });
+        std::printf("deriving a one-hour ride's extras: %.2f ms (target under 5 ms)\n", deriveMs);
+    }
+    OverlayConfig overlay = model.overlay();
+    overlay.units = overlay.units == UnitSystem::metric ? UnitSystem::imperial : UnitSystem::metric;
+    gaps.start();
+    QTest::qWait(100);
+    QElapsedTimer switching;
+    switching.start();
+    model.setOverlay(overlay);
+    const double switchMs = static_cast<double>(switching.nsecsElapsed()) / 1e6;
+    QTest::qWait(500);
+    std::printf("switch of units over %lld linked rides: %.1f ms, longest gap between 10 ms ticks %.1f ms "
+                "(target at most 50 ms)\n",
+                static_cast<long long>(linked), switchMs, gaps.stop());
 
     const double documentMs = averageMilliseconds(50, [&] { (void)model.makeDocument(false).encoded(); });
     std::printf("makeDocument and encoding: %.2f ms (target under 10 ms)\n", documentMs);

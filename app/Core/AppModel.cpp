@@ -2,6 +2,8 @@
 
 #include "Render/ExportPreset.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/EditedWatch.h"
+#include "app/Core/JobList.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -23,10 +25,23 @@ std::string pairPart(const std::optional<UUID>& id) {
 } // namespace
 
 AppModel::AppModel(QObject* parent)
-    : QObject(parent), settings_(new AppSettings(this)), overlay_(initialOverlay(settings_->defaults())),
-      presetID_(ExportPreset::defaultPreset().id), visibleLanes_(savedLanes(settings_->defaults())) {}
+    : QObject(parent), settings_(new AppSettings(this)), jobs_(new JobList(this)),
+      overlay_(initialOverlay(settings_->defaults())), presetID_(ExportPreset::defaultPreset().id),
+      visibleLanes_(savedLanes(settings_->defaults())), publishing_(new ProjectPosts(this)),
+      linkedUnits_(overlay_.units) {
+    new EditedWatch(*this);
+    connect(publishing_, &ProjectPosts::saveDue, this, &AppModel::saveDue);
+    toastClock_ = [this](int milliseconds, std::function<void()> then) {
+        QTimer::singleShot(milliseconds, this, std::move(then));
+    };
+    connect(settings_, &AppSettings::writeFailed, this, &AppModel::showToast);
+    connect(this, &AppModel::overlayChanged, this, &AppModel::relinkInUnits);
+}
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel() {
+    generationStop_.request_stop();
+    stopTasks(); // a render's worker removes its part file and writes nothing more
+}
 
 OverlayConfig AppModel::initialOverlay(const UserDefaults& defaults) {
     OverlayConfig overlay;
@@ -63,7 +78,7 @@ void AppModel::setVisibleLanes(std::set<DataLaneKind> lanes) {
 }
 
 void AppModel::setProjectURL(std::optional<Path> url) {
-    assignCompared(this, projectURL_, url, &AppModel::projectURLChanged);
+    if (openProject_.setURL(url)) emit projectURLChanged();
     if (url) settings_->noteRecent(*url);
 }
 
@@ -139,7 +154,7 @@ void AppModel::updateClip(const UUID& clipID, const std::function<void(TimelineC
 
 void AppModel::showToast(const QString& text) {
     setToast(text);
-    QTimer::singleShot(toastMilliseconds, this, [this, text] {
+    toastClock_(toastMilliseconds, [this, text] {
         if (toast_ == text) setToast(std::nullopt);
     });
 }
@@ -196,8 +211,8 @@ std::optional<QString> AppModel::sourceName(const TimelineClip& clip) const {
 }
 
 std::optional<QString> AppModel::projectName() const {
-    if (!projectURL_) return std::nullopt;
-    return QFileInfo(*projectURL_).completeBaseName();
+    if (!projectURL()) return std::nullopt;
+    return QFileInfo(*projectURL()).completeBaseName();
 }
 
 const QStringList& AppModel::importTypes() {

@@ -13,8 +13,10 @@
 #include "Publish/PublishLibrary.h"
 #include "Publish/PublishPost.h"
 #include "Publish/RideFacts.h"
+#include "Render/BuiltComposition.h"
 #include "Render/ClipTransition.h"
 #include "Render/CompareMode.h"
+#include "Render/ExportPreset.h"
 #include "Render/FramingSet.h"
 #include "Render/ImageAdjustments.h"
 #include "Render/MontageMetrics.h"
@@ -22,10 +24,15 @@
 #include "Widgets/LogoOverlay.h"
 #include "Widgets/OverlayConfig.h"
 #include "app/Core/ActivityItem.h"
+#include "app/Core/FactRange.h"
 #include "app/Core/ModelRequests.h"
 #include "app/Core/Observed.h"
+#include "app/Core/OpenProject.h"
 #include "app/Core/PhotoItem.h"
+#include "app/Core/ProjectPosts.h"
+#include "app/Core/ResolvedPost.h"
 #include "app/Core/RideItem.h"
+#include "app/Core/SingleRideRecipe.h"
 #include "app/Core/TimelineClip.h"
 #include "app/Core/UnloadedEntries.h"
 #include "app/Core/UserDefaults.h"
@@ -54,6 +61,7 @@ namespace vexa::app {
 
 class AppSettings;
 class EngineJobs;
+class JobList;
 
 // Accessors of an observed field: the getter named as the field, and a setter
 // that stores an equal value silently and announces a different one through
@@ -160,10 +168,12 @@ class AppModel : public QObject {
     VEXA_OBSERVED(EditorInspectorTab, editorInspectorTab, setEditorInspectorTab)
 
     // Project and saved state
-    const std::optional<Path>& projectURL() const { return projectURL_; }
+    const std::optional<Path>& projectURL() const { return openProject_.url(); }
     // A location is also noted first among the recent projects, even when equal.
     void setProjectURL(std::optional<Path> url);
     AppSettings& settings() const { return *settings_; }
+    // The exports and copies that run, and how they ended.
+    JobList& jobs() const { return *jobs_; }
     VEXA_OBSERVED(std::optional<std::string>, savedSignature, setSavedSignature)
     VEXA_OBSERVED(std::optional<QDateTime>, savedAt, setSavedAt)
     VEXA_OBSERVED(std::optional<SaveSheetRequest>, saveSheet, setSaveSheet)
@@ -188,7 +198,6 @@ class AppModel : public QObject {
     VEXA_OBSERVED(PostErrors, renderErrors, setRenderErrors)
     using PostTasks = std::map<UUID, TaskHandle>;
     VEXA_UNOBSERVED(PostTasks, renderTasks, setRenderTasks)
-    VEXA_UNOBSERVED(PostTasks, postSaveTasks, setPostSaveTasks)
     VEXA_ANNOUNCED(std::optional<NewPostRequest>, newPostRequest, setNewPostRequest)
     VEXA_OBSERVED(PublishLibrary, publishLibrary, setPublishLibrary)
     VEXA_UNOBSERVED(bool, publishLibraryLoaded, setPublishLibraryLoaded)
@@ -218,6 +227,9 @@ class AppModel : public QObject {
     // Changes one clip in place; always announces the timeline.
     void updateClip(const UUID& clipID, const std::function<void(TimelineClip&)>& change);
 
+    // The single-ride composition of the ride's clip as the project shows it.
+    SingleRideRecipe singleRide(const RideItem& ride) const;
+
     // Lookups and selection
     RideItem* item(const std::optional<UUID>& id) const;
     PhotoItem* photo(const std::optional<UUID>& id) const;
@@ -233,6 +245,8 @@ class AppModel : public QObject {
     // Timeline editing
     std::vector<double> timelineDurations() const;
     std::vector<ClipTransition> resolvedTransitions() const;
+    // One entry per clip, none where its ride or photo is gone.
+    std::vector<std::optional<MontageSegment>> clipSegments(double width, double height) const;
     std::vector<MontageSegment> segments(double width, double height) const;
     void setTransition(std::optional<ClipTransition> transition, int64_t index);
     void resetTransitions();
@@ -249,6 +263,9 @@ class AppModel : public QObject {
     void removeMusic();
     // Shows `text` and clears it 2 s later unless a newer text replaced it.
     void showToast(const QString& text);
+    // Runs `then` on the main thread after `milliseconds`; a timer unless a test sets its own clock.
+    using ToastClock = std::function<void(int milliseconds, std::function<void()> then)>;
+    void setToastClock(ToastClock clock) { toastClock_ = std::move(clock); }
 
     // Removing media (nothing is deleted on disk)
     void remove(RideItem* ride);
@@ -261,6 +278,9 @@ class AppModel : public QObject {
     void importPhotos(PathList urls, Done done = {});
     void importActivities(PathList urls, Done done = {});
     void autoLink(QList<RideItem*> rides, std::optional<UUID> only = std::nullopt, Done done = {});
+    // Unlinks the rides lined up with this activity and lines them, and every
+    // unlinked ride, up with it again; rides of other activities stay.
+    void lineUpAgain(const UUID& activityID, Done done = {});
     void setMusic(Path url, bool keepSettings, Done done = {});
 
     // Where the project files engineer plugs the media copy into the import.
@@ -275,17 +295,80 @@ class AppModel : public QObject {
     };
     void setCopyHooks(CopyHooks hooks) { copyHooks_ = std::move(hooks); }
 
+    // Post commands (app/Core/Post*.cpp). The working parts no view reads.
+    ProjectPosts& publishing() const { return *publishing_; }
+    // Reads the open project's "Publish" folder; pending saves are written
+    // first and running renders stop.
+    void loadPosts();
+    // The post's folder, chosen at first use and then kept for its id.
+    Path folder(const PublishPost& post);
+    // Writes "post.json" and "post.txt" atomically; a failure goes to errorMessage.
+    void writePost(const PublishPost& post);
+    // Writes the post as it is half a second after the last call for it.
+    void scheduleSave(const UUID& id);
+    // Moves the post's folder to the Trash and forgets the post.
+    void deletePost(const UUID& id);
+    // The shared hashtag sets and links, in "Publish Library.json" of the projects folder.
+    void loadPublishLibrary();
+    void savePublishLibrary();
+    ResolvedPost resolved(const PublishPost& post) const;
+    // The timeline as YouTube chapters in the post's titles; none below three.
+    std::optional<std::vector<VideoChapter>> timelineChapters(const PublishPost& post) const;
+    QString defaultChapterTitle(int64_t index, PublishUnits units) const;
+    // One post per named platform, in platform order, written at once; the
+    // first is selected and Publish shown; their facts follow one by one.
+    void createPosts(const std::vector<PublishPlatform>& platforms, const PublishPost::Source& source,
+                     const QString& name, Done done = {});
+    PublishPost::Source defaultPostSource() const;
+    // The rides and stretches a post's facts cover, in the order they add up.
+    std::vector<FactRange> factRanges(const PublishPost& post) const;
+    // Works the post's facts out again (published before and after the
+    // sensors are read), finds its places and writes it; `done` follows.
+    void refreshFacts(const UUID& id, Done done = {});
+    std::optional<double> videoLength(const PublishPost::Source& source) const;
+    QString sourceText(const PublishPost::Source& source) const;
+    // Names the post's start and end places and its time zone; a toast when
+    // the start has no answer. The end is asked for only when it is far away.
+    void lookUpPlaces(const UUID& id, RideFacts::Coordinate start, std::optional<RideFacts::Coordinate> end,
+                      Done done = {});
+    // Renders the post's video into its folder ("video.part.mp4", then
+    // "video.mp4"); returns at once. Nothing happens while it renders already
+    // or without a known preset. Several posts may render at once.
+    void renderVideo(const UUID& id);
+    void cancelRender(const UUID& id);
+    // Work to run off the main thread, made from the model as it is now.
+    using CompositionJob = std::function<BuiltComposition(std::stop_token)>;
+    using AlignmentJob = std::function<RideAlignment(std::stop_token)>;
+    // The post's source at the preset's size; the job throws what the
+    // builders throw, or VexaError::exportFailed naming what is missing.
+    CompositionJob composition(const PublishPost& post, const ExportPreset& preset) const;
+    // How Compare's ride B lines up with ride A; none without two different
+    // rides or, for manual sync, without marks. Compare reuses it.
+    AlignmentJob compareAlignment() const;
+    // 24 hex digits of what the post's video would be made of now.
+    std::string sourceFingerprint(const PublishPost& post) const;
+    // The first ride whose first chapter file has this path.
+    RideItem* rideOfFile(const std::string& path) const;
+
     // The project document
+    // Throws std::logic_error while the project opens: its lists are only partly there.
     ProjectDocument makeDocument(bool bookmarks) const;
     // Replaces the project with the document's, reading every file again.
     // Entries whose files do not load are kept and written back unchanged.
+    // Nothing may save, copy into or otherwise write the project while it opens.
     void open(ProjectDocument document, std::optional<Path> url, Done done = {});
-    bool isOpening() const { return opening_; }
+    bool isOpening() const { return openProject_.isOpening(); }
+    const OpenProject& openProject() const { return openProject_; }
     // What the last open could not read, written back by makeDocument.
     const UnloadedEntries& unloaded() const { return unloaded_; }
     // The encoded document without bookmarks: what saving compares.
     std::optional<std::string> documentSignature() const;
-    bool isEdited() const { return documentSignature() != savedSignature_; }
+    // The project holds media, clips or a song.
+    bool hasContent() const;
+    // The document differs from the one last saved or opened (without either,
+    // whether there is content), worked out afresh; never while it opens.
+    // editedChanged announces a change of it once a burst of changes settles.
+    bool isEdited() const;
     void markSaved(std::optional<QDateTime> at = std::nullopt);
     // Stops the copy, the engine work and the renders and empties the project.
     void newProject();
@@ -314,6 +397,9 @@ class AppModel : public QObject {
     // Saves the bike among the user's bikes; the project's bike follows when it is that bike.
     void saveBike(const EngineProfile& bike);
     EngineJobs& engineWork();
+    // For the end of the process: stops the project's reads, the media copy,
+    // the engine work and the renders, and empties nothing.
+    void shutdown();
     // The engine reading file of a ride in the project's "analysis" folder;
     // tagged with its path when another ride's first file has the same name.
     std::optional<Path> engineFile(const RideItem& ride) const;
@@ -373,6 +459,8 @@ class AppModel : public QObject {
     void visibleLanesChanged();
     void editorInspectorTabChanged();
     void projectURLChanged();
+    void openingChanged();
+    void editedChanged(bool edited);
     void savedSignatureChanged();
     void savedAtChanged();
     void saveSheetChanged();
@@ -424,11 +512,30 @@ class AppModel : public QObject {
     void finishRestore(const std::shared_ptr<Restore>& restore);
     // Starts a new project generation: older work stops and writes nothing more.
     void beginGeneration();
+    void setOpening(bool opening);
+    // Asks the copy, the engine work and the renders to stop.
+    void stopTasks();
+    // Runs the work that waited for an open to end.
+    void runWaitingForOpen();
     void clearMedia();
+    // Builds the linked rides' activity lanes again when the overlay's units change.
+    void relinkInUnits();
     void startPosterFrame(RideItem* ride);
     void startPhotoThumbnail(PhotoItem* photo);
+    void saveDue(const UUID& id);
+    struct RenderOutcome {
+        bool succeeded = false;
+        std::optional<std::string> error; // none when it succeeded or was stopped
+    };
+    void noteRenderProgress(const UUID& id, const TaskHandle& task, double fraction);
+    void finishRender(const UUID& id, const TaskHandle& task, const Path& folder,
+                      const std::string& fingerprint, const RenderOutcome& outcome);
+    // Writes every post whose save is still waiting, to its recorded folder.
+    void flushPendingSaves();
+    void cancelRenders();
 
     AppSettings* settings_; // a child of the model, never replaced
+    JobList* jobs_;         // a child of the model, never replaced
     QList<RideItem*> rides_;
     std::optional<UUID> selectedRideID_;
     QList<PhotoItem*> photos_;
@@ -471,7 +578,6 @@ class AppModel : public QObject {
     bool musicLoading_ = false;
     std::set<DataLaneKind> visibleLanes_;
     EditorInspectorTab editorInspectorTab_ = EditorInspectorTab::widgets;
-    std::optional<Path> projectURL_;
     std::optional<std::string> savedSignature_;
     std::optional<QDateTime> savedAt_;
     std::optional<SaveSheetRequest> saveSheet_;
@@ -487,7 +593,6 @@ class AppModel : public QObject {
     PostProgress renderProgress_;
     PostErrors renderErrors_;
     PostTasks renderTasks_;
-    PostTasks postSaveTasks_;
     std::optional<NewPostRequest> newPostRequest_;
     PublishLibrary publishLibrary_;
     bool publishLibraryLoaded_ = false;
@@ -501,13 +606,15 @@ class AppModel : public QObject {
 
     EngineJobs* engineWork_ = nullptr; // a child, made on first use
     CopyHooks copyHooks_;
+    ProjectPosts* publishing_; // a child of the model, never replaced
+    ToastClock toastClock_;
     // Each open or new project takes a new generation; work of an older one
     // writes nothing once it sees it has been overtaken.
     uint64_t generation_ = 0;
     std::stop_source generationStop_;
-    bool opening_ = false;
-    std::vector<Done> waitingForOpen_;
+    OpenProject openProject_;
     UnloadedEntries unloaded_;
+    UnitSystem linkedUnits_; // the units the activity lanes were built in
 };
 
 #undef VEXA_OBSERVED

@@ -59,6 +59,7 @@ AppSettings::AppSettings(QObject* parent) : AppSettings(UserDefaults::standardFi
 
 AppSettings::AppSettings(QString defaultsFile, QObject* parent)
     : QObject(parent), defaults_(std::move(defaultsFile)) {
+    connect(&defaults_.writer(), &DefaultsWriter::writeFailed, this, &AppSettings::writeFailed);
     projectsFolder_ = loadFolder(projectsFolderKey).value_or(defaultFolder());
     exportsFolder_ = loadFolder(exportsFolderKey).value_or(defaultFolder());
     exportsPerProject_ = defaults_.boolean("exportsPerProject").value_or(true);

@@ -23,9 +23,9 @@ std::string_view rawValue(ImportCopy policy);
 std::optional<ImportCopy> importCopyNamed(std::string_view raw);
 
 // The preferences that outlive a project: folders, the import policy, saved
-// looks, bikes and recent projects. Every change is written to the user's
-// defaults before the setter returns; a change signal follows only when the
-// value differs from the one held.
+// looks, bikes and recent projects. Every change goes to the user's defaults,
+// which write their file behind (flush() at the end); a change signal follows
+// only when the value differs from the one held.
 class AppSettings : public QObject {
     Q_OBJECT
 
@@ -36,6 +36,9 @@ class AppSettings : public QObject {
 
     // Also read and written by the model ("logo", "visibleLanes").
     UserDefaults& defaults() { return defaults_; }
+    // Writes every change to the file now; false when that failed (reported
+    // through writeFailed too, unless it was already).
+    bool flush() { return defaults_.flush(); }
 
     // Folders are absolute directory paths without a trailing slash.
     const QString& projectsFolder() const { return projectsFolder_; }
@@ -85,6 +88,8 @@ class AppSettings : public QObject {
     void savedLooksChanged();
     void bikesChanged();
     void recentProjectsChanged();
+    // A write of the defaults file failed; said once until one succeeds.
+    void writeFailed(QString message);
 
   private:
     void storeFolder(const QString& folder, std::string_view key);

@@ -6,36 +6,37 @@
 #include "RideData/RideEngine.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
-#include "app/Core/Background.h"
 #include "app/Core/EngineFileName.h"
 #include "app/Core/EngineProgress.h"
+#include "app/Core/Job.h"
+#include "app/Core/JobList.h"
+#include "app/Core/Task.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QMetaObject>
-#include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 #include <algorithm>
+#include <deque>
+#include <mutex>
 
 namespace vexa::app {
+
+// Reading files waiting to be written, in the order asked; one task at a time
+// writes them all, so a later write of a file never lands before an earlier one.
+struct ReadingWrites {
+    struct Write {
+        QString file;
+        std::shared_ptr<const EngineAnalysis> reading;
+    };
+    std::mutex lock;
+    std::deque<Write> waiting;
+    bool writing = false;
+};
+
 namespace {
 
 QString rideName(const RideItem& ride) {
     return QString::fromStdString(ride.ride()->name());
-}
-
-// Carries a progress value from any thread to `apply` on the main thread while `owner` lives.
-template <class Apply> std::function<void(double)> toMainThread(QObject* owner, Apply apply) {
-    QPointer<QObject> guard(owner);
-    return [guard, apply](double fraction) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, apply, fraction] {
-                if (guard) apply(fraction);
-            },
-            Qt::QueuedConnection);
-    };
 }
 
 void writeReading(const QString& file, const EngineAnalysis& reading) {
@@ -58,13 +59,11 @@ EngineJobs::Work EngineJobs::libraryWork() {
             }};
 }
 
-EngineJobs::EngineJobs(AppModel& model) : QObject(&model), model_(model), work_(libraryWork()) {
-    writer_.setMaxThreadCount(1);
-}
+EngineJobs::EngineJobs(AppModel& model)
+    : QObject(&model), model_(model), work_(libraryWork()), writes_(std::make_shared<ReadingWrites>()) {}
 
 EngineJobs::~EngineJobs() {
     projectStop_.request_stop();
-    writer_.waitForDone();
 }
 
 void EngineJobs::start() {
@@ -74,9 +73,14 @@ void EngineJobs::start() {
     next(++generation_, task);
 }
 
-void EngineJobs::stop() {
+void EngineJobs::cancelReading() {
     ++generation_;
     if (const TaskHandle& task = model_.engineTask()) task->cancel();
+    if (reading_) reading_->cancel();
+}
+
+void EngineJobs::stop() {
+    cancelReading();
     model_.setEngineTask(nullptr);
     model_.setEngineJobs({});
 }
@@ -97,7 +101,7 @@ void EngineJobs::next(uint64_t generation, const TaskHandle& task) {
         return;
     }
     const EngineJob job = model_.engineJobs().front();
-    run(job, task, [this, generation, task, id = job.id] {
+    run(job, [this, generation, task, id = job.id] {
         // A stopped worker leaves the queue and the handle to the newer one.
         if (generation != generation_) return;
         std::vector<EngineJob> jobs = model_.engineJobs();
@@ -116,7 +120,7 @@ void EngineJobs::setJobProgress(uint64_t generation, const UUID& id, double frac
     model_.setEngineJobs(std::move(jobs));
 }
 
-void EngineJobs::run(const EngineJob& job, const TaskHandle& task, std::function<void()> done) {
+void EngineJobs::run(const EngineJob& job, std::function<void()> done) {
     const RideItem* ride = model_.item(job.id);
     if (!ride || !BikeFile::isUsable(job.bike)) {
         if (ride)
@@ -128,45 +132,51 @@ void EngineJobs::run(const EngineJob& job, const TaskHandle& task, std::function
     const std::shared_ptr<const Ride> camera = ride->cameraRide();
     const EngineTuning tuning = ride->engine() ? ride->engine()->tuning : EngineTuning();
     const uint64_t generation = generation_;
-    auto progress = std::make_shared<EngineProgress>(
-        toMainThread(this, [this, generation, id = job.id](double f) { setJobProgress(generation, id, f); }));
     struct Outcome {
         std::shared_ptr<const EngineEvidence> evidence;
         std::shared_ptr<EngineAnalysis> reading;
-        std::exception_ptr error;
     };
-    runInBackground(
-        this,
-        [work = work_, camera, bike = job.bike, tuning, stop = task->token(), progress]() -> Outcome {
-            try {
-                auto evidence = work.read(*camera, bike, stop,
-                                          Progress([progress](double f) { progress->send(f * 0.95); }));
-                throwIfStopped(stop);
-                auto reading = std::make_shared<EngineAnalysis>(work.track(*evidence, bike, tuning));
-                reading->clip = RideEngine::clip(*camera);
-                return {std::move(evidence), std::move(reading), nullptr};
-            } catch (...) {
-                return {nullptr, nullptr, std::current_exception()};
-            }
+    auto outcome = std::make_shared<Outcome>();
+    Job* reading = model_.jobs().start(
+        Job::Kind::engineReading, QStringLiteral("Reading the engine sound of ") + rideName(*ride),
+        QStringLiteral("engine:") + QString::fromStdString(job.id.text()),
+        [work = work_, camera, bike = job.bike, tuning, outcome](std::stop_token stop,
+                                                                 const Progress& progress) {
+            // The row sees whole percents only, up to 95 while the reading is tracked.
+            EngineProgress relay([&progress](double fraction) { progress(fraction); });
+            outcome->evidence =
+                work.read(*camera, bike, stop, Progress([&relay](double f) { relay.send(f * 0.95); }));
+            throwIfStopped(stop);
+            outcome->reading = std::make_shared<EngineAnalysis>(work.track(*outcome->evidence, bike, tuning));
+            outcome->reading->clip = RideEngine::clip(*camera);
+            return QString();
         },
-        [job, task, generation, done = std::move(done)](EngineJobs* self, Outcome outcome) {
-            // Whatever a stopped reading brings back is dropped unseen.
-            if (task->isCancelled() || generation != self->generation_) return;
-            self->finishJob(job, std::move(outcome.evidence), std::move(outcome.reading), outcome.error);
-            done();
-        });
+        QStringLiteral("failed"));
+    reading_ = reading;
+    connect(reading, &Job::changed, this, [this, generation, reading, id = job.id] {
+        if (reading->isRunning() && reading->progress()) setJobProgress(generation, id, *reading->progress());
+    });
+    connect(reading, &Job::finished, this, [this, generation, reading, job, outcome, done = std::move(done)] {
+        // Whatever a stopped reading brings back is dropped unseen.
+        if (generation != generation_) return;
+        if (reading->state() == Job::State::succeeded)
+            finishJob(job, std::move(outcome->evidence), std::move(outcome->reading));
+        else if (reading->state() == Job::State::failed)
+            reportFailure(job, reading->error());
+        done();
+    });
+}
+
+void EngineJobs::reportFailure(const EngineJob& job, const QString& error) {
+    if (const RideItem* ride = model_.item(job.id))
+        model_.setErrorMessage(QStringLiteral("Couldn't read the engine sound of ") + rideName(*ride) +
+                               QStringLiteral(": ") + error);
 }
 
 void EngineJobs::finishJob(const EngineJob& job, std::shared_ptr<const EngineEvidence> evidence,
-                           std::shared_ptr<EngineAnalysis> reading, std::exception_ptr error) {
+                           std::shared_ptr<EngineAnalysis> reading) {
     RideItem* ride = model_.item(job.id);
     if (!ride) return;
-    if (error) {
-        if (const auto text = describe(error))
-            model_.setErrorMessage(QStringLiteral("Couldn't read the engine sound of ") + rideName(*ride) +
-                                   QStringLiteral(": ") + QString::fromStdString(*text));
-        return;
-    }
     ride->setEngine(std::move(reading));
     model_.setEngineEvidence(RideEvidence{job.id, std::move(evidence)});
     save(*ride);
@@ -189,27 +199,28 @@ void EngineJobs::evidence(const UUID& id, const EngineProfile& bike, EvidenceDon
         return;
     }
     model_.setEvidenceLoading(EvidenceProgress{id, 0});
-    auto progress = std::make_shared<EngineProgress>(toMainThread(this, [this, id](double f) {
-        if (const auto& now = model_.evidenceLoading(); now && now->id == id)
-            model_.setEvidenceLoading(EvidenceProgress{id, f});
-    }));
     const uint64_t project = project_;
-    runInBackground(
+    runTask(
         this,
-        [work = work_, camera = ride->cameraRide(), bike, stop = projectStop_.get_token(),
-         progress]() -> std::shared_ptr<const EngineEvidence> {
-            try {
-                return work.read(*camera, bike, stop, Progress([progress](double f) { progress->send(f); }));
-            } catch (...) {
-                return nullptr; // Not shown: the Engine tab keeps what it has.
-            }
+        {.pool = TaskPool::longIO,
+         .stop = projectStop_.get_token(),
+         .progress =
+             [this, id](double fraction) {
+                 if (const auto& now = model_.evidenceLoading(); now && now->id == id)
+                     model_.setEvidenceLoading(EvidenceProgress{id, fraction});
+             }},
+        [work = work_, camera = ride->cameraRide(), bike](std::stop_token stop, const Progress& progress) {
+            EngineProgress relay([&progress](double fraction) { progress(fraction); });
+            return work.read(*camera, bike, stop, Progress([&relay](double f) { relay.send(f); }));
         },
-        [id, project, done = std::move(done)](EngineJobs* self,
-                                              std::shared_ptr<const EngineEvidence> evidence) {
-            if (project != self->project_) return done(nullptr);
-            if (evidence) self->model_.setEngineEvidence(RideEvidence{id, evidence});
-            if (const auto& now = self->model_.evidenceLoading(); now && now->id == id)
-                self->model_.setEvidenceLoading(std::nullopt);
+        [this, id, project,
+         done = std::move(done)](TaskOutcome<std::shared_ptr<const EngineEvidence>> outcome) {
+            // A failed read is not shown: the Engine tab keeps what it has.
+            auto evidence = outcome.value ? *outcome.value : nullptr;
+            if (project != project_) return done(nullptr);
+            if (evidence) model_.setEngineEvidence(RideEvidence{id, evidence});
+            if (const auto& now = model_.evidenceLoading(); now && now->id == id)
+                model_.setEvidenceLoading(std::nullopt);
             done(std::move(evidence));
         });
 }
@@ -218,66 +229,77 @@ void EngineJobs::retune(const UUID& id, const EngineProfile& bike, const EngineT
                         std::stop_token caller, std::function<void()> done) {
     auto finished = std::make_shared<std::function<void()>>(done ? std::move(done) : [] {});
     QPointer<EngineJobs> self(this);
-    evidence(
-        id, bike, [self, id, bike, tuning, caller, finished](std::shared_ptr<const EngineEvidence> evidence) {
-            // Evidence that does not cover the bike would be tracked outside its scored band.
-            if (!self || !evidence || caller.stop_requested() || !evidence->covers(bike))
-                return (*finished)();
-            const RideItem* ride = self->model_.item(id);
-            if (!ride) return (*finished)();
-            // The new reading names the files the old one did, or the ride's files
-            // as they are now, so it still belongs to the ride when read back.
-            const auto clip = ride->engine() && ride->engine()->clip
-                                  ? ride->engine()->clip
-                                  : std::optional(RideEngine::clip(*ride->cameraRide()));
-            const uint64_t project = self->project_;
-            runInBackground(
-                self.data(),
-                [track = self->work_.track, evidence, bike, tuning]() -> std::shared_ptr<EngineAnalysis> {
-                    try {
-                        return std::make_shared<EngineAnalysis>(track(*evidence, bike, tuning));
-                    } catch (...) {
-                        return nullptr;
-                    }
-                },
-                [id, clip, caller, project, finished](EngineJobs* jobs,
-                                                      std::shared_ptr<EngineAnalysis> reading) {
-                    RideItem* ride = jobs->model_.item(id);
-                    if (reading && ride && !caller.stop_requested() && project == jobs->project_) {
-                        reading->clip = clip;
-                        ride->setEngine(std::move(reading));
-                        jobs->save(*ride);
-                    }
-                    (*finished)();
-                });
-        });
+    evidence(id, bike,
+             [self, id, bike, tuning, caller, finished](std::shared_ptr<const EngineEvidence> evidence) {
+                 // Evidence that does not cover the bike would be tracked outside its scored band.
+                 if (!self || !evidence || caller.stop_requested() || !evidence->covers(bike))
+                     return (*finished)();
+                 const RideItem* ride = self->model_.item(id);
+                 if (!ride) return (*finished)();
+                 // The new reading names the files the old one did, or the ride's files
+                 // as they are now, so it still belongs to the ride when read back.
+                 const auto clip = ride->engine() && ride->engine()->clip
+                                       ? ride->engine()->clip
+                                       : std::optional(RideEngine::clip(*ride->cameraRide()));
+                 const uint64_t project = self->project_;
+                 EngineJobs* jobs = self.data();
+                 runTask(
+                     jobs,
+                     [track = jobs->work_.track, evidence, bike, tuning] {
+                         return std::make_shared<EngineAnalysis>(track(*evidence, bike, tuning));
+                     },
+                     [jobs, id, clip, caller, project,
+                      finished](TaskOutcome<std::shared_ptr<EngineAnalysis>> outcome) {
+                         RideItem* ride = jobs->model_.item(id);
+                         if (outcome.value && ride && !caller.stop_requested() && project == jobs->project_) {
+                             auto reading = std::move(*outcome.value);
+                             reading->clip = clip;
+                             ride->setEngine(std::move(reading));
+                             jobs->save(*ride);
+                         }
+                         (*finished)();
+                     });
+             });
 }
 
 void EngineJobs::save(const RideItem& ride) {
     const auto file = model_.engineFile(ride);
     if (!file || !ride.engine()) return;
-    QPointer<EngineJobs> self(this);
-    const uint64_t project = project_;
-    writer_.start([self, project, file = *file, reading = ride.engine()] {
-        try {
-            writeReading(file, *reading);
-        } catch (...) {
-            const QString text =
-                QString::fromStdString(describe(std::current_exception()).value_or("failed"));
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, project, text] {
-                    if (self && project == self->project_)
-                        self->model_.setErrorMessage(QStringLiteral("Couldn't save the engine reading: ") +
-                                                     text);
-                },
-                Qt::QueuedConnection);
-        }
-    });
-}
-
-void EngineJobs::waitForWrites() {
-    writer_.waitForDone();
+    {
+        const std::lock_guard lock(writes_->lock);
+        writes_->waiting.push_back({*file, ride.engine()});
+        if (writes_->writing) return; // the running task takes it in turn
+        writes_->writing = true;
+    }
+    // Queued outright rather than as a task of ours: a write asked for runs
+    // even when the model goes first (quitting right after a save).
+    queueTask(TaskPool::quick,
+              [self = this, writes = writes_, channel = ReplyChannel(this), project = project_] {
+                  for (;;) {
+                      ReadingWrites::Write next;
+                      {
+                          const std::lock_guard lock(writes->lock);
+                          if (writes->waiting.empty()) {
+                              writes->writing = false;
+                              return;
+                          }
+                          next = std::move(writes->waiting.front());
+                          writes->waiting.pop_front();
+                      }
+                      try {
+                          writeReading(next.file, *next.reading);
+                      } catch (...) {
+                          const QString text =
+                              QString::fromStdString(describe(std::current_exception()).value_or("failed"));
+                          // Runs only while the model's engine work lives.
+                          channel.post([self, project, text] {
+                              if (project == self->project_)
+                                  self->model_.setErrorMessage(
+                                      QStringLiteral("Couldn't save the engine reading: ") + text);
+                          });
+                      }
+                  }
+              });
 }
 
 // The model's engine commands.
@@ -357,9 +379,9 @@ std::optional<Path> AppModel::engineFile(const RideItem& ride) const {
 }
 
 PathList AppModel::engineFiles(const RideItem& ride) const {
-    if (!projectURL_) return {};
+    if (!projectURL()) return {};
     const QString name = QString::fromStdString(ride.ride()->name());
-    const QString folder = settings_->projectFolder(*projectURL_) + QStringLiteral("/analysis/");
+    const QString folder = settings_->projectFolder(*projectURL()) + QStringLiteral("/analysis/");
     PathList files;
     for (const QString& file : EngineFileName::candidates(EngineFileName::base(*ride.cameraRide(), name),
                                                           EngineFileName::tag(*ride.cameraRide(), name)))

@@ -9,7 +9,7 @@
 #include "app/Core/ModelRequests.h"
 
 #include <QObject>
-#include <QThreadPool>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,11 +18,14 @@
 namespace vexa::app {
 
 class AppModel;
+class Job;
 class RideItem;
+struct ReadingWrites;
 
 // The machinery behind the model's engine commands: the worker that reads the
-// queue one job at a time, the evidence reads and re-tunes of the Engine tab,
-// and the writes of reading files. A child of the model.
+// queue one job at a time (each reading a job of the model's job list), the
+// evidence reads and re-tunes of the Engine tab, and the writes of reading
+// files. A child of the model.
 //
 // Every worker belongs to a generation; Stop and a new project start a new
 // one, so a stopped worker's late clean-up can neither drop a newer job nor
@@ -52,6 +55,8 @@ class EngineJobs : public QObject {
     void start();
     // Ends the worker and empties the queue; the reading in flight ends silently.
     void stop();
+    // Ends the worker and its reading, leaving the queue as it is (quitting).
+    void cancelReading();
     // Stop, and forget the evidence and evidence reads of the project.
     void reset();
 
@@ -62,15 +67,14 @@ class EngineJobs : public QObject {
                 std::stop_token caller, std::function<void()> done = {});
     // Writes the reading file off the main thread, one write after another.
     void save(const RideItem& ride);
-    // Blocks until every write asked for has ended (tests and shutdown).
-    void waitForWrites();
 
   private:
     void next(uint64_t generation, const TaskHandle& task);
-    void run(const EngineJob& job, const TaskHandle& task, std::function<void()> done);
+    void run(const EngineJob& job, std::function<void()> done);
     void setJobProgress(uint64_t generation, const UUID& id, double fraction);
     void finishJob(const EngineJob& job, std::shared_ptr<const EngineEvidence> evidence,
-                   std::shared_ptr<EngineAnalysis> reading, std::exception_ptr error);
+                   std::shared_ptr<EngineAnalysis> reading);
+    void reportFailure(const EngineJob& job, const QString& error);
 
     AppModel& model_;
     Work work_;
@@ -78,7 +82,8 @@ class EngineJobs : public QObject {
     // Evidence reads and re-tunes belong to the project they started in.
     uint64_t project_ = 0;
     std::stop_source projectStop_;
-    QThreadPool writer_;
+    QPointer<Job> reading_; // the job of the reading in flight
+    std::shared_ptr<ReadingWrites> writes_;
 };
 
 } // namespace vexa::app

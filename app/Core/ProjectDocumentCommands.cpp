@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <stdexcept>
 #include <variant>
 
 namespace vexa::app {
@@ -98,6 +99,7 @@ std::optional<ImageAdjustments> unlessIdentity(const ImageAdjustments& adjust) {
 } // namespace
 
 ProjectDocument AppModel::makeDocument(bool bookmarks) const {
+    if (isOpening()) throw std::logic_error("the project is still opening.");
     ProjectDocument document;
     const auto activityOrder = documentOrder(activities_, unloaded_.activities);
     const auto rideOrder = documentOrder(rides_, unloaded_.rides);
@@ -221,6 +223,18 @@ std::optional<std::string> AppModel::documentSignature() const {
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+bool AppModel::hasContent() const {
+    return !rides_.isEmpty() || !photos_.isEmpty() || !activities_.isEmpty() || !timeline_.empty() ||
+           music_.has_value();
+}
+
+bool AppModel::isEdited() const {
+    if (isOpening()) return false;
+    if (!savedSignature_) return hasContent();
+    const auto current = documentSignature();
+    return !current || *current != *savedSignature_;
 }
 
 void AppModel::markSaved(std::optional<QDateTime> at) {

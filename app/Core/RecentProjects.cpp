@@ -1,6 +1,7 @@
 #include "app/Core/RecentProjects.h"
 
 #include "Core/Bookmark.h"
+#include "platform/format/UnicodeText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,14 +13,6 @@ namespace {
 
 // Leaves room for ".json" and a " 99" inside a 255-byte file name.
 constexpr qsizetype longestName = 240;
-
-QString truncatedToBytes(const QString& name, qsizetype bytes) {
-    QString kept = name;
-    while (kept.toUtf8().size() > bytes) {
-        kept.chop(kept.size() >= 2 && kept.at(kept.size() - 1).isLowSurrogate() ? 2 : 1);
-    }
-    return kept;
-}
 
 } // namespace
 
@@ -116,6 +109,13 @@ QStringList listProjectFiles(const QString& folder) {
     return files;
 }
 
+QString cutToBytes(const QString& text, qsizetype maxBytes) {
+    const QByteArray utf8 = text.toUtf8();
+    const std::string_view kept =
+        format::graphemePrefix(std::string_view(utf8.constData(), size_t(utf8.size())), size_t(maxBytes));
+    return QString::fromUtf8(kept.data(), qsizetype(kept.size()));
+}
+
 QString safeFileName(const QString& name) {
     QString cleaned;
     cleaned.reserve(name.size());
@@ -126,7 +126,7 @@ QString safeFileName(const QString& name) {
             cleaned.append(c);
         }
     }
-    cleaned = truncatedToBytes(cleaned.trimmed(), longestName).trimmed();
+    cleaned = cutToBytes(cleaned.trimmed(), longestName).trimmed();
     if (cleaned.isEmpty() || cleaned.startsWith(QLatin1Char('.'))) return QStringLiteral("Untitled");
     return cleaned;
 }

@@ -30,6 +30,10 @@ std::optional<QStringList> loadRecents(const UserDefaults& defaults);
 // folder Trip holding Trip.json. A folder that cannot be listed gives none.
 QStringList listProjectFiles(const QString& folder);
 
+// The longest start of `text` that takes at most `maxBytes` bytes in UTF-8 and
+// ends between two user-perceived characters.
+QString cutToBytes(const QString& text, qsizetype maxBytes);
+
 // A name usable as one file or folder name: no "/", ":", NUL or control
 // characters, no surrounding blanks, not hidden, not longer than a file
 // system allows; "Untitled" when nothing usable is left.

@@ -4,13 +4,14 @@
 #include "Lanes/ActivityLanes.h"
 #include "Lanes/CameraLanes.h"
 #include "RideData/RideSensors.h"
-#include "app/Core/Background.h"
 #include "app/Core/ItemText.h"
 #include "app/Core/Observed.h"
+#include "app/Core/Task.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string_view>
 
 namespace vexa::app {
 
@@ -20,18 +21,16 @@ constexpr size_t maxChartPoints = 1200;
 constexpr double minClipLength = 0.5;
 constexpr double correctedAfter = 60;
 
-double kilometresOrMiles(double metres, UnitSystem units) {
-    return units == UnitSystem::metric ? metres / 1000 : metres / 1609.344;
-}
-
-QString lengthUnitText(UnitSystem units) {
-    return units == UnitSystem::metric ? QStringLiteral("km") : QStringLiteral("mi");
+// "12.3 km": the library's conversion and unit, the unit in lower case as prose has it.
+QString figure(double value, int decimals, std::string_view unit) {
+    return QString::number(value, 'f', decimals) + QLatin1Char(' ') +
+           QString::fromUtf8(unit.data(), qsizetype(unit.size())).toLower();
 }
 
 } // namespace
 
 RideItem::RideItem(std::shared_ptr<const Ride> ride, QObject* parent)
-    : QObject(parent), cameraRide_(ride), ride_(ride), clipEnd_(ride->duration()),
+    : QObject(parent), cameraRide_(ride), gpsRide_(ride), ride_(ride), clipEnd_(ride->duration()),
       speedSamples_(samples(*ride)) {}
 
 void RideItem::setClockCorrection(double seconds) {
@@ -55,22 +54,53 @@ void RideItem::setThumbnail(QImage thumbnail) {
 
 void RideItem::apply(std::optional<DataLink> link, std::shared_ptr<const Activity> activity,
                      UnitSystem units) {
-    if (link && activity) {
+    if (!link || !activity) {
+        link.reset();
+        activity.reset();
+    }
+    // A change of units alone builds the lanes again but leaves the ride as it is.
+    const bool linkChanged = link != link_ || activity != linkedActivity_;
+    if (link) {
         assignCompared(this, link_, link, &RideItem::linkChanged);
         assignAlways(this, linkedActivity_, activity, &RideItem::linkedActivityChanged);
         const Date start = activity->start + std::chrono::duration<double>(link->alignment.offset);
         assignCompared(this, alignedStart_, std::optional<Date>(start), &RideItem::alignedStartChanged);
-        assignAlways(this, activityLanes_,
-                     DataLanes::make(*activity, link->alignment.offset, cameraRide_->duration(), units),
-                     &RideItem::activityLanesChanged);
+        // Another activity's lanes must not show meanwhile; other units may.
+        if (linkChanged) assignAlways(this, activityLanes_, LaneMap{}, &RideItem::activityLanesChanged);
+        buildActivityLanes(units);
     } else {
         assignCompared(this, link_, std::optional<DataLink>(), &RideItem::linkChanged);
         assignAlways(this, linkedActivity_, std::shared_ptr<const Activity>(),
                      &RideItem::linkedActivityChanged);
         assignCompared(this, alignedStart_, std::optional<Date>(), &RideItem::alignedStartChanged);
+        ++lanesRun_;
         assignAlways(this, activityLanes_, LaneMap{}, &RideItem::activityLanesChanged);
     }
+    if (!linkChanged) return;
+    // A camera without a usable fix takes the activity's positions; that ride
+    // is made once per link, not again for every change of extras.
+    gpsRide_ = cameraRide_;
+    if (link_ && !(cameraRide_->series() && cameraRide_->series()->isValid()) &&
+        linkedActivity_->hasPosition()) {
+        gpsRide_ = cameraRide_->withGPS(*linkedActivity_, link_->alignment.offset);
+    }
     refreshRide();
+}
+
+void RideItem::buildActivityLanes(UnitSystem units) {
+    // An hour of an activity's lanes takes tens of milliseconds, and a change of
+    // units rebuilds them for every linked ride: off the main thread, and only
+    // the newest build is kept.
+    const uint64_t run = ++lanesRun_;
+    runTask(
+        this,
+        [activity = linkedActivity_, offset = link_->alignment.offset, duration = cameraRide_->duration(),
+         units] { return DataLanes::make(*activity, offset, duration, units); },
+        [this, run](TaskOutcome<LaneMap> outcome) {
+            if (outcome.value && run == lanesRun_)
+                assignAlways(this, activityLanes_, std::move(*outcome.value),
+                             &RideItem::activityLanesChanged);
+        });
 }
 
 void RideItem::setEngine(std::shared_ptr<const EngineAnalysis> engine) {
@@ -81,22 +111,16 @@ void RideItem::setEngine(std::shared_ptr<const EngineAnalysis> engine) {
 }
 
 void RideItem::refreshRide() {
-    std::shared_ptr<const Ride> base = cameraRide_;
-    const double offset = link_ ? link_->alignment.offset : 0;
-    if (link_ && linkedActivity_ && !(cameraRide_->series() && cameraRide_->series()->isValid()) &&
-        linkedActivity_->hasPosition()) {
-        base = cameraRide_->withGPS(*linkedActivity_, offset);
-    }
     RideExtras extras;
-    if (linkedActivity_) {
+    if (linkedActivity_ && link_) {
         extras.activity = *linkedActivity_;
-        extras.activityOffset = offset;
+        extras.activityOffset = link_->alignment.offset;
     }
     for (DataLaneKind kind : {DataLaneKind::lean, DataLaneKind::gForce}) {
         if (auto lane = cameraLanes_.find(kind); lane != cameraLanes_.end()) extras.motion.insert(*lane);
     }
     if (engine_) extras.engine = *engine_;
-    std::shared_ptr<const Ride> derived = extras.isEmpty() ? base : base->with(std::move(extras));
+    std::shared_ptr<const Ride> derived = extras.isEmpty() ? gpsRide_ : gpsRide_->with(std::move(extras));
     if (derived == ride_) return;
     ride_ = std::move(derived);
     emit rideChanged();
@@ -110,7 +134,7 @@ void RideItem::loadSensors() {
         std::shared_ptr<const SensorData> data;
         LaneMap lanes;
     };
-    runInBackground(
+    runTask(
         this,
         [ride = cameraRide_] {
             auto data = std::make_shared<SensorData>();
@@ -122,7 +146,11 @@ void RideItem::loadSensors() {
             LaneMap lanes = DataLanes::make(*data);
             return Read{std::move(data), std::move(lanes)};
         },
-        [](RideItem* item, Read read) { item->finishSensors(std::move(read.data), std::move(read.lanes)); });
+        [this](TaskOutcome<Read> outcome) {
+            // Sensors that could not be read count as none.
+            Read read = outcome.value.value_or(Read{std::make_shared<SensorData>(), {}});
+            finishSensors(std::move(read.data), std::move(read.lanes));
+        });
 }
 
 void RideItem::finishSensors(std::shared_ptr<const SensorData> data, LaneMap lanes) {
@@ -189,11 +217,8 @@ QString RideItem::summary(UnitSystem units) const {
     const auto& series = ride_->series();
     if (series && series->isValid()) {
         const double metres = series->distance().empty() ? 0 : series->distance().back();
-        parts << QString::number(kilometresOrMiles(metres, units), 'f', 1) + QLatin1Char(' ') +
-                     lengthUnitText(units);
-        const double top = series->maxSpeed() * (units == UnitSystem::metric ? 3.6 : 2.236936);
-        parts << QStringLiteral("top ") + QString::number(top, 'f', 0) + QLatin1Char(' ') +
-                     (units == UnitSystem::metric ? QStringLiteral("km/h") : QStringLiteral("mph"));
+        parts << figure(distance(units, metres), 1, distanceUnit(units));
+        parts << QStringLiteral("top ") + figure(speed(units, series->maxSpeed()), 0, speedUnit(units));
     }
     if (ride_->chapters().size() > 1) {
         parts << QString::number(ride_->chapters().size()) + QStringLiteral(" chapters");
@@ -205,8 +230,7 @@ std::optional<QString> RideItem::clipStats(UnitSystem units) const {
     const auto& series = ride_->series();
     if (!series || !series->isValid()) return std::nullopt;
     const double metres = series->state(clipEnd_).distance - series->state(clipStart_).distance;
-    return QString::number(kilometresOrMiles(metres, units), 'f', 2) + QLatin1Char(' ') +
-           lengthUnitText(units);
+    return figure(distance(units, metres), 2, distanceUnit(units));
 }
 
 std::vector<SpeedSample> RideItem::samples(const Ride& ride) {

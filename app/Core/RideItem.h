@@ -70,7 +70,8 @@ class RideItem : public QObject {
     void setAdjust(ImageAdjustments adjust);
     void setThumbnail(QImage thumbnail);
 
-    // Links (both given) or unlinks the activity, then derives the ride again.
+    // Links (both given) or unlinks the activity; its lanes in `units` follow
+    // from the thread pool. The ride is derived again only when the link changed.
     void apply(std::optional<DataLink> link, std::shared_ptr<const Activity> activity, UnitSystem units);
     void setEngine(std::shared_ptr<const EngineAnalysis> engine);
     // Rebuilds `ride` and `speedSamples` from the link, motion lanes and engine.
@@ -118,16 +119,20 @@ class RideItem : public QObject {
     void engineLanesChanged();
 
   private:
+    void buildActivityLanes(UnitSystem units);
     void finishSensors(std::shared_ptr<const SensorData> data, LaneMap lanes);
 
     UUID id_ = UUID::random();
     std::shared_ptr<const Ride> cameraRide_;
+    // The camera ride, or with the linked activity's positions when its camera has no fix.
+    std::shared_ptr<const Ride> gpsRide_;
     std::shared_ptr<const Ride> ride_;
     std::optional<DataLink> link_;
     double clockCorrection_ = 0;
     std::optional<Date> alignedStart_;
     std::shared_ptr<const Activity> linkedActivity_;
     LaneMap activityLanes_;
+    uint64_t lanesRun_ = 0; // the activity lanes' newest build
     double clipStart_ = 0;
     double clipEnd_ = 0;
     FramingSet framings_;

@@ -43,21 +43,31 @@ std::vector<double> AppModel::timelineDurations() const {
                              minClipLength);
 }
 
-std::vector<MontageSegment> AppModel::segments(double width, double height) const {
+std::vector<std::optional<MontageSegment>> AppModel::clipSegments(double width, double height) const {
     const std::vector<double> durations = timelineDurations();
     const std::vector<ClipTransition> transitions = resolvedTransitions();
-    std::vector<MontageSegment> segments;
+    std::vector<std::optional<MontageSegment>> segments;
+    segments.reserve(timeline_.size());
     for (size_t i = 0; i < timeline_.size(); ++i) {
         const TimelineClip& clip = timeline_[i];
         const Framing framing = clip.framings.framing(width, height);
         if (const PhotoItem* photo = this->photo(clip.sourceID)) {
-            segments.emplace_back(photo->photo(), durations[i], framing, clip.slowZoom,
+            segments.emplace_back(std::in_place, photo->photo(), durations[i], framing, clip.slowZoom,
                                   look_.combined(photo->adjust()), transitions[i]);
         } else if (const RideItem* ride = item(clip.sourceID)) {
-            segments.emplace_back(ride->ride(), clip.start, clip.start + durations[i], framing,
+            segments.emplace_back(std::in_place, ride->ride(), clip.start, clip.start + durations[i], framing,
                                   look_.combined(ride->adjust()), transitions[i]);
+        } else {
+            segments.emplace_back();
         }
     }
+    return segments;
+}
+
+std::vector<MontageSegment> AppModel::segments(double width, double height) const {
+    std::vector<MontageSegment> segments;
+    for (auto& segment : clipSegments(width, height))
+        if (segment) segments.push_back(std::move(*segment));
     return segments;
 }
 

@@ -1,10 +1,8 @@
 #include "app/Core/UserDefaults.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace vexa::app {
@@ -25,7 +23,9 @@ void setAside(const QString& file) {
 
 } // namespace
 
-UserDefaults::UserDefaults(QString file) : file_(std::move(file)) {
+UserDefaults::UserDefaults(QString file)
+    : file_(std::move(file)),
+      writer_(std::make_unique<DefaultsWriter>(file_, [this] { return encodePretty(values_); })) {
     QFile input(file_);
     if (!input.exists() || !input.open(QIODevice::ReadOnly)) return;
     if (input.size() > largestFile) {
@@ -94,7 +94,7 @@ bool UserDefaults::set(std::string_view key, JSON value) {
         return false;
     }
     values_[std::string(key)] = std::move(value);
-    write();
+    writer_->changed();
     return true;
 }
 
@@ -103,16 +103,7 @@ bool UserDefaults::setData(std::string_view key, const std::vector<uint8_t>& byt
 }
 
 void UserDefaults::remove(std::string_view key) {
-    if (values_.erase(std::string(key)) > 0) write();
-}
-
-void UserDefaults::write() const {
-    QDir().mkpath(QFileInfo(file_).absolutePath());
-    QSaveFile output(file_);
-    if (!output.open(QIODevice::WriteOnly)) return;
-    const std::string text = encodePretty(values_);
-    output.write(text.data(), qint64(text.size()));
-    output.commit();
+    if (values_.erase(std::string(key)) > 0) writer_->changed();
 }
 
 } // namespace vexa::app

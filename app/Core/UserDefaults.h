@@ -2,8 +2,10 @@
 
 #include "Core/Bookmark.h"
 #include "Core/JSONCoding.h"
+#include "app/Core/DefaultsWriter.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,13 +15,16 @@ namespace vexa::app {
 
 // The user's defaults: one JSON object of typed values in a file of the XDG
 // config folder. Types survive the round trip (a Boolean stays a Boolean, so a
-// value of the wrong type can be told apart and read as the default). Every
-// change rewrites the whole file atomically before the call returns.
+// value of the wrong type can be told apart and read as the default). Changes
+// are written behind (DefaultsWriter): the whole file, atomically, shortly
+// after a run of changes, at flush() and when the object goes.
 class UserDefaults {
   public:
     // Reads `file` once; a missing, unreadable or malformed file starts empty
     // (a malformed one is first set aside beside it, so it is not lost).
     explicit UserDefaults(QString file);
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
 
     // settings.json in the application's XDG config folder.
     static QString standardFile();
@@ -32,21 +37,24 @@ class UserDefaults {
     // Byte data, stored as Base64 text; nothing for anything else.
     std::optional<std::vector<uint8_t>> data(std::string_view key) const;
 
-    // Stores a value and writes the file. A value that JSON cannot hold
+    // Stores a value; the file follows. A value that JSON cannot hold
     // (a non-finite number, text that is not UTF-8) is refused: nothing
     // changes and false comes back.
     bool set(std::string_view key, JSON value);
     bool setData(std::string_view key, const std::vector<uint8_t>& bytes);
     void remove(std::string_view key);
+    // Writes what is due now; true when the file holds every change.
+    bool flush() { return writer_->flush(); }
+    // Tells of a failed write once, until a write succeeds again.
+    DefaultsWriter& writer() { return *writer_; }
 
     static JSON dataValue(const std::vector<uint8_t>& bytes);
     static std::optional<std::vector<uint8_t>> readData(const JSON& value);
 
   private:
-    void write() const;
-
     QString file_;
     JSON values_ = JSON::object();
+    std::unique_ptr<DefaultsWriter> writer_;
 };
 
 } // namespace vexa::app

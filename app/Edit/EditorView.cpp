@@ -5,6 +5,8 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/RideItem.h"
+#include "app/Core/SheetPresenters.h"
+#include "app/Core/Task.h"
 #include "app/Edit/ClipBar.h"
 #include "app/Edit/ClipMarks.h"
 #include "app/Edit/CropBar.h"
@@ -14,7 +16,6 @@
 #include "app/Edit/EditorInspector.h"
 #include "app/Edit/FilmstripCache.h"
 #include "app/Edit/LiveLane.h"
-#include "app/Edit/MainThreadMailbox.h"
 #include "app/Edit/PanelResizeHandle.h"
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewPlayer.h"
@@ -94,8 +95,7 @@ EditorView::EditorView(AppModel& model, QWidget* parent) : EditorView(model, *mo
 EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     : QWidget(parent), model_(model), item_(&item) {
     player_ = new PreviewPlayer(this);
-    builder_ = new PreviewBuilder(this);
-    mailbox_ = MainThreadMailbox::to(this);
+    builder_ = new PreviewBuilder<BuildKey>(this);
     viewport_ = new TrimViewport(this);
 
     auto* row = new QHBoxLayout(this);
@@ -152,10 +152,10 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     inspector_->resize(300, inspector_->height());
     row->addWidget(inspector_);
 
-    connect(builder_, &PreviewBuilder::built, this, &EditorView::install);
-    connect(builder_, &PreviewBuilder::buildingChanged, this,
+    connect(builder_, &PreviewRuns::built, this, &EditorView::install);
+    connect(builder_, &PreviewRuns::buildingChanged, this,
             [this] { area_->setBuilding(builder_->building() && !built_); });
-    connect(builder_, &PreviewBuilder::errorChanged, this, [this] { area_->setError(builder_->error()); });
+    connect(builder_, &PreviewRuns::errorChanged, this, [this] { area_->setError(builder_->error()); });
     // The playhead follows the player while it plays; a seek sets it at once, and
     // reports of earlier positions still on their way must not move it back.
     connect(player_, &PreviewPlayer::timeChanged, this, [this](double t) {
@@ -189,7 +189,6 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
 }
 
 EditorView::~EditorView() {
-    mailbox_->close();
     // The player stops its threads with its own destruction; pause first so sound ends at once.
     player_->pause();
 }
@@ -225,6 +224,7 @@ void EditorView::buildToolbar(QVBoxLayout* column) {
         toolButton(toolbar_, tr("Publish"), QStringLiteral("mail-send"),
                    tr("Make posts of this clip for YouTube, Instagram, Facebook or Strava"));
     connect(publishButton, &QToolButton::clicked, this, &EditorView::publish);
+    publishButton->setVisible(SheetPresenters::of(model_).shows(SheetPresenters::Sheet::newPost));
     lanesButton_ = toolButton(toolbar_, tr("Lanes"), QStringLiteral("view-continuous"),
                               tr("Show sensor data from the camera as lanes under the filmstrip"));
     lanesButton_->setPopupMode(QToolButton::InstantPopup);
@@ -333,32 +333,18 @@ BuildKey EditorView::buildKey() const {
 
 void EditorView::requestBuild() {
     if (!item_ || !item_->ride()) return;
-    const auto ride = item_->ride();
     const ExportPreset preset = previewPreset(model_.presetID());
     const QSize size = previewRenderSize(preset.width, preset.height);
-    const double start = item_->clipStart(), end = item_->clipEnd();
-    const OverlayConfig overlay = model_.overlay();
-    const Framing framing =
-        item_->framings().framing(static_cast<double>(preset.width), static_cast<double>(preset.height));
-    const ImageAdjustments adjust = model_.look().combined(item_->adjust());
-    CompositionFactory::SingleRequest request{
-        .ride = ride,
-        .start = start,
-        .duration = end - start,
-        .overlay = overlay,
-        .renderSize = {static_cast<double>(size.width()), static_cast<double>(size.height())},
-        .maxFPS = preset.maxFPS,
-        .safeInsets = preset.safeInsets,
-        .framing = framing,
-        .adjust = adjust,
-        .playback = ClosedRange{0, ride->duration()},
-    };
+    auto request = model_.singleRide(*item_).request(preset, size.width(), size.height());
+    // The preview holds the whole ride; the overlay still follows In and Out.
+    request.playback = ClosedRange{0, item_->ride()->duration()};
     builder_->request(buildKey(),
                       [request](std::stop_token stop) { return CompositionFactory::single(request, stop); });
 }
 
 void EditorView::install(std::shared_ptr<const BuiltComposition> composition) {
-    if (!composition || !composition->composition) return;
+    // The ride may be removed while its build runs; the view goes soon after.
+    if (!composition || !composition->composition || !item_) return;
     const double target = built_ ? player_->player().currentTime().seconds() : item_->clipStart();
     const double rate = player_->rate();
     player_->replaceItem(std::make_shared<media::PlayerItem>(composition->makePlayerItem()));
@@ -367,14 +353,8 @@ void EditorView::install(std::shared_ptr<const BuiltComposition> composition) {
     playhead_ = target;
     built_ = std::move(composition);
     // A route map's picture arrives after the build; the paused frame shows it at once.
-    const QPointer<PreviewPlayer> shown(player_);
-    built_->whenMapArrives([shown] {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [shown] {
-                if (shown) shown->redrawCurrentFrame();
-            },
-            Qt::QueuedConnection);
+    built_->whenMapArrives([channel = ReplyChannel(player_), player = player_] {
+        channel.post([player] { player->redrawCurrentFrame(); });
     });
     area_->setBuilding(false);
     applyAdjust();
@@ -633,9 +613,10 @@ void EditorView::refreshLanesMenu() {
     };
     menu->addAction(tr("All Sensor Data…"), this, [openTab] { openTab(EditorInspectorTab::data); });
     if (item_ && !item_->engine()) {
-        menu->addAction(tr("Analyze Engine Sound…"), this, [this] {
-            if (item_) model_.askToAnalyzeEngine({item_.data()});
-        });
+        if (SheetPresenters::of(model_).shows(SheetPresenters::Sheet::engine))
+            menu->addAction(tr("Analyze Engine Sound…"), this, [this] {
+                if (item_) model_.askToAnalyzeEngine({item_.data()});
+            });
     } else {
         menu->addAction(tr("Tune Engine Reading…"), this, [openTab] { openTab(EditorInspectorTab::engine); });
     }
@@ -644,39 +625,18 @@ void EditorView::refreshLanesMenu() {
 void EditorView::showExport() {
     if (!item_ || !item_->ride()) return;
     const auto ride = item_->ride();
-    const ClosedRange clip = item_->clip();
-    const OverlayConfig overlay = model_.overlay();
-    const FramingSet framings = item_->framings();
-    const ImageAdjustments adjust = model_.look().combined(item_->adjust());
     const QString title = QStringLiteral("%1 · clip %2–%3")
                               .arg(QString::fromStdString(ride->name()), clock(item_->clipStart(), false),
                                    clock(item_->clipEnd(), false));
-    ExportTarget target{
-        [this] { return QString::fromStdString(model_.presetID()); },
-        [this]() -> std::filesystem::path {
-            const auto& project = model_.projectURL();
-            const QString folder = project ? model_.settings().exportsFolderOfProject(*project)
-                                           : model_.settings().exportsFolder();
-            return folder.toStdString();
-        },
-        [this] { model_.setExportsRevision(model_.exportsRevision() + 1); },
+    ExportSheet::Make make = [recipe = model_.singleRide(*item_)](const ExportPreset& preset,
+                                                                  std::stop_token stop) {
+        const auto request =
+            recipe.request(preset, static_cast<double>(preset.width), static_cast<double>(preset.height));
+        return CompositionFactory::single(request, stop);
     };
-    ExportSheet::Make make = [ride, clip, overlay, framings, adjust](const ExportPreset& preset,
-                                                                     std::stop_token stop) {
-        const double w = static_cast<double>(preset.width), h = static_cast<double>(preset.height);
-        return CompositionFactory::single({.ride = ride,
-                                           .start = clip.lower,
-                                           .duration = clip.upper - clip.lower,
-                                           .overlay = overlay,
-                                           .renderSize = {w, h},
-                                           .maxFPS = preset.maxFPS,
-                                           .safeInsets = preset.safeInsets,
-                                           .framing = framings.framing(w, h),
-                                           .adjust = adjust},
-                                          stop);
-    };
-    auto* sheet = new ExportSheet(target, title, item_->clipEnd() - item_->clipStart(),
-                                  QString::fromStdString(ride->name()), make, this);
+    auto* sheet = new ExportSheet(
+        model_, QStringLiteral("edit:") + QString::fromStdString(item_->id().text()), title,
+        item_->clipEnd() - item_->clipStart(), QString::fromStdString(ride->name()), make, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
@@ -705,6 +665,12 @@ void EditorView::showEvent(QShowEvent* event) {
     if (shown_) return;
     shown_ = true;
     readLaunchOptions();
+}
+
+void EditorView::hideEvent(QHideEvent* event) {
+    // A workspace that waits unseen stays silent.
+    player_->pause();
+    QWidget::hideEvent(event);
 }
 
 void EditorView::resizeEvent(QResizeEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "Core/ClosedRange.h"
 #include "Render/BuiltComposition.h"
+#include "app/Edit/EditBuildKey.h"
 #include "app/Edit/PanelHeight.h"
 #include "app/Edit/PreviewBuilder.h"
 
@@ -16,7 +17,6 @@ class QVBoxLayout;
 namespace vexa::app {
 
 class AppModel;
-class MainThreadMailbox;
 class BeforeAfterOverlay;
 class ClipBar;
 class CropBar;
@@ -47,7 +47,7 @@ class EditorView : public QWidget {
 
     RideItem* item() const { return item_; }
     PreviewPlayer& player() const { return *player_; }
-    const PreviewBuilder& builder() const { return *builder_; }
+    const PreviewBuilder<BuildKey>& builder() const { return *builder_; }
     const std::shared_ptr<const BuiltComposition>& built() const { return built_; }
     TrimViewport& viewport() const { return *viewport_; }
     TrimStrip& trimStrip() const { return *strip_; }
@@ -73,6 +73,7 @@ class EditorView : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
@@ -97,7 +98,7 @@ class EditorView : public QWidget {
     AppModel& model_;
     QPointer<RideItem> item_;
     PreviewPlayer* player_ = nullptr;
-    PreviewBuilder* builder_ = nullptr;
+    PreviewBuilder<BuildKey>* builder_ = nullptr;
     std::shared_ptr<const BuiltComposition> built_;
     TrimViewport* viewport_ = nullptr;
 
@@ -110,7 +111,6 @@ class EditorView : public QWidget {
     std::optional<double> dragStartHeight_;
     double headerHeight_ = 90;
     bool shown_ = false;
-    std::shared_ptr<MainThreadMailbox> mailbox_; // map pictures arriving on fetch threads
     uint64_t seekID_ = 0;
     bool seeking_ = false;
 

@@ -1,9 +1,9 @@
 #include "app/Edit/FilmstripCache.h"
 
-#include "app/Edit/MainThreadMailbox.h"
+#include "app/Core/QtImage.h"
+#include "app/Core/Task.h"
 #include "platform/media/FrameGrabber.h"
 
-#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 
@@ -14,12 +14,6 @@ namespace {
 constexpr int thumbnailWidth = 240;
 // A batch shares its keys among this many grabbers at most, each streaming its pictures.
 constexpr int grabbersPerBatch = 3;
-
-QImage toQImage(const image::Image& picture) {
-    return QImage(picture.data(), picture.width(), picture.height(), static_cast<qsizetype>(picture.stride()),
-                  QImage::Format_ARGB32_Premultiplied)
-        .copy();
-}
 
 // Longest side that makes the picture 240 pixels wide, height following.
 int maxSideFor(const Ride& ride) {
@@ -62,12 +56,11 @@ void grab(const Ride& ride, const std::vector<int>& keys, std::stop_token stop,
 
 } // namespace
 
-FilmstripCache::FilmstripCache(std::shared_ptr<const Ride> ride, QObject* parent)
-    : QObject(parent), ride_(std::move(ride)), mailbox_(MainThreadMailbox::to(this)) {}
+FilmstripCache::FilmstripCache(std::shared_ptr<const Ride> ride, QObject* parent, FilmstripMemory& memory)
+    : QObject(parent), ride_(std::move(ride)), memory_(memory) {}
 
 FilmstripCache::~FilmstripCache() {
-    mailbox_->close();
-    stop_.request_stop();
+    memory_.forget(*this);
 }
 
 FilmstripCache* FilmstripCache::of(QObject* item, const std::shared_ptr<const Ride>& ride) {
@@ -79,9 +72,12 @@ int FilmstripCache::key(double seconds) {
     return static_cast<int>(std::lround(seconds * 2));
 }
 
-QImage FilmstripCache::image(double near) const {
-    const auto found = images_.find(key(near));
-    return found == images_.end() ? QImage() : found->second;
+QImage FilmstripCache::image(double near) {
+    const int k = key(near);
+    const auto found = images_.find(k);
+    if (found == images_.end()) return {};
+    memory_.touch(*this, k);
+    return found->second;
 }
 
 void FilmstripCache::request(const std::vector<double>& times, double) {
@@ -103,21 +99,25 @@ void FilmstripCache::request(const std::vector<double>& times, double) {
         for (size_t i = static_cast<size_t>(g); i < keys.size(); i += static_cast<size_t>(groups)) {
             share.push_back(keys[i]);
         }
-        QThreadPool::globalInstance()->start(
-            [ride = ride_, share, stop = stop_.get_token(), mailbox = mailbox_, self = this] {
+        // Pictures stream back one by one as they are made.
+        runTask(
+            this,
+            [ride = ride_, share, channel = ReplyChannel(this), self = this](std::stop_token stop) {
                 grab(*ride, share, stop, [&](int k, QImage picture) {
-                    mailbox->post([self, k, picture = std::move(picture)]() mutable {
+                    channel.post([self, k, picture = std::move(picture)]() mutable {
                         self->store(k, std::move(picture));
                     });
                 });
-                mailbox->post([self, share] { self->finish(share); });
-            });
+            },
+            [this, share](TaskOutcome<void>) { finish(share); });
     }
 }
 
 void FilmstripCache::store(int key, QImage image) {
     pending_.erase(key);
+    const qint64 bytes = image.sizeInBytes();
     images_[key] = std::move(image);
+    memory_.add(*this, key, bytes);
     emit imagesChanged();
 }
 

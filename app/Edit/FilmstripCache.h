@@ -1,28 +1,28 @@
 #pragma once
 
 #include "Project/Ride.h"
+#include "app/Edit/FilmstripMemory.h"
 
 #include <QImage>
 #include <QObject>
 #include <map>
 #include <memory>
 #include <set>
-#include <stop_token>
 #include <vector>
 
 namespace vexa::app {
 
-class MainThreadMailbox;
-
 // The filmstrip's thumbnails of one ride, one per half second, made in the background
-// when the trim strip asks and kept for the ride item's life, so zooming back over a
-// stretch shows its pictures at once. Key frames 240 pixels wide, turned upright,
-// streamed back one by one. Main thread only; destroying the cache stops its batches.
+// when the trim strip asks and kept while the filmstrips' shared memory has room, so
+// zooming back over a stretch shows its pictures at once. Key frames 240 pixels wide,
+// turned upright, streamed back one by one. Main thread only; destroying the cache
+// stops its batches.
 class FilmstripCache : public QObject {
     Q_OBJECT
 
   public:
-    explicit FilmstripCache(std::shared_ptr<const Ride> ride, QObject* parent = nullptr);
+    explicit FilmstripCache(std::shared_ptr<const Ride> ride, QObject* parent = nullptr,
+                            FilmstripMemory& memory = FilmstripMemory::shared());
     ~FilmstripCache() override;
 
     // The cache a ride item owns, made on first use as the item's child.
@@ -31,8 +31,9 @@ class FilmstripCache : public QObject {
     // t × 2 rounded, halves away from zero: one thumbnail per half second.
     static int key(double seconds);
 
-    // The thumbnail stored under the time's own key; null otherwise.
-    QImage image(double near) const;
+    // The thumbnail stored under the time's own key, now the newest in memory;
+    // null otherwise.
+    QImage image(double near);
     // Starts making the thumbnails neither stored nor being made; returns at once.
     void request(const std::vector<double>& times, double tolerance);
 
@@ -44,14 +45,16 @@ class FilmstripCache : public QObject {
     void imagesChanged();
 
   private:
+    friend class FilmstripMemory;
     void store(int key, QImage image);
+    // Lets a thumbnail go; asked for again, it is made again.
+    void evict(int key) { images_.erase(key); }
     void finish(const std::vector<int>& keys);
 
     std::shared_ptr<const Ride> ride_;
+    FilmstripMemory& memory_;
     std::map<int, QImage> images_;
     std::set<int> pending_;
-    std::stop_source stop_;
-    std::shared_ptr<MainThreadMailbox> mailbox_;
     int batches_ = 0;
 };
 

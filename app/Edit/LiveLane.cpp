@@ -17,11 +17,15 @@ bool showLaneAdjust(const BuiltComposition* built, PreviewPlayer& player, const 
 bool showLaneFraming(const BuiltComposition* built, PreviewPlayer& player, FramingSet& framings,
                      const Framing& framing) {
     if (!built || built->lanes.empty()) return false;
-    const LaneGeometry& lane = built->lanes.front();
+    showLaneFraming(built->lanes.front(), player, framings, framing);
+    return true;
+}
+
+void showLaneFraming(const LaneGeometry& lane, PreviewPlayer& player, FramingSet& framings,
+                     const Framing& framing) {
     framings.setFraming(lane.rect.width, lane.rect.height, framing);
     lane.framing->setValue(framing);
     player.redrawCurrentFrame();
-    return true;
 }
 
 } // namespace vexa::app

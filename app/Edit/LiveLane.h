@@ -21,5 +21,8 @@ bool showLaneAdjust(const BuiltComposition* built, PreviewPlayer& player, const 
 // Keeps `framing` in `framings` for the lane's output shape and shows it.
 bool showLaneFraming(const BuiltComposition* built, PreviewPlayer& player, FramingSet& framings,
                      const Framing& framing);
+// The same on one lane of a composition of several (a montage's selected clip).
+void showLaneFraming(const LaneGeometry& lane, PreviewPlayer& player, FramingSet& framings,
+                     const Framing& framing);
 
 } // namespace vexa::app

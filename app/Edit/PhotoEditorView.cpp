@@ -4,9 +4,9 @@
 #include "Render/AutoAdjust.h"
 #include "Render/MontageComposition.h"
 #include "app/Core/AppModel.h"
-#include "app/Core/Background.h"
 #include "app/Core/PhotoItem.h"
 #include "app/Core/QtImage.h"
+#include "app/Core/Task.h"
 #include "app/Edit/CropBar.h"
 #include "app/Edit/CropOverlay.h"
 #include "app/Edit/LiveLane.h"
@@ -68,7 +68,7 @@ std::vector<std::pair<QString, QString>> PhotoEditorView::facts(const Photo& pho
 PhotoEditorView::PhotoEditorView(AppModel& model, PhotoItem& item, QWidget* parent)
     : QWidget(parent), model_(model), item_(&item) {
     player_ = new PreviewPlayer(this);
-    builder_ = new PreviewBuilder(this);
+    builder_ = new PreviewBuilder<BuildKey>(this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -174,10 +174,10 @@ PhotoEditorView::PhotoEditorView(AppModel& model, PhotoItem& item, QWidget* pare
     shortcut(QKeySequence(Qt::Key_Space), [this] { togglePlay(); });
     shortcut(QKeySequence(Qt::Key_Backslash), [this] { model_.setBeforeAfter(!model_.beforeAfter()); });
 
-    connect(builder_, &PreviewBuilder::built, this, &PhotoEditorView::install);
-    connect(builder_, &PreviewBuilder::buildingChanged, this,
+    connect(builder_, &PreviewRuns::built, this, &PhotoEditorView::install);
+    connect(builder_, &PreviewRuns::buildingChanged, this,
             [this] { area_->setBuilding(builder_->building() && !built_); });
-    connect(builder_, &PreviewBuilder::errorChanged, this, [this] { area_->setError(builder_->error()); });
+    connect(builder_, &PreviewRuns::errorChanged, this, [this] { area_->setError(builder_->error()); });
     connect(player_, &PreviewPlayer::playingChanged, this, &PhotoEditorView::refresh);
     connect(&item, &PhotoItem::durationChanged, this, &PhotoEditorView::rebuild);
     connect(&item, &PhotoItem::slowZoomChanged, this, &PhotoEditorView::rebuild);
@@ -229,25 +229,29 @@ QWidget* PhotoEditorView::makeInspector() {
     const std::shared_ptr<const Photo> photo = item_->photo();
     AdjustPanel::PosterAction poster = [photo](QObject* context,
                                                std::function<void(std::optional<QImage>)> done) {
-        runInBackground(
+        runTask(
             context,
             [photo]() -> std::optional<QImage> {
                 const auto picture = photo->image(400);
                 if (!picture) return std::nullopt;
                 return toQImage(*picture);
             },
-            [done = std::move(done)](QObject*, std::optional<QImage> picture) { done(std::move(picture)); });
+            [done = std::move(done)](TaskOutcome<std::optional<QImage>> outcome) {
+                done(outcome.value.value_or(std::nullopt));
+            });
     };
     AdjustPanel::AutoAction autoAction = [photo](QObject* context,
                                                  std::function<void(std::optional<ImageAdjustments>)> done) {
-        runInBackground(
+        runTask(
             context,
             [photo]() -> std::optional<ImageAdjustments> {
                 const auto picture = photo->image(320);
                 if (!picture) return std::nullopt;
                 return AutoAdjust::adjustments({*picture});
             },
-            [done = std::move(done)](QObject*, std::optional<ImageAdjustments> adjust) { done(adjust); });
+            [done = std::move(done)](TaskOutcome<std::optional<ImageAdjustments>> outcome) {
+                done(outcome.value.value_or(std::nullopt));
+            });
     };
     QPointer<PhotoItem> item(item_);
     adjust_ = new AdjustPanel(model_,

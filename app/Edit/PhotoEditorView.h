@@ -2,6 +2,8 @@
 
 #include "Project/Photo.h"
 #include "Render/BuiltComposition.h"
+#include "app/Edit/EditBuildKey.h"
+#include "app/Edit/PreviewBuilder.h"
 
 #include <QPointer>
 #include <QString>
@@ -24,7 +26,6 @@ class CropOverlay;
 class PhotoItem;
 class PhotoTimingControls;
 class PreviewArea;
-class PreviewBuilder;
 class PreviewPlayer;
 
 // One photo as it will play on the timeline: a one-photo montage at the
@@ -62,7 +63,7 @@ class PhotoEditorView : public QWidget {
     AppModel& model_;
     QPointer<PhotoItem> item_;
     PreviewPlayer* player_ = nullptr;
-    PreviewBuilder* builder_ = nullptr;
+    PreviewBuilder<BuildKey>* builder_ = nullptr;
     PreviewArea* area_ = nullptr;
     BeforeAfterOverlay* beforeAfter_ = nullptr;
     CropOverlay* cropOverlay_ = nullptr;

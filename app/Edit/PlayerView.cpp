@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace vexa::app {
 
@@ -37,6 +38,15 @@ QRectF PlayerView::fitted(QSizeF picture, QRectF bounds) {
             size.height()};
 }
 
+std::optional<QPointF> PlayerView::unscaledAt(QSize picture, QRectF bounds, qreal ratio) {
+    if (!(ratio > 0)) return std::nullopt;
+    const QRectF box = fitted(QSizeF(picture) / ratio, bounds);
+    if (box.isEmpty() || std::abs(box.width() * ratio - picture.width()) >= 1 ||
+        std::abs(box.height() * ratio - picture.height()) >= 1)
+        return std::nullopt;
+    return QPointF(std::round(box.x() * ratio) / ratio, std::round(box.y() * ratio) / ratio);
+}
+
 QRectF PlayerView::controlRect() const {
     const QSizeF size(44, 32);
     return {width() / 2.0 - size.width() / 2, height() - size.height() - 12, size.width(), size.height()};
@@ -48,10 +58,18 @@ void PlayerView::paintEvent(QPaintEvent*) {
     const auto frame = player_ ? player_->frame() : nullptr;
     if (frame && !frame->isEmpty()) {
         // The frame stays alive through `frame` while the image borrows its pixels.
-        const QImage picture(frame->data(), frame->width(), frame->height(),
-                             static_cast<qsizetype>(frame->stride()), QImage::Format_ARGB32_Premultiplied);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(fitted(picture.size(), rect()), picture);
+        QImage picture(frame->data(), frame->width(), frame->height(),
+                       static_cast<qsizetype>(frame->stride()), QImage::Format_ARGB32_Premultiplied);
+        const qreal ratio = devicePixelRatioF();
+        if (const auto at = unscaledAt(picture.size(), rect(), ratio)) {
+            // A frame of the view's size is copied as it is: scaling it again
+            // on the main thread would only blur it.
+            picture.setDevicePixelRatio(ratio);
+            painter.drawImage(*at, picture);
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(fitted(picture.size(), rect()), picture);
+        }
     }
     if (hovered_ && player_ && player_->hasItem()) {
         painter.setRenderHint(QPainter::Antialiasing);

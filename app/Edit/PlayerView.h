@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 namespace vexa::app {
 
@@ -22,6 +23,11 @@ class PlayerView : public QWidget {
 
     // Where a picture of this aspect lies in a rectangle: fitted and centred.
     static QRectF fitted(QSizeF picture, QRectF bounds);
+    // Where a picture of `picture` pixels is copied, one pixel to a pixel, into
+    // a view of `bounds` at `ratio` device pixels a unit, when its fitted box
+    // has its size: the top left, rounded to whole device pixels; none when
+    // it must be scaled.
+    static std::optional<QPointF> unscaledAt(QSize picture, QRectF bounds, qreal ratio);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

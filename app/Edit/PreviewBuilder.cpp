@@ -1,34 +1,19 @@
 #include "app/Edit/PreviewBuilder.h"
 
-#include "Core/ErrorText.h"
-#include "Core/Job.h"
-#include "app/Edit/MainThreadMailbox.h"
-
-#include <QThreadPool>
 #include <QTimer>
-#include <exception>
 
 namespace vexa::app {
 
-PreviewBuilder::PreviewBuilder(QObject* parent, int waitMilliseconds)
-    : QObject(parent), wait_(new QTimer(this)), waitMilliseconds_(waitMilliseconds),
-      mailbox_(MainThreadMailbox::to(this)) {
+PreviewRuns::PreviewRuns(QObject* parent, int waitMilliseconds)
+    : QObject(parent), wait_(new QTimer(this)), waitMilliseconds_(waitMilliseconds) {
     wait_->setSingleShot(true);
     connect(wait_, &QTimer::timeout, this, [this] { start(generation_); });
 }
 
-PreviewBuilder::~PreviewBuilder() {
-    mailbox_->close();
-    stop_.request_stop();
-}
-
-void PreviewBuilder::request(const BuildKey& key, Build build) {
-    if (key_ == key) return;
-    key_ = key;
+void PreviewRuns::run(Build build) {
     build_ = std::move(build);
     ++generation_;
-    stop_.request_stop();
-    stop_ = std::stop_source();
+    run_.stop();
     if (hasBuilt_) {
         wait_->start(waitMilliseconds_);
     } else {
@@ -37,28 +22,34 @@ void PreviewBuilder::request(const BuildKey& key, Build build) {
     }
 }
 
-void PreviewBuilder::start(uint64_t generation) {
+void PreviewRuns::forget() {
+    ++generation_;
+    run_.stop();
+    wait_->stop();
+    build_ = {};
+    hasBuilt_ = false;
+    setBuilding(false); // the stopped run will not report
+}
+
+void PreviewRuns::start(uint64_t generation) {
     if (generation != generation_ || !build_) return;
     setBuilding(true);
     ++runsStarted_;
-    QThreadPool::globalInstance()->start(
-        [build = build_, stop = stop_.get_token(), mailbox = mailbox_, self = this, generation] {
-            std::shared_ptr<const BuiltComposition> composition;
-            std::optional<QString> error;
-            try {
-                composition = std::make_shared<const BuiltComposition>(build(stop));
-            } catch (const Cancelled&) {
-                return; // stopped only when superseded or torn down: nothing to report
-            } catch (...) {
-                error = QString::fromStdString(describe(std::current_exception()).value_or("failed"));
-            }
-            mailbox->post(
-                [self, generation, composition, error] { self->finish(generation, composition, error); });
+    run_ = runTask(
+        this,
+        [build = build_](std::stop_token stop) {
+            return std::make_shared<const BuiltComposition>(build(stop));
+        },
+        [this, generation](TaskOutcome<std::shared_ptr<const BuiltComposition>> outcome) {
+            // Stopped only when superseded or torn down: nothing to report.
+            if (outcome.cancelled) return;
+            finish(generation, outcome.value.value_or(nullptr),
+                   outcome.value ? std::nullopt : std::optional<QString>(outcome.error));
         });
 }
 
-void PreviewBuilder::finish(uint64_t generation, std::shared_ptr<const BuiltComposition> composition,
-                            std::optional<QString> error) {
+void PreviewRuns::finish(uint64_t generation, std::shared_ptr<const BuiltComposition> composition,
+                         std::optional<QString> error) {
     if (generation != generation_) return; // superseded: ends silently
     if (error) {
         error_ = error;
@@ -75,7 +66,7 @@ void PreviewBuilder::finish(uint64_t generation, std::shared_ptr<const BuiltComp
     setBuilding(false);
 }
 
-void PreviewBuilder::setBuilding(bool building) {
+void PreviewRuns::setBuilding(bool building) {
     if (building == building_) return;
     building_ = building;
     emit buildingChanged(building_);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Render/BuiltComposition.h"
-#include "Widgets/OverlayConfig.h"
+#include "app/Core/Task.h"
 
 #include <QObject>
 #include <QString>
@@ -9,41 +9,21 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
-#include <string>
 
 class QTimer;
 
 namespace vexa::app {
 
-class MainThreadMailbox;
-
-// Everything whose change rebuilds the Edit preview: the derived ride (by identity),
-// the clip the overlay's scales cover, the overlay and the preset.
-struct BuildKey {
-    const void* ride = nullptr;
-    double clipStart = 0;
-    double clipEnd = 0;
-    OverlayConfig overlay;
-    std::string presetID;
-
-    bool operator==(const BuildKey&) const = default;
-};
-
-// Builds a preview composition off the main thread whenever its key changes. A newer
-// key cancels the older run; once a composition is on screen a run first waits
-// 0.2 s, so a burst of changes gives one build. Only the current run reports: a
-// superseded one ends silently, whether it built, failed or was cancelled.
-class PreviewBuilder : public QObject {
+// The runs behind a preview: each run builds a composition off the main thread and
+// supersedes the one before it. Once a composition is on screen a run first waits
+// (the host's debounce), so a burst of changes gives one build. Only the current run
+// reports: a superseded one ends silently, whether it built, failed or was cancelled.
+class PreviewRuns : public QObject {
     Q_OBJECT
 
   public:
     using Build = std::function<BuiltComposition(std::stop_token)>;
 
-    explicit PreviewBuilder(QObject* parent = nullptr, int waitMilliseconds = 200);
-    ~PreviewBuilder() override;
-
-    // Starts a run for `key` unless it equals the last key asked for.
-    void request(const BuildKey& key, Build build);
     bool building() const { return building_; }
     const std::optional<QString>& error() const { return error_; }
     bool hasBuilt() const { return hasBuilt_; }
@@ -55,23 +35,56 @@ class PreviewBuilder : public QObject {
     void buildingChanged(bool building);
     void errorChanged();
 
+  protected:
+    PreviewRuns(QObject* parent, int waitMilliseconds);
+
+    // Supersedes the running run with one of `build`.
+    void run(Build build);
+    // Stops the running run and forgets the composition on screen, so the next run
+    // starts at once; the error stays until a run succeeds.
+    void forget();
+
   private:
     void start(uint64_t generation);
     void finish(uint64_t generation, std::shared_ptr<const BuiltComposition> composition,
                 std::optional<QString> error);
     void setBuilding(bool building);
 
-    std::optional<BuildKey> key_;
     Build build_;
     uint64_t generation_ = 0;
-    std::stop_source stop_;
+    Task run_;
     QTimer* wait_ = nullptr;
     int waitMilliseconds_;
     bool building_ = false;
     bool hasBuilt_ = false;
     int runsStarted_ = 0;
     std::optional<QString> error_;
-    std::shared_ptr<MainThreadMailbox> mailbox_;
+};
+
+// Builds a preview whenever its key changes: `Key` is a small value of everything
+// whose change rebuilds, compared with ==.
+template <class Key> class PreviewBuilder : public PreviewRuns {
+  public:
+    explicit PreviewBuilder(QObject* parent = nullptr, int waitMilliseconds = 200)
+        : PreviewRuns(parent, waitMilliseconds) {}
+
+    // Starts a run for `key` unless it equals the last key asked for; true when it did.
+    bool request(const Key& key, Build build) {
+        if (key_ && *key_ == key) return false;
+        key_ = key;
+        run(std::move(build));
+        return true;
+    }
+    // Nothing to show (an emptied timeline): the running run stops, and the next
+    // request, whatever its key, builds at once.
+    void clear() {
+        key_.reset();
+        forget();
+    }
+    const std::optional<Key>& key() const { return key_; }
+
+  private:
+    std::optional<Key> key_;
 };
 
 } // namespace vexa::app

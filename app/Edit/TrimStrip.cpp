@@ -14,7 +14,9 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -65,6 +67,21 @@ class TrimStrip::Filmstrip final : public QWidget {
     double stripWidth() const { return std::max(width() - 2 * handleWidth, 1.0); }
     QPointF local(QPointF p) const { return {p.x() - handleWidth, p.y() - topRoom}; }
     double xOfTime(double t) const { return xOf(t, strip_.window(), stripWidth()); }
+
+    // Asks the cache for the tiles on show when the window, the size or the
+    // cache changed; never while painting.
+    void requestTiles() {
+        FilmstripCache* cache = strip_.inputs_.filmstrip;
+        const double w = stripWidth(), h = strip_.stripHeight();
+        const int n = tileCount(w, h);
+        if (!cache || width() <= 2 * handleWidth || n <= 0) return;
+        const ClosedRange window = strip_.window();
+        const QString key = tileRequestKey(window, n);
+        if (cache == requestedFrom_ && key == requested_) return;
+        requestedFrom_ = cache;
+        requested_ = key;
+        cache->request(tileTimes(window, n), (window.upper - window.lower) / n * 0.5);
+    }
 
     std::optional<QRectF> addButton() const {
         const auto& in = strip_.inputs_;
@@ -170,11 +187,6 @@ class TrimStrip::Filmstrip final : public QWidget {
             painter.restore();
         }
         painter.restore();
-        const QString key = tileRequestKey(window, n);
-        if (cache && key != requested_) {
-            requested_ = key;
-            cache->request(times, (window.upper - window.lower) / n * 0.5);
-        }
     }
 
     void paintSpeed(QPainter& painter, ClosedRange window, double w, double h) {
@@ -321,9 +333,15 @@ class TrimStrip::Filmstrip final : public QWidget {
         return QWidget::event(event);
     }
 
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        requestTiles();
+    }
+
   private:
     TrimStrip& strip_;
     std::optional<double> pressX_;
+    QPointer<FilmstripCache> requestedFrom_;
     QString requested_;
 };
 
@@ -530,6 +548,7 @@ void TrimStrip::refresh() {
     ruler_->refreshCursor();
     updateButtons();
     filmstrip_->update();
+    filmstrip_->requestTiles();
     ruler_->update();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/SheetPresenters.h"
 #include "app/Engine/BikeEditorSheet.h"
 #include "app/Engine/BikeGearing.h"
 #include "app/Engine/EngineTexts.h"
@@ -151,6 +152,7 @@ EngineSheet::EngineSheet(AppModel& model, EngineSheetRequest request, QWidget* p
 }
 
 void EngineSheet::presentRequests(AppModel& model, QWidget* window) {
+    SheetPresenters::of(model).add(SheetPresenters::Sheet::engine);
     auto sheet = std::make_shared<QPointer<EngineSheet>>();
     QObject::connect(&model, &AppModel::engineSheetChanged, window, [&model, window, sheet] {
         const auto& request = model.engineSheet();

@@ -28,7 +28,7 @@ Candidate firstFree(const QString& folder, const QString& name, const QString& s
 } // namespace
 
 QString MediaCopier::copy(const QString& source, const QString& folder, const CopyProgress& progress,
-                          std::stop_token stop) {
+                          std::stop_token stop, const FinishCalls& calls) {
     const QString name = QFileInfo(source).fileName();
     const int64_t bytes = size(source);
     bool same = false;
@@ -40,7 +40,7 @@ QString MediaCopier::copy(const QString& source, const QString& folder, const Co
     // A part file left by an earlier attempt that failed at its last step.
     const QString part = target.path + QStringLiteral(".part");
     QFile::remove(part);
-    copyFileContents(source, part, stop, progress);
+    copyFileContents(source, part, stop, progress, calls);
     while (!renameNoReplace(part, target.path)) {
         const int error = errno;
         if (error != EEXIST) {

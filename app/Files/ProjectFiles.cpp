@@ -78,6 +78,7 @@ QString ProjectFiles::saveTarget(const QString& file) const {
 }
 
 void ProjectFiles::saveCurrent() {
+    if (model_.isOpening()) return;
     if (!model_.projectURL()) {
         model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::save});
         return;
@@ -85,11 +86,15 @@ void ProjectFiles::saveCurrent() {
     saveWithoutReplacing(*model_.projectURL());
 }
 
-bool ProjectFiles::saveWithoutReplacing(const QString& file) {
+bool ProjectFiles::saveReplacesAnother(const QString& file) const {
     const QString target = saveTarget(file);
+    return standardizedPath(target) != standardizedPath(file) && QFileInfo::exists(target);
+}
+
+bool ProjectFiles::saveWithoutReplacing(const QString& file) {
     // A loose project file P/N.json saves to P/N/N.json: a project already
     // there is replaced only once the user has said so in the sheet.
-    if (standardizedPath(target) != standardizedPath(file) && QFileInfo::exists(target)) {
+    if (saveReplacesAnother(file)) {
         model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::save});
         return false;
     }
@@ -97,6 +102,10 @@ bool ProjectFiles::saveWithoutReplacing(const QString& file) {
 }
 
 bool ProjectFiles::saveProject(const QString& file) {
+    if (model_.isOpening()) {
+        model_.setErrorMessage(QStringLiteral("Couldn't save: the project is still opening."));
+        return false;
+    }
     const QString target = saveTarget(file);
     AppSettings::prepare(QFileInfo(target).absolutePath());
     try {
@@ -120,14 +129,11 @@ bool ProjectFiles::saveProject(const QString& file) {
 }
 
 bool ProjectFiles::hasContent() const {
-    return !model_.rides().isEmpty() || !model_.photos().isEmpty() || !model_.activities().isEmpty() ||
-           !model_.timeline().empty() || model_.music().has_value();
+    return model_.hasContent();
 }
 
 bool ProjectFiles::isEdited() const {
-    if (!model_.savedSignature()) return hasContent();
-    const auto current = model_.documentSignature();
-    return !current || *current != *model_.savedSignature();
+    return model_.isEdited();
 }
 
 QString ProjectFiles::projectStatus() const {

@@ -141,6 +141,8 @@ ProjectHeader::ProjectHeader(AppModel& model, QWidget* parent) : QWidget(parent)
             continue;
         connect(&model, signal, this, slot);
     }
+    // Changes inside the rides and photos reach the saved state through this one.
+    connect(&model, &AppModel::editedChanged, this, &ProjectHeader::scheduleRefresh);
     connect(&model.settings(), &AppSettings::projectsFolderChanged, this, &ProjectHeader::scheduleRefresh);
     connect(&model, &AppModel::copyMediaPromptChanged, this, &ProjectHeader::showCopyAlert);
     refresh();
@@ -180,6 +182,7 @@ void ProjectHeader::refresh() {
     folder_->setVisible(file.has_value());
     if (file) folder_->setFullText(tildePath(model_.settings().projectFolder(*file)));
     save_->setVisible(files.hasContent() && (!file || isEdited));
+    save_->setEnabled(!model_.isOpening());
 }
 
 void ProjectHeader::showCopyAlert() {

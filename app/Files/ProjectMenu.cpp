@@ -2,12 +2,19 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/Notifications.h"
+#include "app/Core/SheetPresenters.h"
 #include "app/Files/Desktop.h"
 #include "app/Files/FileText.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Files/SettingsView.h"
 
 namespace vexa::app {
+
+void disableWhileOpening(QAction& action, AppModel& model) {
+    const auto update = [&action, &model] { action.setEnabled(!model.isOpening()); };
+    update();
+    QObject::connect(&model, &AppModel::openingChanged, &action, update);
+}
 
 void addProjectMenuItems(QMenu& menu, AppModel& model) {
     ProjectFiles& files = ProjectFiles::of(model);
@@ -17,7 +24,7 @@ void addProjectMenuItems(QMenu& menu, AppModel& model) {
         if (outside > 0) {
             QAction* copy = menu.addAction(QStringLiteral("Copy Media into Project… (") +
                                            countText(outside, QStringLiteral("file")) + QLatin1Char(')'));
-            copy->setEnabled(!model.copyStatus());
+            copy->setEnabled(!model.copyStatus() && !model.isOpening());
             QPointer<ProjectFiles> target(&files);
             QObject::connect(copy, &QAction::triggered, &menu, [target] {
                 if (target) target->askToCopyMedia();
@@ -25,9 +32,9 @@ void addProjectMenuItems(QMenu& menu, AppModel& model) {
         } else {
             menu.addAction(QStringLiteral("All Media Is in the Project"))->setEnabled(false);
         }
-        if (!model.rides().isEmpty()) {
+        if (!model.rides().isEmpty() && SheetPresenters::of(model).shows(SheetPresenters::Sheet::engine)) {
             QAction* engine = menu.addAction(QStringLiteral("Analyze Engine Sound of All Rides…"));
-            engine->setEnabled(model.engineJobs().empty());
+            engine->setEnabled(model.engineJobs().empty() && !model.isOpening());
             QObject::connect(engine, &QAction::triggered, &menu, [owner] {
                 if (owner) owner->askToAnalyzeEngine(owner->rides());
             });
@@ -39,7 +46,9 @@ void addProjectMenuItems(QMenu& menu, AppModel& model) {
         QObject::connect(menu.addAction(QStringLiteral("Show in File Manager")), &QAction::triggered, &menu,
                          [project] { Desktop::current().showInFileManager(project); });
     }
-    QObject::connect(menu.addAction(QStringLiteral("Save Project As…")), &QAction::triggered, &menu, [owner] {
+    QAction* saveAs = menu.addAction(QStringLiteral("Save Project As…"));
+    disableWhileOpening(*saveAs, model);
+    QObject::connect(saveAs, &QAction::triggered, &menu, [owner] {
         if (owner) owner->setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::saveAs});
     });
     QObject::connect(menu.addAction(QStringLiteral("New Project")), &QAction::triggered, &menu,

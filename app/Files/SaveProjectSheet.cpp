@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <deque>
 
 namespace vexa::app {
 namespace {
@@ -144,24 +145,40 @@ SaveProjectSheet::SaveProjectSheet(AppModel& model, SaveSheetRequest request, QW
     QString name = model.projectName().value_or(files.suggestedProjectName());
     QString location = settings.projectsFolder();
     if (request.reason == SaveSheetRequest::Reason::saveAs) name += QStringLiteral(" copy");
-    // Save As goes beside the project; so does a loose file whose save would
-    // land on another project, which this sheet then offers to replace.
-    if (file && request.reason != SaveSheetRequest::Reason::beforeImport &&
-        request.reason != SaveSheetRequest::Reason::beforeCopyMedia)
+    // Save As goes beside the project; so does a loose file whose save (or
+    // copy of media) would land on another project, which this sheet then
+    // offers to replace.
+    if (file && request.reason != SaveSheetRequest::Reason::beforeImport)
         location = QFileInfo(settings.projectFolder(*file)).absolutePath();
     name_->setText(name);
     setLocation(location);
 }
 
 void SaveProjectSheet::presentRequests(AppModel& model, QWidget* window) {
-    auto sheet = std::make_shared<QPointer<SaveProjectSheet>>();
-    QObject::connect(&model, &AppModel::saveSheetChanged, window, [&model, window, sheet] {
+    // A request made while a sheet is up waits for it, so none is lost.
+    struct Sheets {
+        QPointer<SaveProjectSheet> shown;
+        std::deque<SaveSheetRequest> waiting;
+    };
+    auto sheets = std::make_shared<Sheets>();
+    QObject::connect(&model, &AppModel::saveSheetChanged, window, [&model, window, sheets] {
         const auto& request = model.saveSheet();
-        if (!request || *sheet) return;
+        if (!request) return;
+        if (sheets->shown) {
+            if (*request != sheets->shown->request_) sheets->waiting.push_back(*request);
+            return;
+        }
         auto* shown = new SaveProjectSheet(model, *request, window);
         shown->setAttribute(Qt::WA_DeleteOnClose);
-        *sheet = shown;
-        QObject::connect(shown, &QDialog::finished, &model, [&model] { model.setSaveSheet(std::nullopt); });
+        sheets->shown = shown;
+        QObject::connect(shown, &QDialog::finished, &model, [&model, sheets] {
+            sheets->shown = nullptr;
+            model.setSaveSheet(std::nullopt);
+            if (sheets->waiting.empty()) return;
+            const SaveSheetRequest next = sheets->waiting.front();
+            sheets->waiting.pop_front();
+            model.setSaveSheet(next);
+        });
         shown->open();
     });
 }
@@ -217,6 +234,10 @@ void SaveProjectSheet::save() {
     if (name.isEmpty()) return;
     name_->setText(name);
     if (ProjectFiles::of(model_).saveProject(target())) finish(true, true);
+}
+
+void SaveProjectSheet::reject() {
+    finish(false, std::nullopt);
 }
 
 void SaveProjectSheet::finish(bool saved, std::optional<bool> copy) {

@@ -39,6 +39,8 @@ class SaveProjectSheet : public QDialog {
     // Saving would overwrite another project's file.
     bool replaces() const;
     void save();
+    // Escape and the window's close button are Cancel.
+    void reject() override;
 
   private:
     void refresh();

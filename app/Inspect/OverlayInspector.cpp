@@ -4,6 +4,7 @@
 #include "Render/ExportPreset.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/RideItem.h"
+#include "app/Core/SheetPresenters.h"
 #include "app/Inspect/ExportText.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/LogoSection.h"
@@ -313,7 +314,8 @@ void OverlaySections::refreshEngineNote() {
     engineProgress_->setVisible(note.kind == Kind::reading);
     engineProgress_->setValue(static_cast<int>(note.progress * 1000));
     engineText_->setText(note.text);
-    analyze_->setVisible(note.kind == Kind::missing);
+    analyze_->setVisible(note.kind == Kind::missing &&
+                         SheetPresenters::of(model_).shows(SheetPresenters::Sheet::engine));
 }
 
 void OverlaySections::refresh() {

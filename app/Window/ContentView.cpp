@@ -9,9 +9,12 @@
 #include "app/Engine/EngineSheet.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Files/ProjectHeader.h"
+#include "app/Files/ProjectMenu.h"
 #include "app/Files/ReceivedMedia.h"
 #include "app/Files/SaveProjectSheet.h"
 #include "app/Files/SettingsView.h"
+#include "app/Publish/NewPostSheet.h"
+#include "app/Timeline/TimelineView.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/FileMenu.h"
 #include "app/Window/LaunchTask.h"
@@ -26,7 +29,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMetaMethod>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QTimer>
@@ -34,20 +36,6 @@
 #include <QVBoxLayout>
 
 namespace vexa::app {
-
-namespace {
-
-// Starts `timer` on every signal of `object`, once per signal however often
-// this is called.
-void watchEverySignal(QObject& object, QTimer& timer) {
-    const QMetaMethod start = timer.metaObject()->method(timer.metaObject()->indexOfSlot("start()"));
-    const QMetaObject* meta = object.metaObject();
-    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i)
-        if (meta->method(i).methodType() == QMetaMethod::Signal)
-            QObject::connect(&object, meta->method(i), &timer, start, Qt::UniqueConnection);
-}
-
-} // namespace
 
 ContentView::ContentView(AppModel& model, LaunchOptions options, QWidget* parent)
     : QMainWindow(parent), model_(model), options_(std::move(options)),
@@ -69,6 +57,9 @@ ContentView::~ContentView() = default;
 
 void ContentView::buildMenus() {
     QMenu* file = addFileMenu(*menuBar(), model_.settings());
+    for (Notification writes : {Notification::saveProject, Notification::saveProjectAs})
+        if (auto* action = file->findChild<QAction*>(notificationName(writes)))
+            disableWhileOpening(*action, model_);
     file->addSeparator();
     QAction* settings = file->addAction(tr("Settings…"));
     settings->setObjectName(QStringLiteral("settings"));
@@ -142,6 +133,8 @@ void ContentView::connectModel() {
     EngineSheet::presentRequests(model_, this);
     BikesSection::install();
     EnginePanel::install();
+    NewPostSheet::presentRequests(model_, this);
+    connectPosts();
     connect(&model_, &AppModel::modeChanged, this, [this] {
         modePicker_->setCurrent(int(model_.mode()));
         updateWorkspace();
@@ -151,30 +144,8 @@ void ContentView::connectModel() {
     for (auto signal : {&AppModel::selectedRideIDChanged, &AppModel::selectedPhotoIDChanged,
                         &AppModel::ridesChanged, &AppModel::photosChanged})
         connect(&model_, signal, this, &ContentView::updateWorkspace);
-    // The edited state follows every change of the document, in the model or
-    // in one of its items; it is worked out again once a burst of changes settles.
-    auto* subtitleTimer = new QTimer(this);
-    subtitleTimer->setSingleShot(true);
-    subtitleTimer->setInterval(100);
-    connect(subtitleTimer, &QTimer::timeout, this, &ContentView::updateSubtitle);
-    const auto watchItems = [this, subtitleTimer] {
-        for (RideItem* ride : model_.rides())
-            watchEverySignal(*ride, *subtitleTimer);
-        for (PhotoItem* photo : model_.photos())
-            watchEverySignal(*photo, *subtitleTimer);
-        for (ActivityItem* activity : model_.activities())
-            watchEverySignal(*activity, *subtitleTimer);
-    };
-    watchEverySignal(model_, *subtitleTimer);
-    for (auto signal : {&AppModel::ridesChanged, &AppModel::photosChanged, &AppModel::activitiesChanged})
-        connect(&model_, signal, this, watchItems);
-    // Activity lanes carry units: a change of units builds them again.
-    connect(&model_, &AppModel::overlayChanged, this, [this, units = model_.overlay().units]() mutable {
-        if (model_.overlay().units == units) return;
-        units = model_.overlay().units;
-        for (RideItem* ride : model_.rides())
-            if (ride->link()) ride->apply(ride->link(), ride->linkedActivity(), units);
-    });
+    connect(&model_, &AppModel::editedChanged, this, &ContentView::updateSubtitle);
+    connect(&model_, &AppModel::projectURLChanged, this, &ContentView::updateSubtitle);
     connect(&model_, &AppModel::toastChanged, this, [this] { toast_->showText(model_.toast()); });
     connect(&model_, &AppModel::errorMessageChanged, this, &ContentView::updateErrorAlert);
 }
@@ -195,7 +166,14 @@ void ContentView::updateSubtitle() {
 }
 
 void ContentView::updateWorkspace() {
-    // Each editor belongs to one item: another selection gets a fresh one.
+    // Each editor belongs to one item: another selection gets a fresh one. The
+    // selected ride's editor waits while a photo or another mode shows, so its
+    // playhead, zoom, modes and inspector are there again when it comes back.
+    RideItem* selected = model_.selectedRide();
+    if (rideEditor_ && (!selected || selected->id() != rideEditorID_) && rideEditor_ != workspace_) {
+        workspaceStack_->removeWidget(rideEditor_);
+        rideEditor_->deleteLater();
+    }
     QString key;
     QWidget* next = nullptr;
     const WorkspaceMode mode = model_.mode();
@@ -203,9 +181,9 @@ void ContentView::updateWorkspace() {
         if (PhotoItem* photo = model_.photo(model_.selectedPhotoID())) {
             key = QStringLiteral("photo:") + QString::fromStdString(photo->id().text());
             if (key != workspaceKey_) next = new PhotoEditorView(model_, *photo, detail_);
-        } else if (RideItem* ride = model_.selectedRide()) {
-            key = QStringLiteral("ride:") + QString::fromStdString(ride->id().text());
-            if (key != workspaceKey_) next = new EditorView(model_, *ride, detail_);
+        } else if (selected) {
+            key = QStringLiteral("ride:") + QString::fromStdString(selected->id().text());
+            if (key != workspaceKey_) next = rideEditor(*selected);
         } else {
             key = QStringLiteral("empty");
             if (key != workspaceKey_) {
@@ -215,6 +193,9 @@ void ContentView::updateWorkspace() {
                 next = empty;
             }
         }
+    } else if (mode == WorkspaceMode::timeline) {
+        key = QStringLiteral("timeline");
+        if (key != workspaceKey_) next = new TimelineView(model_, detail_);
     } else {
         key = title(mode);
         if (key != workspaceKey_) next = new WorkspacePlaceholder(title(mode), detail_);
@@ -223,13 +204,21 @@ void ContentView::updateWorkspace() {
     workspaceKey_ = key;
     QWidget* old = workspace_;
     workspace_ = next;
-    workspaceStack_->addWidget(next);
+    if (workspaceStack_->indexOf(next) < 0) workspaceStack_->addWidget(next);
     workspaceStack_->setCurrentWidget(next);
     toast_->raise();
-    if (old) {
+    const bool waits = old == rideEditor_ && selected && selected->id() == rideEditorID_;
+    if (old && !waits) {
         workspaceStack_->removeWidget(old);
         old->deleteLater();
     }
+}
+
+EditorView* ContentView::rideEditor(RideItem& ride) {
+    if (rideEditor_ && rideEditorID_ == ride.id()) return rideEditor_;
+    rideEditor_ = new EditorView(model_, ride, detail_);
+    rideEditorID_ = ride.id();
+    return rideEditor_;
 }
 
 void ContentView::updateErrorAlert() {
@@ -271,7 +260,7 @@ void ContentView::handle(Notification notification, const QVariant& object) {
         showImporter(ImportKind::music);
         break;
     case Notification::saveProjectAs:
-        model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::saveAs});
+        if (!model_.isOpening()) model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::saveAs});
         break;
     case Notification::importFromPhotos:
         importFromPhotos(model_, this);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Core/UUID.h"
 #include "Document/ProjectDocument.h"
+#include "Publish/PublishPost.h"
 #include "app/Core/Notifications.h"
 #include "app/Core/WorkspaceChoices.h"
 #include "app/Window/LaunchOptions.h"
+#include "app/Window/WindowTexts.h"
 
 #include <QFileDialog>
 #include <QMainWindow>
@@ -13,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <variant>
+#include <vector>
 
 class QFileDialog;
 class QMessageBox;
@@ -22,8 +26,10 @@ class QStackedLayout;
 namespace vexa::app {
 
 class AppModel;
+class EditorView;
 class LaunchTask;
 class ModePicker;
+class RideItem;
 class RideList;
 class ToastBanner;
 
@@ -54,6 +60,9 @@ class ContentView : public QMainWindow {
     void openProject(const QString& file, std::function<void()> done = {});
     // The New Project command: clears at once, or asks while changes are unsaved.
     void startNewProject();
+    // Closes the window as the answer to the question closing asks: unsaved
+    // changes are dropped and running work stops.
+    void closeWithoutAsking();
     // The shared file importer for one kind of file.
     void showImporter(ImportKind kind = ImportKind::media);
     // Opens the Settings window on the same model.
@@ -65,29 +74,45 @@ class ContentView : public QMainWindow {
     QMessageBox* openPrompt() const { return openPrompt_; }
     QMessageBox* newProjectConfirmation() const { return confirmNew_; }
     QMessageBox* errorAlert() const { return errorAlert_; }
+    QMessageBox* quitQuestion() const { return quitQuestion_; }
     QFileDialog* importer() const { return importer_; }
     ModePicker& modePicker() const { return *modePicker_; }
     RideList& sidebar() const { return *sidebar_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // Asks first while changes are unsaved or an export or copy runs; once
+    // closing, stops everything the project runs.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void buildMenus();
     void buildToolbar();
     void buildSplit();
     void connectModel();
+    // Posts load with each project and are saved after each change.
+    void connectPosts();
     void handle(Notification notification, const QVariant& object);
 
     void updateModeTitles();
     void updateSubtitle();
     void updateWorkspace();
+    // The ride's editor: the waiting one when it is that ride's, else a new one.
+    EditorView* rideEditor(RideItem& ride);
     void updateErrorAlert();
     void deliverImport(ImportKind kind, const QStringList& files);
     void askToOpen(const QString& file);
     void finishOpen(const QString& file, uint64_t generation, std::variant<ProjectDocument, QString> outcome,
                     std::function<void()> done);
     bool hasUnsavedContent() const;
+    // A question about leaving the project, opened without a nested event loop.
+    QMessageBox* question(const QString& title, const QString& message);
+    // Saves the project, then runs `next` once it is saved (after the Save
+    // Project sheet where it asks for a place); a failed or cancelled save
+    // runs nothing.
+    void saveThen(std::function<void()> next);
+    RunningWork runningWork() const;
+    void askToQuit(bool unsaved, RunningWork work);
 
     AppModel& model_;
     LaunchOptions options_;
@@ -99,14 +124,19 @@ class ContentView : public QMainWindow {
     QStackedLayout* workspaceStack_ = nullptr;
     QWidget* workspace_ = nullptr;
     QString workspaceKey_;
+    QPointer<EditorView> rideEditor_; // the selected ride's, also while it waits unseen
+    UUID rideEditorID_;
     ToastBanner* toast_ = nullptr;
     QPointer<QFileDialog> importer_;
     QPointer<QMessageBox> openPrompt_;
     QPointer<QMessageBox> confirmNew_;
     QPointer<QMessageBox> errorAlert_;
+    QPointer<QMessageBox> quitQuestion_;
     QPointer<QWidget> settingsWindow_;
     uint64_t openGeneration_ = 0;
     bool launched_ = false;
+    bool readyToClose_ = false;
+    std::vector<PublishPost> savedPosts_; // the posts as they were before the latest change
 };
 
 } // namespace vexa::app

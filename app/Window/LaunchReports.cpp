@@ -89,8 +89,12 @@ void LaunchTask::snapshotStep(Next next) {
     if (!path) return next();
     sleep(options_.snapshotDelay(), [this, path = *path, next = std::move(next)] {
         DevSnapshot::write(path);
+        // A scripted run ends without the questions a person is asked.
         if (options_.flag(QStringLiteral("--quit")))
-            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+            QTimer::singleShot(0, &window_, [this] {
+                window_.closeWithoutAsking();
+                QCoreApplication::quit();
+            });
         next();
     });
 }

@@ -39,6 +39,8 @@ const std::vector<LaunchTask::Step>& LaunchTask::steps() {
         &LaunchTask::importStep,         // --import PATHS [--import-later]
         &LaunchTask::openStep,           // --open FILE
         &LaunchTask::copyMediaStep,      // --copy-media
+        &LaunchTask::newPostsStep,       // --new-posts PLATFORMS
+        &LaunchTask::renderPostStep,     // --render-post
         &LaunchTask::importAsPhotosStep, // --import-as-photos FILE
         &LaunchTask::musicStep,          // --music FILE
         &LaunchTask::overlayStep,        // --logo, --sport, --ftp, --max-hr

@@ -41,6 +41,8 @@ class LaunchTask : public QObject {
     void importStep(Next next);
     void openStep(Next next);
     void copyMediaStep(Next next);
+    void newPostsStep(Next next);
+    void renderPostStep(Next next);
     void importAsPhotosStep(Next next);
     void musicStep(Next next);
     void saveAsStep(Next next);

@@ -1,13 +1,13 @@
 // The open and new flows of the main window: requests to open a project file,
 // the open itself, and the questions about unsaved changes.
 #include "app/Core/AppModel.h"
-#include "app/Core/Background.h"
+#include "app/Core/RecentProjects.h"
+#include "app/Core/Task.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/ProjectFile.h"
 #include "app/Window/WindowTexts.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,24 +15,27 @@
 
 namespace vexa::app {
 
-namespace {
-
-QString standardized(const QString& file) {
-    return QDir::cleanPath(QFileInfo(file).absoluteFilePath());
-}
-
-// A confirmation dialog about the project being left, opened without a nested
-// event loop.
-QMessageBox* unsavedChangesQuestion(QWidget* parent, const QString& title,
-                                    const std::optional<QString>& projectName) {
-    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
+QMessageBox* ContentView::question(const QString& title, const QString& message) {
+    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(unsavedChangesMessage(projectName));
+    box->setInformativeText(message);
     return box;
 }
 
-} // namespace
+void ContentView::saveThen(std::function<void()> next) {
+    ProjectFiles::of(model_).saveCurrent();
+    if (!model_.isEdited()) return next();
+    // Without a file of its own, or when its save would replace another
+    // project, the Save Project sheet asks first; `next` follows its save.
+    if (!model_.saveSheet()) return;
+    connect(
+        &model_, &AppModel::saveSheetChanged, this,
+        [this, next = std::move(next)] {
+            if (!model_.isEdited()) next();
+        },
+        Qt::SingleShotConnection);
+}
 
 bool ContentView::hasUnsavedContent() const {
     return ProjectFiles::of(model_).hasContent() && model_.isEdited();
@@ -40,7 +43,7 @@ bool ContentView::hasUnsavedContent() const {
 
 void ContentView::requestOpen(const QString& file) {
     const bool isOpenProject =
-        model_.projectURL() && standardized(file) == standardized(*model_.projectURL());
+        model_.projectURL() && standardizedPath(file) == standardizedPath(*model_.projectURL());
     if (hasUnsavedContent()) {
         askToOpen(file);
         return;
@@ -51,18 +54,13 @@ void ContentView::requestOpen(const QString& file) {
 
 void ContentView::openProject(const QString& file, std::function<void()> done) {
     const uint64_t generation = ++openGeneration_;
-    using Outcome = std::variant<ProjectDocument, QString>;
-    runInBackground(
-        this,
-        [file]() -> Outcome {
-            try {
-                return readProjectFile(file.toStdString());
-            } catch (const std::exception& error) {
-                return QString::fromUtf8(error.what());
-            }
-        },
-        [file, generation, done = std::move(done)](ContentView* self, Outcome outcome) mutable {
-            self->finishOpen(file, generation, std::move(outcome), std::move(done));
+    runTask(
+        this, [file] { return readProjectFile(file.toStdString()); },
+        [this, file, generation, done = std::move(done)](TaskOutcome<ProjectDocument> outcome) mutable {
+            using Read = std::variant<ProjectDocument, QString>;
+            finishOpen(file, generation,
+                       outcome.value ? Read(std::move(*outcome.value)) : Read(outcome.error),
+                       std::move(done));
         });
 }
 
@@ -88,14 +86,13 @@ void ContentView::finishOpen(const QString& file, uint64_t generation,
 
 void ContentView::askToOpen(const QString& file) {
     if (openPrompt_) openPrompt_->close();
-    openPrompt_ = unsavedChangesQuestion(this, openPromptTitle(file.toStdString()), model_.projectName());
+    openPrompt_ = question(openPromptTitle(file.toStdString()), unsavedChangesMessage(model_.projectName()));
     openPrompt_->setObjectName(QStringLiteral("openPrompt"));
-    if (const std::optional<Path> current = model_.projectURL()) {
+    if (model_.projectURL()) {
         QPushButton* saveAndOpen = openPrompt_->addButton(tr("Save and Open"), QMessageBox::AcceptRole);
         saveAndOpen->setObjectName(QStringLiteral("saveAndOpen"));
-        connect(saveAndOpen, &QPushButton::clicked, this, [this, file, current = *current] {
-            if (ProjectFiles::of(model_).saveProject(current)) openProject(file);
-        });
+        connect(saveAndOpen, &QPushButton::clicked, this,
+                [this, file] { saveThen([this, file] { openProject(file); }); });
     }
     QPushButton* discard = openPrompt_->addButton(tr("Discard Changes"), QMessageBox::DestructiveRole);
     discard->setObjectName(QStringLiteral("discardChanges"));
@@ -110,7 +107,7 @@ void ContentView::startNewProject() {
         return;
     }
     if (confirmNew_) confirmNew_->close();
-    confirmNew_ = unsavedChangesQuestion(this, tr("Start a new project?"), model_.projectName());
+    confirmNew_ = question(tr("Start a new project?"), unsavedChangesMessage(model_.projectName()));
     confirmNew_->setObjectName(QStringLiteral("confirmNew"));
     QPushButton* discard = confirmNew_->addButton(tr("Discard Changes"), QMessageBox::DestructiveRole);
     discard->setObjectName(QStringLiteral("discardChanges"));

@@ -1,5 +1,6 @@
 #include "app/Window/ProjectFile.h"
 
+#include "app/Core/SafeFiles.h"
 #include "platform/format/AtomicFile.h"
 
 #include <stdexcept>
@@ -24,7 +25,7 @@ namespace vexa::app {
 
 std::filesystem::path freeProjectFile(const std::filesystem::path& projectsFolder, const std::string& name) {
     for (int number = 1;; ++number) {
-        const std::string taken = number == 1 ? name : name + " " + std::to_string(number);
+        const std::string taken = numberedStem(QString::fromStdString(name), number).toStdString();
         const std::filesystem::path file = projectsFolder / taken / (taken + ".json");
         std::error_code error;
         if (std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found)

@@ -6,6 +6,7 @@
 #include "app/Files/FileRows.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Files/ReceivedMedia.h"
+#include "app/Publish/PostRow.h"
 #include "app/Window/PhotoRow.h"
 #include "app/Window/ProgressRows.h"
 #include "app/Window/RideRow.h"
@@ -84,6 +85,7 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     data_ = &addSection(tr("Data"));
     photos_ = &addSection(tr("Photos"));
     music_ = &addSection(tr("Music"));
+    posts_ = &addSection(tr("Publish"));
     exports_ = &addSection(tr("Exports"));
     sections_->addStretch(1);
 
@@ -111,6 +113,7 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     connect(&model_, &AppModel::activitiesChanged, this, &RideList::syncActivities);
     connect(&model_, &AppModel::photosChanged, this, &RideList::syncPhotos);
     connect(&model_, &AppModel::musicChanged, this, &RideList::syncMusic);
+    connect(&model_, &AppModel::postsChanged, this, &RideList::syncPosts);
     connect(&model_, &AppModel::exportsRevisionChanged, this, &RideList::syncExports);
     connect(&model_, &AppModel::projectURLChanged, this, &RideList::syncExports);
     connect(&model_.settings(), &AppSettings::exportsPerProjectChanged, this, &RideList::syncExports);
@@ -129,6 +132,7 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     syncActivities();
     syncPhotos();
     syncMusic();
+    syncPosts();
     syncExports();
     syncProgress();
 }
@@ -239,6 +243,19 @@ void RideList::syncMusic() {
     syncVisibility();
 }
 
+void RideList::syncPosts() {
+    posts_->rows->clear();
+    for (const PublishPost& post : model_.posts()) {
+        auto* row = new PostRow(post, posts_->box);
+        connect(row, &PostRow::clicked, this, [this](const UUID& id) {
+            model_.setSelectedPostID(id);
+            if (model_.mode() != WorkspaceMode::publish) model_.setMode(WorkspaceMode::publish);
+        });
+        addFileRow(posts_->rows, row);
+    }
+    syncVisibility();
+}
+
 void RideList::syncExports() {
     const QString folder = model_.settings().exportsFolderOfProject(model_.projectURL().value_or(QString()));
     const std::pair<QString, int64_t> key{folder, model_.exportsRevision()};
@@ -276,6 +293,7 @@ void RideList::syncVisibility() {
     data_->box->setVisible(!model_.activities().isEmpty());
     photos_->box->setVisible(!model_.photos().isEmpty());
     music_->box->setVisible(model_.music().has_value());
+    posts_->box->setVisible(!model_.posts().empty());
     exports_->box->setVisible(exports_->rows->count() > 0);
 }
 

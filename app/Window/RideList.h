@@ -63,6 +63,7 @@ class RideList : public QWidget {
     void syncActivities();
     void syncPhotos();
     void syncMusic();
+    void syncPosts();
     void syncExports();
     void syncProgress();
     void syncSelection();
@@ -92,6 +93,7 @@ class RideList : public QWidget {
     Section* data_ = nullptr;
     Section* photos_ = nullptr;
     Section* music_ = nullptr;
+    Section* posts_ = nullptr;
     Section* exports_ = nullptr;
     // The exports folder is listed again only when it or the exports revision changes.
     std::optional<std::pair<QString, int64_t>> exportsKey_;

@@ -2,7 +2,9 @@
 // and the Import and Project menus of the window's toolbar.
 #include "app/Core/AppModel.h"
 #include "app/Core/Notifications.h"
+#include "app/Core/SheetPresenters.h"
 #include "app/Core/SymbolIcon.h"
+#include "app/Files/ProjectMenu.h"
 #include "app/Files/RecentProjectsMenu.h"
 #include "app/Window/RideList.h"
 
@@ -38,13 +40,16 @@ void RideList::fillRideMenu(QMenu& menu, RideItem& ride) {
     add->setToolTip(tr("Adds the ride's In–Out clip (the whole ride if none is set)"));
     menu.setToolTipsVisible(true);
     menu.addSeparator();
-    QAction* engine = menu.addAction(
-        ride.engine() ? tr("Analyze Engine Sound Again…") : tr("Analyze Engine Sound…"), this, [this, id] {
-            if (RideItem* item = model_.item(id)) model_.askToAnalyzeEngine({item});
-        });
-    engine->setEnabled(std::none_of(model_.engineJobs().begin(), model_.engineJobs().end(),
-                                    [&](const EngineJob& job) { return job.id == id; }));
-    if (!model_.activities().isEmpty())
+    const SheetPresenters& sheets = SheetPresenters::of(model_);
+    if (sheets.shows(SheetPresenters::Sheet::engine)) {
+        QAction* engine = menu.addAction(
+            ride.engine() ? tr("Analyze Engine Sound Again…") : tr("Analyze Engine Sound…"), this, [this, id] {
+                if (RideItem* item = model_.item(id)) model_.askToAnalyzeEngine({item});
+            });
+        engine->setEnabled(std::none_of(model_.engineJobs().begin(), model_.engineJobs().end(),
+                                        [&](const EngineJob& job) { return job.id == id; }));
+    }
+    if (!model_.activities().isEmpty() && sheets.shows(SheetPresenters::Sheet::align))
         menu.addAction(tr("Align Data…"), this, [this, id] { model_.setAlignRideID(id); });
     menu.addAction(tr("Compare as A"), this, [this, id] {
         model_.setCompareAID(id);
@@ -64,16 +69,9 @@ void RideList::fillRideMenu(QMenu& menu, RideItem& ride) {
 
 void RideList::fillActivityMenu(QMenu& menu, ActivityItem& activity) {
     const UUID id = activity.id();
-    menu.addAction(tr("Adjust Time…"), this, [this, id] { model_.setAdjustTimeActivityID(id); });
-    menu.addAction(tr("Line Up Clips Again"), this, [this, id] {
-        // Rides lined up with another activity file are left alone.
-        QList<RideItem*> candidates;
-        for (RideItem* ride : model_.rides())
-            if (!ride->link() || ride->link()->activityID == id) candidates.append(ride);
-        for (RideItem* ride : candidates)
-            if (ride->link()) ride->apply(std::nullopt, nullptr, model_.overlay().units);
-        model_.autoLink(candidates, id);
-    });
+    if (SheetPresenters::of(model_).shows(SheetPresenters::Sheet::activityTime))
+        menu.addAction(tr("Adjust Time…"), this, [this, id] { model_.setAdjustTimeActivityID(id); });
+    menu.addAction(tr("Line Up Clips Again"), this, [this, id] { model_.lineUpAgain(id); });
 }
 
 void RideList::fillPhotoMenu(QMenu& menu, PhotoItem& photo) {
@@ -114,14 +112,14 @@ void RideList::addToolbarMenus(QToolBar& toolbar) {
     projectButton->setPopupMode(QToolButton::InstantPopup);
     auto* projectMenu = new QMenu(projectButton);
     const auto post = [projectMenu](const QString& title, Notification notification) {
-        projectMenu->addAction(title, projectMenu,
-                               [notification] { NotificationCenter::post(notification); });
+        return projectMenu->addAction(title, projectMenu,
+                                      [notification] { NotificationCenter::post(notification); });
     };
     post(tr("New Project"), Notification::newProject);
     post(tr("Open Project…"), Notification::openProject);
     projectMenu->addMenu(new RecentProjectsMenu(model_.settings(), projectMenu));
-    post(tr("Save Project"), Notification::saveProject);
-    post(tr("Save Project As…"), Notification::saveProjectAs);
+    disableWhileOpening(*post(tr("Save Project"), Notification::saveProject), model_);
+    disableWhileOpening(*post(tr("Save Project As…"), Notification::saveProjectAs), model_);
     projectButton->setMenu(projectMenu);
 
     toolbar.addWidget(importButton);

@@ -33,6 +33,14 @@ QString unsavedChangesMessage(const std::optional<QString>& projectName) {
     return tr("“%1” has changes that aren't saved.").arg(projectName.value_or(tr("Untitled Project")));
 }
 
+QString runningWorkMessage(RunningWork work) {
+    if (work.exporting && work.copying)
+        return tr("An export and a media copy are running. Quitting stops them.");
+    if (work.exporting) return tr("An export is running. Quitting stops it.");
+    if (work.copying) return tr("A media copy is running. Quitting stops it.");
+    return {};
+}
+
 QString openPromptTitle(const std::filesystem::path& file) {
     return tr("Open “%1”?").arg(fileText(file.stem()));
 }

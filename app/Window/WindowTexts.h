@@ -18,6 +18,14 @@ QString windowSubtitle(const std::optional<QString>& projectName, bool hasFile, 
 QString modeSegmentTitle(WorkspaceMode mode, size_t timelineClips, size_t posts);
 // "“Trip” has changes that aren't saved."
 QString unsavedChangesMessage(const std::optional<QString>& projectName);
+// Long work that quitting would stop.
+struct RunningWork {
+    bool exporting = false;
+    bool copying = false;
+    bool any() const { return exporting || copying; }
+};
+// "An export is running. Quitting stops it." and the like.
+QString runningWorkMessage(RunningWork work);
 // "Open “Trip”?" for Trip.json.
 QString openPromptTitle(const std::filesystem::path& file);
 // "Trip.txt isn't a Vexa Editor project: <why>"

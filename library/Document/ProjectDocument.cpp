@@ -191,6 +191,10 @@ ProjectDocument::ClipEntry ProjectDocument::ClipEntry::photoClip(int64_t photo, 
 }
 
 std::string ProjectDocument::encoded() const {
+    return encodePretty(toJSON());
+}
+
+JSON ProjectDocument::toJSON() const {
     JSON json = {{"version", version},
                  {"rides", writeList(rides, rideJSON)},
                  {"photos", writeList(photos, photoJSON)},
@@ -207,7 +211,7 @@ std::string ProjectDocument::encoded() const {
     putOptional(json, "music", music, musicJSON);
     putOptional(json, "look", look, writeRecord);
     putOptional(json, "bike", bike, writeRecord);
-    return encodePretty(json);
+    return json;
 }
 
 ProjectDocument ProjectDocument::decode(std::string_view bytes) {

@@ -129,6 +129,8 @@ struct ProjectDocument {
     // Pretty-printed JSON with sorted keys; throws JSONEncodeError for a
     // non-finite number.
     std::string encoded() const;
+    // The record as JSON, unchecked: non-finite numbers and text as held.
+    JSON toJSON() const;
     // Throws JSONDecodeError naming the path of keys to the offending value.
     static ProjectDocument decode(std::string_view bytes);
 

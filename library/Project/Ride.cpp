@@ -56,17 +56,13 @@ Ride::Ride(Fields fields)
     : id_(UUID::random()), name_(std::move(fields.name)), chapters_(std::move(fields.chapters)),
       naturalSize_(fields.naturalSize), preferredTransform_(fields.preferredTransform),
       frameRate_(fields.frameRate), creationDate_(fields.creationDate),
-      telemetry_(std::move(fields.telemetry)), gpxURL_(std::move(fields.gpxURL)),
-      gpxOffset_(fields.gpxOffset), extras_(std::make_shared<const RideExtras>(std::move(fields.extras))) {
+      telemetry_(std::make_shared<const Telemetry>(std::move(fields.telemetry))),
+      gpxURL_(std::move(fields.gpxURL)), gpxOffset_(fields.gpxOffset),
+      extras_(std::make_shared<const RideExtras>(std::move(fields.extras))) {
     for (const Chapter& chapter : chapters_)
         duration_ += chapter.duration;
     displaySize_ = boundingSize(naturalSize_, preferredTransform_);
-    series_ = std::make_shared<const TelemetrySeries>(telemetry_, duration_);
-}
-
-Ride::Fields Ride::fields() const {
-    return Fields{name_,         chapters_,  naturalSize_, preferredTransform_, frameRate_,
-                  creationDate_, telemetry_, gpxURL_,      gpxOffset_,          *extras_};
+    series_ = std::make_shared<const TelemetrySeries>(*telemetry_, duration_);
 }
 
 std::shared_ptr<const Ride> Ride::load(const std::vector<std::filesystem::path>& urls,
@@ -145,9 +141,12 @@ std::vector<std::filesystem::path> Ride::goproChapters(const std::filesystem::pa
 }
 
 std::shared_ptr<const Ride> Ride::with(RideExtras extras) const {
-    Fields copy = fields();
-    copy.extras = std::move(extras);
-    return std::make_shared<const Ride>(std::move(copy));
+    // Telemetry and series are immutable and shared; copying them would cost
+    // far more than the extras themselves.
+    std::shared_ptr<Ride> copy(new Ride(*this));
+    copy->id_ = UUID::random();
+    copy->extras_ = std::make_shared<const RideExtras>(std::move(extras));
+    return copy;
 }
 
 std::shared_ptr<const Ride> Ride::withGPS(const Activity& activity, double offset) const {
@@ -165,9 +164,13 @@ std::shared_ptr<const Ride> Ride::withGPS(const Activity& activity, double offse
     const std::vector<double>* altitude = channel(ActivityMetric::altitude);
     const std::vector<double>* speed = channel(ActivityMetric::speed);
 
-    Fields copy = fields();
+    Fields copy{name_,        chapters_, naturalSize_, preferredTransform_, frameRate_, creationDate_, {},
+                std::nullopt, 0,         *extras_};
     Telemetry& telemetry = copy.telemetry;
-    telemetry.gps.clear();
+    telemetry.accel = telemetry_->accel;
+    telemetry.gyro = telemetry_->gyro;
+    telemetry.deviceName = telemetry_->deviceName;
+    telemetry.accelAxisOrder = telemetry_->accelAxisOrder;
     const size_t rows = std::min({activity.times.size(), activity.lat.size(), activity.lon.size()});
     for (size_t i = 0; i < rows; ++i) {
         const double lat = activity.lat[i], lon = activity.lon[i];
@@ -179,8 +182,6 @@ std::shared_ptr<const Ride> Ride::withGPS(const Activity& activity, double offse
     }
     telemetry.source = Telemetry::Source::activity;
     telemetry.utcAtZero = activity.start + std::chrono::duration<double>(offset);
-    copy.gpxURL.reset();
-    copy.gpxOffset = 0;
     return std::make_shared<const Ride>(std::move(copy));
 }
 
@@ -197,7 +198,7 @@ bool Ride::hasAudio() const {
 }
 
 std::optional<Date> Ride::startDate() const {
-    return telemetry_.utcAtZero ? telemetry_.utcAtZero : creationDate_;
+    return telemetry_->utcAtZero ? telemetry_->utcAtZero : creationDate_;
 }
 
 int Ride::orientation() const {

@@ -68,9 +68,11 @@ class Ride {
     // or no chapter exists beside it.
     static std::vector<std::filesystem::path> goproChapters(const std::filesystem::path& url);
 
-    // Copies with new extras, or with an activity's track as GPS (for cameras
-    // without a usable fix). Both get a new id and series.
+    // A copy with new extras and a new id that shares this ride's telemetry and
+    // series, which extras never change.
     std::shared_ptr<const Ride> with(RideExtras extras) const;
+    // A copy with an activity's track as GPS (for cameras without a usable
+    // fix): a new id, telemetry and series.
     std::shared_ptr<const Ride> withGPS(const Activity& activity, double offset) const;
 
     const UUID& id() const { return id_; }
@@ -82,7 +84,7 @@ class Ride {
     Size displaySize() const { return displaySize_; }
     double frameRate() const { return frameRate_; }
     const std::optional<Date>& creationDate() const { return creationDate_; }
-    const Telemetry& telemetry() const { return telemetry_; }
+    const Telemetry& telemetry() const { return *telemetry_; }
     const std::shared_ptr<const TelemetrySeries>& series() const { return series_; }
     const std::optional<std::filesystem::path>& gpxURL() const { return gpxURL_; }
     double gpxOffset() const { return gpxOffset_; }
@@ -122,13 +124,13 @@ class Ride {
     Size displaySize_;
     double frameRate_ = 30;
     std::optional<Date> creationDate_;
-    Telemetry telemetry_;
+    std::shared_ptr<const Telemetry> telemetry_; // never null
     std::shared_ptr<const TelemetrySeries> series_;
     std::optional<std::filesystem::path> gpxURL_;
     double gpxOffset_ = 0;
     std::shared_ptr<const RideExtras> extras_; // never null
 
-    Fields fields() const;
+    Ride(const Ride&) = default;
 };
 
 } // namespace vexa

@@ -19,8 +19,8 @@ PublishLibrary::HashtagSet readHashtagSet(const JSON& value, const std::string& 
 }
 
 // A free name beside the file for the copy of an unreadable library.
-std::filesystem::path backupName(const std::filesystem::path& file) {
-    const std::string stem = file.stem().string() + " (unreadable)";
+std::filesystem::path backupName(const std::filesystem::path& file, std::string_view label) {
+    const std::string stem = file.stem().string() + " (" + std::string(label) + ")";
     const std::string extension = file.extension().string();
     std::filesystem::path candidate = file.parent_path() / (stem + extension);
     for (int number = 2; std::filesystem::exists(candidate); ++number)
@@ -46,6 +46,7 @@ PublishLibrary PublishLibrary::decode(std::string_view bytes) {
 
 PublishLibrary PublishLibraryFile::load() {
     readError_.reset();
+    read_ = true;
     std::error_code error;
     if (!std::filesystem::exists(file_, error) && !error) return PublishLibrary();
     try {
@@ -60,8 +61,8 @@ PublishLibrary PublishLibraryFile::load() {
 
 void PublishLibraryFile::save(const PublishLibrary& library) {
     const std::string bytes = library.encoded();
-    if (readError_ && std::filesystem::exists(file_)) {
-        const std::filesystem::path copy = backupName(file_);
+    if ((readError_ || !read_) && std::filesystem::exists(file_)) {
+        const std::filesystem::path copy = backupName(file_, readError_ ? "unreadable" : "earlier");
         std::error_code error;
         std::filesystem::copy_file(file_, copy, std::filesystem::copy_options::none, error);
         if (error)
@@ -71,6 +72,7 @@ void PublishLibraryFile::save(const PublishLibrary& library) {
     }
     format::writeFileAtomically(file_, bytes);
     readError_.reset();
+    read_ = true;
 }
 
 } // namespace vexa

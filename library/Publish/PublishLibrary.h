@@ -34,9 +34,9 @@ struct PublishLibrary {
 };
 
 // "Publish Library.json" in the projects folder. A file that exists but does
-// not read is never overwritten as it stands: the first save after such a
-// read keeps a copy of it beside the file, so nothing the user made is lost
-// to an empty library written over it.
+// not read, or was never read through this object, is never overwritten as it
+// stands: the first save keeps a copy of it beside the file, so nothing the
+// user made is lost to a library written over it.
 class PublishLibraryFile {
   public:
     static constexpr std::string_view fileName = "Publish Library.json";
@@ -56,7 +56,8 @@ class PublishLibraryFile {
     const std::optional<std::filesystem::path>& backup() const { return backup_; }
 
     // Writes the library atomically, first copying an unreadable file to
-    // "Publish Library (unreadable).json" (" 2", " 3", … when taken). Throws
+    // "Publish Library (unreadable).json" and one never read to "Publish
+    // Library (earlier).json" (" 2", " 3", … when taken). Throws
     // std::runtime_error naming the file when the copy or the write fails;
     // the file is then left as it was.
     void save(const PublishLibrary& library);
@@ -65,6 +66,7 @@ class PublishLibraryFile {
     std::filesystem::path file_;
     std::optional<std::string> readError_;
     std::optional<std::filesystem::path> backup_;
+    bool read_ = false; // loaded or written here
 };
 
 } // namespace vexa

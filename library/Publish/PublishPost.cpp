@@ -124,14 +124,14 @@ std::optional<ExportPreset> PublishPost::preset() const {
     return presetID ? ExportPreset::named(*presetID) : std::nullopt;
 }
 
-std::string PublishPost::folderName() const {
+std::string PublishPost::folderName(std::string_view suffix) const {
     const std::string head =
         format::formatPattern(created, "yyyy-MM-dd", "en_US_POSIX", format::currentTimeZone()) + " " +
         std::string(info(platform).title) + " – ";
     const std::string tail = withoutControls(name);
-    const std::string cut(
-        format::graphemePrefix(tail, maxFileNameBytes - std::min(head.size(), maxFileNameBytes)));
-    return replacing(replacing(head + cut, '/', '-'), ':', '-');
+    const size_t fixed = std::min(head.size() + suffix.size(), maxFileNameBytes);
+    const std::string cut(format::graphemePrefix(tail, maxFileNameBytes - fixed));
+    return replacing(replacing(head + cut + std::string(suffix), '/', '-'), ':', '-');
 }
 
 std::string PublishPost::hashtagText() const {

@@ -80,8 +80,9 @@ struct PublishPost {
     std::optional<ExportPreset> preset() const;
     // "2026-03-01 YouTube – Name" in the system's time zone, with "/" and ":"
     // as "-". Control characters become spaces and the name is cut on a
-    // character boundary so the whole stays a valid file name of 255 bytes.
-    std::string folderName() const;
+    // character boundary so the whole, `suffix` included, stays a valid file
+    // name of 255 bytes.
+    std::string folderName(std::string_view suffix = {}) const;
     std::string hashtagText() const;
     // The value shown for a platform setting: the post's own pick (even ""),
     // else its field's non-empty value, else the first option, else "".

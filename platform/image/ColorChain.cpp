@@ -75,34 +75,43 @@ void boxColumns(const float* in, float* out, int width, int height, int radius) 
 
 } // namespace
 
-void gaussianBlur(float* plane, int width, int height, double sigma, float* scratch) {
+void gaussianBlur(float* plane, int width, int height, double sigma, std::vector<float>& scratch) {
     if (width <= 0 || height <= 0 || !(sigma > 0)) return;
     const auto radii = boxRadii(sigma);
-    // Down the columns: plane → scratch → plane → scratch.
-    float* from = plane;
-    float* to = scratch;
-    int passes = 0;
+    // Blurred with a margin as wide as the boxes reach, filled with the edges,
+    // so every box sees the edges repeated without end, not just the last.
+    const int reach = radii[0] + radii[1] + radii[2];
+    const int wide = width + 2 * reach, high = height + 2 * reach;
+    const size_t cells = static_cast<size_t>(wide) * high;
+    scratch.resize(std::max(scratch.size(), 2 * cells));
+    float* from = scratch.data();
+    float* to = from + cells;
+    for (int y = 0; y < high; ++y) {
+        const float* in = plane + static_cast<size_t>(std::clamp(y - reach, 0, height - 1)) * width;
+        float* out = from + static_cast<size_t>(y) * wide;
+        std::fill(out, out + reach, in[0]);
+        std::memcpy(out + reach, in, sizeof(float) * width);
+        std::fill(out + reach + width, out + wide, in[width - 1]);
+    }
+    // Down the columns, one box after another.
     for (int radius : radii)
         if (radius > 0) {
-            boxColumns(from, to, width, height, radius);
+            boxColumns(from, to, wide, high, radius);
             std::swap(from, to);
-            ++passes;
         }
-    // Along the rows, all passes per row while it is in cache, back into `plane`.
-    forEachRowBand(height, width, [&](int y0, int y1) {
-        std::vector<float> a(static_cast<size_t>(width)), b(static_cast<size_t>(width));
+    // Along the rows, all boxes per row while it is in cache, back into `plane`.
+    forEachRowBand(height, wide, [&](int y0, int y1) {
+        std::vector<float> a(static_cast<size_t>(wide)), b(static_cast<size_t>(wide));
         for (int y = y0; y < y1; ++y) {
-            const size_t offset = static_cast<size_t>(y) * width;
-            std::memcpy(a.data(), from + offset, sizeof(float) * width);
+            std::memcpy(a.data(), from + static_cast<size_t>(y + reach) * wide, sizeof(float) * wide);
             for (int radius : radii)
                 if (radius > 0) {
-                    boxRow(a.data(), b.data(), width, radius);
+                    boxRow(a.data(), b.data(), wide, radius);
                     std::swap(a, b);
                 }
-            std::memcpy(plane + offset, a.data(), sizeof(float) * width);
+            std::memcpy(plane + static_cast<size_t>(y) * width, a.data() + reach, sizeof(float) * width);
         }
     });
-    (void)passes;
 }
 
 void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorChainBuffers& buffers) {
@@ -112,17 +121,17 @@ void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorCha
         runColorStages(picture, picture, chain, planes);
         return;
     }
-    // Turned into the chain's own buffer, which the colour stages then read:
-    // the picture is written once, by the last of them.
+    // The colour stages read the picture turned, row by row, from a copy:
+    // turning in place would read rows already written.
     const int width = picture.width, height = picture.height;
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     planes.turned.resize(rowBytes * height);
-    const MutableImageView turned{planes.turned.data(), static_cast<std::ptrdiff_t>(rowBytes), width, height};
-    straighten(picture, turned, *chain.straighten);
+    const MutableImageView copy{planes.turned.data(), static_cast<std::ptrdiff_t>(rowBytes), width, height};
+    copyPixels(picture, copy);
     if (chain.changesColor())
-        runColorStages(turned, picture, chain, planes);
+        runColorStages(copy, picture, chain, planes);
     else
-        copyPixels(turned, picture);
+        straighten(copy, picture, *chain.straighten);
 }
 
 void applyColorChain(MutableImageView picture, const ColorChain& chain) {

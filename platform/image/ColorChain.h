@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vexa::image {
 
@@ -107,8 +108,8 @@ void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorCha
 void applyColorChain(MutableImageView picture, const ColorChain& chain);
 
 // Three separable box blurs of a float plane in place, together close to a
-// Gaussian of standard deviation `sigma`; edges repeat. `scratch` holds
-// width × height floats.
-void gaussianBlur(float* plane, int width, int height, double sigma, float* scratch);
+// Gaussian of standard deviation `sigma`, of the plane with its edges repeated
+// without end. `scratch` grows to what the blur needs.
+void gaussianBlur(float* plane, int width, int height, double sigma, std::vector<float>& scratch);
 
 } // namespace vexa::image

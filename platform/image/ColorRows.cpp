@@ -50,7 +50,7 @@ VEXA_VECTOR_CLONES void weightedSum(const float* const* inputs, const float* wei
 }
 
 int reduction(double sigma) {
-    return sigma >= 6 ? 4 : (sigma >= 3 ? 2 : 1);
+    return sigma >= 6 ? 2 : 1;
 }
 
 std::vector<float> cascadeKernel(const std::array<int, 3>& radii) {

@@ -39,13 +39,22 @@ int reduction(double sigma);
 // The cascade of box blurs of `radii` as one kernel of 2 × (their sum) + 1 taps.
 std::vector<float> cascadeKernel(const std::array<int, 3>& radii);
 
-// A blur of the luma at one point of the chain.
+// A blur of the luma at one point of the chain. A reduced one is kept on a
+// grid of cells with a ring of cells around it that stand for the picture's
+// edge lines repeated beyond it, so the blur sees the edges as the picture has
+// them, not as the averaged cells next to them.
 struct LumaBlur {
     double sigma = 1;
-    int factor = 1;     // averaged over factor × factor blocks first
-    bool local = false; // blurred band by band
-    int gridWidth = 0, gridHeight = 0;
-    std::vector<float>* grid = nullptr;
+    int factor = 1;                     // averaged over factor × factor blocks first
+    bool local = false;                 // blurred band by band
+    int gridWidth = 0, gridHeight = 0;  // inside the ring
+    std::vector<float>* grid = nullptr; // (gridWidth + 2) × (gridHeight + 2), ring included
+
+    int stride() const { return gridWidth + 2; }
+    // Cell row `row` (−1 and gridHeight are the ring), from its ring cell.
+    float* ringRow(int row) const { return grid->data() + static_cast<size_t>(row + 1) * stride(); }
+    // The cells of row `row` inside the ring.
+    const float* cells(int row) const { return ringRow(row) + 1; }
 };
 
 // A grid row read back at `factor` times its width with linear

@@ -23,7 +23,7 @@ namespace {
 void lumaAcross(const ColorSteps& steps, ImageView picture, int y, RowPixels& row, size_t until,
                 const std::vector<float>& kernel, std::vector<const float*>& taps, float* out) {
     const int width = picture.width;
-    steps.decode(picture.row(y), width, row);
+    steps.decodeRow(picture, y, row);
     steps.advance(y, row, 0, until, nullptr);
     writeLuma(row, width);
     // The row with its edge pixels repeated `margin` times on either side.
@@ -120,7 +120,7 @@ void finishWithLocalBlur(const ColorSteps& steps, ImageView picture, MutableImag
 void runColorStages(ImageView picture, MutableImageView target, const ColorChain& chain,
                     ColorChainBuffers::Planes& planes) {
     if (picture.isEmpty() || !chain.changesColor()) return;
-    ColorSteps steps(chain, picture.width);
+    ColorSteps steps(chain, picture.width, picture.height);
     // The last blur, when narrow, is blurred band by band.
     std::vector<LumaBlur>& blurs = steps.blurs();
     if (!blurs.empty() && blurs.back().factor == 1) blurs.back().local = true;
@@ -135,7 +135,7 @@ void runColorStages(ImageView picture, MutableImageView target, const ColorChain
     forEachRowBand(picture.height, static_cast<int64_t>(width) * 8, [&](int y0, int y1) {
         RowPixels row(width);
         for (int y = y0; y < y1; ++y) {
-            steps.decode(picture.row(y), width, row);
+            steps.decodeRow(picture, y, row);
             steps.advance(y, row, 0, steps.count(), nullptr);
             steps.encode(row, target.row(y));
         }

@@ -10,7 +10,7 @@ namespace vexa::image {
 
 // The colour chain's working memory.
 struct ColorChainBuffers::Planes {
-    std::vector<uint8_t> turned;             // the picture straightened
+    std::vector<uint8_t> turned;             // the picture before it is straightened
     std::array<std::vector<float>, 3> grids; // reduced luma, one per blur
     std::vector<float> scratch;              // blurring a grid
     std::vector<float> edges;                // luma rows near band boundaries
@@ -20,9 +20,9 @@ struct ColorChainBuffers::Planes {
 // Radii of three boxes whose cascade comes closest to a Gaussian of `sigma`.
 std::array<int, 3> boxRadii(double sigma);
 
-// Every stage of `chain` but straightening on `source` (BGRA premultiplied)
-// into `target` of the same size, or in place when they are one; spread over
-// row bands.
+// Every stage of `chain` on `source` (BGRA premultiplied) into `target` of
+// the same size, or in place when they are one and the chain does not
+// straighten; spread over row bands.
 void runColorStages(ImageView source, MutableImageView target, const ColorChain& chain,
                     ColorChainBuffers::Planes& planes);
 

@@ -1,6 +1,7 @@
 #include "platform/image/ColorSteps.h"
 
 #include "platform/image/ColorCurves.h"
+#include "platform/image/Straightening.h"
 #include "platform/image/VectorClones.h"
 
 #include <cmath>
@@ -8,11 +9,18 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vexa::image {
 
-ColorSteps::ColorSteps(const ColorChain& chain, int width) : w_(width) {
+ColorSteps::ColorSteps(const ColorChain& chain, int width, int height) : w_(width) {
     prepareDecoding(chain);
+    if (chain.straighten) {
+        turn_ = TurnedMapping(Rect{0, 0, double(width), double(height)}, width, height,
+                              chain.straighten->degrees, chain.straighten->scale);
+    }
     if (const auto& tone = chain.highlightShadow) {
         steps_.push_back({StepKind::highlightShadow, addBlur(std::max(tone->radius, 0.5))});
         recover_ = static_cast<float>(1 - tone->highlights);
@@ -98,10 +106,80 @@ float ColorSteps::inLinearLight(float v, int channel) const {
     return linear_ ? linearToSRGB(srgbToLinear(v) * gain_[channel]) : v;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+#define VEXA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// Channel bytes at `shift` of eight pixels over 255, divided as the plain
+// table's values are (no gathers: they are slow on many processors).
+VEXA_AVX2_INLINE __m256 plainChannel(__m256i pixels, int shift) {
+    const __m256i bytes = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xff));
+    return _mm256_div_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(255));
+}
+
+// Eight straight values premultiplied by `alpha` and rounded, as encode does.
+VEXA_AVX2_INLINE __m256i premultiplied(const float* values, __m256 alpha) {
+    const __m256 v =
+        _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(values), _mm256_setzero_ps()), _mm256_set1_ps(1));
+    return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, alpha), _mm256_set1_ps(0.5f)));
+}
+
+#undef VEXA_AVX2_INLINE
+
+// Opaque pixels from x on, eight at a time, when decoding changes nothing but
+// the scale; stops at a group with a pixel that is not opaque, or fewer than
+// eight left, and returns where.
+__attribute__((target("avx2"))) int decodeOpaqueAvx2(const uint8_t* p, int x, int width, RowPixels& row) {
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256 full = _mm256_set1_ps(255);
+    for (; x + 8 <= width; x += 8) {
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x * 4));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(pixels, opaque), opaque)) != -1) break;
+        _mm256_storeu_ps(row.b.get() + x, plainChannel(pixels, 0));
+        _mm256_storeu_ps(row.g.get() + x, plainChannel(pixels, 8));
+        _mm256_storeu_ps(row.r.get() + x, plainChannel(pixels, 16));
+        _mm256_storeu_ps(row.a.get() + x, full);
+    }
+    return x;
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// encode's arithmetic eight pixels at a time from x; returns where fewer than eight are left.
+__attribute__((target("avx2"))) int encodeAvx2(const RowPixels& row, uint8_t* p, int x, int width) {
+    for (; x + 8 <= width; x += 8) {
+        const __m256 a = _mm256_loadu_ps(row.a.get() + x);
+        const __m256i pixels =
+            _mm256_or_si256(_mm256_or_si256(premultiplied(row.b.get() + x, a),
+                                            _mm256_slli_epi32(premultiplied(row.g.get() + x, a), 8)),
+                            _mm256_or_si256(_mm256_slli_epi32(premultiplied(row.r.get() + x, a), 16),
+                                            _mm256_slli_epi32(_mm256_cvttps_epi32(a), 24)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x * 4), pixels);
+    }
+    return x;
+}
+
+} // namespace
+#endif
+
 // `width` BGRA pixels at `p` into the row.
 void ColorSteps::decode(const uint8_t* p, int width, RowPixels& row) const {
     float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
+#if defined(__x86_64__) && defined(__GNUC__)
+    const bool wide = !linear_ && hasAvx2();
+#endif
     for (int x = 0; x < width; ++x) {
+#if defined(__x86_64__) && defined(__GNUC__)
+        // Runs of opaque pixels eight at a time; the others one by one below.
+        if (wide && (x & 7) == 0) {
+            x = decodeOpaqueAvx2(p, x, width, row);
+            if (x == width) break;
+        }
+#endif
         const uint8_t a = p[x * 4 + 3];
         alpha[x] = a;
         if (a == 255) {
@@ -117,10 +195,51 @@ void ColorSteps::decode(const uint8_t* p, int width, RowPixels& row) const {
     }
 }
 
+void ColorSteps::decodeRow(ImageView picture, int y, RowPixels& row) const {
+    if (turn_)
+        decodeTurned(picture, y, row);
+    else
+        decode(picture.row(y), w_, row);
+}
+
+// The turned row comes premultiplied in float; its colour is made straight
+// with the unrounded alpha, which is then rounded as the picture keeps it. A
+// pixel whose alpha rounds to 0 is clear, and black, as in any picture.
+VEXA_VECTOR_CLONES void ColorSteps::decodeTurned(ImageView picture, int y, RowPixels& row) const {
+    float* __restrict red = row.r.get();
+    float* __restrict green = row.g.get();
+    float* __restrict blue = row.b.get();
+    float* __restrict alpha = row.a.get();
+    straightenRow(picture, *turn_, y, red, green, blue, alpha);
+    for (int x = 0; x < w_; ++x) {
+        const float a = alpha[x];
+        const float scale = a >= 0.5f ? 1 / a : 0.0f;
+        red[x] = std::min(red[x] * scale, 1.0f);
+        green[x] = std::min(green[x] * scale, 1.0f);
+        blue[x] = std::min(blue[x] * scale, 1.0f);
+        alpha[x] = std::nearbyint(a);
+    }
+    if (!linear_) return;
+    // Over the sRGB curve's power part a gain in linear light is a straight
+    // line, so the byte tables are read with linear interpolation between bytes.
+    for (int c = 0; c < 3; ++c) {
+        const std::array<float, 256>& table = decode_[c];
+        float* values = c == 0 ? red : (c == 1 ? green : blue);
+        for (int x = 0; x < w_; ++x) {
+            const float at = values[x] * 255;
+            const int i = std::min(static_cast<int>(at), 254);
+            values[x] = table[i] + (table[i + 1] - table[i]) * (at - static_cast<float>(i));
+        }
+    }
+}
+
 // Premultiplied by the picture's own alpha, rounded.
 void ColorSteps::encode(const RowPixels& row, uint8_t* p) const {
     const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
     int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasAvx2()) x = encodeAvx2(row, p, x, w_);
+#endif
 #if defined(__SSE2__)
     // Four pixels at a time, alpha written back as it was read. Clamping with
     // max before min sends NaN to 0 as clampUnit does; conversion truncates.
@@ -153,8 +272,8 @@ VEXA_VECTOR_CLONES const float* ColorSteps::readGrid(const LumaBlur& blur, int y
                                 static_cast<float>(blur.gridHeight - 1));
     const int yA = static_cast<int>(sy), yB = std::min(yA + 1, blur.gridHeight - 1);
     const float ty = sy - static_cast<float>(yA);
-    const float* above = blur.grid->data() + static_cast<size_t>(yA) * blur.gridWidth;
-    const float* below = blur.grid->data() + static_cast<size_t>(yB) * blur.gridWidth;
+    const float* above = blur.cells(yA);
+    const float* below = blur.cells(yB);
     float* between = row.scratch.get();
     for (int x = 0; x < blur.gridWidth; ++x)
         between[x] = above[x] + (below[x] - above[x]) * ty;
@@ -181,14 +300,16 @@ void ColorSteps::detail(RowPixels& row, int width, const Step& step, const float
 }
 
 // Runs steps [from, to) on row y. `localBlurred` is the band's blurred luma
-// of this row. A row of the reduced picture gives its `width` and its
-// `cellRow`, the row of the (equally reduced) grids its blurs read.
+// of this row. A row of the reduced picture (its ring cells included) gives
+// its `width` and its `cellRow`, the row of the (equally reduced) grids its
+// blurs read.
 VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, size_t to,
                                             const float* localBlurred, int width, int cellRow) const {
     float* __restrict red = row.r.get();
     float* __restrict green = row.g.get();
     float* __restrict blue = row.b.get();
-    const int w = cellRow >= 0 ? width : w_;
+    const bool reduced = cellRow != fullSize;
+    const int w = reduced ? width : w_;
     for (size_t i = from; i < to; ++i) {
         const Step& step = steps_[i];
         const float* blurred = nullptr;
@@ -196,8 +317,8 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
             const LumaBlur& blur = blurs_[step.blur];
             if (blur.local)
                 blurred = localBlurred;
-            else if (cellRow >= 0)
-                blurred = blur.grid->data() + static_cast<size_t>(cellRow) * blur.gridWidth;
+            else if (reduced)
+                blurred = blur.ringRow(cellRow);
             else
                 blurred = readGrid(blur, y, row);
         }

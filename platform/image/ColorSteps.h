@@ -3,9 +3,12 @@
 #include "platform/image/ColorChain.h"
 #include "platform/image/ColorCurves.h"
 #include "platform/image/ColorRows.h"
+#include "platform/image/ImageView.h"
+#include "platform/image/TurnedMapping.h"
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,8 +37,9 @@ struct Step {
 // them band by band.
 class ColorSteps {
   public:
-    // Steps for pictures `width` pixels wide.
-    ColorSteps(const ColorChain& chain, int width);
+    // Steps for pictures of `width` × `height` pixels; a chain that
+    // straightens reads its rows turned.
+    ColorSteps(const ColorChain& chain, int width, int height);
 
     size_t count() const { return steps_.size(); }
     const Step& step(size_t i) const { return steps_[i]; }
@@ -46,13 +50,19 @@ class ColorSteps {
 
     // `width` BGRA pixels at `p` into the row.
     void decode(const uint8_t* p, int width, RowPixels& row) const;
+    // Row y of `picture` into the row, turned first when the chain
+    // straightens: sampled straight into float, so nothing is rounded twice.
+    void decodeRow(ImageView picture, int y, RowPixels& row) const;
+    const std::optional<TurnedMapping>& turn() const { return turn_; }
     // The row into BGRA at `p`, premultiplied by the picture's own alpha, rounded.
     void encode(const RowPixels& row, uint8_t* p) const;
     // Runs steps [from, to) on row y. `localBlurred` is the band's blurred luma
-    // of this row, made from the luma the row holds. A row of the reduced picture gives its `width` and its
-    // `cellRow`, the row of the (equally reduced) grids its blurs read.
+    // of this row, made from the luma the row holds. A row of the reduced
+    // picture (its ring cells included) gives its `width` and its `cellRow`,
+    // the row of the (equally reduced) grids its blurs read.
     void advance(int y, RowPixels& row, size_t from, size_t to, const float* localBlurred, int width = 0,
-                 int cellRow = -1) const;
+                 int cellRow = fullSize) const;
+    static constexpr int fullSize = std::numeric_limits<int>::min(); // a row of the picture itself
     // Each of `count` blurred luma values into the highlight and shadow gain
     // there: up to 1.5 stops where the surroundings are darkest or brightest.
     void toneGains(float* masks, size_t count) const;
@@ -65,7 +75,10 @@ class ColorSteps {
     void detail(RowPixels& row, int width, const Step& step, const float* blurred, float amount,
                 const float* localBlurred) const;
 
+    void decodeTurned(ImageView picture, int y, RowPixels& row) const;
+
     int w_;
+    std::optional<TurnedMapping> turn_;
     std::vector<Step> steps_;
     std::vector<LumaBlur> blurs_;
 

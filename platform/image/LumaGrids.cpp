@@ -1,6 +1,7 @@
 #include "platform/image/LumaGrids.h"
 
 #include "platform/image/RowBands.h"
+#include "platform/image/Straightening.h"
 #include "platform/image/VectorClones.h"
 
 #include <algorithm>
@@ -9,16 +10,88 @@
 
 namespace vexa::image {
 
+namespace {
+
+// One ring row of luma from the sums of `rows` rows of `width` pixels: the
+// left edge's cell (its first pixel), the cells of `factor` pixels, the right
+// edge's cell (its last pixel).
+void averageAcross(const float* sums, int rows, int width, int factor, float* out) {
+    const int cells = (width + factor - 1) / factor;
+    out[0] = sums[0] / static_cast<float>(rows);
+    for (int cell = 0; cell < cells; ++cell) {
+        const int x0 = cell * factor, x1 = std::min(width, x0 + factor);
+        float sum = 0;
+        for (int x = x0; x < x1; ++x)
+            sum += sums[x];
+        out[cell + 1] = sum / static_cast<float>(rows * (x1 - x0));
+    }
+    out[cells + 1] = sums[width - 1] / static_cast<float>(rows);
+}
+
+// The same for bytes: a ring row of the reduced picture from the byte sums
+// of `rows` rows.
+void averageAcross(const uint16_t* sums, uint32_t rows, int width, int factor, uint8_t* out) {
+    const int cells = (width + factor - 1) / factor;
+    const auto average = [&](int x0, int x1, uint8_t* cell) {
+        // Counts are powers of two at a reduction by 2, so the float
+        // reciprocal rounds as the integer division would, without its cost.
+        const float inverse = 1.0f / static_cast<float>(rows * static_cast<uint32_t>(x1 - x0));
+        for (int c = 0; c < 4; ++c) {
+            uint32_t sum = 0;
+            for (int x = x0; x < x1; ++x)
+                sum += sums[static_cast<size_t>(x) * 4 + c];
+            cell[c] = static_cast<uint8_t>(static_cast<float>(sum) * inverse + 0.5f);
+        }
+    };
+    average(0, 1, out);
+    for (int cell = 0; cell < cells; ++cell)
+        average(cell * factor, std::min(width, cell * factor + factor), out + (cell + 1) * 4);
+    average(width - 1, width, out + (cells + 1) * 4);
+}
+
+// Adds one row's values into sums: plain loops that vectorise.
+VEXA_VECTOR_CLONES void addBytes(const uint8_t* __restrict row, uint16_t* __restrict sums, int count) {
+    for (int i = 0; i < count; ++i)
+        sums[i] = static_cast<uint16_t>(sums[i] + row[i]);
+}
+VEXA_VECTOR_CLONES void addFloats(const float* __restrict row, float* __restrict sums, int count) {
+    for (int i = 0; i < count; ++i)
+        sums[i] += row[i];
+}
+
+// The row with every pixel made opaque with its straight colour, a clear one
+// black, as the luma the blurs average sees them; `pixels` itself when all
+// are opaque, else a copy in `buffer`.
+const uint8_t* asOpaque(const uint8_t* pixels, uint32_t* buffer, size_t width) {
+    size_t x = 0;
+    while (x < width && pixels[x * 4 + 3] == 255)
+        ++x;
+    if (x == width) return pixels;
+    auto* out = reinterpret_cast<uint8_t*>(buffer);
+    std::memcpy(out, pixels, width * 4);
+    for (; x < width; ++x) {
+        uint8_t* p = out + x * 4;
+        const int a = p[3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c)
+            p[c] = static_cast<uint8_t>(a > 0 ? std::min(255, (p[c] * 255 + a / 2) / a) : 0);
+        p[3] = 255;
+    }
+    return out;
+}
+
+} // namespace
+
 // The luma before blur `k`, averaged over blocks into its grid, blurred there.
 void LumaGrids::gather(int k) {
     LumaBlur& blur = steps_.blurs()[k];
     const int f = blur.factor;
     blur.gridWidth = (w_ + f - 1) / f;
     blur.gridHeight = (h_ + f - 1) / f;
-    const size_t cells = static_cast<size_t>(blur.gridWidth) * blur.gridHeight;
+    const int ringWidth = blur.gridWidth + 2, ringHeight = blur.gridHeight + 2;
+    const size_t cells = static_cast<size_t>(ringWidth) * ringHeight;
     blur.grid = &planes_.grids[k];
     if (blur.grid->size() < cells) blur.grid->resize(cells);
-    if (planes_.scratch.size() < cells) planes_.scratch.resize(cells);
     const size_t until = steps_.stepReading(k);
     const bool reduced = f > 1 && std::all_of(steps_.blurs().begin(), steps_.blurs().begin() + k,
                                               [&](const LumaBlur& earlier) { return earlier.factor == f; });
@@ -26,81 +99,78 @@ void LumaGrids::gather(int k) {
         // The stages run on the picture reduced by block averages: the
         // mask is blurred far beyond the detail that loses.
         const uint8_t* small = reducedPicture(f);
-        forEachRowBand(blur.gridHeight, static_cast<int64_t>(blur.gridWidth) * 4, [&](int g0, int g1) {
-            RowPixels row(blur.gridWidth);
-            for (int gy = g0; gy < g1; ++gy) {
-                steps_.decode(small + static_cast<size_t>(gy) * blur.gridWidth * 4, blur.gridWidth, row);
-                steps_.advance(gy, row, 0, until, nullptr, blur.gridWidth, gy);
-                writeLuma(row, blur.gridWidth);
-                std::memcpy(blur.grid->data() + static_cast<size_t>(gy) * blur.gridWidth, row.luma.get(),
-                            sizeof(float) * blur.gridWidth);
+        forEachRowBand(ringHeight, static_cast<int64_t>(ringWidth) * 4, [&](int r0, int r1) {
+            RowPixels row(ringWidth);
+            for (int r = r0; r < r1; ++r) {
+                const int gy = r - 1;
+                steps_.decode(small + static_cast<size_t>(r) * ringWidth * 4, ringWidth, row);
+                steps_.advance(gy, row, 0, until, nullptr, ringWidth, gy);
+                writeLuma(row, ringWidth);
+                std::memcpy(blur.ringRow(gy), row.luma.get(), sizeof(float) * ringWidth);
             }
         });
     } else
         forEachRowBand(blur.gridHeight, static_cast<int64_t>(w_) * f * 4, [&](int g0, int g1) {
             RowPixels row(w_);
-            std::vector<float> sums(static_cast<size_t>(blur.gridWidth));
+            std::vector<float> sums(static_cast<size_t>(w_));
             for (int gy = g0; gy < g1; ++gy) {
                 std::fill(sums.begin(), sums.end(), 0.0f);
                 const int yEnd = std::min(h_, (gy + 1) * f);
                 for (int y = gy * f; y < yEnd; ++y) {
-                    steps_.decode(picture_.row(y), w_, row);
+                    steps_.decodeRow(picture_, y, row);
                     steps_.advance(y, row, 0, until, nullptr);
                     writeLuma(row, w_);
-                    for (int x = 0; x < w_; ++x)
-                        sums[x / f] += row.luma[x];
+                    addFloats(row.luma.get(), sums.data(), w_);
+                    // The first and last rows are the ring beyond them.
+                    if (y == 0) averageAcross(row.luma.get(), 1, w_, f, blur.ringRow(-1));
+                    if (y == h_ - 1) averageAcross(row.luma.get(), 1, w_, f, blur.ringRow(blur.gridHeight));
                 }
-                float* cellRow = blur.grid->data() + static_cast<size_t>(gy) * blur.gridWidth;
-                const int rows = yEnd - gy * f;
-                for (int gx = 0; gx < blur.gridWidth; ++gx) {
-                    const int columns = std::min(w_, (gx + 1) * f) - gx * f;
-                    cellRow[gx] = sums[gx] / static_cast<float>(rows * columns);
-                }
+                averageAcross(sums.data(), yEnd - gy * f, w_, f, blur.ringRow(gy));
             }
         });
-    gaussianBlur(blur.grid->data(), blur.gridWidth, blur.gridHeight, blur.sigma / f, planes_.scratch.data());
+    gaussianBlur(blur.grid->data(), ringWidth, ringHeight, blur.sigma / f, planes_.scratch);
     // The tone mask varies slowly, so its gain is worked out once per cell.
     if (steps_.step(until).kind == StepKind::highlightShadow) steps_.toneGains(blur.grid->data(), cells);
 }
 
-namespace {
-
-// Adds one row's bytes into 16-bit sums: a plain loop that vectorises.
-VEXA_VECTOR_CLONES void addBytes(const uint8_t* __restrict row, uint16_t* __restrict sums, int count) {
-    for (int i = 0; i < count; ++i)
-        sums[i] = static_cast<uint16_t>(sums[i] + row[i]);
-}
-
-} // namespace
-
-// The picture averaged over factor × factor blocks (the last ones cut
-// short by its edges), made once per run.
+// The picture averaged over factor × factor blocks (the last ones cut short
+// by its edges) with the ring of its edge lines, opaque in straight colour,
+// made once per run.
 const uint8_t* LumaGrids::reducedPicture(int factor) {
     const int gw = (w_ + factor - 1) / factor, gh = (h_ + factor - 1) / factor;
     if (reducedFactor_ == factor) return planes_.reduced.data();
-    planes_.reduced.resize(static_cast<size_t>(gw) * gh * 4);
+    const size_t ringBytes = static_cast<size_t>(gw + 2) * 4;
+    planes_.reduced.resize(ringBytes * (gh + 2));
     const int rowBytes = w_ * 4;
+    const auto ringRow = [&](int gy) {
+        return planes_.reduced.data() + static_cast<size_t>(gy + 1) * ringBytes;
+    };
     forEachRowBand(gh, static_cast<int64_t>(w_) * factor, [&](int g0, int g1) {
         // Down each column of a block's rows first (at most 4 × 255 a byte),
         // then across each block's columns.
-        std::vector<uint16_t> columns(static_cast<size_t>(rowBytes));
+        std::vector<uint16_t> columns(static_cast<size_t>(rowBytes)), edge(static_cast<size_t>(rowBytes));
+        std::vector<uint32_t> opaque(static_cast<size_t>(w_));
+        std::vector<uint32_t> turned(steps_.turn() ? static_cast<size_t>(w_) : 0);
+        const auto row = [&](int y) {
+            if (!steps_.turn()) return asOpaque(picture_.row(y), opaque.data(), opaque.size());
+            straightenRow(picture_, *steps_.turn(), y, turned.data());
+            return asOpaque(reinterpret_cast<const uint8_t*>(turned.data()), opaque.data(), opaque.size());
+        };
         for (int gy = g0; gy < g1; ++gy) {
             std::fill(columns.begin(), columns.end(), uint16_t{0});
             const int yEnd = std::min(h_, (gy + 1) * factor);
-            for (int y = gy * factor; y < yEnd; ++y)
-                addBytes(picture_.row(y), columns.data(), rowBytes);
-            uint8_t* out = planes_.reduced.data() + static_cast<size_t>(gy) * gw * 4;
-            const uint32_t rows = static_cast<uint32_t>(yEnd - gy * factor);
-            for (int gx = 0; gx < gw; ++gx) {
-                const int x0 = gx * factor, x1 = std::min(w_, x0 + factor);
-                const uint32_t count = rows * static_cast<uint32_t>(x1 - x0);
-                for (int c = 0; c < 4; ++c) {
-                    uint32_t sum = 0;
-                    for (int x = x0; x < x1; ++x)
-                        sum += columns[static_cast<size_t>(x) * 4 + c];
-                    out[gx * 4 + c] = static_cast<uint8_t>((sum + count / 2) / count);
+            for (int y = gy * factor; y < yEnd; ++y) {
+                const uint8_t* pixels = row(y);
+                addBytes(pixels, columns.data(), rowBytes);
+                // The first and last rows are the ring beyond them.
+                if (y == 0 || y == h_ - 1) {
+                    std::fill(edge.begin(), edge.end(), uint16_t{0});
+                    addBytes(pixels, edge.data(), rowBytes);
+                    if (y == 0) averageAcross(edge.data(), 1, w_, factor, ringRow(-1));
+                    if (y == h_ - 1) averageAcross(edge.data(), 1, w_, factor, ringRow(gh));
                 }
             }
+            averageAcross(columns.data(), static_cast<uint32_t>(yEnd - gy * factor), w_, factor, ringRow(gy));
         }
     });
     reducedFactor_ = factor;

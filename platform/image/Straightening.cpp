@@ -132,28 +132,144 @@ __attribute__((target("avx2"))) int sampleInsideAvx2(ImageView source, uint32_t*
 
 } // namespace
 
-void straighten(ImageView source, MutableImageView target, const ColorChain::Straighten& turn) {
-    const int w = source.width, h = source.height;
-    if (source.isEmpty() || target.width != w || target.height != h) return;
-    // The whole picture turned in place: the source rectangle is the picture itself.
-    const TurnedMapping mapping(Rect{0, 0, double(w), double(h)}, w, h, turn.degrees, turn.scale);
+TurnedMapping turnedMapping(ImageView picture, const ColorChain::Straighten& turn) {
+    const double w = picture.width, h = picture.height;
+    return TurnedMapping(Rect{0, 0, w, h}, picture.width, picture.height, turn.degrees, turn.scale);
+}
+
+void straightenRow(ImageView source, const TurnedMapping& mapping, int y, uint32_t* out) {
+    const int w = source.width;
     const int32_t stepX = static_cast<int32_t>(mapping.step.x), stepY = static_cast<int32_t>(mapping.step.y);
+    const TurnedMapping::Position start = mapping.rowStart(y);
+    SourceWalk walk{start.x, start.y, stepX, stepY};
 #if VEXA_PIXEL_PAIRS_AVX2
     const bool wide = avx2::usable(source.stride, source.height);
 #endif
-    forEachRowBand(h, w * 4, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            auto* out = reinterpret_cast<uint32_t*>(target.row(y));
-            const TurnedMapping::Position start = mapping.rowStart(y);
-            SourceWalk walk{start.x, start.y, stepX, stepY};
-            for (int x = 0; x < w;) {
+    for (int x = 0; x < w;) {
 #if VEXA_PIXEL_PAIRS_AVX2
-                if (wide) x = sampleInsideAvx2(source, out, x, w, walk);
+        if (wide) x = sampleInsideAvx2(source, out, x, w, walk);
 #endif
-                for (const int end = std::min(w, x + 4); x < end; ++x, walk.x += stepX, walk.y += stepY)
-                    out[x] = samplePixel(source, walk.x, walk.y);
-            }
-        }
+        for (const int end = std::min(w, x + 4); x < end; ++x, walk.x += stepX, walk.y += stepY)
+            out[x] = samplePixel(source, walk.x, walk.y);
+    }
+}
+
+namespace {
+
+// Row pixel x of the turned picture in float, premultiplied, into the planes.
+struct FloatRow {
+    float *red, *green, *blue, *alpha;
+};
+
+#if VEXA_PIXEL_PAIRS_AVX2
+// Channel `shift` of eight pixels in float.
+__attribute__((target("avx2"), always_inline)) inline __m256 channelOf(__m256i pixels, int shift) {
+    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xff)));
+}
+
+// Channel `shift` of four pixels each, mixed across by tx, then down by ty.
+__attribute__((target("avx2"), always_inline)) inline __m256
+mixChannel(__m256i p00, __m256i p01, __m256i p10, __m256i p11, int shift, __m256 tx, __m256 ty) {
+    const __m256 a = channelOf(p00, shift), b = channelOf(p01, shift);
+    const __m256 c = channelOf(p10, shift), d = channelOf(p11, shift);
+    const __m256 top = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), tx));
+    const __m256 bottom = _mm256_add_ps(c, _mm256_mul_ps(_mm256_sub_ps(d, c), tx));
+    return _mm256_add_ps(top, _mm256_mul_ps(_mm256_sub_ps(bottom, top), ty));
+}
+
+// Output pixels from x on, eight at a time, with floatRow's arithmetic (no
+// fused multiply-add, so to the bit): four gathers of whole pixels, each
+// channel mixed across, then down. Stops at a group whose source pixels are
+// not all inside the picture, or fewer than eight left, and returns where.
+__attribute__((target("avx2"))) int floatInsideAvx2(ImageView source, FloatRow out, int x, int width,
+                                                    SourceWalk& walk) {
+    const int w = source.width, h = source.height;
+    const auto stride = static_cast<int32_t>(source.stride);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i stepsX = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(walk.stepX));
+    const __m256i stepsY = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(walk.stepY));
+    const __m256i fraction = _mm256_set1_epi32(0xffff);
+    const __m256 unit = _mm256_set1_ps(1.0f / 65536);
+    const auto inside = [](int64_t first, int64_t last, int size) {
+        return std::min(first, last) >= 0 && (std::max(first, last) >> 16) < size - 1;
+    };
+    const auto* data = reinterpret_cast<const int*>(source.data);
+    for (; x + 8 <= width; x += 8, walk.x += 8 * int64_t{walk.stepX}, walk.y += 8 * int64_t{walk.stepY}) {
+        if (!inside(walk.x, walk.x + 7 * int64_t{walk.stepX}, w) ||
+            !inside(walk.y, walk.y + 7 * int64_t{walk.stepY}, h))
+            break;
+        const __m256i px = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(walk.x)), stepsX);
+        const __m256i py = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(walk.y)), stepsY);
+        const __m256 tx = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(px, fraction)), unit);
+        const __m256 ty = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(py, fraction)), unit);
+        const __m256i offsets =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(py, 16), _mm256_set1_epi32(stride)),
+                             _mm256_slli_epi32(_mm256_srai_epi32(px, 16), 2));
+        const __m256i p00 = _mm256_i32gather_epi32(data, offsets, 1);
+        const __m256i p01 = _mm256_i32gather_epi32(data + 1, offsets, 1);
+        const __m256i p10 =
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(source.data + stride), offsets, 1);
+        const __m256i p11 =
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(source.data + stride) + 1, offsets, 1);
+        _mm256_storeu_ps(out.blue + x, mixChannel(p00, p01, p10, p11, 0, tx, ty));
+        _mm256_storeu_ps(out.green + x, mixChannel(p00, p01, p10, p11, 8, tx, ty));
+        _mm256_storeu_ps(out.red + x, mixChannel(p00, p01, p10, p11, 16, tx, ty));
+        _mm256_storeu_ps(out.alpha + x, mixChannel(p00, p01, p10, p11, 24, tx, ty));
+    }
+    return x;
+}
+#endif
+
+// One output pixel in float; its four source pixels clamped to the picture.
+inline void floatPixel(ImageView source, int64_t sx, int64_t sy, FloatRow out, int x) {
+    const int w = source.width, h = source.height;
+    constexpr float unit = 1.0f / 65536;
+    const int64_t fx = sx >> 16, fy = sy >> 16;
+    const float tx = static_cast<float>(sx & 0xffff) * unit, ty = static_cast<float>(sy & 0xffff) * unit;
+    const int x0 = static_cast<int>(std::clamp<int64_t>(fx, 0, w - 1));
+    const int x1 = static_cast<int>(std::clamp<int64_t>(fx + 1, 0, w - 1));
+    const uint8_t* r0 = source.row(static_cast<int>(std::clamp<int64_t>(fy, 0, h - 1)));
+    const uint8_t* r1 = source.row(static_cast<int>(std::clamp<int64_t>(fy + 1, 0, h - 1)));
+    const uint8_t *p00 = r0 + x0 * 4, *p01 = r0 + x1 * 4, *p10 = r1 + x0 * 4, *p11 = r1 + x1 * 4;
+    const auto mix = [&](int c) {
+        const float top = static_cast<float>(p00[c]) + static_cast<float>(p01[c] - p00[c]) * tx;
+        const float bottom = static_cast<float>(p10[c]) + static_cast<float>(p11[c] - p10[c]) * tx;
+        return top + (bottom - top) * ty;
+    };
+    out.blue[x] = mix(0);
+    out.green[x] = mix(1);
+    out.red[x] = mix(2);
+    out.alpha[x] = mix(3);
+}
+
+} // namespace
+
+void straightenRow(ImageView source, const TurnedMapping& mapping, int y, float* red, float* green,
+                   float* blue, float* alpha) {
+    const int w = source.width;
+    const TurnedMapping::Position start = mapping.rowStart(y);
+    SourceWalk walk{start.x, start.y, static_cast<int32_t>(mapping.step.x),
+                    static_cast<int32_t>(mapping.step.y)};
+    const FloatRow out{red, green, blue, alpha};
+#if VEXA_PIXEL_PAIRS_AVX2
+    const bool wide = avx2::usable(source.stride, source.height);
+#endif
+    for (int x = 0; x < w;) {
+#if VEXA_PIXEL_PAIRS_AVX2
+        if (wide) x = floatInsideAvx2(source, out, x, w, walk);
+#endif
+        for (const int end = std::min(w, x + 8); x < end; ++x, walk.x += walk.stepX, walk.y += walk.stepY)
+            floatPixel(source, walk.x, walk.y, out, x);
+    }
+}
+
+void straighten(ImageView source, MutableImageView target, const ColorChain::Straighten& turn) {
+    if (source.isEmpty() || target.width != source.width || target.height != source.height) return;
+    // The whole picture turned in place: the source rectangle is the picture itself.
+    const TurnedMapping mapping = turnedMapping(source, turn);
+    forEachRowBand(source.height, source.width * 4, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            straightenRow(source, mapping, y, reinterpret_cast<uint32_t*>(target.row(y)));
     });
 }
 

@@ -2,6 +2,9 @@
 
 #include "platform/image/ColorChain.h"
 #include "platform/image/ImageView.h"
+#include "platform/image/TurnedMapping.h"
+
+#include <cstdint>
 
 namespace vexa::image {
 
@@ -9,5 +12,14 @@ namespace vexa::image {
 // enlarged by `turn.scale`, written into `target` of the same size: bilinear
 // mixing in 1/256 steps, edges repeated beyond the picture. Spread over row bands.
 void straighten(ImageView source, MutableImageView target, const ColorChain::Straighten& turn);
+
+// Where the pixels of `picture` turned by `turn` read it.
+TurnedMapping turnedMapping(ImageView picture, const ColorChain::Straighten& turn);
+// Row y of the turned picture, as straighten makes it.
+void straightenRow(ImageView source, const TurnedMapping& mapping, int y, uint32_t* out);
+// Row y of the turned picture, premultiplied, in float with exact bilinear
+// weights and nothing rounded, one plane a channel.
+void straightenRow(ImageView source, const TurnedMapping& mapping, int y, float* red, float* green,
+                   float* blue, float* alpha);
 
 } // namespace vexa::image

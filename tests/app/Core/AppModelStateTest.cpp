@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace vexa;
 using namespace vexa::app;
@@ -23,7 +25,9 @@ void writeDefaults(const JSON& values) {
     output.write(QByteArray::fromStdString(values.dump()));
 }
 
-JSON storedDefaults() {
+// The defaults file once the model's settings have written it.
+JSON storedDefaults(AppModel& model) {
+    EXPECT_TRUE(model.settings().flush());
     QFile input(UserDefaults::standardFile());
     if (!input.open(QIODevice::ReadOnly)) return JSON::object();
     return JSON::parse(input.readAll().toStdString());
@@ -94,11 +98,11 @@ TEST_F(ModelFixture, LanesAreStoredSortedOnEveryWrite) {
     AppModel model;
     QSignalSpy lanes(&model, &AppModel::visibleLanesChanged);
     model.setVisibleLanes({DataLaneKind::rpm, DataLaneKind::gear, DataLaneKind::lean});
-    EXPECT_EQ(storedDefaults()["visibleLanes"], (JSON{"gear", "lean", "rpm"}));
+    EXPECT_EQ(storedDefaults(model)["visibleLanes"], (JSON{"gear", "lean", "rpm"}));
     writeDefaults(JSON::object());
     model.setVisibleLanes(model.visibleLanes());
     EXPECT_EQ(lanes.count(), 1);
-    EXPECT_EQ(storedDefaults()["visibleLanes"], (JSON{"gear", "lean", "rpm"}));
+    EXPECT_EQ(storedDefaults(model)["visibleLanes"], (JSON{"gear", "lean", "rpm"}));
 }
 
 TEST_F(ModelFixture, LogoIsRememberedForTheNextStart) {
@@ -113,7 +117,7 @@ TEST_F(ModelFixture, LogoIsRememberedForTheNextStart) {
     AppModel next;
     EXPECT_EQ(next.overlay().logo, logo);
     next.setLogo(std::nullopt);
-    EXPECT_FALSE(storedDefaults().contains("logo"));
+    EXPECT_FALSE(storedDefaults(next).contains("logo"));
     writeDefaults(JSON{{"logo", "not a logo"}});
     AppModel broken;
     EXPECT_FALSE(broken.overlay().logo);
@@ -181,12 +185,28 @@ TEST_F(ModelFixture, ProjectLocationIsNotedAmongRecentsEvenWhenEqual) {
 
 TEST_F(ModelFixture, ToastClearsOnlyItsOwnText) {
     AppModel model;
+    // A clock the test moves by hand: what is due runs in order.
+    int now = 0;
+    std::multimap<int, std::function<void()>> due;
+    model.setToastClock([&](int milliseconds, std::function<void()> then) {
+        due.emplace(now + milliseconds, std::move(then));
+    });
+    const auto advance = [&](int milliseconds) {
+        now += milliseconds;
+        while (!due.empty() && due.begin()->first <= now) {
+            auto then = std::move(due.begin()->second);
+            due.erase(due.begin());
+            then();
+        }
+    };
     model.showToast(QStringLiteral("first"));
-    QTest::qWait(1000);
+    advance(1000);
     model.showToast(QStringLiteral("second"));
-    QTest::qWait(1200);
+    advance(1000); // the first one's time is up
     EXPECT_EQ(model.toast(), QStringLiteral("second"));
-    QTest::qWait(1000);
+    advance(999);
+    EXPECT_EQ(model.toast(), QStringLiteral("second"));
+    advance(1);
     EXPECT_FALSE(model.toast());
 }
 

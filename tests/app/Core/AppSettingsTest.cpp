@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -18,9 +19,15 @@ namespace {
 struct SettingsFixture : testing::Test {
     QTemporaryDir dir;
     QString file() const { return dir.filePath(QStringLiteral("config/settings.json")); }
-    JSON readBack() const {
+    // The file as the settings leave it once their writes are done.
+    JSON readBack(AppSettings& settings) const {
+        EXPECT_TRUE(settings.flush());
+        return fileValues();
+    }
+    // The file as it is now; empty when there is none.
+    JSON fileValues() const {
         QFile input(file());
-        EXPECT_TRUE(input.open(QIODevice::ReadOnly));
+        if (!input.open(QIODevice::ReadOnly)) return JSON::object();
         return JSON::parse(input.readAll().toStdString());
     }
     void writeDefaults(const JSON& values) {
@@ -58,7 +65,7 @@ TEST_F(SettingsFixture, FirstRunHasDefaultsAndStoresOnlyTheRecentList) {
     EXPECT_TRUE(settings.isDefault());
     EXPECT_TRUE(AppSettings::defaultFolder().endsWith(QStringLiteral("/Videos/Vexa Editor")));
 
-    const JSON values = readBack();
+    const JSON values = readBack(settings);
     EXPECT_EQ(values.at("recentProjectPaths"), JSON::array());
     EXPECT_EQ(values.at("recentProjectBookmarks"), JSON::array());
     EXPECT_FALSE(values.contains("projectsFolderPath"));
@@ -114,8 +121,8 @@ TEST_F(SettingsFixture, FoldersPersistAndTheDefaultIsNeverStored) {
         settings.setProjectsFolder(projects + QStringLiteral("/"));
         EXPECT_EQ(changed.count(), 1);
         EXPECT_FALSE(settings.isDefault());
-        EXPECT_EQ(readBack().at("projectsFolderPath"), projects.toStdString());
-        EXPECT_TRUE(readBack().contains("projectsFolderBookmark"));
+        EXPECT_EQ(readBack(settings).at("projectsFolderPath"), projects.toStdString());
+        EXPECT_TRUE(readBack(settings).contains("projectsFolderBookmark"));
     }
     AppSettings reread(file());
     EXPECT_EQ(reread.projectsFolder(), projects);
@@ -125,8 +132,8 @@ TEST_F(SettingsFixture, FoldersPersistAndTheDefaultIsNeverStored) {
                                                                 QStringLiteral("/./Vexa Editor"));
     reread.setProjectsFolder(dotted);
     EXPECT_TRUE(reread.isDefault());
-    EXPECT_FALSE(readBack().contains("projectsFolderPath"));
-    EXPECT_FALSE(readBack().contains("projectsFolderBookmark"));
+    EXPECT_FALSE(readBack(reread).contains("projectsFolderPath"));
+    EXPECT_FALSE(readBack(reread).contains("projectsFolderBookmark"));
 }
 
 TEST_F(SettingsFixture, AFolderWhoseBookmarkNoLongerResolvesFallsBackToItsPath) {
@@ -144,9 +151,9 @@ TEST_F(SettingsFixture, AFolderWithoutABookmarkRemovesTheEarlierFoldersBookmark)
     {
         AppSettings settings(file());
         settings.setExportsFolder(folder(QStringLiteral("First")));
-        ASSERT_TRUE(readBack().contains("exportsFolderBookmark"));
+        ASSERT_TRUE(readBack(settings).contains("exportsFolderBookmark"));
         settings.setExportsFolder(QStringLiteral("not/absolute"));
-        EXPECT_FALSE(readBack().contains("exportsFolderBookmark"));
+        EXPECT_FALSE(readBack(settings).contains("exportsFolderBookmark"));
     }
     AppSettings reread(file());
     EXPECT_NE(reread.exportsFolder(), dir.filePath(QStringLiteral("First")));
@@ -168,6 +175,7 @@ TEST_F(SettingsFixture, BikesAreReplacedInPlaceAppendedAndRemoved) {
     EXPECT_EQ(settings.bikes().size(), 2u);
     EXPECT_EQ(changed.count(), 4);
     settings.removeBike(second.id);
+    ASSERT_TRUE(settings.flush());
 
     AppSettings reread(file());
     ASSERT_EQ(reread.bikes().size(), 1u);
@@ -181,6 +189,7 @@ TEST_F(SettingsFixture, ListsThatCannotBeEncodedLeaveTheStoredDataUntouched) {
     settings.saveBike(bike("Broken", std::numeric_limits<double>::quiet_NaN()));
     ImageLook look{"mine", "Mine", {}};
     settings.setSavedLooks({look});
+    ASSERT_TRUE(settings.flush());
 
     AppSettings reread(file());
     ASSERT_EQ(reread.bikes().size(), 1u);
@@ -203,11 +212,46 @@ TEST_F(SettingsFixture, RestoringLocationsKeepsLooksBikesAndRecents) {
     EXPECT_TRUE(settings.isDefault());
     EXPECT_EQ(settings.bikes().size(), 1u);
     EXPECT_EQ(settings.recentProjects().size(), 1);
-    const JSON values = readBack();
+    const JSON values = readBack(settings);
     EXPECT_FALSE(values.contains("projectsFolderPath"));
     EXPECT_FALSE(values.contains("exportsFolderPath"));
     EXPECT_EQ(values.at("importCopy"), "never");
     EXPECT_EQ(values.at("exportsPerProject"), true);
+}
+
+TEST_F(SettingsFixture, ARunOfChangesIsWrittenBehindAsOne) {
+    AppSettings settings(file());
+    ASSERT_TRUE(settings.flush());
+    DefaultsWriter& writer = settings.defaults().writer();
+    // A dragged handle: every move changes the value, none waits on the disk.
+    for (int move = 1; move <= 100; ++move)
+        settings.defaults().set("editorPanelHeight", double(move));
+    EXPECT_FALSE(fileValues().contains("editorPanelHeight"));
+    EXPECT_TRUE(writer.isDue());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !writer.isDue(); }, 10000));
+    EXPECT_EQ(fileValues().at("editorPanelHeight"), 100.0);
+}
+
+TEST_F(SettingsFixture, AFailedWriteStaysDueAndIsReportedOnce) {
+    // A file where the settings' folder belongs: no write can succeed.
+    QFile blocker(dir.filePath(QStringLiteral("config")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    AppSettings settings(file());
+    QSignalSpy failed(&settings, &AppSettings::writeFailed);
+    settings.setImportCopy(ImportCopy::always);
+    EXPECT_FALSE(settings.flush());
+    settings.setExportsPerProject(false);
+    EXPECT_FALSE(settings.flush());
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_TRUE(failed.front().front().toString().startsWith(
+        QStringLiteral("Couldn't save the settings to ") + file() + QStringLiteral(": ")));
+
+    ASSERT_TRUE(blocker.remove());
+    EXPECT_TRUE(settings.flush());
+    EXPECT_EQ(fileValues().at("importCopy"), "always");
+    EXPECT_EQ(fileValues().at("exportsPerProject"), false);
+    EXPECT_EQ(failed.count(), 1);
 }
 
 TEST_F(SettingsFixture, ProjectFolderRule) {

@@ -7,6 +7,7 @@
 #include "app/Core/EngineProgress.h"
 #include "app/support/FakeEngineWork.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/TaskDrain.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -50,7 +50,7 @@ struct EngineModel : testing::Test {
     void TearDown() override {
         model.stopEngine();
         fake.succeed(); // frees a read that ignores its stop
-        model.engineWork().waitForWrites();
+        vexa::app::test::drainTasks();
     }
     void useProjectFile() { model.setProjectURL(folder.filePath(QStringLiteral("Trip/Trip.json"))); }
     QString analysis(const QString& name) const {
@@ -138,7 +138,7 @@ TEST_F(EngineModel, SuccessSetsTheReadingCachesSavesShowsLanesAndToast) {
     EXPECT_EQ(model.visibleLanes(),
               (std::set{DataLaneKind::elevation, DataLaneKind::rpm, DataLaneKind::gear}));
     EXPECT_EQ(model.toast(), QStringLiteral("Read the engine sound of A"));
-    model.engineWork().waitForWrites();
+    vexa::app::test::drainTasks();
     EXPECT_EQ(EngineAnalysis::read(analysis(QStringLiteral("A.engine.json")).toStdString()), *a->engine());
     EXPECT_FALSE(model.errorMessage());
 }
@@ -164,7 +164,7 @@ TEST_F(EngineModel, StopEmptiesAtOnceAndTheStoppedReadingShowsNothing) {
     EXPECT_EQ(model.engineTask(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fake.running() == 0; }, 20000));
     QCoreApplication::processEvents();
-    model.engineWork().waitForWrites();
+    vexa::app::test::drainTasks();
     EXPECT_EQ(a->engine(), nullptr);
     EXPECT_FALSE(model.toast());
     EXPECT_FALSE(model.errorMessage());
@@ -182,10 +182,8 @@ TEST_F(EngineModel, AStoppedWorkerLeavesTheNewerWorkerAndItsJobsAlone) {
     // The stopped read ends first: its clean-up must not touch the new queue.
     ASSERT_TRUE(fake.waitForReads(2));
     fake.succeed(0);
-    // Its pool thread is free once its answer is posted.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return fake.running() == 1 && QThreadPool::globalInstance()->activeThreadCount() == 1; },
-        20000));
+    // Its answer has been handed over once only the newer reading is pending.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.running() == 1 && pendingTasks() == 1; }, 20000));
     QCoreApplication::processEvents();
     EXPECT_EQ(jobNames(), (std::vector<QString>{"A", "B"}));
     EXPECT_EQ(model.engineTask(), newer);
@@ -228,7 +226,7 @@ TEST_F(EngineModel, ReadingWithoutProjectFileStaysInMemoryUntilSaved) {
     EXPECT_FALSE(model.engineFile(*a));
     useProjectFile();
     model.saveEngineReadings();
-    model.engineWork().waitForWrites();
+    vexa::app::test::drainTasks();
     EXPECT_TRUE(QFile::exists(analysis(QStringLiteral("A.engine.json"))));
 }
 
@@ -242,7 +240,7 @@ TEST_F(EngineModel, AFailedWriteIsReportedAndTheReadingStays) {
     ASSERT_TRUE(fake.waitForReads(1));
     fake.succeed();
     ASSERT_TRUE(waitForJobs(0));
-    model.engineWork().waitForWrites();
+    vexa::app::test::drainTasks();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.errorMessage().has_value(); }, 20000));
     EXPECT_TRUE(model.errorMessage()->startsWith(QStringLiteral("Couldn't save the engine reading: ")));
     EXPECT_NE(a->engine(), nullptr);

@@ -88,6 +88,7 @@ TEST_F(RecentFixture, TheListKeepsTenAndSurvivesARestart) {
     AppSettings reread(settingsFile());
     EXPECT_EQ(reread.recentProjects().size(), 10);
     reread.setRecentProjects({});
+    ASSERT_TRUE(reread.flush());
     AppSettings cleared(settingsFile());
     EXPECT_TRUE(cleared.recentProjects().empty());
 }
@@ -99,11 +100,13 @@ TEST_F(RecentFixture, StoredBookmarksWinAndShortOrForeignArraysFallBackToPaths) 
     defaults.set("recentProjectPaths", {"/old/place/Trip.json", plain.toStdString(), "/x/Third.json"});
     defaults.set("recentProjectBookmarks",
                  {UserDefaults::dataValue(Bookmark::make(moved.toStdString())), ""});
+    ASSERT_TRUE(defaults.flush());
     EXPECT_EQ(AppSettings(settingsFile()).recentProjects(),
               (QStringList{moved, plain, QStringLiteral("/x/Third.json")}));
 
     defaults.set("recentProjectBookmarks",
                  {UserDefaults::dataValue(Bookmark::make(moved.toStdString())), 42});
+    ASSERT_TRUE(defaults.flush());
     EXPECT_EQ(AppSettings(settingsFile()).recentProjects(),
               (QStringList{QStringLiteral("/old/place/Trip.json"), plain, QStringLiteral("/x/Third.json")}));
 }
@@ -115,6 +118,7 @@ TEST_F(RecentFixture, AFirstRunSeedsTheListFromTheProjectsFolder) {
     UserDefaults(settingsFile()).set("projectsFolderPath", projects.toStdString());
     AppSettings settings(settingsFile());
     EXPECT_EQ(settings.recentProjects(), (QStringList{newer, older}));
+    ASSERT_TRUE(settings.flush());
     EXPECT_TRUE(UserDefaults(settingsFile()).value("recentProjectPaths")->is_array());
 }
 

@@ -4,6 +4,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/PhotoItem.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/TaskDrain.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
@@ -152,11 +153,17 @@ TEST(RideItemState, SensorsAreReadOnceAndBringMotionLanes) {
 
 TEST(RideItemState, ItemsGoneBeforeTheirWorkEndsAreLeftAlone) {
     vexa::test::TemporaryFolder folder;
-    auto* item = new RideItem(cameraRide(folder, 3));
+    const auto ride = cameraRide(folder, 3);
+    auto* item = new RideItem(ride);
+    RideItem witness(ride);
+    QSignalSpy delivered(&witness, &RideItem::sensorsChanged);
     item->loadSensors();
+    witness.loadSensors();
     delete item;
-    QTest::qWait(500);
-    SUCCEED();
+    vexa::app::test::drainTasks();
+    // The same reads ended; only the item that lives was told.
+    EXPECT_EQ(delivered.count(), 1);
+    EXPECT_FALSE(witness.sensorsLoading());
 }
 
 TEST(RideItemState, ActivityLinkWithoutItsActivityUnlinks) {
@@ -173,8 +180,36 @@ TEST(RideItemState, ActivityLinkWithoutItsActivityUnlinks) {
     item.apply(DataLink{UUID::random(), alignment}, nullptr, UnitSystem::metric);
     EXPECT_FALSE(item.link());
     EXPECT_FALSE(item.linkedActivity());
+    vexa::app::test::drainTasks(); // the lanes built for the link arrive too late
     EXPECT_TRUE(item.activityLanes().empty());
     EXPECT_EQ(item.ride(), item.cameraRide());
+}
+
+TEST(RideItemState, OtherUnitsRebuildTheLanesButKeepTheRide) {
+    vexa::test::TemporaryFolder folder;
+    RideItem item(cameraRide(folder, 3));
+    const auto activity =
+        std::make_shared<const Activity>(ActivityFile::load(vexa::test::fixture("fit/Activity.fit")));
+    ActivityAlignment alignment;
+    alignment.offset = 5;
+    const DataLink link{UUID::random(), alignment};
+    item.apply(link, activity, UnitSystem::metric);
+    vexa::app::test::drainTasks();
+    const std::shared_ptr<const Ride> linked = item.ride();
+    const LaneMap metric = item.activityLanes();
+    ASSERT_FALSE(metric.empty());
+    QSignalSpy ride(&item, &RideItem::rideChanged);
+    QSignalSpy lanes(&item, &RideItem::activityLanesChanged);
+    item.apply(link, activity, UnitSystem::imperial);
+    EXPECT_EQ(item.ride(), linked);
+    EXPECT_EQ(ride.count(), 0);
+    EXPECT_EQ(lanes.count(), 0); // the metric ones show until the new ones are built
+    vexa::app::test::drainTasks();
+    EXPECT_EQ(lanes.count(), 1);
+    EXPECT_EQ(item.activityLanes().size(), metric.size());
+    // The derived ride shares the camera's telemetry rather than copying it.
+    EXPECT_EQ(&linked->telemetry(), &item.cameraRide()->telemetry());
+    EXPECT_EQ(linked->series(), item.cameraRide()->series());
 }
 
 TEST(RideItemState, AClockCorrectedByMoreThanAMinuteIsMarked) {

@@ -4,17 +4,20 @@
 
 #include "EditTestMedia.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
 #include "app/Core/RideItem.h"
 #include "app/Edit/ClipAutoAdjust.h"
 #include "app/Edit/ClipBar.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/TrimViewport.h"
+#include "app/Inspect/ExportSheet.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -191,6 +194,23 @@ TEST_F(EditorViewTest, ZoomLaunchOptionTakesFiniteNumbersOnly) {
           Case{{"--zoom=abc", "--zoom=5"}, std::nullopt}, Case{{"--trim"}, std::nullopt}}) {
         EXPECT_EQ(zoomLaunchOption(c.arguments), c.zoom) << c.arguments.join(' ').toStdString();
     }
+}
+
+// An unsaved project's export goes where the sidebar lists its exports.
+TEST_F(EditorViewTest, AnUnsavedProjectExportsIntoTheUntitledExportsFolder) {
+    open({1, 30}, 30);
+    model_.settings().setExportsPerProject(true);
+    QToolButton* exportButton = nullptr;
+    for (auto* button : view_->findChildren<QToolButton*>())
+        if (button->text() == QStringLiteral("Export")) exportButton = button;
+    ASSERT_TRUE(exportButton);
+    exportButton->click();
+    auto* sheet = view_->findChild<ExportSheet*>();
+    ASSERT_TRUE(sheet);
+    const QString untitled = model_.settings().projectsFolder() + QStringLiteral("/Untitled/exports");
+    EXPECT_EQ(QString::fromStdString(sheet->destination().string()), untitled);
+    EXPECT_EQ(model_.settings().exportsFolderOfProject(QString()), untitled);
+    sheet->close();
 }
 
 } // namespace

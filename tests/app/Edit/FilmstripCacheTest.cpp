@@ -3,6 +3,7 @@
 #include "app/Edit/FilmstripCache.h"
 
 #include "EditTestMedia.h"
+#include "TaskDrain.h"
 #include "support/Fixtures.h"
 
 #include <QTest>
@@ -60,10 +61,46 @@ TEST(FilmstripCacheTest, ARemovedRideDropsItsRunningBatches) {
     auto* owner = new QObject;
     FilmstripCache* cache = FilmstripCache::of(owner, ride);
     EXPECT_EQ(FilmstripCache::of(owner, ride), cache); // one cache per item
-    cache->request({0, 0.5, 1, 1.5, 2, 2.5}, 0.25);
+    FilmstripCache witness(ride);
+    const std::vector<double> times{0, 0.5, 1, 1.5, 2, 2.5};
+    cache->request(times, 0.25);
+    witness.request(times, 0.25);
     delete owner;
-    QTest::qWait(300); // batches end and their results find no cache
-    SUCCEED();
+    vexa::app::test::drainTasks();
+    // The same batches were delivered to the cache that lives, and nowhere else.
+    EXPECT_EQ(witness.imageCount(), times.size());
+    EXPECT_TRUE(witness.pending().empty());
+}
+
+TEST(FilmstripCacheTest, ThumbnailsOfEveryRideShareOneBudgetAndTheLeastRecentGo) {
+    vexa::test::TemporaryFolder folder;
+    auto ride = test::indexedRide(folder.path(), {1, 30}, 90);
+    FilmstripMemory roomy;
+    FilmstripCache probe(ride, nullptr, roomy);
+    probe.request({0}, 0.25);
+    vexa::app::test::drainTasks();
+    const qint64 one = probe.image(0).sizeInBytes();
+    ASSERT_GT(one, 0);
+
+    // Room for four thumbnails across two rides.
+    FilmstripMemory memory(4 * one);
+    FilmstripCache first(ride, nullptr, memory), second(ride, nullptr, memory);
+    first.request({0, 0.5, 1}, 0.25);
+    vexa::app::test::drainTasks();
+    EXPECT_FALSE(first.image(0).isNull()); // on show again: the newest
+    second.request({1.5, 2}, 0.25);
+    vexa::app::test::drainTasks();
+    EXPECT_EQ(memory.bytes(), 4 * one);
+    EXPECT_EQ(first.imageCount() + second.imageCount(), 4u);
+    EXPECT_FALSE(first.image(0).isNull());
+    EXPECT_TRUE(first.image(0.5).isNull()); // the least recently shown went first
+    EXPECT_FALSE(first.image(1).isNull());
+
+    // Asked for again, a thumbnail that went is made again.
+    first.request({0.5}, 0.25);
+    vexa::app::test::drainTasks();
+    EXPECT_FALSE(first.image(0.5).isNull());
+    EXPECT_EQ(memory.bytes(), 4 * one);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // once, a burst of changes gives one build, and superseded runs change nothing.
 #include "app/Edit/PreviewBuilder.h"
 
+#include "app/Edit/EditBuildKey.h"
+
 #include <QTest>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -15,7 +17,7 @@ BuildKey keyAt(double clipEnd) {
     return BuildKey{nullptr, 0, clipEnd, {}, "youtube-1080p"};
 }
 
-PreviewBuilder::Build fakeBuild(std::atomic<int>& calls, int widthTag, int millis = 0, bool fail = false) {
+PreviewRuns::Build fakeBuild(std::atomic<int>& calls, int widthTag, int millis = 0, bool fail = false) {
     return [&calls, widthTag, millis, fail](std::stop_token) {
         ++calls;
         std::this_thread::sleep_for(std::chrono::milliseconds(millis));
@@ -27,10 +29,10 @@ PreviewBuilder::Build fakeBuild(std::atomic<int>& calls, int widthTag, int milli
 }
 
 TEST(PreviewBuilderTest, FirstBuildAtOnceThenOneBuildPerBurst) {
-    PreviewBuilder builder(nullptr, 200);
+    PreviewBuilder<BuildKey> builder(nullptr, 200);
     std::atomic<int> calls = 0;
     std::vector<double> installed;
-    QObject::connect(&builder, &PreviewBuilder::built, [&](std::shared_ptr<const BuiltComposition> c) {
+    QObject::connect(&builder, &PreviewRuns::built, [&](std::shared_ptr<const BuiltComposition> c) {
         installed.push_back(c->renderSize.width);
     });
     builder.request(keyAt(10), fakeBuild(calls, 1));
@@ -51,11 +53,10 @@ TEST(PreviewBuilderTest, FirstBuildAtOnceThenOneBuildPerBurst) {
 // A run overtaken while building neither reports its failure nor clears `building`
 // under the newer run.
 TEST(PreviewBuilderTest, SupersededRunsEndSilently) {
-    PreviewBuilder builder(nullptr, 0);
+    PreviewBuilder<BuildKey> builder(nullptr, 0);
     std::atomic<int> calls = 0;
     std::vector<bool> buildingStates;
-    QObject::connect(&builder, &PreviewBuilder::buildingChanged,
-                     [&](bool b) { buildingStates.push_back(b); });
+    QObject::connect(&builder, &PreviewRuns::buildingChanged, [&](bool b) { buildingStates.push_back(b); });
     builder.request(keyAt(10), fakeBuild(calls, 1, 50, true)); // first run fails, slowly
     builder.request(keyAt(20), fakeBuild(calls, 2, 300));      // but is superseded
     QTest::qWait(150);                                         // the first run has finished by now
@@ -67,10 +68,10 @@ TEST(PreviewBuilderTest, SupersededRunsEndSilently) {
 }
 
 TEST(PreviewBuilderTest, AFailureKeepsTheLastCompositionUntilASuccess) {
-    PreviewBuilder builder(nullptr, 0);
+    PreviewBuilder<BuildKey> builder(nullptr, 0);
     std::atomic<int> calls = 0;
     int installs = 0;
-    QObject::connect(&builder, &PreviewBuilder::built, [&] { ++installs; });
+    QObject::connect(&builder, &PreviewRuns::built, [&] { ++installs; });
     builder.request(keyAt(10), fakeBuild(calls, 1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return installs == 1 && !builder.building(); }, 5000));
     builder.request(keyAt(20), fakeBuild(calls, 2, 0, true));
@@ -82,12 +83,31 @@ TEST(PreviewBuilderTest, AFailureKeepsTheLastCompositionUntilASuccess) {
     EXPECT_FALSE(builder.error().has_value());
 }
 
+// Any comparable key serves; clearing (nothing left to show) stops the running run
+// and lets the next request build at once, whatever its key.
+TEST(PreviewBuilderTest, ClearingStopsTheRunAndTheNextBuildsAtOnce) {
+    PreviewBuilder<int> builder(nullptr, 10000);
+    std::atomic<int> calls = 0;
+    int installs = 0;
+    QObject::connect(&builder, &PreviewRuns::built, [&] { ++installs; });
+    EXPECT_TRUE(builder.request(1, fakeBuild(calls, 1)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return installs == 1 && !builder.building(); }, 5000));
+    EXPECT_FALSE(builder.request(1, fakeBuild(calls, 1)));
+    EXPECT_TRUE(builder.request(2, fakeBuild(calls, 2, 100))); // waits its 10 s
+    builder.clear();
+    EXPECT_FALSE(builder.hasBuilt());
+    EXPECT_TRUE(builder.request(2, fakeBuild(calls, 3))); // no wait once cleared
+    EXPECT_TRUE(builder.building());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return installs == 2; }, 5000));
+    EXPECT_EQ(calls.load(), 2);
+}
+
 TEST(PreviewBuilderTest, ADestroyedBuilderDropsItsRun) {
     std::atomic<int> calls = 0;
     bool reported = false;
     {
-        PreviewBuilder builder(nullptr, 0);
-        QObject::connect(&builder, &PreviewBuilder::built, [&] { reported = true; });
+        PreviewBuilder<BuildKey> builder(nullptr, 0);
+        QObject::connect(&builder, &PreviewRuns::built, [&] { reported = true; });
         builder.request(keyAt(10), fakeBuild(calls, 1, 100));
     }
     QTest::qWait(250);

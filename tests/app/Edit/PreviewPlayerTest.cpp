@@ -66,6 +66,30 @@ TEST(PreviewPlayerTest, ViewPaintsTheFrameFittedWithBlackBars) {
     EXPECT_GT(picture.pixelColor(300, 100).lightness(), 60);
 }
 
+TEST(PreviewPlayerTest, AFrameOfTheViewsSizeIsCopiedNotScaled) {
+    struct Case {
+        QSize picture;
+        QRectF bounds;
+        qreal ratio;
+        std::optional<QPointF> at;
+    };
+    const Case cases[] = {
+        {{640, 360}, {0, 0, 640, 360}, 1, QPointF(0, 0)},
+        {{640, 360}, {0, 0, 640, 400}, 1, QPointF(0, 20)},   // bars above and below
+        {{640, 360}, {0, 0, 641, 360}, 1, QPointF(1, 0)},    // half a pixel off: rounded
+        {{640, 360}, {0, 0, 800, 450}, 1, std::nullopt},     // enlarged
+        {{640, 360}, {0, 0, 320, 180}, 1, std::nullopt},     // reduced
+        {{1280, 720}, {0, 0, 640, 360}, 2, QPointF(0, 0)},   // two device pixels a unit
+        {{1280, 720}, {0, 0, 641, 360}, 2, QPointF(0.5, 0)}, // whole device pixels
+        {{640, 360}, {0, 0, 640, 360}, 0, std::nullopt},     // no ratio
+        {{0, 0}, {0, 0, 640, 360}, 1, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlayerView::unscaledAt(c.picture, c.bounds, c.ratio), c.at)
+            << c.picture.width() << "×" << c.picture.height() << " in " << c.bounds.width() << "×"
+            << c.bounds.height() << " at " << c.ratio;
+}
+
 TEST(PreviewPlayerTest, SeekCompletionNeverReachesADestroyedPlayer) {
     vexa::test::TemporaryFolder folder;
     auto ride = test::indexedRide(folder.path(), {1, 30}, 30);

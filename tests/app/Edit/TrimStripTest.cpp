@@ -3,6 +3,7 @@
 #include "app/Edit/TrimStrip.h"
 
 #include "EditTestMedia.h"
+#include "app/Edit/FilmstripCache.h"
 #include "app/Edit/TrimViewport.h"
 #include "support/Fixtures.h"
 
@@ -172,6 +173,19 @@ TEST_F(TrimStripTest, PinchAndPan) {
     QTest::mouseMove(ruler, QPoint(static_cast<int>(handleWidth), 5));
     QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(static_cast<int>(handleWidth), 5));
     EXPECT_NEAR(strip->viewport().start(), 20, 0.01); // one span later
+}
+
+TEST_F(TrimStripTest, TilesAreAskedForWhenTheWindowMovesNotWhenThePictureIsPainted) {
+    FilmstripMemory memory;
+    FilmstripCache cache(ride_, nullptr, memory);
+    auto strip = makeStrip({30, 90});
+    strip->setInputs({.ride = ride_, .filmstrip = &cache, .range = {30, 90}});
+    const int shown = cache.batchesStarted();
+    EXPECT_EQ(shown, 1);
+    strip->viewport().setSpan(20, 60, ride_->duration());
+    EXPECT_EQ(cache.batchesStarted(), shown + 1); // at once, before anything is painted
+    filmstrip(*strip)->repaint();
+    EXPECT_EQ(cache.batchesStarted(), shown + 1);
 }
 
 } // namespace

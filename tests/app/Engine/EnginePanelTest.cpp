@@ -7,6 +7,7 @@
 #include "app/Engine/PinEditor.h"
 #include "app/support/FakeEngineWork.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/TaskDrain.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -70,7 +71,7 @@ struct EngineTab : testing::Test {
         model.stopEngine();
         fake.succeed();
         EXPECT_TRUE(QTest::qWaitFor([&] { return fake.running() == 0; }));
-        model.engineWork().waitForWrites();
+        vexa::app::test::drainTasks();
     }
     EnginePanel& open() {
         panel = std::make_unique<EnginePanel>(model, *item, [this] { return playhead; });

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace vexa::app;
 
@@ -127,6 +129,58 @@ TEST_F(CopierFixture, AnUnreadableSourceFailsWithItsName) {
     } catch (const FileError& error) {
         EXPECT_FALSE(error.stopped);
         EXPECT_NE(std::string(error.what()).find("Gone.mp4"), std::string::npos);
+    }
+    EXPECT_TRUE(mediaFiles().isEmpty());
+}
+
+TEST_F(CopierFixture, ACopyThatCannotBeFinishedNeverTakesItsName) {
+    // Each step that puts the copy on the disk fails in turn, as a full or
+    // failing disk makes it; the project must not point at what is left.
+    const auto failing = [](int error) {
+        return [error](auto&&...) {
+            errno = error;
+            return -1;
+        };
+    };
+    const auto closingThenFailing = [](int fd) {
+        ::close(fd);
+        errno = EIO;
+        return -1;
+    };
+    struct Case {
+        const char* step;
+        FinishCalls calls;
+        const char* message;
+    };
+    FinishCalls times = FinishCalls::system(), sync = times, close = times;
+    times.setTimes = failing(EPERM);
+    sync.sync = failing(ENOSPC);
+    close.close = closingThenFailing;
+    const Case cases[] = {
+        {"time", times, "Couldn't set the time of GX010042.MP4.part: Operation not permitted"},
+        {"sync", sync, "Couldn't write GX010042.MP4.part: No space left on device"},
+        {"close", close, "Couldn't write GX010042.MP4.part: Input/output error"},
+    };
+    const QString source = write(card() + QStringLiteral("/GX010042.MP4"), 3000);
+    for (const Case& c : cases) {
+        try {
+            MediaCopier::copy(source, media(), {}, {}, c.calls);
+            ADD_FAILURE() << c.step << " failed, yet the copy was named";
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message) << c.step;
+            EXPECT_FALSE(error.stopped);
+        }
+        EXPECT_TRUE(mediaFiles().isEmpty()) << c.step;
+    }
+}
+
+TEST_F(CopierFixture, ASourceCutShortWhileItIsCopiedFails) {
+    const QString source = write(card() + QStringLiteral("/Recording.mp4"), 2 * copyChunkBytes);
+    try {
+        MediaCopier::copy(source, media(), [&](int64_t) { QFile::resize(source, 0); });
+        FAIL() << "a copy that is not its source was named";
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Recording.mp4 changed while it was copied");
     }
     EXPECT_TRUE(mediaFiles().isEmpty());
 }

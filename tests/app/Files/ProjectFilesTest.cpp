@@ -2,8 +2,10 @@
 
 #include "FakeVolumeProbe.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/Task.h"
 #include "app/Files/PhotosCopies.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/SampleMedia.h"
 #include "support/CameraClip.h"
 
 #include <QDateTime>
@@ -14,7 +16,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -182,12 +183,13 @@ TEST_F(ProjectFilesFixture, CopiesGoIntoMediaWithNumberedNamesAndKeepTheirOrder)
 
 TEST_F(ProjectFilesFixture, AStoppedCopyStopsTheCopiesQueuedBehindItAndSaysSo) {
     const QString clip = write(QStringLiteral("card/a.mp4"), 1000);
-    // The copy waits for a held pool, so the stop surely comes first.
-    QThreadPool pool;
-    pool.setMaxThreadCount(1);
+    // The copy waits behind held long jobs, so the stop surely comes first.
+    QObject holder;
     QSemaphore held;
-    pool.start([&] { held.acquire(); });
-    files.setCopyPool(pool);
+    const int threads = taskPoolThreads(TaskPool::longIO);
+    for (int i = 0; i < threads; ++i)
+        runTask(
+            &holder, {.pool = TaskPool::longIO}, [&] { held.acquire(); }, [](TaskOutcome<void>) {});
     int finished = 0;
     std::vector<std::optional<QStringList>> results;
     for (int i = 0; i < 2; ++i)
@@ -200,7 +202,7 @@ TEST_F(ProjectFilesFixture, AStoppedCopyStopsTheCopiesQueuedBehindItAndSaysSo) {
     EXPECT_EQ(model.copyStatus()->fileName, QStringLiteral("a.mp4"));
     EXPECT_EQ(model.copyStatus()->count, 1);
     model.copyTask()->cancel();
-    held.release();
+    held.release(threads);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 10000));
     EXPECT_EQ(results, (std::vector<std::optional<QStringList>>{std::nullopt, std::nullopt}));
     EXPECT_EQ(model.toast(), QStringLiteral("Import stopped"));
@@ -286,4 +288,40 @@ TEST_F(ProjectFilesFixture, ImportedChaptersAreCopiedOnceInOrderAndTheSavedState
     model.setSelectedRideID(std::nullopt);
     EXPECT_FALSE(files.isEdited());
     QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(ProjectFilesFixture, SavingWhileAnotherProjectOpensLeavesTheOldFileAsItWas) {
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 2, 1);
+    const QString old = path(QStringLiteral("Projects/A/A.json"));
+    ASSERT_TRUE(files.saveProject(old));
+    const QByteArray saved = read(old);
+
+    bool opened = false;
+    model.open(vexa::ProjectDocument{}, path(QStringLiteral("Projects/B/B.json")), [&] { opened = true; });
+    ASSERT_TRUE(model.isOpening());
+    files.saveCurrent();
+    files.askToCopyMedia();
+    EXPECT_FALSE(files.saveProject(old));
+    EXPECT_THROW(model.makeDocument(true), std::logic_error);
+    EXPECT_FALSE(model.saveSheet());
+    EXPECT_FALSE(model.copyMediaPrompt());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
+    EXPECT_EQ(read(old), saved);
+    EXPECT_FALSE(model.isOpening());
+}
+
+TEST_F(ProjectFilesFixture, CopyingMediaOfALooseFileAsksForThePlaceBeforeTouchingAnotherProject) {
+    const QString other = write(QStringLiteral("Desktop/Trip/Trip.json"), 5, 'o');
+    const QString loose = write(QStringLiteral("Desktop/Trip.json"), 2);
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 0);
+    model.setProjectURL(loose);
+    files.askToCopyMedia();
+    EXPECT_EQ(model.saveSheet(), SaveSheetRequest{SaveSheetRequest::Reason::beforeCopyMedia});
+    EXPECT_FALSE(model.copyMediaPrompt());
+    bool done = false;
+    files.copyMediaIntoProject([&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(model.copyTask());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Desktop/Trip/media"))));
+    EXPECT_EQ(read(other), QByteArray(5, 'o'));
 }

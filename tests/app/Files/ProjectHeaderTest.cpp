@@ -4,9 +4,11 @@
 #include "MenuTitles.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/Notifications.h"
+#include "app/Core/SheetPresenters.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Files/ProjectMenu.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/SampleMedia.h"
 
 #include <QLocale>
 #include <QMessageBox>
@@ -109,4 +111,47 @@ TEST_F(HeaderFixture, TheProjectMenuFollowsTheProject) {
     saved.actions()[2]->trigger();
     ASSERT_EQ(posted.count(), 1);
     EXPECT_EQ(posted[0][0].value<Notification>(), Notification::newProject);
+}
+
+TEST_F(HeaderFixture, NothingThatWritesTheProjectCanBeUsedWhileItOpens) {
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 0);
+    ProjectHeader header(model);
+    bool opened = false;
+    model.open(vexa::ProjectDocument{}, dir.filePath(QStringLiteral("Projects/B/B.json")),
+               [&] { opened = true; });
+    QMenu menu;
+    addProjectMenuItems(menu, model);
+    QAction* saveAs = nullptr;
+    for (QAction* action : menu.actions())
+        if (action->text() == QStringLiteral("Save Project As…")) saveAs = action;
+    ASSERT_TRUE(saveAs);
+    QTest::qWait(1);
+    EXPECT_FALSE(header.saveButton()->isEnabled());
+    EXPECT_FALSE(saveAs->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
+    QTest::qWait(1);
+    EXPECT_TRUE(header.saveButton()->isEnabled());
+    EXPECT_TRUE(saveAs->isEnabled());
+}
+
+TEST_F(HeaderFixture, AnInOutChangeShowsAsEdited) {
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 0);
+    ASSERT_TRUE(ProjectFiles::of(model).saveProject(dir.filePath(QStringLiteral("Projects/Trip/Trip.json"))));
+    ProjectHeader header(model);
+    RideItem* ride = model.rides().front();
+    ride->setClipEnd(ride->clipEnd() / 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header.editedDotShown(); }, 5000));
+    EXPECT_EQ(header.statusText(), QStringLiteral("Edited · not saved"));
+}
+
+TEST_F(HeaderFixture, AnEntryForASheetNobodyShowsIsHidden) {
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 0);
+    const QString analyze = QStringLiteral("Analyze Engine Sound of All Rides…");
+    QMenu without;
+    addProjectMenuItems(without, model);
+    EXPECT_FALSE(vexa::test::menuTitles(without).contains(analyze));
+    SheetPresenters::of(model).add(SheetPresenters::Sheet::engine);
+    QMenu with;
+    addProjectMenuItems(with, model);
+    EXPECT_TRUE(vexa::test::menuTitles(with).contains(analyze));
 }

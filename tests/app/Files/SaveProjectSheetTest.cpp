@@ -131,3 +131,30 @@ TEST_F(SheetFixture, TheWindowShowsTheSheetWhileTheModelAsksAndClearsTheRequest)
     button(*sheet, QStringLiteral("Cancel"))->click();
     EXPECT_FALSE(model.saveSheet());
 }
+
+TEST_F(SheetFixture, EscapeIsCancelAndDropsTheWaitingImport) {
+    model.setPendingImport(QStringList{dir.filePath(QStringLiteral("card/a.mp4"))});
+    SaveProjectSheet sheet(model, SaveSheetRequest::beforeImport(1));
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_FALSE(model.pendingImport());
+    EXPECT_FALSE(model.projectURL());
+}
+
+TEST_F(SheetFixture, ARequestWhileASheetIsUpWaitsForIt) {
+    QWidget window;
+    SaveProjectSheet::presentRequests(model, &window);
+    model.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::saveAs});
+    model.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::beforeCopyMedia});
+    auto* first = window.findChild<SaveProjectSheet*>();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Save Project As"));
+    button(*first, QStringLiteral("Cancel"))->click();
+    SaveProjectSheet* second = nullptr;
+    for (auto* sheet : window.findChildren<SaveProjectSheet*>())
+        if (sheet->isVisible()) second = sheet;
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("Save Project"));
+    EXPECT_EQ(model.saveSheet(), SaveSheetRequest{SaveSheetRequest::Reason::beforeCopyMedia});
+    button(*second, QStringLiteral("Cancel"))->click();
+    EXPECT_FALSE(model.saveSheet());
+}

@@ -23,6 +23,7 @@ TEST(SettingsView, RestoreDefaultsFollowsTheSettings) {
     QTest::mouseClick(view.importChoices()->button(2), Qt::LeftButton);
     EXPECT_EQ(model.settings().importCopy(), ImportCopy::always);
     EXPECT_TRUE(view.restoreDefaultsButton()->isEnabled());
+    ASSERT_TRUE(model.settings().flush());
     EXPECT_EQ(UserDefaults(UserDefaults::standardFile()).text("importCopy"), "always");
     QTest::mouseClick(view.restoreDefaultsButton(), Qt::LeftButton);
     EXPECT_EQ(model.settings().importCopy(), ImportCopy::never);

@@ -197,6 +197,7 @@ TEST(AdjustPanel, LooksApplyKeepStraightenAndSavedOnesPersist) {
     ASSERT_NE(f.tile(QString::fromStdString(saved.id)), nullptr);
     EXPECT_TRUE(f.tile(QString::fromStdString(saved.id))->isSelected());
 
+    ASSERT_TRUE(f.model.settings().flush());
     AppSettings reread; // the same defaults file, read afresh
     ASSERT_EQ(reread.savedLooks().size(), 1u);
     EXPECT_EQ(reread.savedLooks()[0], saved);

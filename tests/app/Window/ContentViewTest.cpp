@@ -2,19 +2,33 @@
 
 #include "QtPrinting.h"
 #include "SampleMedia.h"
+#include "TaskDrain.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/JobList.h"
+#include "app/Edit/EditorView.h"
+#include "app/Edit/PhotoEditorView.h"
+#include "app/Edit/TrimViewport.h"
 #include "app/Files/ProjectFiles.h"
+#include "app/Inspect/ExportSheet.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/ModePicker.h"
+#include "support/CameraClip.h"
+#include "support/Fixtures.h"
+#include "support/TestSongs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace vexa::app;
 
@@ -161,10 +175,165 @@ TEST(ContentView, TheOpenProjectsOwnUnchangedFileIsNotReadAgain) {
     ASSERT_TRUE(ProjectFiles::of(window.model).saveProject(folder.filePath("Trip.json")));
     const QString saved = *window.model.projectURL();
     window.model.setMode(WorkspaceMode::compare);
+    QSignalSpy rides(&window.model, &AppModel::ridesChanged);
     window.view.requestOpen(QFileInfo(saved).absolutePath() + "/../" + QFileInfo(saved).dir().dirName() +
                             "/Trip.json");
-    QTest::qWait(300);
+    vexa::app::test::drainTasks();
+    EXPECT_EQ(rides.count(), 0);
     EXPECT_EQ(window.model.mode(), WorkspaceMode::compare);
     EXPECT_EQ(window.view.openPrompt(), nullptr);
     EXPECT_EQ(window.model.rides().size(), 1);
+}
+
+TEST(ContentView, TheSelectedRidesWorkspaceWaitsWhileAPhotoOrAnotherModeShows) {
+    Window window;
+    vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 2, 1);
+    const auto rides = window.model.rides();
+    window.model.setListSelection(rides[0]->id());
+    QPointer<EditorView> editor(qobject_cast<EditorView*>(window.view.currentWorkspace()));
+    ASSERT_TRUE(editor);
+    editor->setCropping(true);
+    editor->viewport().setSpan(1.0, 0, 20);
+    const auto zoomed = editor->viewport().span();
+    ASSERT_TRUE(zoomed);
+
+    window.model.setListSelection(window.model.photos().front()->id());
+    EXPECT_NE(qobject_cast<PhotoEditorView*>(window.view.currentWorkspace()), nullptr);
+    window.model.setMode(WorkspaceMode::timeline);
+    window.model.setMode(WorkspaceMode::edit);
+    window.model.setListSelection(rides[0]->id());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(window.view.currentWorkspace(), editor.data());
+    EXPECT_TRUE(editor->isCropping());
+    EXPECT_EQ(editor->viewport().span(), zoomed);
+
+    // Another ride gets a workspace of its own, and the first one goes.
+    window.model.setListSelection(rides[1]->id());
+    EXPECT_NE(window.view.currentWorkspace(), editor.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(editor);
+}
+
+TEST(ContentView, AnExportGoesOnWhenABackgroundImportSelectsAnotherRide) {
+    Window window;
+    vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 1, 0);
+    window.model.setListSelection(window.model.rides().front()->id());
+    QPointer<EditorView> editor(qobject_cast<EditorView*>(window.view.currentWorkspace()));
+    ASSERT_TRUE(editor);
+    editor->showExport();
+    auto* sheet = editor->findChild<ExportSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    auto go = std::make_shared<std::atomic<bool>>(false);
+    sheet->setWriter([go](const vexa::BuiltComposition&, const vexa::ExportPreset&,
+                          const std::filesystem::path& file, std::stop_token stop,
+                          const vexa::Progress& progress) {
+        std::ofstream(file) << "movie";
+        progress(0.5);
+        while (!go->load() && !stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        vexa::throwIfStopped(stop);
+    });
+    sheet->start();
+    ASSERT_TRUE(window.model.jobs().isBusy());
+
+    // The import reads a new ride and selects it; the workspace of the first one goes.
+    vexa::test::TemporaryFolder card;
+    vexa::test::CameraClipOptions clip;
+    clip.duration = 1;
+    const auto file = vexa::test::writeCameraClip(card.path(), clip);
+    bool imported = false;
+    window.model.importURLs({QString::fromStdString(file.front().string())}, false, [&] { imported = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return imported; }, 20000));
+    ASSERT_EQ(window.model.rides().size(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(editor);
+
+    Job* job = window.model.jobs().jobs().front();
+    EXPECT_TRUE(job->isRunning());
+    go->store(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !job->isRunning(); }, 10000));
+    EXPECT_EQ(job->state(), Job::State::succeeded);
+    EXPECT_TRUE(QFileInfo::exists(job->result())) << job->result().toStdString();
+    EXPECT_EQ(window.model.exportsRevision(), 1);
+    QFile::remove(job->result());
+}
+
+TEST(ContentView, SaveAndOpenOfALooseFileNeverWritesOverAnotherProject) {
+    QTemporaryDir folder;
+    const QString other = writeProject(folder, "Other.json");
+    QDir().mkpath(folder.filePath("Trip"));
+    const QString neighbour = writeProject(folder, "Trip/Trip.json");
+    const QString loose = writeProject(folder, "Trip.json");
+    QFile file(neighbour);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    Window window;
+    window.view.show();
+    vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 1, 0);
+    window.model.setProjectURL(loose);
+    window.view.requestOpen(other);
+    QMessageBox* prompt = window.view.openPrompt();
+    ASSERT_NE(prompt, nullptr);
+    QTest::mouseClick(prompt->findChild<QPushButton*>("saveAndOpen"), Qt::LeftButton);
+    EXPECT_EQ(window.model.saveSheet(), SaveSheetRequest{SaveSheetRequest::Reason::save});
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(window.model.projectURL(), loose);
+    EXPECT_EQ(window.model.rides().size(), 1);
+}
+
+TEST(ContentView, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow) {
+    Window window;
+    window.view.show();
+    vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 1, 0);
+    EXPECT_FALSE(window.view.close());
+    QMessageBox* question = window.view.quitQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->informativeText(), "“Untitled Project” has changes that aren't saved.");
+    QStringList buttons;
+    for (QAbstractButton* button : question->buttons())
+        buttons << button->text();
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"Cancel", "Discard Changes", "Save"}));
+    QTest::mouseClick(question->defaultButton(), Qt::LeftButton);
+    EXPECT_TRUE(window.view.isVisible());
+
+    EXPECT_FALSE(window.view.close());
+    QTest::mouseClick(window.view.quitQuestion()->findChild<QPushButton*>("discardChanges"), Qt::LeftButton);
+    EXPECT_FALSE(window.view.isVisible());
+}
+
+TEST(ContentView, ARunningCopyIsNamedAndStoppedByQuitting) {
+    Window window;
+    window.view.show();
+    auto copy = std::make_shared<CancellableTask>();
+    window.model.setCopyTask(copy);
+    EXPECT_FALSE(window.view.close());
+    QMessageBox* question = window.view.quitQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->informativeText(), "A media copy is running. Quitting stops it.");
+    QTest::mouseClick(question->findChild<QPushButton*>("stopAndQuit"), Qt::LeftButton);
+    EXPECT_FALSE(window.view.isVisible());
+    EXPECT_TRUE(copy->isCancelled());
+}
+
+TEST(ContentView, QuittingDuringAHalfHourSongLoadStopsIt) {
+    QTemporaryDir folder;
+    const QString song = folder.filePath("long.wav");
+    vexa::test::ClickTrack track;
+    track.seconds = 30 * 60;
+    track.sampleRate = 8000;
+    vexa::test::writeSound(song.toStdString(), vexa::test::clickTrack(track));
+
+    Window window;
+    window.view.show();
+    window.model.setMusic(song, false);
+    ASSERT_TRUE(window.model.musicLoading());
+    EXPECT_TRUE(window.view.close());
+    // Reading the whole song takes many seconds; stopped, its task ends at once.
+    EXPECT_TRUE(QTest::qWaitFor([] { return pendingTasks() == 0; }, 2000));
+    EXPECT_FALSE(window.model.music());
 }

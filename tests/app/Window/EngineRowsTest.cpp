@@ -1,7 +1,9 @@
 // The engine jobs row and the engine badge in the sidebar.
 #include "QtPrinting.h"
 #include "SampleMedia.h"
+#include "TaskDrain.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/SheetPresenters.h"
 #include "app/Window/EngineBadge.h"
 #include "app/Window/RideList.h"
 #include "app/support/FakeEngineWork.h"
@@ -21,11 +23,13 @@ struct Sidebar {
     Sidebar() : options({QStringLiteral("vexa-editor")}), list(model, options) {
         list.resize(280, 700);
         model.engineWork().setWork(fake.work());
+        // The window shows the Analyze Engine Sound sheet.
+        SheetPresenters::of(model).add(SheetPresenters::Sheet::engine);
         vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 3, 0);
     }
     ~Sidebar() {
         model.stopEngine();
-        model.engineWork().waitForWrites();
+        vexa::app::test::drainTasks();
     }
     app::test::FakeEngineWork fake;
     AppModel model;

@@ -4,6 +4,7 @@
 #include "SampleMedia.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Publish/PostRow.h"
 #include "app/Window/TreeRow.h"
 
 #include <QDir>
@@ -143,8 +144,7 @@ TEST(RideList, RemoveFromTheMenuTakesTheItemAwayAtOnce) {
     QStringList titles;
     for (QAction* action : menu->actions())
         if (!action->isSeparator()) titles.append(action->text());
-    EXPECT_EQ(titles, (QStringList{"Add Clip to Timeline", "Analyze Engine Sound…", "Compare as A",
-                                   "Compare as B", "Remove"}));
+    EXPECT_EQ(titles, (QStringList{"Add Clip to Timeline", "Compare as A", "Compare as B", "Remove"}));
     menu->findChild<QAction*>(QStringLiteral("remove"))->trigger();
     EXPECT_EQ(sidebar.model.rides().size(), 1);
     EXPECT_EQ(sidebar.list.row(ride), nullptr);
@@ -199,4 +199,22 @@ TEST(RideList, ModelChangesMoveOnlyTheRowsConcerned) {
         EXPECT_EQ(watch.moved(), change.rowsMoved);
         EXPECT_EQ(watch.resized(), 0);
     }
+}
+
+TEST(RideListPosts, APostRowSelectsThePostAndOpensPublish) {
+    Sidebar sidebar;
+    const vexa::PublishPost first("Alps", vexa::PublishPlatform::youtube,
+                                  vexa::PublishPost::Source::timeline());
+    const vexa::PublishPost second("Alps", vexa::PublishPlatform::strava,
+                                   vexa::PublishPost::Source::timeline());
+    sidebar.model.setPosts({first, second});
+    EXPECT_TRUE(sidebar.list.sectionTitles().contains(QStringLiteral("Publish")));
+    const auto rows = sidebar.list.findChildren<PostRow*>();
+    ASSERT_EQ(rows.size(), 2);
+    PostRow* strava = rows[0]->postID() == second.id ? rows[0] : rows[1];
+    QTest::mouseClick(strava, Qt::LeftButton);
+    EXPECT_EQ(sidebar.model.selectedPostID(), second.id);
+    EXPECT_EQ(sidebar.model.mode(), WorkspaceMode::publish);
+    sidebar.model.setPosts({});
+    EXPECT_FALSE(sidebar.list.sectionTitles().contains(QStringLiteral("Publish")));
 }

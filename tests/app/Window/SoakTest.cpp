@@ -1,7 +1,8 @@
 // A seeded storm of clicks, drags, key presses and menu picks on a window that
 // holds rides and photos. Nothing may crash or trip a sanitizer: `make
-// sanitize` runs it under AddressSanitizer. VEXA_SOAK_SEED repeats a run and
-// VEXA_SOAK_STEPS makes it longer.
+// sanitize` runs it under AddressSanitizer. A fixed list of seeds runs every
+// time, plus one random seed that is printed; VEXA_SOAK_SEED runs one seed
+// alone and VEXA_SOAK_STEPS makes each run longer.
 #include "SampleMedia.h"
 #include "app/Core/AppModel.h"
 #include "app/Files/Desktop.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -45,6 +47,31 @@ void closeOtherWindows(ContentView& window) {
             widget->close();
 }
 
+// Every input below may run the event loop (a menu's exec(), a move's event
+// processing) and with it the deferred deletion of the widget aimed at: each
+// returns whether its target still stands, and a step stops at the first loss.
+bool press(const QPointer<QWidget>& hit, Qt::MouseButton button, Qt::KeyboardModifiers keys, QPoint at) {
+    if (hit) QTest::mousePress(hit, button, keys, at);
+    return hit;
+}
+bool release(const QPointer<QWidget>& hit, Qt::MouseButton button, Qt::KeyboardModifiers keys, QPoint at) {
+    if (hit) QTest::mouseRelease(hit, button, keys, at);
+    return hit;
+}
+bool move(const QPointer<QWidget>& hit, QPoint at) {
+    if (hit) QTest::mouseMove(hit, at);
+    return hit;
+}
+bool doubleClick(const QPointer<QWidget>& hit, QPoint at) {
+    if (hit) QTest::mouseDClick(hit, Qt::LeftButton, {}, at);
+    return hit;
+}
+bool keyClick(const QPointer<QWidget>& hit, Qt::Key key, Qt::KeyboardModifiers keys) {
+    if (hit) QTest::keyPress(hit, key, keys);
+    if (hit) QTest::keyRelease(hit, key, keys);
+    return hit;
+}
+
 // File actions land here instead of on the desktop.
 class QuietDesktop : public Desktop {
   public:
@@ -55,10 +82,18 @@ class QuietDesktop : public Desktop {
     void copyPath(const QString&) const override {}
 };
 
+// Seeds that once found a fault run every time; one fresh seed looks further.
+std::vector<unsigned> soakSeeds() {
+    if (std::getenv("VEXA_SOAK_SEED")) return {environmentNumber("VEXA_SOAK_SEED", 0)};
+    return {11, 4, std::random_device{}()};
+}
+
+class Soak : public testing::TestWithParam<unsigned> {};
+
 } // namespace
 
-TEST(Soak, RandomInputLeavesTheWindowStanding) {
-    const unsigned seed = environmentNumber("VEXA_SOAK_SEED", std::random_device{}());
+TEST_P(Soak, RandomInputLeavesTheWindowStanding) {
+    const unsigned seed = GetParam();
     const unsigned steps = environmentNumber("VEXA_SOAK_STEPS", 2500);
     std::fprintf(stderr, "soak: seed %u, %u steps (VEXA_SOAK_SEED=%u repeats it)\n", seed, steps, seed);
     SCOPED_TRACE(testing::Message() << "VEXA_SOAK_SEED=" << seed);
@@ -97,32 +132,36 @@ TEST(Soak, RandomInputLeavesTheWindowStanding) {
     for (unsigned step = 0; step < steps; ++step) {
         QWidget* top = target(window);
         const QPoint at(pick(std::max(1, top->width())), pick(std::max(1, top->height())));
-        QWidget* hit = top->childAt(at) ? top->childAt(at) : top;
+        const QPointer<QWidget> hit = top->childAt(at) ? top->childAt(at) : top;
         const QPoint local = hit->mapFrom(top, at);
         switch (pick(8)) {
         case 0:
-        case 1:
-            QTest::mouseClick(hit, pick(5) == 0 ? Qt::RightButton : Qt::LeftButton,
-                              modifiers[size_t(pick(5))], local);
+        case 1: {
+            const Qt::MouseButton button = pick(5) == 0 ? Qt::RightButton : Qt::LeftButton;
+            const Qt::KeyboardModifiers held = modifiers[size_t(pick(5))];
+            if (press(hit, button, held, local)) release(hit, button, held, local);
             break;
+        }
         case 2:
-            QTest::mouseDClick(hit, Qt::LeftButton, {}, local);
+            doubleClick(hit, local);
             break;
         case 3: {
-            QTest::mousePress(hit, Qt::LeftButton, {}, local);
-            QTest::mouseMove(hit, local + QPoint(pick(200) - 100, pick(200) - 100));
-            QTest::mouseRelease(hit, Qt::LeftButton, {}, local + QPoint(pick(60) - 30, pick(60) - 30));
+            const QPoint moved = local + QPoint(pick(200) - 100, pick(200) - 100);
+            const QPoint dropped = local + QPoint(pick(60) - 30, pick(60) - 30);
+            if (press(hit, Qt::LeftButton, {}, local) && move(hit, moved))
+                release(hit, Qt::LeftButton, {}, dropped);
             break;
         }
         case 4:
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : top,
-                            Qt::Key(keys[size_t(pick(int(keys.size())))]), modifiers[size_t(pick(5))]);
+            keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : top,
+                     Qt::Key(keys[size_t(pick(int(keys.size())))]), modifiers[size_t(pick(5))]);
             break;
-        case 5: {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, local, hit->mapToGlobal(local));
-            QApplication::sendEvent(hit, &event);
+        case 5:
+            if (hit) {
+                QContextMenuEvent event(QContextMenuEvent::Mouse, local, hit->mapToGlobal(local));
+                QApplication::sendEvent(hit, &event);
+            }
             break;
-        }
         case 6: {
             QList<QAction*> actions;
             for (QAction* action : window.findChildren<QAction*>())
@@ -169,3 +208,5 @@ TEST(Soak, RandomInputLeavesTheWindowStanding) {
     for (PhotoItem* photo : model.photos())
         EXPECT_NE(window.sidebar().row(photo->id()), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Soak, testing::ValuesIn(soakSeeds()));

@@ -255,7 +255,7 @@ TEST(Ride, GoproChapterDiscovery) {
         EXPECT_EQ(Ride::goproChapters(folder / c.given), c.expected) << c.given;
 }
 
-TEST(Ride, CopiesGetNewIdentityAndSeries) {
+TEST(Ride, CopiesGetNewIdentityAndShareWhatTheyKeep) {
     test::TemporaryFolder folder;
     test::writeTestMovie(folder / "clip.mp4", movie(50)); // 2 s
     auto ride = Ride::load({folder / "clip.mp4"});
@@ -268,7 +268,9 @@ TEST(Ride, CopiesGetNewIdentityAndSeries) {
     EXPECT_EQ(copy->chapters(), ride->chapters());
     EXPECT_EQ(copy->duration(), ride->duration());
     EXPECT_EQ(copy->extras().activityOffset, 12);
-    EXPECT_NE(copy->series(), ride->series());
+    // Extras never change the telemetry: a copy shares it and its series.
+    EXPECT_EQ(&copy->telemetry(), &ride->telemetry());
+    EXPECT_EQ(copy->series(), ride->series());
 
     Activity activity("ride.fit", utc(9));
     activity.times = {94.9, 95, 96, 97, 98, 99};
@@ -285,4 +287,5 @@ TEST(Ride, CopiesGetNewIdentityAndSeries) {
     EXPECT_EQ(linked->extras().activityOffset, 12);
     EXPECT_EQ(linked->gpxURL(), std::nullopt);
     EXPECT_NE(linked->id(), copy->id());
+    EXPECT_NE(linked->series(), copy->series());
 }

@@ -130,4 +130,22 @@ TEST(PublishChoices, RawValuesTitlesAndUnitSystems) {
 }
 
 } // namespace
+TEST(PublishLibraryFile, AFileNeverReadIsKeptBeforeTheFirstSave) {
+    test::TemporaryFolder folder;
+    const auto path = folder / "Publish Library.json";
+    const std::string theirs = R"({"hashtagSets":[{"name":"Theirs","hashtags":["#a"]}],"links":[]})";
+    put(path, theirs);
+    PublishLibraryFile file(path);
+    PublishLibrary library;
+    library.hashtagSets = {{"Mine", {"#b"}}};
+    file.save(library);
+    ASSERT_TRUE(file.backup());
+    EXPECT_EQ(file.backup()->filename(), "Publish Library (earlier).json");
+    EXPECT_EQ(test::readFile<std::string>(*file.backup()), theirs);
+    EXPECT_EQ(PublishLibraryFile(path).load(), library);
+    // Once written here the file is ours: no second copy.
+    file.save(library);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
+}
+
 } // namespace vexa

@@ -169,6 +169,10 @@ TEST(PublishPost, FolderNameIsAValidFileName) {
     EXPECT_LE(name.size(), 255u);
     EXPECT_GE(name.size(), 253u);
     EXPECT_TRUE(name.ends_with("e\u0301"));
+    // A numbered folder is cut further so that the number still fits.
+    const std::string numbered = post.folderName(" 12");
+    EXPECT_LE(numbered.size(), 255u);
+    EXPECT_TRUE(numbered.ends_with("e\u0301 12"));
 }
 
 TEST(PublishPost, HashtagsFromTypedText) {

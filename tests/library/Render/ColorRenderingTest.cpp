@@ -1,8 +1,13 @@
 #include "Render/ColorRendering.h"
 
+#include "Render/ImageLook.h"
 #include "platform/image/Compositing.h"
+#include "support/ColorReference.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vexa {
 namespace {
@@ -134,6 +139,30 @@ TEST(ColorRendering, SharpeningOvershootsAnEdgeAndStraighteningTurnsClockwise) {
     applyAdjustments(only(Key::straighten, 10), image::mutableView(bar), buffers);
     EXPECT_GT(luma(probe(bar, 55, 22)), 0.5);
     EXPECT_LT(luma(probe(bar, 55, 13)), 0.1);
+}
+
+TEST(ColorRendering, LooksAndEachAdjustmentAtItsEndsStayWithinTwoOfTheExactChain) {
+    std::vector<std::pair<std::string, ImageAdjustments>> table;
+    for (const ImageLook& look : ImageLook::builtIn())
+        table.emplace_back(look.id, look.adjustments);
+    for (Key key : ImageAdjustments::allKeys) {
+        const auto range = ImageAdjustments::range(key);
+        for (double end : {range.lower, range.upper})
+            if (end != 0)
+                table.emplace_back(std::string(ImageAdjustments::rawValue(key)) + " " + std::to_string(end),
+                                   only(key, end));
+    }
+    image::ColorChainBuffers buffers;
+    for (const auto& [pictureName, picture] : test::colorTestPictures())
+        for (const auto& [name, adjustments] : table) {
+            image::Image fast = picture;
+            applyAdjustments(adjustments, image::mutableView(fast), buffers);
+            const auto chain = colorChain(
+                adjustments, {static_cast<double>(picture.width()), static_cast<double>(picture.height())});
+            const image::Image exact = test::referenceColorChain(image::view(picture), chain);
+            EXPECT_LE(test::largestDifference(image::view(fast), image::view(exact)), 2)
+                << name << " on " << pictureName;
+        }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/image/ColorChain.h"
 #include "platform/image/Compositing.h"
+#include "support/ColorReference.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
 
@@ -14,14 +15,14 @@ namespace {
 TEST(ColorChain, BlurKeepsAConstantAndSpreadsAPointLikeAGaussian) {
     const int w = 201, h = 151;
     std::vector<float> plane(static_cast<size_t>(w) * h, 0.25f), scratch(plane.size());
-    gaussianBlur(plane.data(), w, h, 7, scratch.data());
+    gaussianBlur(plane.data(), w, h, 7, scratch);
     for (float v : plane)
         ASSERT_NEAR(v, 0.25f, 1e-5f);
 
     for (double sigma : {1.5, 6.0, 27.0}) {
         std::fill(plane.begin(), plane.end(), 0.0f);
         plane[75 * w + 100] = 1;
-        gaussianBlur(plane.data(), w, h, sigma, scratch.data());
+        gaussianBlur(plane.data(), w, h, sigma, scratch);
         double sum = 0, variance = 0;
         for (int x = 0; x < w; ++x) {
             const double v = plane[75 * w + x];
@@ -98,8 +99,8 @@ Image referencePicture() {
 }
 
 TEST(ColorChain, EveryStageTogetherKeepsItsOutput) {
-    // The output of the whole chain as first written, in float throughout;
-    // faster forms of the stages must stay within 2 of it on every channel.
+    // The output of the whole chain worked out exactly (test::referenceColorChain);
+    // the chain must stay within 2 of it on every channel.
     Image picture = referencePicture();
     ColorChain chain;
     chain.straighten = ColorChain::Straighten{3, 1.1};
@@ -122,32 +123,24 @@ TEST(ColorChain, EveryStageTogetherKeepsItsOutput) {
             ASSERT_NEAR(picture.row(y)[x], expected[y * rowBytes + x], 2) << "row " << y << ", byte " << x;
 }
 
-TEST(ColorChain, StraighteningThenColourIsOneChain) {
-    // The colour stages read the straightened picture from the chain's own
-    // buffer: the whole chain must give what straightening and then colouring
-    // give, to the byte, alpha included, for widths that leave pixels past the
-    // last group of four and tilts that reach past the edges.
+TEST(ColorChain, StraighteningAndColourAreOnePass) {
+    // The colour stages read the picture turned, in float, with nothing
+    // rounded between: the chain stays within 2 of the exact one, alpha
+    // included, for widths that leave pixels past the last group of four or
+    // eight and tilts that reach past the edges.
     Image source = referencePicture();
     const Image narrower = cropped(source, {0, 0, 157, 90});
     for (const Image& picture : {source, narrower})
         for (const double degrees : {3.0, -11.0}) {
-            ColorChain turn;
-            turn.straighten = ColorChain::Straighten{degrees, degrees > 0 ? 1.1 : 1.0};
-            ColorChain colour;
-            colour.toneCurve = ColorChain::ToneCurve{{{0, 0}, {0.25, 0.2}, {0.5, 0.55}, {0.75, 0.8}, {1, 1}}};
-            colour.sharpenLuminance = ColorChain::SharpenLuminance{0.8, 1.5};
-            Image stepByStep = picture;
-            applyColorChain(mutableView(stepByStep), turn);
-            applyColorChain(mutableView(stepByStep), colour);
-            ColorChain both = colour;
-            both.straighten = turn.straighten;
+            ColorChain both;
+            both.straighten = ColorChain::Straighten{degrees, degrees > 0 ? 1.1 : 1.0};
+            both.toneCurve = ColorChain::ToneCurve{{{0, 0}, {0.25, 0.2}, {0.5, 0.55}, {0.75, 0.8}, {1, 1}}};
+            both.sharpenLuminance = ColorChain::SharpenLuminance{0.8, 1.5};
             Image together = picture;
             applyColorChain(mutableView(together), both);
-            for (int y = 0; y < picture.height(); ++y)
-                ASSERT_EQ(
-                    std::memcmp(together.row(y), stepByStep.row(y), static_cast<size_t>(picture.width()) * 4),
-                    0)
-                    << "row " << y << ", width " << picture.width() << ", " << degrees << "°";
+            const Image exact = test::referenceColorChain(view(picture), both);
+            EXPECT_LE(test::largestDifference(view(together), view(exact)), 2)
+                << "width " << picture.width() << ", " << degrees << "°";
         }
 }
 

@@ -1,4 +1,4 @@
-#include "app/Files/SafeFiles.h"
+#include "app/Core/SafeFiles.h"
 
 #include "Project/Photo.h"
 
@@ -12,6 +12,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vexa::app {
 namespace {
@@ -36,6 +37,8 @@ class Descriptor {
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    // Hands the descriptor over, to be closed by the caller.
+    int release() { return std::exchange(fd_, -1); }
 
   private:
     int fd_;
@@ -68,9 +71,10 @@ size_t readChunk(int fd, char* data, size_t size, const QString& source) {
     return total;
 }
 
-// Copies the whole file, letting the kernel move the bytes while it can.
-void copyChunks(int in, int out, const QString& source, const QString& target, std::stop_token stop,
-                const CopyProgress& progress) {
+// Copies the whole file, letting the kernel move the bytes while it can; the
+// count copied.
+int64_t copyChunks(int in, int out, const QString& source, const QString& target, std::stop_token stop,
+                   const CopyProgress& progress) {
     int64_t count = 0;
     bool kernelCopy = true;
     std::unique_ptr<char[]> buffer;
@@ -92,10 +96,28 @@ void copyChunks(int in, int out, const QString& source, const QString& target, s
             moved = int64_t(readChunk(in, buffer.get(), size_t(copyChunkBytes), source));
             writeAll(out, buffer.get(), size_t(moved), target);
         }
-        if (moved == 0) return;
+        if (moved == 0) return count;
         count += moved;
         if (progress) progress(count);
     }
+}
+
+// Puts the copy on the disk before anything may point at it: a copy that
+// cannot be finished is a failure, never a file that looks complete.
+void finishCopy(int in, Descriptor& out, const struct stat& source, int64_t copied, const QString& sourcePath,
+                const QString& target, const FinishCalls& calls) {
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    if (calls.setTimes(out.get(), times) != 0)
+        throw FileError(describe(QStringLiteral("Couldn't set the time of"), target, errno));
+    struct stat now {
+    }, written{};
+    if (::fstat(in, &now) != 0 || ::fstat(out.get(), &written) != 0 || now.st_size != copied ||
+        written.st_size != copied)
+        throw FileError(QFileInfo(sourcePath).fileName().toStdString() + " changed while it was copied");
+    if (calls.sync(out.get()) != 0)
+        throw FileError(describe(QStringLiteral("Couldn't write"), target, errno));
+    if (calls.close(out.release()) != 0)
+        throw FileError(describe(QStringLiteral("Couldn't write"), target, errno));
 }
 
 bool isPhoto(const QString& path) {
@@ -126,12 +148,14 @@ bool renameNoReplace(const QString& from, const QString& to) {
     return true;
 }
 
+QString numberedStem(const QString& stem, int n) {
+    return n <= 1 ? stem : stem + QLatin1Char(' ') + QString::number(n);
+}
+
 QString numberedPath(const QString& folder, const QString& fileName, int n) {
-    if (n <= 1) return folder + QLatin1Char('/') + fileName;
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString number = QLatin1Char(' ') + QString::number(n);
-    if (dot <= 0) return folder + QLatin1Char('/') + fileName + number;
-    return folder + QLatin1Char('/') + fileName.left(dot) + number + fileName.mid(dot);
+    if (dot <= 0) return folder + QLatin1Char('/') + numberedStem(fileName, n);
+    return folder + QLatin1Char('/') + numberedStem(fileName.left(dot), n) + fileName.mid(dot);
 }
 
 bool sameFile(const QString& existing, const QString& source, SameFileTest test) {
@@ -144,8 +168,14 @@ bool sameFile(const QString& existing, const QString& source, SameFileTest test)
     return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+const FinishCalls& FinishCalls::system() {
+    // Copies run on pool threads that may outlive static destructors.
+    static const FinishCalls* calls = new FinishCalls{::futimens, ::fsync, ::close};
+    return *calls;
+}
+
 void copyFileContents(const QString& source, const QString& target, std::stop_token stop,
-                      const CopyProgress& progress) {
+                      const CopyProgress& progress, const FinishCalls& calls) {
     Descriptor in(::open(native(source).constData(), O_RDONLY | O_CLOEXEC));
     if (!in.valid()) throw FileError(describe(QStringLiteral("Couldn't open"), source, errno));
     struct stat info {};
@@ -155,9 +185,8 @@ void copyFileContents(const QString& source, const QString& target, std::stop_to
     Descriptor out(::open(native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!out.valid()) throw FileError(describe(QStringLiteral("Couldn't create"), target, errno));
     try {
-        copyChunks(in.get(), out.get(), source, target, stop, progress);
-        const struct timespec times[2] = {info.st_atim, info.st_mtim};
-        ::futimens(out.get(), times);
+        const int64_t copied = copyChunks(in.get(), out.get(), source, target, stop, progress);
+        finishCopy(in.get(), out, info, copied, source, target, calls);
     } catch (...) {
         ::unlink(native(target).constData());
         throw;

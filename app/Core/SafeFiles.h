@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 #include <stop_token>
+#include <sys/stat.h>
 
 namespace vexa::app {
 
@@ -25,6 +26,8 @@ inline constexpr int64_t copyChunkBytes = 8 * 1024 * 1024;
 // renames (there a hard link and an unlink stand in).
 bool renameNoReplace(const QString& from, const QString& to);
 
+// "Trip" for n = 1, "Trip 2", "Trip 3"… after: how every taken name is counted.
+QString numberedStem(const QString& stem, int n);
 // "Ride.mp4" in `folder` for n = 1, "Ride 2.mp4", "Ride 3.mp4"… after; a name
 // without extension, or a hidden one, takes the number at its end.
 QString numberedPath(const QString& folder, const QString& fileName, int n);
@@ -40,11 +43,22 @@ enum class SameFileTest {
 // Whether a file already in place holds what `source` holds.
 bool sameFile(const QString& existing, const QString& source, SameFileTest test = SameFileTest::byKind);
 
+// The calls that make a finished copy durable; tests make each one fail.
+struct FinishCalls {
+    std::function<int(int fd, const struct timespec times[2])> setTimes;
+    std::function<int(int fd)> sync;
+    std::function<int(int fd)> close;
+
+    static const FinishCalls& system();
+};
+
 // Copies `source` into a new file `target`, created exclusively, in chunks of
 // 8 MiB, checking `stop` before each one. The target gets the source's
-// modification time. On any failure the partial target is removed.
+// modification time and is on the disk when this returns: its time set, its
+// size checked against the source's, synced and closed, each checked. On any
+// failure the partial target is removed.
 void copyFileContents(const QString& source, const QString& target, std::stop_token stop,
-                      const CopyProgress& progress);
+                      const CopyProgress& progress, const FinishCalls& calls = FinishCalls::system());
 
 // The file's size in bytes; 0 when it cannot be read.
 int64_t fileSize(const QString& path);

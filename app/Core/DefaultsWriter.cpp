@@ -1,0 +1,105 @@
+#include "app/Core/DefaultsWriter.h"
+
+#include "app/Core/Task.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <mutex>
+#include <optional>
+
+namespace vexa::app {
+
+// What the main thread hands to the writes: the newest text not yet taken.
+// Writes run one at a time under `writing`, and each takes the newest text
+// only once it holds that lock, so an older text never lands after a newer one.
+struct DefaultsWriter::Shared {
+    struct Text {
+        std::string text;
+        uint64_t version = 0;
+    };
+    QString file;
+    std::mutex writing;
+    std::mutex lock;
+    std::optional<Text> pending;
+};
+
+DefaultsWriter::DefaultsWriter(QString file, std::function<std::string()> text)
+    : shared_(std::make_shared<Shared>()), text_(std::move(text)) {
+    shared_->file = std::move(file);
+    timer_.setSingleShot(true);
+    timer_.setInterval(delayMilliseconds);
+    connect(&timer_, &QTimer::timeout, this, &DefaultsWriter::writeBehind);
+}
+
+DefaultsWriter::~DefaultsWriter() {
+    if (!isDue()) return;
+    // Nobody is left to hear of a failure here; flush() first to know.
+    hand(version_);
+    writeNewest(*shared_);
+}
+
+void DefaultsWriter::changed() {
+    ++version_;
+    // Changes within the delay join the write the first one started.
+    if (!timer_.isActive()) timer_.start();
+}
+
+void DefaultsWriter::hand(uint64_t version) {
+    const std::lock_guard hold(shared_->lock);
+    shared_->pending = Shared::Text{text_(), version};
+}
+
+bool DefaultsWriter::flush() {
+    timer_.stop();
+    // Also after a write that failed, or one still under way.
+    if (isDue()) hand(version_);
+    finished(writeNewest(*shared_));
+    return !isDue();
+}
+
+void DefaultsWriter::writeBehind() {
+    hand(version_);
+    runTask(
+        this, [shared = shared_] { return writeNewest(*shared); },
+        [this](TaskOutcome<Outcome> outcome) {
+            if (outcome.value) finished(*outcome.value);
+        });
+}
+
+DefaultsWriter::Outcome DefaultsWriter::writeNewest(Shared& shared) {
+    const std::lock_guard hold(shared.writing);
+    std::optional<Shared::Text> taken;
+    {
+        const std::lock_guard take(shared.lock);
+        taken.swap(shared.pending);
+    }
+    if (!taken) return {};
+    QDir().mkpath(QFileInfo(shared.file).absolutePath());
+    QSaveFile output(shared.file);
+    const std::string& text = taken->text;
+    const bool written = output.open(QIODevice::WriteOnly) &&
+                         output.write(text.data(), qint64(text.size())) == qint64(text.size()) &&
+                         output.commit();
+    if (written) return {taken->version, {}};
+    const QString reason = output.errorString();
+    return {taken->version, reason.isEmpty() ? QStringLiteral("the file could not be written") : reason};
+}
+
+void DefaultsWriter::finished(const Outcome& outcome) {
+    if (outcome.version == 0) return;
+    if (outcome.error.isEmpty()) {
+        written_ = std::max(written_, outcome.version);
+        reported_ = false;
+        return;
+    }
+    // The values stay due: the next change or flush writes them again. A late
+    // failure of an older text says nothing about the file now.
+    if (reported_ || outcome.version <= written_) return;
+    reported_ = true;
+    emit writeFailed(QStringLiteral("Couldn't save the settings to %1: %2")
+                         .arg(QDir::toNativeSeparators(shared_->file), outcome.error));
+}
+
+} // namespace vexa::app

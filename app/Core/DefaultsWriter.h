@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vexa::app {
+
+// Writes the user's defaults file behind the changes, so a dragged handle or
+// slider never waits on the disk: the first change waits `delay` for others to
+// join it, then the newest text is written atomically and synced off the main
+// thread. A write that fails stays due (the next change and flush() try again)
+// and is reported once until a write succeeds.
+class DefaultsWriter : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr int delayMilliseconds = 400;
+
+    // `text` gives the file's whole contents when it is written.
+    DefaultsWriter(QString file, std::function<std::string()> text);
+    // Writes what is still due, silently.
+    ~DefaultsWriter() override;
+
+    // The values changed: a write is due.
+    void changed();
+    // Writes what is due now on the calling thread, after a write under way;
+    // true when the file holds the newest values.
+    bool flush();
+    bool isDue() const { return written_ < version_; }
+
+  signals:
+    // The first failure since the last good write: what failed and why.
+    void writeFailed(QString message);
+
+  private:
+    struct Shared;
+    struct Outcome {
+        uint64_t version = 0; // 0: nothing was waiting
+        QString error;        // empty when the write succeeded
+    };
+    static Outcome writeNewest(Shared& shared);
+    void hand(uint64_t version);
+    void writeBehind();
+    void finished(const Outcome& outcome);
+
+    std::shared_ptr<Shared> shared_;
+    std::function<std::string()> text_;
+    QTimer timer_;
+    uint64_t version_ = 0; // of the values, one up for every change
+    uint64_t written_ = 0; // the newest version in the file
+    bool reported_ = false;
+};
+
+} // namespace vexa::app

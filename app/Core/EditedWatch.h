@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+namespace vexa::app {
+
+class AppModel;
+
+// Announces the model's edited state through AppModel::editedChanged. Any
+// change of the model or of one of its items may change the document; a burst
+// of them is gathered and the state worked out once, when it has been handled.
+class EditedWatch : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit EditedWatch(AppModel& model);
+
+    // The state last announced.
+    bool edited() const { return edited_; }
+
+  private:
+    void watchItems();
+    void update();
+
+    AppModel& model_;
+    QTimer settle_;
+    bool edited_ = false;
+};
+
+} // namespace vexa::app

@@ -1,0 +1,82 @@
+// Making new posts, and the source a new post proposes.
+#include "app/Core/AppModel.h"
+
+#include <QPointer>
+
+namespace vexa::app {
+
+namespace {
+
+// Above this top speed (m/s) a ride is on a motorcycle, whatever the overlay shows.
+constexpr double motorcycleSpeed = 20;
+
+std::string sportOf(const AppModel& model, const PublishPost::Source& source) {
+    const PublishPost scratch("", PublishPlatform::youtube, source);
+    for (const FactRange& range : model.factRanges(scratch)) {
+        const auto& series = range.item->ride()->series();
+        if (series && series->maxSpeed() > motorcycleSpeed) return "Motorcycle";
+    }
+    const OverlayConfig& overlay = model.overlay();
+    if (overlay.contains(WidgetKind::lean) || overlay.contains(WidgetKind::gForce)) return "Motorcycle";
+    if (overlay.contains(WidgetKind::power) || overlay.contains(WidgetKind::cadence)) return "Bike";
+    return "Motorcycle";
+}
+
+// Refreshes the posts' facts one after another, so later posts of a source
+// copy the places the first one found.
+void refreshInTurn(QPointer<AppModel> model, std::shared_ptr<std::vector<UUID>> ids, size_t index,
+                   AppModel::Done done) {
+    if (!model) return;
+    if (index >= ids->size()) {
+        if (done) done();
+        return;
+    }
+    model->refreshFacts((*ids)[index],
+                        [model, ids, index, done] { refreshInTurn(model, ids, index + 1, done); });
+}
+
+} // namespace
+
+void AppModel::createPosts(const std::vector<PublishPlatform>& platforms, const PublishPost::Source& source,
+                           const QString& name, Done done) {
+    if (!projectURL()) {
+        if (done) done();
+        return;
+    }
+    auto made = std::make_shared<std::vector<UUID>>();
+    const std::string sport = sportOf(*this, source);
+    for (PublishPlatform platform : allPublishPlatforms) {
+        if (std::find(platforms.begin(), platforms.end(), platform) == platforms.end()) continue;
+        PublishPost post(name.toStdString(), platform, source);
+        post.units = overlay_.units == UnitSystem::metric ? PublishUnits::metric : PublishUnits::imperial;
+        post.sport = sport;
+        for (const PublishPost& earlier : posts_) {
+            if (earlier.source != source || !earlier.startPlace) continue;
+            post.startPlace = earlier.startPlace;
+            post.endPlace = earlier.endPlace;
+            post.timeZone = earlier.timeZone;
+            break;
+        }
+        std::vector<PublishPost> posts = posts_;
+        posts.push_back(post);
+        setPosts(std::move(posts));
+        writePost(post);
+        made->push_back(post.id);
+    }
+    setSelectedPostID(made->empty() ? std::nullopt : std::optional(made->front()));
+    if (mode_ != WorkspaceMode::publish) setMode(WorkspaceMode::publish);
+    refreshInTurn(this, made, 0, std::move(done));
+}
+
+PublishPost::Source AppModel::defaultPostSource() const {
+    if (!timeline_.empty()) return PublishPost::Source::timeline();
+    if (const RideItem* ride = selectedRide(); ride && ride->ride()) {
+        const auto urls = ride->ride()->urls();
+        if (!urls.empty())
+            return PublishPost::Source::clip(urls.front().string(), ride->clipStart(), ride->clipEnd());
+    }
+    if (item(compareAID_)) return PublishPost::Source::compare();
+    return PublishPost::Source::timeline();
+}
+
+} // namespace vexa::app

@@ -1,0 +1,305 @@
+// The facts of a post: what its title and text are filled from.
+#include "Core/TimeFormat.h"
+#include "Lanes/RideExtrasStats.h"
+#include "Render/MontageTiming.h"
+#include "app/Core/AppModel.h"
+#include "app/Core/Task.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace vexa::app {
+
+namespace {
+
+using Kind = PublishPost::Source::Kind;
+
+struct RideStretch {
+    std::shared_ptr<const Ride> ride;
+    ClosedRange range;
+};
+
+// Distances, times and the activity's channels: the part that reads whole
+// series, worked out on the thread pool.
+RideFacts routeFacts(const std::vector<RideStretch>& stretches) {
+    RideFacts facts;
+    for (const RideStretch& stretch : stretches)
+        if (stretch.ride->series()) facts.add(stretch.ride->series()->stats(stretch.range));
+    if (stretches.empty()) return facts;
+    struct Channel {
+        ActivityMetric metric;
+        std::optional<double> RideFacts::*average;
+        std::optional<double> RideFacts::*maximum;
+    };
+    const Channel channels[] = {
+        {ActivityMetric::power, &RideFacts::avgPower, &RideFacts::maxPower},
+        {ActivityMetric::heartRate, &RideFacts::avgHeartRate, &RideFacts::maxHeartRate},
+        {ActivityMetric::cadence, &RideFacts::avgCadence, nullptr},
+        {ActivityMetric::temperature, &RideFacts::temperature, nullptr},
+    };
+    for (const Channel& channel : channels) {
+        double weighted = 0, length = 0;
+        std::optional<double> maximum;
+        for (const RideStretch& stretch : stretches) {
+            const auto found = vexa::stats(stretch.ride->extras(), channel.metric, {stretch.range});
+            if (!found) continue;
+            const double span = stretch.range.upper - stretch.range.lower;
+            weighted += span * found->average;
+            length += span;
+            maximum = std::max(maximum.value_or(found->maximum), found->maximum);
+        }
+        if (length <= 0) continue;
+        facts.*channel.average = weighted / length;
+        if (channel.maximum) facts.*channel.maximum = maximum;
+    }
+    return facts;
+}
+
+// The largest lean and G-force over the ranges, from every lane the items have now.
+void addLaneMaxima(RideFacts& facts, const std::vector<FactRange>& ranges) {
+    for (const auto& [kind, fact] : {std::pair{DataLaneKind::lean, &RideFacts::maxLean},
+                                     std::pair{DataLaneKind::gForce, &RideFacts::peakG}}) {
+        std::optional<double> largest;
+        for (const FactRange& range : ranges) {
+            const LaneMap lanes = range.item->lanes();
+            const auto lane = lanes.find(kind);
+            if (lane == lanes.end()) continue;
+            if (auto value = lane->second.largest({range.range}))
+                largest = std::max({largest.value_or(0.0), *value, 0.0});
+        }
+        facts.*fact = largest;
+    }
+}
+
+const PublishPost* findPost(const std::vector<PublishPost>& posts, const UUID& id) {
+    const auto found =
+        std::find_if(posts.begin(), posts.end(), [&](const PublishPost& p) { return p.id == id; });
+    return found == posts.end() ? nullptr : &*found;
+}
+
+// A refresh under way: the post, its ranges and the facts so far.
+struct FactsRefresh {
+    UUID id;
+    std::vector<FactRange> ranges;
+    std::vector<QPointer<RideItem>> items; // the ranges' items, watched while sensors load
+    RideFacts facts;
+    size_t nextSensor = 0;
+    bool asked = false; // whether this refresh started the next item's sensor load
+    AppModel::Done done;
+};
+
+void finishRefresh(AppModel& model, const std::shared_ptr<FactsRefresh>& refresh);
+
+// Waits, by the item's own signals, until every range's ride has its sensor
+// data; the main thread is free meanwhile.
+void awaitSensors(AppModel& model, const std::shared_ptr<FactsRefresh>& refresh) {
+    while (refresh->nextSensor < refresh->items.size()) {
+        RideItem* item = refresh->items[refresh->nextSensor];
+        // Asked once only: a read that fails leaves the ride without sensors.
+        if (item && !item->sensors() && !item->sensorsLoading() && !std::exchange(refresh->asked, true))
+            item->loadSensors();
+        if (item && item->sensorsLoading()) {
+            QPointer<AppModel> guard(&model);
+            auto resume = [guard, refresh] {
+                if (guard) awaitSensors(*guard, refresh);
+            };
+            // Whichever comes first: the load ends or the item goes.
+            auto once = std::make_shared<bool>(false);
+            auto step = [once, guard, resume] {
+                if (std::exchange(*once, true) || !guard) return;
+                QTimer::singleShot(0, guard.data(), resume);
+            };
+            QObject::connect(item, &RideItem::sensorsLoadingChanged, &model, step, Qt::SingleShotConnection);
+            QObject::connect(item, &QObject::destroyed, &model, step, Qt::SingleShotConnection);
+            return;
+        }
+        ++refresh->nextSensor;
+        refresh->asked = false;
+    }
+    std::vector<FactRange> present;
+    for (size_t i = 0; i < refresh->ranges.size(); ++i)
+        if (refresh->items[i]) present.push_back({refresh->items[i].data(), refresh->ranges[i].range});
+    addLaneMaxima(refresh->facts, present);
+    finishRefresh(model, refresh);
+}
+
+void endRefresh(AppModel& model, const std::shared_ptr<FactsRefresh>& refresh) {
+    std::set<UUID> loading = model.postFactsLoading();
+    loading.erase(refresh->id);
+    model.setPostFactsLoading(std::move(loading));
+    if (const PublishPost* post = findPost(model.posts(), refresh->id)) model.writePost(*post);
+    if (refresh->done) refresh->done();
+}
+
+void storeFacts(AppModel& model, const UUID& id, const RideFacts& facts) {
+    AppModel::PostFacts all = model.postFacts();
+    all[id] = facts;
+    model.setPostFacts(std::move(all));
+}
+
+void finishRefresh(AppModel& model, const std::shared_ptr<FactsRefresh>& refresh) {
+    storeFacts(model, refresh->id, refresh->facts);
+    const PublishPost* post = findPost(model.posts(), refresh->id);
+    if (!post || post->startPlace) return endRefresh(model, refresh);
+    for (const PublishPost& other : model.posts()) {
+        if (other.id == post->id || other.source != post->source || !other.startPlace) continue;
+        const PublishPost sibling = other;
+        std::vector<PublishPost> posts = model.posts();
+        for (PublishPost& each : posts)
+            if (each.id == refresh->id) {
+                each.startPlace = sibling.startPlace;
+                each.endPlace = sibling.endPlace;
+                each.timeZone = sibling.timeZone;
+            }
+        model.setPosts(std::move(posts));
+        return endRefresh(model, refresh);
+    }
+    if (!refresh->facts.start) return endRefresh(model, refresh);
+    QPointer<AppModel> guard(&model);
+    model.lookUpPlaces(refresh->id, *refresh->facts.start, refresh->facts.end, [guard, refresh] {
+        if (guard) endRefresh(*guard, refresh);
+    });
+}
+
+} // namespace
+
+RideItem* AppModel::rideOfFile(const std::string& path) const {
+    for (RideItem* ride : rides_) {
+        if (!ride->ride()) continue;
+        const auto urls = ride->ride()->urls();
+        if (!urls.empty() && urls.front().string() == path) return ride;
+    }
+    return nullptr;
+}
+
+std::vector<FactRange> AppModel::factRanges(const PublishPost& post) const {
+    const bool video = post.scope == FactScope::video;
+    auto whole = [](RideItem* ride) { return FactRange{ride, {0, ride->ride()->duration()}}; };
+    std::vector<FactRange> ranges;
+    switch (post.source.kind) {
+    case Kind::clip:
+        if (RideItem* ride = rideOfFile(post.source.path))
+            ranges.push_back(
+                video ? FactRange{ride, {post.source.start, std::max(post.source.start, post.source.end)}}
+                      : whole(ride));
+        break;
+    case Kind::timeline: {
+        std::set<UUID> seen;
+        for (const TimelineClip& clip : timeline_) {
+            RideItem* ride = item(clip.sourceID);
+            if (!ride || !ride->ride()) continue;
+            if (video)
+                ranges.push_back({ride, {clip.start, std::max(clip.start, clip.end)}});
+            else if (seen.insert(ride->id()).second)
+                ranges.push_back(whole(ride));
+        }
+        break;
+    }
+    case Kind::compare:
+        if (RideItem* a = item(compareAID_); a && a->ride())
+            ranges.push_back(video ? FactRange{a, a->clip()} : whole(a));
+        break;
+    }
+    return ranges;
+}
+
+std::optional<double> AppModel::videoLength(const PublishPost::Source& source) const {
+    switch (source.kind) {
+    case Kind::clip:
+        return source.end - source.start;
+    case Kind::compare:
+        if (const RideItem* a = item(compareAID_)) return a->clipEnd() - a->clipStart();
+        return std::nullopt;
+    case Kind::timeline:
+        if (timeline_.empty()) return std::nullopt;
+        return MontageTiming(timelineDurations(), resolvedTransitions()).duration;
+    }
+    return std::nullopt;
+}
+
+QString AppModel::sourceText(const PublishPost::Source& source) const {
+    auto clockText = [](double seconds) { return QString::fromStdString(TimeFormat::clock(seconds, false)); };
+    switch (source.kind) {
+    case Kind::compare:
+        return QStringLiteral("Compare · ") + nameA_ + QStringLiteral(" vs ") + nameB_;
+    case Kind::clip: {
+        const RideItem* ride = rideOfFile(source.path);
+        const QString name = ride
+                                 ? QString::fromStdString(ride->ride()->name())
+                                 : QString::fromStdString(std::filesystem::path(source.path).stem().string());
+        return name + QStringLiteral(" · ") + clockText(source.start) + QStringLiteral("–") +
+               clockText(source.end);
+    }
+    case Kind::timeline: {
+        const size_t count = timeline_.size();
+        return QStringLiteral("Timeline · %1 clip%2 · ")
+                   .arg(count)
+                   .arg(count == 1 ? QString() : QStringLiteral("s")) +
+               clockText(videoLength(source).value_or(0));
+    }
+    }
+    return {};
+}
+
+void AppModel::refreshFacts(const UUID& id, Done done) {
+    const PublishPost* post = findPost(posts_, id);
+    if (!post) {
+        if (done) done();
+        return;
+    }
+    std::set<UUID> loading = postFactsLoading_;
+    loading.insert(id);
+    setPostFactsLoading(std::move(loading));
+
+    auto refresh = std::make_shared<FactsRefresh>();
+    refresh->id = id;
+    refresh->done = std::move(done);
+    refresh->ranges = factRanges(*post);
+    std::vector<RideStretch> stretches;
+    for (const FactRange& range : refresh->ranges) {
+        refresh->items.emplace_back(range.item);
+        stretches.push_back({range.item->ride(), range.range});
+    }
+    RideFacts known;
+    if (!refresh->ranges.empty()) {
+        const FactRange& first = refresh->ranges.front();
+        if (auto start = first.item->startDate())
+            known.date = *start + std::chrono::duration<double>(first.range.lower);
+        if (first.item->cameraRide())
+            known.camera = RideFacts::cameraName(first.item->cameraRide()->telemetry().deviceName);
+        known.rideName = first.item->ride()->name();
+    }
+    if (auto name = projectName()) known.project = name->toStdString();
+    known.videoLength = videoLength(post->source);
+    switch (post->source.kind) {
+    case Kind::clip:
+        known.clips = 1;
+        break;
+    case Kind::compare:
+        known.clips = 2;
+        break;
+    case Kind::timeline:
+        known.clips = static_cast<int64_t>(timeline_.size());
+        if (music_) known.music = music_->url.stem().string();
+        break;
+    }
+    runTask(
+        this, [stretches = std::move(stretches)] { return routeFacts(stretches); },
+        [model = this, refresh, known](TaskOutcome<RideFacts> route) {
+            if (!route.value) return;
+            RideFacts& facts = refresh->facts;
+            facts = std::move(*route.value);
+            facts.date = known.date;
+            facts.camera = known.camera;
+            facts.rideName = known.rideName;
+            facts.project = known.project;
+            facts.videoLength = known.videoLength;
+            facts.clips = known.clips;
+            facts.music = known.music;
+            storeFacts(*model, refresh->id, facts);
+            if (refresh->ranges.empty()) return finishRefresh(*model, refresh);
+            awaitSensors(*model, refresh);
+        });
+}
+
+} // namespace vexa::app

@@ -1,0 +1,288 @@
+// A post's video: its composition, the render into the post's folder, and
+// the fingerprint that tells a rendered video is out of date.
+#include "Align/RouteAligner.h"
+#include "Core/ErrorText.h"
+#include "Core/VexaError.h"
+#include "Render/CompareComposition.h"
+#include "Render/MontageComposition.h"
+#include "Render/SingleComposition.h"
+#include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
+#include "app/Core/Task.h"
+#include "platform/format/ShortestNumber.h"
+
+#include <QCryptographicHash>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace vexa::app {
+
+namespace {
+
+using Kind = PublishPost::Source::Kind;
+
+[[noreturn]] void fail(const std::string& sentence) {
+    throw VexaError::exportFailed(sentence);
+}
+
+image::Size sizeOf(const ExportPreset& preset) {
+    return {static_cast<double>(preset.width), static_cast<double>(preset.height)};
+}
+
+void removeQuietly(const std::filesystem::path& file) {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+}
+
+} // namespace
+
+AppModel::AlignmentJob AppModel::compareAlignment() const {
+    const RideItem* a = item(compareAID_);
+    const RideItem* b = item(compareBID_);
+    if (!a || !b || a->id() == b->id() || !a->ride() || !b->ride()) return {};
+    if (compareSync_ == RideAlignment::Method::gps) {
+        const auto seriesA = a->ride()->series(), seriesB = b->ride()->series();
+        const bool validA = seriesA && seriesA->isValid(), validB = seriesB && seriesB->isValid();
+        if (!validA || !validB) {
+            const QString name = validA ? nameB_ : nameA_;
+            const VexaError error =
+                VexaError::noTelemetry(name.toStdString() + " has no GPS — switch Sync to Manual marks");
+            return [error](std::stop_token) -> RideAlignment { throw error; };
+        }
+        const ClosedRange range{a->clipStart(), a->clipEnd()};
+        return [seriesA, seriesB, range](std::stop_token) {
+            return RouteAligner::align(*seriesA, range, *seriesB, std::nullopt, std::nullopt, 30);
+        };
+    }
+    const std::vector<SyncMark> marks = compareMarks();
+    if (marks.empty()) return {};
+    const double aStart = std::max(a->clipStart(), marks.front().a - 3);
+    const double aEnd = std::max(a->clipEnd(), aStart + 1);
+    const double bDuration = b->ride()->duration();
+    return [marks, aStart, aEnd, bDuration](std::stop_token) {
+        return RideAlignment::manual(marks, {aStart, aEnd}, bDuration);
+    };
+}
+
+AppModel::CompositionJob AppModel::composition(const PublishPost& post, const ExportPreset& preset) const {
+    const image::Size size = sizeOf(preset);
+    switch (post.source.kind) {
+    case Kind::clip: {
+        const RideItem* ride = rideOfFile(post.source.path);
+        if (!ride)
+            return [](std::stop_token) -> BuiltComposition {
+                fail("This post's ride isn't in the project any more.");
+            };
+        CompositionFactory::SingleRequest request{
+            .ride = ride->ride(),
+            .start = post.source.start,
+            .duration = post.source.end - post.source.start,
+            .overlay = overlay_,
+            .renderSize = size,
+            .maxFPS = preset.maxFPS,
+            .safeInsets = preset.safeInsets,
+            .framing = ride->framings().framing(size.width, size.height),
+            .adjust = look_.combined(ride->adjust()),
+        };
+        return [request](std::stop_token stop) { return CompositionFactory::single(request, stop); };
+    }
+    case Kind::timeline: {
+        if (timeline_.empty())
+            return [](std::stop_token) -> BuiltComposition { fail("The timeline is empty."); };
+        CompositionFactory::MontageRequest request{
+            .segments = segments(size.width, size.height),
+            .overlay = overlay_,
+            .renderSize = size,
+            .maxFPS = preset.maxFPS,
+            .safeInsets = preset.safeInsets,
+            .startFade = startFade_,
+            .endFade = endFade_,
+            .metrics = montageMetrics_,
+            .music = music_ ? std::make_shared<const MusicBed>(*music_) : nullptr,
+            .musicSettings = musicSettings_,
+        };
+        return [request](std::stop_token stop) { return CompositionFactory::montage(request, stop); };
+    }
+    case Kind::compare: {
+        const RideItem* a = item(compareAID_);
+        const RideItem* b = item(compareBID_);
+        if (!a || !b)
+            return [](std::stop_token) -> BuiltComposition { fail("Pick rides A and B in Compare first."); };
+        const CompareLayout layout =
+            compareLayout_ == LayoutChoice::stacked ? CompareLayout::stacked
+            : compareLayout_ == LayoutChoice::sideBySide
+                ? CompareLayout::sideBySide
+                : (preset.height > preset.width ? CompareLayout::stacked : CompareLayout::sideBySide);
+        const CompositionFactory::CompareLanes lanes = CompositionFactory::compareLanes(size, layout);
+        const std::vector<FramingSet> framings = compareFramings();
+        CompositionFactory::CompareRequest request{
+            .a = a->ride(),
+            .b = b->ride(),
+            .mode = compareMode_,
+            .layout = layout,
+            .overlay = overlay_,
+            .renderSize = size,
+            .maxFPS = preset.maxFPS,
+            .safeInsets = preset.safeInsets,
+            .audio = compareAudio_,
+            .names = {nameA_.toStdString(), nameB_.toStdString()},
+            .framings = {framings[0].framing(lanes.lanes[0].width, lanes.lanes[0].height),
+                         framings[1].framing(lanes.lanes[1].width, lanes.lanes[1].height)},
+            .adjustments = {look_.combined(a->adjust()), look_.combined(b->adjust())},
+        };
+        AlignmentJob alignment = compareAlignment();
+        return [request, alignment](std::stop_token stop) mutable {
+            if (!alignment) fail("Mark where the rides line up in Compare first.");
+            request.alignment = alignment(stop);
+            return CompositionFactory::compare(request, stop);
+        };
+    }
+    }
+    return {};
+}
+
+std::string AppModel::sourceFingerprint(const PublishPost& post) const {
+    ProjectDocument document = makeDocument(false);
+    document.presetID = post.presetID.value_or("");
+    std::string suffix;
+    switch (post.source.kind) {
+    case Kind::timeline:
+        document.compare.reset();
+        for (auto& ride : document.rides)
+            ride.clipStart = ride.clipEnd = std::nullopt;
+        break;
+    case Kind::compare:
+        document.timeline.clear();
+        document.photos.clear();
+        document.music.reset();
+        break;
+    case Kind::clip: {
+        std::erase_if(document.rides, [&](const ProjectDocument::RideEntry& ride) {
+            return ride.paths.empty() || ride.paths.front() != post.source.path;
+        });
+        for (auto& ride : document.rides)
+            ride.clipStart = ride.clipEnd = std::nullopt;
+        document.timeline.clear();
+        document.photos.clear();
+        document.music.reset();
+        document.compare.reset();
+        auto number = [](double value) {
+            std::string text = format::shortest(value);
+            if (text.find_first_of(".eninf") == std::string::npos) text += ".0";
+            return text;
+        };
+        suffix = number(post.source.start) + "-" + number(post.source.end);
+        break;
+    }
+    }
+    // Non-finite numbers as null and broken text replaced: every document has a fingerprint.
+    const std::string bytes = document.toJSON().dump(2, ' ', false, JSON::error_handler_t::replace) + suffix;
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), QCryptographicHash::Sha256);
+    return digest.left(12).toHex().toStdString();
+}
+
+void AppModel::cancelRender(const UUID& id) {
+    if (const auto task = renderTasks_.find(id); task != renderTasks_.end() && task->second)
+        task->second->cancel();
+}
+
+void AppModel::renderVideo(const UUID& id) {
+    if (renderTasks_.contains(id)) return;
+    const auto post =
+        std::find_if(posts_.begin(), posts_.end(), [&](const PublishPost& p) { return p.id == id; });
+    if (post == posts_.end() || !post->presetID) return;
+    const std::optional<ExportPreset> preset = ExportPreset::named(*post->presetID);
+    if (!preset) return;
+    const Path folder = AppSettings::prepare(this->folder(*post));
+    const std::string fingerprint = sourceFingerprint(*post);
+    PostErrors errors = renderErrors_;
+    errors.erase(id);
+    setRenderErrors(std::move(errors));
+    PostProgress progress = renderProgress_;
+    progress[id] = 0;
+    setRenderProgress(std::move(progress));
+
+    auto task = std::make_shared<CancellableTask>();
+    renderTasks_[id] = task;
+    const CompositionJob make = composition(*post, *preset);
+    const ProjectPosts::MovieWriter write = publishing_->movieWriter();
+    QPointer<AppModel> self(this);
+    const ReplyChannel reply(this);
+    QThreadPool::globalInstance()->start(
+        [self, reply, task, id, make, write, preset = *preset, folder, fingerprint] {
+            const std::stop_token stop = task->token();
+            const std::filesystem::path base = folder.toStdString();
+            const std::filesystem::path part = base / "video.part.mp4", final = base / "video.mp4";
+            const Progress report = [self, reply, task, id](double fraction) {
+                reply.post([self, task, id, fraction] {
+                    if (self) self->noteRenderProgress(id, task, fraction);
+                });
+            };
+            RenderOutcome outcome;
+            try {
+                const BuiltComposition built = make(stop);
+                throwIfStopped(stop);
+                removeQuietly(part);
+                write(built, preset, part, stop, report);
+                throwIfStopped(stop);
+                // One rename: the older video stays whole until the new one replaces it.
+                std::filesystem::rename(part, final);
+                outcome.succeeded = true;
+            } catch (...) {
+                removeQuietly(part);
+                if (!stop.stop_requested())
+                    outcome.error = describe(std::current_exception()).value_or("Export failed");
+            }
+            reply.post([self, task, id, folder, fingerprint, outcome] {
+                if (self) self->finishRender(id, task, folder, fingerprint, outcome);
+            });
+        });
+}
+
+void AppModel::noteRenderProgress(const UUID& id, const TaskHandle& task, double fraction) {
+    const auto running = renderTasks_.find(id);
+    if (running == renderTasks_.end() || running->second != task || task->isCancelled()) return;
+    PostProgress progress = renderProgress_;
+    progress[id] = fraction;
+    setRenderProgress(std::move(progress));
+}
+
+void AppModel::finishRender(const UUID& id, const TaskHandle& task, const Path& folder,
+                            const std::string& fingerprint, const RenderOutcome& outcome) {
+    if (const auto running = renderTasks_.find(id);
+        running != renderTasks_.end() && running->second == task) {
+        renderTasks_.erase(running);
+        PostProgress progress = renderProgress_;
+        progress.erase(id);
+        setRenderProgress(std::move(progress));
+    }
+    const auto post =
+        std::find_if(posts_.begin(), posts_.end(), [&](const PublishPost& p) { return p.id == id; });
+    const auto recorded = postFolders_.find(id);
+    // A post of a project opened since, or one that moved, gets nothing recorded.
+    if (post == posts_.end() || recorded == postFolders_.end() || recorded->second != folder) return;
+    if (outcome.error) {
+        PostErrors errors = renderErrors_;
+        errors[id] = QString::fromStdString(*outcome.error);
+        setRenderErrors(std::move(errors));
+        return;
+    }
+    if (!outcome.succeeded) return;
+    PublishPost changed = *post;
+    changed.videoFile = "video.mp4";
+    changed.renderedAt =
+        std::chrono::time_point_cast<std::chrono::duration<double>>(std::chrono::system_clock::now());
+    changed.renderedFrom = fingerprint;
+    std::vector<PublishPost> posts = posts_;
+    for (PublishPost& each : posts)
+        if (each.id == id) each = changed;
+    setPosts(std::move(posts));
+    writePost(changed);
+    showToast(QStringLiteral("Rendered the ") +
+              QString::fromUtf8(info(changed.platform).title.data(),
+                                static_cast<qsizetype>(info(changed.platform).title.size())) +
+              QStringLiteral(" video"));
+}
+
+} // namespace vexa::app

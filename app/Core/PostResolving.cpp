@@ -1,0 +1,61 @@
+// A post's templates filled in, and the timeline's chapters for YouTube.
+#include "Publish/PublishField.h"
+#include "Publish/PublishTemplate.h"
+#include "Render/MontageTiming.h"
+#include "app/Core/AppModel.h"
+
+#include <QLocale>
+
+namespace vexa::app {
+
+ResolvedPost AppModel::resolved(const PublishPost& post) const {
+    ResolvedPost result;
+    if (post.platform == PublishPlatform::youtube && post.source.kind == PublishPost::Source::Kind::timeline)
+        result.chapters = timelineChapters(post);
+    const auto facts = postFacts_.find(post.id);
+    result.values = values(post, facts == postFacts_.end() ? RideFacts() : facts->second, result.chapters,
+                           QLocale().name().toStdString());
+    if (info(post.platform).hasTitle)
+        result.title = PublishTemplate::renderLine(post.titleTemplate, result.values);
+    result.text = post.text ? *post.text : PublishTemplate::render(post.textTemplate, result.values);
+    return result;
+}
+
+std::optional<std::vector<VideoChapter>> AppModel::timelineChapters(const PublishPost& post) const {
+    const MontageTiming timing(timelineDurations(), resolvedTransitions());
+    if (timeline_.empty() || timing.starts.size() != timeline_.size()) return std::nullopt;
+    std::vector<std::string> titles;
+    for (size_t index = 0; index < timeline_.size(); ++index) {
+        const auto own = post.chapterTitles.find(std::to_string(index + 1));
+        titles.push_back(own != post.chapterTitles.end()
+                             ? own->second
+                             : defaultChapterTitle(static_cast<int64_t>(index), post.units).toStdString());
+    }
+    return YouTubeChapters::make(timing.starts, titles, timing.duration);
+}
+
+QString AppModel::defaultChapterTitle(int64_t index, PublishUnits units) const {
+    const QString fallback = QStringLiteral("Part %1").arg(index + 1);
+    if (index < 0 || static_cast<size_t>(index) >= timeline_.size()) return fallback;
+    const TimelineClip& clip = timeline_[static_cast<size_t>(index)];
+    if (const PhotoItem* photo = this->photo(clip.sourceID))
+        return QString::fromStdString(photo->photo()->name());
+    const RideItem* ride = item(clip.sourceID);
+    if (!ride || !ride->ride() || !ride->ride()->series() || !ride->ride()->series()->isValid())
+        return fallback;
+    const double distance = ride->ride()->series()->state(clip.start).distance;
+    QString title;
+    if (distance < 80)
+        title = QStringLiteral("Start");
+    else if (units == PublishUnits::metric)
+        title = QStringLiteral("Km ") + QString::number(distance / 1000, 'f', 1);
+    else
+        title = QStringLiteral("Mile ") + QString::number(distance / 1609.344, 'f', 1);
+    std::set<UUID> rides;
+    for (const TimelineClip& each : timeline_)
+        if (item(each.sourceID)) rides.insert(each.sourceID);
+    if (rides.size() < 2) return title;
+    return QString::fromStdString(ride->ride()->name()) + QStringLiteral(" · ") + title;
+}
+
+} // namespace vexa::app

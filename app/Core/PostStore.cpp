@@ -1,0 +1,175 @@
+// The posts on disk: one folder a post in the project's "Publish" folder,
+// read back when the project changes, written half a second after the last
+// change, moved to the Trash when deleted.
+#include "Core/ErrorText.h"
+#include "Publish/StoredPost.h"
+#include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
+#include "platform/format/AtomicFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace vexa::app {
+
+namespace {
+
+struct LoadedPost {
+    PublishPost post;
+    Path folder;
+};
+
+std::optional<PublishPost> readPostFolder(const QString& folder) {
+    try {
+        const std::filesystem::path file = (folder + QStringLiteral("/post.json")).toStdString();
+        PublishPost post = readStoredPost(format::readWholeFile(file, maxStoredPostBytes));
+        if (post.videoFile && !QFileInfo::exists(folder + '/' + QString::fromStdString(*post.videoFile)))
+            post.videoFile.reset();
+        return post;
+    } catch (const std::exception&) {
+        return std::nullopt; // not a post: skipped without a word
+    }
+}
+
+size_t platformRank(PublishPlatform platform) {
+    return static_cast<size_t>(std::find(allPublishPlatforms.begin(), allPublishPlatforms.end(), platform) -
+                               allPublishPlatforms.begin());
+}
+
+QString publishFolderOf(const AppSettings& settings, const std::optional<Path>& projectURL) {
+    return settings.projectFolder(projectURL.value_or(QString())) + QStringLiteral("/Publish");
+}
+
+} // namespace
+
+void AppModel::loadPosts() {
+    flushPendingSaves();
+    cancelRenders();
+    setPosts({});
+    setPostFolders({});
+    setPostFacts({});
+    if (!projectURL()) {
+        setSelectedPostID(std::nullopt);
+        return;
+    }
+    const QDir publish(publishFolderOf(*settings_, projectURL()));
+    std::vector<LoadedPost> loaded;
+    std::set<UUID> ids;
+    for (const QString& name : publish.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString folder = publish.filePath(name);
+        std::optional<PublishPost> post = readPostFolder(folder);
+        if (!post) continue;
+        if (!ids.insert(post->id).second) {
+            post->id = UUID::random();
+            ids.insert(post->id);
+        }
+        loaded.push_back({std::move(*post), folder});
+    }
+    std::stable_sort(loaded.begin(), loaded.end(), [](const LoadedPost& a, const LoadedPost& b) {
+        if (a.post.created != b.post.created) return a.post.created < b.post.created;
+        return platformRank(a.post.platform) < platformRank(b.post.platform);
+    });
+    std::vector<PublishPost> posts;
+    PostFolders folders;
+    for (LoadedPost& entry : loaded) {
+        folders[entry.post.id] = entry.folder;
+        posts.push_back(std::move(entry.post));
+    }
+    const bool keepSelection =
+        selectedPostID_ && std::any_of(posts.begin(), posts.end(),
+                                       [&](const PublishPost& post) { return post.id == *selectedPostID_; });
+    const std::optional<UUID> selection =
+        keepSelection ? selectedPostID_ : (posts.empty() ? std::nullopt : std::optional(posts.front().id));
+    setPosts(std::move(posts));
+    setPostFolders(std::move(folders));
+    setSelectedPostID(selection);
+}
+
+Path AppModel::folder(const PublishPost& post) {
+    if (const auto found = postFolders_.find(post.id); found != postFolders_.end()) return found->second;
+    const QString publish = publishFolderOf(*settings_, projectURL()) + '/';
+    Path location = publish + QString::fromStdString(post.folderName());
+    for (int number = 2; QFileInfo::exists(location) || QFileInfo(location).isSymLink(); ++number)
+        location = publish + QString::fromStdString(post.folderName(" " + std::to_string(number)));
+    PostFolders folders = postFolders_;
+    folders[post.id] = location;
+    setPostFolders(std::move(folders));
+    return location;
+}
+
+void AppModel::writePost(const PublishPost& post) {
+    const Path location = AppSettings::prepare(folder(post));
+    const std::filesystem::path base = location.toStdString();
+    try {
+        format::writeFileAtomically(base / "post.json", post.encoded());
+        const ResolvedPost resolved = this->resolved(post);
+        format::writeFileAtomically(base / "post.txt",
+                                    post.plainText(resolved.title, resolved.text, resolved.values));
+    } catch (...) {
+        setErrorMessage(QStringLiteral("Couldn't save the post: ") +
+                        QString::fromStdString(describe(std::current_exception()).value_or("unknown error")));
+    }
+}
+
+void AppModel::scheduleSave(const UUID& id) {
+    publishing_->scheduleSave(id);
+}
+
+void AppModel::saveDue(const UUID& id) {
+    publishing_->dropSave(id);
+    const auto post =
+        std::find_if(posts_.begin(), posts_.end(), [&](const PublishPost& p) { return p.id == id; });
+    if (post != posts_.end()) writePost(*post);
+}
+
+void AppModel::flushPendingSaves() {
+    for (const UUID& id : publishing_->pendingSaves()) {
+        publishing_->dropSave(id);
+        const auto post =
+            std::find_if(posts_.begin(), posts_.end(), [&](const PublishPost& p) { return p.id == id; });
+        // Only to the folder the post already has: the project may be changing.
+        if (post != posts_.end() && postFolders_.contains(id)) writePost(*post);
+    }
+}
+
+void AppModel::cancelRenders() {
+    for (const auto& [id, task] : renderTasks_)
+        if (task) task->cancel();
+}
+
+void AppModel::deletePost(const UUID& id) {
+    if (const auto task = renderTasks_.find(id); task != renderTasks_.end() && task->second)
+        task->second->cancel();
+    const bool savePending = publishing_->isSavePending(id);
+    publishing_->dropSave(id);
+    if (const auto found = postFolders_.find(id); found != postFolders_.end()) {
+        if (auto failure = publishing_->trash().moveToTrash(found->second)) {
+            // The post stays, and so does its last edit.
+            if (savePending) scheduleSave(id);
+            setErrorMessage(QStringLiteral("Couldn't move the post to the Trash: ") + *failure);
+            return;
+        }
+    }
+    const auto first =
+        std::find_if(posts_.begin(), posts_.end(), [&](const PublishPost& p) { return p.id == id; });
+    if (first == posts_.end()) return;
+    const auto index = static_cast<size_t>(first - posts_.begin());
+    std::vector<PublishPost> posts = posts_;
+    std::erase_if(posts, [&](const PublishPost& p) { return p.id == id; });
+    PostFolders folders = postFolders_;
+    folders.erase(id);
+    PostFacts facts = postFacts_;
+    facts.erase(id);
+    const bool wasSelected = selectedPostID_ == id;
+    setPosts(std::move(posts));
+    setPostFolders(std::move(folders));
+    setPostFacts(std::move(facts));
+    if (!wasSelected) return;
+    if (posts_.empty())
+        setSelectedPostID(std::nullopt);
+    else
+        setSelectedPostID(posts_[std::min(index, posts_.size() - 1)].id);
+}
+
+} // namespace vexa::app

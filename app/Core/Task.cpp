@@ -1,0 +1,211 @@
+#include "app/Core/Task.h"
+
+#include "app/Core/TsanHandoff.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+
+namespace vexa::app {
+
+namespace {
+void ensureReplyReceiver(); // main thread
+}
+
+namespace detail {
+
+// What a task's work, its reply and its handles share. `owner`, `running` and
+// `ownerWatch` are touched on the main thread only.
+struct TaskState {
+    QPointer<QObject> owner;
+    std::stop_source stop;
+    std::optional<std::stop_callback<std::function<void()>>> outerStop;
+    QMetaObject::Connection ownerWatch;
+    std::function<void(double)> progress;
+    bool running = false;
+};
+
+namespace {
+int pending = 0; // main thread
+}
+
+std::shared_ptr<TaskState> ownedBy(QObject* owner) {
+    ensureReplyReceiver();
+    auto state = std::make_shared<TaskState>();
+    state->owner = owner;
+    return state;
+}
+
+std::shared_ptr<TaskState> startState(QObject* owner, const TaskOptions& options) {
+    auto state = ownedBy(owner);
+    state->running = true;
+    ++pending;
+    state->progress = options.progress;
+    state->outerStop.emplace(options.stop, [stop = state->stop]() mutable { stop.request_stop(); });
+    state->ownerWatch =
+        QObject::connect(owner, &QObject::destroyed, [stop = state->stop]() mutable { stop.request_stop(); });
+    return state;
+}
+
+std::stop_token stopToken(const TaskState& state) {
+    return state.stop.get_token();
+}
+
+Progress progressFor(const std::shared_ptr<TaskState>& state) {
+    if (!state->progress) return {};
+    return Progress([weak = std::weak_ptr<TaskState>(state)](double fraction) {
+        const auto state = weak.lock();
+        if (!state) return;
+        postReply(state, [state, fraction] {
+            if (state->running && !state->stop.stop_requested()) state->progress(fraction);
+        });
+    });
+}
+
+void finish(TaskState& state) {
+    if (!state.running) return;
+    state.running = false;
+    --pending;
+    QObject::disconnect(state.ownerWatch);
+}
+
+QString errorText(std::exception_ptr error, const QString& fallback) {
+    return QString::fromStdString(describe(error, fallback.toStdString()).value_or(fallback.toStdString()));
+}
+
+} // namespace detail
+
+namespace {
+
+// Work crosses to a pool thread in a runnable of ours, and replies cross back
+// in an event of ours, so each hand-off is marked on an object that stays put
+// from the last write before it leaves to the first read where it arrives.
+class QueuedWork final : public QRunnable {
+  public:
+    explicit QueuedWork(std::function<void()> body) : body_(std::move(body)) {}
+
+    void run() override {
+        handOffAcquire(this);
+        body_();
+    }
+
+  private:
+    std::function<void()> body_;
+};
+
+class Reply final : public QEvent {
+  public:
+    Reply(std::shared_ptr<detail::TaskState> state, std::function<void()> call)
+        : QEvent(type()), state_(std::move(state)), call_(std::move(call)) {}
+    // Also when dropped undelivered, with its receiver.
+    ~Reply() override { handOffAcquire(this); }
+
+    static QEvent::Type type() {
+        static const auto registered = QEvent::Type(QEvent::registerEventType());
+        return registered;
+    }
+
+    void deliver() {
+        handOffAcquire(this);
+        if (state_->owner)
+            call_();
+        else
+            detail::finish(*state_); // its outcome is dropped with the owner
+    }
+
+  private:
+    std::shared_ptr<detail::TaskState> state_;
+    std::function<void()> call_;
+};
+
+// Takes replies on the main thread; a child of the application, which outlives
+// every owner, and made again for a later application.
+class ReplyReceiver final : public QObject {
+  public:
+    explicit ReplyReceiver(QObject* application) : QObject(application) {}
+    ~ReplyReceiver() override { current().store(nullptr); }
+
+    static std::atomic<ReplyReceiver*>& current() {
+        static std::atomic<ReplyReceiver*> receiver = nullptr;
+        return receiver;
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() != Reply::type()) return QObject::event(event);
+        static_cast<Reply*>(event)->deliver();
+        return true;
+    }
+};
+
+void ensureReplyReceiver() {
+    if (!ReplyReceiver::current().load() && QCoreApplication::instance())
+        ReplyReceiver::current().store(new ReplyReceiver(QCoreApplication::instance()));
+}
+
+// Exports and copies hold their thread for minutes; they queue among themselves.
+QThreadPool& longIOPool() {
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 4));
+        return true;
+    }();
+    (void)configured;
+    return pool;
+}
+
+QThreadPool& pool(TaskPool which) {
+    return which == TaskPool::longIO ? longIOPool() : *QThreadPool::globalInstance();
+}
+
+} // namespace
+
+void Task::stop() const {
+    if (state_) state_->stop.request_stop();
+}
+
+bool Task::stopRequested() const {
+    return state_ && state_->stop.stop_requested();
+}
+
+bool Task::isRunning() const {
+    return state_ && state_->running && state_->owner;
+}
+
+void queueTask(TaskPool which, std::function<void()> body) {
+    auto* work = new QueuedWork(std::move(body));
+    handOffRelease(work);
+    pool(which).start(work);
+}
+
+void postReply(const std::shared_ptr<detail::TaskState>& state, std::function<void()> reply) {
+    ReplyReceiver* receiver = ReplyReceiver::current().load();
+    if (!receiver) return;
+    auto* event = new Reply(state, std::move(reply));
+    handOffRelease(event);
+    QCoreApplication::postEvent(receiver, event);
+}
+
+ReplyChannel::ReplyChannel(QObject* owner) : state_(detail::ownedBy(owner)) {}
+
+void ReplyChannel::post(std::function<void()> reply) const {
+    postReply(state_, std::move(reply));
+}
+
+int taskPoolThreads(TaskPool which) {
+    return pool(which).maxThreadCount();
+}
+
+int pendingTasks() {
+    return detail::pending;
+}
+
+void waitForTasks() {
+    longIOPool().waitForDone();
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+} // namespace vexa::app

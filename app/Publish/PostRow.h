@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Publish/PublishPost.h"
+
+#include <QWidget>
+
+namespace vexa::app {
+
+class StatusBadge;
+
+// One post in the sidebar: its platform's symbol and title, its name and its status.
+class PostRow : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit PostRow(const PublishPost& post, QWidget* parent = nullptr);
+
+    const UUID& postID() const { return id_; }
+    StatusBadge* badge() const { return badge_; }
+
+  signals:
+    void clicked(const vexa::UUID& id);
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+  private:
+    UUID id_;
+    StatusBadge* badge_;
+};
+
+} // namespace vexa::app

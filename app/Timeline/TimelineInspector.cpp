@@ -1,0 +1,147 @@
+#include "app/Timeline/TimelineInspector.h"
+
+#include "app/Core/AppModel.h"
+#include "app/Core/SymbolIcon.h"
+#include "app/Edit/PreviewSize.h"
+#include "app/Inspect/InspectStyle.h"
+#include "app/Inspect/OverlayInspector.h"
+#include "app/Timeline/FadeControl.h"
+#include "app/Timeline/MusicSection.h"
+#include "app/Timeline/TimelinePlayback.h"
+#include "app/Timeline/TimelineText.h"
+#include "app/Timeline/TransitionControls.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace vexa::app {
+
+namespace {
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+} // namespace
+
+TimelineInspector::TimelineInspector(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    QVBoxLayout* column = InspectStyle::scrollingColumn(this);
+    column->setSpacing(10);
+
+    // Timeline
+    column->addWidget(InspectStyle::heading(tr("Timeline"), this));
+    auto* lengthRow = new QHBoxLayout;
+    lengthRow->addWidget(new QLabel(tr("Length"), this));
+    lengthRow->addStretch(1);
+    length_ = new QLabel(this);
+    QFont digits = length_->font();
+    length_->setFont(digits);
+    lengthRow->addWidget(length_);
+    column->addLayout(lengthRow);
+    auto* metricsRow = new QHBoxLayout;
+    metricsRow->addWidget(new QLabel(tr("Timer & distance"), this));
+    metrics_ = new QComboBox(this);
+    metrics_->addItem(tr("Reset each clip"), static_cast<int>(MontageMetrics::perClip));
+    metrics_->addItem(tr("Since ride start"), static_cast<int>(MontageMetrics::sinceRideStart));
+    connect(metrics_, &QComboBox::activated, this, [this](int index) {
+        model_.setMontageMetrics(static_cast<MontageMetrics>(metrics_->itemData(index).toInt()));
+    });
+    metricsRow->addWidget(metrics_, 1);
+    column->addLayout(metricsRow);
+    warningRow_ = new QWidget(this);
+    auto* warning = new QHBoxLayout(warningRow_);
+    warning->setContentsMargins(0, 0, 0, 0);
+    auto* warningIcon = new QLabel(warningRow_);
+    warningIcon->setPixmap(
+        symbolIcon(QStringLiteral("exclamationmark.triangle.fill"), InspectStyle::warningColor())
+            .pixmap(14, 14));
+    warning_ = new QLabel(warningRow_);
+    warning_->setWordWrap(true);
+    InspectStyle::setTextColor(warning_, InspectStyle::warningColor());
+    warning->addWidget(warningIcon, 0, Qt::AlignTop);
+    warning->addWidget(warning_, 1);
+    column->addWidget(warningRow_);
+    column->addWidget(divider(this));
+
+    // Transitions
+    column->addWidget(InspectStyle::heading(tr("Transitions"), this));
+    transitions_ =
+        new TransitionControls({[this] { return model_.defaultTransition(); },
+                                [this](const ClipTransition& t) { model_.setDefaultTransition(t); }},
+                               this);
+    column->addWidget(transitions_);
+    cutRow_ = new QWidget(this);
+    auto* cutRow = new QHBoxLayout(cutRow_);
+    cutRow->setContentsMargins(0, 0, 0, 0);
+    cutCount_ = InspectStyle::note(QString(), cutRow_);
+    useForAll_ = new QPushButton(tr("Use for All"), cutRow_);
+    useForAll_->setFont(InspectStyle::captionFont(useForAll_));
+    useForAll_->setToolTip(tr("Give every cut this transition"));
+    connect(useForAll_, &QPushButton::clicked, this, [this] { model_.resetTransitions(); });
+    cutRow->addWidget(cutCount_, 1);
+    cutRow->addWidget(useForAll_);
+    column->addWidget(cutRow_);
+    column->addWidget(InspectStyle::note(
+        tr("For every cut. Click the button between two clips to give that cut its own."), this));
+    column->addWidget(divider(this));
+
+    // Start and End
+    column->addWidget(InspectStyle::heading(tr("Start and End"), this));
+    startFade_ = new FadeControl(
+        tr("Fade up from black"),
+        {[this] { return model_.startFade(); }, [this](double s) { model_.setStartFade(s); }}, 1.0, this);
+    endFade_ = new FadeControl(
+        tr("Fade out to black"),
+        {[this] { return model_.endFade(); }, [this](double s) { model_.setEndFade(s); }}, 1.5, this);
+    column->addWidget(startFade_);
+    column->addWidget(endFade_);
+    column->addWidget(divider(this));
+
+    music_ = new MusicSection(model_, this);
+    column->addWidget(music_);
+    column->addWidget(divider(this));
+
+    overlay_ = new OverlaySections(model_, false, {}, this);
+    column->addWidget(overlay_);
+    column->addStretch(1);
+
+    for (auto signal : {&AppModel::timelineChanged, &AppModel::defaultTransitionChanged,
+                        &AppModel::montageMetricsChanged, &AppModel::presetIDChanged, &AppModel::musicChanged,
+                        &AppModel::musicSettingsChanged, &AppModel::startFadeChanged,
+                        &AppModel::endFadeChanged, &AppModel::ridesChanged, &AppModel::photosChanged})
+        connect(&model_, signal, this, &TimelineInspector::refresh);
+    refresh();
+}
+
+void TimelineInspector::setRides(QList<RideItem*> rides) {
+    overlay_->setRides(std::move(rides));
+}
+
+void TimelineInspector::refresh() {
+    const double duration = timeline::clipTiming(model_).duration;
+    const size_t clips = model_.timeline().size();
+    length_->setText(timeline::lengthText(duration, clips));
+    {
+        const QSignalBlocker block(metrics_);
+        metrics_->setCurrentIndex(metrics_->findData(static_cast<int>(model_.montageMetrics())));
+    }
+    const auto warning = timeline::limitWarning(previewPreset(model_.presetID()), duration);
+    warningRow_->setVisible(warning.has_value());
+    warning_->setText(warning.value_or(QString()));
+    transitions_->refresh();
+    const auto cuts = timeline::cutCountText(model_.customTransitionCount(), clips);
+    cutRow_->setVisible(cuts.has_value());
+    cutCount_->setText(cuts.value_or(QString()));
+    startFade_->refresh();
+    endFade_->refresh();
+}
+
+} // namespace vexa::app

@@ -1,0 +1,107 @@
+#include "app/Timeline/TransitionControls.h"
+
+#include "app/Core/SymbolIcon.h"
+#include "app/Inspect/InspectStyle.h"
+#include "app/Timeline/TimelineText.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace vexa::app {
+
+namespace {
+
+// The slider counts milliseconds, so its travel is as smooth as a continuous one.
+constexpr int sliderScale = 1000;
+
+QString qText(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+TransitionControls::TransitionControls(Binding binding, QWidget* parent)
+    : QWidget(parent), binding_(std::move(binding)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* grid = new QGridLayout;
+    grid->setSpacing(6);
+    for (size_t i = 0; i < allTransitionKinds.size(); ++i) {
+        const TransitionKind kind = allTransitionKinds[i];
+        auto* tile = new QToolButton(this);
+        tile->setObjectName(QStringLiteral("tile-") + qText(rawValue(kind)));
+        tile->setText(qText(title(kind)));
+        tile->setToolTip(qText(vexa::help(kind)));
+        tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        tile->setIconSize({16, 16});
+        tile->setCheckable(true);
+        tile->setMinimumHeight(46);
+        tile->setMinimumWidth(10);
+        tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        tile->setFocusPolicy(Qt::TabFocus);
+        InspectStyle::makeSegment(tile);
+        connect(tile, &QToolButton::clicked, this, [this, kind] {
+            // The kind already chosen keeps its length.
+            if (binding_.get().kind != kind) binding_.set(ClipTransition::make(kind));
+            refresh();
+        });
+        grid->addWidget(tile, static_cast<int>(i / 3), static_cast<int>(i % 3));
+        tiles_[i] = tile;
+    }
+    column->addLayout(grid);
+    help_ = InspectStyle::note(QString(), this);
+    column->addWidget(help_);
+
+    lengthRow_ = new QWidget(this);
+    auto* row = new QHBoxLayout(lengthRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    lengthLabel_ = new QLabel(lengthRow_);
+    lengthLabel_->setMinimumWidth(lengthLabel_->fontMetrics().horizontalAdvance(timeline::lengthLabel(0.8)) +
+                                  4);
+    slider_ = new QSlider(Qt::Horizontal, lengthRow_);
+    slider_->setObjectName(QStringLiteral("transitionLength"));
+    slider_->setRange(static_cast<int>(TransitionDurationRange::lower * sliderScale),
+                      static_cast<int>(TransitionDurationRange::upper * sliderScale));
+    connect(slider_, &QSlider::valueChanged, this, [this](int value) {
+        binding_.set(timeline::withLength(binding_.get(), double(value) / sliderScale));
+        refresh();
+    });
+    row->addWidget(lengthLabel_);
+    row->addWidget(slider_, 1);
+    column->addWidget(lengthRow_);
+    refresh();
+}
+
+QToolButton* TransitionControls::tile(TransitionKind kind) const {
+    for (size_t i = 0; i < allTransitionKinds.size(); ++i)
+        if (allTransitionKinds[i] == kind) return tiles_[i];
+    return nullptr;
+}
+
+void TransitionControls::refresh() {
+    const ClipTransition transition = binding_.get();
+    const QColor accent = InspectStyle::accentColor(this);
+    for (size_t i = 0; i < allTransitionKinds.size(); ++i) {
+        const bool chosen = allTransitionKinds[i] == transition.kind;
+        const QSignalBlocker block(tiles_[i]);
+        tiles_[i]->setChecked(chosen);
+        tiles_[i]->setIcon(symbolIcon(qText(symbol(allTransitionKinds[i])),
+                                      chosen ? accent : palette().color(QPalette::WindowText)));
+    }
+    help_->setText(qText(vexa::help(transition.kind)));
+    lengthRow_->setVisible(!transition.isCut());
+    lengthLabel_->setText(timeline::lengthLabel(transition.duration));
+    if (!slider_->isSliderDown()) {
+        const QSignalBlocker block(slider_);
+        slider_->setValue(static_cast<int>(std::lround(transition.duration * sliderScale)));
+    }
+}
+
+} // namespace vexa::app

@@ -1,0 +1,41 @@
+// The one edited state: changes inside the items reach it, a burst of them is
+// announced once, and what the document does not hold changes nothing.
+#include "app/Core/AppModel.h"
+#include "app/support/SampleMedia.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace vexa::app;
+
+TEST(EditedWatch, ChangesInsideARideAreAnnouncedOnceTheySettle) {
+    AppModel model;
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 0);
+    model.markSaved();
+    QSignalSpy edited(&model, &AppModel::editedChanged);
+    RideItem* ride = model.rides().front();
+    const double end = ride->clipEnd();
+    ride->setClipEnd(end / 2);
+    ride->setClipEnd(end / 3);
+    ASSERT_TRUE(edited.wait(5000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(edited.count(), 1);
+    EXPECT_TRUE(edited[0][0].toBool());
+    EXPECT_TRUE(model.isEdited());
+
+    ride->setClipEnd(end);
+    ASSERT_TRUE(edited.wait(5000));
+    EXPECT_FALSE(edited[1][0].toBool());
+
+    model.setSelectedRideID(std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edited.count(), 2);
+}
+
+TEST(EditedWatch, AnEmptyProjectIsNotEditedAndOneWithMediaButNoFileIs) {
+    AppModel model;
+    EXPECT_FALSE(model.isEdited());
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 0, 1);
+    EXPECT_TRUE(model.isEdited());
+}

@@ -1,0 +1,251 @@
+#include "app/support/PaperRides.h"
+#include "app/support/PostProject.h"
+#include "app/support/QtPrinting.h"
+
+#include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vexa;
+using namespace vexa::app;
+using namespace vexa::app::test;
+
+namespace {
+
+using Source = PublishPost::Source;
+
+std::string firstFile(const RideItem& ride) {
+    return ride.ride()->urls().front().string();
+}
+
+bool createToEnd(AppModel& model, const std::vector<PublishPlatform>& platforms, const Source& source,
+                 const QString& name = QStringLiteral("Ride")) {
+    bool finished = false;
+    model.createPosts(platforms, source, name, [&] { finished = true; });
+    return QTest::qWaitFor([&] { return finished; }, 20000);
+}
+
+struct PostCommands : testing::Test {
+    PostProject project;
+    AppModel& model = project.model;
+    RideItem* fast = new RideItem(gpsRide("Fast", 120, 21), &model);
+    RideItem* slow = new RideItem(gpsRide("Slow", 120, 15), &model);
+    void SetUp() override {
+        model.setRides({fast, slow});
+        model.publishing().setPlaceLookup(nullptr); // places come only from other posts here
+    }
+};
+
+TEST_F(PostCommands, PostsAreMadeOncePerPlatformInPlatformOrderAndWritten) {
+    model.setMode(WorkspaceMode::edit);
+    ASSERT_TRUE(
+        createToEnd(model, {PublishPlatform::instagram, PublishPlatform::youtube, PublishPlatform::instagram},
+                    Source::timeline(), QStringLiteral("Alps")));
+    ASSERT_EQ(model.posts().size(), 2u);
+    EXPECT_EQ(model.posts()[0].platform, PublishPlatform::youtube);
+    EXPECT_EQ(model.posts()[1].platform, PublishPlatform::instagram);
+    EXPECT_EQ(model.posts()[0].name, "Alps");
+    EXPECT_EQ(model.selectedPostID(), model.posts()[0].id);
+    EXPECT_EQ(model.mode(), WorkspaceMode::publish);
+    for (const PublishPost& post : model.posts())
+        EXPECT_TRUE(QFileInfo::exists(model.folder(post) + QStringLiteral("/post.txt")));
+    EXPECT_TRUE(model.postFactsLoading().empty());
+    EXPECT_EQ(model.postFacts().size(), 2u);
+
+    // No platform: no post, but the selection is cleared and Publish shown.
+    ASSERT_TRUE(createToEnd(model, {}, Source::timeline()));
+    EXPECT_EQ(model.posts().size(), 2u);
+    EXPECT_FALSE(model.selectedPostID());
+}
+
+TEST_F(PostCommands, AnUnsavedProjectGetsNoPosts) {
+    model.setProjectURL(std::nullopt);
+    model.setMode(WorkspaceMode::edit);
+    ASSERT_TRUE(createToEnd(model, {PublishPlatform::youtube}, Source::timeline()));
+    EXPECT_TRUE(model.posts().empty());
+    EXPECT_EQ(model.mode(), WorkspaceMode::edit);
+}
+
+TEST_F(PostCommands, TheSportFollowsTopSpeedThenTheOverlay) {
+    RideItem* twenty = new RideItem(gpsRide("Twenty", 60, 20), &model);
+    model.setRides({fast, slow, twenty});
+    struct Case {
+        Source source;
+        std::set<WidgetKind> widgets;
+        std::optional<UUID> compareA, compareB;
+        std::string sport;
+    };
+    const std::vector<Case> cases = {
+        {Source::clip(firstFile(*fast), 0, 10), {WidgetKind::power}, {}, {}, "Motorcycle"},
+        {Source::clip(firstFile(*twenty), 0, 10), {WidgetKind::power}, {}, {}, "Bike"},
+        {Source::clip(firstFile(*slow), 0, 10),
+         {WidgetKind::lean, WidgetKind::cadence},
+         {},
+         {},
+         "Motorcycle"},
+        {Source::timeline(), {}, {}, {}, "Motorcycle"},
+        {Source::compare(), {WidgetKind::cadence}, slow->id(), fast->id(), "Bike"},
+    };
+    for (const Case& c : cases) {
+        OverlayConfig overlay = model.overlay();
+        overlay.widgets = c.widgets;
+        model.setOverlay(overlay);
+        model.setCompareAID(c.compareA);
+        model.setCompareBID(c.compareB);
+        ASSERT_TRUE(createToEnd(model, {PublishPlatform::strava}, c.source));
+        EXPECT_EQ(model.posts().back().sport, c.sport) << model.sourceText(c.source).toStdString();
+    }
+}
+
+TEST_F(PostCommands, UnitsComeFromTheOverlayAndPlacesFromAnEarlierPostOfTheSameSource) {
+    OverlayConfig overlay = model.overlay();
+    overlay.units = UnitSystem::metric;
+    model.setOverlay(overlay);
+    const Source clip = Source::clip(firstFile(*fast), 5, 30);
+    ASSERT_TRUE(createToEnd(model, {PublishPlatform::youtube}, clip));
+    EXPECT_EQ(model.posts()[0].units, PublishUnits::metric);
+    project.edit(model.posts()[0].id, [](PublishPost& post) {
+        post.startPlace = PlaceName{std::nullopt, "Boulder", std::nullopt, std::nullopt};
+        post.timeZone = "America/Denver";
+    });
+    ASSERT_TRUE(createToEnd(model, {PublishPlatform::youtubeShorts, PublishPlatform::strava}, clip));
+    ASSERT_EQ(model.posts().size(), 3u);
+    EXPECT_EQ(model.posts()[1].startPlace, model.posts()[0].startPlace);
+    EXPECT_EQ(model.posts()[2].timeZone, "America/Denver");
+    EXPECT_FALSE(model.posts()[2].endPlace);
+
+    ASSERT_TRUE(createToEnd(model, {PublishPlatform::youtube}, Source::clip(firstFile(*fast), 5, 31)));
+    EXPECT_FALSE(model.posts().back().startPlace);
+}
+
+TEST_F(PostCommands, TheProposedSourceFollowsTimelineRideAndComparison) {
+    fast->setClip({3, 9});
+    model.setSelectedRideID(fast->id());
+    model.setCompareAID(slow->id());
+    model.setCompareBID(fast->id());
+    EXPECT_EQ(model.defaultPostSource(), Source::clip(firstFile(*fast), 3, 9));
+    model.setSelectedRideID(std::nullopt);
+    EXPECT_EQ(model.defaultPostSource(), Source::compare());
+    model.setCompareAID(std::nullopt);
+    EXPECT_EQ(model.defaultPostSource(), Source::timeline());
+    model.setSelectedRideID(fast->id());
+    model.addToTimeline(*fast, false);
+    EXPECT_EQ(model.defaultPostSource(), Source::timeline());
+}
+
+TEST_F(PostCommands, FactRangesFollowSourceAndScope) {
+    PublishPost clip("Clip", PublishPlatform::youtube, Source::clip(firstFile(*fast), 10, 70));
+    clip.scope = FactScope::video;
+    const auto video = model.factRanges(clip);
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0].item, fast);
+    EXPECT_EQ(video[0].range, (ClosedRange{10, 70}));
+    EXPECT_EQ(model.videoLength(clip.source), 60);
+    clip.scope = FactScope::ride;
+    EXPECT_EQ(model.factRanges(clip)[0].range, (ClosedRange{0, 120}));
+
+    fast->setClip({5, 20});
+    model.addToTimeline(*fast, false);
+    slow->setClip({0, 65});
+    fast->setClip({40, 50});
+    model.addToTimeline(*fast, false);
+    PublishPost timeline("T", PublishPlatform::youtube, Source::timeline());
+    EXPECT_EQ(model.factRanges(timeline).size(), 1u);
+    timeline.scope = FactScope::video;
+    const auto clips = model.factRanges(timeline);
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_EQ(clips[1].range, (ClosedRange{40, 50}));
+
+    model.setCompareAID(slow->id());
+    PublishPost compare("C", PublishPlatform::youtube, Source::compare());
+    compare.scope = FactScope::video;
+    ASSERT_EQ(model.factRanges(compare).size(), 1u);
+    EXPECT_EQ(model.factRanges(compare)[0].range, (ClosedRange{0, 65}));
+    EXPECT_EQ(model.videoLength(Source::compare()), 65);
+    EXPECT_TRUE(
+        model.factRanges(PublishPost("X", PublishPlatform::youtube, Source::clip("/else", 0, 1))).empty());
+}
+
+TEST_F(PostCommands, SourcesAreNamedInOneLine) {
+    EXPECT_EQ(model.sourceText(Source::compare()), QStringLiteral("Compare · A vs B"));
+    EXPECT_EQ(model.sourceText(Source::clip(firstFile(*fast), 5, 65)), QStringLiteral("Fast · 0:05–1:05"));
+    EXPECT_EQ(model.sourceText(Source::clip("/media/GX010099.MP4", 0, 3600)),
+              QStringLiteral("GX010099 · 0:00–1:00:00"));
+    EXPECT_EQ(model.sourceText(Source::timeline()), QStringLiteral("Timeline · 0 clips · 0:00"));
+    fast->setClip({0, 65});
+    model.addToTimeline(*fast, false);
+    EXPECT_EQ(model.sourceText(Source::timeline()), QStringLiteral("Timeline · 1 clip · 1:05"));
+}
+
+TEST_F(PostCommands, ChannelAveragesWeighEachRangeByItsLength) {
+    Activity activity("Power", Date(std::chrono::duration<double>(1'700'000'000)));
+    std::vector<double> power;
+    for (int t = 0; t <= 100; ++t) {
+        activity.times.push_back(t);
+        power.push_back(t <= 35 ? 200 : 100);
+    }
+    activity.channels[ActivityMetric::power] = power;
+    RideExtras extras;
+    extras.activity = activity;
+    RideItem* linked = new RideItem(gpsRide("Linked", 100, 8, extras), &model);
+    model.setRides({linked});
+    linked->setClip({0, 30});
+    model.addToTimeline(*linked, false);
+    linked->setClip({50, 60});
+    model.addToTimeline(*linked, false);
+    PublishPost post("Power", PublishPlatform::strava, Source::timeline());
+    post.scope = FactScope::video;
+    model.setPosts({post});
+    bool finished = false;
+    model.refreshFacts(post.id, [&] { finished = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
+    const RideFacts& facts = model.postFacts().at(post.id);
+    ASSERT_TRUE(facts.avgPower);
+    EXPECT_NEAR(*facts.avgPower, 175, 1e-9);
+    EXPECT_EQ(facts.maxPower, 200);
+    EXPECT_EQ(facts.clips, 2);
+    EXPECT_EQ(facts.rideName, "Linked");
+    EXPECT_EQ(facts.project, "Trip");
+    EXPECT_TRUE(facts.distance);
+    EXPECT_TRUE(model.postFactsLoading().empty());
+    EXPECT_TRUE(QFileInfo::exists(model.folder(post) + QStringLiteral("/post.json")));
+}
+
+TEST_F(PostCommands, ChaptersAreTitledByPlaceInTheRideAndByTheUsersOwnTitles) {
+    RideItem* other = new RideItem(gpsRide("Other", 2000, 10), &model);
+    model.setRides({fast, other});
+    fast->setClip({1, 40}); // 21 m at the start
+    model.addToTimeline(*fast, false);
+    other->setClip({1236, 1300}); // 12,360 m in
+    model.addToTimeline(*other, false);
+    EXPECT_EQ(model.defaultChapterTitle(0, PublishUnits::metric), QStringLiteral("Fast · Start"));
+    EXPECT_EQ(model.defaultChapterTitle(1, PublishUnits::metric), QStringLiteral("Other · Km 12.4"));
+    EXPECT_EQ(model.defaultChapterTitle(1, PublishUnits::both), QStringLiteral("Other · Mile 7.7"));
+    EXPECT_EQ(model.defaultChapterTitle(7, PublishUnits::metric), QStringLiteral("Part 8"));
+
+    PublishPost post("Chapters", PublishPlatform::youtube, Source::timeline());
+    EXPECT_FALSE(model.timelineChapters(post)); // two chapters are not enough
+    fast->setClip({60, 100});
+    model.addToTimeline(*fast, false);
+    post.chapterTitles["2"] = "The climb";
+    const auto chapters = model.timelineChapters(post);
+    ASSERT_TRUE(chapters);
+    ASSERT_EQ(chapters->size(), 3u);
+    EXPECT_EQ((*chapters)[1].title, "The climb");
+    EXPECT_EQ((*chapters)[1].start, 39);
+    EXPECT_EQ(model.resolved(post).chapters, chapters);
+    post.platform = PublishPlatform::youtubeShorts;
+    EXPECT_FALSE(model.resolved(post).chapters);
+}
+
+TEST_F(PostCommands, AResolvedPostUsesItsOwnTextAndNoTitleWhereThePlatformHasNone) {
+    PublishPost post("Ride", PublishPlatform::instagram, Source::timeline());
+    post.titleTemplate = "{placeName} title";
+    post.text = "My own words";
+    const ResolvedPost resolved = model.resolved(post);
+    EXPECT_EQ(resolved.title, "");
+    EXPECT_EQ(resolved.text, "My own words");
+    EXPECT_FALSE(resolved.values.empty());
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+#include "Core/ErrorText.h"
+#include "Core/VexaError.h"
+#include "app/support/PaperRides.h"
+#include "app/support/PostProject.h"
+#include "app/support/QtPrinting.h"
+#include "support/CameraClip.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <atomic>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace vexa;
+using namespace vexa::app;
+using namespace vexa::app::test;
+
+namespace {
+
+using Source = PublishPost::Source;
+
+// A movie writer that writes a few bytes and reports as scripted; it can be
+// told to hold until it is stopped, or to fail.
+struct FakeWriter {
+    struct Script {
+        std::atomic<int> calls = 0;
+        bool holdUntilStopped = false;
+        bool fail = false;
+    };
+    std::shared_ptr<Script> script = std::make_shared<Script>();
+
+    ProjectPosts::MovieWriter writer() const {
+        return
+            [script = script](const BuiltComposition&, const ExportPreset&, const std::filesystem::path& file,
+                              std::stop_token stop, const Progress& progress) {
+                ++script->calls;
+                std::ofstream(file) << "new movie";
+                progress(0.3);
+                if (script->fail) throw VexaError::exportFailed("the disk is full");
+                while (script->holdUntilStopped && !stop.stop_requested())
+                    std::this_thread::yield();
+                if (stop.stop_requested()) {
+                    progress(0.9); // a late report
+                    throw Cancelled();
+                }
+                progress(1);
+            };
+    }
+};
+
+std::string contents(const QString& file) {
+    return readAll(file).toStdString();
+}
+
+struct PostRender : testing::Test {
+    PostProject project;
+    AppModel& model = project.model;
+    FakeWriter fake;
+    RideItem* ride = nullptr;
+    PublishPost post{"Ride", PublishPlatform::youtube, Source::timeline()};
+
+    void SetUp() override {
+        vexa::test::CameraClipOptions options;
+        options.duration = 2;
+        options.width = 160;
+        options.height = 120;
+        const auto files = vexa::test::writeCameraClip(project.root.path().toStdString(), options);
+        ride = new RideItem(Ride::load(files), &model);
+        model.setRides({ride});
+        model.publishing().setMovieWriter(fake.writer());
+        post.source = Source::clip(files.front().string(), 0, 2);
+        model.setPosts({post});
+        model.writePost(post);
+    }
+    QString file(const QString& name) { return model.folder(post) + '/' + name; }
+    bool renderToEnd() {
+        model.renderVideo(post.id);
+        return QTest::qWaitFor([&] { return model.renderTasks().empty(); }, 30000);
+    }
+};
+
+TEST_F(PostRender, ARenderRecordsItsVideoAndFingerprint) {
+    ASSERT_TRUE(renderToEnd());
+    EXPECT_EQ(fake.script->calls, 1);
+    EXPECT_EQ(contents(file("video.mp4")), "new movie");
+    EXPECT_FALSE(QFileInfo::exists(file("video.part.mp4")));
+    const PublishPost& done = project.post(post.id);
+    EXPECT_EQ(done.videoFile, "video.mp4");
+    EXPECT_TRUE(done.renderedAt);
+    EXPECT_EQ(done.renderedFrom, model.sourceFingerprint(done));
+    EXPECT_TRUE(model.renderProgress().empty());
+    EXPECT_EQ(model.toast(), QStringLiteral("Rendered the YouTube video"));
+    EXPECT_TRUE(readAll(file("post.json")).contains("video.mp4"));
+}
+
+TEST_F(PostRender, TwoQuickRequestsRenderOnceAndAPostWithoutPresetNotAtAll) {
+    model.renderVideo(post.id);
+    ASSERT_TRUE(renderToEnd());
+    EXPECT_EQ(fake.script->calls, 1);
+
+    PublishPost strava("Strava", PublishPlatform::strava, Source::timeline());
+    model.setPosts({post, strava});
+    model.renderVideo(strava.id);
+    EXPECT_TRUE(model.renderTasks().empty());
+    EXPECT_FALSE(model.renderProgress().contains(strava.id));
+}
+
+TEST_F(PostRender, CancellingKeepsTheOlderVideoAndSaysNothing) {
+    ASSERT_TRUE(renderToEnd());
+    const auto renderedAt = project.post(post.id).renderedAt;
+    writeAll(file("video.mp4"), "old movie");
+    fake.script->holdUntilStopped = true;
+    model.renderVideo(post.id);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model.renderProgress().contains(post.id) && model.renderProgress().at(post.id) == 0.3; },
+        30000));
+    model.cancelRender(post.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.renderTasks().empty(); }, 30000));
+    QCoreApplication::processEvents(); // any report still queued
+    EXPECT_FALSE(QFileInfo::exists(file("video.part.mp4")));
+    EXPECT_EQ(contents(file("video.mp4")), "old movie");
+    EXPECT_EQ(project.post(post.id).renderedAt, renderedAt);
+    EXPECT_TRUE(model.renderErrors().empty());
+    EXPECT_TRUE(model.renderProgress().empty());
+}
+
+TEST_F(PostRender, FailuresStayUnderThePostAndTheOlderVideoStays) {
+    writeAll(file("video.mp4"), "old movie");
+    fake.script->fail = true;
+    ASSERT_TRUE(renderToEnd());
+    EXPECT_EQ(model.renderErrors().at(post.id), QStringLiteral("Export failed: the disk is full"));
+    EXPECT_EQ(contents(file("video.mp4")), "old movie");
+    EXPECT_FALSE(project.post(post.id).renderedAt);
+
+    // The move into place fails: the older video and the record stay.
+    fake.script->fail = false;
+    QFile::remove(file("video.mp4"));
+    QDir().mkpath(file("video.mp4/kept"));
+    ASSERT_TRUE(renderToEnd());
+    EXPECT_TRUE(model.renderErrors().contains(post.id));
+    EXPECT_TRUE(QFileInfo::exists(file("video.mp4/kept")));
+    EXPECT_FALSE(QFileInfo::exists(file("video.part.mp4")));
+    EXPECT_FALSE(project.post(post.id).renderedAt);
+
+    // The next render clears the error.
+    QDir(file("video.mp4")).removeRecursively();
+    ASSERT_TRUE(renderToEnd());
+    EXPECT_FALSE(model.renderErrors().contains(post.id));
+}
+
+TEST_F(PostRender, AReloadStopsARenderAndNothingIsRecorded) {
+    fake.script->holdUntilStopped = true;
+    model.renderVideo(post.id);
+    model.loadPosts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.renderTasks().empty(); }, 30000));
+    EXPECT_FALSE(project.post(post.id).renderedAt);
+    EXPECT_FALSE(QFileInfo::exists(file("video.part.mp4")));
+}
+
+TEST_F(PostRender, MissingSourcesFailWithSentencesThatSayWhatToDo) {
+    const ExportPreset preset = *ExportPreset::named("youtube-1080p");
+    auto failure = [&](const Source& source) -> std::string {
+        const PublishPost other("Other", PublishPlatform::youtube, source);
+        try {
+            model.composition(other, preset)({});
+        } catch (...) {
+            return describe(std::current_exception()).value_or("");
+        }
+        return "built";
+    };
+    EXPECT_EQ(failure(Source::clip("/moved/GX010001.MP4", 0, 2)),
+              "Export failed: This post's ride isn't in the project any more.");
+    EXPECT_EQ(failure(Source::timeline()), "Export failed: The timeline is empty.");
+    EXPECT_EQ(failure(Source::compare()), "Export failed: Pick rides A and B in Compare first.");
+    model.setCompareAID(ride->id());
+    model.setCompareBID(ride->id());
+    EXPECT_EQ(failure(Source::compare()), "Export failed: Mark where the rides line up in Compare first.");
+    EXPECT_EQ(failure(post.source), "built");
+}
+
+TEST_F(PostRender, CompareAlignmentFromMarksAndFromGPS) {
+    RideItem* b = new RideItem(gpsRide("B", 60, 10), &model);
+    vexa::test::CameraClipOptions withoutFix;
+    withoutFix.duration = 2;
+    withoutFix.width = 160;
+    withoutFix.height = 120;
+    withoutFix.recordingNumber = 2;
+    withoutFix.gpsFix = 0;
+    RideItem* noGPS = new RideItem(
+        Ride::load(vexa::test::writeCameraClip(project.root.path().toStdString(), withoutFix)), &model);
+    model.setRides({ride, b, noGPS});
+    model.setCompareAID(ride->id());
+    model.setCompareBID(b->id());
+    model.setCompareSync(RideAlignment::Method::manual);
+    EXPECT_FALSE(model.compareAlignment()); // no marks
+    ride->setClip({0, 1});
+    model.setCompareMarks({SyncMark(10, 12), SyncMark(11, 13)});
+    // Marks outside ride A's short clip still set the range: 7 s to 8 s.
+    try {
+        const RideAlignment alignment = model.compareAlignment()({});
+        EXPECT_EQ(alignment.aStart, 7);
+        EXPECT_EQ(alignment.aEnd, 8);
+    } catch (const VexaError& error) {
+        ADD_FAILURE() << error.what();
+    }
+
+    model.setCompareSync(RideAlignment::Method::gps);
+    model.setNameB(QStringLiteral("Bob"));
+    model.setCompareBID(noGPS->id());
+    model.setCompareAID(b->id());
+    try {
+        model.compareAlignment()({});
+        ADD_FAILURE() << "aligned without GPS";
+    } catch (...) {
+        EXPECT_EQ(describe(std::current_exception()),
+                  "No GPS telemetry: Bob has no GPS — switch Sync to Manual marks");
+    }
+}
+
+TEST_F(PostRender, TheFingerprintCoversTheSourceNotTheWords) {
+    PublishPost twin = post;
+    twin.id = UUID::random();
+    twin.titleTemplate = "Something else entirely";
+    EXPECT_EQ(model.sourceFingerprint(twin), model.sourceFingerprint(post));
+    EXPECT_EQ(model.sourceFingerprint(post).size(), 24u);
+    twin.source.end = 1.5;
+    EXPECT_NE(model.sourceFingerprint(twin), model.sourceFingerprint(post));
+    ride->setClip({0.5, 1}); // the Edit In–Out is not the clip post's range
+    EXPECT_EQ(model.sourceFingerprint(post.source == twin.source ? twin : post),
+              model.sourceFingerprint(post));
+
+    // A number JSON cannot hold still leaves the rest of the project in the fingerprint.
+    PublishPost timeline("T", PublishPlatform::youtube, Source::timeline());
+    model.setStartFade(std::numeric_limits<double>::quiet_NaN());
+    const std::string before = model.sourceFingerprint(timeline);
+    model.setEndFade(2);
+    EXPECT_NE(model.sourceFingerprint(timeline), before);
+}
+
+} // namespace

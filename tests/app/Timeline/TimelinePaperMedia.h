@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Project/Photo.h"
+#include "Project/Ride.h"
+
+#include <memory>
+#include <string>
+
+namespace vexa::app::test {
+
+// A ride of `seconds` whose files are never opened: arithmetic and keys only.
+std::shared_ptr<const Ride> paperRide(const std::string& name, double seconds);
+// A photo that is never decoded.
+std::shared_ptr<const Photo> paperPhoto(const std::string& name);
+
+} // namespace vexa::app::test

@@ -1,0 +1,147 @@
+// The clip strip: cards kept by id, drops by their rules, the menu, Open in Edit,
+// the playing card's progress and the thumbnail key.
+#include "app/Timeline/TimelineStrip.h"
+
+#include "TimelinePaperMedia.h"
+#include "app/Core/AppModel.h"
+#include "app/Timeline/ClipCard.h"
+#include "app/Timeline/TransitionChip.h"
+
+#include <QAction>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace vexa::app {
+namespace {
+
+struct StripFixture : testing::Test {
+    AppModel model;
+    RideItem* ride = new RideItem(test::paperRide("Ride 1", 60), &model);
+    PhotoItem* photo = new PhotoItem(test::paperPhoto("Dawn.jpg"), &model);
+    std::vector<UUID> selected;
+    std::unique_ptr<TimelineStrip> strip;
+
+    void SetUp() override {
+        model.setRides({ride});
+        model.setPhotos({photo});
+        for (double start : {0.0, 10.0, 20.0}) {
+            ride->setClip({start, start + 4});
+            model.addToTimeline(*ride, false);
+        }
+        strip = std::make_unique<TimelineStrip>(model, [this](const UUID& id) { selected.push_back(id); });
+        strip->setTiming(MontageTiming(model.timelineDurations(), model.resolvedTransitions()));
+    }
+    UUID id(size_t i) const { return model.timeline()[i].id; }
+    std::vector<UUID> order() const {
+        std::vector<UUID> ids;
+        for (const auto& clip : model.timeline())
+            ids.push_back(clip.id);
+        return ids;
+    }
+};
+
+TEST(TimelineDropTest, OnlyAnotherClipsIdIsTaken) {
+    const UUID a = UUID::random();
+    const UUID b = UUID::random();
+    const QString text = QString::fromStdString(a.text());
+    EXPECT_EQ(droppedClip(text, b), a);
+    EXPECT_EQ(droppedClip(text.toLower(), b), a);
+    EXPECT_EQ(droppedClip(text, std::nullopt), a);
+    EXPECT_EQ(droppedClip(text, a), std::nullopt);
+    EXPECT_EQ(droppedClip(QStringLiteral("hello"), b), std::nullopt);
+    EXPECT_EQ(droppedClip(QString(), std::nullopt), std::nullopt);
+}
+
+TEST_F(StripFixture, DropsReorderByTheirRules) {
+    const UUID a = id(0), b = id(1), c = id(2);
+    auto text = [](const UUID& u) { return QString::fromStdString(u.text()); };
+    EXPECT_TRUE(strip->dropOn(text(a), c));
+    EXPECT_EQ(order(), (std::vector<UUID>{b, a, c}));
+    EXPECT_TRUE(strip->dropOn(text(b), std::nullopt)); // the add slot
+    EXPECT_EQ(order(), (std::vector<UUID>{a, c, b}));
+    EXPECT_FALSE(strip->dropOn(text(a), a));
+    EXPECT_FALSE(strip->dropOn(QStringLiteral("hello"), a));
+    EXPECT_TRUE(strip->dropOn(text(UUID::random()), a)); // names no clip: accepted, nothing moves
+    EXPECT_EQ(order(), (std::vector<UUID>{a, c, b}));
+}
+
+TEST_F(StripFixture, CardsAndChipsAreKeptByClipId) {
+    ClipCard* first = strip->card(id(0));
+    EXPECT_EQ(strip->chips().size(), 2u);
+    model.moveClip(id(0), int64_t{2});
+    EXPECT_EQ(strip->card(model.timeline()[2].id), first);
+    EXPECT_EQ(first->inputs().index, 2u);
+    EXPECT_EQ(strip->chips().size(), 2u);
+    EXPECT_EQ(strip->chips()[0]->index(), 1u);
+    EXPECT_EQ(first->thumbnailLoads(), 1); // a move reloads nothing
+}
+
+TEST_F(StripFixture, TheMenuActsOnItsClip) {
+    QStringList texts;
+    for (QAction* action : strip->card(id(0))->menuActions())
+        texts << (action->isSeparator() ? QStringLiteral("—") : action->text());
+    EXPECT_EQ(texts, (QStringList{"Move Left", "Move Right", "Duplicate", "Open in Edit", "—", "Delete"}));
+    const auto before = order();
+    strip->card(id(0))->menuActions()[0]->trigger(); // Move Left on the first
+    EXPECT_EQ(order(), before);
+    strip->card(id(1))->menuActions()[2]->trigger(); // Duplicate
+    EXPECT_EQ(model.timeline().size(), 4u);
+    EXPECT_EQ(model.selectedClipID(), id(2));
+}
+
+TEST_F(StripFixture, OpenInEditSetsTheRidesInAndOutAtLeastHalfASecond) {
+    model.updateClip(id(1), [](TimelineClip& c) {
+        c.start = 3.0;
+        c.end = 3.2;
+    });
+    model.setMode(WorkspaceMode::timeline);
+    strip->card(id(1))->menuActions()[3]->trigger();
+    EXPECT_EQ(ride->clip(), (ClosedRange{3.0, 3.5}));
+    EXPECT_EQ(model.mode(), WorkspaceMode::edit);
+    EXPECT_EQ(model.selectedRideID(), ride->id());
+
+    model.addToTimeline(*photo);
+    model.setMode(WorkspaceMode::timeline);
+    openInEdit(model, model.timeline().back());
+    EXPECT_EQ(model.selectedPhotoID(), photo->id());
+    EXPECT_EQ(model.mode(), WorkspaceMode::edit);
+}
+
+TEST_F(StripFixture, ThePlayingCardShowsItsProgress) {
+    strip->setPlayhead(5);
+    EXPECT_FALSE(strip->card(id(0))->inputs().progress);
+    ASSERT_TRUE(strip->card(id(1))->inputs().progress);
+    EXPECT_DOUBLE_EQ(*strip->card(id(1))->inputs().progress, 0.25);
+}
+
+TEST_F(StripFixture, ACardsPictureReloadsOnlyForAnotherWholeSecond) {
+    ClipCard* card = strip->card(id(1));
+    EXPECT_EQ(card->thumbnailLoads(), 1);
+    model.updateClip(id(1), [](TimelineClip& c) { c.start = 10.9; });
+    model.updateClip(id(1), [](TimelineClip& c) { c.end = 13; });
+    EXPECT_EQ(card->thumbnailLoads(), 1);
+    model.updateClip(id(1), [](TimelineClip& c) { c.start = 11.0; });
+    EXPECT_EQ(card->thumbnailLoads(), 2);
+}
+
+TEST_F(StripFixture, BadgesCarryTheirOwnHelp) {
+    ImageAdjustments own;
+    own.exposure = 0.5;
+    ride->setAdjust(own);
+    ClipCard::Inputs inputs = strip->card(id(0))->inputs();
+    inputs.plays = 3.52;
+    ClipCard card(model, {});
+    card.resize(200, 96);
+    card.setInputs(inputs);
+    bool beat = false, adjusted = false;
+    for (int x = 0; x < 200; ++x) {
+        const QString help = card.helpAt({x, 79});
+        beat = beat || help == QStringLiteral("Trimmed to the beat: plays 0:03.5 (In–Out 0:04.0)");
+        adjusted = adjusted || help.startsWith(QStringLiteral("Picture adjusted: "));
+    }
+    EXPECT_TRUE(beat);
+    EXPECT_TRUE(adjusted);
+}
+
+} // namespace
+} // namespace vexa::app

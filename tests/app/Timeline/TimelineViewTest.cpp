@@ -1,0 +1,236 @@
+// The Timeline workspace on a real model, a test-written ride and the real player:
+// the first build, what rebuilds and what never does, the card pick, crop on the
+// selected clip's lane, the modes, the empty state and the launch options.
+#include "app/Timeline/TimelineView.h"
+
+#include "app/Core/AppModel.h"
+#include "app/Edit/PreviewPlayer.h"
+#include "app/Timeline/ClipCard.h"
+#include "app/Timeline/ClipEditors.h"
+#include "app/Timeline/TimelineInspector.h"
+#include "app/Timeline/TimelineStrip.h"
+#include "support/Fixtures.h"
+#include "support/TestMedia.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace vexa::app {
+namespace {
+
+std::shared_ptr<const Ride> writtenRide(const std::filesystem::path& folder) {
+    vexa::test::TestMovie movie;
+    movie.width = 320;
+    movie.height = 180;
+    movie.frameDuration = {1, 30};
+    movie.frameCount = 360; // 12 s
+    const auto file = folder / "ride.mp4";
+    vexa::test::writeTestMovie(file, movie);
+    return Ride::load({file});
+}
+
+class TimelineViewTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        static std::shared_ptr<const Ride> ride = writtenRide(folder_.path());
+        item_ = new RideItem(ride, &model_);
+        model_.setRides({item_});
+        OverlayConfig overlay;
+        overlay.widgets.clear();
+        model_.setOverlay(overlay);
+    }
+    // Three clips of 4 s joined by cuts.
+    void addClips() {
+        for (double start : {0.0, 4.0, 8.0}) {
+            item_->setClip({start, start + 4});
+            model_.addToTimeline(*item_, false);
+        }
+    }
+    void open() {
+        TimelineView::Montage counted = [this](const CompositionFactory::MontageRequest& request,
+                                               std::stop_token stop) {
+            ++builds_;
+            return CompositionFactory::montage(request, stop);
+        };
+        view_ = std::make_unique<TimelineView>(model_, nullptr, counted);
+        view_->resize(1280, 760);
+        view_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+    }
+    void waitForBuild() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view_->built() && !view_->builder().building(); }, 20000));
+    }
+    // Lets coalesced refreshes and a debounced build run to the end.
+    void settle() {
+        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->builder().building(); }, 20000));
+        QTest::qWait(400);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->builder().building(); }, 20000));
+    }
+    const UUID& clip(size_t i) const { return model_.timeline()[i].id; }
+
+    static inline vexa::test::TemporaryFolder folder_;
+    AppModel model_;
+    RideItem* item_ = nullptr;
+    std::atomic<int> builds_ = 0;
+    std::unique_ptr<TimelineView> view_;
+};
+
+TEST_F(TimelineViewTest, AnEmptyTimelineShowsThePlaceholderAndDisablesWhatNeedsClips) {
+    model_.setMode(WorkspaceMode::timeline);
+    open();
+    EXPECT_TRUE(view_->goToEditButton()->isVisible());
+    for (QToolButton* button : {view_->exportButton(), view_->publishButton()})
+        EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(view_->cropAction()->isEnabled());
+    EXPECT_FALSE(view_->widgetsAction()->isEnabled());
+    QTest::keyClick(view_.get(), Qt::Key_C);
+    EXPECT_FALSE(view_->isCropping());
+    view_->inspectorButton()->click();
+    EXPECT_FALSE(view_->inspector()->isVisible());
+    view_->inspectorButton()->click();
+    EXPECT_TRUE(view_->inspector()->isVisible());
+    view_->goToEditButton()->click();
+    EXPECT_EQ(model_.mode(), WorkspaceMode::edit);
+    EXPECT_EQ(builds_.load(), 0);
+}
+
+TEST_F(TimelineViewTest, CropSelectionAndPlayheadBuildNothing) {
+    addClips();
+    open();
+    waitForBuild();
+    EXPECT_EQ(builds_.load(), 1);
+    EXPECT_EQ(view_->built()->renderSize, (image::Size{1280, 720}));
+    EXPECT_EQ(view_->playhead(), 0);
+
+    view_->pick(clip(2));
+    EXPECT_EQ(view_->playhead(), 8.0);
+    view_->setCropping(true);
+    view_->setFraming(2, Framing{0.1, 0, 1.5});
+    EXPECT_EQ(model_.timeline()[2].framings.framing(1280, 720).zoom, 1.5);
+    settle();
+    EXPECT_EQ(builds_.load(), 1);
+
+    // A burst of trims gives one build.
+    for (int i = 1; i <= 20; ++i) {
+        model_.updateClip(clip(0), [i](TimelineClip& c) { c.end = 4 - i * 0.05; });
+        QCoreApplication::processEvents();
+    }
+    settle();
+    EXPECT_EQ(builds_.load(), 2);
+    model_.setEndFade(1.5);
+    settle();
+    EXPECT_EQ(builds_.load(), 3);
+}
+
+TEST_F(TimelineViewTest, ARebuildKeepsThePlaceAndThePlayState) {
+    addClips();
+    open();
+    waitForBuild();
+    view_->pick(clip(2));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view_->player().player().currentTime().seconds() >= 7.9; }, 10000));
+    view_->player().play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view_->player().isPlaying(); }, 10000));
+    model_.setStartFade(1.0);
+    settle();
+    EXPECT_EQ(builds_.load(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view_->player().isPlaying(); }, 10000));
+    EXPECT_GE(view_->playhead(), 8.0);
+}
+
+TEST_F(TimelineViewTest, CropEditsTheSelectedClipsLaneOnly) {
+    addClips();
+    // The first clip's source is gone: the second clip is shown by the first lane.
+    model_.updateClip(clip(0), [](TimelineClip& c) { c.sourceID = UUID::random(); });
+    open();
+    waitForBuild();
+    ASSERT_EQ(view_->built()->lanes.size(), 2u);
+    model_.setSelectedClipID(clip(1));
+    const auto lane = view_->selectedLane();
+    ASSERT_TRUE(lane);
+    EXPECT_EQ(lane->index, 1u);
+    EXPECT_EQ(lane->lane.framing, view_->built()->lanes[0].framing);
+    view_->setCropping(true);
+    view_->setFraming(0, Framing{0, 0, 2}); // another lane id: nothing
+    EXPECT_EQ(model_.timeline()[1].framings.framing(1280, 720).zoom, 1);
+    view_->setFraming(1, Framing{0, 0, 2});
+    EXPECT_EQ(model_.timeline()[1].framings.framing(1280, 720).zoom, 2);
+    EXPECT_EQ(lane->lane.framing->value().zoom, 2);
+    settle();
+    EXPECT_EQ(builds_.load(), 1);
+}
+
+TEST_F(TimelineViewTest, ModesExcludeEachOtherAndCropShowsTheSelectedClip) {
+    addClips();
+    open();
+    waitForBuild();
+    model_.setSelectedClipID(clip(1));
+    view_->setMovingWidgets(true);
+    view_->player().play();
+    view_->cropAction()->trigger();
+    EXPECT_TRUE(view_->isCropping());
+    EXPECT_FALSE(view_->isMovingWidgets());
+    EXPECT_FALSE(view_->player().isPlaying());
+    EXPECT_DOUBLE_EQ(view_->playhead(), 5.5); // lane 4…8 s: 1.5 s in
+    model_.setSelectedClipID(clip(2));
+    EXPECT_DOUBLE_EQ(view_->playhead(), 9.5);
+    view_->widgetsAction()->trigger();
+    EXPECT_TRUE(view_->isMovingWidgets());
+    EXPECT_FALSE(view_->isCropping());
+}
+
+TEST_F(TimelineViewTest, RemovingTheLastClipClearsThePreview) {
+    item_->setClip({0, 4});
+    model_.addToTimeline(*item_, false);
+    open();
+    waitForBuild();
+    model_.deleteClip(clip(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->built(); }, 5000));
+    EXPECT_FALSE(view_->player().hasItem());
+    EXPECT_TRUE(view_->goToEditButton()->isVisible());
+    model_.addToTimeline(*item_, false); // builds at once again
+    waitForBuild();
+    EXPECT_EQ(builds_.load(), 2);
+}
+
+TEST_F(TimelineViewTest, TheSelectedClipsEditorFollowsTheSelection) {
+    addClips();
+    model_.setSelectedClipID(clip(1));
+    open();
+    auto* trimmer = qobject_cast<ClipTrimmer*>(view_->editor());
+    ASSERT_TRUE(trimmer);
+    EXPECT_EQ(trimmer->header()->titleLabel()->text(), QStringLiteral("Clip 2"));
+    EXPECT_EQ(trimmer->header()->detailLabel()->text(), QStringLiteral("ride · 0:04.0–0:08.0 · 0:04.0"));
+    EXPECT_TRUE(trimmer->header()->leftButton()->isEnabled());
+    trimmer->header()->duplicateButton()->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(model_.timeline().size(), 4u);
+    EXPECT_EQ(model_.selectedClipID(), clip(2));
+    view_->setFocus();
+    QTest::keyClick(view_.get(), Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model_.timeline().size(), 3u);
+    EXPECT_EQ(model_.selectedClipID(), clip(2)); // the last clip
+    model_.setSelectedClipID(std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view_->editor(), nullptr);
+}
+
+TEST_F(TimelineViewTest, TimelineRidesListsEachRideOnce) {
+    auto* other = new RideItem(item_->ride(), &model_);
+    model_.setRides({item_, other});
+    model_.addToTimeline(*item_, false);
+    model_.addToTimeline(*other, false);
+    model_.addToTimeline(*item_, false);
+    open();
+    EXPECT_EQ(view_->timelineRides(), (QList<RideItem*>{item_, other}));
+}
+
+} // namespace
+} // namespace vexa::app

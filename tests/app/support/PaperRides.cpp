@@ -1,0 +1,27 @@
+#include "PaperRides.h"
+
+namespace vexa::app::test {
+
+std::shared_ptr<const Ride> gpsRide(const std::string& name, double seconds, double speed,
+                                    RideExtras extras) {
+    Ride::Fields fields;
+    fields.name = name;
+    Ride::Chapter chapter;
+    chapter.url = "/nowhere/" + name + ".MP4";
+    chapter.duration = seconds;
+    fields.chapters = {chapter};
+    fields.telemetry.deviceName = "HERO11 Black";
+    constexpr double metresPerDegree = 111'195;
+    for (double t = 0; t <= seconds; t += 0.5)
+        fields.telemetry.gps.push_back({.time = t,
+                                        .lat = 40 + t * speed / metresPerDegree,
+                                        .lon = -105,
+                                        .alt = 1600,
+                                        .speed = speed,
+                                        .fix = 3,
+                                        .dop = 1});
+    fields.extras = std::move(extras);
+    return std::make_shared<const Ride>(fields);
+}
+
+} // namespace vexa::app::test

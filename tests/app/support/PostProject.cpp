@@ -1,0 +1,45 @@
+#include "PostProject.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace vexa::app::test {
+
+PostProject::PostProject() {
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    model.publishing().setTrash(std::make_unique<FakeTrash>(trash));
+    QDir().mkpath(root.path() + QStringLiteral("/Trip"));
+    model.setProjectURL(projectFile());
+}
+
+const PublishPost& PostProject::post(const UUID& id) const {
+    const auto& posts = model.posts();
+    const auto found =
+        std::find_if(posts.begin(), posts.end(), [&](const PublishPost& p) { return p.id == id; });
+    if (found == posts.end()) throw std::logic_error("no such post");
+    return *found;
+}
+
+void PostProject::edit(const UUID& id, const std::function<void(PublishPost&)>& change) {
+    std::vector<PublishPost> posts = model.posts();
+    for (PublishPost& post : posts)
+        if (post.id == id) change(post);
+    model.setPosts(std::move(posts));
+}
+
+QByteArray readAll(const QString& file) {
+    QFile input(file);
+    return input.open(QIODevice::ReadOnly) ? input.readAll() : QByteArray();
+}
+
+void writeAll(const QString& file, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile output(file);
+    ASSERT_TRUE(output.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    output.write(bytes);
+}
+
+} // namespace vexa::app::test
