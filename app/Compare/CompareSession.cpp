@@ -218,8 +218,10 @@ void CompareSession::install(std::shared_ptr<const BuiltComposition> composition
     const double rate = player_.rate();
     player_.replaceItem(std::make_shared<media::PlayerItem>(composition->makePlayerItem()));
     const QPointer<PreviewPlayer> player(&player_);
+    // A playing preview plays on at its rate; a paused one is left alone, so a
+    // play pressed while the seek lands is kept.
     player_.seek(target, [player, rate] {
-        if (player) player->setRate(rate);
+        if (player && rate != 0) player->setRate(rate);
     });
     built_ = std::move(composition);
     // A route map's picture arrives after the build; the paused frame shows it at once.

@@ -31,6 +31,9 @@ SyncBar::SyncBar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
+    // The bar chooses its rows by the width it gets, so one row never forces its width on the window.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     firstRow_ = new QHBoxLayout;
     firstRow_->setSpacing(rowSpacing);
     secondRow_ = new QHBoxLayout;
