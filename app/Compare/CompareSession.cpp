@@ -24,7 +24,8 @@ bool hasGPS(const RideItem& item) {
 
 CompareSession::CompareSession(AppModel& model, PreviewPlayer& player, QObject* parent, Align align,
                                Compose compose)
-    : QObject(parent), model_(model), player_(player), align_(std::move(align)), compose_(std::move(compose)) {
+    : QObject(parent), model_(model), player_(player), align_(std::move(align)),
+      compose_(std::move(compose)) {
     if (!align_) align_ = [&model] { return model.compareAlignment(); };
     if (!compose_)
         compose_ = [](const CompositionFactory::CompareRequest& request, std::stop_token stop) {
@@ -208,7 +209,8 @@ void CompareSession::requestBuild() {
     const QSize size = previewRenderSize(preset.width, preset.height);
     const auto request = compareRequest(
         *inputs, preset, {static_cast<double>(size.width()), static_cast<double>(size.height())});
-    builder_->request(key, [compose = compose_, request](std::stop_token stop) { return compose(request, stop); });
+    builder_->request(key,
+                      [compose = compose_, request](std::stop_token stop) { return compose(request, stop); });
 }
 
 void CompareSession::install(std::shared_ptr<const BuiltComposition> composition) {

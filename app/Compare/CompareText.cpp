@@ -69,8 +69,9 @@ Status statusOf(const std::optional<RideAlignment>& alignment, bool aligning,
     if (aligning) return {Status::Kind::aligning, QString(), tr("Aligning by GPS…")};
     if (alignment)
         return {Status::Kind::aligned,
-                alignment->method == RideAlignment::Method::manual ? QStringLiteral("flag.checkered")
-                                                                    : QStringLiteral("location.north.line.fill"),
+                alignment->method == RideAlignment::Method::manual
+                    ? QStringLiteral("flag.checkered")
+                    : QStringLiteral("location.north.line.fill"),
                 QString::fromStdString(alignment->summary())};
     return {};
 }

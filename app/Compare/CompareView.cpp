@@ -216,7 +216,8 @@ std::vector<CropLane> CompareView::cropLanes() const {
     std::vector<CropLane> lanes;
     for (size_t i = 0; i < 2; ++i) {
         const LaneGeometry& lane = built->lanes[i];
-        lanes.push_back(CropLane{static_cast<int>(i), names[i], OverlayText::qColor(OverlayText::riderColor(model_.overlay(), i)), lane,
+        lanes.push_back(CropLane{static_cast<int>(i), names[i],
+                                 OverlayText::qColor(OverlayText::riderColor(model_.overlay(), i)), lane,
                                  i < framings.size() ? framings[i].framing(lane.rect.width, lane.rect.height)
                                                      : Framing::centered()});
     }
@@ -265,7 +266,8 @@ void CompareView::showExport() {
     ExportSheet::Make make = [inputs = *inputs](const ExportPreset& preset, std::stop_token stop) {
         return CompositionFactory::compare(compare::compareRequest(inputs, preset, preset.size()), stop);
     };
-    auto* sheet = new ExportSheet(model_, compare::exportTitle(model_.nameA(), model_.nameB(), inputs->mode),
+    auto* sheet = new ExportSheet(model_, QStringLiteral("compare"),
+                                  compare::exportTitle(model_.nameA(), model_.nameB(), inputs->mode),
                                   compare::exportDuration(*alignment, inputs->mode),
                                   compare::exportBaseName(model_.nameA(), model_.nameB()), make, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -279,17 +281,17 @@ void CompareView::publish() {
 
 void CompareView::applyLaunchOptions() {
     const QStringList arguments = QApplication::arguments();
-    if (!arguments.contains(QStringLiteral("--crop")) && !arguments.contains(QStringLiteral("--test-live-crop")))
+    if (!arguments.contains(QStringLiteral("--crop")) &&
+        !arguments.contains(QStringLiteral("--test-live-crop")))
         return;
     waitForFirstBuild(firstBuildPasses);
 }
 
 void CompareView::waitForFirstBuild(int passesLeft) {
     if (!session_->built() && passesLeft > 0) {
-        QTimer::singleShot(firstBuildPassMilliseconds, this,
-                           [this, run = launchRun_, passesLeft] {
-                               if (run == launchRun_) waitForFirstBuild(passesLeft - 1);
-                           });
+        QTimer::singleShot(firstBuildPassMilliseconds, this, [this, run = launchRun_, passesLeft] {
+            if (run == launchRun_) waitForFirstBuild(passesLeft - 1);
+        });
         return;
     }
     const QStringList arguments = QApplication::arguments();

@@ -32,7 +32,8 @@ class CompareView : public QWidget {
     Q_OBJECT
 
   public:
-    explicit CompareView(AppModel& model, QWidget* parent = nullptr, compare::CompareSession::Align align = {},
+    explicit CompareView(AppModel& model, QWidget* parent = nullptr,
+                         compare::CompareSession::Align align = {},
                          compare::CompareSession::Compose compose = {});
     ~CompareView() override;
 

@@ -44,7 +44,8 @@ MarkChip::MarkChip(size_t index, const SyncMark& mark, std::function<void()> onG
         row->addWidget(b);
         return b;
     };
-    go_ = button(QStringLiteral("arrow.uturn.backward.circle"), tr("Show this mark"), QColor(), std::move(onGo));
+    go_ = button(QStringLiteral("arrow.uturn.backward.circle"), tr("Show this mark"), QColor(),
+                 std::move(onGo));
     delete_ = button(QStringLiteral("xmark.circle.fill"), tr("Delete mark"),
                      palette().color(QPalette::PlaceholderText), std::move(onDelete));
 }

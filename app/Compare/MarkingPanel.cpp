@@ -33,7 +33,8 @@ BuiltComposition wholeRide(const std::shared_ptr<const Ride>& ride, std::stop_to
     bare.widgets.clear();
     bare.logo.reset();
     const Ride::Size natural = ride->naturalSize();
-    const QSize size = previewRenderSize(static_cast<int64_t>(natural.width), static_cast<int64_t>(natural.height));
+    const QSize size =
+        previewRenderSize(static_cast<int64_t>(natural.width), static_cast<int64_t>(natural.height));
     return CompositionFactory::single(
         {
             .ride = ride,
@@ -55,8 +56,8 @@ MarkingPanel::MarkingPanel(AppModel& model, QWidget* parent) : QWidget(parent), 
     auto* players = new QHBoxLayout;
     players->setSpacing(10);
     for (size_t side = 0; side < 2; ++side) {
-        players_[side] = new PreviewPlayer(PreviewPlayer::Options{.sound = true, .timeInterval = observerInterval},
-                                           this);
+        players_[side] =
+            new PreviewPlayer(PreviewPlayer::Options{.sound = true, .timeInterval = observerInterval}, this);
         markPlayers_[side] = new MarkPlayer(*players_[side], this);
         players->addWidget(markPlayers_[side], 1);
     }
@@ -95,8 +96,9 @@ MarkingPanel::MarkingPanel(AppModel& model, QWidget* parent) : QWidget(parent), 
     connect(addAction_, &QAction::triggered, this, &MarkingPanel::addMark);
     QWidget::addAction(addAction_);
 
-    for (auto signal : {&AppModel::syncMarksByPairChanged, &AppModel::nameAChanged, &AppModel::nameBChanged,
-                        &AppModel::overlayChanged, &AppModel::compareAIDChanged, &AppModel::compareBIDChanged})
+    for (auto signal :
+         {&AppModel::syncMarksByPairChanged, &AppModel::nameAChanged, &AppModel::nameBChanged,
+          &AppModel::overlayChanged, &AppModel::compareAIDChanged, &AppModel::compareBIDChanged})
         connect(&model_, signal, this, &MarkingPanel::refresh);
     refresh();
 }
@@ -107,8 +109,7 @@ MarkingPanel::~MarkingPanel() {
 }
 
 void MarkingPanel::setRides(RideItem* a, RideItem* b) {
-    const compare::MarkingStart start =
-        compare::markingStart(model_.compareMarks(), a ? a->clipStart() : 0);
+    const compare::MarkingStart start = compare::markingStart(model_.compareMarks(), a ? a->clipStart() : 0);
     const std::array<RideItem*, 2> rides{a, b};
     const std::array<double, 2> at{start.a, start.b};
     for (size_t side = 0; side < 2; ++side) {
@@ -198,10 +199,11 @@ void MarkingPanel::observe(bool on) {
     observers_.clear();
     if (!on) return;
     for (size_t side = 0; side < 2; ++side)
-        observers_.push_back(connect(players_[side], &PreviewPlayer::timeChanged, this, [this, side](double t) {
-            times_[side] = t;
-            markPlayers_[side]->setTime(t);
-        }));
+        observers_.push_back(
+            connect(players_[side], &PreviewPlayer::timeChanged, this, [this, side](double t) {
+                times_[side] = t;
+                markPlayers_[side]->setTime(t);
+            }));
 }
 
 void MarkingPanel::showEvent(QShowEvent* event) {

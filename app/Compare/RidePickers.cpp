@@ -79,8 +79,8 @@ void RidePickers::fill(QComboBox* combo, const std::optional<UUID>& selected) {
     int current = 0;
     for (const RideItem* ride : model_.rides()) {
         const QString id = QString::fromStdString(ride->id().text());
-        combo->addItem(compare::rideChoiceText(QString::fromStdString(ride->ride()->name()), ride->dateText()),
-                       id);
+        combo->addItem(
+            compare::rideChoiceText(QString::fromStdString(ride->ride()->name()), ride->dateText()), id);
         if (selected && *selected == ride->id()) current = combo->count() - 1;
     }
     combo->setCurrentIndex(current);

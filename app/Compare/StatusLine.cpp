@@ -38,7 +38,7 @@ StatusLine::StatusLine(QWidget* parent) : QWidget(parent) {
 }
 
 void StatusLine::setState(const std::optional<RideAlignment>& alignment, bool aligning,
-                      const std::optional<QString>& error) {
+                          const std::optional<QString>& error) {
     status_ = compare::statusOf(alignment, aligning, error);
     const bool hasSymbol = !status_.symbol.isEmpty();
     if (hasSymbol) icon_->setPixmap(symbolIcon(status_.symbol, symbolColor(status_.kind)).pixmap(16, 16));

@@ -53,10 +53,10 @@ SyncBar::SyncBar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     firstRow_->addStretch(1);
     secondRow_->addStretch(1);
 
-    for (auto signal : {&AppModel::presetIDChanged, &AppModel::compareLayoutChanged,
-                        &AppModel::compareSyncChanged, &AppModel::compareMarkingChanged,
-                        &AppModel::syncMarksByPairChanged, &AppModel::compareAIDChanged,
-                        &AppModel::compareBIDChanged})
+    for (auto signal :
+         {&AppModel::presetIDChanged, &AppModel::compareLayoutChanged, &AppModel::compareSyncChanged,
+          &AppModel::compareMarkingChanged, &AppModel::syncMarksByPairChanged, &AppModel::compareAIDChanged,
+          &AppModel::compareBIDChanged})
         connect(&model_, signal, this, &SyncBar::refresh);
     refresh();
 }
@@ -134,7 +134,8 @@ bool SyncBar::fitsOneRow(int available, int formatWidth, int syncWidth) {
 }
 
 void SyncBar::arrange() {
-    const bool one = fitsOneRow(width(), formatControls_->sizeHint().width(), syncControls_->sizeHint().width());
+    const bool one =
+        fitsOneRow(width(), formatControls_->sizeHint().width(), syncControls_->sizeHint().width());
     if (one == oneRow_ && (one ? firstRow_ : secondRow_)->indexOf(syncControls_) >= 0) return;
     oneRow_ = one;
     firstRow_->removeWidget(syncControls_);

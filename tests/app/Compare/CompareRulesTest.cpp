@@ -1,7 +1,8 @@
 // The Compare workspace's plain rules: preview sizes and layouts, the export's
 // title and length, mark rules and texts, the status line's order and the keys.
-#include "app/Compare/CompareKeys.h"
 #include "app/Compare/CompareRules.h"
+
+#include "app/Compare/CompareKeys.h"
 #include "app/Compare/CompareText.h"
 #include "app/Core/AppModel.h"
 #include "app/Edit/PreviewSize.h"

@@ -4,10 +4,10 @@
 // a new composition takes over the player.
 #include "app/Compare/CompareSession.h"
 
+#include "CompareTestRide.h"
 #include "Core/VexaError.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "support/Fixtures.h"
-#include "CompareTestRide.h"
 
 #include <QTest>
 #include <atomic>
@@ -43,7 +43,9 @@ class CompareSessionTest : public testing::Test {
             align = [this]() -> AppModel::AlignmentJob {
                 ++aligns_;
                 if (alignError_)
-                    return [](std::stop_token) -> RideAlignment { throw VexaError::alignmentFailed("no match"); };
+                    return [](std::stop_token) -> RideAlignment {
+                        throw VexaError::alignmentFailed("no match");
+                    };
                 return [alignment = alignment_](std::stop_token) { return alignment; };
             };
         CompareSession::Compose compose = [this](const CompositionFactory::CompareRequest& request,
@@ -241,7 +243,8 @@ TEST_F(CompareSessionTest, ARebuildWhilePlayingKeepsTheTimeAndTheRate) {
     const double installedAt = player_->time();
 
     EXPECT_GE(installedAt, 1.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player_->isPlaying() && player_->time() > installedAt; }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return player_->isPlaying() && player_->time() > installedAt; }, 10000));
     EXPECT_DOUBLE_EQ(player_->rate(), 1.0);
 }
 

@@ -5,6 +5,7 @@
 #include "app/Compare/CompareView.h"
 
 #include "CompareTestRide.h"
+#include "Core/VexaError.h"
 #include "app/Compare/CompareInspector.h"
 #include "app/Compare/MarkingPanel.h"
 #include "app/Compare/RidePickers.h"
@@ -13,7 +14,6 @@
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "support/Fixtures.h"
-#include "Core/VexaError.h"
 
 #include <QAction>
 #include <QLineEdit>

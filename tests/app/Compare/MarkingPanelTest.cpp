@@ -37,8 +37,8 @@ class MarkingPanelTest : public testing::Test {
         panel_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
         panel_->setRides(a_, b_);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->player(0).hasItem() && panel_->player(1).hasItem(); },
-                                    10000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return panel_->player(0).hasItem() && panel_->player(1).hasItem(); }, 10000));
     }
     // Waits until both players report the times they were sent to.
     void waitForTimes(double a, double b) {

@@ -1,9 +1,9 @@
 // The sync bar and the ride pickers on a real model: what each shows for each
 // sync method and pair, what choosing writes, and the two-row arrangement.
-#include "app/Compare/RidePickers.h"
 #include "app/Compare/SyncBar.h"
 
 #include "CompareTestRide.h"
+#include "app/Compare/RidePickers.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/SegmentedControl.h"
 #include "support/Fixtures.h"
@@ -82,7 +82,8 @@ TEST_F(SyncBarTest, PickersListTheRidesAndSwap) {
     RidePickers pickers(model_);
     ASSERT_EQ(pickers.pickerA()->count(), 3);
     EXPECT_EQ(pickers.pickerA()->itemText(0), "Choose…");
-    EXPECT_EQ(pickers.pickerA()->itemText(1), QString::fromStdString(a_->ride()->name()) + "  " + a_->dateText());
+    EXPECT_EQ(pickers.pickerA()->itemText(1),
+              QString::fromStdString(a_->ride()->name()) + "  " + a_->dateText());
     EXPECT_EQ(pickers.pickerA()->currentIndex(), 1);
     EXPECT_EQ(pickers.pickerB()->currentIndex(), 2);
     model_.setNameA("Ann");
