@@ -46,7 +46,8 @@ AppModel::AlignmentJob AppModel::compareAlignment() const {
                 VexaError::noTelemetry(name.toStdString() + " has no GPS — switch Sync to Manual marks");
             return [error](std::stop_token) -> RideAlignment { throw error; };
         }
-        const ClosedRange range{a->clipStart(), a->clipEnd()};
+        // In–Out ordered and at least half a second long, even where Out lies before In.
+        const ClosedRange range = a->clip();
         return [seriesA, seriesB, range](std::stop_token) {
             return RouteAligner::align(*seriesA, range, *seriesB, std::nullopt, std::nullopt, 30);
         };
