@@ -54,6 +54,7 @@ class LaunchTask : public QObject {
     void lookStep(Next next);
     void beforeAfterStep(Next next);
     void selectRideStep(Next next);
+    void compareRidesStep(Next next);
     void alignDataStep(Next next);
     void analyzeEngineStep(Next next);
     void engineSheetStep(Next next);
@@ -62,6 +63,8 @@ class LaunchTask : public QObject {
     // Checks, reports and the snapshot.
     void testAutoStep(Next next);
     void dumpRidesStep(Next next);
+    void compareReportStep(Next next);
+    void waitForComparison(int passesLeft, Next next);
     void publishStep(Next next);
     void snapshotStep(Next next);
 
