@@ -9,6 +9,7 @@
 #include "app/Core/SymbolIcon.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/PreviewSize.h"
+#include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/OverlayText.h"
 
 #include <QAction>
@@ -93,11 +94,7 @@ MarkingPanel::MarkingPanel(AppModel& model, QWidget* parent) : QWidget(parent), 
     column->addWidget(strip_);
     column->addStretch(1);
 
-    addAction_ = new QAction(tr("Add Mark"), this);
-    addAction_->setShortcut(Qt::Key_M);
-    addAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(addAction_, &QAction::triggered, this, &MarkingPanel::addMark);
-    QWidget::addAction(addAction_);
+    addAction_ = addWorkspaceKey(*this, tr("Add Mark"), Qt::Key_M, [this] { addMark(); });
 
     for (auto signal :
          {&AppModel::syncMarksByPairChanged, &AppModel::nameAChanged, &AppModel::nameBChanged,
