@@ -42,6 +42,16 @@ QString themeIconName(const QString& symbol) {
         {QStringLiteral("ellipsis.circle"), QStringLiteral("view-more-symbolic")},
         {QStringLiteral("info.circle"), QStringLiteral("dialog-information-symbolic")},
         {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("dialog-warning-symbolic")},
+        {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
+        {QStringLiteral("checkmark"), QStringLiteral("object-select-symbolic")},
+        {QStringLiteral("curlybraces"), QStringLiteral("insert-text-symbolic")},
+        {QStringLiteral("safari"), QStringLiteral("web-browser-symbolic")},
+        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("emblem-ok-symbolic")},
+        {QStringLiteral("minus.circle"), QStringLiteral("list-remove-symbolic")},
+        {QStringLiteral("questionmark.circle"), QStringLiteral("dialog-question-symbolic")},
+        {QStringLiteral("exclamationmark.arrow.circlepath"), QStringLiteral("view-refresh-symbolic")},
+        {QStringLiteral("xmark.octagon.fill"), QStringLiteral("dialog-error-symbolic")},
+        {QStringLiteral("pencil"), QStringLiteral("document-edit-symbolic")},
     };
     return names.value(symbol);
 }

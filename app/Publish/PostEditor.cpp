@@ -3,7 +3,14 @@
 #include "app/Core/AppModel.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Publish/PostBinding.h"
+#include "app/Publish/ChaptersSection.h"
+#include "app/Publish/FactsSection.h"
+#include "app/Publish/HashtagsSection.h"
+#include "app/Publish/LinksSection.h"
 #include "app/Publish/PostHeader.h"
+#include "app/Publish/TagsSection.h"
+#include "app/Publish/TextSection.h"
+#include "app/Publish/TitleSection.h"
 #include "app/Publish/VideoSection.h"
 
 #include <QVBoxLayout>
@@ -24,7 +31,14 @@ PostEditor::PostEditor(std::shared_ptr<PostBinding> post, QWidget* parent) : QWi
     };
     place(new PostHeader(post_));
     place(new VideoSection(post_));
-    (void)about;
+    place(new FactsSection(post_));
+    if (about.hasTitle) place(new TitleSection(post_));
+    place(new TextSection(post_));
+    if (platform == PublishPlatform::youtube && shown.source.kind == PublishPost::Source::Kind::timeline)
+        place(new ChaptersSection(post_));
+    place(new HashtagsSection(post_));
+    if (about.hasTags) place(new TagsSection(post_));
+    place(new LinksSection(post_));
     place(new NotesSection(post_));
     column->addStretch(1);
 
@@ -39,6 +53,11 @@ PostEditor::PostEditor(std::shared_ptr<PostBinding> post, QWidget* parent) : QWi
 
 void PostEditor::add(PostSection* section) {
     sections_.push_back(section);
+}
+
+// Fields that commit as they go away change the post once more: no redraw then.
+PostEditor::~PostEditor() {
+    disconnect(&post_->model(), nullptr, this, nullptr);
 }
 
 void PostEditor::refresh() {

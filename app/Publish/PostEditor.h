@@ -23,6 +23,7 @@ class PostEditor : public QWidget {
 
   public:
     PostEditor(std::shared_ptr<PostBinding> post, QWidget* parent = nullptr);
+    ~PostEditor() override;
 
     const std::shared_ptr<PostBinding>& binding() const { return post_; }
     // The sections, in order, by type.

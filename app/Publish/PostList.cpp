@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace vexa::app {
 
@@ -94,17 +95,16 @@ void PostList::showInFileManager(const UUID& id) {
 void PostList::confirmDelete(const UUID& id) {
     pendingDelete_ = id;
     if (confirm_) confirm_->close();
-    confirm_ = new QMessageBox(QMessageBox::Warning, tr("Delete this post?"),
-                               tr("Its folder, with the rendered video, goes to the Trash."), QMessageBox::Cancel, this);
+    confirm_ = new QMessageBox(QMessageBox::Warning, tr("Delete Post"), tr("Delete this post?"), QMessageBox::Cancel,
+                               this);
+    confirm_->setInformativeText(tr("Its folder, with the rendered video, goes to the Trash."));
     confirm_->setObjectName(QStringLiteral("deletePost"));
     confirm_->setAttribute(Qt::WA_DeleteOnClose);
     confirm_->setTextFormat(Qt::PlainText);
     QPushButton* trash = confirm_->addButton(tr("Move to Trash"), QMessageBox::DestructiveRole);
-    connect(trash, &QPushButton::clicked, this, [this] {
-        if (pendingDelete_) model_.deletePost(*pendingDelete_);
-    });
-    connect(confirm_, &QMessageBox::finished, this, [this] {
-        pendingDelete_.reset();
+    connect(confirm_, &QMessageBox::finished, this, [this, trash] {
+        const std::optional<UUID> id = std::exchange(pendingDelete_, std::nullopt);
+        if (id && confirm_->clickedButton() == trash) model_.deletePost(*id);
         confirm_ = nullptr;
     });
     confirm_->open();

@@ -31,6 +31,11 @@ PostPanel::PostPanel(std::shared_ptr<PostBinding> post, QWidget* parent)
     refresh();
 }
 
+// Fields that commit as they go away change the post once more: no redraw then.
+PostPanel::~PostPanel() {
+    disconnect(&post_->model(), nullptr, this, nullptr);
+}
+
 void PostPanel::refresh() {
     const PublishPost post = post_->get();
     AppModel& model = post_->model();

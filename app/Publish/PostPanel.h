@@ -21,6 +21,7 @@ class PostPanel : public QWidget {
 
   public:
     explicit PostPanel(std::shared_ptr<PostBinding> post, QWidget* parent = nullptr);
+    ~PostPanel() override;
 
     PostPreview* preview() const { return preview_; }
     SettingsSection* settings() const { return settings_; }
