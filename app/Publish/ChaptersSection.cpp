@@ -30,10 +30,11 @@ void ChaptersSection::setTitle(int row, const QString& text) {
 }
 
 void ChaptersSection::refresh(const PublishPost& post, const ResolvedPost& resolved) {
-    setFooter(resolved.chapters ? tr("From the timeline's clips; a clip shorter than 10 seconds joins the one "
-                                     "before. {chapters} puts them in the description.")
-                                : tr("YouTube shows chapters only with at least 3 parts of 10 seconds or more, so "
-                                     "{chapters} is left out for now."));
+    setFooter(resolved.chapters
+                  ? tr("From the timeline's clips; a clip shorter than 10 seconds joins the one "
+                       "before. {chapters} puts them in the description.")
+                  : tr("YouTube shows chapters only with at least 3 parts of 10 seconds or more, so "
+                       "{chapters} is left out for now."));
     AppModel& m = model();
     const size_t clips = m.timeline().size();
     const MontageTiming timing(m.timelineDurations(), m.resolvedTransitions());
@@ -43,7 +44,8 @@ void ChaptersSection::refresh(const PublishPost& post, const ResolvedPost& resol
         start->setForegroundRole(QPalette::PlaceholderText);
         auto* title = new QLineEdit(this);
         title->setAccessibleName(tr("Chapter %1").arg(row + 1));
-        connect(title, &QLineEdit::textEdited, this, [this, row](const QString& text) { setTitle(row, text); });
+        connect(title, &QLineEdit::textEdited, this,
+                [this, row](const QString& text) { setTitle(row, text); });
         grid_->addWidget(start, row, 0);
         grid_->addWidget(title, row, 1);
         starts_.push_back(start);
@@ -59,7 +61,8 @@ void ChaptersSection::refresh(const PublishPost& post, const ResolvedPost& resol
         const double at = i == 0 ? 0 : i < timing.starts.size() ? timing.starts[i] : -1;
         starts_[i]->setText(at < 0 ? QString() : QString::fromStdString(YouTubeChapters::timestamp(at)));
         const auto typed = post.chapterTitles.find(std::to_string(i + 1));
-        const QString text = typed == post.chapterTitles.end() ? QString() : QString::fromStdString(typed->second);
+        const QString text =
+            typed == post.chapterTitles.end() ? QString() : QString::fromStdString(typed->second);
         if (titles_[i]->text() != text) titles_[i]->setText(text);
         titles_[i]->setPlaceholderText(m.defaultChapterTitle(static_cast<int64_t>(i), post.units));
     }

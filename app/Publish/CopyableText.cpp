@@ -42,14 +42,16 @@ CopyableText::CopyableText(bool multiline, bool showText, QWidget* parent)
     column->addLayout(row);
 }
 
-void CopyableText::setText(const std::string& text, std::optional<int> limit, const std::vector<char>& forbidden) {
+void CopyableText::setText(const std::string& text, std::optional<int> limit,
+                           const std::vector<char>& forbidden) {
     const QString shown = QString::fromStdString(text);
     // An empty text keeps the box one line high.
     box_->setText(shown.isEmpty() ? QStringLiteral(" ") : shown);
     const std::size_t characters = format::graphemeCount(text);
     count_->setText(characterCount(characters, limit));
     over_ = overLimit(characters, limit);
-    InspectStyle::setTextColor(count_, over_ ? InspectStyle::warningColor() : InspectStyle::secondaryColor(this));
+    InspectStyle::setTextColor(count_,
+                               over_ ? InspectStyle::warningColor() : InspectStyle::secondaryColor(this));
     warning_->setVisible(hasForbidden(text, forbidden));
     copy_->setCopyText(shown);
 }

@@ -59,7 +59,8 @@ PlaceName withPart(PlaceName place, int part, const QString& text) {
 }
 
 FactsSection::FactsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
-    : PostSection(std::move(post), tr("Facts"), parent), scope_(new SegmentedChoice(titles(allFactScopes), this)),
+    : PostSection(std::move(post), tr("Facts"), parent),
+      scope_(new SegmentedChoice(titles(allFactScopes), this)),
       units_(new SegmentedChoice(titles(allPublishUnits), this)),
       detail_(new SegmentedChoice(titles(allPlaceDetails), this)), busy_(new QProgressBar(headingRow())),
       sport_(new QLineEdit(this)), everyField_(new QToolButton(this)), fieldList_(new QWidget(this)) {
@@ -68,17 +69,21 @@ FactsSection::FactsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     busy_->setTextVisible(false);
     headingRow()->layout()->addWidget(busy_);
     static_cast<QHBoxLayout*>(headingRow()->layout())->addStretch(1);
-    setFooter(tr("Fields like {distance} in the text are filled from these. Parts with nothing to show are left out."));
+    setFooter(tr("Fields like {distance} in the text are filled from these. Parts with nothing to show are "
+                 "left out."));
 
     rows()->addWidget(labelledRow(tr("Facts from"), scope_, this));
     rows()->addWidget(labelledRow(tr("Units"), units_, this));
     rows()->addWidget(labelledRow(tr("Place shows"), detail_, this));
-    connect(scope_, &SegmentedChoice::chosen, this,
-            [this](int i) { binding()->edit([&](PublishPost& p) { p.scope = allFactScopes.at(size_t(i)); }); });
-    connect(units_, &SegmentedChoice::chosen, this,
-            [this](int i) { binding()->edit([&](PublishPost& p) { p.units = allPublishUnits.at(size_t(i)); }); });
-    connect(detail_, &SegmentedChoice::chosen, this,
-            [this](int i) { binding()->edit([&](PublishPost& p) { p.placeDetail = allPlaceDetails.at(size_t(i)); }); });
+    connect(scope_, &SegmentedChoice::chosen, this, [this](int i) {
+        binding()->edit([&](PublishPost& p) { p.scope = allFactScopes.at(size_t(i)); });
+    });
+    connect(units_, &SegmentedChoice::chosen, this, [this](int i) {
+        binding()->edit([&](PublishPost& p) { p.units = allPublishUnits.at(size_t(i)); });
+    });
+    connect(detail_, &SegmentedChoice::chosen, this, [this](int i) {
+        binding()->edit([&](PublishPost& p) { p.placeDetail = allPlaceDetails.at(size_t(i)); });
+    });
 
     // The place in its three forms: fields, "Looking it up…", or "Type It In".
     auto* fields = new QHBoxLayout;
@@ -117,8 +122,9 @@ FactsSection::FactsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
 
     sport_->setPlaceholderText(tr("Motorcycle, Bike…"));
     rows()->addWidget(labelledRow(tr("Sport"), sport_, this));
-    connect(sport_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { binding()->edit([&](PublishPost& p) { p.sport = text.toStdString(); }); });
+    connect(sport_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        binding()->edit([&](PublishPost& p) { p.sport = text.toStdString(); });
+    });
 
     everyField_->setText(tr("Every field"));
     everyField_->setCheckable(true);
@@ -176,7 +182,8 @@ void FactsSection::setPlacePart(int part, const QString& text) {
         const PlaceName before = post.startPlace.value_or(PlaceName{});
         const PlaceName changed = withPart(before, part, text);
         // The end follows the start while the two are the same place.
-        if (!post.endPlace || (post.startPlace && *post.endPlace == *post.startPlace)) post.endPlace = changed;
+        if (!post.endPlace || (post.startPlace && *post.endPlace == *post.startPlace))
+            post.endPlace = changed;
         post.startPlace = changed;
     });
 }
@@ -228,8 +235,9 @@ void FactsSection::refresh(const PublishPost& post, const ResolvedPost& resolved
     for (const auto& [field, label] : fieldValues_) {
         const auto value = resolved.values.find(std::string(rawValue(field)));
         const bool has = value != resolved.values.end() && !value->second.empty();
-        label->setText(has ? QString::fromStdString(value->second).replace(QLatin1Char('\n'), QStringLiteral(" · "))
-                           : QStringLiteral("—"));
+        label->setText(
+            has ? QString::fromStdString(value->second).replace(QLatin1Char('\n'), QStringLiteral(" · "))
+                : QStringLiteral("—"));
         label->setForegroundRole(has ? QPalette::WindowText : QPalette::PlaceholderText);
     }
 }

@@ -38,20 +38,21 @@ std::optional<PublishLibrary> withHashtagSet(PublishLibrary library, const QStri
                                              const std::vector<std::string>& hashtags) {
     const std::string trimmed(format::trimSpacesAndTabs(name.toStdString()));
     if (trimmed.empty()) return std::nullopt;
-    std::erase_if(library.hashtagSets, [&](const PublishLibrary::HashtagSet& set) { return set.name == trimmed; });
+    std::erase_if(library.hashtagSets,
+                  [&](const PublishLibrary::HashtagSet& set) { return set.name == trimmed; });
     library.hashtagSets.push_back({trimmed, hashtags});
     return library;
 }
 
 HashtagsSection::HashtagsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     : PostSection(post, tr("Hashtags"), parent),
-      field_(new CommitField(tr("#dirtbike #enduro"),
-                             [post](const QString& draft) {
-                                 post->edit([&](PublishPost& p) {
-                                     p.hashtags = PublishPost::hashtagsFrom(draft.toStdString());
-                                 });
-                             },
-                             this)),
+      field_(new CommitField(
+          tr("#dirtbike #enduro"),
+          [post](const QString& draft) {
+              post->edit(
+                  [&](PublishPost& p) { p.hashtags = PublishPost::hashtagsFrom(draft.toStdString()); });
+          },
+          this)),
       note_(new QLabel(this)), sets_(new QToolButton(this)), menu_(new QMenu(this)) {
     setFooter(tr("{hashtags} puts them in the text. Press Return to tidy them up."));
     field_->setObjectName(QStringLiteral("hashtags"));
@@ -72,15 +73,17 @@ void HashtagsSection::fillMenu() {
     menu_->clear();
     const PublishLibrary& library = model().publishLibrary();
     for (const PublishLibrary::HashtagSet& set : library.hashtagSets)
-        menu_->addAction(menuText(QString::fromStdString(set.name) + QStringLiteral(": ") + joined(set.hashtags, " ")),
-                         this, [this, name = set.name] { addSet(name); });
+        menu_->addAction(
+            menuText(QString::fromStdString(set.name) + QStringLiteral(": ") + joined(set.hashtags, " ")),
+            this, [this, name = set.name] { addSet(name); });
     if (!library.hashtagSets.empty()) menu_->addSeparator();
     QAction* save = menu_->addAction(tr("Save These as a Set…"), this, &HashtagsSection::askToSaveSet);
     save->setEnabled(!binding()->get().hashtags.empty());
     if (library.hashtagSets.empty()) return;
     QMenu* remove = menu_->addMenu(tr("Delete a Set"));
     for (const PublishLibrary::HashtagSet& set : library.hashtagSets)
-        remove->addAction(menuText(QString::fromStdString(set.name)), this, [this, name = set.name] { deleteSet(name); });
+        remove->addAction(menuText(QString::fromStdString(set.name)), this,
+                          [this, name = set.name] { deleteSet(name); });
 }
 
 void HashtagsSection::addSet(const std::string& name) {
@@ -97,7 +100,8 @@ void HashtagsSection::addSet(const std::string& name) {
 
 void HashtagsSection::deleteSet(const std::string& name) {
     PublishLibrary library = model().publishLibrary();
-    std::erase_if(library.hashtagSets, [&](const PublishLibrary::HashtagSet& set) { return set.name == name; });
+    std::erase_if(library.hashtagSets,
+                  [&](const PublishLibrary::HashtagSet& set) { return set.name == name; });
     model().setPublishLibrary(std::move(library));
     model().savePublishLibrary();
 }
@@ -121,7 +125,8 @@ void HashtagsSection::askToSaveSet() {
     connect(buttons, &QDialogButtonBox::accepted, dialog_, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog_, &QDialog::reject);
     connect(dialog_, &QDialog::accepted, this, [this] {
-        if (auto library = withHashtagSet(model().publishLibrary(), setName_->text(), binding()->get().hashtags)) {
+        if (auto library =
+                withHashtagSet(model().publishLibrary(), setName_->text(), binding()->get().hashtags)) {
             model().setPublishLibrary(std::move(*library));
             model().savePublishLibrary();
         }
@@ -137,7 +142,8 @@ void HashtagsSection::refresh(const PublishPost& post, const ResolvedPost&) {
     field_->setText(joined(post.hashtags, " "));
     note_->setText(hashtagNote(post.platform, post.hashtags.size()));
     over_ = tooManyHashtags(post.platform, post.hashtags.size());
-    InspectStyle::setTextColor(note_, over_ ? InspectStyle::warningColor() : InspectStyle::secondaryColor(this));
+    InspectStyle::setTextColor(note_,
+                               over_ ? InspectStyle::warningColor() : InspectStyle::secondaryColor(this));
 }
 
 } // namespace vexa::app

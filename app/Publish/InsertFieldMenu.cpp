@@ -26,7 +26,8 @@ InsertFieldMenu::InsertFieldMenu(QWidget* parent) : QToolButton(parent) {
         menu->addSection(qs(rawValue(group)));
         for (PublishField field : allPublishFields()) {
             if (vexa::group(field) != group) continue;
-            QAction* item = menu->addAction(qs(title(field)) + QStringLiteral("  ") + QString::fromStdString(token(field)));
+            QAction* item = menu->addAction(qs(title(field)) + QStringLiteral("  ") +
+                                            QString::fromStdString(token(field)));
             connect(item, &QAction::triggered, this, [this, field] { emit chosen(field); });
         }
     }

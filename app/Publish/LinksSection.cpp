@@ -59,8 +59,9 @@ LinksSection::LinksSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     saved_->setMenu(menu_);
     row->addWidget(saved_);
     rows()->addLayout(row);
-    connect(add_, &QPushButton::clicked, this,
-            [this] { binding()->edit([](PublishPost& p) { p.links.emplace_back(std::string(), std::string()); }); });
+    connect(add_, &QPushButton::clicked, this, [this] {
+        binding()->edit([](PublishPost& p) { p.links.emplace_back(std::string(), std::string()); });
+    });
     connect(menu_, &QMenu::aboutToShow, this, &LinksSection::fillMenu);
 }
 
@@ -74,7 +75,8 @@ void LinksSection::fillMenu() {
     const std::vector<PublishLink>& saved = model().publishLibrary().links;
     for (const PublishLink& link : saved) {
         const QString url = QString::fromStdString(link.url);
-        const QString title = link.label.empty() ? url : QString::fromStdString(link.label) + QStringLiteral(" – ") + url;
+        const QString title =
+            link.label.empty() ? url : QString::fromStdString(link.label) + QStringLiteral(" – ") + url;
         menu_->addAction(menuText(title), this, [this, link] { addSaved(link); });
     }
     if (!saved.empty()) menu_->addSeparator();
@@ -140,7 +142,9 @@ void LinksSection::rebuildRows(const std::vector<PublishLink>& links) {
             editLink(*binding(), id, [&](PublishLink& l) { l.url = text.toStdString(); });
         });
         connect(row.remove, &QToolButton::clicked, this, [this, id] {
-            binding()->edit([&](PublishPost& p) { std::erase_if(p.links, [&](const PublishLink& l) { return l.id == id; }); });
+            binding()->edit([&](PublishPost& p) {
+                std::erase_if(p.links, [&](const PublishLink& l) { return l.id == id; });
+            });
         });
         rows_.push_back(row);
     }

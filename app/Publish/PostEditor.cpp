@@ -2,11 +2,11 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Inspect/InspectStyle.h"
-#include "app/Publish/PostBinding.h"
 #include "app/Publish/ChaptersSection.h"
 #include "app/Publish/FactsSection.h"
 #include "app/Publish/HashtagsSection.h"
 #include "app/Publish/LinksSection.h"
+#include "app/Publish/PostBinding.h"
 #include "app/Publish/PostHeader.h"
 #include "app/Publish/TagsSection.h"
 #include "app/Publish/TextSection.h"
@@ -17,10 +17,11 @@
 
 namespace vexa::app {
 
-PostEditor::PostEditor(std::shared_ptr<PostBinding> post, QWidget* parent) : QWidget(parent), post_(std::move(post)) {
+PostEditor::PostEditor(std::shared_ptr<PostBinding> post, QWidget* parent)
+    : QWidget(parent), post_(std::move(post)) {
     setObjectName(QStringLiteral("postEditor"));
     QVBoxLayout* column = InspectStyle::scrollingColumn(this);
-    column->setContentsMargins(18, 14, 18, 18);
+    column->setContentsMargins(14, 12, 14, 18);
     column->setSpacing(16);
     const PublishPost& shown = post_->get();
     const PublishPlatform platform = shown.platform;
@@ -43,10 +44,10 @@ PostEditor::PostEditor(std::shared_ptr<PostBinding> post, QWidget* parent) : QWi
     column->addStretch(1);
 
     AppModel& model = post_->model();
-    for (auto signal : {&AppModel::postsChanged, &AppModel::postFactsChanged, &AppModel::postFactsLoadingChanged,
-                        &AppModel::renderProgressChanged, &AppModel::renderErrorsChanged,
-                        &AppModel::postFoldersChanged, &AppModel::timelineChanged, &AppModel::ridesChanged,
-                        &AppModel::publishLibraryChanged})
+    for (auto signal :
+         {&AppModel::postsChanged, &AppModel::postFactsChanged, &AppModel::postFactsLoadingChanged,
+          &AppModel::renderProgressChanged, &AppModel::renderErrorsChanged, &AppModel::postFoldersChanged,
+          &AppModel::timelineChanged, &AppModel::ridesChanged, &AppModel::publishLibraryChanged})
         connect(&model, signal, this, &PostEditor::refresh);
     refresh();
 }

@@ -1,11 +1,11 @@
 #include "app/Publish/PostHeader.h"
 
+#include "app/Core/SymbolIcon.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Publish/PlatformText.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostTexts.h"
 #include "app/Publish/StatusBadge.h"
-#include "app/Core/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +45,8 @@ PostHeader::PostHeader(std::shared_ptr<PostBinding> post, QWidget* parent)
 }
 
 void PostHeader::refresh(const PublishPost& post, const ResolvedPost&) {
-    icon_->setPixmap(symbolIcon(platformSymbol(post.platform), InspectStyle::accentColor(this)).pixmap(28, 28));
+    icon_->setPixmap(
+        symbolIcon(platformSymbol(post.platform), InspectStyle::accentColor(this)).pixmap(28, 28));
     const QString name = QString::fromStdString(post.name);
     if (name_->text() != name) name_->setText(name);
     caption_->setText(platformTitle(post.platform) + QStringLiteral(" · made ") + postDateText(post.created));
@@ -61,8 +62,7 @@ NotesSection::NotesSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     connect(field_, &QPlainTextEdit::textChanged, this, [this] {
         fitHeight();
         const std::string text = field_->toPlainText().toStdString();
-        if (binding()->get().notes != text)
-            binding()->edit([&](PublishPost& post) { post.notes = text; });
+        if (binding()->get().notes != text) binding()->edit([&](PublishPost& post) { post.notes = text; });
     });
     fitHeight();
 }

@@ -95,8 +95,8 @@ void PostList::showInFileManager(const UUID& id) {
 void PostList::confirmDelete(const UUID& id) {
     pendingDelete_ = id;
     if (confirm_) confirm_->close();
-    confirm_ = new QMessageBox(QMessageBox::Warning, tr("Delete Post"), tr("Delete this post?"), QMessageBox::Cancel,
-                               this);
+    confirm_ = new QMessageBox(QMessageBox::Warning, tr("Delete Post"), tr("Delete this post?"),
+                               QMessageBox::Cancel, this);
     confirm_->setInformativeText(tr("Its folder, with the rendered video, goes to the Trash."));
     confirm_->setObjectName(QStringLiteral("deletePost"));
     confirm_->setAttribute(Qt::WA_DeleteOnClose);

@@ -14,8 +14,9 @@
 namespace vexa::app {
 
 PostPanel::PostPanel(std::shared_ptr<PostBinding> post, QWidget* parent)
-    : QWidget(parent), post_(std::move(post)), preview_(new PostPreview), settings_(new SettingsSection(post_)),
-      upload_(new UploadSection(post_)), posted_(new PostedSection(post_)) {
+    : QWidget(parent), post_(std::move(post)), preview_(new PostPreview),
+      settings_(new SettingsSection(post_)), upload_(new UploadSection(post_)),
+      posted_(new PostedSection(post_)) {
     setObjectName(QStringLiteral("postPanel"));
     QVBoxLayout* column = InspectStyle::scrollingColumn(this);
     column->setSpacing(16);

@@ -78,7 +78,8 @@ void PostThumbnail::paintEvent(QPaintEvent*) {
         painter.drawImage(target, *still_);
     } else if (!symbol_.isEmpty()) {
         const int side = std::min(48, static_cast<int>(frame.height() * 0.5));
-        const QPixmap icon = symbolIcon(symbol_, palette().color(QPalette::PlaceholderText)).pixmap(side, side);
+        const QPixmap icon =
+            symbolIcon(symbol_, palette().color(QPalette::PlaceholderText)).pixmap(side, side);
         painter.drawPixmap(frame.center() - QPointF(side / 2.0, side / 2.0), icon);
     } else {
         painter.setPen(InspectStyle::secondaryColor(this));
@@ -88,8 +89,8 @@ void PostThumbnail::paintEvent(QPaintEvent*) {
 }
 
 PostPreview::PostPreview(QWidget* parent)
-    : QWidget(parent), thumbnail_(new PostThumbnail(this)), hashtags_(new QLabel(this)), title_(new QLabel(this)),
-      text_(new QLabel(this)) {
+    : QWidget(parent), thumbnail_(new PostThumbnail(this)), hashtags_(new QLabel(this)),
+      title_(new QLabel(this)), text_(new QLabel(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -115,7 +116,8 @@ void PostPreview::show(const PublishPost& post, const ResolvedPost& resolved, co
     if (video_ != video) loadStill(video);
     thumbnail_->show(post, still_);
     const PublishPlatformInfo& about = info(post.platform);
-    const bool youtube = post.platform == PublishPlatform::youtube || post.platform == PublishPlatform::youtubeShorts;
+    const bool youtube =
+        post.platform == PublishPlatform::youtube || post.platform == PublishPlatform::youtubeShorts;
     const bool strava = post.platform == PublishPlatform::strava;
     QStringList firstTags;
     for (size_t i = 0; i < post.hashtags.size() && i < 3; ++i)
@@ -128,10 +130,12 @@ void PostPreview::show(const PublishPost& post, const ResolvedPost& resolved, co
     title_->setMaximumHeight(youtube ? 2 * title_->fontMetrics().lineSpacing() + 2 : QWIDGETSIZE_MAX);
     const int fold = about.foldLength.value_or(0);
     const FoldedText shown = folded(resolved.text, strava ? std::nullopt : about.foldLength);
-    text_->setText(foldedHTML(shown, InspectStyle::secondaryColor(this), palette().color(QPalette::WindowText)));
+    text_->setText(
+        foldedHTML(shown, InspectStyle::secondaryColor(this), palette().color(QPalette::WindowText)));
     text_->setMaximumHeight(strava ? 6 * text_->fontMetrics().lineSpacing() + 2 : QWIDGETSIZE_MAX);
-    text_->setToolTip(strava ? QString()
-                             : tr("About the first %1 characters show before “more”: put the best part first").arg(fold));
+    text_->setToolTip(
+        strava ? QString()
+               : tr("About the first %1 characters show before “more”: put the best part first").arg(fold));
 }
 
 void PostPreview::loadStill(const QString& video) {
@@ -139,13 +143,14 @@ void PostPreview::loadStill(const QString& video) {
     loading_.stop();
     still_.reset();
     if (video.isEmpty()) return;
-    loading_ = runTask(this, TaskOptions{}, [video] { return still(video); },
-                       [this](TaskOutcome<std::optional<QImage>> outcome) {
-                           if (!outcome.value) return;
-                           still_ = std::move(*outcome.value);
-                           thumbnail_->setStill(still_);
-                           emit stillShown();
-                       });
+    loading_ = runTask(
+        this, TaskOptions{}, [video] { return still(video); },
+        [this](TaskOutcome<std::optional<QImage>> outcome) {
+            if (!outcome.value) return;
+            still_ = std::move(*outcome.value);
+            thumbnail_->setStill(still_);
+            emit stillShown();
+        });
 }
 
 std::optional<QImage> PostPreview::still(const QString& video) {

@@ -52,7 +52,7 @@ QWidget* labelledRow(const QString& label, QWidget* content, QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     auto* name = new QLabel(label, row);
-    name->setMinimumWidth(90);
+    name->setMinimumWidth(84);
     layout->addWidget(name);
     content->setParent(row);
     layout->addWidget(content, 1);

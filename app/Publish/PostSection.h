@@ -8,7 +8,6 @@
 
 class QLabel;
 
-
 namespace vexa {
 struct PublishPost;
 }

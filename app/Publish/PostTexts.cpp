@@ -61,7 +61,8 @@ bool hasForbidden(std::string_view text, const std::vector<char>& forbidden) {
 }
 
 QString hashtagNote(PublishPlatform platform, std::size_t count) {
-    QString note = QString::number(count) + (count == 1 ? QStringLiteral(" hashtag") : QStringLiteral(" hashtags"));
+    QString note =
+        QString::number(count) + (count == 1 ? QStringLiteral(" hashtag") : QStringLiteral(" hashtags"));
     const bool over = tooManyHashtags(platform, count);
     switch (platform) {
     case PublishPlatform::youtube:
@@ -69,7 +70,8 @@ QString hashtagNote(PublishPlatform platform, std::size_t count) {
         return note + (over ? QStringLiteral(" — YouTube ignores all of them past 60")
                             : QStringLiteral(" · the first 3 show above the title"));
     case PublishPlatform::instagram:
-        return note + (over ? QStringLiteral(" — Instagram allows 5") : QStringLiteral(" of 5 Instagram allows"));
+        return note +
+               (over ? QStringLiteral(" — Instagram allows 5") : QStringLiteral(" of 5 Instagram allows"));
     case PublishPlatform::facebook:
     case PublishPlatform::strava:
         break;
@@ -89,7 +91,8 @@ FoldedText folded(std::string_view text, std::optional<int> foldLength) {
     const std::vector<std::string_view> characters = format::graphemes(text);
     if (!foldLength || characters.size() <= static_cast<std::size_t>(*foldLength)) return {qs(text), false};
     const std::string_view& last = characters[static_cast<std::size_t>(*foldLength) - 1];
-    const std::string_view piece(text.data(), static_cast<std::size_t>(last.data() + last.size() - text.data()));
+    const std::string_view piece(text.data(),
+                                 static_cast<std::size_t>(last.data() + last.size() - text.data()));
     return {qs(format::trimWhiteSpace(piece)), true};
 }
 
@@ -119,8 +122,8 @@ QString percentText(double fraction) {
 
 QString postDateText(const Date& date) {
     return QString::fromStdString(format::formatDateTime(date, format::DateStyle::medium,
-                                                         format::TimeStyle::shortTime, format::currentLocale(),
-                                                         format::currentTimeZone()));
+                                                         format::TimeStyle::shortTime,
+                                                         format::currentLocale(), format::currentTimeZone()));
 }
 
 } // namespace vexa::app

@@ -32,9 +32,11 @@ PostedSection::PostedSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     link_->setFlat(true);
     link_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     link_->setCursor(Qt::PointingHandCursor);
-    link_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: palette(highlight); border: none; }"));
+    link_->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; color: palette(highlight); border: none; }"));
     connect(link_, &QPushButton::clicked, this, [this] {
-        if (const auto& url = binding()->get().postURL) Desktop::current().openURL(QString::fromStdString(*url));
+        if (const auto& url = binding()->get().postURL)
+            Desktop::current().openURL(QString::fromStdString(*url));
     });
     linkLayout->addWidget(link_, 1);
     linkLayout->addWidget(copyLink_);
@@ -58,7 +60,8 @@ void PostedSection::askToMark() {
     auto* column = new QVBoxLayout(dialog_);
     auto* title = InspectStyle::heading(tr("Mark as Posted"), dialog_);
     column->addWidget(title);
-    column->addWidget(InspectStyle::note(tr("Paste the post's link if you have it, to find it again."), dialog_));
+    column->addWidget(
+        InspectStyle::note(tr("Paste the post's link if you have it, to find it again."), dialog_));
     linkField_ = new QLineEdit(dialog_);
     linkField_->setPlaceholderText(tr("Link to the post"));
     column->addWidget(linkField_);
@@ -94,7 +97,9 @@ void PostedSection::refresh(const PublishPost& post, const ResolvedPost&) {
     const QString url = post.postURL ? QString::fromStdString(*post.postURL) : QString();
     const bool showLink = post.postedAt && isWebPage(url);
     linkRow_->setVisible(showLink);
-    link_->setText(showLink ? link_->fontMetrics().elidedText(url, Qt::ElideMiddle, std::max(80, link_->width())) : QString());
+    link_->setText(showLink
+                       ? link_->fontMetrics().elidedText(url, Qt::ElideMiddle, std::max(80, link_->width()))
+                       : QString());
     link_->setToolTip(url);
     copyLink_->setCopyText(showLink ? url : QString());
 }

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,6 +52,8 @@ PublishView::PublishView(AppModel& model, QWidget* parent) : QWidget(parent), mo
 
     list_ = new PostList(model_, this);
     list_->setFixedWidth(250);
+    list_->list()->setStyleSheet(
+        QStringLiteral("QListWidget::item:selected { background: rgba(255, 255, 255, 28); }"));
     row->addWidget(list_);
     row->addWidget(divider(this));
     auto* middle = new QWidget(this);
@@ -61,9 +64,7 @@ PublishView::PublishView(AppModel& model, QWidget* parent) : QWidget(parent), mo
 
     inspector_ = new QWidget(this);
     inspector_->setObjectName(QStringLiteral("publishInspector"));
-    inspector_->setMinimumWidth(280);
-    inspector_->setMaximumWidth(440);
-    inspector_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    inspector_->setFixedWidth(330);
     side_ = new QStackedLayout(inspector_);
     selectNote_ = new QLabel(tr("Select a post"), inspector_);
     selectNote_->setAlignment(Qt::AlignCenter);
@@ -131,6 +132,12 @@ void PublishView::follow() {
     panel_ = new PostPanel(binding);
     side_->addWidget(panel_);
     side_->setCurrentWidget(panel_);
+}
+
+void PublishView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The inspector takes a share of the room, so the editor keeps enough for its rows.
+    inspector_->setFixedWidth(std::clamp(width() * 3 / 10, 280, 440));
 }
 
 void PublishView::showEvent(QShowEvent* event) {

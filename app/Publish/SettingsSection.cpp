@@ -39,7 +39,8 @@ SettingsSection::SettingsSection(std::shared_ptr<PostBinding> post, QWidget* par
             row.field = new QLineEdit(content);
             row.field->setPlaceholderText(setting.help ? QString::fromStdString(*setting.help) : QString());
             row.field->setAlignment(Qt::AlignRight);
-            connect(row.field, &QLineEdit::textEdited, this, [this, id = setting.id](const QString& text) { store(id, text); });
+            connect(row.field, &QLineEdit::textEdited, this,
+                    [this, id = setting.id](const QString& text) { store(id, text); });
             row.copy = new QToolButton(content);
             row.copy->setAutoRaise(true);
             row.copy->setIcon(symbolIcon(QStringLiteral("doc.on.doc")));

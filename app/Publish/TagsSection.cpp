@@ -13,13 +13,15 @@ namespace vexa::app {
 
 TagsSection::TagsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     : PostSection(post, tr("Tags"), parent),
-      field_(new CommitField(tr("dirt bike, enduro, colorado"),
-                             [post](const QString& draft) {
-                                 post->edit([&](PublishPost& p) { p.tags = PublishPost::tagsFrom(draft.toStdString()); });
-                             },
-                             this)),
+      field_(new CommitField(
+          tr("dirt bike, enduro, colorado"),
+          [post](const QString& draft) {
+              post->edit([&](PublishPost& p) { p.tags = PublishPost::tagsFrom(draft.toStdString()); });
+          },
+          this)),
       length_(new QLabel(this)), copy_(new CopyButton(this)) {
-    setFooter(tr("YouTube's tags field, separated by commas. They matter less than the title and description."));
+    setFooter(
+        tr("YouTube's tags field, separated by commas. They matter less than the title and description."));
     field_->setObjectName(QStringLiteral("tags"));
     rows()->addWidget(field_);
     auto* row = new QHBoxLayout;
@@ -39,7 +41,8 @@ void TagsSection::refresh(const PublishPost& post, const ResolvedPost&) {
     copy_->setCopyText(text);
     length_->setText(tagsLengthText(post.tags));
     over_ = PublishPost::tagsLength(post.tags) > static_cast<std::size_t>(publishTagsLimit);
-    InspectStyle::setTextColor(length_, over_ ? InspectStyle::warningColor() : InspectStyle::secondaryColor(this));
+    InspectStyle::setTextColor(length_,
+                               over_ ? InspectStyle::warningColor() : InspectStyle::secondaryColor(this));
 }
 
 } // namespace vexa::app

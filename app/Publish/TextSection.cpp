@@ -32,10 +32,12 @@ TextSection::TextSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     : PostSection(post, qs(info(post->get().platform).textName), parent),
       finished_(new CopyableText(true, true, this)), followRow_(new QWidget(this)),
       editText_(new QPushButton(tr("Edit Text"), followRow_)), handForm_(new QWidget(this)),
-      handText_(new QPlainTextEdit(handForm_)), rebuild_(new QPushButton(tr("Rebuild from Template"), handForm_)),
+      handText_(new QPlainTextEdit(handForm_)),
+      rebuild_(new QPushButton(tr("Rebuild from Template"), handForm_)),
       handCount_(new CopyableText(true, false, handForm_)), templateToggle_(new QToolButton(this)),
       templateGroup_(new QWidget(this)), template_(new QPlainTextEdit(templateGroup_)),
-      insert_(new InsertFieldMenu(templateGroup_)), reset_(new QPushButton(tr("Reset to Default"), templateGroup_)),
+      insert_(new InsertFieldMenu(templateGroup_)),
+      reset_(new QPushButton(tr("Reset to Default"), templateGroup_)),
       unknown_(unknownFieldsLabel(templateGroup_)) {
     rows()->addWidget(finished_);
     auto* follow = new QHBoxLayout(followRow_);
@@ -66,7 +68,8 @@ TextSection::TextSection(std::shared_ptr<PostBinding> post, QWidget* parent)
         const std::string text = handText_->toPlainText().toStdString();
         binding()->edit([&](PublishPost& p) { p.text = text; });
     });
-    connect(rebuild_, &QPushButton::clicked, this, [this] { binding()->edit([](PublishPost& p) { p.text.reset(); }); });
+    connect(rebuild_, &QPushButton::clicked, this,
+            [this] { binding()->edit([](PublishPost& p) { p.text.reset(); }); });
 
     templateToggle_->setText(tr("Template"));
     templateToggle_->setCheckable(true);

@@ -20,7 +20,8 @@ QString qs(std::string_view text) {
 } // namespace
 
 SymbolLabel* unknownFieldsLabel(QWidget* parent) {
-    auto* label = new SymbolLabel(QStringLiteral("questionmark.circle"), InspectStyle::warningColor(), parent);
+    auto* label =
+        new SymbolLabel(QStringLiteral("questionmark.circle"), InspectStyle::warningColor(), parent);
     label->setSmall();
     label->setVisible(false);
     return label;
@@ -38,7 +39,8 @@ TitleSection::TitleSection(std::shared_ptr<PostBinding> post, QWidget* parent)
       unknown_(unknownFieldsLabel(this)) {
     template_->setObjectName(QStringLiteral("titleTemplate"));
     template_->setAccessibleName(tr("Template"));
-    template_->setPlaceholderText(QString::fromStdString(info(binding()->get().platform).defaultTitleTemplate));
+    template_->setPlaceholderText(
+        QString::fromStdString(info(binding()->get().platform).defaultTitleTemplate));
     auto* row = new QHBoxLayout;
     row->addWidget(template_, 1);
     row->addWidget(insert_);
@@ -51,7 +53,8 @@ TitleSection::TitleSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     // The user's cursor or selection, not the moves of a redraw.
     auto note = [this] {
         if (showing_) return;
-        const int start = template_->hasSelectedText() ? template_->selectionStart() : template_->cursorPosition();
+        const int start =
+            template_->hasSelectedText() ? template_->selectionStart() : template_->cursorPosition();
         selection_ = TextRange{start, start + static_cast<int>(template_->selectedText().size())};
     };
     connect(template_, &QLineEdit::cursorPositionChanged, this, note);
@@ -61,7 +64,8 @@ TitleSection::TitleSection(std::shared_ptr<PostBinding> post, QWidget* parent)
 
 void TitleSection::insert(PublishField field) {
     binding()->edit([&](PublishPost& p) {
-        p.titleTemplate = insertField(QString::fromStdString(p.titleTemplate), field, selection_).toStdString();
+        p.titleTemplate =
+            insertField(QString::fromStdString(p.titleTemplate), field, selection_).toStdString();
     });
 }
 

@@ -25,7 +25,8 @@ QPushButton* wideButton(const QString& text, const QString& symbol, QWidget* par
 UploadSection::UploadSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     : PostSection(post, tr("Upload"), parent),
       copyAll_(wideButton(tr("Copy All"), QStringLiteral("doc.on.doc"), this)),
-      open_(wideButton(QString::fromStdString(std::string(info(post->get().platform).uploadTitle)), QStringLiteral("safari"), this)),
+      open_(wideButton(QString::fromStdString(std::string(info(post->get().platform).uploadTitle)),
+                       QStringLiteral("safari"), this)),
       showVideo_(wideButton(tr("Show Video in File Manager"), QStringLiteral("folder"), this)),
       share_(wideButton(tr("Share Video…"), QStringLiteral("square.and.arrow.up"), this)) {
     copyAll_->setObjectName(QStringLiteral("copyAll"));
@@ -37,7 +38,8 @@ UploadSection::UploadSection(std::shared_ptr<PostBinding> post, QWidget* parent)
         const std::string_view page = info(binding()->get().platform).uploadURL;
         Desktop::current().openURL(QString::fromUtf8(page.data(), static_cast<qsizetype>(page.size())));
     });
-    connect(showVideo_, &QPushButton::clicked, this, [this] { Desktop::current().showInFileManager(videoPath(model(), binding()->get())); });
+    connect(showVideo_, &QPushButton::clicked, this,
+            [this] { Desktop::current().showInFileManager(videoPath(model(), binding()->get())); });
     auto* shareMenu = new QMenu(share_);
     connect(shareMenu, &QMenu::aboutToShow, this, [this, shareMenu] {
         shareMenu->clear();

@@ -33,7 +33,8 @@ RideItem* movedRide(const AppModel& model, const PublishPost::Source& source) {
     if (source.kind != PublishPost::Source::Kind::clip) return nullptr;
     RideItem* ride = model.rideOfFile(source.path);
     if (!ride) return nullptr;
-    const bool moved = std::abs(ride->clipStart() - source.start) > 0.05 || std::abs(ride->clipEnd() - source.end) > 0.05;
+    const bool moved =
+        std::abs(ride->clipStart() - source.start) > 0.05 || std::abs(ride->clipEnd() - source.end) > 0.05;
     return moved ? ride : nullptr;
 }
 
@@ -46,16 +47,21 @@ QString clockText(double seconds) {
 VideoSection::VideoSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     : PostSection(std::move(post), tr("Video"), parent), shows_(new QLabel(this)),
       useInOut_(new QPushButton(tr("Use Current In–Out"), this)),
-      textOnly_(InspectStyle::note(tr("Text only. A short clip can be added to the activity in the Strava app."), this)),
-      formatRow_(new QWidget(this)), format_(new QComboBox(formatRow_)), lengthWarning_(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), InspectStyle::warningColor(), this)),
-      renderingRow_(new QWidget(this)), progress_(new QProgressBar(renderingRow_)), percent_(new QLabel(renderingRow_)),
-      cancel_(new QPushButton(tr("Cancel"), renderingRow_)), renderedRow_(new QWidget(this)),
-      file_(new QLabel(renderedRow_)), showFile_(new QPushButton(tr("Show in File Manager"), renderedRow_)),
+      textOnly_(InspectStyle::note(
+          tr("Text only. A short clip can be added to the activity in the Strava app."), this)),
+      formatRow_(new QWidget(this)), format_(new QComboBox(formatRow_)),
+      lengthWarning_(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
+                                     InspectStyle::warningColor(), this)),
+      renderingRow_(new QWidget(this)), progress_(new QProgressBar(renderingRow_)),
+      percent_(new QLabel(renderingRow_)), cancel_(new QPushButton(tr("Cancel"), renderingRow_)),
+      renderedRow_(new QWidget(this)), file_(new QLabel(renderedRow_)),
+      showFile_(new QPushButton(tr("Show in File Manager"), renderedRow_)),
       renderAgain_(new QPushButton(tr("Render Again"), renderedRow_)), notRenderedRow_(new QWidget(this)),
       notRendered_(new QLabel(tr("Not rendered yet"), notRenderedRow_)),
       render_(new QPushButton(tr("Render Video"), notRenderedRow_)),
       error_(new SymbolLabel(QStringLiteral("xmark.octagon.fill"), InspectStyle::errorColor(), this)),
-      outOfDate_(new SymbolLabel(QStringLiteral("exclamationmark.arrow.circlepath"), InspectStyle::warningColor(), this)) {
+      outOfDate_(new SymbolLabel(QStringLiteral("exclamationmark.arrow.circlepath"),
+                                 InspectStyle::warningColor(), this)) {
     auto* showsContent = new QWidget(this);
     auto* showsLayout = bareRow(showsContent);
     showsLayout->setSpacing(6);
@@ -120,7 +126,8 @@ void VideoSection::useCurrentInOut() {
     if (!ride) return;
     const double start = ride->clipStart();
     const double end = ride->clipEnd();
-    binding()->edit([&](PublishPost& post) { post.source = PublishPost::Source::clip(post.source.path, start, end); });
+    binding()->edit(
+        [&](PublishPost& post) { post.source = PublishPost::Source::clip(post.source.path, start, end); });
 }
 
 void VideoSection::refresh(const PublishPost& post, const ResolvedPost&) {
@@ -142,7 +149,8 @@ void VideoSection::refresh(const PublishPost& post, const ResolvedPost&) {
             format_->addItem(presetEntry(preset), QString::fromStdString(preset.id));
     }
     format_->setCurrentIndex(post.presetID ? format_->findData(QString::fromStdString(*post.presetID)) : -1);
-    const QString warning = video ? vexa::app::lengthWarning(post.presetID, m.videoLength(post.source)) : QString();
+    const QString warning =
+        video ? vexa::app::lengthWarning(post.presetID, m.videoLength(post.source)) : QString();
     lengthWarning_->setText(warning);
     lengthWarning_->setVisible(!warning.isEmpty());
 
@@ -164,12 +172,13 @@ void VideoSection::refresh(const PublishPost& post, const ResolvedPost&) {
     const bool showError = settled && error != m.renderErrors().end();
     error_->setText(showError ? error->second : QString());
     error_->setVisible(showError);
-    const bool outdated = settled && post.videoFile && post.renderedFrom &&
-                          *post.renderedFrom != m.sourceFingerprint(post);
+    const bool outdated =
+        settled && post.videoFile && post.renderedFrom && *post.renderedFrom != m.sourceFingerprint(post);
     if (outdated)
         outOfDate_->setText(QStringLiteral("Out of date: the ") +
-                            (post.source.kind == PublishPost::Source::Kind::timeline ? QStringLiteral("timeline")
-                                                                                     : QStringLiteral("video")) +
+                            (post.source.kind == PublishPost::Source::Kind::timeline
+                                 ? QStringLiteral("timeline")
+                                 : QStringLiteral("video")) +
                             QStringLiteral(" or its settings changed since this was rendered."));
     outOfDate_->setVisible(outdated);
 }

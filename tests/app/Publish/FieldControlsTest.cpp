@@ -22,8 +22,8 @@ namespace {
 
 // A field whose owner tidies what it is given to upper case.
 struct Owner : testing::Test {
+    QStringList commits; // outlives the window, whose field may commit as it goes
     QWidget window;
-    QStringList commits;
     CommitField* field = nullptr;
     QLineEdit* elsewhere = new QLineEdit(&window);
 

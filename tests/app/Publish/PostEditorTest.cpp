@@ -306,9 +306,10 @@ TEST_F(Editor, TheVideoSectionFollowsTheRender) {
     const UUID id = add(PublishPlatform::youtubeShorts, "Ride", Source::clip(file, 0, 205));
     auto editor = open(id);
     VideoSection* video = editor->section<VideoSection>();
-    EXPECT_EQ(video->lengthWarning()->text(),
-              QStringLiteral("YouTube – Shorts 9:16 allows up to 3:00; this video is 3:25. Shorten it or pick "
-                             "another format."));
+    EXPECT_EQ(
+        video->lengthWarning()->text(),
+        QStringLiteral("YouTube – Shorts 9:16 allows up to 3:00; this video is 3:25. Shorten it or pick "
+                       "another format."));
     EXPECT_TRUE(video->useInOutButton()->isHidden());
     ride->setClip({0.04, 205});
     editor->refresh();

@@ -160,7 +160,8 @@ TEST_F(Panel, TheStillIsTakenFromTheRenderedVideoOffTheMainThread) {
     EXPECT_TRUE(panel->preview()->isLoading());
     drainTasks();
     ASSERT_TRUE(panel->preview()->thumbnail()->hasStill()); // shorter than 2 s: its last picture
-    EXPECT_EQ(panel->preview()->still(folder + QStringLiteral("/video.mp4"))->size(), QSize(240, 320)); // upright
+    EXPECT_EQ(panel->preview()->still(folder + QStringLiteral("/video.mp4"))->size(),
+              QSize(240, 320)); // upright
     edit(id, [](PublishPost& p) { p.videoFile.reset(); });
     EXPECT_FALSE(panel->preview()->thumbnail()->hasStill());
 }

@@ -83,7 +83,8 @@ TEST(HashtagNote, ReadsByPlatformAndCount) {
 }
 
 TEST(TagsLength, CountsSpacesTwiceAndCommas) {
-    EXPECT_EQ(tagsLengthText(PublishPost::tagsFrom("dirt bike, enduro")), QStringLiteral("18 / 500 characters"));
+    EXPECT_EQ(tagsLengthText(PublishPost::tagsFrom("dirt bike, enduro")),
+              QStringLiteral("18 / 500 characters"));
     EXPECT_EQ(tagsLengthText(PublishPost::tagsFrom(", ,a")), QStringLiteral("1 / 500 characters"));
     EXPECT_EQ(tagsLengthText(PublishPost::tagsFrom("a, a")), QStringLiteral("3 / 500 characters"));
 }
@@ -102,9 +103,10 @@ TEST(Folding, CutsPastTheFoldAndTrimsTheCut) {
 }
 
 TEST(LengthWarning, OnlyPastThePresetsLongest) {
-    EXPECT_EQ(lengthWarning(std::string("youtube-shorts"), 205),
-              QStringLiteral("YouTube – Shorts 9:16 allows up to 3:00; this video is 3:25. Shorten it or pick "
-                             "another format."));
+    EXPECT_EQ(
+        lengthWarning(std::string("youtube-shorts"), 205),
+        QStringLiteral("YouTube – Shorts 9:16 allows up to 3:00; this video is 3:25. Shorten it or pick "
+                       "another format."));
     EXPECT_EQ(lengthWarning(std::string("facebook-reel"), 90), QString());
     EXPECT_EQ(lengthWarning(std::string("facebook-reel"), 90.5),
               QStringLiteral("Facebook – Reel 9:16 allows up to 1:30; this video is 1:30. Shorten it or pick "

@@ -98,7 +98,8 @@ TEST_F(Workspace, DeletingAsksFirstAndMovesTheFolderToTheTrash) {
     QMessageBox* ask = view.postList()->deleteConfirmation();
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->text(), QStringLiteral("Delete this post?"));
-    EXPECT_EQ(ask->informativeText(), QStringLiteral("Its folder, with the rendered video, goes to the Trash."));
+    EXPECT_EQ(ask->informativeText(),
+              QStringLiteral("Its folder, with the rendered video, goes to the Trash."));
     ask->reject();
     EXPECT_EQ(model.posts().size(), 2u);
 
@@ -117,7 +118,8 @@ TEST_F(Workspace, ShowInFileManagerRevealsThatRowsFolder) {
     PublishView view(model);
     view.postList()->showInFileManager(other);
     ASSERT_EQ(desktop.calls.size(), 1);
-    EXPECT_TRUE(desktop.calls.front().endsWith(QStringLiteral("Facebook – Other"))) << desktop.calls.front().toStdString();
+    EXPECT_TRUE(desktop.calls.front().endsWith(QStringLiteral("Facebook – Other")))
+        << desktop.calls.front().toStdString();
 }
 
 TEST_F(Workspace, BadgesNameTheStatus) {
