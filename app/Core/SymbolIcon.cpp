@@ -52,6 +52,17 @@ QString themeIconName(const QString& symbol) {
         {QStringLiteral("exclamationmark.arrow.circlepath"), QStringLiteral("view-refresh-symbolic")},
         {QStringLiteral("xmark.octagon.fill"), QStringLiteral("dialog-error-symbolic")},
         {QStringLiteral("pencil"), QStringLiteral("document-edit-symbolic")},
+        {QStringLiteral("rectangle.split.2x1"), QStringLiteral("view-dual-symbolic")},
+        {QStringLiteral("arrow.left.arrow.right"), QStringLiteral("object-flip-horizontal-symbolic")},
+        {QStringLiteral("flag.fill"), QStringLiteral("emoji-flags-symbolic")},
+        {QStringLiteral("flag.checkered"), QStringLiteral("emoji-flags-symbolic")},
+        {QStringLiteral("location.north.line.fill"), QStringLiteral("find-location-symbolic")},
+        {QStringLiteral("gobackward"), QStringLiteral("media-seek-backward-symbolic")},
+        {QStringLiteral("goforward"), QStringLiteral("media-seek-forward-symbolic")},
+        {QStringLiteral("backward.frame.fill"), QStringLiteral("media-skip-backward-symbolic")},
+        {QStringLiteral("forward.frame.fill"), QStringLiteral("media-skip-forward-symbolic")},
+        {QStringLiteral("playpause.fill"), QStringLiteral("media-playback-start-symbolic")},
+        {QStringLiteral("arrow.uturn.backward.circle"), QStringLiteral("edit-undo-symbolic")},
     };
     return names.value(symbol);
 }

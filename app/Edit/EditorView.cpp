@@ -26,6 +26,7 @@
 #include "app/Edit/TrimViewport.h"
 #include "app/Edit/WidgetLayoutBar.h"
 #include "app/Edit/WidgetLayoutOverlay.h"
+#include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/BeforeAfterOverlay.h"
 #include "app/Inspect/ExportSheet.h"
 
@@ -36,7 +37,6 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QPointer>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -172,14 +172,7 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     });
     connectModel();
 
-    auto key = [this](QKeySequence sequence, std::function<void()> action) {
-        auto* shortcut = new QShortcut(sequence, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, std::move(action));
-    };
-    key(Qt::Key_C, [this] { setCropping(!cropping_); });
-    key(Qt::Key_W, [this] { setMovingWidgets(!movingWidgets_); });
-    key(Qt::Key_Backslash, [this] { model_.setBeforeAfter(!model_.beforeAfter()); });
+    addKeys();
 
     refreshModes();
     refreshStrip();
@@ -191,6 +184,24 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
 EditorView::~EditorView() {
     // The player stops its threads with its own destruction; pause first so sound ends at once.
     player_->pause();
+}
+
+void EditorView::addKeys() {
+    // Clicking anywhere in the workspace brings its keys back from the sidebar.
+    setFocusPolicy(Qt::ClickFocus);
+    transport_->addKeys(*this);
+    clipBar_->addKeys(*this);
+    addWorkspaceKey(*this, tr("Crop"), Qt::Key_C, [this] { setCropping(!cropping_); });
+    addWorkspaceKey(*this, tr("Move Widgets"), Qt::Key_W, [this] { setMovingWidgets(!movingWidgets_); });
+    addWorkspaceKey(*this, tr("Before/After"), Qt::Key_Backslash,
+                    [this] { model_.setBeforeAfter(!model_.beforeAfter()); });
+    addWorkspaceKey(*this, tr("Trim"), Qt::CTRL | Qt::Key_T, [this] {
+        if (!strip_->isTrimming()) strip_->begin();
+    });
+    addModeKeys(*this, {{[this] { return cropping_; }, [this] { setCropping(false); }},
+                        {[this] { return movingWidgets_; }, [this] { setMovingWidgets(false); }},
+                        strip_->trimMode()});
+    keepNavigationKeys(*inspector_);
 }
 
 void EditorView::buildToolbar(QVBoxLayout* column) {

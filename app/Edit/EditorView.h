@@ -77,6 +77,7 @@ class EditorView : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void addKeys();
     void buildToolbar(QVBoxLayout* column);
     void buildBottomPanel(QVBoxLayout* column);
     void connectModel();

@@ -9,8 +9,10 @@
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/PreviewSize.h"
+#include "app/Edit/TrimStrip.h"
 #include "app/Edit/WidgetLayoutBar.h"
 #include "app/Edit/WidgetLayoutOverlay.h"
+#include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/ExportSheet.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Timeline/ClipEditors.h"
@@ -108,21 +110,7 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage)
     inspector_->resize(300, inspector_->height());
     row->addWidget(inspector_);
 
-    // Keys belong to this workspace and reach it wherever focus is inside it.
-    auto action = [this](const QString& name, QKeySequence key, std::function<void()> run) {
-        auto* a = new QAction(name, this);
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(a, &QAction::triggered, this, std::move(run));
-        addAction(a);
-        return a;
-    };
-    cropAction_ = action(tr("Crop"), Qt::Key_C, [this] { setCropping(!cropping_); });
-    widgetsAction_ = action(tr("Widgets"), Qt::Key_W, [this] { setMovingWidgets(!movingWidgets_); });
-    deleteAction_ = action(tr("Delete Clip"), Qt::Key_Delete, [this] {
-        if (model_.selectedClipID() && editor_) model_.deleteClip(*model_.selectedClipID());
-    });
-    playAction_ = action(tr("Play"), Qt::Key_Space, [this] { togglePlay(); });
+    addKeys();
 
     connect(builder_, &PreviewRuns::built, this, &TimelineView::install);
     connect(builder_, &PreviewRuns::buildingChanged, this,
@@ -145,6 +133,28 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage)
 
 TimelineView::~TimelineView() {
     player_->pause();
+}
+
+void TimelineView::addKeys() {
+    // Clicking anywhere in the workspace brings its keys back from the sidebar.
+    setFocusPolicy(Qt::ClickFocus);
+    cropAction_ = addWorkspaceKey(*this, tr("Crop"), Qt::Key_C, [this] { setCropping(!cropping_); });
+    widgetsAction_ =
+        addWorkspaceKey(*this, tr("Move Widgets"), Qt::Key_W, [this] { setMovingWidgets(!movingWidgets_); });
+    addWorkspaceKey(*this, tr("Delete Clip"), Qt::Key_Delete, [this] {
+        if (model_.selectedClipID() && editor_) model_.deleteClip(*model_.selectedClipID());
+    });
+    playAction_ = addWorkspaceKey(*this, tr("Play / Pause"), Qt::Key_Space, [this] { togglePlay(); });
+    addWorkspaceKey(*this, tr("Trim"), Qt::CTRL | Qt::Key_T, [this] {
+        if (trimmer_ && !trimmer_->strip()->isTrimming()) trimmer_->strip()->begin();
+    });
+    // The clip editor comes and goes with the selection: its trim mode is looked up each time.
+    auto trimming = [this] { return trimmer_ && trimmer_->strip()->isTrimming(); };
+    addModeKeys(*this,
+                {{[this] { return cropping_; }, [this] { setCropping(false); }},
+                 {[this] { return movingWidgets_; }, [this] { setMovingWidgets(false); }},
+                 {trimming, [this] { trimmer_->strip()->keep(); }, [this] { trimmer_->strip()->cancel(); }}});
+    keepNavigationKeys(*inspector_);
 }
 
 QWidget* TimelineView::makeToolbar() {

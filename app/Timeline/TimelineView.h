@@ -91,6 +91,7 @@ class TimelineView : public QWidget {
     void hideEvent(QHideEvent* event) override;
 
   private:
+    void addKeys();
     QWidget* makeToolbar();
     QWidget* makeEmptyState();
     QWidget* makeContent();
@@ -139,7 +140,6 @@ class TimelineView : public QWidget {
     TimelineInspector* inspector_ = nullptr;
     QAction* cropAction_ = nullptr;
     QAction* widgetsAction_ = nullptr;
-    QAction* deleteAction_ = nullptr;
     QAction* playAction_ = nullptr;
     QToolButton* cropButton_ = nullptr;
     QToolButton* widgetsButton_ = nullptr;

@@ -1,5 +1,6 @@
 #include "app/Window/ContentView.h"
 
+#include "app/Compare/CompareView.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Edit/EditorView.h"
@@ -194,6 +195,9 @@ void ContentView::updateWorkspace() {
     } else if (mode == WorkspaceMode::publish) {
         key = QStringLiteral("publish");
         if (key != workspaceKey_) next = new PublishView(model_, detail_);
+    } else if (mode == WorkspaceMode::compare) {
+        key = QStringLiteral("compare");
+        if (key != workspaceKey_) next = new CompareView(model_, detail_);
     } else {
         key = title(mode);
         if (key != workspaceKey_) next = new WorkspacePlaceholder(title(mode), detail_);
