@@ -57,7 +57,9 @@ std::optional<size_t> indexOf(const std::vector<TimelineClip>& timeline, const s
 } // namespace
 
 TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage)
-    : QWidget(parent), model_(model), montage_(std::move(montage)) {
+    : QWidget(parent), model_(model), montage_(std::move(montage)),
+      playhead_(
+          [this](double seconds, std::function<void()> done) { player_->seek(seconds, std::move(done)); }) {
     if (!montage_)
         montage_ = [](const CompositionFactory::MontageRequest& request, std::stop_token stop) {
             return CompositionFactory::montage(request, stop);
@@ -74,8 +76,7 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage)
         // The timeline may have changed in the 2 s: the clip is looked up again.
         if (!selectClipNumber_) return;
         if (const auto t = timeline::selectClipTime(timeline::clipTiming(model_), *selectClipNumber_)) {
-            seekPlayer(*t);
-            setPlayhead(*t);
+            seekTo(*t);
         }
     });
 
@@ -109,12 +110,11 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage)
     // The playhead follows the player while it plays; reports of earlier positions
     // still on their way while a seek lands must not move it back.
     connect(player_, &PreviewPlayer::timeChanged, this, [this](double t) {
-        if (seeking_ || !player_->isPlaying()) return;
-        setPlayhead(timeline::observedTime(t));
+        if (player_->isPlaying() && playhead_.follow(timeline::observedTime(t))) showPlayhead();
     });
     connect(player_, &PreviewPlayer::playingChanged, this, [this](bool playing) {
-        if (!playing && !seeking_)
-            setPlayhead(timeline::observedTime(player_->player().currentTime().seconds()));
+        if (!playing && playhead_.follow(timeline::observedTime(player_->player().currentTime().seconds())))
+            showPlayhead();
     });
     connectModel();
     connectItems();
@@ -325,12 +325,15 @@ void TimelineView::requestBuild() {
 
 void TimelineView::install(std::shared_ptr<const BuiltComposition> composition) {
     if (!composition || !composition->composition) return;
-    const double target = timeline::resumeTime(built_ != nullptr, player_->player().currentTime().seconds(),
-                                               composition->duration);
+    // While a seek is on its way the player's own time is stale: the held playhead is not.
+    const double target = timeline::resumeTime(
+        built_ != nullptr,
+        playhead_.resumeTime(player_->player().currentTime().seconds(), player_->isPlaying()),
+        composition->duration);
     const double rate = player_->rate();
     player_->replaceItem(std::make_shared<media::PlayerItem>(composition->makePlayerItem()));
     const QPointer<PreviewPlayer> player(player_);
-    seekPlayer(target, [player, rate] {
+    playhead_.seek(target, [player, rate] {
         if (player) player->setRate(rate);
     });
     built_ = std::move(composition);
@@ -339,29 +342,25 @@ void TimelineView::install(std::shared_ptr<const BuiltComposition> composition) 
         channel.post([player] { player->redrawCurrentFrame(); });
     });
     area_->setBuilding(false);
-    setPlayhead(target);
+    showPlayhead();
     refreshModes();
 }
 
 void TimelineView::clearPreview() {
     built_.reset();
     player_->replaceItem(nullptr);
-    setPlayhead(0);
+    playhead_.reset(0);
+    showPlayhead();
     refreshModes();
 }
 
-void TimelineView::seekPlayer(double seconds, std::function<void()> then) {
-    const uint64_t id = ++seekID_;
-    seeking_ = true;
-    player_->seek(seconds, [this, id, then = std::move(then)] {
-        if (id == seekID_) seeking_ = false;
-        if (then) then();
-    });
+void TimelineView::seekTo(double seconds) {
+    playhead_.seek(seconds);
+    showPlayhead();
 }
 
-void TimelineView::setPlayhead(double seconds) {
-    playhead_ = seconds;
-    strip_->setPlayhead(seconds);
+void TimelineView::showPlayhead() {
+    strip_->setPlayhead(playhead_.value());
     if (movingWidgets_) refreshModes();
 }
 
@@ -371,10 +370,7 @@ void TimelineView::togglePlay() {
         player_->pause();
         return;
     }
-    if (built_ && playhead_ >= built_->duration - 0.05) {
-        seekPlayer(0);
-        setPlayhead(0);
-    }
+    if (built_ && playhead_.value() >= built_->duration - 0.05) seekTo(0);
     player_->play();
 }
 
@@ -385,8 +381,7 @@ void TimelineView::pick(const UUID& clipID) {
     const MontageTiming timing = timeline::clipTiming(model_);
     if (*index >= timing.starts.size()) return;
     const double t = timing.starts[*index];
-    seekPlayer(t);
-    setPlayhead(t);
+    seekTo(t);
 }
 
 std::optional<TimelineView::SelectedLane> TimelineView::selectedLane() const {
@@ -406,8 +401,7 @@ void TimelineView::showSelectedClip() {
     const auto selected = selectedLane();
     if (!selected || !selected->lane.timeRange) return;
     const double t = timeline::telltaleTime(selected->lane.timeRange->lower, selected->lane.timeRange->upper);
-    seekPlayer(t);
-    setPlayhead(t);
+    seekTo(t);
 }
 
 void TimelineView::setCropping(bool on) {
@@ -467,7 +461,7 @@ void TimelineView::refreshModes() {
 
     const bool widgetsShown = movingWidgets_ && built_ && built_->widgetArea;
     if (widgetsShown) {
-        std::vector<PlacedWidget> widgets = built_->widgetsAt(playhead_);
+        std::vector<PlacedWidget> widgets = built_->widgetsAt(playhead_.value());
         if (widgets.empty() && !built_->widgets.empty()) widgets = built_->widgets.front().items;
         widgetOverlay_->setInputs(renderSize, *built_->widgetArea, std::move(widgets), model_.overlay());
     }
