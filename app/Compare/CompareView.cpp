@@ -16,6 +16,7 @@
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/PreviewSize.h"
 #include "app/Edit/ToolbarButton.h"
+#include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/ExportSheet.h"
 #include "app/Inspect/OverlayText.h"
 
@@ -92,12 +93,16 @@ CompareView::CompareView(AppModel& model, QWidget* parent, compare::CompareSessi
     inspector_ = new CompareInspector(model_, this);
     row->addWidget(inspector_);
 
-    // Keys belong to this workspace; a name field keeps its letters.
-    cropAction_ = new QAction(tr("Crop"), this);
-    cropAction_->setShortcut(Qt::Key_C);
-    cropAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(cropAction_, &QAction::triggered, this, [this] { setCropping(!cropping_); });
-    addAction(cropAction_);
+    // Keys belong to this workspace; a name field keeps its letters. Clicking
+    // anywhere in it brings them back from the sidebar.
+    setFocusPolicy(Qt::ClickFocus);
+    cropAction_ = addWorkspaceKey(*this, tr("Crop"), Qt::Key_C, [this] { setCropping(!cropping_); });
+    playAction_ = addWorkspaceKey(*this, tr("Play / Pause"), Qt::Key_Space, [this] {
+        if (showsMarking() || !player_->hasItem()) return;
+        player_->rate() != 0 ? player_->pause() : player_->play();
+    });
+    addModeKeys(*this, {{[this] { return cropping_; }, [this] { setCropping(false); }}});
+    keepNavigationKeys(*inspector_);
 
     connect(session_, &compare::CompareSession::changed, this, &CompareView::refresh);
     for (auto signal : {&AppModel::ridesChanged, &AppModel::compareAIDChanged, &AppModel::compareBIDChanged,
@@ -190,6 +195,7 @@ void CompareView::refresh() {
                        static_cast<QWidget*>(publishButton_)})
         w->setEnabled(aligned);
     cropAction_->setEnabled(aligned);
+    playAction_->setEnabled(aligned);
 
     const bool marking = showsMarking();
     if (marking) {

@@ -94,6 +94,7 @@ class CompareView : public QWidget {
     StatusLine* status_ = nullptr;
     CompareInspector* inspector_ = nullptr;
     QAction* cropAction_ = nullptr;
+    QAction* playAction_ = nullptr;
     QToolButton* cropButton_ = nullptr;
     QToolButton* exportButton_ = nullptr;
     QToolButton* publishButton_ = nullptr;

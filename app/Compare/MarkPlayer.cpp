@@ -22,7 +22,9 @@ MarkPlayer::MarkPlayer(PreviewPlayer& player, QWidget* parent) : QWidget(parent)
     area_->setAspect({16, 9});
     column->addWidget(area_, 1);
 
-    auto* row = new QHBoxLayout;
+    transport_ = new QWidget(this);
+    auto* row = new QHBoxLayout(transport_);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     dot_ = new RiderDot(9, this);
     row->addWidget(dot_);
@@ -68,8 +70,12 @@ MarkPlayer::MarkPlayer(PreviewPlayer& player, QWidget* parent) : QWidget(parent)
     time_->setMinimumWidth(64);
     time_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(time_);
-    column->addLayout(row);
+    column->addWidget(transport_);
     setTime(0);
+}
+
+int MarkPlayer::fittedHeight(int width) const {
+    return width * 9 / 16 + 6 + transport_->sizeHint().height();
 }
 
 void MarkPlayer::setTitle(const QString& title) {

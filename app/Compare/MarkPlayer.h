@@ -36,12 +36,16 @@ class MarkPlayer : public QWidget {
     enum class Button { back, previousFrame, playPause, nextFrame, forward };
     QToolButton* button(Button which) const;
 
+    // The height that shows the video at 16:9 over `width`, the transport under it.
+    int fittedHeight(int width) const;
+
   private:
     PreviewPlayer& player_;
     PreviewArea* area_ = nullptr;
     RiderDot* dot_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* time_ = nullptr;
+    QWidget* transport_ = nullptr;
     std::vector<QToolButton*> buttons_;
 };
 

@@ -9,6 +9,7 @@
 #include "app/Core/SymbolIcon.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/PreviewSize.h"
+#include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/OverlayText.h"
 
 #include <QAction>
@@ -16,7 +17,9 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -61,7 +64,7 @@ MarkingPanel::MarkingPanel(AppModel& model, QWidget* parent) : QWidget(parent), 
         markPlayers_[side] = new MarkPlayer(*players_[side], this);
         players->addWidget(markPlayers_[side], 1);
     }
-    column->addLayout(players, 1);
+    column->addLayout(players);
 
     auto* controls = new QHBoxLayout;
     controls->setSpacing(12);
@@ -89,12 +92,9 @@ MarkingPanel::MarkingPanel(AppModel& model, QWidget* parent) : QWidget(parent), 
     chipRow_->setSpacing(8);
     strip_->setWidget(chips_);
     column->addWidget(strip_);
+    column->addStretch(1);
 
-    addAction_ = new QAction(tr("Add Mark"), this);
-    addAction_->setShortcut(Qt::Key_M);
-    addAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(addAction_, &QAction::triggered, this, &MarkingPanel::addMark);
-    QWidget::addAction(addAction_);
+    addAction_ = addWorkspaceKey(*this, tr("Add Mark"), Qt::Key_M, [this] { addMark(); });
 
     for (auto signal :
          {&AppModel::syncMarksByPairChanged, &AppModel::nameAChanged, &AppModel::nameBChanged,
@@ -189,8 +189,12 @@ void MarkingPanel::refreshChips() {
             index, mark, [this, mark] { showMark(mark); }, [this, id = mark.id] { deleteMark(id); }, chips_));
     }
     chipRow_->addStretch(1);
-    strip_->setFixedHeight(marks.empty() ? 0 : chips_->sizeHint().height() + 14);
+    strip_->setFixedHeight(marks.empty() ? 0
+                                         : chips_->sizeHint().height() +
+                                               strip_->horizontalScrollBar()->sizeHint().height() + 4);
     strip_->setVisible(!marks.empty());
+    QResizeEvent resized(size(), size());
+    resizeEvent(&resized);
 }
 
 void MarkingPanel::observe(bool on) {
@@ -204,6 +208,20 @@ void MarkingPanel::observe(bool on) {
                 times_[side] = t;
                 markPlayers_[side]->setTime(t);
             }));
+}
+
+void MarkingPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The players are as tall as 16:9 at their width allows, within what the panel
+    // has left beside its controls and chips.
+    const QMargins margins = layout()->contentsMargins();
+    const int playerWidth = (width() - margins.left() - margins.right() - 10) / 2;
+    const int spare = height() - margins.top() - margins.bottom() - 2 * layout()->spacing() -
+                      add_->sizeHint().height() -
+                      (strip_->isVisible() ? strip_->height() + layout()->spacing() : 0);
+    const int playerHeight = std::max(0, std::min(markPlayers_[0]->fittedHeight(playerWidth), spare));
+    for (MarkPlayer* player : markPlayers_)
+        player->setFixedHeight(playerHeight);
 }
 
 void MarkingPanel::showEvent(QShowEvent* event) {

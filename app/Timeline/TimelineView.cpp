@@ -1,14 +1,15 @@
 #include "app/Timeline/TimelineView.h"
 
 #include "app/Core/AppModel.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Core/Task.h"
 #include "app/Edit/CropBar.h"
 #include "app/Edit/CropOverlay.h"
+#include "app/Edit/EmptyPanel.h"
 #include "app/Edit/LiveLane.h"
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/PreviewSize.h"
+#include "app/Edit/ToolbarButton.h"
 #include "app/Edit/TrimStrip.h"
 #include "app/Edit/WidgetLayoutBar.h"
 #include "app/Edit/WidgetLayoutOverlay.h"
@@ -41,17 +42,6 @@ namespace {
 
 constexpr int buildWaitMilliseconds = 250;
 constexpr int selectClipDelayMilliseconds = 2000;
-
-QToolButton* toolButton(QWidget* parent, const QString& text, const QString& symbol, const QString& help) {
-    auto* button = new QToolButton(parent);
-    button->setText(text);
-    button->setIcon(symbolIcon(symbol));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setToolTip(help);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
 
 QColor color(const OverlayColor& c) {
     return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
@@ -168,19 +158,19 @@ QWidget* TimelineView::makeToolbar() {
     title->setFont(bold);
     row->addWidget(title);
     row->addStretch(1);
-    cropButton_ = toolButton(toolbar, tr("Crop"), QStringLiteral("crop"), QString());
+    cropButton_ = toolbarButton(toolbar, tr("Crop"), QStringLiteral("crop"), QString());
     cropButton_->setCheckable(true);
     connect(cropButton_, &QToolButton::toggled, this, &TimelineView::setCropping);
-    widgetsButton_ = toolButton(toolbar, tr("Widgets"), QStringLiteral("square.on.square.dashed"),
-                                tr("Move widgets around the frame (W)"));
+    widgetsButton_ = toolbarButton(toolbar, tr("Widgets"), QStringLiteral("square.on.square.dashed"),
+                                   tr("Move widgets around the frame (W)"));
     widgetsButton_->setCheckable(true);
     connect(widgetsButton_, &QToolButton::toggled, this, &TimelineView::setMovingWidgets);
-    exportButton_ = toolButton(toolbar, tr("Export"), QStringLiteral("square.and.arrow.up"), QString());
+    exportButton_ = toolbarButton(toolbar, tr("Export"), QStringLiteral("square.and.arrow.up"), QString());
     connect(exportButton_, &QToolButton::clicked, this, &TimelineView::showExport);
-    publishButton_ = toolButton(toolbar, tr("Publish"), QStringLiteral("paperplane"),
-                                tr("Make posts of this video for YouTube, Instagram, Facebook or Strava"));
+    publishButton_ = toolbarButton(toolbar, tr("Publish"), QStringLiteral("paperplane"),
+                                   tr("Make posts of this video for YouTube, Instagram, Facebook or Strava"));
     connect(publishButton_, &QToolButton::clicked, this, &TimelineView::publish);
-    inspectorButton_ = toolButton(toolbar, tr("Settings"), QStringLiteral("sidebar.right"), QString());
+    inspectorButton_ = toolbarButton(toolbar, tr("Settings"), QStringLiteral("sidebar.right"), QString());
     inspectorButton_->setCheckable(true);
     inspectorButton_->setChecked(true);
     connect(inspectorButton_, &QToolButton::toggled, this, [this](bool on) { inspector_->setVisible(on); });
@@ -190,43 +180,16 @@ QWidget* TimelineView::makeToolbar() {
 }
 
 QWidget* TimelineView::makeEmptyState() {
-    auto* empty = new QWidget(this);
+    auto* empty = new EmptyPanel(QStringLiteral("film.stack"), tr("No clips yet"),
+                                 tr("In Edit, set In / Out on a ride, or pick a photo, and choose Add to "
+                                    "Timeline (A). Add as many clips as you like, from any rides, then "
+                                    "arrange them here."),
+                                 this);
     empty->setObjectName(QStringLiteral("timelineEmpty"));
-    auto* layout = new QVBoxLayout(empty);
-    layout->setSpacing(10);
-    auto* icon = new QLabel(empty);
-    icon->setPixmap(
-        symbolIcon(QStringLiteral("film.stack"), palette().color(QPalette::PlaceholderText)).pixmap(56, 56));
-    icon->setAlignment(Qt::AlignCenter);
-    auto* title = new QLabel(tr("No clips yet"), empty);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    title->setAlignment(Qt::AlignCenter);
-    auto* description = new QLabel(tr("In Edit, set In / Out on a ride, or pick a photo, and choose Add to "
-                                      "Timeline (A). Add as many clips as you like, from any rides, then "
-                                      "arrange them here."),
-                                   empty);
-    description->setWordWrap(true);
-    description->setAlignment(Qt::AlignCenter);
-    description->setForegroundRole(QPalette::PlaceholderText);
-    description->setFixedWidth(440);
-    description->setMinimumHeight(description->heightForWidth(440));
-    goToEdit_ = new QPushButton(tr("Go to Edit"), empty);
-    goToEdit_->setDefault(true);
-    goToEdit_->setStyleSheet(QStringLiteral("QPushButton { background: palette(highlight); color: white;"
-                                            " border-radius: 5px; padding: 5px 14px; }"));
+    goToEdit_ = empty->addButton(tr("Go to Edit"));
     connect(goToEdit_, &QPushButton::clicked, this, [this] {
         if (model_.mode() != WorkspaceMode::edit) model_.setMode(WorkspaceMode::edit);
     });
-    layout->addStretch();
-    layout->addWidget(icon);
-    layout->addWidget(title);
-    layout->addWidget(description, 0, Qt::AlignHCenter);
-    layout->addSpacing(6);
-    layout->addWidget(goToEdit_, 0, Qt::AlignHCenter);
-    layout->addStretch();
     return empty;
 }
 
