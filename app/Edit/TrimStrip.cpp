@@ -243,7 +243,7 @@ class TrimStrip::Filmstrip final : public QWidget {
         painter.setFont(font);
         const QString number = QString::number(use.number);
         const double badge = std::max(QFontMetricsF(font).horizontalAdvance(number) + 8, 14.0);
-        const QColor accent = strip_.inputs_.laneAccent;
+        const QColor accent = palette().color(QPalette::Highlight);
         painter.setPen(Qt::NoPen);
         QColor bar = accent;
         bar.setAlphaF(0.75f);
