@@ -10,4 +10,8 @@ QString itemDateText(const Date& date) {
                                                          format::currentLocale(), format::currentTimeZone()));
 }
 
+QString menuText(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 } // namespace vexa::app

@@ -8,5 +8,7 @@ namespace vexa::app {
 
 // A date as the user reads it: the locale's abbreviated date and short time.
 QString itemDateText(const Date& date);
+// Text for a menu entry that shows every "&" instead of taking it as a mnemonic.
+QString menuText(QString text);
 
 } // namespace vexa::app
