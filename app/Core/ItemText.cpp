@@ -10,4 +10,10 @@ QString itemDateText(const Date& date) {
                                                          format::currentLocale(), format::currentTimeZone()));
 }
 
+QString itemDateTimeText(const Date& date) {
+    return QString::fromStdString(format::formatDateTime(date, format::DateStyle::medium,
+                                                         format::TimeStyle::standard,
+                                                         format::currentLocale(), format::currentTimeZone()));
+}
+
 } // namespace vexa::app

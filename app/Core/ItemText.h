@@ -8,5 +8,7 @@ namespace vexa::app {
 
 // A date as the user reads it: the locale's abbreviated date and short time.
 QString itemDateText(const Date& date);
+// The same with the locale's standard time, seconds included.
+QString itemDateTimeText(const Date& date);
 
 } // namespace vexa::app

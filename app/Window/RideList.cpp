@@ -10,7 +10,7 @@
 #include "app/Window/ProgressRows.h"
 #include "app/Window/RideRow.h"
 #include "app/Window/RowStack.h"
-#include "app/Window/RowText.h"
+#include "app/Activity/RowText.h"
 #include "app/Window/TreeRow.h"
 
 #include <QDragEnterEvent>

@@ -1,7 +1,7 @@
 #include "app/Window/RideRow.h"
 
 #include "app/Core/RideItem.h"
-#include "app/Window/RowText.h"
+#include "app/Activity/RowText.h"
 #include "app/Window/ThumbnailBox.h"
 
 #include <QHBoxLayout>
