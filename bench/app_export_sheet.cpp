@@ -11,7 +11,7 @@
 #include "Render/Exporter.h"
 #include "Render/ImageLook.h"
 #include "Render/SingleComposition.h"
-#include "app/Inspect/ExportRun.h"
+#include "app/Core/JobList.h"
 #include "app/Inspect/ExportSheet.h"
 #include "app/Inspect/LookPreview.h"
 #include "support/ActivityRide.h"
@@ -71,15 +71,13 @@ struct SheetRun {
 
 SheetRun exportThroughSheet(TimedApplication& application, const BuiltComposition& built,
                             const std::filesystem::path& folder, int seconds) {
+    app::JobList jobs;
     app::ExportSheet sheet(
         app::ExportTarget{[] { return QStringLiteral("youtube-1080p"); }, [folder] { return folder; }, [] {}},
-        QStringLiteral("Benchmark"), seconds, QStringLiteral("Sheet"),
+        jobs, QStringLiteral("bench"), QStringLiteral("Benchmark"), seconds, QStringLiteral("Sheet"),
         [&built](const ExportPreset&, std::stop_token) { return built; });
     sheet.show();
     SheetRun result;
-    auto* run = sheet.findChild<app::ExportRun*>();
-    QObject::connect(run, &app::ExportRun::progressed, [&] { ++result.reports; });
-    QObject::connect(run, &app::ExportRun::succeeded, [&] { result.succeeded = true; });
     QElapsedTimer beat;
     QElapsedTimer clock;
     QTimer heartbeat;
@@ -96,14 +94,15 @@ SheetRun exportThroughSheet(TimedApplication& application, const BuiltCompositio
     beat.start();
     heartbeat.start();
     QEventLoop loop;
-    QObject::connect(run, &app::ExportRun::succeeded, &loop, &QEventLoop::quit);
-    QObject::connect(run, &app::ExportRun::failed, &loop, &QEventLoop::quit);
-    QObject::connect(run, &app::ExportRun::cancelled, &loop, &QEventLoop::quit);
     // The sheet has drawn itself once; from here on the main thread only follows the export.
     QCoreApplication::processEvents();
     application.timing = true;
     sheet.start();
+    app::Job* job = sheet.job();
+    QObject::connect(job, &app::Job::changed, [&] { ++result.reports; });
+    QObject::connect(job, &app::Job::finished, &loop, &QEventLoop::quit);
     loop.exec();
+    result.succeeded = job->state() == app::Job::State::succeeded;
     application.timing = false;
     result.wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     heartbeat.stop();

@@ -3,6 +3,7 @@
 #include "Render/ExportPreset.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/EditedWatch.h"
+#include "app/Core/JobList.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -24,22 +25,17 @@ std::string pairPart(const std::optional<UUID>& id) {
 } // namespace
 
 AppModel::AppModel(QObject* parent)
-    : QObject(parent), settings_(new AppSettings(this)), overlay_(initialOverlay(settings_->defaults())),
-      presetID_(ExportPreset::defaultPreset().id), visibleLanes_(savedLanes(settings_->defaults())),
-      publishing_(new ProjectPosts(this)) {
+    : QObject(parent), settings_(new AppSettings(this)), jobs_(new JobList(this)),
+      overlay_(initialOverlay(settings_->defaults())), presetID_(ExportPreset::defaultPreset().id),
+      visibleLanes_(savedLanes(settings_->defaults())), publishing_(new ProjectPosts(this)),
+      linkedUnits_(overlay_.units) {
     new EditedWatch(*this);
     connect(publishing_, &ProjectPosts::saveDue, this, &AppModel::saveDue);
     toastClock_ = [this](int milliseconds, std::function<void()> then) {
         QTimer::singleShot(milliseconds, this, std::move(then));
     };
     connect(settings_, &AppSettings::writeFailed, this, &AppModel::showToast);
-    // Activity lanes carry units: a change of units builds them again.
-    connect(this, &AppModel::overlayChanged, this, [this, units = overlay_.units]() mutable {
-        if (overlay_.units == units) return;
-        units = overlay_.units;
-        for (RideItem* ride : rides_)
-            if (ride->link()) ride->apply(ride->link(), ride->linkedActivity(), units);
-    });
+    connect(this, &AppModel::overlayChanged, this, &AppModel::relinkInUnits);
 }
 
 AppModel::~AppModel() {

@@ -30,6 +30,7 @@
 #include "app/Core/ProjectPosts.h"
 #include "app/Core/ResolvedPost.h"
 #include "app/Core/RideItem.h"
+#include "app/Core/SingleRideRecipe.h"
 #include "app/Core/TimelineClip.h"
 #include "app/Core/UnloadedEntries.h"
 #include "app/Core/UserDefaults.h"
@@ -56,6 +57,7 @@
 namespace vexa::app {
 
 class AppSettings;
+class JobList;
 
 // Accessors of an observed field: the getter named as the field, and a setter
 // that stores an equal value silently and announces a different one through
@@ -166,6 +168,8 @@ class AppModel : public QObject {
     // A location is also noted first among the recent projects, even when equal.
     void setProjectURL(std::optional<Path> url);
     AppSettings& settings() const { return *settings_; }
+    // The exports and copies that run, and how they ended.
+    JobList& jobs() const { return *jobs_; }
     VEXA_OBSERVED(std::optional<std::string>, savedSignature, setSavedSignature)
     VEXA_OBSERVED(std::optional<QDateTime>, savedAt, setSavedAt)
     VEXA_OBSERVED(std::optional<SaveSheetRequest>, saveSheet, setSaveSheet)
@@ -219,6 +223,9 @@ class AppModel : public QObject {
     // Changes one clip in place; always announces the timeline.
     void updateClip(const UUID& clipID, const std::function<void(TimelineClip&)>& change);
 
+    // The single-ride composition of the ride's clip as the project shows it.
+    SingleRideRecipe singleRide(const RideItem& ride) const;
+
     // Lookups and selection
     RideItem* item(const std::optional<UUID>& id) const;
     PhotoItem* photo(const std::optional<UUID>& id) const;
@@ -267,6 +274,9 @@ class AppModel : public QObject {
     void importPhotos(PathList urls, Done done = {});
     void importActivities(PathList urls, Done done = {});
     void autoLink(QList<RideItem*> rides, std::optional<UUID> only = std::nullopt, Done done = {});
+    // Unlinks the rides lined up with this activity and lines them, and every
+    // unlinked ride, up with it again; rides of other activities stay.
+    void lineUpAgain(const UUID& activityID, Done done = {});
     void setMusic(Path url, bool keepSettings, Done done = {});
 
     // Where the project files engineer plugs the media copy into the import.
@@ -476,6 +486,8 @@ class AppModel : public QObject {
     // Runs the work that waited for an open to end.
     void runWaitingForOpen();
     void clearMedia();
+    // Builds the linked rides' activity lanes again when the overlay's units change.
+    void relinkInUnits();
     void startPosterFrame(RideItem* ride);
     void startPhotoThumbnail(PhotoItem* photo);
     void saveDue(const UUID& id);
@@ -491,6 +503,7 @@ class AppModel : public QObject {
     void cancelRenders();
 
     AppSettings* settings_; // a child of the model, never replaced
+    JobList* jobs_;         // a child of the model, never replaced
     QList<RideItem*> rides_;
     std::optional<UUID> selectedRideID_;
     QList<PhotoItem*> photos_;
@@ -568,6 +581,7 @@ class AppModel : public QObject {
     std::stop_source generationStop_;
     OpenProject openProject_;
     UnloadedEntries unloaded_;
+    UnitSystem linkedUnits_; // the units the activity lanes were built in
 };
 
 #undef VEXA_OBSERVED

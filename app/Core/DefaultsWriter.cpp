@@ -1,6 +1,6 @@
 #include "app/Core/DefaultsWriter.h"
 
-#include "app/Core/Background.h"
+#include "app/Core/Task.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,9 +61,11 @@ bool DefaultsWriter::flush() {
 
 void DefaultsWriter::writeBehind() {
     hand(version_);
-    runInBackground(
+    runTask(
         this, [shared = shared_] { return writeNewest(*shared); },
-        [](DefaultsWriter* writer, Outcome outcome) { writer->finished(outcome); });
+        [this](TaskOutcome<Outcome> outcome) {
+            if (outcome.value) finished(*outcome.value);
+        });
 }
 
 DefaultsWriter::Outcome DefaultsWriter::writeNewest(Shared& shared) {

@@ -2,9 +2,9 @@
 #include "RideData/ActivityAligner.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
-#include "app/Core/Background.h"
 #include "app/Core/MediaLoading.h"
 #include "app/Core/RecentProjects.h"
+#include "app/Core/Task.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -170,18 +170,20 @@ void AppModel::readNextGroup(std::shared_ptr<ImportRun> run) {
         return;
     }
     const Chapters group = run->groups[run->next++];
-    runInBackground(
-        this, [group, stop = generationStop_.get_token()] { return loadRide(group, std::nullopt, 0, stop); },
-        [run, group](AppModel* model, Loaded<std::shared_ptr<const Ride>> loaded) {
-            if (model->generation_ != run->generation) return;
+    runTask(
+        this, {.stop = generationStop_.get_token()},
+        [group](std::stop_token stop) { return loadRide(group, std::nullopt, 0, stop); },
+        [this, run, group](TaskOutcome<Loaded<std::shared_ptr<const Ride>>> outcome) {
+            if (generation_ != run->generation) return;
+            const auto loaded = loadedFrom(std::move(outcome));
             if (loaded.value) {
-                model->addRide(new RideItem(loaded.value, model));
-                run->made << model->rides_.back();
-            } else {
-                model->setErrorMessage(fileName(group.front()) + QStringLiteral(": ") + loaded.error);
+                addRide(new RideItem(loaded.value, this));
+                run->made << rides_.back();
+            } else if (!loaded.cancelled) {
+                setErrorMessage(fileName(group.front()) + QStringLiteral(": ") + loaded.error);
             }
-            model->setImporting(model->importing_ - 1);
-            model->readNextGroup(run);
+            setImporting(importing_ - 1);
+            readNextGroup(run);
         });
 }
 
@@ -217,17 +219,18 @@ void AppModel::importPhotos(PathList urls, Done done) {
         if (!photoAt(standardizedPath(url))) fresh << url;
     }
     const uint64_t generation = generation_;
-    runInBackground(
+    using Photos = std::map<QString, std::shared_ptr<const Photo>>;
+    runTask(
         this,
         [fresh] {
-            std::map<QString, std::shared_ptr<const Photo>> loaded;
+            Photos loaded;
             for (const QString& url : fresh)
                 loaded.emplace(url, loadPhoto(filePath(url)).value);
             return loaded;
         },
-        [urls, generation, done](AppModel* model, std::map<QString, std::shared_ptr<const Photo>> loaded) {
-            if (model->generation_ != generation) return;
-            model->addPhotos(urls, loaded);
+        [this, urls, generation, done](TaskOutcome<Photos> outcome) {
+            if (generation_ != generation) return;
+            addPhotos(urls, outcome.value.value_or(Photos()));
             if (done) done();
         });
 }
@@ -278,36 +281,37 @@ void AppModel::importActivities(PathList urls, Done done) {
         return;
     }
     const uint64_t generation = generation_;
-    runInBackground(
+    using Activities = std::vector<Loaded<std::shared_ptr<const Activity>>>;
+    runTask(
         this,
         [fresh] {
-            std::vector<Loaded<std::shared_ptr<const Activity>>> loaded;
+            Activities loaded;
             for (const QString& file : fresh)
                 loaded.push_back(loadActivity(filePath(file)));
             return loaded;
         },
-        [fresh, generation, done](AppModel* model,
-                                  std::vector<Loaded<std::shared_ptr<const Activity>>> loaded) {
-            if (model->generation_ != generation) return;
+        [this, fresh, generation, done](TaskOutcome<Activities> outcome) {
+            if (generation_ != generation) return;
             for (qsizetype i = 0; i < fresh.size(); ++i) {
-                auto& result = loaded[static_cast<size_t>(i)];
+                const auto result =
+                    outcome.value ? (*outcome.value)[static_cast<size_t>(i)]
+                                  : Loaded<std::shared_ptr<const Activity>>{nullptr, outcome.error, false};
                 if (result.value) {
-                    model->activities_.append(new ActivityItem(filePath(fresh[i]), result.value, 0, model));
-                    emit model->activitiesChanged();
+                    activities_.append(new ActivityItem(filePath(fresh[i]), result.value, 0, this));
+                    emit activitiesChanged();
                 } else {
-                    model->setErrorMessage(QFileInfo(fresh[i]).fileName() + QStringLiteral(": ") +
-                                           result.error);
+                    setErrorMessage(QFileInfo(fresh[i]).fileName() + QStringLiteral(": ") + result.error);
                 }
             }
             QList<RideItem*> unlinked;
-            for (RideItem* ride : model->rides_) {
+            for (RideItem* ride : rides_) {
                 if (!ride->link()) unlinked << ride;
             }
             if (unlinked.isEmpty()) {
                 if (done) done();
                 return;
             }
-            model->autoLink(unlinked, std::nullopt, done);
+            autoLink(unlinked, std::nullopt, done);
         });
 }
 
@@ -339,9 +343,9 @@ void AppModel::autoLink(QList<RideItem*> rides, std::optional<UUID> only, Done d
     }
     setAligning(aligning_ + 1);
     const uint64_t generation = generation_;
-    runInBackground(
-        this,
-        [candidates, jobs, stop = generationStop_.get_token()] {
+    runTask(
+        this, {.stop = generationStop_.get_token()},
+        [candidates, jobs](std::stop_token stop) {
             std::vector<Found> found;
             for (const Job& job : jobs) {
                 // A ride or activity that cannot be lined up (or a stop) leaves that ride unlinked.
@@ -364,17 +368,15 @@ void AppModel::autoLink(QList<RideItem*> rides, std::optional<UUID> only, Done d
             }
             return found;
         },
-        [generation, done](AppModel* model, std::vector<Found> found) {
-            if (model->generation_ != generation) return;
-            for (const Found& link : found) {
-                RideItem* ride = model->item(link.ride);
-                const ActivityItem* activity = model->activity(link.activity);
-                if (ride && activity) {
-                    ride->apply(DataLink{link.activity, link.alignment}, activity->activity(),
-                                model->overlay_.units);
-                }
+        [this, generation, done](TaskOutcome<std::vector<Found>> outcome) {
+            if (generation_ != generation) return;
+            for (const Found& link : outcome.value.value_or(std::vector<Found>())) {
+                RideItem* ride = item(link.ride);
+                const ActivityItem* found = activity(link.activity);
+                if (ride && found)
+                    ride->apply(DataLink{link.activity, link.alignment}, found->activity(), overlay_.units);
             }
-            model->setAligning(model->aligning_ - 1);
+            setAligning(aligning_ - 1);
             if (done) done();
         });
 }
@@ -389,26 +391,28 @@ void AppModel::setMusic(Path url, bool keepSettings, Done done) {
 void AppModel::loadMusicBed(const Path& url, bool keepSettings, MusicDone done) {
     setMusicLoading(true);
     const uint64_t generation = generation_;
-    runInBackground(
-        this, [file = filePath(url), stop = generationStop_.get_token()] { return loadSong(file, stop); },
-        [generation, keepSettings, done](AppModel* model, Loaded<std::optional<MusicBed>> loaded) {
-            if (model->generation_ != generation) return;
+    runTask(
+        this, {.stop = generationStop_.get_token()},
+        [file = filePath(url)](std::stop_token stop) { return loadSong(file, stop); },
+        [this, generation, keepSettings, done](TaskOutcome<Loaded<std::optional<MusicBed>>> outcome) {
+            if (generation_ != generation) return;
+            const auto loaded = loadedFrom(std::move(outcome));
             if (!loaded.value) {
-                model->setMusicLoading(false);
+                setMusicLoading(false);
                 // A stopped load is silent; a failed one hands on its description.
-                done(model, loaded.cancelled ? std::nullopt : std::optional<QString>(loaded.error));
+                done(this, loaded.cancelled ? std::nullopt : std::optional<QString>(loaded.error));
                 return;
             }
             const MusicBed& music = *loaded.value;
-            model->unloaded_.music = std::nullopt;
-            model->setMusic(loaded.value);
-            MusicSettings settings = model->musicSettings_;
+            unloaded_.music = std::nullopt;
+            setMusic(loaded.value);
+            MusicSettings settings = musicSettings_;
             if (!keepSettings) settings.offset = 0;
             if (!music.analysis.hasBeat()) settings.snap = BeatSnap::off;
-            model->setMusicSettings(settings);
-            if (!keepSettings) model->showToast(musicToast(music));
-            model->setMusicLoading(false);
-            done(model, std::nullopt);
+            setMusicSettings(settings);
+            if (!keepSettings) showToast(musicToast(music));
+            setMusicLoading(false);
+            done(this, std::nullopt);
         });
 }
 

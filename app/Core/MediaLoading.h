@@ -4,6 +4,7 @@
 #include "Audio/MusicBed.h"
 #include "Project/Photo.h"
 #include "Project/Ride.h"
+#include "app/Core/Task.h"
 
 #include <QString>
 #include <filesystem>
@@ -21,6 +22,12 @@ template <class Value> struct Loaded {
     QString error;          // the reader's description when value is empty
     bool cancelled = false; // stopped: nothing to show
 };
+
+// A read's outcome as its Loaded, whether the reader answered or threw.
+template <class Value> Loaded<Value> loadedFrom(TaskOutcome<Loaded<Value>> outcome) {
+    if (outcome.value) return std::move(*outcome.value);
+    return {Value{}, outcome.error, outcome.cancelled};
+}
 
 Loaded<std::shared_ptr<const Ride>> loadRide(const std::vector<std::filesystem::path>& chapters,
                                              std::optional<std::filesystem::path> gpx, double gpxOffset,

@@ -3,7 +3,7 @@
 #include "Lanes/RideExtrasStats.h"
 #include "Render/MontageTiming.h"
 #include "app/Core/AppModel.h"
-#include "app/Core/Background.h"
+#include "app/Core/Task.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -283,11 +283,12 @@ void AppModel::refreshFacts(const UUID& id, Done done) {
         if (music_) known.music = music_->url.stem().string();
         break;
     }
-    runInBackground(
+    runTask(
         this, [stretches = std::move(stretches)] { return routeFacts(stretches); },
-        [refresh, known](AppModel* model, RideFacts route) {
+        [model = this, refresh, known](TaskOutcome<RideFacts> route) {
+            if (!route.value) return;
             RideFacts& facts = refresh->facts;
-            facts = route;
+            facts = std::move(*route.value);
             facts.date = known.date;
             facts.camera = known.camera;
             facts.rideName = known.rideName;

@@ -1,6 +1,6 @@
 // Where a post's ride starts and ends, and its time zone, from the place lookup.
 #include "app/Core/AppModel.h"
-#include "app/Core/Background.h"
+#include "app/Core/Task.h"
 #include "platform/geo/Geo.h"
 
 namespace vexa::app {
@@ -20,7 +20,7 @@ struct PlaceAnswers {
 void AppModel::lookUpPlaces(const UUID& id, RideFacts::Coordinate start,
                             std::optional<RideFacts::Coordinate> end, Done done) {
     std::shared_ptr<const PlaceLookup> lookup = publishing_->placeLookup();
-    runInBackground(
+    runTask(
         this,
         [lookup, start, end] {
             PlaceAnswers answers;
@@ -31,7 +31,9 @@ void AppModel::lookUpPlaces(const UUID& id, RideFacts::Coordinate start,
                 answers.end = lookup->answer(*end);
             return answers;
         },
-        [id, done = std::move(done)](AppModel* model, PlaceAnswers answers) {
+        [model = this, id, done = std::move(done)](TaskOutcome<PlaceAnswers> outcome) {
+            if (!outcome.value) return;
+            const PlaceAnswers& answers = *outcome.value;
             if (!answers.start) {
                 model->showToast(QStringLiteral("Couldn't look up the place (offline?)"));
             } else {

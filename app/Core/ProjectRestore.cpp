@@ -1,8 +1,8 @@
 #include "Engine/EngineAnalysis.h"
 #include "RideData/RideEngine.h"
 #include "app/Core/AppModel.h"
-#include "app/Core/Background.h"
 #include "app/Core/MediaLoading.h"
+#include "app/Core/Task.h"
 
 #include <QFileInfo>
 #include <filesystem>
@@ -155,33 +155,35 @@ void AppModel::restoreActivities(std::shared_ptr<Restore> restore) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : restore->document.activities)
         files.push_back(entry.url());
-    runInBackground(
+    using Activities = std::vector<Loaded<std::shared_ptr<const Activity>>>;
+    runTask(
         this,
         [files] {
-            std::vector<Loaded<std::shared_ptr<const Activity>>> loaded;
+            Activities loaded;
             for (const auto& file : files)
                 loaded.push_back(loadActivity(file));
             return loaded;
         },
-        [restore, files](AppModel* model, std::vector<Loaded<std::shared_ptr<const Activity>>> loaded) {
-            if (model->generation_ != restore->generation) return;
+        [this, restore, files](TaskOutcome<Activities> outcome) {
+            if (generation_ != restore->generation) return;
+            const Activities loaded = outcome.value.value_or(Activities(files.size()));
             const auto& entries = restore->document.activities;
             for (size_t k = 0; k < entries.size(); ++k) {
                 const auto position = static_cast<int64_t>(k);
                 if (loaded[k].value) {
                     auto* item =
-                        new ActivityItem(files[k], loaded[k].value, entries[k].timeShift.value_or(0), model);
-                    model->activities_.append(item);
-                    emit model->activitiesChanged();
+                        new ActivityItem(files[k], loaded[k].value, entries[k].timeShift.value_or(0), this);
+                    activities_.append(item);
+                    emit activitiesChanged();
                     restore->activityAt[position] = item->id();
                 } else {
                     const UUID standIn = UUID::random();
-                    model->unloaded_.activities.push_back({standIn, position, entries[k]});
+                    unloaded_.activities.push_back({standIn, position, entries[k]});
                     restore->activityAt[position] = standIn;
                     restore->failedActivities << lastComponent(entries[k].path);
                 }
             }
-            model->restoreMedia(restore);
+            restoreMedia(restore);
         });
 }
 
@@ -195,35 +197,36 @@ void AppModel::restoreMedia(std::shared_ptr<Restore> restore) {
         const auto& entry = rides[p];
         std::optional<std::filesystem::path> gpx;
         if (entry.gpx) gpx = std::filesystem::path(*entry.gpx);
-        runInBackground(
-            this,
-            [chapters = entry.urls(), gpx, offset = entry.gpxOffset, stop = generationStop_.get_token()] {
+        runTask(
+            this, {.stop = generationStop_.get_token()},
+            [chapters = entry.urls(), gpx, offset = entry.gpxOffset](std::stop_token stop) {
                 if (chapters.empty()) return Loaded<std::shared_ptr<const Ride>>{};
                 return loadRide(chapters, gpx, offset, stop);
             },
-            [restore, p](AppModel* model, Loaded<std::shared_ptr<const Ride>> loaded) {
-                if (model->generation_ != restore->generation) return;
-                restore->rides[p] = std::move(loaded);
+            [this, restore, p](TaskOutcome<Loaded<std::shared_ptr<const Ride>>> outcome) {
+                if (generation_ != restore->generation) return;
+                restore->rides[p] = loadedFrom(std::move(outcome));
                 restore->rideArrived[p] = true;
-                model->applyRestoredRides(restore);
+                applyRestoredRides(restore);
             });
     }
     std::vector<std::filesystem::path> photoFiles;
     for (const auto& entry : restore->document.photos)
         photoFiles.push_back(entry.url());
-    runInBackground(
+    using Photos = std::vector<Loaded<std::shared_ptr<const Photo>>>;
+    runTask(
         this,
         [photoFiles] {
-            std::vector<Loaded<std::shared_ptr<const Photo>>> loaded;
+            Photos loaded;
             for (const auto& file : photoFiles)
                 loaded.push_back(loadPhoto(file));
             return loaded;
         },
-        [restore](AppModel* model, std::vector<Loaded<std::shared_ptr<const Photo>>> loaded) {
-            if (model->generation_ != restore->generation) return;
-            restore->photos = std::move(loaded);
+        [this, restore, count = photoFiles.size()](TaskOutcome<Photos> outcome) {
+            if (generation_ != restore->generation) return;
+            restore->photos = outcome.value.value_or(Photos(count));
             restore->photosArrived = true;
-            model->applyRestoredRides(restore);
+            applyRestoredRides(restore);
         });
 }
 
@@ -377,10 +380,11 @@ void AppModel::restoreEngineReadings(std::shared_ptr<Restore> restore) {
         if (auto file = engineFile(*ride))
             readings.push_back({ride->id(), ride->cameraRide(), filePath(*file)});
     }
-    runInBackground(
+    using Found = std::vector<std::pair<UUID, std::shared_ptr<const EngineAnalysis>>>;
+    runTask(
         this,
         [readings] {
-            std::vector<std::pair<UUID, std::shared_ptr<const EngineAnalysis>>> found;
+            Found found;
             for (const Reading& reading : readings) {
                 try {
                     auto analysis =
@@ -393,13 +397,12 @@ void AppModel::restoreEngineReadings(std::shared_ptr<Restore> restore) {
             }
             return found;
         },
-        [restore](AppModel* model,
-                  std::vector<std::pair<UUID, std::shared_ptr<const EngineAnalysis>>> found) {
-            if (model->generation_ != restore->generation) return;
-            for (auto& [id, analysis] : found) {
-                if (RideItem* ride = model->item(id)) ride->setEngine(std::move(analysis));
+        [this, restore](TaskOutcome<Found> outcome) {
+            if (generation_ != restore->generation) return;
+            for (auto& [id, analysis] : outcome.value.value_or(Found())) {
+                if (RideItem* ride = item(id)) ride->setEngine(std::move(analysis));
             }
-            model->finishRestore(restore);
+            finishRestore(restore);
         });
 }
 

@@ -4,9 +4,9 @@
 #include "Lanes/ActivityLanes.h"
 #include "Lanes/CameraLanes.h"
 #include "RideData/RideSensors.h"
-#include "app/Core/Background.h"
 #include "app/Core/ItemText.h"
 #include "app/Core/Observed.h"
+#include "app/Core/Task.h"
 
 #include <algorithm>
 #include <chrono>
@@ -92,13 +92,14 @@ void RideItem::buildActivityLanes(UnitSystem units) {
     // units rebuilds them for every linked ride: off the main thread, and only
     // the newest build is kept.
     const uint64_t run = ++lanesRun_;
-    runInBackground(
+    runTask(
         this,
         [activity = linkedActivity_, offset = link_->alignment.offset, duration = cameraRide_->duration(),
          units] { return DataLanes::make(*activity, offset, duration, units); },
-        [run](RideItem* item, LaneMap lanes) {
-            if (run == item->lanesRun_)
-                assignAlways(item, item->activityLanes_, std::move(lanes), &RideItem::activityLanesChanged);
+        [this, run](TaskOutcome<LaneMap> outcome) {
+            if (outcome.value && run == lanesRun_)
+                assignAlways(this, activityLanes_, std::move(*outcome.value),
+                             &RideItem::activityLanesChanged);
         });
 }
 
@@ -133,7 +134,7 @@ void RideItem::loadSensors() {
         std::shared_ptr<const SensorData> data;
         LaneMap lanes;
     };
-    runInBackground(
+    runTask(
         this,
         [ride = cameraRide_] {
             auto data = std::make_shared<SensorData>();
@@ -145,7 +146,11 @@ void RideItem::loadSensors() {
             LaneMap lanes = DataLanes::make(*data);
             return Read{std::move(data), std::move(lanes)};
         },
-        [](RideItem* item, Read read) { item->finishSensors(std::move(read.data), std::move(read.lanes)); });
+        [this](TaskOutcome<Read> outcome) {
+            // Sensors that could not be read count as none.
+            Read read = outcome.value.value_or(Read{std::make_shared<SensorData>(), {}});
+            finishSensors(std::move(read.data), std::move(read.lanes));
+        });
 }
 
 void RideItem::finishSensors(std::shared_ptr<const SensorData> data, LaneMap lanes) {

@@ -1,6 +1,6 @@
 #include "app/Core/AppModel.h"
-#include "app/Core/Background.h"
 #include "app/Core/QtImage.h"
+#include "app/Core/Task.h"
 #include "platform/media/FrameGrabber.h"
 
 #include <algorithm>
@@ -35,26 +35,30 @@ std::optional<QImage> AppModel::thumbnail(const Ride& ride, double time) {
 
 void AppModel::requestThumbnail(std::shared_ptr<const Ride> ride, double time, QObject* context,
                                 std::function<void(std::optional<QImage>)> done) {
-    runInBackground(
+    runTask(
         context, [ride = std::move(ride), time] { return thumbnail(*ride, time); },
-        [done = std::move(done)](QObject*, std::optional<QImage> image) { done(std::move(image)); });
+        [done = std::move(done)](TaskOutcome<std::optional<QImage>> outcome) {
+            done(outcome.value.value_or(std::nullopt));
+        });
 }
 
 void AppModel::startPosterFrame(RideItem* ride) {
     const double at = posterTime(ride->cameraRide()->duration());
-    runInBackground(
+    runTask(
         ride, [camera = ride->cameraRide(), at] { return thumbnail(*camera, at); },
-        [](RideItem* ride, std::optional<QImage> image) { ride->setThumbnail(image.value_or(QImage())); });
+        [ride](TaskOutcome<std::optional<QImage>> outcome) {
+            ride->setThumbnail(outcome.value.value_or(std::nullopt).value_or(QImage()));
+        });
 }
 
 void AppModel::startPhotoThumbnail(PhotoItem* photo) {
-    runInBackground(
+    runTask(
         photo,
         [picture = photo->photo()] {
             const auto image = picture->image(thumbnailSide);
             return image ? toQImage(*image) : QImage();
         },
-        [](PhotoItem* photo, QImage image) { photo->setThumbnail(std::move(image)); });
+        [photo](TaskOutcome<QImage> outcome) { photo->setThumbnail(outcome.value.value_or(QImage())); });
 }
 
 } // namespace vexa::app

@@ -3,10 +3,9 @@
 #include "Lanes/MountTilt.h"
 #include "Render/AutoAdjust.h"
 #include "app/Core/RideItem.h"
-#include "app/Edit/MainThreadMailbox.h"
+#include "app/Core/Task.h"
 
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 #include <cmath>
 
@@ -59,31 +58,26 @@ void autoAdjustClip(RideItem& item, QObject* context,
                     std::function<void(std::optional<ImageAdjustments>)> done, int sensorWaitMs) {
     const auto ride = item.ride();
     const ClosedRange clip = item.clip();
-    if (!ride || !context) {
-        if (context)
-            QMetaObject::invokeMethod(
-                context, [done] { done(std::nullopt); }, Qt::QueuedConnection);
+    if (!context) return;
+    if (!ride) {
+        ReplyChannel(context).post([done] { done(std::nullopt); });
         return;
     }
-    // A carrier on the main thread whose mailbox closes with the context.
-    auto* carrier = new QObject(context);
-    auto mailbox = MainThreadMailbox::to(carrier);
-    QObject::connect(carrier, &QObject::destroyed, [mailbox] { mailbox->close(); });
     QPointer<RideItem> target(&item);
-    QThreadPool::globalInstance()->start([ride, clip, mailbox, carrier, target, sensorWaitMs, done] {
-        const auto frames = AutoAdjust::frames(*ride, clip, 5);
-        std::optional<ImageAdjustments> result;
-        if (!frames.empty()) result = AutoAdjust::adjustments(frames);
-        mailbox->post([carrier, target, clip, result, sensorWaitMs, done] {
-            QObject* context = carrier->parent();
-            carrier->deleteLater();
+    runTask(
+        context,
+        [ride, clip] {
+            const auto frames = AutoAdjust::frames(*ride, clip, 5);
+            return frames.empty() ? std::nullopt : std::optional(AutoAdjust::adjustments(frames));
+        },
+        [context, target, clip, sensorWaitMs, done](TaskOutcome<std::optional<ImageAdjustments>> outcome) {
+            const auto result = outcome.value.value_or(std::nullopt);
             if (!result || !target) {
                 done(result);
                 return;
             }
             new SensorWait(*target, clip, *result, sensorWaitMs, context, done);
         });
-    });
 }
 
 } // namespace vexa::app

@@ -6,6 +6,7 @@
 #include "app/Core/AppSettings.h"
 #include "app/Core/RideItem.h"
 #include "app/Core/SheetPresenters.h"
+#include "app/Core/Task.h"
 #include "app/Edit/ClipBar.h"
 #include "app/Edit/ClipMarks.h"
 #include "app/Edit/CropBar.h"
@@ -15,7 +16,6 @@
 #include "app/Edit/EditorInspector.h"
 #include "app/Edit/FilmstripCache.h"
 #include "app/Edit/LiveLane.h"
-#include "app/Edit/MainThreadMailbox.h"
 #include "app/Edit/PanelResizeHandle.h"
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewPlayer.h"
@@ -96,7 +96,6 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     : QWidget(parent), model_(model), item_(&item) {
     player_ = new PreviewPlayer(this);
     builder_ = new PreviewBuilder<BuildKey>(this);
-    mailbox_ = MainThreadMailbox::to(this);
     viewport_ = new TrimViewport(this);
 
     auto* row = new QHBoxLayout(this);
@@ -190,7 +189,6 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
 }
 
 EditorView::~EditorView() {
-    mailbox_->close();
     // The player stops its threads with its own destruction; pause first so sound ends at once.
     player_->pause();
 }
@@ -335,26 +333,11 @@ BuildKey EditorView::buildKey() const {
 
 void EditorView::requestBuild() {
     if (!item_ || !item_->ride()) return;
-    const auto ride = item_->ride();
     const ExportPreset preset = previewPreset(model_.presetID());
     const QSize size = previewRenderSize(preset.width, preset.height);
-    const double start = item_->clipStart(), end = item_->clipEnd();
-    const OverlayConfig overlay = model_.overlay();
-    const Framing framing =
-        item_->framings().framing(static_cast<double>(preset.width), static_cast<double>(preset.height));
-    const ImageAdjustments adjust = model_.look().combined(item_->adjust());
-    CompositionFactory::SingleRequest request{
-        .ride = ride,
-        .start = start,
-        .duration = end - start,
-        .overlay = overlay,
-        .renderSize = {static_cast<double>(size.width()), static_cast<double>(size.height())},
-        .maxFPS = preset.maxFPS,
-        .safeInsets = preset.safeInsets,
-        .framing = framing,
-        .adjust = adjust,
-        .playback = ClosedRange{0, ride->duration()},
-    };
+    auto request = model_.singleRide(*item_).request(preset, size.width(), size.height());
+    // The preview holds the whole ride; the overlay still follows In and Out.
+    request.playback = ClosedRange{0, item_->ride()->duration()};
     builder_->request(buildKey(),
                       [request](std::stop_token stop) { return CompositionFactory::single(request, stop); });
 }
@@ -370,14 +353,8 @@ void EditorView::install(std::shared_ptr<const BuiltComposition> composition) {
     playhead_ = target;
     built_ = std::move(composition);
     // A route map's picture arrives after the build; the paused frame shows it at once.
-    const QPointer<PreviewPlayer> shown(player_);
-    built_->whenMapArrives([shown] {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [shown] {
-                if (shown) shown->redrawCurrentFrame();
-            },
-            Qt::QueuedConnection);
+    built_->whenMapArrives([channel = ReplyChannel(player_), player = player_] {
+        channel.post([player] { player->redrawCurrentFrame(); });
     });
     area_->setBuilding(false);
     applyAdjust();
@@ -648,29 +625,18 @@ void EditorView::refreshLanesMenu() {
 void EditorView::showExport() {
     if (!item_ || !item_->ride()) return;
     const auto ride = item_->ride();
-    const ClosedRange clip = item_->clip();
-    const OverlayConfig overlay = model_.overlay();
-    const FramingSet framings = item_->framings();
-    const ImageAdjustments adjust = model_.look().combined(item_->adjust());
     const QString title = QStringLiteral("%1 · clip %2–%3")
                               .arg(QString::fromStdString(ride->name()), clock(item_->clipStart(), false),
                                    clock(item_->clipEnd(), false));
-    ExportSheet::Make make = [ride, clip, overlay, framings, adjust](const ExportPreset& preset,
-                                                                     std::stop_token stop) {
-        const double w = static_cast<double>(preset.width), h = static_cast<double>(preset.height);
-        return CompositionFactory::single({.ride = ride,
-                                           .start = clip.lower,
-                                           .duration = clip.upper - clip.lower,
-                                           .overlay = overlay,
-                                           .renderSize = {w, h},
-                                           .maxFPS = preset.maxFPS,
-                                           .safeInsets = preset.safeInsets,
-                                           .framing = framings.framing(w, h),
-                                           .adjust = adjust},
-                                          stop);
+    ExportSheet::Make make = [recipe = model_.singleRide(*item_)](const ExportPreset& preset,
+                                                                  std::stop_token stop) {
+        const auto request =
+            recipe.request(preset, static_cast<double>(preset.width), static_cast<double>(preset.height));
+        return CompositionFactory::single(request, stop);
     };
-    auto* sheet = new ExportSheet(model_, title, item_->clipEnd() - item_->clipStart(),
-                                  QString::fromStdString(ride->name()), make, this);
+    auto* sheet = new ExportSheet(
+        model_, QStringLiteral("edit:") + QString::fromStdString(item_->id().text()), title,
+        item_->clipEnd() - item_->clipStart(), QString::fromStdString(ride->name()), make, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
@@ -699,6 +665,12 @@ void EditorView::showEvent(QShowEvent* event) {
     if (shown_) return;
     shown_ = true;
     readLaunchOptions();
+}
+
+void EditorView::hideEvent(QHideEvent* event) {
+    // A workspace that waits unseen stays silent.
+    player_->pause();
+    QWidget::hideEvent(event);
 }
 
 void EditorView::resizeEvent(QResizeEvent* event) {

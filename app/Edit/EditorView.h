@@ -17,7 +17,6 @@ class QVBoxLayout;
 namespace vexa::app {
 
 class AppModel;
-class MainThreadMailbox;
 class BeforeAfterOverlay;
 class ClipBar;
 class CropBar;
@@ -74,6 +73,7 @@ class EditorView : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
@@ -111,7 +111,6 @@ class EditorView : public QWidget {
     std::optional<double> dragStartHeight_;
     double headerHeight_ = 90;
     bool shown_ = false;
-    std::shared_ptr<MainThreadMailbox> mailbox_; // map pictures arriving on fetch threads
     uint64_t seekID_ = 0;
     bool seeking_ = false;
 

@@ -1,10 +1,9 @@
 #include "app/Edit/FilmstripCache.h"
 
 #include "app/Core/QtImage.h"
-#include "app/Edit/MainThreadMailbox.h"
+#include "app/Core/Task.h"
 #include "platform/media/FrameGrabber.h"
 
-#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 
@@ -58,11 +57,9 @@ void grab(const Ride& ride, const std::vector<int>& keys, std::stop_token stop,
 } // namespace
 
 FilmstripCache::FilmstripCache(std::shared_ptr<const Ride> ride, QObject* parent, FilmstripMemory& memory)
-    : QObject(parent), ride_(std::move(ride)), memory_(memory), mailbox_(MainThreadMailbox::to(this)) {}
+    : QObject(parent), ride_(std::move(ride)), memory_(memory) {}
 
 FilmstripCache::~FilmstripCache() {
-    mailbox_->close();
-    stop_.request_stop();
     memory_.forget(*this);
 }
 
@@ -102,15 +99,17 @@ void FilmstripCache::request(const std::vector<double>& times, double) {
         for (size_t i = static_cast<size_t>(g); i < keys.size(); i += static_cast<size_t>(groups)) {
             share.push_back(keys[i]);
         }
-        QThreadPool::globalInstance()->start(
-            [ride = ride_, share, stop = stop_.get_token(), mailbox = mailbox_, self = this] {
+        // Pictures stream back one by one as they are made.
+        runTask(
+            this,
+            [ride = ride_, share, channel = ReplyChannel(this), self = this](std::stop_token stop) {
                 grab(*ride, share, stop, [&](int k, QImage picture) {
-                    mailbox->post([self, k, picture = std::move(picture)]() mutable {
+                    channel.post([self, k, picture = std::move(picture)]() mutable {
                         self->store(k, std::move(picture));
                     });
                 });
-                mailbox->post([self, share] { self->finish(share); });
-            });
+            },
+            [this, share](TaskOutcome<void>) { finish(share); });
     }
 }
 

@@ -8,12 +8,9 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <stop_token>
 #include <vector>
 
 namespace vexa::app {
-
-class MainThreadMailbox;
 
 // The filmstrip's thumbnails of one ride, one per half second, made in the background
 // when the trim strip asks and kept while the filmstrips' shared memory has room, so
@@ -58,8 +55,6 @@ class FilmstripCache : public QObject {
     FilmstripMemory& memory_;
     std::map<int, QImage> images_;
     std::set<int> pending_;
-    std::stop_source stop_;
-    std::shared_ptr<MainThreadMailbox> mailbox_;
     int batches_ = 0;
 };
 

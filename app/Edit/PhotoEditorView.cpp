@@ -4,9 +4,9 @@
 #include "Render/AutoAdjust.h"
 #include "Render/MontageComposition.h"
 #include "app/Core/AppModel.h"
-#include "app/Core/Background.h"
 #include "app/Core/PhotoItem.h"
 #include "app/Core/QtImage.h"
+#include "app/Core/Task.h"
 #include "app/Edit/CropBar.h"
 #include "app/Edit/CropOverlay.h"
 #include "app/Edit/LiveLane.h"
@@ -229,25 +229,29 @@ QWidget* PhotoEditorView::makeInspector() {
     const std::shared_ptr<const Photo> photo = item_->photo();
     AdjustPanel::PosterAction poster = [photo](QObject* context,
                                                std::function<void(std::optional<QImage>)> done) {
-        runInBackground(
+        runTask(
             context,
             [photo]() -> std::optional<QImage> {
                 const auto picture = photo->image(400);
                 if (!picture) return std::nullopt;
                 return toQImage(*picture);
             },
-            [done = std::move(done)](QObject*, std::optional<QImage> picture) { done(std::move(picture)); });
+            [done = std::move(done)](TaskOutcome<std::optional<QImage>> outcome) {
+                done(outcome.value.value_or(std::nullopt));
+            });
     };
     AdjustPanel::AutoAction autoAction = [photo](QObject* context,
                                                  std::function<void(std::optional<ImageAdjustments>)> done) {
-        runInBackground(
+        runTask(
             context,
             [photo]() -> std::optional<ImageAdjustments> {
                 const auto picture = photo->image(320);
                 if (!picture) return std::nullopt;
                 return AutoAdjust::adjustments({*picture});
             },
-            [done = std::move(done)](QObject*, std::optional<ImageAdjustments> adjust) { done(adjust); });
+            [done = std::move(done)](TaskOutcome<std::optional<ImageAdjustments>> outcome) {
+                done(outcome.value.value_or(std::nullopt));
+            });
     };
     QPointer<PhotoItem> item(item_);
     adjust_ = new AdjustPanel(model_,

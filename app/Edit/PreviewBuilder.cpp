@@ -1,32 +1,19 @@
 #include "app/Edit/PreviewBuilder.h"
 
-#include "Core/ErrorText.h"
-#include "Core/Job.h"
-#include "app/Edit/MainThreadMailbox.h"
-
-#include <QThreadPool>
 #include <QTimer>
-#include <exception>
 
 namespace vexa::app {
 
 PreviewRuns::PreviewRuns(QObject* parent, int waitMilliseconds)
-    : QObject(parent), wait_(new QTimer(this)), waitMilliseconds_(waitMilliseconds),
-      mailbox_(MainThreadMailbox::to(this)) {
+    : QObject(parent), wait_(new QTimer(this)), waitMilliseconds_(waitMilliseconds) {
     wait_->setSingleShot(true);
     connect(wait_, &QTimer::timeout, this, [this] { start(generation_); });
-}
-
-PreviewRuns::~PreviewRuns() {
-    mailbox_->close();
-    stop_.request_stop();
 }
 
 void PreviewRuns::run(Build build) {
     build_ = std::move(build);
     ++generation_;
-    stop_.request_stop();
-    stop_ = std::stop_source();
+    run_.stop();
     if (hasBuilt_) {
         wait_->start(waitMilliseconds_);
     } else {
@@ -37,8 +24,7 @@ void PreviewRuns::run(Build build) {
 
 void PreviewRuns::forget() {
     ++generation_;
-    stop_.request_stop();
-    stop_ = std::stop_source();
+    run_.stop();
     wait_->stop();
     build_ = {};
     hasBuilt_ = false;
@@ -49,19 +35,16 @@ void PreviewRuns::start(uint64_t generation) {
     if (generation != generation_ || !build_) return;
     setBuilding(true);
     ++runsStarted_;
-    QThreadPool::globalInstance()->start(
-        [build = build_, stop = stop_.get_token(), mailbox = mailbox_, self = this, generation] {
-            std::shared_ptr<const BuiltComposition> composition;
-            std::optional<QString> error;
-            try {
-                composition = std::make_shared<const BuiltComposition>(build(stop));
-            } catch (const Cancelled&) {
-                return; // stopped only when superseded or torn down: nothing to report
-            } catch (...) {
-                error = QString::fromStdString(describe(std::current_exception()).value_or("failed"));
-            }
-            mailbox->post(
-                [self, generation, composition, error] { self->finish(generation, composition, error); });
+    run_ = runTask(
+        this,
+        [build = build_](std::stop_token stop) {
+            return std::make_shared<const BuiltComposition>(build(stop));
+        },
+        [this, generation](TaskOutcome<std::shared_ptr<const BuiltComposition>> outcome) {
+            // Stopped only when superseded or torn down: nothing to report.
+            if (outcome.cancelled) return;
+            finish(generation, outcome.value.value_or(nullptr),
+                   outcome.value ? std::nullopt : std::optional<QString>(outcome.error));
         });
 }
 

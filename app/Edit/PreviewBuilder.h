@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Render/BuiltComposition.h"
+#include "app/Core/Task.h"
 
 #include <QObject>
 #include <QString>
@@ -12,8 +13,6 @@
 class QTimer;
 
 namespace vexa::app {
-
-class MainThreadMailbox;
 
 // The runs behind a preview: each run builds a composition off the main thread and
 // supersedes the one before it. Once a composition is on screen a run first waits
@@ -38,7 +37,6 @@ class PreviewRuns : public QObject {
 
   protected:
     PreviewRuns(QObject* parent, int waitMilliseconds);
-    ~PreviewRuns() override;
 
     // Supersedes the running run with one of `build`.
     void run(Build build);
@@ -54,14 +52,13 @@ class PreviewRuns : public QObject {
 
     Build build_;
     uint64_t generation_ = 0;
-    std::stop_source stop_;
+    Task run_;
     QTimer* wait_ = nullptr;
     int waitMilliseconds_;
     bool building_ = false;
     bool hasBuilt_ = false;
     int runsStarted_ = 0;
     std::optional<QString> error_;
-    std::shared_ptr<MainThreadMailbox> mailbox_;
 };
 
 // Builds a preview whenever its key changes: `Key` is a small value of everything

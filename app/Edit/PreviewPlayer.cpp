@@ -19,10 +19,8 @@ class PreviewPlayer::Sink final : public media::FrameSink {
             std::lock_guard lock(mutex_);
             frame_ = std::move(frame);
         }
-        if (!posted_.exchange(true)) {
-            QMetaObject::invokeMethod(
-                &owner_, [owner = &owner_] { owner->presentOnMainThread(); }, Qt::QueuedConnection);
-        }
+        if (!posted_.exchange(true))
+            owner_.replies_.post([owner = &owner_] { owner->presentOnMainThread(); });
     }
 
     std::shared_ptr<const image::Image> frame() const {
@@ -41,16 +39,14 @@ class PreviewPlayer::Sink final : public media::FrameSink {
 PreviewPlayer::PreviewPlayer(QObject* parent) : PreviewPlayer(Options{}, parent) {}
 
 PreviewPlayer::PreviewPlayer(Options options, QObject* parent)
-    : QObject(parent), sink_(std::make_unique<Sink>(*this)) {
+    : QObject(parent), replies_(this), sink_(std::make_unique<Sink>(*this)) {
     if (options.sound) audio_ = QtAudioOutput::forDefaultDevice();
     throttle_ = new RedrawThrottle([this] { player_->redrawCurrentFrame(); }, this);
     player_ = std::make_unique<media::Player>(*sink_, audio_.get());
 
-    // Reports come on the player's threads; `this` as the context drops those still
-    // queued when the player is destroyed.
-    auto onMain = [this](auto body) {
-        QMetaObject::invokeMethod(this, std::move(body), Qt::QueuedConnection);
-    };
+    // Reports come on the player's threads; those still queued when the player is
+    // destroyed are dropped.
+    auto onMain = [this](std::function<void()> body) { replies_.post(std::move(body)); };
     const auto interval =
         media::MediaTime::fromSeconds(options.timeInterval, 600).value_or(media::MediaTime{60, 600});
     player_->addPeriodicTimeObserver(interval, [this, onMain](media::MediaTime time) {
@@ -109,7 +105,7 @@ void PreviewPlayer::setRate(double rate) {
 
 void PreviewPlayer::seek(double seconds, std::function<void()> done) {
     player_->seek(Transport::exactSeekTime(seconds), [this, done = std::move(done)](bool finished) {
-        if (finished && done) QMetaObject::invokeMethod(this, done, Qt::QueuedConnection);
+        if (finished && done) replies_.post(done);
     });
 }
 

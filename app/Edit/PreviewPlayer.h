@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Core/Task.h"
 #include "platform/image/Image.h"
 #include "platform/media/Player.h"
 
@@ -64,6 +65,7 @@ class PreviewPlayer : public QObject {
     class Sink;
     void presentOnMainThread();
 
+    ReplyChannel replies_; // the player's threads report through it
     std::unique_ptr<Sink> sink_;
     std::unique_ptr<QtAudioOutput> audio_;
     RedrawThrottle* throttle_ = nullptr;

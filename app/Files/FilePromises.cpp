@@ -1,10 +1,10 @@
 #include "app/Files/FilePromises.h"
 
 #include "app/Core/AppModel.h"
+#include "app/Core/SafeFiles.h"
+#include "app/Core/Task.h"
 #include "app/Files/PhotosCopies.h"
-#include "app/Files/SafeFiles.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QMimeDatabase>
 #include <QPointer>
@@ -42,15 +42,11 @@ class Reception : public QObject {
         count_ = 0;
         delivered_.clear();
         const uint64_t round = ++round_;
-        QPointer<Reception> self(this);
         idle_.start();
-        promise->writeInto(folder_, [self, round](std::optional<QString> file) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, round, file] {
-                    if (self && self->round_ == round) self->deliver(file);
-                },
-                Qt::QueuedConnection);
+        promise->writeInto(folder_, [channel = ReplyChannel(this), this, round](std::optional<QString> file) {
+            channel.post([this, round, file] {
+                if (round_ == round) deliver(file);
+            });
         });
     }
 

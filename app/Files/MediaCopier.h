@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Files/SafeFiles.h"
+#include "app/Core/SafeFiles.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Core/AppModel.h"
+#include "app/Core/Task.h"
 #include "app/Files/FileLocation.h"
 #include "app/Files/VolumeProbe.h"
 
@@ -8,7 +9,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QThreadPool>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -26,10 +26,9 @@ class ProjectFiles : public QObject {
     // The model's project files, made on first use.
     static ProjectFiles& of(AppModel& model);
 
-    // Tests stand other volumes, another clock and a pool they can hold in.
+    // Tests stand other volumes and another clock.
     void setVolumeProbe(const VolumeProbe& probe) { probe_ = &probe; }
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
-    void setCopyPool(QThreadPool& pool) { copyPool_ = &pool; }
 
     // Saving
     // Saves to the project file, or asks for a name (and, where saving would
@@ -89,8 +88,10 @@ class ProjectFiles : public QObject {
     void startNextCopy();
     void finishCopy(const TaskHandle& task, std::optional<QStringList> result,
                     std::function<void(std::optional<QStringList>)> done);
+    // Off the main thread; reports reach `self` through `channel`.
     static std::optional<QStringList> runCopy(const std::vector<PlannedCopy>& plan, const QString& media,
-                                              const TaskHandle& task, QPointer<ProjectFiles> self);
+                                              const TaskHandle& task, const ReplyChannel& channel,
+                                              ProjectFiles* self);
     // A save that never replaces another project: that goes through the sheet.
     bool saveWithoutReplacing(const QString& file);
     void projectReplaced();
@@ -99,7 +100,6 @@ class ProjectFiles : public QObject {
     AppModel& model_;
     const VolumeProbe* probe_;
     std::function<QDateTime()> clock_;
-    QThreadPool* copyPool_ = QThreadPool::globalInstance();
     // Counts projects: a copy or its continuation belongs to the one it started in.
     uint64_t generation_ = 0;
     bool saving_ = false;

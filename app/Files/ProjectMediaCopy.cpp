@@ -3,15 +3,14 @@
 #include "Project/Ride.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/RecentProjects.h"
+#include "app/Core/Task.h"
 #include "app/Files/FileText.h"
 #include "app/Files/MediaCopier.h"
 #include "app/Files/PhotosCopies.h"
 #include "app/Files/ProjectFiles.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThreadPool>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -26,11 +25,6 @@ std::filesystem::path fsPath(const QString& file) {
 }
 QString qPath(const std::filesystem::path& file) {
     return QString::fromStdString(file.string());
-}
-
-// Runs `work` on the main thread, where the model lives.
-template <typename Work> void onMainThread(Work work) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
 }
 
 // Appends files not listed yet (by standardized path).
@@ -106,24 +100,26 @@ void ProjectFiles::startNextCopy() {
     model_.setCopyTask(task);
     copying_ = true;
 
-    QPointer<ProjectFiles> self(this);
     const uint64_t generation = request.generation;
-    copyPool_->start([plan = std::move(plan), media, task, self, generation, done = request.done]() mutable {
-        auto result = runCopy(plan, media, task, self);
-        onMainThread([self, task, generation, result = std::move(result), done = std::move(done)]() mutable {
-            if (!self) {
-                if (done) done(std::nullopt);
-                return;
-            }
+    runTask(
+        this, {.pool = TaskPool::longIO, .stop = task->token()},
+        [plan = std::move(plan), media, task, channel = ReplyChannel(this), self = this] {
+            return runCopy(plan, media, task, channel, self);
+        },
+        [this, task, generation,
+         done = request.done](TaskOutcome<std::optional<QStringList>> outcome) mutable {
+            if (!outcome.error.isEmpty())
+                model_.setErrorMessage(QStringLiteral("Couldn't copy: ") + outcome.error);
+            auto result = outcome.value.value_or(std::nullopt);
             // Copies made for a project that is no longer open are not handed on.
-            if (self->generation_ != generation) result.reset();
-            self->finishCopy(task, std::move(result), std::move(done));
+            if (generation_ != generation) result.reset();
+            finishCopy(task, std::move(result), std::move(done));
         });
-    });
 }
 
 std::optional<QStringList> ProjectFiles::runCopy(const std::vector<PlannedCopy>& plan, const QString& media,
-                                                 const TaskHandle& task, QPointer<ProjectFiles> self) {
+                                                 const TaskHandle& task, const ReplyChannel& channel,
+                                                 ProjectFiles* self) {
     int64_t total = 0, count = 0;
     for (const PlannedCopy& entry : plan) {
         total += entry.size;
@@ -147,8 +143,8 @@ std::optional<QStringList> ProjectFiles::runCopy(const std::vector<PlannedCopy>&
             // A file that grows while it is copied would pass its size.
             const double fraction = std::clamp(double(done + bytes) / double(total), 0.0, 1.0);
             const CopyStatus status{name, number, count, fraction};
-            onMainThread([self, task, status] {
-                if (self && self->model_.copyTask() == task) self->model_.setCopyStatus(status);
+            channel.post([self, task, status] {
+                if (self->model_.copyTask() == task) self->model_.setCopyStatus(status);
             });
         };
         try {
@@ -158,9 +154,7 @@ std::optional<QStringList> ProjectFiles::runCopy(const std::vector<PlannedCopy>&
             const QString message = QStringLiteral("Couldn't copy ") + name + QStringLiteral(" (") +
                                     QString::fromStdString(error.what()) +
                                     QStringLiteral("); using it where it is.");
-            onMainThread([self, message] {
-                if (self) self->model_.setErrorMessage(message);
-            });
+            channel.post([self, message] { self->model_.setErrorMessage(message); });
             result.append(entry.file);
         }
         done += entry.size;

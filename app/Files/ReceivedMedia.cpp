@@ -2,10 +2,10 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/SafeFiles.h"
+#include "app/Core/Task.h"
 #include "app/Files/PhotosCopies.h"
-#include "app/Files/SafeFiles.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -15,7 +15,6 @@
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
 #include <memory>
@@ -24,10 +23,6 @@ namespace vexa::app {
 namespace {
 
 const QString nothingUsable = QStringLiteral("Vexa Editor can import videos, photos, GPX tracks and songs.");
-
-template <typename Work> void onMainThread(Work work) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-}
 
 bool isMediaType(const QString& format) {
     return format.startsWith(QStringLiteral("video/")) || format.startsWith(QStringLiteral("image/"));
@@ -46,38 +41,54 @@ QString keepData(const MediaData& data, const QString& folder) {
 
 // Runs `fetch` for each item off the main thread, one after another, counting
 // them in photosCopying; then imports what arrived, with copying allowed.
+template <typename Item> struct Reception {
+    std::vector<Item> items;
+    QStringList files;
+    std::function<QString(const Item&)> fetch;
+    QString failure;
+    std::function<void()> cleanUp; // off the main thread, after the last fetch
+    bool reportProgress = false;
+    size_t next = 0;
+};
+
+template <typename Item> void receiveNext(AppModel& model, std::shared_ptr<Reception<Item>> reception) {
+    const size_t index = reception->next++;
+    const bool last = reception->next == reception->items.size();
+    runTask(
+        &model, {.pool = TaskPool::longIO},
+        [reception, index, last] {
+            std::exception_ptr failed;
+            QString kept;
+            try {
+                kept = reception->fetch(reception->items[index]);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            if (last && reception->cleanUp) reception->cleanUp();
+            if (failed) std::rethrow_exception(failed);
+            return kept;
+        },
+        [&model, reception, last](TaskOutcome<QString> outcome) {
+            if (!outcome.error.isEmpty()) model.setErrorMessage(reception->failure + outcome.error);
+            if (outcome.value && !outcome.value->isEmpty()) reception->files.append(*outcome.value);
+            const double progress = double(reception->next) / double(reception->items.size());
+            if (reception->reportProgress) model.setPhotosProgress(progress);
+            model.setPhotosCopying(model.photosCopying() - 1);
+            if (!last) return receiveNext(model, reception);
+            if (reception->reportProgress) model.setPhotosProgress(std::nullopt);
+            if (!reception->files.isEmpty()) model.importURLs(reception->files, true);
+        });
+}
+
 template <typename Item>
 void receiveEach(AppModel& model, std::vector<Item> items, QStringList files,
                  std::function<QString(const Item&)> fetch, QString failure, std::function<void()> cleanUp,
                  bool reportProgress) {
-    const auto count = int64_t(items.size());
-    model.setPhotosCopying(model.photosCopying() + count);
-    QPointer<AppModel> owner(&model);
-    QThreadPool::globalInstance()->start([owner, items = std::move(items), files = std::move(files), fetch,
-                                          failure, cleanUp, reportProgress]() mutable {
-        for (size_t i = 0; i < items.size(); ++i) {
-            QString kept, error;
-            try {
-                kept = fetch(items[i]);
-            } catch (const std::exception& thrown) {
-                error = QString::fromStdString(thrown.what());
-            }
-            const double progress = double(i + 1) / double(items.size());
-            onMainThread([owner, kept, error, failure, progress, reportProgress] {
-                if (!owner) return;
-                if (!error.isEmpty()) owner->setErrorMessage(failure + error);
-                if (reportProgress) owner->setPhotosProgress(progress);
-                owner->setPhotosCopying(owner->photosCopying() - 1);
-            });
-            if (!kept.isEmpty()) files.append(kept);
-        }
-        if (cleanUp) cleanUp();
-        onMainThread([owner, files, reportProgress] {
-            if (!owner) return;
-            if (reportProgress) owner->setPhotosProgress(std::nullopt);
-            if (!files.isEmpty()) owner->importURLs(files, true);
-        });
-    });
+    if (items.empty()) return;
+    model.setPhotosCopying(model.photosCopying() + int64_t(items.size()));
+    receiveNext(model, std::make_shared<Reception<Item>>(
+                           Reception<Item>{std::move(items), std::move(files), std::move(fetch),
+                                           std::move(failure), std::move(cleanUp), reportProgress}));
 }
 
 } // namespace

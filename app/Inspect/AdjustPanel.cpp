@@ -2,6 +2,7 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/Task.h"
 #include "app/Inspect/AdjustSlider.h"
 #include "app/Inspect/AdjustText.h"
 #include "app/Inspect/ExportText.h"
@@ -10,7 +11,6 @@
 #include "app/Inspect/LookTile.h"
 
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -400,18 +399,14 @@ void AdjustPanel::makeThumbnails() {
     QPointer<AdjustPanel> self(this);
     poster_(sourceToken_, [self, request, all](std::optional<QImage> poster) {
         if (!self || request != self->thumbRequest_ || !poster) return;
-        QThreadPool::globalInstance()->start([self, request, all, poster = *poster] {
-            QHash<QString, QImage> made = LookPreview::thumbnails(poster, all);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, request, made = std::move(made)] {
-                    if (!self || request != self->thumbRequest_) return;
-                    self->thumbs_ = made;
-                    for (LookTile* tile : self->tiles_)
-                        tile->setImage(made.value(tile->id()));
-                },
-                Qt::QueuedConnection);
-        });
+        runTask(
+            self, [all, poster = *poster] { return LookPreview::thumbnails(poster, all); },
+            [self, request](TaskOutcome<QHash<QString, QImage>> made) {
+                if (request != self->thumbRequest_ || !made.value) return;
+                self->thumbs_ = *made.value;
+                for (LookTile* tile : self->tiles_)
+                    tile->setImage(self->thumbs_.value(tile->id()));
+            });
     });
 }
 

@@ -2,8 +2,9 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/ExportFileName.h"
+#include "app/Core/JobList.h"
 #include "app/Files/Desktop.h"
-#include "app/Inspect/ExportFileName.h"
 #include "app/Inspect/ExportText.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/PresetCard.h"
@@ -91,10 +92,10 @@ ExportTarget ExportTarget::of(AppModel& model) {
             }};
 }
 
-ExportSheet::ExportSheet(AppModel& model, QString title, double duration, QString baseName, Make make,
-                         QWidget* parent)
-    : ExportSheet(ExportTarget::of(model), std::move(title), duration, std::move(baseName), std::move(make),
-                  parent) {
+ExportSheet::ExportSheet(AppModel& model, QString source, QString title, double duration, QString baseName,
+                         Make make, QWidget* parent)
+    : ExportSheet(ExportTarget::of(model), model.jobs(), std::move(source), std::move(title), duration,
+                  std::move(baseName), std::move(make), parent) {
     AppSettings& settings = model.settings();
     connect(&settings, &AppSettings::exportsPerProjectChanged, this, &ExportSheet::refreshDestination);
     connect(&settings, &AppSettings::exportsFolderChanged, this, &ExportSheet::refreshDestination);
@@ -102,10 +103,10 @@ ExportSheet::ExportSheet(AppModel& model, QString title, double duration, QStrin
     connect(&model, &AppModel::projectURLChanged, this, &ExportSheet::refreshDestination);
 }
 
-ExportSheet::ExportSheet(ExportTarget target, QString title, double duration, QString baseName, Make make,
-                         QWidget* parent)
-    : QDialog(parent), target_(std::move(target)), duration_(duration), baseName_(std::move(baseName)),
-      run_(new ExportRun(std::move(make), {}, this)) {
+ExportSheet::ExportSheet(ExportTarget target, JobList& jobs, QString source, QString title, double duration,
+                         QString baseName, Make make, QWidget* parent)
+    : QDialog(parent), target_(std::move(target)), jobs_(jobs), source_(std::move(source)), title_(title),
+      duration_(duration), baseName_(std::move(baseName)), make_(std::move(make)) {
     setWindowTitle(QStringLiteral("Export"));
     setModal(true);
     setMinimumWidth(620);
@@ -136,30 +137,39 @@ ExportSheet::ExportSheet(ExportTarget target, QString title, double duration, QS
     tick_ = new QTimer(this);
     tick_->setInterval(500);
     connect(tick_, &QTimer::timeout, this, &ExportSheet::refreshProgressText);
-    connect(run_, &ExportRun::progressed, this, [this](double fraction) {
-        progress_ = fraction;
-        refresh();
-    });
-    connect(run_, &ExportRun::succeeded, this, [this](const QString& path) {
-        outputPath_ = path;
-        if (target_.exported) target_.exported();
-        ended();
-    });
-    connect(run_, &ExportRun::failed, this, [this](const QString& message) {
-        error_ = message;
-        progress_.reset();
-        ended();
-    });
-    connect(run_, &ExportRun::cancelled, this, [this] {
-        progress_.reset();
-        ended();
-    });
     export_->setFocus();
+    // The export this view started before, if it still runs or ended unseen.
+    if (Job* earlier = jobs_.latest(source_); earlier && (earlier->isRunning() || !earlier->seen())) {
+        presetID_ = QString::fromStdString(earlier->presetID());
+        showJob(earlier);
+    }
     refresh();
 }
 
-void ExportSheet::setWriter(ExportRun::Write write) {
-    run_->setWrite(std::move(write));
+bool ExportSheet::isExporting() const {
+    return job_ && job_->isRunning();
+}
+
+std::optional<double> ExportSheet::progress() const {
+    return job_ ? job_->progress() : std::nullopt;
+}
+
+std::optional<QString> ExportSheet::outputPath() const {
+    if (!job_ || job_->state() != Job::State::succeeded) return std::nullopt;
+    return job_->result();
+}
+
+std::optional<QString> ExportSheet::error() const {
+    if (!job_ || job_->state() != Job::State::failed) return std::nullopt;
+    return job_->error();
+}
+
+void ExportSheet::showJob(Job* job) {
+    if (job_) disconnect(job_, nullptr, this, nullptr);
+    job_ = job;
+    connect(job, &Job::changed, this, &ExportSheet::refresh);
+    if (job->isRunning()) tick_->start();
+    connect(job, &Job::finished, tick_, &QTimer::stop);
 }
 
 QWidget* ExportSheet::makePresetChoice() {
@@ -249,13 +259,13 @@ QWidget* ExportSheet::makeRows() {
         resultLayout->addWidget(button);
     }
     connect(open, &QPushButton::clicked, this, [this] {
-        if (outputPath_) Desktop::current().open(*outputPath_);
+        if (const auto output = outputPath()) Desktop::current().open(*output);
     });
     connect(reveal, &QPushButton::clicked, this, [this] {
-        if (outputPath_) Desktop::current().showInFileManager(*outputPath_);
+        if (const auto output = outputPath()) Desktop::current().showInFileManager(*output);
     });
     connect(copy, &QPushButton::clicked, this, [this] {
-        if (outputPath_) Desktop::current().copyFile(*outputPath_);
+        if (const auto output = outputPath()) Desktop::current().copyFile(*output);
     });
     layout->addWidget(resultRow_);
 
@@ -285,41 +295,36 @@ ExportPreset ExportSheet::currentPreset() const {
 }
 
 void ExportSheet::choose(const QString& id) {
-    if (progress_) return;
+    if (progress()) return;
     presetID_ = id;
     refresh();
 }
 
 void ExportSheet::start() {
-    if (run_->isRunning()) return;
+    if (isExporting()) return;
     const ExportPreset preset = currentPreset();
-    error_.reset();
-    outputPath_.reset();
-    progress_ = 0.0;
-    started_.emplace();
-    started_->start();
-    run_->start(preset, destination(), ExportFileName::stem(baseName_, preset));
-    tick_->start();
+    showJob(jobs_.startExport({.title = title_,
+                               .source = source_,
+                               .preset = preset,
+                               .folder = destination(),
+                               .stem = ExportFileName::stem(baseName_, preset),
+                               .make = make_,
+                               .write = write_,
+                               .exported = [exported = target_.exported](const QString&) {
+                                   if (exported) exported();
+                               }}));
     refresh();
 }
 
 void ExportSheet::cancelExport() {
-    run_->cancel();
-    // Nothing more is shown of this run; the worker removes its file.
-    progress_.reset();
-    refresh();
-}
-
-void ExportSheet::ended() {
-    tick_->stop();
-    refresh();
+    // Nothing more is shown of this run; the work removes its file.
+    if (job_) job_->cancel();
 }
 
 void ExportSheet::refreshProgressText() {
-    if (!progress_) return;
-    const std::optional<double> elapsed =
-        started_ ? std::optional<double>(static_cast<double>(started_->elapsed()) / 1000) : std::nullopt;
-    progressText_->setText(ExportText::progressText(*progress_, elapsed));
+    const std::optional<double> fraction = progress();
+    if (!fraction) return;
+    progressText_->setText(ExportText::progressText(*fraction, job_->elapsed()));
 }
 
 void ExportSheet::refreshDestination() {
@@ -339,37 +344,41 @@ void ExportSheet::refresh() {
     warning_->setText(warning.value_or(QString()));
     warningRow_->setVisible(warning.has_value());
 
-    const bool exporting = run_->isRunning();
-    progressRow_->setVisible(progress_.has_value());
-    if (progress_) {
-        progressBar_->setValue(static_cast<int>(std::clamp(*progress_, 0.0, 1.0) * 1000));
+    const bool exporting = isExporting();
+    const std::optional<double> fraction = progress();
+    const std::optional<QString> failure = error();
+    const std::optional<QString> output = outputPath();
+    progressRow_->setVisible(fraction.has_value());
+    if (fraction) {
+        progressBar_->setValue(static_cast<int>(std::clamp(*fraction, 0.0, 1.0) * 1000));
         refreshProgressText();
     }
-    errorRow_->setVisible(error_.has_value());
-    errorText_->setText(error_.value_or(QString()));
-    resultRow_->setVisible(outputPath_.has_value());
-    if (outputPath_) resultName_->setText(QFileInfo(*outputPath_).fileName());
+    errorRow_->setVisible(failure.has_value());
+    errorText_->setText(failure.value_or(QString()));
+    resultRow_->setVisible(output.has_value());
+    if (output) resultName_->setText(QFileInfo(*output).fileName());
+    if (job_ && isVisible()) job_->markSeen();
 
     cancelExport_->setVisible(exporting);
     close_->setVisible(!exporting);
     export_->setVisible(!exporting);
-    close_->setText(outputPath_ ? QStringLiteral("Done") : QStringLiteral("Cancel"));
+    close_->setText(output ? QStringLiteral("Done") : QStringLiteral("Cancel"));
     refreshDestination();
 }
 
 void ExportSheet::reject() {
-    if (run_->isRunning()) return;
+    if (isExporting()) return;
     QDialog::reject();
 }
 
 void ExportSheet::showEvent(QShowEvent* event) {
-    if (target_.presetID && !run_->isRunning()) presetID_ = target_.presetID();
+    if (target_.presetID && !progress()) presetID_ = target_.presetID();
     refresh();
     QDialog::showEvent(event);
 }
 
 void ExportSheet::closeEvent(QCloseEvent* event) {
-    if (run_->isRunning()) {
+    if (isExporting()) {
         event->ignore();
         return;
     }

@@ -2,10 +2,11 @@
 
 #include "Render/BuiltComposition.h"
 #include "Render/ExportPreset.h"
-#include "app/Inspect/ExportRun.h"
+#include "app/Core/ExportRun.h"
+#include "app/Core/Job.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
+#include <QPointer>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -22,6 +23,7 @@ class QWidget;
 namespace vexa::app {
 
 class AppModel;
+class JobList;
 class PresetCard;
 
 // What the sheet reads and writes of the open project.
@@ -37,32 +39,38 @@ struct ExportTarget {
 
 // The sheet that writes what a workspace shows as a movie: a preset chosen by
 // platform, what it will produce, then the export with progress, time left,
-// cancel, and the finished file or the error.
+// cancel, and the finished file or the error. The export is a job of the
+// model's job list and the sheet only shows it: a sheet destroyed meanwhile
+// changes nothing of it, and the next sheet of the same `source` shows it
+// again while it runs or until its end has been seen.
 class ExportSheet : public QDialog {
     Q_OBJECT
 
   public:
-    using Make = std::function<BuiltComposition(const ExportPreset&, std::stop_token)>;
+    using Make = ExportRun::Make;
 
     // `make` builds the composition at the preset's full size; it is called
-    // off the main thread and may throw. Open it with open().
-    ExportSheet(AppModel& model, QString title, double duration, QString baseName, Make make,
+    // off the main thread and may throw. `source` names the view and what it
+    // exports ("edit:<ride id>"). Open it with open().
+    ExportSheet(AppModel& model, QString source, QString title, double duration, QString baseName, Make make,
                 QWidget* parent = nullptr);
-    ExportSheet(ExportTarget target, QString title, double duration, QString baseName, Make make,
-                QWidget* parent = nullptr);
+    ExportSheet(ExportTarget target, JobList& jobs, QString source, QString title, double duration,
+                QString baseName, Make make, QWidget* parent = nullptr);
 
-    // A test's movie writer in place of the library exporter.
-    void setWriter(ExportRun::Write write);
+    // A test's movie writer in place of the library exporter, from the next export on.
+    void setWriter(ExportRun::Write write) { write_ = std::move(write); }
 
     // The preset every line and the export use: the chosen one, or the
     // default preset when no preset has the chosen id.
     ExportPreset currentPreset() const;
     QString presetID() const { return presetID_; }
     std::filesystem::path destination() const { return target_.folder(); }
-    bool isExporting() const { return run_->isRunning(); }
-    std::optional<double> progress() const { return progress_; }
-    std::optional<QString> outputPath() const { return outputPath_; }
-    std::optional<QString> error() const { return error_; }
+    bool isExporting() const;
+    std::optional<double> progress() const;
+    std::optional<QString> outputPath() const;
+    std::optional<QString> error() const;
+    // The export shown: running, or the last one this sheet saw end.
+    Job* job() const { return job_; }
 
   public slots:
     // Starts an export with the current preset (the Export button).
@@ -82,20 +90,21 @@ class ExportSheet : public QDialog {
     QWidget* makeDetails();
     QWidget* makeRows();
     void choose(const QString& id);
+    void showJob(Job* job);
     void refresh();
-    void ended();
     void refreshProgressText();
 
     ExportTarget target_;
+    JobList& jobs_;
+    QString source_;
+    QString title_;
     double duration_;
     QString baseName_;
-    ExportRun* run_;
+    Make make_;
+    ExportRun::Write write_;
 
     QString presetID_;
-    std::optional<double> progress_;
-    std::optional<QString> outputPath_;
-    std::optional<QString> error_;
-    std::optional<QElapsedTimer> started_;
+    QPointer<Job> job_;
     // Counts the time left down between the exporter's reports.
     QTimer* tick_ = nullptr;
 

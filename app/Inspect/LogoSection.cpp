@@ -4,11 +4,11 @@
 #include "Widgets/LogoPainter.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/QtImage.h"
+#include "app/Core/Task.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/OverlayText.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -16,12 +16,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStandardPaths>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -185,30 +183,24 @@ void LogoSection::choose(const QString& file) {
     const BookmarkData bookmark = Bookmark::make(chosen.path);
     if (!bookmark.empty()) chosen.bookmark = bookmark;
     // Decoding a large picture takes longer than a frame: it is checked off the main thread.
-    QPointer<LogoSection> self(this);
-    QThreadPool::globalInstance()->start([self, chosen, name = QFileInfo(file).fileName()] {
-        QImage picture = readLogo(chosen);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, chosen, name, picture = std::move(picture)] {
-                if (!self) return;
-                if (picture.isNull()) {
-                    self->model_.setErrorMessage(name +
-                                                 QStringLiteral(" isn't an image Vexa Editor can read."));
-                    return;
-                }
-                // Place, size and fade stay as the current logo has them at this moment.
-                LogoOverlay logo = self->model_.overlay().logo.value_or(LogoOverlay{});
-                logo.path = chosen.path;
-                logo.bookmark = chosen.bookmark;
-                ++self->previewRequest_;
-                self->preview_ = picture;
-                self->previewPath_ = logo.path;
-                self->model_.setLogo(logo);
-                self->refresh();
-            },
-            Qt::QueuedConnection);
-    });
+    runTask(
+        this, [chosen] { return readLogo(chosen); },
+        [this, chosen, name = QFileInfo(file).fileName()](TaskOutcome<QImage> outcome) {
+            const QImage picture = outcome.value.value_or(QImage());
+            if (picture.isNull()) {
+                model_.setErrorMessage(name + QStringLiteral(" isn't an image Vexa Editor can read."));
+                return;
+            }
+            // Place, size and fade stay as the current logo has them at this moment.
+            LogoOverlay logo = model_.overlay().logo.value_or(LogoOverlay{});
+            logo.path = chosen.path;
+            logo.bookmark = chosen.bookmark;
+            ++previewRequest_;
+            preview_ = picture;
+            previewPath_ = logo.path;
+            model_.setLogo(logo);
+            refresh();
+        });
 }
 
 void LogoSection::refresh() {
@@ -240,19 +232,14 @@ void LogoSection::loadPreview() {
     preview_ = QImage();
     const int request = ++previewRequest_;
     if (!logo) return;
-    QPointer<LogoSection> self(this);
-    QThreadPool::globalInstance()->start([self, request, logo = *logo] {
-        QImage picture = readLogo(logo);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, request, picture = std::move(picture)] {
-                if (!self || request != self->previewRequest_) return;
-                self->preview_ = picture;
-                self->thumbnail_->setPixmap(thumbnail(picture));
-                self->missing_->setVisible(picture.isNull());
-            },
-            Qt::QueuedConnection);
-    });
+    runTask(
+        this, [logo = *logo] { return readLogo(logo); },
+        [this, request](TaskOutcome<QImage> outcome) {
+            if (request != previewRequest_) return;
+            preview_ = outcome.value.value_or(QImage());
+            thumbnail_->setPixmap(thumbnail(preview_));
+            missing_->setVisible(preview_.isNull());
+        });
 }
 
 } // namespace vexa::app

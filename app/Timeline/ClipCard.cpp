@@ -2,9 +2,9 @@
 
 #include "Core/TimeFormat.h"
 #include "app/Core/AppModel.h"
-#include "app/Core/Background.h"
 #include "app/Core/QtImage.h"
 #include "app/Core/SymbolIcon.h"
+#include "app/Core/Task.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Timeline/TimelineKeys.h"
 #include "app/Timeline/TimelineText.h"
@@ -88,7 +88,7 @@ void ClipCard::loadThumbnail() {
     const uint64_t load = ++load_;
     if (const PhotoItem* photo = model_.photo(clip.sourceID)) {
         ++loads_;
-        runInBackground(
+        runTask(
             this,
             [picture = photo->photo()]() -> std::optional<QImage> {
                 try {
@@ -99,8 +99,8 @@ void ClipCard::loadThumbnail() {
                 }
                 return std::nullopt;
             },
-            [load](ClipCard* card, std::optional<QImage> image) {
-                card->takeThumbnail(load, std::move(image));
+            [this, load](TaskOutcome<std::optional<QImage>> outcome) {
+                takeThumbnail(load, outcome.value.value_or(std::nullopt));
             });
     } else if (const RideItem* ride = model_.item(clip.sourceID)) {
         ++loads_;

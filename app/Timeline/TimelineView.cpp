@@ -2,10 +2,10 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/SymbolIcon.h"
+#include "app/Core/Task.h"
 #include "app/Edit/CropBar.h"
 #include "app/Edit/CropOverlay.h"
 #include "app/Edit/LiveLane.h"
-#include "app/Edit/MainThreadMailbox.h"
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/PreviewSize.h"
@@ -73,7 +73,6 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage)
     setObjectName(QStringLiteral("timelineView"));
     player_ = new PreviewPlayer(this);
     builder_ = new PreviewBuilder<timeline::BuildKey>(this, buildWaitMilliseconds);
-    mailbox_ = MainThreadMailbox::to(this);
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setSingleShot(true);
     connect(refreshTimer_, &QTimer::timeout, this, &TimelineView::refresh);
@@ -145,7 +144,6 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage)
 }
 
 TimelineView::~TimelineView() {
-    mailbox_->close();
     player_->pause();
 }
 
@@ -364,10 +362,8 @@ void TimelineView::install(std::shared_ptr<const BuiltComposition> composition) 
     });
     built_ = std::move(composition);
     // A route map's picture arrives after the build; the paused frame shows it at once.
-    built_->whenMapArrives([mailbox = mailbox_, player] {
-        mailbox->post([player] {
-            if (player) player->redrawCurrentFrame();
-        });
+    built_->whenMapArrives([channel = ReplyChannel(player_), player = player_] {
+        channel.post([player] { player->redrawCurrentFrame(); });
     });
     area_->setBuilding(false);
     setPlayhead(target);
@@ -575,9 +571,9 @@ void TimelineView::showExport() {
         request.safeInsets = preset.safeInsets;
         return CompositionFactory::montage(request, stop);
     };
-    auto* sheet = new ExportSheet(model_, timeline::exportTitle(model_.timeline().size()),
-                                  timeline::clipTiming(model_).duration,
-                                  timeline::exportBaseName(model_.projectURL()), make, this);
+    auto* sheet = new ExportSheet(
+        model_, QStringLiteral("timeline"), timeline::exportTitle(model_.timeline().size()),
+        timeline::clipTiming(model_).duration, timeline::exportBaseName(model_.projectURL()), make, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }

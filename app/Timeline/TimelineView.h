@@ -25,7 +25,6 @@ class AppModel;
 class ClipTrimmer;
 class CropBar;
 class CropOverlay;
-class MainThreadMailbox;
 class PhotoClipEditor;
 class PreviewArea;
 class PreviewPlayer;
@@ -113,7 +112,6 @@ class TimelineView : public QWidget {
     PreviewPlayer* player_ = nullptr;
     PreviewBuilder<timeline::BuildKey>* builder_ = nullptr;
     std::shared_ptr<const BuiltComposition> built_;
-    std::shared_ptr<MainThreadMailbox> mailbox_;
     double playhead_ = 0;
     bool cropping_ = false;
     bool movingWidgets_ = false;

@@ -160,7 +160,14 @@ void ContentView::updateSubtitle() {
 }
 
 void ContentView::updateWorkspace() {
-    // Each editor belongs to one item: another selection gets a fresh one.
+    // Each editor belongs to one item: another selection gets a fresh one. The
+    // selected ride's editor waits while a photo or another mode shows, so its
+    // playhead, zoom, modes and inspector are there again when it comes back.
+    RideItem* selected = model_.selectedRide();
+    if (rideEditor_ && (!selected || selected->id() != rideEditorID_) && rideEditor_ != workspace_) {
+        workspaceStack_->removeWidget(rideEditor_);
+        rideEditor_->deleteLater();
+    }
     QString key;
     QWidget* next = nullptr;
     const WorkspaceMode mode = model_.mode();
@@ -168,9 +175,9 @@ void ContentView::updateWorkspace() {
         if (PhotoItem* photo = model_.photo(model_.selectedPhotoID())) {
             key = QStringLiteral("photo:") + QString::fromStdString(photo->id().text());
             if (key != workspaceKey_) next = new PhotoEditorView(model_, *photo, detail_);
-        } else if (RideItem* ride = model_.selectedRide()) {
-            key = QStringLiteral("ride:") + QString::fromStdString(ride->id().text());
-            if (key != workspaceKey_) next = new EditorView(model_, *ride, detail_);
+        } else if (selected) {
+            key = QStringLiteral("ride:") + QString::fromStdString(selected->id().text());
+            if (key != workspaceKey_) next = rideEditor(*selected);
         } else {
             key = QStringLiteral("empty");
             if (key != workspaceKey_) {
@@ -191,13 +198,21 @@ void ContentView::updateWorkspace() {
     workspaceKey_ = key;
     QWidget* old = workspace_;
     workspace_ = next;
-    workspaceStack_->addWidget(next);
+    if (workspaceStack_->indexOf(next) < 0) workspaceStack_->addWidget(next);
     workspaceStack_->setCurrentWidget(next);
     toast_->raise();
-    if (old) {
+    const bool waits = old == rideEditor_ && selected && selected->id() == rideEditorID_;
+    if (old && !waits) {
         workspaceStack_->removeWidget(old);
         old->deleteLater();
     }
+}
+
+EditorView* ContentView::rideEditor(RideItem& ride) {
+    if (rideEditor_ && rideEditorID_ == ride.id()) return rideEditor_;
+    rideEditor_ = new EditorView(model_, ride, detail_);
+    rideEditorID_ = ride.id();
+    return rideEditor_;
 }
 
 void ContentView::updateErrorAlert() {

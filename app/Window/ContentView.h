@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/UUID.h"
 #include "Document/ProjectDocument.h"
 #include "Publish/PublishPost.h"
 #include "app/Core/Notifications.h"
@@ -25,8 +26,10 @@ class QStackedLayout;
 namespace vexa::app {
 
 class AppModel;
+class EditorView;
 class LaunchTask;
 class ModePicker;
+class RideItem;
 class RideList;
 class ToastBanner;
 
@@ -94,6 +97,8 @@ class ContentView : public QMainWindow {
     void updateModeTitles();
     void updateSubtitle();
     void updateWorkspace();
+    // The ride's editor: the waiting one when it is that ride's, else a new one.
+    EditorView* rideEditor(RideItem& ride);
     void updateErrorAlert();
     void deliverImport(ImportKind kind, const QStringList& files);
     void askToOpen(const QString& file);
@@ -119,6 +124,8 @@ class ContentView : public QMainWindow {
     QStackedLayout* workspaceStack_ = nullptr;
     QWidget* workspace_ = nullptr;
     QString workspaceKey_;
+    QPointer<EditorView> rideEditor_; // the selected ride's, also while it waits unseen
+    UUID rideEditorID_;
     ToastBanner* toast_ = nullptr;
     QPointer<QFileDialog> importer_;
     QPointer<QMessageBox> openPrompt_;

@@ -1,8 +1,8 @@
 // The open and new flows of the main window: requests to open a project file,
 // the open itself, and the questions about unsaved changes.
 #include "app/Core/AppModel.h"
-#include "app/Core/Background.h"
 #include "app/Core/RecentProjects.h"
+#include "app/Core/Task.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/ProjectFile.h"
@@ -54,18 +54,13 @@ void ContentView::requestOpen(const QString& file) {
 
 void ContentView::openProject(const QString& file, std::function<void()> done) {
     const uint64_t generation = ++openGeneration_;
-    using Outcome = std::variant<ProjectDocument, QString>;
-    runInBackground(
-        this,
-        [file]() -> Outcome {
-            try {
-                return readProjectFile(file.toStdString());
-            } catch (const std::exception& error) {
-                return QString::fromUtf8(error.what());
-            }
-        },
-        [file, generation, done = std::move(done)](ContentView* self, Outcome outcome) mutable {
-            self->finishOpen(file, generation, std::move(outcome), std::move(done));
+    runTask(
+        this, [file] { return readProjectFile(file.toStdString()); },
+        [this, file, generation, done = std::move(done)](TaskOutcome<ProjectDocument> outcome) mutable {
+            using Read = std::variant<ProjectDocument, QString>;
+            finishOpen(file, generation,
+                       outcome.value ? Read(std::move(*outcome.value)) : Read(outcome.error),
+                       std::move(done));
         });
 }
 

@@ -1,6 +1,6 @@
 #include "app/Window/ProjectFile.h"
 
-#include "app/Files/SafeFiles.h"
+#include "app/Core/SafeFiles.h"
 #include "platform/format/AtomicFile.h"
 
 #include <stdexcept>

@@ -2,8 +2,8 @@
 // exports and copies, then the stop of everything the project runs, so the
 // process ends with its window.
 #include "app/Core/AppModel.h"
+#include "app/Core/JobList.h"
 #include "app/Files/ProjectFiles.h"
-#include "app/Inspect/ExportRun.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/WindowTexts.h"
 
@@ -16,9 +16,11 @@
 namespace vexa::app {
 
 RunningWork ContentView::runningWork() const {
-    const auto runs = findChildren<ExportRun*>();
-    return {std::any_of(runs.begin(), runs.end(), [](const ExportRun* run) { return run->isRunning(); }),
-            model_.copyTask() != nullptr};
+    const auto& jobs = model_.jobs().jobs();
+    return {
+        std::any_of(jobs.begin(), jobs.end(),
+                    [](const Job* job) { return job->isRunning() && job->kind() == Job::Kind::exportMovie; }),
+        model_.copyTask() != nullptr};
 }
 
 void ContentView::closeEvent(QCloseEvent* event) {
@@ -31,8 +33,7 @@ void ContentView::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    for (ExportRun* run : findChildren<ExportRun*>())
-        run->cancel();
+    model_.jobs().cancelAll();
     model_.shutdown();
     QMainWindow::closeEvent(event);
     // The Settings window goes too: no window may outlive the project's.

@@ -62,15 +62,7 @@ void RideList::fillActivityMenu(QMenu& menu, ActivityItem& activity) {
     const UUID id = activity.id();
     if (SheetPresenters::of(model_).shows(SheetPresenters::Sheet::activityTime))
         menu.addAction(tr("Adjust Time…"), this, [this, id] { model_.setAdjustTimeActivityID(id); });
-    menu.addAction(tr("Line Up Clips Again"), this, [this, id] {
-        // Rides lined up with another activity file are left alone.
-        QList<RideItem*> candidates;
-        for (RideItem* ride : model_.rides())
-            if (!ride->link() || ride->link()->activityID == id) candidates.append(ride);
-        for (RideItem* ride : candidates)
-            if (ride->link()) ride->apply(std::nullopt, nullptr, model_.overlay().units);
-        model_.autoLink(candidates, id);
-    });
+    menu.addAction(tr("Line Up Clips Again"), this, [this, id] { model_.lineUpAgain(id); });
 }
 
 void RideList::fillPhotoMenu(QMenu& menu, PhotoItem& photo) {

@@ -1,7 +1,7 @@
 #include "app/Files/PhotosCopies.h"
 
 #include "app/Core/AppSettings.h"
-#include "app/Files/SafeFiles.h"
+#include "app/Core/SafeFiles.h"
 #include "app/support/QtPrinting.h"
 
 #include <QDir>

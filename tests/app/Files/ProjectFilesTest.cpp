@@ -2,6 +2,7 @@
 
 #include "FakeVolumeProbe.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/Task.h"
 #include "app/Files/PhotosCopies.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/SampleMedia.h"
@@ -15,7 +16,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -183,12 +183,13 @@ TEST_F(ProjectFilesFixture, CopiesGoIntoMediaWithNumberedNamesAndKeepTheirOrder)
 
 TEST_F(ProjectFilesFixture, AStoppedCopyStopsTheCopiesQueuedBehindItAndSaysSo) {
     const QString clip = write(QStringLiteral("card/a.mp4"), 1000);
-    // The copy waits for a held pool, so the stop surely comes first.
-    QThreadPool pool;
-    pool.setMaxThreadCount(1);
+    // The copy waits behind held long jobs, so the stop surely comes first.
+    QObject holder;
     QSemaphore held;
-    pool.start([&] { held.acquire(); });
-    files.setCopyPool(pool);
+    const int threads = taskPoolThreads(TaskPool::longIO);
+    for (int i = 0; i < threads; ++i)
+        runTask(
+            &holder, {.pool = TaskPool::longIO}, [&] { held.acquire(); }, [](TaskOutcome<void>) {});
     int finished = 0;
     std::vector<std::optional<QStringList>> results;
     for (int i = 0; i < 2; ++i)
@@ -201,7 +202,7 @@ TEST_F(ProjectFilesFixture, AStoppedCopyStopsTheCopiesQueuedBehindItAndSaysSo) {
     EXPECT_EQ(model.copyStatus()->fileName, QStringLiteral("a.mp4"));
     EXPECT_EQ(model.copyStatus()->count, 1);
     model.copyTask()->cancel();
-    held.release();
+    held.release(threads);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 10000));
     EXPECT_EQ(results, (std::vector<std::optional<QStringList>>{std::nullopt, std::nullopt}));
     EXPECT_EQ(model.toast(), QStringLiteral("Import stopped"));

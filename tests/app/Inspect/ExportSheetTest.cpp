@@ -5,6 +5,7 @@
 #include "Render/SingleComposition.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/JobList.h"
 #include "app/Inspect/PresetCard.h"
 #include "support/ActivityRide.h"
 #include "support/Fixtures.h"
@@ -29,14 +30,15 @@ namespace {
 // A movie writer that writes a few bytes, reports progress, and fails or
 // waits for a stop when told to.
 struct FakeWriter {
-    enum class Mode { succeed, fail, waitForStop };
+    enum class Mode { succeed, fail, waitForStop, waitForGo };
     std::shared_ptr<std::atomic<Mode>> mode = std::make_shared<std::atomic<Mode>>(Mode::succeed);
     std::shared_ptr<std::atomic<bool>> writing = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> go = std::make_shared<std::atomic<bool>>(false);
 
     ExportRun::Write write() const {
-        return [mode = mode, writing = writing](const BuiltComposition&, const ExportPreset&,
-                                                const std::filesystem::path& file, std::stop_token stop,
-                                                const Progress& progress) {
+        return [mode = mode, writing = writing, go = go](const BuiltComposition&, const ExportPreset&,
+                                                         const std::filesystem::path& file,
+                                                         std::stop_token stop, const Progress& progress) {
             std::ofstream(file) << "partial movie";
             progress(0.25);
             writing->store(true);
@@ -52,6 +54,11 @@ struct FakeWriter {
                 // A report that comes after the stop must change nothing.
                 progress(0.9);
                 throw Cancelled();
+            case Mode::waitForGo:
+                while (!go->load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                progress(1);
+                return;
             }
         };
     }
@@ -62,6 +69,7 @@ struct SheetFixture {
     QString presetID = QStringLiteral("facebook-reel");
     int exports = 0;
     FakeWriter writer;
+    JobList jobs;
     ExportSheet sheet;
 
     explicit SheetFixture(
@@ -69,7 +77,8 @@ struct SheetFixture {
         ExportSheet::Make make = [](const ExportPreset&, std::stop_token) { return BuiltComposition{}; })
         : sheet(ExportTarget{[this] { return presetID; }, [this] { return folder / "exports"; },
                              [this] { ++exports; }},
-                QStringLiteral("Morning loop · 0:00 – 0:30"), duration, std::move(base), std::move(make)) {
+                jobs, QStringLiteral("edit:ride"), QStringLiteral("Morning loop · 0:00 – 0:30"), duration,
+                std::move(base), std::move(make)) {
         sheet.setWriter(writer.write());
         sheet.show();
     }
@@ -233,7 +242,7 @@ TEST(ExportSheet, ARideExportsToAMovieThatPlays) {
 TEST(ExportSheet, TheModelGivesThePresetTheFolderByTheSettingsAndTheRevision) {
     AppModel model;
     model.setPresetID("instagram-feed");
-    ExportSheet sheet(model, QStringLiteral("Timeline · 3 clips"), 12, QString(),
+    ExportSheet sheet(model, QStringLiteral("timeline"), QStringLiteral("Timeline · 3 clips"), 12, QString(),
                       [](const ExportPreset&, std::stop_token) { return BuiltComposition{}; });
     FakeWriter writer;
     sheet.setWriter(writer.write());
@@ -257,4 +266,60 @@ TEST(ExportSheet, TheModelGivesThePresetTheFolderByTheSettingsAndTheRevision) {
     EXPECT_EQ(model.exportsRevision(), 1);
     EXPECT_TRUE(std::filesystem::exists(elsewhere / "Untitled – Instagram Feed 4x5.mp4"));
     EXPECT_EQ(model.presetID(), "instagram-feed");
+}
+
+TEST(ExportSheet, AnExportOutlivesItsSheetAndTheNextSheetOfItsViewShowsIt) {
+    SheetFixture f;
+    f.writer.mode->store(FakeWriter::Mode::waitForGo);
+    QTest::mouseClick(f.button("Export"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.sheet.progress() == 0.25; }, 5000));
+    const auto reopen = [&] {
+        return std::make_unique<ExportSheet>(
+            ExportTarget{[&] { return f.presetID; }, [&] { return f.folder / "exports"; },
+                         [&] { ++f.exports; }},
+            f.jobs, QStringLiteral("edit:ride"), QStringLiteral("Morning loop"), 30, QStringLiteral("X"),
+            [](const ExportPreset&, std::stop_token) { return BuiltComposition{}; });
+    };
+    // The workspace holding the sheet is rebuilt: a new sheet of the same view finds the export running.
+    auto second = reopen();
+    second->show();
+    EXPECT_TRUE(second->isExporting());
+    EXPECT_EQ(second->progress(), 0.25);
+    EXPECT_EQ(second->currentPreset().id, "facebook-reel");
+    second.reset();
+
+    f.writer.go->store(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.jobs.isBusy(); }, 5000));
+    EXPECT_EQ(f.exports, 1);
+    EXPECT_EQ(f.files(), std::vector<std::string>{"X – Facebook Reel 9x16.mp4"});
+    // The first sheet saw the end; a sheet opened afterwards starts afresh.
+    EXPECT_EQ(f.sheet.outputPath().value_or(QString()).endsWith(QStringLiteral("X – Facebook Reel 9x16.mp4")),
+              true);
+    auto third = reopen();
+    third->show();
+    EXPECT_FALSE(third->progress());
+    EXPECT_FALSE(third->outputPath());
+}
+
+TEST(ExportSheet, AnExportThatEndsUnseenIsShownByTheNextSheet) {
+    auto f = std::make_unique<SheetFixture>();
+    JobList& jobs = f->jobs;
+    f->writer.mode->store(FakeWriter::Mode::fail);
+    f->sheet.start();
+    f->sheet.hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !jobs.isBusy(); }, 5000));
+    ExportSheet next(ExportTarget{[] { return QStringLiteral("youtube-4k"); },
+                                  [] { return std::filesystem::path(); }, [] {}},
+                     jobs, QStringLiteral("edit:ride"), QStringLiteral("Morning loop"), 30,
+                     QStringLiteral("X"),
+                     [](const ExportPreset&, std::stop_token) { return BuiltComposition{}; });
+    next.show();
+    EXPECT_EQ(next.error().value_or(QString()).toStdString(), "Export failed: disk full");
+    // Another view's sheet knows nothing of it.
+    ExportSheet other(ExportTarget{[] { return QStringLiteral("youtube-4k"); },
+                                   [] { return std::filesystem::path(); }, [] {}},
+                      jobs, QStringLiteral("timeline"), QStringLiteral("Timeline"), 30, QStringLiteral("X"),
+                      [](const ExportPreset&, std::stop_token) { return BuiltComposition{}; });
+    other.show();
+    EXPECT_FALSE(other.error());
 }

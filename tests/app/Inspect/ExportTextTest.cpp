@@ -1,6 +1,6 @@
 #include "app/Inspect/ExportText.h"
 
-#include "app/Inspect/ExportFileName.h"
+#include "app/Core/ExportFileName.h"
 #include "support/Fixtures.h"
 
 #include <QFile>

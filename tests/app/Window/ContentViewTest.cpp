@@ -5,9 +5,16 @@
 #include "TaskDrain.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/JobList.h"
+#include "app/Edit/EditorView.h"
+#include "app/Edit/PhotoEditorView.h"
+#include "app/Edit/TrimViewport.h"
 #include "app/Files/ProjectFiles.h"
+#include "app/Inspect/ExportSheet.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/ModePicker.h"
+#include "support/CameraClip.h"
+#include "support/Fixtures.h"
 #include "support/TestSongs.h"
 
 #include <QDir>
@@ -18,8 +25,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
+#include <atomic>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace vexa::app;
 
@@ -176,6 +185,80 @@ TEST(ContentView, TheOpenProjectsOwnUnchangedFileIsNotReadAgain) {
     EXPECT_EQ(window.model.rides().size(), 1);
 }
 
+TEST(ContentView, TheSelectedRidesWorkspaceWaitsWhileAPhotoOrAnotherModeShows) {
+    Window window;
+    vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 2, 1);
+    const auto rides = window.model.rides();
+    window.model.setListSelection(rides[0]->id());
+    QPointer<EditorView> editor(qobject_cast<EditorView*>(window.view.currentWorkspace()));
+    ASSERT_TRUE(editor);
+    editor->setCropping(true);
+    editor->viewport().setSpan(1.0, 0, 20);
+    const auto zoomed = editor->viewport().span();
+    ASSERT_TRUE(zoomed);
+
+    window.model.setListSelection(window.model.photos().front()->id());
+    EXPECT_NE(qobject_cast<PhotoEditorView*>(window.view.currentWorkspace()), nullptr);
+    window.model.setMode(WorkspaceMode::timeline);
+    window.model.setMode(WorkspaceMode::edit);
+    window.model.setListSelection(rides[0]->id());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(window.view.currentWorkspace(), editor.data());
+    EXPECT_TRUE(editor->isCropping());
+    EXPECT_EQ(editor->viewport().span(), zoomed);
+
+    // Another ride gets a workspace of its own, and the first one goes.
+    window.model.setListSelection(rides[1]->id());
+    EXPECT_NE(window.view.currentWorkspace(), editor.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(editor);
+}
+
+TEST(ContentView, AnExportGoesOnWhenABackgroundImportSelectsAnotherRide) {
+    Window window;
+    vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 1, 0);
+    window.model.setListSelection(window.model.rides().front()->id());
+    QPointer<EditorView> editor(qobject_cast<EditorView*>(window.view.currentWorkspace()));
+    ASSERT_TRUE(editor);
+    editor->showExport();
+    auto* sheet = editor->findChild<ExportSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    auto go = std::make_shared<std::atomic<bool>>(false);
+    sheet->setWriter([go](const vexa::BuiltComposition&, const vexa::ExportPreset&,
+                          const std::filesystem::path& file, std::stop_token stop,
+                          const vexa::Progress& progress) {
+        std::ofstream(file) << "movie";
+        progress(0.5);
+        while (!go->load() && !stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        vexa::throwIfStopped(stop);
+    });
+    sheet->start();
+    ASSERT_TRUE(window.model.jobs().isBusy());
+
+    // The import reads a new ride and selects it; the workspace of the first one goes.
+    vexa::test::TemporaryFolder card;
+    vexa::test::CameraClipOptions clip;
+    clip.duration = 1;
+    const auto file = vexa::test::writeCameraClip(card.path(), clip);
+    bool imported = false;
+    window.model.importURLs({QString::fromStdString(file.front().string())}, false, [&] { imported = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return imported; }, 20000));
+    ASSERT_EQ(window.model.rides().size(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(editor);
+
+    Job* job = window.model.jobs().jobs().front();
+    EXPECT_TRUE(job->isRunning());
+    go->store(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !job->isRunning(); }, 10000));
+    EXPECT_EQ(job->state(), Job::State::succeeded);
+    EXPECT_TRUE(QFileInfo::exists(job->result())) << job->result().toStdString();
+    EXPECT_EQ(window.model.exportsRevision(), 1);
+    QFile::remove(job->result());
+}
+
 TEST(ContentView, SaveAndOpenOfALooseFileNeverWritesOverAnotherProject) {
     QTemporaryDir folder;
     const QString other = writeProject(folder, "Other.json");
@@ -244,15 +327,13 @@ TEST(ContentView, QuittingDuringAHalfHourSongLoadStopsIt) {
     track.seconds = 30 * 60;
     track.sampleRate = 8000;
     vexa::test::writeSound(song.toStdString(), vexa::test::clickTrack(track));
-    QThreadPool::globalInstance()->waitForDone();
 
     Window window;
     window.view.show();
     window.model.setMusic(song, false);
     ASSERT_TRUE(window.model.musicLoading());
     EXPECT_TRUE(window.view.close());
-    // Reading the whole song takes many seconds; stopped, the pool is free at once.
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(2000));
-    QCoreApplication::processEvents();
+    // Reading the whole song takes many seconds; stopped, its task ends at once.
+    EXPECT_TRUE(QTest::qWaitFor([] { return pendingTasks() == 0; }, 2000));
     EXPECT_FALSE(window.model.music());
 }

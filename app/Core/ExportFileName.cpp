@@ -1,8 +1,8 @@
-#include "app/Inspect/ExportFileName.h"
+#include "app/Core/ExportFileName.h"
 
 #include "app/Core/AppSettings.h"
 #include "app/Core/RecentProjects.h"
-#include "app/Files/SafeFiles.h"
+#include "app/Core/SafeFiles.h"
 
 #include <QFile>
 #include <QUuid>

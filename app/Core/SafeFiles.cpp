@@ -1,4 +1,4 @@
-#include "app/Files/SafeFiles.h"
+#include "app/Core/SafeFiles.h"
 
 #include "Project/Photo.h"
 

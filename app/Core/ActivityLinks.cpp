@@ -1,0 +1,25 @@
+#include "app/Core/AppModel.h"
+
+namespace vexa::app {
+
+// Commands that change which activity a ride is lined up with.
+
+void AppModel::lineUpAgain(const UUID& activityID, Done done) {
+    // Rides lined up with another activity file are left alone.
+    QList<RideItem*> candidates;
+    for (RideItem* ride : rides_)
+        if (!ride->link() || ride->link()->activityID == activityID) candidates.append(ride);
+    for (RideItem* ride : candidates)
+        if (ride->link()) ride->apply(std::nullopt, nullptr, overlay_.units);
+    autoLink(candidates, activityID, std::move(done));
+}
+
+void AppModel::relinkInUnits() {
+    // Activity lanes carry units: a change of units builds them again.
+    if (overlay_.units == linkedUnits_) return;
+    linkedUnits_ = overlay_.units;
+    for (RideItem* ride : rides_)
+        if (ride->link()) ride->apply(ride->link(), ride->linkedActivity(), linkedUnits_);
+}
+
+} // namespace vexa::app
