@@ -202,6 +202,7 @@ QWidget* AlignSheet::makeActivitySection() {
         button->setToolTip(AlignState::nudgeHelp(step));
         button->setAutoDefault(false);
         button->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(button, &QPushButton::clicked, this,
                 [this, step] { set(AlignState::tenths(state_.offset + step)); });
         nudgeRow->addWidget(button);

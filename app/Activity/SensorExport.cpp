@@ -3,7 +3,7 @@
 #include "Core/Job.h"
 #include "Core/VexaError.h"
 #include "app/Core/RecentProjects.h"
-#include "app/Files/SafeFiles.h"
+#include "app/Core/SafeFiles.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

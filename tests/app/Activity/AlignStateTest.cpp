@@ -39,11 +39,12 @@ TEST(AlignStateTest, AHandChangeIsManualAndReCentresTheSliderPast55Seconds) {
 
 TEST(AlignStateTest, ClockTextAndTheClockFixOffer) {
     AlignState state;
-    state.clockOffset = 100;
-    state.offset = 100.04;
+    state.clockOffset = 0;
+    state.offset = 0.04;
     EXPECT_TRUE(state.clockText().isEmpty());
-    state.offset = 100.05;
-    EXPECT_EQ(state.clockText(), QStringLiteral("· +0.1 s from the camera's clock"));
+    state.offset = -0.05;
+    EXPECT_EQ(state.clockText(), QStringLiteral("· \u22120.1 s from the camera's clock"));
+    state.clockOffset = 100;
 
     state.offset = 160;
     EXPECT_FALSE(state.clockFixOffered());

@@ -6,7 +6,7 @@
 #include "app/Activity/SensorExport.h"
 #include "app/Activity/SensorInspector.h"
 #include "app/Activity/StreamGroup.h"
-#include "Fixtures.h"
+#include "support/Fixtures.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/MediaLoading.h"
 
