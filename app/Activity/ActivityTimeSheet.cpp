@@ -31,8 +31,8 @@ constexpr double steps[] = {-86400, -3600, -60, -1, 1, 60, 3600, 86400};
 } // namespace
 
 ActivityTimeSheet::ActivityTimeSheet(AppModel& model, ActivityItem& item, QWidget* parent)
-    : QDialog(parent), model_(model), item_(&item), edit_(new QDateTimeEdit(this)), recorded_(new QLabel(this)),
-      shiftText_(new QLabel(this)), reset_(new QPushButton(tr("Reset"), this)) {
+    : QDialog(parent), model_(model), item_(&item), edit_(new QDateTimeEdit(this)),
+      recorded_(new QLabel(this)), shiftText_(new QLabel(this)), reset_(new QPushButton(tr("Reset"), this)) {
     setObjectName(QStringLiteral("activityTimeSheet"));
     setWindowTitle(tr("Adjust Activity Time"));
     setWindowModality(Qt::WindowModal);
@@ -48,10 +48,11 @@ ActivityTimeSheet::ActivityTimeSheet(AppModel& model, ActivityItem& item, QWidge
     title->setFont(titleFont);
     column->addWidget(title);
     const QString name = QString::fromStdString(item.activity()->name);
-    auto* explanation = new QLabel(tr("If the device or app recorded the wrong date or time zone, set when %1 "
-                                      "really started. Clips are lined up again (ones placed by hand stay put).")
-                                       .arg(name),
-                                   this);
+    auto* explanation =
+        new QLabel(tr("If the device or app recorded the wrong date or time zone, set when %1 "
+                      "really started. Clips are lined up again (ones placed by hand stay put).")
+                       .arg(name),
+                   this);
     explanation->setWordWrap(true);
     explanation->setTextFormat(Qt::PlainText);
     explanation->setForegroundRole(QPalette::PlaceholderText);
@@ -136,7 +137,7 @@ void ActivityTimeSheet::presentRequests(AppModel& model, QWidget* window) {
 QString ActivityTimeSheet::label(double step) {
     const QString sign = step > 0 ? QStringLiteral("+") : QStringLiteral("\u2212");
     const double size = std::fabs(step);
-    const QString unit = size == 86400 ? QStringLiteral("1 d")
+    const QString unit = size == 86400  ? QStringLiteral("1 d")
                          : size == 3600 ? QStringLiteral("1 h")
                          : size == 60   ? QStringLiteral("1 m")
                                         : QStringLiteral("1 s");
@@ -158,7 +159,8 @@ void ActivityTimeSheet::refresh() {
     const double seconds = shift();
     const bool shifted = std::fabs(seconds) >= 0.5;
     shiftText_->setVisible(shifted);
-    shiftText_->setText(QStringLiteral("\u00b7 ") + QString::fromStdString(ActivityAlignment::duration(seconds, true)));
+    shiftText_->setText(QStringLiteral("\u00b7 ") +
+                        QString::fromStdString(ActivityAlignment::duration(seconds, true)));
     reset_->setEnabled(shifted);
 }
 

@@ -143,7 +143,8 @@ QWidget* AlignSheet::makeActivitySection() {
         picker_->addItem(QString::fromStdString(activity->activity()->name),
                          QString::fromStdString(activity->id().text()));
     connect(picker_, &QComboBox::activated, this, [this](int index) {
-        const auto id = index >= 0 ? UUID::parse(picker_->itemData(index).toString().toStdString()) : std::nullopt;
+        const auto id =
+            index >= 0 ? UUID::parse(picker_->itemData(index).toString().toStdString()) : std::nullopt;
         chooseActivity(id);
     });
     pickerRow->addWidget(picker_);
@@ -252,10 +253,12 @@ QWidget* AlignSheet::makeFooter() {
     autoAlign_->setToolTip(tr("Use the clocks, then match the camera's data to the activity's"));
     autoAlign_->setAutoDefault(false);
     connect(autoAlign_, &QPushButton::clicked, this, [this] { place(true); });
-    search_ = new QPushButton(symbolIcon(QStringLiteral("magnifyingglass")), tr("Search Whole Activity"), footer);
+    search_ =
+        new QPushButton(symbolIcon(QStringLiteral("magnifyingglass")), tr("Search Whole Activity"), footer);
     search_->setObjectName(QStringLiteral("search"));
-    search_->setToolTip(tr("Ignore both clocks and find the clip anywhere in the activity by its speed or turns "
-                           "(for a camera or device with the wrong date)"));
+    search_->setToolTip(
+        tr("Ignore both clocks and find the clip anywhere in the activity by its speed or turns "
+           "(for a camera or device with the wrong date)"));
     search_->setAutoDefault(false);
     connect(search_, &QPushButton::clicked, this, [this] { place(false); });
     spinner_ = new QProgressBar(footer);
@@ -264,7 +267,8 @@ QWidget* AlignSheet::makeFooter() {
     spinner_->setTextVisible(false);
     shiftOthers_ = new QCheckBox(footer);
     shiftOthers_->setObjectName(QStringLiteral("shiftOthers"));
-    shiftOthers_->setToolTip(tr("Other clips from this camera placed by its clock are usually off by the same amount."));
+    shiftOthers_->setToolTip(
+        tr("Other clips from this camera placed by its clock are usually off by the same amount."));
     connect(shiftOthers_, &QCheckBox::toggled, this, [this](bool on) { state_.shiftOthers = on; });
     unlink_ = new QPushButton(tr("Unlink"), footer);
     unlink_->setObjectName(QStringLiteral("unlink"));
@@ -397,7 +401,8 @@ QList<RideItem*> AlignSheet::others() const {
     QList<RideItem*> result;
     if (!item_) return result;
     for (RideItem* ride : model_.sameCameraClips(*item_)) {
-        const std::optional<UUID> linked = ride->link() ? std::optional(ride->link()->activityID) : std::nullopt;
+        const std::optional<UUID> linked =
+            ride->link() ? std::optional(ride->link()->activityID) : std::nullopt;
         if (linked == state_.activityID) result << ride;
     }
     return result;
@@ -463,9 +468,10 @@ void AlignSheet::refresh() {
     const QColor statusColor = StatusColors::forCheck(current.needsCheck());
     QColor statusFill = statusColor;
     statusFill.setAlphaF(0.18f);
-    status_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px; padding: 3px 8px; "
-                                          "font-weight: 500; }")
-                               .arg(statusColor.name(), statusFill.name(QColor::HexArgb)));
+    status_->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px; padding: 3px 8px; "
+                       "font-weight: 500; }")
+            .arg(statusColor.name(), statusFill.name(QColor::HexArgb)));
 
     noActivity_->setVisible(!activity);
     activitySection_->setVisible(activity != nullptr);
@@ -498,12 +504,14 @@ void AlignSheet::refresh() {
     clipDate_->setText(itemDateTimeText(record.start + std::chrono::duration<double>(state_.offset)));
     std::vector<OverviewChart::Clip> spans;
     for (const RideItem* other : model_.clips(*activity))
-        if (other != item_) spans.push_back({other->link()->alignment.offset, other->cameraRide()->duration(), false});
+        if (other != item_)
+            spans.push_back({other->link()->alignment.offset, other->cameraRide()->duration(), false});
     spans.push_back({state_.offset, clipDuration, true});
     overview_->set(activity->activity(), std::move(spans));
 
     const QString extension = QFileInfo(QString::fromStdString(activity->url().string())).suffix().toUpper();
-    cameraLegend_->setText(state_.kind ? QString::fromUtf8(ActivityAligner::cameraTitle(*state_.kind)) : tr("Camera"));
+    cameraLegend_->setText(state_.kind ? QString::fromUtf8(ActivityAligner::cameraTitle(*state_.kind))
+                                       : tr("Camera"));
     activityLegend_->setText(extension + QLatin1Char(' ') +
                              (state_.kind == MatchKind::turns ? tr("turning (GPS track)") : tr("speed")));
     detail_->set({state_.cameraSeries(), state_.reference, state_.kind, state_.offset, clipDuration});
@@ -511,12 +519,14 @@ void AlignSheet::refresh() {
         detailNote_->setText(*state_.note);
         setInk(detailNote_, StatusColors::orange());
     } else if (state_.signal && !state_.kind) {
-        detailNote_->setText(tr("Nothing to match: the clip has no GPS speed or gyro data, or the activity has no "
-                                "speed or GPS track. Place it by hand."));
+        detailNote_->setText(
+            tr("Nothing to match: the clip has no GPS speed or gyro data, or the activity has no "
+               "speed or GPS track. Place it by hand."));
         detailNote_->setForegroundRole(QPalette::PlaceholderText);
     } else if (state_.kind == MatchKind::turns) {
-        detailNote_->setText(tr("No GPS fix in the clip, so it's matched on turns: the camera's gyro against the "
-                                "bends in the activity's GPS track."));
+        detailNote_->setText(
+            tr("No GPS fix in the clip, so it's matched on turns: the camera's gyro against the "
+               "bends in the activity's GPS track."));
         detailNote_->setForegroundRole(QPalette::PlaceholderText);
     } else {
         detailNote_->clear();
@@ -532,8 +542,8 @@ void AlignSheet::refresh() {
     startText_->setText(AlignState::startText(state_.offset));
     clockText_->setText(state_.clockText());
 
-    const std::optional<Date> clipDate = item_->cameraRide()->creationDate() ? item_->cameraRide()->creationDate()
-                                                                              : item_->startDate();
+    const std::optional<Date> clipDate =
+        item_->cameraRide()->creationDate() ? item_->cameraRide()->creationDate() : item_->startDate();
     clockBox_->setVisible(state_.clockFixOffered() && clipDate);
     if (clockBox_->isVisible()) {
         const double delta = state_.offset - *state_.clockOffset;
@@ -546,20 +556,24 @@ void AlignSheet::refresh() {
             fixClock_->setText(tr("Correct %1's time by %2")
                                    .arg(QString::fromStdString(record.name),
                                         QString::fromStdString(ActivityAlignment::duration(-delta, true))));
-            fixClockNote_->setText(tr("The camera's GPS time is right, so the activity's clock is off. Correcting it "
-                                      "lets other clips line up with it automatically."));
+            fixClockNote_->setText(
+                tr("The camera's GPS time is right, so the activity's clock is off. Correcting it "
+                   "lets other clips line up with it automatically."));
         } else {
             const Date from = *clipDate + std::chrono::duration<double>(item_->clockCorrection());
             const Date to = record.start + std::chrono::duration<double>(state_.offset);
-            fixClock_->setText(tr("Correct the camera's clock: %1 → %2").arg(itemDateText(from), itemDateText(to)));
+            fixClock_->setText(
+                tr("Correct the camera's clock: %1 → %2").arg(itemDateText(from), itemDateText(to)));
             fixClockNote_->setText(
                 tr("Saved in the project; the video files aren't changed. ") +
-                (n == 0 ? tr("Its date shows corrected in the sidebar.")
-                        : (n == 1 ? tr("Also corrects 1 other clip from this camera without GPS time, and lines "
-                                       "them up.")
-                                  : tr("Also corrects %1 other clips from this camera without GPS time, and lines "
-                                       "them up.")
-                                        .arg(n))));
+                (n == 0
+                     ? tr("Its date shows corrected in the sidebar.")
+                     : (n == 1
+                            ? tr("Also corrects 1 other clip from this camera without GPS time, and lines "
+                                 "them up.")
+                            : tr("Also corrects %1 other clips from this camera without GPS time, and lines "
+                                 "them up.")
+                                  .arg(n))));
         }
     }
     adjustSize();

@@ -34,9 +34,10 @@ void AlignState::placed(const std::optional<ActivityAlignment>& found, bool sear
     if (!found) {
         anchor = offset;
         method = Method::manual;
-        note = automatically ? QObject::tr("The clip's time isn't inside this activity and nothing matched. Drag it "
-                                           "into place on the overview.")
-                             : QObject::tr("Couldn't find the clip by matching. Drag it into place on the overview.");
+        note = automatically
+                   ? QObject::tr("The clip's time isn't inside this activity and nothing matched. Drag it "
+                                 "into place on the overview.")
+                   : QObject::tr("Couldn't find the clip by matching. Drag it into place on the overview.");
         return;
     }
     offset = found->offset;
@@ -81,7 +82,8 @@ QString AlignState::statusText() const {
         text = QObject::tr("Camera clock · check it");
         break;
     case Method::matched:
-        text = margin && *margin < 0.1 ? QObject::tr("Matched · could be elsewhere") : QObject::tr("Matched by the data");
+        text = margin && *margin < 0.1 ? QObject::tr("Matched · could be elsewhere")
+                                       : QObject::tr("Matched by the data");
         break;
     case Method::manual:
         text = QObject::tr("Set by hand");
@@ -129,7 +131,8 @@ double AlignState::tenths(double seconds) {
 
 QString AlignState::startText(double offset) {
     return QObject::tr("Clip starts %1%2 into the activity")
-        .arg(offset < 0 ? minus : QString(), QString::fromStdString(TimeFormat::clock(std::fabs(offset), true)));
+        .arg(offset < 0 ? minus : QString(),
+             QString::fromStdString(TimeFormat::clock(std::fabs(offset), true)));
 }
 
 QString AlignState::clockText() const {
@@ -147,7 +150,8 @@ QString AlignState::nudgeTitle(double step) {
 
 QString AlignState::nudgeHelp(double step) {
     const double size = std::fabs(step);
-    const QString amount = size >= 60 ? QObject::tr("1 minute") : QString::fromStdString(formatText("%.1f s", size));
+    const QString amount =
+        size >= 60 ? QObject::tr("1 minute") : QString::fromStdString(formatText("%.1f s", size));
     return QObject::tr("Move the clip %1 %2 in the activity")
         .arg(amount, step > 0 ? QObject::tr("later") : QObject::tr("earlier"));
 }

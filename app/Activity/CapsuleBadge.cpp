@@ -43,7 +43,8 @@ QColor CapsuleBadge::ink() const {
 }
 
 QSize CapsuleBadge::sizeHint() const {
-    return {inset + iconSide + gap + fontMetrics().horizontalAdvance(text_) + inset, fontMetrics().height() + 2};
+    return {inset + iconSide + gap + fontMetrics().horizontalAdvance(text_) + inset,
+            fontMetrics().height() + 2};
 }
 
 void CapsuleBadge::paintEvent(QPaintEvent*) {
@@ -54,7 +55,8 @@ void CapsuleBadge::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     painter.drawPixmap(inset, (height() - iconSide) / 2, icon_);
     painter.setPen(ink());
-    painter.drawText(rect().adjusted(inset + iconSide + gap, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text_);
+    painter.drawText(rect().adjusted(inset + iconSide + gap, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                     text_);
 }
 
 void CapsuleBadge::mouseReleaseEvent(QMouseEvent* event) {

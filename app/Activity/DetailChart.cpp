@@ -45,8 +45,8 @@ Scale scaleFor(const DetailChart::Inputs& inputs, const std::vector<double>& cam
         scale.top = std::max(largest(camera, 1), largest(reference, 1));
         break;
     case MatchKind::turns: {
-        scale.top = std::max({0.05, DetailChart::p98(finiteOf(reference, true)),
-                              DetailChart::p98(finiteOf(camera, true))});
+        scale.top = std::max(
+            {0.05, DetailChart::p98(finiteOf(reference, true)), DetailChart::p98(finiteOf(camera, true))});
         scale.floor = -scale.top;
         const auto correlation = ActivityAligner::correlation(camera, inputs.reference, inputs.offset);
         if (correlation && *correlation < 0) scale.sign = -1;
@@ -119,7 +119,8 @@ std::vector<double> DetailChart::gridTimes(double duration) {
 double DetailChart::p98(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
-    const auto index = std::min(values.size() - 1, static_cast<size_t>(static_cast<double>(values.size()) * 0.98));
+    const auto index =
+        std::min(values.size() - 1, static_cast<size_t>(static_cast<double>(values.size()) * 0.98));
     return values[index];
 }
 

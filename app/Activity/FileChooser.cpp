@@ -23,7 +23,8 @@ class DialogChooser : public FileChooser {
         open(dialog, std::move(chosen));
     }
 
-    void confirmReplace(QWidget* parent, const QStringList& names, std::function<void(bool)> answer) override {
+    void confirmReplace(QWidget* parent, const QStringList& names,
+                        std::function<void(bool)> answer) override {
         const QString text = names.size() == 1
                                  ? QObject::tr("“%1” already exists. Replace it?").arg(names.front())
                                  : QObject::tr("%1 of these files already exist, such as “%2”. Replace them?")
@@ -34,8 +35,9 @@ class DialogChooser : public FileChooser {
         QPushButton* replace = box->addButton(QObject::tr("Replace"), QMessageBox::DestructiveRole);
         box->setDefaultButton(QMessageBox::Cancel);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(box, &QMessageBox::finished, box,
-                         [box, replace, answer] { answer(box->clickedButton() == static_cast<QAbstractButton*>(replace)); });
+        QObject::connect(box, &QMessageBox::finished, box, [box, replace, answer] {
+            answer(box->clickedButton() == static_cast<QAbstractButton*>(replace));
+        });
         box->setWindowModality(Qt::WindowModal);
         box->open();
     }
@@ -46,7 +48,8 @@ class DialogChooser : public FileChooser {
         dialog->setWindowModality(Qt::WindowModal);
         QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int result) {
             const QStringList files = dialog->selectedFiles();
-            chosen(result == QDialog::Accepted && !files.isEmpty() ? std::optional(files.front()) : std::nullopt);
+            chosen(result == QDialog::Accepted && !files.isEmpty() ? std::optional(files.front())
+                                                                   : std::nullopt);
         });
         dialog->open();
     }

@@ -18,11 +18,13 @@ class FileChooser {
     virtual ~FileChooser() = default;
 
     // A file to save under, offered as `suggested`; none when cancelled.
-    virtual void saveFile(QWidget* parent, const QString& suggested, const QString& filter, Chosen chosen) = 0;
+    virtual void saveFile(QWidget* parent, const QString& suggested, const QString& filter,
+                          Chosen chosen) = 0;
     // A folder to write several files into; none when cancelled.
     virtual void chooseFolder(QWidget* parent, Chosen chosen) = 0;
     // Asks once whether these files of the folder may be replaced.
-    virtual void confirmReplace(QWidget* parent, const QStringList& names, std::function<void(bool)> answer) = 0;
+    virtual void confirmReplace(QWidget* parent, const QStringList& names,
+                                std::function<void(bool)> answer) = 0;
 
     // The dialogs of the desktop, opened window-modal with open().
     static std::shared_ptr<FileChooser> dialogs();

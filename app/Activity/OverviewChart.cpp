@@ -27,8 +27,8 @@ double OverviewChart::drawnDuration(const Activity& activity) {
 
 QPainterPath OverviewChart::profile(const Activity& activity, double width, double height) {
     const double d = drawnDuration(activity);
-    const ActivityMetric metric = activity.has(ActivityMetric::altitude) ? ActivityMetric::altitude
-                                                                         : ActivityMetric::speed;
+    const ActivityMetric metric =
+        activity.has(ActivityMetric::altitude) ? ActivityMetric::altitude : ActivityMetric::speed;
     // One sample every 2 points, so a long activity costs what a short one does.
     const int n = width >= 2 && std::isfinite(width) ? static_cast<int>(width * 0.5) : 0;
     std::vector<double> values(static_cast<size_t>(n), Activity::missing);

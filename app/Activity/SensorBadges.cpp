@@ -25,12 +25,14 @@ std::vector<SensorBadges::Badge> SensorBadges::badges(const Ride& ride) {
     const Telemetry& telemetry = ride.telemetry();
     const QString location = QStringLiteral("location.fill");
     const QString noLocation = QStringLiteral("location.slash");
-    const QString dropHint = QObject::tr("Drop a FIT, GPX or TCX file from your bike computer on the sidebar to add it.");
+    const QString dropHint =
+        QObject::tr("Drop a FIT, GPX or TCX file from your bike computer on the sidebar to add it.");
     std::vector<Badge> result;
     if (telemetry.source == Telemetry::Source::activity) {
-        result.push_back({QObject::tr("GPS from data"), location, Tint::primary,
-                          QObject::tr("The camera had no fix, so position and speed come from the activity file "
-                                      "this clip is lined up with.")});
+        result.push_back(
+            {QObject::tr("GPS from data"), location, Tint::primary,
+             QObject::tr("The camera had no fix, so position and speed come from the activity file "
+                         "this clip is lined up with.")});
     } else if (telemetry.source == Telemetry::Source::gpx) {
         const QString file = ride.gpxURL() ? QString::fromStdString(ride.gpxURL()->filename().string())
                                            : QObject::tr("a GPX file");
@@ -42,10 +44,11 @@ std::vector<SensorBadges::Badge> SensorBadges::badges(const Ride& ride) {
         result.push_back({QObject::tr("GPS"), location, Tint::primary,
                           QObject::tr("GPS, ") + rate(telemetry.gps.size(), ride.duration())});
     } else {
-        result.push_back({QObject::tr("No fix"), noLocation, Tint::orange,
-                          QObject::tr("The camera recorded GPS but never locked onto satellites, so there's no "
-                                      "position or speed. ") +
-                              dropHint});
+        result.push_back(
+            {QObject::tr("No fix"), noLocation, Tint::orange,
+             QObject::tr("The camera recorded GPS but never locked onto satellites, so there's no "
+                         "position or speed. ") +
+                 dropHint});
     }
     if (!telemetry.accel.empty()) {
         result.push_back({QObject::tr("Accel"), QStringLiteral("move.3d"), Tint::primary,

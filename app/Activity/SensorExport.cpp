@@ -27,10 +27,10 @@ void write(const std::vector<File>& files, std::stop_token stop) {
         throwIfStopped(stop);
         const std::string text = file.stream.csv();
         QSaveFile out(file.path);
-        const bool written = out.open(QIODevice::WriteOnly) &&
-                             out.write(text.data(), static_cast<qint64>(text.size())) ==
-                                 static_cast<qint64>(text.size()) &&
-                             out.commit();
+        const bool written =
+            out.open(QIODevice::WriteOnly) &&
+            out.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
+            out.commit();
         if (!written) {
             throw VexaError::invalidFile(file.path.toStdString(),
                                          "couldn't be written (" + out.errorString().toStdString() + ")");

@@ -97,7 +97,8 @@ SensorInspector::SensorInspector(AppModel& model, RideItem& item, std::shared_pt
 
 QString SensorInspector::details(const SensorStream& stream, const QLocale& locale) {
     const double rate = stream.rate();
-    QString text = QString::fromStdString(rate >= 10 ? formatText("%.0f/s", rate) : formatText("%.1f/s", rate));
+    QString text =
+        QString::fromStdString(rate >= 10 ? formatText("%.0f/s", rate) : formatText("%.1f/s", rate));
     text += tr(" · %1 samples").arg(locale.toString(static_cast<qlonglong>(stream.count())));
     if (stream.isList) text += tr(" · list");
     return text;
@@ -155,20 +156,23 @@ void SensorInspector::rebuild() {
         return;
     }
     if (sensors->isEmpty()) {
-        QLabel* none = caption(tr("No embedded sensor data. GoPro HERO5 and newer record it; most other cameras "
-                                  "don't."),
-                               body);
+        QLabel* none =
+            caption(tr("No embedded sensor data. GoPro HERO5 and newer record it; most other cameras "
+                       "don't."),
+                    body);
         none->setWordWrap(true);
         content_->addWidget(none);
         content_->addStretch();
         return;
     }
     auto* summary = new QFormLayout;
-    summary->addRow(tr("Camera"),
-                    new QLabel(sensors->device ? QString::fromStdString(*sensors->device) : tr("Unknown"), body));
+    summary->addRow(
+        tr("Camera"),
+        new QLabel(sensors->device ? QString::fromStdString(*sensors->device) : tr("Unknown"), body));
     summary->addRow(tr("Streams"), new QLabel(QString::number(sensors->streams.size()), body));
     content_->addLayout(summary);
-    auto* exportAll = new QPushButton(symbolIcon(QStringLiteral("tablecells")), tr("Export All as CSV…"), body);
+    auto* exportAll =
+        new QPushButton(symbolIcon(QStringLiteral("tablecells")), tr("Export All as CSV…"), body);
     exportAll->setObjectName(QStringLiteral("exportAll"));
     exportAll->setToolTip(tr("One CSV file per stream: time (s on the ride), then its values"));
     connect(exportAll, &QPushButton::clicked, this, [this, sensors] { exportStreams(sensors->streams); });

@@ -58,7 +58,8 @@ std::vector<double> SpeedChartView::ticks(double lo, double hi, int desired) {
         if (step >= rough) break;
     }
     if (!std::isfinite(step) || step <= 0) return values;
-    for (double value = std::ceil(lo / step) * step; value <= hi + step * 1e-9 && values.size() < 64; value += step)
+    for (double value = std::ceil(lo / step) * step; value <= hi + step * 1e-9 && values.size() < 64;
+         value += step)
         values.push_back(value);
     return values;
 }
@@ -184,8 +185,9 @@ void SpeedChartView::paintEvent(QPaintEvent*) {
     if (samples.empty()) {
         painter.setFont(font());
         painter.setPen(label);
-        painter.drawText(plot, Qt::AlignCenter | Qt::TextWordWrap,
-                         tr("No GPS telemetry — widgets will show “--”. Drop a GPX file on the ride list to add it."));
+        painter.drawText(
+            plot, Qt::AlignCenter | Qt::TextWordWrap,
+            tr("No GPS telemetry — widgets will show “--”. Drop a GPX file on the ride list to add it."));
     }
 }
 
@@ -205,7 +207,8 @@ void SpeedChartView::mouseMoveEvent(QMouseEvent* event) {
     const double t1 = timeAt(x, plot, inputs_.duration);
     if (!std::isfinite(t0) || !std::isfinite(t1)) return;
     const double limit = std::max(inputs_.duration, 0.0);
-    dragSelection_ = ClosedRange{std::clamp(std::min(t0, t1), 0.0, limit), std::clamp(std::max(t0, t1), 0.0, limit)};
+    dragSelection_ =
+        ClosedRange{std::clamp(std::min(t0, t1), 0.0, limit), std::clamp(std::max(t0, t1), 0.0, limit)};
     update();
 }
 

@@ -16,7 +16,8 @@ StreamGroup streamGroup(std::string_view key) {
         {StreamGroup::location, {"GPS9", "GPS5"}},
         {StreamGroup::content, {"SCEN", "HUES", "FACE", "YAVG", "UNIF"}},
         {StreamGroup::audio, {"AALP", "WNDM", "MWET"}},
-        {StreamGroup::camera, {"SHUT", "ISOE", "ISOG", "WBAL", "WRGB", "TMPC", "CSCM", "MSKP", "LRVO", "LRVS", "LSKP"}},
+        {StreamGroup::camera,
+         {"SHUT", "ISOE", "ISOG", "WBAL", "WRGB", "TMPC", "CSCM", "MSKP", "LRVO", "LRVS", "LSKP"}},
     };
     for (const Keys& entry : table)
         if (std::find(entry.keys.begin(), entry.keys.end(), key) != entry.keys.end()) return entry.group;

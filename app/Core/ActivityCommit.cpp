@@ -15,7 +15,8 @@ bool linkedTo(const RideItem& ride, const UUID& activityID) {
 } // namespace
 
 void AppModel::commitAlignment(RideItem& ride, const UUID& activityID, ActivityAlignment alignment,
-                               bool correctCamera, bool correctActivity, QList<RideItem*> alsoShift, Done done) {
+                               bool correctCamera, bool correctActivity, QList<RideItem*> alsoShift,
+                               Done done) {
     ActivityItem* item = activity(activityID);
     if (!item) {
         if (done) done();
@@ -62,7 +63,8 @@ void AppModel::commitAlignment(RideItem& ride, const UUID& activityID, ActivityA
         // Their clock changed: clips not placed by hand are lined up again with every activity.
         QList<RideItem*> relink;
         for (RideItem* other : sameCamera) {
-            if (other->link() && other->link()->alignment.method == ActivityAlignment::Method::manual) continue;
+            if (other->link() && other->link()->alignment.method == ActivityAlignment::Method::manual)
+                continue;
             other->apply(std::nullopt, nullptr, overlay_.units);
             relink << other;
         }

@@ -44,7 +44,8 @@ QString ActivityItem::summary() const {
 QString ActivityItem::metricsText() const {
     QStringList parts;
     for (const ActivityMetric metric : activity_->metrics()) {
-        if (metric == ActivityMetric::speed || metric == ActivityMetric::distance || metric == ActivityMetric::grade)
+        if (metric == ActivityMetric::speed || metric == ActivityMetric::distance ||
+            metric == ActivityMetric::grade)
             continue;
         parts << QString::fromUtf8(shortName(metric));
     }

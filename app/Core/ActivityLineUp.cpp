@@ -65,8 +65,9 @@ void AppModel::importNextActivity(std::shared_ptr<ActivityImport> run) {
         [this, run, url](TaskOutcome<Loaded<std::shared_ptr<const Activity>>> outcome) {
             if (generation_ != run->generation) return;
             Loaded<std::shared_ptr<const Activity>> loaded =
-                outcome.value ? std::move(*outcome.value)
-                              : Loaded<std::shared_ptr<const Activity>>{nullptr, outcome.error, outcome.cancelled};
+                outcome.value
+                    ? std::move(*outcome.value)
+                    : Loaded<std::shared_ptr<const Activity>>{nullptr, outcome.error, outcome.cancelled};
             // Another import may have added the same file while this one read it.
             if (loaded.value && !hasActivityFile(url)) {
                 activities_.append(new ActivityItem(filePath(url), loaded.value, 0, this));
@@ -84,7 +85,8 @@ void AppModel::remove(ActivityItem* activity) {
     if (!activity) return;
     const UUID id = activity->id();
     for (RideItem* ride : rides_)
-        if (ride->link() && ride->link()->activityID == id) ride->apply(std::nullopt, nullptr, overlay_.units);
+        if (ride->link() && ride->link()->activityID == id)
+            ride->apply(std::nullopt, nullptr, overlay_.units);
     const qsizetype before = activities_.size();
     activities_.removeIf([&](const ActivityItem* item) { return item->id() == id; });
     if (activities_.size() == before) return;
@@ -103,7 +105,8 @@ QList<RideItem*> AppModel::sameCameraClips(const RideItem& ride) const {
     QList<RideItem*> same;
     if (!ride.link()) return same;
     for (RideItem* other : rides_) {
-        if (other == &ride || !other->link() || other->link()->activityID != ride.link()->activityID) continue;
+        if (other == &ride || !other->link() || other->link()->activityID != ride.link()->activityID)
+            continue;
         const auto method = other->link()->alignment.method;
         if (sameDevice(*other, ride) &&
             (method == ActivityAlignment::Method::cameraClock || method == ActivityAlignment::Method::manual))
@@ -171,14 +174,17 @@ void AppModel::autoLink(QList<RideItem*> rides, std::optional<UUID> only, Done d
                 const Copy& copy = copies[result.copy];
                 RideItem* ride = item(copy.ride);
                 const ActivityItem* activity = this->activity(result.activity);
-                // The user's word since the work started wins: a link set by hand, a corrected clock, a shifted activity.
+                // The user's word since the work started wins: a link set by hand, a corrected clock, a
+                // shifted activity.
                 if (!ride || !activity || activity->activity()->start != result.activityStart ||
                     ride->clockCorrection() != copy.clockCorrection)
                     continue;
                 const auto& current = ride->link();
                 if (current && current->alignment.method == ActivityAlignment::Method::manual) continue;
-                if (current && current != copy.link && !ratesHigher(result.alignment, current->alignment)) continue;
-                ride->apply(DataLink{result.activity, result.alignment}, activity->activity(), overlay_.units);
+                if (current && current != copy.link && !ratesHigher(result.alignment, current->alignment))
+                    continue;
+                ride->apply(DataLink{result.activity, result.alignment}, activity->activity(),
+                            overlay_.units);
             }
             setAligning(aligning_ - 1);
             if (done) done();

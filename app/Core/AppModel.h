@@ -285,8 +285,9 @@ class AppModel : public QObject {
     // Stores the line-up the user settled, correcting the camera's or the
     // activity's clock on request and moving `alsoShift` along; `done` after
     // the line-ups it starts.
-    void commitAlignment(RideItem& ride, const UUID& activityID, ActivityAlignment alignment, bool correctCamera,
-                         bool correctActivity, QList<RideItem*> alsoShift, Done done = {});
+    void commitAlignment(RideItem& ride, const UUID& activityID, ActivityAlignment alignment,
+                         bool correctCamera, bool correctActivity, QList<RideItem*> alsoShift,
+                         Done done = {});
     // Sets the activity's whole time shift and lines its clips up again; links
     // set by hand keep their place in its data.
     void setTimeShift(ActivityItem& item, double seconds, Done done = {});

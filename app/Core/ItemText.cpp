@@ -12,8 +12,8 @@ QString itemDateText(const Date& date) {
 
 QString itemDateTimeText(const Date& date) {
     return QString::fromStdString(format::formatDateTime(date, format::DateStyle::medium,
-                                                         format::TimeStyle::standard,
-                                                         format::currentLocale(), format::currentTimeZone()));
+                                                         format::TimeStyle::standard, format::currentLocale(),
+                                                         format::currentTimeZone()));
 }
 
 } // namespace vexa::app

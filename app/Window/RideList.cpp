@@ -1,5 +1,7 @@
 #include "app/Window/RideList.h"
 
+#include "app/Activity/ActivityRow.h"
+#include "app/Activity/RowText.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Files/FileRows.h"
@@ -10,8 +12,6 @@
 #include "app/Window/ProgressRows.h"
 #include "app/Window/RideRow.h"
 #include "app/Window/RowStack.h"
-#include "app/Activity/ActivityRow.h"
-#include "app/Activity/RowText.h"
 #include "app/Window/TreeRow.h"
 
 #include <QDragEnterEvent>

@@ -1,9 +1,9 @@
 #include "app/Window/RideRow.h"
 
-#include "app/Core/RideItem.h"
 #include "app/Activity/DataBadge.h"
 #include "app/Activity/RowText.h"
 #include "app/Activity/SensorBadges.h"
+#include "app/Core/RideItem.h"
 #include "app/Window/ThumbnailBox.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 // The model's commands on activity files: import, automatic line-up, commits
 // with clock corrections, time shifts, removal.
 #include "ActivityTestMedia.h"
-#include "support/Fixtures.h"
 #include "TaskDrain.h"
 #include "app/Core/AppModel.h"
+#include "support/Fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,8 +102,8 @@ TEST_F(LineUps, CommitCorrectsTheCameraClockOfTheSameCamerasClips) {
     link(*placed, *activity, {1900, Method::manual, std::nullopt, 2000, std::nullopt});
     EXPECT_EQ(model.sameCameraClipsWithoutGPS(*ride), (QList<RideItem*>{sibling, placed}));
     run([&](auto done) {
-        model.commitAlignment(*ride, activity->id(), {100, Method::manual, std::nullopt, 700, std::nullopt}, true,
-                              false, {sibling}, done);
+        model.commitAlignment(*ride, activity->id(), {100, Method::manual, std::nullopt, 700, std::nullopt},
+                              true, false, {sibling}, done);
     });
     EXPECT_EQ(ride->clockCorrection(), -600);
     EXPECT_EQ(sibling->clockCorrection(), -600);
@@ -124,8 +124,8 @@ TEST_F(LineUps, CommitShiftsTheActivityForACameraWithGPSTime) {
     link(*second, *activity, {900, Method::gpsClock, 0.9, 900, std::nullopt});
     link(*noClock, *activity, {1500, Method::manual, std::nullopt, std::nullopt, std::nullopt});
     run([&](auto done) {
-        model.commitAlignment(*ride, activity->id(), {130, Method::manual, std::nullopt, 250, std::nullopt}, false,
-                              true, {}, done);
+        model.commitAlignment(*ride, activity->id(), {130, Method::manual, std::nullopt, 250, std::nullopt},
+                              false, true, {}, done);
     });
     EXPECT_EQ(activity->timeShift(), 120);
     EXPECT_EQ(activity->activity()->start, at(120));
@@ -147,8 +147,8 @@ TEST_F(LineUps, CommitMovesTheSameCamerasClipsByHand) {
     link(*away, *elsewhere, {200, Method::cameraClock, std::nullopt, 200, std::nullopt});
     EXPECT_EQ(model.sameCameraClips(*ride), QList<RideItem*>{follower});
     run([&](auto done) {
-        model.commitAlignment(*ride, activity->id(), {415, Method::manual, std::nullopt, 400, std::nullopt}, false,
-                              false, {follower, away}, done);
+        model.commitAlignment(*ride, activity->id(), {415, Method::manual, std::nullopt, 400, std::nullopt},
+                              false, false, {follower, away}, done);
     });
     EXPECT_EQ(follower->link()->alignment.offset, 1015);
     EXPECT_EQ(follower->link()->alignment.method, Method::manual);
@@ -189,7 +189,8 @@ TEST_F(LineUps, ImportReadsEachFileOnceAndNamesFailures) {
     const QString empty = folder.filePath(QStringLiteral("x.gpx"));
     QFile file(empty);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\"><trk><trkseg></trkseg></trk></gpx>");
+    file.write(
+        "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\"><trk><trkseg></trkseg></trk></gpx>");
     file.close();
     run([&](auto done) { model.importActivities({empty}, done); });
     EXPECT_EQ(model.errorMessage(), QStringLiteral("x.gpx: x.gpx: no recorded samples"));

@@ -21,8 +21,8 @@ Date noon() {
     return Date(std::chrono::duration<double>(1'780'315'200)); // 2026-06-01T12:00:00Z
 }
 
-std::shared_ptr<const Activity> testActivity(const std::string& name, Date start, double seconds, bool positions,
-                                             std::optional<std::string> device) {
+std::shared_ptr<const Activity> testActivity(const std::string& name, Date start, double seconds,
+                                             bool positions, std::optional<std::string> device) {
     std::vector<Activity::Sample> samples;
     const double from = sinceNoon(start);
     for (double t = 0; t <= seconds; t += 1) {
@@ -35,11 +35,13 @@ std::shared_ptr<const Activity> testActivity(const std::string& name, Date start
         }
         samples.push_back(sample);
     }
-    return std::make_shared<const Activity>(*Activity::build(name, std::move(samples), {}, std::move(device)));
+    return std::make_shared<const Activity>(
+        *Activity::build(name, std::move(samples), {}, std::move(device)));
 }
 
-std::shared_ptr<const Ride> cameraRide(const std::string& name, double seconds, std::optional<std::string> device,
-                                       std::optional<Date> gpsStart, std::optional<Date> fileDate) {
+std::shared_ptr<const Ride> cameraRide(const std::string& name, double seconds,
+                                       std::optional<std::string> device, std::optional<Date> gpsStart,
+                                       std::optional<Date> fileDate) {
     Ride::Fields fields;
     fields.name = name;
     Ride::Chapter chapter;

@@ -23,7 +23,8 @@ std::shared_ptr<const Activity> testActivity(const std::string& name, Date start
 // A camera recording of `seconds` from `device`. With `gpsStart` it carries the
 // camera's GPS clock and speeds that follow testActivity's from that instant
 // (so a line-up finds it); without, only a file date.
-std::shared_ptr<const Ride> cameraRide(const std::string& name, double seconds, std::optional<std::string> device,
-                                       std::optional<Date> gpsStart, std::optional<Date> fileDate = std::nullopt);
+std::shared_ptr<const Ride> cameraRide(const std::string& name, double seconds,
+                                       std::optional<std::string> device, std::optional<Date> gpsStart,
+                                       std::optional<Date> fileDate = std::nullopt);
 
 } // namespace vexa::app::test

@@ -19,10 +19,9 @@ ActivityAlignment aligned(Method method, std::optional<double> score = std::null
 
 TEST(ActivityItemTest, SummaryAndMetricsFollowTheActivity) {
     ActivityItem watch("/data/watch.gpx", test::testActivity("Loop", test::noon(), 3725, true, "Edge 530"));
-    EXPECT_EQ(watch.summary().toStdString(), "Edge 530 · 1:02:05 · " +
-                                                  QString::number(*watch.activity()->totalDistance() / 1000, 'f', 1)
-                                                      .toStdString() +
-                                                  " km");
+    EXPECT_EQ(watch.summary().toStdString(),
+              "Edge 530 · 1:02:05 · " +
+                  QString::number(*watch.activity()->totalDistance() / 1000, 'f', 1).toStdString() + " km");
     EXPECT_EQ(watch.metricsText(), QStringLiteral("elevation · GPS"));
 
     std::vector<Activity::Sample> samples;
@@ -55,9 +54,9 @@ TEST(LineUpRatingTest, ClocksAndScoresRateAsTheTableSays) {
         double rating;
     };
     const Case cases[] = {
-        {aligned(Method::gpsClock, 0.8), 1.4},    {aligned(Method::matched, 0.6), 1.3},
-        {aligned(Method::gpsClock), 1.0},         {aligned(Method::cameraClock, 0.9), 0.45},
-        {aligned(Method::cameraClock), 0},        {aligned(Method::matched, NAN), 1.0},
+        {aligned(Method::gpsClock, 0.8), 1.4},     {aligned(Method::matched, 0.6), 1.3},
+        {aligned(Method::gpsClock), 1.0},          {aligned(Method::cameraClock, 0.9), 0.45},
+        {aligned(Method::cameraClock), 0},         {aligned(Method::matched, NAN), 1.0},
         {aligned(Method::matched, INFINITY), 1.0},
     };
     for (const Case& c : cases)
@@ -67,14 +66,13 @@ TEST(LineUpRatingTest, ClocksAndScoresRateAsTheTableSays) {
 }
 
 TEST(CoverageBarTest, SpansStayOnTheBarAndAtLeastThreePointsWide) {
-    const auto spans = CoverageBar::spans(
-        100, 1000,
-        {{100, aligned(Method::gpsClock, 0.9, 500)},  // inside
-         {100, aligned(Method::cameraClock, {}, -50)}, // starts before
-         {200, aligned(Method::matched, 0.3, 900)},     // runs past the end
-         {1, aligned(Method::manual, {}, 200)},         // too short to see
-         {10, aligned(Method::manual, {}, -100)},       // ends before the start
-         {10, aligned(Method::manual, {}, NAN)}});
+    const auto spans = CoverageBar::spans(100, 1000,
+                                          {{100, aligned(Method::gpsClock, 0.9, 500)},   // inside
+                                           {100, aligned(Method::cameraClock, {}, -50)}, // starts before
+                                           {200, aligned(Method::matched, 0.3, 900)},    // runs past the end
+                                           {1, aligned(Method::manual, {}, 200)},        // too short to see
+                                           {10, aligned(Method::manual, {}, -100)}, // ends before the start
+                                           {10, aligned(Method::manual, {}, NAN)}});
     ASSERT_EQ(spans.size(), 6u);
     EXPECT_DOUBLE_EQ(spans[0].x, 50);
     EXPECT_DOUBLE_EQ(spans[0].width, 10);
@@ -97,8 +95,8 @@ TEST(ActivityRowTest, TheStatusLineCountsClipsAndAsksForACheck) {
     const auto one = ActivityRow::status({aligned(Method::gpsClock, 0.9)});
     EXPECT_EQ(one.text, QStringLiteral("Lined up with 1 clip"));
     EXPECT_FALSE(one.warns);
-    const auto three =
-        ActivityRow::status({aligned(Method::gpsClock, 0.9), aligned(Method::cameraClock), aligned(Method::manual)});
+    const auto three = ActivityRow::status(
+        {aligned(Method::gpsClock, 0.9), aligned(Method::cameraClock), aligned(Method::manual)});
     EXPECT_EQ(three.text, QStringLiteral("Lined up with 3 clips · check sync"));
     EXPECT_TRUE(three.warns);
 }
@@ -114,7 +112,8 @@ TEST(SensorBadgesTest, PositionThenMotionBadgesWithTheirRates) {
     fields.telemetry.accel.resize(18'000);
     fields.telemetry.gyro.resize(18'000);
     // Points that never reach a fix.
-    fields.telemetry.gps.push_back({.time = 0, .lat = 0, .lon = 0, .alt = 0, .speed = 0, .fix = 0, .dop = 99});
+    fields.telemetry.gps.push_back(
+        {.time = 0, .lat = 0, .lon = 0, .alt = 0, .speed = 0, .fix = 0, .dop = 99});
     const auto names = [](const Ride& ride) {
         QStringList titles;
         for (const auto& badge : SensorBadges::badges(ride))

@@ -16,7 +16,12 @@ TEST(DetailChartTest, GridStepsByLength) {
         double duration;
         std::optional<double> step;
     };
-    const Case cases[] = {{40, 5}, {100, 15}, {3 * 3600, 1200}, {0, 5}, {-1, std::nullopt}, {NAN, std::nullopt},
+    const Case cases[] = {{40, 5},
+                          {100, 15},
+                          {3 * 3600, 1200},
+                          {0, 5},
+                          {-1, std::nullopt},
+                          {NAN, std::nullopt},
                           {INFINITY, std::nullopt}};
     for (const Case& c : cases)
         EXPECT_EQ(DetailChart::gridStep(c.duration), c.step) << c.duration;
@@ -35,7 +40,7 @@ TEST(DetailChartTest, P98AndTheReferenceAtTheCameraSeconds) {
 
     ActivityAligner::Reference reference{10, {{0, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90}}}};
     const auto read = DetailChart::referenceAtCamera(reference, 2, 9);
-    EXPECT_DOUBLE_EQ(read[0], 25); // 2 + 0 + 0.5
+    EXPECT_DOUBLE_EQ(read[0], 25);    // 2 + 0 + 0.5
     EXPECT_TRUE(std::isnan(read[7])); // 9.5 needs second 10
     EXPECT_TRUE(std::isnan(DetailChart::referenceAtCamera(reference, -3, 1)[0]));
 }
@@ -81,8 +86,13 @@ TEST(OverviewChartTest, ProfileAndBars) {
 struct ChartGestures : ::testing::Test {
     ChartGestures() {
         chart.resize(636, 110);
-        chart.set({.samples = {}, .duration = 60, .units = UnitSystem::metric, .accent = Qt::cyan,
-                   .clip = {0, 60}, .playhead = {}, .markers = {}});
+        chart.set({.samples = {},
+                   .duration = 60,
+                   .units = UnitSystem::metric,
+                   .accent = Qt::cyan,
+                   .clip = {0, 60},
+                   .playhead = {},
+                   .markers = {}});
         chart.onClip = [this](ClosedRange range) { clips.push_back(range); };
         chart.onSeek = [this](double t) { seeks.push_back(t); };
     }

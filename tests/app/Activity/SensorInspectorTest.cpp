@@ -1,14 +1,15 @@
 // The Data tab: its rows' texts, its three states and the CSV export through a
 // chooser that answers without dialogs.
+#include "app/Activity/SensorInspector.h"
+
 #include "ActivityTestMedia.h"
 #include "TaskDrain.h"
 #include "app/Activity/FileChooser.h"
 #include "app/Activity/SensorExport.h"
-#include "app/Activity/SensorInspector.h"
 #include "app/Activity/StreamGroup.h"
-#include "support/Fixtures.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/MediaLoading.h"
+#include "support/Fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,9 +54,11 @@ struct FakeChooser : FileChooser {
 
 TEST(SensorInspectorTest, RowTexts) {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(SensorInspector::details(stream("ACCL", 2400, 200), english), QStringLiteral("200/s · 2,400 samples"));
+    EXPECT_EQ(SensorInspector::details(stream("ACCL", 2400, 200), english),
+              QStringLiteral("200/s · 2,400 samples"));
     EXPECT_EQ(SensorInspector::details(stream("ACCL", 1, 200), english), QStringLiteral("0.0/s · 1 samples"));
-    EXPECT_EQ(SensorInspector::details(stream("ACCL", 250, 9.96), english), QStringLiteral("10.0/s · 250 samples"));
+    EXPECT_EQ(SensorInspector::details(stream("ACCL", 250, 9.96), english),
+              QStringLiteral("10.0/s · 250 samples"));
     EXPECT_EQ(SensorInspector::columnsHelp(stream("ACCL", 1, 1)), QStringLiteral("x (m/s²), y (m/s²), z"));
     EXPECT_TRUE(SensorInspector::columnsHelp(SensorStream{}).isEmpty());
 
@@ -142,7 +145,8 @@ TEST_F(InspectorWithStreams, ExportsWriteAtomicallyAndToastOnlyWhenAllAreWritten
     const auto& streams = item->sensors()->streams;
     ASSERT_GE(streams.size(), 2u);
     const QString name = QString::fromStdString(item->ride()->name());
-    const QString first = name + QLatin1Char('-') + QString::fromStdString(streams[0].key) + QStringLiteral(".csv");
+    const QString first =
+        name + QLatin1Char('-') + QString::fromStdString(streams[0].key) + QStringLiteral(".csv");
     chooser->answer = folder.path();
     inspector.exportStreams({streams[0]});
     test::drainTasks();
@@ -177,7 +181,8 @@ TEST_F(InspectorWithStreams, ExportsWriteAtomicallyAndToastOnlyWhenAllAreWritten
     test::drainTasks();
     EXPECT_FALSE(model.toast());
     ASSERT_TRUE(model.errorMessage());
-    EXPECT_TRUE(model.errorMessage()->contains(QString::fromStdString(streams[1].key) + QStringLiteral(".csv")));
+    EXPECT_TRUE(
+        model.errorMessage()->contains(QString::fromStdString(streams[1].key) + QStringLiteral(".csv")));
 }
 
 } // namespace
