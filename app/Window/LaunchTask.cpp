@@ -51,6 +51,7 @@ const std::vector<LaunchTask::Step>& LaunchTask::steps() {
         &LaunchTask::beforeAfterStep,    // --before-after
         &LaunchTask::selectRideStep,     // --select-ride NAME
         &LaunchTask::testAutoStep,       // --test-auto
+        &LaunchTask::testPlaceStep,      // --test-place auto|SECONDS
         &LaunchTask::dumpRidesStep,      // --dump-rides
         &LaunchTask::alignDataStep,      // --align-data
         &LaunchTask::settingsStep,       // --settings

@@ -59,6 +59,7 @@ class LaunchTask : public QObject {
     void workspaceStep(Next next);
     // Checks, reports and the snapshot.
     void testAutoStep(Next next);
+    void testPlaceStep(Next next);
     void dumpRidesStep(Next next);
     void publishStep(Next next);
     void snapshotStep(Next next);
