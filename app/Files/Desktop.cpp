@@ -54,11 +54,23 @@ class SystemDesktop final : public Desktop {
     }
 
     void copyPath(const QString& file) const override { QGuiApplication::clipboard()->setText(file); }
+
+    void openURL(const QString& url) const override {
+        // Web pages only: a typed link never starts a program or opens a local file.
+        if (isWebPage(url)) QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
+    }
 };
 
 const Desktop* installed = nullptr;
 
 } // namespace
+
+bool isWebPage(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) &&
+           !url.host().isEmpty();
+}
 
 const Desktop& Desktop::current() {
     static const SystemDesktop system;

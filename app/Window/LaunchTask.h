@@ -54,6 +54,7 @@ class LaunchTask : public QObject {
     void lookStep(Next next);
     void beforeAfterStep(Next next);
     void selectRideStep(Next next);
+    void compareRidesStep(Next next);
     void alignDataStep(Next next);
     void settingsStep(Next next);
     void workspaceStep(Next next);
@@ -61,6 +62,8 @@ class LaunchTask : public QObject {
     void testAutoStep(Next next);
     void testPlaceStep(Next next);
     void dumpRidesStep(Next next);
+    void compareReportStep(Next next);
+    void waitForComparison(int passesLeft, Next next);
     void publishStep(Next next);
     void snapshotStep(Next next);
 
