@@ -129,11 +129,12 @@ void SensorInspector::showEvent(QShowEvent* event) {
 
 void SensorInspector::setPlayhead(double seconds) {
     playhead_ = seconds;
-    for (StreamRow* row : findChildren<StreamRow*>())
-        row->setPlayhead(seconds);
+    for (const auto& row : rows_)
+        row(seconds);
 }
 
 void SensorInspector::rebuild() {
+    rows_.clear();
     while (QLayoutItem* old = content_->takeAt(0)) {
         delete old->widget();
         delete old;
@@ -188,6 +189,7 @@ void SensorInspector::rebuild() {
             }
             auto* row = new StreamRow(sensors, stream, section);
             row->setPlayhead(playhead_);
+            rows_.push_back([row](double seconds) { row->setPlayhead(seconds); });
             connect(row, &QWidget::customContextMenuRequested, this, [this, row](const QPoint& at) {
                 auto* menu = new QMenu(row);
                 menu->setAttribute(Qt::WA_DeleteOnClose);

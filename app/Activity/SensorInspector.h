@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,8 @@ class SensorInspector : public QWidget {
     std::shared_ptr<FileChooser> chooser_;
     double playhead_ = 0;
     QVBoxLayout* content_;
+    // The stream rows' playhead setters, made again with the rows.
+    std::vector<std::function<void(double)>> rows_;
     bool loadAsked_ = false;
 };
 
