@@ -183,7 +183,20 @@ int main(int argc, char* argv[]) {
         runUntil([&] { return player->player().frame() != frame; }, 5000, "a stepped frame");
         steps.push_back(msSince(step));
     }
-    std::printf("marking steps (±1 s and frames): p95 %.1f ms to the frame\n", percentile95(steps));
+    // ffmpeg seeking to and decoding one frame of the same file, a process per frame.
+    std::vector<double> peers;
+    for (int i = 0; i < 20; ++i) {
+        const double at = 1 + i * (seconds - 2) / 20.0;
+        QElapsedTimer peer;
+        peer.start();
+        test::run("ffmpeg -hide_banner -loglevel error -ss " + std::to_string(at) + " -i " +
+                  (folder.path() / "a.mp4").string() + " -frames:v 1 -f null -");
+        peers.push_back(msSince(peer));
+    }
+    std::printf(
+        "marking steps (±1 s and frames): p95 %.1f ms to the frame; ffmpeg seek and decode p95 %.1f ms "
+        "(target within 1.2×; ffmpeg's figure includes starting its process)\n",
+        percentile95(steps), percentile95(peers));
     std::printf("main thread's longest stall: %.0f ms (target under 50 ms)\n", stalls.longest);
     return 0;
 }

@@ -1,7 +1,7 @@
 // The colour chain at 1080p: each stage alone and all of them together, as a
 // lane's adjustments make them. Figures are CPU time per frame over every
 // thread of the process (the row bands run on the worker pool) and wall time.
-// Target: all stages within 8 ms of wall time a frame on the shared machine.
+// Target: all ten stages within 10 ms of CPU a frame (8 ms of wall time).
 #include "bench/support/CameraFrame.h"
 #include "platform/image/ColorChain.h"
 #include "platform/image/Image.h"

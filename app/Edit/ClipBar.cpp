@@ -89,7 +89,8 @@ ClipBar::ClipBar(AppModel& model, RideItem& item, Actions actions, QWidget* pare
     badge_->setAutoRaise(true);
     badge_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     badge_->setFocusPolicy(Qt::NoFocus);
-    badge_->setStyleSheet(QStringLiteral("QToolButton { color: rgb(255, 149, 0); font-weight: 600; }"));
+    badge_->setIcon(editIcon(QStringLiteral("emblem-ok")));
+    badge_->setStyleSheet(QStringLiteral("QToolButton { color: palette(highlight); font-weight: 600; }"));
     connect(badge_, &QToolButton::clicked, this, [this] {
         if (!item_) return;
         if (auto use = matchingUse(model_, *item_)) model_.showInTimeline(use->id);

@@ -27,6 +27,10 @@ double minimumHeight(const std::vector<DataLaneKind>& kinds) {
     return stack(kinds, 22, 14);
 }
 
+double leastShownHeight(const std::vector<DataLaneKind>& kinds) {
+    return std::min(minimumHeight(kinds), 2 * 22 + gap);
+}
+
 std::vector<double> laneHeights(const std::vector<DataLaneKind>& kinds, std::optional<double> total) {
     const double natural = height(kinds);
     const double gaps = kinds.empty() ? 0 : gap * static_cast<double>(kinds.size() - 1);
@@ -45,6 +49,14 @@ std::vector<double> laneHeights(const std::vector<DataLaneKind>& kinds, std::opt
         heights.push_back(std::max(band ? 14.0 : 22.0, std::floor(scale * (band ? 20.0 : 34.0) + 1e-9)));
     }
     return heights;
+}
+
+double playheadTop(double x, ClosedRange leading, ClosedRange trailing, double textLine) {
+    constexpr double clearance = 3;
+    auto crosses = [x](ClosedRange text) {
+        return text.upper > text.lower && text.lower - clearance <= x && x <= text.upper + clearance;
+    };
+    return crosses(leading) || crosses(trailing) ? textLine + 2 : 0;
 }
 
 QString emptyMessage(DataLaneKind kind, bool loading) {

@@ -76,9 +76,6 @@ void DataLanesView::paintRow(QPainter& painter, DataLaneKind kind, const QRectF&
     painter.fillRect(QRectF(0, 0, x(inputs_.clip.lower), row.height()), shade);
     const double right = x(inputs_.clip.upper);
     painter.fillRect(QRectF(right, 0, w - right, row.height()), shade);
-    if (inputs_.playhead && window.lower <= *inputs_.playhead && *inputs_.playhead <= window.upper) {
-        painter.fillRect(QRectF(x(*inputs_.playhead) - 0.75, 0, 1.5, row.height()), Qt::white);
-    }
 
     // Title, value at the playhead and summary, over a soft shadow for contrast.
     QFont font = painter.font();
@@ -109,7 +106,14 @@ void DataLanesView::paintRow(QPainter& painter, DataLaneKind kind, const QRectF&
     }
     const QString elided =
         QFontMetricsF(font).elidedText(trailing, Qt::ElideRight, std::max(w - 5 - left - 4, 0.0));
-    text(left + 4, font, elided, QColor(255, 255, 255, 150), Qt::AlignRight, w - 5);
+    const double trailingWidth =
+        text(left + 4, font, elided, QColor(255, 255, 255, 150), Qt::AlignRight, w - 5);
+    if (inputs_.playhead && window.lower <= *inputs_.playhead && *inputs_.playhead <= window.upper) {
+        const double px = x(*inputs_.playhead);
+        const double top =
+            DataLaneLayout::playheadTop(px, {5, left - 6}, {w - 5 - trailingWidth, w - 5}, line);
+        if (top < row.height()) painter.fillRect(QRectF(px - 0.75, top, 1.5, row.height() - top), Qt::white);
+    }
     painter.restore();
 }
 

@@ -392,6 +392,10 @@ void EditorView::loadSensorsIfNeeded() {
         item_->loadSensors();
 }
 
+bool EditorView::hasRide() const {
+    return item_ && item_->ride();
+}
+
 void EditorView::seek(double seconds) {
     player_->pause();
     playhead_.seek(seconds);
@@ -399,6 +403,8 @@ void EditorView::seek(double seconds) {
 }
 
 void EditorView::step(int frames) {
+    // A ride removed while its workspace waits unseen leaves nothing to act on.
+    if (!hasRide()) return;
     player_->pause();
     const auto& ride = *item_->ride();
     playhead_.seek(Transport::stepTarget(playhead_.value(), frames, ride.frameRate(), ride.duration()));
@@ -406,12 +412,14 @@ void EditorView::step(int frames) {
 }
 
 void EditorView::nudge(double seconds) {
+    if (!hasRide()) return;
     player_->pause();
     playhead_.seek(Transport::nudgeTarget(playhead_.value(), seconds, item_->ride()->duration()));
     refreshPlayhead();
 }
 
 void EditorView::togglePlay() {
+    if (!hasRide()) return;
     if (player_->rate() != 0) {
         player_->pause();
         return;
@@ -422,14 +430,17 @@ void EditorView::togglePlay() {
 }
 
 void EditorView::setIn() {
+    if (!hasRide()) return;
     item_->setClipStart(ClipMarks::inAt(playhead_.value(), item_->clipEnd(), item_->ride()->duration()));
 }
 
 void EditorView::setOut() {
+    if (!hasRide()) return;
     item_->setClipEnd(ClipMarks::outAt(playhead_.value(), item_->clipStart(), item_->ride()->duration()));
 }
 
 void EditorView::playClip() {
+    if (!hasRide()) return;
     playhead_.seek(item_->clipStart());
     player_->play();
     refreshPlayhead();

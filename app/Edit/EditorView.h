@@ -79,6 +79,7 @@ class EditorView : public QWidget {
 
   private:
     void addKeys();
+    bool hasRide() const;
     void buildToolbar(QVBoxLayout* column);
     void buildBottomPanel(QVBoxLayout* column);
     void connectModel();

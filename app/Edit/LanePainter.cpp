@@ -154,10 +154,11 @@ void paintBands(QPainter& painter, const DataLane& lane, DataLaneKind kind, Clos
     const double h = size.height();
     for (const auto& run : runs) {
         QColor colour;
+        const std::optional<int> number = LanePainter::bandNumber(run.value);
         if (kind == DataLaneKind::gear) {
-            colour = withAlpha(gearColor(static_cast<int>(run.value)), 0.8);
+            colour = withAlpha(number ? gearColor(*number) : gray, 0.8);
         } else if (kind == DataLaneKind::sounds) {
-            colour = withAlpha(soundColor(static_cast<int>(run.value)), 0.6);
+            colour = withAlpha(soundColor(number.value_or(-1)), 0.6);
         } else {
             colour = withAlpha(sceneColor(lane.label(run.value)), 0.75);
         }
@@ -188,8 +189,10 @@ void paintBands(QPainter& painter, const DataLane& lane, DataLaneKind kind, Clos
     const double least = kind == DataLaneKind::gear ? 22 : 80;
     for (const auto& run : runs) {
         const double c = centreOf(run);
+        const std::optional<int> gear = LanePainter::bandNumber(run.value);
+        if (kind == DataLaneKind::gear && !gear) continue;
         if (run.width() > least && c > 120 && c < w - 120) {
-            const QString text = kind == DataLaneKind::gear ? QString::number(static_cast<int>(run.value))
+            const QString text = kind == DataLaneKind::gear ? QString::number(*gear)
                                                             : QString::fromStdString(lane.label(run.value));
             drawText(painter, {c, h / 2 + 1}, text, 9, QFont::DemiBold, withAlpha(Qt::white, 0.9));
         }
@@ -215,6 +218,13 @@ QColor gearColor(int gear) {
 }
 
 namespace LanePainter {
+
+std::optional<int> bandNumber(float value) {
+    // Band values are small codes; anything past this is a damaged stream.
+    constexpr float largest = 1e6f;
+    if (!std::isfinite(value) || std::fabs(value) > largest) return std::nullopt;
+    return static_cast<int>(std::trunc(value));
+}
 
 int columnCount(double width) {
     return std::max(0, static_cast<int>(std::ceil(width / 2)));

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QSizeF>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct BandRun {
     bool operator==(const BandRun&) const = default;
 };
 
+// A band's value as the whole number it stands for (a gear, a sound class), or
+// none when it is no number an integer can hold.
+std::optional<int> bandNumber(float value);
 // Columns of 2 points across the width.
 int columnCount(double width);
 // The runs of a band lane, each column read at its middle time.

@@ -13,6 +13,9 @@ constexpr double stripInsets = 26;
 constexpr double filmstripOnly = 78;
 // The same part when lanes follow the ruler.
 constexpr double filmstripAboveLanes = 84;
+// The most of the workspace the automatic height takes: the preview keeps the rest
+// and the lanes scroll.
+constexpr double automaticShare = 0.55;
 } // namespace
 
 double PanelHeight::automatic() const {
@@ -23,7 +26,7 @@ double PanelHeight::automatic() const {
 
 double PanelHeight::minimum() const {
     const double content =
-        laneKinds.empty() ? filmstripOnly : DataLaneLayout::minimumHeight(laneKinds) + filmstripAboveLanes;
+        laneKinds.empty() ? filmstripOnly : DataLaneLayout::leastShownHeight(laneKinds) + filmstripAboveLanes;
     return headerHeight + stripInsets + content;
 }
 
@@ -34,7 +37,7 @@ double PanelHeight::clamp(double height, double total) const {
 }
 
 double PanelHeight::height(double total) const {
-    return clamp(savedHeight > 0 ? savedHeight : automatic(), total);
+    return clamp(savedHeight > 0 ? savedHeight : std::min(automatic(), total * automaticShare), total);
 }
 
 } // namespace vexa::app

@@ -76,7 +76,8 @@ TransportBar::TransportBar(TrimViewport& viewport, Actions actions, QWidget* par
     slider_->setFixedWidth(110);
     slider_->setFocusPolicy(Qt::NoFocus);
     slider_->setToolTip(tr("Zoom the filmstrip — from the whole ride down to a few seconds"));
-    connect(slider_, &QSlider::sliderMoved, this, [this](int value) {
+    // Dragging the knob and clicking the track both zoom; the bar's own updates are blocked.
+    connect(slider_, &QSlider::valueChanged, this, [this](int value) {
         if (!Transport::sliderZooms(duration_)) return;
         zoomTo(Transport::zoomSliderSpan(static_cast<double>(value) / sliderSteps, duration_));
     });

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,6 +34,16 @@ namespace {
 constexpr double topRoom = 14;
 constexpr double bottomRoom = 12;
 constexpr double buttonColumnWidth = 96;
+// The lanes' scroll bar, narrow enough for the right grip's column.
+constexpr double lanesBarWidth = 10;
+
+class NarrowScrollBar : public QScrollBar {
+  public:
+    NarrowScrollBar() : QScrollBar(Qt::Vertical) {}
+    QSize sizeHint() const override {
+        return {static_cast<int>(lanesBarWidth), QScrollBar::sizeHint().height()};
+    }
+};
 
 QString clockText(double seconds, bool tenths) {
     return QString::fromStdString(TimeFormat::clock(seconds, tenths));
@@ -231,7 +243,7 @@ class TrimStrip::Filmstrip final : public QWidget {
         painter.setFont(font);
         const QString number = QString::number(use.number);
         const double badge = std::max(QFontMetricsF(font).horizontalAdvance(number) + 8, 14.0);
-        const QColor accent = strip_.inputs_.laneAccent;
+        const QColor accent = palette().color(QPalette::Highlight);
         painter.setPen(Qt::NoPen);
         QColor bar = accent;
         bar.setAlphaF(0.75f);
@@ -421,14 +433,22 @@ TrimStrip::TrimStrip(TrimViewport* viewport, bool startZoomed, Callbacks callbac
     filmstrip_->setObjectName(QStringLiteral("filmstrip"));
     ruler_ = new Ruler(*this);
     ruler_->setObjectName(QStringLiteral("ruler"));
-    lanesBox_ = new QWidget(this);
-    auto* lanesLayout = new QVBoxLayout(lanesBox_);
-    lanesLayout->setContentsMargins(static_cast<int>(handleWidth), 3, static_cast<int>(handleWidth), 0);
-    lanesView_ = new DataLanesView(lanesBox_);
+    // Lanes that do not fit scroll; the bar sits in the right grip's column so the
+    // lanes stay under the filmstrip's times.
+    lanesBox_ = new QScrollArea(this);
+    lanesBox_->setFrameShape(QFrame::NoFrame);
+    lanesBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lanesBox_->setVerticalScrollBar(new NarrowScrollBar);
+    lanesBox_->setWidgetResizable(true);
+    auto* lanesContent = new QWidget;
+    lanesLayout_ = new QVBoxLayout(lanesContent);
+    lanesLayout_->setContentsMargins(static_cast<int>(handleWidth), 3, static_cast<int>(handleWidth), 0);
+    lanesView_ = new DataLanesView(lanesContent);
     lanesView_->setOnScrub([this](double t) {
         if (callbacks_.onScrub) callbacks_.onScrub(t);
     });
-    lanesLayout->addWidget(lanesView_);
+    lanesLayout_->addWidget(lanesView_);
+    lanesBox_->setWidget(lanesContent);
     column->addWidget(filmstrip_);
     column->addWidget(ruler_);
     column->addWidget(lanesBox_);
@@ -526,10 +546,14 @@ void TrimStrip::refresh() {
     filmstrip_->setFixedHeight(static_cast<int>(std::ceil(topRoom + strip)));
     const bool lanes = !inputs_.laneKinds.empty();
     lanesBox_->setVisible(lanes);
+    int lanesHeight = 0;
     if (lanes) {
-        std::optional<double> height;
-        if (inputs_.fillHeight)
-            height = std::max(DataLaneLayout::minimumHeight(inputs_.laneKinds), *inputs_.fillHeight - 84);
+        // The box fills what the panel leaves; lanes below their least height scroll in it.
+        std::optional<double> room, height;
+        if (inputs_.fillHeight) {
+            room = std::max(DataLaneLayout::leastShownHeight(inputs_.laneKinds), *inputs_.fillHeight - 84);
+            height = std::max(DataLaneLayout::minimumHeight(inputs_.laneKinds), *room);
+        }
         lanesView_->setInputs({.kinds = inputs_.laneKinds,
                                .lanes = inputs_.lanes,
                                .loading = inputs_.lanesLoading,
@@ -539,9 +563,15 @@ void TrimStrip::refresh() {
                                .accent = inputs_.laneAccent,
                                .height = height});
         lanesView_->setFixedHeight(lanesView_->sizeHint().height());
+        const int content = 3 + lanesView_->height();
+        const bool scrolls = room && content > static_cast<int>(std::ceil(3 + *room));
+        lanesBox_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        lanesLayout_->setContentsMargins(static_cast<int>(handleWidth), 3,
+                                         static_cast<int>(handleWidth - (scrolls ? lanesBarWidth : 0)), 0);
+        lanesHeight = scrolls ? static_cast<int>(std::ceil(3 + *room)) : content;
+        lanesBox_->setFixedHeight(lanesHeight);
     }
     // Filmstrip, ruler and lanes at their own heights, with the room above and below.
-    const int lanesHeight = lanes ? 3 + lanesView_->sizeHint().height() : 0;
     setFixedHeight(static_cast<int>(std::ceil(topRoom + strip + 3 + rulerHeight + bottomRoom)) + lanesHeight);
     ruler_->refreshCursor();
     updateButtons();

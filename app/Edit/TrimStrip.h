@@ -17,6 +17,8 @@
 #include <vector>
 
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace vexa::app {
 
@@ -147,7 +149,8 @@ class TrimStrip : public QWidget {
     Filmstrip* filmstrip_ = nullptr;
     Ruler* ruler_ = nullptr;
     DataLanesView* lanesView_ = nullptr;
-    QWidget* lanesBox_ = nullptr;
+    QScrollArea* lanesBox_ = nullptr;
+    QVBoxLayout* lanesLayout_ = nullptr;
     QPushButton* trimButton_ = nullptr;
     QPushButton* zoomButton_ = nullptr;
     QPushButton* keepButton_ = nullptr;

@@ -11,7 +11,6 @@
 namespace vexa::app {
 
 namespace {
-const QColor accent(255, 149, 0);
 
 QString text(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -90,6 +89,7 @@ bool WidgetLayoutOverlay::drop(WidgetKind kind, image::Point point) {
 }
 
 void WidgetLayoutOverlay::paintEvent(QPaintEvent*) {
+    const QColor accent = palette().color(QPalette::Highlight);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double k = scale();

@@ -6,12 +6,15 @@
 #include <vector>
 
 class QLabel;
+class QPlainTextEdit;
 
 namespace vexa::app {
 
 class CopyButton;
 
-// A finished title or text: the text in a light box (when shown), its
+// A finished title or text: the text in a light box (when shown; a long
+// text scrolls inside it, so a keystroke never lays out thousands of
+// characters at once), its
 // character count against the platform's limit (orange past it), a warning
 // for characters the platform refuses, and a copy button.
 class CopyableText : public QWidget {
@@ -22,15 +25,18 @@ class CopyableText : public QWidget {
 
     void setText(const std::string& text, std::optional<int> limit, const std::vector<char>& forbidden);
 
-    QLabel* box() const { return box_; }
+    QPlainTextEdit* box() const { return box_; }
+    QString boxText() const;
     QLabel* count() const { return count_; }
     QLabel* warning() const { return warning_; }
     CopyButton* copyButton() const { return copy_; }
     bool countIsOver() const { return over_; }
 
   private:
+    void fitBox();
+
     bool multiline_;
-    QLabel* box_;
+    QPlainTextEdit* box_;
     QLabel* count_;
     QLabel* warning_;
     CopyButton* copy_;

@@ -132,11 +132,15 @@ FactsSection::FactsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     everyField_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     everyField_->setArrowType(Qt::RightArrow);
     rows()->addWidget(everyField_);
-    buildFieldList();
     fieldList_->setVisible(false);
     rows()->addWidget(fieldList_);
+    // Made when first opened: most editors never show it.
     connect(everyField_, &QToolButton::toggled, this, [this](bool open) {
         everyField_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        if (open && fieldValues_.empty()) {
+            buildFieldList();
+            showValues(model().resolved(binding()->get()));
+        }
         fieldList_->setVisible(open);
     });
 }
@@ -232,6 +236,10 @@ void FactsSection::refresh(const PublishPost& post, const ResolvedPost& resolved
     }
     const QString sport = QString::fromStdString(post.sport);
     if (sport_->text() != sport) sport_->setText(sport);
+    showValues(resolved);
+}
+
+void FactsSection::showValues(const ResolvedPost& resolved) {
     for (const auto& [field, label] : fieldValues_) {
         const auto value = resolved.values.find(std::string(rawValue(field)));
         const bool has = value != resolved.values.end() && !value->second.empty();

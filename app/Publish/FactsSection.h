@@ -51,6 +51,7 @@ class FactsSection : public PostSection {
 
   private:
     void buildFieldList();
+    void showValues(const ResolvedPost& resolved);
 
     SegmentedChoice* scope_;
     SegmentedChoice* units_;

@@ -30,7 +30,9 @@ PostHeader::PostHeader(std::shared_ptr<PostBinding> post, QWidget* parent)
     big.setPointSizeF(big.pointSizeF() * 1.35);
     big.setWeight(QFont::DemiBold);
     name_->setFont(big);
-    name_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    QPalette clear = name_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    name_->setPalette(clear);
     lines->addWidget(name_);
     caption_->setTextFormat(Qt::PlainText);
     caption_->setFont(InspectStyle::captionFont(this));

@@ -59,7 +59,20 @@ PostList::PostList(AppModel& model, QWidget* parent)
     rebuild();
 }
 
+// What a row shows: a post's text edits leave the list alone.
+QStringList PostList::rowTexts() const {
+    QStringList rows;
+    for (const PublishPost& post : model_.posts())
+        rows << QString::fromStdString(post.id.text()) + QString::number(int(post.platform)) +
+                    QString::number(int(post.status())) + QString::fromStdString(post.name);
+    rows << (model_.projectURL() ? QStringLiteral("saved") : QString());
+    return rows;
+}
+
 void PostList::rebuild() {
+    QStringList rows = rowTexts();
+    if (rows == shownRows_) return;
+    shownRows_ = std::move(rows);
     const QSignalBlocker quiet(list_);
     list_->clear();
     for (const PublishPost& post : model_.posts()) {

@@ -2,6 +2,7 @@
 
 #include "Core/UUID.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 
@@ -34,6 +35,7 @@ class PostList : public QWidget {
 
   private:
     void rebuild();
+    QStringList rowTexts() const;
     void showSelection();
     void placeNote();
 
@@ -42,6 +44,7 @@ class PostList : public QWidget {
     QLabel* note_;
     QMessageBox* confirm_ = nullptr;
     std::optional<UUID> pendingDelete_;
+    QStringList shownRows_;
 };
 
 } // namespace vexa::app

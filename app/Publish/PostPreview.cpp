@@ -155,7 +155,9 @@ void PostPreview::loadStill(const QString& video) {
 
 std::optional<QImage> PostPreview::still(const QString& video) {
     try {
-        media::FrameGrabber grabber(video.toStdString(), {stillSide, media::SeekAccuracy::exact});
+        // The key frame at or before 2 s: a thumbnail need not be frame-exact,
+        // and an exact seek into 4K footage costs seconds.
+        media::FrameGrabber grabber(video.toStdString(), {stillSide, media::SeekAccuracy::keyFrame});
         QImage image = toQImage(grabber.imageAt(media::MediaTime(1200, 600)).image);
         if (image.isNull()) return std::nullopt;
         return image;

@@ -64,7 +64,7 @@ class PostPreview : public QWidget {
     // Whether a still is being loaded.
     bool isLoading() const { return loading_.isRunning(); }
 
-    // The still 2 s into a movie (its last picture when shorter), upright,
+    // The still at the key frame 2 s into a movie (its last when shorter), upright,
     // within 640×640; none when it cannot be read. Blocks: off the main thread.
     static std::optional<QImage> still(const QString& video);
 

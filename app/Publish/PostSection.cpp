@@ -3,12 +3,32 @@
 #include "app/Inspect/InspectStyle.h"
 #include "app/Publish/PostBinding.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace vexa::app {
+
+namespace {
+
+// The rows' rounded backdrop, painted rather than styled: a style sheet per
+// section makes every new editor slow to build.
+class SectionBox : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 8));
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
+
+} // namespace
 
 PostSection::PostSection(std::shared_ptr<PostBinding> post, const QString& heading, QWidget* parent)
     : QWidget(parent), post_(std::move(post)), headingRow_(new QWidget(this)),
@@ -24,10 +44,7 @@ PostSection::PostSection(std::shared_ptr<PostBinding> post, const QString& headi
     headingLayout->addStretch(1);
     headingRow_->setVisible(!heading.isEmpty());
     column->addWidget(headingRow_);
-    auto* box = new QFrame(this);
-    box->setObjectName(QStringLiteral("sectionBox"));
-    box->setStyleSheet(QStringLiteral("QFrame#sectionBox { background: rgba(255, 255, 255, 8); "
-                                      "border-radius: 8px; }"));
+    auto* box = new SectionBox(this);
     box->setLayout(rows_);
     rows_->setContentsMargins(12, 10, 12, 10);
     rows_->setSpacing(8);

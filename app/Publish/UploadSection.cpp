@@ -15,9 +15,7 @@ namespace vexa::app {
 namespace {
 
 QPushButton* wideButton(const QString& text, const QString& symbol, QWidget* parent) {
-    auto* button = new QPushButton(symbolIcon(symbol), text, parent);
-    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 4px 10px; }"));
-    return button;
+    return new QPushButton(symbolIcon(symbol), text, parent);
 }
 
 } // namespace

@@ -1,6 +1,10 @@
-// Launch steps that make posts for the default source and render the first.
+// Launch steps that make posts for the default source, render the first,
+// select one in Publish and report them.
 #include "app/Core/AppModel.h"
 #include "app/Window/LaunchTask.h"
+#include "app/Window/ReportLine.h"
+
+#include <memory>
 
 namespace vexa::app {
 
@@ -20,6 +24,50 @@ void LaunchTask::renderPostStep(Next next) {
     if (options_.flag(QStringLiteral("--render-post")) && !model().posts().empty())
         model().renderVideo(model().posts().front().id);
     next();
+}
+
+void LaunchTask::selectPostStep(Next next) {
+    if (const auto raw = options_.value(QStringLiteral("--select-post")))
+        if (const auto platform = publishPlatform(raw->toStdString()))
+            for (const PublishPost& post : model().posts())
+                if (post.platform == *platform) {
+                    model().setSelectedPostID(post.id);
+                    break;
+                }
+    next();
+}
+
+namespace {
+
+// "post: youtube · Draft · Karma Trail · Bike ride · Apr 17, 2017", the finished title last.
+QString postLine(const AppModel& model, const PublishPost& post) {
+    const bool selected = model.selectedPostID() == post.id;
+    return QStringLiteral("post: %1 · %2 · %3 · %4%5")
+        .arg(QString::fromUtf8(rawValue(post.platform).data(),
+                               static_cast<qsizetype>(rawValue(post.platform).size())),
+             QString::fromUtf8(rawValue(post.status()).data(),
+                               static_cast<qsizetype>(rawValue(post.status()).size())),
+             reportSafe(QString::fromStdString(post.name)),
+             reportSafe(QString::fromStdString(model.resolved(post).title)),
+             selected ? QStringLiteral(" · selected") : QString());
+}
+
+} // namespace
+
+void LaunchTask::dumpPostsStep(Next next) {
+    if (!options_.flag(QStringLiteral("--dump-posts"))) return next();
+    // Once every post's facts are in, so the titles are filled.
+    auto report = std::make_shared<std::function<void()>>();
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *report = [this, waiting, next = std::move(next)] {
+        if (!model().postFactsLoading().empty()) return;
+        QObject::disconnect(*waiting);
+        for (const PublishPost& post : model().posts())
+            printReport(postLine(model(), post));
+        next();
+    };
+    *waiting = connect(&model(), &AppModel::postFactsLoadingChanged, this, [report] { (*report)(); });
+    (*report)();
 }
 
 } // namespace vexa::app

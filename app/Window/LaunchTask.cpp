@@ -59,6 +59,8 @@ const std::vector<LaunchTask::Step>& LaunchTask::steps() {
         &LaunchTask::workspaceStep,      // --compare, --timeline, --edit
         &LaunchTask::compareReportStep,  // --report-compare
         &LaunchTask::publishStep,        // --publish
+        &LaunchTask::selectPostStep,     // --select-post PLATFORM
+        &LaunchTask::dumpPostsStep,      // --dump-posts
         &LaunchTask::saveAsStep,         // --save-as FILE
         &LaunchTask::snapshotStep,       // --snapshot FILE [--snapshot-delay S] [--quit]
     };

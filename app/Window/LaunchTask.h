@@ -65,6 +65,8 @@ class LaunchTask : public QObject {
     void compareReportStep(Next next);
     void waitForComparison(int passesLeft, Next next);
     void publishStep(Next next);
+    void selectPostStep(Next next);
+    void dumpPostsStep(Next next);
     void snapshotStep(Next next);
 
     LaunchOptions options_;

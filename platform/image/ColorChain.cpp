@@ -3,6 +3,7 @@
 #include "platform/image/ColorStages.h"
 #include "platform/image/RowBands.h"
 #include "platform/image/Straightening.h"
+#include "platform/image/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,15 +38,26 @@ std::array<int, 3> boxRadii(double sigma) {
 
 namespace {
 
-void boxRow(const float* in, float* out, int width, int radius) {
+// A box blur along `lanes` rows at once, interleaved (value x of row j at
+// in[x × lanes + j]), so each step of the running sums is one vector add.
+template <int lanes>
+VEXA_VECTOR_CLONES void boxRows(const float* in, float* __restrict out, int width, int radius) {
     const float scale = 1.0f / static_cast<float>(2 * radius + 1);
     const int last = width - 1;
-    float sum = in[0] * static_cast<float>(radius + 1);
+    const auto at = [&](int x) { return in + static_cast<size_t>(x) * lanes; };
+    float sum[lanes];
+    for (int j = 0; j < lanes; ++j)
+        sum[j] = in[j] * static_cast<float>(radius + 1);
     for (int k = 1; k <= radius; ++k)
-        sum += in[std::min(k, last)];
+        for (int j = 0; j < lanes; ++j)
+            sum[j] += at(std::min(k, last))[j];
     for (int x = 0; x < width; ++x) {
-        out[x] = sum * scale;
-        sum += in[std::min(x + radius + 1, last)] - in[std::max(x - radius, 0)];
+        const float* add = at(std::min(x + radius + 1, last));
+        const float* drop = at(std::max(x - radius, 0));
+        for (int j = 0; j < lanes; ++j) {
+            out[static_cast<size_t>(x) * lanes + j] = sum[j] * scale;
+            sum[j] += add[j] - drop[j];
+        }
     }
 }
 
@@ -99,17 +111,28 @@ void gaussianBlur(float* plane, int width, int height, double sigma, std::vector
             boxColumns(from, to, wide, high, radius);
             std::swap(from, to);
         }
-    // Along the rows, all boxes per row while it is in cache, back into `plane`.
+    // Along the rows, all boxes per group of rows while it is in cache, back
+    // into `plane`; a group past the last row repeats it.
+    constexpr int lanes = 8;
     forEachRowBand(height, wide, [&](int y0, int y1) {
-        std::vector<float> a(static_cast<size_t>(wide)), b(static_cast<size_t>(wide));
-        for (int y = y0; y < y1; ++y) {
-            std::memcpy(a.data(), from + static_cast<size_t>(y + reach) * wide, sizeof(float) * wide);
+        std::vector<float> a(static_cast<size_t>(wide) * lanes), b(a.size());
+        for (int y = y0; y < y1; y += lanes) {
+            const int rows = std::min(lanes, y1 - y);
+            for (int j = 0; j < lanes; ++j) {
+                const float* in = from + static_cast<size_t>(y + std::min(j, rows - 1) + reach) * wide;
+                for (int x = 0; x < wide; ++x)
+                    a[static_cast<size_t>(x) * lanes + j] = in[x];
+            }
             for (int radius : radii)
                 if (radius > 0) {
-                    boxRow(a.data(), b.data(), wide, radius);
+                    boxRows<lanes>(a.data(), b.data(), wide, radius);
                     std::swap(a, b);
                 }
-            std::memcpy(plane + static_cast<size_t>(y) * width, a.data() + reach, sizeof(float) * width);
+            for (int j = 0; j < rows; ++j) {
+                float* out = plane + static_cast<size_t>(y + j) * width;
+                for (int x = 0; x < width; ++x)
+                    out[x] = a[static_cast<size_t>(x + reach) * lanes + j];
+            }
         }
     });
 }

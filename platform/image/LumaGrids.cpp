@@ -28,6 +28,18 @@ void averageAcross(const float* sums, int rows, int width, int factor, float* ou
     out[cells + 1] = sums[width - 1] / static_cast<float>(rows);
 }
 
+// Each of `cells` pairs of pixels' byte sums over 2^shift values into one
+// pixel, rounded half up.
+VEXA_VECTOR_CLONES void averagePairs(const uint16_t* __restrict sums, int shift, int cells,
+                                     uint8_t* __restrict out) {
+    const uint32_t half = 1u << (shift - 1);
+    for (int cell = 0; cell < cells; ++cell)
+        for (int c = 0; c < 4; ++c) {
+            const uint32_t sum = uint32_t{sums[cell * 8 + c]} + sums[cell * 8 + 4 + c];
+            out[cell * 4 + c] = static_cast<uint8_t>((sum + half) >> shift);
+        }
+}
+
 // The same for bytes: a ring row of the reduced picture from the byte sums
 // of `rows` rows.
 void averageAcross(const uint16_t* sums, uint32_t rows, int width, int factor, uint8_t* out) {
@@ -44,7 +56,13 @@ void averageAcross(const uint16_t* sums, uint32_t rows, int width, int factor, u
         }
     };
     average(0, 1, out);
-    for (int cell = 0; cell < cells; ++cell)
+    int cell = 0;
+    // Whole pairs over a power of two of values, in integers: the same rounding.
+    if (factor == 2 && (rows == 1 || rows == 2)) {
+        cell = width / 2;
+        averagePairs(sums, rows == 1 ? 1 : 2, cell, out + 4);
+    }
+    for (; cell < cells; ++cell)
         average(cell * factor, std::min(width, cell * factor + factor), out + (cell + 1) * 4);
     average(width - 1, width, out + (cells + 1) * 4);
 }

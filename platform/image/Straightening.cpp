@@ -177,8 +177,22 @@ mixChannel(__m256i p00, __m256i p01, __m256i p10, __m256i p11, int shift, __m256
     return _mm256_add_ps(top, _mm256_mul_ps(_mm256_sub_ps(bottom, top), ty));
 }
 
+// The pixels at eight byte offsets `at` from `data` (first) and the pixels
+// beside them (second), in order. Plain loads: gathers are slow on many
+// processors.
+__attribute__((target("avx2"), always_inline)) inline void pixelPairs(const uint8_t* data, const int32_t* at,
+                                                                      __m256i& first, __m256i& second) {
+    const auto pair = [&](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + at[k])); };
+    const __m256 low = _mm256_castsi256_ps(
+        _mm256_setr_m128i(_mm_unpacklo_epi64(pair(0), pair(1)), _mm_unpacklo_epi64(pair(4), pair(5))));
+    const __m256 high = _mm256_castsi256_ps(
+        _mm256_setr_m128i(_mm_unpacklo_epi64(pair(2), pair(3)), _mm_unpacklo_epi64(pair(6), pair(7))));
+    first = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+    second = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
 // Output pixels from x on, eight at a time, with floatRow's arithmetic (no
-// fused multiply-add, so to the bit): four gathers of whole pixels, each
+// fused multiply-add, so to the bit): pairs of whole pixels, each
 // channel mixed across, then down. Stops at a group whose source pixels are
 // not all inside the picture, or fewer than eight left, and returns where.
 __attribute__((target("avx2"))) int floatInsideAvx2(ImageView source, FloatRow out, int x, int width,
@@ -193,7 +207,6 @@ __attribute__((target("avx2"))) int floatInsideAvx2(ImageView source, FloatRow o
     const auto inside = [](int64_t first, int64_t last, int size) {
         return std::min(first, last) >= 0 && (std::max(first, last) >> 16) < size - 1;
     };
-    const auto* data = reinterpret_cast<const int*>(source.data);
     for (; x + 8 <= width; x += 8, walk.x += 8 * int64_t{walk.stepX}, walk.y += 8 * int64_t{walk.stepY}) {
         if (!inside(walk.x, walk.x + 7 * int64_t{walk.stepX}, w) ||
             !inside(walk.y, walk.y + 7 * int64_t{walk.stepY}, h))
@@ -205,12 +218,11 @@ __attribute__((target("avx2"))) int floatInsideAvx2(ImageView source, FloatRow o
         const __m256i offsets =
             _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(py, 16), _mm256_set1_epi32(stride)),
                              _mm256_slli_epi32(_mm256_srai_epi32(px, 16), 2));
-        const __m256i p00 = _mm256_i32gather_epi32(data, offsets, 1);
-        const __m256i p01 = _mm256_i32gather_epi32(data + 1, offsets, 1);
-        const __m256i p10 =
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(source.data + stride), offsets, 1);
-        const __m256i p11 =
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(source.data + stride) + 1, offsets, 1);
+        alignas(32) int32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
+        __m256i p00, p01, p10, p11;
+        pixelPairs(source.data, at, p00, p01);
+        pixelPairs(source.data + stride, at, p10, p11);
         _mm256_storeu_ps(out.blue + x, mixChannel(p00, p01, p10, p11, 0, tx, ty));
         _mm256_storeu_ps(out.green + x, mixChannel(p00, p01, p10, p11, 8, tx, ty));
         _mm256_storeu_ps(out.red + x, mixChannel(p00, p01, p10, p11, 16, tx, ty));

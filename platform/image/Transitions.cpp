@@ -10,6 +10,9 @@
 #include <cstring>
 #include <stdexcept>
 #include <vector>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vexa::image {
 namespace {
@@ -36,12 +39,8 @@ std::array<int, 3> boxRadii(double sigma) {
     return radii;
 }
 
-// One box pass along a padded row of BGRA pixels (`total` pixels: the row
-// with repeated edge pixels on either side, more than the passes reach).
-// Positions whose window would leave the buffer keep the nearest result.
-void boxPixels(const uint8_t* in, uint8_t* out, int total, int radius) {
-    const uint32_t multiplier = static_cast<uint32_t>(std::lround(65536.0 / (2 * radius + 1)));
-    const int first = radius, last = total - radius - 1; // outputs whose window lies inside
+// The outputs first...last of boxPixels, each channel's sum kept on its own.
+void boxInside(const uint8_t* in, uint8_t* out, int first, int last, int radius, uint32_t multiplier) {
     uint32_t sum[4] = {0, 0, 0, 0};
     for (int k = 0; k <= 2 * radius; ++k)
         for (int c = 0; c < 4; ++c)
@@ -53,6 +52,46 @@ void boxPixels(const uint8_t* in, uint8_t* out, int total, int radius) {
         for (int c = 0; c < 4; ++c)
             sum[c] += in[(i + radius + 1) * 4 + c] - in[(i - radius) * 4 + c];
     }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same arithmetic with a pixel's four sums in one register.
+__attribute__((target("avx2"))) void boxInsideAvx2(const uint8_t* in, uint8_t* out, int first, int last,
+                                                   int radius, uint32_t multiplier) {
+    const auto pixel = [&](int i) {
+        int32_t bytes;
+        std::memcpy(&bytes, in + static_cast<size_t>(i) * 4, 4);
+        const __m128i zero = _mm_setzero_si128();
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+    };
+    __m128i sum = _mm_setzero_si128();
+    for (int k = 0; k <= 2 * radius; ++k)
+        sum = _mm_add_epi32(sum, pixel(k));
+    const __m128i times = _mm_set1_epi32(static_cast<int32_t>(multiplier)), half = _mm_set1_epi32(32768);
+    for (int i = first;; ++i) {
+        const __m128i v = _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi32(sum, times), half), 16);
+        const __m128i words = _mm_packs_epi32(v, v);
+        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(out + static_cast<size_t>(i) * 4, &bytes, 4);
+        if (i == last) break;
+        sum = _mm_add_epi32(sum, _mm_sub_epi32(pixel(i + radius + 1), pixel(i - radius)));
+    }
+}
+#endif
+
+// One box pass along a padded row of BGRA pixels (`total` pixels: the row
+// with repeated edge pixels on either side, more than the passes reach).
+// Positions whose window would leave the buffer keep the nearest result.
+void boxPixels(const uint8_t* in, uint8_t* out, int total, int radius) {
+    const uint32_t multiplier = static_cast<uint32_t>(std::lround(65536.0 / (2 * radius + 1)));
+    const int first = radius, last = total - radius - 1; // outputs whose window lies inside
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        boxInsideAvx2(in, out, first, last, radius, multiplier);
+    else
+#endif
+        boxInside(in, out, first, last, radius, multiplier);
     for (int i = 0; i < first; ++i)
         std::memcpy(out + i * 4, out + first * 4, 4);
     for (int i = last + 1; i < total; ++i)

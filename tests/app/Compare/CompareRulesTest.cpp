@@ -2,6 +2,7 @@
 // title and length, mark rules and texts, the status line's order and the keys.
 #include "app/Compare/CompareRules.h"
 
+#include "app/Compare/CompareInputs.h"
 #include "app/Compare/CompareKeys.h"
 #include "app/Compare/CompareText.h"
 #include "app/Core/AppModel.h"
@@ -107,6 +108,19 @@ TEST(CompareText, StatusShowsTheFirstThatApplies) {
     EXPECT_EQ(statusOf(manual, false, std::nullopt).symbol, "flag.checkered");
     EXPECT_EQ(statusOf(manual, false, std::nullopt).text, QString::fromStdString(manual.summary()));
     EXPECT_EQ(statusOf(std::nullopt, false, std::nullopt).kind, Status::Kind::none);
+}
+
+TEST(CompareInputs, MissingFramingSetsOfADamagedProjectCountAsCentred) {
+    CompareInputs inputs;
+    inputs.framings = {FramingSet{}};
+    inputs.framings[0].setFraming(960, 1080, Framing{0.5, 0, 2});
+    const auto request = compareRequest(inputs, ExportPreset::defaultPreset(), {1920, 1080});
+    EXPECT_EQ(request.layout, CompareLayout::sideBySide);
+    EXPECT_EQ(request.framings.first.zoom, 2);
+    EXPECT_EQ(request.framings.second, Framing::centered());
+    inputs.framings.clear();
+    EXPECT_EQ(compareRequest(inputs, ExportPreset::defaultPreset(), {1080, 1920}).layout,
+              CompareLayout::stacked);
 }
 
 TEST(CompareKeys, MarksCountOnlyUnderManualSync) {

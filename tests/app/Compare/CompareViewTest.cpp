@@ -11,8 +11,10 @@
 #include "app/Compare/RidePickers.h"
 #include "app/Compare/StatusLine.h"
 #include "app/Compare/SyncBar.h"
+#include "app/Core/JobList.h"
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewPlayer.h"
+#include "app/Inspect/ExportSheet.h"
 #include "support/Fixtures.h"
 
 #include <QAction>
@@ -199,6 +201,29 @@ TEST_F(CompareViewTest, ACropIsKeptPerPairAtTheLanesShapeWithoutARebuild) {
     EXPECT_EQ(builds_.load(), builds);
     model_.setCompareBID(model_.rides()[2]->id());
     EXPECT_TRUE(model_.compareFramings()[1].byShape.empty());
+}
+
+TEST_F(CompareViewTest, ExportBuildsAtThePresetsFullSizeUnderTheRidersNames) {
+    addRides(2);
+    open();
+    choosePair();
+    model_.setCompareSync(RideAlignment::Method::gps);
+    model_.setNameA("Ann");
+    model_.setNameB("Bo");
+    waitForBuild();
+    view_->showExport();
+    auto* sheet = view_->findChild<ExportSheet*>();
+    ASSERT_TRUE(sheet);
+    std::atomic<double> width = 0;
+    sheet->setWriter([&width](const BuiltComposition& built, const ExportPreset&,
+                              const std::filesystem::path&, std::stop_token,
+                              const Progress&) { width = built.renderSize.width; });
+    sheet->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->job() && !sheet->job()->isRunning(); }, 30000));
+    EXPECT_EQ(sheet->job()->title(), "Ann vs Bo · Race (real time)");
+    EXPECT_EQ(sheet->job()->source(), "compare");
+    EXPECT_EQ(width.load(), double(sheet->currentPreset().width));
+    sheet->reject();
 }
 
 TEST_F(CompareViewTest, PublishAsksForPostsOfTheComparison) {

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace vexa::app {
 namespace {
@@ -75,6 +76,28 @@ TEST(DataLanesViewTest, LanesStackWithGapsAndShadeOutsideTheClip) {
     const QImage open = view.grab().toImage();
     // Deep in the right of the lane, away from text: darker where the clip is not.
     EXPECT_LT(shaded.pixelColor(250, 30).lightness(), open.pixelColor(250, 30).lightness());
+}
+
+} // namespace
+} // namespace vexa::app
+
+namespace vexa::app {
+namespace {
+
+// Gear and sound codes come from files: values no integer holds are no code.
+TEST(LanePainterTest, BandNumbersAreRangeCheckedBeforeTheyBecomeIntegers) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const auto& [value, number] : std::vector<std::pair<float, std::optional<int>>>{
+             {3.0f, 3},
+             {2.9f, 2},
+             {-1.0f, -1},
+             {1e6f, 1000000},
+             {3e9f, std::nullopt},
+             {-3e9f, std::nullopt},
+             {inf, std::nullopt},
+             {std::numeric_limits<float>::quiet_NaN(), std::nullopt}}) {
+        EXPECT_EQ(LanePainter::bandNumber(value), number) << value;
+    }
 }
 
 } // namespace

@@ -50,6 +50,16 @@ TEST(PanelHeightTest, AutomaticMinimumAndClamp) {
     EXPECT_DOUBLE_EQ(two.clamp(two.height(1000) - (-50), 1000), 307);
 }
 
+// Every lane shown in a 1280×760 window: the preview keeps 45 % and the lanes scroll.
+TEST(PanelHeightTest, ManyLanesLeaveThePreviewItsShareAndScroll) {
+    const std::vector<K> all(allDataLaneKinds.begin(), allDataLaneKinds.end());
+    const PanelHeight every{90, all};
+    EXPECT_DOUBLE_EQ(every.minimum(), 90 + 26 + 47 + 84);
+    EXPECT_DOUBLE_EQ(every.height(660), 660 * 0.55);
+    EXPECT_GT(every.automatic(), 660);
+    EXPECT_DOUBLE_EQ(every.height(300), every.minimum()); // never below the least shown lanes
+}
+
 TEST(TransportTest, StepsLandOnFrameBoundariesInsideTheRide) {
     struct Case {
         double playhead;
@@ -132,6 +142,17 @@ TEST(DataLaneLayoutTest, NaturalAndMinimumHeights) {
     EXPECT_DOUBLE_EQ(DataLaneLayout::height({}), 0);
     EXPECT_DOUBLE_EQ(DataLaneLayout::height({K::lean, K::scene, K::gear}), 80);
     EXPECT_DOUBLE_EQ(DataLaneLayout::minimumHeight({K::lean, K::scene, K::gear}), 56);
+    EXPECT_DOUBLE_EQ(DataLaneLayout::leastShownHeight({K::lean, K::scene}), 39);
+    EXPECT_DOUBLE_EQ(DataLaneLayout::leastShownHeight({K::lean, K::scene, K::gear}), 47);
+}
+
+// Title and value run from 5 to 80, the summary from 300 to 395, on a 14-point line.
+TEST(DataLaneLayoutTest, ThePlayheadStopsShortOfTheLaneTexts) {
+    for (const auto& [x, top] : std::vector<std::pair<double, double>>{
+             {2, 16}, {40, 16}, {83, 16}, {84, 0}, {200, 0}, {296, 0}, {297, 16}, {395, 16}}) {
+        EXPECT_EQ(DataLaneLayout::playheadTop(x, {5, 80}, {300, 395}, 14), top) << x;
+    }
+    EXPECT_EQ(DataLaneLayout::playheadTop(300, {5, 80}, {395, 395}, 14), 0); // no summary
 }
 
 TEST(DataLaneLayoutTest, LaneHeightsStretchAndCapTheScene) {

@@ -3,10 +3,13 @@
 #include "app/Edit/TrimStrip.h"
 
 #include "EditTestMedia.h"
+#include "app/Edit/DataLanesView.h"
 #include "app/Edit/FilmstripCache.h"
 #include "app/Edit/TrimViewport.h"
 #include "support/Fixtures.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -190,6 +193,31 @@ TEST_F(TrimStripTest, TilesAreAskedForWhenTheWindowMovesNotWhenThePictureIsPaint
     EXPECT_EQ(cache.batchesStarted(), shown + 1); // at once, before anything is painted
     filmstrip(*strip)->repaint();
     EXPECT_EQ(cache.batchesStarted(), shown + 1);
+}
+
+} // namespace
+} // namespace vexa::app
+
+namespace vexa::app {
+namespace {
+
+// Every lane in a short panel: the lanes scroll in the room left to them and stay
+// as wide as the filmstrip, so times line up; a tall panel shows them all.
+TEST_F(TrimStripTest, LanesThatDoNotFitScrollUnderTheFilmstrip) {
+    auto strip = makeStrip({30, 90});
+    for (const auto& [fill, scrolls] : std::vector<std::pair<double, bool>>{{250, true}, {900, false}}) {
+        auto inputs = strip->inputs();
+        inputs.laneKinds.assign(allDataLaneKinds.begin(), allDataLaneKinds.end());
+        inputs.fillHeight = fill;
+        strip->setInputs(inputs);
+        QCoreApplication::processEvents();
+        auto* lanes = strip->findChild<DataLanesView*>();
+        auto* box = strip->findChild<QScrollArea*>();
+        ASSERT_TRUE(lanes && box);
+        EXPECT_EQ(box->verticalScrollBar()->isVisible(), scrolls) << fill;
+        EXPECT_LE(strip->height(), static_cast<int>(fill) + 30) << fill;
+        EXPECT_NEAR(lanes->width(), strip->filmstripWidth(), 1) << fill;
+    }
 }
 
 } // namespace

@@ -91,7 +91,8 @@ TEST(CopyableText, CountsTheTextAndWarnsOfRefusedCharacters) {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     CopyableText text(false, true);
     text.setText("", 5000, {'<', '>'});
-    EXPECT_EQ(text.box()->text(), QStringLiteral(" "));
+    EXPECT_EQ(text.boxText(), QString());
+    EXPECT_GT(text.box()->height(), 0); // one line high when empty
     EXPECT_EQ(text.count()->text(), QStringLiteral("0 / 5,000"));
     EXPECT_FALSE(text.copyButton()->isEnabled());
     EXPECT_TRUE(text.warning()->isHidden());

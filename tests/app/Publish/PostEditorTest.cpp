@@ -277,7 +277,9 @@ TEST_F(Editor, ThePlaceIsTypedInAndTheEndFollowsWhileEqual) {
     EXPECT_EQ(post(id).endPlace->name, "Elsewhere");
     facts->setPlacePart(FactsSection::townPart, QString());
     EXPECT_FALSE(post(id).startPlace->town); // missing, not empty
+    facts->everyFieldToggle()->click();
     EXPECT_EQ(facts->shownValue(PublishField::camera), QStringLiteral("—"));
+    EXPECT_EQ(facts->shownValue(PublishField::sport), QStringLiteral("Motorcycle"));
 }
 
 TEST_F(Editor, LookingUpAgainWithoutAnAnswerKeepsTheEarlierPlace) {

@@ -1,0 +1,167 @@
+// Publish workspace figures: selecting another post (editor and panel made
+// anew) among 30 posts, a keystroke in the text template of a YouTube timeline
+// post with 100 clips and a 5,000-character text (resolve, counts, fold), the
+// still of a rendered 4K video after selecting its post, and the main
+// thread's longest wait through all of it. Targets: switch p95 under 50 ms,
+// keystroke under 16 ms, still within 300 ms, no wait over 50 ms.
+
+#include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
+#include "app/Core/RideItem.h"
+#include "app/Publish/PostEditor.h"
+#include "app/Publish/PostPanel.h"
+#include "app/Publish/PostPreview.h"
+#include "app/Publish/PublishView.h"
+#include "app/Publish/TextSection.h"
+#include "app/support/PaperRides.h"
+#include "app/support/PostProject.h"
+#include "support/TestMedia.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+using namespace vexa;
+using namespace vexa::app;
+
+namespace {
+
+double msSince(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// The main thread's longest stall: the largest spacing of a 2 ms timer's ticks.
+struct StallWatch {
+    QTimer ticks;
+    QElapsedTimer clock;
+    double last = 0;
+    double longest = 0;
+
+    StallWatch() {
+        QObject::connect(&ticks, &QTimer::timeout, [this] {
+            const double now = msSince(clock);
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        clock.start();
+        ticks.start(2);
+    }
+};
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
+}
+
+void print(const char* what, const std::vector<double>& ms, double target) {
+    std::printf("%-34s median %7.2f ms  p95 %7.2f ms  max %7.2f ms  (target %.0f ms)\n", what,
+                percentile(ms, 0.5), percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()), target);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    std::printf("app_publish: %u hardware threads\n", std::thread::hardware_concurrency());
+
+    app::test::PostProject project;
+    AppModel& model = project.model;
+    model.publishing().setPlaceLookup(nullptr);
+    model.settings().setProjectsFolder(project.root.path());
+    auto* ride = new RideItem(app::test::gpsRide("Long", 6000, 12), &model);
+    model.setRides({ride});
+    std::vector<TimelineClip> clips;
+    for (int i = 0; i < 100; ++i) {
+        TimelineClip clip;
+        clip.id = UUID::random();
+        clip.sourceID = ride->id();
+        clip.start = i * 50.0;
+        clip.end = i * 50.0 + 30;
+        clips.push_back(clip);
+    }
+    model.setTimeline(clips);
+
+    std::vector<PublishPost> posts;
+    for (int i = 0; i < 30; ++i)
+        posts.emplace_back("Post " + std::to_string(i), allPublishPlatforms[static_cast<size_t>(i) % 5],
+                           PublishPost::Source::timeline());
+    posts.front().textTemplate =
+        info(PublishPlatform::youtube).defaultTextTemplate + "\n" + std::string(4400, 'x');
+    model.setPosts(posts);
+
+    PublishView view(model);
+    view.resize(1600, 1000);
+    view.show();
+    QTest::qWait(50);
+    StallWatch stalls;
+
+    std::vector<double> switches;
+    for (int i = 0; i < 100; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        model.setSelectedPostID(posts[static_cast<size_t>(i * 7) % posts.size()].id);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(); // laid out and drawn
+        switches.push_back(msSince(timer));
+    }
+    print("select another post", switches, 50);
+
+    model.setSelectedPostID(posts.front().id);
+    QCoreApplication::processEvents();
+    TextSection* text = view.editor()->section<TextSection>();
+    std::printf("youtube timeline post: %zu clips, finished text %lld characters\n", model.timeline().size(),
+                static_cast<long long>(text->templateEditor()->toPlainText().size()));
+    text->templateEditor()->setFocus();
+    text->templateEditor()->moveCursor(QTextCursor::End);
+    std::vector<double> keys;
+    for (int i = 0; i < 100; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(text->templateEditor(), static_cast<char>('a' + i % 26));
+        QCoreApplication::processEvents(); // the redraw
+        keys.push_back(msSince(timer));
+    }
+    print("keystroke in the text template", keys, 16);
+
+    // A rendered 4K video, its still read anew each time its post is selected.
+    const UUID rendered = posts[1].id;
+    const double beforeMovie = stalls.longest;
+    const QString folder = model.folder(posts[1]);
+    QDir().mkpath(folder);
+    vexa::test::TestMovie movie;
+    movie.width = 3840;
+    movie.height = 2160;
+    movie.frameCount = 75;
+    movie.detailed = true;
+    movie.keyframeInterval = 25; // a key frame a second, as cameras write
+    vexa::test::writeTestMovie((folder + QStringLiteral("/video.mp4")).toStdString(), movie);
+    project.edit(rendered, [](PublishPost& p) { p.videoFile = "video.mp4"; });
+    QCoreApplication::processEvents();
+    stalls.longest = 0; // writing the movie is the benchmark's own wait
+    std::vector<double> stills;
+    for (int i = 0; i < 10; ++i) {
+        model.setSelectedPostID(posts[2].id);
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        model.setSelectedPostID(rendered);
+        PostPreview* preview = view.panel()->preview();
+        if (!QTest::qWaitFor([&] { return preview->thumbnail()->hasStill(); }, 5000)) {
+            std::printf("gave up waiting for the still\n");
+            break;
+        }
+        stills.push_back(msSince(timer));
+    }
+    if (!stills.empty()) print("still of a rendered 4K video", stills, 300);
+    std::printf("%-34s %7.2f ms  (target 50 ms)\n", "longest main-thread wait",
+                std::max(beforeMovie, stalls.longest));
+    return 0;
+}
