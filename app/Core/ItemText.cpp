@@ -16,4 +16,8 @@ QString itemDateTimeText(const Date& date) {
                                                          format::currentTimeZone()));
 }
 
+QString menuText(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 } // namespace vexa::app

@@ -10,5 +10,7 @@ namespace vexa::app {
 QString itemDateText(const Date& date);
 // The same with the locale's standard time, seconds included.
 QString itemDateTimeText(const Date& date);
+// Text for a menu entry that shows every "&" instead of taking it as a mnemonic.
+QString menuText(QString text);
 
 } // namespace vexa::app

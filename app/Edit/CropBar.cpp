@@ -17,9 +17,10 @@ constexpr int zoomSteps = 300; // the slider's ticks over 1…4
 
 CropBar::CropBar(FramingChange onChange, std::function<void()> onDone, QWidget* parent)
     : QWidget(parent), onChange_(std::move(onChange)) {
-    lanesRow_ = setUpModeBar(this, QStringLiteral("view-fullscreen"),
-                             tr("Drag the video to choose what's in frame · Ctrl+scroll or slide to zoom"),
-                             std::move(onDone));
+    lanesRow_ =
+        setUpModeBar(this, QStringLiteral("view-fullscreen"),
+                     tr("Drag the picture to choose what's in frame · Ctrl+wheel or the slider to zoom"),
+                     std::move(onDone));
 }
 
 void CropBar::setLanes(const std::vector<CropLane>& lanes) {

@@ -31,6 +31,7 @@
 #include "app/Inspect/BeforeAfterOverlay.h"
 #include "app/Inspect/ExportSheet.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -171,6 +172,14 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     connectModel();
 
     addKeys();
+    // A removed ride's editor lingers until its deferred delete: nothing in it
+    // may act on the ride meanwhile, by key or by click.
+    connect(&item, &QObject::destroyed, this, [this] {
+        for (QAction* action : findChildren<QAction*>())
+            action->setEnabled(false);
+        setEnabled(false);
+        player_->pause();
+    });
 
     refreshModes();
     refreshStrip();

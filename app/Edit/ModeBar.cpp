@@ -8,6 +8,29 @@
 
 namespace vexa::app {
 
+namespace {
+
+// The hint on one line, cut with "…" when the bar is narrow; the whole of it in the tooltip.
+class HintLabel : public QLabel {
+  public:
+    HintLabel(QString hint, QWidget* parent) : QLabel(parent), hint_(std::move(hint)) {
+        setToolTip(hint_);
+        setMinimumWidth(0);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(hint_, Qt::ElideRight, width()));
+    }
+
+  private:
+    QString hint_;
+};
+
+} // namespace
+
 QHBoxLayout* setUpModeBar(QWidget* bar, const QString& iconName, const QString& hint,
                           std::function<void()> onDone) {
     bar->setAutoFillBackground(true);
@@ -18,10 +41,8 @@ QHBoxLayout* setUpModeBar(QWidget* bar, const QString& iconName, const QString& 
     auto* icon = new QLabel(bar);
     icon->setPixmap(editIcon(iconName).pixmap(16, 16));
     row->addWidget(icon);
-    auto* hintLabel = new QLabel(hint, bar);
+    auto* hintLabel = new HintLabel(hint, bar);
     hintLabel->setForegroundRole(QPalette::PlaceholderText);
-    hintLabel->setMinimumWidth(0);
-    hintLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(hintLabel, 1);
     auto* controls = new QHBoxLayout;
     controls->setSpacing(18);

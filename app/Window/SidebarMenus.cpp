@@ -6,6 +6,7 @@
 #include "app/Core/SymbolIcon.h"
 #include "app/Files/ProjectMenu.h"
 #include "app/Files/RecentProjectsMenu.h"
+#include "app/Files/SettingsView.h"
 #include "app/Window/RideList.h"
 
 #include <QMenu>
@@ -117,6 +118,9 @@ void RideList::addToolbarMenus(QToolBar& toolbar) {
     projectMenu->addMenu(new RecentProjectsMenu(model_.settings(), projectMenu));
     disableWhileOpening(*post(tr("Save Project"), Notification::saveProject), model_);
     disableWhileOpening(*post(tr("Save Project As…"), Notification::saveProjectAs), model_);
+    projectMenu->addSeparator();
+    projectMenu->addAction(tr("Project Settings…"), projectMenu,
+                           [this] { SettingsView::showWindow(model_); });
     projectButton->setMenu(projectMenu);
 
     toolbar.addWidget(importButton);

@@ -14,6 +14,7 @@
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
@@ -62,6 +63,17 @@ TEST_F(EditorViewTest, FirstBuildShowsTheInPointPaused) {
     EXPECT_FALSE(view_->player().isPlaying());
     EXPECT_EQ(view_->built()->renderSize, (image::Size{1280, 720})); // the default preset, scaled
     EXPECT_FALSE(view_->builder().error().has_value());
+}
+
+// The ride goes before its editor's deferred delete: keys reach nothing.
+TEST_F(EditorViewTest, ARemovedRidesEditorActsOnNothing) {
+    open({1, 30}, 30);
+    model_.setRides({});
+    delete item_;
+    for (QAction* action : view_->findChildren<QAction*>())
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    for (Qt::Key key : {Qt::Key_I, Qt::Key_O, Qt::Key_Right, Qt::Key_Space, Qt::Key_C})
+        press(key);
 }
 
 // Right presses on 29.97 fps footage: the readout's frame and the picture agree.

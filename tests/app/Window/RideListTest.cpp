@@ -1,5 +1,6 @@
 #include "app/Window/RideList.h"
 
+#include "MenuTitles.h"
 #include "QtPrinting.h"
 #include "SampleMedia.h"
 #include "app/Core/AppModel.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -217,4 +219,15 @@ TEST(RideListPosts, APostRowSelectsThePostAndOpensPublish) {
     EXPECT_EQ(sidebar.model.mode(), WorkspaceMode::publish);
     sidebar.model.setPosts({});
     EXPECT_FALSE(sidebar.list.sectionTitles().contains(QStringLiteral("Publish")));
+}
+
+TEST(RideList, TheToolbarsProjectMenuEndsWithTheProjectSettings) {
+    Sidebar sidebar;
+    QToolBar toolbar;
+    sidebar.list.addToolbarMenus(toolbar);
+    auto* button = toolbar.findChild<QToolButton*>(QStringLiteral("projectMenu"));
+    ASSERT_NE(button, nullptr);
+    const QStringList titles = vexa::test::menuTitles(*button->menu());
+    ASSERT_GE(titles.size(), 2);
+    EXPECT_EQ(titles.mid(titles.size() - 2), (QStringList{"—", "Project Settings…"}));
 }
