@@ -20,7 +20,8 @@ class EditorInspector : public QWidget {
   public:
     EditorInspector(AppModel& model, RideItem& item, QWidget* parent = nullptr);
 
-    void setPlayhead(double seconds) { playhead_ = seconds; }
+    // The Data tab's rows follow it.
+    void setPlayhead(double seconds);
     QWidget* panel() const { return panel_; }
 
   private:

@@ -1,5 +1,7 @@
 #include "app/Window/ContentView.h"
 
+#include "app/Activity/ActivityTimeSheet.h"
+#include "app/Activity/AlignSheet.h"
 #include "app/Compare/CompareView.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
@@ -139,6 +141,8 @@ void ContentView::buildSplit() {
 
 void ContentView::connectModel() {
     SaveProjectSheet::presentRequests(model_, this);
+    AlignSheet::presentRequests(model_, this);
+    ActivityTimeSheet::presentRequests(model_, this);
     NewPostSheet::presentRequests(model_, this);
     connectPosts();
     connect(&model_, &AppModel::modeChanged, this, [this] {
