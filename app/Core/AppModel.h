@@ -270,14 +270,37 @@ class AppModel : public QObject {
     // Removing media (nothing is deleted on disk)
     void remove(RideItem* ride);
     void remove(PhotoItem* photo);
+    // Unlinks the rides lined up with the activity file and drops it; no line-up follows.
+    void remove(ActivityItem* activity);
 
     // Import. `done` runs on the main thread when the command has finished.
     using Done = std::function<void()>;
     void importURLs(PathList urls, bool copy, Done done = {});
     // Photos are read off the main thread and added in file-name order.
     void importPhotos(PathList urls, Done done = {});
+    // Reads the files one at a time (counted in `importing`), passing over
+    // files already in the project, then lines up the rides without a link.
     void importActivities(PathList urls, Done done = {});
+    // Lines the rides up with every activity file, or only with `only`: each
+    // ride takes its best-rated line-up. A ride whose link was set by hand or
+    // whose clock was corrected meanwhile, or an activity shifted meanwhile,
+    // is passed over.
     void autoLink(QList<RideItem*> rides, std::optional<UUID> only = std::nullopt, Done done = {});
+    // Stores the line-up the user settled, correcting the camera's or the
+    // activity's clock on request and moving `alsoShift` along; `done` after
+    // the line-ups it starts.
+    void commitAlignment(RideItem& ride, const UUID& activityID, ActivityAlignment alignment,
+                         bool correctCamera, bool correctActivity, QList<RideItem*> alsoShift,
+                         Done done = {});
+    // Sets the activity's whole time shift and lines its clips up again; links
+    // set by hand keep their place in its data.
+    void setTimeShift(ActivityItem& item, double seconds, Done done = {});
+    // The rides lined up with the activity file, in ride order.
+    QList<RideItem*> clips(const ActivityItem& activity) const;
+    // Other clips of the ride's camera lined up with its activity by the camera clock or by hand.
+    QList<RideItem*> sameCameraClips(const RideItem& ride) const;
+    // Other clips of the ride's camera without GPS time, linked or not.
+    QList<RideItem*> sameCameraClipsWithoutGPS(const RideItem& ride) const;
     // Unlinks the rides lined up with this activity and lines them, and every
     // unlinked ride, up with it again; rides of other activities stay.
     void lineUpAgain(const UUID& activityID, Done done = {});
@@ -520,6 +543,9 @@ class AppModel : public QObject {
     void clearMedia();
     // Builds the linked rides' activity lanes again when the overlay's units change.
     void relinkInUnits();
+    struct ActivityImport;
+    void importNextActivity(std::shared_ptr<ActivityImport> run);
+    bool hasActivityFile(const QString& url) const;
     void startPosterFrame(RideItem* ride);
     void startPhotoThumbnail(PhotoItem* photo);
     void saveDue(const UUID& id);

@@ -10,6 +10,12 @@ QString itemDateText(const Date& date) {
                                                          format::currentLocale(), format::currentTimeZone()));
 }
 
+QString itemDateTimeText(const Date& date) {
+    return QString::fromStdString(format::formatDateTime(date, format::DateStyle::medium,
+                                                         format::TimeStyle::standard, format::currentLocale(),
+                                                         format::currentTimeZone()));
+}
+
 QString menuText(QString text) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }

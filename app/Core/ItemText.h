@@ -8,6 +8,8 @@ namespace vexa::app {
 
 // A date as the user reads it: the locale's abbreviated date and short time.
 QString itemDateText(const Date& date);
+// The same with the locale's standard time, seconds included.
+QString itemDateTimeText(const Date& date);
 // Text for a menu entry that shows every "&" instead of taking it as a mnemonic.
 QString menuText(QString text);
 

@@ -42,6 +42,7 @@ QString themeIconName(const QString& symbol) {
         {QStringLiteral("ellipsis.circle"), QStringLiteral("view-more-symbolic")},
         {QStringLiteral("info.circle"), QStringLiteral("dialog-information-symbolic")},
         {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("dialog-warning-symbolic")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find-symbolic")},
         {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
         {QStringLiteral("checkmark"), QStringLiteral("object-select-symbolic")},
         {QStringLiteral("curlybraces"), QStringLiteral("insert-text-symbolic")},

@@ -1,5 +1,7 @@
 #include "app/Edit/EditorInspector.h"
 
+#include "app/Activity/FileChooser.h"
+#include "app/Activity/SensorInspector.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/RideItem.h"
 #include "app/Edit/ClipAutoAdjust.h"
@@ -60,6 +62,11 @@ EditorInspector::EditorInspector(AppModel& model, RideItem& item, QWidget* paren
     showTab();
 }
 
+void EditorInspector::setPlayhead(double seconds) {
+    playhead_ = seconds;
+    if (auto* sensors = qobject_cast<SensorInspector*>(panel_)) sensors->setPlayhead(seconds);
+}
+
 void EditorInspector::showTab() {
     const int index = static_cast<int>(model_.editorInspectorTab());
     const QSignalBlocker block(tabs_);
@@ -102,8 +109,11 @@ QWidget* EditorInspector::makePanel() {
             return make(
                 model_, *item_, [this] { return playhead_; }, this);
         return namedPlaceholder(tr("Engine"), this);
-    case EditorInspectorTab::data:
-        return namedPlaceholder(tr("Data"), this);
+    case EditorInspectorTab::data: {
+        auto* sensors = new SensorInspector(model_, *item_, FileChooser::dialogs(), this);
+        sensors->setPlayhead(playhead_);
+        return sensors;
+    }
     }
     return new QWidget(this);
 }

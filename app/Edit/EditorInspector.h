@@ -21,7 +21,8 @@ class EditorInspector : public QWidget {
   public:
     EditorInspector(AppModel& model, RideItem& item, QWidget* parent = nullptr);
 
-    void setPlayhead(double seconds) { playhead_ = seconds; }
+    // The Data tab's rows follow it.
+    void setPlayhead(double seconds);
     QWidget* panel() const { return panel_; }
 
     // What fills the Engine tab (the engine workspace provides it): a panel for

@@ -1,5 +1,7 @@
 #include "app/Window/ContentView.h"
 
+#include "app/Activity/ActivityTimeSheet.h"
+#include "app/Activity/AlignSheet.h"
 #include "app/Compare/CompareView.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
@@ -145,6 +147,8 @@ void ContentView::connectModel() {
     EngineSheet::presentRequests(model_, this);
     BikesSection::install();
     EnginePanel::install();
+    AlignSheet::presentRequests(model_, this);
+    ActivityTimeSheet::presentRequests(model_, this);
     NewPostSheet::presentRequests(model_, this);
     connectPosts();
     connect(&model_, &AppModel::modeChanged, this, [this] {

@@ -3,15 +3,17 @@
 #include "app/Core/AppModel.h"
 #include "app/Engine/EngineTexts.h"
 
-#include <QMouseEvent>
-
 namespace vexa::app {
 
+namespace {
+const QString symbol = QStringLiteral("gauge.with.dots.needle.67percent");
+}
+
 EngineBadge::EngineBadge(AppModel& model, RideItem& item, QWidget* parent)
-    : PhotoBadge(QString(), QStringLiteral("gauge.with.dots.needle.67percent"), parent), model_(model),
-      item_(item) {
+    : CapsuleBadge(QString(), symbol, QColor(), parent), item_(item) {
     setObjectName(QStringLiteral("engineBadge"));
-    setCursor(Qt::PointingHandCursor);
+    setClickable(true);
+    connect(this, &CapsuleBadge::clicked, this, [this, &model] { open(model, item_); });
     connect(&item, &RideItem::engineChanged, this, &EngineBadge::refresh);
     refresh();
 }
@@ -23,20 +25,11 @@ void EngineBadge::open(AppModel& model, const RideItem& item) {
         model.setEditorInspectorTab(EditorInspectorTab::engine);
 }
 
-void EngineBadge::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        open(model_, item_);
-        event->accept();
-        return;
-    }
-    PhotoBadge::mouseReleaseEvent(event);
-}
-
 void EngineBadge::refresh() {
     const auto& reading = item_.engine();
     setVisible(reading != nullptr);
     if (!reading) return;
-    setText(EngineTexts::badge(*reading));
+    set(EngineTexts::badge(*reading), symbol, tint());
     setToolTip(EngineTexts::badgeHelp(*reading));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Window/PhotoBadge.h"
+#include "app/Activity/CapsuleBadge.h"
 
 namespace vexa::app {
 
@@ -10,7 +10,7 @@ class RideItem;
 // The capsule under a ride that has an engine reading ("RPM · gears 1–5"); a
 // click opens the reading in the Engine tab of the Edit inspector. Hidden
 // while the ride has no reading.
-class EngineBadge : public PhotoBadge {
+class EngineBadge : public CapsuleBadge {
     Q_OBJECT
   public:
     EngineBadge(AppModel& model, RideItem& item, QWidget* parent = nullptr);
@@ -19,13 +19,9 @@ class EngineBadge : public PhotoBadge {
     // mode and the tab only when they differ.
     static void open(AppModel& model, const RideItem& item);
 
-  protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
   private:
     void refresh();
 
-    AppModel& model_;
     RideItem& item_;
 };
 

@@ -52,6 +52,7 @@ const std::vector<LaunchTask::Step>& LaunchTask::steps() {
         &LaunchTask::selectRideStep,     // --select-ride NAME
         &LaunchTask::compareRidesStep,   // --compare-rides NAME_A,NAME_B
         &LaunchTask::testAutoStep,       // --test-auto
+        &LaunchTask::testPlaceStep,      // --test-place auto|SECONDS
         &LaunchTask::dumpRidesStep,      // --dump-rides
         &LaunchTask::alignDataStep,      // --align-data
         &LaunchTask::analyzeEngineStep,  // --analyze-engine[=BIKE FILE]

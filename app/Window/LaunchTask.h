@@ -62,6 +62,7 @@ class LaunchTask : public QObject {
     void workspaceStep(Next next);
     // Checks, reports and the snapshot.
     void testAutoStep(Next next);
+    void testPlaceStep(Next next);
     void dumpRidesStep(Next next);
     void compareReportStep(Next next);
     void waitForComparison(int passesLeft, Next next);

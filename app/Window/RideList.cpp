@@ -1,5 +1,7 @@
 #include "app/Window/RideList.h"
 
+#include "app/Activity/ActivityRow.h"
+#include "app/Activity/RowText.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Engine/EngineTexts.h"
@@ -11,7 +13,6 @@
 #include "app/Window/ProgressRows.h"
 #include "app/Window/RideRow.h"
 #include "app/Window/RowStack.h"
-#include "app/Window/RowText.h"
 #include "app/Window/TreeRow.h"
 
 #include <QDragEnterEvent>
@@ -331,9 +332,7 @@ TreeRow* RideList::makeRideRow(RideItem& ride) {
 }
 
 TreeRow* RideList::makeActivityRow(ActivityItem& activity) {
-    QLabel* label = rowLabel(RowTextStyle::headline, false, true, nullptr);
-    label->setText(QString::fromStdString(activity.activity()->name));
-    auto* row = new TreeRow(label, [this, &activity](QWidget* parent) {
+    auto* row = new TreeRow(new ActivityRow(model_, activity), [this, &activity](QWidget* parent) {
         return fileList(parent, {{pathText(activity.url()), QStringLiteral("waveform.path.ecg")}});
     });
     connectItemRow(row, activity.id(), false);

@@ -10,6 +10,7 @@ namespace vexa::app {
 
 class AppModel;
 class RideItem;
+class SensorBadges;
 class ThumbnailBox;
 
 // One ride in the sidebar: thumbnail, name, date, summary and its engine badge. It
@@ -31,6 +32,7 @@ class RideRow : public QWidget {
     QLabel* name_;
     QLabel* date_;
     QLabel* summary_;
+    SensorBadges* sensors_;
 };
 
 } // namespace vexa::app

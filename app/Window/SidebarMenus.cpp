@@ -74,6 +74,12 @@ void RideList::fillActivityMenu(QMenu& menu, ActivityItem& activity) {
     if (SheetPresenters::of(model_).shows(SheetPresenters::Sheet::activityTime))
         menu.addAction(tr("Adjust Time…"), this, [this, id] { model_.setAdjustTimeActivityID(id); });
     menu.addAction(tr("Line Up Clips Again"), this, [this, id] { model_.lineUpAgain(id); });
+    menu.addSeparator();
+    menu.addAction(tr("Remove"), this,
+                   [this, id] {
+                       if (ActivityItem* item = model_.activity(id)) model_.remove(item);
+                   })
+        ->setObjectName(QStringLiteral("remove"));
 }
 
 void RideList::fillPhotoMenu(QMenu& menu, PhotoItem& photo) {
