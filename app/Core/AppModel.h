@@ -6,7 +6,9 @@
 #include "Audio/MusicSettings.h"
 #include "Core/UUID.h"
 #include "Document/ProjectDocument.h"
+#include "Engine/EngineEvidence.h"
 #include "Engine/EngineProfile.h"
+#include "Engine/EngineTuning.h"
 #include "Lanes/DataLaneKind.h"
 #include "Publish/PublishLibrary.h"
 #include "Publish/PublishPost.h"
@@ -51,12 +53,14 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 namespace vexa::app {
 
 class AppSettings;
+class EngineJobs;
 class JobList;
 
 // Accessors of an observed field: the getter named as the field, and a setter
@@ -391,11 +395,39 @@ class AppModel : public QObject {
     void markSaved(std::optional<QDateTime> at = std::nullopt);
     // Stops the copy, the engine work and the renders and empties the project.
     void newProject();
+
+    // Engine readings (app/Core/EngineJobs.cpp)
+    // The user's bikes, the project's bike first when no saved bike has its id.
+    std::vector<EngineProfile> bikeChoices() const;
+    // Asks for the Analyze Engine Sound sheet; an empty list does nothing.
+    void askToAnalyzeEngine(const QList<RideItem*>& rides);
+    // Queues one reading per ride not queued yet and starts the worker when none runs.
+    void analyzeEngine(const std::vector<UUID>& rides, const EngineProfile& bike);
+    // Ends the worker and empties the queue at once; nothing of the reading in flight shows.
+    void stopEngine();
+    // Writes the ride's reading file (off the main thread); nothing without a project file.
+    void saveEngine(const RideItem& ride);
+    void saveEngineReadings();
+    // Evidence of the ride covering the bike: the cached one, or a fresh read
+    // with progress in evidenceLoading; nothing when unavailable. `done` runs
+    // on the main thread.
+    void evidence(const RideItem& ride, const EngineProfile& bike,
+                  std::function<void(std::shared_ptr<const EngineEvidence>)> done);
+    // Tracks the ride's reading again from evidence, keeps its clip and saves it;
+    // a stopped caller changes nothing.
+    void retune(const RideItem& ride, const EngineProfile& bike, const EngineTuning& tuning,
+                std::stop_token caller, std::function<void()> done = {});
+    // Saves the bike among the user's bikes; the project's bike follows when it is that bike.
+    void saveBike(const EngineProfile& bike);
+    EngineJobs& engineWork();
     // For the end of the process: stops the project's reads, the media copy,
     // the engine work and the renders, and empties nothing.
     void shutdown();
-    // The engine reading file of a ride in the project's "analysis" folder.
+    // The engine reading file of a ride in the project's "analysis" folder;
+    // tagged with its path when another ride's first file has the same name.
     std::optional<Path> engineFile(const RideItem& ride) const;
+    // The names a ride's reading may be saved under, the tagged one first.
+    PathList engineFiles(const RideItem& ride) const;
 
     // Where a new ride's poster frame is taken: half way, but no later than 3 s.
     static double posterTime(double duration) { return std::min(duration / 2, 3.0); }
@@ -598,6 +630,7 @@ class AppModel : public QObject {
     std::optional<RideEvidence> engineEvidence_;
     std::optional<EvidenceProgress> evidenceLoading_;
 
+    EngineJobs* engineWork_ = nullptr; // a child, made on first use
     CopyHooks copyHooks_;
     ProjectPosts* publishing_; // a child of the model, never replaced
     ToastClock toastClock_;

@@ -64,6 +64,9 @@ QString themeIconName(const QString& symbol) {
         {QStringLiteral("forward.frame.fill"), QStringLiteral("media-skip-forward-symbolic")},
         {QStringLiteral("playpause.fill"), QStringLiteral("media-playback-start-symbolic")},
         {QStringLiteral("arrow.uturn.backward.circle"), QStringLiteral("edit-undo-symbolic")},
+        {QStringLiteral("pin"), QStringLiteral("view-pin-symbolic")},
+        {QStringLiteral("gearshape"), QStringLiteral("emblem-system-symbolic")},
+        {QStringLiteral("speaker.slash"), QStringLiteral("audio-volume-muted-symbolic")},
     };
     return names.value(symbol);
 }

@@ -27,7 +27,16 @@ QWidget* namedPlaceholder(const QString& name, QWidget* parent) {
     return label;
 }
 
+EditorInspector::EnginePanelMaker& enginePanelMaker() {
+    static EditorInspector::EnginePanelMaker make;
+    return make;
+}
+
 } // namespace
+
+void EditorInspector::setEnginePanelMaker(EnginePanelMaker make) {
+    enginePanelMaker() = std::move(make);
+}
 
 EditorInspector::EditorInspector(AppModel& model, RideItem& item, QWidget* parent)
     : QWidget(parent), model_(model), item_(&item) {
@@ -96,6 +105,9 @@ QWidget* EditorInspector::makePanel() {
     case EditorInspectorTab::widgets:
         return new OverlayInspector(model_, false, {item_.data()}, this);
     case EditorInspectorTab::engine:
+        if (const auto& make = enginePanelMaker())
+            return make(
+                model_, *item_, [this] { return playhead_; }, this);
         return namedPlaceholder(tr("Engine"), this);
     case EditorInspectorTab::data: {
         auto* sensors = new SensorInspector(model_, *item_, FileChooser::dialogs(), this);

@@ -55,6 +55,8 @@ const std::vector<LaunchTask::Step>& LaunchTask::steps() {
         &LaunchTask::testPlaceStep,      // --test-place auto|SECONDS
         &LaunchTask::dumpRidesStep,      // --dump-rides
         &LaunchTask::alignDataStep,      // --align-data
+        &LaunchTask::analyzeEngineStep,  // --analyze-engine[=BIKE FILE]
+        &LaunchTask::engineSheetStep,    // --engine-sheet
         &LaunchTask::settingsStep,       // --settings
         &LaunchTask::workspaceStep,      // --compare, --timeline, --edit
         &LaunchTask::compareReportStep,  // --report-compare

@@ -56,6 +56,8 @@ class LaunchTask : public QObject {
     void selectRideStep(Next next);
     void compareRidesStep(Next next);
     void alignDataStep(Next next);
+    void analyzeEngineStep(Next next);
+    void engineSheetStep(Next next);
     void settingsStep(Next next);
     void workspaceStep(Next next);
     // Checks, reports and the snapshot.

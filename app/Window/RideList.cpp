@@ -4,6 +4,7 @@
 #include "app/Activity/RowText.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Engine/EngineTexts.h"
 #include "app/Files/FileRows.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Files/ReceivedMedia.h"
@@ -93,16 +94,21 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     auto* progressLayout = new QVBoxLayout(progress_);
     progressLayout->setContentsMargins(0, 0, 0, 0);
     progressLayout->setSpacing(0);
-    copyRow_ = new CopyProgressRow(progress_);
+    copyRow_ =
+        new StopProgressRow(QStringLiteral("copyRow"), tr("Stop copying (nothing is imported)"), progress_);
     photosRow_ = new SpinnerRow(QString(), progress_);
     telemetryRow_ = new SpinnerRow(tr("Reading telemetry…"), progress_);
     lineUpRow_ = new SpinnerRow(tr("Lining up activity data…"), progress_);
-    for (QWidget* row : std::initializer_list<QWidget*>{copyRow_, photosRow_, telemetryRow_, lineUpRow_})
+    engineRow_ =
+        new StopProgressRow(QStringLiteral("engineJobsRow"), tr("Stop reading the engine sound"), progress_);
+    for (QWidget* row :
+         std::initializer_list<QWidget*>{copyRow_, photosRow_, telemetryRow_, lineUpRow_, engineRow_})
         progressLayout->addWidget(row);
     rides_->box->layout()->addWidget(progress_);
-    connect(copyRow_, &CopyProgressRow::stopRequested, this, [this] {
+    connect(copyRow_, &StopProgressRow::stopRequested, this, [this] {
         if (const TaskHandle& task = model_.copyTask()) task->cancel();
     });
+    connect(engineRow_, &StopProgressRow::stopRequested, &model_, &AppModel::stopEngine);
 
     connect(&model_, &AppModel::ridesChanged, this, &RideList::syncRides);
     connect(&model_, &AppModel::activitiesChanged, this, &RideList::syncActivities);
@@ -115,7 +121,7 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     connect(&model_.settings(), &AppSettings::exportsFolderChanged, this, &RideList::syncExports);
     for (auto signal :
          {&AppModel::copyStatusChanged, &AppModel::photosCopyingChanged, &AppModel::photosProgressChanged,
-          &AppModel::importingChanged, &AppModel::aligningChanged})
+          &AppModel::importingChanged, &AppModel::aligningChanged, &AppModel::engineJobsChanged})
         connect(&model_, signal, this, &RideList::syncProgress);
     connect(&model_, &AppModel::selectedRideIDChanged, this, &RideList::syncSelection);
     connect(&model_, &AppModel::selectedPhotoIDChanged, this, &RideList::syncSelection);
@@ -263,8 +269,14 @@ void RideList::syncExports() {
 }
 
 void RideList::syncProgress() {
-    if (const auto& status = model_.copyStatus()) copyRow_->show(*status);
+    if (const auto& status = model_.copyStatus())
+        copyRow_->show(status->fraction, copyPercentLine(status->fraction), copyFileLine(*status));
     copyRow_->setVisible(model_.copyStatus().has_value());
+    const auto& jobs = model_.engineJobs();
+    if (!jobs.empty())
+        engineRow_->show(jobs.front().progress, EngineTexts::jobsPercentLine(jobs.front().progress),
+                         EngineTexts::jobsNameLine(jobs));
+    engineRow_->setVisible(!jobs.empty());
     photosRow_->setText(photosCopyLine(model_.photosProgress()));
     photosRow_->setVisible(model_.photosCopying() >= 1);
     telemetryRow_->setVisible(model_.importing() >= 1);
@@ -277,7 +289,8 @@ void RideList::syncVisibility() {
                              model_.importing() == 0 && model_.photosCopying() == 0 && !model_.copyStatus();
     rides_->box->setVisible(!ridesHidden);
     progress_->setVisible(copyRow_->isVisibleTo(progress_) || photosRow_->isVisibleTo(progress_) ||
-                          telemetryRow_->isVisibleTo(progress_) || lineUpRow_->isVisibleTo(progress_));
+                          telemetryRow_->isVisibleTo(progress_) || lineUpRow_->isVisibleTo(progress_) ||
+                          engineRow_->isVisibleTo(progress_));
     data_->box->setVisible(!model_.activities().isEmpty());
     photos_->box->setVisible(!model_.photos().isEmpty());
     music_->box->setVisible(model_.music().has_value());
@@ -361,6 +374,7 @@ QStringList RideList::progressTexts() const {
     if (copyRow_->isVisibleTo(progress_)) texts << copyRow_->percentText() << copyRow_->fileText();
     for (SpinnerRow* row : {photosRow_, telemetryRow_, lineUpRow_})
         if (row->isVisibleTo(progress_)) texts << row->text();
+    if (engineRow_->isVisibleTo(progress_)) texts << engineRow_->percentText() << engineRow_->fileText();
     return texts;
 }
 

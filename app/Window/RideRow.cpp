@@ -4,6 +4,7 @@
 #include "app/Activity/RowText.h"
 #include "app/Activity/SensorBadges.h"
 #include "app/Core/RideItem.h"
+#include "app/Window/EngineBadge.h"
 #include "app/Window/ThumbnailBox.h"
 
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@ RideRow::RideRow(AppModel& model, RideItem& item, UnitSystem units, QWidget* par
     // The line-up badge has a row of its own: beside the sensor badges it would not fit the sidebar.
     texts->addWidget(sensors_, 0, Qt::AlignLeft);
     texts->addWidget(new DataBadge(model, item, this), 0, Qt::AlignLeft);
+    texts->addWidget(new EngineBadge(model, item, this), 0, Qt::AlignLeft);
     layout->addWidget(thumbnail_, 0, Qt::AlignVCenter);
     layout->addLayout(texts, 1);
     thumbnail_->setImage(item.thumbnail());

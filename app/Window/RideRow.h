@@ -13,7 +13,7 @@ class RideItem;
 class SensorBadges;
 class ThumbnailBox;
 
-// One ride in the sidebar: thumbnail, name, date, summary and its badges. It
+// One ride in the sidebar: thumbnail, name, date, summary and its engine badge. It
 // follows the item: a thumbnail that arrives or a ride derived again redraws it.
 class RideRow : public QWidget {
     Q_OBJECT
