@@ -424,7 +424,11 @@ void AlignSheet::unlink() {
 
 bool AlignSheet::eventFilter(QObject* watched, QEvent* event) {
     const bool onOverview = watched == overview_;
-    if ((!onOverview && watched != detail_) || !item_) return QDialog::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    const bool isMouse =
+        type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+    if ((!onOverview && watched != detail_) || !item_ || !isMouse)
+        return QDialog::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
     const ActivityItem* activity = model_.activity(state_.activityID);
     switch (event->type()) {
