@@ -15,7 +15,8 @@
 
 namespace vexa::image {
 
-ColorSteps::ColorSteps(const ColorChain& chain, int width, int height) : w_(width) {
+ColorSteps::ColorSteps(const ColorChain& chain, int width, int height)
+    : w_(width), straighten_(chain.straighten) {
     prepareDecoding(chain);
     if (chain.straighten) {
         turn_ = TurnedMapping(Rect{0, 0, double(width), double(height)}, width, height,
@@ -163,8 +164,39 @@ __attribute__((target("avx2"))) int encodeAvx2(const RowPixels& row, uint8_t* p,
     return x;
 }
 
+// readBetween's arithmetic on eight values at a time from x, the table's two
+// entries gathered; returns where fewer than eight are left.
+__attribute__((target("avx2"))) int readBetweenAvx2(const float* table, float* values, int x, int width) {
+    const __m256 full = _mm256_set1_ps(255);
+    const __m256i last = _mm256_set1_epi32(254);
+    for (; x + 8 <= width; x += 8) {
+        const __m256 at = _mm256_mul_ps(_mm256_loadu_ps(values + x), full);
+        const __m256i i = _mm256_min_epi32(_mm256_cvttps_epi32(at), last);
+        const __m256 low = _mm256_i32gather_ps(table, i, 4);
+        const __m256 high = _mm256_i32gather_ps(table + 1, i, 4);
+        const __m256 share = _mm256_sub_ps(at, _mm256_cvtepi32_ps(i));
+        _mm256_storeu_ps(values + x, _mm256_add_ps(low, _mm256_mul_ps(_mm256_sub_ps(high, low), share)));
+    }
+    return x;
+}
+
 } // namespace
 #endif
+
+namespace {
+// Each of `width` values 0...1 read from a byte table with linear interpolation between bytes.
+void readBetween(const std::array<float, 256>& table, float* values, int width) {
+    int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasAvx2()) x = readBetweenAvx2(table.data(), values, x, width);
+#endif
+    for (; x < width; ++x) {
+        const float at = values[x] * 255;
+        const int i = std::min(static_cast<int>(at), 254);
+        values[x] = table[i] + (table[i + 1] - table[i]) * (at - static_cast<float>(i));
+    }
+}
+} // namespace
 
 // `width` BGRA pixels at `p` into the row.
 void ColorSteps::decode(const uint8_t* p, int width, RowPixels& row) const {
@@ -222,15 +254,9 @@ VEXA_VECTOR_CLONES void ColorSteps::decodeTurned(ImageView picture, int y, RowPi
     if (!linear_) return;
     // Over the sRGB curve's power part a gain in linear light is a straight
     // line, so the byte tables are read with linear interpolation between bytes.
-    for (int c = 0; c < 3; ++c) {
-        const std::array<float, 256>& table = decode_[c];
-        float* values = c == 0 ? red : (c == 1 ? green : blue);
-        for (int x = 0; x < w_; ++x) {
-            const float at = values[x] * 255;
-            const int i = std::min(static_cast<int>(at), 254);
-            values[x] = table[i] + (table[i + 1] - table[i]) * (at - static_cast<float>(i));
-        }
-    }
+    readBetween(decode_[0], red, w_);
+    readBetween(decode_[1], green, w_);
+    readBetween(decode_[2], blue, w_);
 }
 
 // Premultiplied by the picture's own alpha, rounded.

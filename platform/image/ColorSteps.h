@@ -54,6 +54,7 @@ class ColorSteps {
     // straightens: sampled straight into float, so nothing is rounded twice.
     void decodeRow(ImageView picture, int y, RowPixels& row) const;
     const std::optional<TurnedMapping>& turn() const { return turn_; }
+    const std::optional<ColorChain::Straighten>& straighten() const { return straighten_; }
     // The row into BGRA at `p`, premultiplied by the picture's own alpha, rounded.
     void encode(const RowPixels& row, uint8_t* p) const;
     // Runs steps [from, to) on row y. `localBlurred` is the band's blurred luma
@@ -78,6 +79,7 @@ class ColorSteps {
     void decodeTurned(ImageView picture, int y, RowPixels& row) const;
 
     int w_;
+    std::optional<ColorChain::Straighten> straighten_;
     std::optional<TurnedMapping> turn_;
     std::vector<Step> steps_;
     std::vector<LumaBlur> blurs_;
