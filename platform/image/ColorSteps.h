@@ -15,6 +15,13 @@
 
 namespace vexa::image {
 
+// A channel's exposure and white balance on straight colour 0...1: the line
+// `slope` · v + `offset` from `straightFrom` up, the channel's byte table
+// read with linear interpolation below.
+struct LinearLightLine {
+    float straightFrom = 2, slope = 1, offset = 0;
+};
+
 enum class StepKind {
     highlightShadow,
     toneCurve,
@@ -87,6 +94,7 @@ class ColorSteps {
     bool linear_ = false;
     std::array<float, 3> gain_ = {1, 1, 1};
     std::array<std::array<float, 256>, 3> decode_{};
+    std::array<LinearLightLine, 3> linearLines_{};
     float recover_ = 0, lift_ = 0;
     std::unique_ptr<Table> toneTable_;
     std::optional<EighthsCurve> toneEighths_; // read instead of the table where it can be
