@@ -72,10 +72,13 @@ std::optional<test::Timing> exportThroughSheet(app::CompareView& view) {
     view.showExport();
     auto* sheet = view.findChild<app::ExportSheet*>();
     if (!sheet) return std::nullopt;
+    bench::StallWatch stalls;
     std::optional<test::Timing> timing = test::timed([&] {
         sheet->start();
         runUntil([&] { return sheet->job() && !sheet->job()->isRunning(); }, 3'600'000, "the export");
     });
+    std::printf("  main thread's longest stall while exporting: %.0f ms (target under 50 ms)\n",
+                stalls.longest);
     if (!sheet->job() || sheet->job()->state() != app::Job::State::succeeded) {
         std::printf("the sheet's export failed: %s\n",
                     sheet->job() ? sheet->job()->error().toUtf8().constData() : "no job");
@@ -244,6 +247,7 @@ int main(int argc, char* argv[]) {
     std::vector<double> peers;
     for (int i = 0; i < 20; ++i)
         peers.push_back(bench::ffmpegSeekAndDecode(folder.path() / "a.mp4", 1 + i * (seconds - 2) / 20.0));
+    stalls.skip();
     std::printf(
         "marking steps (±1 s and frames): p95 %.1f ms to the frame; ffmpeg seek and decode p95 %.1f ms "
         "(target within 1.2×; ffmpeg's figure includes starting its process)\n",
@@ -254,7 +258,5 @@ int main(int argc, char* argv[]) {
                                   ? qEnvironmentVariable("VEXA_BENCH_EXPORT_SECONDS").toInt()
                                   : 30;
     exportFigures(exportSeconds);
-    std::printf("main thread's longest stall, exports included: %.0f ms (target under 50 ms)\n",
-                stalls.longest);
     return 0;
 }

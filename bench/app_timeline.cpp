@@ -167,6 +167,7 @@ int main(int argc, char* argv[]) {
     for (const auto& clip : model.timeline())
         if (model.item(clip.sourceID)) (void)app::AppModel::thumbnail(*ride, clip.start + 1);
     const double grabber = msSince(timer);
+    stalls.skip();
     std::printf("%zu card thumbnails: at most %.0f ms; frame grabber in turn %.0f ms (target under 1.5×)\n",
                 cards.size(), cardsMs, grabber);
 
@@ -200,6 +201,7 @@ int main(int argc, char* argv[]) {
         // Half a second into the dissolve that brings this clip in.
         inside.push_back(seekTime(view, reordered.starts[i] + 0.5));
         insidePeers.push_back(bench::ffmpegSeekAndDecode(files.front(), sourceTime(clip.start + 0.5)));
+        stalls.skip();
     }
     std::printf(
         "card pick seeks: p95 %.0f ms of %zu; ffmpeg seek and decode p95 %.0f ms (target within 1.2×; "
@@ -256,6 +258,7 @@ int main(int argc, char* argv[]) {
                 exported.frameRate);
     const test::Timing library =
         test::timed([&] { Exporter::exportMovie(exported, full, folder.path() / "library.mp4"); });
+    stalls.skip();
     test::printExportTiming("library exporter:", library, frames);
     QTest::qWait(1000);
     view.showExport();

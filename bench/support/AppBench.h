@@ -38,6 +38,8 @@ struct StallWatch {
         clock.start();
         ticks.start(2);
     }
+    // The benchmark's own blocking work (a peer's run, a synchronous reference) ended: no stall.
+    void skip() { last = msSince(clock); }
 };
 
 inline bool runUntil(const std::function<bool()>& done, int milliseconds, const char* what) {
