@@ -5,22 +5,60 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QProcess>
 #include <QUrl>
 
 namespace vexa::app {
 namespace {
 
+std::function<void(const QString&)>& failureReport() {
+    static std::function<void(const QString&)> report;
+    return report;
+}
+
+void reportFailure(const QString& message) {
+    qWarning("%s", qPrintable(message));
+    if (failureReport()) failureReport()(message);
+}
+
+QString quoted(const QString& path) {
+    return QStringLiteral("“") + QFileInfo(path).fileName() + QStringLiteral("”");
+}
+
+// xdg-open, not waited for: it fails to start, or ends with an error when no
+// application takes the file; either is reported. The path is one argument,
+// never a command line.
+void launch(const QString& target, const QString& failure) {
+    auto* process = new QProcess(qApp);
+    process->setProgram(QStringLiteral("xdg-open"));
+    process->setArguments({QFileInfo(target).absoluteFilePath()});
+    process->setStandardOutputFile(QProcess::nullDevice()); // standard output carries report lines only
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, failure](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        reportFailure(failure);
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failure](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0) reportFailure(failure);
+                         process->deleteLater();
+                     });
+    process->start();
+}
+
 void openFolderNow(const QString& folder) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    launch(folder, QStringLiteral("No file manager could open ") + quoted(folder) + QLatin1Char('.'));
 }
 
 class SystemDesktop final : public Desktop {
   public:
-    void open(const QString& file) const override { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }
+    void open(const QString& file) const override {
+        launch(file, QStringLiteral("No application is set up to open ") + quoted(file) + QLatin1Char('.'));
+    }
 
     void showInFileManager(const QString& file) const override {
         const QString folder = QFileInfo(file).absolutePath();
@@ -59,6 +97,10 @@ class SystemDesktop final : public Desktop {
 const Desktop* installed = nullptr;
 
 } // namespace
+
+void Desktop::setFailureReport(std::function<void(const QString&)> report) {
+    failureReport() = std::move(report);
+}
 
 const Desktop& Desktop::current() {
     static const SystemDesktop system;

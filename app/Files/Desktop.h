@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace vexa::app {
 
@@ -22,6 +23,10 @@ class Desktop {
 
     // The desktop in use: the system's, unless a test set another.
     static const Desktop& current();
+    // Where the system's desktop says that nothing could open or show a file
+    // ("No application is set up to open “x.fit”."), so that the person who
+    // asked is told; until one is set, only standard error hears of it.
+    static void setFailureReport(std::function<void(const QString&)> report);
     // Sets the desktop in use for as long as the scope lives.
     class Override {
       public:

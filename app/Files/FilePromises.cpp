@@ -9,7 +9,7 @@
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QTimer>
-#include <QUuid>
+#include <QTemporaryDir>
 
 namespace vexa::app {
 namespace {
@@ -25,10 +25,8 @@ class Reception : public QObject {
   public:
     Reception(AppModel& model, FilePromises promises, std::function<void(QStringList)> done,
               std::chrono::milliseconds idle)
-        : QObject(&model), model_(&model), promises_(std::move(promises)), done_(std::move(done)) {
-        folder_ = QDir::tempPath() + QStringLiteral("/VexaEditor-drop-") +
-                  QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QDir().mkpath(folder_);
+        : QObject(&model), model_(&model), promises_(std::move(promises)), done_(std::move(done)),
+          folder_(QDir::tempPath() + QStringLiteral("/VexaEditor-drop-XXXXXX")) {
         idle_.setSingleShot(true);
         idle_.setInterval(int(idle.count()));
         connect(&idle_, &QTimer::timeout, this, &Reception::finishCurrent);
@@ -43,7 +41,7 @@ class Reception : public QObject {
         delivered_.clear();
         const uint64_t round = ++round_;
         idle_.start();
-        promise->writeInto(folder_, [channel = ReplyChannel(this), this, round](std::optional<QString> file) {
+        promise->writeInto(folder_.path(), [channel = ReplyChannel(this), this, round](std::optional<QString> file) {
             channel.post([this, round, file] {
                 if (round_ == round) deliver(file);
             });
@@ -71,7 +69,7 @@ class Reception : public QObject {
     }
 
     void finish() {
-        QDir(folder_).removeRecursively();
+        folder_.remove();
         if (model_) model_->setPhotosCopying(model_->photosCopying() - int64_t(promises_.size()));
         auto done = std::move(done_);
         const QStringList kept = kept_;
@@ -82,7 +80,7 @@ class Reception : public QObject {
     QPointer<AppModel> model_;
     FilePromises promises_;
     std::function<void(QStringList)> done_;
-    QString folder_;
+    QTemporaryDir folder_; // the user's alone (0700) while files arrive in it
     QTimer idle_;
     size_t next_ = 0;
     int expected_ = 1;

@@ -91,9 +91,12 @@ void addFileActions(QMenu& menu, const QString& file, bool canOpen) {
     if (canOpen) menu.addAction(QStringLiteral("Open"), &menu, [file] { Desktop::current().open(file); });
     menu.addAction(QStringLiteral("Show in File Manager"), &menu,
                    [file] { Desktop::current().showInFileManager(file); });
-    QMenu* share = menu.addMenu(QStringLiteral("Share…"));
-    share->addAction(QStringLiteral("Copy File"), &menu, [file] { Desktop::current().copyFile(file); });
-    share->addAction(QStringLiteral("Copy Path"), &menu, [file] { Desktop::current().copyPath(file); });
+    addShareActions(*menu.addMenu(QStringLiteral("Share…")), file);
+}
+
+void addShareActions(QMenu& menu, const QString& file) {
+    menu.addAction(QStringLiteral("Copy File"), &menu, [file] { Desktop::current().copyFile(file); });
+    menu.addAction(QStringLiteral("Copy Path"), &menu, [file] { Desktop::current().copyPath(file); });
 }
 
 FileRow::FileRow(QString file, const QString& symbol, Locate locate, QWidget* parent)
@@ -106,7 +109,7 @@ FileRow::FileRow(QString file, const QString& symbol, Locate locate, QWidget* pa
 void FileRow::refresh() {
     const FileLocation location = locate_(file_);
     detail_->setFullText(mediaDetail(fileSize(file_), location));
-    setTextColor(detail_, location.kind == FileLocation::Kind::inProject ? QPalette::Highlight
+    setTextColor(detail_, location.kind == FileLocation::Kind::inProject ? QPalette::Link
                                                                          : QPalette::PlaceholderText);
 }
 

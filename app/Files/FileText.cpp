@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+#include <iterator>
 
 namespace vexa::app {
 
@@ -15,20 +18,39 @@ QString tildePath(const QString& path) {
 }
 
 QString byteCountText(int64_t bytes) {
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    const QLocale locale;
+    if (bytes < 1000) return locale.toString(bytes) + (bytes == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
+    static constexpr const char* units[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
+    double value = static_cast<double>(bytes) / 1000;
+    size_t unit = 0;
+    // One decimal below 10, whole numbers above, and never "1000 kB".
+    const auto shownAs = [](double v) { return v < 9.95 ? std::round(v * 10) / 10 : std::round(v); };
+    while (shownAs(value) >= 1000 && unit + 1 < std::size(units)) {
+        value /= 1000;
+        ++unit;
+    }
+    const double shown = shownAs(value);
+    return locale.toString(shown, 'f', shown < 10 ? 1 : 0) + QLatin1Char(' ') + QLatin1String(units[unit]);
+}
+
+QString shortTimeText(const QTime& time) {
+    // Some locales' short form (C among them) still carries seconds.
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[.:]?s+")));
+    return locale.toString(time, format.trimmed());
 }
 
 QString dateTimeText(const QDateTime& date, const QDateTime& now) {
     const QDateTime local = date.toLocalTime();
     if (local.date() == now.toLocalTime().date())
-        return QLocale().toString(local.time(), QLocale::ShortFormat);
+        return shortTimeText(local.time());
     return dateAndTimeText(date);
 }
 
 QString dateAndTimeText(const QDateTime& date) {
     const QDateTime local = date.toLocalTime();
-    return dateText(local.date()) + QStringLiteral(", ") +
-           QLocale().toString(local.time(), QLocale::ShortFormat);
+    return dateText(local.date()) + QStringLiteral(", ") + shortTimeText(local.time());
 }
 
 QString dateText(const QDate& date) {

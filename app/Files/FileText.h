@@ -12,6 +12,8 @@ namespace vexa::app {
 QString tildePath(const QString& path);
 // "2.1 GB", "340 kB", "12 bytes": decimal units, as file managers count.
 QString byteCountText(int64_t bytes);
+// The locale's short time, without seconds in every locale.
+QString shortTimeText(const QTime& time);
 // The short time alone when `date` lies today (by `now`), else the abbreviated
 // date and the short time.
 QString dateTimeText(const QDateTime& date, const QDateTime& now = QDateTime::currentDateTime());

@@ -13,10 +13,10 @@ namespace vexa::app {
 namespace {
 
 // Copies under a hidden name of its own, then takes `target` if still free.
-bool copyToFreeName(const QString& source, const QString& target) {
+bool copyToFreeName(const QString& source, const QString& target, const CopyProgress& progress) {
     const QString part = QFileInfo(target).absolutePath() + QStringLiteral("/.receiving-") +
                          QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
-    copyFileContents(source, part, {}, {});
+    copyFileContents(source, part, {}, progress);
     if (renameNoReplace(part, target)) return true;
     QFile::remove(part);
     return false;
@@ -30,11 +30,12 @@ QString PhotosCopies::folder() {
     return path;
 }
 
-QString PhotosCopies::keep(const QString& received, bool isOriginal) {
-    return keep(received, isOriginal, folder());
+QString PhotosCopies::keep(const QString& received, bool isOriginal, const CopyProgress& progress) {
+    return keep(received, isOriginal, folder(), progress);
 }
 
-QString PhotosCopies::keep(const QString& received, bool isOriginal, const QString& folder) {
+QString PhotosCopies::keep(const QString& received, bool isOriginal, const QString& folder,
+                           const CopyProgress& progress) {
     if (!QFileInfo(received).isFile())
         throw FileError("Couldn't read " + QFileInfo(received).fileName().toStdString());
     const QString name = AppSettings::safeName(QFileInfo(received).fileName());
@@ -47,7 +48,7 @@ QString PhotosCopies::keep(const QString& received, bool isOriginal, const QStri
         }
         if (!isOriginal && renameNoReplace(received, candidate)) return candidate;
         if (!isOriginal && errno == EEXIST) continue;
-        if (copyToFreeName(received, candidate)) return candidate;
+        if (copyToFreeName(received, candidate, progress)) return candidate;
     }
 }
 

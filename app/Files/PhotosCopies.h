@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Core/SafeFiles.h"
+
 #include <QString>
 
 namespace vexa::app {
@@ -15,8 +17,10 @@ struct PhotosCopies {
     // first free numbered name is taken, never replacing a file. A sender's
     // own file (`isOriginal`) is copied and left where it is; a copy made for
     // the transfer is moved. Throws FileError when it cannot be placed.
-    static QString keep(const QString& received, bool isOriginal);
-    static QString keep(const QString& received, bool isOriginal, const QString& folder);
+    // `progress` hears the bytes copied so far, when a copy is made.
+    static QString keep(const QString& received, bool isOriginal, const CopyProgress& progress = {});
+    static QString keep(const QString& received, bool isOriginal, const QString& folder,
+                        const CopyProgress& progress = {});
 };
 
 } // namespace vexa::app

@@ -34,6 +34,12 @@ void setFontDelta(QWidget* widget, double delta, bool bold = false) {
     widget->setFont(font);
 }
 
+void keepPlaceWhenHidden(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
 void setColor(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -79,7 +85,7 @@ ProjectHeader::ProjectHeader(AppModel& model, QWidget* parent) : QWidget(parent)
     lines->setSpacing(1);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(5);
-    name_ = new QLabel(this);
+    name_ = new ElidedLabel(this, Qt::ElideRight);
     name_->setObjectName(QStringLiteral("projectName"));
     setFontDelta(name_, 0, true);
     nameRow->addWidget(name_);
@@ -88,6 +94,7 @@ ProjectHeader::ProjectHeader(AppModel& model, QWidget* parent) : QWidget(parent)
     dot_->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(edited.name()));
     dot_->setToolTip(QStringLiteral("Edited since it was saved"));
     nameRow->addWidget(dot_, 0, Qt::AlignVCenter);
+    keepPlaceWhenHidden(dot_);
     nameRow->addStretch(1);
     lines->addLayout(nameRow);
     status_ = new QLabel(this);
@@ -96,7 +103,7 @@ ProjectHeader::ProjectHeader(AppModel& model, QWidget* parent) : QWidget(parent)
     lines->addWidget(status_);
     folder_ = new ElidedLabel(this);
     setFontDelta(folder_, -3);
-    setColor(folder_, palette().color(QPalette::PlaceholderText).darker(115));
+    setColor(folder_, palette().color(QPalette::PlaceholderText));
     lines->addWidget(folder_);
     outer->addLayout(lines, 1);
 
@@ -105,6 +112,8 @@ ProjectHeader::ProjectHeader(AppModel& model, QWidget* parent) : QWidget(parent)
     setFontDelta(save_, -1);
     connect(save_, &QPushButton::clicked, this, [this] { ProjectFiles::of(model_).saveCurrent(); });
     outer->addWidget(save_, 0, Qt::AlignVCenter);
+    // The sidebar keeps its width as the button comes and goes.
+    keepPlaceWhenHidden(save_);
 
     options_ = new QToolButton(this);
     // Drawn as text: the theme's symbolic icons are dark on this dark strip.
@@ -149,7 +158,7 @@ ProjectHeader::ProjectHeader(AppModel& model, QWidget* parent) : QWidget(parent)
 }
 
 QString ProjectHeader::nameText() const {
-    return name_->text();
+    return name_->fullText();
 }
 QString ProjectHeader::statusText() const {
     return status_->text();
@@ -175,7 +184,7 @@ void ProjectHeader::refresh() {
     const auto& file = model_.projectURL();
     const bool isEdited = files.isEdited();
     const bool editedWithFile = isEdited && file;
-    name_->setText(model_.projectName().value_or(QStringLiteral("Untitled Project")));
+    name_->setFullText(model_.projectName().value_or(QStringLiteral("Untitled Project")));
     dot_->setVisible(editedWithFile);
     status_->setText(files.projectStatus());
     setColor(status_, editedWithFile ? edited : palette().color(QPalette::PlaceholderText));

@@ -49,7 +49,7 @@ class ProjectHeader : public QWidget {
     void showCopyAlert();
 
     AppModel& model_;
-    QLabel* name_;
+    ElidedLabel* name_;
     QLabel* dot_;
     QLabel* status_;
     ElidedLabel* folder_;

@@ -16,8 +16,10 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QUuid>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <memory>
+#include <numeric>
 
 namespace vexa::app {
 namespace {
@@ -42,25 +44,49 @@ QString keepData(const MediaData& data, const QString& folder) {
 // Runs `fetch` for each item off the main thread, one after another, counting
 // them in photosCopying; then imports what arrived, with copying allowed.
 template <typename Item> struct Reception {
+    using Fetch = std::function<QString(const Item&, const CopyProgress&)>;
     std::vector<Item> items;
     QStringList files;
-    std::function<QString(const Item&)> fetch;
+    Fetch fetch;
     QString failure;
     std::function<void()> cleanUp; // off the main thread, after the last fetch
-    bool reportProgress = false;
+    // Progress counts bytes when the items' sizes are known, else items.
+    std::vector<int64_t> sizes;
     size_t next = 0;
+
+    double fractionBefore(size_t index, int64_t bytes) const {
+        if (sizes.empty()) return double(index) / double(items.size());
+        const int64_t total = std::accumulate(sizes.begin(), sizes.end(), int64_t(0));
+        const int64_t before = std::accumulate(sizes.begin(), sizes.begin() + std::ptrdiff_t(index), bytes);
+        return total > 0 ? double(before) / double(total) : double(index) / double(items.size());
+    }
 };
+
+// A copy's bytes reach the bar a few times a second, not at every chunk.
+constexpr qint64 bytesReportMilliseconds = 250;
 
 template <typename Item> void receiveNext(AppModel& model, std::shared_ptr<Reception<Item>> reception) {
     const size_t index = reception->next++;
     const bool last = reception->next == reception->items.size();
+    QPointer<AppModel> owner(&model);
     runTask(
-        &model, {.pool = TaskPool::longIO},
-        [reception, index, last] {
+        &model,
+        {.pool = TaskPool::longIO,
+         .progress =
+             [owner, reception](double fraction) {
+                 if (owner && !reception->sizes.empty()) owner->setPhotosProgress(fraction);
+             }},
+        [reception, index, last](std::stop_token, const Progress& progress) {
             std::exception_ptr failed;
             QString kept;
+            QElapsedTimer sinceReport;
+            const CopyProgress copied = [&](int64_t bytes) {
+                if (sinceReport.isValid() && sinceReport.elapsed() < bytesReportMilliseconds) return;
+                sinceReport.start();
+                progress(reception->fractionBefore(index, bytes));
+            };
             try {
-                kept = reception->fetch(reception->items[index]);
+                kept = reception->fetch(reception->items[index], copied);
             } catch (...) {
                 failed = std::current_exception();
             }
@@ -71,24 +97,24 @@ template <typename Item> void receiveNext(AppModel& model, std::shared_ptr<Recep
         [&model, reception, last](TaskOutcome<QString> outcome) {
             if (!outcome.error.isEmpty()) model.setErrorMessage(reception->failure + outcome.error);
             if (outcome.value && !outcome.value->isEmpty()) reception->files.append(*outcome.value);
-            const double progress = double(reception->next) / double(reception->items.size());
-            if (reception->reportProgress) model.setPhotosProgress(progress);
+            const bool reports = !reception->sizes.empty();
+            if (reports) model.setPhotosProgress(reception->fractionBefore(reception->next, 0));
             model.setPhotosCopying(model.photosCopying() - 1);
             if (!last) return receiveNext(model, reception);
-            if (reception->reportProgress) model.setPhotosProgress(std::nullopt);
+            if (reports) model.setPhotosProgress(std::nullopt);
             if (!reception->files.isEmpty()) model.importURLs(reception->files, true);
         });
 }
 
 template <typename Item>
 void receiveEach(AppModel& model, std::vector<Item> items, QStringList files,
-                 std::function<QString(const Item&)> fetch, QString failure, std::function<void()> cleanUp,
-                 bool reportProgress) {
+                 typename Reception<Item>::Fetch fetch, QString failure, std::function<void()> cleanUp,
+                 std::vector<int64_t> sizes) {
     if (items.empty()) return;
     model.setPhotosCopying(model.photosCopying() + int64_t(items.size()));
     receiveNext(model, std::make_shared<Reception<Item>>(
                            Reception<Item>{std::move(items), std::move(files), std::move(fetch),
-                                           std::move(failure), std::move(cleanUp), reportProgress}));
+                                           std::move(failure), std::move(cleanUp), std::move(sizes)}));
 }
 
 } // namespace
@@ -154,14 +180,16 @@ void importDrop(AppModel& model, DropContents contents) {
             model.setErrorMessage(nothingUsable);
         return;
     }
-    const QString folder = QDir::tempPath() + QStringLiteral("/VexaEditor-drop-") +
-                           QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(folder);
+    // Readable by the user alone while the dropped data waits there.
+    auto folder = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/VexaEditor-drop-XXXXXX"));
+    if (!folder->isValid()) {
+        model.setErrorMessage(QStringLiteral("Couldn't get what was dropped: ") + folder->errorString());
+        return;
+    }
     receiveEach<MediaData>(
         model, std::move(contents.media), contents.files,
-        [folder](const MediaData& data) { return keepData(data, folder); },
-        QStringLiteral("Couldn't get what was dropped: "), [folder] { QDir(folder).removeRecursively(); },
-        false);
+        [folder](const MediaData& data, const CopyProgress&) { return keepData(data, folder->path()); },
+        QStringLiteral("Couldn't get what was dropped: "), [folder] { folder->remove(); }, {});
 }
 
 void importFromPhotos(AppModel& model, QWidget* window) {
@@ -185,9 +213,13 @@ void importFromPhotos(AppModel& model, QWidget* window) {
 void importPicked(AppModel& model, QStringList picked) {
     if (picked.isEmpty()) return;
     std::vector<QString> items(picked.begin(), picked.end());
+    std::vector<int64_t> sizes;
+    for (const QString& file : items)
+        sizes.push_back(std::max<int64_t>(fileSize(file), 0));
     receiveEach<QString>(
-        model, std::move(items), {}, [](const QString& file) { return PhotosCopies::keep(file, true); },
-        QStringLiteral("Couldn't get that from Photos: "), {}, true);
+        model, std::move(items), {},
+        [](const QString& file, const CopyProgress& copied) { return PhotosCopies::keep(file, true, copied); },
+        QStringLiteral("Couldn't get that from Photos: "), {}, std::move(sizes));
 }
 
 } // namespace vexa::app

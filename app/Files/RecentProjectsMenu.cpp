@@ -1,6 +1,7 @@
 #include "app/Files/RecentProjectsMenu.h"
 
 #include "app/Core/AppSettings.h"
+#include "app/Core/ItemText.h"
 #include "app/Core/Notifications.h"
 #include "app/Files/FileText.h"
 
@@ -30,7 +31,7 @@ void RecentProjectsMenu::rebuild() {
     if (!settings_) return;
     const QStringList recents = settings_->existingRecents();
     for (const QString& file : recents) {
-        QAction* item = addAction(recentProjectTitle(file, recents));
+        QAction* item = addAction(menuText(recentProjectTitle(file, recents)));
         item->setToolTip(file);
         connect(item, &QAction::triggered, this,
                 [file] { NotificationCenter::post(Notification::openRecentProject, file); });

@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <deque>
 
 namespace vexa::app {
 namespace {
@@ -155,31 +154,25 @@ SaveProjectSheet::SaveProjectSheet(AppModel& model, SaveSheetRequest request, QW
 }
 
 void SaveProjectSheet::presentRequests(AppModel& model, QWidget* window) {
-    // A request made while a sheet is up waits for it, so none is lost.
-    struct Sheets {
-        QPointer<SaveProjectSheet> shown;
-        std::deque<SaveSheetRequest> waiting;
-    };
-    auto sheets = std::make_shared<Sheets>();
-    QObject::connect(&model, &AppModel::saveSheetChanged, window, [&model, window, sheets] {
+    // The sheet shows the model's request: another request replaces it on screen.
+    auto shown = std::make_shared<QPointer<SaveProjectSheet>>();
+    QObject::connect(&model, &AppModel::saveSheetChanged, window, [&model, window, shown] {
         const auto& request = model.saveSheet();
-        if (!request) return;
-        if (sheets->shown) {
-            if (*request != sheets->shown->request_) sheets->waiting.push_back(*request);
-            return;
+        if (*shown && (!request || *request != (*shown)->request_)) {
+            // Closed for the model's sake: its end must not clear the new request.
+            SaveProjectSheet* old = std::exchange(*shown, nullptr);
+            QObject::disconnect(old, &QDialog::finished, &model, nullptr);
+            old->close();
         }
-        auto* shown = new SaveProjectSheet(model, *request, window);
-        shown->setAttribute(Qt::WA_DeleteOnClose);
-        sheets->shown = shown;
-        QObject::connect(shown, &QDialog::finished, &model, [&model, sheets] {
-            sheets->shown = nullptr;
+        if (!request || *shown) return;
+        auto* sheet = new SaveProjectSheet(model, *request, window);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        *shown = sheet;
+        QObject::connect(sheet, &QDialog::finished, &model, [&model, shown] {
+            *shown = nullptr;
             model.setSaveSheet(std::nullopt);
-            if (sheets->waiting.empty()) return;
-            const SaveSheetRequest next = sheets->waiting.front();
-            sheets->waiting.pop_front();
-            model.setSaveSheet(next);
         });
-        shown->open();
+        sheet->open();
     });
 }
 

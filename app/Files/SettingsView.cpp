@@ -7,6 +7,7 @@
 #include "app/Files/ElidedLabel.h"
 #include "app/Files/FileText.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -121,6 +122,12 @@ QString importNote(const AppSettings& settings, const std::optional<QString>& pr
 SettingsView::SettingsView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("settingsView"));
     setWindowTitle(QStringLiteral("Settings"));
+    auto* closing = new QAction(QStringLiteral("Close"), this);
+    closing->setObjectName(QStringLiteral("closeSettings"));
+    closing->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    closing->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(closing, &QAction::triggered, this, &QWidget::close);
+    addAction(closing);
     AppSettings& settings = model.settings();
     auto* form = new QVBoxLayout(this);
     form->setContentsMargins(20, 20, 20, 20);

@@ -112,8 +112,7 @@ EngineNote engineNote(const std::vector<RideReading>& rides, const std::vector<Q
         note.kind = EngineNote::Kind::reading;
         note.progress = progress;
         note.text = QStringLiteral("Reading the engine sound of %1… %2%")
-                        .arg(active->name)
-                        .arg(static_cast<int>(std::round(progress * 100)));
+                        .arg(active->name, QString::number(std::lround(progress * 100)));
         return note;
     }
     for (const RideReading& ride : rides)

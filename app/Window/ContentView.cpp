@@ -4,6 +4,7 @@
 #include "app/Core/AppSettings.h"
 #include "app/Edit/EditorView.h"
 #include "app/Edit/PhotoEditorView.h"
+#include "app/Files/Desktop.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Files/ProjectHeader.h"
 #include "app/Files/ProjectMenu.h"
@@ -48,6 +49,9 @@ ContentView::ContentView(AppModel& model, LaunchOptions options, QWidget* parent
     updateSubtitle();
     updateWorkspace();
     connect(&NotificationCenter::shared(), &NotificationCenter::posted, this, &ContentView::handle);
+    Desktop::setFailureReport([self = QPointer<ContentView>(this)](const QString& message) {
+        if (self) self->model_.setErrorMessage(message);
+    });
 }
 
 ContentView::~ContentView() = default;
@@ -92,6 +96,12 @@ void ContentView::buildToolbar() {
     toolbar->addWidget(spacer());
     connect(modePicker_, &ModePicker::chosen, this,
             [this](int segment) { model_.setMode(allWorkspaceModes.at(size_t(segment))); });
+    // Toasts use the empty toolbar right of the mode picker: they cover no control there.
+    toast_ = new ToastBanner(this, [this, toolbar] {
+        const QRect bar(toolbar->mapTo(this, QPoint()), toolbar->size());
+        const int left = modePicker_->mapTo(this, QPoint(modePicker_->width(), 0)).x() + 16;
+        return QRect(left, bar.top() + 4, std::max(0, bar.right() - 16 - left), std::max(0, bar.height() - 8));
+    });
 }
 
 void ContentView::buildSplit() {
@@ -115,7 +125,6 @@ void ContentView::buildSplit() {
     detail_->setObjectName(QStringLiteral("detail"));
     workspaceStack_ = new QStackedLayout(detail_);
     workspaceStack_->setContentsMargins(0, 0, 0, 0);
-    toast_ = new ToastBanner(detail_);
 
     split_->addWidget(side);
     split_->addWidget(detail_);
@@ -271,6 +280,9 @@ void ContentView::showImporter(ImportKind kind) {
     importer_->setObjectName(QStringLiteral("importer"));
     importer_->setAttribute(Qt::WA_DeleteOnClose);
     importer_->setOption(QFileDialog::DontUseNativeDialog, QGuiApplication::platformName() == "offscreen");
+    // Wide enough for names, sizes and dates to show whole.
+    importer_->setViewMode(QFileDialog::Detail);
+    importer_->resize(importerSize.boundedTo(size()));
     switch (kind) {
     case ImportKind::media:
         importer_->setWindowTitle(tr("Import Rides & Photos"));

@@ -46,6 +46,7 @@ class ContentView : public QMainWindow {
     ~ContentView() override;
 
     static constexpr QSize minimumWindowSize{1280, 760};
+    static constexpr QSize importerSize{1000, 620};
 
     AppModel& model() const { return model_; }
     const LaunchOptions& options() const { return options_; }

@@ -1,21 +1,58 @@
 #include "app/Window/DarkAppearance.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace vexa::app {
 
+namespace {
+
+// Fusion outlines check boxes and radio buttons a shade darker than the
+// window, which vanishes on a dark one: an empty choice would look like no
+// control at all.
+class DarkStyle : public QProxyStyle {
+  public:
+    DarkStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element != PE_IndicatorRadioButton && element != PE_IndicatorCheckBox) return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QColor outline = option->palette.color(QPalette::PlaceholderText);
+        if (!(option->state & State_Enabled)) outline.setAlphaF(0.5);
+        painter->setPen(QPen(outline, 1));
+        painter->setBrush(Qt::NoBrush);
+        const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (element == PE_IndicatorRadioButton) {
+            painter->drawEllipse(box);
+        } else {
+            painter->drawRoundedRect(box, 2, 2);
+        }
+        painter->restore();
+    }
+};
+
+} // namespace
+
 void applyDarkAppearance(QApplication& application) {
-    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setStyle(new DarkStyle);
 
     const QColor window(0x1e, 0x1f, 0x22);
     const QColor base(0x16, 0x17, 0x19);
     const QColor alternate(0x26, 0x27, 0x2b);
     const QColor button(0x2b, 0x2d, 0x31);
     const QColor text(0xe6, 0xe6, 0xe8);
-    const QColor dimText(0x8a, 0x8c, 0x92);
-    const QColor accent(0x3d, 0x8b, 0xff);
+    // Secondary text and the accent as text reach 4.5:1 on every background
+    // here; white text on the accent fill does too.
+    const QColor dimText(0x9a, 0x9c, 0xa2);
+    const QColor accentFill(0x2f, 0x6f, 0xd9);
+    const QColor accentText(0x6a, 0xa6, 0xff);
 
     QPalette palette;
     palette.setColor(QPalette::Window, window);
@@ -34,10 +71,10 @@ void applyDarkAppearance(QApplication& application) {
     palette.setColor(QPalette::Mid, button.darker(120));
     palette.setColor(QPalette::Dark, base.darker(130));
     palette.setColor(QPalette::Shadow, Qt::black);
-    palette.setColor(QPalette::Highlight, accent);
+    palette.setColor(QPalette::Highlight, accentFill);
     palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Link, accent.lighter(120));
-    palette.setColor(QPalette::LinkVisited, accent);
+    palette.setColor(QPalette::Link, accentText);
+    palette.setColor(QPalette::LinkVisited, accentText);
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         palette.setColor(QPalette::Disabled, role, dimText);
     }

@@ -57,7 +57,8 @@ bool write(const QString& path) {
         return false;
     }
     printReport(
-        QStringLiteral("snapshot: wrote %1 %2x%3").arg(absolute).arg(window->width()).arg(window->height()));
+        QStringLiteral("snapshot: wrote %1 %2x%3")
+                    .arg(absolute, QString::number(window->width()), QString::number(window->height())));
     return true;
 }
 

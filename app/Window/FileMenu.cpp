@@ -1,5 +1,6 @@
 #include "app/Window/FileMenu.h"
 
+#include "app/Core/ItemText.h"
 #include "app/Core/Notifications.h"
 #include "app/Files/RecentProjectsMenu.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 void addCommand(QMenu& menu, const QString& title, const QKeySequence& keys, Notification notification,
                 const QString& iconName = {}) {
-    QAction* action = menu.addAction(title);
+    QAction* action = menu.addAction(menuText(title));
     action->setShortcut(keys);
     action->setObjectName(notificationName(notification));
     if (!iconName.isEmpty()) action->setIcon(QIcon::fromTheme(iconName));

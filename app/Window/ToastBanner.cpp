@@ -1,13 +1,14 @@
 #include "app/Window/ToastBanner.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 
 namespace vexa::app {
 
-ToastBanner::ToastBanner(QWidget* parent)
-    : QLabel(parent), opacity_(new QGraphicsOpacityEffect(this)),
+ToastBanner::ToastBanner(QWidget* parent, Zone zone)
+    : QLabel(parent), zone_(std::move(zone)), opacity_(new QGraphicsOpacityEffect(this)),
       slide_(new QPropertyAnimation(this, "pos", this)),
       fade_(new QPropertyAnimation(opacity_, "opacity", this)) {
     setObjectName(QStringLiteral("toast"));
@@ -19,13 +20,12 @@ ToastBanner::ToastBanner(QWidget* parent)
     setStyleSheet(
         QStringLiteral("QLabel#toast { background: rgba(58, 60, 66, 235); color: palette(window-text);"
                        " border: 1px solid rgba(255, 255, 255, 30); border-radius: 15px;"
-                       " padding: 8px 14px; }"));
+                       " padding: 3px 14px; }"));
     setGraphicsEffect(opacity_);
     for (QPropertyAnimation* animation : {slide_, fade_}) {
         animation->setDuration(350);
-        animation->setEasingCurve(QEasingCurve::OutBack);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
     }
-    fade_->setEasingCurve(QEasingCurve::OutCubic);
     connect(fade_, &QPropertyAnimation::finished, this, [this] {
         if (opacity_->opacity() < 0.01) hide();
     });
@@ -35,8 +35,7 @@ ToastBanner::ToastBanner(QWidget* parent)
 
 void ToastBanner::showText(const std::optional<QString>& text) {
     if (text) {
-        setText(*text);
-        adjustSize();
+        full_ = *text;
         const bool wasHidden = isHidden();
         show();
         raise();
@@ -49,18 +48,29 @@ void ToastBanner::showText(const std::optional<QString>& text) {
     }
 }
 
-QPoint ToastBanner::restingPosition() const {
-    const QWidget* host = parentWidget();
-    return {(host->width() - width()) / 2, host->height() - height() - 24};
+QRect ToastBanner::restingGeometry() {
+    const QRect zone = zone_();
+    setText(full_);
+    // The capsule's padding and border stay; the text gives way.
+    const int frame = sizeHint().width() - fontMetrics().horizontalAdvance(full_);
+    if (sizeHint().width() > zone.width())
+        setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, zone.width() - frame)));
+    QRect rest(QPoint(), sizeHint().boundedTo(zone.size()));
+    rest.moveCenter(zone.center());
+    return rest;
 }
 
 void ToastBanner::place() {
-    if (slide_->state() != QAbstractAnimation::Running) move(restingPosition());
+    const QRect rest = restingGeometry();
+    resize(rest.size());
+    if (slide_->state() != QAbstractAnimation::Running) move(rest.topLeft());
 }
 
 void ToastBanner::animate(bool in) {
-    const QPoint rest = restingPosition();
-    const QPoint away(rest.x(), parentWidget()->height());
+    const QRect geometry = restingGeometry();
+    resize(geometry.size());
+    const QPoint rest = geometry.topLeft();
+    const QPoint away = rest + QPoint(0, 4);
     slide_->stop();
     fade_->stop();
     slide_->setStartValue(in ? away : pos());

@@ -24,10 +24,10 @@ std::optional<std::string> describe(std::exception_ptr error, std::string_view f
     } catch (const VexaError& vexaError) {
         return vexaError.errorDescription();
     } catch (const ffmpeg::MediaError& mediaError) {
+        // FFmpeg's numbers mean nothing to a person; its own words for them do.
         std::string text = mediaError.what();
-        if (mediaError.ffmpegCode() == 0) return orFallback(text, fallback);
-        const std::string code = "(FFmpeg " + std::to_string(mediaError.ffmpegCode()) + ")";
-        return text.empty() ? std::string(fallback) + " " + code : text + " " + code;
+        if (!text.empty() || mediaError.ffmpegCode() == 0) return orFallback(text, fallback);
+        return std::string(fallback) + ": " + ffmpeg::errorText(mediaError.ffmpegCode());
     } catch (const std::bad_alloc&) {
         return std::string("out of memory");
     } catch (const std::exception& other) {

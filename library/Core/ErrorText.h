@@ -9,8 +9,8 @@ namespace vexa {
 
 // The text a person sees for a failure the library let through:
 // - VexaError: its description ("Export failed: …", "<file>: …");
-// - a media error (FFmpeg or our media checks): its text, and for an FFmpeg
-//   failure " (FFmpeg <code>)";
+// - a media error (FFmpeg or our media checks): its text; without text, the
+//   fallback and FFmpeg's words for its code;
 // - a file-system error: its text, naming the file;
 // - running out of memory: "out of memory";
 // - anything else: its text.

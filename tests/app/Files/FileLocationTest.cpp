@@ -37,12 +37,23 @@ TEST(FileText, PathsCountsAndSizes) {
     EXPECT_EQ(tildePath(home + QStringLiteral("2/x")), home + QStringLiteral("2/x"));
     EXPECT_EQ(countText(1, QStringLiteral("file")), QStringLiteral("1 file"));
     EXPECT_EQ(countText(3, QStringLiteral("file")), QStringLiteral("3 files"));
-    EXPECT_EQ(byteCountText(2'100'000'000), QStringLiteral("2.1 GB"));
+    const std::pair<int64_t, const char*> sizes[] = {
+        {0, "0 bytes"},          {1, "1 byte"},         {800, "800 bytes"},     {999, "999 bytes"},
+        {1000, "1.0 kB"},        {23'000, "23 kB"},     {23'499, "23 kB"},      {340'000, "340 kB"},
+        {999'499, "999 kB"},     {999'600, "1.0 MB"},   {9'960'000, "10 MB"},   {1'234'000'000, "1.2 GB"},
+        {2'100'000'000, "2.1 GB"}, {INT64_MAX, "9.2 EB"},
+    };
+    for (const auto& [bytes, text] : sizes)
+        EXPECT_EQ(byteCountText(bytes), QString::fromUtf8(text)) << bytes;
     EXPECT_EQ(dateText(QDate(2026, 3, 3)), QStringLiteral("Mar 3, 2026"));
     const QDateTime now(QDate(2026, 3, 3), QTime(18, 0));
     EXPECT_EQ(dateTimeText(QDateTime(QDate(2026, 3, 3), QTime(9, 5)), now), QStringLiteral("9:05 AM"));
     EXPECT_EQ(dateTimeText(QDateTime(QDate(2026, 3, 2), QTime(9, 5)), now),
               QStringLiteral("Mar 2, 2026, 9:05 AM"));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(dateTimeText(QDateTime(QDate(2026, 3, 3), QTime(9, 5, 42)), now), QStringLiteral("09:05"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(shortTimeText(QTime(9, 5, 42)), QStringLiteral("09:05"));
     QLocale::setDefault(QLocale::c());
 }
 

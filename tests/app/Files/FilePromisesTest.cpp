@@ -22,6 +22,7 @@ class FakePromise final : public FilePromise {
     int fileCount() const override { return count_ < 0 ? int(names_.size()) : count_; }
     void writeInto(const QString& folder, std::function<void(std::optional<QString>)> delivered) override {
         folders.append(folder);
+        permissions.append(QFileInfo(folder).permissions());
         std::thread([names = names_, folder, delivered] {
             for (const QString& name : names) {
                 QFile file(folder + QLatin1Char('/') + name);
@@ -33,6 +34,7 @@ class FakePromise final : public FilePromise {
         }).detach();
     }
     QStringList folders;
+    QList<QFileDevice::Permissions> permissions;
 
   private:
     QStringList names_;
@@ -65,6 +67,9 @@ TEST(FilePromises, MoviesAndPicturesAreKeptAndTheTemporaryFolderGoes) {
                                  copies + QStringLiteral("/promised-b.mov")}));
     ASSERT_EQ(promise->folders.size(), 1);
     EXPECT_TRUE(QFileInfo(promise->folders[0]).fileName().startsWith(QStringLiteral("VexaEditor-drop-")));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeGroup |
+                        QFileDevice::ExeOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    EXPECT_FALSE(promise->permissions[0] & others) << "no one else may look into the drop folder";
     EXPECT_FALSE(QFileInfo::exists(promise->folders[0]));
     EXPECT_EQ(model.photosCopying(), 0);
 }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -140,15 +141,18 @@ TEST_F(SheetFixture, EscapeIsCancelAndDropsTheWaitingImport) {
     EXPECT_FALSE(model.projectURL());
 }
 
-TEST_F(SheetFixture, ARequestWhileASheetIsUpWaitsForIt) {
+TEST_F(SheetFixture, ANewRequestReplacesTheSheetOnScreen) {
     QWidget window;
     SaveProjectSheet::presentRequests(model, &window);
     model.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::saveAs});
-    model.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::beforeCopyMedia});
-    auto* first = window.findChild<SaveProjectSheet*>();
+    QPointer<SaveProjectSheet> first = window.findChild<SaveProjectSheet*>();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->windowTitle(), QStringLiteral("Save Project As"));
-    button(*first, QStringLiteral("Cancel"))->click();
+    model.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::saveAs}); // the same request: the same sheet
+    EXPECT_TRUE(first->isVisible());
+
+    model.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::beforeCopyMedia});
+    EXPECT_TRUE(!first || !first->isVisible());
     SaveProjectSheet* second = nullptr;
     for (auto* sheet : window.findChildren<SaveProjectSheet*>())
         if (sheet->isVisible()) second = sheet;

@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,4 +57,15 @@ TEST(SettingsView, ExportsAndImportNotesFollowTheProject) {
     settings.setExportsFolder(dir.filePath(QStringLiteral("All")));
     EXPECT_TRUE(view.exampleText().endsWith(QStringLiteral("/All")));
     settings.resetLocations();
+}
+
+TEST(SettingsView, EscapeAndControlWCloseTheWindow) {
+    AppModel model;
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        QPointer<SettingsView> view(&SettingsView::showWindow(model));
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+        QTest::keySequence(view, keys);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view; })) << keys.toString().toStdString();
+    }
 }

@@ -1,5 +1,6 @@
 #include "app/Window/ContentView.h"
 
+#include "MenuTitles.h"
 #include "QtPrinting.h"
 #include "SampleMedia.h"
 #include "TaskDrain.h"
@@ -19,7 +20,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -114,9 +120,26 @@ TEST(ContentView, MenuCommandsReachTheWindowThroughTheirNotifications) {
     EXPECT_TRUE(QDir(window.model.settings().projectsFolder()).exists());
     window.view.importer()->reject();
     NotificationCenter::post(Notification::importRides);
-    ASSERT_NE(window.view.importer(), nullptr);
-    EXPECT_EQ(window.view.importer()->fileMode(), QFileDialog::ExistingFiles);
-    window.view.importer()->reject();
+    QFileDialog* importer = window.view.importer();
+    ASSERT_NE(importer, nullptr);
+    EXPECT_EQ(importer->fileMode(), QFileDialog::ExistingFiles);
+    // Everything the editor reads is offered at once, in either letter case.
+    const QString all = importer->selectedNameFilter();
+    EXPECT_TRUE(all.startsWith("All supported files (")) << all.toStdString();
+    for (const char* pattern : {"*.mp4", "*.MP4", "*.jpg", "*.JPG", "*.fit", "*.FIT", "*.gpx", "*.mp3", "*.WAV"})
+        EXPECT_TRUE(all.contains(QLatin1String(pattern) + QLatin1Char(' ')) ||
+                    all.contains(QLatin1String(pattern) + QLatin1Char(')')))
+            << pattern;
+    EXPECT_GE(importer->width(), 900);
+    EXPECT_EQ(importer->viewMode(), QFileDialog::Detail);
+    importer->reject();
+}
+
+TEST(ContentView, TheFileMenuShowsTheAmpersandOfItsImportCommand) {
+    Window window;
+    auto* menu = window.view.findChild<QMenu*>(QStringLiteral("fileMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(vexa::test::menuTitles(*menu).contains("Import Rides & Photos…"));
 }
 
 namespace {
@@ -336,4 +359,30 @@ TEST(ContentView, QuittingDuringAHalfHourSongLoadStopsIt) {
     // Reading the whole song takes many seconds; stopped, its task ends at once.
     EXPECT_TRUE(QTest::qWaitFor([] { return pendingTasks() == 0; }, 2000));
     EXPECT_FALSE(window.model.music());
+}
+
+TEST(ContentView, AToastCoversNoControl) {
+    for (const QSize size : {QSize(1280, 760), QSize(1920, 1080)}) {
+        Window window;
+        window.view.resize(size);
+        window.view.show();
+        vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 1, 1);
+        window.model.showToast(QStringLiteral("Music: A song with a very long name that goes on and on and on and "
+                                              "on and on and on · 128 BPM"));
+        auto* toast = window.view.findChild<QLabel*>(QStringLiteral("toast"));
+        ASSERT_NE(toast, nullptr);
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(toast->graphicsEffect());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fade->opacity() == 1.0; }, 5000));
+        const QRect covered(toast->mapTo(&window.view, QPoint()), toast->size());
+        EXPECT_TRUE(window.view.rect().contains(covered));
+        for (QWidget* widget : window.view.findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QAbstractSlider*>(widget) ||
+                                 widget->focusPolicy() != Qt::NoFocus;
+            if (!control || !widget->isVisible() || widget == toast) continue;
+            const QRect area(widget->mapTo(&window.view, QPoint()), widget->size());
+            EXPECT_FALSE(area.intersects(covered))
+                << widget->metaObject()->className() << " " << widget->objectName().toStdString() << " at "
+                << size.width();
+        }
+    }
 }

@@ -2,17 +2,52 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyle>
+#include <cmath>
 #include <gtest/gtest.h>
 
-TEST(DarkAppearance, FusionWithLightTextOnDarkWindows) {
+namespace {
+
+// WCAG 2 relative luminance and contrast ratio.
+double luminance(const QColor& color) {
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+TEST(DarkAppearance, EveryTextRoleReadsOnItsBackgrounds) {
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     ASSERT_NE(application, nullptr);
     vexa::app::applyDarkAppearance(*application);
-    EXPECT_EQ(QApplication::style()->name(), QStringLiteral("fusion"));
+    auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->baseStyle()->name(), QStringLiteral("fusion"));
     const QPalette palette = QApplication::palette();
-    EXPECT_LT(palette.color(QPalette::Window).lightness(), 60);
-    EXPECT_GT(palette.color(QPalette::WindowText).lightness(), 200);
-    EXPECT_GT(palette.color(QPalette::Active, QPalette::Text).lightness(),
-              palette.color(QPalette::Disabled, QPalette::Text).lightness());
+    using R = QPalette::ColorRole;
+    struct Pair {
+        R text;
+        R background;
+    };
+    const Pair pairs[] = {
+        {R::WindowText, R::Window},       {R::Text, R::Base},
+        {R::Text, R::AlternateBase},      {R::ButtonText, R::Button},
+        {R::ToolTipText, R::ToolTipBase}, {R::HighlightedText, R::Highlight},
+        {R::PlaceholderText, R::Window},  {R::PlaceholderText, R::Base},
+        {R::PlaceholderText, R::Button},  {R::PlaceholderText, R::AlternateBase},
+        {R::Link, R::Window},             {R::Link, R::Base},
+        {R::Link, R::AlternateBase},
+    };
+    for (const Pair& pair : pairs)
+        EXPECT_GE(contrast(palette.color(pair.text), palette.color(pair.background)), 4.5)
+            << pair.text << " on " << pair.background;
+    // The accent fill stands out from the window as a control does (3:1).
+    EXPECT_GE(contrast(palette.color(R::Highlight), palette.color(R::Window)), 3.0);
+    EXPECT_NE(palette.color(QPalette::Active, R::Text), palette.color(QPalette::Disabled, R::Text));
 }

@@ -36,6 +36,13 @@ TEST(LaunchRun, WindowSizeOptionSizesTheSnapshot) {
     EXPECT_EQ(QImage(home.filePath("big.png")).size(), QSize(1920, 1080));
 }
 
+TEST(LaunchRun, SnapshotLineKeepsPercentSignsOfTheFileName) {
+    QTemporaryDir home;
+    const EditorRun run = runEditor(home, {"--snapshot", "a%2b%1.png", "--snapshot-delay", "0", "--quit"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.lines, QStringList{"snapshot: wrote " + home.filePath("a%2b%1.png") + " 1280x760"});
+}
+
 TEST(LaunchRun, UnwritableSnapshotReportsOnStandardErrorOnly) {
     QTemporaryDir home;
     const EditorRun run =

@@ -223,7 +223,7 @@ TEST_F(ExporterTest, FaultsWithoutTextReadAsTheStageThatFailed) {
     // FFmpeg's own words come before the stage's.
     EXPECT_EQ(message(built(false), output / "gone" / "ride.mp4"),
               "Export failed: Creating the movie failed for " + (output / "gone" / "ride.mp4").string() +
-                  ": No such file or directory (FFmpeg -2)");
+                  ": No such file or directory");
     EXPECT_EQ(fileCount(output.path()), 0u);
 }
 
@@ -242,7 +242,7 @@ TEST(Exporter, EachStageHasItsOwnWordsForAFailureWithoutText) {
         EXPECT_EQ(std::string(error.what()), std::string("Export failed: ") + text);
     }
     EXPECT_EQ(failedAt(ExportStage::writing, std::make_exception_ptr(media::MediaError("", -28))).message(),
-              "write failed (FFmpeg -28)");
+              "write failed: No space left on device");
     EXPECT_EQ(failedAt(ExportStage::reading, std::make_exception_ptr(media::MediaError("Decoding failed")))
                   .message(),
               "Decoding failed");
