@@ -14,6 +14,7 @@
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/PreviewSize.h"
 #include "app/Edit/TrimGeometry.h"
+#include "bench/support/BenchFootage.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
 
@@ -125,18 +126,11 @@ double ffmpegSeek(const std::filesystem::path& file, double t) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const double minutes = qEnvironmentVariableIsSet("VEXA_BENCH_MINUTES")
-                               ? qEnvironmentVariable("VEXA_BENCH_MINUTES").toDouble()
-                               : 2.0;
+    const double minutes = bench::footageMinutes();
     std::printf("app_edit_preview: %u hardware threads\n", std::thread::hardware_concurrency());
 
     test::TemporaryFolder folder;
-    test::CameraClipOptions options;
-    options.duration = minutes * 60;
-    options.width = 1920;
-    options.height = 1080;
-    options.frameRateNumerator = 60;
-    options.motionRate = 50;
+    const test::CameraClipOptions options = bench::footageOptions(minutes);
     auto writeStart = Clock::now();
     const auto files = test::writeCameraClip(folder.path(), options);
     std::printf("ride: %.0f s of 1080p60 written in %.1f s\n", options.duration,

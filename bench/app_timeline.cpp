@@ -17,6 +17,7 @@
 #include "app/Timeline/TimelinePlayback.h"
 #include "app/Timeline/TimelineStrip.h"
 #include "app/Timeline/TimelineView.h"
+#include "bench/support/BenchFootage.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
@@ -70,18 +71,11 @@ bool runUntil(const std::function<bool()>& done, int milliseconds, const char* w
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const double minutes = qEnvironmentVariableIsSet("VEXA_BENCH_MINUTES")
-                               ? qEnvironmentVariable("VEXA_BENCH_MINUTES").toDouble()
-                               : 2.0;
+    const double minutes = bench::footageMinutes();
     std::printf("app_timeline: %u hardware threads\n", std::thread::hardware_concurrency());
 
     test::TemporaryFolder folder;
-    test::CameraClipOptions options;
-    options.duration = minutes * 60;
-    options.width = 1920;
-    options.height = 1080;
-    options.frameRateNumerator = 60;
-    options.motionRate = 50;
+    const test::CameraClipOptions options = bench::footageOptions(minutes);
     const auto files = test::writeCameraClip(folder.path(), options);
     const int repeats = std::max(1, static_cast<int>(std::ceil(3600 / options.duration)));
     const auto ride =

@@ -38,8 +38,13 @@ void Job::endCancelled() {
     end(State::cancelled);
 }
 
+double Job::elapsed() const {
+    return ranFor_.value_or(static_cast<double>(started_.elapsed()) / 1000);
+}
+
 void Job::end(State state) {
     if (!isRunning()) return;
+    ranFor_ = elapsed();
     state_ = state;
     emit changed();
     emit finished();

@@ -32,8 +32,8 @@ class Job : public QObject {
     bool isRunning() const { return state_ == State::running; }
     // The fraction done while it runs and after it succeeded.
     std::optional<double> progress() const { return progress_; }
-    // Seconds since it started, for the time left.
-    double elapsed() const { return static_cast<double>(started_.elapsed()) / 1000; }
+    // Seconds since it started, for the time left; once it ended, how long it ran.
+    double elapsed() const;
     // The file it made, once it succeeded.
     const QString& result() const { return result_; }
     // Why it failed.
@@ -75,6 +75,7 @@ class Job : public QObject {
     std::string presetID_;
     bool seen_ = false;
     QElapsedTimer started_;
+    std::optional<double> ranFor_;
     Task task_;
 };
 

@@ -1,7 +1,6 @@
 // A post's video: its composition, the render into the post's folder, and
 // the fingerprint that tells a rendered video is out of date.
 #include "Align/RouteAligner.h"
-#include "Core/ErrorText.h"
 #include "Core/VexaError.h"
 #include "Render/CompareComposition.h"
 #include "Render/MontageComposition.h"
@@ -12,8 +11,6 @@
 #include "platform/format/ShortestNumber.h"
 
 #include <QCryptographicHash>
-#include <QPointer>
-#include <QThreadPool>
 
 namespace vexa::app {
 
@@ -49,7 +46,8 @@ AppModel::AlignmentJob AppModel::compareAlignment() const {
                 VexaError::noTelemetry(name.toStdString() + " has no GPS — switch Sync to Manual marks");
             return [error](std::stop_token) -> RideAlignment { throw error; };
         }
-        const ClosedRange range{a->clipStart(), a->clipEnd()};
+        // In–Out ordered and at least half a second long, even where Out lies before In.
+        const ClosedRange range = a->clip();
         return [seriesA, seriesB, range](std::stop_token) {
             return RouteAligner::align(*seriesA, range, *seriesB, std::nullopt, std::nullopt, 30);
         };
@@ -207,19 +205,16 @@ void AppModel::renderVideo(const UUID& id) {
     renderTasks_[id] = task;
     const CompositionJob make = composition(*post, *preset);
     const ProjectPosts::MovieWriter write = publishing_->movieWriter();
-    QPointer<AppModel> self(this);
-    const ReplyChannel reply(this);
-    QThreadPool::globalInstance()->start(
-        [self, reply, task, id, make, write, preset = *preset, folder, fingerprint] {
-            const std::stop_token stop = task->token();
+    const TaskOptions options{
+        .pool = TaskPool::longIO,
+        .stop = task->token(),
+        .progress = [this, task, id](double fraction) { noteRenderProgress(id, task, fraction); },
+        .fallback = QStringLiteral("Export failed")};
+    runTask(
+        this, options,
+        [make, write, preset = *preset, folder](std::stop_token stop, const Progress& report) {
             const std::filesystem::path base = folder.toStdString();
             const std::filesystem::path part = base / "video.part.mp4", final = base / "video.mp4";
-            const Progress report = [self, reply, task, id](double fraction) {
-                reply.post([self, task, id, fraction] {
-                    if (self) self->noteRenderProgress(id, task, fraction);
-                });
-            };
-            RenderOutcome outcome;
             try {
                 const BuiltComposition built = make(stop);
                 throwIfStopped(stop);
@@ -228,15 +223,16 @@ void AppModel::renderVideo(const UUID& id) {
                 throwIfStopped(stop);
                 // One rename: the older video stays whole until the new one replaces it.
                 std::filesystem::rename(part, final);
-                outcome.succeeded = true;
             } catch (...) {
                 removeQuietly(part);
-                if (!stop.stop_requested())
-                    outcome.error = describe(std::current_exception()).value_or("Export failed");
+                throw;
             }
-            reply.post([self, task, id, folder, fingerprint, outcome] {
-                if (self) self->finishRender(id, task, folder, fingerprint, outcome);
-            });
+        },
+        [this, task, id, folder, fingerprint](TaskOutcome<void> outcome) {
+            RenderOutcome result;
+            result.succeeded = outcome.succeeded();
+            if (!outcome.error.isEmpty()) result.error = outcome.error.toStdString();
+            finishRender(id, task, folder, fingerprint, result);
         });
 }
 

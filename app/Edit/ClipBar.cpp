@@ -7,11 +7,11 @@
 #include "app/Edit/EditIcons.h"
 #include "app/Edit/TrimGeometry.h"
 #include "app/Edit/TrimStrip.h"
+#include "app/Edit/WorkspaceKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -123,19 +123,6 @@ ClipBar::ClipBar(AppModel& model, RideItem& item, Actions actions, QWidget* pare
     connect(setOut_, &QPushButton::clicked, this, [this] { actions_.setOut(); });
     row->addWidget(setOut_);
 
-    auto key = [this](QKeySequence sequence, std::function<void()> action) {
-        auto* shortcut = new QShortcut(sequence, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, std::move(action));
-    };
-    key(Qt::Key_I, [this] { actions_.setIn(); });
-    key(Qt::Key_O, [this] { actions_.setOut(); });
-    key(Qt::Key_A, [this] { add_->click(); });
-    key(Qt::SHIFT | Qt::Key_Space, [this] { actions_.playClip(); });
-    key(Qt::SHIFT | Qt::Key_A, [this] {
-        if (item_ && hasSelectedClip(model_)) model_.addToTimeline(*item_, true);
-    });
-
     connect(&item, &RideItem::clipStartChanged, this, &ClipBar::refresh);
     connect(&item, &RideItem::clipEndChanged, this, &ClipBar::refresh);
     connect(&model, &AppModel::timelineChanged, this, &ClipBar::refresh);
@@ -143,6 +130,16 @@ ClipBar::ClipBar(AppModel& model, RideItem& item, Actions actions, QWidget* pare
     connect(&model, &AppModel::overlayChanged, this, &ClipBar::refresh);
     setCompact(false);
     refresh();
+}
+
+void ClipBar::addKeys(QWidget& workspace) {
+    addWorkspaceKey(workspace, tr("Set In"), Qt::Key_I, [this] { actions_.setIn(); });
+    addWorkspaceKey(workspace, tr("Set Out"), Qt::Key_O, [this] { actions_.setOut(); });
+    addWorkspaceKey(workspace, tr("Add to Timeline"), Qt::Key_A, [this] { add_->click(); });
+    addWorkspaceKey(workspace, tr("Add After the Selected Clip"), Qt::SHIFT | Qt::Key_A, [this] {
+        if (item_ && hasSelectedClip(model_)) model_.addToTimeline(*item_, true);
+    });
+    addWorkspaceKey(workspace, tr("Play Clip"), Qt::SHIFT | Qt::Key_Space, [this] { actions_.playClip(); });
 }
 
 QString ClipBar::inText() const {

@@ -27,6 +27,9 @@ class ClipBar : public QWidget {
 
     ClipBar(AppModel& model, RideItem& item, Actions actions, QWidget* parent = nullptr);
 
+    // The clip's keys, on the workspace that shows the bar.
+    void addKeys(QWidget& workspace);
+
     // Reads the marks, the timeline and the units again.
     void refresh();
     QString inText() const;

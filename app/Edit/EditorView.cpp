@@ -19,6 +19,7 @@
 #include "app/Edit/PanelResizeHandle.h"
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewPlayer.h"
+#include "app/Edit/PreviewPlayhead.h"
 #include "app/Edit/PreviewSize.h"
 #include "app/Edit/Transport.h"
 #include "app/Edit/TransportBar.h"
@@ -26,6 +27,7 @@
 #include "app/Edit/TrimViewport.h"
 #include "app/Edit/WidgetLayoutBar.h"
 #include "app/Edit/WidgetLayoutOverlay.h"
+#include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/BeforeAfterOverlay.h"
 #include "app/Inspect/ExportSheet.h"
 
@@ -36,7 +38,6 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QPointer>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -93,7 +94,9 @@ QToolButton* toolButton(QWidget* parent, const QString& text, const QString& ico
 EditorView::EditorView(AppModel& model, QWidget* parent) : EditorView(model, *model.selectedRide(), parent) {}
 
 EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
-    : QWidget(parent), model_(model), item_(&item) {
+    : QWidget(parent), model_(model), item_(&item),
+      playhead_(
+          [this](double seconds, std::function<void()> done) { player_->seek(seconds, std::move(done)); }) {
     player_ = new PreviewPlayer(this);
     builder_ = new PreviewBuilder<BuildKey>(this);
     viewport_ = new TrimViewport(this);
@@ -159,27 +162,15 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     // The playhead follows the player while it plays; a seek sets it at once, and
     // reports of earlier positions still on their way must not move it back.
     connect(player_, &PreviewPlayer::timeChanged, this, [this](double t) {
-        if (seeking_ || !player_->isPlaying()) return;
-        playhead_ = t;
-        refreshPlayhead();
+        if (player_->isPlaying() && playhead_.follow(t)) refreshPlayhead();
     });
     connect(player_, &PreviewPlayer::playingChanged, this, [this](bool playing) {
-        if (!playing && !seeking_) {
-            const double t = player_->player().currentTime().seconds();
-            if (std::isfinite(t)) playhead_ = t;
-        }
+        if (!playing) playhead_.follow(player_->player().currentTime().seconds());
         refreshPlayhead();
     });
     connectModel();
 
-    auto key = [this](QKeySequence sequence, std::function<void()> action) {
-        auto* shortcut = new QShortcut(sequence, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, std::move(action));
-    };
-    key(Qt::Key_C, [this] { setCropping(!cropping_); });
-    key(Qt::Key_W, [this] { setMovingWidgets(!movingWidgets_); });
-    key(Qt::Key_Backslash, [this] { model_.setBeforeAfter(!model_.beforeAfter()); });
+    addKeys();
 
     refreshModes();
     refreshStrip();
@@ -191,6 +182,24 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
 EditorView::~EditorView() {
     // The player stops its threads with its own destruction; pause first so sound ends at once.
     player_->pause();
+}
+
+void EditorView::addKeys() {
+    // Clicking anywhere in the workspace brings its keys back from the sidebar.
+    setFocusPolicy(Qt::ClickFocus);
+    transport_->addKeys(*this);
+    clipBar_->addKeys(*this);
+    addWorkspaceKey(*this, tr("Crop"), Qt::Key_C, [this] { setCropping(!cropping_); });
+    addWorkspaceKey(*this, tr("Move Widgets"), Qt::Key_W, [this] { setMovingWidgets(!movingWidgets_); });
+    addWorkspaceKey(*this, tr("Before/After"), Qt::Key_Backslash,
+                    [this] { model_.setBeforeAfter(!model_.beforeAfter()); });
+    addWorkspaceKey(*this, tr("Trim"), Qt::CTRL | Qt::Key_T, [this] {
+        if (!strip_->isTrimming()) strip_->begin();
+    });
+    addModeKeys(*this, {{[this] { return cropping_; }, [this] { setCropping(false); }},
+                        {[this] { return movingWidgets_; }, [this] { setMovingWidgets(false); }},
+                        strip_->trimMode()});
+    keepNavigationKeys(*inspector_);
 }
 
 void EditorView::buildToolbar(QVBoxLayout* column) {
@@ -345,12 +354,14 @@ void EditorView::requestBuild() {
 void EditorView::install(std::shared_ptr<const BuiltComposition> composition) {
     // The ride may be removed while its build runs; the view goes soon after.
     if (!composition || !composition->composition || !item_) return;
-    const double target = built_ ? player_->player().currentTime().seconds() : item_->clipStart();
+    // While a seek is on its way the player's own time is stale: the held playhead is not.
+    const double target =
+        built_ ? playhead_.resumeTime(player_->player().currentTime().seconds(), player_->isPlaying())
+               : item_->clipStart();
     const double rate = player_->rate();
     player_->replaceItem(std::make_shared<media::PlayerItem>(composition->makePlayerItem()));
     PreviewPlayer* player = player_;
-    seekPlayer(target, [player, rate] { player->setRate(rate); });
-    playhead_ = target;
+    playhead_.seek(target, [player, rate] { player->setRate(rate); });
     built_ = std::move(composition);
     // A route map's picture arrives after the build; the paused frame shows it at once.
     built_->whenMapArrives([channel = ReplyChannel(player_), player = player_] {
@@ -381,36 +392,22 @@ void EditorView::loadSensorsIfNeeded() {
         item_->loadSensors();
 }
 
-void EditorView::seekPlayer(double seconds, std::function<void()> then) {
-    const uint64_t id = ++seekID_;
-    seeking_ = true;
-    player_->seek(seconds, [this, id, then = std::move(then)] {
-        if (id == seekID_) seeking_ = false;
-        if (then) then();
-    });
-}
-
 void EditorView::seek(double seconds) {
     player_->pause();
-    seekPlayer(seconds);
-    playhead_ = seconds;
+    playhead_.seek(seconds);
     refreshPlayhead();
 }
 
 void EditorView::step(int frames) {
     player_->pause();
     const auto& ride = *item_->ride();
-    const double t = Transport::stepTarget(playhead_, frames, ride.frameRate(), ride.duration());
-    seekPlayer(t);
-    playhead_ = t;
+    playhead_.seek(Transport::stepTarget(playhead_.value(), frames, ride.frameRate(), ride.duration()));
     refreshPlayhead();
 }
 
 void EditorView::nudge(double seconds) {
     player_->pause();
-    const double t = Transport::nudgeTarget(playhead_, seconds, item_->ride()->duration());
-    seekPlayer(t);
-    playhead_ = t;
+    playhead_.seek(Transport::nudgeTarget(playhead_.value(), seconds, item_->ride()->duration()));
     refreshPlayhead();
 }
 
@@ -419,25 +416,21 @@ void EditorView::togglePlay() {
         player_->pause();
         return;
     }
-    if (Transport::restartsFromZero(playhead_, item_->ride()->duration())) {
-        seekPlayer(0);
-        playhead_ = 0;
-    }
+    if (Transport::restartsFromZero(playhead_.value(), item_->ride()->duration())) playhead_.seek(0);
     player_->play();
     refreshPlayhead();
 }
 
 void EditorView::setIn() {
-    item_->setClipStart(ClipMarks::inAt(playhead_, item_->clipEnd(), item_->ride()->duration()));
+    item_->setClipStart(ClipMarks::inAt(playhead_.value(), item_->clipEnd(), item_->ride()->duration()));
 }
 
 void EditorView::setOut() {
-    item_->setClipEnd(ClipMarks::outAt(playhead_, item_->clipStart(), item_->ride()->duration()));
+    item_->setClipEnd(ClipMarks::outAt(playhead_.value(), item_->clipStart(), item_->ride()->duration()));
 }
 
 void EditorView::playClip() {
-    seekPlayer(item_->clipStart());
-    playhead_ = item_->clipStart();
+    playhead_.seek(item_->clipStart());
     player_->play();
     refreshPlayhead();
 }
@@ -513,9 +506,10 @@ void EditorView::refreshModes() {
 void EditorView::refreshPlayhead() {
     if (!item_ || !item_->ride()) return;
     const auto& ride = *item_->ride();
-    transport_->setState(playhead_, ride.frameRate(), ride.duration(), player_->isPlaying(), item_->clip());
-    inspector_->setPlayhead(playhead_);
-    strip_->setPlayhead(playhead_);
+    transport_->setState(playhead_.value(), ride.frameRate(), ride.duration(), player_->isPlaying(),
+                         item_->clip());
+    inspector_->setPlayhead(playhead_.value());
+    strip_->setPlayhead(playhead_.value());
 }
 
 void EditorView::refreshStrip() {
@@ -526,7 +520,7 @@ void EditorView::refreshStrip() {
         inputs.speed.push_back({sample.time, sample.speed, sample.segment});
     inputs.filmstrip = FilmstripCache::of(item_, item_->cameraRide());
     inputs.range = item_->clip();
-    inputs.playhead = playhead_;
+    inputs.playhead = playhead_.value();
     inputs.laneKinds = laneKinds();
     inputs.lanes = item_->lanes();
     inputs.lanesLoading = item_->sensorsLoading();

@@ -5,6 +5,7 @@
 #include "app/Edit/EditBuildKey.h"
 #include "app/Edit/PanelHeight.h"
 #include "app/Edit/PreviewBuilder.h"
+#include "app/Edit/PreviewPlayhead.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -51,7 +52,7 @@ class EditorView : public QWidget {
     const std::shared_ptr<const BuiltComposition>& built() const { return built_; }
     TrimViewport& viewport() const { return *viewport_; }
     TrimStrip& trimStrip() const { return *strip_; }
-    double playhead() const { return playhead_; }
+    double playhead() const { return playhead_.value(); }
     bool isCropping() const { return cropping_; }
     bool isMovingWidgets() const { return movingWidgets_; }
     double panelHeight() const;
@@ -77,6 +78,7 @@ class EditorView : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void addKeys();
     void buildToolbar(QVBoxLayout* column);
     void buildBottomPanel(QVBoxLayout* column);
     void connectModel();
@@ -92,8 +94,6 @@ class EditorView : public QWidget {
     void refreshLanesMenu();
     PanelHeight panelMetrics() const;
     void handleDrag(bool dragging);
-    // Seeks the player exactly; time reports are ignored until the newest seek lands.
-    void seekPlayer(double seconds, std::function<void()> then = {});
 
     AppModel& model_;
     QPointer<RideItem> item_;
@@ -102,7 +102,7 @@ class EditorView : public QWidget {
     std::shared_ptr<const BuiltComposition> built_;
     TrimViewport* viewport_ = nullptr;
 
-    double playhead_ = 0;
+    PreviewPlayhead playhead_;
     bool cropping_ = false;
     bool movingWidgets_ = false;
     double split_ = 0.5;
@@ -111,8 +111,6 @@ class EditorView : public QWidget {
     std::optional<double> dragStartHeight_;
     double headerHeight_ = 90;
     bool shown_ = false;
-    uint64_t seekID_ = 0;
-    bool seeking_ = false;
 
     QWidget* main_ = nullptr;
     QWidget* toolbar_ = nullptr;

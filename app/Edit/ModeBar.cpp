@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 
 namespace vexa::app {
 
@@ -31,9 +30,6 @@ QHBoxLayout* setUpModeBar(QWidget* bar, const QString& iconName, const QString& 
     done->setDefault(true);
     done->setFocusPolicy(Qt::NoFocus);
     QObject::connect(done, &QPushButton::clicked, bar, [onDone = std::move(onDone)] { onDone(); });
-    auto* returnKey = new QShortcut(QKeySequence(Qt::Key_Return), bar);
-    returnKey->setContext(Qt::WindowShortcut);
-    QObject::connect(returnKey, &QShortcut::activated, done, &QPushButton::click);
     row->addWidget(done);
     return controls;
 }

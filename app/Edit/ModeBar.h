@@ -9,8 +9,8 @@ class QWidget;
 namespace vexa::app {
 
 // Lays out `bar` as a bar under the preview in an editing mode: the mode's icon and
-// hint on the left, Done (Return) on the right. Returns the row between them for
-// the mode's own controls.
+// hint on the left, Done on the right (the workspace's Return does the same).
+// Returns the row between them for the mode's own controls.
 QHBoxLayout* setUpModeBar(QWidget* bar, const QString& iconName, const QString& hint,
                           std::function<void()> onDone);
 

@@ -14,6 +14,7 @@
 #include "app/Edit/PreviewBuilder.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/PreviewSize.h"
+#include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/AdjustPanel.h"
 #include "app/Inspect/BeforeAfterOverlay.h"
 #include "app/Inspect/InspectStyle.h"
@@ -27,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -91,6 +91,7 @@ PhotoEditorView::PhotoEditorView(AppModel& model, PhotoItem& item, QWidget* pare
         toolButton(QStringLiteral("Before/After"), "view-dual", QStyle::SP_TitleBarNormalButton,
                    QStringLiteral("Compare with the original picture: drag the divider (\\)"));
     beforeAfter->setCheckable(true);
+    beforeAfter->setChecked(model_.beforeAfter());
     connect(beforeAfter, &QToolButton::toggled, this, [this](bool on) { model_.setBeforeAfter(on); });
     auto* add = toolButton(QStringLiteral("Add to Timeline"), "list-add", QStyle::SP_FileDialogNewFolder,
                            QStringLiteral("Add this photo to the timeline (A)"));
@@ -164,15 +165,15 @@ PhotoEditorView::PhotoEditorView(AppModel& model, PhotoItem& item, QWidget* pare
     connect(addButton, &QPushButton::clicked, this, addToTimeline);
     connect(showInspector, &QToolButton::clicked, this,
             [this] { inspector_->setVisible(!inspector_->isVisible()); });
-    auto shortcut = [this](const QKeySequence& keys, std::function<void()> action) {
-        auto* key = new QShortcut(keys, this);
-        key->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(key, &QShortcut::activated, this, std::move(action));
-    };
-    shortcut(QKeySequence(Qt::Key_C), [this] { crop_->toggle(); });
-    shortcut(QKeySequence(Qt::Key_A), addToTimeline);
-    shortcut(QKeySequence(Qt::Key_Space), [this] { togglePlay(); });
-    shortcut(QKeySequence(Qt::Key_Backslash), [this] { model_.setBeforeAfter(!model_.beforeAfter()); });
+    // Clicking anywhere in the workspace brings its keys back from the sidebar.
+    setFocusPolicy(Qt::ClickFocus);
+    addWorkspaceKey(*this, QStringLiteral("Crop"), Qt::Key_C, [this] { crop_->toggle(); });
+    addWorkspaceKey(*this, QStringLiteral("Add to Timeline"), Qt::Key_A, addToTimeline);
+    addWorkspaceKey(*this, QStringLiteral("Play / Pause"), Qt::Key_Space, [this] { togglePlay(); });
+    addWorkspaceKey(*this, QStringLiteral("Before/After"), Qt::Key_Backslash,
+                    [this] { model_.setBeforeAfter(!model_.beforeAfter()); });
+    addModeKeys(*this, {{[this] { return cropping_; }, [this] { crop_->setChecked(false); }}});
+    keepNavigationKeys(*inspector_);
 
     connect(builder_, &PreviewRuns::built, this, &PhotoEditorView::install);
     connect(builder_, &PreviewRuns::buildingChanged, this,

@@ -4,11 +4,11 @@
 #include "app/Edit/EditIcons.h"
 #include "app/Edit/Transport.h"
 #include "app/Edit/TrimViewport.h"
+#include "app/Edit/WorkspaceKeys.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QShortcut>
 #include <QSlider>
 #include <QToolButton>
 #include <cmath>
@@ -85,41 +85,43 @@ TransportBar::TransportBar(TrimViewport& viewport, Actions actions, QWidget* par
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);
     divider->setFixedHeight(16);
-    auto* fit = button(QStringLiteral("zoom-fit-best"), tr("Zoom to the clip (Z)"),
-                       [this] { viewport_->fit(clip_, duration_); });
+    fit_ = button(QStringLiteral("zoom-fit-best"), tr("Zoom to the clip (Z)"),
+                  [this] { viewport_->fit(clip_, duration_); });
     wholeRide_ = button(QStringLiteral("zoom-original"), tr("Show the whole ride (⇧Z)"),
                         [this] { zoomTo(std::nullopt); });
-    for (QWidget* w : std::initializer_list<QWidget*>{zoomOut_, slider_, zoomIn_, divider, fit, wholeRide_}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{zoomOut_, slider_, zoomIn_, divider, fit_, wholeRide_}) {
         zoom->addWidget(w);
     }
     row->addLayout(zoom);
 
-    auto key = [this](QKeySequence sequence, std::function<void()> action) {
-        auto* shortcut = new QShortcut(sequence, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, std::move(action));
-    };
-    key(Qt::Key_Space, [this] { actions_.togglePlay(); });
-    key(Qt::Key_Left, [this] { actions_.step(-1); });
-    key(Qt::Key_Right, [this] { actions_.step(1); });
-    key(Qt::SHIFT | Qt::Key_Left, [this] { actions_.nudge(-1); });
-    key(Qt::SHIFT | Qt::Key_Right, [this] { actions_.nudge(1); });
-    key(Qt::ALT | Qt::Key_Left, [this] { actions_.nudge(-10); });
-    key(Qt::ALT | Qt::Key_Right, [this] { actions_.nudge(10); });
-    key(Qt::SHIFT | Qt::Key_I, [this] { actions_.goTo(clip_.lower); });
-    key(Qt::SHIFT | Qt::Key_O, [this] { actions_.goTo(clip_.upper); });
-    key(Qt::CTRL | Qt::Key_Minus, [this] {
-        if (zoomOut_->isEnabled()) zoomOut_->click();
-    });
-    key(Qt::CTRL | Qt::Key_Equal, [this] {
-        if (zoomIn_->isEnabled()) zoomIn_->click();
-    });
-    key(Qt::Key_Z, [fit] { fit->click(); });
-    key(Qt::SHIFT | Qt::Key_Z, [this] {
-        if (wholeRide_->isEnabled()) wholeRide_->click();
-    });
     connect(viewport_, &TrimViewport::changed, this, &TransportBar::refresh);
     refresh();
+}
+
+void TransportBar::addKeys(QWidget& workspace) {
+    auto clickIfEnabled = [](QToolButton* button) {
+        return [button] {
+            if (button->isEnabled()) button->click();
+        };
+    };
+    addWorkspaceKey(workspace, tr("Play / Pause"), Qt::Key_Space, [this] { actions_.togglePlay(); });
+    addWorkspaceKey(workspace, tr("Previous Frame"), Qt::Key_Left, [this] { actions_.step(-1); });
+    addWorkspaceKey(workspace, tr("Next Frame"), Qt::Key_Right, [this] { actions_.step(1); });
+    addWorkspaceKey(workspace, tr("Back 1 Second"), Qt::SHIFT | Qt::Key_Left, [this] { actions_.nudge(-1); });
+    addWorkspaceKey(workspace, tr("Forward 1 Second"), Qt::SHIFT | Qt::Key_Right,
+                    [this] { actions_.nudge(1); });
+    addWorkspaceKey(workspace, tr("Back 10 Seconds"), Qt::ALT | Qt::Key_Left,
+                    [this] { actions_.nudge(-10); });
+    addWorkspaceKey(workspace, tr("Forward 10 Seconds"), Qt::ALT | Qt::Key_Right,
+                    [this] { actions_.nudge(10); });
+    addWorkspaceKey(workspace, tr("Go to In"), Qt::SHIFT | Qt::Key_I, [this] { actions_.goTo(clip_.lower); });
+    addWorkspaceKey(workspace, tr("Go to Out"), Qt::SHIFT | Qt::Key_O,
+                    [this] { actions_.goTo(clip_.upper); });
+    addWorkspaceKey(workspace, tr("Zoom Out"), Qt::CTRL | Qt::Key_Minus, clickIfEnabled(zoomOut_));
+    addWorkspaceKey(workspace, tr("Zoom In"), Qt::CTRL | Qt::Key_Equal, clickIfEnabled(zoomIn_));
+    addWorkspaceKey(workspace, tr("Zoom to the Clip"), Qt::Key_Z, clickIfEnabled(fit_));
+    addWorkspaceKey(workspace, tr("Show the Whole Ride"), Qt::SHIFT | Qt::Key_Z, clickIfEnabled(wholeRide_));
 }
 
 QToolButton* TransportBar::button(const QString& icon, const QString& help, std::function<void()> action) {

@@ -14,8 +14,8 @@ namespace vexa::app {
 
 class TrimViewport;
 
-// The time and frame readout, the transport buttons with their keys, and the trim
-// strip's zoom controls. Shows what it is given and calls what it is given.
+// The time and frame readout, the transport buttons, and the trim strip's zoom
+// controls. Shows what it is given and calls what it is given.
 class TransportBar : public QWidget {
     Q_OBJECT
 
@@ -29,6 +29,8 @@ class TransportBar : public QWidget {
 
     TransportBar(TrimViewport& viewport, Actions actions, QWidget* parent = nullptr);
 
+    // The transport's keys, on the workspace that shows the bar.
+    void addKeys(QWidget& workspace);
     void setState(double time, double frameRate, double duration, bool isPlaying, ClosedRange clip);
     QString readoutText() const;
     QString frameText() const;
@@ -52,6 +54,7 @@ class TransportBar : public QWidget {
     QToolButton* playButton_ = nullptr;
     QToolButton* zoomOut_ = nullptr;
     QToolButton* zoomIn_ = nullptr;
+    QToolButton* fit_ = nullptr;
     QToolButton* wholeRide_ = nullptr;
     QSlider* slider_ = nullptr;
 };

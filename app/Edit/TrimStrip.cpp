@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QShortcut>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -464,13 +463,12 @@ TrimStrip::TrimStrip(TrimViewport* viewport, bool startZoomed, Callbacks callbac
     connect(keepButton_, &QPushButton::clicked, this, &TrimStrip::keep);
     connect(cancelButton_, &QPushButton::clicked, this, &TrimStrip::cancel);
 
-    trimShortcut_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this, this, &TrimStrip::begin);
-    keepShortcut_ = new QShortcut(QKeySequence(Qt::Key_Return), this, this, &TrimStrip::keep);
-    cancelShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &TrimStrip::cancel);
-    for (auto* shortcut : {trimShortcut_, keepShortcut_, cancelShortcut_})
-        shortcut->setContext(Qt::WindowShortcut);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     refresh();
+}
+
+EditingMode TrimStrip::trimMode() {
+    return {[this] { return isTrimming(); }, [this] { keep(); }, [this] { cancel(); }};
 }
 
 TrimViewport& TrimStrip::viewport() const {
@@ -563,9 +561,6 @@ void TrimStrip::updateButtons() {
                                    : QStringLiteral("Zoom in around the clip for fine trimming"));
     keepButton_->setVisible(trimming);
     cancelButton_->setVisible(trimming);
-    trimShortcut_->setEnabled(!trimming);
-    keepShortcut_->setEnabled(trimming);
-    cancelShortcut_->setEnabled(trimming);
 }
 
 void TrimStrip::setRange(ClosedRange range) {

@@ -5,6 +5,7 @@
 #include "Lanes/DataLane.h"
 #include "Project/Ride.h"
 #include "app/Edit/TrimGeometry.h"
+#include "app/Edit/WorkspaceKeys.h"
 
 #include <QColor>
 #include <QPointer>
@@ -16,7 +17,6 @@
 #include <vector>
 
 class QPushButton;
-class QShortcut;
 
 namespace vexa::app {
 
@@ -100,6 +100,8 @@ class TrimStrip : public QWidget {
     void begin();
     void keep();
     void cancel();
+    // Trim mode, for the workspace's Return and Esc.
+    EditingMode trimMode();
     void toggleZoom();
     // A pinch (or Ctrl and the wheel) with magnification `m` that began at fraction `a` of the column.
     void pinch(double a, double m);
@@ -150,9 +152,6 @@ class TrimStrip : public QWidget {
     QPushButton* zoomButton_ = nullptr;
     QPushButton* keepButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
-    QShortcut* trimShortcut_ = nullptr;
-    QShortcut* keepShortcut_ = nullptr;
-    QShortcut* cancelShortcut_ = nullptr;
 };
 
 } // namespace vexa::app

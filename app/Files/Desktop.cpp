@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -92,6 +93,11 @@ class SystemDesktop final : public Desktop {
     }
 
     void copyPath(const QString& file) const override { QGuiApplication::clipboard()->setText(file); }
+
+    void openURL(const QString& url) const override {
+        // Web pages only: a typed link never starts a program or opens a local file.
+        if (isWebPage(url)) QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
+    }
 };
 
 const Desktop* installed = nullptr;
@@ -100,6 +106,13 @@ const Desktop* installed = nullptr;
 
 void Desktop::setFailureReport(std::function<void(const QString&)> report) {
     failureReport() = std::move(report);
+}
+
+bool isWebPage(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) &&
+           !url.host().isEmpty();
 }
 
 const Desktop& Desktop::current() {

@@ -5,6 +5,9 @@
 
 namespace vexa::app {
 
+// Whether a text reads as a web address: http or https with a host.
+bool isWebPage(const QString& text);
+
 // What the editor asks of the desktop for a file. Tests put a fake in place.
 class Desktop {
   public:
@@ -20,6 +23,8 @@ class Desktop {
     // Puts the file on the clipboard, as file managers paste it.
     virtual void copyFile(const QString& file) const = 0;
     virtual void copyPath(const QString& file) const = 0;
+    // Opens a web page (http or https only) in the default browser.
+    virtual void openURL(const QString& url) const = 0;
 
     // The desktop in use: the system's, unless a test set another.
     static const Desktop& current();

@@ -154,6 +154,8 @@ ProjectHeader::ProjectHeader(AppModel& model, QWidget* parent) : QWidget(parent)
     connect(&model, &AppModel::editedChanged, this, &ProjectHeader::scheduleRefresh);
     connect(&model.settings(), &AppSettings::projectsFolderChanged, this, &ProjectHeader::scheduleRefresh);
     connect(&model, &AppModel::copyMediaPromptChanged, this, &ProjectHeader::showCopyAlert);
+    // Writing stops the moment an open starts, not an event later.
+    connect(&model, &AppModel::openingChanged, this, [this] { save_->setEnabled(!model_.isOpening()); });
     refresh();
 }
 

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -231,9 +232,13 @@ QWidget* ExportSheet::makeRows() {
     progressBar_ = new QProgressBar;
     progressBar_->setRange(0, 1000);
     progressBar_->setTextVisible(false);
-    progressText_ = InspectStyle::note(QString(), this);
+    progressText_ = InspectStyle::note(ExportText::progressText(0, std::nullopt), this);
     progressLayout->addWidget(progressBar_);
     progressLayout->addWidget(progressText_);
+    // A cancel hides the bar; its room stays so the buttons under it keep their place.
+    QSizePolicy keepRoom = progressRow_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    progressRow_->setSizePolicy(keepRoom);
     layout->addWidget(progressRow_);
 
     errorRow_ =
@@ -285,9 +290,18 @@ QWidget* ExportSheet::makeRows() {
     cancelExport_->setAutoDefault(false);
     close_->setAutoDefault(false);
     export_->setDefault(true);
-    bottom->addWidget(cancelExport_);
+    // Export and Cancel export share one place, and Cancel keeps its room while
+    // hidden: no button moves when an export starts or is cancelled.
+    QSizePolicy closeRoom = close_->sizePolicy();
+    closeRoom.setRetainSizeWhenHidden(true);
+    close_->setSizePolicy(closeRoom);
+    auto* primary = new QWidget;
+    primary_ = new QStackedLayout(primary);
+    primary_->setContentsMargins(0, 0, 0, 0);
+    primary_->addWidget(export_);
+    primary_->addWidget(cancelExport_);
     bottom->addWidget(close_);
-    bottom->addWidget(export_);
+    bottom->addWidget(primary);
     connect(cancelExport_, &QPushButton::clicked, this, &ExportSheet::cancelExport);
     connect(close_, &QPushButton::clicked, this, &ExportSheet::reject);
     connect(export_, &QPushButton::clicked, this, &ExportSheet::start);
@@ -329,7 +343,9 @@ void ExportSheet::cancelExport() {
 void ExportSheet::refreshProgressText() {
     const std::optional<double> fraction = progress();
     if (!fraction) return;
-    progressText_->setText(ExportText::progressText(*fraction, job_->elapsed()));
+    progressText_->setText(job_->state() == Job::State::succeeded
+                               ? ExportText::finishedText(job_->elapsed())
+                               : ExportText::progressText(*fraction, job_->elapsed()));
 }
 
 void ExportSheet::refreshDestination() {
@@ -364,9 +380,8 @@ void ExportSheet::refresh() {
     if (output) resultName_->setText(QFileInfo(*output).fileName());
     if (job_ && isVisible()) job_->markSeen();
 
-    cancelExport_->setVisible(exporting);
+    primary_->setCurrentWidget(exporting ? cancelExport_ : export_);
     close_->setVisible(!exporting);
-    export_->setVisible(!exporting);
     close_->setText(output ? QStringLiteral("Done") : QStringLiteral("Cancel"));
     refreshDestination();
 }

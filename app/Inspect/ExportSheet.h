@@ -17,6 +17,7 @@ class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QStackedLayout;
 class QTimer;
 class QWidget;
 
@@ -123,6 +124,7 @@ class ExportSheet : public QDialog {
     QLabel* resultName_ = nullptr;
     QLabel* destinationText_ = nullptr;
     QPushButton* cancelExport_ = nullptr;
+    QStackedLayout* primary_ = nullptr;
     QPushButton* close_ = nullptr;
     QPushButton* export_ = nullptr;
 };

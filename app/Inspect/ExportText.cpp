@@ -62,10 +62,16 @@ QString presetSummary(const ExportPreset& preset) {
 QString progressText(double fraction, std::optional<double> elapsedSeconds) {
     const double x = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0;
     const QString percent = QStringLiteral("%1%").arg(static_cast<int>(std::trunc(x * 100)));
+    // Every frame is written; the file is being closed.
+    if (x >= 1) return QStringLiteral("100% · finishing…");
     if (!elapsedSeconds || !std::isfinite(*elapsedSeconds) || x <= 0.02) return percent;
     const double elapsed = std::max(*elapsedSeconds, 0.0);
     const double left = elapsed / x - elapsed;
     return QStringLiteral("%1 · about %2 left").arg(percent, clockText(left, false));
+}
+
+QString finishedText(double seconds) {
+    return QStringLiteral("Finished in %1").arg(clockText(std::max(seconds, 0.0), false));
 }
 
 ExportPreset presetOrDefault(const QString& id) {

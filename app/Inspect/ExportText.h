@@ -28,8 +28,11 @@ QString resolutionText(const ExportPreset& preset);
 QString presetSummary(const ExportPreset& preset);
 
 // "50% · about 1:05 left" once more than 2 % is done and the start is
-// known, else "50%". Fractions that are not finite count as 0.
+// known, else "50%"; a full bar is the file being finished. Fractions that
+// are not finite count as 0.
 QString progressText(double fraction, std::optional<double> elapsedSeconds);
+// Under the full bar of an export that succeeded after `seconds`.
+QString finishedText(double seconds);
 
 // The preset of `id`, or the default preset when none has that id.
 ExportPreset presetOrDefault(const QString& id);

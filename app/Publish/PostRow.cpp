@@ -1,5 +1,6 @@
 #include "app/Publish/PostRow.h"
 
+#include "app/Files/ElidedLabel.h"
 #include "app/Publish/PlatformText.h"
 #include "app/Publish/StatusBadge.h"
 
@@ -22,9 +23,14 @@ PostRow::PostRow(const PublishPost& post, QWidget* parent)
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
     lines->addWidget(new QLabel(platformTitle(post.platform), this));
-    auto* name = new QLabel(QString::fromStdString(post.name), this);
+    // A long name is cut to its line; the badge keeps its place.
+    auto* name = new ElidedLabel(this, Qt::ElideRight);
+    name->setFullText(QString::fromStdString(post.name));
     name->setForegroundRole(QPalette::PlaceholderText);
     name->setTextFormat(Qt::PlainText);
+    QFont caption = name->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.9);
+    name->setFont(caption);
     lines->addWidget(name);
     row->addLayout(lines, 1);
     row->addWidget(badge_, 0, Qt::AlignVCenter);

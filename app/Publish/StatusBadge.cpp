@@ -1,5 +1,7 @@
 #include "app/Publish/StatusBadge.h"
 
+#include "app/Inspect/InspectStyle.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -7,20 +9,20 @@ namespace vexa::app {
 
 namespace {
 
-constexpr int paddingX = 7;
+constexpr int paddingX = 6;
 constexpr int paddingY = 2;
 
-// A posted post stands out in the highlight colour; the others stay quiet.
-QColor fillOf(PublishPost::Status status, const QPalette& palette) {
+// The word's colour; the capsule is the same colour at 15 %.
+QColor colorOf(PublishPost::Status status, const QWidget* widget) {
     switch (status) {
     case PublishPost::Status::posted:
-        return palette.color(QPalette::Highlight);
+        return InspectStyle::successColor();
     case PublishPost::Status::rendered:
-        return palette.color(QPalette::Mid);
+        return {0x5a, 0xa9, 0xff};
     case PublishPost::Status::draft:
         break;
     }
-    return palette.color(QPalette::AlternateBase);
+    return InspectStyle::secondaryColor(widget);
 }
 
 } // namespace
@@ -28,6 +30,7 @@ QColor fillOf(PublishPost::Status status, const QPalette& palette) {
 StatusBadge::StatusBadge(PublishPost::Status status, QWidget* parent) : QWidget(parent), status_(status) {
     QFont small = font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
+    small.setWeight(QFont::Medium);
     setFont(small);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -54,9 +57,11 @@ void StatusBadge::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath capsule;
     capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.fillPath(capsule, fillOf(status_, palette()));
-    painter.setPen(status_ == PublishPost::Status::posted ? palette().color(QPalette::HighlightedText)
-                                                          : palette().color(QPalette::WindowText));
+    const QColor color = colorOf(status_, this);
+    QColor fill = color;
+    fill.setAlphaF(0.15f);
+    painter.fillPath(capsule, fill);
+    painter.setPen(color);
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 

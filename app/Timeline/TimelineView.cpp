@@ -1,16 +1,19 @@
 #include "app/Timeline/TimelineView.h"
 
 #include "app/Core/AppModel.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Core/Task.h"
 #include "app/Edit/CropBar.h"
 #include "app/Edit/CropOverlay.h"
+#include "app/Edit/EmptyPanel.h"
 #include "app/Edit/LiveLane.h"
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/PreviewSize.h"
+#include "app/Edit/ToolbarButton.h"
+#include "app/Edit/TrimStrip.h"
 #include "app/Edit/WidgetLayoutBar.h"
 #include "app/Edit/WidgetLayoutOverlay.h"
+#include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/ExportSheet.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Timeline/ClipEditors.h"
@@ -40,17 +43,6 @@ namespace {
 constexpr int buildWaitMilliseconds = 250;
 constexpr int selectClipDelayMilliseconds = 2000;
 
-QToolButton* toolButton(QWidget* parent, const QString& text, const QString& symbol, const QString& help) {
-    auto* button = new QToolButton(parent);
-    button->setText(text);
-    button->setIcon(symbolIcon(symbol));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setToolTip(help);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 QColor color(const OverlayColor& c) {
     return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
 }
@@ -65,7 +57,9 @@ std::optional<size_t> indexOf(const std::vector<TimelineClip>& timeline, const s
 } // namespace
 
 TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage)
-    : QWidget(parent), model_(model), montage_(std::move(montage)) {
+    : QWidget(parent), model_(model), montage_(std::move(montage)),
+      playhead_(
+          [this](double seconds, std::function<void()> done) { player_->seek(seconds, std::move(done)); }) {
     if (!montage_)
         montage_ = [](const CompositionFactory::MontageRequest& request, std::stop_token stop) {
             return CompositionFactory::montage(request, stop);
@@ -82,8 +76,7 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage)
         // The timeline may have changed in the 2 s: the clip is looked up again.
         if (!selectClipNumber_) return;
         if (const auto t = timeline::selectClipTime(timeline::clipTiming(model_), *selectClipNumber_)) {
-            seekPlayer(*t);
-            setPlayhead(*t);
+            seekTo(*t);
         }
     });
 
@@ -108,21 +101,7 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage)
     inspector_->resize(300, inspector_->height());
     row->addWidget(inspector_);
 
-    // Keys belong to this workspace and reach it wherever focus is inside it.
-    auto action = [this](const QString& name, QKeySequence key, std::function<void()> run) {
-        auto* a = new QAction(name, this);
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(a, &QAction::triggered, this, std::move(run));
-        addAction(a);
-        return a;
-    };
-    cropAction_ = action(tr("Crop"), Qt::Key_C, [this] { setCropping(!cropping_); });
-    widgetsAction_ = action(tr("Widgets"), Qt::Key_W, [this] { setMovingWidgets(!movingWidgets_); });
-    deleteAction_ = action(tr("Delete Clip"), Qt::Key_Delete, [this] {
-        if (model_.selectedClipID() && editor_) model_.deleteClip(*model_.selectedClipID());
-    });
-    playAction_ = action(tr("Play"), Qt::Key_Space, [this] { togglePlay(); });
+    addKeys();
 
     connect(builder_, &PreviewRuns::built, this, &TimelineView::install);
     connect(builder_, &PreviewRuns::buildingChanged, this,
@@ -131,12 +110,11 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage)
     // The playhead follows the player while it plays; reports of earlier positions
     // still on their way while a seek lands must not move it back.
     connect(player_, &PreviewPlayer::timeChanged, this, [this](double t) {
-        if (seeking_ || !player_->isPlaying()) return;
-        setPlayhead(timeline::observedTime(t));
+        if (player_->isPlaying() && playhead_.follow(timeline::observedTime(t))) showPlayhead();
     });
     connect(player_, &PreviewPlayer::playingChanged, this, [this](bool playing) {
-        if (!playing && !seeking_)
-            setPlayhead(timeline::observedTime(player_->player().currentTime().seconds()));
+        if (!playing && playhead_.follow(timeline::observedTime(player_->player().currentTime().seconds())))
+            showPlayhead();
     });
     connectModel();
     connectItems();
@@ -145,6 +123,28 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage)
 
 TimelineView::~TimelineView() {
     player_->pause();
+}
+
+void TimelineView::addKeys() {
+    // Clicking anywhere in the workspace brings its keys back from the sidebar.
+    setFocusPolicy(Qt::ClickFocus);
+    cropAction_ = addWorkspaceKey(*this, tr("Crop"), Qt::Key_C, [this] { setCropping(!cropping_); });
+    widgetsAction_ =
+        addWorkspaceKey(*this, tr("Move Widgets"), Qt::Key_W, [this] { setMovingWidgets(!movingWidgets_); });
+    addWorkspaceKey(*this, tr("Delete Clip"), Qt::Key_Delete, [this] {
+        if (model_.selectedClipID() && editor_) model_.deleteClip(*model_.selectedClipID());
+    });
+    playAction_ = addWorkspaceKey(*this, tr("Play / Pause"), Qt::Key_Space, [this] { togglePlay(); });
+    addWorkspaceKey(*this, tr("Trim"), Qt::CTRL | Qt::Key_T, [this] {
+        if (trimmer_ && !trimmer_->strip()->isTrimming()) trimmer_->strip()->begin();
+    });
+    // The clip editor comes and goes with the selection: its trim mode is looked up each time.
+    auto trimming = [this] { return trimmer_ && trimmer_->strip()->isTrimming(); };
+    addModeKeys(*this,
+                {{[this] { return cropping_; }, [this] { setCropping(false); }},
+                 {[this] { return movingWidgets_; }, [this] { setMovingWidgets(false); }},
+                 {trimming, [this] { trimmer_->strip()->keep(); }, [this] { trimmer_->strip()->cancel(); }}});
+    keepNavigationKeys(*inspector_);
 }
 
 QWidget* TimelineView::makeToolbar() {
@@ -158,19 +158,19 @@ QWidget* TimelineView::makeToolbar() {
     title->setFont(bold);
     row->addWidget(title);
     row->addStretch(1);
-    cropButton_ = toolButton(toolbar, tr("Crop"), QStringLiteral("crop"), QString());
+    cropButton_ = toolbarButton(toolbar, tr("Crop"), QStringLiteral("crop"), QString());
     cropButton_->setCheckable(true);
     connect(cropButton_, &QToolButton::toggled, this, &TimelineView::setCropping);
-    widgetsButton_ = toolButton(toolbar, tr("Widgets"), QStringLiteral("square.on.square.dashed"),
-                                tr("Move widgets around the frame (W)"));
+    widgetsButton_ = toolbarButton(toolbar, tr("Widgets"), QStringLiteral("square.on.square.dashed"),
+                                   tr("Move widgets around the frame (W)"));
     widgetsButton_->setCheckable(true);
     connect(widgetsButton_, &QToolButton::toggled, this, &TimelineView::setMovingWidgets);
-    exportButton_ = toolButton(toolbar, tr("Export"), QStringLiteral("square.and.arrow.up"), QString());
+    exportButton_ = toolbarButton(toolbar, tr("Export"), QStringLiteral("square.and.arrow.up"), QString());
     connect(exportButton_, &QToolButton::clicked, this, &TimelineView::showExport);
-    publishButton_ = toolButton(toolbar, tr("Publish"), QStringLiteral("paperplane"),
-                                tr("Make posts of this video for YouTube, Instagram, Facebook or Strava"));
+    publishButton_ = toolbarButton(toolbar, tr("Publish"), QStringLiteral("paperplane"),
+                                   tr("Make posts of this video for YouTube, Instagram, Facebook or Strava"));
     connect(publishButton_, &QToolButton::clicked, this, &TimelineView::publish);
-    inspectorButton_ = toolButton(toolbar, tr("Settings"), QStringLiteral("sidebar.right"), QString());
+    inspectorButton_ = toolbarButton(toolbar, tr("Settings"), QStringLiteral("sidebar.right"), QString());
     inspectorButton_->setCheckable(true);
     inspectorButton_->setChecked(true);
     connect(inspectorButton_, &QToolButton::toggled, this, [this](bool on) { inspector_->setVisible(on); });
@@ -180,43 +180,16 @@ QWidget* TimelineView::makeToolbar() {
 }
 
 QWidget* TimelineView::makeEmptyState() {
-    auto* empty = new QWidget(this);
+    auto* empty = new EmptyPanel(QStringLiteral("film.stack"), tr("No clips yet"),
+                                 tr("In Edit, set In / Out on a ride, or pick a photo, and choose Add to "
+                                    "Timeline (A). Add as many clips as you like, from any rides, then "
+                                    "arrange them here."),
+                                 this);
     empty->setObjectName(QStringLiteral("timelineEmpty"));
-    auto* layout = new QVBoxLayout(empty);
-    layout->setSpacing(10);
-    auto* icon = new QLabel(empty);
-    icon->setPixmap(
-        symbolIcon(QStringLiteral("film.stack"), palette().color(QPalette::PlaceholderText)).pixmap(56, 56));
-    icon->setAlignment(Qt::AlignCenter);
-    auto* title = new QLabel(tr("No clips yet"), empty);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    title->setAlignment(Qt::AlignCenter);
-    auto* description = new QLabel(tr("In Edit, set In / Out on a ride, or pick a photo, and choose Add to "
-                                      "Timeline (A). Add as many clips as you like, from any rides, then "
-                                      "arrange them here."),
-                                   empty);
-    description->setWordWrap(true);
-    description->setAlignment(Qt::AlignCenter);
-    description->setForegroundRole(QPalette::PlaceholderText);
-    description->setFixedWidth(440);
-    description->setMinimumHeight(description->heightForWidth(440));
-    goToEdit_ = new QPushButton(tr("Go to Edit"), empty);
-    goToEdit_->setDefault(true);
-    goToEdit_->setStyleSheet(QStringLiteral("QPushButton { background: palette(highlight); color: white;"
-                                            " border-radius: 5px; padding: 5px 14px; }"));
+    goToEdit_ = empty->addButton(tr("Go to Edit"));
     connect(goToEdit_, &QPushButton::clicked, this, [this] {
         if (model_.mode() != WorkspaceMode::edit) model_.setMode(WorkspaceMode::edit);
     });
-    layout->addStretch();
-    layout->addWidget(icon);
-    layout->addWidget(title);
-    layout->addWidget(description, 0, Qt::AlignHCenter);
-    layout->addSpacing(6);
-    layout->addWidget(goToEdit_, 0, Qt::AlignHCenter);
-    layout->addStretch();
     return empty;
 }
 
@@ -352,12 +325,15 @@ void TimelineView::requestBuild() {
 
 void TimelineView::install(std::shared_ptr<const BuiltComposition> composition) {
     if (!composition || !composition->composition) return;
-    const double target = timeline::resumeTime(built_ != nullptr, player_->player().currentTime().seconds(),
-                                               composition->duration);
+    // While a seek is on its way the player's own time is stale: the held playhead is not.
+    const double target = timeline::resumeTime(
+        built_ != nullptr,
+        playhead_.resumeTime(player_->player().currentTime().seconds(), player_->isPlaying()),
+        composition->duration);
     const double rate = player_->rate();
     player_->replaceItem(std::make_shared<media::PlayerItem>(composition->makePlayerItem()));
     const QPointer<PreviewPlayer> player(player_);
-    seekPlayer(target, [player, rate] {
+    playhead_.seek(target, [player, rate] {
         if (player) player->setRate(rate);
     });
     built_ = std::move(composition);
@@ -366,29 +342,25 @@ void TimelineView::install(std::shared_ptr<const BuiltComposition> composition) 
         channel.post([player] { player->redrawCurrentFrame(); });
     });
     area_->setBuilding(false);
-    setPlayhead(target);
+    showPlayhead();
     refreshModes();
 }
 
 void TimelineView::clearPreview() {
     built_.reset();
     player_->replaceItem(nullptr);
-    setPlayhead(0);
+    playhead_.reset(0);
+    showPlayhead();
     refreshModes();
 }
 
-void TimelineView::seekPlayer(double seconds, std::function<void()> then) {
-    const uint64_t id = ++seekID_;
-    seeking_ = true;
-    player_->seek(seconds, [this, id, then = std::move(then)] {
-        if (id == seekID_) seeking_ = false;
-        if (then) then();
-    });
+void TimelineView::seekTo(double seconds) {
+    playhead_.seek(seconds);
+    showPlayhead();
 }
 
-void TimelineView::setPlayhead(double seconds) {
-    playhead_ = seconds;
-    strip_->setPlayhead(seconds);
+void TimelineView::showPlayhead() {
+    strip_->setPlayhead(playhead_.value());
     if (movingWidgets_) refreshModes();
 }
 
@@ -398,10 +370,7 @@ void TimelineView::togglePlay() {
         player_->pause();
         return;
     }
-    if (built_ && playhead_ >= built_->duration - 0.05) {
-        seekPlayer(0);
-        setPlayhead(0);
-    }
+    if (built_ && playhead_.value() >= built_->duration - 0.05) seekTo(0);
     player_->play();
 }
 
@@ -412,8 +381,7 @@ void TimelineView::pick(const UUID& clipID) {
     const MontageTiming timing = timeline::clipTiming(model_);
     if (*index >= timing.starts.size()) return;
     const double t = timing.starts[*index];
-    seekPlayer(t);
-    setPlayhead(t);
+    seekTo(t);
 }
 
 std::optional<TimelineView::SelectedLane> TimelineView::selectedLane() const {
@@ -433,8 +401,7 @@ void TimelineView::showSelectedClip() {
     const auto selected = selectedLane();
     if (!selected || !selected->lane.timeRange) return;
     const double t = timeline::telltaleTime(selected->lane.timeRange->lower, selected->lane.timeRange->upper);
-    seekPlayer(t);
-    setPlayhead(t);
+    seekTo(t);
 }
 
 void TimelineView::setCropping(bool on) {
@@ -494,7 +461,7 @@ void TimelineView::refreshModes() {
 
     const bool widgetsShown = movingWidgets_ && built_ && built_->widgetArea;
     if (widgetsShown) {
-        std::vector<PlacedWidget> widgets = built_->widgetsAt(playhead_);
+        std::vector<PlacedWidget> widgets = built_->widgetsAt(playhead_.value());
         if (widgets.empty() && !built_->widgets.empty()) widgets = built_->widgets.front().items;
         widgetOverlay_->setInputs(renderSize, *built_->widgetArea, std::move(widgets), model_.overlay());
     }

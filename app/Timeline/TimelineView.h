@@ -4,6 +4,7 @@
 #include "Render/FramingSet.h"
 #include "Render/MontageComposition.h"
 #include "app/Edit/PreviewBuilder.h"
+#include "app/Edit/PreviewPlayhead.h"
 #include "app/Timeline/TimelineKeys.h"
 
 #include <QList>
@@ -53,7 +54,7 @@ class TimelineView : public QWidget {
     PreviewPlayer& player() const { return *player_; }
     const PreviewBuilder<timeline::BuildKey>& builder() const { return *builder_; }
     const std::shared_ptr<const BuiltComposition>& built() const { return built_; }
-    double playhead() const { return playhead_; }
+    double playhead() const { return playhead_.value(); }
     bool isCropping() const { return cropping_; }
     bool isMovingWidgets() const { return movingWidgets_; }
     TimelineStrip* strip() const { return strip_; }
@@ -91,6 +92,7 @@ class TimelineView : public QWidget {
     void hideEvent(QHideEvent* event) override;
 
   private:
+    void addKeys();
     QWidget* makeToolbar();
     QWidget* makeEmptyState();
     QWidget* makeContent();
@@ -104,19 +106,17 @@ class TimelineView : public QWidget {
     void refreshModes();
     void refreshEditor();
     void applyLaunchOptions();
-    void seekPlayer(double seconds, std::function<void()> then = {});
-    void setPlayhead(double seconds);
+    void seekTo(double seconds);
+    void showPlayhead();
 
     AppModel& model_;
     Montage montage_;
     PreviewPlayer* player_ = nullptr;
     PreviewBuilder<timeline::BuildKey>* builder_ = nullptr;
     std::shared_ptr<const BuiltComposition> built_;
-    double playhead_ = 0;
+    PreviewPlayhead playhead_;
     bool cropping_ = false;
     bool movingWidgets_ = false;
-    bool seeking_ = false;
-    uint64_t seekID_ = 0;
     QTimer* refreshTimer_ = nullptr;
     QTimer* selectClipTimer_ = nullptr;
     std::optional<size_t> selectClipNumber_;
@@ -139,7 +139,6 @@ class TimelineView : public QWidget {
     TimelineInspector* inspector_ = nullptr;
     QAction* cropAction_ = nullptr;
     QAction* widgetsAction_ = nullptr;
-    QAction* deleteAction_ = nullptr;
     QAction* playAction_ = nullptr;
     QToolButton* cropButton_ = nullptr;
     QToolButton* widgetsButton_ = nullptr;

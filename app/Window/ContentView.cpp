@@ -1,5 +1,6 @@
 #include "app/Window/ContentView.h"
 
+#include "app/Compare/CompareView.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Edit/EditorView.h"
@@ -12,6 +13,7 @@
 #include "app/Files/SaveProjectSheet.h"
 #include "app/Files/SettingsView.h"
 #include "app/Publish/NewPostSheet.h"
+#include "app/Publish/PublishView.h"
 #include "app/Timeline/TimelineView.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/FileMenu.h"
@@ -199,6 +201,12 @@ void ContentView::updateWorkspace() {
     } else if (mode == WorkspaceMode::timeline) {
         key = QStringLiteral("timeline");
         if (key != workspaceKey_) next = new TimelineView(model_, detail_);
+    } else if (mode == WorkspaceMode::publish) {
+        key = QStringLiteral("publish");
+        if (key != workspaceKey_) next = new PublishView(model_, detail_);
+    } else if (mode == WorkspaceMode::compare) {
+        key = QStringLiteral("compare");
+        if (key != workspaceKey_) next = new CompareView(model_, detail_);
     } else {
         key = title(mode);
         if (key != workspaceKey_) next = new WorkspacePlaceholder(title(mode), detail_);

@@ -2,6 +2,8 @@
 // Publish workspace, the window snapshot and quitting.
 #include "Activity/ActivityMetric.h"
 #include "Widgets/WidgetKind.h"
+#include "app/Compare/CompareView.h"
+#include "app/Compare/StatusLine.h"
 #include "app/Core/AppModel.h"
 #include "app/Edit/ClipAutoAdjust.h"
 #include "app/Window/ContentView.h"
@@ -17,6 +19,8 @@
 namespace vexa::app {
 
 namespace {
+
+constexpr int compareReportPasses = 40;
 
 QStringList sortedByCode(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
@@ -77,6 +81,27 @@ void LaunchTask::dumpRidesStep(Next next) {
         printReport(widgetsLine(model().overlay()));
         next();
     });
+}
+
+void LaunchTask::compareReportStep(Next next) {
+    if (!options_.flag(QStringLiteral("--report-compare"))) return next();
+    waitForComparison(compareReportPasses, std::move(next));
+}
+
+// Waits for the Compare workspace's first composition (at most 40 × 0.25 s),
+// then reports how the rides lined up: "COMPARE lanes=2 duration=11.0 status=…".
+void LaunchTask::waitForComparison(int passesLeft, Next next) {
+    auto* view = qobject_cast<CompareView*>(window_.currentWorkspace());
+    const bool built = view && view->session().built();
+    if (!built && passesLeft > 0)
+        return sleep(0.25,
+                     [this, passesLeft, next = std::move(next)] { waitForComparison(passesLeft - 1, next); });
+    const auto* composition = built ? view->session().built().get() : nullptr;
+    printReport(QStringLiteral("COMPARE lanes=%1 duration=%2 status=%3")
+                    .arg(composition ? composition->lanes.size() : 0)
+                    .arg(oneDecimal(composition ? composition->duration : 0),
+                         reportSafe(view ? view->statusLine()->text() : QString())));
+    next();
 }
 
 void LaunchTask::publishStep(Next next) {

@@ -50,11 +50,13 @@ const std::vector<LaunchTask::Step>& LaunchTask::steps() {
         &LaunchTask::lookStep,           // --look
         &LaunchTask::beforeAfterStep,    // --before-after
         &LaunchTask::selectRideStep,     // --select-ride NAME
+        &LaunchTask::compareRidesStep,   // --compare-rides NAME_A,NAME_B
         &LaunchTask::testAutoStep,       // --test-auto
         &LaunchTask::dumpRidesStep,      // --dump-rides
         &LaunchTask::alignDataStep,      // --align-data
         &LaunchTask::settingsStep,       // --settings
         &LaunchTask::workspaceStep,      // --compare, --timeline, --edit
+        &LaunchTask::compareReportStep,  // --report-compare
         &LaunchTask::publishStep,        // --publish
         &LaunchTask::saveAsStep,         // --save-as FILE
         &LaunchTask::snapshotStep,       // --snapshot FILE [--snapshot-delay S] [--quit]

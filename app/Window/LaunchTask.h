@@ -54,12 +54,15 @@ class LaunchTask : public QObject {
     void lookStep(Next next);
     void beforeAfterStep(Next next);
     void selectRideStep(Next next);
+    void compareRidesStep(Next next);
     void alignDataStep(Next next);
     void settingsStep(Next next);
     void workspaceStep(Next next);
     // Checks, reports and the snapshot.
     void testAutoStep(Next next);
     void dumpRidesStep(Next next);
+    void compareReportStep(Next next);
+    void waitForComparison(int passesLeft, Next next);
     void publishStep(Next next);
     void snapshotStep(Next next);
 

@@ -91,6 +91,19 @@ void LaunchTask::selectRideStep(Next next) {
     next();
 }
 
+void LaunchTask::compareRidesStep(Next next) {
+    const auto names = options_.list(QStringLiteral("--compare-rides"));
+    if (!names || names->size() != 2) return next();
+    auto named = [this](const QString& name) -> std::optional<UUID> {
+        for (RideItem* ride : model().rides())
+            if (QString::fromStdString(ride->ride()->name()) == name) return ride->id();
+        return std::nullopt;
+    };
+    model().setCompareAID(named(names->at(0)));
+    model().setCompareBID(named(names->at(1)));
+    next();
+}
+
 void LaunchTask::alignDataStep(Next next) {
     if (!options_.flag(QStringLiteral("--align-data"))) return next();
     sleep(2, [this, next = std::move(next)] {

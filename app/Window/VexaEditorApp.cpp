@@ -2,6 +2,7 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/SymbolIcon.h"
+#include "app/Inspect/FocusedWheel.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/DarkAppearance.h"
 #include "app/Window/LaunchOptions.h"
@@ -36,6 +37,7 @@ int runVexaEditor(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Vexa"));
     QApplication::setDesktopFileName(QStringLiteral("vexa-editor"));
     applyDarkAppearance(application);
+    installFocusedWheel(application);
     useIconTheme();
     initAppResources();
     QApplication::setWindowIcon(

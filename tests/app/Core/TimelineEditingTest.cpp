@@ -1,3 +1,4 @@
+#include "PaperRides.h"
 #include "app/Core/AppModel.h"
 #include "app/support/QtPrinting.h"
 
@@ -8,23 +9,10 @@
 using namespace vexa;
 using namespace vexa::app;
 
+using vexa::app::test::paperPhoto;
+using vexa::app::test::paperRide;
+
 namespace {
-
-// A ride of `seconds` whose files are never opened: timeline arithmetic only.
-std::shared_ptr<const Ride> paperRide(const std::string& name, double seconds) {
-    Ride::Fields fields;
-    fields.name = name;
-    Ride::Chapter chapter;
-    chapter.url = "/nowhere/" + name + ".MP4";
-    chapter.duration = seconds;
-    fields.chapters = {chapter};
-    return std::make_shared<const Ride>(fields);
-}
-
-std::shared_ptr<const Photo> paperPhoto(const std::string& name) {
-    return std::make_shared<const Photo>(UUID::random(), "/nowhere/" + name, name, Photo::Size{4032, 3024},
-                                         std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-}
 
 struct TimelineFixture : testing::Test {
     AppModel model;

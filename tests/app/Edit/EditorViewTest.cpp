@@ -39,6 +39,7 @@ class EditorViewTest : public testing::Test {
         view_->resize(1280, 760);
         view_->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+        view_->setFocus(); // the workspace's keys work while focus is inside it
         ASSERT_TRUE(QTest::qWaitFor([&] { return view_->built() != nullptr; }, 10000));
     }
     int shownFrame() const {

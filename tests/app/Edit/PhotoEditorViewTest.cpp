@@ -8,6 +8,7 @@
 
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -66,4 +67,29 @@ TEST(PhotoEditorView, BuildsAtOnceThenOnceAfterABurstOfTimingChanges) {
     model.addToTimeline(item);
     ASSERT_EQ(model.timeline().size(), 1u);
     EXPECT_EQ(model.timeline()[0].end, 6.5);
+}
+
+// The toolbar shows the model's Before/After as it opens; Esc and Return leave crop.
+TEST(PhotoEditorView, OpensWithTheModelsBeforeAfterAndLeavesCropWithEscOrReturn) {
+    test::TemporaryFolder folder;
+    test::writePhoto(folder / "photo.png", test::PhotoFormat::png, 400, 300);
+    AppModel model;
+    model.setBeforeAfter(true);
+    PhotoItem item(Photo::load(folder / "photo.png"));
+    PhotoEditorView editor(model, item);
+    editor.resize(1280, 760);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    bool shown = false;
+    for (QToolButton* button : editor.findChildren<QToolButton*>())
+        if (button->text() == "Before/After") shown = button->isChecked();
+    EXPECT_TRUE(shown);
+
+    editor.setFocus();
+    for (Qt::Key leave : {Qt::Key_Escape, Qt::Key_Return}) {
+        QTest::keyClick(&editor, Qt::Key_C);
+        EXPECT_TRUE(editor.isCropping());
+        QTest::keyClick(&editor, leave);
+        EXPECT_FALSE(editor.isCropping());
+    }
 }

@@ -94,8 +94,12 @@ TEST_F(TrimStripTest, DraggedGripsKeepHalfASecondAndStayInTheRide) {
     EXPECT_EQ(scrubs.back(), ride_->duration()); // the playhead follows the grip
 }
 
+// The strip as its own workspace: Return and Esc reach its trim mode.
 TEST_F(TrimStripTest, EscapeRestoresAndReturnKeepsAfterAGripDrag) {
     auto strip = makeStrip({30, 90});
+    addModeKeys(*strip, {strip->trimMode()});
+    strip->setFocusPolicy(Qt::StrongFocus);
+    strip->setFocus();
     QWidget* film = filmstrip(*strip);
     QTest::mousePress(film, Qt::LeftButton, {}, at(*strip, 90));
     QTest::mouseMove(film, at(*strip, 60));

@@ -14,4 +14,5 @@ class FakeDesktop final : public vexa::app::Desktop {
     void openFolder(const QString& folder) const override { calls << QStringLiteral("folder ") + folder; }
     void copyFile(const QString& file) const override { calls << QStringLiteral("copy file ") + file; }
     void copyPath(const QString& file) const override { calls << QStringLiteral("copy path ") + file; }
+    void openURL(const QString& url) const override { calls << QStringLiteral("url ") + url; }
 };

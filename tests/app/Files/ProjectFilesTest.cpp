@@ -187,9 +187,11 @@ TEST_F(ProjectFilesFixture, AStoppedCopyStopsTheCopiesQueuedBehindItAndSaysSo) {
     QObject holder;
     QSemaphore held;
     const int threads = taskPoolThreads(TaskPool::longIO);
+    int holdersDone = 0;
     for (int i = 0; i < threads; ++i)
         runTask(
-            &holder, {.pool = TaskPool::longIO}, [&] { held.acquire(); }, [](TaskOutcome<void>) {});
+            &holder, {.pool = TaskPool::longIO}, [&] { held.acquire(); },
+            [&](TaskOutcome<void>) { ++holdersDone; });
     int finished = 0;
     std::vector<std::optional<QStringList>> results;
     for (int i = 0; i < 2; ++i)
@@ -208,6 +210,8 @@ TEST_F(ProjectFilesFixture, AStoppedCopyStopsTheCopiesQueuedBehindItAndSaysSo) {
     EXPECT_EQ(model.toast(), QStringLiteral("Import stopped"));
     EXPECT_FALSE(model.copyStatus());
     EXPECT_TRUE(QDir(path(QStringLiteral("Projects/Untitled/media"))).entryList(QDir::Files).isEmpty());
+    // The holders read the semaphore: they end before it goes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holdersDone == threads; }, 10000));
 }
 
 TEST_F(ProjectFilesFixture, OpeningAnotherProjectStopsTheCopy) {

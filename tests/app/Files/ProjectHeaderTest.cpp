@@ -125,7 +125,8 @@ TEST_F(HeaderFixture, NothingThatWritesTheProjectCanBeUsedWhileItOpens) {
     for (QAction* action : menu.actions())
         if (action->text() == QStringLiteral("Save Project As…")) saveAs = action;
     ASSERT_TRUE(saveAs);
-    QTest::qWait(1);
+    // Checked before any event runs: an empty project opens within one.
+    ASSERT_TRUE(model.isOpening());
     EXPECT_FALSE(header.saveButton()->isEnabled());
     EXPECT_FALSE(saveAs->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));

@@ -100,6 +100,12 @@ struct SheetFixture {
         auto* b = button(text);
         return b && b->isVisible();
     }
+    bool visibleLabelStartingWith(const char* text) const {
+        for (auto* label : sheet.findChildren<QLabel*>())
+            if (label->isVisible() && label->text().startsWith(QString::fromUtf8(text))) return true;
+        return false;
+    }
+    QPoint placeOf(const char* text) const { return button(text)->mapTo(&sheet, QPoint()); }
     PresetCard* card(const char* id) const {
         for (auto* c : sheet.findChildren<PresetCard*>())
             if (c->preset().id == id) return c;
@@ -126,6 +132,8 @@ TEST(ExportSheet, ExportsUnderFreeNamesAndCountsEachSuccess) {
         ASSERT_TRUE(f.sheet.outputPath());
         EXPECT_EQ(f.sheet.progress(), 1.0);
         EXPECT_TRUE(f.visibleButton("Done"));
+        EXPECT_TRUE(f.visibleLabelStartingWith("Finished in "));
+        EXPECT_FALSE(f.visibleLabelStartingWith("100%"));
     }
     EXPECT_EQ(f.files(), (std::vector<std::string>{"Ride 3-4- Col – Facebook Reel 9x16 2.mp4",
                                                    "Ride 3-4- Col – Facebook Reel 9x16 3.mp4",
@@ -193,6 +201,22 @@ TEST(ExportSheet, ACancelledExportLeavesNoFileNoBarAndIgnoresLateReports) {
     EXPECT_TRUE(f.visibleButton("Cancel"));
     QTest::mouseClick(f.card("youtube-shorts"), Qt::LeftButton);
     EXPECT_EQ(f.sheet.currentPreset().id, "youtube-shorts");
+}
+
+TEST(ExportSheet, NoButtonMovesWhenAnExportStartsOrIsCancelled) {
+    SheetFixture f;
+    f.writer.mode->store(FakeWriter::Mode::waitForStop);
+    QCoreApplication::processEvents();
+    const QPoint cancel = f.placeOf("Cancel"), exportButton = f.placeOf("Export");
+    QTest::mouseClick(f.button("Export"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.sheet.progress() == 0.25; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.placeOf("Cancel export"), exportButton);
+    QTest::mouseClick(f.button("Cancel export"), Qt::LeftButton);
+    ASSERT_TRUE(f.waitUntilIdle());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.placeOf("Cancel"), cancel);
+    EXPECT_EQ(f.placeOf("Export"), exportButton);
 }
 
 TEST(ExportSheet, TheProjectPresetIsReadOnShowAndAnUnknownIdFallsBackToTheDefault) {

@@ -81,7 +81,7 @@ TEST(ExportText, CardsReadFourKOnlyForTheWidestPreset) {
               "1920×1080 · up to 60 fps. Fast export, universally compatible.");
 }
 
-TEST(ExportText, ProgressShowsTimeLeftOnlyPastTwoPercent) {
+TEST(ExportText, ProgressShowsTimeLeftOnlyPastTwoPercentAndAFullBarIsFinishing) {
     struct Case {
         double fraction;
         std::optional<double> elapsed;
@@ -92,7 +92,7 @@ TEST(ExportText, ProgressShowsTimeLeftOnlyPastTwoPercent) {
         {0.05, 10.0, "5% · about 3:10 left"},
         {0.02, 10.0, "2%"},
         {0.999, 100.0, "99% · about 0:00 left"},
-        {1.0, 100.0, "100% · about 0:00 left"},
+        {1.0, 100.0, "100% · finishing…"},
         {0.5, std::nullopt, "50%"},
         {std::nan(""), 10.0, "0%"},
         {std::numeric_limits<double>::infinity(), 10.0, "0%"},

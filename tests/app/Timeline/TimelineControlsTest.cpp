@@ -1,6 +1,6 @@
 // The transition and fade controls, the cut's popover, the inspector's rows and
 // the music section, each bound to a real model.
-#include "TimelinePaperMedia.h"
+#include "PaperRides.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/Notifications.h"
 #include "app/Timeline/FadeControl.h"

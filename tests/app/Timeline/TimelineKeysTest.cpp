@@ -1,7 +1,7 @@
 // The timeline preview's key: what rebuilds and what never does, NaN included.
 #include "app/Timeline/TimelineKeys.h"
 
-#include "TimelinePaperMedia.h"
+#include "PaperRides.h"
 #include "app/Core/AppModel.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the playing card's progress and the thumbnail key.
 #include "app/Timeline/TimelineStrip.h"
 
-#include "TimelinePaperMedia.h"
+#include "PaperRides.h"
 #include "app/Core/AppModel.h"
 #include "app/Timeline/ClipCard.h"
 #include "app/Timeline/TransitionChip.h"

@@ -12,6 +12,7 @@
 #include "app/Edit/TrimViewport.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Inspect/ExportSheet.h"
+#include "app/Publish/PublishView.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/ModePicker.h"
 #include "support/CameraClip.h"
@@ -31,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -64,6 +66,18 @@ TEST(ContentView, ModePickerCountsTimelineClipsAndFollowsTheMode) {
     EXPECT_EQ(window.view.modePicker().current(), int(WorkspaceMode::compare));
     emit window.view.modePicker().chosen(int(WorkspaceMode::publish));
     EXPECT_EQ(window.model.mode(), WorkspaceMode::publish);
+}
+
+TEST(ContentView, PublishShowsItsWorkspaceMadeAnewEachTime) {
+    Window window;
+    window.model.setMode(WorkspaceMode::publish);
+    const auto* first = qobject_cast<PublishView*>(window.view.currentWorkspace());
+    ASSERT_NE(first, nullptr);
+    window.model.setMode(WorkspaceMode::edit);
+    window.model.setMode(WorkspaceMode::publish);
+    const auto* second = qobject_cast<PublishView*>(window.view.currentWorkspace());
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->previewButton()->isChecked());
 }
 
 TEST(ContentView, EditWithNothingSelectedShowsTheEmptyState) {

@@ -80,6 +80,7 @@ class QuietDesktop : public Desktop {
     void openFolder(const QString&) const override {}
     void copyFile(const QString&) const override {}
     void copyPath(const QString&) const override {}
+    void openURL(const QString&) const override {}
 };
 
 // Seeds that once found a fault run every time; one fresh seed looks further.

@@ -1,0 +1,49 @@
+#include "app/Compare/CompareRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vexa::app::compare {
+
+CompareLayout resolvedLayout(LayoutChoice choice, double width, double height) {
+    switch (choice) {
+    case LayoutChoice::sideBySide:
+        return CompareLayout::sideBySide;
+    case LayoutChoice::stacked:
+        return CompareLayout::stacked;
+    case LayoutChoice::automatic:
+        break;
+    }
+    return height > width ? CompareLayout::stacked : CompareLayout::sideBySide;
+}
+
+double exportDuration(const RideAlignment& alignment, CompareMode mode) {
+    const double section = alignment.aEnd - alignment.aStart;
+    if (mode == CompareMode::positionLocked) return section;
+    return std::max(0.0, std::min(section, alignment.bAvailableEnd - alignment.bStart));
+}
+
+bool hasMarkNear(const std::vector<SyncMark>& marks, double aTime) {
+    return std::any_of(marks.begin(), marks.end(),
+                       [aTime](const SyncMark& mark) { return std::abs(mark.a - aTime) < 0.05; });
+}
+
+size_t markNumber(const std::vector<SyncMark>& marks, const UUID& id) {
+    const auto found =
+        std::find_if(marks.begin(), marks.end(), [&id](const SyncMark& mark) { return mark.id == id; });
+    return found == marks.end() ? marks.size() : static_cast<size_t>(found - marks.begin()) + 1;
+}
+
+MarkingStart markingStart(const std::vector<SyncMark>& marks, double aIn) {
+    if (marks.empty()) return {aIn, 0};
+    const auto last = std::max_element(marks.begin(), marks.end(),
+                                       [](const SyncMark& l, const SyncMark& r) { return l.a < r.a; });
+    return {last->a, last->b};
+}
+
+double secondsStepTarget(double current, double delta) {
+    const double target = current + delta;
+    return target >= 0 ? target : 0; // a NaN fails the test too
+}
+
+} // namespace vexa::app::compare

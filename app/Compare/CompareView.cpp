@@ -1,0 +1,331 @@
+#include "app/Compare/CompareView.h"
+
+#include "app/Compare/CompareInputs.h"
+#include "app/Compare/CompareInspector.h"
+#include "app/Compare/CompareRules.h"
+#include "app/Compare/CompareText.h"
+#include "app/Compare/MarkingPanel.h"
+#include "app/Compare/RidePickers.h"
+#include "app/Compare/StatusLine.h"
+#include "app/Compare/SyncBar.h"
+#include "app/Core/AppModel.h"
+#include "app/Edit/CropBar.h"
+#include "app/Edit/EmptyPanel.h"
+#include "app/Edit/LiveLane.h"
+#include "app/Edit/PreviewArea.h"
+#include "app/Edit/PreviewPlayer.h"
+#include "app/Edit/PreviewSize.h"
+#include "app/Edit/ToolbarButton.h"
+#include "app/Edit/WorkspaceKeys.h"
+#include "app/Inspect/ExportSheet.h"
+#include "app/Inspect/OverlayText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vexa::app {
+
+namespace {
+
+// How long the crop launch options wait for a first composition: 40 × 0.25 s.
+constexpr int firstBuildPasses = 40;
+constexpr int firstBuildPassMilliseconds = 250;
+constexpr int liveCropDelayMilliseconds = 2000;
+constexpr int margin = 16;
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+QWidget* inset(QWidget* child, int top, int bottom, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(margin, top, margin, bottom);
+    layout->addWidget(child);
+    return box;
+}
+
+} // namespace
+
+CompareView::CompareView(AppModel& model, QWidget* parent, compare::CompareSession::Align align,
+                         compare::CompareSession::Compose compose)
+    : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("compareView"));
+    player_ = new PreviewPlayer(this);
+    session_ = new compare::CompareSession(model_, *player_, this, std::move(align), std::move(compose));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* main = new QWidget(this);
+    auto* column = new QVBoxLayout(main);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeToolbar());
+    pickers_ = new RidePickers(model_, main);
+    column->addWidget(inset(pickers_, 8, 8, main));
+    column->addWidget(divider(main));
+    stack_ = new QStackedWidget(main);
+    empty_ = new EmptyPanel(QStringLiteral("rectangle.split.2x1"), tr("Import two rides"),
+                            tr("Import two recordings of the same trail, then pick the section on ride A. "
+                               "Ride B is lined up by GPS position."),
+                            stack_);
+    content_ = makeContent();
+    stack_->addWidget(empty_);
+    stack_->addWidget(content_);
+    column->addWidget(stack_, 1);
+    row->addWidget(main, 1);
+    auto* side = new QFrame(this);
+    side->setFrameShape(QFrame::VLine);
+    side->setForegroundRole(QPalette::Mid);
+    row->addWidget(side);
+    inspector_ = new CompareInspector(model_, this);
+    row->addWidget(inspector_);
+
+    // Keys belong to this workspace; a name field keeps its letters. Clicking
+    // anywhere in it brings them back from the sidebar.
+    setFocusPolicy(Qt::ClickFocus);
+    cropAction_ = addWorkspaceKey(*this, tr("Crop"), Qt::Key_C, [this] { setCropping(!cropping_); });
+    playAction_ = addWorkspaceKey(*this, tr("Play / Pause"), Qt::Key_Space, [this] {
+        if (showsMarking() || !player_->hasItem()) return;
+        player_->rate() != 0 ? player_->pause() : player_->play();
+    });
+    addModeKeys(*this, {{[this] { return cropping_; }, [this] { setCropping(false); }}});
+    keepNavigationKeys(*inspector_);
+
+    connect(session_, &compare::CompareSession::changed, this, &CompareView::refresh);
+    for (auto signal : {&AppModel::ridesChanged, &AppModel::compareAIDChanged, &AppModel::compareBIDChanged,
+                        &AppModel::compareSyncChanged, &AppModel::compareMarkingChanged,
+                        &AppModel::presetIDChanged, &AppModel::nameAChanged, &AppModel::nameBChanged,
+                        &AppModel::overlayChanged, &AppModel::framingsByPairChanged})
+        connect(&model_, signal, this, &CompareView::refresh);
+    refresh();
+}
+
+CompareView::~CompareView() {
+    player_->pause();
+}
+
+QWidget* CompareView::makeToolbar() {
+    auto* toolbar = new QWidget(this);
+    auto* row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(10, 4, 10, 4);
+    row->setSpacing(4);
+    auto* title = new QLabel(tr("Compare"), toolbar);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    row->addWidget(title);
+    row->addStretch(1);
+    cropButton_ = toolbarButton(toolbar, tr("Crop"), QStringLiteral("crop"),
+                                tr("Position and zoom each video inside its half of the frame (C)"));
+    cropButton_->setCheckable(true);
+    connect(cropButton_, &QToolButton::toggled, this, &CompareView::setCropping);
+    exportButton_ = toolbarButton(toolbar, tr("Export"), QStringLiteral("square.and.arrow.up"), QString());
+    connect(exportButton_, &QToolButton::clicked, this, &CompareView::showExport);
+    publishButton_ = toolbarButton(toolbar, tr("Publish"), QStringLiteral("paperplane"),
+                                   tr("Make posts of this video for YouTube, Instagram, Facebook or Strava"));
+    connect(publishButton_, &QToolButton::clicked, this, &CompareView::publish);
+    inspectorButton_ = toolbarButton(toolbar, tr("Settings"), QStringLiteral("sidebar.right"), QString());
+    inspectorButton_->setCheckable(true);
+    inspectorButton_->setChecked(true);
+    connect(inspectorButton_, &QToolButton::toggled, this, [this](bool on) { inspector_->setVisible(on); });
+    for (QToolButton* b : {cropButton_, exportButton_, publishButton_, inspectorButton_})
+        row->addWidget(b);
+    return toolbar;
+}
+
+QWidget* CompareView::makeContent() {
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    syncBar_ = new SyncBar(model_, content);
+    column->addWidget(inset(syncBar_, 6, 6, content));
+    column->addWidget(divider(content));
+
+    middle_ = new QStackedWidget(content);
+    marking_ = new MarkingPanel(model_, middle_);
+    preview_ = new QWidget(middle_);
+    auto* previewColumn = new QVBoxLayout(preview_);
+    previewColumn->setContentsMargins(0, 0, 0, 0);
+    previewColumn->setSpacing(0);
+    area_ = new PreviewArea(player_, preview_);
+    cropOverlay_ = new CropOverlay([this](int lane, const Framing& f) { setFraming(lane, f); }, area_);
+    area_->addOverlay(cropOverlay_);
+    cropOverlay_->hide();
+    previewColumn->addWidget(area_, 1);
+    cropBar_ = new CropBar([this](int lane, const Framing& f) { setFraming(lane, f); },
+                           [this] { setCropping(false); }, preview_);
+    cropBar_->hide();
+    previewColumn->addWidget(cropBar_);
+    middle_->addWidget(marking_);
+    middle_->addWidget(preview_);
+    column->addWidget(middle_, 1);
+    column->addWidget(divider(content));
+
+    status_ = new StatusLine(content);
+    column->addWidget(inset(status_, 8, 8, content));
+    return content;
+}
+
+bool CompareView::showsMarking() const {
+    const RideItem* a = model_.item(model_.compareAID());
+    const RideItem* b = model_.item(model_.compareBID());
+    return model_.compareSync() == RideAlignment::Method::manual && model_.compareMarking() && !cropping_ &&
+           a && b && a->id() != b->id();
+}
+
+void CompareView::refresh() {
+    const bool twoRides = model_.rides().size() >= 2;
+    stack_->setCurrentWidget(twoRides ? content_ : empty_);
+    const bool aligned = session_->alignment().has_value();
+    for (QWidget* w : {static_cast<QWidget*>(cropButton_), static_cast<QWidget*>(exportButton_),
+                       static_cast<QWidget*>(publishButton_)})
+        w->setEnabled(aligned);
+    cropAction_->setEnabled(aligned);
+    playAction_->setEnabled(aligned);
+
+    const bool marking = showsMarking();
+    if (marking) {
+        // The preview pauses whenever the marking panel takes its place.
+        if (middle_->currentWidget() != marking_) player_->pause();
+        marking_->setRides(model_.item(model_.compareAID()), model_.item(model_.compareBID()));
+    }
+    middle_->setCurrentWidget(marking ? static_cast<QWidget*>(marking_) : preview_);
+
+    const ExportPreset preset = previewPreset(model_.presetID());
+    area_->setAspect(QSizeF(static_cast<double>(preset.width), static_cast<double>(preset.height)));
+    area_->setBuilding(session_->previewBuilding());
+    area_->setError(session_->previewError());
+    status_->setState(session_->alignment(), session_->isAligning(),
+                      model_.compareMarking() ? session_->alignError() : std::nullopt);
+    refreshModes();
+}
+
+std::vector<CropLane> CompareView::cropLanes() const {
+    const auto& built = session_->built();
+    if (!built || built->lanes.size() != 2) return {};
+    const std::vector<FramingSet> framings = model_.compareFramings();
+    const QString names[] = {model_.nameA(), model_.nameB()};
+    std::vector<CropLane> lanes;
+    for (size_t i = 0; i < 2; ++i) {
+        const LaneGeometry& lane = built->lanes[i];
+        lanes.push_back(CropLane{static_cast<int>(i), names[i],
+                                 OverlayText::qColor(OverlayText::riderColor(model_.overlay(), i)), lane,
+                                 i < framings.size() ? framings[i].framing(lane.rect.width, lane.rect.height)
+                                                     : Framing::centered()});
+    }
+    return lanes;
+}
+
+void CompareView::setFraming(int lane, const Framing& framing) {
+    const auto& built = session_->built();
+    if (!built || lane < 0 || static_cast<size_t>(lane) >= built->lanes.size()) return;
+    std::vector<FramingSet> framings = model_.compareFramings();
+    framings.resize(std::max<size_t>(framings.size(), 2));
+    showLaneFraming(built->lanes[size_t(lane)], *player_, framings[size_t(lane)], framing);
+    model_.setCompareFramings(std::move(framings));
+}
+
+void CompareView::setCropping(bool on) {
+    if (on && !session_->alignment()) return;
+    if (on == cropping_) return;
+    cropping_ = on;
+    if (on) player_->pause();
+    refresh();
+}
+
+void CompareView::refreshModes() {
+    {
+        const QSignalBlocker block(cropButton_);
+        cropButton_->setChecked(cropping_);
+    }
+    const bool editing = cropping_ && session_->built();
+    if (editing) {
+        const auto& built = session_->built();
+        const std::vector<CropLane> lanes = cropLanes();
+        cropOverlay_->setLanes(QSizeF(built->renderSize.width, built->renderSize.height), lanes);
+        cropBar_->setLanes(lanes);
+    }
+    cropOverlay_->setVisible(editing);
+    cropBar_->setVisible(cropping_);
+}
+
+void CompareView::showExport() {
+    const auto& alignment = session_->alignment();
+    if (!alignment) return;
+    const auto inputs = compare::compareInputs(model_, *alignment);
+    if (!inputs) return;
+    // Made from the values of this moment, at whatever preset the sheet exports.
+    ExportSheet::Make make = [inputs = *inputs](const ExportPreset& preset, std::stop_token stop) {
+        return CompositionFactory::compare(compare::compareRequest(inputs, preset, preset.size()), stop);
+    };
+    auto* sheet = new ExportSheet(model_, QStringLiteral("compare"),
+                                  compare::exportTitle(model_.nameA(), model_.nameB(), inputs->mode),
+                                  compare::exportDuration(*alignment, inputs->mode),
+                                  compare::exportBaseName(model_.nameA(), model_.nameB()), make, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void CompareView::publish() {
+    if (!session_->alignment()) return;
+    model_.setNewPostRequest(NewPostRequest{UUID::random(), PublishPost::Source::compare()});
+}
+
+void CompareView::applyLaunchOptions() {
+    const QStringList arguments = QApplication::arguments();
+    if (!arguments.contains(QStringLiteral("--crop")) &&
+        !arguments.contains(QStringLiteral("--test-live-crop")))
+        return;
+    waitForFirstBuild(firstBuildPasses);
+}
+
+void CompareView::waitForFirstBuild(int passesLeft) {
+    if (!session_->built() && passesLeft > 0) {
+        QTimer::singleShot(firstBuildPassMilliseconds, this, [this, run = launchRun_, passesLeft] {
+            if (run == launchRun_) waitForFirstBuild(passesLeft - 1);
+        });
+        return;
+    }
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.contains(QStringLiteral("--crop"))) {
+        cropping_ = true; // even without a comparison, as asked
+        if (session_->alignment()) player_->pause();
+        refresh();
+    }
+    if (arguments.contains(QStringLiteral("--test-live-crop")))
+        QTimer::singleShot(liveCropDelayMilliseconds, this, [this, run = launchRun_] {
+            if (run == launchRun_) setFraming(0, Framing{1.0, 0.0, 1.8});
+        });
+}
+
+void CompareView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    session_->setActive(true);
+    ++launchRun_;
+    applyLaunchOptions();
+}
+
+void CompareView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) return;
+    ++launchRun_;
+    session_->setActive(false);
+    player_->pause();
+}
+
+} // namespace vexa::app

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Render/FramingSet.h"
+#include "app/Compare/CompareSession.h"
+#include "app/Edit/CropOverlay.h"
+
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QStackedWidget;
+class QToolButton;
+
+namespace vexa::app {
+
+class AppModel;
+class CompareInspector;
+class CropBar;
+class MarkingPanel;
+class PreviewArea;
+class PreviewPlayer;
+class RidePickers;
+class StatusLine;
+class SyncBar;
+
+// The Compare workspace: two rides of one trail in one live preview with the
+// overlay and sound, ride B lined up with ride A by GPS or by marks set in the
+// marking panel; each half cropped live, exported at the preset's full size or
+// handed to Publish. The comparison's settings live in the model.
+class CompareView : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit CompareView(AppModel& model, QWidget* parent = nullptr,
+                         compare::CompareSession::Align align = {},
+                         compare::CompareSession::Compose compose = {});
+    ~CompareView() override;
+
+    PreviewPlayer& player() const { return *player_; }
+    compare::CompareSession& session() const { return *session_; }
+    bool isCropping() const { return cropping_; }
+    bool showsMarking() const;
+    // The lanes crop mode edits: ride A's and ride B's, once a comparison with both is built.
+    std::vector<CropLane> cropLanes() const;
+
+    void setCropping(bool on);
+    // Keeps the lane's crop for this pair at the lane's shape and shows it live, without a rebuild.
+    void setFraming(int lane, const Framing& framing);
+    void showExport();
+    void publish();
+
+    RidePickers* pickers() const { return pickers_; }
+    SyncBar* syncBar() const { return syncBar_; }
+    StatusLine* statusLine() const { return status_; }
+    MarkingPanel* markingPanel() const { return marking_; }
+    PreviewArea* previewArea() const { return area_; }
+    CompareInspector* inspector() const { return inspector_; }
+    QToolButton* cropButton() const { return cropButton_; }
+    QToolButton* exportButton() const { return exportButton_; }
+    QToolButton* publishButton() const { return publishButton_; }
+    QToolButton* inspectorButton() const { return inspectorButton_; }
+    QAction* cropAction() const { return cropAction_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+  private:
+    QWidget* makeToolbar();
+    QWidget* makeContent();
+    void refresh();
+    void refreshModes();
+    void applyLaunchOptions();
+    void waitForFirstBuild(int passesLeft);
+
+    AppModel& model_;
+    PreviewPlayer* player_ = nullptr;
+    compare::CompareSession* session_ = nullptr;
+    bool cropping_ = false;
+    uint64_t launchRun_ = 0;
+
+    QStackedWidget* stack_ = nullptr;
+    QWidget* empty_ = nullptr;
+    QWidget* content_ = nullptr;
+    RidePickers* pickers_ = nullptr;
+    SyncBar* syncBar_ = nullptr;
+    QStackedWidget* middle_ = nullptr;
+    MarkingPanel* marking_ = nullptr;
+    QWidget* preview_ = nullptr;
+    PreviewArea* area_ = nullptr;
+    CropOverlay* cropOverlay_ = nullptr;
+    CropBar* cropBar_ = nullptr;
+    StatusLine* status_ = nullptr;
+    CompareInspector* inspector_ = nullptr;
+    QAction* cropAction_ = nullptr;
+    QAction* playAction_ = nullptr;
+    QToolButton* cropButton_ = nullptr;
+    QToolButton* exportButton_ = nullptr;
+    QToolButton* publishButton_ = nullptr;
+    QToolButton* inspectorButton_ = nullptr;
+};
+
+} // namespace vexa::app

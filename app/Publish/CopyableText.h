@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+class QLabel;
+
+namespace vexa::app {
+
+class CopyButton;
+
+// A finished title or text: the text in a light box (when shown), its
+// character count against the platform's limit (orange past it), a warning
+// for characters the platform refuses, and a copy button.
+class CopyableText : public QWidget {
+    Q_OBJECT
+
+  public:
+    CopyableText(bool multiline, bool showText, QWidget* parent = nullptr);
+
+    void setText(const std::string& text, std::optional<int> limit, const std::vector<char>& forbidden);
+
+    QLabel* box() const { return box_; }
+    QLabel* count() const { return count_; }
+    QLabel* warning() const { return warning_; }
+    CopyButton* copyButton() const { return copy_; }
+    bool countIsOver() const { return over_; }
+
+  private:
+    bool multiline_;
+    QLabel* box_;
+    QLabel* count_;
+    QLabel* warning_;
+    CopyButton* copy_;
+    bool over_ = false;
+};
+
+} // namespace vexa::app

@@ -1,0 +1,149 @@
+#include "app/Publish/HashtagsSection.h"
+
+#include "app/Core/AppModel.h"
+#include "app/Inspect/InspectStyle.h"
+#include "app/Publish/CommitField.h"
+#include "app/Publish/PostBinding.h"
+#include "app/Publish/PostTexts.h"
+#include "platform/format/UnicodeText.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace vexa::app {
+
+namespace {
+
+QString joined(const std::vector<std::string>& items, const char* separator) {
+    QStringList all;
+    for (const std::string& item : items)
+        all << QString::fromStdString(item);
+    return all.join(QLatin1String(separator));
+}
+
+// A menu title shows "&" as typed.
+QString menuText(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+std::optional<PublishLibrary> withHashtagSet(PublishLibrary library, const QString& name,
+                                             const std::vector<std::string>& hashtags) {
+    const std::string trimmed(format::trimSpacesAndTabs(name.toStdString()));
+    if (trimmed.empty()) return std::nullopt;
+    std::erase_if(library.hashtagSets,
+                  [&](const PublishLibrary::HashtagSet& set) { return set.name == trimmed; });
+    library.hashtagSets.push_back({trimmed, hashtags});
+    return library;
+}
+
+HashtagsSection::HashtagsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
+    : PostSection(post, tr("Hashtags"), parent),
+      field_(new CommitField(
+          tr("#dirtbike #enduro"),
+          [post](const QString& draft) {
+              post->edit(
+                  [&](PublishPost& p) { p.hashtags = PublishPost::hashtagsFrom(draft.toStdString()); });
+          },
+          this)),
+      note_(new QLabel(this)), sets_(new QToolButton(this)), menu_(new QMenu(this)) {
+    setFooter(tr("{hashtags} puts them in the text. Press Return to tidy them up."));
+    field_->setObjectName(QStringLiteral("hashtags"));
+    rows()->addWidget(field_);
+    auto* row = new QHBoxLayout;
+    note_->setFont(InspectStyle::captionFont(this));
+    row->addWidget(note_);
+    row->addStretch(1);
+    sets_->setText(tr("Saved Sets"));
+    sets_->setPopupMode(QToolButton::InstantPopup);
+    sets_->setMenu(menu_);
+    row->addWidget(sets_);
+    rows()->addLayout(row);
+    connect(menu_, &QMenu::aboutToShow, this, &HashtagsSection::fillMenu);
+}
+
+void HashtagsSection::fillMenu() {
+    menu_->clear();
+    const PublishLibrary& library = model().publishLibrary();
+    for (const PublishLibrary::HashtagSet& set : library.hashtagSets)
+        menu_->addAction(
+            menuText(QString::fromStdString(set.name) + QStringLiteral(": ") + joined(set.hashtags, " ")),
+            this, [this, name = set.name] { addSet(name); });
+    if (!library.hashtagSets.empty()) menu_->addSeparator();
+    QAction* save = menu_->addAction(tr("Save These as a Set…"), this, &HashtagsSection::askToSaveSet);
+    save->setEnabled(!binding()->get().hashtags.empty());
+    if (library.hashtagSets.empty()) return;
+    QMenu* remove = menu_->addMenu(tr("Delete a Set"));
+    for (const PublishLibrary::HashtagSet& set : library.hashtagSets)
+        remove->addAction(menuText(QString::fromStdString(set.name)), this,
+                          [this, name = set.name] { deleteSet(name); });
+}
+
+void HashtagsSection::addSet(const std::string& name) {
+    for (const PublishLibrary::HashtagSet& set : model().publishLibrary().hashtagSets)
+        if (set.name == name) {
+            binding()->edit([&](PublishPost& p) {
+                std::vector<std::string> all = p.hashtags;
+                all.insert(all.end(), set.hashtags.begin(), set.hashtags.end());
+                p.hashtags = PublishPost::hashtagsFrom(joined(all, " ").toStdString());
+            });
+            return;
+        }
+}
+
+void HashtagsSection::deleteSet(const std::string& name) {
+    PublishLibrary library = model().publishLibrary();
+    std::erase_if(library.hashtagSets,
+                  [&](const PublishLibrary::HashtagSet& set) { return set.name == name; });
+    model().setPublishLibrary(std::move(library));
+    model().savePublishLibrary();
+}
+
+void HashtagsSection::askToSaveSet() {
+    if (dialog_) dialog_->close();
+    dialog_ = new QDialog(this);
+    dialog_->setObjectName(QStringLiteral("saveHashtagSet"));
+    dialog_->setAttribute(Qt::WA_DeleteOnClose);
+    dialog_->setWindowTitle(tr("Save Hashtag Set"));
+    auto* column = new QVBoxLayout(dialog_);
+    column->addWidget(InspectStyle::heading(tr("Save Hashtag Set"), dialog_));
+    column->addWidget(InspectStyle::note(tr("Keeps these hashtags to use in any project's posts."), dialog_));
+    setName_ = new QLineEdit(dialog_);
+    setName_->setPlaceholderText(tr("Name"));
+    column->addWidget(setName_);
+    auto* buttons = new QDialogButtonBox(dialog_);
+    buttons->addButton(tr("Save"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    column->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog_, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog_, &QDialog::reject);
+    connect(dialog_, &QDialog::accepted, this, [this] {
+        if (auto library =
+                withHashtagSet(model().publishLibrary(), setName_->text(), binding()->get().hashtags)) {
+            model().setPublishLibrary(std::move(*library));
+            model().savePublishLibrary();
+        }
+    });
+    connect(dialog_, &QDialog::finished, this, [this] {
+        dialog_ = nullptr;
+        setName_ = nullptr;
+    });
+    dialog_->open();
+}
+
+void HashtagsSection::refresh(const PublishPost& post, const ResolvedPost&) {
+    field_->setText(joined(post.hashtags, " "));
+    note_->setText(hashtagNote(post.platform, post.hashtags.size()));
+    over_ = tooManyHashtags(post.platform, post.hashtags.size());
+    InspectStyle::setTextColor(note_,
+                               over_ ? InspectStyle::warningColor() : InspectStyle::secondaryColor(this));
+}
+
+} // namespace vexa::app

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Publish/PublishLibrary.h"
+#include "app/Publish/PostSection.h"
+
+#include <vector>
+
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace vexa::app {
+
+// The post's labelled links, edited in place, and the saved links every
+// project shares: add one, save these, delete one. Saved links are matched
+// by their exact address.
+class LinksSection : public PostSection {
+    Q_OBJECT
+
+  public:
+    explicit LinksSection(std::shared_ptr<PostBinding> post, QWidget* parent = nullptr);
+
+    void refresh(const PublishPost& post, const ResolvedPost& resolved) override;
+
+    int rowCount() const { return static_cast<int>(rows_.size()); }
+    QLineEdit* labelField(int row) const { return rows_.at(static_cast<size_t>(row)).label; }
+    QLineEdit* urlField(int row) const { return rows_.at(static_cast<size_t>(row)).url; }
+    QToolButton* removeButton(int row) const { return rows_.at(static_cast<size_t>(row)).remove; }
+    QPushButton* addButton() const { return add_; }
+    QToolButton* savedLinks() const { return saved_; }
+    // Rebuilds the "Saved Links" menu as it would show now.
+    QMenu* savedLinksMenu();
+
+    void addSaved(const PublishLink& link);
+    void saveTheseLinks();
+    void deleteSaved(const std::string& url);
+
+  private:
+    struct Row {
+        UUID id;
+        QWidget* widget = nullptr;
+        QLineEdit* label = nullptr;
+        QLineEdit* url = nullptr;
+        QToolButton* remove = nullptr;
+    };
+    void rebuildRows(const std::vector<PublishLink>& links);
+    void fillMenu();
+
+    QVBoxLayout* list_;
+    std::vector<Row> rows_;
+    QPushButton* add_;
+    QToolButton* saved_;
+    QMenu* menu_;
+};
+
+// Whether "Save These Links" has something to save: an address not blank
+// once spaces and tabs are trimmed.
+bool hasLinkToSave(const std::vector<PublishLink>& links);
+// The library with each of the links whose address it lacks added at the end.
+PublishLibrary withSavedLinks(PublishLibrary library, const std::vector<PublishLink>& links);
+
+} // namespace vexa::app

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Core/UUID.h"
+#include "Publish/PublishPost.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vexa::app {
+
+class AppModel;
+
+// The two-way link between a Publish view and one post inside the model's
+// posts. Reading gives the post as the model holds it now, or the copy kept
+// when the binding was made once the post is gone; writing replaces the post
+// whole, as one change of the posts, and is dropped once the post is gone.
+class PostBinding {
+  public:
+    // None when no post has the id.
+    static std::shared_ptr<PostBinding> make(AppModel& model, const UUID& id);
+
+    const UUID& id() const { return kept_.id; }
+    AppModel& model() const { return model_; }
+    const PublishPost& get() const;
+    void set(PublishPost post) const;
+    // Reads, changes and writes back.
+    void edit(const std::function<void(PublishPost&)>& change) const;
+
+    PostBinding(AppModel& model, PublishPost kept) : model_(model), kept_(std::move(kept)) {}
+
+  private:
+    AppModel& model_;
+    PublishPost kept_;
+};
+
+// The rendered video's location in the post's folder; empty without one.
+QString videoPath(AppModel& model, const PublishPost& post);
+
+} // namespace vexa::app

@@ -1,0 +1,90 @@
+#include "app/Publish/PostEditor.h"
+
+#include "app/Core/AppModel.h"
+#include "app/Inspect/InspectStyle.h"
+#include "app/Publish/ChaptersSection.h"
+#include "app/Publish/FactsSection.h"
+#include "app/Publish/HashtagsSection.h"
+#include "app/Publish/LinksSection.h"
+#include "app/Publish/PostBinding.h"
+#include "app/Publish/PostHeader.h"
+#include "app/Publish/TagsSection.h"
+#include "app/Publish/TextSection.h"
+#include "app/Publish/TitleSection.h"
+#include "app/Publish/VideoSection.h"
+
+#include <QVBoxLayout>
+
+namespace vexa::app {
+
+PostEditor::PostEditor(std::shared_ptr<PostBinding> post, QWidget* parent)
+    : QWidget(parent), post_(std::move(post)) {
+    setObjectName(QStringLiteral("postEditor"));
+    QVBoxLayout* column = InspectStyle::scrollingColumn(this);
+    column->setContentsMargins(14, 12, 14, 18);
+    column->setSpacing(16);
+    const PublishPost& shown = post_->get();
+    const PublishPlatform platform = shown.platform;
+    const PublishPlatformInfo& about = info(platform);
+    auto place = [&](PostSection* section) {
+        column->addWidget(section);
+        add(section);
+    };
+    place(new PostHeader(post_));
+    place(new VideoSection(post_));
+    place(new FactsSection(post_));
+    if (about.hasTitle) place(new TitleSection(post_));
+    place(new TextSection(post_));
+    if (platform == PublishPlatform::youtube && shown.source.kind == PublishPost::Source::Kind::timeline)
+        place(new ChaptersSection(post_));
+    place(new HashtagsSection(post_));
+    if (about.hasTags) place(new TagsSection(post_));
+    place(new LinksSection(post_));
+    place(new NotesSection(post_));
+    column->addStretch(1);
+
+    AppModel& model = post_->model();
+    for (auto signal :
+         {&AppModel::postsChanged, &AppModel::postFactsChanged, &AppModel::postFactsLoadingChanged,
+          &AppModel::renderProgressChanged, &AppModel::renderErrorsChanged, &AppModel::postFoldersChanged,
+          &AppModel::timelineChanged, &AppModel::ridesChanged, &AppModel::publishLibraryChanged})
+        connect(&model, signal, this, &PostEditor::refresh);
+    refresh();
+}
+
+void PostEditor::add(PostSection* section) {
+    sections_.push_back(section);
+}
+
+// Fields that commit as they go away change the post once more: no redraw then.
+PostEditor::~PostEditor() {
+    disconnect(&post_->model(), nullptr, this, nullptr);
+}
+
+void PostEditor::refresh() {
+    // A change made while the sections redraw (a refresh starting) redraws once more after.
+    if (refreshing_) {
+        again_ = true;
+        return;
+    }
+    refreshing_ = true;
+    do {
+        again_ = false;
+        const PublishPost post = post_->get();
+        const ResolvedPost resolved = post_->model().resolved(post);
+        for (PostSection* section : sections_)
+            section->refresh(post, resolved);
+        keepFactsFresh(post);
+    } while (again_);
+    refreshing_ = false;
+}
+
+void PostEditor::keepFactsFresh(const PublishPost& post) {
+    FactsKey key{post.id, post.source, post.scope};
+    if (factsKey_ == key) return;
+    factsKey_ = std::move(key);
+    ++factRefreshes_;
+    post_->model().refreshFacts(post.id);
+}
+
+} // namespace vexa::app

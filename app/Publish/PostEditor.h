@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Core/UUID.h"
+#include "Publish/PublishPost.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vexa::app {
+
+class AppModel;
+class PostBinding;
+class PostSection;
+
+// The middle of the Publish workspace: a scrolling form of sections that edit
+// one post through its binding. Made anew for every selected post. While it is
+// shown it keeps the post's facts fresh: a refresh whenever the post's source
+// or scope changes.
+class PostEditor : public QWidget {
+    Q_OBJECT
+
+  public:
+    PostEditor(std::shared_ptr<PostBinding> post, QWidget* parent = nullptr);
+    ~PostEditor() override;
+
+    const std::shared_ptr<PostBinding>& binding() const { return post_; }
+    // The sections, in order, by type.
+    template <class Section> Section* section() const {
+        for (PostSection* each : sections_)
+            if (auto* found = dynamic_cast<Section*>(each)) return found;
+        return nullptr;
+    }
+    // How many fact refreshes the editor has asked for.
+    int factRefreshes() const { return factRefreshes_; }
+
+    // Shows the post as the model holds it now.
+    void refresh();
+
+  private:
+    void add(PostSection* section);
+    void keepFactsFresh(const PublishPost& post);
+
+    struct FactsKey {
+        UUID id;
+        PublishPost::Source source;
+        FactScope scope;
+        bool operator==(const FactsKey&) const = default;
+    };
+
+    std::shared_ptr<PostBinding> post_;
+    std::vector<PostSection*> sections_;
+    std::optional<FactsKey> factsKey_;
+    int factRefreshes_ = 0;
+    bool refreshing_ = false;
+    bool again_ = false;
+};
+
+} // namespace vexa::app

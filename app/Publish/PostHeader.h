@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/Publish/PostSection.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace vexa::app {
+
+class StatusBadge;
+
+// The editor's top row: the platform's symbol, the post's name (edited in
+// place), "YouTube · made <date>" and the status badge.
+class PostHeader : public PostSection {
+    Q_OBJECT
+
+  public:
+    explicit PostHeader(std::shared_ptr<PostBinding> post, QWidget* parent = nullptr);
+
+    void refresh(const PublishPost& post, const ResolvedPost& resolved) override;
+
+    QLineEdit* nameField() const { return name_; }
+    QLabel* caption() const { return caption_; }
+    StatusBadge* badge() const { return badge_; }
+
+  private:
+    QLabel* icon_;
+    QLineEdit* name_;
+    QLabel* caption_;
+    StatusBadge* badge_;
+};
+
+// "Notes": free text kept with the post, two to six lines high.
+class NotesSection : public PostSection {
+    Q_OBJECT
+
+  public:
+    explicit NotesSection(std::shared_ptr<PostBinding> post, QWidget* parent = nullptr);
+
+    void refresh(const PublishPost& post, const ResolvedPost& resolved) override;
+
+    QPlainTextEdit* field() const { return field_; }
+
+  private:
+    void fitHeight();
+
+    QPlainTextEdit* field_;
+};
+
+} // namespace vexa::app

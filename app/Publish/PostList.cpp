@@ -1,0 +1,123 @@
+#include "app/Publish/PostList.h"
+
+#include "app/Core/AppModel.h"
+#include "app/Files/Desktop.h"
+#include "app/Publish/PostRow.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace vexa::app {
+
+namespace {
+
+constexpr int idRole = Qt::UserRole + 1;
+
+std::optional<UUID> idOf(const QListWidgetItem* item) {
+    if (!item) return std::nullopt;
+    return UUID::parse(item->data(idRole).toString().toStdString());
+}
+
+} // namespace
+
+PostList::PostList(AppModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), list_(new QListWidget(this)), note_(new QLabel(this)) {
+    setObjectName(QStringLiteral("postList"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setSpacing(1);
+    column->addWidget(list_);
+    note_->setAlignment(Qt::AlignCenter);
+    note_->setWordWrap(true);
+    note_->setForegroundRole(QPalette::PlaceholderText);
+    note_->setMargin(16);
+
+    connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (const auto id = idOf(item)) model_.setSelectedPostID(id);
+    });
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const auto id = idOf(list_->itemAt(at));
+        if (!id) return;
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(tr("Show in File Manager"), this, [this, id = *id] { showInFileManager(id); });
+        menu->addAction(tr("Delete Post…"), this, [this, id = *id] { confirmDelete(id); });
+        menu->popup(list_->viewport()->mapToGlobal(at));
+    });
+    connect(&model_, &AppModel::postsChanged, this, &PostList::rebuild);
+    connect(&model_, &AppModel::projectURLChanged, this, &PostList::rebuild);
+    connect(&model_, &AppModel::selectedPostIDChanged, this, &PostList::showSelection);
+    rebuild();
+}
+
+void PostList::rebuild() {
+    const QSignalBlocker quiet(list_);
+    list_->clear();
+    for (const PublishPost& post : model_.posts()) {
+        auto* item = new QListWidgetItem(list_);
+        item->setData(idRole, QString::fromStdString(post.id.text()));
+        auto* row = new PostRow(post);
+        row->setContentsMargins(8, 2, 8, 2);
+        item->setSizeHint(row->sizeHint());
+        list_->setItemWidget(item, row);
+    }
+    note_->setText(model_.projectURL() ? tr("No posts yet.") : tr("Save the project to make posts."));
+    note_->setVisible(model_.posts().empty());
+    placeNote();
+    showSelection();
+}
+
+void PostList::showSelection() {
+    const QSignalBlocker quiet(list_);
+    for (int i = 0; i < list_->count(); ++i)
+        if (idOf(list_->item(i)) == model_.selectedPostID()) {
+            list_->setCurrentRow(i);
+            return;
+        }
+    list_->setCurrentRow(-1);
+    list_->clearSelection();
+}
+
+void PostList::showInFileManager(const UUID& id) {
+    for (const PublishPost& post : model_.posts())
+        if (post.id == id) Desktop::current().showInFileManager(model_.folder(post));
+}
+
+void PostList::confirmDelete(const UUID& id) {
+    pendingDelete_ = id;
+    if (confirm_) confirm_->close();
+    confirm_ = new QMessageBox(QMessageBox::Warning, tr("Delete Post"), tr("Delete this post?"),
+                               QMessageBox::Cancel, this);
+    confirm_->setInformativeText(tr("Its folder, with the rendered video, goes to the Trash."));
+    confirm_->setObjectName(QStringLiteral("deletePost"));
+    confirm_->setAttribute(Qt::WA_DeleteOnClose);
+    confirm_->setTextFormat(Qt::PlainText);
+    QPushButton* trash = confirm_->addButton(tr("Move to Trash"), QMessageBox::DestructiveRole);
+    connect(confirm_, &QMessageBox::finished, this, [this, trash] {
+        const std::optional<UUID> id = std::exchange(pendingDelete_, std::nullopt);
+        if (id && confirm_->clickedButton() == trash) model_.deletePost(*id);
+        confirm_ = nullptr;
+    });
+    confirm_->open();
+}
+
+void PostList::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeNote();
+}
+
+void PostList::placeNote() {
+    note_->setGeometry(rect());
+    note_->raise();
+}
+
+} // namespace vexa::app

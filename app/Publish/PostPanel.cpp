@@ -1,0 +1,49 @@
+#include "app/Publish/PostPanel.h"
+
+#include "app/Core/AppModel.h"
+#include "app/Inspect/InspectStyle.h"
+#include "app/Publish/PostBinding.h"
+#include "app/Publish/PostPreview.h"
+#include "app/Publish/PostedSection.h"
+#include "app/Publish/SettingsSection.h"
+#include "app/Publish/UploadSection.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace vexa::app {
+
+PostPanel::PostPanel(std::shared_ptr<PostBinding> post, QWidget* parent)
+    : QWidget(parent), post_(std::move(post)), preview_(new PostPreview),
+      settings_(new SettingsSection(post_)), upload_(new UploadSection(post_)),
+      posted_(new PostedSection(post_)) {
+    setObjectName(QStringLiteral("postPanel"));
+    QVBoxLayout* column = InspectStyle::scrollingColumn(this);
+    column->setSpacing(16);
+    column->addWidget(InspectStyle::heading(tr("Preview"), this));
+    column->addWidget(preview_);
+    for (PostSection* section : std::initializer_list<PostSection*>{settings_, upload_, posted_})
+        column->addWidget(section);
+    column->addStretch(1);
+    AppModel& model = post_->model();
+    for (auto signal : {&AppModel::postsChanged, &AppModel::postFactsChanged, &AppModel::postFoldersChanged,
+                        &AppModel::timelineChanged})
+        connect(&model, signal, this, &PostPanel::refresh);
+    refresh();
+}
+
+// Fields that commit as they go away change the post once more: no redraw then.
+PostPanel::~PostPanel() {
+    disconnect(&post_->model(), nullptr, this, nullptr);
+}
+
+void PostPanel::refresh() {
+    const PublishPost post = post_->get();
+    AppModel& model = post_->model();
+    const ResolvedPost resolved = model.resolved(post);
+    preview_->show(post, resolved, videoPath(model, post));
+    for (PostSection* section : std::initializer_list<PostSection*>{settings_, upload_, posted_})
+        section->refresh(post, resolved);
+}
+
+} // namespace vexa::app

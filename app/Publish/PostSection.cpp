@@ -1,0 +1,62 @@
+#include "app/Publish/PostSection.h"
+
+#include "app/Inspect/InspectStyle.h"
+#include "app/Publish/PostBinding.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace vexa::app {
+
+PostSection::PostSection(std::shared_ptr<PostBinding> post, const QString& heading, QWidget* parent)
+    : QWidget(parent), post_(std::move(post)), headingRow_(new QWidget(this)),
+      heading_(InspectStyle::heading(heading, headingRow_)), rows_(new QVBoxLayout),
+      footer_(InspectStyle::note(QString(), this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* headingLayout = new QHBoxLayout(headingRow_);
+    headingLayout->setContentsMargins(0, 0, 0, 0);
+    headingLayout->setSpacing(8);
+    headingLayout->addWidget(heading_);
+    headingLayout->addStretch(1);
+    headingRow_->setVisible(!heading.isEmpty());
+    column->addWidget(headingRow_);
+    auto* box = new QFrame(this);
+    box->setObjectName(QStringLiteral("sectionBox"));
+    box->setStyleSheet(QStringLiteral("QFrame#sectionBox { background: rgba(255, 255, 255, 8); "
+                                      "border-radius: 8px; }"));
+    box->setLayout(rows_);
+    rows_->setContentsMargins(12, 10, 12, 10);
+    rows_->setSpacing(8);
+    column->addWidget(box);
+    footer_->setTextFormat(Qt::PlainText);
+    footer_->setVisible(false);
+    column->addWidget(footer_);
+}
+
+AppModel& PostSection::model() const {
+    return post_->model();
+}
+
+void PostSection::setFooter(const QString& text) {
+    footer_->setText(text);
+    footer_->setVisible(!text.isEmpty());
+}
+
+QWidget* labelledRow(const QString& label, QWidget* content, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* name = new QLabel(label, row);
+    name->setMinimumWidth(84);
+    layout->addWidget(name);
+    content->setParent(row);
+    layout->addWidget(content, 1);
+    return row;
+}
+
+} // namespace vexa::app

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/Core/ResolvedPost.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+
+namespace vexa {
+struct PublishPost;
+}
+
+namespace vexa::app {
+
+class AppModel;
+class PostBinding;
+
+// One section of the post editor or panel: a heading, its rows, a footer.
+// It shows the bound post and writes every edit through the binding.
+class PostSection : public QWidget {
+    Q_OBJECT
+
+  public:
+    PostSection(std::shared_ptr<PostBinding> post, const QString& heading, QWidget* parent = nullptr);
+
+    // Shows the post as it is now; `resolved` is its filled-in form.
+    virtual void refresh(const PublishPost& post, const ResolvedPost& resolved) = 0;
+
+    QLabel* headingLabel() const { return heading_; }
+    QLabel* footerLabel() const { return footer_; }
+
+  protected:
+    AppModel& model() const;
+    const std::shared_ptr<PostBinding>& binding() const { return post_; }
+    QVBoxLayout* rows() const { return rows_; }
+    QWidget* headingRow() const { return headingRow_; }
+    // An empty footer hides it.
+    void setFooter(const QString& text);
+
+  private:
+    std::shared_ptr<PostBinding> post_;
+    QWidget* headingRow_;
+    QLabel* heading_;
+    QVBoxLayout* rows_;
+    QLabel* footer_;
+};
+
+// A row of a section: a label on the left and the controls beside it.
+QWidget* labelledRow(const QString& label, QWidget* content, QWidget* parent);
+
+} // namespace vexa::app

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+namespace vexa::app {
+
+class AppModel;
+
+// The Publish workspace without a selected post: what a post is, and "New Post…".
+class PublishEmptyState : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit PublishEmptyState(AppModel& model, QWidget* parent = nullptr);
+};
+
+// Asks for the New Post sheet with the model's default source.
+void requestNewPost(AppModel& model);
+
+} // namespace vexa::app

@@ -1,0 +1,149 @@
+#include "app/Publish/PublishView.h"
+
+#include "app/Core/AppModel.h"
+#include "app/Core/SymbolIcon.h"
+#include "app/Publish/PostBinding.h"
+#include "app/Publish/PostEditor.h"
+#include "app/Publish/PostList.h"
+#include "app/Publish/PostPanel.h"
+#include "app/Publish/PublishEmptyState.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vexa::app {
+
+namespace {
+
+QToolButton* toolbarButton(QWidget* parent, const QString& text, const QString& symbol, const QString& help) {
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setIcon(symbolIcon(symbol));
+    button->setToolTip(help);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFixedWidth(1);
+    line->setStyleSheet(QStringLiteral("QFrame { background: palette(dark); border: none; }"));
+    return line;
+}
+
+} // namespace
+
+PublishView::PublishView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("publishView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeToolbar());
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    column->addLayout(row, 1);
+
+    list_ = new PostList(model_, this);
+    list_->setFixedWidth(250);
+    list_->list()->setStyleSheet(
+        QStringLiteral("QListWidget::item:selected { background: rgba(255, 255, 255, 28); }"));
+    row->addWidget(list_);
+    row->addWidget(divider(this));
+    auto* middle = new QWidget(this);
+    middle_ = new QStackedLayout(middle);
+    empty_ = new PublishEmptyState(model_, middle);
+    middle_->addWidget(empty_);
+    row->addWidget(middle, 1);
+
+    inspector_ = new QWidget(this);
+    inspector_->setObjectName(QStringLiteral("publishInspector"));
+    inspector_->setFixedWidth(330);
+    side_ = new QStackedLayout(inspector_);
+    selectNote_ = new QLabel(tr("Select a post"), inspector_);
+    selectNote_->setAlignment(Qt::AlignCenter);
+    selectNote_->setForegroundRole(QPalette::PlaceholderText);
+    side_->addWidget(selectNote_);
+    QFrame* inspectorEdge = divider(this);
+    row->addWidget(inspectorEdge);
+    row->addWidget(inspector_, 0);
+    connect(preview_, &QToolButton::toggled, this, [this, inspectorEdge](bool on) {
+        inspector_->setVisible(on);
+        inspectorEdge->setVisible(on);
+    });
+
+    connect(&model_, &AppModel::selectedPostIDChanged, this, &PublishView::follow);
+    connect(&model_, &AppModel::postsChanged, this, &PublishView::follow);
+    follow();
+}
+
+QWidget* PublishView::makeToolbar() {
+    auto* toolbar = new QWidget(this);
+    auto* row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(10, 4, 10, 4);
+    row->setSpacing(4);
+    auto* title = new QLabel(tr("Publish"), toolbar);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    row->addWidget(title);
+    row->addStretch(1);
+    newPost_ = toolbarButton(toolbar, tr("New Post"), QStringLiteral("plus"),
+                             tr("Make posts for YouTube, Instagram, Facebook or Strava"));
+    newPost_->setObjectName(QStringLiteral("newPost"));
+    connect(newPost_, &QToolButton::clicked, this, [this] { requestNewPost(model_); });
+    preview_ = toolbarButton(toolbar, tr("Preview"), QStringLiteral("sidebar.right"),
+                             tr("Preview and the settings to pick on the platform"));
+    preview_->setObjectName(QStringLiteral("togglePreview"));
+    preview_->setCheckable(true);
+    preview_->setChecked(true);
+    row->addWidget(newPost_);
+    row->addWidget(preview_);
+    return toolbar;
+}
+
+void PublishView::follow() {
+    const std::optional<UUID> selected = model_.selectedPostID();
+    std::shared_ptr<PostBinding> binding = selected ? PostBinding::make(model_, *selected) : nullptr;
+    const std::optional<UUID> shown = binding ? selected : std::nullopt;
+    if (shown == shownID_ && (editor_ != nullptr) == binding.operator bool()) return;
+    shownID_ = shown;
+    for (QWidget* old : {static_cast<QWidget*>(editor_), static_cast<QWidget*>(panel_)})
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
+    editor_ = nullptr;
+    panel_ = nullptr;
+    if (!binding) {
+        middle_->setCurrentWidget(empty_);
+        side_->setCurrentWidget(selectNote_);
+        return;
+    }
+    editor_ = new PostEditor(binding);
+    middle_->addWidget(editor_);
+    middle_->setCurrentWidget(editor_);
+    panel_ = new PostPanel(binding);
+    side_->addWidget(panel_);
+    side_->setCurrentWidget(panel_);
+}
+
+void PublishView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The inspector takes a share of the room, so the editor keeps enough for its rows.
+    inspector_->setFixedWidth(std::clamp(width() * 3 / 10, 280, 440));
+}
+
+void PublishView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Read once a run, before the first look: a file that fails is not tried again.
+    if (!model_.publishLibraryLoaded()) model_.loadPublishLibrary();
+}
+
+} // namespace vexa::app

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Core/UUID.h"
+
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QStackedLayout;
+class QToolButton;
+
+namespace vexa::app {
+
+class AppModel;
+class PostEditor;
+class PostList;
+class PostPanel;
+
+// The Publish workspace: the post list, the selected post's editor (or the
+// empty state) and, beside it, the post panel (or "Select a post") that the
+// toolbar's "Preview" shows or hides. Made anew each time Publish is shown.
+class PublishView : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit PublishView(AppModel& model, QWidget* parent = nullptr);
+
+    PostList* postList() const { return list_; }
+    // None while no post is selected.
+    PostEditor* editor() const { return editor_; }
+    PostPanel* panel() const { return panel_; }
+    QWidget* inspector() const { return inspector_; }
+    QWidget* emptyState() const { return empty_; }
+    QToolButton* newPostButton() const { return newPost_; }
+    QToolButton* previewButton() const { return preview_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    QWidget* makeToolbar();
+    // Makes the editor and panel anew when the selected post changes or leaves.
+    void follow();
+
+    AppModel& model_;
+    PostList* list_ = nullptr;
+    QStackedLayout* middle_ = nullptr;
+    QWidget* empty_ = nullptr;
+    PostEditor* editor_ = nullptr;
+    QWidget* inspector_ = nullptr;
+    QStackedLayout* side_ = nullptr;
+    QLabel* selectNote_ = nullptr;
+    PostPanel* panel_ = nullptr;
+    std::optional<UUID> shownID_;
+    QToolButton* newPost_ = nullptr;
+    QToolButton* preview_ = nullptr;
+};
+
+} // namespace vexa::app

@@ -1,0 +1,48 @@
+#include "app/Publish/TagsSection.h"
+
+#include "app/Inspect/InspectStyle.h"
+#include "app/Publish/CommitField.h"
+#include "app/Publish/CopyButton.h"
+#include "app/Publish/PostBinding.h"
+#include "app/Publish/PostTexts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace vexa::app {
+
+TagsSection::TagsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
+    : PostSection(post, tr("Tags"), parent),
+      field_(new CommitField(
+          tr("dirt bike, enduro, colorado"),
+          [post](const QString& draft) {
+              post->edit([&](PublishPost& p) { p.tags = PublishPost::tagsFrom(draft.toStdString()); });
+          },
+          this)),
+      length_(new QLabel(this)), copy_(new CopyButton(this)) {
+    setFooter(
+        tr("YouTube's tags field, separated by commas. They matter less than the title and description."));
+    field_->setObjectName(QStringLiteral("tags"));
+    rows()->addWidget(field_);
+    auto* row = new QHBoxLayout;
+    length_->setFont(InspectStyle::captionFont(this));
+    row->addWidget(length_);
+    row->addStretch(1);
+    row->addWidget(copy_);
+    rows()->addLayout(row);
+}
+
+void TagsSection::refresh(const PublishPost& post, const ResolvedPost&) {
+    QStringList tags;
+    for (const std::string& tag : post.tags)
+        tags << QString::fromStdString(tag);
+    const QString text = tags.join(QStringLiteral(", "));
+    field_->setText(text);
+    copy_->setCopyText(text);
+    length_->setText(tagsLengthText(post.tags));
+    over_ = PublishPost::tagsLength(post.tags) > static_cast<std::size_t>(publishTagsLimit);
+    InspectStyle::setTextColor(length_,
+                               over_ ? InspectStyle::warningColor() : InspectStyle::secondaryColor(this));
+}
+
+} // namespace vexa::app

@@ -1,0 +1,84 @@
+#include "app/Publish/TitleSection.h"
+
+#include "app/Inspect/InspectStyle.h"
+#include "app/Publish/CopyableText.h"
+#include "app/Publish/InsertFieldMenu.h"
+#include "app/Publish/PostBinding.h"
+#include "app/Publish/SymbolLabel.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+
+namespace vexa::app {
+
+namespace {
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+SymbolLabel* unknownFieldsLabel(QWidget* parent) {
+    auto* label =
+        new SymbolLabel(QStringLiteral("questionmark.circle"), InspectStyle::warningColor(), parent);
+    label->setSmall();
+    label->setVisible(false);
+    return label;
+}
+
+void showUnknownFields(SymbolLabel& label, std::string_view templateText) {
+    const QString warning = unknownFieldsWarning(templateText);
+    label.setText(warning);
+    label.setVisible(!warning.isEmpty());
+}
+
+TitleSection::TitleSection(std::shared_ptr<PostBinding> post, QWidget* parent)
+    : PostSection(post, qs(info(post->get().platform).titleName), parent), template_(new QLineEdit(this)),
+      insert_(new InsertFieldMenu(this)), finished_(new CopyableText(false, true, this)),
+      unknown_(unknownFieldsLabel(this)) {
+    template_->setObjectName(QStringLiteral("titleTemplate"));
+    template_->setAccessibleName(tr("Template"));
+    template_->setPlaceholderText(
+        QString::fromStdString(info(binding()->get().platform).defaultTitleTemplate));
+    auto* row = new QHBoxLayout;
+    row->addWidget(template_, 1);
+    row->addWidget(insert_);
+    rows()->addLayout(row);
+    rows()->addWidget(finished_);
+    rows()->addWidget(unknown_);
+    connect(template_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        binding()->edit([&](PublishPost& p) { p.titleTemplate = text.toStdString(); });
+    });
+    // The user's cursor or selection, not the moves of a redraw.
+    auto note = [this] {
+        if (showing_) return;
+        const int start =
+            template_->hasSelectedText() ? template_->selectionStart() : template_->cursorPosition();
+        selection_ = TextRange{start, start + static_cast<int>(template_->selectedText().size())};
+    };
+    connect(template_, &QLineEdit::cursorPositionChanged, this, note);
+    connect(template_, &QLineEdit::selectionChanged, this, note);
+    connect(insert_, &InsertFieldMenu::chosen, this, &TitleSection::insert);
+}
+
+void TitleSection::insert(PublishField field) {
+    binding()->edit([&](PublishPost& p) {
+        p.titleTemplate =
+            insertField(QString::fromStdString(p.titleTemplate), field, selection_).toStdString();
+    });
+}
+
+void TitleSection::refresh(const PublishPost& post, const ResolvedPost& resolved) {
+    const QString text = QString::fromStdString(post.titleTemplate);
+    if (template_->text() != text) {
+        showing_ = true;
+        template_->setText(text);
+        showing_ = false;
+    }
+    const PublishPlatformInfo& about = info(post.platform);
+    finished_->setText(resolved.title, about.titleLimit, about.forbiddenCharacters);
+    showUnknownFields(*unknown_, post.titleTemplate);
+}
+
+} // namespace vexa::app

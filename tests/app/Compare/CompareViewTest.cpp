@@ -1,0 +1,252 @@
+// The Compare workspace as a whole on a real model and player with a given
+// alignment: what shows for too few rides, what needs an alignment, crop mode,
+// the marking panel's place, names typed in the inspector, live crop per pair
+// and the requests to Publish.
+#include "app/Compare/CompareView.h"
+
+#include "CompareTestRide.h"
+#include "Core/VexaError.h"
+#include "app/Compare/CompareInspector.h"
+#include "app/Compare/MarkingPanel.h"
+#include "app/Compare/RidePickers.h"
+#include "app/Compare/StatusLine.h"
+#include "app/Compare/SyncBar.h"
+#include "app/Core/JobList.h"
+#include "app/Edit/PreviewArea.h"
+#include "app/Edit/PreviewPlayer.h"
+#include "app/Inspect/ExportSheet.h"
+#include "support/Fixtures.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace vexa::app {
+namespace {
+
+class CompareViewTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        static std::shared_ptr<const Ride> ride = test::compareTestRide(folder_.path());
+        ride_ = ride;
+        OverlayConfig overlay;
+        overlay.widgets.clear();
+        model_.setOverlay(overlay);
+    }
+    void addRides(int count) {
+        QList<RideItem*> rides;
+        for (int i = 0; i < count; ++i)
+            rides.append(new RideItem(ride_, &model_));
+        model_.setRides(rides);
+    }
+    void open() {
+        compare::CompareSession::Align align = [this]() -> AppModel::AlignmentJob {
+            if (!aligned_) return {};
+            if (alignFails_)
+                return [](std::stop_token) -> RideAlignment { throw VexaError::alignmentFailed("no match"); };
+            return [](std::stop_token) { return RideAlignment::manual({SyncMark(1, 1)}, {0, 10}, 12); };
+        };
+        compare::CompareSession::Compose compose = [this](const CompositionFactory::CompareRequest& request,
+                                                          std::stop_token stop) {
+            ++builds_;
+            return CompositionFactory::compare(request, stop);
+        };
+        view_ = std::make_unique<CompareView>(model_, nullptr, align, compose);
+        view_->resize(1280, 760);
+        view_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+    }
+    void choosePair() {
+        model_.setCompareAID(model_.rides()[0]->id());
+        model_.setCompareBID(model_.rides()[1]->id());
+    }
+    void waitForBuild() {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return view_->session().built() && !view_->session().builder().building() &&
+                       !view_->session().isAligning();
+            },
+            20000));
+    }
+    void settle() {
+        for (int i = 0; i < 2; ++i) {
+            QTest::qWait(400);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return !view_->session().isAligning() && !view_->session().builder().building(); },
+                20000));
+        }
+    }
+    QWidget* middle() const { return view_->markingPanel()->parentWidget(); }
+    bool markingShown() const {
+        return static_cast<QStackedWidget*>(middle())->currentWidget() == view_->markingPanel();
+    }
+
+    static inline vexa::test::TemporaryFolder folder_;
+    std::shared_ptr<const Ride> ride_;
+    AppModel model_;
+    std::unique_ptr<CompareView> view_;
+    bool aligned_ = true;
+    bool alignFails_ = false;
+    std::atomic<int> builds_ = 0;
+};
+
+TEST_F(CompareViewTest, FewerThanTwoRidesShowOnlyThePickersAndTheImportPanel) {
+    addRides(1);
+    open();
+    EXPECT_FALSE(view_->syncBar()->isVisible());
+    EXPECT_FALSE(view_->statusLine()->isVisible());
+    EXPECT_TRUE(view_->pickers()->isVisible());
+    addRides(2);
+    QTest::qWait(20);
+    EXPECT_TRUE(view_->syncBar()->isVisible());
+}
+
+TEST_F(CompareViewTest, WithoutAnAlignmentCropExportAndPublishAreDisabled) {
+    aligned_ = false;
+    addRides(2);
+    open();
+    choosePair();
+    settle();
+    EXPECT_FALSE(view_->cropButton()->isEnabled());
+    EXPECT_FALSE(view_->exportButton()->isEnabled());
+    EXPECT_FALSE(view_->publishButton()->isEnabled());
+    EXPECT_FALSE(view_->cropAction()->isEnabled());
+    EXPECT_TRUE(view_->inspectorButton()->isEnabled());
+    view_->inspectorButton()->click();
+    EXPECT_FALSE(view_->inspector()->isVisible());
+}
+
+TEST_F(CompareViewTest, CropOnPausesAndCropOffDoesNotResume) {
+    addRides(2);
+    open();
+    choosePair();
+    model_.setCompareSync(RideAlignment::Method::gps); // the preview, not the marking panel
+    waitForBuild();
+    ASSERT_TRUE(view_->cropButton()->isEnabled());
+    view_->player().play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view_->player().isPlaying(); }, 10000));
+    QTest::keyClick(view_.get(), Qt::Key_C);
+    EXPECT_TRUE(view_->isCropping());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view_->player().isPlaying(); }, 10000));
+    EXPECT_EQ(view_->cropLanes().size(), 2u);
+    view_->cropButton()->click();
+    EXPECT_FALSE(view_->isCropping());
+    QTest::qWait(200);
+    EXPECT_FALSE(view_->player().isPlaying());
+}
+
+TEST_F(CompareViewTest, TheMarkingPanelTakesThePreviewsPlaceForTwoRidesWithManualMarks) {
+    addRides(2);
+    open();
+    choosePair();
+    settle();
+    ASSERT_EQ(model_.compareSync(), RideAlignment::Method::manual); // the rides have no GPS
+    EXPECT_TRUE(markingShown());
+    view_->setCropping(true);
+    EXPECT_FALSE(markingShown());
+    view_->setCropping(false);
+    EXPECT_TRUE(markingShown());
+    model_.setCompareMarking(false);
+    EXPECT_FALSE(markingShown());
+    model_.setCompareMarking(true);
+    model_.setCompareBID(model_.compareAID()); // the same ride twice
+    EXPECT_FALSE(markingShown());
+}
+
+TEST_F(CompareViewTest, AnAlignmentErrorShowsInTheStatusLineOnlyWhileMarking) {
+    alignFails_ = true;
+    addRides(2);
+    open();
+    choosePair();
+    settle();
+    EXPECT_EQ(view_->statusLine()->text(), "Alignment failed: no match");
+    model_.setCompareMarking(false);
+    EXPECT_EQ(view_->statusLine()->status().kind, compare::Status::Kind::none);
+    EXPECT_EQ(view_->session().previewError(), "Alignment failed: no match");
+}
+
+TEST_F(CompareViewTest, NamesAreWrittenPerKeystrokeAndTheirLettersStayInTheField) {
+    addRides(2);
+    open();
+    choosePair();
+    model_.setCompareSync(RideAlignment::Method::gps);
+    waitForBuild();
+    QLineEdit* name = view_->inspector()->nameA();
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, "Cam");
+    EXPECT_EQ(model_.nameA(), "Cam");
+    EXPECT_FALSE(view_->isCropping()); // the C went into the field
+}
+
+TEST_F(CompareViewTest, ACropIsKeptPerPairAtTheLanesShapeWithoutARebuild) {
+    addRides(3);
+    open();
+    choosePair();
+    model_.setCompareSync(RideAlignment::Method::gps);
+    waitForBuild();
+    settle();
+    const int builds = builds_;
+    const LaneGeometry lane = view_->session().built()->lanes[1];
+    view_->setFraming(1, Framing{0.5, 0, 2});
+    EXPECT_EQ(lane.framing->value().zoom, 2);
+    EXPECT_EQ(model_.compareFramings()[1].framing(lane.rect.width, lane.rect.height).zoom, 2);
+    EXPECT_TRUE(model_.compareFramings()[0].byShape.empty());
+    view_->setFraming(7, Framing{0, 0, 3}); // no such lane
+    settle();
+    EXPECT_EQ(builds_.load(), builds);
+    model_.setCompareBID(model_.rides()[2]->id());
+    EXPECT_TRUE(model_.compareFramings()[1].byShape.empty());
+}
+
+TEST_F(CompareViewTest, ExportBuildsAtThePresetsFullSizeUnderTheRidersNames) {
+    addRides(2);
+    open();
+    choosePair();
+    model_.setCompareSync(RideAlignment::Method::gps);
+    model_.setNameA("Ann");
+    model_.setNameB("Bo");
+    waitForBuild();
+    view_->showExport();
+    auto* sheet = view_->findChild<ExportSheet*>();
+    ASSERT_TRUE(sheet);
+    std::atomic<double> width = 0;
+    sheet->setWriter([&width](const BuiltComposition& built, const ExportPreset&,
+                              const std::filesystem::path&, std::stop_token,
+                              const Progress&) { width = built.renderSize.width; });
+    sheet->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->job() && !sheet->job()->isRunning(); }, 30000));
+    EXPECT_EQ(sheet->job()->title(), "Ann vs Bo · Race (real time)");
+    EXPECT_EQ(sheet->job()->source(), "compare");
+    EXPECT_EQ(width.load(), double(sheet->currentPreset().width));
+    sheet->reject();
+}
+
+TEST_F(CompareViewTest, PublishAsksForPostsOfTheComparison) {
+    addRides(2);
+    open();
+    choosePair();
+    settle();
+    view_->publishButton()->click();
+    ASSERT_TRUE(model_.newPostRequest());
+    EXPECT_EQ(model_.newPostRequest()->source.kind, PublishPost::Source::Kind::compare);
+}
+
+TEST_F(CompareViewTest, LeavingTheWorkspacePausesThePreview) {
+    addRides(2);
+    open();
+    choosePair();
+    model_.setCompareSync(RideAlignment::Method::gps);
+    waitForBuild();
+    view_->player().play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view_->player().isPlaying(); }, 10000));
+    view_->hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view_->player().isPlaying(); }, 10000));
+}
+
+} // namespace
+} // namespace vexa::app

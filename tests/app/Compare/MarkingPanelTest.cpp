@@ -1,0 +1,158 @@
+// The marking panel on a real model and two real players of a test-written
+// ride: where the players open, adding, refusing, showing and deleting marks
+// with their toasts and chips, and the mark players' transport.
+#include "app/Compare/MarkingPanel.h"
+
+#include "CompareTestRide.h"
+#include "app/Compare/MarkChip.h"
+#include "app/Compare/MarkPlayer.h"
+#include "app/Core/AppModel.h"
+#include "app/Edit/PreviewPlayer.h"
+#include "support/Fixtures.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace vexa::app {
+namespace {
+
+class MarkingPanelTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        static std::shared_ptr<const Ride> ride = test::compareTestRide(folder_.path());
+        a_ = new RideItem(ride, &model_);
+        b_ = new RideItem(ride, &model_);
+        model_.setRides({a_, b_});
+        model_.setCompareAID(a_->id());
+        model_.setCompareBID(b_->id());
+        model_.setToastClock([](int, std::function<void()>) {}); // toasts stay for the test to read
+    }
+    void open() {
+        panel_ = std::make_unique<MarkingPanel>(model_);
+        panel_->resize(1000, 600);
+        panel_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
+        panel_->setRides(a_, b_);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return panel_->player(0).hasItem() && panel_->player(1).hasItem(); }, 10000));
+    }
+    // Waits until both players report the times they were sent to.
+    void waitForTimes(double a, double b) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return std::abs(panel_->time(0) - a) < 0.02 && std::abs(panel_->time(1) - b) < 0.02; },
+            10000))
+            << panel_->time(0) << " " << panel_->time(1);
+    }
+    QStringList chipTitles() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList titles;
+        for (MarkChip* chip : panel_->chipStrip()->widget()->findChildren<MarkChip*>())
+            titles.append(chip->title());
+        return titles;
+    }
+
+    static inline vexa::test::TemporaryFolder folder_;
+    AppModel model_;
+    RideItem* a_ = nullptr;
+    RideItem* b_ = nullptr;
+    std::unique_ptr<MarkingPanel> panel_;
+};
+
+TEST_F(MarkingPanelTest, AnEmptyPairOpensAAtItsInAndBAtTheStart) {
+    a_->setClip({2.5, 10});
+    open();
+    waitForTimes(2.5, 0);
+    EXPECT_EQ(panel_->addButton()->text(), "Add Start Mark");
+    EXPECT_TRUE(panel_->hint()->text().startsWith("Scrub both videos"));
+    EXPECT_FALSE(panel_->chipStrip()->isVisible());
+    EXPECT_EQ(panel_->markPlayer(0)->timeText(), "0:02.5");
+}
+
+TEST_F(MarkingPanelTest, MarksAreAddedInRideAOrderWithTheirToasts) {
+    open();
+    panel_->showMark(SyncMark(4, 3));
+    waitForTimes(4, 3);
+    panel_->addMark();
+    EXPECT_EQ(model_.toast(), "Start mark set");
+    EXPECT_EQ(panel_->addButton()->text(), "Add Checkpoint");
+    EXPECT_TRUE(panel_->chipStrip()->isVisible());
+    panel_->showMark(SyncMark(8, 6));
+    waitForTimes(8, 6);
+    QTest::keyClick(panel_.get(), Qt::Key_M);
+    EXPECT_EQ(model_.toast(), "Mark 2 added");
+    panel_->showMark(SyncMark(1, 0.5));
+    waitForTimes(1, 0.5);
+    panel_->addMark();
+    EXPECT_EQ(model_.toast(), "Start mark set"); // before the old start
+    EXPECT_EQ(chipTitles(), (QStringList{"Start", "Mark 2", "Mark 3"}));
+    ASSERT_EQ(model_.compareMarks().size(), 3u);
+    EXPECT_NEAR(model_.compareMarks()[1].a, 4, 0.02);
+    EXPECT_NEAR(model_.compareMarks()[1].b, 3, 0.02);
+}
+
+TEST_F(MarkingPanelTest, AMarkTooCloseInRideAIsRefused) {
+    model_.setCompareMarks({SyncMark(5.02, 1)});
+    open();
+    waitForTimes(5.02, 1); // the pair's last mark
+    panel_->showMark(SyncMark(5.0, 9));
+    waitForTimes(5.0, 9);
+    panel_->addMark();
+    EXPECT_EQ(model_.toast(), "There's already a mark at this point in A");
+    EXPECT_EQ(model_.compareMarks().size(), 1u);
+}
+
+TEST_F(MarkingPanelTest, DeletingTheOnlyMarkReturnsTheStartStateSilently) {
+    const SyncMark mark(3, 2);
+    model_.setCompareMarks({mark});
+    open();
+    model_.setToast(std::nullopt);
+    panel_->deleteMark(model_.compareMarks().front().id);
+    EXPECT_TRUE(model_.compareMarks().empty());
+    EXPECT_FALSE(model_.toast());
+    EXPECT_EQ(panel_->addButton()->text(), "Add Start Mark");
+    EXPECT_FALSE(panel_->chipStrip()->isVisible());
+}
+
+TEST_F(MarkingPanelTest, ChangingOnlyRideBKeepsRideAsPlace) {
+    RideItem* c = new RideItem(a_->ride(), &model_);
+    model_.setRides({a_, b_, c});
+    open();
+    panel_->showMark(SyncMark(6, 6));
+    waitForTimes(6, 6);
+    model_.setCompareBID(c->id());
+    panel_->setRides(a_, c);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->time(1) < 0.01; }, 10000));
+    QTest::qWait(100);
+    EXPECT_NEAR(panel_->time(0), 6, 0.02);
+}
+
+TEST_F(MarkingPanelTest, SecondStepsStopAtZeroAndLandExactly) {
+    open();
+    MarkPlayer* player = panel_->markPlayer(0);
+    panel_->showMark(SyncMark(0.4, 10));
+    waitForTimes(0.4, 10);
+    player->button(MarkPlayer::Button::back)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->time(0) < 0.01; }, 10000)) << panel_->time(0);
+    panel_->markPlayer(1)->button(MarkPlayer::Button::forward)->click();
+    waitForTimes(0, 11);
+    panel_->markPlayer(1)->button(MarkPlayer::Button::nextFrame)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->time(1) > 11.02; }, 10000));
+    EXPECT_NEAR(panel_->time(1), 11 + 1.0 / 30, 0.005);
+}
+
+TEST_F(MarkingPanelTest, AFrameStepWithoutAVideoDoesNothing) {
+    PreviewPlayer empty(PreviewPlayer::Options{.sound = false});
+    MarkPlayer player(empty);
+    player.stepFrames(1);
+    player.stepSeconds(1);
+    EXPECT_FALSE(empty.hasItem());
+    EXPECT_EQ(player.button(MarkPlayer::Button::playPause)->toolTip(), "");
+    EXPECT_EQ(player.button(MarkPlayer::Button::back)->toolTip(), "Back 1 s");
+}
+
+} // namespace
+} // namespace vexa::app

@@ -1,0 +1,127 @@
+#include "app/Publish/CommitField.h"
+#include "app/Publish/CopyButton.h"
+#include "app/Publish/CopyableText.h"
+#include "app/Publish/InsertFieldMenu.h"
+#include "app/support/QtPrinting.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace vexa;
+using namespace vexa::app;
+
+namespace {
+
+// A field whose owner tidies what it is given to upper case.
+struct Owner : testing::Test {
+    QStringList commits; // outlives the window, whose field may commit as it goes
+    QWidget window;
+    CommitField* field = nullptr;
+    QLineEdit* elsewhere = new QLineEdit(&window);
+
+    void SetUp() override {
+        auto* column = new QVBoxLayout(&window);
+        field = new CommitField(QStringLiteral("#tags"), [this](const QString& draft) {
+            commits << draft;
+            field->setText(draft.toUpper());
+        });
+        column->addWidget(field);
+        column->addWidget(elsewhere);
+        field->setText(QStringLiteral("A"));
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+};
+
+TEST_F(Owner, FocusLossCommitsOnceAndShowsTheOwnersValue) {
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("b"));
+    EXPECT_TRUE(commits.isEmpty());
+    elsewhere->setFocus();
+    EXPECT_EQ(commits, QStringList{QStringLiteral("Ab")});
+    EXPECT_EQ(field->draft(), QStringLiteral("AB"));
+}
+
+TEST_F(Owner, ReturnCommitsAndShowsTheTidiedValueWhileFocused) {
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field, QStringLiteral("c"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(commits, QStringList{QStringLiteral("Ac")});
+    EXPECT_EQ(field->draft(), QStringLiteral("AC"));
+    EXPECT_TRUE(field->hasFocus());
+}
+
+TEST_F(Owner, TheOwnersChangeWhileTypingIsNotShown) {
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field, QStringLiteral("d"));
+    field->setText(QStringLiteral("Z"));
+    EXPECT_EQ(field->draft(), QStringLiteral("Ad"));
+    field->clearFocus();
+    EXPECT_EQ(commits, QStringList{QStringLiteral("Ad")});
+}
+
+TEST_F(Owner, GoingAwayCommitsOnlyAChangedDraft) {
+    delete field;
+    EXPECT_TRUE(commits.isEmpty());
+}
+
+TEST(CopyButton, EmptiesTheClipboardAndPutsThePlainText) {
+    CopyButton button;
+    EXPECT_FALSE(button.isEnabled());
+    button.setCopyText(QStringLiteral("#a #b"));
+    QApplication::clipboard()->setText(QStringLiteral("old"));
+    QSignalSpy changes(QApplication::clipboard(), &QClipboard::dataChanged);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("#a #b"));
+    EXPECT_EQ(changes.count(), 2); // cleared, then set
+    EXPECT_EQ(button.text(), QStringLiteral("Copied"));
+}
+
+TEST(CopyableText, CountsTheTextAndWarnsOfRefusedCharacters) {
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    CopyableText text(false, true);
+    text.setText("", 5000, {'<', '>'});
+    EXPECT_EQ(text.box()->text(), QStringLiteral(" "));
+    EXPECT_EQ(text.count()->text(), QStringLiteral("0 / 5,000"));
+    EXPECT_FALSE(text.copyButton()->isEnabled());
+    EXPECT_TRUE(text.warning()->isHidden());
+    text.setText("Ride > walk 🏍️", 5000, {'<', '>'});
+    EXPECT_EQ(text.count()->text(), QStringLiteral("13 / 5,000"));
+    EXPECT_FALSE(text.warning()->isHidden());
+    text.setText("Ride > walk", std::nullopt, {});
+    EXPECT_EQ(text.count()->text(), QStringLiteral("11 characters"));
+    EXPECT_TRUE(text.warning()->isHidden());
+}
+
+TEST(InsertFieldMenu, ListsEveryFieldOnceUnderItsGroup) {
+    InsertFieldMenu menu;
+    QStringList sections;
+    int fields = 0;
+    for (QAction* action : menu.menu()->actions()) {
+        if (action->isSeparator())
+            sections << action->text();
+        else
+            ++fields;
+    }
+    EXPECT_EQ(sections, (QStringList{QStringLiteral("Place and time"), QStringLiteral("Ride"),
+                                     QStringLiteral("Rider and bike"), QStringLiteral("Video"),
+                                     QStringLiteral("Lists")}));
+    EXPECT_EQ(fields, static_cast<int>(publishFieldCount));
+    QSignalSpy chosen(&menu, &InsertFieldMenu::chosen);
+    for (QAction* action : menu.menu()->actions())
+        if (action->text() == QStringLiteral("Top speed  {topSpeed}")) action->trigger();
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.front().front().value<PublishField>(), PublishField::topSpeed);
+}
+
+} // namespace

@@ -1,0 +1,344 @@
+#include "app/Publish/PostEditor.h"
+
+#include "PublishWorkspace.h"
+#include "app/Core/RideItem.h"
+#include "app/Publish/ChaptersSection.h"
+#include "app/Publish/CommitField.h"
+#include "app/Publish/CopyableText.h"
+#include "app/Publish/FactsSection.h"
+#include "app/Publish/HashtagsSection.h"
+#include "app/Publish/LinksSection.h"
+#include "app/Publish/PostHeader.h"
+#include "app/Publish/SymbolLabel.h"
+#include "app/Publish/TagsSection.h"
+#include "app/Publish/TextSection.h"
+#include "app/Publish/TitleSection.h"
+#include "app/Publish/VideoSection.h"
+#include "app/support/PaperRides.h"
+#include "app/support/QtPrinting.h"
+#include "app/support/TaskDrain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace vexa;
+using namespace vexa::app;
+using namespace vexa::app::test;
+
+namespace {
+
+using Source = PublishPost::Source;
+
+struct Editor : testing::Test, PublishWorkspace {
+    std::unique_ptr<PostEditor> open(const UUID& id) {
+        auto editor = std::make_unique<PostEditor>(bind(id));
+        editor->resize(900, 700);
+        editor->show();
+        QApplication::setActiveWindow(editor.get());
+        return editor;
+    }
+};
+
+TEST_F(Editor, SectionsFollowThePlatformAndSource) {
+    struct Case {
+        PublishPlatform platform;
+        Source source;
+        bool title, chapters, tags;
+    };
+    const Case cases[] = {
+        {PublishPlatform::youtube, Source::timeline(), true, true, true},
+        {PublishPlatform::youtube, Source::compare(), true, false, true},
+        {PublishPlatform::youtubeShorts, Source::timeline(), true, false, true},
+        {PublishPlatform::instagram, Source::timeline(), false, false, false},
+        {PublishPlatform::facebook, Source::timeline(), false, false, false},
+        {PublishPlatform::strava, Source::timeline(), true, false, false},
+    };
+    for (const Case& c : cases) {
+        PostEditor editor(bind(add(c.platform, "Ride", c.source)));
+        EXPECT_EQ(editor.section<TitleSection>() != nullptr, c.title);
+        EXPECT_EQ(editor.section<ChaptersSection>() != nullptr, c.chapters);
+        EXPECT_EQ(editor.section<TagsSection>() != nullptr, c.tags);
+        EXPECT_NE(editor.section<LinksSection>(), nullptr);
+    }
+    PostEditor strava(bind(add(PublishPlatform::strava)));
+    EXPECT_EQ(strava.section<TitleSection>()->headingLabel()->text(), QStringLiteral("Activity name"));
+    EXPECT_FALSE(strava.section<VideoSection>()->formatPicker()->isVisibleTo(&strava));
+    drainTasks();
+}
+
+TEST_F(Editor, TheNameIsEditedInPlaceAndFactsRefreshOnlyForSourceOrScope) {
+    const UUID id = add(PublishPlatform::youtube);
+    auto editor = open(id);
+    QLineEdit* name = editor->section<PostHeader>()->nameField();
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral(" 2"));
+    EXPECT_EQ(post(id).name, "Ride 2");
+    EXPECT_EQ(editor->factRefreshes(), 1);
+    edit(id, [](PublishPost& p) { p.units = PublishUnits::metric; });
+    EXPECT_EQ(editor->factRefreshes(), 1);
+    edit(id, [](PublishPost& p) { p.scope = FactScope::video; });
+    EXPECT_EQ(editor->factRefreshes(), 2);
+    drainTasks();
+}
+
+TEST_F(Editor, HashtagsAreTidiedOnReturnAndCountedAgainstTheLimit) {
+    const UUID id = add(PublishPlatform::instagram);
+    edit(id, [](PublishPost& p) { p.hashtags.clear(); });
+    auto editor = open(id);
+    HashtagsSection* section = editor->section<HashtagsSection>();
+    section->field()->setFocus();
+    QTest::keyClicks(section->field(), QStringLiteral("#Enduro enduro, #MTB dirt-bike"));
+    EXPECT_TRUE(post(id).hashtags.empty()); // typing changes only the draft
+    QTest::keyClick(section->field(), Qt::Key_Return);
+    EXPECT_EQ(post(id).hashtags, (std::vector<std::string>{"#Enduro", "#MTB", "#dirtbike"}));
+    EXPECT_EQ(section->field()->draft(), QStringLiteral("#Enduro #MTB #dirtbike"));
+    EXPECT_EQ(section->note()->text(), QStringLiteral("3 hashtags of 5 Instagram allows"));
+    EXPECT_FALSE(section->noteIsOver());
+
+    edit(id, [](PublishPost& p) { p.hashtags = {"#a", "#b", "#c", "#d", "#e", "#f"}; });
+    EXPECT_EQ(section->note()->text(), QStringLiteral("6 hashtags — Instagram allows 5"));
+    EXPECT_TRUE(section->noteIsOver());
+    drainTasks();
+}
+
+TEST_F(Editor, HashtagSetsAreSavedAddedAndDeleted) {
+    const UUID id = add(PublishPlatform::youtube);
+    edit(id, [](PublishPost& p) { p.hashtags = {"#Trail"}; });
+    auto editor = open(id);
+    HashtagsSection* section = editor->section<HashtagsSection>();
+    section->askToSaveSet();
+    ASSERT_NE(section->saveDialog(), nullptr);
+    section->setNameField()->setText(QStringLiteral("  Dirt "));
+    section->saveDialog()->accept();
+    ASSERT_EQ(model.publishLibrary().hashtagSets.size(), 1u);
+    EXPECT_EQ(model.publishLibrary().hashtagSets.front().name, "Dirt");
+    EXPECT_TRUE(QFile::exists(project.root.path() + QStringLiteral("/Publish Library.json")));
+
+    PublishLibrary library = model.publishLibrary();
+    library.hashtagSets.push_back({"More", {"#trail", "#enduro"}});
+    model.setPublishLibrary(library);
+    section->addSet("More");
+    EXPECT_EQ(post(id).hashtags, (std::vector<std::string>{"#Trail", "#enduro"}));
+    section->deleteSet("Dirt");
+    EXPECT_EQ(model.publishLibrary().hashtagSets.size(), 1u);
+    drainTasks();
+}
+
+TEST_F(Editor, TagsReadTheirLengthAgainstTheField) {
+    const UUID id = add(PublishPlatform::youtube);
+    auto editor = open(id);
+    TagsSection* section = editor->section<TagsSection>();
+    section->field()->setFocus();
+    QTest::keyClicks(section->field(), QStringLiteral("dirt bike, enduro"));
+    editor->section<PostHeader>()->nameField()->setFocus(); // losing the focus commits
+    EXPECT_EQ(post(id).tags, (std::vector<std::string>{"dirt bike", "enduro"}));
+    EXPECT_EQ(section->length()->text(), QStringLiteral("18 / 500 characters"));
+    drainTasks();
+}
+
+TEST_F(Editor, FieldsGoInAtTheCursorAndUnknownNamesAreNamed) {
+    const UUID id = add(PublishPlatform::youtube);
+    edit(id, [](PublishPost& p) { p.titleTemplate = "Ride"; });
+    auto editor = open(id);
+    TitleSection* title = editor->section<TitleSection>();
+    title->insert(PublishField::date);
+    EXPECT_EQ(post(id).titleTemplate, "Ride {date}");
+
+    edit(id, [](PublishPost& p) { p.titleTemplate = "Ride home"; });
+    title->templateField()->setFocus();
+    title->templateField()->setCursorPosition(4);
+    title->insert(PublishField::date);
+    EXPECT_EQ(post(id).titleTemplate, "Ride{date} home");
+
+    title->templateField()->selectAll();
+    QTest::keyClicks(title->templateField(), QStringLiteral("{placeName} {speed} {bike} {speed}"));
+    EXPECT_EQ(post(id).titleTemplate, "{placeName} {speed} {bike} {speed}");
+    EXPECT_EQ(title->unknownWarning()->text(), QStringLiteral("Not a field: {speed}, {bike}"));
+    EXPECT_FALSE(title->unknownWarning()->isHidden());
+    drainTasks();
+}
+
+TEST_F(Editor, TheTextIsEditedByHandAndRebuiltAndTheTemplateReset) {
+    const UUID id = add(PublishPlatform::facebook);
+    edit(id, [](PublishPost& p) { p.textTemplate = std::string(63206, 'x'); });
+    auto editor = open(id);
+    TextSection* text = editor->section<TextSection>();
+    EXPECT_EQ(text->finished()->count()->text(), QStringLiteral("63206 / 63,206"));
+    EXPECT_FALSE(text->finished()->countIsOver());
+    edit(id, [](PublishPost& p) { p.textTemplate += "y"; });
+    EXPECT_TRUE(text->finished()->countIsOver());
+    EXPECT_TRUE(text->resetButton()->isEnabled());
+    QTest::mouseClick(text->resetButton(), Qt::LeftButton);
+    EXPECT_EQ(post(id).textTemplate, info(PublishPlatform::facebook).defaultTextTemplate);
+    EXPECT_FALSE(text->resetButton()->isEnabled());
+
+    QTest::mouseClick(text->editTextButton(), Qt::LeftButton);
+    ASSERT_TRUE(post(id).text);
+    EXPECT_TRUE(text->handText()->isVisible());
+    text->handText()->setPlainText(QStringLiteral("By hand"));
+    EXPECT_EQ(post(id).text, "By hand");
+    QTest::mouseClick(text->rebuildButton(), Qt::LeftButton);
+    EXPECT_FALSE(post(id).text);
+    EXPECT_FALSE(text->handText()->isVisible());
+    drainTasks();
+}
+
+TEST_F(Editor, InstagramLinksGetTheBioFooter) {
+    const UUID id = add(PublishPlatform::instagram);
+    auto editor = open(id);
+    TextSection* text = editor->section<TextSection>();
+    EXPECT_TRUE(text->footerLabel()->isHidden());
+    QTest::mouseClick(editor->section<LinksSection>()->addButton(), Qt::LeftButton);
+    EXPECT_EQ(text->footerLabel()->text(),
+              QStringLiteral("Links in Instagram captions can't be clicked: put the link in your bio."));
+    drainTasks();
+}
+
+TEST_F(Editor, LinkRowsAddEditAndRemoveByIdentity) {
+    const UUID id = add(PublishPlatform::youtube);
+    auto editor = open(id);
+    LinksSection* links = editor->section<LinksSection>();
+    QTest::mouseClick(links->addButton(), Qt::LeftButton);
+    QTest::mouseClick(links->addButton(), Qt::LeftButton);
+    ASSERT_EQ(links->rowCount(), 2);
+    links->urlField(0)->setFocus();
+    QTest::keyClicks(links->urlField(0), QStringLiteral("https://x.test"));
+    EXPECT_EQ(post(id).links[0].url, "https://x.test");
+    QTest::mouseClick(links->removeButton(1), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(post(id).links.size(), 1u);
+    EXPECT_EQ(links->rowCount(), 1);
+
+    links->saveTheseLinks();
+    ASSERT_EQ(model.publishLibrary().links.size(), 1u);
+    links->addSaved(model.publishLibrary().links.front()); // the post has that address already
+    EXPECT_EQ(post(id).links.size(), 1u);
+    QMenu* menu = links->savedLinksMenu();
+    EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("https://x.test"));
+    links->deleteSaved("https://x.test");
+    EXPECT_TRUE(model.publishLibrary().links.empty());
+    drainTasks();
+}
+
+TEST_F(Editor, ChapterRowsShowTheirStartsAndClearingRemovesTheTitle) {
+    auto* ride = new RideItem(gpsRide("Long", 4000, 12), &model);
+    model.setRides({ride});
+    auto clip = [&](double end) {
+        TimelineClip made;
+        made.sourceID = ride->id();
+        made.end = end;
+        return made;
+    };
+    model.setTimeline({clip(75.9), clip(3649.1), clip(30)});
+    const UUID id = add(PublishPlatform::youtube);
+    auto editor = open(id);
+    ChaptersSection* chapters = editor->section<ChaptersSection>();
+    ASSERT_EQ(chapters->rowCount(), 3);
+    EXPECT_EQ(chapters->start(0)->text(), QStringLiteral("0:00"));
+    EXPECT_EQ(chapters->start(1)->text(), QStringLiteral("1:15"));
+    EXPECT_EQ(chapters->start(2)->text(), QStringLiteral("1:02:05"));
+    chapters->title(1)->setFocus();
+    QTest::keyClicks(chapters->title(1), QStringLiteral("Up"));
+    EXPECT_EQ(post(id).chapterTitles.at("2"), "Up");
+    chapters->title(1)->selectAll();
+    QTest::keyClick(chapters->title(1), Qt::Key_Backspace);
+    EXPECT_FALSE(post(id).chapterTitles.contains("2"));
+    EXPECT_EQ(chapters->title(1)->placeholderText(), model.defaultChapterTitle(1, post(id).units));
+    drainTasks();
+}
+
+TEST_F(Editor, ThePlaceIsTypedInAndTheEndFollowsWhileEqual) {
+    const UUID id = add(PublishPlatform::strava);
+    auto editor = open(id);
+    drainTasks();
+    FactsSection* facts = editor->section<FactsSection>();
+    EXPECT_FALSE(facts->typeItInButton()->isHidden());
+    QTest::mouseClick(facts->typeItInButton(), Qt::LeftButton);
+    ASSERT_TRUE(post(id).startPlace);
+    EXPECT_FALSE(post(id).endPlace);
+    facts->placeField(FactsSection::namePart)->setFocus();
+    QTest::keyClicks(facts->placeField(FactsSection::namePart), QStringLiteral("Trailhead"));
+    EXPECT_EQ(post(id).startPlace->name, "Trailhead");
+    EXPECT_EQ(post(id).endPlace, post(id).startPlace);
+
+    edit(id, [](PublishPost& p) { p.endPlace = PlaceName{"Elsewhere", {}, {}, {}}; });
+    facts->setPlacePart(FactsSection::townPart, QStringLiteral("Boulder"));
+    EXPECT_EQ(post(id).endPlace->name, "Elsewhere");
+    facts->setPlacePart(FactsSection::townPart, QString());
+    EXPECT_FALSE(post(id).startPlace->town); // missing, not empty
+    EXPECT_EQ(facts->shownValue(PublishField::camera), QStringLiteral("—"));
+}
+
+TEST_F(Editor, LookingUpAgainWithoutAnAnswerKeepsTheEarlierPlace) {
+    const UUID id = add(PublishPlatform::youtube);
+    const PlaceName typed{"Trailhead", "Boulder", "Colorado", {}};
+    edit(id, [&](PublishPost& p) {
+        p.startPlace = typed;
+        p.endPlace = typed;
+        p.timeZone = "America/Denver";
+    });
+    auto editor = open(id);
+    drainTasks();
+    QTest::mouseClick(editor->section<FactsSection>()->lookUpButton(), Qt::LeftButton);
+    EXPECT_FALSE(post(id).startPlace);
+    drainTasks();
+    EXPECT_EQ(post(id).startPlace, typed);
+    EXPECT_EQ(post(id).endPlace, typed);
+    EXPECT_EQ(post(id).timeZone, "America/Denver");
+}
+
+TEST_F(Editor, TheVideoSectionFollowsTheRender) {
+    auto* ride = new RideItem(gpsRide("Shorts", 300, 12), &model);
+    model.setRides({ride});
+    ride->setClip({0, 205});
+    const std::string file = ride->ride()->urls().front().string();
+    const UUID id = add(PublishPlatform::youtubeShorts, "Ride", Source::clip(file, 0, 205));
+    auto editor = open(id);
+    VideoSection* video = editor->section<VideoSection>();
+    EXPECT_EQ(
+        video->lengthWarning()->text(),
+        QStringLiteral("YouTube – Shorts 9:16 allows up to 3:00; this video is 3:25. Shorten it or pick "
+                       "another format."));
+    EXPECT_TRUE(video->useInOutButton()->isHidden());
+    ride->setClip({0.04, 205});
+    editor->refresh();
+    EXPECT_TRUE(video->useInOutButton()->isHidden());
+    ride->setClip({0.06, 175});
+    editor->refresh();
+    ASSERT_FALSE(video->useInOutButton()->isHidden());
+    QTest::mouseClick(video->useInOutButton(), Qt::LeftButton);
+    EXPECT_EQ(post(id).source, Source::clip(file, 0.06, 175));
+    EXPECT_TRUE(video->lengthWarning()->isHidden());
+    EXPECT_TRUE(video->notRenderedLabel()->isVisible());
+
+    model.setRenderProgress({{id, 0.5}});
+    EXPECT_EQ(video->percent()->text(), QStringLiteral("50%"));
+    EXPECT_FALSE(video->notRenderedLabel()->isVisible());
+    model.setRenderProgress({});
+    model.setRenderErrors({{id, QStringLiteral("Disk full")}});
+    edit(id, [](PublishPost& p) {
+        p.videoFile = "video.mp4";
+        p.renderedFrom = "old";
+    });
+    EXPECT_EQ(video->errorLabel()->text(), QStringLiteral("Disk full"));
+    EXPECT_TRUE(video->fileLabel()->text().startsWith(QStringLiteral("video.mp4 · ")));
+    EXPECT_EQ(video->outOfDateLabel()->text(),
+              QStringLiteral("Out of date: the video or its settings changed since this was rendered."));
+    QTest::mouseClick(video->showFileButton(), Qt::LeftButton);
+    ASSERT_EQ(desktop.calls.size(), 1);
+    EXPECT_TRUE(desktop.calls.front().endsWith(QStringLiteral("/video.mp4")));
+    drainTasks();
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include "app/Publish/PublishView.h"
+
+#include "PublishWorkspace.h"
+#include "app/Publish/PostEditor.h"
+#include "app/Publish/PostList.h"
+#include "app/Publish/PostPanel.h"
+#include "app/Publish/PostRow.h"
+#include "app/Publish/StatusBadge.h"
+#include "app/support/QtPrinting.h"
+#include "app/support/TaskDrain.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace vexa;
+using namespace vexa::app;
+using namespace vexa::app::test;
+
+namespace {
+
+struct Workspace : testing::Test, PublishWorkspace {
+    QPushButton* dialogButton(QMessageBox* box, const QString& text) {
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == text) return static_cast<QPushButton*>(button);
+        return nullptr;
+    }
+};
+
+TEST_F(Workspace, WithoutASelectionTheMiddleInvitesAPostAndTheInspectorAsksForOne) {
+    add(PublishPlatform::youtube);
+    PublishView view(model);
+    EXPECT_EQ(view.editor(), nullptr);
+    EXPECT_FALSE(view.emptyState()->isHidden());
+    EXPECT_EQ(view.postList()->list()->count(), 1);
+    EXPECT_TRUE(view.postList()->emptyNote()->isHidden());
+    const QList<QLabel*> labels = view.inspector()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](QLabel* l) { return l->text() == QStringLiteral("Select a post"); }));
+
+    model.setSelectedPostID(UUID::random()); // no post has it
+    EXPECT_EQ(view.editor(), nullptr);
+}
+
+TEST_F(Workspace, TheEmptyListSaysWhy) {
+    PublishView view(model);
+    EXPECT_EQ(view.postList()->emptyNote()->text(), QStringLiteral("No posts yet."));
+    EXPECT_FALSE(view.postList()->emptyNote()->isHidden());
+    model.setProjectURL(std::nullopt);
+    EXPECT_EQ(view.postList()->emptyNote()->text(), QStringLiteral("Save the project to make posts."));
+}
+
+TEST_F(Workspace, SelectingARowMakesTheEditorAndPanelAnewAndThePreviewToggleStays) {
+    const UUID first = add(PublishPlatform::youtube);
+    const UUID second = add(PublishPlatform::instagram);
+    PublishView view(model);
+    view.postList()->list()->setCurrentRow(1);
+    EXPECT_EQ(model.selectedPostID(), second);
+    ASSERT_NE(view.editor(), nullptr);
+    EXPECT_EQ(view.editor()->binding()->id(), second);
+    QTest::mouseClick(view.previewButton(), Qt::LeftButton);
+    EXPECT_TRUE(view.inspector()->isHidden());
+
+    const PostEditor* before = view.editor();
+    model.setSelectedPostID(first);
+    EXPECT_NE(view.editor(), before);
+    EXPECT_EQ(view.editor()->binding()->id(), first);
+    EXPECT_EQ(view.postList()->list()->currentRow(), 0);
+    EXPECT_TRUE(view.inspector()->isHidden());
+    drainTasks();
+}
+
+TEST_F(Workspace, NewPostAsksForTheSheetWithAFreshRequestEachTime) {
+    PublishView view(model);
+    QTest::mouseClick(view.newPostButton(), Qt::LeftButton);
+    ASSERT_TRUE(model.newPostRequest());
+    const UUID first = model.newPostRequest()->id;
+    EXPECT_EQ(model.newPostRequest()->source, model.defaultPostSource());
+    model.setNewPostRequest(std::nullopt);
+    QTest::mouseClick(view.newPostButton(), Qt::LeftButton);
+    ASSERT_TRUE(model.newPostRequest());
+    EXPECT_NE(model.newPostRequest()->id, first);
+}
+
+TEST_F(Workspace, DeletingAsksFirstAndMovesTheFolderToTheTrash) {
+    const UUID keep = add(PublishPlatform::youtube);
+    const UUID gone = add(PublishPlatform::strava);
+    model.writePost(post(gone));
+    model.setSelectedPostID(gone);
+    PublishView view(model);
+    view.postList()->confirmDelete(gone);
+    QMessageBox* ask = view.postList()->deleteConfirmation();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->text(), QStringLiteral("Delete this post?"));
+    EXPECT_EQ(ask->informativeText(),
+              QStringLiteral("Its folder, with the rendered video, goes to the Trash."));
+    ask->reject();
+    EXPECT_EQ(model.posts().size(), 2u);
+
+    view.postList()->confirmDelete(gone);
+    ask = view.postList()->deleteConfirmation();
+    dialogButton(ask, QStringLiteral("Move to Trash"))->click();
+    ASSERT_EQ(model.posts().size(), 1u);
+    EXPECT_EQ(model.posts().front().id, keep);
+    EXPECT_EQ(project.trash->moved.size(), 1);
+    drainTasks();
+}
+
+TEST_F(Workspace, ShowInFileManagerRevealsThatRowsFolder) {
+    add(PublishPlatform::youtube);
+    const UUID other = add(PublishPlatform::facebook, "Other");
+    PublishView view(model);
+    view.postList()->showInFileManager(other);
+    ASSERT_EQ(desktop.calls.size(), 1);
+    EXPECT_TRUE(desktop.calls.front().endsWith(QStringLiteral("Facebook – Other")))
+        << desktop.calls.front().toStdString();
+}
+
+TEST_F(Workspace, BadgesNameTheStatus) {
+    const UUID id = add(PublishPlatform::youtube);
+    edit(id, [](PublishPost& p) {
+        p.videoFile = "video.mp4";
+        p.postedAt = Date{};
+    });
+    PublishView view(model);
+    auto* row = qobject_cast<PostRow*>(view.postList()->list()->itemWidget(view.postList()->list()->item(0)));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->badge()->text(), QStringLiteral("Posted"));
+    edit(id, [](PublishPost& p) { p.postedAt.reset(); });
+    row = qobject_cast<PostRow*>(view.postList()->list()->itemWidget(view.postList()->list()->item(0)));
+    EXPECT_EQ(row->badge()->text(), QStringLiteral("Rendered"));
+}
+
+TEST_F(Workspace, TheLibraryIsReadOnceWhenFirstShown) {
+    writeAll(project.root.path() + QStringLiteral("/Publish Library.json"),
+             R"({"hashtagSets": [{"name": "Trail", "hashtags": ["#a"]}], "links": []})");
+    {
+        PublishView view(model);
+        view.show();
+        ASSERT_EQ(model.publishLibrary().hashtagSets.size(), 1u);
+    }
+    writeAll(project.root.path() + QStringLiteral("/Publish Library.json"), "not json");
+    PublishView again(model);
+    again.show();
+    EXPECT_EQ(model.publishLibrary().hashtagSets.size(), 1u);
+}
+
+} // namespace
