@@ -1,7 +1,6 @@
 #include "app/Core/AppModel.h"
 
 #include "Activity/ActivityFile.h"
-
 #include "Render/ExportPreset.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/EditedWatch.h"
@@ -240,7 +239,8 @@ const QStringList& AppModel::importTypes() {
         const QString songs = patterns(MusicBed::fileExtensions());
         const QString activities = patterns(ActivityFile::extensions());
         return QStringList{
-            QStringLiteral("All supported files (%1)").arg(QStringList{movies, photos, activities, songs}.join(' ')),
+            QStringLiteral("All supported files (%1)")
+                .arg(QStringList{movies, photos, activities, songs}.join(' ')),
             QStringLiteral("Movies (%1)").arg(movies),
             QStringLiteral("Photos (%1)").arg(photos),
             QStringLiteral("Activities (%1)").arg(activities),

@@ -478,7 +478,8 @@ class AppModel : public QObject {
     // The kept entry of a ride whose files were missing that names these chapters.
     const UnloadedEntries::Ride* keptRide(const std::vector<std::filesystem::path>& chapters) const;
     // A new item for a ride just read: the kept entry's, under its id, when there is one.
-    RideItem* relinkedOrNew(const std::vector<std::filesystem::path>& chapters, std::shared_ptr<const Ride> ride);
+    RideItem* relinkedOrNew(const std::vector<std::filesystem::path>& chapters,
+                            std::shared_ptr<const Ride> ride);
     PhotoItem* photoAt(const QString& standardizedPath) const;
     // The photos read for `urls` (none where a read failed), added in the list's order.
     QStringList addPhotos(const PathList& urls, const std::map<QString, std::shared_ptr<const Photo>>& read);

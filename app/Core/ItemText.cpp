@@ -12,7 +12,8 @@ QString itemDateText(const Date& date) {
 
 QString importFailureMessage(const QStringList& failures) {
     if (failures.size() == 1) return failures.front();
-    return QStringLiteral("Couldn't import %1 files:\n").arg(failures.size()) + failures.join(QLatin1Char('\n'));
+    return QStringLiteral("Couldn't import %1 files:\n").arg(failures.size()) +
+           failures.join(QLatin1Char('\n'));
 }
 
 QString menuText(QString text) {

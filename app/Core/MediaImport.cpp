@@ -70,7 +70,6 @@ void AppModel::endImport(const std::shared_ptr<ImportRun>& run) {
     if (run->done) std::exchange(run->done, nullptr)();
 }
 
-
 void AppModel::importURLs(PathList urls, bool copy, Done done) {
     if (urls.isEmpty()) {
         if (done) done();
@@ -117,10 +116,11 @@ void AppModel::importFiles(std::shared_ptr<ImportRun> run) {
         importStills(run);
         return;
     }
-    loadMusicBed(*song, false, [run, name = QFileInfo(*song).fileName()](AppModel* model, std::optional<QString> error) {
-        if (error) run->failures << name + QStringLiteral(": ") + *error;
-        model->importStills(run);
-    });
+    loadMusicBed(*song, false,
+                 [run, name = QFileInfo(*song).fileName()](AppModel* model, std::optional<QString> error) {
+                     if (error) run->failures << name + QStringLiteral(": ") + *error;
+                     model->importStills(run);
+                 });
 }
 
 void AppModel::importStills(std::shared_ptr<ImportRun> run) {

@@ -55,7 +55,8 @@ void AppModel::remove(ActivityItem* activity) {
     if (!activity || !activities_.contains(activity)) return;
     const UUID id = activity->id();
     for (RideItem* ride : rides_)
-        if (ride->link() && ride->link()->activityID == id) ride->apply(std::nullopt, nullptr, overlay_.units);
+        if (ride->link() && ride->link()->activityID == id)
+            ride->apply(std::nullopt, nullptr, overlay_.units);
     bool keptChanged = false;
     for (auto& ride : unloaded_.rides)
         if (ride.activity == id) {

@@ -38,11 +38,12 @@ void launch(const QString& target, const QString& failure) {
     process->setArguments({QFileInfo(target).absoluteFilePath()});
     process->setStandardOutputFile(QProcess::nullDevice()); // standard output carries report lines only
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, failure](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart) return;
-        reportFailure(failure);
-        process->deleteLater();
-    });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, failure](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) return;
+                         reportFailure(failure);
+                         process->deleteLater();
+                     });
     QObject::connect(process, &QProcess::finished, process,
                      [process, failure](int code, QProcess::ExitStatus status) {
                          if (status != QProcess::NormalExit || code != 0) reportFailure(failure);

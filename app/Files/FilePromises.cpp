@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QMimeDatabase>
 #include <QPointer>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace vexa::app {
 namespace {
@@ -41,11 +41,12 @@ class Reception : public QObject {
         delivered_.clear();
         const uint64_t round = ++round_;
         idle_.start();
-        promise->writeInto(folder_.path(), [channel = ReplyChannel(this), this, round](std::optional<QString> file) {
-            channel.post([this, round, file] {
-                if (round_ == round) deliver(file);
-            });
-        });
+        promise->writeInto(folder_.path(),
+                           [channel = ReplyChannel(this), this, round](std::optional<QString> file) {
+                               channel.post([this, round, file] {
+                                   if (round_ == round) deliver(file);
+                               });
+                           });
     }
 
   private:

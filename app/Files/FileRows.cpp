@@ -109,8 +109,8 @@ FileRow::FileRow(QString file, const QString& symbol, Locate locate, QWidget* pa
 void FileRow::refresh() {
     const FileLocation location = locate_(file_);
     detail_->setFullText(mediaDetail(fileSize(file_), location));
-    setTextColor(detail_, location.kind == FileLocation::Kind::inProject ? QPalette::Link
-                                                                         : QPalette::PlaceholderText);
+    setTextColor(detail_,
+                 location.kind == FileLocation::Kind::inProject ? QPalette::Link : QPalette::PlaceholderText);
 }
 
 void FileRow::contextMenuEvent(QContextMenuEvent* event) {

@@ -19,7 +19,8 @@ QString tildePath(const QString& path) {
 
 QString byteCountText(int64_t bytes) {
     const QLocale locale;
-    if (bytes < 1000) return locale.toString(bytes) + (bytes == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
+    if (bytes < 1000)
+        return locale.toString(bytes) + (bytes == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
     static constexpr const char* units[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
     double value = static_cast<double>(bytes) / 1000;
     size_t unit = 0;
@@ -43,8 +44,7 @@ QString shortTimeText(const QTime& time) {
 
 QString dateTimeText(const QDateTime& date, const QDateTime& now) {
     const QDateTime local = date.toLocalTime();
-    if (local.date() == now.toLocalTime().date())
-        return shortTimeText(local.time());
+    if (local.date() == now.toLocalTime().date()) return shortTimeText(local.time());
     return dateAndTimeText(date);
 }
 

@@ -7,6 +7,7 @@
 #include "app/Files/PhotosCopies.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,9 +16,8 @@
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QUrl>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <memory>
 #include <numeric>
 
@@ -181,7 +181,8 @@ void importDrop(AppModel& model, DropContents contents) {
         return;
     }
     // Readable by the user alone while the dropped data waits there.
-    auto folder = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/VexaEditor-drop-XXXXXX"));
+    auto folder =
+        std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/VexaEditor-drop-XXXXXX"));
     if (!folder->isValid()) {
         model.setErrorMessage(QStringLiteral("Couldn't get what was dropped: ") + folder->errorString());
         return;
@@ -218,7 +219,9 @@ void importPicked(AppModel& model, QStringList picked) {
         sizes.push_back(std::max<int64_t>(fileSize(file), 0));
     receiveEach<QString>(
         model, std::move(items), {},
-        [](const QString& file, const CopyProgress& copied) { return PhotosCopies::keep(file, true, copied); },
+        [](const QString& file, const CopyProgress& copied) {
+            return PhotosCopies::keep(file, true, copied);
+        },
         QStringLiteral("Couldn't get that from Photos: "), {}, std::move(sizes));
 }
 

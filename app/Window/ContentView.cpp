@@ -102,7 +102,8 @@ void ContentView::buildToolbar() {
     toast_ = new ToastBanner(this, [this, toolbar] {
         const QRect bar(toolbar->mapTo(this, QPoint()), toolbar->size());
         const int left = modePicker_->mapTo(this, QPoint(modePicker_->width(), 0)).x() + 16;
-        return QRect(left, bar.top() + 4, std::max(0, bar.right() - 16 - left), std::max(0, bar.height() - 8));
+        return QRect(left, bar.top() + 4, std::max(0, bar.right() - 16 - left),
+                     std::max(0, bar.height() - 8));
     });
 }
 

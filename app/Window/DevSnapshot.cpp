@@ -56,8 +56,7 @@ bool write(const QString& path) {
         complain(QStringLiteral("could not write %1: %2").arg(absolute, file.errorString()));
         return false;
     }
-    printReport(
-        QStringLiteral("snapshot: wrote %1 %2x%3")
+    printReport(QStringLiteral("snapshot: wrote %1 %2x%3")
                     .arg(absolute, QString::number(window->width()), QString::number(window->height())));
     return true;
 }

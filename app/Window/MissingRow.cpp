@@ -26,7 +26,8 @@ MissingRow::MissingRow(const QString& expectedFile, QWidget* parent) : QWidget(p
     detail_->setText(tr("Missing · ") + tildePath(expectedFile));
     texts->addWidget(detail_);
     layout->addLayout(texts, 1);
-    setToolTip(expectedFile + tr("\nNot found. Import this file again to bring the entry back with its edits."));
+    setToolTip(expectedFile +
+               tr("\nNot found. Import this file again to bring the entry back with its edits."));
 }
 
 QString MissingRow::detailText() const {

@@ -21,7 +21,8 @@ QString copyPercentLine(double fraction) {
 
 QString copyFileLine(const CopyStatus& status) {
     if (status.count < 2) return status.fileName;
-    return QObject::tr("%1 (%2 of %3)").arg(status.fileName, QString::number(status.index), QString::number(status.count));
+    return QObject::tr("%1 (%2 of %3)")
+        .arg(status.fileName, QString::number(status.index), QString::number(status.count));
 }
 
 QString photosCopyLine(std::optional<double> progress) {

@@ -134,7 +134,8 @@ void RideList::addToolbarMenus(QToolBar& toolbar) {
     disableWhileOpening(*post(tr("Save Project"), Notification::saveProject), model_);
     disableWhileOpening(*post(tr("Save Project As…"), Notification::saveProjectAs), model_);
     projectMenu->addSeparator();
-    projectMenu->addAction(tr("Project Settings…"), projectMenu, [this] { SettingsView::showWindow(model_); });
+    projectMenu->addAction(tr("Project Settings…"), projectMenu,
+                           [this] { SettingsView::showWindow(model_); });
     projectButton->setMenu(projectMenu);
 
     toolbar.addWidget(importButton);

@@ -1,9 +1,9 @@
 #include "app/Window/ToastBanner.h"
 
 #include <QEvent>
-#include <algorithm>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
+#include <algorithm>
 
 namespace vexa::app {
 

@@ -11,9 +11,9 @@
 namespace vexa {
 namespace {
 
-constexpr std::array documentKeys = {"version",   "rides",      "photos",  "activities", "timeline", "overlay",
-                                     "presetID",  "crossfade",  "transition", "metrics", "compare",  "startFade",
-                                     "endFade",   "music",      "look",    "bike"};
+constexpr std::array documentKeys = {
+    "version",    "rides",   "photos",  "activities", "timeline", "overlay", "presetID", "crossfade",
+    "transition", "metrics", "compare", "startFade",  "endFade",  "music",   "look",     "bike"};
 
 // A project document is a few kilobytes; anything far larger is not one.
 constexpr std::uintmax_t maxDocumentBytes = 64ull << 20;

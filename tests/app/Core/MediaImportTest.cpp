@@ -137,7 +137,8 @@ TEST_F(ImportFixture, EveryFileThatFailsHasItsOwnLineInOneMessage) {
 
 TEST_F(ImportFixture, ImportsAndOpensOvertakenByANewProjectStillEnd) {
     bool imported = false, opened = false;
-    model.importURLs(media.firstRide + QStringList{media.song, media.photoA}, false, [&] { imported = true; });
+    model.importURLs(media.firstRide + QStringList{media.song, media.photoA}, false,
+                     [&] { imported = true; });
     model.newProject();
     ASSERT_TRUE(QTest::qWaitFor([&] { return imported; }, 20000));
     EXPECT_TRUE(model.rides().isEmpty());

@@ -38,10 +38,20 @@ TEST(FileText, PathsCountsAndSizes) {
     EXPECT_EQ(countText(1, QStringLiteral("file")), QStringLiteral("1 file"));
     EXPECT_EQ(countText(3, QStringLiteral("file")), QStringLiteral("3 files"));
     const std::pair<int64_t, const char*> sizes[] = {
-        {0, "0 bytes"},          {1, "1 byte"},         {800, "800 bytes"},     {999, "999 bytes"},
-        {1000, "1.0 kB"},        {23'000, "23 kB"},     {23'499, "23 kB"},      {340'000, "340 kB"},
-        {999'499, "999 kB"},     {999'600, "1.0 MB"},   {9'960'000, "10 MB"},   {1'234'000'000, "1.2 GB"},
-        {2'100'000'000, "2.1 GB"}, {INT64_MAX, "9.2 EB"},
+        {0, "0 bytes"},
+        {1, "1 byte"},
+        {800, "800 bytes"},
+        {999, "999 bytes"},
+        {1000, "1.0 kB"},
+        {23'000, "23 kB"},
+        {23'499, "23 kB"},
+        {340'000, "340 kB"},
+        {999'499, "999 kB"},
+        {999'600, "1.0 MB"},
+        {9'960'000, "10 MB"},
+        {1'234'000'000, "1.2 GB"},
+        {2'100'000'000, "2.1 GB"},
+        {INT64_MAX, "9.2 EB"},
     };
     for (const auto& [bytes, text] : sizes)
         EXPECT_EQ(byteCountText(bytes), QString::fromUtf8(text)) << bytes;

@@ -8,9 +8,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -148,7 +148,8 @@ TEST_F(SheetFixture, ANewRequestReplacesTheSheetOnScreen) {
     QPointer<SaveProjectSheet> first = window.findChild<SaveProjectSheet*>();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->windowTitle(), QStringLiteral("Save Project As"));
-    model.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::saveAs}); // the same request: the same sheet
+    model.setSaveSheet(
+        SaveSheetRequest{SaveSheetRequest::Reason::saveAs}); // the same request: the same sheet
     EXPECT_TRUE(first->isVisible());
 
     model.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::beforeCopyMedia});

@@ -19,10 +19,10 @@
 #include "support/Fixtures.h"
 #include "support/TestSongs.h"
 
-#include <QDir>
-#include <QFile>
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -140,7 +140,8 @@ TEST(ContentView, MenuCommandsReachTheWindowThroughTheirNotifications) {
     // Everything the editor reads is offered at once, in either letter case.
     const QString all = importer->selectedNameFilter();
     EXPECT_TRUE(all.startsWith("All supported files (")) << all.toStdString();
-    for (const char* pattern : {"*.mp4", "*.MP4", "*.jpg", "*.JPG", "*.fit", "*.FIT", "*.gpx", "*.mp3", "*.WAV"})
+    for (const char* pattern :
+         {"*.mp4", "*.MP4", "*.jpg", "*.JPG", "*.fit", "*.FIT", "*.gpx", "*.mp3", "*.WAV"})
         EXPECT_TRUE(all.contains(QLatin1String(pattern) + QLatin1Char(' ')) ||
                     all.contains(QLatin1String(pattern) + QLatin1Char(')')))
             << pattern;
@@ -381,8 +382,9 @@ TEST(ContentView, AToastCoversNoControl) {
         window.view.resize(size);
         window.view.show();
         vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 1, 1);
-        window.model.showToast(QStringLiteral("Music: A song with a very long name that goes on and on and on and "
-                                              "on and on and on · 128 BPM"));
+        window.model.showToast(
+            QStringLiteral("Music: A song with a very long name that goes on and on and on and "
+                           "on and on and on · 128 BPM"));
         auto* toast = window.view.findChild<QLabel*>(QStringLiteral("toast"));
         ASSERT_NE(toast, nullptr);
         auto* fade = qobject_cast<QGraphicsOpacityEffect*>(toast->graphicsEffect());
@@ -390,7 +392,8 @@ TEST(ContentView, AToastCoversNoControl) {
         const QRect covered(toast->mapTo(&window.view, QPoint()), toast->size());
         EXPECT_TRUE(window.view.rect().contains(covered));
         for (QWidget* widget : window.view.findChildren<QWidget*>()) {
-            const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QAbstractSlider*>(widget) ||
+            const bool control = qobject_cast<QAbstractButton*>(widget) ||
+                                 qobject_cast<QAbstractSlider*>(widget) ||
                                  widget->focusPolicy() != Qt::NoFocus;
             if (!control || !widget->isVisible() || widget == toast) continue;
             const QRect area(widget->mapTo(&window.view, QPoint()), widget->size());

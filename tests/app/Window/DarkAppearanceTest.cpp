@@ -11,8 +11,11 @@ namespace {
 
 // WCAG 2 relative luminance and contrast ratio.
 double luminance(const QColor& color) {
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
 }
 
 double contrast(const QColor& a, const QColor& b) {
@@ -36,12 +39,18 @@ TEST(DarkAppearance, EveryTextRoleReadsOnItsBackgrounds) {
         R background;
     };
     const Pair pairs[] = {
-        {R::WindowText, R::Window},       {R::Text, R::Base},
-        {R::Text, R::AlternateBase},      {R::ButtonText, R::Button},
-        {R::ToolTipText, R::ToolTipBase}, {R::HighlightedText, R::Highlight},
-        {R::PlaceholderText, R::Window},  {R::PlaceholderText, R::Base},
-        {R::PlaceholderText, R::Button},  {R::PlaceholderText, R::AlternateBase},
-        {R::Link, R::Window},             {R::Link, R::Base},
+        {R::WindowText, R::Window},
+        {R::Text, R::Base},
+        {R::Text, R::AlternateBase},
+        {R::ButtonText, R::Button},
+        {R::ToolTipText, R::ToolTipBase},
+        {R::HighlightedText, R::Highlight},
+        {R::PlaceholderText, R::Window},
+        {R::PlaceholderText, R::Base},
+        {R::PlaceholderText, R::Button},
+        {R::PlaceholderText, R::AlternateBase},
+        {R::Link, R::Window},
+        {R::Link, R::Base},
         {R::Link, R::AlternateBase},
     };
     for (const Pair& pair : pairs)

@@ -1,5 +1,6 @@
 #include "app/Window/RideList.h"
 
+#include "MenuTitles.h"
 #include "QtPrinting.h"
 #include "SampleMedia.h"
 #include "app/Core/AppModel.h"
@@ -8,7 +9,6 @@
 #include "app/Publish/PostRow.h"
 #include "app/Window/MissingRow.h"
 #include "app/Window/TreeRow.h"
-#include "MenuTitles.h"
 
 #include <QDir>
 #include <QEvent>
@@ -196,7 +196,8 @@ TEST(RideList, EntriesOfMissingFilesShowWithTheirPathUntilRemoved) {
     vexa::ProjectDocument document;
     document.rides.push_back({});
     document.rides.back().paths = {"/media/rider/GOPRO/DCIM/100GOPRO/GX010042.MP4"};
-    document.photos.push_back({"/media/rider/CARD/a.jpg", std::nullopt, 3.0, true, std::nullopt, std::nullopt});
+    document.photos.push_back(
+        {"/media/rider/CARD/a.jpg", std::nullopt, 3.0, true, std::nullopt, std::nullopt});
     bool opened = false;
     sidebar.model.open(document, std::nullopt, [&] { opened = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 20000));
