@@ -12,8 +12,20 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 namespace vexa::app {
+
+namespace {
+
+bool isKept(const UnloadedEntries& kept, const UUID& id) {
+    const auto hasID = [&](const auto& entry) { return entry.id == id; };
+    return std::any_of(kept.rides.begin(), kept.rides.end(), hasID) ||
+           std::any_of(kept.photos.begin(), kept.photos.end(), hasID) ||
+           std::any_of(kept.activities.begin(), kept.activities.end(), hasID);
+}
+
+} // namespace
 
 QMenu* RideList::menuFor(const UUID& id) {
     auto* menu = new QMenu(this);
@@ -24,6 +36,9 @@ QMenu* RideList::menuFor(const UUID& id) {
         fillPhotoMenu(*menu, *photo);
     else if (ActivityItem* activity = model_.activity(id))
         fillActivityMenu(*menu, *activity);
+    else if (isKept(model_.unloaded(), id))
+        menu->addAction(tr("Remove"), this, [this, id] { model_.removeKept(id); })
+            ->setObjectName(QStringLiteral("remove"));
     if (menu->isEmpty()) {
         delete menu;
         return nullptr;
@@ -64,6 +79,12 @@ void RideList::fillActivityMenu(QMenu& menu, ActivityItem& activity) {
     if (SheetPresenters::of(model_).shows(SheetPresenters::Sheet::activityTime))
         menu.addAction(tr("Adjust Time…"), this, [this, id] { model_.setAdjustTimeActivityID(id); });
     menu.addAction(tr("Line Up Clips Again"), this, [this, id] { model_.lineUpAgain(id); });
+    menu.addSeparator();
+    menu.addAction(tr("Remove"), this,
+                   [this, id] {
+                       if (ActivityItem* item = model_.activity(id)) model_.remove(item);
+                   })
+        ->setObjectName(QStringLiteral("remove"));
 }
 
 void RideList::fillPhotoMenu(QMenu& menu, PhotoItem& photo) {
