@@ -318,13 +318,14 @@ void RideList::watchShownFolders() {
 void RideList::syncVisibility() {
     watchShownFolders(); // rows come and go with every list change
     const UnloadedEntries& kept = model_.unloaded();
-    const bool ridesHidden = model_.rides().isEmpty() && kept.rides.empty() && !model_.photos().isEmpty() &&
+    const bool photosShown = !model_.photos().isEmpty() || !kept.photos.empty();
+    const bool ridesHidden = model_.rides().isEmpty() && kept.rides.empty() && photosShown &&
                              model_.importing() == 0 && model_.photosCopying() == 0 && !model_.copyStatus();
     rides_->box->setVisible(!ridesHidden);
     progress_->setVisible(copyRow_->isVisibleTo(progress_) || photosRow_->isVisibleTo(progress_) ||
                           telemetryRow_->isVisibleTo(progress_) || lineUpRow_->isVisibleTo(progress_));
     data_->box->setVisible(!model_.activities().isEmpty() || !kept.activities.empty());
-    photos_->box->setVisible(!model_.photos().isEmpty() || !kept.photos.empty());
+    photos_->box->setVisible(photosShown);
     music_->box->setVisible(model_.music().has_value());
     posts_->box->setVisible(!model_.posts().empty());
     exports_->box->setVisible(exports_->rows->count() > 0);

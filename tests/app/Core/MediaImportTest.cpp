@@ -129,8 +129,9 @@ TEST_F(ImportFixture, EveryFileThatFailsHasItsOwnLineInOneMessage) {
     const QStringList lines = model.errorMessage()->split('\n');
     ASSERT_EQ(lines.size(), 5) << model.errorMessage()->toStdString();
     EXPECT_EQ(lines[0], "Couldn't import 4 files:");
-    for (const QString& name : {"Song.mp3: ", "y.jpg: ", "Ride.gpx: ", "GX010009.MP4: "})
-        EXPECT_EQ(lines.filter(QRegularExpression("^" + QRegularExpression::escape(name))).size(), 1) << name;
+    for (const QString name : {"Song.mp3: ", "y.jpg: ", "Ride.gpx: ", "GX010009.MP4: "})
+        EXPECT_EQ(lines.filter(QRegularExpression("^" + QRegularExpression::escape(name))).size(), 1)
+            << name.toStdString();
     for (const QString& line : lines)
         EXPECT_FALSE(line.contains("FFmpeg") || line.contains("json.exception")) << line.toStdString();
 }

@@ -175,6 +175,7 @@ TEST(RideList, ExportsAreListedAgainWhenTheFolderOrTheRevisionChanges) {
 TEST(RideList, FileRowsFollowTheProjectAndTheirFolder) {
     QTemporaryDir home;
     const QString trip = home.filePath("Trip");
+    ASSERT_TRUE(QDir().mkpath(trip));
     const vexa::test::SampleMedia media = vexa::test::writeSampleMedia(trip.toStdString());
     Sidebar sidebar({"--expand-files"});
     vexa::test::addSampleItems(sidebar.model, media, 0, 1);
