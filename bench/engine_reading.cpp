@@ -6,11 +6,9 @@
 
 #include "Engine/EngineEvidence.h"
 #include "Engine/EngineTracking.h"
+#include "bench/support/EngineHour.h"
 #include "platform/media/AudioDecoder.h"
-#include "support/EngineSound.h"
 #include "support/Fixtures.h"
-#include "support/SyntheticRide.h"
-#include "support/TestMedia.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,9 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr double rideSeconds = 3600;
-constexpr double chapterSeconds = 600;
-constexpr int rate = 48000;
+constexpr double rideSeconds = bench::EngineHour::seconds;
+constexpr int rate = bench::EngineHour::rate;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -49,64 +46,16 @@ void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-EngineProfile bike() {
-    auto profile = EngineProfile::fourStrokeSingle();
-    profile.gearing = EngineProfile::Gearing{
-        {{13, 37}, {16, 32}, {20, 30}, {22, 26}, {24, 24}, {26, 23}}, {31, 68}, {15, 45}, 1.95, std::nullopt};
-    return profile;
-}
-
-// Talking for 20 s every 5 minutes over a quieter engine, and wind for 30 s
-// every 7 minutes over the engine.
-void addTalkAndWind(std::vector<float>& sound, double start) {
-    const size_t n = sound.size();
-    for (double t = 150; t < rideSeconds; t += 300) {
-        if (t + 20 <= start || t >= start + chapterSeconds) continue;
-        const auto speech = test::speechSound(20, rate, 0.15, uint32_t(t));
-        const auto from = int64_t((t - start) * rate);
-        for (size_t i = 0; i < speech.size(); ++i) {
-            const int64_t at = from + int64_t(i);
-            if (at >= 0 && size_t(at) < n) sound[size_t(at)] = sound[size_t(at)] * 0.15f + speech[i];
-        }
-    }
-    for (double t = 200; t < rideSeconds; t += 420) {
-        if (t + 30 <= start || t >= start + chapterSeconds) continue;
-        const auto wind = test::windSound(30, rate, 0.15, uint32_t(t));
-        const auto from = int64_t((t - start) * rate);
-        for (size_t i = 0; i < wind.size(); ++i) {
-            const int64_t at = from + int64_t(i);
-            if (at >= 0 && size_t(at) < n) sound[size_t(at)] += wind[i];
-        }
-    }
-}
-
 } // namespace
 
 int main() {
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
-    const auto profile = bike();
-    const auto truth = test::SyntheticRide::through(profile.gearing->rpmPerMps(), rideSeconds);
-
     test::TemporaryFolder folder;
-    std::vector<EngineEvidence::Chapter> chapters;
     auto started = Clock::now();
-    for (double start = 0; start < rideSeconds; start += chapterSeconds) {
-        auto sound =
-            test::engineSound([&](double t) { return truth.rpmAt(start + t); }, profile.pulsesPerRev(),
-                              chapterSeconds, rate, 0.1, 0.002, uint32_t(start) + 1);
-        addTalkAndWind(sound, start);
-        test::TestMovie movie;
-        movie.width = movie.height = 64;
-        movie.frameDuration = {1, 5};
-        movie.frameCount = int(chapterSeconds * 5);
-        movie.bFrames = false;
-        movie.audio = true;
-        movie.audioSampleRate = rate;
-        movie.sound = std::move(sound);
-        const auto file = folder / ("GX0" + std::to_string(chapters.size() + 1) + "0001.MP4");
-        test::writeTestMovie(file, movie);
-        chapters.push_back({file, start, chapterSeconds, true, 0, rate});
-    }
+    const auto hour = bench::EngineHour::write(folder.path());
+    const auto& profile = hour.bike;
+    const auto& truth = hour.truth;
+    const auto& chapters = hour.chapters;
     std::printf("made %zu chapters of 48 kHz AAC in %.1f s\n", chapters.size(), secondsSince(started));
 
     // The floor: FFmpeg's own decoding of every chapter to mono floats at 48 kHz.

@@ -1,5 +1,9 @@
 #include "app/Core/ActivityItem.h"
 
+#include "Core/FormatText.h"
+#include "Core/TimeFormat.h"
+
+#include <QStringList>
 #include <chrono>
 
 namespace vexa::app {
@@ -21,11 +25,32 @@ ActivityItem::ActivityItem(std::filesystem::path url, std::shared_ptr<const Acti
       activity_(shifted(original_, timeShift)) {}
 
 void ActivityItem::setTimeShift(double seconds) {
-    if (seconds == timeShift_) return;
+    const bool changed = seconds != timeShift_;
     timeShift_ = seconds;
     activity_ = shifted(original_, seconds);
-    emit timeShiftChanged();
+    if (changed) emit timeShiftChanged();
     emit activityChanged();
+}
+
+QString ActivityItem::summary() const {
+    QStringList parts;
+    if (activity_->device) parts << QString::fromStdString(*activity_->device);
+    parts << QString::fromStdString(TimeFormat::clock(activity_->duration(), false));
+    if (const auto metres = activity_->totalDistance())
+        parts << QString::fromStdString(formatText("%.1f km", *metres / 1000));
+    return parts.join(QStringLiteral(" \u00b7 "));
+}
+
+QString ActivityItem::metricsText() const {
+    QStringList parts;
+    for (const ActivityMetric metric : activity_->metrics()) {
+        if (metric == ActivityMetric::speed || metric == ActivityMetric::distance ||
+            metric == ActivityMetric::grade)
+            continue;
+        parts << QString::fromUtf8(shortName(metric));
+    }
+    if (activity_->hasPosition()) parts << QStringLiteral("GPS");
+    return parts.join(QStringLiteral(" \u00b7 "));
 }
 
 } // namespace vexa::app

@@ -5,6 +5,7 @@
 #include "Core/UUID.h"
 
 #include <QObject>
+#include <QString>
 #include <filesystem>
 #include <memory>
 
@@ -33,7 +34,14 @@ class ActivityItem : public QObject {
     // The activity with its start moved by timeShift seconds.
     const std::shared_ptr<const Activity>& activity() const { return activity_; }
 
+    // Stores the shift (announced only when it differs) and always rebuilds
+    // the shifted activity, so its observers redraw.
     void setTimeShift(double seconds);
+
+    // Device, duration and distance (always km), joined by " · ".
+    QString summary() const;
+    // The channels worth naming beside speed and distance, then "GPS".
+    QString metricsText() const;
 
   signals:
     void timeShiftChanged();

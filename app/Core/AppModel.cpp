@@ -251,13 +251,4 @@ const QStringList& AppModel::importTypes() {
     return types;
 }
 
-std::optional<Path> AppModel::engineFile(const RideItem& ride) const {
-    if (!projectURL()) return std::nullopt;
-    const auto& chapters = ride.cameraRide()->chapters();
-    const std::string base =
-        chapters.empty() ? ride.cameraRide()->name() : chapters.front().url.stem().string();
-    return settings_->projectFolder(*projectURL()) + QStringLiteral("/analysis/") +
-           QString::fromStdString(base) + QStringLiteral(".engine.json");
-}
-
 } // namespace vexa::app

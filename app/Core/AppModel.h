@@ -6,7 +6,9 @@
 #include "Audio/MusicSettings.h"
 #include "Core/UUID.h"
 #include "Document/ProjectDocument.h"
+#include "Engine/EngineEvidence.h"
 #include "Engine/EngineProfile.h"
+#include "Engine/EngineTuning.h"
 #include "Lanes/DataLaneKind.h"
 #include "Publish/PublishLibrary.h"
 #include "Publish/PublishPost.h"
@@ -51,12 +53,14 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 namespace vexa::app {
 
 class AppSettings;
+class EngineJobs;
 class JobList;
 
 // Accessors of an observed field: the getter named as the field, and a setter
@@ -266,7 +270,7 @@ class AppModel : public QObject {
     // Removing media (nothing is deleted on disk)
     void remove(RideItem* ride);
     void remove(PhotoItem* photo);
-    // Rides lined up with the activity lose the link; their clips stay.
+    // Unlinks the rides lined up with the activity file and drops it; no line-up follows.
     void remove(ActivityItem* activity);
     // Forgets an entry kept while its files are missing, with its clips.
     void removeKept(const UUID& id);
@@ -276,8 +280,29 @@ class AppModel : public QObject {
     void importURLs(PathList urls, bool copy, Done done = {});
     // Photos are read off the main thread and added in file-name order.
     void importPhotos(PathList urls, Done done = {});
+    // Reads the files one at a time (counted in `importing`), passing over
+    // files already in the project, then lines up the rides without a link.
     void importActivities(PathList urls, Done done = {});
+    // Lines the rides up with every activity file, or only with `only`: each
+    // ride takes its best-rated line-up. A ride whose link was set by hand or
+    // whose clock was corrected meanwhile, or an activity shifted meanwhile,
+    // is passed over.
     void autoLink(QList<RideItem*> rides, std::optional<UUID> only = std::nullopt, Done done = {});
+    // Stores the line-up the user settled, correcting the camera's or the
+    // activity's clock on request and moving `alsoShift` along; `done` after
+    // the line-ups it starts.
+    void commitAlignment(RideItem& ride, const UUID& activityID, ActivityAlignment alignment,
+                         bool correctCamera, bool correctActivity, QList<RideItem*> alsoShift,
+                         Done done = {});
+    // Sets the activity's whole time shift and lines its clips up again; links
+    // set by hand keep their place in its data.
+    void setTimeShift(ActivityItem& item, double seconds, Done done = {});
+    // The rides lined up with the activity file, in ride order.
+    QList<RideItem*> clips(const ActivityItem& activity) const;
+    // Other clips of the ride's camera lined up with its activity by the camera clock or by hand.
+    QList<RideItem*> sameCameraClips(const RideItem& ride) const;
+    // Other clips of the ride's camera without GPS time, linked or not.
+    QList<RideItem*> sameCameraClipsWithoutGPS(const RideItem& ride) const;
     // Unlinks the rides lined up with this activity and lines them, and every
     // unlinked ride, up with it again; rides of other activities stay.
     void lineUpAgain(const UUID& activityID, Done done = {});
@@ -372,11 +397,39 @@ class AppModel : public QObject {
     void markSaved(std::optional<QDateTime> at = std::nullopt);
     // Stops the copy, the engine work and the renders and empties the project.
     void newProject();
+
+    // Engine readings (app/Core/EngineJobs.cpp)
+    // The user's bikes, the project's bike first when no saved bike has its id.
+    std::vector<EngineProfile> bikeChoices() const;
+    // Asks for the Analyze Engine Sound sheet; an empty list does nothing.
+    void askToAnalyzeEngine(const QList<RideItem*>& rides);
+    // Queues one reading per ride not queued yet and starts the worker when none runs.
+    void analyzeEngine(const std::vector<UUID>& rides, const EngineProfile& bike);
+    // Ends the worker and empties the queue at once; nothing of the reading in flight shows.
+    void stopEngine();
+    // Writes the ride's reading file (off the main thread); nothing without a project file.
+    void saveEngine(const RideItem& ride);
+    void saveEngineReadings();
+    // Evidence of the ride covering the bike: the cached one, or a fresh read
+    // with progress in evidenceLoading; nothing when unavailable. `done` runs
+    // on the main thread.
+    void evidence(const RideItem& ride, const EngineProfile& bike,
+                  std::function<void(std::shared_ptr<const EngineEvidence>)> done);
+    // Tracks the ride's reading again from evidence, keeps its clip and saves it;
+    // a stopped caller changes nothing.
+    void retune(const RideItem& ride, const EngineProfile& bike, const EngineTuning& tuning,
+                std::stop_token caller, std::function<void()> done = {});
+    // Saves the bike among the user's bikes; the project's bike follows when it is that bike.
+    void saveBike(const EngineProfile& bike);
+    EngineJobs& engineWork();
     // For the end of the process: stops the project's reads, the media copy,
     // the engine work and the renders, and empties nothing.
     void shutdown();
-    // The engine reading file of a ride in the project's "analysis" folder.
+    // The engine reading file of a ride in the project's "analysis" folder;
+    // tagged with its path when another ride's first file has the same name.
     std::optional<Path> engineFile(const RideItem& ride) const;
+    // The names a ride's reading may be saved under, the tagged one first.
+    PathList engineFiles(const RideItem& ride) const;
 
     // Where a new ride's poster frame is taken: half way, but no later than 3 s.
     static double posterTime(double duration) { return std::min(duration / 2, 3.0); }
@@ -510,6 +563,9 @@ class AppModel : public QObject {
     void clearMedia();
     // Builds the linked rides' activity lanes again when the overlay's units change.
     void relinkInUnits();
+    struct ActivityImport;
+    void importNextActivity(std::shared_ptr<ActivityImport> run);
+    bool hasActivityFile(const QString& url) const;
     void startPosterFrame(RideItem* ride);
     void startPhotoThumbnail(PhotoItem* photo);
     void saveDue(const UUID& id);
@@ -594,6 +650,7 @@ class AppModel : public QObject {
     std::optional<RideEvidence> engineEvidence_;
     std::optional<EvidenceProgress> evidenceLoading_;
 
+    EngineJobs* engineWork_ = nullptr; // a child, made on first use
     CopyHooks copyHooks_;
     ProjectPosts* publishing_; // a child of the model, never replaced
     ToastClock toastClock_;

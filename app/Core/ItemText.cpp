@@ -16,6 +16,12 @@ QString importFailureMessage(const QStringList& failures) {
            failures.join(QLatin1Char('\n'));
 }
 
+QString itemDateTimeText(const Date& date) {
+    return QString::fromStdString(format::formatDateTime(date, format::DateStyle::medium,
+                                                         format::TimeStyle::standard, format::currentLocale(),
+                                                         format::currentTimeZone()));
+}
+
 QString menuText(QString text) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }

@@ -12,6 +12,8 @@ QString itemDateText(const Date& date);
 // What an import could not read, a line a file ("GX010001.MP4: …"), under a
 // heading when there are several.
 QString importFailureMessage(const QStringList& failures);
+// The same with the locale's standard time, seconds included.
+QString itemDateTimeText(const Date& date);
 // Text for a menu entry that shows every "&" instead of taking it as a mnemonic.
 QString menuText(QString text);
 

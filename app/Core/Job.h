@@ -11,14 +11,14 @@
 
 namespace vexa::app {
 
-// One long piece of work the model owns (an export, a media copy): what it
-// is, how far it got and how it ended. Views show a job; closing a view
+// One long piece of work the model owns (an export, a media copy, an engine
+// reading): what it is, how far it got and how it ended. Views show a job; closing a view
 // changes nothing of it. Lives in the JobList, on the main thread.
 class Job : public QObject {
     Q_OBJECT
 
   public:
-    enum class Kind { exportMovie, mediaCopy };
+    enum class Kind { exportMovie, mediaCopy, engineReading };
     enum class State { running, succeeded, failed, cancelled };
 
     Job(Kind kind, QString title, QString source, QObject* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "Engine/EngineAnalysis.h"
 #include "RideData/RideEngine.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/EngineJobs.h"
 #include "app/Core/MediaLoading.h"
 #include "app/Core/Task.h"
 
@@ -94,7 +95,7 @@ void AppModel::runWaitingForOpen() {
 
 void AppModel::stopTasks() {
     if (copyTask_) copyTask_->cancel();
-    if (engineTask_) engineTask_->cancel();
+    if (engineWork_) engineWork_->cancelReading();
     cancelRenders();
 }
 
@@ -109,9 +110,7 @@ void AppModel::newProject() {
     setOpening(false);
     setCopyTask(nullptr);
     setCopyStatus(std::nullopt);
-    engineTask_ = nullptr;
-    setEngineJobs({});
-    setEngineEvidence(std::nullopt);
+    engineWork().reset();
     setProjectBike(std::nullopt);
     renderTasks_.clear();
     clearMedia();
@@ -145,6 +144,8 @@ void AppModel::newProject() {
 
 void AppModel::open(ProjectDocument document, std::optional<Path> url, Done done) {
     beginGeneration();
+    engineWork().reset();
+    setProjectBike(std::nullopt);
     setOpening(true);
     clearMedia();
     auto restore = std::make_shared<Restore>();
@@ -394,12 +395,14 @@ void AppModel::restoreEngineReadings(std::shared_ptr<Restore> restore) {
     struct Reading {
         UUID ride;
         std::shared_ptr<const Ride> camera;
-        std::filesystem::path file;
+        std::vector<std::filesystem::path> files; // the names to try, in order
     };
     std::vector<Reading> readings;
     for (const RideItem* ride : rides_) {
-        if (auto file = engineFile(*ride))
-            readings.push_back({ride->id(), ride->cameraRide(), filePath(*file)});
+        Reading reading{ride->id(), ride->cameraRide(), {}};
+        for (const Path& file : engineFiles(*ride))
+            reading.files.push_back(filePath(file));
+        if (!reading.files.empty()) readings.push_back(std::move(reading));
     }
     using Found = std::vector<std::pair<UUID, std::shared_ptr<const EngineAnalysis>>>;
     runTask(
@@ -407,13 +410,15 @@ void AppModel::restoreEngineReadings(std::shared_ptr<Restore> restore) {
         [readings] {
             Found found;
             for (const Reading& reading : readings) {
-                try {
-                    auto analysis =
-                        std::make_shared<const EngineAnalysis>(EngineAnalysis::read(reading.file));
-                    if (RideEngine::matches(*analysis, *reading.camera))
+                for (const auto& file : reading.files) {
+                    try {
+                        auto analysis = std::make_shared<const EngineAnalysis>(EngineAnalysis::read(file));
+                        if (!RideEngine::matches(*analysis, *reading.camera)) continue;
                         found.emplace_back(reading.ride, analysis);
-                } catch (const std::exception&) {
-                    // A missing, unreadable or foreign reading is simply not applied.
+                        break;
+                    } catch (const std::exception&) {
+                        // A missing, unreadable or foreign reading is simply not applied.
+                    }
                 }
             }
             return found;

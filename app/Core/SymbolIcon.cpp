@@ -42,6 +42,7 @@ QString themeIconName(const QString& symbol) {
         {QStringLiteral("ellipsis.circle"), QStringLiteral("view-more-symbolic")},
         {QStringLiteral("info.circle"), QStringLiteral("dialog-information-symbolic")},
         {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("dialog-warning-symbolic")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find-symbolic")},
         {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
         {QStringLiteral("checkmark"), QStringLiteral("object-select-symbolic")},
         {QStringLiteral("curlybraces"), QStringLiteral("insert-text-symbolic")},
@@ -63,6 +64,9 @@ QString themeIconName(const QString& symbol) {
         {QStringLiteral("forward.frame.fill"), QStringLiteral("media-skip-forward-symbolic")},
         {QStringLiteral("playpause.fill"), QStringLiteral("media-playback-start-symbolic")},
         {QStringLiteral("arrow.uturn.backward.circle"), QStringLiteral("edit-undo-symbolic")},
+        {QStringLiteral("pin"), QStringLiteral("view-pin-symbolic")},
+        {QStringLiteral("gearshape"), QStringLiteral("emblem-system-symbolic")},
+        {QStringLiteral("speaker.slash"), QStringLiteral("audio-volume-muted-symbolic")},
     };
     return names.value(symbol);
 }

@@ -1,5 +1,7 @@
 #include "app/Edit/EditorInspector.h"
 
+#include "app/Activity/FileChooser.h"
+#include "app/Activity/SensorInspector.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/RideItem.h"
 #include "app/Edit/ClipAutoAdjust.h"
@@ -25,7 +27,16 @@ QWidget* namedPlaceholder(const QString& name, QWidget* parent) {
     return label;
 }
 
+EditorInspector::EnginePanelMaker& enginePanelMaker() {
+    static EditorInspector::EnginePanelMaker make;
+    return make;
+}
+
 } // namespace
+
+void EditorInspector::setEnginePanelMaker(EnginePanelMaker make) {
+    enginePanelMaker() = std::move(make);
+}
 
 EditorInspector::EditorInspector(AppModel& model, RideItem& item, QWidget* parent)
     : QWidget(parent), model_(model), item_(&item) {
@@ -49,6 +60,11 @@ EditorInspector::EditorInspector(AppModel& model, RideItem& item, QWidget* paren
     });
     connect(&model, &AppModel::editorInspectorTabChanged, this, &EditorInspector::showTab);
     showTab();
+}
+
+void EditorInspector::setPlayhead(double seconds) {
+    playhead_ = seconds;
+    if (auto* sensors = qobject_cast<SensorInspector*>(panel_)) sensors->setPlayhead(seconds);
 }
 
 void EditorInspector::showTab() {
@@ -89,9 +105,15 @@ QWidget* EditorInspector::makePanel() {
     case EditorInspectorTab::widgets:
         return new OverlayInspector(model_, false, {item_.data()}, this);
     case EditorInspectorTab::engine:
+        if (const auto& make = enginePanelMaker())
+            return make(
+                model_, *item_, [this] { return playhead_; }, this);
         return namedPlaceholder(tr("Engine"), this);
-    case EditorInspectorTab::data:
-        return namedPlaceholder(tr("Data"), this);
+    case EditorInspectorTab::data: {
+        auto* sensors = new SensorInspector(model_, *item_, FileChooser::dialogs(), this);
+        sensors->setPlayhead(playhead_);
+        return sensors;
+    }
     }
     return new QWidget(this);
 }

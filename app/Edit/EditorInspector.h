@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QStackedLayout;
 class QTabBar;
@@ -20,8 +21,15 @@ class EditorInspector : public QWidget {
   public:
     EditorInspector(AppModel& model, RideItem& item, QWidget* parent = nullptr);
 
-    void setPlayhead(double seconds) { playhead_ = seconds; }
+    // The Data tab's rows follow it.
+    void setPlayhead(double seconds);
     QWidget* panel() const { return panel_; }
+
+    // What fills the Engine tab (the engine workspace provides it): a panel for
+    // the ride, given a getter of the playhead.
+    using EnginePanelMaker =
+        std::function<QWidget*(AppModel&, RideItem&, std::function<double()> playhead, QWidget* parent)>;
+    static void setEnginePanelMaker(EnginePanelMaker make);
 
   private:
     void showTab();

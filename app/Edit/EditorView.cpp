@@ -629,7 +629,7 @@ void EditorView::refreshLanesMenu() {
     if (item_ && !item_->engine()) {
         if (SheetPresenters::of(model_).shows(SheetPresenters::Sheet::engine))
             menu->addAction(tr("Analyze Engine Sound…"), this, [this] {
-                if (item_) model_.setEngineSheet(EngineSheetRequest{UUID::random(), {item_->id()}});
+                if (item_) model_.askToAnalyzeEngine({item_.data()});
             });
     } else {
         menu->addAction(tr("Tune Engine Reading…"), this, [openTab] { openTab(EditorInspectorTab::engine); });

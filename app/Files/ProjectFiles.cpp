@@ -121,6 +121,8 @@ bool ProjectFiles::saveProject(const QString& file) {
     saving_ = true;
     model_.setProjectURL(target);
     saving_ = false;
+    // Readings are kept beside the project, in the folder it now has.
+    model_.saveEngineReadings();
     model_.markSaved(now());
     model_.showToast(QStringLiteral("Saved ") + QFileInfo(target).completeBaseName());
     return true;

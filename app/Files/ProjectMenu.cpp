@@ -36,11 +36,7 @@ void addProjectMenuItems(QMenu& menu, AppModel& model) {
             QAction* engine = menu.addAction(QStringLiteral("Analyze Engine Sound of All Rides…"));
             engine->setEnabled(model.engineJobs().empty() && !model.isOpening());
             QObject::connect(engine, &QAction::triggered, &menu, [owner] {
-                if (!owner) return;
-                EngineSheetRequest request;
-                for (const RideItem* ride : owner->rides())
-                    request.rides.push_back(ride->id());
-                owner->setEngineSheet(request);
+                if (owner) owner->askToAnalyzeEngine(owner->rides());
             });
         }
         menu.addSeparator();

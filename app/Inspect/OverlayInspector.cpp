@@ -282,7 +282,10 @@ QWidget* OverlaySections::makeEngine() {
         for (const auto& ride : rides_)
             if (ride) rides.push_back({ride->id(), ride->engine() != nullptr, false});
         const auto missing = OverlayText::engineNote(rides, {}).missing;
-        if (!missing.empty()) model_.setEngineSheet(EngineSheetRequest{UUID::random(), missing});
+        QList<RideItem*> items;
+        for (const UUID& id : missing)
+            if (RideItem* item = model_.item(id)) items << item;
+        model_.askToAnalyzeEngine(items);
     });
     note->addWidget(analyze_, 0, Qt::AlignLeft);
     rows->addWidget(engineReading_);

@@ -1,10 +1,15 @@
 #include "app/Window/ContentView.h"
 
+#include "app/Activity/ActivityTimeSheet.h"
+#include "app/Activity/AlignSheet.h"
 #include "app/Compare/CompareView.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Edit/EditorView.h"
 #include "app/Edit/PhotoEditorView.h"
+#include "app/Engine/BikesSection.h"
+#include "app/Engine/EnginePanel.h"
+#include "app/Engine/EngineSheet.h"
 #include "app/Files/Desktop.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Files/ProjectHeader.h"
@@ -139,6 +144,11 @@ void ContentView::buildSplit() {
 
 void ContentView::connectModel() {
     SaveProjectSheet::presentRequests(model_, this);
+    EngineSheet::presentRequests(model_, this);
+    BikesSection::install();
+    EnginePanel::install();
+    AlignSheet::presentRequests(model_, this);
+    ActivityTimeSheet::presentRequests(model_, this);
     NewPostSheet::presentRequests(model_, this);
     connectPosts();
     connect(&model_, &AppModel::modeChanged, this, [this] {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QWidget>
@@ -35,6 +36,23 @@ QImage pictureOf(QWidget* widget) {
     return image;
 }
 
+// The window with the sheets open over it, each drawn where it sits (at the
+// top, centred, when the platform placed it outside the window).
+QImage withSheets(QWidget* window) {
+    QImage image = pictureOf(window);
+    QPainter painter(&image);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget == window || !widget->isVisible() || !widget->parentWidget() ||
+            widget->parentWidget()->window() != window)
+            continue;
+        QPoint at = widget->geometry().topLeft() - window->geometry().topLeft();
+        if (!image.rect().contains(QRect(at, widget->size())))
+            at = QPoint((window->width() - widget->width()) / 2, 0);
+        painter.drawImage(at, pictureOf(widget));
+    }
+    return image;
+}
+
 void complain(const QString& message) {
     std::fprintf(stderr, "snapshot: %s\n", qUtf8Printable(message));
     std::fflush(stderr);
@@ -50,7 +68,7 @@ bool write(const QString& path) {
         return false;
     }
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const QImage picture = pictureOf(window);
+    const QImage picture = withSheets(window);
     QSaveFile file(absolute);
     if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
         complain(QStringLiteral("could not write %1: %2").arg(absolute, file.errorString()));

@@ -52,8 +52,11 @@ const std::vector<LaunchTask::Step>& LaunchTask::steps() {
         &LaunchTask::selectRideStep,     // --select-ride NAME
         &LaunchTask::compareRidesStep,   // --compare-rides NAME_A,NAME_B
         &LaunchTask::testAutoStep,       // --test-auto
+        &LaunchTask::testPlaceStep,      // --test-place auto|SECONDS
         &LaunchTask::dumpRidesStep,      // --dump-rides
         &LaunchTask::alignDataStep,      // --align-data
+        &LaunchTask::analyzeEngineStep,  // --analyze-engine[=BIKE FILE]
+        &LaunchTask::engineSheetStep,    // --engine-sheet
         &LaunchTask::settingsStep,       // --settings
         &LaunchTask::workspaceStep,      // --compare, --timeline, --edit
         &LaunchTask::compareReportStep,  // --report-compare

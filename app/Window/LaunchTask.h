@@ -56,10 +56,13 @@ class LaunchTask : public QObject {
     void selectRideStep(Next next);
     void compareRidesStep(Next next);
     void alignDataStep(Next next);
+    void analyzeEngineStep(Next next);
+    void engineSheetStep(Next next);
     void settingsStep(Next next);
     void workspaceStep(Next next);
     // Checks, reports and the snapshot.
     void testAutoStep(Next next);
+    void testPlaceStep(Next next);
     void dumpRidesStep(Next next);
     void compareReportStep(Next next);
     void waitForComparison(int passesLeft, Next next);

@@ -3,6 +3,7 @@
 #include "Render/ImageLook.h"
 #include "Widgets/WidgetKind.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/BikeFileReading.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/LaunchTask.h"
 
@@ -110,6 +111,25 @@ void LaunchTask::alignDataStep(Next next) {
         model().setAlignRideID(model().selectedRideID());
         next();
     });
+}
+
+void LaunchTask::analyzeEngineStep(Next next) {
+    RideItem* ride = model().selectedRide();
+    if (!ride || !options_.hasPrefix(QStringLiteral("--analyze-engine"))) return next();
+    std::optional<EngineProfile> bike;
+    if (const auto file = options_.value(QStringLiteral("--analyze-engine"))) bike = readBikeFile(*file);
+    if (!bike) {
+        const auto choices = model().bikeChoices();
+        if (!choices.empty()) bike = choices.front();
+    }
+    if (bike) model().analyzeEngine({ride->id()}, *bike);
+    next();
+}
+
+void LaunchTask::engineSheetStep(Next next) {
+    if (RideItem* ride = model().selectedRide(); ride && options_.flag(QStringLiteral("--engine-sheet")))
+        model().askToAnalyzeEngine({ride});
+    next();
 }
 
 void LaunchTask::settingsStep(Next next) {

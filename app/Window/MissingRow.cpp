@@ -1,7 +1,7 @@
 #include "app/Window/MissingRow.h"
 
+#include "app/Activity/RowText.h"
 #include "app/Files/FileText.h"
-#include "app/Window/RowText.h"
 #include "app/Window/ThumbnailBox.h"
 
 #include <QFileInfo>

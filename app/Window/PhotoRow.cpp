@@ -1,8 +1,8 @@
 #include "app/Window/PhotoRow.h"
 
+#include "app/Activity/CapsuleBadge.h"
+#include "app/Activity/RowText.h"
 #include "app/Core/PhotoItem.h"
-#include "app/Window/PhotoBadge.h"
-#include "app/Window/RowText.h"
 #include "app/Window/ThumbnailBox.h"
 
 #include <QHBoxLayout>
@@ -37,9 +37,13 @@ PhotoRow::PhotoRow(PhotoItem& item, QWidget* parent) : QWidget(parent), item_(it
     texts->addWidget(summary);
     auto* badges = new QHBoxLayout;
     badges->setSpacing(4);
-    badges->addWidget(new PhotoBadge(tr("Photo"), QStringLiteral("photo"), this));
-    if (photo.hasLocation())
-        badges->addWidget(new PhotoBadge(tr("GPS"), QStringLiteral("location.fill"), this));
+    const auto badge = [this, badges](const QString& text, const QString& symbol) {
+        auto* capsule = new CapsuleBadge(text, symbol, {}, this);
+        capsule->setToolTip(text);
+        badges->addWidget(capsule);
+    };
+    badge(tr("Photo"), QStringLiteral("photo"));
+    if (photo.hasLocation()) badge(tr("GPS"), QStringLiteral("location.fill"));
     badges->addStretch();
     texts->addLayout(badges);
 

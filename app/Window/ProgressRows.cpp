@@ -1,7 +1,7 @@
 #include "app/Window/ProgressRows.h"
 
+#include "app/Activity/RowText.h"
 #include "app/Core/SymbolIcon.h"
-#include "app/Window/RowText.h"
 #include "app/Window/WindowTexts.h"
 
 #include <QHBoxLayout>
@@ -33,10 +33,10 @@ QString photosCopyLine(std::optional<double> progress) {
     return line;
 }
 
-CopyProgressRow::CopyProgressRow(QWidget* parent)
+StopProgressRow::StopProgressRow(const QString& name, const QString& stopTip, QWidget* parent)
     : QWidget(parent), bar_(new QProgressBar(this)),
       percent_(rowLabel(RowTextStyle::caption, true, false, this)), file_(new QLabel(this)) {
-    setObjectName(QStringLiteral("copyRow"));
+    setObjectName(name);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 6, 4);
     layout->setSpacing(8);
@@ -53,31 +53,30 @@ CopyProgressRow::CopyProgressRow(QWidget* parent)
     texts->addWidget(percent_);
     texts->addWidget(file_);
     auto* stop = new QToolButton(this);
-    stop->setObjectName(QStringLiteral("stopCopy"));
+    stop->setObjectName(QStringLiteral("stop"));
     stop->setAutoRaise(true);
     stop->setIcon(
         symbolIcon(QStringLiteral("xmark.circle.fill"), palette().color(QPalette::PlaceholderText)));
-    stop->setToolTip(tr("Stop copying (nothing is imported)"));
-    connect(stop, &QToolButton::clicked, this, &CopyProgressRow::stopRequested);
+    stop->setToolTip(stopTip);
+    connect(stop, &QToolButton::clicked, this, &StopProgressRow::stopRequested);
     layout->addWidget(bar_, 0, Qt::AlignVCenter);
     layout->addLayout(texts, 1);
     layout->addSpacing(4);
     layout->addWidget(stop, 0, Qt::AlignVCenter);
 }
 
-void CopyProgressRow::show(const CopyStatus& status) {
-    const double fraction = std::isfinite(status.fraction) ? std::clamp(status.fraction, 0.0, 1.0) : 0.0;
-    bar_->setValue(int(std::lround(fraction * 1000)));
-    percent_->setText(copyPercentLine(status.fraction));
-    const QString line = copyFileLine(status);
-    file_->setToolTip(line);
-    file_->setText(file_->fontMetrics().elidedText(line, Qt::ElideMiddle, std::max(file_->width(), 120)));
+void StopProgressRow::show(double fraction, const QString& line, const QString& detail) {
+    const double shown = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    bar_->setValue(int(std::lround(shown * 1000)));
+    percent_->setText(line);
+    file_->setToolTip(detail);
+    file_->setText(file_->fontMetrics().elidedText(detail, Qt::ElideMiddle, std::max(file_->width(), 120)));
 }
 
-QString CopyProgressRow::percentText() const {
+QString StopProgressRow::percentText() const {
     return percent_->text();
 }
-QString CopyProgressRow::fileText() const {
+QString StopProgressRow::fileText() const {
     return file_->toolTip();
 }
 

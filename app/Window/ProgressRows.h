@@ -10,12 +10,14 @@ class QToolButton;
 
 namespace vexa::app {
 
-// "Copying into the project… 42%" with the file being copied and a stop button.
-class CopyProgressRow : public QWidget {
+// A progress bar 40 px wide, a line with the percent, a detail line and a
+// stop button: the media copy ("Copying into the project… 42%") and the engine
+// readings ("Reading engine sound… 42%") show in it.
+class StopProgressRow : public QWidget {
     Q_OBJECT
   public:
-    explicit CopyProgressRow(QWidget* parent = nullptr);
-    void show(const CopyStatus& status);
+    StopProgressRow(const QString& name, const QString& stopTip, QWidget* parent = nullptr);
+    void show(double fraction, const QString& line, const QString& detail);
     QString percentText() const;
     QString fileText() const;
 

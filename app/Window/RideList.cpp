@@ -1,7 +1,10 @@
 #include "app/Window/RideList.h"
 
+#include "app/Activity/ActivityRow.h"
+#include "app/Activity/RowText.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Engine/EngineTexts.h"
 #include "app/Files/FileRows.h"
 #include "app/Files/PlaceWatch.h"
 #include "app/Files/ProjectFiles.h"
@@ -12,7 +15,6 @@
 #include "app/Window/ProgressRows.h"
 #include "app/Window/RideRow.h"
 #include "app/Window/RowStack.h"
-#include "app/Window/RowText.h"
 #include "app/Window/TreeRow.h"
 
 #include <QDragEnterEvent>
@@ -94,16 +96,21 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     auto* progressLayout = new QVBoxLayout(progress_);
     progressLayout->setContentsMargins(0, 0, 0, 0);
     progressLayout->setSpacing(0);
-    copyRow_ = new CopyProgressRow(progress_);
+    copyRow_ =
+        new StopProgressRow(QStringLiteral("copyRow"), tr("Stop copying (nothing is imported)"), progress_);
     photosRow_ = new SpinnerRow(QString(), progress_);
     telemetryRow_ = new SpinnerRow(tr("Reading telemetry…"), progress_);
     lineUpRow_ = new SpinnerRow(tr("Lining up activity data…"), progress_);
-    for (QWidget* row : std::initializer_list<QWidget*>{copyRow_, photosRow_, telemetryRow_, lineUpRow_})
+    engineRow_ =
+        new StopProgressRow(QStringLiteral("engineJobsRow"), tr("Stop reading the engine sound"), progress_);
+    for (QWidget* row :
+         std::initializer_list<QWidget*>{copyRow_, photosRow_, telemetryRow_, lineUpRow_, engineRow_})
         progressLayout->addWidget(row);
     rides_->box->layout()->addWidget(progress_);
-    connect(copyRow_, &CopyProgressRow::stopRequested, this, [this] {
+    connect(copyRow_, &StopProgressRow::stopRequested, this, [this] {
         if (const TaskHandle& task = model_.copyTask()) task->cancel();
     });
+    connect(engineRow_, &StopProgressRow::stopRequested, &model_, &AppModel::stopEngine);
 
     connect(&model_, &AppModel::ridesChanged, this, &RideList::syncRides);
     connect(&model_, &AppModel::activitiesChanged, this, &RideList::syncActivities);
@@ -116,7 +123,7 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     connect(&model_.settings(), &AppSettings::exportsFolderChanged, this, &RideList::syncExports);
     for (auto signal :
          {&AppModel::copyStatusChanged, &AppModel::photosCopyingChanged, &AppModel::photosProgressChanged,
-          &AppModel::importingChanged, &AppModel::aligningChanged})
+          &AppModel::importingChanged, &AppModel::aligningChanged, &AppModel::engineJobsChanged})
         connect(&model_, signal, this, &RideList::syncProgress);
     places_ = new PlaceWatch(this);
     connect(places_, &PlaceWatch::changed, this, &RideList::refreshPlaces);
@@ -293,8 +300,14 @@ void RideList::syncKept() {
 }
 
 void RideList::syncProgress() {
-    if (const auto& status = model_.copyStatus()) copyRow_->show(*status);
+    if (const auto& status = model_.copyStatus())
+        copyRow_->show(status->fraction, copyPercentLine(status->fraction), copyFileLine(*status));
     copyRow_->setVisible(model_.copyStatus().has_value());
+    const auto& jobs = model_.engineJobs();
+    if (!jobs.empty())
+        engineRow_->show(jobs.front().progress, EngineTexts::jobsPercentLine(jobs.front().progress),
+                         EngineTexts::jobsNameLine(jobs));
+    engineRow_->setVisible(!jobs.empty());
     photosRow_->setText(photosCopyLine(model_.photosProgress()));
     photosRow_->setVisible(model_.photosCopying() >= 1);
     telemetryRow_->setVisible(model_.importing() >= 1);
@@ -323,7 +336,8 @@ void RideList::syncVisibility() {
                              model_.importing() == 0 && model_.photosCopying() == 0 && !model_.copyStatus();
     rides_->box->setVisible(!ridesHidden);
     progress_->setVisible(copyRow_->isVisibleTo(progress_) || photosRow_->isVisibleTo(progress_) ||
-                          telemetryRow_->isVisibleTo(progress_) || lineUpRow_->isVisibleTo(progress_));
+                          telemetryRow_->isVisibleTo(progress_) || lineUpRow_->isVisibleTo(progress_) ||
+                          engineRow_->isVisibleTo(progress_));
     data_->box->setVisible(!model_.activities().isEmpty() || !kept.activities.empty());
     photos_->box->setVisible(photosShown);
     music_->box->setVisible(model_.music().has_value());
@@ -350,7 +364,7 @@ TreeRow* RideList::row(const UUID& id) const {
 }
 
 TreeRow* RideList::makeRideRow(RideItem& ride) {
-    auto* label = new RideRow(ride, model_.overlay().units);
+    auto* label = new RideRow(model_, ride, model_.overlay().units);
     auto* row = new TreeRow(label, [this, &ride](QWidget* parent) {
         std::vector<std::pair<QString, QString>> files;
         for (const auto& url : ride.cameraRide()->urls())
@@ -365,9 +379,7 @@ TreeRow* RideList::makeRideRow(RideItem& ride) {
 }
 
 TreeRow* RideList::makeActivityRow(ActivityItem& activity) {
-    QLabel* label = rowLabel(RowTextStyle::headline, false, true, nullptr);
-    label->setText(QString::fromStdString(activity.activity()->name));
-    auto* row = new TreeRow(label, [this, &activity](QWidget* parent) {
+    auto* row = new TreeRow(new ActivityRow(model_, activity), [this, &activity](QWidget* parent) {
         return fileList(parent, {{pathText(activity.url()), QStringLiteral("waveform.path.ecg")}});
     });
     connectItemRow(row, activity.id(), false);
@@ -409,6 +421,7 @@ QStringList RideList::progressTexts() const {
     if (copyRow_->isVisibleTo(progress_)) texts << copyRow_->percentText() << copyRow_->fileText();
     for (SpinnerRow* row : {photosRow_, telemetryRow_, lineUpRow_})
         if (row->isVisibleTo(progress_)) texts << row->text();
+    if (engineRow_->isVisibleTo(progress_)) texts << engineRow_->percentText() << engineRow_->fileText();
     return texts;
 }
 

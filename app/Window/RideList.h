@@ -19,7 +19,7 @@ namespace vexa::app {
 
 class ActivityItem;
 class AppModel;
-class CopyProgressRow;
+class StopProgressRow;
 class PhotoItem;
 class PlaceWatch;
 class RideItem;
@@ -108,10 +108,11 @@ class RideList : public QWidget {
     std::map<UUID, TreeRow*> photoRows_;
     std::set<UUID> expanded_;
     QWidget* progress_ = nullptr;
-    CopyProgressRow* copyRow_ = nullptr;
+    StopProgressRow* copyRow_ = nullptr;
     SpinnerRow* photosRow_ = nullptr;
     SpinnerRow* telemetryRow_ = nullptr;
     SpinnerRow* lineUpRow_ = nullptr;
+    StopProgressRow* engineRow_ = nullptr;
     TreeRow* selectedRow_ = nullptr;
     std::vector<QWidget*> keptRows_;
     PlaceWatch* places_ = nullptr;

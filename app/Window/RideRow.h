@@ -8,15 +8,17 @@ class QLabel;
 
 namespace vexa::app {
 
+class AppModel;
 class RideItem;
+class SensorBadges;
 class ThumbnailBox;
 
-// One ride in the sidebar: thumbnail, name, date, summary and its badges. It
+// One ride in the sidebar: thumbnail, name, date, summary and its engine badge. It
 // follows the item: a thumbnail that arrives or a ride derived again redraws it.
 class RideRow : public QWidget {
     Q_OBJECT
   public:
-    RideRow(RideItem& item, UnitSystem units, QWidget* parent = nullptr);
+    RideRow(AppModel& model, RideItem& item, UnitSystem units, QWidget* parent = nullptr);
 
     void setUnits(UnitSystem units);
     RideItem& item() const { return item_; }
@@ -30,6 +32,7 @@ class RideRow : public QWidget {
     QLabel* name_;
     QLabel* date_;
     QLabel* summary_;
+    SensorBadges* sensors_;
 };
 
 } // namespace vexa::app

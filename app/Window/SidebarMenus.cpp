@@ -56,6 +56,15 @@ void RideList::fillRideMenu(QMenu& menu, RideItem& ride) {
     menu.setToolTipsVisible(true);
     menu.addSeparator();
     const SheetPresenters& sheets = SheetPresenters::of(model_);
+    if (sheets.shows(SheetPresenters::Sheet::engine)) {
+        QAction* engine =
+            menu.addAction(ride.engine() ? tr("Analyze Engine Sound Again…") : tr("Analyze Engine Sound…"),
+                           this, [this, id] {
+                               if (RideItem* item = model_.item(id)) model_.askToAnalyzeEngine({item});
+                           });
+        engine->setEnabled(std::none_of(model_.engineJobs().begin(), model_.engineJobs().end(),
+                                        [&](const EngineJob& job) { return job.id == id; }));
+    }
     if (!model_.activities().isEmpty() && sheets.shows(SheetPresenters::Sheet::align))
         menu.addAction(tr("Align Data…"), this, [this, id] { model_.setAlignRideID(id); });
     menu.addAction(tr("Compare as A"), this, [this, id] {

@@ -39,7 +39,9 @@ std::string format(icu::DateFormat* formatter, Instant instant, const std::strin
 std::string formatDateTime(Instant instant, DateStyle date, TimeStyle time, const std::string& locale,
                            const std::string& timeZone) {
     const auto dateStyle = date == DateStyle::medium ? icu::DateFormat::kMedium : icu::DateFormat::kNone;
-    const auto timeStyle = time == TimeStyle::shortTime ? icu::DateFormat::kShort : icu::DateFormat::kNone;
+    const auto timeStyle = time == TimeStyle::shortTime  ? icu::DateFormat::kShort
+                           : time == TimeStyle::standard ? icu::DateFormat::kMedium
+                                                         : icu::DateFormat::kNone;
     std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateTimeInstance(
         dateStyle, timeStyle, icu::Locale::createCanonical(locale.c_str())));
     return format(formatter.get(), instant, timeZone);

@@ -9,10 +9,10 @@ namespace vexa::format {
 using Instant = std::chrono::sys_time<std::chrono::duration<double>>;
 
 enum class DateStyle { none, medium };
-enum class TimeStyle { none, shortTime };
+enum class TimeStyle { none, shortTime, standard };
 
 // An instant as a person reads it, in the locale's own pattern for the styles
-// ("Mar 1, 2026", "9:15 AM" in en_US) and in the named time zone; an unknown
+// ("Mar 1, 2026", "9:15 AM", standard "9:15:30 AM" in en_US) and in the named time zone; an unknown
 // zone reads as GMT. Locales are ICU identifiers ("de_DE", "en_US_POSIX").
 std::string formatDateTime(Instant instant, DateStyle date, TimeStyle time, const std::string& locale,
                            const std::string& timeZone);

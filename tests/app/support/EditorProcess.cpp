@@ -4,8 +4,8 @@
 
 namespace vexa::test {
 
-EditorRun runEditor(const QTemporaryDir& home, const QStringList& arguments, int timeoutMs) {
-    QProcess process;
+std::unique_ptr<QProcess> startEditor(const QTemporaryDir& home, const QStringList& arguments) {
+    auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home.path());
     environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
@@ -15,9 +15,15 @@ EditorRun runEditor(const QTemporaryDir& home, const QStringList& arguments, int
     environment.insert("XDG_VIDEOS_DIR", home.filePath("Videos"));
     environment.insert("XDG_PICTURES_DIR", home.filePath("Pictures"));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(home.path());
-    process.start(QStringLiteral(VEXA_EDITOR_PATH), arguments);
+    process->setProcessEnvironment(environment);
+    process->setWorkingDirectory(home.path());
+    process->start(QStringLiteral(VEXA_EDITOR_PATH), arguments);
+    return process;
+}
+
+EditorRun runEditor(const QTemporaryDir& home, const QStringList& arguments, int timeoutMs) {
+    const auto started = startEditor(home, arguments);
+    QProcess& process = *started;
     EditorRun run;
     run.finished = process.waitForFinished(timeoutMs);
     if (!run.finished) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace vexa::test {
 
@@ -16,5 +18,8 @@ struct EditorRun {
 };
 
 EditorRun runEditor(const QTemporaryDir& home, const QStringList& arguments, int timeoutMs = 60000);
+
+// The same editor started and left running, for tests that watch what it writes.
+std::unique_ptr<QProcess> startEditor(const QTemporaryDir& home, const QStringList& arguments);
 
 } // namespace vexa::test

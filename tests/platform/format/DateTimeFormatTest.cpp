@@ -17,6 +17,9 @@ TEST(DateTimeFormat, LocalesAndZonesAtAFixedInstant) {
               "Feb 28, 2026");
     EXPECT_EQ(formatDateTime(instant, DateStyle::none, TimeStyle::shortTime, "en_US", "UTC"), "4:30\u202FAM");
     EXPECT_EQ(formatDateTime(instant, DateStyle::none, TimeStyle::shortTime, "de_DE", "UTC"), "04:30");
+    EXPECT_EQ(formatDateTime(instant, DateStyle::none, TimeStyle::standard, "en_US", "UTC"),
+              "4:30:00\u202FAM");
+    EXPECT_EQ(formatDateTime(instant, DateStyle::none, TimeStyle::standard, "de_DE", "UTC"), "04:30:00");
     EXPECT_EQ(formatDateTime(instant, DateStyle::medium, TimeStyle::none, "de_DE", "UTC"), "01.03.2026");
     EXPECT_EQ(formatPattern(instant, "yyyy-MM-dd", "en_US_POSIX", "America/Denver"), "2026-02-28");
     EXPECT_EQ(formatDateTime(Instant(std::chrono::duration<double>(NAN)), DateStyle::medium, TimeStyle::none,

@@ -1,4 +1,4 @@
-#include "app/Window/RowText.h"
+#include "app/Activity/RowText.h"
 
 #include <QPainter>
 

@@ -1,0 +1,70 @@
+#include "app/Activity/CapsuleBadge.h"
+
+#include "app/Activity/StatusColors.h"
+#include "app/Core/SymbolIcon.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vexa::app {
+
+namespace {
+constexpr int iconSide = 9;
+constexpr int gap = 3;
+constexpr int inset = 5;
+} // namespace
+
+CapsuleBadge::CapsuleBadge(const QString& text, const QString& symbol, QColor tint, QWidget* parent)
+    : QWidget(parent) {
+    QFont font = this->font();
+    font.setPixelSize(9);
+    font.setWeight(QFont::Medium);
+    setFont(font);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    set(text, symbol, tint);
+}
+
+void CapsuleBadge::set(const QString& text, const QString& symbol, QColor tint) {
+    text_ = text;
+    symbol_ = symbol;
+    tint_ = tint;
+    icon_ = symbolIcon(symbol, ink()).pixmap(iconSide, iconSide);
+    updateGeometry();
+    update();
+}
+
+void CapsuleBadge::setClickable(bool clickable) {
+    clickable_ = clickable;
+    setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+QColor CapsuleBadge::ink() const {
+    return tint_.isValid() ? tint_ : palette().color(QPalette::PlaceholderText);
+}
+
+QSize CapsuleBadge::sizeHint() const {
+    return {inset + iconSide + gap + fontMetrics().horizontalAdvance(text_) + inset,
+            fontMetrics().height() + 2};
+}
+
+void CapsuleBadge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(StatusColors::faint(palette(), 0.07));
+    painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    painter.drawPixmap(inset, (height() - iconSide) / 2, icon_);
+    painter.setPen(ink());
+    painter.drawText(rect().adjusted(inset + iconSide + gap, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                     text_);
+}
+
+void CapsuleBadge::mouseReleaseEvent(QMouseEvent* event) {
+    if (clickable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        emit clicked();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace vexa::app

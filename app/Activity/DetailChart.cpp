@@ -1,0 +1,181 @@
+#include "app/Activity/DetailChart.h"
+
+#include "Core/TimeFormat.h"
+#include "app/Activity/StatusColors.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace vexa::app {
+
+namespace {
+
+using MatchKind = ActivityAligner::MatchKind;
+
+// A scale from the floor to the top, and the change made to camera values.
+struct Scale {
+    double floor = 0;
+    double top = 1;
+    double sign = 1;
+    double low = 0;  // shake: the camera's smallest value
+    double span = 0; // shake: the camera's range; 0 draws camera values as they are
+};
+
+std::vector<double> finiteOf(const std::vector<double>& values, bool absolute) {
+    std::vector<double> result;
+    for (const double v : values)
+        if (std::isfinite(v)) result.push_back(absolute ? std::fabs(v) : v);
+    return result;
+}
+
+double largest(const std::vector<double>& values, double least) {
+    double top = least;
+    for (const double v : values)
+        if (std::isfinite(v)) top = std::max(top, v);
+    return top;
+}
+
+Scale scaleFor(const DetailChart::Inputs& inputs, const std::vector<double>& camera,
+               const std::vector<double>& reference) {
+    Scale scale;
+    switch (*inputs.kind) {
+    case MatchKind::speed:
+        scale.top = std::max(largest(camera, 1), largest(reference, 1));
+        break;
+    case MatchKind::turns: {
+        scale.top = std::max(
+            {0.05, DetailChart::p98(finiteOf(reference, true)), DetailChart::p98(finiteOf(camera, true))});
+        scale.floor = -scale.top;
+        const auto correlation = ActivityAligner::correlation(camera, inputs.reference, inputs.offset);
+        if (correlation && *correlation < 0) scale.sign = -1;
+        break;
+    }
+    case MatchKind::shake: {
+        scale.top = largest(reference, 1);
+        const auto values = finiteOf(camera, false);
+        const auto [lo, hi] = values.empty() ? std::pair(0.0, 1.0)
+                                             : std::pair(*std::min_element(values.begin(), values.end()),
+                                                         *std::max_element(values.begin(), values.end()));
+        scale.low = lo;
+        scale.span = std::max(hi, lo + 0.000001) - lo;
+        break;
+    }
+    }
+    return scale;
+}
+
+std::vector<std::vector<QPointF>> polyline(const std::vector<double>& values, const Scale& scale, bool camera,
+                                           double width, double height, size_t count) {
+    std::vector<std::vector<QPointF>> pieces(1);
+    for (size_t j = 0; j < values.size(); ++j) {
+        double v = values[j];
+        if (camera) v = scale.span > 0 ? (v - scale.low) / scale.span * scale.top : v * scale.sign;
+        if (!std::isfinite(v)) {
+            if (!pieces.back().empty()) pieces.emplace_back();
+            continue;
+        }
+        const double u = std::clamp((v - scale.floor) / (scale.top - scale.floor), 0.0, 1.0);
+        pieces.back().emplace_back(width * (static_cast<double>(j) + 0.5) / static_cast<double>(count),
+                                   height - 14 - (height - 24) * u);
+    }
+    if (pieces.back().empty()) pieces.pop_back();
+    return pieces;
+}
+
+} // namespace
+
+DetailChart::DetailChart(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("detailChart"));
+    setMinimumHeight(140);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void DetailChart::set(Inputs inputs) {
+    inputs_ = std::move(inputs);
+    update();
+}
+
+std::optional<double> DetailChart::gridStep(double duration) {
+    if (!(duration >= 0) || !std::isfinite(duration)) return std::nullopt;
+    constexpr std::array steps = {5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 300.0, 600.0};
+    for (const double step : steps)
+        if (duration / step <= 8) return step;
+    return 1200.0;
+}
+
+std::vector<double> DetailChart::gridTimes(double duration) {
+    std::vector<double> times;
+    const auto step = gridStep(duration);
+    if (!step) return times;
+    // Lines closer than a point are never seen; a bound keeps an absurd length cheap.
+    const auto count = static_cast<size_t>(std::min(duration / *step, 4096.0));
+    for (size_t i = 0; i <= count; ++i)
+        times.push_back(static_cast<double>(i) * *step);
+    return times;
+}
+
+double DetailChart::p98(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const auto index =
+        std::min(values.size() - 1, static_cast<size_t>(static_cast<double>(values.size()) * 0.98));
+    return values[index];
+}
+
+std::vector<double> DetailChart::referenceAtCamera(const ActivityAligner::Reference& reference, double offset,
+                                                   size_t count) {
+    std::vector<double> result(count, NAN);
+    if (!std::isfinite(offset)) return result;
+    for (size_t j = 0; j < count; ++j) {
+        const double h = offset + static_cast<double>(j) + 0.5;
+        const double k = std::floor(h);
+        if (k < 0 || k + 1 >= static_cast<double>(reference.count)) continue;
+        const auto index = static_cast<int64_t>(k);
+        const double a = reference.at(index);
+        const double b = reference.at(index + 1);
+        if (std::isfinite(a) && std::isfinite(b)) result[j] = a + (h - k) * (b - a);
+    }
+    return result;
+}
+
+DetailChart::Lines DetailChart::lines(const Inputs& inputs, double width, double height) {
+    if (!inputs.kind || !inputs.camera || inputs.camera->empty()) return {};
+    const std::vector<double>& camera = *inputs.camera;
+    const auto reference = referenceAtCamera(inputs.reference, inputs.offset, camera.size());
+    const Scale scale = scaleFor(inputs, camera, reference);
+    return {polyline(camera, scale, true, width, height, camera.size()),
+            polyline(reference, scale, false, width, height, camera.size())};
+}
+
+void DetailChart::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double w = width();
+    const double h = height();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(StatusColors::faint(palette(), 0.05));
+    painter.drawRoundedRect(QRectF(rect()), 6, 6);
+    QFont small = font();
+    small.setPixelSize(9);
+    painter.setFont(small);
+    const double span = std::max(inputs_.duration, 1.0);
+    for (const double t : gridTimes(inputs_.duration)) {
+        const double x = w * t / span;
+        painter.fillRect(QRectF(x, 0, 0.5, h), StatusColors::faint(palette(), 0.12));
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(QRectF(x + 3, h - 12, 80, 12), Qt::AlignLeft | Qt::AlignVCenter,
+                         QString::fromStdString(TimeFormat::clock(t, false)));
+    }
+    const Lines drawn = lines(inputs_, w, h);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(StatusColors::blue(), 1.4));
+    for (const auto& piece : drawn.camera)
+        painter.drawPolyline(piece.data(), static_cast<int>(piece.size()));
+    painter.setPen(QPen(StatusColors::green(), 2));
+    for (const auto& piece : drawn.reference)
+        painter.drawPolyline(piece.data(), static_cast<int>(piece.size()));
+}
+
+} // namespace vexa::app

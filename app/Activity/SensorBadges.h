@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+class QHBoxLayout;
+
+namespace vexa {
+class Ride;
+}
+
+namespace vexa::app {
+
+// The position and motion badges of a ride's sidebar row: where its position
+// and speed come from, and whether the camera recorded accelerometer and
+// gyroscope, with their rates in the help texts.
+class SensorBadges : public QWidget {
+    Q_OBJECT
+  public:
+    enum class Tint { primary, secondary, orange };
+    struct Badge {
+        QString title;
+        QString symbol;
+        Tint tint = Tint::primary;
+        QString help;
+    };
+
+    explicit SensorBadges(QWidget* parent = nullptr);
+
+    void setRide(const Ride& ride);
+
+    // The badges of a ride in their order: position, then Accel and Gyro.
+    static std::vector<Badge> badges(const Ride& ride);
+    // "200 samples/s": `count` over the duration, a duration up to 1 s counting as 1 s.
+    static QString rate(size_t count, double duration);
+
+  private:
+    QHBoxLayout* layout_;
+};
+
+} // namespace vexa::app

@@ -1,0 +1,46 @@
+#include "app/Activity/SensorExport.h"
+
+#include "Core/Job.h"
+#include "Core/VexaError.h"
+#include "app/Core/RecentProjects.h"
+#include "app/Core/SafeFiles.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace vexa::app::SensorExport {
+
+QStringList fileNames(const QString& rideName, const std::vector<SensorStream>& streams) {
+    QStringList names;
+    for (const SensorStream& stream : streams) {
+        const QString stem = safeFileName(rideName + QLatin1Char('-') + QString::fromStdString(stream.key));
+        QString name;
+        for (int n = 1; name.isEmpty() || names.contains(name, Qt::CaseInsensitive); ++n)
+            name = numberedStem(stem, n) + QStringLiteral(".csv");
+        names << name;
+    }
+    return names;
+}
+
+void write(const std::vector<File>& files, std::stop_token stop) {
+    for (const File& file : files) {
+        throwIfStopped(stop);
+        const std::string text = file.stream.csv();
+        QSaveFile out(file.path);
+        const bool written =
+            out.open(QIODevice::WriteOnly) &&
+            out.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
+            out.commit();
+        if (!written) {
+            throw VexaError::invalidFile(file.path.toStdString(),
+                                         "couldn't be written (" + out.errorString().toStdString() + ")");
+        }
+    }
+}
+
+QString toast(const QStringList& written) {
+    if (written.size() == 1) return QObject::tr("Saved %1").arg(QFileInfo(written.front()).fileName());
+    return QObject::tr("Saved %1 CSV files").arg(written.size());
+}
+
+} // namespace vexa::app::SensorExport

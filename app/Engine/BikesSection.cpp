@@ -1,0 +1,117 @@
+#include "app/Engine/BikesSection.h"
+
+#include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
+#include "app/Engine/BikeEditorSheet.h"
+#include "app/Engine/BikeGearing.h"
+#include "app/Files/SettingsView.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vexa::app {
+
+BikesSection::BikesSection(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("bikesSection"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QLabel(tr("Bikes"), this);
+    QFont bold = header->font();
+    bold.setBold(true);
+    header->setFont(bold);
+    column->addWidget(header);
+    auto* box = new QFrame(this);
+    box->setObjectName(QStringLiteral("settingsSection"));
+    box->setStyleSheet(QStringLiteral("#settingsSection { background: palette(base); border-radius: 8px; }"));
+    auto* content = new QVBoxLayout(box);
+    content->setContentsMargins(12, 10, 12, 10);
+    content->setSpacing(10);
+    rows_ = new QVBoxLayout;
+    rows_->setSpacing(10);
+    content->addLayout(rows_);
+    auto* add = new QPushButton(tr("Add Bike…"), box);
+    add->setObjectName(QStringLiteral("addBike"));
+    content->addWidget(add, 0, Qt::AlignLeft);
+    column->addWidget(box);
+    auto* footer =
+        new QLabel(tr("For reading engine RPM and the gear from a ride's sound: right-click a ride ▸ "
+                      "Analyze Engine Sound…"),
+                   this);
+    footer->setWordWrap(true);
+    footer->setForegroundRole(QPalette::PlaceholderText);
+    QFont small = footer->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    footer->setFont(small);
+    column->addWidget(footer);
+    connect(add, &QPushButton::clicked, this, [this] { edit(BikeGearing::newBike(), true); });
+    connect(&model.settings(), &AppSettings::bikesChanged, this, &BikesSection::refresh);
+    refresh();
+}
+
+void BikesSection::install() {
+    SettingsView::setBikesSectionMaker(
+        [](AppModel& model, QWidget* parent) { return new BikesSection(model, parent); });
+}
+
+void BikesSection::refresh() {
+    // A row may be the sender of the click that changed the list: it goes later.
+    while (QLayoutItem* item = rows_->takeAt(0)) {
+        if (QWidget* row = item->widget()) {
+            row->hide();
+            row->setObjectName(QString());
+            row->deleteLater();
+        }
+        delete item;
+    }
+    for (const EngineProfile& bike : model_.settings().bikes()) {
+        auto* row = new QWidget(this);
+        row->setObjectName(QStringLiteral("bikeRow"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(new QLabel(QString::fromStdString(bike.name), row));
+        auto* details = new QLabel(BikeGearing::details(bike), row);
+        details->setObjectName(QStringLiteral("details"));
+        details->setForegroundRole(QPalette::PlaceholderText);
+        QFont small = details->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        details->setFont(small);
+        texts->addWidget(details);
+        line->addLayout(texts, 1);
+        auto* editButton = new QPushButton(tr("Edit…"), row);
+        editButton->setObjectName(QStringLiteral("edit"));
+        auto* remove = new QToolButton(row);
+        remove->setObjectName(QStringLiteral("remove"));
+        remove->setAutoRaise(true);
+        remove->setIcon(QIcon::fromTheme(QStringLiteral("user-trash-symbolic"),
+                                         QIcon::fromTheme(QStringLiteral("edit-delete"))));
+        remove->setText(tr("Remove"));
+        remove->setToolTip(tr("Remove this bike (readings made with it keep their settings)"));
+        line->addWidget(editButton, 0, Qt::AlignVCenter);
+        line->addWidget(remove, 0, Qt::AlignVCenter);
+        rows_->addWidget(row);
+        const UUID id = bike.id;
+        connect(editButton, &QPushButton::clicked, this, [this, bike] { edit(bike, false); });
+        connect(remove, &QToolButton::clicked, this, [this, id] { model_.settings().removeBike(id); });
+    }
+}
+
+void BikesSection::edit(const EngineProfile& bike, bool isNew) {
+    if (sheet_) return;
+    QPointer<BikesSection> self(this);
+    sheet_ = new BikeEditorSheet(
+        bike, model_.overlay().units, isNew,
+        [self](const EngineProfile& saved) {
+            if (!self) return;
+            self->model_.saveBike(saved);
+        },
+        window());
+    sheet_->open();
+}
+
+} // namespace vexa::app

@@ -1,0 +1,210 @@
+// The model's commands on activity files: import, automatic line-up, commits
+// with clock corrections, time shifts, removal.
+#include "ActivityTestMedia.h"
+#include "TaskDrain.h"
+#include "app/Core/AppModel.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace vexa::app {
+namespace {
+
+using Method = ActivityAlignment::Method;
+
+Date at(double seconds) {
+    return test::noon() + std::chrono::duration<double>(seconds);
+}
+
+struct LineUps : ::testing::Test {
+    RideItem* addRide(std::shared_ptr<const Ride> ride) {
+        auto* item = new RideItem(std::move(ride), &model);
+        auto rides = model.rides();
+        rides.append(item);
+        model.setRides(rides);
+        return item;
+    }
+    ActivityItem* addActivity(std::shared_ptr<const Activity> activity, const std::string& file) {
+        auto* item = new ActivityItem("/data/" + file, std::move(activity), 0, &model);
+        auto activities = model.activities();
+        activities.append(item);
+        model.setActivities(activities);
+        return item;
+    }
+    void link(RideItem& ride, const ActivityItem& activity, ActivityAlignment alignment) {
+        ride.apply(DataLink{activity.id(), alignment}, activity.activity(), model.overlay().units);
+    }
+    // Runs a command to its end: every task it starts, and its done.
+    void run(const std::function<void(AppModel::Done)>& command) {
+        bool finished = false;
+        command([&] { finished = true; });
+        test::drainTasks();
+        EXPECT_TRUE(finished);
+    }
+    AppModel model;
+};
+
+TEST_F(LineUps, EachRideTakesItsGPSClockLineUpAndAnEmptyCallMovesNothing) {
+    ActivityItem* activity = addActivity(test::testActivity("Loop", test::noon(), 3600), "loop.fit");
+    RideItem* ride = addRide(test::cameraRide("GX01", 300, "HERO11 Black", at(600)));
+    run([&](auto done) { model.autoLink({}, std::nullopt, done); });
+    EXPECT_EQ(model.aligning(), 0);
+    run([&](auto done) { model.autoLink({ride}, std::nullopt, done); });
+    ASSERT_TRUE(ride->link());
+    EXPECT_EQ(ride->link()->activityID, activity->id());
+    EXPECT_EQ(ride->link()->alignment.method, Method::gpsClock);
+    EXPECT_NEAR(ride->link()->alignment.offset, 600, 1);
+    EXPECT_EQ(model.aligning(), 0);
+    EXPECT_EQ(model.clips(*activity), QList<RideItem*>{ride});
+}
+
+TEST_F(LineUps, WhatTheUserChangedMeanwhileWins) {
+    ActivityItem* activity = addActivity(test::testActivity("Loop", test::noon(), 3600), "loop.fit");
+    RideItem* byHand = addRide(test::cameraRide("A", 300, "HERO11 Black", at(600)));
+    RideItem* corrected = addRide(test::cameraRide("B", 300, "HERO11 Black", at(1200)));
+    RideItem* removed = addRide(test::cameraRide("C", 300, "HERO11 Black", at(1800)));
+    RideItem* kept = addRide(test::cameraRide("D", 300, "HERO11 Black", at(2400)));
+    bool finished = false;
+    model.autoLink({byHand, corrected, removed, kept}, std::nullopt, [&] { finished = true; });
+    EXPECT_EQ(model.aligning(), 1);
+    link(*byHand, *activity, {42, Method::manual, std::nullopt, std::nullopt, std::nullopt});
+    corrected->setClockCorrection(5);
+    model.remove(removed);
+    test::drainTasks();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(byHand->link()->alignment.offset, 42);
+    EXPECT_FALSE(corrected->link());
+    ASSERT_TRUE(kept->link());
+    EXPECT_EQ(kept->link()->alignment.method, Method::gpsClock);
+}
+
+TEST_F(LineUps, ATimeShiftDuringTheWorkDropsItsResults) {
+    ActivityItem* activity = addActivity(test::testActivity("Loop", test::noon(), 3600), "loop.fit");
+    RideItem* ride = addRide(test::cameraRide("A", 300, "HERO11 Black", at(600)));
+    model.autoLink({ride});
+    activity->setTimeShift(3600);
+    test::drainTasks();
+    EXPECT_FALSE(ride->link());
+}
+
+TEST_F(LineUps, CommitCorrectsTheCameraClockOfTheSameCamerasClips) {
+    // Clips without GPS time, whose file dates put them ten minutes late.
+    ActivityItem* activity = addActivity(test::testActivity("Loop", test::noon(), 3600, true), "loop.fit");
+    RideItem* ride = addRide(test::cameraRide("A", 120, "HERO9", std::nullopt, at(700)));
+    RideItem* sibling = addRide(test::cameraRide("B", 120, "HERO9", std::nullopt, at(1500)));
+    RideItem* placed = addRide(test::cameraRide("C", 120, "HERO9", std::nullopt, at(2000)));
+    RideItem* other = addRide(test::cameraRide("D", 120, "Other", std::nullopt, at(2500)));
+    link(*sibling, *activity, {1500, Method::cameraClock, std::nullopt, 1500, std::nullopt});
+    link(*placed, *activity, {1900, Method::manual, std::nullopt, 2000, std::nullopt});
+    EXPECT_EQ(model.sameCameraClipsWithoutGPS(*ride), (QList<RideItem*>{sibling, placed}));
+    run([&](auto done) {
+        model.commitAlignment(*ride, activity->id(), {100, Method::manual, std::nullopt, 700, std::nullopt},
+                              true, false, {sibling}, done);
+    });
+    EXPECT_EQ(ride->clockCorrection(), -600);
+    EXPECT_EQ(sibling->clockCorrection(), -600);
+    EXPECT_EQ(placed->clockCorrection(), -600);
+    EXPECT_EQ(other->clockCorrection(), 0);
+    EXPECT_EQ(ride->link()->alignment.offset, 100);
+    EXPECT_EQ(ride->link()->alignment.clockOffset, 100);
+    // The hand-placed clip stays; the clock-placed one was lined up again, not moved with the ride.
+    EXPECT_EQ(placed->link()->alignment.offset, 1900);
+    EXPECT_TRUE(!sibling->link() || sibling->link()->alignment.offset != 1500);
+}
+
+TEST_F(LineUps, CommitShiftsTheActivityForACameraWithGPSTime) {
+    ActivityItem* activity = addActivity(test::testActivity("Loop", test::noon(), 3600), "loop.fit");
+    RideItem* ride = addRide(test::cameraRide("A", 120, "HERO11 Black", at(250)));
+    RideItem* second = addRide(test::cameraRide("B", 120, "HERO11 Black", at(900)));
+    RideItem* noClock = addRide(test::cameraRide("C", 120, "HERO11 Black", at(1500)));
+    link(*second, *activity, {900, Method::gpsClock, 0.9, 900, std::nullopt});
+    link(*noClock, *activity, {1500, Method::manual, std::nullopt, std::nullopt, std::nullopt});
+    run([&](auto done) {
+        model.commitAlignment(*ride, activity->id(), {130, Method::manual, std::nullopt, 250, std::nullopt},
+                              false, true, {}, done);
+    });
+    EXPECT_EQ(activity->timeShift(), 120);
+    EXPECT_EQ(activity->activity()->start, at(120));
+    EXPECT_EQ(ride->link()->alignment.offset, 130);
+    EXPECT_EQ(ride->link()->alignment.clockOffset, 130);
+    EXPECT_EQ(second->link()->alignment.offset, 900);
+    EXPECT_EQ(second->link()->alignment.clockOffset, 780);
+    EXPECT_FALSE(noClock->link()->alignment.clockOffset);
+}
+
+TEST_F(LineUps, CommitMovesTheSameCamerasClipsByHand) {
+    ActivityItem* activity = addActivity(test::testActivity("Loop", test::noon(), 3600), "loop.fit");
+    ActivityItem* elsewhere = addActivity(test::testActivity("Other", at(-7200), 600), "other.fit");
+    RideItem* ride = addRide(test::cameraRide("A", 120, "HERO9", std::nullopt, at(400)));
+    RideItem* follower = addRide(test::cameraRide("B", 120, "HERO9", std::nullopt, at(1000)));
+    RideItem* away = addRide(test::cameraRide("C", 120, "HERO9", std::nullopt, at(-7000)));
+    link(*ride, *activity, {400, Method::cameraClock, 0.4, 400, std::nullopt});
+    link(*follower, *activity, {1000, Method::cameraClock, 0.7, 1000, 0.2});
+    link(*away, *elsewhere, {200, Method::cameraClock, std::nullopt, 200, std::nullopt});
+    EXPECT_EQ(model.sameCameraClips(*ride), QList<RideItem*>{follower});
+    run([&](auto done) {
+        model.commitAlignment(*ride, activity->id(), {415, Method::manual, std::nullopt, 400, std::nullopt},
+                              false, false, {follower, away}, done);
+    });
+    EXPECT_EQ(follower->link()->alignment.offset, 1015);
+    EXPECT_EQ(follower->link()->alignment.method, Method::manual);
+    EXPECT_FALSE(follower->link()->alignment.score);
+    EXPECT_EQ(follower->link()->alignment.margin, 0.2);
+    EXPECT_EQ(away->link()->alignment.offset, 200);
+}
+
+TEST_F(LineUps, SettingTheStoredShiftStillLinesUpAgainAndHandLinksStay) {
+    ActivityItem* activity = addActivity(test::testActivity("Loop", test::noon(), 3600), "loop.fit");
+    RideItem* automatic = addRide(test::cameraRide("A", 300, "HERO11 Black", at(600)));
+    RideItem* byHand = addRide(test::cameraRide("B", 300, "HERO11 Black", at(1200)));
+    link(*automatic, *activity, {590, Method::gpsClock, 0.2, 600, std::nullopt});
+    link(*byHand, *activity, {1100, Method::manual, std::nullopt, 1200, std::nullopt});
+    run([&](auto done) { model.setTimeShift(*activity, 0, done); });
+    ASSERT_TRUE(automatic->link());
+    EXPECT_NEAR(automatic->link()->alignment.offset, 600, 1); // made again
+    EXPECT_EQ(byHand->link()->alignment.offset, 1100);
+    EXPECT_EQ(byHand->link()->alignment.clockOffset, 1200);
+}
+
+TEST_F(LineUps, RemovingAnActivityUnlinksOnlyItsRides) {
+    ActivityItem* a = addActivity(test::testActivity("A", test::noon(), 600), "a.fit");
+    ActivityItem* b = addActivity(test::testActivity("B", test::noon(), 600), "b.fit");
+    RideItem* onA = addRide(test::cameraRide("A", 60, "X", at(60)));
+    RideItem* onB = addRide(test::cameraRide("B", 60, "X", at(60)));
+    link(*onA, *a, {60, Method::manual, std::nullopt, std::nullopt, std::nullopt});
+    link(*onB, *b, {60, Method::manual, std::nullopt, std::nullopt, std::nullopt});
+    model.remove(a);
+    EXPECT_FALSE(onA->link());
+    EXPECT_TRUE(onB->link());
+    EXPECT_EQ(model.activities().size(), 1);
+    EXPECT_EQ(model.aligning(), 0);
+}
+
+TEST_F(LineUps, ImportReadsEachFileOnceAndNamesFailures) {
+    QTemporaryDir folder;
+    const QString empty = folder.filePath(QStringLiteral("x.gpx"));
+    QFile file(empty);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\"><trk><trkseg></trkseg></trk></gpx>");
+    file.close();
+    run([&](auto done) { model.importActivities({empty}, done); });
+    EXPECT_EQ(model.errorMessage(), QStringLiteral("x.gpx: x.gpx: no recorded samples"));
+    EXPECT_EQ(model.importing(), 0);
+    EXPECT_TRUE(model.activities().isEmpty());
+
+    const QString tcx = QString::fromStdString(vexa::test::fixture("tcx/test.tcx").string());
+    const QString sameFile = QFileInfo(tcx).absolutePath() + QStringLiteral("/../tcx/./test.tcx");
+    run([&](auto done) { model.importActivities({tcx, sameFile, tcx}, done); });
+    ASSERT_EQ(model.activities().size(), 1);
+    run([&](auto done) { model.importActivities({sameFile}, done); });
+    EXPECT_EQ(model.activities().size(), 1);
+    EXPECT_EQ(model.importing(), 0);
+}
+
+} // namespace
+} // namespace vexa::app

@@ -1,0 +1,202 @@
+// The Analyze Engine Sound sheet, the bike sheet and the Settings window's bikes, offscreen.
+#include "app/Engine/EngineSheet.h"
+
+#include "SampleMedia.h"
+#include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
+#include "app/Engine/BikeEditor.h"
+#include "app/Engine/BikeEditorSheet.h"
+#include "app/Engine/BikesSection.h"
+#include "app/support/FakeEngineWork.h"
+#include "app/support/QtPrinting.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace vexa;
+using namespace vexa::app;
+
+namespace {
+
+struct Project {
+    Project() {
+        model.engineWork().setWork(fake.work());
+        vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 2, 0);
+        window.resize(900, 700);
+        window.show();
+    }
+    ~Project() {
+        model.stopEngine();
+        model.settings().setBikes({});
+    }
+    EngineSheet& sheetFor(std::vector<UUID> rides) {
+        sheet = new EngineSheet(model, EngineSheetRequest{UUID::random(), std::move(rides)}, &window);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+        return *sheet;
+    }
+    app::test::FakeEngineWork fake;
+    AppModel model;
+    QWidget window;
+    QPointer<EngineSheet> sheet;
+};
+
+void type(QLineEdit* edit, const QString& text) {
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+TEST(EngineSheet, WithoutBikesAddingOneChoosesItAndAnalyzeQueues) {
+    Project project;
+    const UUID ride = project.model.rides().front()->id();
+    EngineSheet& sheet = project.sheetFor({ride});
+    EXPECT_FALSE(sheet.analyzeButton().isEnabled());
+    EXPECT_FALSE(sheet.findChild<QPushButton*>("addBike")->isHidden());
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    EXPECT_TRUE(sheet.isVisible());
+
+    QTest::mouseClick(sheet.findChild<QPushButton*>("addBike"), Qt::LeftButton);
+    BikeEditorSheet* bikeSheet = sheet.bikeSheet();
+    ASSERT_NE(bikeSheet, nullptr);
+    EXPECT_EQ(bikeSheet->size(), QSize(500, 560));
+    EXPECT_FALSE(bikeSheet->confirmButton().isEnabled());
+    type(bikeSheet->findChild<QLineEdit*>("name"), QStringLiteral("  My two-stroke "));
+    EXPECT_TRUE(bikeSheet->confirmButton().isEnabled());
+    QTest::mouseClick(&bikeSheet->confirmButton(), Qt::LeftButton);
+    ASSERT_EQ(project.model.settings().bikes().size(), 1u);
+    EXPECT_EQ(project.model.settings().bikes().front().name, "My two-stroke");
+    EXPECT_EQ(sheet.bikeID(), project.model.settings().bikes().front().id);
+    EXPECT_TRUE(sheet.analyzeButton().isEnabled());
+    EXPECT_TRUE(
+        sheet.texts().contains(QStringLiteral("Numbered in order (add the bike's gearing to name them)")));
+
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    ASSERT_EQ(project.model.engineJobs().size(), 1u);
+    EXPECT_EQ(project.model.engineJobs().front().id, ride);
+    EXPECT_EQ(project.model.projectBike()->name, "My two-stroke");
+    EXPECT_TRUE(project.sheet.isNull() || !project.sheet->isVisible());
+}
+
+TEST(EngineSheet, StartsWithTheBikeTheRideWasReadWithOrNone) {
+    Project project;
+    EngineProfile saved = app::test::fakeBike("Saved");
+    project.model.settings().setBikes({saved});
+    RideItem& ride = *project.model.rides().front();
+    EngineAnalysis reading;
+    reading.profile = app::test::fakeBike("Gone");
+    ride.setEngine(std::make_shared<const EngineAnalysis>(reading));
+    EngineSheet& sheet = project.sheetFor({ride.id()});
+    EXPECT_EQ(sheet.bikeID(), reading.profile.id);
+    EXPECT_EQ(sheet.findChild<QComboBox*>("bikes")->currentIndex(), -1);
+    EXPECT_FALSE(sheet.findChild<QPushButton*>("editBike")->isEnabled());
+    EXPECT_FALSE(sheet.analyzeButton().isEnabled());
+    auto* bikes = sheet.findChild<QComboBox*>("bikes");
+    bikes->setCurrentIndex(0);
+    emit bikes->activated(0);
+    EXPECT_EQ(sheet.bikeID(), saved.id);
+    EXPECT_TRUE(sheet.analyzeButton().isEnabled());
+
+    // Escape cancels: nothing queued.
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_TRUE(project.model.engineJobs().empty());
+}
+
+TEST(EngineSheet, ProjectBikeIsOfferedFirstAndEditingItSavesIt) {
+    Project project;
+    EngineProfile mine = app::test::fakeBike("Project bike");
+    project.model.setProjectBike(mine);
+    EngineSheet& sheet = project.sheetFor({project.model.rides()[0]->id(), project.model.rides()[1]->id()});
+    EXPECT_EQ(sheet.bikeID(), mine.id);
+    EXPECT_TRUE(sheet.texts().front().startsWith(QStringLiteral("2 rides · ")));
+    QTest::mouseClick(sheet.findChild<QPushButton*>("editBike"), Qt::LeftButton);
+    ASSERT_NE(sheet.bikeSheet(), nullptr);
+    type(sheet.bikeSheet()->findChild<QLineEdit*>("name"), QStringLiteral("Renamed"));
+    QTest::mouseClick(&sheet.bikeSheet()->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(project.model.projectBike()->name, "Renamed");
+    ASSERT_EQ(project.model.settings().bikes().size(), 1u);
+    EXPECT_EQ(sheet.bikeID(), mine.id);
+}
+
+TEST(EngineSheet, ANewRequestReplacesTheSheetAndClosingClearsIt) {
+    Project project;
+    EngineSheet::presentRequests(project.model, &project.window);
+    project.model.askToAnalyzeEngine({project.model.rides()[0]});
+    auto sheets = project.window.findChildren<EngineSheet*>();
+    ASSERT_EQ(sheets.size(), 1);
+    QPointer<EngineSheet> first = sheets.front();
+    project.model.askToAnalyzeEngine({project.model.rides()[1]});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    sheets = project.window.findChildren<EngineSheet*>();
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets.front()->request().rides, std::vector<UUID>{project.model.rides()[1]->id()});
+    ASSERT_TRUE(project.model.engineSheet());
+    sheets.front()->reject();
+    EXPECT_FALSE(project.model.engineSheet());
+}
+
+TEST(BikeEditor, GearingIsWrittenOnlyOnceTouchedAndTheToggleKeepsTheTexts) {
+    EngineProfile bike = app::test::fakeBike();
+    bike.gearing = EngineProfile::Gearing{{{13, 33}}, {26, 72}, {13, 45}, 2.1, {}};
+    BikeEditor editor(bike, UnitSystem::metric);
+    editor.show();
+    type(editor.findChild<QLineEdit*>("name"), QStringLiteral("Other"));
+    EXPECT_EQ(editor.bike().gearing, bike.gearing);
+    auto* knows = editor.findChild<QCheckBox*>("knowsGearing");
+    knows->click();
+    EXPECT_FALSE(editor.bike().gearing);
+    knows->click();
+    EXPECT_EQ(editor.bike().gearing, bike.gearing);
+    type(editor.findChild<QLineEdit*>("tire"), QStringLiteral("2,14"));
+    EXPECT_FALSE(editor.bike().gearing);
+    EXPECT_TRUE(editor.preview().startsWith(QStringLiteral("Fill in every field")));
+}
+
+TEST(BikeEditor, RPMFieldsReadTheLocaleAndRefuseTheEndless) {
+    const QLocale german(QLocale::German);
+    EXPECT_DOUBLE_EQ(readRPMField(QStringLiteral("1500,5"), german), 1500.5);
+    EXPECT_TRUE(std::isnan(readRPMField(QStringLiteral("1.500"), german)));
+    EXPECT_TRUE(std::isnan(readRPMField(QStringLiteral("inf"), QLocale::c())));
+    EXPECT_TRUE(std::isnan(readRPMField(QStringLiteral("100001"), QLocale::c())));
+    EXPECT_EQ(rpmFieldText(12000, QLocale(QLocale::English)), QStringLiteral("12000"));
+    EXPECT_EQ(rpmFieldText(std::numeric_limits<double>::infinity(), QLocale::c()), QString());
+}
+
+TEST(BikesSection, RowsFollowTheSavedBikesAndCancelChangesNothing) {
+    Project project;
+    EngineProfile first = app::test::fakeBike("First");
+    EngineProfile second = app::test::fakeBike("Second");
+    project.model.settings().setBikes({first, second});
+    BikesSection section(project.model, &project.window);
+    section.show();
+    auto rows = section.findChildren<QWidget*>("bikeRow");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->findChild<QLabel*>("details")->text(),
+              QStringLiteral("2-stroke single · 1500–12000 rpm"));
+
+    QTest::mouseClick(rows[0]->findChild<QPushButton*>("edit"), Qt::LeftButton);
+    ASSERT_NE(section.sheet(), nullptr);
+    type(section.sheet()->findChild<QLineEdit*>("name"), QStringLiteral("Changed"));
+    section.sheet()->reject();
+    EXPECT_EQ(project.model.settings().bikes(), (std::vector{first, second}));
+
+    rows = section.findChildren<QWidget*>("bikeRow");
+    QTest::mouseClick(rows[0]->findChild<QPushButton*>("edit"), Qt::LeftButton);
+    type(section.sheet()->findChild<QLineEdit*>("name"), QStringLiteral("First edited"));
+    QTest::mouseClick(&section.sheet()->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(project.model.settings().bikes().front().name, "First edited");
+
+    rows = section.findChildren<QWidget*>("bikeRow");
+    QTest::mouseClick(rows[1]->findChild<QToolButton*>("remove"), Qt::LeftButton);
+    ASSERT_EQ(project.model.settings().bikes().size(), 1u);
+    EXPECT_EQ(section.findChildren<QWidget*>("bikeRow").size(), 1);
+}
+
+} // namespace
