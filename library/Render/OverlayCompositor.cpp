@@ -387,7 +387,7 @@ class OverlayCompositor::Drawing {
     std::shared_ptr<image::Image> incoming_;
     image::Image still_;
     image::Image unadjusted_;
-    image::Image scratch_;
+    image::ZoomBuffers scratch_;
     image::ColorChainBuffers buffers_;
 };
 

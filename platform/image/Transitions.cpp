@@ -173,7 +173,7 @@ void whipFrame(ImageView from, ImageView to, double shift, double blurRadius, Mu
 }
 
 void zoomFrame(ImageView from, double fromScale, ImageView to, double toScale, double mix, double blurAmount,
-               MutableImageView result) {
+               MutableImageView result, ZoomBuffers& buffers) {
     requireSameSize(from, to, result);
     if (result.isEmpty()) return;
     const double w = result.width, h = result.height;
@@ -189,15 +189,15 @@ void zoomFrame(ImageView from, double fromScale, ImageView to, double toScale, d
         const double k = 1 / std::max(times, 1e-6);
         return Rect{width * (1 - k) / 2, height * (1 - k) / 2, width * k, height * k};
     };
-    Image picture(workWidth, workHeight);
-    if (m < 1) scale(from, middle(w, h, fromScale), mutableView(picture), ScaleFilter::bilinear);
+    // Everything is drawn on the working pictures first, so `result` may be an input.
+    for (Image* buffer : {&buffers.picture, &buffers.magnified})
+        if (buffer->width() != workWidth || buffer->height() != workHeight)
+            *buffer = Image(workWidth, workHeight);
+    const MutableImageView picture = mutableView(buffers.picture), magnified = mutableView(buffers.magnified);
+    if (m < 1) scale(from, middle(w, h, fromScale), picture, ScaleFilter::bilinear);
     if (m > 0) {
-        Image incoming(workWidth, workHeight);
-        scale(to, middle(w, h, toScale), mutableView(incoming), ScaleFilter::bilinear);
-        if (m < 1)
-            image::mix(view(picture), view(incoming), m, mutableView(picture));
-        else
-            picture = std::move(incoming);
+        scale(to, middle(w, h, toScale), m < 1 ? magnified : picture, ScaleFilter::bilinear);
+        if (m < 1) image::mix(picture, magnified, m, picture);
     }
     if (blurred) {
         // Sixteen taps along each ray towards the centre, evenly over the
@@ -208,21 +208,16 @@ void zoomFrame(ImageView from, double fromScale, ImageView to, double toScale, d
         const double halfDiagonal = std::sqrt(w * w + h * h) / 2;
         const double shortest = std::max(1 - blurAmount / halfDiagonal, 0.05);
         const double step = std::pow(shortest, 1.0 / (1 << passes));
-        Image magnified(workWidth, workHeight);
         for (int pass = 0; pass < passes; ++pass) {
             const double k = std::pow(step, 1 << pass);
-            scale(view(picture), middle(workWidth, workHeight, 1 / k), mutableView(magnified),
-                  ScaleFilter::bilinear);
-            image::mix(view(picture), view(magnified), 0.5, mutableView(picture));
+            scale(picture, middle(workWidth, workHeight, 1 / k), magnified, ScaleFilter::bilinear);
+            image::mix(picture, magnified, 0.5, picture);
         }
     }
     if (half)
-        scale(view(picture), result, ScaleFilter::bilinear);
+        scale(picture, result, ScaleFilter::bilinear);
     else
-        forEachRowBand(result.height, result.width, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
-                std::memcpy(result.row(y), picture.row(y), static_cast<size_t>(result.width) * 4);
-        });
+        copyPixels(picture, result);
 }
 
 } // namespace vexa::image
