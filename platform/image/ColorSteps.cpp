@@ -4,6 +4,7 @@
 #include "platform/image/Straightening.h"
 #include "platform/image/VectorClones.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
@@ -185,7 +186,9 @@ __attribute__((target("avx2"))) int readBetweenAvx2(const std::array<float, 256>
         const __m256 below = _mm256_cmp_ps(v, from, _CMP_LT_OQ);
         if (_mm256_movemask_ps(below) != 0) {
             const __m256 at = _mm256_mul_ps(v, full);
-            const __m256i i = _mm256_min_epi32(_mm256_cvttps_epi32(at), last);
+            // Held to the table, whatever the other lanes of the group hold.
+            const __m256i i =
+                _mm256_max_epi32(_mm256_min_epi32(_mm256_cvttps_epi32(at), last), _mm256_setzero_si256());
             const __m256 low = _mm256_i32gather_ps(table.data(), i, 4);
             const __m256 high = _mm256_i32gather_ps(table.data() + 1, i, 4);
             const __m256 share = _mm256_sub_ps(at, _mm256_cvtepi32_ps(i));
@@ -214,7 +217,7 @@ void readBetween(const std::array<float, 256>& table, const LinearLightLine& lin
             continue;
         }
         const float at = v * 255;
-        const int i = std::min(static_cast<int>(at), 254);
+        const int i = std::clamp(static_cast<int>(at), 0, 254);
         values[x] = table[i] + (table[i + 1] - table[i]) * (at - static_cast<float>(i));
     }
 }
