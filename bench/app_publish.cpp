@@ -15,6 +15,7 @@
 #include "app/Publish/TextSection.h"
 #include "app/support/PaperRides.h"
 #include "app/support/PostProject.h"
+#include "bench/support/StallWatch.h"
 #include "support/TestMedia.h"
 
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <thread>
@@ -30,35 +30,10 @@
 
 using namespace vexa;
 using namespace vexa::app;
+using vexa::bench::msSince;
+using vexa::bench::percentile;
 
 namespace {
-
-double msSince(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-// The main thread's longest stall: the largest spacing of a 2 ms timer's ticks.
-struct StallWatch {
-    QTimer ticks;
-    QElapsedTimer clock;
-    double last = 0;
-    double longest = 0;
-
-    StallWatch() {
-        QObject::connect(&ticks, &QTimer::timeout, [this] {
-            const double now = msSince(clock);
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        clock.start();
-        ticks.start(2);
-    }
-};
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
-}
 
 void print(const char* what, const std::vector<double>& ms, double target) {
     std::printf("%-34s median %7.2f ms  p95 %7.2f ms  max %7.2f ms  (target %.0f ms)\n", what,
@@ -101,7 +76,7 @@ int main(int argc, char* argv[]) {
     view.resize(1600, 1000);
     view.show();
     QTest::qWait(50);
-    StallWatch stalls;
+    vexa::bench::StallWatch stalls;
 
     std::vector<double> switches;
     for (int i = 0; i < 100; ++i) {
@@ -145,7 +120,7 @@ int main(int argc, char* argv[]) {
     vexa::test::writeTestMovie((folder + QStringLiteral("/video.mp4")).toStdString(), movie);
     project.edit(rendered, [](PublishPost& p) { p.videoFile = "video.mp4"; });
     QCoreApplication::processEvents();
-    stalls.longest = 0; // writing the movie is the benchmark's own wait
+    stalls.restart(); // writing the movie is the benchmark's own wait
     std::vector<double> stills;
     for (int i = 0; i < 10; ++i) {
         model.setSelectedPostID(posts[2].id);
