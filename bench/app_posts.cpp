@@ -12,12 +12,13 @@
 #include "app/Core/RideItem.h"
 #include "app/support/PaperRides.h"
 #include "app/support/PostProject.h"
+#include "bench/support/AppBench.h"
 #include "bench/support/BenchFootage.h"
-#include "bench/support/StallWatch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -25,13 +26,13 @@
 using namespace vexa;
 using namespace vexa::app;
 using vexa::bench::msSince;
-using vexa::bench::percentile;
 
 namespace {
 
-void print(const char* what, const std::vector<double>& ms, double target) {
-    std::printf("%-44s median %8.2f ms  p95 %8.2f ms  (target %.0f ms)\n", what, percentile(ms, 0.5),
-                percentile(ms, 0.95), target);
+void print(const char* what, std::vector<double> ms, double target) {
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-44s median %8.2f ms  p95 %8.2f ms  (target %.0f ms)\n", what, ms[ms.size() / 2],
+                vexa::bench::percentile95(ms), target);
 }
 
 void loadingPosts() {
@@ -101,7 +102,7 @@ void factsOfALongRide() {
     timer.start();
     bool done = false;
     model.refreshFacts(post.id, [&] { done = true; });
-    if (!QTest::qWaitFor([&] { return done; }, 120000)) std::printf("gave up waiting for the facts\n");
+    vexa::bench::runUntil([&] { return done; }, 120'000, "the facts");
     std::printf("%-44s %8.2f ms; longest main-thread wait %.2f ms (target 50 ms)\n",
                 "facts refresh of a six-hour ride", msSince(timer), stalls.longest);
 }
@@ -130,8 +131,7 @@ void renderOfAClip() {
     QElapsedTimer render;
     render.start();
     model.renderVideo(post.id);
-    if (!QTest::qWaitFor([&] { return model.renderTasks().empty(); }, 3'600'000))
-        std::printf("gave up waiting for the render\n");
+    vexa::bench::runUntil([&] { return model.renderTasks().empty(); }, 3'600'000, "the render");
     const double renderMs = msSince(render);
     std::printf("render of a %.1f-minute 1080p clip post: %.0f ms, exportMovie alone %.0f ms: %.3f times "
                 "(target at most 1.05); longest main-thread wait %.2f ms (target 50 ms)%s\n",

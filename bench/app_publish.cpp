@@ -15,7 +15,7 @@
 #include "app/Publish/TextSection.h"
 #include "app/support/PaperRides.h"
 #include "app/support/PostProject.h"
-#include "bench/support/StallWatch.h"
+#include "bench/support/AppBench.h"
 #include "support/TestMedia.h"
 
 #include <QApplication>
@@ -30,10 +30,15 @@
 
 using namespace vexa;
 using namespace vexa::app;
-using vexa::bench::msSince;
-using vexa::bench::percentile;
+using bench::msSince;
+using bench::StallWatch;
 
 namespace {
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
+}
 
 void print(const char* what, const std::vector<double>& ms, double target) {
     std::printf("%-34s median %7.2f ms  p95 %7.2f ms  max %7.2f ms  (target %.0f ms)\n", what,
@@ -76,7 +81,7 @@ int main(int argc, char* argv[]) {
     view.resize(1600, 1000);
     view.show();
     QTest::qWait(50);
-    vexa::bench::StallWatch stalls;
+    StallWatch stalls;
 
     std::vector<double> switches;
     for (int i = 0; i < 100; ++i) {
@@ -120,7 +125,7 @@ int main(int argc, char* argv[]) {
     vexa::test::writeTestMovie((folder + QStringLiteral("/video.mp4")).toStdString(), movie);
     project.edit(rendered, [](PublishPost& p) { p.videoFile = "video.mp4"; });
     QCoreApplication::processEvents();
-    stalls.restart(); // writing the movie is the benchmark's own wait
+    stalls.longest = 0; // writing the movie is the benchmark's own wait
     std::vector<double> stills;
     for (int i = 0; i < 10; ++i) {
         model.setSelectedPostID(posts[2].id);
