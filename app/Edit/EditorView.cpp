@@ -370,10 +370,8 @@ void EditorView::install(std::shared_ptr<const BuiltComposition> composition) {
     const double target =
         built_ ? playhead_.resumeTime(player_->player().currentTime().seconds(), player_->isPlaying())
                : item_->clipStart();
-    const double rate = player_->rate();
-    player_->replaceItem(std::make_shared<media::PlayerItem>(composition->makePlayerItem()));
-    PreviewPlayer* player = player_;
-    playhead_.seek(target, [player, rate] { player->setRate(rate); });
+    playhead_.seek(target, player_->replaceItemKeepingRate(
+                               std::make_shared<media::PlayerItem>(composition->makePlayerItem())));
     built_ = std::move(composition);
     // A route map's picture arrives after the build; the paused frame shows it at once.
     built_->whenMapArrives([channel = ReplyChannel(player_), player = player_] {

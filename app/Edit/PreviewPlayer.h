@@ -44,6 +44,10 @@ class PreviewPlayer : public QObject {
     bool isPlaying() const { return playing_; }
 
     void replaceItem(std::shared_ptr<const media::PlayerItem> item);
+    // Swaps in a rebuilt item, which starts paused. The call returned, run once the
+    // new item's first seek has landed, plays on at the rate the old item had, unless
+    // a play, pause or rate came in between (the person's choice wins).
+    std::function<void()> replaceItemKeepingRate(std::shared_ptr<const media::PlayerItem> item);
     bool hasItem() const;
     void play();
     void pause();
@@ -83,6 +87,7 @@ class PreviewPlayer : public QObject {
     bool playing_ = false;
     double volume_ = 1;
     bool muted_ = false;
+    uint64_t rateRequests_ = 0;
 };
 
 } // namespace vexa::app
