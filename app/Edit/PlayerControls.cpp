@@ -27,7 +27,11 @@ QString clockText(double seconds) {
 
 } // namespace
 
-PlayerControls::PlayerControls(Seek seek, QWidget* parent) : QWidget(parent), seek_(std::move(seek)) {
+PlayerControls::PlayerControls(Seek seek, QWidget* parent)
+    : QWidget(parent), seek_(std::move(seek)), icons_{editIcon(QStringLiteral("media-playback-start")),
+                                                      editIcon(QStringLiteral("media-playback-pause")),
+                                                      editIcon(QStringLiteral("audio-volume-high")),
+                                                      editIcon(QStringLiteral("audio-volume-muted"))} {
     setAttribute(Qt::WA_NoSystemBackground);
     // White on the dark glass, whatever the window's palette.
     QPalette glass = palette();
@@ -139,7 +143,10 @@ void PlayerControls::setPlayer(PreviewPlayer* player) {
     if (player_) disconnect(player_, nullptr, this, nullptr);
     player_ = player;
     if (player_) {
-        connect(player_, &PreviewPlayer::frameChanged, this, &PlayerControls::refresh);
+        // Hidden controls skip the frames; showing them reads the player again.
+        connect(player_, &PreviewPlayer::frameChanged, this, [this] {
+            if (isVisible()) refreshTime();
+        });
         connect(player_, &PreviewPlayer::playingChanged, this, &PlayerControls::refresh);
         connect(player_, &PreviewPlayer::volumeChanged, this, &PlayerControls::refresh);
     }
@@ -154,16 +161,32 @@ void PlayerControls::setFullScreen(bool on) {
 
 void PlayerControls::refresh() {
     const bool item = player_ && player_->hasItem();
-    const double length = item ? player_->duration() : 0;
-    const double now = item ? std::clamp(player_->player().currentTime().seconds(), 0.0, length) : 0;
     for (QWidget* control : {static_cast<QWidget*>(back_), static_cast<QWidget*>(play_),
                              static_cast<QWidget*>(forward_), static_cast<QWidget*>(scrubber_)})
         control->setEnabled(item);
     const bool playing = player_ && player_->isPlaying();
-    play_->setIcon(
-        editIcon(playing ? QStringLiteral("media-playback-pause") : QStringLiteral("media-playback-start")));
+    play_->setIcon(playing ? icons_.pause : icons_.play);
     play_->setToolTip(playing ? tr("Pause") : tr("Play"));
     play_->setAccessibleName(play_->toolTip());
+
+    const bool sound = player_ && player_->hasSound();
+    mute_->setVisible(sound);
+    volume_->setVisible(sound);
+    if (sound) {
+        const bool muted = player_->isMuted();
+        mute_->setIcon(muted ? icons_.muted : icons_.sound);
+        mute_->setToolTip(muted ? tr("Unmute") : tr("Mute"));
+        mute_->setAccessibleName(mute_->toolTip());
+        const QSignalBlocker block(volume_);
+        volume_->setValue(muted ? 0 : static_cast<int>(std::lround(player_->volume() * 100)));
+    }
+    refreshTime();
+}
+
+void PlayerControls::refreshTime() {
+    const bool item = player_ && player_->hasItem();
+    const double length = item ? player_->duration() : 0;
+    const double now = item ? std::clamp(player_->player().currentTime().seconds(), 0.0, length) : 0;
     played_->setText(clockText(now));
     left_->setText(QStringLiteral("-") + clockText(length - now));
     if (!scrubber_->isSliderDown()) {
@@ -171,19 +194,11 @@ void PlayerControls::refresh() {
         scrubber_->setRange(0, static_cast<int>(std::lround(length * ticksPerSecond)));
         scrubber_->setValue(static_cast<int>(std::lround(now * ticksPerSecond)));
     }
+}
 
-    const bool sound = player_ && player_->hasSound();
-    mute_->setVisible(sound);
-    volume_->setVisible(sound);
-    if (sound) {
-        const bool muted = player_->isMuted();
-        mute_->setIcon(
-            editIcon(muted ? QStringLiteral("audio-volume-muted") : QStringLiteral("audio-volume-high")));
-        mute_->setToolTip(muted ? tr("Unmute") : tr("Mute"));
-        mute_->setAccessibleName(mute_->toolTip());
-        const QSignalBlocker block(volume_);
-        volume_->setValue(muted ? 0 : static_cast<int>(std::lround(player_->volume() * 100)));
-    }
+void PlayerControls::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
 }
 
 void PlayerControls::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -37,11 +38,17 @@ class PlayerControls : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     QToolButton* button(const QString& icon, const QString& help);
+    void refreshTime();
 
     Seek seek_;
+    // Tinted once: the state changes swap them.
+    struct Icons {
+        QIcon play, pause, sound, muted;
+    } icons_;
     QPointer<PreviewPlayer> player_;
     QToolButton* mute_ = nullptr;
     QSlider* volume_ = nullptr;
