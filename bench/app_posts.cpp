@@ -20,6 +20,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -144,6 +145,7 @@ void renderOfAClip() {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
     std::printf("app_posts: %u hardware threads\n", std::thread::hardware_concurrency());
     loadingPosts();
     fingerprints();
