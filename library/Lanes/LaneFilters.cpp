@@ -4,13 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <map>
 
 namespace vexa::DataLanes {
 namespace {
-
-constexpr float missing = std::numeric_limits<float>::quiet_NaN();
 
 std::optional<size_t> binOf(double time, size_t steps) {
     const double k = std::floor(time * rate);
@@ -105,6 +102,13 @@ std::vector<float> modeFilter(const std::vector<float>& values, int radius) {
             if (count > bestCount) best = value, bestCount = count;
         out[i] = best;
     }
+    return out;
+}
+
+std::vector<float> finiteValues(const std::vector<float>& values) {
+    std::vector<float> out;
+    for (float v : values)
+        if (std::isfinite(v)) out.push_back(v);
     return out;
 }
 

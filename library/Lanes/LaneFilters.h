@@ -3,10 +3,14 @@
 #include "Telemetry/SensorStream.h"
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
 namespace vexa::DataLanes {
+
+// A lane sample with no value.
+inline constexpr float missing = std::numeric_limits<float>::quiet_NaN();
 
 // Maps one value to another, or drops it (nullopt).
 using ValueFilter = std::function<std::optional<float>(float)>;
@@ -23,5 +27,7 @@ std::vector<float> fillGaps(std::vector<float> values, size_t limit);
 std::vector<float> smooth(const std::vector<float>& values, int radius);
 // Centred moving mode; a sample's own value wins its tie.
 std::vector<float> modeFilter(const std::vector<float>& values, int radius);
+// The finite samples, in order.
+std::vector<float> finiteValues(const std::vector<float>& values);
 
 } // namespace vexa::DataLanes
