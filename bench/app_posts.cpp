@@ -14,13 +14,13 @@
 #include "app/support/PostProject.h"
 #include "bench/support/AppBench.h"
 #include "bench/support/BenchFootage.h"
+#include "support/Fixtures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <thread>
 #include <vector>
 
