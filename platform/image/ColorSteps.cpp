@@ -4,6 +4,7 @@
 #include "platform/image/Straightening.h"
 #include "platform/image/VectorClones.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
@@ -15,7 +16,8 @@
 
 namespace vexa::image {
 
-ColorSteps::ColorSteps(const ColorChain& chain, int width, int height) : w_(width) {
+ColorSteps::ColorSteps(const ColorChain& chain, int width, int height)
+    : w_(width), straighten_(chain.straighten) {
     prepareDecoding(chain);
     if (chain.straighten) {
         turn_ = TurnedMapping(Rect{0, 0, double(width), double(height)}, width, height,
@@ -96,9 +98,14 @@ void ColorSteps::prepareDecoding(const ColorChain& chain) {
         }
         linear_ = true;
     }
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
         for (int v = 0; v < 256; ++v)
             decode_[c][v] = inLinearLight(v / 255.0f, c);
+        // Where both sides of the sRGB curve are on their power part, a gain
+        // g in linear light is the line (v + 0.055) · g^(1/2.4) − 0.055.
+        const float k = std::pow(gain_[c], 1 / 2.4f);
+        linearLines_[c] = {std::max(0.04045f, linearToSRGB(0.0031308f / gain_[c])), k, 0.055f * k - 0.055f};
+    }
 }
 
 float ColorSteps::inLinearLight(float v, int channel) const {
@@ -125,20 +132,35 @@ VEXA_AVX2_INLINE __m256i premultiplied(const float* values, __m256 alpha) {
     return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, alpha), _mm256_set1_ps(0.5f)));
 }
 
+// Channel `shift` of eight opaque pixels through its byte table (gathered:
+// a table of 256 floats stays in the first-level cache).
+VEXA_AVX2_INLINE __m256 tableChannel(__m256i pixels, int shift, const float* table) {
+    const __m256i bytes = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xff));
+    return _mm256_i32gather_ps(table, bytes, 4);
+}
+
 #undef VEXA_AVX2_INLINE
 
-// Opaque pixels from x on, eight at a time, when decoding changes nothing but
-// the scale; stops at a group with a pixel that is not opaque, or fewer than
-// eight left, and returns where.
-__attribute__((target("avx2"))) int decodeOpaqueAvx2(const uint8_t* p, int x, int width, RowPixels& row) {
+// Opaque pixels from x on, eight at a time: through `tables` (one a channel,
+// red first) when decoding does more than scale, else scaled. Stops at a
+// group with a pixel that is not opaque, or fewer than eight left, and
+// returns where.
+__attribute__((target("avx2"))) int decodeOpaqueAvx2(const uint8_t* p, int x, int width, RowPixels& row,
+                                                     const std::array<std::array<float, 256>, 3>* tables) {
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m256 full = _mm256_set1_ps(255);
     for (; x + 8 <= width; x += 8) {
         const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x * 4));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(pixels, opaque), opaque)) != -1) break;
-        _mm256_storeu_ps(row.b.get() + x, plainChannel(pixels, 0));
-        _mm256_storeu_ps(row.g.get() + x, plainChannel(pixels, 8));
-        _mm256_storeu_ps(row.r.get() + x, plainChannel(pixels, 16));
+        if (tables) {
+            _mm256_storeu_ps(row.b.get() + x, tableChannel(pixels, 0, (*tables)[2].data()));
+            _mm256_storeu_ps(row.g.get() + x, tableChannel(pixels, 8, (*tables)[1].data()));
+            _mm256_storeu_ps(row.r.get() + x, tableChannel(pixels, 16, (*tables)[0].data()));
+        } else {
+            _mm256_storeu_ps(row.b.get() + x, plainChannel(pixels, 0));
+            _mm256_storeu_ps(row.g.get() + x, plainChannel(pixels, 8));
+            _mm256_storeu_ps(row.r.get() + x, plainChannel(pixels, 16));
+        }
         _mm256_storeu_ps(row.a.get() + x, full);
     }
     return x;
@@ -163,20 +185,70 @@ __attribute__((target("avx2"))) int encodeAvx2(const RowPixels& row, uint8_t* p,
     return x;
 }
 
+// readBetween's arithmetic on eight values at a time from x; returns where
+// fewer than eight are left. The table's two entries are gathered only for a
+// group with a value below the straight part.
+__attribute__((target("avx2"))) int readBetweenAvx2(const std::array<float, 256>& table,
+                                                    const LinearLightLine& line, float* values, int x,
+                                                    int width) {
+    const __m256 full = _mm256_set1_ps(255);
+    const __m256i last = _mm256_set1_epi32(254);
+    const __m256 from = _mm256_set1_ps(line.straightFrom), slope = _mm256_set1_ps(line.slope),
+                 offset = _mm256_set1_ps(line.offset);
+    for (; x + 8 <= width; x += 8) {
+        const __m256 v = _mm256_loadu_ps(values + x);
+        __m256 out = _mm256_add_ps(_mm256_mul_ps(v, slope), offset);
+        const __m256 below = _mm256_cmp_ps(v, from, _CMP_LT_OQ);
+        if (_mm256_movemask_ps(below) != 0) {
+            const __m256 at = _mm256_mul_ps(v, full);
+            // Held to the table, whatever the other lanes of the group hold.
+            const __m256i i =
+                _mm256_max_epi32(_mm256_min_epi32(_mm256_cvttps_epi32(at), last), _mm256_setzero_si256());
+            const __m256 low = _mm256_i32gather_ps(table.data(), i, 4);
+            const __m256 high = _mm256_i32gather_ps(table.data() + 1, i, 4);
+            const __m256 share = _mm256_sub_ps(at, _mm256_cvtepi32_ps(i));
+            out = _mm256_blendv_ps(out, _mm256_add_ps(low, _mm256_mul_ps(_mm256_sub_ps(high, low), share)),
+                                   below);
+        }
+        _mm256_storeu_ps(values + x, out);
+    }
+    return x;
+}
+
 } // namespace
 #endif
+
+namespace {
+// Each of `width` values 0...1 through a channel's linear-light function.
+void readBetween(const std::array<float, 256>& table, const LinearLightLine& line, float* values, int width) {
+    int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasAvx2()) x = readBetweenAvx2(table, line, values, x, width);
+#endif
+    for (; x < width; ++x) {
+        const float v = values[x];
+        if (v >= line.straightFrom) {
+            values[x] = v * line.slope + line.offset;
+            continue;
+        }
+        const float at = v * 255;
+        const int i = std::clamp(static_cast<int>(at), 0, 254);
+        values[x] = table[i] + (table[i + 1] - table[i]) * (at - static_cast<float>(i));
+    }
+}
+} // namespace
 
 // `width` BGRA pixels at `p` into the row.
 void ColorSteps::decode(const uint8_t* p, int width, RowPixels& row) const {
     float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
 #if defined(__x86_64__) && defined(__GNUC__)
-    const bool wide = !linear_ && hasAvx2();
+    const bool wide = hasAvx2();
 #endif
     for (int x = 0; x < width; ++x) {
 #if defined(__x86_64__) && defined(__GNUC__)
         // Runs of opaque pixels eight at a time; the others one by one below.
         if (wide && (x & 7) == 0) {
-            x = decodeOpaqueAvx2(p, x, width, row);
+            x = decodeOpaqueAvx2(p, x, width, row, linear_ ? &decode_ : nullptr);
             if (x == width) break;
         }
 #endif
@@ -222,15 +294,9 @@ VEXA_VECTOR_CLONES void ColorSteps::decodeTurned(ImageView picture, int y, RowPi
     if (!linear_) return;
     // Over the sRGB curve's power part a gain in linear light is a straight
     // line, so the byte tables are read with linear interpolation between bytes.
-    for (int c = 0; c < 3; ++c) {
-        const std::array<float, 256>& table = decode_[c];
-        float* values = c == 0 ? red : (c == 1 ? green : blue);
-        for (int x = 0; x < w_; ++x) {
-            const float at = values[x] * 255;
-            const int i = std::min(static_cast<int>(at), 254);
-            values[x] = table[i] + (table[i + 1] - table[i]) * (at - static_cast<float>(i));
-        }
-    }
+    readBetween(decode_[0], linearLines_[0], red, w_);
+    readBetween(decode_[1], linearLines_[1], green, w_);
+    readBetween(decode_[2], linearLines_[2], blue, w_);
 }
 
 // Premultiplied by the picture's own alpha, rounded.

@@ -5,8 +5,13 @@
 #include "platform/image/VectorClones.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <vector>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vexa::image {
 
@@ -28,12 +33,52 @@ void averageAcross(const float* sums, int rows, int width, int factor, float* ou
     out[cells + 1] = sums[width - 1] / static_cast<float>(rows);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// averagePairs' arithmetic from cell on, two cells at a time: the sums of
+// both pixels of a cell side by side in 64 bits, added as 16-bit words (at
+// most 2 × 4 × 255 + half). Returns where fewer than two cells are left.
+__attribute__((target("avx2"))) int averagePairsAvx2(const uint16_t* sums, int shift, int cell, int cells,
+                                                     uint8_t* out) {
+    const __m128i half = _mm_set1_epi16(static_cast<short>(1 << (shift - 1)));
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    for (; cell + 2 <= cells; cell += 2) {
+        const __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + cell * 8));
+        const __m256i split = _mm256_permute4x64_epi64(four, _MM_SHUFFLE(3, 1, 2, 0));
+        const __m128i pairs =
+            _mm_add_epi16(_mm256_castsi256_si128(split), _mm256_extracti128_si256(split, 1));
+        const __m128i averaged = _mm_srl_epi16(_mm_add_epi16(pairs, half), count);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + cell * 4), _mm_packus_epi16(averaged, averaged));
+    }
+    return cell;
+}
+
+// How many pixels from the start of `pixels` are opaque, eight at a time.
+__attribute__((target("avx2"))) size_t opaqueRunAvx2(const uint8_t* pixels, size_t width) {
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    size_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i group = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x * 4));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(group, opaque), opaque)) != -1) break;
+    }
+    return x;
+}
+#endif
+
 // Each of `cells` pairs of pixels' byte sums over 2^shift values into one
 // pixel, rounded half up.
 VEXA_VECTOR_CLONES void averagePairs(const uint16_t* __restrict sums, int shift, int cells,
                                      uint8_t* __restrict out) {
     const uint32_t half = 1u << (shift - 1);
-    for (int cell = 0; cell < cells; ++cell)
+    int first = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasAvx2()) first = averagePairsAvx2(sums, shift, first, cells, out);
+#endif
+    for (int cell = first; cell < cells; ++cell)
         for (int c = 0; c < 4; ++c) {
             const uint32_t sum = uint32_t{sums[cell * 8 + c]} + sums[cell * 8 + 4 + c];
             out[cell * 4 + c] = static_cast<uint8_t>((sum + half) >> shift);
@@ -82,6 +127,9 @@ VEXA_VECTOR_CLONES void addFloats(const float* __restrict row, float* __restrict
 // are opaque, else a copy in `buffer`.
 const uint8_t* asOpaque(const uint8_t* pixels, uint32_t* buffer, size_t width) {
     size_t x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasAvx2()) x = opaqueRunAvx2(pixels, width);
+#endif
     while (x < width && pixels[x * 4 + 3] == 255)
         ++x;
     if (x == width) return pixels;
@@ -96,6 +144,51 @@ const uint8_t* asOpaque(const uint8_t* pixels, uint32_t* buffer, size_t width) {
         p[3] = 255;
     }
     return out;
+}
+
+// `picture` averaged over factor × factor blocks (the last ones cut short by
+// its edges) into `out`, with the ring of its edge lines, opaque in straight
+// colour; turned by `turn` first when it is given. Returns whether every
+// pixel was opaque.
+bool reduceBlocks(ImageView picture, const TurnedMapping* turn, int factor, std::vector<uint8_t>& out) {
+    const int w = picture.width, h = picture.height;
+    const int gw = (w + factor - 1) / factor, gh = (h + factor - 1) / factor;
+    const size_t ringBytes = static_cast<size_t>(gw + 2) * 4;
+    out.resize(ringBytes * (gh + 2));
+    const int rowBytes = w * 4;
+    const auto ringRow = [&](int gy) { return out.data() + static_cast<size_t>(gy + 1) * ringBytes; };
+    std::atomic<bool> opaqueOnly = true;
+    forEachRowBand(gh, static_cast<int64_t>(w) * factor, [&](int g0, int g1) {
+        // Down each column of a block's rows first (at most 4 × 255 a byte),
+        // then across each block's columns.
+        std::vector<uint16_t> columns(static_cast<size_t>(rowBytes)), edge(static_cast<size_t>(rowBytes));
+        std::vector<uint32_t> opaque(static_cast<size_t>(w));
+        std::vector<uint32_t> turned(turn ? static_cast<size_t>(w) : 0);
+        const auto row = [&](int y) -> const uint8_t* {
+            if (!turn) return picture.row(y);
+            straightenRow(picture, *turn, y, turned.data());
+            return reinterpret_cast<const uint8_t*>(turned.data());
+        };
+        for (int gy = g0; gy < g1; ++gy) {
+            std::fill(columns.begin(), columns.end(), uint16_t{0});
+            const int yEnd = std::min(h, (gy + 1) * factor);
+            for (int y = gy * factor; y < yEnd; ++y) {
+                const uint8_t* read = row(y);
+                const uint8_t* pixels = asOpaque(read, opaque.data(), opaque.size());
+                if (pixels != read) opaqueOnly.store(false, std::memory_order_relaxed);
+                addBytes(pixels, columns.data(), rowBytes);
+                // The first and last rows are the ring beyond them.
+                if (y == 0 || y == h - 1) {
+                    std::fill(edge.begin(), edge.end(), uint16_t{0});
+                    addBytes(pixels, edge.data(), rowBytes);
+                    if (y == 0) averageAcross(edge.data(), 1, w, factor, ringRow(-1));
+                    if (y == h - 1) averageAcross(edge.data(), 1, w, factor, ringRow(gh));
+                }
+            }
+            averageAcross(columns.data(), static_cast<uint32_t>(yEnd - gy * factor), w, factor, ringRow(gy));
+        }
+    });
+    return opaqueOnly;
 }
 
 } // namespace
@@ -155,44 +248,69 @@ void LumaGrids::gather(int k) {
 // by its edges) with the ring of its edge lines, opaque in straight colour,
 // made once per run.
 const uint8_t* LumaGrids::reducedPicture(int factor) {
-    const int gw = (w_ + factor - 1) / factor, gh = (h_ + factor - 1) / factor;
     if (reducedFactor_ == factor) return planes_.reduced.data();
+    if (steps_.turn())
+        reduceTurned(factor);
+    else
+        reduceBlocks(picture_, nullptr, factor, planes_.reduced);
+    reducedFactor_ = factor;
+    return planes_.reduced.data();
+}
+
+// An opaque picture is averaged before it is turned, at a quarter of the
+// cost: the blurs that read it are far wider than the difference. Its ring is
+// taken from the turned picture's own edge lines. Where pixels are not all
+// opaque, averaging straight colour before turning would weigh clear pixels
+// as the turned picture does not, so such a picture is turned first.
+void LumaGrids::reduceTurned(int factor) {
+    const int gw = (w_ + factor - 1) / factor, gh = (h_ + factor - 1) / factor;
+    if (!reduceBlocks(picture_, nullptr, factor, planes_.unturned)) {
+        reduceBlocks(picture_, &*steps_.turn(), factor, planes_.reduced);
+        return;
+    }
     const size_t ringBytes = static_cast<size_t>(gw + 2) * 4;
+    const ImageView unturned{planes_.unturned.data() + ringBytes + 4, static_cast<std::ptrdiff_t>(ringBytes),
+                             gw, gh};
     planes_.reduced.resize(ringBytes * (gh + 2));
-    const int rowBytes = w_ * 4;
     const auto ringRow = [&](int gy) {
         return planes_.reduced.data() + static_cast<size_t>(gy + 1) * ringBytes;
     };
-    forEachRowBand(gh, static_cast<int64_t>(w_) * factor, [&](int g0, int g1) {
-        // Down each column of a block's rows first (at most 4 × 255 a byte),
-        // then across each block's columns.
-        std::vector<uint16_t> columns(static_cast<size_t>(rowBytes)), edge(static_cast<size_t>(rowBytes));
-        std::vector<uint32_t> opaque(static_cast<size_t>(w_));
-        std::vector<uint32_t> turned(steps_.turn() ? static_cast<size_t>(w_) : 0);
-        const auto row = [&](int y) {
-            if (!steps_.turn()) return asOpaque(picture_.row(y), opaque.data(), opaque.size());
-            straightenRow(picture_, *steps_.turn(), y, turned.data());
-            return asOpaque(reinterpret_cast<const uint8_t*>(turned.data()), opaque.data(), opaque.size());
+    const TurnedMapping& turn = *steps_.turn();
+    const TurnedMapping reducedTurn = turnedMapping(unturned, *steps_.straighten());
+    forEachRowBand(gh, static_cast<int64_t>(gw) * 4, [&](int g0, int g1) {
+        std::vector<uint32_t> opaque(static_cast<size_t>(w_)), turned(static_cast<size_t>(w_));
+        // The turned picture's first and last pixel of row y, opaque.
+        const auto edgePixel = [&](int y, int x) {
+            straightenSpan(picture_, turn, y, x, 1, turned.data());
+            return asOpaque(reinterpret_cast<const uint8_t*>(turned.data()), opaque.data(), 1);
         };
         for (int gy = g0; gy < g1; ++gy) {
-            std::fill(columns.begin(), columns.end(), uint16_t{0});
-            const int yEnd = std::min(h_, (gy + 1) * factor);
-            for (int y = gy * factor; y < yEnd; ++y) {
-                const uint8_t* pixels = row(y);
-                addBytes(pixels, columns.data(), rowBytes);
-                // The first and last rows are the ring beyond them.
-                if (y == 0 || y == h_ - 1) {
-                    std::fill(edge.begin(), edge.end(), uint16_t{0});
-                    addBytes(pixels, edge.data(), rowBytes);
-                    if (y == 0) averageAcross(edge.data(), 1, w_, factor, ringRow(-1));
-                    if (y == h_ - 1) averageAcross(edge.data(), 1, w_, factor, ringRow(gh));
+            straightenRow(unturned, reducedTurn, gy, reinterpret_cast<uint32_t*>(ringRow(gy) + 4));
+            const int y0 = gy * factor, yEnd = std::min(h_, y0 + factor);
+            for (const int side : {0, 1}) {
+                std::array<uint32_t, 4> sum{};
+                for (int y = y0; y < yEnd; ++y) {
+                    const uint8_t* p = edgePixel(y, side == 0 ? 0 : w_ - 1);
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += p[c];
                 }
+                uint8_t* cell = ringRow(gy) + (side == 0 ? 0 : static_cast<size_t>(gw + 1) * 4);
+                for (int c = 0; c < 4; ++c)
+                    cell[c] = static_cast<uint8_t>((sum[c] + static_cast<uint32_t>(yEnd - y0) / 2) /
+                                                   static_cast<uint32_t>(yEnd - y0));
             }
-            averageAcross(columns.data(), static_cast<uint32_t>(yEnd - gy * factor), w_, factor, ringRow(gy));
         }
     });
-    reducedFactor_ = factor;
-    return planes_.reduced.data();
+    // The rings above and below: the turned picture's first and last rows.
+    std::vector<uint32_t> opaque(static_cast<size_t>(w_)), turned(static_cast<size_t>(w_));
+    std::vector<uint16_t> edge(static_cast<size_t>(w_) * 4);
+    for (const int gy : {-1, gh}) {
+        straightenRow(picture_, turn, gy < 0 ? 0 : h_ - 1, turned.data());
+        std::fill(edge.begin(), edge.end(), uint16_t{0});
+        addBytes(asOpaque(reinterpret_cast<const uint8_t*>(turned.data()), opaque.data(), opaque.size()),
+                 edge.data(), w_ * 4);
+        averageAcross(edge.data(), 1, w_, factor, ringRow(gy));
+    }
 }
 
 } // namespace vexa::image

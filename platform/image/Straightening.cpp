@@ -132,18 +132,22 @@ TurnedMapping turnedMapping(ImageView picture, const ColorChain::Straighten& tur
 }
 
 void straightenRow(ImageView source, const TurnedMapping& mapping, int y, uint32_t* out) {
-    const int w = source.width;
+    straightenSpan(source, mapping, y, 0, source.width, out);
+}
+
+void straightenSpan(ImageView source, const TurnedMapping& mapping, int y, int first, int count,
+                    uint32_t* out) {
     const int32_t stepX = static_cast<int32_t>(mapping.step.x), stepY = static_cast<int32_t>(mapping.step.y);
     const TurnedMapping::Position start = mapping.rowStart(y);
-    SourceWalk walk{start.x, start.y, stepX, stepY};
+    SourceWalk walk{start.x + int64_t{first} * stepX, start.y + int64_t{first} * stepY, stepX, stepY};
 #if VEXA_PIXEL_PAIRS_AVX2
     const bool wide = avx2::usable(source.stride, source.height);
 #endif
-    for (int x = 0; x < w;) {
+    for (int x = 0; x < count;) {
 #if VEXA_PIXEL_PAIRS_AVX2
-        if (wide) x = sampleInsideAvx2(source, out, x, w, walk);
+        if (wide) x = sampleInsideAvx2(source, out, x, count, walk);
 #endif
-        for (const int end = std::min(w, x + 4); x < end; ++x, walk.x += stepX, walk.y += stepY)
+        for (const int end = std::min(count, x + 4); x < end; ++x, walk.x += stepX, walk.y += stepY)
             out[x] = samplePixel(source, walk.x, walk.y);
     }
 }
