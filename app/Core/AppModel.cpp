@@ -43,6 +43,10 @@ AppModel::~AppModel() {
     stopTasks(); // a render's worker removes its part file and writes nothing more
 }
 
+Job* AppModel::copyJob() const {
+    return jobs_->running(Job::Kind::mediaCopy);
+}
+
 OverlayConfig AppModel::initialOverlay(const UserDefaults& defaults) {
     OverlayConfig overlay;
     const JSON* stored = defaults.value("logo");

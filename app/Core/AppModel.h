@@ -61,6 +61,7 @@ namespace vexa::app {
 
 class AppSettings;
 class EngineJobs;
+class Job;
 class JobList;
 
 // Accessors of an observed field: the getter named as the field, and a setter
@@ -180,8 +181,8 @@ class AppModel : public QObject {
 
     // Media copy
     VEXA_OBSERVED(std::optional<PathList>, pendingImport, setPendingImport)
-    VEXA_OBSERVED(std::optional<CopyStatus>, copyStatus, setCopyStatus)
-    VEXA_OBSERVED(TaskHandle, copyTask, setCopyTask)
+    // The media copy under way, a job of jobs(); none once it was asked to stop.
+    Job* copyJob() const;
     VEXA_OBSERVED(std::optional<MediaSummary>, copyMediaPrompt, setCopyMediaPrompt)
 
     // Publishing
@@ -488,8 +489,6 @@ class AppModel : public QObject {
     void savedAtChanged();
     void saveSheetChanged();
     void pendingImportChanged();
-    void copyStatusChanged();
-    void copyTaskChanged();
     void copyMediaPromptChanged();
     void postsChanged();
     void selectedPostIDChanged();
@@ -608,8 +607,6 @@ class AppModel : public QObject {
     std::optional<QDateTime> savedAt_;
     std::optional<SaveSheetRequest> saveSheet_;
     std::optional<PathList> pendingImport_;
-    std::optional<CopyStatus> copyStatus_;
-    TaskHandle copyTask_;
     std::optional<MediaSummary> copyMediaPrompt_;
     std::vector<PublishPost> posts_;
     std::optional<UUID> selectedPostID_;

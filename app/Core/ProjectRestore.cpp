@@ -2,6 +2,7 @@
 #include "RideData/RideEngine.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/EngineJobs.h"
+#include "app/Core/Job.h"
 #include "app/Core/MediaLoading.h"
 #include "app/Core/Task.h"
 
@@ -90,7 +91,7 @@ void AppModel::runWaitingForOpen() {
 }
 
 void AppModel::stopTasks() {
-    if (copyTask_) copyTask_->cancel();
+    if (Job* copy = copyJob()) copy->cancel();
     if (engineWork_) engineWork_->cancelReading();
     cancelRenders();
 }
@@ -104,8 +105,6 @@ void AppModel::newProject() {
     flushPendingSaves(); // while the posts still know their folders
     shutdown();
     setOpening(false);
-    setCopyTask(nullptr);
-    setCopyStatus(std::nullopt);
     engineWork().reset();
     renderTasks_.clear();
     clearMedia();

@@ -1,5 +1,6 @@
 #include "app/Window/ContentView.h"
 
+#include "HeldCopy.h"
 #include "MenuTitles.h"
 #include "QtPrinting.h"
 #include "SampleMedia.h"
@@ -339,15 +340,14 @@ TEST(ContentView, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow) {
 TEST(ContentView, ARunningCopyIsNamedAndStoppedByQuitting) {
     Window window;
     window.view.show();
-    auto copy = std::make_shared<CancellableTask>();
-    window.model.setCopyTask(copy);
+    Job* copy = vexa::app::test::startHeldCopy(window.model.jobs(), {QStringLiteral("a.mp4"), 1, 1}, 0.5);
     EXPECT_FALSE(window.view.close());
     QMessageBox* question = window.view.quitQuestion();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->informativeText(), "A media copy is running. Quitting stops it.");
     QTest::mouseClick(question->findChild<QPushButton*>("stopAndQuit"), Qt::LeftButton);
     EXPECT_FALSE(window.view.isVisible());
-    EXPECT_TRUE(copy->isCancelled());
+    EXPECT_TRUE(copy->cancelRequested());
 }
 
 TEST(ContentView, QuittingDuringAHalfHourSongLoadStopsIt) {
