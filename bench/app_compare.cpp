@@ -3,58 +3,45 @@
 // dropped and CPU per frame over a minute of playback, a crop drag's frame on
 // screen, a rename in the preview, both marking players playing together, their
 // one-second and frame steps, and the main thread's longest wait through it all.
+// Then exports through the workspace's sheet of two 1080p30 rides against
+// ffmpeg scaling both and joining them with hstack or vstack, on the same inputs
+// in the same run at the same x264 settings, without widgets (ffmpeg draws none):
+// side by side and position-locked to YouTube 1080p, stacked to YouTube Shorts.
 //
 // The rides are VEXA_BENCH_SECONDS long (default 75), as writing ten minutes of
-// 1080p60 costs many minutes; playback covers 60 s of them.
+// 1080p60 costs many minutes; playback covers 60 s of them. The exported rides
+// are VEXA_BENCH_EXPORT_SECONDS long (default 30).
 
+#include "Render/ExportPreset.h"
 #include "app/Compare/CompareView.h"
 #include "app/Compare/MarkPlayer.h"
 #include "app/Compare/MarkingPanel.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/Job.h"
 #include "app/Edit/PreviewPlayer.h"
+#include "app/Inspect/ExportSheet.h"
+#include "bench/support/AppBench.h"
 #include "support/Fixtures.h"
 #include "support/ProcessTiming.h"
+#include "support/RenderLoad.h"
 #include "support/TestMedia.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <thread>
 
 using namespace vexa;
+using bench::msSince;
+using bench::percentile95;
+using bench::playFor;
+using bench::runUntil;
 
 namespace {
-
-double msSince(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-// The main thread's longest stall: the largest spacing of a 2 ms timer's ticks.
-struct StallWatch {
-    QTimer ticks;
-    QElapsedTimer clock;
-    double last = 0;
-    double longest = 0;
-
-    StallWatch() {
-        QObject::connect(&ticks, &QTimer::timeout, [this] {
-            const double now = msSince(clock);
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        clock.start();
-        ticks.start(2);
-    }
-};
-
-bool runUntil(const std::function<bool()>& done, int milliseconds, const char* what) {
-    if (QTest::qWaitFor(done, milliseconds)) return true;
-    std::printf("gave up waiting for %s\n", what);
-    return false;
-}
 
 std::shared_ptr<const Ride> writeRide(const std::filesystem::path& file, int seconds, double tone) {
     test::TestMovie movie;
@@ -71,24 +58,104 @@ std::shared_ptr<const Ride> writeRide(const std::filesystem::path& file, int sec
     return Ride::load({file});
 }
 
-// Plays `player` for `seconds` and prints its frames, drops and the process's CPU per frame.
-void playFor(app::PreviewPlayer& player, double seconds, const char* what) {
-    const auto before = player.player().statistics();
-    player.play();
-    const test::Timing timing = test::timed([&] { QTest::qWait(static_cast<int>(seconds * 1000)); });
-    player.pause();
-    const auto after = player.player().statistics();
-    const auto shown = after.framesPresented - before.framesPresented;
-    std::printf("%s: %lld frames shown in %.0f s, %lld dropped (target 0); CPU %.2f ms a frame\n", what,
-                static_cast<long long>(shown), timing.wall,
-                static_cast<long long>(after.framesDropped - before.framesDropped),
-                shown > 0 ? timing.cpu * 1000 / static_cast<double>(shown) : 0.0);
+app::compare::CompareSession::Align lineUpAtStarts(int seconds) {
+    // The rides carry no GPS: lined up by a mark at their starts.
+    const RideAlignment alignment =
+        RideAlignment::manual({SyncMark(0.5, 0.5)}, {0, static_cast<double>(seconds)}, seconds);
+    return [alignment]() -> app::AppModel::AlignmentJob {
+        return [alignment](std::stop_token) { return alignment; };
+    };
 }
 
-double percentile95(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, values.size() * 95 / 100)];
+// An export through the view's sheet at the model's preset: its timing, or none when it failed.
+std::optional<test::Timing> exportThroughSheet(app::CompareView& view) {
+    view.showExport();
+    auto* sheet = view.findChild<app::ExportSheet*>();
+    if (!sheet) return std::nullopt;
+    bench::StallWatch stalls;
+    std::optional<test::Timing> timing = test::timed([&] {
+        sheet->start();
+        runUntil([&] { return sheet->job() && !sheet->job()->isRunning(); }, 3'600'000, "the export");
+    });
+    std::printf("  main thread's longest stall while exporting: %.0f ms (target under 50 ms)\n",
+                stalls.longest);
+    if (!sheet->job() || sheet->job()->state() != app::Job::State::succeeded) {
+        std::printf("the sheet's export failed: %s\n",
+                    sheet->job() ? sheet->job()->error().toUtf8().constData() : "no job");
+        timing.reset();
+    }
+    sheet->reject();
+    delete sheet;
+    return timing;
+}
+
+// The comparison exports of two 1080p30 rides of `seconds` against ffmpeg's hstack and vstack.
+void exportFigures(int seconds) {
+    test::TemporaryFolder folder;
+    const auto fileA = folder / "a.mp4", fileB = folder / "b.mp4";
+    test::writeCameraMovie(fileA, seconds, "testsrc2");
+    test::writeCameraMovie(fileB, seconds, "testsrc");
+    const ExportPreset wide = *ExportPreset::named("youtube-1080p");
+    const ExportPreset tall = *ExportPreset::named("youtube-shorts");
+    test::printExportInput(2, seconds, wide.videoBitrate);
+
+    app::AppModel model;
+    auto* a = new app::RideItem(Ride::load({fileA}), &model);
+    auto* b = new app::RideItem(Ride::load({fileB}), &model);
+    model.setRides({a, b});
+    model.setCompareAID(a->id());
+    model.setCompareBID(b->id());
+    OverlayConfig overlay = model.overlay();
+    overlay.widgets.clear();
+    model.setOverlay(overlay);
+    model.setCompareAudio(CompareAudio::none);
+    app::CompareView view(model, nullptr, lineUpAtStarts(seconds));
+    view.resize(1280, 760);
+    view.show();
+    model.setCompareSync(RideAlignment::Method::gps);
+    runUntil([&] { return view.session().alignment().has_value(); }, 60000, "the alignment");
+
+    const double frames = seconds * 30.0;
+    const auto ffmpeg = [&](const char* join, int w, int h, const ExportPreset& preset) {
+        const std::string scale = "scale=" + std::to_string(w) + ":" + std::to_string(h);
+        return test::timed([&] {
+            test::run("ffmpeg -hide_banner -loglevel error -y -i " + fileA.string() + " -i " +
+                      fileB.string() + " -filter_complex \"[0:v]" + scale + "[l];[1:v]" + scale +
+                      "[r];[l][r]" + join + "\"" + test::ffmpegEncoder(preset.videoBitrate) +
+                      (folder / "peer.mp4").string());
+        });
+    };
+    struct Case {
+        const char* what;
+        CompareMode mode;
+        app::LayoutChoice layout;
+        const ExportPreset& preset;
+        const char* join;
+        double target;
+    };
+    const Case cases[] = {
+        {"side by side, race", CompareMode::race, app::LayoutChoice::sideBySide, wide, "hstack", 0.95},
+        {"stacked, race", CompareMode::race, app::LayoutChoice::stacked, tall, "vstack", 0.95},
+        {"side by side, position-locked", CompareMode::positionLocked, app::LayoutChoice::sideBySide, wide,
+         "hstack", 0.90},
+    };
+    for (const Case& c : cases) {
+        model.setPresetID(c.preset.id);
+        model.setCompareMode(c.mode);
+        model.setCompareLayout(c.layout);
+        const bool stacked = c.layout == app::LayoutChoice::stacked;
+        const test::Timing peer =
+            stacked ? ffmpeg(c.join, int(c.preset.width), int(c.preset.height / 2), c.preset)
+                    : ffmpeg(c.join, int(c.preset.width / 2), int(c.preset.height), c.preset);
+        const auto ours = exportThroughSheet(view);
+        std::printf("%s to %s %s:\n", c.what, c.preset.platform.c_str(), c.preset.name.c_str());
+        test::printExportTiming((std::string("  ffmpeg scale both + ") + c.join + ":").c_str(), peer, frames);
+        if (!ours) continue;
+        test::printExportTiming("  export through the sheet:", *ours, frames);
+        const double ratio = peer.wall / ours->wall;
+        std::printf("  speed: %.2f× ffmpeg's %s (target at least %.2f×)%s\n", ratio, c.join, c.target,
+                    ratio >= c.target ? "" : "  MISSED");
+    }
 }
 
 } // namespace
@@ -113,15 +180,8 @@ int main(int argc, char* argv[]) {
     model.setCompareAID(a->id());
     model.setCompareBID(b->id());
     model.setCompareLayout(app::LayoutChoice::sideBySide);
-    // The rides carry no GPS: lined up by a mark at their starts.
-    const RideAlignment alignment =
-        RideAlignment::manual({SyncMark(0.5, 0.5)}, {0, static_cast<double>(seconds)}, seconds);
-    app::compare::CompareSession::Align align = [alignment]() -> app::AppModel::AlignmentJob {
-        return [alignment](std::stop_token) { return alignment; };
-    };
-
-    StallWatch stalls;
-    app::CompareView view(model, nullptr, align);
+    bench::StallWatch stalls;
+    app::CompareView view(model, nullptr, lineUpAtStarts(seconds));
     view.resize(1920, 1080);
     view.show();
     model.setCompareSync(RideAlignment::Method::gps); // the check chose marks; the given alignment serves
@@ -185,18 +245,18 @@ int main(int argc, char* argv[]) {
     }
     // ffmpeg seeking to and decoding one frame of the same file, a process per frame.
     std::vector<double> peers;
-    for (int i = 0; i < 20; ++i) {
-        const double at = 1 + i * (seconds - 2) / 20.0;
-        QElapsedTimer peer;
-        peer.start();
-        test::run("ffmpeg -hide_banner -loglevel error -ss " + std::to_string(at) + " -i " +
-                  (folder.path() / "a.mp4").string() + " -frames:v 1 -f null -");
-        peers.push_back(msSince(peer));
-    }
+    for (int i = 0; i < 20; ++i)
+        peers.push_back(bench::ffmpegSeekAndDecode(folder.path() / "a.mp4", 1 + i * (seconds - 2) / 20.0));
+    stalls.skip();
     std::printf(
         "marking steps (±1 s and frames): p95 %.1f ms to the frame; ffmpeg seek and decode p95 %.1f ms "
         "(target within 1.2×; ffmpeg's figure includes starting its process)\n",
         percentile95(steps), percentile95(peers));
     std::printf("main thread's longest stall: %.0f ms (target under 50 ms)\n", stalls.longest);
+
+    const int exportSeconds = qEnvironmentVariableIsSet("VEXA_BENCH_EXPORT_SECONDS")
+                                  ? qEnvironmentVariable("VEXA_BENCH_EXPORT_SECONDS").toInt()
+                                  : 30;
+    exportFigures(exportSeconds);
     return 0;
 }

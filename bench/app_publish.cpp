@@ -15,6 +15,7 @@
 #include "app/Publish/TextSection.h"
 #include "app/support/PaperRides.h"
 #include "app/support/PostProject.h"
+#include "bench/support/AppBench.h"
 #include "support/TestMedia.h"
 
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <thread>
@@ -30,30 +30,10 @@
 
 using namespace vexa;
 using namespace vexa::app;
+using bench::msSince;
+using bench::StallWatch;
 
 namespace {
-
-double msSince(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-// The main thread's longest stall: the largest spacing of a 2 ms timer's ticks.
-struct StallWatch {
-    QTimer ticks;
-    QElapsedTimer clock;
-    double last = 0;
-    double longest = 0;
-
-    StallWatch() {
-        QObject::connect(&ticks, &QTimer::timeout, [this] {
-            const double now = msSince(clock);
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        clock.start();
-        ticks.start(2);
-    }
-};
 
 double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());

@@ -3,30 +3,38 @@
 // 1280 × 720: choosing Timeline to the first frame against the library's build of
 // the same montage, Space to a moving picture, a reorder's cost on the main thread
 // and its new montage, 60 card thumbnails against the frame grabber reading the
-// same frames one after another, card-pick seeks, and the main thread's longest
-// wait through all of it.
+// same frames one after another, a minute of playback across a dissolve, a
+// slow-zoom photo and the song, card-pick seeks and seeks inside a transition
+// against ffmpeg's seek and decode of the same source frame, a crop drag on the
+// paused frame, an export through the sheet against the library's exporter on
+// the same (shortened) montage, and the main thread's longest wait through it all.
 //
 // The ride is a two-minute file (VEXA_BENCH_MINUTES sets it) repeated as chapters
-// to an hour, as writing an hour of 1080p60 costs minutes.
+// to an hour, as writing an hour of 1080p60 costs minutes. The export covers the
+// first VEXA_BENCH_EXPORT_CLIPS clips (default 3) and the photo after the first.
 
+#include "Render/Exporter.h"
 #include "Render/MontageComposition.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/Job.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/PreviewSize.h"
+#include "app/Inspect/ExportSheet.h"
 #include "app/Timeline/ClipCard.h"
 #include "app/Timeline/TimelinePlayback.h"
 #include "app/Timeline/TimelineStrip.h"
 #include "app/Timeline/TimelineView.h"
+#include "bench/support/AppBench.h"
 #include "bench/support/BenchFootage.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
+#include "support/RenderLoad.h"
 #include "support/TestPhotos.h"
 #include "support/TestSongs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -36,34 +44,20 @@
 
 using namespace vexa;
 
+using bench::msSince;
+using bench::percentile95;
+using bench::runUntil;
+
 namespace {
 
-double msSince(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-// The main thread's longest stall: the largest spacing of a 2 ms timer's ticks.
-struct StallWatch {
-    QTimer ticks;
-    QElapsedTimer clock;
-    double last = 0;
-    double longest = 0;
-
-    StallWatch() {
-        QObject::connect(&ticks, &QTimer::timeout, [this] {
-            const double now = msSince(clock);
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        clock.start();
-        ticks.start(2);
-    }
-};
-
-bool runUntil(const std::function<bool()>& done, int milliseconds, const char* what) {
-    if (QTest::qWaitFor(done, milliseconds)) return true;
-    std::printf("gave up waiting for %s\n", what);
-    return false;
+// Seeks the view's player to `seconds` and waits for the new frame: the milliseconds it took.
+double seekTime(app::TimelineView& view, double seconds) {
+    const auto frame = view.player().frame();
+    QElapsedTimer timer;
+    timer.start();
+    view.player().seek(seconds);
+    runUntil([&] { return view.player().frame() != frame; }, 10000, "a sought frame");
+    return msSince(timer);
 }
 
 } // namespace
@@ -101,8 +95,13 @@ int main(int argc, char* argv[]) {
     overlay.widgets = presetWidgets(WidgetPreset::cycling);
     model.setOverlay(overlay);
     model.setDefaultTransition(ClipTransition::make(TransitionKind::dissolve, 1));
+    // The photos follow the first two clips, where the song plays.
     for (int i = 0; i < 60; ++i) {
-        if (i == 20 || i == 40) model.addToTimeline(*model.photos()[i / 20 - 1]);
+        if (i == 1 || i == 2) {
+            model.addToTimeline(*model.photos()[size_t(i - 1)]);
+            model.updateClip(model.timeline().back().id,
+                             [](app::TimelineClip& clip) { clip.slowZoom = true; });
+        }
         item->setClip({i * 59.0, i * 59.0 + 60});
         model.addToTimeline(*item, false);
     }
@@ -129,7 +128,7 @@ int main(int argc, char* argv[]) {
     std::printf("library montage build at 1280x720: %.0f ms\n", libraryBuild);
 
     // Choosing Timeline: the view is made and shown, until its first frame.
-    StallWatch stalls;
+    bench::StallWatch stalls;
     timer.restart();
     app::TimelineView view(model);
     view.resize(1920, 1080);
@@ -146,8 +145,13 @@ int main(int argc, char* argv[]) {
     view.togglePlay();
     runUntil([&] { return view.player().frame() != shown; }, 10000, "a moving picture");
     std::printf("Space to moving picture: %.0f ms (target under 150 ms)\n", msSince(timer));
-    QTest::qWait(2000);
     view.togglePlay();
+
+    // A minute at rate 1 from 20 s before the first photo: a dissolve, the photo's slow zoom, the song.
+    const MontageTiming timing = app::timeline::clipTiming(model);
+    view.player().seek(std::max(0.0, timing.starts[1] - 20));
+    QTest::qWait(500);
+    bench::playFor(view.player(), 60, "a minute across a dissolve, a photo and the song");
 
     // 60 card thumbnails against the frame grabber reading the same frames in turn.
     auto cards = view.strip()->cards();
@@ -163,6 +167,7 @@ int main(int argc, char* argv[]) {
     for (const auto& clip : model.timeline())
         if (model.item(clip.sourceID)) (void)app::AppModel::thumbnail(*ride, clip.start + 1);
     const double grabber = msSince(timer);
+    stalls.skip();
     std::printf("%zu card thumbnails: at most %.0f ms; frame grabber in turn %.0f ms (target under 1.5×)\n",
                 cards.size(), cardsMs, grabber);
 
@@ -179,18 +184,96 @@ int main(int argc, char* argv[]) {
                 std::accumulate(cards.begin(), cards.end(), 0,
                                 [](int n, app::ClipCard* c) { return n + c->thumbnailLoads() - 1; }));
 
-    // Card picks: the seek to each picked clip's first frame.
-    std::vector<double> picks;
-    for (size_t i = 0; i < model.timeline().size(); i += 6) {
+    // Card picks (and --select-clip, the same seek): each picked clip's first frame, against
+    // ffmpeg's seek and decode of that frame of the source file; then inside transitions.
+    const auto sourceTime = [&](double rideSeconds) { return std::fmod(rideSeconds, options.duration); };
+    std::vector<double> picks, pickPeers, inside, insidePeers;
+    const MontageTiming reordered = app::timeline::clipTiming(model);
+    for (size_t i = 3; i < model.timeline().size(); i += 5) {
+        const app::TimelineClip clip = model.timeline()[i];
+        if (!model.item(clip.sourceID)) continue;
         const auto frame = view.player().frame();
         timer.restart();
-        view.pick(model.timeline()[i].id);
+        view.pick(clip.id);
         runUntil([&] { return view.player().frame() != frame; }, 10000, "a picked card");
         picks.push_back(msSince(timer));
+        pickPeers.push_back(bench::ffmpegSeekAndDecode(files.front(), sourceTime(clip.start)));
+        // Half a second into the dissolve that brings this clip in.
+        inside.push_back(seekTime(view, reordered.starts[i] + 0.5));
+        insidePeers.push_back(bench::ffmpegSeekAndDecode(files.front(), sourceTime(clip.start + 0.5)));
+        stalls.skip();
     }
-    std::sort(picks.begin(), picks.end());
-    std::printf("card pick seeks: median %.0f ms, worst %.0f ms of %zu\n", picks[picks.size() / 2],
-                picks.back(), picks.size());
+    std::printf(
+        "card pick seeks: p95 %.0f ms of %zu; ffmpeg seek and decode p95 %.0f ms (target within 1.2×; "
+        "ffmpeg's figure includes starting its process)\n",
+        percentile95(picks), picks.size(), percentile95(pickPeers));
+    std::printf("seeks inside a transition: p95 %.0f ms; ffmpeg p95 %.0f ms (target within 2×)\n",
+                percentile95(inside), percentile95(insidePeers));
+
+    // A crop drag on the paused frame: each step's frame on screen, without a build.
+    view.pick(model.timeline()[4].id);
+    view.setCropping(true);
+    QTest::qWait(500);
+    const auto selected = view.selectedLane();
+    const auto cropBuilt = view.built();
+    std::vector<double> crops;
+    for (int i = 1; selected && i <= 20; ++i) {
+        const auto frame = view.player().frame();
+        timer.restart();
+        view.setFraming(int(selected->index), Framing{0.02 * i, 0, 1.5});
+        runUntil([&] { return view.player().frame() != frame; }, 2000, "a cropped frame");
+        crops.push_back(msSince(timer));
+        QTest::qWait(40);
+    }
+    QTest::qWait(500);
+    std::printf("crop drag: p95 %.1f ms to the frame (target under 33 ms); rebuilt: %s\n",
+                percentile95(crops), view.built() == cropBuilt ? "no" : "yes");
+    view.setCropping(false);
     std::printf("main thread's longest stall: %.0f ms (target under 50 ms)\n", stalls.longest);
+
+    // Export: the first clips and a photo, through the sheet and by the library's exporter.
+    const size_t exportClips =
+        qEnvironmentVariableIsSet("VEXA_BENCH_EXPORT_CLIPS")
+            ? size_t(std::max(1, qEnvironmentVariable("VEXA_BENCH_EXPORT_CLIPS").toInt()))
+            : 3;
+    while (model.timeline().size() > exportClips + 1)
+        model.deleteClip(model.timeline().back().id);
+    const ExportPreset full = ExportPreset::defaultPreset();
+    CompositionFactory::MontageRequest fullRequest{
+        .segments = model.segments(double(full.width), double(full.height)),
+        .overlay = model.overlay(),
+        .renderSize = {double(full.width), double(full.height)},
+        .maxFPS = full.maxFPS,
+        .safeInsets = full.safeInsets,
+        .startFade = model.startFade(),
+        .endFade = model.endFade(),
+        .metrics = model.montageMetrics(),
+        .music = std::make_shared<const MusicBed>(*model.music()),
+        .musicSettings = model.musicSettings(),
+    };
+    const BuiltComposition exported = CompositionFactory::montage(fullRequest);
+    const double frames = exported.duration * exported.frameRate;
+    std::printf("export: %zu clips, %.0f s at %lldx%lld, %.0f fps\n", model.timeline().size(),
+                exported.duration, static_cast<long long>(full.width), static_cast<long long>(full.height),
+                exported.frameRate);
+    const test::Timing library =
+        test::timed([&] { Exporter::exportMovie(exported, full, folder.path() / "library.mp4"); });
+    stalls.skip();
+    test::printExportTiming("library exporter:", library, frames);
+    QTest::qWait(1000);
+    view.showExport();
+    auto* sheet = view.findChild<app::ExportSheet*>();
+    bool succeeded = false;
+    const test::Timing throughSheet = test::timed([&] {
+        sheet->start();
+        runUntil([&] { return sheet->job() && !sheet->job()->isRunning(); }, 3'600'000, "the export");
+        succeeded = sheet->job() && sheet->job()->state() == app::Job::State::succeeded;
+    });
+    test::printExportTiming("export through the sheet:", throughSheet, frames);
+    if (!succeeded) std::printf("the sheet's export failed\n");
+    std::printf("sheet vs exporter: %+.1f %% (target at most +5 %%)\n",
+                100 * (throughSheet.wall / library.wall - 1));
+    std::printf("main thread's longest stall, export included: %.0f ms (target under 50 ms)\n",
+                stalls.longest);
     return 0;
 }

@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
         plan->lanes = {test::planLane({0, 0, plan->renderSize.width, plan->renderSize.height}, 1,
                                       {0, 0, 1.12}, test::everyColourStage(0.3))};
         plan->overlays = {RenderPlan::TimedOverlay::always(std::make_shared<FullFrameOverlay>(1280, 720))};
-        const auto r = test::compositorRequest(plan, 1, {{1, a}});
+        auto r = test::compositorRequest(plan, 1, {{1, a}});
+        r.preview = true;
         met &= report("paused redraw at 1280x720, adjustment changed:",
                       frameTime(repeats,
                                 [&](int i) {

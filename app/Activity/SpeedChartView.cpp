@@ -110,7 +110,9 @@ void SpeedChartView::paintEvent(QPaintEvent*) {
         const double x = xOf(t);
         painter.fillRect(QRectF(x, plot.top(), 0.5, plot.height()), grid);
         painter.setPen(label);
-        painter.drawText(QRectF(x - 30, plot.bottom() + 1, 60, bottomInset - 1), Qt::AlignCenter,
+        // Centred under its tick, but kept inside the widget at either end.
+        const double left = std::clamp(x - 30, 0.0, std::max(0.0, width() - 60.0));
+        painter.drawText(QRectF(left, plot.bottom() + 1, 60, bottomInset - 1), Qt::AlignCenter,
                          QString::fromStdString(TimeFormat::clock(t, false)));
     }
     for (const double v : ticks(0, top, 3)) {

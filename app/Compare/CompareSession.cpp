@@ -5,7 +5,6 @@
 #include "app/Edit/PreviewSize.h"
 #include "app/Timeline/TimelinePlayback.h"
 
-#include <QPointer>
 #include <QTimer>
 
 namespace vexa::app::compare {
@@ -217,14 +216,8 @@ void CompareSession::install(std::shared_ptr<const BuiltComposition> composition
     if (!composition || !composition->composition) return;
     const double target = timeline::resumeTime(built_ != nullptr, player_.player().currentTime().seconds(),
                                                composition->duration);
-    const double rate = player_.rate();
-    player_.replaceItem(std::make_shared<media::PlayerItem>(composition->makePlayerItem()));
-    const QPointer<PreviewPlayer> player(&player_);
-    // A playing preview plays on at its rate; a paused one is left alone, so a
-    // play pressed while the seek lands is kept.
-    player_.seek(target, [player, rate] {
-        if (player && rate != 0) player->setRate(rate);
-    });
+    player_.seek(target, player_.replaceItemKeepingRate(
+                             std::make_shared<media::PlayerItem>(composition->makePlayerItem())));
     built_ = std::move(composition);
     // A route map's picture arrives after the build; the paused frame shows it at once.
     built_->whenMapArrives([channel = ReplyChannel(&player_), player = &player_] {

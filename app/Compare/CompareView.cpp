@@ -1,5 +1,6 @@
 #include "app/Compare/CompareView.h"
 
+#include "app/Activity/SpeedChartView.h"
 #include "app/Compare/CompareInputs.h"
 #include "app/Compare/CompareInspector.h"
 #include "app/Compare/CompareRules.h"
@@ -18,6 +19,7 @@
 #include "app/Edit/ToolbarButton.h"
 #include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/ExportSheet.h"
+#include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/OverlayText.h"
 
 #include <QAction>
@@ -64,6 +66,7 @@ CompareView::CompareView(AppModel& model, QWidget* parent, compare::CompareSessi
     setObjectName(QStringLiteral("compareView"));
     player_ = new PreviewPlayer(this);
     session_ = new compare::CompareSession(model_, *player_, this, std::move(align), std::move(compose));
+    inspector_ = new CompareInspector(model_, this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -90,7 +93,6 @@ CompareView::CompareView(AppModel& model, QWidget* parent, compare::CompareSessi
     side->setFrameShape(QFrame::VLine);
     side->setForegroundRole(QPalette::Mid);
     row->addWidget(side);
-    inspector_ = new CompareInspector(model_, this);
     row->addWidget(inspector_);
 
     // Keys belong to this workspace; a name field keeps its letters. Clicking
@@ -110,6 +112,10 @@ CompareView::CompareView(AppModel& model, QWidget* parent, compare::CompareSessi
                         &AppModel::presetIDChanged, &AppModel::nameAChanged, &AppModel::nameBChanged,
                         &AppModel::overlayChanged, &AppModel::framingsByPairChanged})
         connect(&model_, signal, this, &CompareView::refresh);
+    for (auto signal : {&AppModel::ridesChanged, &AppModel::compareAIDChanged})
+        connect(&model_, signal, this, &CompareView::connectRideA);
+    connect(&model_, &AppModel::syncMarksByPairChanged, this, &CompareView::refreshSectionChart);
+    connectRideA();
     refresh();
 }
 
@@ -119,28 +125,16 @@ CompareView::~CompareView() {
 
 QWidget* CompareView::makeToolbar() {
     auto* toolbar = new QWidget(this);
-    auto* row = new QHBoxLayout(toolbar);
-    row->setContentsMargins(10, 4, 10, 4);
-    row->setSpacing(4);
-    auto* title = new QLabel(tr("Compare"), toolbar);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    row->addWidget(title);
-    row->addStretch(1);
+    QHBoxLayout* row = workspaceToolbar(toolbar, tr("Compare"));
     cropButton_ = toolbarButton(toolbar, tr("Crop"), QStringLiteral("crop"),
                                 tr("Position and zoom each video inside its half of the frame (C)"));
     cropButton_->setCheckable(true);
     connect(cropButton_, &QToolButton::toggled, this, &CompareView::setCropping);
     exportButton_ = toolbarButton(toolbar, tr("Export"), QStringLiteral("square.and.arrow.up"), QString());
     connect(exportButton_, &QToolButton::clicked, this, &CompareView::showExport);
-    publishButton_ = toolbarButton(toolbar, tr("Publish"), QStringLiteral("paperplane"),
-                                   tr("Make posts of this video for YouTube, Instagram, Facebook or Strava"));
+    publishButton_ = publishToolbarButton(toolbar);
     connect(publishButton_, &QToolButton::clicked, this, &CompareView::publish);
-    inspectorButton_ = toolbarButton(toolbar, tr("Settings"), QStringLiteral("sidebar.right"), QString());
-    inspectorButton_->setCheckable(true);
-    inspectorButton_->setChecked(true);
-    connect(inspectorButton_, &QToolButton::toggled, this, [this](bool on) { inspector_->setVisible(on); });
+    inspectorButton_ = settingsToolbarButton(toolbar, inspector_);
     for (QToolButton* b : {cropButton_, exportButton_, publishButton_, inspectorButton_})
         row->addWidget(b);
     return toolbar;
@@ -177,7 +171,57 @@ QWidget* CompareView::makeContent() {
 
     status_ = new StatusLine(content);
     column->addWidget(inset(status_, 8, 8, content));
+    column->addWidget(makeSectionChart(content));
     return content;
+}
+
+QWidget* CompareView::makeSectionChart(QWidget* parent) {
+    section_ = new QWidget(parent);
+    auto* column = new QVBoxLayout(section_);
+    column->setContentsMargins(margin, 0, margin, 12);
+    column->setSpacing(4);
+    sectionCaption_ = new QLabel(section_);
+    sectionCaption_->setFont(InspectStyle::captionFont(sectionCaption_));
+    InspectStyle::setTextColor(sectionCaption_, InspectStyle::secondaryColor(sectionCaption_));
+    column->addWidget(sectionCaption_);
+    chart_ = new SpeedChartView(section_);
+    chart_->setFixedHeight(110);
+    // Ride A's In–Out is the section compared: the alignment follows it.
+    chart_->onClip = [this](ClosedRange range) {
+        if (RideItem* a = model_.item(model_.compareAID())) a->setClip(range);
+    };
+    column->addWidget(chart_);
+    return section_;
+}
+
+void CompareView::connectRideA() {
+    for (const auto& connection : rideAConnections_)
+        disconnect(connection);
+    rideAConnections_.clear();
+    RideItem* a = model_.item(model_.compareAID());
+    if (!a) return;
+    for (auto signal : {&RideItem::rideChanged, &RideItem::clipStartChanged, &RideItem::clipEndChanged,
+                        &RideItem::speedSamplesChanged})
+        rideAConnections_.append(connect(a, signal, this, &CompareView::refreshSectionChart));
+}
+
+void CompareView::refreshSectionChart() {
+    const RideItem* a = model_.item(model_.compareAID());
+    section_->setVisible(a != nullptr);
+    if (!a) return;
+    const bool manual = model_.compareSync() == RideAlignment::Method::manual;
+    sectionCaption_->setText(compare::sectionCaption(model_.compareSync()));
+    std::vector<double> markers;
+    if (manual)
+        for (const SyncMark& mark : model_.compareMarks())
+            markers.push_back(mark.a);
+    chart_->set({.samples = a->speedSamples(),
+                 .duration = a->ride() ? a->ride()->duration() : 0,
+                 .units = model_.overlay().units,
+                 .accent = OverlayText::qColor(OverlayText::riderColor(model_.overlay(), 0)),
+                 .clip = a->clip(),
+                 .playhead = std::nullopt,
+                 .markers = std::move(markers)});
 }
 
 bool CompareView::showsMarking() const {
@@ -211,6 +255,7 @@ void CompareView::refresh() {
     area_->setError(session_->previewError());
     status_->setState(session_->alignment(), session_->isAligning(),
                       model_.compareMarking() ? session_->alignError() : std::nullopt);
+    refreshSectionChart();
     refreshModes();
 }
 

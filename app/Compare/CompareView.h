@@ -4,11 +4,13 @@
 #include "app/Compare/CompareSession.h"
 #include "app/Edit/CropOverlay.h"
 
+#include <QList>
 #include <QWidget>
 #include <optional>
 #include <vector>
 
 class QAction;
+class QLabel;
 class QStackedWidget;
 class QToolButton;
 
@@ -21,6 +23,7 @@ class MarkingPanel;
 class PreviewArea;
 class PreviewPlayer;
 class RidePickers;
+class SpeedChartView;
 class StatusLine;
 class SyncBar;
 
@@ -61,6 +64,10 @@ class CompareView : public QWidget {
     QToolButton* publishButton() const { return publishButton_; }
     QToolButton* inspectorButton() const { return inspectorButton_; }
     QAction* cropAction() const { return cropAction_; }
+    // Ride A's section chart and its caption, shown while there is a ride A.
+    QWidget* sectionChart() const { return section_; }
+    SpeedChartView* chart() const { return chart_; }
+    QLabel* sectionCaption() const { return sectionCaption_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -69,6 +76,9 @@ class CompareView : public QWidget {
   private:
     QWidget* makeToolbar();
     QWidget* makeContent();
+    QWidget* makeSectionChart(QWidget* parent);
+    void connectRideA();
+    void refreshSectionChart();
     void refresh();
     void refreshModes();
     void applyLaunchOptions();
@@ -92,6 +102,10 @@ class CompareView : public QWidget {
     CropOverlay* cropOverlay_ = nullptr;
     CropBar* cropBar_ = nullptr;
     StatusLine* status_ = nullptr;
+    QWidget* section_ = nullptr;
+    QLabel* sectionCaption_ = nullptr;
+    SpeedChartView* chart_ = nullptr;
+    QList<QMetaObject::Connection> rideAConnections_;
     CompareInspector* inspector_ = nullptr;
     QAction* cropAction_ = nullptr;
     QAction* playAction_ = nullptr;

@@ -1,6 +1,7 @@
 #include "app/Compare/StatusLine.h"
 
 #include "app/Core/SymbolIcon.h"
+#include "app/Inspect/InspectStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,9 +11,8 @@ namespace vexa::app {
 
 namespace {
 
-// Symbols in the system's warning yellow and success green, readable on the dark window.
 QColor symbolColor(compare::Status::Kind kind) {
-    return kind == compare::Status::Kind::error ? QColor(255, 214, 10) : QColor(48, 209, 88);
+    return kind == compare::Status::Kind::error ? InspectStyle::warningColor() : InspectStyle::successColor();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Activity files in the project and the automatic line-up of rides with them.
 #include "RideData/ActivityAligner.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/ItemText.h"
 #include "app/Core/LineUpRating.h"
 #include "app/Core/MediaLoading.h"
 #include "app/Core/RecentProjects.h"
@@ -24,7 +25,8 @@ struct AppModel::ActivityImport {
     qsizetype next = 0;
     bool added = false;
     uint64_t generation = 0;
-    Done done;
+    QStringList failures; // one line a file
+    FailuresDone done;
 };
 
 bool AppModel::hasActivityFile(const QString& url) const {
@@ -35,6 +37,13 @@ bool AppModel::hasActivityFile(const QString& url) const {
 }
 
 void AppModel::importActivities(PathList urls, Done done) {
+    readActivityFiles(std::move(urls), [this, done](const QStringList& failures) {
+        if (!failures.isEmpty()) setErrorMessage(importFailureMessage(failures));
+        if (done) done();
+    });
+}
+
+void AppModel::readActivityFiles(PathList urls, FailuresDone done) {
     auto run = std::make_shared<ActivityImport>();
     run->urls = std::move(urls);
     run->generation = generation_;
@@ -43,7 +52,8 @@ void AppModel::importActivities(PathList urls, Done done) {
 }
 
 void AppModel::importNextActivity(std::shared_ptr<ActivityImport> run) {
-    if (generation_ != run->generation) return;
+    // A run overtaken by another project ends quietly.
+    if (generation_ != run->generation) return run->done({});
     while (run->next < run->urls.size() && hasActivityFile(run->urls[run->next]))
         ++run->next;
     if (run->next == run->urls.size()) {
@@ -52,9 +62,9 @@ void AppModel::importNextActivity(std::shared_ptr<ActivityImport> run) {
         for (RideItem* ride : rides_)
             if (!ride->link()) unlinked << ride;
         if (run->added && !unlinked.isEmpty()) {
-            autoLink(unlinked, std::nullopt, run->done);
-        } else if (run->done) {
-            run->done();
+            autoLink(unlinked, std::nullopt, [run] { run->done(run->failures); });
+        } else {
+            run->done(run->failures);
         }
         return;
     }
@@ -63,7 +73,7 @@ void AppModel::importNextActivity(std::shared_ptr<ActivityImport> run) {
     runTask(
         this, {.stop = generationStop_.get_token()}, [file = filePath(url)] { return loadActivity(file); },
         [this, run, url](TaskOutcome<Loaded<std::shared_ptr<const Activity>>> outcome) {
-            if (generation_ != run->generation) return;
+            if (generation_ != run->generation) return run->done({});
             Loaded<std::shared_ptr<const Activity>> loaded =
                 outcome.value
                     ? std::move(*outcome.value)
@@ -74,24 +84,11 @@ void AppModel::importNextActivity(std::shared_ptr<ActivityImport> run) {
                 run->added = true;
                 emit activitiesChanged();
             } else if (!loaded.value && !loaded.cancelled) {
-                setErrorMessage(QFileInfo(url).fileName() + QStringLiteral(": ") + loaded.error);
+                run->failures << QFileInfo(url).fileName() + QStringLiteral(": ") + loaded.error;
             }
             setImporting(importing_ - 1);
             importNextActivity(run);
         });
-}
-
-void AppModel::remove(ActivityItem* activity) {
-    if (!activity) return;
-    const UUID id = activity->id();
-    for (RideItem* ride : rides_)
-        if (ride->link() && ride->link()->activityID == id)
-            ride->apply(std::nullopt, nullptr, overlay_.units);
-    const qsizetype before = activities_.size();
-    activities_.removeIf([&](const ActivityItem* item) { return item->id() == id; });
-    if (activities_.size() == before) return;
-    emit activitiesChanged();
-    activity->deleteLater();
 }
 
 QList<RideItem*> AppModel::clips(const ActivityItem& activity) const {
@@ -169,7 +166,10 @@ void AppModel::autoLink(QList<RideItem*> rides, std::optional<UUID> only, Done d
             return found;
         },
         [this, generation, copies, done](TaskOutcome<std::vector<Found>> outcome) {
-            if (generation_ != generation) return;
+            if (generation_ != generation) {
+                if (done) done();
+                return;
+            }
             for (const Found& result : outcome.value.value_or(std::vector<Found>())) {
                 const Copy& copy = copies[result.copy];
                 RideItem* ride = item(copy.ride);

@@ -1,5 +1,6 @@
 #include "app/Core/AppModel.h"
 
+#include "Activity/ActivityFile.h"
 #include "Render/ExportPreset.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/EditedWatch.h"
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 
 namespace vexa::app {
 
@@ -219,16 +221,37 @@ std::optional<QString> AppModel::projectName() const {
     return QFileInfo(*projectURL()).completeBaseName();
 }
 
+namespace {
+
+// "*.mp4 *.MP4 …": file dialogs match patterns by letter case.
+template <class Extensions> QString patterns(const Extensions& extensions) {
+    QStringList list;
+    for (const auto& extension : extensions) {
+        const QString lower = QString::fromUtf8(extension.data(), qsizetype(extension.size())).toLower();
+        list << QStringLiteral("*.") + lower << QStringLiteral("*.") + lower.toUpper();
+    }
+    return list.join(QLatin1Char(' '));
+}
+
+} // namespace
+
 const QStringList& AppModel::importTypes() {
-    static const QStringList types = {
-        QStringLiteral("Movies (*.mp4 *.MP4 *.mov *.MOV *.m4v *.M4V)"),
-        QStringLiteral(
-            "Images (*.jpg *.jpeg *.png *.heic *.heif *.tif *.tiff *.webp *.dng *.JPG *.JPEG *.PNG "
-            "*.HEIC *.HEIF *.TIF *.TIFF *.WEBP *.DNG)"),
-        QStringLiteral("Audio (*.mp3 *.m4a *.aac *.wav *.aif *.aiff *.caf *.flac)"),
-        QStringLiteral("Activities (*.gpx *.tcx *.fit *.GPX *.TCX *.FIT)"),
-        QStringLiteral("All files (*)"),
-    };
+    static const QStringList types = [] {
+        using namespace std::string_view_literals;
+        const QString movies = patterns(std::array{"mp4"sv, "mov"sv, "m4v"sv});
+        const QString photos = patterns(Photo::fileExtensions());
+        const QString songs = patterns(MusicBed::fileExtensions());
+        const QString activities = patterns(ActivityFile::extensions());
+        return QStringList{
+            QStringLiteral("All supported files (%1)")
+                .arg(QStringList{movies, photos, activities, songs}.join(' ')),
+            QStringLiteral("Movies (%1)").arg(movies),
+            QStringLiteral("Photos (%1)").arg(photos),
+            QStringLiteral("Activities (%1)").arg(activities),
+            QStringLiteral("Songs (%1)").arg(songs),
+            QStringLiteral("All files (*)"),
+        };
+    }();
     return types;
 }
 

@@ -273,6 +273,8 @@ class AppModel : public QObject {
     void remove(PhotoItem* photo);
     // Unlinks the rides lined up with the activity file and drops it; no line-up follows.
     void remove(ActivityItem* activity);
+    // Forgets an entry kept while its files are missing, with its clips.
+    void removeKept(const UUID& id);
 
     // Import. `done` runs on the main thread when the command has finished.
     using Done = std::function<void()>;
@@ -504,6 +506,8 @@ class AppModel : public QObject {
     void engineJobsChanged();
     void engineSheetChanged();
     void evidenceLoadingChanged();
+    // The entries kept while their files are missing changed.
+    void unloadedChanged();
 
   private:
     std::string pairKey() const;
@@ -517,10 +521,20 @@ class AppModel : public QObject {
     void importVideos(std::shared_ptr<ImportRun> run);
     void readNextGroup(std::shared_ptr<ImportRun> run);
     void finishImport(std::shared_ptr<ImportRun> run);
+    void endImport(const std::shared_ptr<ImportRun>& run);
+    // Reads of one kind; `done` gets a line for each file that failed.
+    using FailuresDone = std::function<void(QStringList)>;
+    void readPhotos(PathList urls, FailuresDone done);
+    void readActivityFiles(PathList urls, FailuresDone done);
     void addRide(RideItem* ride);
+    // The kept entry of a ride whose files were missing that names these chapters.
+    const UnloadedEntries::Ride* keptRide(const std::vector<std::filesystem::path>& chapters) const;
+    // A new item for a ride just read: the kept entry's, under its id, when there is one.
+    RideItem* relinkedOrNew(const std::vector<std::filesystem::path>& chapters,
+                            std::shared_ptr<const Ride> ride);
     PhotoItem* photoAt(const QString& standardizedPath) const;
     // The photos read for `urls` (none where a read failed), added in the list's order.
-    void addPhotos(const PathList& urls, const std::map<QString, std::shared_ptr<const Photo>>& read);
+    QStringList addPhotos(const PathList& urls, const std::map<QString, std::shared_ptr<const Photo>>& read);
     // Loads a song as the music bed; `done` gets the failure's description.
     using MusicDone = std::function<void(AppModel*, std::optional<QString>)>;
     void loadMusicBed(const Path& url, bool keepSettings, MusicDone done);
@@ -528,6 +542,12 @@ class AppModel : public QObject {
     struct Restore;
     void restoreActivities(std::shared_ptr<Restore> restore);
     void restoreMedia(std::shared_ptr<Restore> restore);
+    void restoreNextRide(std::shared_ptr<Restore> restore);
+    // Gives a ride what its document entry holds; returns it.
+    RideItem* rideFromEntry(RideItem* ride, const ProjectDocument::RideEntry& entry,
+                            const std::optional<UUID>& activityID, UnitSystem units);
+    // Ends an open's run for whoever waits on it, once.
+    void endRestore(const std::shared_ptr<Restore>& restore);
     void applyRestoredRides(const std::shared_ptr<Restore>& restore);
     void restoreSettings(std::shared_ptr<Restore> restore);
     void restoreEngineReadings(std::shared_ptr<Restore> restore);

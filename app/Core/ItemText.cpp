@@ -10,6 +10,12 @@ QString itemDateText(const Date& date) {
                                                          format::currentLocale(), format::currentTimeZone()));
 }
 
+QString importFailureMessage(const QStringList& failures) {
+    if (failures.size() == 1) return failures.front();
+    return QStringLiteral("Couldn't import %1 files:\n").arg(failures.size()) +
+           failures.join(QLatin1Char('\n'));
+}
+
 QString itemDateTimeText(const Date& date) {
     return QString::fromStdString(format::formatDateTime(date, format::DateStyle::medium,
                                                          format::TimeStyle::standard, format::currentLocale(),

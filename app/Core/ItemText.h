@@ -3,11 +3,15 @@
 #include "Core/Date.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vexa::app {
 
 // A date as the user reads it: the locale's abbreviated date and short time.
 QString itemDateText(const Date& date);
+// What an import could not read, a line a file ("GX010001.MP4: …"), under a
+// heading when there are several.
+QString importFailureMessage(const QStringList& failures);
 // The same with the locale's standard time, seconds included.
 QString itemDateTimeText(const Date& date);
 // Text for a menu entry that shows every "&" instead of taking it as a mnemonic.

@@ -2,6 +2,7 @@
 #include "RideData/ActivityAligner.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/ItemText.h"
 #include "app/Core/MediaLoading.h"
 #include "app/Core/RecentProjects.h"
 #include "app/Core/Task.h"
@@ -57,8 +58,17 @@ struct AppModel::ImportRun {
     std::vector<Chapters> groups;
     size_t next = 0;
     QList<QPointer<RideItem>> made;
+    QStringList failures; // one line a file
     Done done;
 };
+
+// Reports what failed as one message, a line a file, and ends the run; a run
+// overtaken by another project ends quietly.
+void AppModel::endImport(const std::shared_ptr<ImportRun>& run) {
+    if (generation_ == run->generation && !run->failures.isEmpty())
+        setErrorMessage(importFailureMessage(run->failures));
+    if (run->done) std::exchange(run->done, nullptr)();
+}
 
 void AppModel::importURLs(PathList urls, bool copy, Done done) {
     if (urls.isEmpty()) {
@@ -87,16 +97,13 @@ void AppModel::importURLs(PathList urls, bool copy, Done done) {
     if (!projectURL()) {
         setPendingImport(widened);
         setSaveSheet(SaveSheetRequest::beforeImport(needing));
-        if (run->done) run->done();
+        endImport(run);
         return;
     }
     QPointer<AppModel> model(this);
     copyHooks_.copyIntoProject(widened, [model, run](std::optional<PathList> copied) {
-        if (!model || model->generation_ != run->generation) return;
-        if (!copied) {
-            if (run->done) run->done();
-            return;
-        }
+        if (!model) return;
+        if (model->generation_ != run->generation || !copied) return model->endImport(run);
         run->files = std::move(*copied);
         model->importFiles(run);
     });
@@ -109,13 +116,15 @@ void AppModel::importFiles(std::shared_ptr<ImportRun> run) {
         importStills(run);
         return;
     }
-    QPointer<AppModel> model(this);
-    setMusic(*song, false, [model, run] {
-        if (model && model->generation_ == run->generation) model->importStills(run);
-    });
+    loadMusicBed(*song, false,
+                 [run, name = QFileInfo(*song).fileName()](AppModel* model, std::optional<QString> error) {
+                     if (error) run->failures << name + QStringLiteral(": ") + *error;
+                     model->importStills(run);
+                 });
 }
 
 void AppModel::importStills(std::shared_ptr<ImportRun> run) {
+    if (generation_ != run->generation) return endImport(run);
     PathList photos, activityFiles;
     for (const QString& file : run->files) {
         const auto path = filePath(file);
@@ -126,26 +135,20 @@ void AppModel::importStills(std::shared_ptr<ImportRun> run) {
             activityFiles << file;
         }
     }
-    QPointer<AppModel> model(this);
-    auto readVideos = [model, run] {
-        if (model && model->generation_ == run->generation) model->importVideos(run);
+    const auto keepFailures = [run](QStringList failures) { run->failures << failures; };
+    auto readActivities = [this, run, activityFiles, keepFailures](QStringList failures) {
+        keepFailures(failures);
+        if (generation_ != run->generation) return endImport(run);
+        readActivityFiles(activityFiles, [this, run, keepFailures](QStringList failures) {
+            keepFailures(failures);
+            importVideos(run);
+        });
     };
-    auto readActivities = [model, run, activityFiles, readVideos] {
-        if (!model || model->generation_ != run->generation) return;
-        if (activityFiles.isEmpty()) {
-            readVideos();
-        } else {
-            model->importActivities(activityFiles, readVideos);
-        }
-    };
-    if (photos.isEmpty()) {
-        readActivities();
-    } else {
-        importPhotos(photos, readActivities);
-    }
+    readPhotos(photos, readActivities);
 }
 
 void AppModel::importVideos(std::shared_ptr<ImportRun> run) {
+    if (generation_ != run->generation) return endImport(run);
     PathList videos;
     for (const QString& file : run->files) {
         const auto path = filePath(file);
@@ -156,10 +159,7 @@ void AppModel::importVideos(std::shared_ptr<ImportRun> run) {
     }
     sortByFileName(videos);
     run->groups = rideGroups(videos, rides_);
-    if (run->groups.empty()) {
-        if (run->done) run->done();
-        return;
-    }
+    if (run->groups.empty()) return endImport(run);
     setImporting(importing_ + static_cast<int64_t>(run->groups.size()));
     readNextGroup(run);
 }
@@ -170,21 +170,49 @@ void AppModel::readNextGroup(std::shared_ptr<ImportRun> run) {
         return;
     }
     const Chapters group = run->groups[run->next++];
+    // A ride the project kept while its files were missing comes back as itself.
+    const UnloadedEntries::Ride* kept = keptRide(group);
+    std::optional<std::filesystem::path> gpx;
+    if (kept && kept->entry.gpx) gpx = std::filesystem::path(*kept->entry.gpx);
+    const double gpxOffset = kept ? kept->entry.gpxOffset : 0;
     runTask(
         this, {.stop = generationStop_.get_token()},
-        [group](std::stop_token stop) { return loadRide(group, std::nullopt, 0, stop); },
+        [group, gpx, gpxOffset](std::stop_token stop) { return loadRide(group, gpx, gpxOffset, stop); },
         [this, run, group](TaskOutcome<Loaded<std::shared_ptr<const Ride>>> outcome) {
-            if (generation_ != run->generation) return;
+            if (generation_ != run->generation) return endImport(run);
             const auto loaded = loadedFrom(std::move(outcome));
             if (loaded.value) {
-                addRide(new RideItem(loaded.value, this));
+                addRide(relinkedOrNew(group, loaded.value));
                 run->made << rides_.back();
             } else if (!loaded.cancelled) {
-                setErrorMessage(fileName(group.front()) + QStringLiteral(": ") + loaded.error);
+                run->failures << fileName(group.front()) + QStringLiteral(": ") + loaded.error;
             }
             setImporting(importing_ - 1);
             readNextGroup(run);
         });
+}
+
+const UnloadedEntries::Ride* AppModel::keptRide(const std::vector<std::filesystem::path>& chapters) const {
+    const auto normal = [](std::vector<std::filesystem::path> files) {
+        for (auto& file : files)
+            file = file.lexically_normal();
+        return files;
+    };
+    const auto wanted = normal(chapters);
+    for (const auto& ride : unloaded_.rides)
+        if (normal(ride.entry.urls()) == wanted) return &ride;
+    return nullptr;
+}
+
+RideItem* AppModel::relinkedOrNew(const std::vector<std::filesystem::path>& chapters,
+                                  std::shared_ptr<const Ride> ride) {
+    const UnloadedEntries::Ride* kept = keptRide(chapters);
+    if (!kept) return new RideItem(std::move(ride), this);
+    const UnloadedEntries::Ride entry = *kept;
+    std::erase_if(unloaded_.rides, [&](const auto& other) { return other.id == entry.id; });
+    emit unloadedChanged();
+    return rideFromEntry(new RideItem(entry.id, std::move(ride), this), entry.entry, entry.activity,
+                         overlay_.units);
 }
 
 void AppModel::addRide(RideItem* ride) {
@@ -205,14 +233,19 @@ void AppModel::finishImport(std::shared_ptr<ImportRun> run) {
     for (const QPointer<RideItem>& ride : run->made) {
         if (ride) made << ride.data();
     }
-    if (made.isEmpty() || activities_.isEmpty()) {
-        if (run->done) run->done();
-        return;
-    }
-    autoLink(made, std::nullopt, run->done);
+    if (made.isEmpty() || activities_.isEmpty()) return endImport(run);
+    autoLink(made, std::nullopt, [this, run] { endImport(run); });
 }
 
 void AppModel::importPhotos(PathList urls, Done done) {
+    readPhotos(std::move(urls), [this, done](const QStringList& failures) {
+        if (!failures.isEmpty()) setErrorMessage(importFailureMessage(failures));
+        if (done) done();
+    });
+}
+
+void AppModel::readPhotos(PathList urls, FailuresDone done) {
+    if (urls.isEmpty()) return done({});
     sortByFileName(urls);
     QStringList fresh;
     for (const QString& url : urls) {
@@ -229,9 +262,8 @@ void AppModel::importPhotos(PathList urls, Done done) {
             return loaded;
         },
         [this, urls, generation, done](TaskOutcome<Photos> outcome) {
-            if (generation_ != generation) return;
-            addPhotos(urls, outcome.value.value_or(Photos()));
-            if (done) done();
+            if (generation_ != generation) return done({});
+            done(addPhotos(urls, outcome.value.value_or(Photos())));
         });
 }
 
@@ -242,7 +274,8 @@ PhotoItem* AppModel::photoAt(const QString& standardized) const {
     return nullptr;
 }
 
-void AppModel::addPhotos(const PathList& urls, const std::map<QString, std::shared_ptr<const Photo>>& read) {
+QStringList AppModel::addPhotos(const PathList& urls,
+                                const std::map<QString, std::shared_ptr<const Photo>>& read) {
     QStringList failed;
     for (const QString& url : urls) {
         // A photo already in the project is selected, not read again.
@@ -252,7 +285,7 @@ void AppModel::addPhotos(const PathList& urls, const std::map<QString, std::shar
         }
         const auto found = read.find(url);
         if (found == read.end() || !found->second) {
-            failed << QFileInfo(url).fileName();
+            failed << QFileInfo(url).fileName() + QStringLiteral(": it can't be read as a photo.");
             continue;
         }
         auto* photo = new PhotoItem(found->second, this);
@@ -261,10 +294,7 @@ void AppModel::addPhotos(const PathList& urls, const std::map<QString, std::shar
         setSelectedPhotoID(photo->id());
         startPhotoThumbnail(photo);
     }
-    if (!failed.isEmpty()) {
-        setErrorMessage(QStringLiteral("Couldn't read ") + failed.join(QStringLiteral(", ")) +
-                        QStringLiteral(" as a photo."));
-    }
+    return failed;
 }
 
 void AppModel::setMusic(Path url, bool keepSettings, Done done) {
@@ -281,7 +311,7 @@ void AppModel::loadMusicBed(const Path& url, bool keepSettings, MusicDone done) 
         this, {.stop = generationStop_.get_token()},
         [file = filePath(url)](std::stop_token stop) { return loadSong(file, stop); },
         [this, generation, keepSettings, done](TaskOutcome<Loaded<std::optional<MusicBed>>> outcome) {
-            if (generation_ != generation) return;
+            if (generation_ != generation) return done(this, std::nullopt);
             const auto loaded = loadedFrom(std::move(outcome));
             if (!loaded.value) {
                 setMusicLoading(false);

@@ -51,4 +51,46 @@ void AppModel::remove(PhotoItem* photo) {
     photo->deleteLater();
 }
 
+void AppModel::remove(ActivityItem* activity) {
+    if (!activity || !activities_.contains(activity)) return;
+    const UUID id = activity->id();
+    for (RideItem* ride : rides_)
+        if (ride->link() && ride->link()->activityID == id)
+            ride->apply(std::nullopt, nullptr, overlay_.units);
+    bool keptChanged = false;
+    for (auto& ride : unloaded_.rides)
+        if (ride.activity == id) {
+            ride.activity = std::nullopt;
+            ride.entry.alignment = std::nullopt;
+            keptChanged = true;
+        }
+    if (keptChanged) emit unloadedChanged();
+    QList<ActivityItem*> activities = activities_;
+    activities.removeAll(activity);
+    setActivities(activities);
+    if (adjustTimeActivityID_ == id) setAdjustTimeActivityID(std::nullopt);
+    activity->deleteLater();
+}
+
+void AppModel::removeKept(const UUID& id) {
+    const auto hasID = [&](const auto& kept) { return kept.id == id; };
+    const size_t before = unloaded_.rides.size() + unloaded_.photos.size() + unloaded_.activities.size();
+    std::erase_if(unloaded_.rides, hasID);
+    std::erase_if(unloaded_.photos, hasID);
+    std::erase_if(unloaded_.activities, hasID);
+    if (unloaded_.rides.size() + unloaded_.photos.size() + unloaded_.activities.size() == before) return;
+    // Rides kept with a link to a missing activity file keep no link to a removed one.
+    std::erase_if(unloaded_.links, [&](const auto& link) { return link.second.activity == id; });
+    for (auto& ride : unloaded_.rides)
+        if (ride.activity == id) {
+            ride.activity = std::nullopt;
+            ride.entry.alignment = std::nullopt;
+        }
+    emit unloadedChanged();
+    setTimeline(withoutSource(timeline_, id));
+    if (compareAID_ == id) setCompareAID(std::nullopt);
+    if (compareBID_ == id) setCompareBID(std::nullopt);
+    setSelectedClipID(survivingSelection(selectedClipID_, timeline_));
+}
+
 } // namespace vexa::app

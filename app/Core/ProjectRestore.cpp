@@ -20,8 +20,9 @@ struct AppModel::Restore {
     std::optional<Path> url;
     Done done;
     std::vector<Loaded<std::shared_ptr<const Ride>>> rides;
-    std::vector<bool> rideArrived;
+    size_t ridesRead = 0; // in document order, one at a time
     size_t ridesApplied = 0;
+    bool settingsRestored = false;
     std::vector<Loaded<std::shared_ptr<const Photo>>> photos;
     bool photosArrived = false;
     std::map<int64_t, UUID> activityAt; // document position → item or stand-in id
@@ -78,7 +79,10 @@ void AppModel::clearMedia() {
     setSelectedPhotoID(std::nullopt);
     setCompareAID(std::nullopt);
     setCompareBID(std::nullopt);
-    unloaded_ = {};
+    if (!unloaded_.isEmpty()) {
+        unloaded_ = {};
+        emit unloadedChanged();
+    }
 }
 
 void AppModel::setOpening(bool opening) {
@@ -106,41 +110,41 @@ void AppModel::newProject() {
     shutdown();
     setOpening(false);
     engineWork().reset();
+    setProjectBike(std::nullopt);
     renderTasks_.clear();
     clearMedia();
+    setAlignRideID(std::nullopt);
     setSelectedClipID(std::nullopt);
     setSyncMarksByPair({});
     setFramingsByPair({});
-    setCompareMode(CompareMode::race);
-    setCompareLayout(LayoutChoice::automatic);
     setNameA(QStringLiteral("A"));
     setNameB(QStringLiteral("B"));
-    setCompareSync(RideAlignment::Method::gps);
-    setCompareMarking(true);
+    setMusic(std::optional<MusicBed>());
+    setMusicSettings(MusicSettings());
     setDefaultTransition(ClipTransition::cut);
     setStartFade(0);
     setEndFade(0);
-    setMontageMetrics(MontageMetrics::perClip);
-    setMusic(std::optional<MusicBed>());
-    setMusicSettings(MusicSettings());
     setLook(ImageAdjustments());
-    setProjectBike(std::nullopt);
+    setAdjustScope(AdjustScope::clip);
     setPosts({});
     setSelectedPostID(std::nullopt);
     setPostFolders({});
     setPostFacts({});
     setPostFactsLoading({});
-    setRenderProgress({});
-    setRenderErrors({});
+    // The comparison's mode, layout and sync, the montage metrics and the
+    // renders' progress and errors are the user's choices and outlive the project.
     setProjectURL(std::nullopt);
     setSavedSignature(std::nullopt);
     setSavedAt(std::nullopt);
+    setPendingImport(std::nullopt);
+    setMode(WorkspaceMode::edit);
     runWaitingForOpen();
 }
 
 void AppModel::open(ProjectDocument document, std::optional<Path> url, Done done) {
     beginGeneration();
     engineWork().reset();
+    setProjectBike(std::nullopt);
     setOpening(true);
     clearMedia();
     auto restore = std::make_shared<Restore>();
@@ -165,7 +169,7 @@ void AppModel::restoreActivities(std::shared_ptr<Restore> restore) {
             return loaded;
         },
         [this, restore, files](TaskOutcome<Activities> outcome) {
-            if (generation_ != restore->generation) return;
+            if (generation_ != restore->generation) return endRestore(restore);
             const Activities loaded = outcome.value.value_or(Activities(files.size()));
             const auto& entries = restore->document.activities;
             for (size_t k = 0; k < entries.size(); ++k) {
@@ -190,26 +194,8 @@ void AppModel::restoreActivities(std::shared_ptr<Restore> restore) {
 void AppModel::restoreMedia(std::shared_ptr<Restore> restore) {
     const auto& rides = restore->document.rides;
     restore->rides.resize(rides.size());
-    restore->rideArrived.assign(rides.size(), false);
     setImporting(importing_ + static_cast<int64_t>(rides.size()));
-    // Rides are read side by side and listed in document order as they come in.
-    for (size_t p = 0; p < rides.size(); ++p) {
-        const auto& entry = rides[p];
-        std::optional<std::filesystem::path> gpx;
-        if (entry.gpx) gpx = std::filesystem::path(*entry.gpx);
-        runTask(
-            this, {.stop = generationStop_.get_token()},
-            [chapters = entry.urls(), gpx, offset = entry.gpxOffset](std::stop_token stop) {
-                if (chapters.empty()) return Loaded<std::shared_ptr<const Ride>>{};
-                return loadRide(chapters, gpx, offset, stop);
-            },
-            [this, restore, p](TaskOutcome<Loaded<std::shared_ptr<const Ride>>> outcome) {
-                if (generation_ != restore->generation) return;
-                restore->rides[p] = loadedFrom(std::move(outcome));
-                restore->rideArrived[p] = true;
-                applyRestoredRides(restore);
-            });
-    }
+    restoreNextRide(restore);
     std::vector<std::filesystem::path> photoFiles;
     for (const auto& entry : restore->document.photos)
         photoFiles.push_back(entry.url());
@@ -223,17 +209,44 @@ void AppModel::restoreMedia(std::shared_ptr<Restore> restore) {
             return loaded;
         },
         [this, restore, count = photoFiles.size()](TaskOutcome<Photos> outcome) {
-            if (generation_ != restore->generation) return;
+            if (generation_ != restore->generation) return endRestore(restore);
             restore->photos = outcome.value.value_or(Photos(count));
             restore->photosArrived = true;
             applyRestoredRides(restore);
         });
 }
 
+// Rides are read one at a time: many rides on one memory card read side by
+// side would only make the card seek.
+void AppModel::restoreNextRide(std::shared_ptr<Restore> restore) {
+    const size_t p = restore->ridesRead;
+    if (p == restore->document.rides.size()) return applyRestoredRides(restore);
+    const auto& entry = restore->document.rides[p];
+    std::optional<std::filesystem::path> gpx;
+    if (entry.gpx) gpx = std::filesystem::path(*entry.gpx);
+    runTask(
+        this, {.stop = generationStop_.get_token()},
+        [chapters = entry.urls(), gpx, offset = entry.gpxOffset](std::stop_token stop) {
+            if (chapters.empty()) return Loaded<std::shared_ptr<const Ride>>{};
+            return loadRide(chapters, gpx, offset, stop);
+        },
+        [this, restore, p](TaskOutcome<Loaded<std::shared_ptr<const Ride>>> outcome) {
+            if (generation_ != restore->generation) return endRestore(restore);
+            restore->rides[p] = loadedFrom(std::move(outcome));
+            restore->ridesRead = p + 1;
+            applyRestoredRides(restore);
+            restoreNextRide(restore);
+        });
+}
+
+void AppModel::endRestore(const std::shared_ptr<Restore>& restore) {
+    if (restore->done) std::exchange(restore->done, nullptr)();
+}
+
 void AppModel::applyRestoredRides(const std::shared_ptr<Restore>& restore) {
     const auto& entries = restore->document.rides;
     const UnitSystem units = restore->document.overlay.units;
-    while (restore->ridesApplied < entries.size() && restore->rideArrived[restore->ridesApplied]) {
+    while (restore->ridesApplied < restore->ridesRead) {
         const size_t p = restore->ridesApplied++;
         const auto position = static_cast<int64_t>(p);
         const auto& entry = entries[p];
@@ -248,28 +261,36 @@ void AppModel::applyRestoredRides(const std::shared_ptr<Restore>& restore) {
             setImporting(importing_ - 1);
             continue;
         }
-        auto* ride = new RideItem(std::move(loaded.value), this);
-        // A stored start after the end is no In–Out range: the ride keeps its whole length.
-        if (entry.clipStart && entry.clipEnd && *entry.clipStart <= *entry.clipEnd) {
-            ride->setClip({*entry.clipStart, *entry.clipEnd});
-        }
-        if (entry.framings) ride->setFramings(*entry.framings);
-        if (entry.adjust) ride->setAdjust(*entry.adjust);
-        ride->setClockCorrection(entry.clockCorrection.value_or(0));
-        if (activityID && entry.alignment) {
-            if (const ActivityItem* activity = this->activity(activityID)) {
-                ride->apply(DataLink{*activityID, *entry.alignment}, activity->activity(), units);
-            } else {
-                unloaded_.links[ride->id()] = {*activityID, *entry.alignment};
-            }
-        }
+        auto* ride = rideFromEntry(new RideItem(std::move(loaded.value), this), entry, activityID, units);
         rides_.append(ride);
         emit ridesChanged();
         restore->rideAt[position] = ride->id();
         startPosterFrame(ride);
         setImporting(importing_ - 1);
     }
-    if (restore->ridesApplied == entries.size() && restore->photosArrived) restoreSettings(restore);
+    if (restore->ridesApplied == entries.size() && restore->photosArrived && !restore->settingsRestored) {
+        restore->settingsRestored = true;
+        restoreSettings(restore);
+    }
+}
+
+RideItem* AppModel::rideFromEntry(RideItem* ride, const ProjectDocument::RideEntry& entry,
+                                  const std::optional<UUID>& activityID, UnitSystem units) {
+    // A stored start after the end is no In–Out range: the ride keeps its whole length.
+    if (entry.clipStart && entry.clipEnd && *entry.clipStart <= *entry.clipEnd) {
+        ride->setClip({*entry.clipStart, *entry.clipEnd});
+    }
+    if (entry.framings) ride->setFramings(*entry.framings);
+    if (entry.adjust) ride->setAdjust(*entry.adjust);
+    ride->setClockCorrection(entry.clockCorrection.value_or(0));
+    if (activityID && entry.alignment) {
+        if (const ActivityItem* activity = this->activity(activityID)) {
+            ride->apply(DataLink{*activityID, *entry.alignment}, activity->activity(), units);
+        } else {
+            unloaded_.links[ride->id()] = {*activityID, *entry.alignment};
+        }
+    }
+    return ride;
 }
 
 void AppModel::restoreSettings(std::shared_ptr<Restore> restore) {
@@ -358,7 +379,7 @@ void AppModel::restoreSettings(std::shared_ptr<Restore> restore) {
         return;
     }
     loadMusicBed(pathText(song), true, [restore, entry](AppModel* model, std::optional<QString> error) {
-        if (model->generation_ != restore->generation) return;
+        if (model->generation_ != restore->generation) return model->endRestore(restore);
         // A song that is there but does not load is named with the other files.
         if (error) {
             model->unloaded_.music = entry;
@@ -402,7 +423,7 @@ void AppModel::restoreEngineReadings(std::shared_ptr<Restore> restore) {
             return found;
         },
         [this, restore](TaskOutcome<Found> outcome) {
-            if (generation_ != restore->generation) return;
+            if (generation_ != restore->generation) return endRestore(restore);
             for (auto& [id, analysis] : outcome.value.value_or(Found())) {
                 if (RideItem* ride = item(id)) ride->setEngine(std::move(analysis));
             }
@@ -419,13 +440,14 @@ void AppModel::finishRestore(const std::shared_ptr<Restore>& restore) {
         if (file.exists()) modified = file.lastModified().toUTC();
     }
     markSaved(modified);
+    if (!unloaded_.isEmpty()) emit unloadedChanged();
     const QStringList failed =
         restore->failedActivities + restore->failedRides + restore->failedPhotos + restore->failedSong;
     if (!failed.isEmpty()) {
         setErrorMessage(QStringLiteral("Couldn't open ") + failed.join(QStringLiteral(", ")) +
                         QStringLiteral(". Is the SD card or drive connected?"));
     }
-    if (restore->done) restore->done();
+    endRestore(restore);
     runWaitingForOpen();
 }
 

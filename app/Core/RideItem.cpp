@@ -33,6 +33,11 @@ RideItem::RideItem(std::shared_ptr<const Ride> ride, QObject* parent)
     : QObject(parent), cameraRide_(ride), gpsRide_(ride), ride_(ride), clipEnd_(ride->duration()),
       speedSamples_(samples(*ride)) {}
 
+RideItem::RideItem(const UUID& id, std::shared_ptr<const Ride> ride, QObject* parent)
+    : RideItem(std::move(ride), parent) {
+    id_ = id;
+}
+
 void RideItem::setClockCorrection(double seconds) {
     assignCompared(this, clockCorrection_, seconds, &RideItem::clockCorrectionChanged);
 }

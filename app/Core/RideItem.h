@@ -42,6 +42,8 @@ class RideItem : public QObject {
 
   public:
     explicit RideItem(std::shared_ptr<const Ride> ride, QObject* parent = nullptr);
+    // A ride that takes the place of an entry kept under `id`.
+    RideItem(const UUID& id, std::shared_ptr<const Ride> ride, QObject* parent = nullptr);
 
     const UUID& id() const { return id_; }
     const std::shared_ptr<const Ride>& cameraRide() const { return cameraRide_; }

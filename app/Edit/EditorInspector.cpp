@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vexa::app {
@@ -18,6 +19,10 @@ namespace {
 
 constexpr EditorInspectorTab tabOrder[] = {EditorInspectorTab::widgets, EditorInspectorTab::adjust,
                                            EditorInspectorTab::engine, EditorInspectorTab::data};
+
+// Dragging In or Out moves the clip's middle many times a second: the looks are made
+// again once it rests.
+constexpr int posterSettleMs = 300;
 
 // A tab whose panel is built elsewhere in the editor.
 QWidget* namedPlaceholder(const QString& name, QWidget* parent) {
@@ -59,6 +64,14 @@ EditorInspector::EditorInspector(AppModel& model, RideItem& item, QWidget* paren
         if (index >= 0 && index < 4) model_.setEditorInspectorTab(tabOrder[index]);
     });
     connect(&model, &AppModel::editorInspectorTabChanged, this, &EditorInspector::showTab);
+    clipMoved_ = new QTimer(this);
+    clipMoved_->setSingleShot(true);
+    clipMoved_->setInterval(posterSettleMs);
+    connect(clipMoved_, &QTimer::timeout, this, [this] {
+        if (auto* adjust = qobject_cast<AdjustPanel*>(panel_)) adjust->setPoster(clipPoster());
+    });
+    connect(&item, &RideItem::clipStartChanged, clipMoved_, qOverload<>(&QTimer::start));
+    connect(&item, &RideItem::clipEndChanged, clipMoved_, qOverload<>(&QTimer::start));
     showTab();
 }
 
@@ -79,6 +92,15 @@ void EditorInspector::showTab() {
     static_cast<QVBoxLayout*>(layout())->addWidget(panel_, 1);
 }
 
+AdjustPanel::PosterAction EditorInspector::clipPoster() const {
+    if (!item_) return {};
+    const auto ride = item_->ride();
+    const double middle = (item_->clipStart() + item_->clipEnd()) / 2;
+    return [ride, middle](QObject* context, auto done) {
+        AppModel::requestThumbnail(ride, middle, context, std::move(done));
+    };
+}
+
 QWidget* EditorInspector::makePanel() {
     if (!item_) return new QWidget(this);
     switch (model_.editorInspectorTab()) {
@@ -90,17 +112,11 @@ QWidget* EditorInspector::makePanel() {
                 if (item) item->setAdjust(value);
             },
         };
-        // The poster is the middle of the clip as it is now.
-        const auto ride = item_->ride();
-        const double middle = (item_->clipStart() + item_->clipEnd()) / 2;
-        AdjustPanel::PosterAction poster = [ride, middle](QObject* context, auto done) {
-            AppModel::requestThumbnail(ride, middle, context, std::move(done));
-        };
         AdjustPanel::AutoAction autoAction = [item](QObject* context, auto done) {
             if (!item) return;
             autoAdjustClip(*item, context, std::move(done));
         };
-        return new AdjustPanel(model_, own, tr("clip"), item_->id(), poster, autoAction, this);
+        return new AdjustPanel(model_, own, tr("clip"), item_->id(), clipPoster(), autoAction, this);
     }
     case EditorInspectorTab::widgets:
         return new OverlayInspector(model_, false, {item_.data()}, this);

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QStackedLayout;
 class QTabBar;
+class QTimer;
 
 namespace vexa::app {
 
@@ -14,7 +17,8 @@ class RideItem;
 
 // The Edit workspace's inspector column: a tab bar bound to the model's chosen tab and
 // the chosen tab's panel for the ride being edited. A panel is made fresh whenever its
-// tab is chosen, so its own view state starts anew.
+// tab is chosen, so its own view state starts anew. The Adjust tab's looks show the
+// middle of the clip, following In and Out once they rest.
 class EditorInspector : public QWidget {
     Q_OBJECT
 
@@ -34,12 +38,15 @@ class EditorInspector : public QWidget {
   private:
     void showTab();
     QWidget* makePanel();
+    // The middle of the clip as it is now.
+    std::function<void(QObject*, std::function<void(std::optional<QImage>)>)> clipPoster() const;
 
     AppModel& model_;
     QPointer<RideItem> item_;
     double playhead_ = 0;
     QTabBar* tabs_ = nullptr;
     QWidget* panel_ = nullptr;
+    QTimer* clipMoved_ = nullptr;
 };
 
 } // namespace vexa::app

@@ -15,6 +15,7 @@
 #include "app/Edit/EditIcons.h"
 #include "app/Edit/EditorInspector.h"
 #include "app/Edit/FilmstripCache.h"
+#include "app/Edit/InspectorColumn.h"
 #include "app/Edit/LiveLane.h"
 #include "app/Edit/PanelResizeHandle.h"
 #include "app/Edit/PreviewArea.h"
@@ -150,11 +151,9 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     buildBottomPanel(column);
     row->addWidget(main_, 1);
 
-    inspector_ = new EditorInspector(model_, item, this);
-    inspector_->setMinimumWidth(280);
-    inspector_->setMaximumWidth(380);
-    inspector_->resize(300, inspector_->height());
-    row->addWidget(inspector_);
+    inspector_ = new EditorInspector(model_, item);
+    inspectorColumn_ = new InspectorColumn(inspector_, this);
+    row->addWidget(inspectorColumn_);
 
     connect(builder_, &PreviewRuns::built, this, &EditorView::install);
     connect(builder_, &PreviewRuns::buildingChanged, this,
@@ -251,7 +250,8 @@ void EditorView::buildToolbar(QVBoxLayout* column) {
     inspectorButton_ = toolButton(toolbar_, tr("Inspector"), QStringLiteral("sidebar-show-right"), QString());
     inspectorButton_->setCheckable(true);
     inspectorButton_->setChecked(true);
-    connect(inspectorButton_, &QToolButton::toggled, this, [this](bool on) { inspector_->setVisible(on); });
+    connect(inspectorButton_, &QToolButton::toggled, this,
+            [this](bool on) { inspectorColumn_->setVisible(on); });
     for (QToolButton* b : {cropButton_, widgetsButton_, beforeAfterButton_, exportButton, publishButton,
                            lanesButton_, inspectorButton_}) {
         row->addWidget(b);
@@ -367,10 +367,8 @@ void EditorView::install(std::shared_ptr<const BuiltComposition> composition) {
     const double target =
         built_ ? playhead_.resumeTime(player_->player().currentTime().seconds(), player_->isPlaying())
                : item_->clipStart();
-    const double rate = player_->rate();
-    player_->replaceItem(std::make_shared<media::PlayerItem>(composition->makePlayerItem()));
-    PreviewPlayer* player = player_;
-    playhead_.seek(target, [player, rate] { player->setRate(rate); });
+    playhead_.seek(target, player_->replaceItemKeepingRate(
+                               std::make_shared<media::PlayerItem>(composition->makePlayerItem())));
     built_ = std::move(composition);
     // A route map's picture arrives after the build; the paused frame shows it at once.
     built_->whenMapArrives([channel = ReplyChannel(player_), player = player_] {

@@ -23,6 +23,7 @@ class ClipBar;
 class CropBar;
 class CropOverlay;
 class EditorInspector;
+class InspectorColumn;
 class PanelResizeHandle;
 class PreviewArea;
 class PreviewPlayer;
@@ -132,6 +133,7 @@ class EditorView : public QWidget {
     ClipBar* clipBar_ = nullptr;
     TrimStrip* strip_ = nullptr;
     EditorInspector* inspector_ = nullptr;
+    InspectorColumn* inspectorColumn_ = nullptr;
 };
 
 } // namespace vexa::app

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace vexa::app {
 
@@ -22,11 +23,19 @@ int maxSideFor(const Ride& ride) {
     return static_cast<int>(std::ceil(thumbnailWidth * size.height / size.width));
 }
 
-// Grabs the keys' pictures chapter by chapter, in order, posting each as it comes.
-void grab(const Ride& ride, const std::vector<int>& keys, std::stop_token stop,
-          const std::function<void(int, QImage)>& deliver) {
-    media::FrameGrabber::Options options;
-    options.maxPixelSide = maxSideFor(ride);
+// The nearest a thumbnail need be to its time, whatever the strip asks.
+constexpr double leastTolerance = 0.05;
+
+// Grabs the keys' pictures chapter by chapter, in order, posting each as it comes with
+// how far its frame lies from the key's time. The key frame before a time is cheapest;
+// once one lies beyond the tolerance (long key-frame gaps, a zoomed strip) the rest of
+// the chapter decodes forward to the frame showing at each time.
+void grab(const Ride& ride, const std::vector<int>& keys, double tolerance, std::stop_token stop,
+          const std::function<void(int, QImage, double)>& deliver) {
+    media::FrameGrabber::Options keyFrames;
+    keyFrames.maxPixelSide = maxSideFor(ride);
+    media::FrameGrabber::Options exact = keyFrames;
+    exact.accuracy = media::SeekAccuracy::exact;
     for (const Ride::Chapter& chapter : ride.chapters()) {
         std::vector<int> own;
         for (int k : keys) {
@@ -34,22 +43,30 @@ void grab(const Ride& ride, const std::vector<int>& keys, std::stop_token stop,
             if (chapter.start <= t && t < chapter.start + chapter.duration) own.push_back(k);
         }
         if (own.empty()) continue;
-        if (stop.stop_requested()) return;
-        try {
-            media::FrameGrabber grabber(chapter.url, options);
-            for (int k : own) {
-                if (stop.stop_requested()) return;
-                const double t = std::max(k / 2.0 - chapter.start, 0.0);
-                try {
-                    auto picture = grabber.imageAt(
-                        media::MediaTime::fromSeconds(t, 600).value_or(media::MediaTime::zero()));
-                    deliver(k, toQImage(picture.image));
-                } catch (const std::exception&) {
-                    // A frame that cannot be made leaves an empty tile.
+        std::optional<media::FrameGrabber> keyGrabber, exactGrabber;
+        bool keyFramesTooFar = false;
+        for (int k : own) {
+            if (stop.stop_requested()) return;
+            const double t = std::max(k / 2.0 - chapter.start, 0.0);
+            const auto time = media::MediaTime::fromSeconds(t, 600).value_or(media::MediaTime::zero());
+            try {
+                if (!keyFramesTooFar) {
+                    if (!keyGrabber) keyGrabber.emplace(chapter.url, keyFrames);
+                    auto picture = keyGrabber->imageAt(time);
+                    const double offset = std::abs(picture.actualTime.seconds() - t);
+                    if (offset <= tolerance) {
+                        deliver(k, toQImage(picture.image), offset);
+                        continue;
+                    }
+                    keyFramesTooFar = true;
                 }
+                if (!exactGrabber) exactGrabber.emplace(chapter.url, exact);
+                // The frame showing then is as near as a thumbnail gets.
+                deliver(k, toQImage(exactGrabber->imageAt(time).image), 0);
+            } catch (const std::exception&) {
+                // A chapter that cannot be opened, or a frame that cannot be made,
+                // leaves an empty tile.
             }
-        } catch (const std::exception&) {
-            // A chapter that cannot be opened leaves its tiles empty.
         }
     }
 }
@@ -77,19 +94,37 @@ QImage FilmstripCache::image(double near) {
     const auto found = images_.find(k);
     if (found == images_.end()) return {};
     memory_.touch(*this, k);
-    return found->second;
+    return found->second.image;
 }
 
-void FilmstripCache::request(const std::vector<double>& times, double) {
-    // Key frames answer every tolerance the strip asks for, and decode fastest.
+std::optional<double> FilmstripCache::offset(double near) const {
+    const auto found = images_.find(key(near));
+    if (found == images_.end()) return std::nullopt;
+    return found->second.offset;
+}
+
+std::set<int> FilmstripCache::pending() const {
+    std::set<int> keys;
+    for (const auto& [k, tolerance] : pending_)
+        keys.insert(k);
+    return keys;
+}
+
+void FilmstripCache::request(const std::vector<double>& times, double tolerance) {
+    tolerance = std::isfinite(tolerance) ? std::max(tolerance, leastTolerance) : leastTolerance;
     std::set<int> wanted;
     for (double t : times) {
         if (!std::isfinite(t)) continue;
         const int k = key(t);
-        if (!images_.contains(k) && !pending_.contains(k)) wanted.insert(k);
+        const auto stored = images_.find(k);
+        if (stored != images_.end() && stored->second.offset <= tolerance) continue;
+        const auto making = pending_.find(k);
+        if (making != pending_.end() && making->second <= tolerance) continue;
+        wanted.insert(k);
     }
     if (wanted.empty() || !ride_) return;
-    pending_.insert(wanted.begin(), wanted.end());
+    for (int k : wanted)
+        pending_[k] = tolerance;
     ++batches_;
 
     const std::vector<int> keys(wanted.begin(), wanted.end());
@@ -102,28 +137,36 @@ void FilmstripCache::request(const std::vector<double>& times, double) {
         // Pictures stream back one by one as they are made.
         runTask(
             this,
-            [ride = ride_, share, channel = ReplyChannel(this), self = this](std::stop_token stop) {
-                grab(*ride, share, stop, [&](int k, QImage picture) {
-                    channel.post([self, k, picture = std::move(picture)]() mutable {
-                        self->store(k, std::move(picture));
+            [ride = ride_, share, tolerance, channel = ReplyChannel(this),
+             self = this](std::stop_token stop) {
+                grab(*ride, share, tolerance, stop, [&](int k, QImage picture, double offset) {
+                    channel.post([self, k, thumbnail = Thumbnail{std::move(picture), offset}]() mutable {
+                        self->store(k, std::move(thumbnail));
                     });
                 });
             },
-            [this, share](TaskOutcome<void>) { finish(share); });
+            [this, share, tolerance](TaskOutcome<void>) { finish(share, tolerance); });
     }
 }
 
-void FilmstripCache::store(int key, QImage image) {
-    pending_.erase(key);
-    const qint64 bytes = image.sizeInBytes();
-    images_[key] = std::move(image);
+void FilmstripCache::store(int key, Thumbnail thumbnail) {
+    const auto making = pending_.find(key);
+    if (making != pending_.end() && thumbnail.offset <= making->second) pending_.erase(making);
+    // Batches of different tolerances may finish in any order: the nearer picture stays.
+    const auto stored = images_.find(key);
+    if (stored != images_.end() && stored->second.offset <= thumbnail.offset) return;
+    const qint64 bytes = thumbnail.image.sizeInBytes();
+    images_[key] = std::move(thumbnail);
     memory_.add(*this, key, bytes);
     emit imagesChanged();
 }
 
-void FilmstripCache::finish(const std::vector<int>& keys) {
-    for (int k : keys)
-        pending_.erase(k);
+void FilmstripCache::finish(const std::vector<int>& keys, double tolerance) {
+    // A later, closer batch of the same keys is still running: its keys stay pending.
+    for (int k : keys) {
+        const auto making = pending_.find(k);
+        if (making != pending_.end() && making->second >= tolerance) pending_.erase(making);
+    }
 }
 
 } // namespace vexa::app

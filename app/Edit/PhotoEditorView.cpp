@@ -9,6 +9,7 @@
 #include "app/Core/Task.h"
 #include "app/Edit/CropBar.h"
 #include "app/Edit/CropOverlay.h"
+#include "app/Edit/InspectorColumn.h"
 #include "app/Edit/LiveLane.h"
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewBuilder.h"
@@ -203,8 +204,6 @@ PhotoEditorView::PhotoEditorView(AppModel& model, PhotoItem& item, QWidget* pare
 
 QWidget* PhotoEditorView::makeInspector() {
     auto* inspector = new QWidget;
-    inspector->setMinimumWidth(260);
-    inspector->setMaximumWidth(380);
     auto* layout = new QVBoxLayout(inspector);
     layout->setContentsMargins(0, 10, 0, 0);
     layout->setSpacing(0);
@@ -263,7 +262,7 @@ QWidget* PhotoEditorView::makeInspector() {
                               QStringLiteral("photo"), item_->id(), std::move(poster), std::move(autoAction));
     tabs_->addWidget(adjust_);
     layout->addWidget(tabs_, 1);
-    return inspector;
+    return new InspectorColumn(inspector);
 }
 
 QWidget* PhotoEditorView::makePhotoTab() {

@@ -4,6 +4,7 @@
 #include "app/Edit/RedrawThrottle.h"
 #include "app/Edit/Transport.h"
 
+#include <QPointer>
 #include <cmath>
 
 namespace vexa::app {
@@ -55,8 +56,11 @@ PreviewPlayer::PreviewPlayer(Options options, QObject* parent)
             emit timeChanged(time_);
         });
     });
-    player_->setTimeControlStatusHandler([this, onMain](media::Player::TimeControlStatus status) {
-        onMain([this, playing = status != media::Player::TimeControlStatus::paused] {
+    // Reports from the clock thread and from a pause on this thread may arrive in
+    // either order, so each one reads the state as it is when it lands.
+    player_->setTimeControlStatusHandler([this, onMain](media::Player::TimeControlStatus) {
+        onMain([this] {
+            const bool playing = player_->timeControlStatus() != media::Player::TimeControlStatus::paused;
             if (playing == playing_) return;
             playing_ = playing;
             emit playingChanged(playing_);
@@ -83,15 +87,25 @@ void PreviewPlayer::replaceItem(std::shared_ptr<const media::PlayerItem> item) {
     player_->replaceCurrentItem(std::move(item));
 }
 
+std::function<void()> PreviewPlayer::replaceItemKeepingRate(std::shared_ptr<const media::PlayerItem> item) {
+    const double rate = player_->rate();
+    replaceItem(std::move(item));
+    return [player = QPointer<PreviewPlayer>(this), rate, requests = rateRequests_] {
+        if (player && rate != 0 && player->rateRequests_ == requests) player->setRate(rate);
+    };
+}
+
 bool PreviewPlayer::hasItem() const {
     return player_->currentItem() != nullptr;
 }
 
 void PreviewPlayer::play() {
+    ++rateRequests_;
     player_->play();
 }
 
 void PreviewPlayer::pause() {
+    ++rateRequests_;
     player_->pause();
 }
 
@@ -100,6 +114,7 @@ double PreviewPlayer::rate() const {
 }
 
 void PreviewPlayer::setRate(double rate) {
+    ++rateRequests_;
     player_->setRate(rate);
 }
 

@@ -44,6 +44,10 @@ class PreviewPlayer : public QObject {
     bool isPlaying() const { return playing_; }
 
     void replaceItem(std::shared_ptr<const media::PlayerItem> item);
+    // Swaps in a rebuilt item, which starts paused. The call returned, run once the
+    // new item's first seek has landed, plays on at the rate the old item had, unless
+    // a play, pause or rate came in between (the person's choice wins).
+    std::function<void()> replaceItemKeepingRate(std::shared_ptr<const media::PlayerItem> item);
     bool hasItem() const;
     void play();
     void pause();
@@ -72,6 +76,7 @@ class PreviewPlayer : public QObject {
     std::unique_ptr<media::Player> player_;
     double time_ = 0;
     bool playing_ = false;
+    uint64_t rateRequests_ = 0;
 };
 
 } // namespace vexa::app

@@ -97,6 +97,14 @@ double lengthLabelX(double xIn, double xOut, double width) {
     return std::min(width - 56, std::max((xIn + xOut) / 2 - 28, 0.0));
 }
 
+double rulerLabelCentre(double x, double labelWidth, double width) {
+    constexpr double margin = 2;
+    const double reach = handleWidth - margin;
+    const double least = -reach + labelWidth / 2, most = width + reach - labelWidth / 2;
+    if (least > most) return width / 2;
+    return std::clamp(x, least, most);
+}
+
 bool isWholeRide(ClosedRange clip, double duration) {
     return clip.lower <= 0.01 && clip.upper >= duration - 0.01;
 }

@@ -50,6 +50,9 @@ std::optional<MarkerPlace> usedMarkerPlace(ClosedRange use, ClosedRange window, 
 bool addButtonFits(double xIn, double xOut, double width, std::optional<double> hoverX);
 // Left edge of the clip-length label above the frame.
 double lengthLabelX(double xIn, double xOut, double width);
+// Centre of a ruler label `labelWidth` wide for the tick at x: moved inward just enough
+// that the first and last labels stay whole, 2 points inside the grips' room either side.
+double rulerLabelCentre(double x, double labelWidth, double width);
 // The whole ride counts as no clip: Clear is disabled.
 bool isWholeRide(ClosedRange clip, double duration);
 

@@ -30,8 +30,11 @@ using namespace TrimGeometry;
 
 namespace {
 
-// Room above the filmstrip for timeline markers and the length label.
-constexpr double topRoom = 14;
+// Room above the filmstrip for timeline markers and the length label, whose tops
+// sit this far above it, with two points to spare for their smoothed edges.
+constexpr double topRoom = 20;
+constexpr double markerTop = -15, markerHeight = 12;
+constexpr double lengthLabelTop = -18, lengthLabelHeight = 15;
 constexpr double bottomRoom = 12;
 constexpr double buttonColumnWidth = 96;
 // The lanes' scroll bar, narrow enough for the right grip's column.
@@ -106,7 +109,7 @@ class TrimStrip::Filmstrip final : public QWidget {
         const auto& used = strip_.inputs_.used;
         for (size_t i = 0; i < used.size(); ++i) {
             if (auto place = usedMarkerPlace(used[i].range, strip_.window(), stripWidth())) {
-                if (QRectF(place->x, -15, place->width, 12).contains(p)) return i;
+                if (QRectF(place->x, markerTop, place->width, markerHeight).contains(p)) return i;
             }
         }
         return std::nullopt;
@@ -163,7 +166,7 @@ class TrimStrip::Filmstrip final : public QWidget {
             painter.setFont(font);
             const QString text = clockText(in.range.upper - in.range.lower, true);
             const double textWidth = QFontMetricsF(font).horizontalAdvance(text) + 12;
-            const QRectF label(lengthLabelX(xIn, xOut, w), -topRoom, textWidth, 15);
+            const QRectF label(lengthLabelX(xIn, xOut, w), lengthLabelTop, textWidth, lengthLabelHeight);
             painter.setPen(Qt::NoPen);
             painter.setBrush(trimYellow());
             painter.drawRoundedRect(label, 7.5, 7.5);
@@ -249,10 +252,10 @@ class TrimStrip::Filmstrip final : public QWidget {
         bar.setAlphaF(0.75f);
         painter.setBrush(bar);
         if (place.width > badge)
-            painter.drawRoundedRect(QRectF(place.x + badge, -11, place.width - badge, 4), 2, 2);
+            painter.drawRoundedRect(QRectF(place.x + badge, markerTop + 4, place.width - badge, 4), 2, 2);
         painter.setBrush(accent);
-        const QRectF box(place.x, -15, badge, 12);
-        painter.drawRoundedRect(box, 6, 6);
+        const QRectF box(place.x, markerTop, badge, markerHeight);
+        painter.drawRoundedRect(box, markerHeight / 2, markerHeight / 2);
         painter.setPen(Qt::white);
         painter.drawText(box, Qt::AlignCenter, number);
     }
@@ -382,9 +385,11 @@ class TrimStrip::Ruler final : public QWidget {
         font.setPixelSize(10);
         painter.setFont(font);
         painter.setPen(palette().color(QPalette::PlaceholderText));
+        const QFontMetricsF metrics(font);
         for (double t : ticks(window)) {
-            const double x = xOf(t, window, w);
-            painter.drawText(QRectF(x - 40, 0, 80, 14), Qt::AlignCenter, clockText(t, tenths));
+            const QString text = clockText(t, tenths);
+            const double x = rulerLabelCentre(xOf(t, window, w), metrics.horizontalAdvance(text), w);
+            painter.drawText(QRectF(x - 40, 0, 80, 14), Qt::AlignCenter, text);
         }
         const double d = strip_.duration();
         if (strip_.viewport().span() && d > 0) {

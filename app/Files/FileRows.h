@@ -18,7 +18,7 @@ QString exportDetail(const QString& file);
 // The context menu of a file row: "Open" (when it may), "Show in File Manager",
 // and "Share…" with "Copy File" and "Copy Path".
 void addFileActions(QMenu& menu, const QString& file, bool canOpen);
-// "Copy File" and "Copy Path" of the file.
+// "Copy File" and "Copy Path": what "Share…" holds wherever a file is offered.
 void addShareActions(QMenu& menu, const QString& file);
 
 // One media file of the project: its name and, below, its size and where it lies.

@@ -85,6 +85,12 @@ void AdjustPanel::setSource(Binding own, UUID sourceID, PosterAction poster, Aut
     refresh();
 }
 
+void AdjustPanel::setPoster(PosterAction poster) {
+    poster_ = std::move(poster);
+    thumbKey_.clear();
+    makeThumbnails();
+}
+
 bool AdjustPanel::allClips() const {
     return model_.adjustScope() == AdjustScope::all;
 }

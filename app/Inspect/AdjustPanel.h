@@ -51,6 +51,9 @@ class AdjustPanel : public QWidget {
     // Shows another item: the note clears, the thumbnails are made again, and
     // what the earlier item's Auto or poster still delivers is dropped.
     void setSource(Binding own, UUID sourceID, PosterAction poster, AutoAction autoAction);
+    // Shows the same item at another moment (a clip whose In or Out moved): the
+    // thumbnails are made again from the new poster; the rest of the panel stays.
+    void setPoster(PosterAction poster);
 
     // The set the controls edit: the project look in scope "All clips", the
     // item's own adjustments in "This clip".

@@ -5,6 +5,7 @@
 #include "app/Core/ExportFileName.h"
 #include "app/Core/JobList.h"
 #include "app/Files/Desktop.h"
+#include "app/Files/FileRows.h"
 #include "app/Inspect/ExportText.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/PresetCard.h"
@@ -15,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -254,11 +256,17 @@ QWidget* ExportSheet::makeRows() {
                                  QStringLiteral("Open"));
     open->setToolTip(QStringLiteral("Play the movie in its usual application"));
     auto* reveal = new QPushButton(InspectStyle::icon("folder-open", QStyle::SP_DirOpenIcon),
-                                   QStringLiteral("Show in Folder"));
+                                   QStringLiteral("Show in File Manager"));
     reveal->setToolTip(QStringLiteral("Show the movie in the file manager"));
     auto* copy =
-        new QPushButton(InspectStyle::icon("edit-copy", QStyle::SP_FileIcon), QStringLiteral("Copy"));
-    copy->setToolTip(QStringLiteral("Copy the movie to paste it into another application"));
+        new QPushButton(InspectStyle::icon("edit-copy", QStyle::SP_FileIcon), QStringLiteral("Share…"));
+    copy->setToolTip(QStringLiteral("Copy the movie or its path to paste into another application"));
+    auto* share = new QMenu(copy);
+    connect(share, &QMenu::aboutToShow, this, [this, share] {
+        share->clear();
+        if (const auto output = outputPath()) addShareActions(*share, *output);
+    });
+    copy->setMenu(share);
     for (auto* button : {open, reveal, copy}) {
         button->setAutoDefault(false);
         resultLayout->addWidget(button);
@@ -268,9 +276,6 @@ QWidget* ExportSheet::makeRows() {
     });
     connect(reveal, &QPushButton::clicked, this, [this] {
         if (const auto output = outputPath()) Desktop::current().showInFileManager(*output);
-    });
-    connect(copy, &QPushButton::clicked, this, [this] {
-        if (const auto output = outputPath()) Desktop::current().copyFile(*output);
     });
     layout->addWidget(resultRow_);
 

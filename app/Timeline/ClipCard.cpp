@@ -65,10 +65,22 @@ void ClipCard::setInputs(Inputs inputs) {
         inputs.progress == inputs_.progress)
         return; // the playhead moved elsewhere: nothing on this card changes
     const bool resized = !(inputs.plays == inputs_.plays) || !thumbKey_;
+    const bool otherSource = inputs.clip.sourceID != inputs_.clip.sourceID || !thumbKey_;
     inputs_ = std::move(inputs);
+    if (otherSource) watchSource();
     if (resized) setFixedWidth(static_cast<int>(std::lround(timeline::cardWidth(inputs_.plays))));
     loadThumbnail();
     update();
+}
+
+void ClipCard::watchSource() {
+    disconnect(sourceWatch_);
+    // The adjusted badge reads the source's own adjustments when painted.
+    const auto repaint = [this] { update(); };
+    if (PhotoItem* photo = model_.photo(inputs_.clip.sourceID))
+        sourceWatch_ = connect(photo, &PhotoItem::adjustChanged, this, repaint);
+    else if (RideItem* ride = model_.item(inputs_.clip.sourceID))
+        sourceWatch_ = connect(ride, &RideItem::adjustChanged, this, repaint);
 }
 
 QSize ClipCard::sizeHint() const {

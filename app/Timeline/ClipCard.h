@@ -79,6 +79,7 @@ class ClipCard : public QWidget {
     };
     Badges badges() const;
     QRect badgeRect(int slot) const; // slot 0 the rightmost badge before the length
+    void watchSource();
     void loadThumbnail();
     void takeThumbnail(uint64_t load, std::optional<QImage> image);
 
@@ -91,6 +92,7 @@ class ClipCard : public QWidget {
     int loads_ = 0;
     std::optional<QPoint> pressAt_;
     QMenu* menu_ = nullptr;
+    QMetaObject::Connection sourceWatch_;
 };
 
 } // namespace vexa::app

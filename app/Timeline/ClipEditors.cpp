@@ -113,7 +113,7 @@ void ClipTrimmer::setClip(size_t index, const TimelineClip& clip, RideItem& item
         inputs.speed.push_back({sample.time, sample.speed, sample.segment});
     inputs.filmstrip = FilmstripCache::of(&item, item.cameraRide());
     inputs.range = clip.range();
-    inputs.laneAccent = QColor(255, 149, 0);
+    inputs.laneAccent = InspectStyle::accentColor(this);
     strip_->setInputs(std::move(inputs));
 }
 

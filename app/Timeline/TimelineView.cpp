@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -80,6 +79,11 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage)
         }
     });
 
+    inspector_ = new TimelineInspector(model_, this);
+    inspector_->setMinimumWidth(260);
+    inspector_->setMaximumWidth(380);
+    inspector_->resize(300, inspector_->height());
+
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -95,10 +99,6 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage)
     stack_->addWidget(content_);
     column->addWidget(stack_, 1);
     row->addWidget(main, 1);
-    inspector_ = new TimelineInspector(model_, this);
-    inspector_->setMinimumWidth(260);
-    inspector_->setMaximumWidth(380);
-    inspector_->resize(300, inspector_->height());
     row->addWidget(inspector_);
 
     addKeys();
@@ -149,15 +149,7 @@ void TimelineView::addKeys() {
 
 QWidget* TimelineView::makeToolbar() {
     auto* toolbar = new QWidget(this);
-    auto* row = new QHBoxLayout(toolbar);
-    row->setContentsMargins(10, 4, 10, 4);
-    row->setSpacing(4);
-    auto* title = new QLabel(tr("Timeline"), toolbar);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    row->addWidget(title);
-    row->addStretch(1);
+    QHBoxLayout* row = workspaceToolbar(toolbar, tr("Timeline"));
     cropButton_ = toolbarButton(toolbar, tr("Crop"), QStringLiteral("crop"), QString());
     cropButton_->setCheckable(true);
     connect(cropButton_, &QToolButton::toggled, this, &TimelineView::setCropping);
@@ -167,13 +159,9 @@ QWidget* TimelineView::makeToolbar() {
     connect(widgetsButton_, &QToolButton::toggled, this, &TimelineView::setMovingWidgets);
     exportButton_ = toolbarButton(toolbar, tr("Export"), QStringLiteral("square.and.arrow.up"), QString());
     connect(exportButton_, &QToolButton::clicked, this, &TimelineView::showExport);
-    publishButton_ = toolbarButton(toolbar, tr("Publish"), QStringLiteral("paperplane"),
-                                   tr("Make posts of this video for YouTube, Instagram, Facebook or Strava"));
+    publishButton_ = publishToolbarButton(toolbar);
     connect(publishButton_, &QToolButton::clicked, this, &TimelineView::publish);
-    inspectorButton_ = toolbarButton(toolbar, tr("Settings"), QStringLiteral("sidebar.right"), QString());
-    inspectorButton_->setCheckable(true);
-    inspectorButton_->setChecked(true);
-    connect(inspectorButton_, &QToolButton::toggled, this, [this](bool on) { inspector_->setVisible(on); });
+    inspectorButton_ = settingsToolbarButton(toolbar, inspector_);
     for (QToolButton* b : {cropButton_, widgetsButton_, exportButton_, publishButton_, inspectorButton_})
         row->addWidget(b);
     return toolbar;
@@ -330,12 +318,8 @@ void TimelineView::install(std::shared_ptr<const BuiltComposition> composition) 
         built_ != nullptr,
         playhead_.resumeTime(player_->player().currentTime().seconds(), player_->isPlaying()),
         composition->duration);
-    const double rate = player_->rate();
-    player_->replaceItem(std::make_shared<media::PlayerItem>(composition->makePlayerItem()));
-    const QPointer<PreviewPlayer> player(player_);
-    playhead_.seek(target, [player, rate] {
-        if (player) player->setRate(rate);
-    });
+    playhead_.seek(target, player_->replaceItemKeepingRate(
+                               std::make_shared<media::PlayerItem>(composition->makePlayerItem())));
     built_ = std::move(composition);
     // A route map's picture arrives after the build; the paused frame shows it at once.
     built_->whenMapArrives([channel = ReplyChannel(player_), player = player_] {

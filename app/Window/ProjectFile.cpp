@@ -16,7 +16,16 @@ ProjectDocument readProjectFile(const std::filesystem::path& file) {
     const auto size = std::filesystem::file_size(file, error);
     if (error || size > maxProjectFileBytes)
         throw std::runtime_error("the file is too large to be a project.");
-    return ProjectDocument::decode(format::readWholeFile(file, maxProjectFileBytes));
+    try {
+        const JSON json = parseJSON(format::readWholeFile(file, maxProjectFileBytes));
+        if (!ProjectDocument::holdsProject(json))
+            throw std::runtime_error("it holds none of a project's settings.");
+        return ProjectDocument::fromJSON(json);
+    } catch (const JSONDecodeError& error) {
+        if (error.problem().empty()) throw;
+        if (error.path().empty()) throw std::runtime_error(error.problem() + ".");
+        throw std::runtime_error("the value of “" + error.path() + "” is wrong: " + error.problem() + ".");
+    }
 }
 
 } // namespace vexa::app

@@ -7,9 +7,11 @@
 #include "app/Core/JobList.h"
 #include "app/Engine/EngineTexts.h"
 #include "app/Files/FileRows.h"
+#include "app/Files/PlaceWatch.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Files/ReceivedMedia.h"
 #include "app/Publish/PostRow.h"
+#include "app/Window/MissingRow.h"
 #include "app/Window/PhotoRow.h"
 #include "app/Window/ProgressRows.h"
 #include "app/Window/RideRow.h"
@@ -128,6 +130,11 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     connect(&model_.jobs(), &JobList::jobChanged, this, [this](Job* job) {
         if (job->kind() == Job::Kind::mediaCopy) syncProgress();
     });
+    places_ = new PlaceWatch(this);
+    connect(places_, &PlaceWatch::changed, this, &RideList::refreshPlaces);
+    connect(&model_, &AppModel::projectURLChanged, this, &RideList::refreshPlaces);
+    connect(&model_.settings(), &AppSettings::projectsFolderChanged, this, &RideList::refreshPlaces);
+    connect(&model_, &AppModel::unloadedChanged, this, &RideList::syncKept);
     connect(&model_, &AppModel::selectedRideIDChanged, this, &RideList::syncSelection);
     connect(&model_, &AppModel::selectedPhotoIDChanged, this, &RideList::syncSelection);
     connect(&model_, &AppModel::overlayChanged, this, [this] {
@@ -140,6 +147,7 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     syncMusic();
     syncPosts();
     syncExports();
+    syncKept();
     syncProgress();
 }
 
@@ -195,6 +203,7 @@ void RideList::setExpanded(const UUID& id, bool expanded) {
         expanded_.erase(id);
     for (auto* rows : {&rideRows_, &activityRows_, &photoRows_})
         if (auto found = rows->find(id); found != rows->end()) found->second->setExpanded(isExpanded(id));
+    watchShownFolders();
 }
 
 void RideList::placeRows(Section& section, const std::vector<UUID>& order, std::map<UUID, TreeRow*>& rows) {
@@ -273,6 +282,28 @@ void RideList::syncExports() {
     syncVisibility();
 }
 
+void RideList::syncKept() {
+    for (QWidget* row : std::exchange(keptRows_, {}))
+        delete row;
+    const UnloadedEntries& kept = model_.unloaded();
+    const auto add = [this](Section& section, const UUID& id, const std::string& file) {
+        auto* row = new MissingRow(QString::fromStdString(file), section.box);
+        row->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(row, &QWidget::customContextMenuRequested, this, [this, row, id](const QPoint& at) {
+            if (QMenu* menu = menuFor(id)) menu->popup(row->mapToGlobal(at));
+        });
+        section.rows->append(row);
+        keptRows_.push_back(row);
+    };
+    for (const auto& ride : kept.rides)
+        add(*rides_, ride.id, ride.entry.paths.empty() ? std::string() : ride.entry.paths.front());
+    for (const auto& activity : kept.activities)
+        add(*data_, activity.id, activity.entry.path);
+    for (const auto& photo : kept.photos)
+        add(*photos_, photo.id, photo.entry.path);
+    syncVisibility();
+}
+
 void RideList::syncProgress() {
     const Job* copy = model_.copyJob();
     if (copy) {
@@ -293,15 +324,31 @@ void RideList::syncProgress() {
     syncVisibility();
 }
 
+void RideList::refreshPlaces() {
+    for (FileRow* row : content_->findChildren<FileRow*>())
+        row->refresh();
+    watchShownFolders();
+}
+
+void RideList::watchShownFolders() {
+    QStringList files;
+    for (const FileRow* row : content_->findChildren<FileRow*>())
+        files << row->file();
+    places_->watchFoldersOf(files);
+}
+
 void RideList::syncVisibility() {
-    const bool ridesHidden = model_.rides().isEmpty() && !model_.photos().isEmpty() &&
+    watchShownFolders(); // rows come and go with every list change
+    const UnloadedEntries& kept = model_.unloaded();
+    const bool photosShown = !model_.photos().isEmpty() || !kept.photos.empty();
+    const bool ridesHidden = model_.rides().isEmpty() && kept.rides.empty() && photosShown &&
                              model_.importing() == 0 && model_.photosCopying() == 0 && !model_.copyJob();
     rides_->box->setVisible(!ridesHidden);
     progress_->setVisible(copyRow_->isVisibleTo(progress_) || photosRow_->isVisibleTo(progress_) ||
                           telemetryRow_->isVisibleTo(progress_) || lineUpRow_->isVisibleTo(progress_) ||
                           engineRow_->isVisibleTo(progress_));
-    data_->box->setVisible(!model_.activities().isEmpty());
-    photos_->box->setVisible(!model_.photos().isEmpty());
+    data_->box->setVisible(!model_.activities().isEmpty() || !kept.activities.empty());
+    photos_->box->setVisible(photosShown);
     music_->box->setVisible(model_.music().has_value());
     posts_->box->setVisible(!model_.posts().empty());
     exports_->box->setVisible(exports_->rows->count() > 0);

@@ -21,6 +21,7 @@ class ActivityItem;
 class AppModel;
 class StopProgressRow;
 class PhotoItem;
+class PlaceWatch;
 class RideItem;
 class SpinnerRow;
 class TreeRow;
@@ -46,6 +47,8 @@ class RideList : public QWidget {
     TreeRow* row(const UUID& id) const;
     QStringList progressTexts() const;
     QMenu* menuFor(const UUID& id);
+    // Every file row reads its size and place again (a folder or mount changed).
+    void refreshPlaces();
 
   signals:
     void importRequested();
@@ -68,6 +71,9 @@ class RideList : public QWidget {
     void syncProgress();
     void syncSelection();
     void syncVisibility();
+    // Rows for the entries kept while their files are missing, after the sections' items.
+    void syncKept();
+    void watchShownFolders();
     TreeRow* makeRideRow(RideItem& ride);
     TreeRow* makeActivityRow(ActivityItem& activity);
     TreeRow* makePhotoRow(PhotoItem& photo);
@@ -108,6 +114,8 @@ class RideList : public QWidget {
     SpinnerRow* lineUpRow_ = nullptr;
     StopProgressRow* engineRow_ = nullptr;
     TreeRow* selectedRow_ = nullptr;
+    std::vector<QWidget*> keptRows_;
+    PlaceWatch* places_ = nullptr;
 };
 
 } // namespace vexa::app

@@ -16,6 +16,17 @@
 
 namespace vexa::app {
 
+namespace {
+
+bool isKept(const UnloadedEntries& kept, const UUID& id) {
+    const auto hasID = [&](const auto& entry) { return entry.id == id; };
+    return std::any_of(kept.rides.begin(), kept.rides.end(), hasID) ||
+           std::any_of(kept.photos.begin(), kept.photos.end(), hasID) ||
+           std::any_of(kept.activities.begin(), kept.activities.end(), hasID);
+}
+
+} // namespace
+
 QMenu* RideList::menuFor(const UUID& id) {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -25,6 +36,9 @@ QMenu* RideList::menuFor(const UUID& id) {
         fillPhotoMenu(*menu, *photo);
     else if (ActivityItem* activity = model_.activity(id))
         fillActivityMenu(*menu, *activity);
+    else if (isKept(model_.unloaded(), id))
+        menu->addAction(tr("Remove"), this, [this, id] { model_.removeKept(id); })
+            ->setObjectName(QStringLiteral("remove"));
     if (menu->isEmpty()) {
         delete menu;
         return nullptr;

@@ -2,13 +2,18 @@
 
 #include "platform/format/Base64.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace vexa {
 
+JSONDecodeError::JSONDecodeError(std::string path, std::string problem)
+    : std::runtime_error((path.empty() ? std::string("document") : path) + ": " + problem),
+      path_(std::move(path)), problem_(std::move(problem)) {}
+
 void failDecoding(const std::string& path, std::string_view what) {
-    throw JSONDecodeError((path.empty() ? std::string("document") : path) + ": " + std::string(what));
+    throw JSONDecodeError(path, std::string(what));
 }
 
 double readNumber(const JSON& value, const std::string& path) {
@@ -90,15 +95,36 @@ void checkFinite(const JSON& value) {
 }
 } // namespace
 
+namespace {
+// Where a reader that stopped after `byte` characters (1-based) found the
+// damage, as a person counts lines and columns.
+std::string damageText(std::string_view text, size_t byte) {
+    const size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    if (end == text.size()) return "the text ends too soon (line " + std::to_string(line) + ")";
+    return "the text is damaged at line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+} // namespace
+
 JSON parseJSON(std::string_view text) {
     constexpr int maxDepth = 64;
     try {
         return JSON::parse(text, [](int depth, JSON::parse_event_t, JSON&) {
-            if (depth > maxDepth) throw JSONDecodeError("document: nesting deeper than 64 levels");
+            if (depth > maxDepth) failDecoding("", "nesting deeper than 64 levels");
             return true;
         });
-    } catch (const nlohmann::json::exception& error) {
-        failDecoding("", error.what());
+    } catch (const nlohmann::json::parse_error& error) {
+        failDecoding("", damageText(text, error.byte));
+    } catch (const nlohmann::json::exception&) {
+        failDecoding("", "the text is not JSON");
     }
 }
 

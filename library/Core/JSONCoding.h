@@ -18,6 +18,16 @@ using JSON = nlohmann::json;
 // the offending value ("rides[2].paths: expected an array").
 struct JSONDecodeError : std::runtime_error {
     using std::runtime_error::runtime_error;
+    // path is empty for the document as a whole.
+    JSONDecodeError(std::string path, std::string problem);
+
+    // The two halves of the message, for texts a person reads.
+    const std::string& path() const { return path_; }
+    const std::string& problem() const { return problem_; }
+
+  private:
+    std::string path_;
+    std::string problem_;
 };
 
 // A value that JSON cannot hold (a non-finite number, text that is not UTF-8).

@@ -3,11 +3,17 @@
 #include "platform/format/AtomicFile.h"
 #include "platform/format/Base64.h"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <stdexcept>
 
 namespace vexa {
 namespace {
+
+constexpr std::array documentKeys = {
+    "version",    "rides",   "photos",  "activities", "timeline", "overlay", "presetID", "crossfade",
+    "transition", "metrics", "compare", "startFade",  "endFade",  "music",   "look",     "bike"};
 
 // A project document is a few kilobytes; anything far larger is not one.
 constexpr std::uintmax_t maxDocumentBytes = 64ull << 20;
@@ -215,7 +221,15 @@ JSON ProjectDocument::toJSON() const {
 }
 
 ProjectDocument ProjectDocument::decode(std::string_view bytes) {
-    const JSON json = parseJSON(bytes);
+    return fromJSON(parseJSON(bytes));
+}
+
+bool ProjectDocument::holdsProject(const JSON& json) {
+    return json.is_object() && std::any_of(documentKeys.begin(), documentKeys.end(),
+                                           [&](const char* key) { return json.contains(key); });
+}
+
+ProjectDocument ProjectDocument::fromJSON(const JSON& json) {
     JSONObjectReader object(json, "");
     ProjectDocument document;
     object.replace("version", document.version, readInteger);

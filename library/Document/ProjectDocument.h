@@ -133,6 +133,10 @@ struct ProjectDocument {
     JSON toJSON() const;
     // Throws JSONDecodeError naming the path of keys to the offending value.
     static ProjectDocument decode(std::string_view bytes);
+    static ProjectDocument fromJSON(const JSON& json);
+    // An object holding at least one of the document's keys: other JSON
+    // (settings, a post, {"hello": 1}) would read as an empty project.
+    static bool holdsProject(const JSON& json);
 
     // A copy whose media paths found in the map point at their new files;
     // bookmarks of moved files are dropped.

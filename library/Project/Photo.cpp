@@ -107,6 +107,10 @@ Photo::Photo(UUID id, std::filesystem::path url, std::string name, Size pixelSiz
     : id_(id), url_(std::move(url)), name_(std::move(name)), pixelSize_(pixelSize), captureDate_(captureDate),
       latitude_(latitude), longitude_(longitude), camera_(std::move(camera)) {}
 
+std::span<const std::string_view> Photo::fileExtensions() {
+    return photoExtensions;
+}
+
 bool Photo::isPhotoFile(const std::filesystem::path& url) {
     std::string extension = url.extension().string();
     if (extension.size() < 2) return false;

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace vexa {
 
@@ -28,6 +30,8 @@ class Photo final {
 
     // By the file-name extension alone: an image type this platform decodes.
     static bool isPhotoFile(const std::filesystem::path& url);
+    // The extensions isPhotoFile takes, lower case, without the dot.
+    static std::span<const std::string_view> fileExtensions();
 
     // Reads the properties only, never the pixels. Throws VexaError::invalidFile
     // with "not a readable photo" or "photo has no size".

@@ -52,9 +52,17 @@ struct LanePlacement {
     image::ScaleFilter filter;
 };
 
+// The filter of a picture shown `s` times its size: Lanczos for reductions
+// that are kept; a preview frame, shown once, is mixed bilinearly down to
+// half size and averaged over boxes beyond.
+image::ScaleFilter scaleFilter(double s, bool preview) {
+    if (s >= 0.75 || (preview && s >= 0.5)) return image::ScaleFilter::bilinear;
+    return preview ? image::ScaleFilter::box : image::ScaleFilter::lanczos;
+}
+
 // None for a lane with no area on the canvas, or a picture it cannot show.
 std::optional<LanePlacement> placement(const RenderPlan::Lane& lane, int pictureWidth, int pictureHeight,
-                                       double t, const PixelRect& canvas) {
+                                       double t, const PixelRect& canvas, bool preview) {
     const Rect& L = lane.rect;
     if (L.isEmpty() || !isFinite(L)) return std::nullopt;
     const PixelRect P = pixelRect(L).intersection(canvas);
@@ -73,7 +81,7 @@ std::optional<LanePlacement> placement(const RenderPlan::Lane& lane, int picture
     if (!(s > 0) || !std::isfinite(s)) return std::nullopt;
     // The source pixels behind the lane's whole pixels.
     const Rect behind{crop.x + (P.x - L.x) / s, crop.y + (P.y - L.y) / s, P.width / s, P.height / s};
-    return LanePlacement{P, behind, s < 0.75 ? image::ScaleFilter::lanczos : image::ScaleFilter::bilinear};
+    return LanePlacement{P, behind, scaleFilter(s, preview)};
 }
 
 // The last scaled picture of one lane, kept once the same source and
@@ -124,7 +132,7 @@ class ReducedStills {
         const double closest = first >= last ? motion.span.lower : motion.span.upper;
         const double least = std::min(first, last), most = std::max(first, last);
         if (!(least > 0) || !std::isfinite(most)) return photo;
-        const auto placed = placement(lane, photo->width(), photo->height(), closest, canvas);
+        const auto placed = placement(lane, photo->width(), photo->height(), closest, canvas, false);
         if (!placed) return photo;
         const double factor = placed->pixels.width / placed->behind.width;
         // Left as it is when no frame of the zoom reduces it by Lanczos anyway.
@@ -173,7 +181,8 @@ class OverlayCompositor::Drawing {
         if (scaled_.size() != plan.lanes.size()) scaled_.resize(plan.lanes.size());
         for (size_t i = 0; i < plan.lanes.size(); ++i) {
             const auto& lane = plan.lanes[i];
-            drawLane(lane, lane.still ? nullptr : request.sourceFrame(lane.trackID), t, frame, scaled_[i]);
+            drawLane(lane, lane.still ? nullptr : request.sourceFrame(lane.trackID), t, frame, scaled_[i],
+                     request.preview);
         }
         for (const Rect& divider : plan.dividers)
             if (isFinite(divider))
@@ -217,7 +226,7 @@ class OverlayCompositor::Drawing {
         if (!source) return nullptr;
         const double t = request.compositionTime.seconds();
         const PixelRect whole{0, 0, request.renderSize.width, request.renderSize.height};
-        const auto placed = placement(lane, source->width(), source->height(), t, whole);
+        const auto placed = placement(lane, source->width(), source->height(), t, whole, request.preview);
         if (!placed || placed->pixels != whole || placed->filter != image::ScaleFilter::bilinear ||
             whole.width % 2 || whole.height % 2)
             return nullptr;
@@ -268,7 +277,7 @@ class OverlayCompositor::Drawing {
         const auto frame = request.sourceFrame(lane.trackID);
         if (!frame) return false;
         const PixelRect whole{0, 0, canvas.width, canvas.height};
-        const auto placed = placement(lane, frame->width(), frame->height(), t, whole);
+        const auto placed = placement(lane, frame->width(), frame->height(), t, whole, request.preview);
         return placed && placed->pixels == whole;
     }
 
@@ -285,11 +294,11 @@ class OverlayCompositor::Drawing {
     }
 
     void drawLane(const RenderPlan::Lane& lane, std::shared_ptr<const image::Image> frame, double t,
-                  image::MutableImageView canvas, ScaledLane& scaled) {
+                  image::MutableImageView canvas, ScaledLane& scaled, bool preview) {
         const auto picture = sourcePicture(lane, frame, {0, 0, canvas.width, canvas.height});
         if (!picture) return;
-        const auto placed =
-            placement(lane, picture->width(), picture->height(), t, {0, 0, canvas.width, canvas.height});
+        const auto placed = placement(lane, picture->width(), picture->height(), t,
+                                      {0, 0, canvas.width, canvas.height}, preview);
         if (!placed) return;
         const PixelRect& P = placed->pixels;
 
@@ -387,7 +396,7 @@ class OverlayCompositor::Drawing {
     std::shared_ptr<image::Image> incoming_;
     image::Image still_;
     image::Image unadjusted_;
-    image::Image scratch_;
+    image::ZoomBuffers scratch_;
     image::ColorChainBuffers buffers_;
 };
 

@@ -42,7 +42,7 @@ void mixInto(image::MutableImageView a, image::ImageView b, double amount) {
 }
 
 void renderTransition(TransitionKind kind, image::MutableImageView outgoing, image::ImageView incoming,
-                      double progress, image::Image& scratch) {
+                      double progress, image::ZoomBuffers& scratch) {
     const double p = unit(progress);
     const double width = outgoing.width;
     const double u = smootherstep(p);
@@ -73,11 +73,8 @@ void renderTransition(TransitionKind kind, image::MutableImageView outgoing, ima
         image::whipFrame(outgoing, incoming, width * u, midStrength(p) * 0.03 * width, outgoing);
         return;
     case TransitionKind::zoom: {
-        if (scratch.width() != outgoing.width || scratch.height() != outgoing.height)
-            scratch = image::Image(outgoing.width, outgoing.height);
         image::zoomFrame(outgoing, 1 + 1.6 * u, incoming, 1 + 1.6 * (1 - u), smoothstep((p - 0.35) / 0.3),
-                         midStrength(p) * 0.02 * width, image::mutableView(scratch));
-        copyInto(outgoing, image::view(scratch));
+                         midStrength(p) * 0.02 * width, outgoing, scratch);
         return;
     }
     }

@@ -3,6 +3,7 @@
 #include "Render/ClipTransition.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageView.h"
+#include "platform/image/Transitions.h"
 
 namespace vexa {
 
@@ -12,7 +13,7 @@ namespace vexa {
 // between frames. At progress 0 the result is the outgoing picture, at 1 the
 // incoming one, for every kind.
 void renderTransition(TransitionKind kind, image::MutableImageView outgoing, image::ImageView incoming,
-                      double progress, image::Image& scratch);
+                      double progress, image::ZoomBuffers& scratch);
 
 // The dissolve from `a` to `b` at `amount` into `a`: `a` itself at 0 or less, `b` at 1 or more.
 void mixInto(image::MutableImageView a, image::ImageView b, double amount);

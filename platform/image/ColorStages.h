@@ -15,6 +15,7 @@ struct ColorChainBuffers::Planes {
     std::vector<float> scratch;              // blurring a grid
     std::vector<float> edges;                // luma rows near band boundaries
     std::vector<uint8_t> reduced;            // the picture averaged over blocks
+    std::vector<uint8_t> unturned;           // the same before it is turned
 };
 
 // Radii of three boxes whose cascade comes closest to a Gaussian of `sigma`.

@@ -15,7 +15,8 @@
 
 namespace vexa::image {
 
-ColorSteps::ColorSteps(const ColorChain& chain, int width, int height) : w_(width) {
+ColorSteps::ColorSteps(const ColorChain& chain, int width, int height)
+    : w_(width), straighten_(chain.straighten) {
     prepareDecoding(chain);
     if (chain.straighten) {
         turn_ = TurnedMapping(Rect{0, 0, double(width), double(height)}, width, height,
@@ -96,9 +97,14 @@ void ColorSteps::prepareDecoding(const ColorChain& chain) {
         }
         linear_ = true;
     }
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
         for (int v = 0; v < 256; ++v)
             decode_[c][v] = inLinearLight(v / 255.0f, c);
+        // Where both sides of the sRGB curve are on their power part, a gain
+        // g in linear light is the line (v + 0.055) · g^(1/2.4) − 0.055.
+        const float k = std::pow(gain_[c], 1 / 2.4f);
+        linearLines_[c] = {std::max(0.04045f, linearToSRGB(0.0031308f / gain_[c])), k, 0.055f * k - 0.055f};
+    }
 }
 
 float ColorSteps::inLinearLight(float v, int channel) const {
@@ -163,8 +169,56 @@ __attribute__((target("avx2"))) int encodeAvx2(const RowPixels& row, uint8_t* p,
     return x;
 }
 
+// readBetween's arithmetic on eight values at a time from x; returns where
+// fewer than eight are left. The table's two entries are gathered only for a
+// group with a value below the straight part.
+__attribute__((target("avx2"))) int readBetweenAvx2(const std::array<float, 256>& table,
+                                                    const LinearLightLine& line, float* values, int x,
+                                                    int width) {
+    const __m256 full = _mm256_set1_ps(255);
+    const __m256i last = _mm256_set1_epi32(254);
+    const __m256 from = _mm256_set1_ps(line.straightFrom), slope = _mm256_set1_ps(line.slope),
+                 offset = _mm256_set1_ps(line.offset);
+    for (; x + 8 <= width; x += 8) {
+        const __m256 v = _mm256_loadu_ps(values + x);
+        __m256 out = _mm256_add_ps(_mm256_mul_ps(v, slope), offset);
+        const __m256 below = _mm256_cmp_ps(v, from, _CMP_LT_OQ);
+        if (_mm256_movemask_ps(below) != 0) {
+            const __m256 at = _mm256_mul_ps(v, full);
+            const __m256i i = _mm256_min_epi32(_mm256_cvttps_epi32(at), last);
+            const __m256 low = _mm256_i32gather_ps(table.data(), i, 4);
+            const __m256 high = _mm256_i32gather_ps(table.data() + 1, i, 4);
+            const __m256 share = _mm256_sub_ps(at, _mm256_cvtepi32_ps(i));
+            out = _mm256_blendv_ps(out, _mm256_add_ps(low, _mm256_mul_ps(_mm256_sub_ps(high, low), share)),
+                                   below);
+        }
+        _mm256_storeu_ps(values + x, out);
+    }
+    return x;
+}
+
 } // namespace
 #endif
+
+namespace {
+// Each of `width` values 0...1 through a channel's linear-light function.
+void readBetween(const std::array<float, 256>& table, const LinearLightLine& line, float* values, int width) {
+    int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasAvx2()) x = readBetweenAvx2(table, line, values, x, width);
+#endif
+    for (; x < width; ++x) {
+        const float v = values[x];
+        if (v >= line.straightFrom) {
+            values[x] = v * line.slope + line.offset;
+            continue;
+        }
+        const float at = v * 255;
+        const int i = std::min(static_cast<int>(at), 254);
+        values[x] = table[i] + (table[i + 1] - table[i]) * (at - static_cast<float>(i));
+    }
+}
+} // namespace
 
 // `width` BGRA pixels at `p` into the row.
 void ColorSteps::decode(const uint8_t* p, int width, RowPixels& row) const {
@@ -222,15 +276,9 @@ VEXA_VECTOR_CLONES void ColorSteps::decodeTurned(ImageView picture, int y, RowPi
     if (!linear_) return;
     // Over the sRGB curve's power part a gain in linear light is a straight
     // line, so the byte tables are read with linear interpolation between bytes.
-    for (int c = 0; c < 3; ++c) {
-        const std::array<float, 256>& table = decode_[c];
-        float* values = c == 0 ? red : (c == 1 ? green : blue);
-        for (int x = 0; x < w_; ++x) {
-            const float at = values[x] * 255;
-            const int i = std::min(static_cast<int>(at), 254);
-            values[x] = table[i] + (table[i + 1] - table[i]) * (at - static_cast<float>(i));
-        }
-    }
+    readBetween(decode_[0], linearLines_[0], red, w_);
+    readBetween(decode_[1], linearLines_[1], green, w_);
+    readBetween(decode_[2], linearLines_[2], blue, w_);
 }
 
 // Premultiplied by the picture's own alpha, rounded.

@@ -15,6 +15,13 @@
 
 namespace vexa::image {
 
+// A channel's exposure and white balance on straight colour 0...1: the line
+// `slope` · v + `offset` from `straightFrom` up, the channel's byte table
+// read with linear interpolation below.
+struct LinearLightLine {
+    float straightFrom = 2, slope = 1, offset = 0;
+};
+
 enum class StepKind {
     highlightShadow,
     toneCurve,
@@ -54,6 +61,7 @@ class ColorSteps {
     // straightens: sampled straight into float, so nothing is rounded twice.
     void decodeRow(ImageView picture, int y, RowPixels& row) const;
     const std::optional<TurnedMapping>& turn() const { return turn_; }
+    const std::optional<ColorChain::Straighten>& straighten() const { return straighten_; }
     // The row into BGRA at `p`, premultiplied by the picture's own alpha, rounded.
     void encode(const RowPixels& row, uint8_t* p) const;
     // Runs steps [from, to) on row y. `localBlurred` is the band's blurred luma
@@ -78,6 +86,7 @@ class ColorSteps {
     void decodeTurned(ImageView picture, int y, RowPixels& row) const;
 
     int w_;
+    std::optional<ColorChain::Straighten> straighten_;
     std::optional<TurnedMapping> turn_;
     std::vector<Step> steps_;
     std::vector<LumaBlur> blurs_;
@@ -85,6 +94,7 @@ class ColorSteps {
     bool linear_ = false;
     std::array<float, 3> gain_ = {1, 1, 1};
     std::array<std::array<float, 256>, 3> decode_{};
+    std::array<LinearLightLine, 3> linearLines_{};
     float recover_ = 0, lift_ = 0;
     std::unique_ptr<Table> toneTable_;
     std::optional<EighthsCurve> toneEighths_; // read instead of the table where it can be

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vexa::image {
 namespace {
@@ -66,6 +69,45 @@ void overRowWithOpacity(uint8_t* d, const uint8_t* s, int width, uint32_t opacit
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// mixRow's arithmetic sixteen bytes at a time in 16-bit lanes from i on;
+// returns where fewer than sixteen are left.
+__attribute__((target("avx2"))) size_t mixAvx2(const uint8_t* a, const uint8_t* b, uint16_t to, uint16_t keep,
+                                               uint8_t* out, size_t i, size_t bytes) {
+    const __m256i weightTo = _mm256_set1_epi16(static_cast<short>(to));
+    const __m256i weightKeep = _mm256_set1_epi16(static_cast<short>(keep));
+    const __m256i half = _mm256_set1_epi16(128);
+    for (; i + 16 <= bytes; i += 16) {
+        const __m256i x = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(
+                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i))),
+                                                weightKeep),
+                             _mm256_mullo_epi16(_mm256_cvtepu8_epi16(
+                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))),
+                                                weightTo)),
+            half);
+        const __m256i v = _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+        const __m256i packed = _mm256_packus_epi16(v, v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0))));
+    }
+    return i;
+}
+#endif
+
+// Bytes of `a` and `b` mixed by t / 255 of `b`, rounded. Every sum fits 16
+// bits (255 × 255 + 128 + 255), so vector lanes stay narrow. `out` may be `a`.
+void mixRow(const uint8_t* a, const uint8_t* b, uint32_t t, uint8_t* out, size_t bytes) {
+    const uint16_t to = static_cast<uint16_t>(t), keep = static_cast<uint16_t>(255 - t);
+    size_t i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) i = mixAvx2(a, b, to, keep, out, i, bytes);
+#endif
+    for (; i < bytes; ++i)
+        out[i] = static_cast<uint8_t>(div255(a[i] * keep + b[i] * to));
+}
+
 } // namespace
 
 void fill(MutableImageView target, Color color) {
@@ -114,18 +156,9 @@ void mix(ImageView from, ImageView to, double factor, MutableImageView result) {
         throw std::invalid_argument("mix needs images of one size");
     const uint32_t toWeight = toByteFactor(factor);
     forEachRowBand(result.height, result.width, [&, toWeight](int y0, int y1) {
-        // Locals only: byte stores may alias anything reached through a reference,
-        // which would keep the loop from vectorising.
-        const uint32_t t = toWeight;
-        const uint32_t f = 255 - t;
         const size_t bytes = static_cast<size_t>(result.width) * 4;
-        for (int y = y0; y < y1; ++y) {
-            const uint8_t* a = from.row(y);
-            const uint8_t* b = to.row(y);
-            uint8_t* out = result.row(y);
-            for (size_t i = 0; i < bytes; ++i)
-                out[i] = static_cast<uint8_t>(div255(a[i] * f + b[i] * t));
-        }
+        for (int y = y0; y < y1; ++y)
+            mixRow(from.row(y), to.row(y), toWeight, result.row(y), bytes);
     });
 }
 

@@ -5,6 +5,8 @@
 #include "platform/image/VectorClones.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -98,6 +100,51 @@ const uint8_t* asOpaque(const uint8_t* pixels, uint32_t* buffer, size_t width) {
     return out;
 }
 
+// `picture` averaged over factor × factor blocks (the last ones cut short by
+// its edges) into `out`, with the ring of its edge lines, opaque in straight
+// colour; turned by `turn` first when it is given. Returns whether every
+// pixel was opaque.
+bool reduceBlocks(ImageView picture, const TurnedMapping* turn, int factor, std::vector<uint8_t>& out) {
+    const int w = picture.width, h = picture.height;
+    const int gw = (w + factor - 1) / factor, gh = (h + factor - 1) / factor;
+    const size_t ringBytes = static_cast<size_t>(gw + 2) * 4;
+    out.resize(ringBytes * (gh + 2));
+    const int rowBytes = w * 4;
+    const auto ringRow = [&](int gy) { return out.data() + static_cast<size_t>(gy + 1) * ringBytes; };
+    std::atomic<bool> opaqueOnly = true;
+    forEachRowBand(gh, static_cast<int64_t>(w) * factor, [&](int g0, int g1) {
+        // Down each column of a block's rows first (at most 4 × 255 a byte),
+        // then across each block's columns.
+        std::vector<uint16_t> columns(static_cast<size_t>(rowBytes)), edge(static_cast<size_t>(rowBytes));
+        std::vector<uint32_t> opaque(static_cast<size_t>(w));
+        std::vector<uint32_t> turned(turn ? static_cast<size_t>(w) : 0);
+        const auto row = [&](int y) -> const uint8_t* {
+            if (!turn) return picture.row(y);
+            straightenRow(picture, *turn, y, turned.data());
+            return reinterpret_cast<const uint8_t*>(turned.data());
+        };
+        for (int gy = g0; gy < g1; ++gy) {
+            std::fill(columns.begin(), columns.end(), uint16_t{0});
+            const int yEnd = std::min(h, (gy + 1) * factor);
+            for (int y = gy * factor; y < yEnd; ++y) {
+                const uint8_t* read = row(y);
+                const uint8_t* pixels = asOpaque(read, opaque.data(), opaque.size());
+                if (pixels != read) opaqueOnly.store(false, std::memory_order_relaxed);
+                addBytes(pixels, columns.data(), rowBytes);
+                // The first and last rows are the ring beyond them.
+                if (y == 0 || y == h - 1) {
+                    std::fill(edge.begin(), edge.end(), uint16_t{0});
+                    addBytes(pixels, edge.data(), rowBytes);
+                    if (y == 0) averageAcross(edge.data(), 1, w, factor, ringRow(-1));
+                    if (y == h - 1) averageAcross(edge.data(), 1, w, factor, ringRow(gh));
+                }
+            }
+            averageAcross(columns.data(), static_cast<uint32_t>(yEnd - gy * factor), w, factor, ringRow(gy));
+        }
+    });
+    return opaqueOnly;
+}
+
 } // namespace
 
 // The luma before blur `k`, averaged over blocks into its grid, blurred there.
@@ -155,44 +202,69 @@ void LumaGrids::gather(int k) {
 // by its edges) with the ring of its edge lines, opaque in straight colour,
 // made once per run.
 const uint8_t* LumaGrids::reducedPicture(int factor) {
-    const int gw = (w_ + factor - 1) / factor, gh = (h_ + factor - 1) / factor;
     if (reducedFactor_ == factor) return planes_.reduced.data();
+    if (steps_.turn())
+        reduceTurned(factor);
+    else
+        reduceBlocks(picture_, nullptr, factor, planes_.reduced);
+    reducedFactor_ = factor;
+    return planes_.reduced.data();
+}
+
+// An opaque picture is averaged before it is turned, at a quarter of the
+// cost: the blurs that read it are far wider than the difference. Its ring is
+// taken from the turned picture's own edge lines. Where pixels are not all
+// opaque, averaging straight colour before turning would weigh clear pixels
+// as the turned picture does not, so such a picture is turned first.
+void LumaGrids::reduceTurned(int factor) {
+    const int gw = (w_ + factor - 1) / factor, gh = (h_ + factor - 1) / factor;
+    if (!reduceBlocks(picture_, nullptr, factor, planes_.unturned)) {
+        reduceBlocks(picture_, &*steps_.turn(), factor, planes_.reduced);
+        return;
+    }
     const size_t ringBytes = static_cast<size_t>(gw + 2) * 4;
+    const ImageView unturned{planes_.unturned.data() + ringBytes + 4, static_cast<std::ptrdiff_t>(ringBytes),
+                             gw, gh};
     planes_.reduced.resize(ringBytes * (gh + 2));
-    const int rowBytes = w_ * 4;
     const auto ringRow = [&](int gy) {
         return planes_.reduced.data() + static_cast<size_t>(gy + 1) * ringBytes;
     };
-    forEachRowBand(gh, static_cast<int64_t>(w_) * factor, [&](int g0, int g1) {
-        // Down each column of a block's rows first (at most 4 × 255 a byte),
-        // then across each block's columns.
-        std::vector<uint16_t> columns(static_cast<size_t>(rowBytes)), edge(static_cast<size_t>(rowBytes));
-        std::vector<uint32_t> opaque(static_cast<size_t>(w_));
-        std::vector<uint32_t> turned(steps_.turn() ? static_cast<size_t>(w_) : 0);
-        const auto row = [&](int y) {
-            if (!steps_.turn()) return asOpaque(picture_.row(y), opaque.data(), opaque.size());
-            straightenRow(picture_, *steps_.turn(), y, turned.data());
-            return asOpaque(reinterpret_cast<const uint8_t*>(turned.data()), opaque.data(), opaque.size());
+    const TurnedMapping& turn = *steps_.turn();
+    const TurnedMapping reducedTurn = turnedMapping(unturned, *steps_.straighten());
+    forEachRowBand(gh, static_cast<int64_t>(gw) * 4, [&](int g0, int g1) {
+        std::vector<uint32_t> opaque(static_cast<size_t>(w_)), turned(static_cast<size_t>(w_));
+        // The turned picture's first and last pixel of row y, opaque.
+        const auto edgePixel = [&](int y, int x) {
+            straightenSpan(picture_, turn, y, x, 1, turned.data());
+            return asOpaque(reinterpret_cast<const uint8_t*>(turned.data()), opaque.data(), 1);
         };
         for (int gy = g0; gy < g1; ++gy) {
-            std::fill(columns.begin(), columns.end(), uint16_t{0});
-            const int yEnd = std::min(h_, (gy + 1) * factor);
-            for (int y = gy * factor; y < yEnd; ++y) {
-                const uint8_t* pixels = row(y);
-                addBytes(pixels, columns.data(), rowBytes);
-                // The first and last rows are the ring beyond them.
-                if (y == 0 || y == h_ - 1) {
-                    std::fill(edge.begin(), edge.end(), uint16_t{0});
-                    addBytes(pixels, edge.data(), rowBytes);
-                    if (y == 0) averageAcross(edge.data(), 1, w_, factor, ringRow(-1));
-                    if (y == h_ - 1) averageAcross(edge.data(), 1, w_, factor, ringRow(gh));
+            straightenRow(unturned, reducedTurn, gy, reinterpret_cast<uint32_t*>(ringRow(gy) + 4));
+            const int y0 = gy * factor, yEnd = std::min(h_, y0 + factor);
+            for (const int side : {0, 1}) {
+                std::array<uint32_t, 4> sum{};
+                for (int y = y0; y < yEnd; ++y) {
+                    const uint8_t* p = edgePixel(y, side == 0 ? 0 : w_ - 1);
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += p[c];
                 }
+                uint8_t* cell = ringRow(gy) + (side == 0 ? 0 : static_cast<size_t>(gw + 1) * 4);
+                for (int c = 0; c < 4; ++c)
+                    cell[c] = static_cast<uint8_t>((sum[c] + static_cast<uint32_t>(yEnd - y0) / 2) /
+                                                   static_cast<uint32_t>(yEnd - y0));
             }
-            averageAcross(columns.data(), static_cast<uint32_t>(yEnd - gy * factor), w_, factor, ringRow(gy));
         }
     });
-    reducedFactor_ = factor;
-    return planes_.reduced.data();
+    // The rings above and below: the turned picture's first and last rows.
+    std::vector<uint32_t> opaque(static_cast<size_t>(w_)), turned(static_cast<size_t>(w_));
+    std::vector<uint16_t> edge(static_cast<size_t>(w_) * 4);
+    for (const int gy : {-1, gh}) {
+        straightenRow(picture_, turn, gy < 0 ? 0 : h_ - 1, turned.data());
+        std::fill(edge.begin(), edge.end(), uint16_t{0});
+        addBytes(asOpaque(reinterpret_cast<const uint8_t*>(turned.data()), opaque.data(), opaque.size()),
+                 edge.data(), w_ * 4);
+        averageAcross(edge.data(), 1, w_, factor, ringRow(gy));
+    }
 }
 
 } // namespace vexa::image

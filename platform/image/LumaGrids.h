@@ -22,6 +22,7 @@ class LumaGrids {
 
   private:
     const uint8_t* reducedPicture(int factor);
+    void reduceTurned(int factor);
 
     ColorSteps& steps_;
     ImageView picture_;

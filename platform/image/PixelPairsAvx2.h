@@ -64,6 +64,12 @@ VEXA_AVX2_HELPER __m256i oddWeights(__m128i weights) {
                                        _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3));
 }
 
+// 16-bit pairs mixed by `weights`, each word (256 − t) and t, rounded as
+// blendPixels rounds: one 32-bit word a channel.
+VEXA_AVX2_HELPER __m256i mixPairs(__m256i pairs, __m256i weights) {
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs, weights), _mm256_set1_epi32(128)), 8);
+}
+
 // Channel words of pixels 0 and 2 (even) and 1 and 3 (odd), each at most
 // 255, as four BGRA pixels in order.
 VEXA_AVX2_HELPER __m128i packPixels(__m256i even, __m256i odd) {

@@ -5,6 +5,7 @@
 #include "platform/image/PixelPairsAvx2.h"
 #include "platform/image/RowBands.h"
 #include "platform/image/TurnedMapping.h"
+#include "platform/image/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -172,13 +173,59 @@ inline uint32_t blend4(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, u
     return rb | ag;
 }
 
-void bilinearRow(const uint8_t* in, const std::vector<Sample>& across, uint32_t* out) {
-    for (size_t x = 0; x < across.size(); ++x) {
-        uint32_t p0, p1;
-        std::memcpy(&p0, in + across[x].first * 4, 4);
-        std::memcpy(&p1, in + across[x].second * 4, 4);
-        out[x] = blendPixels(p0, p1, across[x].weight);
+#if VEXA_PIXEL_PAIRS_AVX2
+// A sample's weights as the word pair (256 − t, t).
+inline int32_t pairWeight(uint32_t weight) {
+    return static_cast<int32_t>((256 - weight) | (weight << 16));
+}
+
+// bilinearRow's outputs from x on, four at a time, with blendPixels'
+// arithmetic: each reads a pair of pixels side by side. Stops at a group with
+// a sample whose pixels are not neighbours (an edge repeated), or fewer than
+// four left, and returns where.
+__attribute__((target("avx2"))) size_t neighboursAvx2(const uint8_t* in, const Sample* across, size_t x,
+                                                      size_t count, uint32_t* out) {
+    const auto neighbours = [](const Sample& s) { return s.second == s.first + 1; };
+    for (; x + 4 <= count; x += 4) {
+        const Sample* s = across + x;
+        // Samples move one way, so the group is inside when both ends are.
+        if (!neighbours(s[0]) || !neighbours(s[3])) break;
+        alignas(16)
+            const int32_t offsets[4] = {s[0].first * 4, s[1].first * 4, s[2].first * 4, s[3].first * 4};
+        const __m128i weights = _mm_setr_epi32(pairWeight(s[0].weight), pairWeight(s[1].weight),
+                                               pairWeight(s[2].weight), pairWeight(s[3].weight));
+        const __m256i pairs = avx2::loadPairs(in, offsets, 0);
+        const __m256i even = avx2::mixPairs(avx2::evenPairs(pairs), avx2::evenWeights(weights));
+        const __m256i odd = avx2::mixPairs(avx2::oddPairs(pairs), avx2::oddWeights(weights));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), avx2::packPixels(even, odd));
     }
+    return x;
+}
+#endif
+
+void bilinearRow(const uint8_t* in, const std::vector<Sample>& across, uint32_t* out) {
+    const size_t count = across.size();
+#if VEXA_PIXEL_PAIRS_AVX2
+    static const bool wide = __builtin_cpu_supports("avx2");
+#endif
+    for (size_t x = 0; x < count;) {
+#if VEXA_PIXEL_PAIRS_AVX2
+        if (wide) x = neighboursAvx2(in, across.data(), x, count, out);
+#endif
+        for (const size_t end = std::min(count, x + 4); x < end; ++x) {
+            uint32_t p0, p1;
+            std::memcpy(&p0, in + across[x].first * 4, 4);
+            std::memcpy(&p1, in + across[x].second * 4, 4);
+            out[x] = blendPixels(p0, p1, across[x].weight);
+        }
+    }
+}
+
+// Two rows of pixels mixed by `weight` (0...256, the share of `b`).
+VEXA_VECTOR_CLONES void blendRows(const uint32_t* a, const uint32_t* b, uint32_t weight,
+                                  uint32_t* __restrict out, int width) {
+    for (int x = 0; x < width; ++x)
+        out[x] = blendPixels(a[x], b[x], weight);
 }
 
 void bilinearScale(ImageView source, Span x, Span y, MutableImageView target) {
@@ -205,13 +252,8 @@ void bilinearScale(ImageView source, Span x, Span y, MutableImageView target) {
                 bilinearRow(source.row(s.second), across, rows[1].data());
                 held[1] = s.second;
             }
-            auto* out = reinterpret_cast<uint32_t*>(target.row(y));
-            const uint32_t* a = rows[0].data();
-            const uint32_t* b = rows[1].data();
-            const uint32_t w = s.weight;
-            const int width = target.width; // a local, so the stores below cannot alias it
-            for (int x = 0; x < width; ++x)
-                out[x] = blendPixels(a[x], b[x], w);
+            blendRows(rows[0].data(), rows[1].data(), s.weight, reinterpret_cast<uint32_t*>(target.row(y)),
+                      target.width);
         }
     });
 }

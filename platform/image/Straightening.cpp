@@ -74,18 +74,12 @@ inline uint32_t samplePixel(ImageView source, int64_t sx, int64_t sy) {
 }
 
 #if VEXA_PIXEL_PAIRS_AVX2
-// 16-bit pairs mixed by `weights`, each word (256 − t) and t, rounded as
-// blendPixels rounds: one 32-bit word a channel.
-__attribute__((target("avx2"), always_inline)) inline __m256i mixPairs(__m256i pairs, __m256i weights) {
-    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs, weights), _mm256_set1_epi32(128)), 8);
-}
-
 // Rows `above` and `below` (a word a channel) mixed down by `weights`.
 __attribute__((target("avx2"), always_inline)) inline __m256i mixDown(__m256i above, __m256i below,
                                                                       __m256i weights) {
     const __m256i aboveBelow = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8,
                                                 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
-    return mixPairs(_mm256_shuffle_epi8(_mm256_packs_epi32(above, below), aboveBelow), weights);
+    return avx2::mixPairs(_mm256_shuffle_epi8(_mm256_packs_epi32(above, below), aboveBelow), weights);
 }
 
 // The weights of four positions' fractions t as (256 − t, t) word pairs.
@@ -118,12 +112,12 @@ __attribute__((target("avx2"))) int sampleInsideAvx2(ImageView source, uint32_t*
         const __m128i across = pairWeights(px), down = pairWeights(py);
         const __m256i top = avx2::loadPairs(source.data, offsets, 0);
         const __m256i bottom = avx2::loadPairs(source.data, offsets, source.stride);
-        const __m256i even =
-            mixDown(mixPairs(avx2::evenPairs(top), avx2::evenWeights(across)),
-                    mixPairs(avx2::evenPairs(bottom), avx2::evenWeights(across)), avx2::evenWeights(down));
+        const __m256i even = mixDown(avx2::mixPairs(avx2::evenPairs(top), avx2::evenWeights(across)),
+                                     avx2::mixPairs(avx2::evenPairs(bottom), avx2::evenWeights(across)),
+                                     avx2::evenWeights(down));
         const __m256i odd =
-            mixDown(mixPairs(avx2::oddPairs(top), avx2::oddWeights(across)),
-                    mixPairs(avx2::oddPairs(bottom), avx2::oddWeights(across)), avx2::oddWeights(down));
+            mixDown(avx2::mixPairs(avx2::oddPairs(top), avx2::oddWeights(across)),
+                    avx2::mixPairs(avx2::oddPairs(bottom), avx2::oddWeights(across)), avx2::oddWeights(down));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), avx2::packPixels(even, odd));
     }
     return x;
@@ -138,18 +132,22 @@ TurnedMapping turnedMapping(ImageView picture, const ColorChain::Straighten& tur
 }
 
 void straightenRow(ImageView source, const TurnedMapping& mapping, int y, uint32_t* out) {
-    const int w = source.width;
+    straightenSpan(source, mapping, y, 0, source.width, out);
+}
+
+void straightenSpan(ImageView source, const TurnedMapping& mapping, int y, int first, int count,
+                    uint32_t* out) {
     const int32_t stepX = static_cast<int32_t>(mapping.step.x), stepY = static_cast<int32_t>(mapping.step.y);
     const TurnedMapping::Position start = mapping.rowStart(y);
-    SourceWalk walk{start.x, start.y, stepX, stepY};
+    SourceWalk walk{start.x + int64_t{first} * stepX, start.y + int64_t{first} * stepY, stepX, stepY};
 #if VEXA_PIXEL_PAIRS_AVX2
     const bool wide = avx2::usable(source.stride, source.height);
 #endif
-    for (int x = 0; x < w;) {
+    for (int x = 0; x < count;) {
 #if VEXA_PIXEL_PAIRS_AVX2
-        if (wide) x = sampleInsideAvx2(source, out, x, w, walk);
+        if (wide) x = sampleInsideAvx2(source, out, x, count, walk);
 #endif
-        for (const int end = std::min(w, x + 4); x < end; ++x, walk.x += stepX, walk.y += stepY)
+        for (const int end = std::min(count, x + 4); x < end; ++x, walk.x += stepX, walk.y += stepY)
             out[x] = samplePixel(source, walk.x, walk.y);
     }
 }

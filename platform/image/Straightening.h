@@ -17,6 +17,9 @@ void straighten(ImageView source, MutableImageView target, const ColorChain::Str
 TurnedMapping turnedMapping(ImageView picture, const ColorChain::Straighten& turn);
 // Row y of the turned picture, as straighten makes it.
 void straightenRow(ImageView source, const TurnedMapping& mapping, int y, uint32_t* out);
+// Pixels first...first + count − 1 of that row.
+void straightenSpan(ImageView source, const TurnedMapping& mapping, int y, int first, int count,
+                    uint32_t* out);
 // Row y of the turned picture, premultiplied, in float with exact bilinear
 // weights and nothing rounded, one plane a channel.
 void straightenRow(ImageView source, const TurnedMapping& mapping, int y, float* red, float* green,

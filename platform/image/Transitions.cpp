@@ -55,34 +55,44 @@ void boxInside(const uint8_t* in, uint8_t* out, int first, int last, int radius,
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same arithmetic with a pixel's four sums in one register.
-__attribute__((target("avx2"))) void boxInsideAvx2(const uint8_t* in, uint8_t* out, int first, int last,
+// Pixel i of both rows, a channel in each 32-bit word.
+__attribute__((target("avx2"), always_inline)) inline __m256i pixelPair(std::array<const uint8_t*, 2> in,
+                                                                        int i) {
+    int32_t a, b;
+    std::memcpy(&a, in[0] + static_cast<size_t>(i) * 4, 4);
+    std::memcpy(&b, in[1] + static_cast<size_t>(i) * 4, 4);
+    return _mm256_cvtepu8_epi32(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)));
+}
+
+// The same arithmetic for two rows at once, the four sums of a pixel of
+// each row in one register.
+__attribute__((target("avx2"))) void boxInsideAvx2(std::array<const uint8_t*, 2> in,
+                                                   std::array<uint8_t*, 2> out, int first, int last,
                                                    int radius, uint32_t multiplier) {
-    const auto pixel = [&](int i) {
-        int32_t bytes;
-        std::memcpy(&bytes, in + static_cast<size_t>(i) * 4, 4);
-        const __m128i zero = _mm_setzero_si128();
-        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
-    };
-    __m128i sum = _mm_setzero_si128();
+    __m256i sum = _mm256_setzero_si256();
     for (int k = 0; k <= 2 * radius; ++k)
-        sum = _mm_add_epi32(sum, pixel(k));
-    const __m128i times = _mm_set1_epi32(static_cast<int32_t>(multiplier)), half = _mm_set1_epi32(32768);
+        sum = _mm256_add_epi32(sum, pixelPair(in, k));
+    const __m256i times = _mm256_set1_epi32(static_cast<int32_t>(multiplier)),
+                  half = _mm256_set1_epi32(32768);
     for (int i = first;; ++i) {
-        const __m128i v = _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi32(sum, times), half), 16);
-        const __m128i words = _mm_packs_epi32(v, v);
-        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-        std::memcpy(out + static_cast<size_t>(i) * 4, &bytes, 4);
+        const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(sum, times), half), 16);
+        const __m256i words = _mm256_packs_epi32(v, v);
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        const int32_t a = _mm_cvtsi128_si32(_mm256_castsi256_si128(bytes));
+        const int32_t b = _mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1));
+        std::memcpy(out[0] + static_cast<size_t>(i) * 4, &a, 4);
+        std::memcpy(out[1] + static_cast<size_t>(i) * 4, &b, 4);
         if (i == last) break;
-        sum = _mm_add_epi32(sum, _mm_sub_epi32(pixel(i + radius + 1), pixel(i - radius)));
+        sum =
+            _mm256_add_epi32(sum, _mm256_sub_epi32(pixelPair(in, i + radius + 1), pixelPair(in, i - radius)));
     }
 }
 #endif
 
-// One box pass along a padded row of BGRA pixels (`total` pixels: the row
-// with repeated edge pixels on either side, more than the passes reach).
+// One box pass along two padded rows of BGRA pixels (`total` pixels each: a
+// row with repeated edge pixels on either side, more than the passes reach).
 // Positions whose window would leave the buffer keep the nearest result.
-void boxPixels(const uint8_t* in, uint8_t* out, int total, int radius) {
+void boxPixels(std::array<const uint8_t*, 2> in, std::array<uint8_t*, 2> out, int total, int radius) {
     const uint32_t multiplier = static_cast<uint32_t>(std::lround(65536.0 / (2 * radius + 1)));
     const int first = radius, last = total - radius - 1; // outputs whose window lies inside
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -91,11 +101,14 @@ void boxPixels(const uint8_t* in, uint8_t* out, int total, int radius) {
         boxInsideAvx2(in, out, first, last, radius, multiplier);
     else
 #endif
-        boxInside(in, out, first, last, radius, multiplier);
-    for (int i = 0; i < first; ++i)
-        std::memcpy(out + i * 4, out + first * 4, 4);
-    for (int i = last + 1; i < total; ++i)
-        std::memcpy(out + i * 4, out + last * 4, 4);
+        for (int row = 0; row < 2; ++row)
+            boxInside(in[row], out[row], first, last, radius, multiplier);
+    for (uint8_t* o : out) {
+        for (int i = 0; i < first; ++i)
+            std::memcpy(o + i * 4, o + first * 4, 4);
+        for (int i = last + 1; i < total; ++i)
+            std::memcpy(o + i * 4, o + last * 4, 4);
+    }
 }
 
 } // namespace
@@ -144,36 +157,44 @@ void whipFrame(ImageView from, ImageView to, double shift, double blurRadius, Mu
     const int radius = std::max({radii[0], radii[1], radii[2]});
     const int pad = 3 * radius + 2; // each pass reads `radius` further out
     forEachRowBand(result.height, width * 4, [&](int y0, int y1) {
+        // Two rows at a time, each in a padded buffer of its own; an odd row
+        // at the end is blurred beside a copy of itself.
         const size_t bytes = static_cast<size_t>(width + 2 * pad) * 4;
-        std::vector<uint8_t> a(bytes), b(bytes);
-        uint8_t* row = a.data() + static_cast<size_t>(pad) * 4;
-        for (int y = y0; y < y1; ++y) {
-            // `from` from `moved` on, then `to` from its left edge.
-            const size_t kept = static_cast<size_t>(width - moved) * 4;
-            std::memcpy(row, from.row(y) + static_cast<size_t>(moved) * 4, kept);
-            std::memcpy(row + kept, to.row(y), static_cast<size_t>(moved) * 4);
-            if (radius > 0) {
+        std::vector<uint8_t> buffers[2][2];
+        for (auto& pair : buffers)
+            for (auto& buffer : pair)
+                buffer.resize(bytes);
+        for (int y = y0; y < y1; y += 2) {
+            const int rows = std::min(2, y1 - y);
+            std::array<uint8_t*, 2> in{}, out{};
+            for (int j = 0; j < 2; ++j) {
+                in[j] = buffers[j][0].data();
+                out[j] = buffers[j][1].data();
+                uint8_t* row = in[j] + static_cast<size_t>(pad) * 4;
+                const int source = y + std::min(j, rows - 1);
+                // `from` from `moved` on, then `to` from its left edge.
+                const size_t kept = static_cast<size_t>(width - moved) * 4;
+                std::memcpy(row, from.row(source) + static_cast<size_t>(moved) * 4, kept);
+                std::memcpy(row + kept, to.row(source), static_cast<size_t>(moved) * 4);
                 for (int i = 0; i < pad; ++i) {
-                    std::memcpy(a.data() + i * 4, row, 4);
+                    std::memcpy(in[j] + i * 4, row, 4);
                     std::memcpy(row + (width + i) * 4, row + (width - 1) * 4, 4);
                 }
-                uint8_t* in = a.data();
-                uint8_t* out = b.data();
-                for (int r : radii)
-                    if (r > 0) {
-                        boxPixels(in, out, width + 2 * pad, r);
-                        std::swap(in, out);
-                    }
-                std::memcpy(result.row(y), in + static_cast<size_t>(pad) * 4, static_cast<size_t>(width) * 4);
-            } else {
-                std::memcpy(result.row(y), row, static_cast<size_t>(width) * 4);
             }
+            for (int r : radii)
+                if (r > 0) {
+                    boxPixels({in[0], in[1]}, out, width + 2 * pad, r);
+                    std::swap(in, out);
+                }
+            for (int j = 0; j < rows; ++j)
+                std::memcpy(result.row(y + j), in[j] + static_cast<size_t>(pad) * 4,
+                            static_cast<size_t>(width) * 4);
         }
     });
 }
 
 void zoomFrame(ImageView from, double fromScale, ImageView to, double toScale, double mix, double blurAmount,
-               MutableImageView result) {
+               MutableImageView result, ZoomBuffers& buffers) {
     requireSameSize(from, to, result);
     if (result.isEmpty()) return;
     const double w = result.width, h = result.height;
@@ -189,15 +210,15 @@ void zoomFrame(ImageView from, double fromScale, ImageView to, double toScale, d
         const double k = 1 / std::max(times, 1e-6);
         return Rect{width * (1 - k) / 2, height * (1 - k) / 2, width * k, height * k};
     };
-    Image picture(workWidth, workHeight);
-    if (m < 1) scale(from, middle(w, h, fromScale), mutableView(picture), ScaleFilter::bilinear);
+    // Everything is drawn on the working pictures first, so `result` may be an input.
+    for (Image* buffer : {&buffers.picture, &buffers.magnified})
+        if (buffer->width() != workWidth || buffer->height() != workHeight)
+            *buffer = Image(workWidth, workHeight);
+    const MutableImageView picture = mutableView(buffers.picture), magnified = mutableView(buffers.magnified);
+    if (m < 1) scale(from, middle(w, h, fromScale), picture, ScaleFilter::bilinear);
     if (m > 0) {
-        Image incoming(workWidth, workHeight);
-        scale(to, middle(w, h, toScale), mutableView(incoming), ScaleFilter::bilinear);
-        if (m < 1)
-            image::mix(view(picture), view(incoming), m, mutableView(picture));
-        else
-            picture = std::move(incoming);
+        scale(to, middle(w, h, toScale), m < 1 ? magnified : picture, ScaleFilter::bilinear);
+        if (m < 1) image::mix(picture, magnified, m, picture);
     }
     if (blurred) {
         // Sixteen taps along each ray towards the centre, evenly over the
@@ -208,21 +229,16 @@ void zoomFrame(ImageView from, double fromScale, ImageView to, double toScale, d
         const double halfDiagonal = std::sqrt(w * w + h * h) / 2;
         const double shortest = std::max(1 - blurAmount / halfDiagonal, 0.05);
         const double step = std::pow(shortest, 1.0 / (1 << passes));
-        Image magnified(workWidth, workHeight);
         for (int pass = 0; pass < passes; ++pass) {
             const double k = std::pow(step, 1 << pass);
-            scale(view(picture), middle(workWidth, workHeight, 1 / k), mutableView(magnified),
-                  ScaleFilter::bilinear);
-            image::mix(view(picture), view(magnified), 0.5, mutableView(picture));
+            scale(picture, middle(workWidth, workHeight, 1 / k), magnified, ScaleFilter::bilinear);
+            image::mix(picture, magnified, 0.5, picture);
         }
     }
     if (half)
-        scale(view(picture), result, ScaleFilter::bilinear);
+        scale(picture, result, ScaleFilter::bilinear);
     else
-        forEachRowBand(result.height, result.width, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
-                std::memcpy(result.row(y), picture.row(y), static_cast<size_t>(result.width) * 4);
-        });
+        copyPixels(picture, result);
 }
 
 } // namespace vexa::image

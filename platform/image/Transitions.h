@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/image/Color.h"
+#include "platform/image/Image.h"
 #include "platform/image/ImageView.h"
 
 namespace vexa::image {
@@ -20,12 +21,18 @@ void exposureAdjust(MutableImageView picture, double ev);
 // have one size; `result` may be `from`.
 void whipFrame(ImageView from, ImageView to, double shift, double blurRadius, MutableImageView result);
 
+// Working pictures of the zoom, kept by a caller that draws it on every frame
+// so that no frame allocates.
+struct ZoomBuffers {
+    Image picture, magnified;
+};
+
 // A zoom through the middle: `from` magnified `fromScale` times and `to`
 // `toScale` times about the centre (edges repeat), dissolved by `mix` (0: from,
 // 1: to), then blurred along the rays from the centre so a corner streaks by
 // `blurAmount` pixels (none at 0.5 or less). All three views have one size;
-// `result` must be neither input.
+// `result` may be either input.
 void zoomFrame(ImageView from, double fromScale, ImageView to, double toScale, double mix, double blurAmount,
-               MutableImageView result);
+               MutableImageView result, ZoomBuffers& buffers);
 
 } // namespace vexa::image

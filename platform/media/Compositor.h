@@ -25,6 +25,9 @@ struct CompositionRequest {
     // Tracks whose frames came as the decoder's planes instead (an export
     // asked for them where the instruction allows): not in `sourceFrames`.
     std::vector<std::pair<int32_t, std::shared_ptr<const image::Yuv420Image>>> sourcePlanes = {};
+    // A frame shown once on screen (the player's), not kept: pictures are
+    // reduced with quick filters instead of Lanczos.
+    bool preview = false;
 
     // The frame of `trackID`, or none.
     std::shared_ptr<const image::Image> sourceFrame(int32_t trackID) const;

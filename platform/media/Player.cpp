@@ -288,6 +288,7 @@ class Player::Engine {
         auto instruction = video.instructionAt(t);
         if (!instruction) return nullptr;
         request = state.frames->request(t, std::move(instruction), video.renderSize());
+        request.preview = true;
         return state.compositor->render(request);
     }
 
@@ -441,9 +442,11 @@ class Player::Engine {
             PlaybackQueue::Fetched fetched{index, time, {}, {}};
             try {
                 auto instruction = video.instructionAt(time);
-                if (instruction)
+                if (instruction) {
                     fetched.request =
                         state->frames->request(time, std::move(instruction), video.renderSize());
+                    fetched.request.preview = true;
+                }
             } catch (const std::exception& e) {
                 fetched.failure = e.what();
             }

@@ -7,7 +7,6 @@
 #include "CompareTestRide.h"
 #include "Core/VexaError.h"
 #include "app/Edit/PreviewPlayer.h"
-#include "support/Fixtures.h"
 
 #include <QTest>
 #include <atomic>
@@ -20,13 +19,9 @@ RideAlignment lineUp(double aEnd) {
     return RideAlignment::manual({SyncMark(1, 1)}, {0, aEnd}, 12);
 }
 
-class CompareSessionTest : public testing::Test {
+class CompareSessionTest : public test::ComparePairTest {
   protected:
     void SetUp() override {
-        static std::shared_ptr<const Ride> ride = test::compareTestRide(folder_.path());
-        a_ = new RideItem(ride, &model_);
-        b_ = new RideItem(ride, &model_);
-        model_.setRides({a_, b_});
         OverlayConfig overlay;
         overlay.widgets.clear();
         model_.setOverlay(overlay);
@@ -63,10 +58,6 @@ class CompareSessionTest : public testing::Test {
         });
         session_->setActive(true);
     }
-    void choosePair() {
-        model_.setCompareAID(a_->id());
-        model_.setCompareBID(b_->id());
-    }
     void waitForBuild() {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return session_->built() && !session_->builder().building() && !session_->isAligning(); },
@@ -81,10 +72,6 @@ class CompareSessionTest : public testing::Test {
         }
     }
 
-    static inline vexa::test::TemporaryFolder folder_;
-    AppModel model_;
-    RideItem* a_ = nullptr;
-    RideItem* b_ = nullptr;
     std::unique_ptr<PreviewPlayer> player_;
     std::unique_ptr<CompareSession> session_;
     RideAlignment alignment_ = lineUp(10);

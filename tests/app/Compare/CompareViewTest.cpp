@@ -6,6 +6,7 @@
 
 #include "CompareTestRide.h"
 #include "Core/VexaError.h"
+#include "app/Activity/SpeedChartView.h"
 #include "app/Compare/CompareInspector.h"
 #include "app/Compare/MarkingPanel.h"
 #include "app/Compare/RidePickers.h"
@@ -15,9 +16,9 @@
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Inspect/ExportSheet.h"
-#include "support/Fixtures.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
@@ -31,8 +32,7 @@ namespace {
 class CompareViewTest : public testing::Test {
   protected:
     void SetUp() override {
-        static std::shared_ptr<const Ride> ride = test::compareTestRide(folder_.path());
-        ride_ = ride;
+        ride_ = test::compareTestRide();
         OverlayConfig overlay;
         overlay.widgets.clear();
         model_.setOverlay(overlay);
@@ -85,7 +85,6 @@ class CompareViewTest : public testing::Test {
         return static_cast<QStackedWidget*>(middle())->currentWidget() == view_->markingPanel();
     }
 
-    static inline vexa::test::TemporaryFolder folder_;
     std::shared_ptr<const Ride> ride_;
     AppModel model_;
     std::unique_ptr<CompareView> view_;
@@ -131,11 +130,14 @@ TEST_F(CompareViewTest, CropOnPausesAndCropOffDoesNotResume) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return view_->player().isPlaying(); }, 10000));
     QTest::keyClick(view_.get(), Qt::Key_C);
     EXPECT_TRUE(view_->isCropping());
+    EXPECT_EQ(view_->player().rate(), 0.0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view_->player().isPlaying(); }, 10000));
     EXPECT_EQ(view_->cropLanes().size(), 2u);
     view_->cropButton()->click();
     EXPECT_FALSE(view_->isCropping());
-    QTest::qWait(200);
+    // Reports of the player still on their way read it as it is: paused.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(view_->player().rate(), 0.0);
     EXPECT_FALSE(view_->player().isPlaying());
 }
 
@@ -155,6 +157,43 @@ TEST_F(CompareViewTest, TheMarkingPanelTakesThePreviewsPlaceForTwoRidesWithManua
     model_.setCompareMarking(true);
     model_.setCompareBID(model_.compareAID()); // the same ride twice
     EXPECT_FALSE(markingShown());
+}
+
+TEST_F(CompareViewTest, TheSectionChartShowsRideAAndItsDragSetsRideAsInAndOut) {
+    addRides(2);
+    open();
+    EXPECT_FALSE(view_->sectionChart()->isVisible()); // no ride A yet
+    choosePair();
+    model_.setCompareSync(RideAlignment::Method::gps);
+    model_.setCompareMarks({SyncMark(4, 3)});
+    RideItem* a = model_.rides()[0];
+    EXPECT_TRUE(view_->sectionChart()->isVisible());
+    EXPECT_EQ(view_->sectionCaption()->text(), "Section on ride A — drag on the graph to choose");
+    EXPECT_TRUE(view_->chart()->inputs().markers.empty());
+    EXPECT_DOUBLE_EQ(view_->chart()->inputs().duration, a->ride()->duration());
+    model_.setCompareSync(RideAlignment::Method::manual);
+    EXPECT_EQ(view_->sectionCaption()->text(),
+              "Section on ride A — drag on the graph to choose (it starts at most 3 s before mark 1)");
+    EXPECT_EQ(view_->chart()->inputs().markers, std::vector<double>{4});
+
+    SpeedChartView* chart = view_->chart();
+    const QRectF plot = SpeedChartView::plotArea(chart->size());
+    const auto xAt = [&](double fraction) {
+        return QPoint(int(plot.left() + plot.width() * fraction), int(plot.center().y()));
+    };
+    const ClosedRange before = a->clip();
+    // A click, and a drag of under a second, change nothing.
+    QTest::mouseClick(chart, Qt::LeftButton, {}, xAt(0.5));
+    QTest::mousePress(chart, Qt::LeftButton, {}, xAt(0.5));
+    QTest::mouseMove(chart, xAt(0.55));
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, xAt(0.55));
+    EXPECT_EQ(a->clip(), before);
+    QTest::mousePress(chart, Qt::LeftButton, {}, xAt(0.25));
+    QTest::mouseMove(chart, xAt(0.75));
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, xAt(0.75));
+    EXPECT_NEAR(a->clip().lower, 3, 0.2);
+    EXPECT_NEAR(a->clip().upper, 9, 0.2);
+    EXPECT_EQ(view_->chart()->inputs().clip, a->clip());
 }
 
 TEST_F(CompareViewTest, AnAlignmentErrorShowsInTheStatusLineOnlyWhileMarking) {

@@ -8,7 +8,6 @@
 #include "app/Compare/MarkPlayer.h"
 #include "app/Core/AppModel.h"
 #include "app/Edit/PreviewPlayer.h"
-#include "support/Fixtures.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -20,15 +19,10 @@
 namespace vexa::app {
 namespace {
 
-class MarkingPanelTest : public testing::Test {
+class MarkingPanelTest : public test::ComparePairTest {
   protected:
     void SetUp() override {
-        static std::shared_ptr<const Ride> ride = test::compareTestRide(folder_.path());
-        a_ = new RideItem(ride, &model_);
-        b_ = new RideItem(ride, &model_);
-        model_.setRides({a_, b_});
-        model_.setCompareAID(a_->id());
-        model_.setCompareBID(b_->id());
+        choosePair();
         model_.setToastClock([](int, std::function<void()>) {}); // toasts stay for the test to read
     }
     void open() {
@@ -55,10 +49,6 @@ class MarkingPanelTest : public testing::Test {
         return titles;
     }
 
-    static inline vexa::test::TemporaryFolder folder_;
-    AppModel model_;
-    RideItem* a_ = nullptr;
-    RideItem* b_ = nullptr;
     std::unique_ptr<MarkingPanel> panel_;
 };
 

@@ -6,7 +6,6 @@
 #include "app/Compare/RidePickers.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/SegmentedControl.h"
-#include "support/Fixtures.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -17,21 +16,9 @@
 namespace vexa::app {
 namespace {
 
-class SyncBarTest : public testing::Test {
+class SyncBarTest : public test::ComparePairTest {
   protected:
-    void SetUp() override {
-        static std::shared_ptr<const Ride> ride = test::compareTestRide(folder_.path());
-        a_ = new RideItem(ride, &model_);
-        b_ = new RideItem(ride, &model_);
-        model_.setRides({a_, b_});
-        model_.setCompareAID(a_->id());
-        model_.setCompareBID(b_->id());
-    }
-
-    static inline vexa::test::TemporaryFolder folder_;
-    AppModel model_;
-    RideItem* a_ = nullptr;
-    RideItem* b_ = nullptr;
+    void SetUp() override { choosePair(); }
 };
 
 TEST_F(SyncBarTest, ManualMarksShowTheViewAndTheCount) {

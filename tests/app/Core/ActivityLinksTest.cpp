@@ -66,3 +66,20 @@ TEST(ActivityLinks, LiningUpAgainRedoesThisActivitysRidesAndLeavesOthers) {
 }
 
 } // namespace
+
+TEST(ActivityLinks, RemovingAnActivityUnlinksOnlyItsRides) {
+    LinkedProject project;
+    AppModel& model = project.model;
+    ActivityItem* activity = model.activities().front();
+    model.setAdjustTimeActivityID(activity->id());
+    model.addToTimeline(*model.rides()[0], false);
+    model.remove(activity);
+    EXPECT_TRUE(model.activities().isEmpty());
+    EXPECT_FALSE(model.rides()[0]->link());
+    EXPECT_EQ(model.rides()[1]->link()->activityID, project.otherActivity);
+    EXPECT_FALSE(model.adjustTimeActivityID());
+    EXPECT_EQ(model.timeline().size(), 1u) << "clips of the ride stay";
+    EXPECT_FALSE(model.makeDocument(false).rides.front().activity);
+    model.remove(activity); // gone already: nothing happens
+    EXPECT_TRUE(model.activities().isEmpty());
+}

@@ -210,6 +210,41 @@ TEST_F(ModelFixture, ToastClearsOnlyItsOwnText) {
     EXPECT_FALSE(model.toast());
 }
 
+TEST_F(ModelFixture, ANewProjectEmptiesTheProjectAndKeepsTheUsersChoices) {
+    AppModel model;
+    const UUID post = UUID::random();
+    model.setAlignRideID(UUID::random());
+    model.setAdjustScope(AdjustScope::all);
+    model.setPendingImport(PathList{QStringLiteral("/media/card/GX010001.MP4")});
+    model.setMode(WorkspaceMode::timeline);
+    model.setNameA(QStringLiteral("Ann"));
+    model.setStartFade(2);
+    model.setCompareMode(CompareMode::positionLocked);
+    model.setCompareLayout(LayoutChoice::stacked);
+    model.setCompareSync(RideAlignment::Method::manual);
+    model.setCompareMarking(false);
+    model.setMontageMetrics(MontageMetrics::sinceRideStart);
+    model.setRenderProgress({{post, 0.5}});
+    model.setRenderErrors({{post, QStringLiteral("Disk full")}});
+
+    model.newProject();
+    EXPECT_FALSE(model.alignRideID());
+    EXPECT_EQ(model.adjustScope(), AdjustScope::clip);
+    EXPECT_FALSE(model.pendingImport());
+    EXPECT_EQ(model.mode(), WorkspaceMode::edit);
+    EXPECT_EQ(model.nameA(), QStringLiteral("A"));
+    EXPECT_EQ(model.startFade(), 0);
+    EXPECT_FALSE(model.engineEvidence());
+
+    EXPECT_EQ(model.compareMode(), CompareMode::positionLocked);
+    EXPECT_EQ(model.compareLayout(), LayoutChoice::stacked);
+    EXPECT_EQ(model.compareSync(), RideAlignment::Method::manual);
+    EXPECT_FALSE(model.compareMarking());
+    EXPECT_EQ(model.montageMetrics(), MontageMetrics::sinceRideStart);
+    EXPECT_EQ(model.renderProgress().size(), 1u);
+    EXPECT_EQ(model.renderErrors().size(), 1u);
+}
+
 TEST(WorkspaceChoices, TitlesAreTheStoredForm) {
     EXPECT_EQ(workspaceMode(QStringLiteral("Edit")), WorkspaceMode::edit);
     EXPECT_EQ(workspaceMode(QStringLiteral("edit")), std::nullopt);

@@ -5,6 +5,7 @@
 #include "support/Fixtures.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST_F(ImportFixture, PhotosComeInNameOrderAndFailuresAreNamedTogether) {
     ASSERT_EQ(model.photos().size(), 2);
     EXPECT_EQ(model.photos()[0]->photo()->url().filename(), "a.jpg");
     EXPECT_EQ(model.selectedPhotoID(), model.photos()[1]->id());
-    EXPECT_EQ(model.errorMessage(), QStringLiteral("Couldn't read y.jpg as a photo."));
+    EXPECT_EQ(model.errorMessage(), QStringLiteral("y.jpg: it can't be read as a photo."));
     model.setSelectedPhotoID(std::nullopt);
     ASSERT_TRUE(runToEnd([&](AppModel::Done done) { model.importPhotos({media.photoA}, std::move(done)); }));
     EXPECT_EQ(model.photos().size(), 2);
@@ -117,6 +118,41 @@ TEST_F(ImportFixture, ANeverSavedProjectAsksForANameBeforeCopying) {
     // Without copying, the same list is read as it is.
     ASSERT_TRUE(importToEnd(model, files, false));
     EXPECT_EQ(model.rides().size(), 2);
+}
+
+TEST_F(ImportFixture, EveryFileThatFailsHasItsOwnLineInOneMessage) {
+    const QStringList junk = {writeJunk(folder / "GX010009.MP4"), writeJunk(folder / "y.jpg"),
+                              writeJunk(folder / "Ride.gpx"), writeJunk(folder / "Song.mp3")};
+    ASSERT_TRUE(importToEnd(model, junk + QStringList{media.firstRide[0]}));
+    EXPECT_EQ(model.rides().size(), 1);
+    ASSERT_TRUE(model.errorMessage());
+    const QStringList lines = model.errorMessage()->split('\n');
+    ASSERT_EQ(lines.size(), 5) << model.errorMessage()->toStdString();
+    EXPECT_EQ(lines[0], "Couldn't import 4 files:");
+    for (const QString name : {"Song.mp3: ", "y.jpg: ", "Ride.gpx: ", "GX010009.MP4: "})
+        EXPECT_EQ(lines.filter(QRegularExpression("^" + QRegularExpression::escape(name))).size(), 1)
+            << name.toStdString();
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains("FFmpeg") || line.contains("json.exception")) << line.toStdString();
+}
+
+TEST_F(ImportFixture, ImportsAndOpensOvertakenByANewProjectStillEnd) {
+    bool imported = false, opened = false;
+    model.importURLs(media.firstRide + QStringList{media.song, media.photoA}, false,
+                     [&] { imported = true; });
+    model.newProject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return imported; }, 20000));
+    EXPECT_TRUE(model.rides().isEmpty());
+    EXPECT_FALSE(model.errorMessage());
+
+    ProjectDocument document;
+    document.rides.push_back({});
+    document.rides.back().paths = {media.firstRide[0].toStdString()};
+    model.open(document, std::nullopt, [&] { opened = true; });
+    model.newProject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 20000));
+    EXPECT_TRUE(model.rides().isEmpty());
+    EXPECT_FALSE(model.isOpening());
 }
 
 TEST_F(ImportFixture, AnEmptyListChangesNothing) {

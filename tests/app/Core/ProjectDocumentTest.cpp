@@ -206,6 +206,37 @@ TEST(ProjectDocument, FilesOnAMissingDriveAreKeptAndWrittenBack) {
     EXPECT_EQ(again.makeDocument(false).encoded(), bytes);
 }
 
+TEST(ProjectDocument, ImportingAMissingRidesFilesBringsBackTheKeptRide) {
+    vexa::test::TemporaryFolder folder;
+    const ProjectMedia media(folder.path());
+    AppModel model;
+    buildProject(model, media);
+    model.rides()[1]->setClip({1.0, 2.5});
+    const std::string bytes = model.makeDocument(false).encoded();
+    const QString file = projectFile(folder);
+    model.makeDocument(true).write(file.toStdString());
+    const std::filesystem::path away = folder / "away";
+    std::filesystem::create_directories(away);
+    moveFile(media.secondRide.front(), away);
+
+    AppModel opened;
+    ASSERT_TRUE(openToEnd(opened, ProjectDocument::read(file.toStdString()), file));
+    ASSERT_EQ(opened.unloaded().rides.size(), 1u);
+    const UUID kept = opened.unloaded().rides.front().id;
+    moveBack(media.secondRide.front(), away);
+    ASSERT_TRUE(runToEnd(
+        [&](AppModel::Done done) { opened.importURLs({media.secondRide.front()}, false, std::move(done)); }));
+    ASSERT_EQ(opened.rides().size(), 2);
+    EXPECT_TRUE(opened.unloaded().rides.empty());
+    const RideItem* back = opened.item(kept);
+    ASSERT_NE(back, nullptr) << "the ride takes the kept entry's place, edits and clips included";
+    EXPECT_EQ(back->clipStart(), 1.0);
+    EXPECT_EQ(back->clipEnd(), 2.5);
+    EXPECT_EQ(back->clockCorrection(), -3600);
+    EXPECT_EQ(opened.segments(1920, 1080).size(), 3u);
+    EXPECT_EQ(opened.makeDocument(false).encoded(), bytes);
+}
+
 TEST(ProjectDocument, ASongThatDoesNotLoadIsNamedWithTheOthers) {
     vexa::test::TemporaryFolder folder;
     const auto broken = folder / "Broken.mp3";
@@ -238,8 +269,8 @@ TEST(ProjectDocument, ANewerOpenWinsAndImportsWaitForTheOpen) {
     bool firstDone = false;
     target.open(full, std::nullopt, [&firstDone] { firstDone = true; });
     ASSERT_TRUE(openToEnd(target, small));
-    QTest::qWait(300);
-    EXPECT_FALSE(firstDone);
+    // The overtaken open ends too, so whoever waits on it goes on.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstDone; }, 20000));
     EXPECT_TRUE(target.rides().isEmpty());
     EXPECT_EQ(target.photos().size(), 1);
     EXPECT_EQ(target.importing(), 0);

@@ -1,16 +1,41 @@
 // The filmstrip cache on test-written clips: half-second keys, one batch per new
-// stretch, key-frame thumbnails 240 pixels wide and upright, nothing after the end.
+// stretch, thumbnails 240 pixels wide and upright within the asked tolerance, nothing
+// after the end.
 #include "app/Edit/FilmstripCache.h"
 
 #include "EditTestMedia.h"
 #include "TaskDrain.h"
 #include "support/Fixtures.h"
+#include "support/TestMedia.h"
 
 #include <QTest>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace vexa::app {
 namespace {
+
+// The frame index a thumbnail shows (tests/support/TestMedia.h).
+int frameIndexIn(const QImage& thumbnail) {
+    const QImage pixels = thumbnail.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image::Image picture(pixels.width(), pixels.height());
+    for (int y = 0; y < pixels.height(); ++y)
+        std::memcpy(picture.data() + y * picture.stride(), pixels.constScanLine(y),
+                    static_cast<size_t>(pixels.width()) * 4);
+    return vexa::test::frameIndexInImage(picture);
+}
+
+// A camera-like movie of 30 frames a second with a key frame every 2 s.
+std::shared_ptr<const Ride> longGOPRide(const std::filesystem::path& folder) {
+    vexa::test::TestMovie movie;
+    movie.frameDuration = {1, 30};
+    movie.frameCount = 120;
+    movie.keyframeInterval = 60;
+    movie.bFrames = false;
+    const auto file = folder / "long-gop.mp4";
+    vexa::test::writeTestMovie(file, movie);
+    return Ride::load({file});
+}
 
 TEST(FilmstripCacheTest, KeysAreHalfSeconds) {
     struct Case {
@@ -41,6 +66,49 @@ TEST(FilmstripCacheTest, MakesEachThumbnailOnceAndLeavesNothingPending) {
 
     cache.request({0.2, 2.5}, 0.25); // stored: no new work
     EXPECT_EQ(cache.batchesStarted(), 1);
+}
+
+TEST(FilmstripCacheTest, ZoomedTilesShowTheirOwnTimeOnLongKeyFrameGaps) {
+    vexa::test::TemporaryFolder folder;
+    auto ride = longGOPRide(folder.path());
+    FilmstripCache cache(ride);
+
+    // The whole ride's tiles: the key frame before each time is close enough.
+    cache.request({2.5}, 5);
+    vexa::app::test::drainTasks();
+    EXPECT_EQ(frameIndexIn(cache.image(2.5)), 60);
+    EXPECT_DOUBLE_EQ(cache.offset(2.5).value_or(-1), 0.5);
+
+    // Zoomed in, half a second a tile: no tile repeats its key frame or lags behind.
+    cache.request({0.5, 1, 1.5, 2.5}, 0.25);
+    EXPECT_EQ(cache.pending(), (std::set<int>{1, 2, 3, 5}));
+    vexa::app::test::drainTasks();
+    struct Case {
+        double t;
+        int frame;
+    };
+    for (const Case& c : {Case{0.5, 15}, Case{1, 30}, Case{1.5, 45}, Case{2.5, 75}}) {
+        EXPECT_EQ(frameIndexIn(cache.image(c.t)), c.frame) << c.t;
+        EXPECT_EQ(cache.offset(c.t), 0.0) << c.t;
+    }
+    EXPECT_TRUE(cache.pending().empty());
+
+    // Close pictures answer a wider tolerance too: no new work.
+    const int batches = cache.batchesStarted();
+    cache.request({0.5, 2.5}, 5);
+    EXPECT_EQ(cache.batchesStarted(), batches);
+}
+
+TEST(FilmstripCacheTest, AWiderBatchFinishingLastKeepsTheCloserPicture) {
+    vexa::test::TemporaryFolder folder;
+    auto ride = longGOPRide(folder.path());
+    FilmstripCache cache(ride);
+    cache.request({1.5}, 5);
+    cache.request({1.5}, 0.25); // the wider batch is still running: asked again, closer
+    EXPECT_EQ(cache.batchesStarted(), 2);
+    vexa::app::test::drainTasks();
+    EXPECT_EQ(frameIndexIn(cache.image(1.5)), 45);
+    EXPECT_TRUE(cache.pending().empty());
 }
 
 TEST(FilmstripCacheTest, RotatedFootageComesOutUpright) {

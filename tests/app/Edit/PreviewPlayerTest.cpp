@@ -11,6 +11,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vexa::app {
@@ -102,6 +103,59 @@ TEST(PreviewPlayerTest, SeekCompletionNeverReachesADestroyedPlayer) {
     }
     QTest::qWait(100);
     EXPECT_FALSE(called);
+}
+
+// A rebuilt item plays on at the old rate, unless the person played or paused
+// while its first seek was on its way.
+TEST(PreviewPlayerTest, ARebuiltItemKeepsTheRateUnlessPlayOrPauseCameBetween) {
+    vexa::test::TemporaryFolder folder;
+    auto ride = test::indexedRide(folder.path(), {1, 30}, 60);
+    const BuiltComposition built = test::plainPreview(ride);
+    struct Case {
+        double rateBefore;
+        std::function<void(PreviewPlayer&)> between;
+        double rateAfter;
+    };
+    const Case cases[] = {
+        {1.0, [](PreviewPlayer&) {}, 1.0},
+        {0.5, [](PreviewPlayer&) {}, 0.5},
+        {0.0, [](PreviewPlayer&) {}, 0.0},
+        {1.0, [](PreviewPlayer& p) { p.pause(); }, 0.0},
+        {0.0, [](PreviewPlayer& p) { p.play(); }, 1.0},
+        {1.0, [](PreviewPlayer& p) { p.setRate(2.0); }, 2.0},
+    };
+    for (const Case& c : cases) {
+        PreviewPlayer player(PreviewPlayer::Options{.sound = false});
+        player.replaceItem(std::make_shared<media::PlayerItem>(built.makePlayerItem()));
+        player.setRate(c.rateBefore);
+        const auto resume =
+            player.replaceItemKeepingRate(std::make_shared<media::PlayerItem>(built.makePlayerItem()));
+        EXPECT_EQ(player.rate(), 0.0);
+        c.between(player);
+        resume();
+        EXPECT_EQ(player.rate(), c.rateAfter) << c.rateBefore << " → " << c.rateAfter;
+        player.pause();
+    }
+}
+
+// A pause that lands just after the clock thread reported playing leaves the
+// player shown as paused, whatever order the two reports arrive in.
+TEST(PreviewPlayerTest, PlayThenPauseAtOnceEndsShownAsPaused) {
+    vexa::test::TemporaryFolder folder;
+    auto ride = test::indexedRide(folder.path(), {1, 30}, 60);
+    const BuiltComposition built = test::plainPreview(ride);
+    PreviewPlayer player(PreviewPlayer::Options{.sound = false});
+    player.replaceItem(std::make_shared<media::PlayerItem>(built.makePlayerItem()));
+    for (int i = 0; i < 20; ++i) {
+        player.play();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player.isPlaying(); }, 5000));
+        player.pause();
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !player.isPlaying(); }, 5000));
+        // Reports still on their way read the player as it is now.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(player.isPlaying()) << i;
+    }
 }
 
 // The throttle on a clock the test moves: at most one redraw per 1/30 s, one trailing

@@ -136,6 +136,13 @@ TEST(TrimGeometryTest, MarkersButtonsAndLabels) {
     EXPECT_FALSE(addButtonFits(100, 200, 1000, std::nullopt));
     EXPECT_DOUBLE_EQ(lengthLabelX(0, 10, 1000), 0);
     EXPECT_DOUBLE_EQ(lengthLabelX(990, 1000, 1000), 944);
+    // Ruler labels 40 wide on a 1000-point strip with 13-point grips either side.
+    struct Label {
+        double x, centre;
+    };
+    for (const Label& l : {Label{0, 9}, Label{500, 500}, Label{1000, 991}, Label{-30, 9}})
+        EXPECT_DOUBLE_EQ(rulerLabelCentre(l.x, 40, 1000), l.centre) << l.x;
+    EXPECT_DOUBLE_EQ(rulerLabelCentre(0, 40, 1), 0.5); // narrower than a label: centred
     EXPECT_TRUE(isWholeRide({0.005, 99.995}, 100));
     EXPECT_FALSE(isWholeRide({0.02, 100}, 100));
     EXPECT_DOUBLE_EQ(speedY(0, 0.5, 100), 92);

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vexa::app {
@@ -218,6 +219,50 @@ TEST_F(TrimStripTest, LanesThatDoNotFitScrollUnderTheFilmstrip) {
         EXPECT_LE(strip->height(), static_cast<int>(fill) + 30) << fill;
         EXPECT_NEAR(lanes->width(), strip->filmstripWidth(), 1) << fill;
     }
+}
+
+// The first row of a picture with a pixel that `is` picks; -1 when there is none.
+int firstRowWith(const QImage& picture, const std::function<bool(QColor)>& is) {
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (is(picture.pixelColor(x, y))) return y;
+    return -1;
+}
+
+// Whether a column of a picture is one colour: no ink in it.
+bool columnIsBlank(const QImage& picture, int x) {
+    for (int y = 0; y < picture.height(); ++y)
+        if (picture.pixel(x, y) != picture.pixel(x, 0)) return false;
+    return true;
+}
+
+TEST_F(TrimStripTest, MarkersTheLengthLabelAndTheRulersEndLabelsAreDrawnWhole) {
+    TrimViewport viewport;
+    viewport.setSpanValue(3); // half-second ticks, labelled with tenths
+    viewport.setStart(0);
+    auto strip = makeStrip({0.5, 2.5}, &viewport);
+    TrimStrip::Inputs inputs = strip->inputs();
+    inputs.used = {{UUID::random(), 3, {1, 2}}};
+    strip->setInputs(inputs);
+    strip->begin(); // shows the length label
+
+    const QImage film = filmstrip(*strip)->grab().toImage();
+    const QColor accent = filmstrip(*strip)->palette().color(QPalette::Highlight);
+    const int badgeTop = firstRowWith(film, [&](QColor c) { return c.rgb() == accent.rgb(); });
+    const int labelTop = firstRowWith(film, [](QColor c) { return c.rgb() == trimYellow().rgb(); });
+    // Both reach up into the room above the filmstrip, with room to spare.
+    EXPECT_GT(badgeTop, 0);
+    EXPECT_GT(labelTop, 0);
+    EXPECT_LT(labelTop, badgeTop);
+
+    QWidget* ruler = strip->findChild<QWidget*>(QStringLiteral("ruler"));
+    const QImage ticks = ruler->grab().toImage();
+    EXPECT_TRUE(columnIsBlank(ticks, 0));
+    EXPECT_TRUE(columnIsBlank(ticks, ticks.width() - 1));
+    bool firstLabelInk = false;
+    for (int x = 0; x < 40; ++x)
+        firstLabelInk = firstLabelInk || !columnIsBlank(ticks, x);
+    EXPECT_TRUE(firstLabelInk);
 }
 
 } // namespace

@@ -143,5 +143,33 @@ TEST_F(StripFixture, BadgesCarryTheirOwnHelp) {
     EXPECT_TRUE(adjusted);
 }
 
+// Paint events a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(StripFixture, ACardRepaintsWhenItsSourcesAdjustmentsChange) {
+    strip->resize(900, 140);
+    strip->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
+    ClipCard* card = strip->card(id(0));
+    PaintCounter counter;
+    card->installEventFilter(&counter);
+    card->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 5000)); // what showing asked for
+    QCoreApplication::processEvents();
+    const int before = counter.paints;
+    ImageAdjustments adjust;
+    adjust.exposure = 0.3;
+    ride->setAdjust(adjust);
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter.paints, before);
+    card->removeEventFilter(&counter);
+}
+
 } // namespace
 } // namespace vexa::app

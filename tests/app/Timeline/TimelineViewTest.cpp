@@ -4,7 +4,10 @@
 #include "app/Timeline/TimelineView.h"
 
 #include "app/Core/AppModel.h"
+#include "app/Core/JobList.h"
 #include "app/Edit/PreviewPlayer.h"
+#include "app/Edit/TrimStrip.h"
+#include "app/Inspect/ExportSheet.h"
 #include "app/Timeline/ClipCard.h"
 #include "app/Timeline/ClipEditors.h"
 #include "app/Timeline/TimelineInspector.h"
@@ -17,7 +20,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace vexa::app {
@@ -230,6 +235,63 @@ TEST_F(TimelineViewTest, TimelineRidesListsEachRideOnce) {
     model_.addToTimeline(*item_, false);
     open();
     EXPECT_EQ(view_->timelineRides(), (QList<RideItem*>{item_, other}));
+}
+
+TEST_F(TimelineViewTest, TheClipTrimmersTrimModeKeepsOrPutsTheClipBack) {
+    addClips();
+    model_.setSelectedClipID(clip(1));
+    open();
+    auto* trimmer = qobject_cast<ClipTrimmer*>(view_->editor());
+    ASSERT_TRUE(trimmer);
+    TrimStrip* strip = trimmer->strip();
+    view_->setFocus();
+    QTest::keyClick(view_.get(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(strip->isTrimming());
+    // What a grip drag writes: the clip, never the ride's own In and Out.
+    const ClosedRange ridesOwn = item_->clip();
+    model_.updateClip(clip(1), [](TimelineClip& c) { c.end = 6.5; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(trimmer->strip(), strip); // the same strip stays
+    EXPECT_EQ(strip->inputs().range, (ClosedRange{4, 6.5}));
+    QTest::keyClick(view_.get(), Qt::Key_Escape);
+    EXPECT_FALSE(strip->isTrimming());
+    EXPECT_EQ(model_.timeline()[1].range(), (ClosedRange{4, 8}));
+
+    QTest::keyClick(view_.get(), Qt::Key_T, Qt::ControlModifier);
+    model_.updateClip(clip(1), [](TimelineClip& c) { c.start = 5; });
+    QCoreApplication::processEvents();
+    QTest::keyClick(view_.get(), Qt::Key_Return);
+    EXPECT_FALSE(strip->isTrimming());
+    EXPECT_EQ(model_.timeline()[1].range(), (ClosedRange{5, 8}));
+    EXPECT_EQ(item_->clip(), ridesOwn);
+}
+
+TEST_F(TimelineViewTest, ExportIsAJobOfTheListAtThePresetsFullSize) {
+    addClips();
+    open();
+    waitForBuild();
+    view_->exportButton()->click();
+    auto* sheet = view_->findChild<ExportSheet*>();
+    ASSERT_TRUE(sheet);
+    std::atomic<double> width = 0, duration = 0;
+    sheet->setWriter([&](const BuiltComposition& built, const ExportPreset&,
+                         const std::filesystem::path& file, std::stop_token, const Progress&) {
+        width = built.renderSize.width;
+        duration = built.duration;
+        std::ofstream(file) << "movie";
+    });
+    sheet->start();
+    Job* job = sheet->job();
+    ASSERT_TRUE(job);
+    EXPECT_NE(std::find(model_.jobs().jobs().begin(), model_.jobs().jobs().end(), job),
+              model_.jobs().jobs().end());
+    sheet->reject(); // the export goes on without its sheet
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !job->isRunning(); }, 30000));
+    EXPECT_EQ(job->state(), Job::State::succeeded) << job->error().toStdString();
+    EXPECT_EQ(job->title(), "Timeline · 3 clips");
+    EXPECT_EQ(job->source(), "timeline");
+    EXPECT_EQ(width.load(), double(ExportPreset::defaultPreset().width));
+    EXPECT_NEAR(duration.load(), 12, 0.05);
 }
 
 } // namespace

@@ -138,6 +138,14 @@ TEST(ContentView, MenuCommandsReachTheWindowThroughTheirNotifications) {
     QFileDialog* importer = window.view.importer();
     ASSERT_NE(importer, nullptr);
     EXPECT_EQ(importer->fileMode(), QFileDialog::ExistingFiles);
+    // Everything the editor reads is offered at once, in either letter case.
+    const QString all = importer->selectedNameFilter();
+    EXPECT_TRUE(all.startsWith("All supported files (")) << all.toStdString();
+    for (const char* pattern :
+         {"*.mp4", "*.MP4", "*.jpg", "*.JPG", "*.fit", "*.FIT", "*.gpx", "*.mp3", "*.WAV"})
+        EXPECT_TRUE(all.contains(QLatin1String(pattern) + QLatin1Char(' ')) ||
+                    all.contains(QLatin1String(pattern) + QLatin1Char(')')))
+            << pattern;
     EXPECT_GE(importer->width(), 900);
     EXPECT_EQ(importer->viewMode(), QFileDialog::Detail);
     importer->reject();

@@ -40,6 +40,27 @@ TEST(ProjectFile, OnlyRegularFilesThatDecodeOpen) {
     EXPECT_LT(clock.elapsed(), 1000);
 }
 
+TEST(ProjectFile, FailuresSayWhatIsWrongInPlainWords) {
+    QTemporaryDir folder;
+    const std::filesystem::path file = std::filesystem::path(folder.path().toStdString()) / "Trip.json";
+    struct Case {
+        const char* text;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {R"({"hello": 1})", "it holds none of a project's settings."},
+        {"[1, 2]", "it holds none of a project's settings."},
+        {"{\n  \"rides\": x}", "the text is damaged at line 2, column 12."},
+        {"{\"rides\": [", "the text ends too soon (line 1)."},
+        {R"({"rides": 3})", "the value of “rides” is wrong: expected an array."},
+        {R"({"version": 1})", ""},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(file) << c.text;
+        EXPECT_EQ(failureOf(file), c.failure) << c.text;
+    }
+}
+
 TEST(ProjectFile, NewProjectsNeverTakeTheFileOfAnExistingOne) {
     QTemporaryDir folder;
     const std::filesystem::path root = folder.path().toStdString();

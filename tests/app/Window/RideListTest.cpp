@@ -6,13 +6,16 @@
 #include "SampleMedia.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Files/FileRows.h"
 #include "app/Publish/PostRow.h"
+#include "app/Window/MissingRow.h"
 #include "app/Window/TreeRow.h"
 
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -170,6 +173,58 @@ TEST(RideList, ExportsAreListedAgainWhenTheFolderOrTheRevisionChanges) {
     QFile::remove(movie.fileName());
     sidebar.model.setExportsRevision(sidebar.model.exportsRevision() + 1);
     EXPECT_EQ(sidebar.list.sectionTitles(), QStringList{"Rides"});
+}
+
+TEST(RideList, FileRowsFollowTheProjectAndTheirFolder) {
+    QTemporaryDir home;
+    const QString trip = home.filePath("Trip");
+    ASSERT_TRUE(QDir().mkpath(trip));
+    const vexa::test::SampleMedia media = vexa::test::writeSampleMedia(trip.toStdString());
+    Sidebar sidebar({"--expand-files"});
+    vexa::test::addSampleItems(sidebar.model, media, 0, 1);
+    const QList<FileRow*> rows = sidebar.list.findChildren<FileRow*>();
+    ASSERT_EQ(rows.size(), 1);
+    FileRow* row = rows.front();
+    EXPECT_FALSE(row->detailText().endsWith("In project")) << row->detailText().toStdString();
+
+    sidebar.model.setProjectURL(trip + "/Trip.json");
+    EXPECT_TRUE(row->detailText().endsWith(" · In project")) << row->detailText().toStdString();
+
+    ASSERT_TRUE(QFile::remove(row->file()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row->detailText().startsWith("missing"); }, 10000))
+        << row->detailText().toStdString();
+}
+
+TEST(RideList, EntriesOfMissingFilesShowWithTheirPathUntilRemoved) {
+    Sidebar sidebar;
+    vexa::ProjectDocument document;
+    document.rides.push_back({});
+    document.rides.back().paths = {"/media/rider/GOPRO/DCIM/100GOPRO/GX010042.MP4"};
+    document.photos.push_back(
+        {"/media/rider/CARD/a.jpg", std::nullopt, 3.0, true, std::nullopt, std::nullopt});
+    bool opened = false;
+    sidebar.model.open(document, std::nullopt, [&] { opened = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 20000));
+    EXPECT_EQ(sidebar.list.sectionTitles(), (QStringList{"Rides", "Photos"}));
+    QList<MissingRow*> rows = sidebar.list.findChildren<MissingRow*>();
+    ASSERT_EQ(rows.size(), 2);
+    QStringList details;
+    for (const MissingRow* row : rows)
+        details << row->detailText();
+    details.sort();
+    EXPECT_EQ(details, (QStringList{"Missing · /media/rider/CARD/a.jpg",
+                                    "Missing · /media/rider/GOPRO/DCIM/100GOPRO/GX010042.MP4"}));
+
+    const vexa::UUID ride = sidebar.model.unloaded().rides.front().id;
+    QMenu* menu = sidebar.list.menuFor(ride);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(vexa::test::menuTitles(*menu), QStringList{"Remove"});
+    menu->findChild<QAction*>(QStringLiteral("remove"))->trigger();
+    delete menu;
+    EXPECT_TRUE(sidebar.model.unloaded().rides.empty());
+    EXPECT_EQ(sidebar.list.findChildren<MissingRow*>().size(), 1);
+    EXPECT_EQ(sidebar.list.sectionTitles(), QStringList{"Photos"});
+    EXPECT_TRUE(sidebar.model.makeDocument(false).rides.empty());
 }
 
 TEST(RideList, ModelChangesMoveOnlyTheRowsConcerned) {

@@ -2,6 +2,7 @@
 
 #include "Render/OverlayInstruction.h"
 #include "platform/image/Compositing.h"
+#include "platform/image/Scaling.h"
 #include "support/RenderLoad.h"
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 namespace vexa {
 namespace {
@@ -104,6 +106,36 @@ TEST(OverlayCompositor, CropsScalesAndTurnsTheLanePicture) {
     EXPECT_EQ(at(*small, 10, 10), black);
     EXPECT_EQ(at(*small, 36, 36), (Pixel{128, 128, 128, 255}));
     EXPECT_EQ(at(*small, 24, 24)[2], 255);
+}
+
+// An export reduces with Lanczos; a preview frame, shown once, mixes
+// bilinearly down to half size and averages boxes beyond.
+TEST(OverlayCompositor, PreviewFramesAreReducedWithQuickFilters) {
+    auto source = std::make_shared<image::Image>(96, 54);
+    for (int y = 0; y < 54; ++y)
+        for (int x = 0; x < 96; ++x) {
+            uint8_t* p = source->row(y) + x * 4;
+            p[0] = static_cast<uint8_t>((x * 37 + y * 11) % 256), p[1] = static_cast<uint8_t>(x * y % 256);
+            p[2] = static_cast<uint8_t>((x ^ y) * 9), p[3] = 255;
+        }
+    const auto same = [](const image::Image& a, const image::Image& b) {
+        for (int y = 0; y < a.height(); ++y)
+            if (std::memcmp(a.row(y), b.row(y), static_cast<size_t>(a.width()) * 4) != 0) return false;
+        return true;
+    };
+    for (const auto& [width, height, quick] :
+         {std::tuple{64, 36, image::ScaleFilter::bilinear}, std::tuple{32, 18, image::ScaleFilter::box}}) {
+        auto p = plan(width, height);
+        p->lanes = {planLane({0, 0, double(width), double(height)})};
+        auto request = compositorRequest(p, 0, {{1, source}});
+        OverlayCompositor compositor;
+        EXPECT_TRUE(same(*compositor.render(request),
+                         image::scaled(image::view(*source), width, height, image::ScaleFilter::lanczos)));
+        request.preview = true;
+        EXPECT_TRUE(
+            same(*compositor.render(request), image::scaled(image::view(*source), width, height, quick)))
+            << width;
+    }
 }
 
 TEST(OverlayCompositor, APlanWithoutLanesDrawsDividersOverlaysLogoAndFade) {

@@ -30,7 +30,7 @@ bool same(const image::Image& a, const image::Image& b) {
 
 image::Image transitioned(TransitionKind kind, double p, const image::Image& a, const image::Image& b) {
     image::Image result = a;
-    image::Image scratch;
+    image::ZoomBuffers scratch;
     renderTransition(kind, image::mutableView(result), image::view(b), p, scratch);
     return result;
 }

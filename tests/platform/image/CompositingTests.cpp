@@ -88,3 +88,26 @@ TEST(Compositing, MixDissolvesByFactor) {
 
     EXPECT_THROW(mixed(view(black), view(filled(3, 2, {})), 0.5), std::invalid_argument);
 }
+
+// Every pair of byte values at every factor rounds as round(a + (b − a) · t / 255),
+// in the vector loop and in the bytes after it.
+TEST(Compositing, MixRoundsEveryByteToTheNearest) {
+    constexpr int width = 4099, height = 4; // 65536 pairs and a few more
+    Image from(width, height), to(width, height);
+    const size_t bytes = static_cast<size_t>(width) * 4;
+    const auto pair = [&](int y, size_t i) { return static_cast<size_t>(y) * bytes + i; };
+    for (int y = 0; y < height; ++y)
+        for (size_t i = 0; i < bytes; ++i) {
+            from.row(y)[i] = static_cast<uint8_t>(pair(y, i) / 256);
+            to.row(y)[i] = static_cast<uint8_t>(pair(y, i));
+        }
+    for (int t = 0; t <= 255; t += 17) {
+        const Image result = mixed(view(from), view(to), t / 255.0);
+        for (int y = 0; y < height; ++y)
+            for (size_t i = 0; i < bytes; ++i) {
+                const int a = from.row(y)[i], b = to.row(y)[i];
+                ASSERT_EQ(result.row(y)[i], (a * (255 - t) + b * t + 127) / 255)
+                    << a << " " << b << " at " << t;
+            }
+    }
+}

@@ -1,5 +1,7 @@
+#include "platform/image/BilinearSamples.h"
 #include "platform/image/ColorChain.h"
 #include "platform/image/Compositing.h"
+#include "platform/image/PixelBlend.h"
 #include "platform/image/Scaling.h"
 
 #include <array>
@@ -117,6 +119,47 @@ TEST(Scaling, BilinearInterpolatesBetweenNeighbours) {
 
 namespace vexa::image {
 namespace {
+
+// Every output pixel, whichever loop made it, is its four neighbours mixed
+// across and then down as the sample positions say, with edges repeated.
+TEST(Scaling, BilinearGivesThePlainMixOfItsSamples) {
+    Image source(53, 31);
+    uint32_t seed = 7;
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            uint8_t* p = source.row(y) + x * 4;
+            p[3] = static_cast<uint8_t>(seed >> 24);
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<uint8_t>(((seed >> (c * 8)) & 0xff) * p[3] / 255);
+        }
+    const Rect rects[] = {{0, 0, 53, 31}, {3.3, 2.7, 40.1, 20.2}, {-4, -3, 61, 37}, {10, 5, 7, 4}};
+    const std::pair<int, int> sizes[] = {{107, 61}, {29, 17}, {53, 31}, {8, 3}};
+    for (const Rect& rect : rects)
+        for (const auto& [width, height] : sizes) {
+            Image out(width, height);
+            scale(view(source), rect, mutableView(out), ScaleFilter::bilinear);
+            const auto across = bilinearSamples(source.width(), rect.x, rect.width, width);
+            const auto down = bilinearSamples(source.height(), rect.y, rect.height, height);
+            const auto pixel = [&](int x, int y) {
+                uint32_t p;
+                std::memcpy(&p, source.row(y) + x * 4, 4);
+                return p;
+            };
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const auto& s = across[x];
+                    const auto& t = down[y];
+                    const uint32_t top =
+                        blendPixels(pixel(s.first, t.first), pixel(s.second, t.first), s.weight);
+                    const uint32_t bottom =
+                        blendPixels(pixel(s.first, t.second), pixel(s.second, t.second), s.weight);
+                    uint32_t got;
+                    std::memcpy(&got, out.row(y) + x * 4, 4);
+                    ASSERT_EQ(got, blendPixels(top, bottom, t.weight)) << x << "," << y << " of " << width;
+                }
+        }
+}
 
 TEST(Scaling, APartOfTheSourceScalesLikeItsCrop) {
     Image source(40, 30);

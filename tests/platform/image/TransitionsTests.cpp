@@ -38,4 +38,24 @@ TEST(WhipFrame, BlurKeepsFlatColourAndRows) {
     EXPECT_NE(std::memcmp(result.row(0), a.row(0) + 50 * 4, 100 * 4), 0); // blurred
 }
 
+// Rows are blurred in pairs: each row comes out as it does alone.
+TEST(WhipFrame, EachRowIsBlurredOnItsOwn) {
+    constexpr int width = 157, height = 5;
+    Image from(width, height), to(width, height), result(width, height);
+    uint32_t seed = 3;
+    for (Image* picture : {&from, &to})
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width * 4; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                picture->row(y)[x] = static_cast<uint8_t>(seed >> 24);
+            }
+    whipFrame(view(from), view(to), 40, 30, mutableView(result));
+    for (int y = 0; y < height; ++y) {
+        Image alone(width, 1);
+        whipFrame(view(from).cropped({0, y, width, 1}), view(to).cropped({0, y, width, 1}), 40, 30,
+                  mutableView(alone));
+        EXPECT_EQ(std::memcmp(alone.row(0), result.row(y), width * 4), 0) << "row " << y;
+    }
+}
+
 } // namespace

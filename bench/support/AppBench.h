@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/Edit/PreviewPlayer.h"
+#include "support/ProcessTiming.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+// What the application benchmarks share: the main thread's stall watch, waits
+// that say what they gave up on, playback figures and ffmpeg's seek for peers.
+namespace vexa::bench {
+
+inline double msSince(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// The main thread's longest stall: the largest spacing of a 2 ms timer's ticks.
+struct StallWatch {
+    QTimer ticks;
+    QElapsedTimer clock;
+    double last = 0;
+    double longest = 0;
+
+    StallWatch() {
+        QObject::connect(&ticks, &QTimer::timeout, [this] {
+            const double now = msSince(clock);
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        clock.start();
+        ticks.start(2);
+    }
+    // The benchmark's own blocking work (a peer's run, a synchronous reference) ended: no stall.
+    void skip() { last = msSince(clock); }
+};
+
+inline bool runUntil(const std::function<bool()>& done, int milliseconds, const char* what) {
+    if (QTest::qWaitFor(done, milliseconds)) return true;
+    std::printf("gave up waiting for %s\n", what);
+    return false;
+}
+
+inline double percentile95(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * 95 / 100)];
+}
+
+// Plays `player` for `seconds` and prints its frames, drops and the process's CPU per frame.
+inline void playFor(app::PreviewPlayer& player, double seconds, const char* what) {
+    const auto before = player.player().statistics();
+    player.play();
+    const test::Timing timing = test::timed([&] { QTest::qWait(static_cast<int>(seconds * 1000)); });
+    player.pause();
+    const auto after = player.player().statistics();
+    const auto shown = after.framesPresented - before.framesPresented;
+    std::printf("%s: %lld frames shown in %.0f s, %lld dropped (target 0); CPU %.2f ms a frame\n", what,
+                static_cast<long long>(shown), timing.wall,
+                static_cast<long long>(after.framesDropped - before.framesDropped),
+                shown > 0 ? timing.cpu * 1000 / static_cast<double>(shown) : 0.0);
+}
+
+// ffmpeg seeking to `seconds` of `file` and decoding that one frame, in milliseconds
+// (its process start included).
+inline double ffmpegSeekAndDecode(const std::filesystem::path& file, double seconds) {
+    QElapsedTimer timer;
+    timer.start();
+    test::run("ffmpeg -hide_banner -loglevel error -ss " + std::to_string(seconds) + " -i " + file.string() +
+              " -frames:v 1 -f null -");
+    return msSince(timer);
+}
+
+} // namespace vexa::bench
