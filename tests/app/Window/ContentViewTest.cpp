@@ -16,6 +16,7 @@
 #include "app/Publish/PublishView.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/ModePicker.h"
+#include "app/support/ModelSeed.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
 #include "support/TestSongs.h"
@@ -61,7 +62,7 @@ vexa::app::TimelineClip clip() {
 TEST(ContentView, ModePickerCountsTimelineClipsAndFollowsTheMode) {
     Window window;
     EXPECT_EQ(window.view.modePicker().title(1), "Timeline");
-    window.model.setTimeline({clip(), clip(), clip()});
+    vexa::app::test::ModelSeed::setTimeline(window.model, {clip(), clip(), clip()});
     EXPECT_EQ(window.view.modePicker().title(1), "Timeline (3)");
     window.model.setMode(WorkspaceMode::compare);
     EXPECT_EQ(window.view.modePicker().current(), int(WorkspaceMode::compare));
