@@ -14,6 +14,7 @@
 #include "app/support/PostProject.h"
 #include "bench/support/AppBench.h"
 #include "bench/support/BenchFootage.h"
+#include "support/Fixtures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -144,6 +145,7 @@ void renderOfAClip() {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
     std::printf("app_posts: %u hardware threads\n", std::thread::hardware_concurrency());
     loadingPosts();
     fingerprints();
