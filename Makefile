@@ -5,11 +5,10 @@ BUILD    ?= build
 SANITIZE ?= build-sanitize
 RELEASE  ?= build-release
 TSAN     ?= build-tsan
-# Build trees made here compile their sources in batches (CMake's unity build),
+# UNITY=ON compiles each target's sources in batches (CMake's unity build),
 # which takes about a third of the CPU time of one compile per source; names in
 # unnamed namespaces must then differ between the files of one target.
-# UNITY=OFF builds one source at a time, as an incremental developer build does.
-UNITY    ?= ON
+UNITY    ?= OFF
 CONFIGURE = cmake -S . -G Ninja -DCMAKE_UNITY_BUILD=$(UNITY)
 
 .PHONY: deps configure build run install test sanitize tsan bench clean

@@ -11,12 +11,6 @@ namespace {
 // Activity lookups bridge rows at most this far apart.
 constexpr double maxGap = 10;
 
-size_t gridSteps(double duration) {
-    const double steps = std::ceil(duration * rate);
-    if (!(steps >= 1)) return 1;
-    return static_cast<size_t>(std::min(steps, 4.0e6));
-}
-
 // Display value and unit text of a channel's SI value.
 std::pair<float, std::optional<std::string>> display(DataLaneKind kind, float value, UnitSystem units) {
     const bool imperial = units == UnitSystem::imperial;

@@ -117,13 +117,6 @@ std::optional<DataLane> brightness(const SensorData& data, size_t steps) {
     return makeLane(DataLaneKind::brightness, fillGaps(std::move(luma), 5), {0, 1});
 }
 
-size_t gridSteps(double duration) {
-    const double steps = std::ceil(duration * rate);
-    // Bounded so a corrupt duration cannot ask for an absurd grid (about 4 days at 10 Hz).
-    if (!(steps >= 1)) return 1;
-    return static_cast<size_t>(std::min(steps, 4.0e6));
-}
-
 } // namespace
 
 std::optional<DataLane> make(DataLaneKind kind, const SensorData& data) {

@@ -105,6 +105,12 @@ std::vector<float> modeFilter(const std::vector<float>& values, int radius) {
     return out;
 }
 
+size_t gridSteps(double duration) {
+    const double steps = std::ceil(duration * rate);
+    if (!(steps >= 1)) return 1;
+    return static_cast<size_t>(std::min(steps, 4.0e6));
+}
+
 std::vector<float> finiteValues(const std::vector<float>& values) {
     std::vector<float> out;
     for (float v : values)

@@ -15,6 +15,9 @@ inline constexpr float missing = std::numeric_limits<float>::quiet_NaN();
 // Maps one value to another, or drops it (nullopt).
 using ValueFilter = std::function<std::optional<float>(float)>;
 
+// Steps of the 10 Hz grid over `duration` seconds, at least one; bounded so a
+// corrupt duration cannot ask for an absurd grid (about 4 days).
+size_t gridSteps(double duration);
 // Per-bin means of one column on the 10 Hz grid; NaN where a bin got nothing.
 std::vector<float> bin(const SensorStream& stream, size_t column, size_t steps,
                        const ValueFilter& filter = {});
