@@ -112,8 +112,8 @@ void renderOfAClip() {
     app::test::PostProject project;
     AppModel& model = project.model;
     const double minutes = vexa::bench::footageMinutes();
-    const auto files = vexa::test::writeCameraClip(project.root.path().toStdString() + "/footage",
-                                                   vexa::bench::footageOptions(minutes));
+    const vexa::test::TemporaryFolder footage;
+    const auto files = vexa::test::writeCameraClip(footage.path(), vexa::bench::footageOptions(minutes));
     auto* ride = new RideItem(Ride::load(files), &model);
     model.setRides({ride});
     PublishPost post("Clip", PublishPlatform::youtube,
