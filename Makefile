@@ -5,6 +5,11 @@ BUILD    ?= build
 SANITIZE ?= build-sanitize
 RELEASE  ?= build-release
 TSAN     ?= build-tsan
+# UNITY=ON compiles each target's sources in batches (CMake's unity build),
+# which takes about a third of the CPU time of one compile per source; names in
+# unnamed namespaces must then differ between the files of one target.
+UNITY    ?= OFF
+CONFIGURE = cmake -S . -G Ninja -DCMAKE_UNITY_BUILD=$(UNITY)
 
 .PHONY: deps configure build run install test sanitize tsan bench clean
 
@@ -24,7 +29,7 @@ deps:
 	scripts/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -36,7 +41,7 @@ test: build
 # soak among them, under AddressSanitizer and UBSan.
 LEAK_CHECK = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
 sanitize-configure: deps
-	cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON
+	$(CONFIGURE) -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON
 
 sanitize: sanitize-configure
 	cmake --build $(SANITIZE) -j $(JOBS) --target unit_tests
@@ -48,13 +53,14 @@ sanitize: sanitize-configure
 # export session, row bands, text layout, overlays drawn on the pool and the
 # engine scoring are where threads share data.
 tsan: deps
-	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_TSAN=ON
+	$(CONFIGURE) -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_TSAN=ON
 	cmake --build $(TSAN) -j $(JOBS) --target test_platform_media test_platform_image test_platform_concurrency \
 		test_platform_draw test_library_render test_library_widgets test_library_engine
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan-suppressions.txt" \
 		ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) \
 		-R '^test_(platform_(media|image|concurrency|draw)|library_(render|widgets|engine))$$'
 
+# Benchmarks time the code as a developer build compiles it, one source at a time.
 bench: deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS)

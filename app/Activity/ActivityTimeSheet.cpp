@@ -1,6 +1,7 @@
 #include "app/Activity/ActivityTimeSheet.h"
 
 #include "Activity/ActivityAlignment.h"
+#include "app/Activity/ItemSheetRequests.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/ItemText.h"
 #include "app/Core/SheetPresenters.h"
@@ -121,17 +122,10 @@ ActivityTimeSheet::ActivityTimeSheet(AppModel& model, ActivityItem& item, QWidge
 
 void ActivityTimeSheet::presentRequests(AppModel& model, QWidget* window) {
     SheetPresenters::of(model).add(SheetPresenters::Sheet::activityTime);
-    auto shown = std::make_shared<QPointer<ActivityTimeSheet>>();
-    QObject::connect(&model, &AppModel::adjustTimeActivityIDChanged, window, [&model, window, shown] {
-        ActivityItem* activity = model.activity(model.adjustTimeActivityID());
-        if (!activity || *shown) return;
-        auto* sheet = new ActivityTimeSheet(model, *activity, window);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        *shown = sheet;
-        QObject::connect(sheet, &QDialog::finished, &model,
-                         [&model] { model.setAdjustTimeActivityID(std::nullopt); });
-        sheet->open();
-    });
+    presentItemSheets<ActivityTimeSheet, ActivityItem>(
+        model, window, &AppModel::adjustTimeActivityIDChanged,
+        [&model] { return model.activity(model.adjustTimeActivityID()); },
+        [&model] { model.setAdjustTimeActivityID(std::nullopt); });
 }
 
 QString ActivityTimeSheet::label(double step) {

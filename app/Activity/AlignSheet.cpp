@@ -2,6 +2,7 @@
 
 #include "Core/TimeFormat.h"
 #include "app/Activity/DetailChart.h"
+#include "app/Activity/ItemSheetRequests.h"
 #include "app/Activity/OverviewChart.h"
 #include "app/Activity/StatusColors.h"
 #include "app/Core/AppModel.h"
@@ -294,16 +295,9 @@ QWidget* AlignSheet::makeFooter() {
 
 void AlignSheet::presentRequests(AppModel& model, QWidget* window) {
     SheetPresenters::of(model).add(SheetPresenters::Sheet::align);
-    auto shown = std::make_shared<QPointer<AlignSheet>>();
-    QObject::connect(&model, &AppModel::alignRideIDChanged, window, [&model, window, shown] {
-        RideItem* ride = model.item(model.alignRideID());
-        if (!ride || *shown) return;
-        auto* sheet = new AlignSheet(model, *ride, window);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        *shown = sheet;
-        QObject::connect(sheet, &QDialog::finished, &model, [&model] { model.setAlignRideID(std::nullopt); });
-        sheet->open();
-    });
+    presentItemSheets<AlignSheet, RideItem>(
+        model, window, &AppModel::alignRideIDChanged, [&model] { return model.item(model.alignRideID()); },
+        [&model] { model.setAlignRideID(std::nullopt); });
 }
 
 void AlignSheet::load() {

@@ -166,12 +166,15 @@ void SensorInspector::rebuild() {
         content_->addStretch();
         return;
     }
-    auto* summary = new QFormLayout;
+    // A widget, not a bare layout, so the next rebuild takes its labels away with it.
+    auto* summaryBox = new QWidget(body);
+    auto* summary = new QFormLayout(summaryBox);
+    summary->setContentsMargins(0, 0, 0, 0);
     summary->addRow(
         tr("Camera"),
-        new QLabel(sensors->device ? QString::fromStdString(*sensors->device) : tr("Unknown"), body));
-    summary->addRow(tr("Streams"), new QLabel(QString::number(sensors->streams.size()), body));
-    content_->addLayout(summary);
+        new QLabel(sensors->device ? QString::fromStdString(*sensors->device) : tr("Unknown"), summaryBox));
+    summary->addRow(tr("Streams"), new QLabel(QString::number(sensors->streams.size()), summaryBox));
+    content_->addWidget(summaryBox);
     auto* exportAll =
         new QPushButton(symbolIcon(QStringLiteral("tablecells")), tr("Export All as CSV…"), body);
     exportAll->setObjectName(QStringLiteral("exportAll"));

@@ -149,7 +149,10 @@ void SpeedChartView::paintEvent(QPaintEvent*) {
             area.lineTo(point);
         area.lineTo(points.back().x(), plot.bottom());
         area.closeSubpath();
+        // The soft fill needs no smoothing: the line drawn over it hides its edge, at half the cost.
+        painter.setRenderHint(QPainter::Antialiasing, false);
         painter.fillPath(area, fill);
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(line);
         painter.drawPolyline(points.data(), static_cast<int>(points.size()));
         first = end;

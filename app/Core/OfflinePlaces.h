@@ -5,7 +5,8 @@
 namespace vexa::app {
 
 // Place names from the gazetteer on this machine: the nearest town within
-// 25 km, its state and country, and its time zone. Asks nothing of the network.
+// 25 km, its state and country, and its time zone as tzdata's zone1970.tab
+// lists it. Asks nothing of the network.
 class OfflinePlaces final : public PlaceLookup {
   public:
     static constexpr double reachMetres = 25'000;

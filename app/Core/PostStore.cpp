@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <map>
 
 namespace vexa::app {
 
@@ -30,6 +31,13 @@ std::optional<PublishPost> readPostFolder(const QString& folder) {
     } catch (const std::exception&) {
         return std::nullopt; // not a post: skipped without a word
     }
+}
+
+// What this run last wrote into each post folder: the same files again (a facts
+// refresh that found nothing new) are not written, and not synced, once more.
+std::map<QString, std::pair<std::string, std::string>>& lastWritten() {
+    static std::map<QString, std::pair<std::string, std::string>> written;
+    return written;
 }
 
 size_t platformRank(PublishPlatform platform) {
@@ -105,10 +113,16 @@ void AppModel::writePost(const PublishPost& post) {
     const Path location = AppSettings::prepare(folder(post));
     const std::filesystem::path base = location.toStdString();
     try {
-        format::writeFileAtomically(base / "post.json", post.encoded());
+        std::string json = post.encoded();
         const ResolvedPost resolved = this->resolved(post);
-        format::writeFileAtomically(base / "post.txt",
-                                    post.plainText(resolved.title, resolved.text, resolved.values));
+        std::string text = post.plainText(resolved.title, resolved.text, resolved.values);
+        auto& last = lastWritten()[location];
+        if (last.first == json && last.second == text &&
+            QFileInfo::exists(location + QStringLiteral("/post.json")))
+            return;
+        format::writeFileAtomically(base / "post.json", json);
+        format::writeFileAtomically(base / "post.txt", text);
+        last = {std::move(json), std::move(text)};
     } catch (...) {
         setErrorMessage(QStringLiteral("Couldn't save the post: ") +
                         QString::fromStdString(describe(std::current_exception()).value_or("unknown error")));

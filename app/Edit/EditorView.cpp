@@ -18,6 +18,7 @@
 #include "app/Edit/InspectorColumn.h"
 #include "app/Edit/LiveLane.h"
 #include "app/Edit/PanelResizeHandle.h"
+#include "app/Edit/PlayerView.h"
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/PreviewPlayhead.h"
@@ -113,6 +114,8 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     buildToolbar(column);
 
     area_ = new PreviewArea(player_, main_);
+    // The player's own controls move the workspace's playhead, as the transport does.
+    area_->playerView()->setSeek([this](double seconds) { seek(seconds); });
     beforeAfter_ = new BeforeAfterOverlay([this] { return split_; },
                                           [this](double split) {
                                               split_ = split;

@@ -1,20 +1,41 @@
 #include "app/Edit/PlayerView.h"
 
+#include "app/Edit/FullScreenPlayer.h"
 #include "app/Edit/PreviewPlayer.h"
 
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace vexa::app {
+
+namespace {
+// While playing, the controls go once the pointer has rested this long.
+constexpr int restMs = 3000;
+} // namespace
 
 PlayerView::PlayerView(PreviewPlayer* player, QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setMinimumSize(64, 36);
+    controls_ = new PlayerControls([this](double seconds) { seek(seconds); }, this);
+    controls_->hide();
+    connect(controls_, &PlayerControls::fullScreenToggled, this, &PlayerView::toggleFullScreen);
+    rest_ = new QTimer(this);
+    rest_->setSingleShot(true);
+    rest_->setInterval(restMs);
+    connect(rest_, &QTimer::timeout, this, [this] {
+        resting_ = !controls_->underMouse();
+        refreshControls();
+    });
     setPlayer(player);
+}
+
+PlayerView::~PlayerView() {
+    delete fullScreen_;
 }
 
 void PlayerView::setPlayer(PreviewPlayer* player) {
@@ -26,9 +47,66 @@ void PlayerView::setPlayer(PreviewPlayer* player) {
         frameConnection_ =
             connect(player_, &PreviewPlayer::frameChanged, this, qOverload<>(&QWidget::update));
         playingConnection_ =
-            connect(player_, &PreviewPlayer::playingChanged, this, qOverload<>(&QWidget::update));
+            connect(player_, &PreviewPlayer::playingChanged, this, &PlayerView::refreshControls);
     }
+    controls_->setPlayer(player_);
     update();
+}
+
+void PlayerView::setSeek(PlayerControls::Seek seek) {
+    seek_ = std::move(seek);
+}
+
+void PlayerView::setLeaveFullScreen(std::function<void()> leave) {
+    leaveFullScreen_ = std::move(leave);
+    controls_->setFullScreen(leaveFullScreen_ != nullptr);
+}
+
+void PlayerView::seek(double seconds) {
+    if (seek_) {
+        seek_(seconds);
+    } else if (player_) {
+        player_->seek(seconds);
+    }
+}
+
+FullScreenPlayer* PlayerView::fullScreenPlayer() const {
+    return fullScreen_;
+}
+
+void PlayerView::toggleFullScreen() {
+    if (leaveFullScreen_) {
+        leaveFullScreen_();
+        return;
+    }
+    if (!fullScreen_) {
+        fullScreen_ = new FullScreenPlayer(player_, [this](double seconds) { seek(seconds); });
+        fullScreen_->showFullScreen();
+    }
+    fullScreen_->raise();
+    fullScreen_->activateWindow();
+}
+
+QRect PlayerView::controlsRect(QSize view, int controlsHeight) {
+    const int width = std::min(view.width() - 24, 480);
+    return {(view.width() - width) / 2, view.height() - controlsHeight - 12, width, controlsHeight};
+}
+
+void PlayerView::refreshControls() {
+    // A player without an item still shows its controls; only resting while playing hides them.
+    const bool playing = player_ && player_->isPlaying();
+    controls_->setVisible(hovered_ && !(playing && resting_));
+}
+
+void PlayerView::pointerMoved() {
+    resting_ = false;
+    rest_->start();
+    refreshControls();
+}
+
+void PlayerView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    controls_->setGeometry(controlsRect(size(), controls_->sizeHint().height()));
 }
 
 QRectF PlayerView::fitted(QSizeF picture, QRectF bounds) {
@@ -45,11 +123,6 @@ std::optional<QPointF> PlayerView::unscaledAt(QSize picture, QRectF bounds, qrea
         std::abs(box.height() * ratio - picture.height()) >= 1)
         return std::nullopt;
     return QPointF(std::round(box.x() * ratio) / ratio, std::round(box.y() * ratio) / ratio);
-}
-
-QRectF PlayerView::controlRect() const {
-    const QSizeF size(44, 32);
-    return {width() / 2.0 - size.width() / 2, height() - size.height() - 12, size.width(), size.height()};
 }
 
 void PlayerView::paintEvent(QPaintEvent*) {
@@ -71,49 +144,23 @@ void PlayerView::paintEvent(QPaintEvent*) {
             painter.drawImage(fitted(picture.size(), rect()), picture);
         }
     }
-    if (hovered_ && player_ && player_->hasItem()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF control = controlRect();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 150));
-        painter.drawRoundedRect(control, 8, 8);
-        painter.setBrush(QColor(255, 255, 255, 230));
-        const QPointF c = control.center();
-        if (player_->isPlaying()) {
-            painter.drawRect(QRectF(c.x() - 7, c.y() - 8, 5, 16));
-            painter.drawRect(QRectF(c.x() + 2, c.y() - 8, 5, 16));
-        } else {
-            QPainterPath triangle;
-            triangle.moveTo(c.x() - 5, c.y() - 9);
-            triangle.lineTo(c.x() + 9, c.y());
-            triangle.lineTo(c.x() - 5, c.y() + 9);
-            triangle.closeSubpath();
-            painter.drawPath(triangle);
-        }
-    }
 }
 
 void PlayerView::enterEvent(QEnterEvent*) {
     hovered_ = true;
-    update();
+    pointerMoved();
 }
 
 void PlayerView::leaveEvent(QEvent*) {
     hovered_ = false;
-    update();
+    rest_->stop();
+    refreshControls();
 }
 
-void PlayerView::mousePressEvent(QMouseEvent* event) {
-    if (player_ && hovered_ && controlRect().contains(event->position())) {
-        if (player_->isPlaying()) {
-            player_->pause();
-        } else {
-            player_->play();
-        }
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
+void PlayerView::mouseMoveEvent(QMouseEvent* event) {
+    hovered_ = true; // a move here says so even when no enter came first
+    pointerMoved();
+    QWidget::mouseMoveEvent(event);
 }
 
 } // namespace vexa::app

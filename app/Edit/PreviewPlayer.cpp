@@ -5,6 +5,7 @@
 #include "app/Edit/Transport.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 namespace vexa::app {
@@ -116,6 +117,29 @@ double PreviewPlayer::rate() const {
 void PreviewPlayer::setRate(double rate) {
     ++rateRequests_;
     player_->setRate(rate);
+}
+
+double PreviewPlayer::duration() const {
+    const auto item = player_->currentItem();
+    return item ? std::max(item->endTime().seconds(), 0.0) : 0;
+}
+
+void PreviewPlayer::setVolume(double volume) {
+    volume = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 1;
+    if (volume == volume_) return;
+    volume_ = volume;
+    applyVolume();
+}
+
+void PreviewPlayer::setMuted(bool muted) {
+    if (muted == muted_) return;
+    muted_ = muted;
+    applyVolume();
+}
+
+void PreviewPlayer::applyVolume() {
+    if (audio_) audio_->setGain(muted_ ? 0.0f : static_cast<float>(volume_));
+    emit volumeChanged();
 }
 
 void PreviewPlayer::seek(double seconds, std::function<void()> done) {

@@ -53,6 +53,13 @@ class PreviewPlayer : public QObject {
     void pause();
     double rate() const;
     void setRate(double rate);
+    // Where the current item ends, in seconds; 0 without one.
+    double duration() const;
+    // The sound's loudness (0…1) and whether it is muted; the picture plays on either way.
+    double volume() const { return volume_; }
+    bool isMuted() const { return muted_; }
+    void setVolume(double volume);
+    void setMuted(bool muted);
     // An exact seek: the frame whose start is at or before `seconds` (+ half a tick of
     // 1/600 s). `done` runs on the main thread once it is shown, unless this player is
     // gone or a newer seek took over.
@@ -64,10 +71,12 @@ class PreviewPlayer : public QObject {
     void frameChanged();
     void timeChanged(double seconds);
     void playingChanged(bool playing);
+    void volumeChanged();
 
   private:
     class Sink;
     void presentOnMainThread();
+    void applyVolume();
 
     ReplyChannel replies_; // the player's threads report through it
     std::unique_ptr<Sink> sink_;
@@ -76,6 +85,8 @@ class PreviewPlayer : public QObject {
     std::unique_ptr<media::Player> player_;
     double time_ = 0;
     bool playing_ = false;
+    double volume_ = 1;
+    bool muted_ = false;
     uint64_t rateRequests_ = 0;
 };
 

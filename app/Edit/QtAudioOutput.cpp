@@ -33,7 +33,9 @@ QAudioFormat floatStereo() {
 // The device the sink pulls from: asks the player's source for whole stereo frames.
 class QtAudioOutput::Pull final : public QIODevice {
   public:
-    explicit Pull(Source source) : source_(std::move(source)) { open(QIODevice::ReadOnly); }
+    Pull(Source source, const std::atomic<float>& gain) : source_(std::move(source)), gain_(gain) {
+        open(QIODevice::ReadOnly);
+    }
 
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return 1 << 16; }
@@ -44,14 +46,17 @@ class QtAudioOutput::Pull final : public QIODevice {
         if (frames == 0) return 0;
         auto* out = reinterpret_cast<float*>(data);
         const size_t count = frames * channels;
-        const size_t written = source_(std::span<float>(out, count));
-        std::fill(out + std::min(written, count), out + count, 0.0f); // silence, not a stall
+        const size_t written = std::min(source_(std::span<float>(out, count)), count);
+        if (const float gain = gain_; gain != 1)
+            std::for_each(out, out + written, [gain](float& sample) { sample *= gain; });
+        std::fill(out + written, out + count, 0.0f); // silence, not a stall
         return static_cast<qint64>(count * sizeof(float));
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
   private:
     Source source_;
+    const std::atomic<float>& gain_;
 };
 
 std::unique_ptr<QtAudioOutput> QtAudioOutput::forDefaultDevice() {
@@ -84,7 +89,7 @@ void QtAudioOutput::start(Source source) {
         [this, source = std::move(source)]() mutable {
             sink_ = new QAudioSink(QMediaDevices::defaultAudioOutput(), floatStereo());
             sink_->setBufferSize(sampleRate / 10 * channels * static_cast<int>(sizeof(float))); // 100 ms
-            device_ = new Pull(std::move(source));
+            device_ = new Pull(std::move(source), gain_);
             auto* tick = new QTimer(sink_);
             QObject::connect(tick, &QTimer::timeout, sink_, [this] {
                 processedMicroseconds_ = sink_->processedUSecs();

@@ -24,6 +24,8 @@ class QtAudioOutput final : public media::AudioOutput {
     void start(Source source) override;
     void stop() override;
     double playedSeconds() const override;
+    // Scales every sample from the next buffer on: 1 plays as decoded, 0 is silence.
+    void setGain(float gain) { gain_ = gain; }
 
   private:
     class Pull;
@@ -37,6 +39,7 @@ class QtAudioOutput final : public media::AudioOutput {
     std::atomic<long long> processedMicroseconds_ = 0;
     std::atomic<long long> stampNanoseconds_ = 0;
     std::atomic<bool> running_ = false;
+    std::atomic<float> gain_ = 1;
 };
 
 } // namespace vexa::app

@@ -2,16 +2,16 @@
 
 #include "app/Publish/PostSection.h"
 
-#include <vector>
-
-class QGridLayout;
 class QLineEdit;
+class QTableWidget;
 
 namespace vexa::app {
 
 // The chapters of a YouTube post of the timeline: one row per clip, its start
 // in the montage and its title (the default title as the placeholder). A
 // title belongs to the clip's place in the timeline; clearing it removes it.
+// The rows are cells of one table, so a timeline of hundreds of clips costs
+// no more than the rows in sight; a title's field opens where it is edited.
 class ChaptersSection : public PostSection {
     Q_OBJECT
 
@@ -20,15 +20,18 @@ class ChaptersSection : public PostSection {
 
     void refresh(const PublishPost& post, const ResolvedPost& resolved) override;
 
-    int rowCount() const { return static_cast<int>(titles_.size()); }
-    QLabel* start(int row) const { return starts_.at(static_cast<size_t>(row)); }
-    QLineEdit* title(int row) const { return titles_.at(static_cast<size_t>(row)); }
+    int rowCount() const;
+    QString startText(int row) const;
+    QString titleText(int row) const;
+    QString placeholder(int row) const;
+    // Opens the row's title field, as a click or a key in the row does.
+    QLineEdit* editTitle(int row);
     void setTitle(int row, const QString& text);
 
   private:
-    QGridLayout* grid_;
-    std::vector<QLabel*> starts_;
-    std::vector<QLineEdit*> titles_;
+    void fitHeight();
+
+    QTableWidget* table_;
 };
 
 } // namespace vexa::app

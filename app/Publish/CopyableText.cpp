@@ -8,10 +8,39 @@
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vexa::app {
+
+namespace {
+
+// Changes only what differs between the box's text and `text`, so the lines
+// before and after keep their layout: a keystroke in a template lays out the
+// line it changed, not the thousands of characters around it.
+void replaceChanged(QPlainTextEdit& box, const QString& text) {
+    const QString old = box.toPlainText();
+    if (old == text) return;
+    const qsizetype common = std::min(old.size(), text.size());
+    qsizetype prefix = 0;
+    while (prefix < common && old[prefix] == text[prefix])
+        ++prefix;
+    if (prefix > 0 && old[prefix - 1].isHighSurrogate()) --prefix;
+    qsizetype suffix = 0;
+    while (suffix < common - prefix && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+        ++suffix;
+    if (suffix > 0 && old[old.size() - suffix].isLowSurrogate()) --suffix;
+    QTextCursor cursor(box.document());
+    cursor.setPosition(static_cast<int>(prefix));
+    cursor.setPosition(static_cast<int>(old.size() - suffix), QTextCursor::KeepAnchor);
+    cursor.insertText(text.mid(prefix, text.size() - prefix - suffix));
+}
+
+} // namespace
 
 CopyableText::CopyableText(bool multiline, bool showText, QWidget* parent)
     : QWidget(parent), multiline_(multiline), box_(new QPlainTextEdit(this)), count_(new QLabel(this)),
@@ -23,6 +52,8 @@ CopyableText::CopyableText(bool multiline, bool showText, QWidget* parent)
     box_->setFrameShape(QFrame::NoFrame);
     box_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // fitted to its lines
+    box_->document()->setUndoRedoEnabled(false);
     QPalette light = box_->palette();
     light.setColor(QPalette::Base, QColor(255, 255, 255, 13));
     box_->setPalette(light);
@@ -48,7 +79,7 @@ CopyableText::CopyableText(bool multiline, bool showText, QWidget* parent)
 void CopyableText::setText(const std::string& text, std::optional<int> limit,
                            const std::vector<char>& forbidden) {
     const QString shown = QString::fromStdString(text);
-    if (box_->toPlainText() != shown) box_->setPlainText(shown);
+    replaceChanged(*box_, shown);
     fitBox();
     const std::size_t characters = format::graphemeCount(text);
     count_->setText(characterCount(characters, limit));
@@ -64,11 +95,20 @@ QString CopyableText::boxText() const {
 }
 
 void CopyableText::fitBox() {
-    // Lines as laid out so far (a block not yet laid out counts one); a title
-    // shows two at most, a text fourteen and scrolls beyond.
+    // Laying the lines out changes the document's size, which asks again.
+    if (fitting_) return;
+    fitting_ = true;
+    // A text shows every line; a title two at most. Blocks the layout has not
+    // reached yet count one line each, so a text lays them all out first.
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(box_->document()->documentLayout());
+    if (multiline_ && layout)
+        for (QTextBlock block = box_->document()->begin(); block.isValid(); block = block.next())
+            layout->ensureBlockLayout(block);
     const double laidOut = box_->document()->documentLayout()->documentSize().height();
-    const int lines = std::clamp(static_cast<int>(laidOut), 1, multiline_ ? 14 : 2);
+    const int lines =
+        std::max(1, multiline_ ? static_cast<int>(laidOut) : std::min(static_cast<int>(laidOut), 2));
     box_->setFixedHeight(lines * box_->fontMetrics().lineSpacing() + 18);
+    fitting_ = false;
 }
 
 } // namespace vexa::app

@@ -12,11 +12,10 @@ namespace vexa::app {
 
 class CopyButton;
 
-// A finished title or text: the text in a light box (when shown; a long
-// text scrolls inside it, so a keystroke never lays out thousands of
-// characters at once), its
-// character count against the platform's limit (orange past it), a warning
-// for characters the platform refuses, and a copy button.
+// A finished title or text: the text in a light box (when shown; a title's
+// first two lines, a text's every line), its character count against the
+// platform's limit (orange past it), a warning for characters the platform
+// refuses, and a copy button.
 class CopyableText : public QWidget {
     Q_OBJECT
 
@@ -41,6 +40,7 @@ class CopyableText : public QWidget {
     QLabel* warning_;
     CopyButton* copy_;
     bool over_ = false;
+    bool fitting_ = false;
 };
 
 } // namespace vexa::app

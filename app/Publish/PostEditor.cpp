@@ -13,6 +13,7 @@
 #include "app/Publish/TitleSection.h"
 #include "app/Publish/VideoSection.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace vexa::app {
@@ -23,6 +24,10 @@ PostEditor::PostEditor(std::shared_ptr<PostBinding> post, QWidget* parent)
     QVBoxLayout* column = InspectStyle::scrollingColumn(this);
     column->setContentsMargins(14, 12, 14, 18);
     column->setSpacing(16);
+    // On a wide window the form keeps a readable width, centred, rather than
+    // stretching its fields across the screen.
+    column->parentWidget()->setMaximumWidth(maxFormWidth);
+    if (auto* scroll = findChild<QScrollArea*>()) scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     const PublishPost& shown = post_->get();
     const PublishPlatform platform = shown.platform;
     const PublishPlatformInfo& about = info(platform);

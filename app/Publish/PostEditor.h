@@ -22,6 +22,9 @@ class PostEditor : public QWidget {
     Q_OBJECT
 
   public:
+    // The form's widest, margins included.
+    static constexpr int maxFormWidth = 820;
+
     PostEditor(std::shared_ptr<PostBinding> post, QWidget* parent = nullptr);
     ~PostEditor() override;
 

@@ -2,6 +2,7 @@
 
 #include "support/CameraClip.h"
 
+#include <QString>
 #include <QtGlobal>
 
 namespace vexa::bench {

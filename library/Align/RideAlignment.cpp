@@ -12,7 +12,7 @@
 namespace vexa {
 namespace {
 
-constexpr std::array<std::string_view, 2> methodNames = {"gps", "manual"};
+constexpr std::array<std::string_view, 2> rideMethodNames = {"gps", "manual"};
 
 // A map longer than this many points is no request a composition can use; it
 // only guards the loop against a step too small to advance.
@@ -185,12 +185,12 @@ std::string RideAlignment::summary() const {
 }
 
 std::string_view rawValue(RideAlignment::Method method) {
-    return methodNames[static_cast<size_t>(method)];
+    return rideMethodNames[static_cast<size_t>(method)];
 }
 
 std::optional<RideAlignment::Method> rideAlignmentMethod(std::string_view raw) {
-    for (size_t i = 0; i < methodNames.size(); ++i)
-        if (methodNames[i] == raw) return static_cast<RideAlignment::Method>(i);
+    for (size_t i = 0; i < rideMethodNames.size(); ++i)
+        if (rideMethodNames[i] == raw) return static_cast<RideAlignment::Method>(i);
     return std::nullopt;
 }
 

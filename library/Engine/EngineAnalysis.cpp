@@ -45,7 +45,7 @@ EngineAnalysis::SoundSecond readSoundSecond(const JSON& value, const std::string
             object.required("wind", readInteger), object.required("top", readString)};
 }
 
-EngineAnalysis::Clip readClip(const JSON& value, const std::string& path) {
+EngineAnalysis::Clip readEngineClip(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
     return {object.required("names", readStrings), object.required("bytes", readInteger),
             object.required("duration", readNumber)};
@@ -212,7 +212,7 @@ EngineAnalysis EngineAnalysis::decoded(std::string_view bytes) {
     reading.analyzedAt = object.required("analyzedAt", readDate);
     reading.profile = object.required("profile", EngineProfile::fromJSON);
     object.replace("tuning", reading.tuning, EngineTuning::fromJSON);
-    reading.clip = object.optional("clip", readClip);
+    reading.clip = object.optional("clip", readEngineClip);
     reading.duration = object.required("duration", readNumber);
     reading.rate = object.required("rate", readNumber);
     reading.rpm = object.required("rpm", readIntegers);

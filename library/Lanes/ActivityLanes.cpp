@@ -1,28 +1,15 @@
 #include "Lanes/ActivityLanes.h"
 
+#include "Lanes/LaneFilters.h"
+
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace vexa::DataLanes {
 namespace {
 
-constexpr float missing = std::numeric_limits<float>::quiet_NaN();
 // Activity lookups bridge rows at most this far apart.
 constexpr double maxGap = 10;
-
-size_t gridSteps(double duration) {
-    const double steps = std::ceil(duration * rate);
-    if (!(steps >= 1)) return 1;
-    return static_cast<size_t>(std::min(steps, 4.0e6));
-}
-
-std::vector<float> finite(const std::vector<float>& values) {
-    std::vector<float> out;
-    for (float v : values)
-        if (std::isfinite(v)) out.push_back(v);
-    return out;
-}
 
 // Display value and unit text of a channel's SI value.
 std::pair<float, std::optional<std::string>> display(DataLaneKind kind, float value, UnitSystem units) {
@@ -44,7 +31,7 @@ std::pair<float, std::optional<std::string>> display(DataLaneKind kind, float va
 }
 
 void setRange(DataLane& lane) {
-    const std::vector<float> values = finite(lane.values);
+    const std::vector<float> values = finiteValues(lane.values);
     const double lo = *percentile(values, 0.005), hi = *percentile(values, 0.995);
     const double margin = std::max((hi - lo) * 0.08, 1.0);
     switch (lane.kind) {

@@ -3,23 +3,13 @@
 #include "Lanes/LaneFilters.h"
 
 #include <cmath>
-#include <limits>
 
 namespace vexa::DataLanes {
 namespace {
 
-constexpr float missing = std::numeric_limits<float>::quiet_NaN();
-
 const SensorStream* streamWithColumns(const SensorData& data, std::string_view key, size_t columns) {
     const SensorStream* stream = data[key];
     return stream && stream->width() >= columns ? stream : nullptr;
-}
-
-std::vector<float> finite(const std::vector<float>& values) {
-    std::vector<float> out;
-    for (float v : values)
-        if (std::isfinite(v)) out.push_back(v);
-    return out;
 }
 
 DataLane makeLane(DataLaneKind kind, std::vector<float> values, DataLane::Range range) {
@@ -46,12 +36,12 @@ std::optional<DataLane> lean(const SensorData& data, size_t steps) {
     if (const auto median = percentile(sideways, 0.5); median && *median < 0)
         for (float& a : angle)
             a = -a;
-    if (const auto median = percentile(finite(angle), 0.5))
+    if (const auto median = percentile(finiteValues(angle), 0.5))
         for (float& a : angle)
             a -= *median;
     angle = smooth(fillGaps(std::move(angle), 5), 2);
 
-    std::vector<float> magnitudes = finite(angle);
+    std::vector<float> magnitudes = finiteValues(angle);
     for (float& m : magnitudes)
         m = std::fabs(m);
     const auto top = percentile(magnitudes, 0.995);
@@ -72,7 +62,7 @@ std::optional<DataLane> gForce(const SensorData& data, size_t steps) {
     for (size_t k = 0; k < steps; ++k)
         if (std::isfinite(v[0][k]))
             g[k] = std::sqrt(v[0][k] * v[0][k] + v[1][k] * v[1][k] + v[2][k] * v[2][k]) / 9.80665f;
-    const auto p = percentile(finite(g), 0.999);
+    const auto p = percentile(finiteValues(g), 0.999);
     double top = p ? std::ceil(2.0 * *p) / 2.0 : 2.0;
     top = std::max(top, 2.0);
     DataLane lane = makeLane(DataLaneKind::gForce, std::move(g), {0, top});
@@ -125,13 +115,6 @@ std::optional<DataLane> brightness(const SensorData& data, size_t steps) {
     for (float& v : luma)
         v /= 255;
     return makeLane(DataLaneKind::brightness, fillGaps(std::move(luma), 5), {0, 1});
-}
-
-size_t gridSteps(double duration) {
-    const double steps = std::ceil(duration * rate);
-    // Bounded so a corrupt duration cannot ask for an absurd grid (about 4 days at 10 Hz).
-    if (!(steps >= 1)) return 1;
-    return static_cast<size_t>(std::min(steps, 4.0e6));
 }
 
 } // namespace

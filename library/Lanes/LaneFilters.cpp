@@ -4,13 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <map>
 
 namespace vexa::DataLanes {
 namespace {
-
-constexpr float missing = std::numeric_limits<float>::quiet_NaN();
 
 std::optional<size_t> binOf(double time, size_t steps) {
     const double k = std::floor(time * rate);
@@ -105,6 +102,19 @@ std::vector<float> modeFilter(const std::vector<float>& values, int radius) {
             if (count > bestCount) best = value, bestCount = count;
         out[i] = best;
     }
+    return out;
+}
+
+size_t gridSteps(double duration) {
+    const double steps = std::ceil(duration * rate);
+    if (!(steps >= 1)) return 1;
+    return static_cast<size_t>(std::min(steps, 4.0e6));
+}
+
+std::vector<float> finiteValues(const std::vector<float>& values) {
+    std::vector<float> out;
+    for (float v : values)
+        if (std::isfinite(v)) out.push_back(v);
     return out;
 }
 

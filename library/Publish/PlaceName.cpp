@@ -7,7 +7,7 @@
 namespace vexa {
 namespace {
 
-std::string_view trimmed(const std::optional<std::string>& part) {
+std::string_view trimmedPart(const std::optional<std::string>& part) {
     return part ? format::trimWhiteSpace(*part) : std::string_view();
 }
 
@@ -29,14 +29,14 @@ std::string PlaceName::shortName(PlaceDetail detail) const {
         break;
     }
     for (const auto* part : candidates)
-        if (const std::string_view text = trimmed(*part); !text.empty()) return std::string(text);
+        if (const std::string_view text = trimmedPart(*part); !text.empty()) return std::string(text);
     return "";
 }
 
 std::string PlaceName::full(PlaceDetail detail) const {
     std::string text = shortName(detail);
     if (detail == PlaceDetail::region || detail == PlaceDetail::none) return text;
-    const std::string_view state = trimmed(region);
+    const std::string_view state = trimmedPart(region);
     if (state.empty() || state == text || text.empty()) return text;
     return text + ", " + std::string(state);
 }

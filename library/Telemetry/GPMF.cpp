@@ -12,16 +12,16 @@ namespace vexa {
 
 namespace {
 
-using Bytes = std::span<const std::uint8_t>;
+using ByteSpan = std::span<const std::uint8_t>;
 
-std::string withoutZeros(Bytes bytes) {
+std::string withoutZeros(ByteSpan bytes) {
     std::vector<std::uint8_t> kept;
     kept.reserve(bytes.size());
     std::copy_if(bytes.begin(), bytes.end(), std::back_inserter(kept), [](std::uint8_t b) { return b != 0; });
     return format::utf8WithReplacement(kept);
 }
 
-std::vector<GPMFNode> parseLevel(Bytes bytes, std::size_t p, std::size_t end, int depth) {
+std::vector<GPMFNode> parseLevel(ByteSpan bytes, std::size_t p, std::size_t end, int depth) {
     std::vector<GPMFNode> nodes;
     end = std::min(end, bytes.size());
     while (p <= end && end - p >= 8) {
@@ -51,7 +51,7 @@ std::vector<GPMFNode> parseLevel(Bytes bytes, std::size_t p, std::size_t end, in
     return nodes;
 }
 
-template <typename T> T bigEndian(Bytes bytes, std::size_t offset) {
+template <typename T> T bigEndian(ByteSpan bytes, std::size_t offset) {
     std::make_unsigned_t<T> value = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i)
         value = static_cast<decltype(value)>(value << 8 | bytes[offset + i]);
@@ -60,11 +60,11 @@ template <typename T> T bigEndian(Bytes bytes, std::size_t offset) {
 
 } // namespace
 
-std::vector<GPMFNode> GPMF::parse(Bytes bytes) {
+std::vector<GPMFNode> GPMF::parse(ByteSpan bytes) {
     return parseLevel(bytes, 0, bytes.size(), 0);
 }
 
-std::vector<GPMFNode> GPMF::parse(Bytes bytes, std::size_t lowerBound, std::size_t upperBound) {
+std::vector<GPMFNode> GPMF::parse(ByteSpan bytes, std::size_t lowerBound, std::size_t upperBound) {
     return parseLevel(bytes, lowerBound, upperBound, 0);
 }
 
@@ -96,7 +96,7 @@ std::optional<int> GPMF::elementSize(std::uint8_t type) {
     }
 }
 
-double GPMF::readNumber(std::uint8_t type, Bytes bytes, std::size_t offset) {
+double GPMF::readNumber(std::uint8_t type, ByteSpan bytes, std::size_t offset) {
     switch (type) {
     case 'b':
         return bigEndian<std::int8_t>(bytes, offset);
@@ -175,7 +175,7 @@ std::vector<std::string> GPMFNode::strings() const {
     const std::size_t step = std::size_t(structSize);
     for (std::size_t i = 0; i < std::size_t(repeatCount) && i * step < payload.size(); ++i)
         texts.push_back(
-            withoutZeros(Bytes(payload).subspan(i * step, std::min(step, payload.size() - i * step))));
+            withoutZeros(ByteSpan(payload).subspan(i * step, std::min(step, payload.size() - i * step))));
     return texts;
 }
 
@@ -184,7 +184,7 @@ namespace {
 // Rows of one number type: the hot path for sensor data, one conversion per
 // value without looking the type up again.
 template <typename T, typename Convert>
-void readUniform(Bytes payload, std::size_t count, std::size_t step, std::size_t width, double* out,
+void readUniform(ByteSpan payload, std::size_t count, std::size_t step, std::size_t width, double* out,
                  Convert convert) {
     for (std::size_t i = 0; i < count; ++i) {
         std::size_t offset = i * step;
@@ -193,7 +193,7 @@ void readUniform(Bytes payload, std::size_t count, std::size_t step, std::size_t
     }
 }
 
-void readUniform(std::uint8_t type, Bytes payload, std::size_t count, std::size_t step, std::size_t width,
+void readUniform(std::uint8_t type, ByteSpan payload, std::size_t count, std::size_t step, std::size_t width,
                  double* out) {
     const auto plain = [](auto v) { return static_cast<double>(v); };
     switch (type) {

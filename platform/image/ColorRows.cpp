@@ -3,7 +3,32 @@
 #include "platform/image/ColorCurves.h"
 #include "platform/image/VectorClones.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace vexa::image {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+// Eight cells' pixels a quarter and three quarters of the way to the next,
+// in order, with widen's arithmetic.
+__attribute__((target("avx2"))) int widenTwiceLoop(const float* cells, int cell, int count, float* out, int x,
+                                                   int width) {
+    const __m256 quarter = _mm256_set1_ps(0.25f), threeQuarters = _mm256_set1_ps(0.75f);
+    for (; cell + 8 < count && x + 16 <= width; cell += 8, x += 16) {
+        const __m256 from = _mm256_loadu_ps(cells + cell);
+        const __m256 step = _mm256_sub_ps(_mm256_loadu_ps(cells + cell + 1), from);
+        const __m256 near = _mm256_add_ps(from, _mm256_mul_ps(step, quarter));
+        const __m256 far = _mm256_add_ps(from, _mm256_mul_ps(step, threeQuarters));
+        const __m256 low = _mm256_unpacklo_ps(near, far), high = _mm256_unpackhi_ps(near, far);
+        _mm256_storeu_ps(out + x, _mm256_permute2f128_ps(low, high, 0x20));
+        _mm256_storeu_ps(out + x + 8, _mm256_permute2f128_ps(low, high, 0x31));
+    }
+    return cell;
+}
+} // namespace
+#endif
 
 VEXA_VECTOR_CLONES void writeLuma(RowPixels& row, int width) {
     const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get();
@@ -47,6 +72,16 @@ VEXA_VECTOR_CLONES void weightedSum(const float* const* inputs, const float* wei
             sum += weights[k] * inputs[k][x];
         out[x] = sum;
     }
+}
+
+int widenTwiceAvx2(const float* cells, int cell, int count, float* out, int x, int width) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return widenTwiceLoop(cells, cell, count, out, x, width);
+#else
+    (void)cells, (void)count, (void)out, (void)x, (void)width;
+#endif
+    return cell;
 }
 
 int reduction(double sigma) {

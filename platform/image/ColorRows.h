@@ -57,6 +57,10 @@ struct LumaBlur {
     const float* cells(int row) const { return ringRow(row) + 1; }
 };
 
+// widen<2>'s pixels between cells, eight cells at a time from `cell` (its
+// pixels from x), while cells and width allow; returns the cells done.
+int widenTwiceAvx2(const float* cells, int cell, int count, float* out, int x, int width);
+
 // A grid row read back at `factor` times its width with linear
 // interpolation: pixel x lies at grid position (x + ½) / factor − ½, clamped
 // to the grid. Each pixel between two cells takes a fixed share of the next.
@@ -64,15 +68,20 @@ template <int factor> void widen(const float* cells, int count, float* out, int 
     int x = 0;
     for (; x < std::min(factor / 2, width); ++x)
         out[x] = cells[0];
-    for (int cell = 0; cell + 1 < count && x + factor <= width; ++cell, x += factor) {
+    int cell = 0;
+    if constexpr (factor == 2) {
+        cell = widenTwiceAvx2(cells, cell, count, out, x, width);
+        x += cell * factor;
+    }
+    for (; cell + 1 < count && x + factor <= width; ++cell, x += factor) {
         const float from = cells[cell], step = cells[cell + 1] - from;
         for (int k = 0; k < factor; ++k)
             out[x + k] = from + step * ((k + 0.5f) / factor);
     }
     // The last part of a cell cut short by the width, then the right edge.
-    const int cell = std::min((x - factor / 2) / factor, count - 1);
-    for (int k = 0; x < width && cell + 1 < count && k < factor; ++k, ++x)
-        out[x] = cells[cell] + (cells[cell + 1] - cells[cell]) * ((k + 0.5f) / factor);
+    const int last = std::min((x - factor / 2) / factor, count - 1);
+    for (int k = 0; x < width && last + 1 < count && k < factor; ++k, ++x)
+        out[x] = cells[last] + (cells[last + 1] - cells[last]) * ((k + 0.5f) / factor);
     for (; x < width; ++x)
         out[x] = cells[count - 1];
 }

@@ -4,6 +4,7 @@
 #include "platform/image/Straightening.h"
 #include "platform/image/VectorClones.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
@@ -131,20 +132,35 @@ VEXA_AVX2_INLINE __m256i premultiplied(const float* values, __m256 alpha) {
     return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, alpha), _mm256_set1_ps(0.5f)));
 }
 
+// Channel `shift` of eight opaque pixels through its byte table (gathered:
+// a table of 256 floats stays in the first-level cache).
+VEXA_AVX2_INLINE __m256 tableChannel(__m256i pixels, int shift, const float* table) {
+    const __m256i bytes = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xff));
+    return _mm256_i32gather_ps(table, bytes, 4);
+}
+
 #undef VEXA_AVX2_INLINE
 
-// Opaque pixels from x on, eight at a time, when decoding changes nothing but
-// the scale; stops at a group with a pixel that is not opaque, or fewer than
-// eight left, and returns where.
-__attribute__((target("avx2"))) int decodeOpaqueAvx2(const uint8_t* p, int x, int width, RowPixels& row) {
+// Opaque pixels from x on, eight at a time: through `tables` (one a channel,
+// red first) when decoding does more than scale, else scaled. Stops at a
+// group with a pixel that is not opaque, or fewer than eight left, and
+// returns where.
+__attribute__((target("avx2"))) int decodeOpaqueAvx2(const uint8_t* p, int x, int width, RowPixels& row,
+                                                     const std::array<std::array<float, 256>, 3>* tables) {
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m256 full = _mm256_set1_ps(255);
     for (; x + 8 <= width; x += 8) {
         const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x * 4));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(pixels, opaque), opaque)) != -1) break;
-        _mm256_storeu_ps(row.b.get() + x, plainChannel(pixels, 0));
-        _mm256_storeu_ps(row.g.get() + x, plainChannel(pixels, 8));
-        _mm256_storeu_ps(row.r.get() + x, plainChannel(pixels, 16));
+        if (tables) {
+            _mm256_storeu_ps(row.b.get() + x, tableChannel(pixels, 0, (*tables)[2].data()));
+            _mm256_storeu_ps(row.g.get() + x, tableChannel(pixels, 8, (*tables)[1].data()));
+            _mm256_storeu_ps(row.r.get() + x, tableChannel(pixels, 16, (*tables)[0].data()));
+        } else {
+            _mm256_storeu_ps(row.b.get() + x, plainChannel(pixels, 0));
+            _mm256_storeu_ps(row.g.get() + x, plainChannel(pixels, 8));
+            _mm256_storeu_ps(row.r.get() + x, plainChannel(pixels, 16));
+        }
         _mm256_storeu_ps(row.a.get() + x, full);
     }
     return x;
@@ -185,7 +201,9 @@ __attribute__((target("avx2"))) int readBetweenAvx2(const std::array<float, 256>
         const __m256 below = _mm256_cmp_ps(v, from, _CMP_LT_OQ);
         if (_mm256_movemask_ps(below) != 0) {
             const __m256 at = _mm256_mul_ps(v, full);
-            const __m256i i = _mm256_min_epi32(_mm256_cvttps_epi32(at), last);
+            // Held to the table, whatever the other lanes of the group hold.
+            const __m256i i =
+                _mm256_max_epi32(_mm256_min_epi32(_mm256_cvttps_epi32(at), last), _mm256_setzero_si256());
             const __m256 low = _mm256_i32gather_ps(table.data(), i, 4);
             const __m256 high = _mm256_i32gather_ps(table.data() + 1, i, 4);
             const __m256 share = _mm256_sub_ps(at, _mm256_cvtepi32_ps(i));
@@ -214,7 +232,7 @@ void readBetween(const std::array<float, 256>& table, const LinearLightLine& lin
             continue;
         }
         const float at = v * 255;
-        const int i = std::min(static_cast<int>(at), 254);
+        const int i = std::clamp(static_cast<int>(at), 0, 254);
         values[x] = table[i] + (table[i + 1] - table[i]) * (at - static_cast<float>(i));
     }
 }
@@ -224,13 +242,13 @@ void readBetween(const std::array<float, 256>& table, const LinearLightLine& lin
 void ColorSteps::decode(const uint8_t* p, int width, RowPixels& row) const {
     float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
 #if defined(__x86_64__) && defined(__GNUC__)
-    const bool wide = !linear_ && hasAvx2();
+    const bool wide = hasAvx2();
 #endif
     for (int x = 0; x < width; ++x) {
 #if defined(__x86_64__) && defined(__GNUC__)
         // Runs of opaque pixels eight at a time; the others one by one below.
         if (wide && (x & 7) == 0) {
-            x = decodeOpaqueAvx2(p, x, width, row);
+            x = decodeOpaqueAvx2(p, x, width, row, linear_ ? &decode_ : nullptr);
             if (x == width) break;
         }
 #endif

@@ -9,6 +9,9 @@
 #include <atomic>
 #include <cstring>
 #include <vector>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vexa::image {
 
@@ -30,12 +33,52 @@ void averageAcross(const float* sums, int rows, int width, int factor, float* ou
     out[cells + 1] = sums[width - 1] / static_cast<float>(rows);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// averagePairs' arithmetic from cell on, two cells at a time: the sums of
+// both pixels of a cell side by side in 64 bits, added as 16-bit words (at
+// most 2 × 4 × 255 + half). Returns where fewer than two cells are left.
+__attribute__((target("avx2"))) int averagePairsAvx2(const uint16_t* sums, int shift, int cell, int cells,
+                                                     uint8_t* out) {
+    const __m128i half = _mm_set1_epi16(static_cast<short>(1 << (shift - 1)));
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    for (; cell + 2 <= cells; cell += 2) {
+        const __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + cell * 8));
+        const __m256i split = _mm256_permute4x64_epi64(four, _MM_SHUFFLE(3, 1, 2, 0));
+        const __m128i pairs =
+            _mm_add_epi16(_mm256_castsi256_si128(split), _mm256_extracti128_si256(split, 1));
+        const __m128i averaged = _mm_srl_epi16(_mm_add_epi16(pairs, half), count);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + cell * 4), _mm_packus_epi16(averaged, averaged));
+    }
+    return cell;
+}
+
+// How many pixels from the start of `pixels` are opaque, eight at a time.
+__attribute__((target("avx2"))) size_t opaqueRunAvx2(const uint8_t* pixels, size_t width) {
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    size_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i group = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x * 4));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(group, opaque), opaque)) != -1) break;
+    }
+    return x;
+}
+#endif
+
 // Each of `cells` pairs of pixels' byte sums over 2^shift values into one
 // pixel, rounded half up.
 VEXA_VECTOR_CLONES void averagePairs(const uint16_t* __restrict sums, int shift, int cells,
                                      uint8_t* __restrict out) {
     const uint32_t half = 1u << (shift - 1);
-    for (int cell = 0; cell < cells; ++cell)
+    int first = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasAvx2()) first = averagePairsAvx2(sums, shift, first, cells, out);
+#endif
+    for (int cell = first; cell < cells; ++cell)
         for (int c = 0; c < 4; ++c) {
             const uint32_t sum = uint32_t{sums[cell * 8 + c]} + sums[cell * 8 + 4 + c];
             out[cell * 4 + c] = static_cast<uint8_t>((sum + half) >> shift);
@@ -84,6 +127,9 @@ VEXA_VECTOR_CLONES void addFloats(const float* __restrict row, float* __restrict
 // are opaque, else a copy in `buffer`.
 const uint8_t* asOpaque(const uint8_t* pixels, uint32_t* buffer, size_t width) {
     size_t x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasAvx2()) x = opaqueRunAvx2(pixels, width);
+#endif
     while (x < width && pixels[x * 4 + 3] == 255)
         ++x;
     if (x == width) return pixels;

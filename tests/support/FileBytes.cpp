@@ -15,4 +15,13 @@ template <typename Bytes> Bytes readFile(const std::filesystem::path& file) {
 template std::vector<uint8_t> readFile(const std::filesystem::path& file);
 template std::string readFile(const std::filesystem::path& file);
 
+template <typename Bytes> void writeFile(const std::filesystem::path& file, const Bytes& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+}
+
+template void writeFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+template void writeFile(const std::filesystem::path& file, const std::string& bytes);
+
 } // namespace vexa::test

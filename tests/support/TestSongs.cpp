@@ -53,7 +53,7 @@ void addChord(std::vector<float>& out, int rate, double at, int chord, double ga
         addTone(out, rate, at, hz, gain, length * 2, length);
 }
 
-void check(int result, const std::string& what) {
+void checkSound(int result, const std::string& what) {
     if (result < 0) throw std::runtime_error("writeSound: " + what + ": " + ffmpeg::errorText(result));
 }
 
@@ -122,7 +122,8 @@ void writeSound(const std::filesystem::path& file, const Sound& sound) {
     av_log_set_level(AV_LOG_ERROR);
     const bool wav = file.extension() == ".wav";
     AVFormatContext* rawOutput = nullptr;
-    check(avformat_alloc_output_context2(&rawOutput, nullptr, wav ? "wav" : "mp4", file.c_str()), "output");
+    checkSound(avformat_alloc_output_context2(&rawOutput, nullptr, wav ? "wav" : "mp4", file.c_str()),
+               "output");
     const ffmpeg::OutputPtr output(rawOutput);
     const AVCodec* codec = avcodec_find_encoder(wav ? AV_CODEC_ID_PCM_S16LE : AV_CODEC_ID_AAC);
     const ffmpeg::CodecContextPtr encoder = ffmpeg::makeCodecContext(codec);
@@ -134,19 +135,19 @@ void writeSound(const std::filesystem::path& file, const Sound& sound) {
     encoder->bit_rate = wav ? 0 : 64000 * sound.channels;
     encoder->time_base = AVRational{1, sound.sampleRate};
     if (output->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    check(avcodec_open2(encoder.get(), codec, nullptr), "opening the encoder");
-    check(avcodec_parameters_from_context(stream->codecpar, encoder.get()), "parameters");
+    checkSound(avcodec_open2(encoder.get(), codec, nullptr), "opening the encoder");
+    checkSound(avcodec_parameters_from_context(stream->codecpar, encoder.get()), "parameters");
     stream->time_base = encoder->time_base;
-    check(avio_open(&output->pb, file.c_str(), AVIO_FLAG_WRITE), "opening " + file.string());
-    check(avformat_write_header(output.get(), nullptr), "header");
+    checkSound(avio_open(&output->pb, file.c_str(), AVIO_FLAG_WRITE), "opening " + file.string());
+    checkSound(avformat_write_header(output.get(), nullptr), "header");
 
     SwrContext* rawConverter = nullptr;
-    check(swr_alloc_set_opts2(&rawConverter, &encoder->ch_layout, encoder->sample_fmt, sound.sampleRate,
-                              &encoder->ch_layout, AV_SAMPLE_FMT_FLT, sound.sampleRate, 0, nullptr),
-          "converter");
+    checkSound(swr_alloc_set_opts2(&rawConverter, &encoder->ch_layout, encoder->sample_fmt, sound.sampleRate,
+                                   &encoder->ch_layout, AV_SAMPLE_FMT_FLT, sound.sampleRate, 0, nullptr),
+               "converter");
     std::unique_ptr<SwrContext, void (*)(SwrContext*)> converter(rawConverter,
                                                                  [](SwrContext* s) { swr_free(&s); });
-    check(swr_init(converter.get()), "converter");
+    checkSound(swr_init(converter.get()), "converter");
 
     const ffmpeg::FramePtr frame = ffmpeg::makeFrame();
     const ffmpeg::PacketPtr packet = ffmpeg::makePacket();
@@ -155,10 +156,10 @@ void writeSound(const std::filesystem::path& file, const Sound& sound) {
         for (;;) {
             const int received = avcodec_receive_packet(encoder.get(), packet.get());
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
-            check(received, "encoding");
+            checkSound(received, "encoding");
             av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            check(av_interleaved_write_frame(output.get(), packet.get()), "writing");
+            checkSound(av_interleaved_write_frame(output.get(), packet.get()), "writing");
         }
     };
     const int64_t total = static_cast<int64_t>(sound.samples.size()) / sound.channels;
@@ -167,19 +168,19 @@ void writeSound(const std::filesystem::path& file, const Sound& sound) {
         frame->format = encoder->sample_fmt;
         frame->sample_rate = sound.sampleRate;
         frame->nb_samples = count;
-        check(av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout), "layout");
-        check(av_frame_get_buffer(frame.get(), 0), "frame");
+        checkSound(av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout), "layout");
+        checkSound(av_frame_get_buffer(frame.get(), 0), "frame");
         const uint8_t* in[1] = {
             reinterpret_cast<const uint8_t*>(sound.samples.data() + done * sound.channels)};
-        check(swr_convert(converter.get(), frame->data, count, in, count), "converting");
+        checkSound(swr_convert(converter.get(), frame->data, count, in, count), "converting");
         frame->pts = done;
-        check(avcodec_send_frame(encoder.get(), frame.get()), "encoding");
+        checkSound(avcodec_send_frame(encoder.get(), frame.get()), "encoding");
         av_frame_unref(frame.get());
         drain();
     }
-    check(avcodec_send_frame(encoder.get(), nullptr), "flushing");
+    checkSound(avcodec_send_frame(encoder.get(), nullptr), "flushing");
     drain();
-    check(av_write_trailer(output.get()), "trailer");
+    checkSound(av_write_trailer(output.get()), "trailer");
 }
 
 } // namespace vexa::test

@@ -125,6 +125,9 @@ TEST_F(InspectorWithStreams, ThreeStatesAndSectionsInOrder) {
     ASSERT_FALSE(sections.isEmpty());
     EXPECT_EQ(sections.front(), QStringLiteral("Motion"));
     EXPECT_TRUE(inspector.findChild<QPushButton*>(QStringLiteral("exportAll")));
+    // New sensor data rebuilds the tab without leaving the old summary behind.
+    emit item->sensorsChanged();
+    EXPECT_EQ(texts().count(QStringLiteral("Streams")), 1);
 
     // A ride whose files are gone reads as no data.
     auto* gone = new RideItem(test::cameraRide("Gone", 12, "HERO11 Black", std::nullopt), &model);

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace vexa;
 using namespace vexa::app;
@@ -30,6 +31,37 @@ QStringList names(const std::vector<PublishPost>& posts) {
     for (const PublishPost& post : posts)
         result << QString::fromStdString(post.name);
     return result;
+}
+
+// The files' identity on the disk: an atomic write makes new ones.
+std::pair<ino_t, ino_t> fileNodes(const QString& folder) {
+    struct stat json {
+    }, text{};
+    ::stat((folder + QStringLiteral("/post.json")).toLocal8Bit().constData(), &json);
+    ::stat((folder + QStringLiteral("/post.txt")).toLocal8Bit().constData(), &text);
+    return {json.st_ino, text.st_ino};
+}
+
+TEST(PostStore, WritingAPostAsItWasWrittenLeavesItsFilesAlone) {
+    PostProject project;
+    PublishPost post = makePost("Ride");
+    project.model.setPosts({post});
+    project.model.writePost(post);
+    const QString folder = project.model.folder(post);
+    const auto written = fileNodes(folder);
+    project.model.writePost(post);
+    EXPECT_EQ(fileNodes(folder), written);
+
+    post.notes = "Changed";
+    project.model.writePost(post);
+    const auto changed = fileNodes(folder);
+    EXPECT_NE(changed.first, written.first);
+    EXPECT_TRUE(readAll(folder + QStringLiteral("/post.json")).contains("Changed"));
+
+    // Gone from the disk: written again, as it is.
+    QDir(folder).removeRecursively();
+    project.model.writePost(post);
+    EXPECT_TRUE(readAll(folder + QStringLiteral("/post.json")).contains("Changed"));
 }
 
 TEST(PostStore, PostsOfOneNameGetNumberedFoldersThatKeepTheirNames) {

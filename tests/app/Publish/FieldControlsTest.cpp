@@ -104,6 +104,34 @@ TEST(CopyableText, CountsTheTextAndWarnsOfRefusedCharacters) {
     EXPECT_TRUE(text.warning()->isHidden());
 }
 
+TEST(CopyableText, TheBoxFollowsEveryChangeOfTheText) {
+    CopyableText text(true, true);
+    // Changes at the start, in the middle, at the end, inside a pair of
+    // surrogates sharing their first half, and of every line.
+    for (const char* step :
+         {"Ride home", "Ride far home", "A ride far home", "A ride far home 🏍", "A ride far home 🏁",
+          "A ride far home 🏁 again", "x", "", "Line 1\nLine 2\n", "Line 1\nLine 3\n", "Line 3"}) {
+        text.setText(step, std::nullopt, {});
+        EXPECT_EQ(text.boxText(), QString::fromUtf8(step)) << step;
+    }
+}
+
+TEST(CopyableText, ATextShowsEveryLineAndATitleTwo) {
+    std::string lines;
+    for (int i = 0; i < 30; ++i)
+        lines += "Line " + std::to_string(i) + "\n";
+    lines += "Last";
+    CopyableText text(true, true), title(false, true);
+    for (CopyableText* each : {&text, &title}) {
+        each->resize(400, 100);
+        each->setText(lines, std::nullopt, {});
+    }
+    const int line = text.box()->fontMetrics().lineSpacing();
+    EXPECT_GE(text.box()->height(), 31 * line);
+    EXPECT_LE(title.box()->height(), 2 * line + 18);
+    EXPECT_EQ(title.boxText(), QString::fromStdString(lines)); // the whole title, copied whole
+}
+
 TEST(InsertFieldMenu, ListsEveryFieldOnceUnderItsGroup) {
     InsertFieldMenu menu;
     QStringList sections;

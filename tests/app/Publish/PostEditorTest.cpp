@@ -246,16 +246,21 @@ TEST_F(Editor, ChapterRowsShowTheirStartsAndClearingRemovesTheTitle) {
     auto editor = open(id);
     ChaptersSection* chapters = editor->section<ChaptersSection>();
     ASSERT_EQ(chapters->rowCount(), 3);
-    EXPECT_EQ(chapters->start(0)->text(), QStringLiteral("0:00"));
-    EXPECT_EQ(chapters->start(1)->text(), QStringLiteral("1:15"));
-    EXPECT_EQ(chapters->start(2)->text(), QStringLiteral("1:02:05"));
-    chapters->title(1)->setFocus();
-    QTest::keyClicks(chapters->title(1), QStringLiteral("Up"));
+    EXPECT_EQ(chapters->startText(0), QStringLiteral("0:00"));
+    EXPECT_EQ(chapters->startText(1), QStringLiteral("1:15"));
+    EXPECT_EQ(chapters->startText(2), QStringLiteral("1:02:05"));
+    QLineEdit* title = chapters->editTitle(1);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->placeholderText(), model.defaultChapterTitle(1, post(id).units));
+    title->setFocus();
+    QTest::keyClicks(title, QStringLiteral("Up"));
     EXPECT_EQ(post(id).chapterTitles.at("2"), "Up");
-    chapters->title(1)->selectAll();
-    QTest::keyClick(chapters->title(1), Qt::Key_Backspace);
+    EXPECT_EQ(title->text(), QStringLiteral("Up"));
+    EXPECT_EQ(chapters->titleText(1), QStringLiteral("Up"));
+    title->selectAll();
+    QTest::keyClick(title, Qt::Key_Backspace);
     EXPECT_FALSE(post(id).chapterTitles.contains("2"));
-    EXPECT_EQ(chapters->title(1)->placeholderText(), model.defaultChapterTitle(1, post(id).units));
+    EXPECT_EQ(chapters->placeholder(1), model.defaultChapterTitle(1, post(id).units));
     drainTasks();
 }
 

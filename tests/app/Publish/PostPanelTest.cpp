@@ -162,6 +162,10 @@ TEST_F(Panel, TheStillIsTakenFromTheRenderedVideoOffTheMainThread) {
     ASSERT_TRUE(panel->preview()->thumbnail()->hasStill()); // shorter than 2 s: its last picture
     EXPECT_EQ(panel->preview()->still(folder + QStringLiteral("/video.mp4"))->size(),
               QSize(240, 320)); // upright
+    // Coming back to the post shows the still at once.
+    auto again = open(id);
+    EXPECT_FALSE(again->preview()->isLoading());
+    EXPECT_TRUE(again->preview()->thumbnail()->hasStill());
     edit(id, [](PublishPost& p) { p.videoFile.reset(); });
     EXPECT_FALSE(panel->preview()->thumbnail()->hasStill());
 }

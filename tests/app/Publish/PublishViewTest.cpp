@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTest>
 #include <QToolButton>
@@ -73,6 +74,20 @@ TEST_F(Workspace, SelectingARowMakesTheEditorAndPanelAnewAndThePreviewToggleStay
     EXPECT_EQ(view.editor()->binding()->id(), first);
     EXPECT_EQ(view.postList()->list()->currentRow(), 0);
     EXPECT_TRUE(view.inspector()->isHidden());
+    drainTasks();
+}
+
+TEST_F(Workspace, OnAWideWindowTheFormKeepsAReadableWidthCentred) {
+    model.setSelectedPostID(add(PublishPlatform::youtube));
+    PublishView view(model);
+    view.resize(1920, 1000);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QScrollArea* scroll = view.editor()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const QRect form = scroll->widget()->geometry();
+    EXPECT_EQ(form.width(), PostEditor::maxFormWidth);
+    EXPECT_LE(std::abs(form.center().x() - scroll->viewport()->rect().center().x()), 1);
     drainTasks();
 }
 

@@ -9,7 +9,7 @@
 namespace vexa {
 namespace {
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float noValue = std::numeric_limits<float>::quiet_NaN();
 
 DataLane lane(DataLaneKind kind, std::vector<float> values) {
     DataLane l;
@@ -35,10 +35,10 @@ TEST_F(DataLaneTest, IndexAndWindows) {
     EXPECT_FALSE(l.index(5.0));
     EXPECT_FALSE(l.index(-0.01));
 
-    const DataLane w = lane(DataLaneKind::gForce, {1, nan, 3, 4});
+    const DataLane w = lane(DataLaneKind::gForce, {1, noValue, 3, 4});
     EXPECT_EQ(w.extent(0, 0.25), (DataLane::Extent{1, 3}));
     EXPECT_FALSE(w.extent(2, 2));
-    EXPECT_FALSE(lane(DataLaneKind::gForce, {nan, nan}).extent(0, 1));
+    EXPECT_FALSE(lane(DataLaneKind::gForce, {noValue, noValue}).extent(0, 1));
     EXPECT_EQ(w.peak(w.values, 0.1, 0.1), std::nullopt);
     EXPECT_EQ(w.peak(w.values, 0, 10), 4.0f);
     EXPECT_FALSE(w.peak(std::nullopt, 0, 10));
@@ -60,7 +60,7 @@ TEST_F(DataLaneTest, Readouts) {
         {DataLaneKind::gradient, 3.27f, {}, "3.3 %"},
         {DataLaneKind::brightness, 0.426f, {}, "43%"},
         {DataLaneKind::rpm, 7423.6f, 1.0f, "7,424 rpm (from gear)"},
-        {DataLaneKind::gForce, nan, {}, "—"},
+        {DataLaneKind::gForce, noValue, {}, "—"},
     };
     for (const Case& c : cases) {
         DataLane l = lane(c.kind, {c.value});
@@ -84,7 +84,7 @@ TEST_F(DataLaneTest, ReadoutsIgnoreTheProcessLocale) {
 TEST_F(DataLaneTest, Summaries) {
     EXPECT_EQ(lane(DataLaneKind::rpm, {3000, 4000, 5000, 6000}).summary(), "median 5,000 · top 6,000 rpm");
     EXPECT_EQ(lane(DataLaneKind::lean, {-32.4f, 0, 28.6f}).summary(), "32° left … 29° right");
-    EXPECT_EQ(lane(DataLaneKind::brightness, {nan}).summary(), "no data");
+    EXPECT_EQ(lane(DataLaneKind::brightness, {noValue}).summary(), "no data");
     DataLane noGear = lane(DataLaneKind::gear, {});
     noGear.unit = "needs GPS speed";
     EXPECT_EQ(noGear.summary(), "needs GPS speed");

@@ -11,7 +11,7 @@ namespace {
 using media::MediaTime;
 
 // A ride of chapters with the given lengths, back to back, with sound.
-std::shared_ptr<const Ride> ride(std::vector<double> chapterLengths) {
+std::shared_ptr<const Ride> chapteredRide(std::vector<double> chapterLengths) {
     Ride::Fields fields;
     fields.name = "Morning loop";
     double start = 0;
@@ -137,7 +137,7 @@ TEST(CompareComposition, PositionLockedKeepsMapBUpToTheCapAndExtendsTheFallback)
 }
 
 TEST(CompareComposition, SpansCrossChaptersAndANegativeStartLeavesBlackBefore) {
-    const auto twoChapters = ride({4, 6});
+    const auto twoChapters = chapteredRide({4, 6});
     media::Composition composition;
     media::CompositionTrack& video = composition.addTrack(media::MediaType::video);
     media::CompositionTrack& audio = composition.addTrack(media::MediaType::audio);
@@ -163,7 +163,7 @@ TEST(CompareComposition, SpansCrossChaptersAndANegativeStartLeavesBlackBefore) {
 }
 
 TEST(CompareComposition, WarpedPiecesFollowTheMapAndAStandstillHoldsOneFrame) {
-    const auto b = ride({20});
+    const auto b = chapteredRide({20});
     media::Composition composition;
     media::CompositionTrack& video = composition.addTrack(media::MediaType::video);
     // B at double pace for 2 s, then standing still at source 4 for 1 s.
@@ -186,7 +186,7 @@ std::string soundAtStart(const BuiltComposition& built) {
 }
 
 TEST(CompareComposition, TheSoundChoiceHoldsExceptThatPositionLockedPlaysA) {
-    const auto a = ride({10});
+    const auto a = chapteredRide({10});
     Ride::Fields fields;
     fields.name = "B";
     Ride::Chapter chapter = a->chapters().front();
@@ -238,7 +238,7 @@ TEST(CompareComposition, TheSoundChoiceHoldsExceptThatPositionLockedPlaysA) {
 }
 
 TEST(CompareComposition, SubtitleWritesTheRideTimeOrFallsBackToTheName) {
-    EXPECT_EQ(CompositionFactory::subtitle(*ride({10}), 5, "en_US", "UTC"), "Morning loop");
+    EXPECT_EQ(CompositionFactory::subtitle(*chapteredRide({10}), 5, "en_US", "UTC"), "Morning loop");
     Ride::Fields fields;
     fields.name = "Dated";
     fields.creationDate = Date(std::chrono::seconds(1772355600)); // 2026-03-01 09:00 UTC

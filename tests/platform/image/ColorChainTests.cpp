@@ -1,9 +1,11 @@
 #include "platform/image/ColorChain.h"
+#include "platform/image/ColorRows.h"
 #include "platform/image/Compositing.h"
 #include "support/ColorReference.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -142,6 +144,31 @@ TEST(ColorChain, StraighteningAndColourAreOnePass) {
             EXPECT_LE(test::largestDifference(view(together), view(exact)), 2)
                 << "width " << picture.width() << ", " << degrees << "°";
         }
+}
+
+} // namespace
+} // namespace vexa::image
+
+namespace vexa::image {
+namespace {
+
+// A grid row read back twice as wide: each pixel is the linear mix of the
+// cells around its place, (x + ½) / 2 − ½, held to the row, in the vector
+// loop and in the pixels after it.
+TEST(ColorChain, AWidenedGridRowMixesTheCellsAroundEachPixel) {
+    for (int width = 1; width < 60; ++width) {
+        const int count = (width + 1) / 2;
+        std::vector<float> cells(static_cast<size_t>(count)), out(static_cast<size_t>(width));
+        for (int i = 0; i < count; ++i)
+            cells[i] = static_cast<float>((i * 37) % 11) / 7;
+        widen<2>(cells.data(), count, out.data(), width);
+        for (int x = 0; x < width; ++x) {
+            const float at = std::clamp((x + 0.5f) / 2 - 0.5f, 0.0f, static_cast<float>(count - 1));
+            const int i = std::min(static_cast<int>(at), count - 1);
+            const float expected = i + 1 < count ? cells[i] + (cells[i + 1] - cells[i]) * (at - i) : cells[i];
+            EXPECT_FLOAT_EQ(out[x], expected) << x << " of " << width;
+        }
+    }
 }
 
 } // namespace

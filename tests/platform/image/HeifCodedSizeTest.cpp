@@ -8,7 +8,6 @@
 #include "support/TestPhotos.h"
 
 #include <algorithm>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -72,11 +71,6 @@ const std::vector<uint8_t> gridReadingPastItsBox = {
     0x27, 0x00, 0x00,
 };
 
-void writeBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 void replace(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& from, const std::vector<uint8_t>& to) {
     const auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
     ASSERT_NE(at, bytes.end());
@@ -95,7 +89,7 @@ std::string refusal(const std::filesystem::path& file) {
 
 TEST(HeifCodedSize, RefusesCanvasesFarLargerThanDeclaredBeforeDecoding) {
     test::TemporaryFolder folder;
-    writeBytes(folder / "past-its-box.heic", gridReadingPastItsBox);
+    test::writeFile(folder / "past-its-box.heic", gridReadingPastItsBox);
     EXPECT_EQ(refusal(folder / "past-its-box.heic"),
               "past-its-box.heic: the layout of a tiled picture lies outside its box");
 
@@ -103,7 +97,7 @@ TEST(HeifCodedSize, RefusesCanvasesFarLargerThanDeclaredBeforeDecoding) {
     auto inside = gridReadingPastItsBox;
     replace(inside, {0, 0, 0, 7, 0, 0, 0, 8}, {0, 0, 0, 0, 0, 0, 0, 8}); // grid data at the box's start
     replace(inside, {0, 0, 0, 0, 0, 0x10, 0, 0x0C}, {0, 0, 0, 0, 0x4C, 0x69, 0x6C, 0x6F}); // its canvas
-    writeBytes(folder / "inside.heic", inside);
+    test::writeFile(folder / "inside.heic", inside);
     EXPECT_EQ(refusal(folder / "inside.heic"),
               "inside.heic: canvas of 19561x27759 pixels where 16x12 are declared");
 }
@@ -135,7 +129,7 @@ TEST(HeifCodedSize, BoundsLocationListsByTheBytesTheyHold) {
     const std::vector<uint8_t> inflatedCount = {1, 0, 0, 0, 0x44, 0x00, 0xFF, 0xFF, 0, 1, 0, 0, 0, 0, 0, 1};
     for (const auto& [name, iloc] :
          {std::pair("zero-widths.heic", zeroWidths), {"inflated.heic", inflatedCount}}) {
-        writeBytes(folder / name, withLocations(iloc));
+        test::writeFile(folder / name, withLocations(iloc));
         EXPECT_NO_THROW(checkHeifCodedSizes(folder / name)) << name;
     }
 }

@@ -8,18 +8,12 @@
 #include "support/TestPhotos.h"
 
 #include <algorithm>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace vexa::image {
 namespace {
-
-void writeBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 // Replaces the first run of `from` with `to` (same length).
 std::vector<uint8_t> patched(std::vector<uint8_t> bytes, const std::vector<uint8_t>& from,
@@ -79,28 +73,28 @@ TEST(RawPhoto, RefusesDamagedFilesWithTheError) {
     const auto file = folder / "good.dng";
     test::writeDNG(file, 64, 48, 1, 32);
     const auto bytes = test::readFile(file);
-    writeBytes(folder / "cut.dng", {bytes.begin(), bytes.begin() + long(bytes.size() / 2)});
-    writeBytes(folder / "empty.dng", {});
-    writeBytes(folder / "noise.nef", std::vector<uint8_t>(5000, 0x5A));
+    test::writeFile(folder / "cut.dng", {bytes.begin(), bytes.begin() + long(bytes.size() / 2)});
+    test::writeFile(folder / "empty.dng", {});
+    test::writeFile(folder / "noise.nef", std::vector<uint8_t>(5000, 0x5A));
     // The mosaic's strip placed near the end of the file: its data runs out.
     const std::vector<uint8_t> stripAtStart = {0x11, 0x01, 4, 0, 1, 0, 0, 0, 8, 0, 0, 0};
     auto stripAtEnd = stripAtStart;
     const auto end = littleLong(uint32_t(bytes.size() - 100));
     std::copy(end.begin(), end.end(), stripAtEnd.begin() + 8);
-    writeBytes(folder / "short.dng", patched(bytes, stripAtStart, stripAtEnd));
+    test::writeFile(folder / "short.dng", patched(bytes, stripAtStart, stripAtEnd));
     // The mosaic claims 60000 pixels a side.
-    writeBytes(folder / "giant.dng", patched(bytes, {0x00, 0x01, 4, 0, 1, 0, 0, 0, 64, 0, 0, 0},
-                                             {0x00, 0x01, 4, 0, 1, 0, 0, 0, 0x60, 0xEA, 0, 0}));
-    writeBytes(folder / "giant.dng",
-               patched(test::readFile(folder / "giant.dng"), {0x01, 0x01, 4, 0, 1, 0, 0, 0, 48, 0, 0, 0},
-                       {0x01, 0x01, 4, 0, 1, 0, 0, 0, 0x60, 0xEA, 0, 0}));
+    test::writeFile(folder / "giant.dng", patched(bytes, {0x00, 0x01, 4, 0, 1, 0, 0, 0, 64, 0, 0, 0},
+                                                  {0x00, 0x01, 4, 0, 1, 0, 0, 0, 0x60, 0xEA, 0, 0}));
+    test::writeFile(folder / "giant.dng",
+                    patched(test::readFile(folder / "giant.dng"), {0x01, 0x01, 4, 0, 1, 0, 0, 0, 48, 0, 0, 0},
+                            {0x01, 0x01, 4, 0, 1, 0, 0, 0, 0x60, 0xEA, 0, 0}));
 
     // A mosaic of 2000 x 2000 pixels in a file of a few kilobytes.
-    writeBytes(folder / "claims.dng", patched(bytes, {0x00, 0x01, 4, 0, 1, 0, 0, 0, 64, 0, 0, 0},
-                                              {0x00, 0x01, 4, 0, 1, 0, 0, 0, 0xD0, 0x07, 0, 0}));
-    writeBytes(folder / "claims.dng",
-               patched(test::readFile(folder / "claims.dng"), {0x01, 0x01, 4, 0, 1, 0, 0, 0, 48, 0, 0, 0},
-                       {0x01, 0x01, 4, 0, 1, 0, 0, 0, 0xD0, 0x07, 0, 0}));
+    test::writeFile(folder / "claims.dng", patched(bytes, {0x00, 0x01, 4, 0, 1, 0, 0, 0, 64, 0, 0, 0},
+                                                   {0x00, 0x01, 4, 0, 1, 0, 0, 0, 0xD0, 0x07, 0, 0}));
+    test::writeFile(folder / "claims.dng", patched(test::readFile(folder / "claims.dng"),
+                                                   {0x01, 0x01, 4, 0, 1, 0, 0, 0, 48, 0, 0, 0},
+                                                   {0x01, 0x01, 4, 0, 1, 0, 0, 0, 0xD0, 0x07, 0, 0}));
 
     const std::pair<const char*, const char*> cases[] = {
         {"cut.dng", "cannot read the RAW photo"},

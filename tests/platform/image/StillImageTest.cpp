@@ -8,7 +8,6 @@
 #include "support/TestPhotos.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -16,11 +15,6 @@ namespace vexa::image {
 namespace {
 
 using test::PhotoFormat;
-
-void writeBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 TEST(StillImage, DecodesEachFormatUprightAtFullAndBoundedSize) {
     test::TemporaryFolder folder;
@@ -98,10 +92,10 @@ TEST(StillImage, RefusesCutAndOversizedJpegsButNotAMissingEndMarker) {
     test::writeCameraJPEG(file, 320, 240);
     const auto bytes = test::readFile(file);
 
-    writeBytes(folder / "no-end.jpg", {bytes.begin(), bytes.end() - 2});
+    test::writeFile(folder / "no-end.jpg", {bytes.begin(), bytes.end() - 2});
     EXPECT_EQ(StillImage::decode(folder / "no-end.jpg").width(), 320);
 
-    writeBytes(folder / "cut.jpg", {bytes.begin(), bytes.begin() + long(bytes.size() * 2 / 3)});
+    test::writeFile(folder / "cut.jpg", {bytes.begin(), bytes.begin() + long(bytes.size() * 2 / 3)});
     EXPECT_THROW(StillImage::decode(folder / "cut.jpg"), StillImageError);
     EXPECT_THROW(StillImage::decode(folder / "cut.jpg", 40), StillImageError);
 
@@ -113,7 +107,7 @@ TEST(StillImage, RefusesCutAndOversizedJpegsButNotAMissingEndMarker) {
             giant[i + 6] = giant[i + 8] = 0x60;
             break;
         }
-    writeBytes(folder / "giant.jpg", giant);
+    test::writeFile(folder / "giant.jpg", giant);
     try {
         StillImage::decode(folder / "giant.jpg", 256);
         ADD_FAILURE() << "a 3600-megapixel JPEG decoded";
@@ -173,19 +167,19 @@ TEST(StillImage, HostileFilesFailCleanly) {
 
     test::writePNGDeclaring(folder / "giant.png", 60000, 60000);
     EXPECT_EQ(ImageMetadata::read(folder / "giant.png").width, 60000) << "the header alone is read";
-    writeBytes(folder / "cut.jpg", {jpegBytes.begin(), jpegBytes.begin() + 200});
-    writeBytes(folder / "empty.jpg", {});
-    writeBytes(folder / "noise.jpg", std::vector<uint8_t>(5000, 0x5A));
+    test::writeFile(folder / "cut.jpg", {jpegBytes.begin(), jpegBytes.begin() + 200});
+    test::writeFile(folder / "empty.jpg", {});
+    test::writeFile(folder / "noise.jpg", std::vector<uint8_t>(5000, 0x5A));
     const auto heic = folder / "cut.heic";
     test::writePhoto(heic, PhotoFormat::heic, 64, 48);
     const auto heicBytes = test::readFile(heic);
-    writeBytes(heic, {heicBytes.begin(), heicBytes.begin() + long(heicBytes.size() / 2)});
+    test::writeFile(heic, {heicBytes.begin(), heicBytes.begin() + long(heicBytes.size() / 2)});
 
     // A fuzzing find: a RIFF size of 4 GB made exiv2 throw std::overflow_error.
-    writeBytes(folder / "riff-overflow.webp",
-               {0x52, 0x49, 0x46, 0x46, 0xFF, 0xFF, 0xFF, 0xFF, 0x57, 0x45, 0x42, 0x50, 0x56, 0x2F,
-                0xFD, 0xD8, 0x2F, 0xF8, 0xA1, 0xFF, 0xD7, 0x15, 0x7F, 0x24, 0xFF, 0x9B, 0xD7, 0x03,
-                0x00, 0x30, 0x60, 0x00, 0x00, 0xBF, 0xD0, 0xDA, 0xAA, 0xC9, 0x68, 0x00, 0x00});
+    test::writeFile(folder / "riff-overflow.webp",
+                    {0x52, 0x49, 0x46, 0x46, 0xFF, 0xFF, 0xFF, 0xFF, 0x57, 0x45, 0x42, 0x50, 0x56, 0x2F,
+                     0xFD, 0xD8, 0x2F, 0xF8, 0xA1, 0xFF, 0xD7, 0x15, 0x7F, 0x24, 0xFF, 0x9B, 0xD7, 0x03,
+                     0x00, 0x30, 0x60, 0x00, 0x00, 0xBF, 0xD0, 0xDA, 0xAA, 0xC9, 0x68, 0x00, 0x00});
 
     for (const char* name :
          {"giant.png", "cut.jpg", "empty.jpg", "noise.jpg", "cut.heic", "riff-overflow.webp", "missing.jpg"})
@@ -205,7 +199,7 @@ std::vector<uint8_t> movieHeaderClaimingHalfAGigabyte() {
 TEST(StillImage, RefusesAMovieNamedAsAPhoto) {
     test::TemporaryFolder folder;
     for (const char* name : {"ftyp.jpg", "ftyp.heic", "ftyp.png"}) {
-        writeBytes(folder / name, movieHeaderClaimingHalfAGigabyte());
+        test::writeFile(folder / name, movieHeaderClaimingHalfAGigabyte());
         EXPECT_THROW(ImageMetadata::read(folder / name), StillImageError) << name;
         EXPECT_THROW(StillImage::decode(folder / name, 256), StillImageError) << name;
     }

@@ -5,16 +5,11 @@
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace vexa::media {
 
 namespace {
-
-void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // A mono 16-bit PCM WAV file: a movie container of sorts with sound and no picture.
 std::string wavBytes(int sampleRate, int sampleCount) {
@@ -107,7 +102,7 @@ TEST(Asset, ReadsCameraMovie) {
 
 TEST(Asset, SoundOnlyFileHasNoVideoTrack) {
     test::TemporaryFolder folder;
-    writeBytes(folder / "tone.wav", wavBytes(8000, 8000));
+    test::writeFile(folder / "tone.wav", wavBytes(8000, 8000));
     const auto asset = Asset::open(folder / "tone.wav");
     EXPECT_FALSE(asset->firstTrack(MediaType::video));
     const auto audio = asset->firstTrack(MediaType::audio);
@@ -136,7 +131,7 @@ TEST(Asset, DamagedAndForeignFilesFailNamingTheFile) {
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         const auto file = folder / name;
-        writeBytes(file, bytes);
+        test::writeFile(file, bytes);
         try {
             const auto asset = Asset::open(file);
             // A reader may salvage a damaged file; what it returns must be sane.

@@ -1,0 +1,155 @@
+// Posts in the project: loading 300 post folders (target under 50 ms); the
+// source fingerprint of a timeline post over 50 rides and 200 clips, taken at
+// every redraw (under 5 ms); the facts refresh of a six-hour ride and the
+// render of a 1080p camera clip post (VEXA_BENCH_MINUTES long; 10 for the
+// figure the target names) with the main thread's longest wait through each
+// (under 50 ms); and that render beside Exporter::exportMovie of the same
+// composition alone (at most 1.05 times as long).
+
+#include "Project/Ride.h"
+#include "Render/Exporter.h"
+#include "app/Core/AppModel.h"
+#include "app/Core/RideItem.h"
+#include "app/support/PaperRides.h"
+#include "app/support/PostProject.h"
+#include "bench/support/AppBench.h"
+#include "bench/support/BenchFootage.h"
+#include "support/Fixtures.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+using namespace vexa;
+using namespace vexa::app;
+using vexa::bench::msSince;
+
+namespace {
+
+void print(const char* what, std::vector<double> ms, double target) {
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-44s median %8.2f ms  p95 %8.2f ms  (target %.0f ms)\n", what, ms[ms.size() / 2],
+                vexa::bench::percentile95(ms), target);
+}
+
+void loadingPosts() {
+    app::test::PostProject project;
+    AppModel& model = project.model;
+    for (int i = 0; i < 300; ++i) {
+        PublishPost post("Post " + std::to_string(i), allPublishPlatforms[static_cast<size_t>(i) % 5],
+                         PublishPost::Source::timeline());
+        post.hashtags = {"#enduro", "#mtb", "#ride"};
+        model.writePost(post);
+    }
+    std::vector<double> loads;
+    for (int i = 0; i < 10; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        model.loadPosts();
+        loads.push_back(msSince(timer));
+    }
+    std::printf("loaded %zu posts\n", model.posts().size());
+    print("loadPosts() of 300 posts", loads, 50);
+}
+
+void fingerprints() {
+    app::test::PostProject project;
+    AppModel& model = project.model;
+    QList<RideItem*> rides;
+    for (int i = 0; i < 50; ++i)
+        rides << new RideItem(app::test::paperRide("Ride " + std::to_string(i), 600), &model);
+    model.setRides(rides);
+    std::vector<TimelineClip> clips;
+    for (int i = 0; i < 200; ++i) {
+        TimelineClip clip;
+        clip.id = UUID::random();
+        clip.sourceID = rides[i % 50]->id();
+        clip.start = (i / 50) * 100.0;
+        clip.end = clip.start + 42.5;
+        clips.push_back(clip);
+    }
+    model.setTimeline(clips);
+    const PublishPost post("Montage", PublishPlatform::youtube, PublishPost::Source::timeline());
+    std::vector<double> takes;
+    for (int i = 0; i < 200; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::string fingerprint = model.sourceFingerprint(post);
+        takes.push_back(msSince(timer));
+        if (fingerprint.empty()) std::printf("no fingerprint\n");
+    }
+    print("sourceFingerprint, 50 rides and 200 clips", takes, 5);
+}
+
+void factsOfALongRide() {
+    app::test::PostProject project;
+    AppModel& model = project.model;
+    model.publishing().setPlaceLookup(nullptr);
+    auto* ride = new RideItem(app::test::gpsRide("Six hours", 6 * 3600, 12), &model);
+    model.setRides({ride});
+    TimelineClip clip;
+    clip.id = UUID::random();
+    clip.sourceID = ride->id();
+    clip.end = 6 * 3600;
+    model.setTimeline({clip});
+    const PublishPost post("Long day", PublishPlatform::strava, PublishPost::Source::timeline());
+    model.setPosts({post});
+    vexa::bench::StallWatch stalls;
+    QElapsedTimer timer;
+    timer.start();
+    bool done = false;
+    model.refreshFacts(post.id, [&] { done = true; });
+    vexa::bench::runUntil([&] { return done; }, 120'000, "the facts");
+    std::printf("%-44s %8.2f ms; longest main-thread wait %.2f ms (target 50 ms)\n",
+                "facts refresh of a six-hour ride", msSince(timer), stalls.longest);
+}
+
+void renderOfAClip() {
+    app::test::PostProject project;
+    AppModel& model = project.model;
+    const double minutes = vexa::bench::footageMinutes();
+    const vexa::test::TemporaryFolder footage;
+    const auto files = vexa::test::writeCameraClip(footage.path(), vexa::bench::footageOptions(minutes));
+    auto* ride = new RideItem(Ride::load(files), &model);
+    model.setRides({ride});
+    PublishPost post("Clip", PublishPlatform::youtube,
+                     PublishPost::Source::clip(files.front().string(), 0, ride->ride()->duration()));
+    model.setPosts({post});
+    const ExportPreset preset = *post.preset();
+
+    // The same composition written alone, first.
+    QElapsedTimer alone;
+    alone.start();
+    const BuiltComposition built = model.composition(post, preset)({});
+    Exporter::exportMovie(built, preset, project.root.path().toStdString() + "/alone.mp4");
+    const double aloneMs = msSince(alone);
+
+    vexa::bench::StallWatch stalls;
+    QElapsedTimer render;
+    render.start();
+    model.renderVideo(post.id);
+    vexa::bench::runUntil([&] { return model.renderTasks().empty(); }, 3'600'000, "the render");
+    const double renderMs = msSince(render);
+    std::printf("render of a %.1f-minute 1080p clip post: %.0f ms, exportMovie alone %.0f ms: %.3f times "
+                "(target at most 1.05); longest main-thread wait %.2f ms (target 50 ms)%s\n",
+                minutes, renderMs, aloneMs, renderMs / aloneMs, stalls.longest,
+                project.post(post.id).videoFile ? "" : " — no video recorded");
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
+    std::printf("app_posts: %u hardware threads\n", std::thread::hardware_concurrency());
+    loadingPosts();
+    fingerprints();
+    factsOfALongRide();
+    renderOfAClip();
+    return 0;
+}
