@@ -15,6 +15,7 @@
 #include "app/Activity/SpeedChartView.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/Task.h"
+#include "app/support/ModelSeed.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -158,11 +159,11 @@ int main(int argc, char* argv[]) {
     for (int a = 0; a < 3; ++a)
         activities << new ActivityItem("/nowhere/a" + std::to_string(a) + ".fit",
                                        sixHours(noon + Seconds(a * 8 * 3600.0)), 0, &model);
-    model.setActivities(activities);
+    vexa::app::test::ModelSeed::setActivities(model, activities);
     QList<RideItem*> rides;
     for (int r = 0; r < 20; ++r)
         rides << new RideItem(oneHour(noon + Seconds(r * 3600.0 + 120), "ride " + std::to_string(r)), &model);
-    model.setRides(rides);
+    vexa::app::test::ModelSeed::setRides(model, rides);
     double longestWait = 0;
     QElapsedTimer tick;
     QTimer watch;

@@ -20,6 +20,7 @@
 #include "app/Core/Job.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Inspect/ExportSheet.h"
+#include "app/support/ModelSeed.h"
 #include "bench/support/AppBench.h"
 #include "support/Fixtures.h"
 #include "support/ProcessTiming.h"
@@ -102,7 +103,7 @@ void exportFigures(int seconds) {
     app::AppModel model;
     auto* a = new app::RideItem(Ride::load({fileA}), &model);
     auto* b = new app::RideItem(Ride::load({fileB}), &model);
-    model.setRides({a, b});
+    vexa::app::test::ModelSeed::setRides(model, {a, b});
     model.setCompareAID(a->id());
     model.setCompareBID(b->id());
     OverlayConfig overlay = model.overlay();
@@ -176,7 +177,7 @@ int main(int argc, char* argv[]) {
     app::AppModel model;
     auto* a = new app::RideItem(rideA, &model);
     auto* b = new app::RideItem(rideB, &model);
-    model.setRides({a, b});
+    vexa::app::test::ModelSeed::setRides(model, {a, b});
     model.setCompareAID(a->id());
     model.setCompareBID(b->id());
     model.setCompareLayout(app::LayoutChoice::sideBySide);

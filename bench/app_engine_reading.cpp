@@ -14,6 +14,7 @@
 #include "app/Core/Task.h"
 #include "app/Engine/EnginePanel.h"
 #include "app/Engine/GearChart.h"
+#include "app/support/ModelSeed.h"
 #include "bench/support/EngineHour.h"
 #include "support/Fixtures.h"
 
@@ -119,7 +120,7 @@ int main(int argc, char* argv[]) {
     AppModel model;
     model.setProjectURL(QString::fromStdString((folder / "Trip" / "Trip.json").string()));
     auto* item = new RideItem(ride, &model);
-    model.setRides({item});
+    vexa::app::test::ModelSeed::setRides(model, {item});
     const QString file = *model.engineFile(*item);
 
     // From Analyze to the reading on the ride and its file on disk.

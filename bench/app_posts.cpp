@@ -10,6 +10,7 @@
 #include "Render/Exporter.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/RideItem.h"
+#include "app/support/ModelSeed.h"
 #include "app/support/PaperRides.h"
 #include "app/support/PostProject.h"
 #include "bench/support/AppBench.h"
@@ -62,7 +63,7 @@ void fingerprints() {
     QList<RideItem*> rides;
     for (int i = 0; i < 50; ++i)
         rides << new RideItem(app::test::paperRide("Ride " + std::to_string(i), 600), &model);
-    model.setRides(rides);
+    vexa::app::test::ModelSeed::setRides(model, rides);
     std::vector<TimelineClip> clips;
     for (int i = 0; i < 200; ++i) {
         TimelineClip clip;
@@ -72,7 +73,7 @@ void fingerprints() {
         clip.end = clip.start + 42.5;
         clips.push_back(clip);
     }
-    model.setTimeline(clips);
+    vexa::app::test::ModelSeed::setTimeline(model, clips);
     const PublishPost post("Montage", PublishPlatform::youtube, PublishPost::Source::timeline());
     std::vector<double> takes;
     for (int i = 0; i < 200; ++i) {
@@ -90,12 +91,12 @@ void factsOfALongRide() {
     AppModel& model = project.model;
     model.publishing().setPlaceLookup(nullptr);
     auto* ride = new RideItem(app::test::gpsRide("Six hours", 6 * 3600, 12), &model);
-    model.setRides({ride});
+    vexa::app::test::ModelSeed::setRides(model, {ride});
     TimelineClip clip;
     clip.id = UUID::random();
     clip.sourceID = ride->id();
     clip.end = 6 * 3600;
-    model.setTimeline({clip});
+    vexa::app::test::ModelSeed::setTimeline(model, {clip});
     const PublishPost post("Long day", PublishPlatform::strava, PublishPost::Source::timeline());
     model.setPosts({post});
     vexa::bench::StallWatch stalls;
@@ -112,10 +113,10 @@ void renderOfAClip() {
     app::test::PostProject project;
     AppModel& model = project.model;
     const double minutes = vexa::bench::footageMinutes();
-    const auto files = vexa::test::writeCameraClip(project.root.path().toStdString() + "/footage",
-                                                   vexa::bench::footageOptions(minutes));
+    const vexa::test::TemporaryFolder footage;
+    const auto files = vexa::test::writeCameraClip(footage.path(), vexa::bench::footageOptions(minutes));
     auto* ride = new RideItem(Ride::load(files), &model);
-    model.setRides({ride});
+    vexa::app::test::ModelSeed::setRides(model, {ride});
     PublishPost post("Clip", PublishPlatform::youtube,
                      PublishPost::Source::clip(files.front().string(), 0, ride->ride()->duration()));
     model.setPosts({post});

@@ -13,6 +13,7 @@
 #include "app/Publish/PostPreview.h"
 #include "app/Publish/PublishView.h"
 #include "app/Publish/TextSection.h"
+#include "app/support/ModelSeed.h"
 #include "app/support/PaperRides.h"
 #include "app/support/PostProject.h"
 #include "bench/support/AppBench.h"
@@ -57,7 +58,7 @@ int main(int argc, char* argv[]) {
     model.publishing().setPlaceLookup(nullptr);
     model.settings().setProjectsFolder(project.root.path());
     auto* ride = new RideItem(app::test::gpsRide("Long", 6000, 12), &model);
-    model.setRides({ride});
+    vexa::app::test::ModelSeed::setRides(model, {ride});
     std::vector<TimelineClip> clips;
     for (int i = 0; i < 100; ++i) {
         TimelineClip clip;
@@ -67,7 +68,7 @@ int main(int argc, char* argv[]) {
         clip.end = i * 50.0 + 30;
         clips.push_back(clip);
     }
-    model.setTimeline(clips);
+    vexa::app::test::ModelSeed::setTimeline(model, clips);
 
     std::vector<PublishPost> posts;
     for (int i = 0; i < 30; ++i)

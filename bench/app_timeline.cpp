@@ -24,6 +24,7 @@
 #include "app/Timeline/TimelinePlayback.h"
 #include "app/Timeline/TimelineStrip.h"
 #include "app/Timeline/TimelineView.h"
+#include "app/support/ModelSeed.h"
 #include "bench/support/AppBench.h"
 #include "bench/support/BenchFootage.h"
 #include "support/CameraClip.h"
@@ -82,7 +83,7 @@ int main(int argc, char* argv[]) {
 
     app::AppModel model;
     auto* item = new app::RideItem(ride, &model);
-    model.setRides({item});
+    vexa::app::test::ModelSeed::setRides(model, {item});
     bool photosRead = false;
     model.importPhotos({QString::fromStdString((folder.path() / "a.jpg").string()),
                         QString::fromStdString((folder.path() / "b.jpg").string())},

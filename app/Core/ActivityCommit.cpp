@@ -25,7 +25,7 @@ void AppModel::commitAlignment(RideItem& ride, const UUID& activityID, ActivityA
     if (correctActivity && alignment.clockOffset) {
         const double d = *alignment.clockOffset - alignment.offset;
         item->setTimeShift(item->timeShift() + d);
-        for (RideItem* other : rides_) {
+        for (RideItem* other : media_.rides) {
             if (other == &ride || !linkedTo(*other, activityID)) continue;
             DataLink link = *other->link();
             if (link.alignment.clockOffset) *link.alignment.clockOffset -= d;
@@ -55,7 +55,7 @@ void AppModel::commitAlignment(RideItem& ride, const UUID& activityID, ActivityA
             return;
         }
         QList<RideItem*> unlinked;
-        for (RideItem* other : rides_)
+        for (RideItem* other : media_.rides)
             if (!other->link()) unlinked << other;
         autoLink(unlinked, activityID, done);
     };
@@ -87,7 +87,7 @@ void AppModel::setTimeShift(ActivityItem& item, double seconds, Done done) {
     item.setTimeShift(seconds);
     const UUID id = item.id();
     QList<RideItem*> candidates;
-    for (RideItem* ride : rides_) {
+    for (RideItem* ride : media_.rides) {
         if (!ride->link()) {
             candidates << ride;
         } else if (ride->link()->activityID == id &&
@@ -97,7 +97,7 @@ void AppModel::setTimeShift(ActivityItem& item, double seconds, Done done) {
         }
     }
     // Links set by hand keep their place in the activity's data and move with it.
-    for (RideItem* ride : rides_)
+    for (RideItem* ride : media_.rides)
         if (linkedTo(*ride, id)) ride->apply(ride->link(), item.activity(), overlay_.units);
     autoLink(candidates, id, std::move(done));
 }

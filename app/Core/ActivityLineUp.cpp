@@ -31,7 +31,7 @@ struct AppModel::ActivityImport {
 
 bool AppModel::hasActivityFile(const QString& url) const {
     const QString file = standardizedPath(url);
-    return std::any_of(activities_.begin(), activities_.end(), [&](const ActivityItem* item) {
+    return std::any_of(media_.activities.begin(), media_.activities.end(), [&](const ActivityItem* item) {
         return standardizedPath(pathText(item->url())) == file;
     });
 }
@@ -59,7 +59,7 @@ void AppModel::importNextActivity(std::shared_ptr<ActivityImport> run) {
     if (run->next == run->urls.size()) {
         // Every activity takes part, so rides find the best of all files, not only the new ones.
         QList<RideItem*> unlinked;
-        for (RideItem* ride : rides_)
+        for (RideItem* ride : media_.rides)
             if (!ride->link()) unlinked << ride;
         if (run->added && !unlinked.isEmpty()) {
             autoLink(unlinked, std::nullopt, [run] { run->done(run->failures); });
@@ -80,7 +80,7 @@ void AppModel::importNextActivity(std::shared_ptr<ActivityImport> run) {
                     : Loaded<std::shared_ptr<const Activity>>{nullptr, outcome.error, outcome.cancelled};
             // Another import may have added the same file while this one read it.
             if (loaded.value && !hasActivityFile(url)) {
-                activities_.append(new ActivityItem(filePath(url), loaded.value, 0, this));
+                media_.activities.append(new ActivityItem(filePath(url), loaded.value, 0, this));
                 run->added = true;
                 emit activitiesChanged();
             } else if (!loaded.value && !loaded.cancelled) {
@@ -93,7 +93,7 @@ void AppModel::importNextActivity(std::shared_ptr<ActivityImport> run) {
 
 QList<RideItem*> AppModel::clips(const ActivityItem& activity) const {
     QList<RideItem*> linked;
-    for (RideItem* ride : rides_)
+    for (RideItem* ride : media_.rides)
         if (ride->link() && ride->link()->activityID == activity.id()) linked << ride;
     return linked;
 }
@@ -101,7 +101,7 @@ QList<RideItem*> AppModel::clips(const ActivityItem& activity) const {
 QList<RideItem*> AppModel::sameCameraClips(const RideItem& ride) const {
     QList<RideItem*> same;
     if (!ride.link()) return same;
-    for (RideItem* other : rides_) {
+    for (RideItem* other : media_.rides) {
         if (other == &ride || !other->link() || other->link()->activityID != ride.link()->activityID)
             continue;
         const auto method = other->link()->alignment.method;
@@ -114,7 +114,7 @@ QList<RideItem*> AppModel::sameCameraClips(const RideItem& ride) const {
 
 QList<RideItem*> AppModel::sameCameraClipsWithoutGPS(const RideItem& ride) const {
     QList<RideItem*> same;
-    for (RideItem* other : rides_)
+    for (RideItem* other : media_.rides)
         if (other != &ride && !other->hasGPSClock() && sameDevice(*other, ride)) same << other;
     return same;
 }
@@ -138,7 +138,7 @@ void AppModel::autoLink(QList<RideItem*> rides, std::optional<UUID> only, Done d
         ActivityAlignment alignment;
     };
     std::vector<Candidate> candidates;
-    for (const ActivityItem* activity : activities_)
+    for (const ActivityItem* activity : media_.activities)
         if (!only || activity->id() == *only) candidates.push_back({activity->id(), activity->activity()});
     std::vector<Copy> copies;
     for (const RideItem* ride : rides)
@@ -147,7 +147,7 @@ void AppModel::autoLink(QList<RideItem*> rides, std::optional<UUID> only, Done d
         if (done) done();
         return;
     }
-    setAligning(aligning_ + 1);
+    setAligning(media_.aligning + 1);
     const uint64_t generation = generation_;
     runTask(
         this, {.stop = generationStop_.get_token()},
@@ -186,7 +186,7 @@ void AppModel::autoLink(QList<RideItem*> rides, std::optional<UUID> only, Done d
                 ride->apply(DataLink{result.activity, result.alignment}, activity->activity(),
                             overlay_.units);
             }
-            setAligning(aligning_ - 1);
+            setAligning(media_.aligning - 1);
             if (done) done();
         });
 }

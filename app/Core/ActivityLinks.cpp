@@ -7,7 +7,7 @@ namespace vexa::app {
 void AppModel::lineUpAgain(const UUID& activityID, Done done) {
     // Rides lined up with another activity file are left alone.
     QList<RideItem*> candidates;
-    for (RideItem* ride : rides_)
+    for (RideItem* ride : media_.rides)
         if (!ride->link() || ride->link()->activityID == activityID) candidates.append(ride);
     for (RideItem* ride : candidates)
         if (ride->link()) ride->apply(std::nullopt, nullptr, overlay_.units);
@@ -18,7 +18,7 @@ void AppModel::relinkInUnits() {
     // Activity lanes carry units: a change of units builds them again.
     if (overlay_.units == linkedUnits_) return;
     linkedUnits_ = overlay_.units;
-    for (RideItem* ride : rides_)
+    for (RideItem* ride : media_.rides)
         if (ride->link()) ride->apply(ride->link(), ride->linkedActivity(), linkedUnits_);
 }
 

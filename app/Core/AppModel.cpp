@@ -17,13 +17,6 @@ namespace {
 
 constexpr int toastMilliseconds = 2000;
 
-std::string pairPart(const std::optional<UUID>& id) {
-    if (!id) return "-";
-    std::string text = id->text();
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
 } // namespace
 
 AppModel::AppModel(QObject* parent)
@@ -43,6 +36,10 @@ AppModel::AppModel(QObject* parent)
 AppModel::~AppModel() {
     generationStop_.request_stop();
     stopTasks(); // a render's worker removes its part file and writes nothing more
+}
+
+Job* AppModel::copyJob() const {
+    return jobs_->running(Job::Kind::mediaCopy);
 }
 
 OverlayConfig AppModel::initialOverlay(const UserDefaults& defaults) {
@@ -98,33 +95,23 @@ void AppModel::setLogo(std::optional<LogoOverlay> logo) {
     if (!stored) settings_->defaults().remove("logo");
 }
 
-std::string AppModel::pairKey() const {
-    return pairPart(compareAID_) + "|" + pairPart(compareBID_);
-}
-
 std::vector<SyncMark> AppModel::compareMarks() const {
-    const auto found = syncMarksByPair_.find(pairKey());
-    return found == syncMarksByPair_.end() ? std::vector<SyncMark>{} : found->second;
+    return compare_.marks();
 }
 
 void AppModel::setCompareMarks(std::vector<SyncMark> marks) {
     std::stable_sort(marks.begin(), marks.end(),
                      [](const SyncMark& l, const SyncMark& r) { return l.a < r.a; });
-    syncMarksByPair_[pairKey()] = std::move(marks);
+    compare_.syncMarksByPair[compare_.pairKey()] = std::move(marks);
     emit syncMarksByPairChanged();
 }
 
 std::vector<FramingSet> AppModel::compareFramings() const {
-    const auto found = framingsByPair_.find(pairKey());
-    std::vector<FramingSet> framings =
-        found == framingsByPair_.end() ? std::vector<FramingSet>{} : found->second;
-    // Any stored length reads as exactly two sets, A's then B's.
-    framings.resize(2);
-    return framings;
+    return compare_.framings();
 }
 
 void AppModel::setCompareFramings(std::vector<FramingSet> framings) {
-    framingsByPair_[pairKey()] = std::move(framings);
+    compare_.framingsByPair[compare_.pairKey()] = std::move(framings);
     emit framingsByPairChanged();
 }
 
@@ -134,18 +121,18 @@ void AppModel::swapCompareRides() {
         marks.emplace_back(mark.b, mark.a);
     std::vector<FramingSet> framings = compareFramings();
     std::reverse(framings.begin(), framings.end());
-    const std::optional<UUID> a = compareAID_;
-    setCompareAID(compareBID_);
+    const std::optional<UUID> a = compare_.compareAID;
+    setCompareAID(compare_.compareBID);
     setCompareBID(a);
-    const QString nameA = nameA_;
-    setNameA(nameB_);
+    const QString nameA = compare_.nameA;
+    setNameA(compare_.nameB);
     setNameB(nameA);
     setCompareMarks(std::move(marks));
     setCompareFramings(std::move(framings));
 }
 
 void AppModel::updateClip(const UUID& clipID, const std::function<void(TimelineClip&)>& change) {
-    for (TimelineClip& clip : timeline_) {
+    for (TimelineClip& clip : montage_.timeline) {
         if (clip.id == clipID) {
             change(clip);
             emit timelineChanged();
@@ -163,7 +150,7 @@ void AppModel::showToast(const QString& text) {
 
 RideItem* AppModel::item(const std::optional<UUID>& id) const {
     if (!id) return nullptr;
-    for (RideItem* ride : rides_) {
+    for (RideItem* ride : media_.rides) {
         if (ride->id() == *id) return ride;
     }
     return nullptr;
@@ -171,7 +158,7 @@ RideItem* AppModel::item(const std::optional<UUID>& id) const {
 
 PhotoItem* AppModel::photo(const std::optional<UUID>& id) const {
     if (!id) return nullptr;
-    for (PhotoItem* photo : photos_) {
+    for (PhotoItem* photo : media_.photos) {
         if (photo->id() == *id) return photo;
     }
     return nullptr;
@@ -179,18 +166,18 @@ PhotoItem* AppModel::photo(const std::optional<UUID>& id) const {
 
 ActivityItem* AppModel::activity(const std::optional<UUID>& id) const {
     if (!id) return nullptr;
-    for (ActivityItem* activity : activities_) {
+    for (ActivityItem* activity : media_.activities) {
         if (activity->id() == *id) return activity;
     }
     return nullptr;
 }
 
 RideItem* AppModel::selectedRide() const {
-    return item(selectedRideID_);
+    return item(media_.selectedRideID);
 }
 
 std::optional<UUID> AppModel::listSelection() const {
-    return selectedPhotoID_ ? selectedPhotoID_ : selectedRideID_;
+    return media_.selectedPhotoID ? media_.selectedPhotoID : media_.selectedRideID;
 }
 
 void AppModel::setListSelection(const std::optional<UUID>& id) {

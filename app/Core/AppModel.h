@@ -24,12 +24,18 @@
 #include "Widgets/LogoOverlay.h"
 #include "Widgets/OverlayConfig.h"
 #include "app/Core/ActivityItem.h"
+#include "app/Core/CompareState.h"
+#include "app/Core/EngineState.h"
 #include "app/Core/FactRange.h"
+#include "app/Core/MediaState.h"
 #include "app/Core/ModelRequests.h"
+#include "app/Core/MontageState.h"
+#include "app/Core/MusicState.h"
 #include "app/Core/Observed.h"
 #include "app/Core/OpenProject.h"
 #include "app/Core/PhotoItem.h"
 #include "app/Core/ProjectPosts.h"
+#include "app/Core/PublishState.h"
 #include "app/Core/ResolvedPost.h"
 #include "app/Core/RideItem.h"
 #include "app/Core/SingleRideRecipe.h"
@@ -59,36 +65,45 @@
 
 namespace vexa::app {
 
+namespace test {
+struct ModelSeed;
+}
+
 class AppSettings;
 class EngineJobs;
+class Job;
 class JobList;
 
 // Accessors of an observed field: the getter named as the field, and a setter
 // that stores an equal value silently and announces a different one through
-// the field's Changed signal (declared explicitly below for moc).
-#define VEXA_OBSERVED(Type, name, setter)                                                                    \
+// the field's Changed signal (declared explicitly below for moc). The field
+// lives in the facade (`name_`) or in one of its parts (`part.name`).
+#define VEXA_GETTER(Type, name, storage)                                                                     \
     const Type& name() const {                                                                               \
-        return name##_;                                                                                      \
-    }                                                                                                        \
+        return storage;                                                                                      \
+    }
+#define VEXA_OBSERVED_SETTER(Type, name, setter, storage)                                                    \
     void setter(Type value) {                                                                                \
-        assignCompared(this, name##_, std::move(value), &AppModel::name##Changed);                           \
+        assignCompared(this, storage, std::move(value), &AppModel::name##Changed);                           \
     }
 // A field whose values cannot be compared: every write announces.
-#define VEXA_ANNOUNCED(Type, name, setter)                                                                   \
-    const Type& name() const {                                                                               \
-        return name##_;                                                                                      \
-    }                                                                                                        \
+#define VEXA_ANNOUNCED_SETTER(Type, name, setter, storage)                                                   \
     void setter(Type value) {                                                                                \
-        assignAlways(this, name##_, std::move(value), &AppModel::name##Changed);                             \
+        assignAlways(this, storage, std::move(value), &AppModel::name##Changed);                             \
     }
 // Plain storage that no view watches.
-#define VEXA_UNOBSERVED(Type, name, setter)                                                                  \
-    const Type& name() const {                                                                               \
-        return name##_;                                                                                      \
-    }                                                                                                        \
+#define VEXA_UNOBSERVED_SETTER(Type, name, setter, storage)                                                  \
     void setter(Type value) {                                                                                \
-        name##_ = std::move(value);                                                                          \
+        storage = std::move(value);                                                                          \
     }
+#define VEXA_OBSERVED(Type, name, setter)                                                                    \
+    VEXA_GETTER(Type, name, name##_) VEXA_OBSERVED_SETTER(Type, name, setter, name##_)
+#define VEXA_OBSERVED_IN(part, Type, name, setter)                                                           \
+    VEXA_GETTER(Type, name, part.name) VEXA_OBSERVED_SETTER(Type, name, setter, part.name)
+#define VEXA_ANNOUNCED_IN(part, Type, name, setter)                                                          \
+    VEXA_GETTER(Type, name, part.name) VEXA_ANNOUNCED_SETTER(Type, name, setter, part.name)
+#define VEXA_UNOBSERVED_IN(part, Type, name, setter)                                                         \
+    VEXA_GETTER(Type, name, part.name) VEXA_UNOBSERVED_SETTER(Type, name, setter, part.name)
 
 // File locations, as absolute paths.
 using Path = QString;
@@ -106,14 +121,14 @@ class AppModel : public QObject {
     ~AppModel() override;
 
     // Media and selection
-    VEXA_ANNOUNCED(QList<RideItem*>, rides, setRides)
-    VEXA_OBSERVED(std::optional<UUID>, selectedRideID, setSelectedRideID)
-    VEXA_ANNOUNCED(QList<PhotoItem*>, photos, setPhotos)
-    VEXA_ANNOUNCED(QList<ActivityItem*>, activities, setActivities)
-    VEXA_OBSERVED(int64_t, aligning, setAligning)
-    VEXA_OBSERVED(std::optional<UUID>, alignRideID, setAlignRideID)
-    VEXA_OBSERVED(std::optional<UUID>, adjustTimeActivityID, setAdjustTimeActivityID)
-    VEXA_OBSERVED(std::optional<UUID>, selectedPhotoID, setSelectedPhotoID)
+    VEXA_GETTER(QList<RideItem*>, rides, media_.rides)
+    VEXA_OBSERVED_IN(media_, std::optional<UUID>, selectedRideID, setSelectedRideID)
+    VEXA_GETTER(QList<PhotoItem*>, photos, media_.photos)
+    VEXA_GETTER(QList<ActivityItem*>, activities, media_.activities)
+    VEXA_OBSERVED_IN(media_, int64_t, aligning, setAligning)
+    VEXA_OBSERVED_IN(media_, std::optional<UUID>, alignRideID, setAlignRideID)
+    VEXA_OBSERVED_IN(media_, std::optional<UUID>, adjustTimeActivityID, setAdjustTimeActivityID)
+    VEXA_OBSERVED_IN(media_, std::optional<UUID>, selectedPhotoID, setSelectedPhotoID)
     VEXA_OBSERVED(WorkspaceMode, mode, setMode)
 
     // Look and output
@@ -131,35 +146,35 @@ class AppModel : public QObject {
     VEXA_OBSERVED(std::optional<QString>, errorMessage, setErrorMessage)
 
     // Compare
-    VEXA_OBSERVED(std::optional<UUID>, compareAID, setCompareAID)
-    VEXA_OBSERVED(std::optional<UUID>, compareBID, setCompareBID)
-    VEXA_OBSERVED(CompareMode, compareMode, setCompareMode)
-    VEXA_OBSERVED(LayoutChoice, compareLayout, setCompareLayout)
-    VEXA_OBSERVED(CompareAudio, compareAudio, setCompareAudio)
-    VEXA_OBSERVED(QString, nameA, setNameA)
-    VEXA_OBSERVED(QString, nameB, setNameB)
-    VEXA_OBSERVED(RideAlignment::Method, compareSync, setCompareSync)
-    using MarksByPair = std::map<std::string, std::vector<SyncMark>>;
-    VEXA_OBSERVED(MarksByPair, syncMarksByPair, setSyncMarksByPair)
-    VEXA_OBSERVED(bool, compareMarking, setCompareMarking)
-    using FramingsByPair = std::map<std::string, std::vector<FramingSet>>;
-    VEXA_OBSERVED(FramingsByPair, framingsByPair, setFramingsByPair)
+    VEXA_OBSERVED_IN(compare_, std::optional<UUID>, compareAID, setCompareAID)
+    VEXA_OBSERVED_IN(compare_, std::optional<UUID>, compareBID, setCompareBID)
+    VEXA_OBSERVED_IN(compare_, CompareMode, compareMode, setCompareMode)
+    VEXA_OBSERVED_IN(compare_, LayoutChoice, compareLayout, setCompareLayout)
+    VEXA_OBSERVED_IN(compare_, CompareAudio, compareAudio, setCompareAudio)
+    VEXA_OBSERVED_IN(compare_, QString, nameA, setNameA)
+    VEXA_OBSERVED_IN(compare_, QString, nameB, setNameB)
+    VEXA_OBSERVED_IN(compare_, RideAlignment::Method, compareSync, setCompareSync)
+    using MarksByPair = CompareState::MarksByPair;
+    VEXA_GETTER(MarksByPair, syncMarksByPair, compare_.syncMarksByPair)
+    VEXA_OBSERVED_IN(compare_, bool, compareMarking, setCompareMarking)
+    using FramingsByPair = CompareState::FramingsByPair;
+    VEXA_GETTER(FramingsByPair, framingsByPair, compare_.framingsByPair)
 
     // Timeline
-    VEXA_OBSERVED(std::vector<TimelineClip>, timeline, setTimeline)
-    VEXA_OBSERVED(ClipTransition, defaultTransition, setDefaultTransition)
-    VEXA_OBSERVED(double, startFade, setStartFade)
-    VEXA_OBSERVED(double, endFade, setEndFade)
-    VEXA_OBSERVED(MontageMetrics, montageMetrics, setMontageMetrics)
-    VEXA_OBSERVED(std::optional<UUID>, selectedClipID, setSelectedClipID)
+    VEXA_GETTER(std::vector<TimelineClip>, timeline, montage_.timeline)
+    VEXA_OBSERVED_IN(montage_, ClipTransition, defaultTransition, setDefaultTransition)
+    VEXA_OBSERVED_IN(montage_, double, startFade, setStartFade)
+    VEXA_OBSERVED_IN(montage_, double, endFade, setEndFade)
+    VEXA_OBSERVED_IN(montage_, MontageMetrics, montageMetrics, setMontageMetrics)
+    VEXA_OBSERVED_IN(montage_, std::optional<UUID>, selectedClipID, setSelectedClipID)
 
     // Toast (set it through showToast)
     VEXA_OBSERVED(std::optional<QString>, toast, setToast)
 
     // Music
-    VEXA_ANNOUNCED(std::optional<MusicBed>, music, setMusic)
-    VEXA_OBSERVED(MusicSettings, musicSettings, setMusicSettings)
-    VEXA_OBSERVED(bool, musicLoading, setMusicLoading)
+    VEXA_ANNOUNCED_IN(soundtrack_, std::optional<MusicBed>, music, setMusic)
+    VEXA_OBSERVED_IN(soundtrack_, MusicSettings, musicSettings, setMusicSettings)
+    VEXA_OBSERVED_IN(soundtrack_, bool, musicLoading, setMusicLoading)
 
     // Lanes and inspector
     const std::set<DataLaneKind>& visibleLanes() const { return visibleLanes_; }
@@ -180,38 +195,38 @@ class AppModel : public QObject {
 
     // Media copy
     VEXA_OBSERVED(std::optional<PathList>, pendingImport, setPendingImport)
-    VEXA_OBSERVED(std::optional<CopyStatus>, copyStatus, setCopyStatus)
-    VEXA_OBSERVED(TaskHandle, copyTask, setCopyTask)
+    // The media copy under way, a job of jobs(); none once it was asked to stop.
+    Job* copyJob() const;
     VEXA_OBSERVED(std::optional<MediaSummary>, copyMediaPrompt, setCopyMediaPrompt)
 
     // Publishing
-    VEXA_OBSERVED(std::vector<PublishPost>, posts, setPosts)
-    VEXA_OBSERVED(std::optional<UUID>, selectedPostID, setSelectedPostID)
-    using PostFolders = std::map<UUID, Path>;
-    VEXA_OBSERVED(PostFolders, postFolders, setPostFolders)
-    using PostFacts = std::map<UUID, RideFacts>;
-    VEXA_OBSERVED(PostFacts, postFacts, setPostFacts)
-    VEXA_OBSERVED(std::set<UUID>, postFactsLoading, setPostFactsLoading)
-    using PostProgress = std::map<UUID, double>;
-    VEXA_OBSERVED(PostProgress, renderProgress, setRenderProgress)
-    using PostErrors = std::map<UUID, QString>;
-    VEXA_OBSERVED(PostErrors, renderErrors, setRenderErrors)
-    using PostTasks = std::map<UUID, TaskHandle>;
-    VEXA_UNOBSERVED(PostTasks, renderTasks, setRenderTasks)
-    VEXA_ANNOUNCED(std::optional<NewPostRequest>, newPostRequest, setNewPostRequest)
-    VEXA_OBSERVED(PublishLibrary, publishLibrary, setPublishLibrary)
-    VEXA_UNOBSERVED(bool, publishLibraryLoaded, setPublishLibraryLoaded)
+    VEXA_OBSERVED_IN(publish_, std::vector<PublishPost>, posts, setPosts)
+    VEXA_OBSERVED_IN(publish_, std::optional<UUID>, selectedPostID, setSelectedPostID)
+    using PostFolders = PublishState::PostFolders;
+    VEXA_GETTER(PostFolders, postFolders, publish_.postFolders)
+    using PostFacts = PublishState::PostFacts;
+    VEXA_OBSERVED_IN(publish_, PostFacts, postFacts, setPostFacts)
+    VEXA_OBSERVED_IN(publish_, std::set<UUID>, postFactsLoading, setPostFactsLoading)
+    using PostProgress = PublishState::PostProgress;
+    VEXA_OBSERVED_IN(publish_, PostProgress, renderProgress, setRenderProgress)
+    using PostErrors = PublishState::PostErrors;
+    VEXA_OBSERVED_IN(publish_, PostErrors, renderErrors, setRenderErrors)
+    using PostTasks = PublishState::PostTasks;
+    VEXA_GETTER(PostTasks, renderTasks, publish_.renderTasks)
+    VEXA_ANNOUNCED_IN(publish_, std::optional<NewPostRequest>, newPostRequest, setNewPostRequest)
+    VEXA_OBSERVED_IN(publish_, PublishLibrary, publishLibrary, setPublishLibrary)
+    VEXA_GETTER(bool, publishLibraryLoaded, publish_.publishLibraryLoaded)
 
     // Exports
     VEXA_OBSERVED(int64_t, exportsRevision, setExportsRevision)
 
     // Engine
-    VEXA_OBSERVED(std::optional<EngineProfile>, projectBike, setProjectBike)
-    VEXA_OBSERVED(std::vector<EngineJob>, engineJobs, setEngineJobs)
-    VEXA_UNOBSERVED(TaskHandle, engineTask, setEngineTask)
-    VEXA_ANNOUNCED(std::optional<EngineSheetRequest>, engineSheet, setEngineSheet)
-    VEXA_UNOBSERVED(std::optional<RideEvidence>, engineEvidence, setEngineEvidence)
-    VEXA_ANNOUNCED(std::optional<EvidenceProgress>, evidenceLoading, setEvidenceLoading)
+    VEXA_OBSERVED_IN(engine_, std::optional<EngineProfile>, projectBike, setProjectBike)
+    VEXA_OBSERVED_IN(engine_, std::vector<EngineJob>, engineJobs, setEngineJobs)
+    VEXA_UNOBSERVED_IN(engine_, TaskHandle, engineTask, setEngineTask)
+    VEXA_ANNOUNCED_IN(engine_, std::optional<EngineSheetRequest>, engineSheet, setEngineSheet)
+    VEXA_UNOBSERVED_IN(engine_, std::optional<RideEvidence>, engineEvidence, setEngineEvidence)
+    VEXA_ANNOUNCED_IN(engine_, std::optional<EvidenceProgress>, evidenceLoading, setEvidenceLoading)
 
     // Compare pair state, kept per pair of rides.
     std::vector<SyncMark> compareMarks() const;
@@ -490,8 +505,6 @@ class AppModel : public QObject {
     void savedAtChanged();
     void saveSheetChanged();
     void pendingImportChanged();
-    void copyStatusChanged();
-    void copyTaskChanged();
     void copyMediaPromptChanged();
     void postsChanged();
     void selectedPostIDChanged();
@@ -511,7 +524,20 @@ class AppModel : public QObject {
     void unloadedChanged();
 
   private:
-    std::string pairKey() const;
+    // Tests and benchmarks put media straight in through this seam.
+    friend struct test::ModelSeed;
+
+    // The state as it is; the commands around it keep the clips, the
+    // selection, the links, the marks of each pair and the posts in step.
+    VEXA_ANNOUNCED_SETTER(QList<RideItem*>, rides, setRides, media_.rides)
+    VEXA_ANNOUNCED_SETTER(QList<PhotoItem*>, photos, setPhotos, media_.photos)
+    VEXA_ANNOUNCED_SETTER(QList<ActivityItem*>, activities, setActivities, media_.activities)
+    VEXA_OBSERVED_SETTER(MarksByPair, syncMarksByPair, setSyncMarksByPair, compare_.syncMarksByPair)
+    VEXA_OBSERVED_SETTER(FramingsByPair, framingsByPair, setFramingsByPair, compare_.framingsByPair)
+    VEXA_OBSERVED_SETTER(std::vector<TimelineClip>, timeline, setTimeline, montage_.timeline)
+    VEXA_OBSERVED_SETTER(PostFolders, postFolders, setPostFolders, publish_.postFolders)
+    VEXA_UNOBSERVED_SETTER(PostTasks, renderTasks, setRenderTasks, publish_.renderTasks)
+    VEXA_UNOBSERVED_SETTER(bool, publishLibraryLoaded, setPublishLibraryLoaded, publish_.publishLibraryLoaded)
     static OverlayConfig initialOverlay(const UserDefaults& defaults);
     static std::set<DataLaneKind> savedLanes(const UserDefaults& defaults);
     void add(TimelineClip clip, bool afterSelected);
@@ -582,14 +608,13 @@ class AppModel : public QObject {
 
     AppSettings* settings_; // a child of the model, never replaced
     JobList* jobs_;         // a child of the model, never replaced
-    QList<RideItem*> rides_;
-    std::optional<UUID> selectedRideID_;
-    QList<PhotoItem*> photos_;
-    QList<ActivityItem*> activities_;
-    int64_t aligning_ = 0;
-    std::optional<UUID> alignRideID_;
-    std::optional<UUID> adjustTimeActivityID_;
-    std::optional<UUID> selectedPhotoID_;
+    // The state of each concept, in a part of its own.
+    MediaState media_;
+    CompareState compare_;
+    MontageState montage_;
+    MusicState soundtrack_;
+    PublishState publish_;
+    EngineState engine_;
     WorkspaceMode mode_ = WorkspaceMode::edit;
     OverlayConfig overlay_;
     ImageAdjustments look_;
@@ -601,54 +626,15 @@ class AppModel : public QObject {
     int64_t photosCopying_ = 0;
     std::optional<double> photosProgress_;
     std::optional<QString> errorMessage_;
-    std::optional<UUID> compareAID_;
-    std::optional<UUID> compareBID_;
-    CompareMode compareMode_ = CompareMode::race;
-    LayoutChoice compareLayout_ = LayoutChoice::automatic;
-    CompareAudio compareAudio_ = CompareAudio::a;
-    QString nameA_ = QStringLiteral("A");
-    QString nameB_ = QStringLiteral("B");
-    RideAlignment::Method compareSync_ = RideAlignment::Method::gps;
-    MarksByPair syncMarksByPair_;
-    bool compareMarking_ = true;
-    FramingsByPair framingsByPair_;
-    std::vector<TimelineClip> timeline_;
-    ClipTransition defaultTransition_ = ClipTransition::cut;
-    double startFade_ = 0;
-    double endFade_ = 0;
-    MontageMetrics montageMetrics_ = MontageMetrics::perClip;
-    std::optional<UUID> selectedClipID_;
     std::optional<QString> toast_;
-    std::optional<MusicBed> music_;
-    MusicSettings musicSettings_;
-    bool musicLoading_ = false;
     std::set<DataLaneKind> visibleLanes_;
     EditorInspectorTab editorInspectorTab_ = EditorInspectorTab::widgets;
     std::optional<std::string> savedSignature_;
     std::optional<QDateTime> savedAt_;
     std::optional<SaveSheetRequest> saveSheet_;
     std::optional<PathList> pendingImport_;
-    std::optional<CopyStatus> copyStatus_;
-    TaskHandle copyTask_;
     std::optional<MediaSummary> copyMediaPrompt_;
-    std::vector<PublishPost> posts_;
-    std::optional<UUID> selectedPostID_;
-    PostFolders postFolders_;
-    PostFacts postFacts_;
-    std::set<UUID> postFactsLoading_;
-    PostProgress renderProgress_;
-    PostErrors renderErrors_;
-    PostTasks renderTasks_;
-    std::optional<NewPostRequest> newPostRequest_;
-    PublishLibrary publishLibrary_;
-    bool publishLibraryLoaded_ = false;
     int64_t exportsRevision_ = 0;
-    std::optional<EngineProfile> projectBike_;
-    std::vector<EngineJob> engineJobs_;
-    TaskHandle engineTask_;
-    std::optional<EngineSheetRequest> engineSheet_;
-    std::optional<RideEvidence> engineEvidence_;
-    std::optional<EvidenceProgress> evidenceLoading_;
 
     EngineJobs* engineWork_ = nullptr; // a child, made on first use
     CopyHooks copyHooks_;
@@ -663,8 +649,13 @@ class AppModel : public QObject {
     UnitSystem linkedUnits_; // the units the activity lanes were built in
 };
 
+#undef VEXA_GETTER
+#undef VEXA_OBSERVED_SETTER
+#undef VEXA_ANNOUNCED_SETTER
+#undef VEXA_UNOBSERVED_SETTER
 #undef VEXA_OBSERVED
-#undef VEXA_ANNOUNCED
-#undef VEXA_UNOBSERVED
+#undef VEXA_OBSERVED_IN
+#undef VEXA_ANNOUNCED_IN
+#undef VEXA_UNOBSERVED_IN
 
 } // namespace vexa::app

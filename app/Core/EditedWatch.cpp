@@ -13,11 +13,11 @@ namespace {
 // leaving them out keeps the document from being encoded at every report.
 bool changesNothingSaved(const QMetaMethod& signal) {
     static const QStringList words = {
-        QStringLiteral("Progress"),     QStringLiteral("copyStatus"),    QStringLiteral("toast"),
-        QStringLiteral("Loading"),      QStringLiteral("engineJobs"),    QStringLiteral("importing"),
-        QStringLiteral("aligning"),     QStringLiteral("photosCopying"), QStringLiteral("thumbnail"),
-        QStringLiteral("speedSamples"), QStringLiteral("sensors"),       QStringLiteral("Lanes"),
-        QStringLiteral("edited"),       QStringLiteral("errorMessage")};
+        QStringLiteral("Progress"),      QStringLiteral("toast"),     QStringLiteral("Loading"),
+        QStringLiteral("engineJobs"),    QStringLiteral("importing"), QStringLiteral("aligning"),
+        QStringLiteral("photosCopying"), QStringLiteral("thumbnail"), QStringLiteral("speedSamples"),
+        QStringLiteral("sensors"),       QStringLiteral("Lanes"),     QStringLiteral("edited"),
+        QStringLiteral("errorMessage")};
     const QString name = QString::fromLatin1(signal.name());
     return std::any_of(words.begin(), words.end(), [&](const QString& word) { return name.contains(word); });
 }

@@ -311,9 +311,10 @@ EngineJobs& AppModel::engineWork() {
 
 std::vector<EngineProfile> AppModel::bikeChoices() const {
     std::vector<EngineProfile> bikes = settings_->bikes();
-    if (projectBike_ && std::none_of(bikes.begin(), bikes.end(),
-                                     [&](const EngineProfile& bike) { return bike.id == projectBike_->id; }))
-        bikes.insert(bikes.begin(), *projectBike_);
+    if (engine_.projectBike && std::none_of(bikes.begin(), bikes.end(), [&](const EngineProfile& bike) {
+            return bike.id == engine_.projectBike->id;
+        }))
+        bikes.insert(bikes.begin(), *engine_.projectBike);
     return bikes;
 }
 
@@ -327,7 +328,7 @@ void AppModel::askToAnalyzeEngine(const QList<RideItem*>& rides) {
 
 void AppModel::analyzeEngine(const std::vector<UUID>& rides, const EngineProfile& bike) {
     setProjectBike(bike);
-    std::vector<EngineJob> jobs = engineJobs_;
+    std::vector<EngineJob> jobs = engine_.engineJobs;
     for (const UUID& id : rides) {
         if (std::any_of(jobs.begin(), jobs.end(), [&](const EngineJob& job) { return job.id == id; }))
             continue;
@@ -340,7 +341,7 @@ void AppModel::analyzeEngine(const std::vector<UUID>& rides, const EngineProfile
 
 void AppModel::saveBike(const EngineProfile& bike) {
     settings_->saveBike(bike);
-    if (projectBike_ && projectBike_->id == bike.id) setProjectBike(bike);
+    if (engine_.projectBike && engine_.projectBike->id == bike.id) setProjectBike(bike);
 }
 
 void AppModel::stopEngine() {
@@ -352,7 +353,7 @@ void AppModel::saveEngine(const RideItem& ride) {
 }
 
 void AppModel::saveEngineReadings() {
-    for (const RideItem* ride : rides_)
+    for (const RideItem* ride : media_.rides)
         if (ride->engine()) saveEngine(*ride);
 }
 
@@ -371,7 +372,7 @@ std::optional<Path> AppModel::engineFile(const RideItem& ride) const {
     if (files.isEmpty()) return std::nullopt;
     const QString base =
         EngineFileName::base(*ride.cameraRide(), QString::fromStdString(ride.ride()->name()));
-    const bool shared = std::any_of(rides_.begin(), rides_.end(), [&](const RideItem* other) {
+    const bool shared = std::any_of(media_.rides.begin(), media_.rides.end(), [&](const RideItem* other) {
         return other != &ride && EngineFileName::base(*other->cameraRide(),
                                                       QString::fromStdString(other->ride()->name())) == base;
     });

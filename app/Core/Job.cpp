@@ -12,12 +12,19 @@ void Job::cancel() {
     task_.stop();
     // Nothing more is shown of this run; the work removes what it wrote.
     progress_.reset();
+    step_.reset();
     emit changed();
 }
 
 void Job::setProgress(double fraction) {
     if (!isRunning() || task_.stopRequested()) return;
     progress_ = fraction;
+    emit changed();
+}
+
+void Job::setStep(JobStep step) {
+    if (!isRunning() || task_.stopRequested() || step_ == step) return;
+    step_ = std::move(step);
     emit changed();
 }
 
@@ -46,6 +53,7 @@ void Job::end(State state) {
     if (!isRunning()) return;
     ranFor_ = elapsed();
     state_ = state;
+    step_.reset();
     emit changed();
     emit finished();
 }

@@ -6,10 +6,19 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace vexa::app {
+
+// The part of a job of several parts under way: the second of three files.
+struct JobStep {
+    QString name;
+    int64_t number = 0;
+    int64_t count = 0;
+    bool operator==(const JobStep&) const = default;
+};
 
 // One long piece of work the model owns (an export, a media copy, an engine
 // reading): what it is, how far it got and how it ended. Views show a job; closing a view
@@ -32,6 +41,8 @@ class Job : public QObject {
     bool isRunning() const { return state_ == State::running; }
     // The fraction done while it runs and after it succeeded.
     std::optional<double> progress() const { return progress_; }
+    // Which part runs now, for a job of several parts; none once it ended.
+    const std::optional<JobStep>& step() const { return step_; }
     // Seconds since it started, for the time left; once it ended, how long it ran.
     double elapsed() const;
     // The file it made, once it succeeded.
@@ -48,6 +59,10 @@ class Job : public QObject {
     // Asks the work to stop; the job ends cancelled, and reports that come
     // after the request change nothing.
     void cancel();
+    bool cancelRequested() const { return task_.stopRequested(); }
+    // Notes the part the work has reached (main thread); ignored once it ends
+    // or was asked to stop.
+    void setStep(JobStep step);
 
   signals:
     void changed();
@@ -70,6 +85,7 @@ class Job : public QObject {
     QString source_;
     State state_ = State::running;
     std::optional<double> progress_ = 0.0;
+    std::optional<JobStep> step_;
     QString result_;
     QString error_;
     std::string presetID_;

@@ -23,25 +23,42 @@ Job* JobList::startExport(ExportRun run) {
 
 Job* JobList::start(Job::Kind kind, QString title, QString source, Work work, QString fallback,
                     std::function<void(const QString&)> succeeded) {
+    return start(
+        kind, std::move(title), std::move(source),
+        [work = std::move(work)](std::stop_token stop, const Progress& progress, const Steps&) {
+            return work(std::move(stop), progress);
+        },
+        std::move(fallback), std::move(succeeded));
+}
+
+Job* JobList::start(Job::Kind kind, QString title, QString source, SteppedWork work, QString fallback,
+                    std::function<void(const QString&)> succeeded) {
     auto* job = new Job(kind, std::move(title), std::move(source), this);
     add(job);
-    job->attach(runTask(job,
-                        {.pool = TaskPool::longIO,
-                         .progress = [job](double fraction) { job->setProgress(fraction); },
-                         .fallback = std::move(fallback)},
-                        std::move(work),
-                        [this, job, succeeded = std::move(succeeded)](TaskOutcome<QString> outcome) {
-                            // A job asked to stop ends cancelled, whatever its work still returned.
-                            if (outcome.value && !job->task_.stopRequested()) {
-                                job->succeed(*outcome.value);
-                                if (succeeded) succeeded(job->result());
-                            } else if (outcome.cancelled || job->task_.stopRequested()) {
-                                job->endCancelled();
-                            } else {
-                                job->fail(outcome.error);
-                            }
-                            emit jobsChanged();
-                        }));
+    // Steps reach the job in the order the work names them, while it lives.
+    Steps steps = [channel = ReplyChannel(job), job](JobStep step) {
+        channel.post([job, step = std::move(step)]() mutable { job->setStep(std::move(step)); });
+    };
+    job->attach(runTask(
+        job,
+        {.pool = TaskPool::longIO,
+         .progress = [job](double fraction) { job->setProgress(fraction); },
+         .fallback = std::move(fallback)},
+        [work = std::move(work), steps = std::move(steps)](std::stop_token stop, const Progress& progress) {
+            return work(std::move(stop), progress, steps);
+        },
+        [this, job, succeeded = std::move(succeeded)](TaskOutcome<QString> outcome) {
+            // A job asked to stop ends cancelled, whatever its work still returned.
+            if (outcome.value && !job->task_.stopRequested()) {
+                job->succeed(*outcome.value);
+                if (succeeded) succeeded(job->result());
+            } else if (outcome.cancelled || job->task_.stopRequested()) {
+                job->endCancelled();
+            } else {
+                job->fail(outcome.error);
+            }
+            emit jobsChanged();
+        }));
     return job;
 }
 
@@ -53,6 +70,7 @@ void JobList::add(Job* job) {
         return true;
     });
     jobs_.push_back(job);
+    connect(job, &Job::changed, this, [this, job] { emit jobChanged(job); });
     emit jobsChanged();
 }
 
@@ -64,6 +82,13 @@ Job* JobList::latest(const QString& source) const {
 
 bool JobList::isBusy() const {
     return std::any_of(jobs_.begin(), jobs_.end(), [](const Job* job) { return job->isRunning(); });
+}
+
+Job* JobList::running(Job::Kind kind) const {
+    const auto found = std::find_if(jobs_.begin(), jobs_.end(), [&](const Job* job) {
+        return job->kind() == kind && job->isRunning() && !job->cancelRequested();
+    });
+    return found == jobs_.end() ? nullptr : *found;
 }
 
 void JobList::cancelAll() {

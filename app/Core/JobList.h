@@ -28,17 +28,27 @@ class JobList : public QObject {
     using Work = std::function<QString(std::stop_token, const Progress&)>;
     Job* start(Job::Kind kind, QString title, QString source, Work work, QString fallback,
                std::function<void(const QString&)> succeeded = {});
+    // The same for work of several parts, which names the part it reaches
+    // through `steps` (from its own thread).
+    using Steps = std::function<void(JobStep)>;
+    using SteppedWork = std::function<QString(std::stop_token, const Progress&, const Steps&)>;
+    Job* start(Job::Kind kind, QString title, QString source, SteppedWork work, QString fallback,
+               std::function<void(const QString&)> succeeded = {});
 
     const std::vector<Job*>& jobs() const { return jobs_; }
     // The newest job `source` started, running or ended; none when it started none.
     Job* latest(const QString& source) const;
     bool isBusy() const;
+    // The oldest job of `kind` that runs and was not asked to stop.
+    Job* running(Job::Kind kind) const;
     // Asks every running job to stop (quitting, a new project's reset).
     void cancelAll();
 
   signals:
     // A job was added, or one ended.
     void jobsChanged();
+    // A job's progress, step or state changed.
+    void jobChanged(Job* job);
 
   private:
     void add(Job* job);

@@ -158,7 +158,7 @@ void AppModel::importVideos(std::shared_ptr<ImportRun> run) {
         }
     }
     sortByFileName(videos);
-    run->groups = rideGroups(videos, rides_);
+    run->groups = rideGroups(videos, media_.rides);
     if (run->groups.empty()) return endImport(run);
     setImporting(importing_ + static_cast<int64_t>(run->groups.size()));
     readNextGroup(run);
@@ -183,7 +183,7 @@ void AppModel::readNextGroup(std::shared_ptr<ImportRun> run) {
             const auto loaded = loadedFrom(std::move(outcome));
             if (loaded.value) {
                 addRide(relinkedOrNew(group, loaded.value));
-                run->made << rides_.back();
+                run->made << media_.rides.back();
             } else if (!loaded.cancelled) {
                 run->failures << fileName(group.front()) + QStringLiteral(": ") + loaded.error;
             }
@@ -216,13 +216,13 @@ RideItem* AppModel::relinkedOrNew(const std::vector<std::filesystem::path>& chap
 }
 
 void AppModel::addRide(RideItem* ride) {
-    rides_.append(ride);
+    media_.rides.append(ride);
     emit ridesChanged();
     setSelectedRideID(ride->id());
     setSelectedPhotoID(std::nullopt);
-    if (!compareAID_) {
+    if (!compare_.compareAID) {
         setCompareAID(ride->id());
-    } else if (!compareBID_ && compareAID_ != ride->id()) {
+    } else if (!compare_.compareBID && compare_.compareAID != ride->id()) {
         setCompareBID(ride->id());
     }
     startPosterFrame(ride);
@@ -233,7 +233,7 @@ void AppModel::finishImport(std::shared_ptr<ImportRun> run) {
     for (const QPointer<RideItem>& ride : run->made) {
         if (ride) made << ride.data();
     }
-    if (made.isEmpty() || activities_.isEmpty()) return endImport(run);
+    if (made.isEmpty() || media_.activities.isEmpty()) return endImport(run);
     autoLink(made, std::nullopt, [this, run] { endImport(run); });
 }
 
@@ -268,7 +268,7 @@ void AppModel::readPhotos(PathList urls, FailuresDone done) {
 }
 
 PhotoItem* AppModel::photoAt(const QString& standardized) const {
-    for (PhotoItem* photo : photos_) {
+    for (PhotoItem* photo : media_.photos) {
         if (standardizedPath(pathText(photo->photo()->url())) == standardized) return photo;
     }
     return nullptr;
@@ -289,7 +289,7 @@ QStringList AppModel::addPhotos(const PathList& urls,
             continue;
         }
         auto* photo = new PhotoItem(found->second, this);
-        photos_.append(photo);
+        media_.photos.append(photo);
         emit photosChanged();
         setSelectedPhotoID(photo->id());
         startPhotoThumbnail(photo);
@@ -322,7 +322,7 @@ void AppModel::loadMusicBed(const Path& url, bool keepSettings, MusicDone done) 
             const MusicBed& music = *loaded.value;
             unloaded_.music = std::nullopt;
             setMusic(loaded.value);
-            MusicSettings settings = musicSettings_;
+            MusicSettings settings = soundtrack_.musicSettings;
             if (!keepSettings) settings.offset = 0;
             if (!music.analysis.hasBeat()) settings.snap = BeatSnap::off;
             setMusicSettings(settings);

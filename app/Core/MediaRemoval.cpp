@@ -24,37 +24,38 @@ std::vector<TimelineClip> withoutSource(std::vector<TimelineClip> timeline, cons
 } // namespace
 
 void AppModel::remove(RideItem* ride) {
-    if (!ride || !rides_.contains(ride)) return;
+    if (!ride || !media_.rides.contains(ride)) return;
     const UUID id = ride->id();
-    setTimeline(withoutSource(timeline_, id));
-    QList<RideItem*> rides = rides_;
+    setTimeline(withoutSource(montage_.timeline, id));
+    QList<RideItem*> rides = media_.rides;
     rides.removeAll(ride);
     setRides(rides);
-    if (selectedRideID_ == id) {
-        setSelectedRideID(rides_.isEmpty() ? std::nullopt : std::optional<UUID>(rides_.front()->id()));
+    if (media_.selectedRideID == id) {
+        setSelectedRideID(media_.rides.isEmpty() ? std::nullopt
+                                                 : std::optional<UUID>(media_.rides.front()->id()));
     }
-    if (compareAID_ == id) setCompareAID(std::nullopt);
-    if (compareBID_ == id) setCompareBID(std::nullopt);
-    setSelectedClipID(survivingSelection(selectedClipID_, timeline_));
+    if (compare_.compareAID == id) setCompareAID(std::nullopt);
+    if (compare_.compareBID == id) setCompareBID(std::nullopt);
+    setSelectedClipID(survivingSelection(montage_.selectedClipID, montage_.timeline));
     ride->deleteLater();
 }
 
 void AppModel::remove(PhotoItem* photo) {
-    if (!photo || !photos_.contains(photo)) return;
+    if (!photo || !media_.photos.contains(photo)) return;
     const UUID id = photo->id();
-    setTimeline(withoutSource(timeline_, id));
-    QList<PhotoItem*> photos = photos_;
+    setTimeline(withoutSource(montage_.timeline, id));
+    QList<PhotoItem*> photos = media_.photos;
     photos.removeAll(photo);
     setPhotos(photos);
-    if (selectedPhotoID_ == id) setSelectedPhotoID(std::nullopt);
-    setSelectedClipID(survivingSelection(selectedClipID_, timeline_));
+    if (media_.selectedPhotoID == id) setSelectedPhotoID(std::nullopt);
+    setSelectedClipID(survivingSelection(montage_.selectedClipID, montage_.timeline));
     photo->deleteLater();
 }
 
 void AppModel::remove(ActivityItem* activity) {
-    if (!activity || !activities_.contains(activity)) return;
+    if (!activity || !media_.activities.contains(activity)) return;
     const UUID id = activity->id();
-    for (RideItem* ride : rides_)
+    for (RideItem* ride : media_.rides)
         if (ride->link() && ride->link()->activityID == id)
             ride->apply(std::nullopt, nullptr, overlay_.units);
     bool keptChanged = false;
@@ -65,10 +66,10 @@ void AppModel::remove(ActivityItem* activity) {
             keptChanged = true;
         }
     if (keptChanged) emit unloadedChanged();
-    QList<ActivityItem*> activities = activities_;
+    QList<ActivityItem*> activities = media_.activities;
     activities.removeAll(activity);
     setActivities(activities);
-    if (adjustTimeActivityID_ == id) setAdjustTimeActivityID(std::nullopt);
+    if (media_.adjustTimeActivityID == id) setAdjustTimeActivityID(std::nullopt);
     activity->deleteLater();
 }
 
@@ -87,10 +88,10 @@ void AppModel::removeKept(const UUID& id) {
             ride.entry.alignment = std::nullopt;
         }
     emit unloadedChanged();
-    setTimeline(withoutSource(timeline_, id));
-    if (compareAID_ == id) setCompareAID(std::nullopt);
-    if (compareBID_ == id) setCompareBID(std::nullopt);
-    setSelectedClipID(survivingSelection(selectedClipID_, timeline_));
+    setTimeline(withoutSource(montage_.timeline, id));
+    if (compare_.compareAID == id) setCompareAID(std::nullopt);
+    if (compare_.compareBID == id) setCompareBID(std::nullopt);
+    setSelectedClipID(survivingSelection(montage_.selectedClipID, montage_.timeline));
 }
 
 } // namespace vexa::app

@@ -38,15 +38,6 @@ struct SaveSheetRequest {
     bool operator==(const SaveSheetRequest&) const = default;
 };
 
-// Progress of a running media copy.
-struct CopyStatus {
-    QString fileName;
-    int64_t index = 0;
-    int64_t count = 0;
-    double fraction = 0;
-    bool operator==(const CopyStatus&) const = default;
-};
-
 // Media of the project that lies outside its folder.
 struct MediaSummary {
     QStringList files;   // outside files that exist

@@ -50,14 +50,14 @@ void AppModel::createPosts(const std::vector<PublishPlatform>& platforms, const 
         PublishPost post(name.toStdString(), platform, source);
         post.units = overlay_.units == UnitSystem::metric ? PublishUnits::metric : PublishUnits::imperial;
         post.sport = sport;
-        for (const PublishPost& earlier : posts_) {
+        for (const PublishPost& earlier : publish_.posts) {
             if (earlier.source != source || !earlier.startPlace) continue;
             post.startPlace = earlier.startPlace;
             post.endPlace = earlier.endPlace;
             post.timeZone = earlier.timeZone;
             break;
         }
-        std::vector<PublishPost> posts = posts_;
+        std::vector<PublishPost> posts = publish_.posts;
         posts.push_back(post);
         setPosts(std::move(posts));
         writePost(post);
@@ -69,13 +69,13 @@ void AppModel::createPosts(const std::vector<PublishPlatform>& platforms, const 
 }
 
 PublishPost::Source AppModel::defaultPostSource() const {
-    if (!timeline_.empty()) return PublishPost::Source::timeline();
+    if (!montage_.timeline.empty()) return PublishPost::Source::timeline();
     if (const RideItem* ride = selectedRide(); ride && ride->ride()) {
         const auto urls = ride->ride()->urls();
         if (!urls.empty())
             return PublishPost::Source::clip(urls.front().string(), ride->clipStart(), ride->clipEnd());
     }
-    if (item(compareAID_)) return PublishPost::Source::compare();
+    if (item(compare_.compareAID)) return PublishPost::Source::compare();
     return PublishPost::Source::timeline();
 }
 

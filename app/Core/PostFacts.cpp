@@ -164,7 +164,7 @@ void finishRefresh(AppModel& model, const std::shared_ptr<FactsRefresh>& refresh
 } // namespace
 
 RideItem* AppModel::rideOfFile(const std::string& path) const {
-    for (RideItem* ride : rides_) {
+    for (RideItem* ride : media_.rides) {
         if (!ride->ride()) continue;
         const auto urls = ride->ride()->urls();
         if (!urls.empty() && urls.front().string() == path) return ride;
@@ -185,7 +185,7 @@ std::vector<FactRange> AppModel::factRanges(const PublishPost& post) const {
         break;
     case Kind::timeline: {
         std::set<UUID> seen;
-        for (const TimelineClip& clip : timeline_) {
+        for (const TimelineClip& clip : montage_.timeline) {
             RideItem* ride = item(clip.sourceID);
             if (!ride || !ride->ride()) continue;
             if (video)
@@ -196,7 +196,7 @@ std::vector<FactRange> AppModel::factRanges(const PublishPost& post) const {
         break;
     }
     case Kind::compare:
-        if (RideItem* a = item(compareAID_); a && a->ride())
+        if (RideItem* a = item(compare_.compareAID); a && a->ride())
             ranges.push_back(video ? FactRange{a, a->clip()} : whole(a));
         break;
     }
@@ -208,10 +208,10 @@ std::optional<double> AppModel::videoLength(const PublishPost::Source& source) c
     case Kind::clip:
         return source.end - source.start;
     case Kind::compare:
-        if (const RideItem* a = item(compareAID_)) return a->clipEnd() - a->clipStart();
+        if (const RideItem* a = item(compare_.compareAID)) return a->clipEnd() - a->clipStart();
         return std::nullopt;
     case Kind::timeline:
-        if (timeline_.empty()) return std::nullopt;
+        if (montage_.timeline.empty()) return std::nullopt;
         return MontageTiming(timelineDurations(), resolvedTransitions()).duration;
     }
     return std::nullopt;
@@ -221,7 +221,7 @@ QString AppModel::sourceText(const PublishPost::Source& source) const {
     auto clockText = [](double seconds) { return QString::fromStdString(TimeFormat::clock(seconds, false)); };
     switch (source.kind) {
     case Kind::compare:
-        return QStringLiteral("Compare · ") + nameA_ + QStringLiteral(" vs ") + nameB_;
+        return QStringLiteral("Compare · ") + compare_.nameA + QStringLiteral(" vs ") + compare_.nameB;
     case Kind::clip: {
         const RideItem* ride = rideOfFile(source.path);
         const QString name = ride
@@ -231,7 +231,7 @@ QString AppModel::sourceText(const PublishPost::Source& source) const {
                clockText(source.end);
     }
     case Kind::timeline: {
-        const size_t count = timeline_.size();
+        const size_t count = montage_.timeline.size();
         return QStringLiteral("Timeline · %1 clip%2 · ")
                    .arg(count)
                    .arg(count == 1 ? QString() : QStringLiteral("s")) +
@@ -242,12 +242,12 @@ QString AppModel::sourceText(const PublishPost::Source& source) const {
 }
 
 void AppModel::refreshFacts(const UUID& id, Done done) {
-    const PublishPost* post = findPost(posts_, id);
+    const PublishPost* post = findPost(publish_.posts, id);
     if (!post) {
         if (done) done();
         return;
     }
-    std::set<UUID> loading = postFactsLoading_;
+    std::set<UUID> loading = publish_.postFactsLoading;
     loading.insert(id);
     setPostFactsLoading(std::move(loading));
 
@@ -279,8 +279,8 @@ void AppModel::refreshFacts(const UUID& id, Done done) {
         known.clips = 2;
         break;
     case Kind::timeline:
-        known.clips = static_cast<int64_t>(timeline_.size());
-        if (music_) known.music = music_->url.stem().string();
+        known.clips = static_cast<int64_t>(montage_.timeline.size());
+        if (soundtrack_.music) known.music = soundtrack_.music->url.stem().string();
         break;
     }
     runTask(

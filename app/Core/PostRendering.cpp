@@ -34,14 +34,14 @@ void removeQuietly(const std::filesystem::path& file) {
 } // namespace
 
 AppModel::AlignmentJob AppModel::compareAlignment() const {
-    const RideItem* a = item(compareAID_);
-    const RideItem* b = item(compareBID_);
+    const RideItem* a = item(compare_.compareAID);
+    const RideItem* b = item(compare_.compareBID);
     if (!a || !b || a->id() == b->id() || !a->ride() || !b->ride()) return {};
-    if (compareSync_ == RideAlignment::Method::gps) {
+    if (compare_.compareSync == RideAlignment::Method::gps) {
         const auto seriesA = a->ride()->series(), seriesB = b->ride()->series();
         const bool validA = seriesA && seriesA->isValid(), validB = seriesB && seriesB->isValid();
         if (!validA || !validB) {
-            const QString name = validA ? nameB_ : nameA_;
+            const QString name = validA ? compare_.nameB : compare_.nameA;
             const VexaError error =
                 VexaError::noTelemetry(name.toStdString() + " has no GPS — switch Sync to Manual marks");
             return [error](std::stop_token) -> RideAlignment { throw error; };
@@ -85,7 +85,7 @@ AppModel::CompositionJob AppModel::composition(const PublishPost& post, const Ex
         return [request](std::stop_token stop) { return CompositionFactory::single(request, stop); };
     }
     case Kind::timeline: {
-        if (timeline_.empty())
+        if (montage_.timeline.empty())
             return [](std::stop_token) -> BuiltComposition { fail("The timeline is empty."); };
         CompositionFactory::MontageRequest request{
             .segments = segments(size.width, size.height),
@@ -93,22 +93,22 @@ AppModel::CompositionJob AppModel::composition(const PublishPost& post, const Ex
             .renderSize = size,
             .maxFPS = preset.maxFPS,
             .safeInsets = preset.safeInsets,
-            .startFade = startFade_,
-            .endFade = endFade_,
-            .metrics = montageMetrics_,
-            .music = music_ ? std::make_shared<const MusicBed>(*music_) : nullptr,
-            .musicSettings = musicSettings_,
+            .startFade = montage_.startFade,
+            .endFade = montage_.endFade,
+            .metrics = montage_.montageMetrics,
+            .music = soundtrack_.music ? std::make_shared<const MusicBed>(*soundtrack_.music) : nullptr,
+            .musicSettings = soundtrack_.musicSettings,
         };
         return [request](std::stop_token stop) { return CompositionFactory::montage(request, stop); };
     }
     case Kind::compare: {
-        const RideItem* a = item(compareAID_);
-        const RideItem* b = item(compareBID_);
+        const RideItem* a = item(compare_.compareAID);
+        const RideItem* b = item(compare_.compareBID);
         if (!a || !b)
             return [](std::stop_token) -> BuiltComposition { fail("Pick rides A and B in Compare first."); };
         const CompareLayout layout =
-            compareLayout_ == LayoutChoice::stacked ? CompareLayout::stacked
-            : compareLayout_ == LayoutChoice::sideBySide
+            compare_.compareLayout == LayoutChoice::stacked ? CompareLayout::stacked
+            : compare_.compareLayout == LayoutChoice::sideBySide
                 ? CompareLayout::sideBySide
                 : (preset.height > preset.width ? CompareLayout::stacked : CompareLayout::sideBySide);
         const CompositionFactory::CompareLanes lanes = CompositionFactory::compareLanes(size, layout);
@@ -116,14 +116,14 @@ AppModel::CompositionJob AppModel::composition(const PublishPost& post, const Ex
         CompositionFactory::CompareRequest request{
             .a = a->ride(),
             .b = b->ride(),
-            .mode = compareMode_,
+            .mode = compare_.compareMode,
             .layout = layout,
             .overlay = overlay_,
             .renderSize = size,
             .maxFPS = preset.maxFPS,
             .safeInsets = preset.safeInsets,
-            .audio = compareAudio_,
-            .names = {nameA_.toStdString(), nameB_.toStdString()},
+            .audio = compare_.compareAudio,
+            .names = {compare_.nameA.toStdString(), compare_.nameB.toStdString()},
             .framings = {framings[0].framing(lanes.lanes[0].width, lanes.lanes[0].height),
                          framings[1].framing(lanes.lanes[1].width, lanes.lanes[1].height)},
             .adjustments = {look_.combined(a->adjust()), look_.combined(b->adjust())},
@@ -181,28 +181,28 @@ std::string AppModel::sourceFingerprint(const PublishPost& post) const {
 }
 
 void AppModel::cancelRender(const UUID& id) {
-    if (const auto task = renderTasks_.find(id); task != renderTasks_.end() && task->second)
+    if (const auto task = publish_.renderTasks.find(id); task != publish_.renderTasks.end() && task->second)
         task->second->cancel();
 }
 
 void AppModel::renderVideo(const UUID& id) {
-    if (renderTasks_.contains(id)) return;
-    const auto post =
-        std::find_if(posts_.begin(), posts_.end(), [&](const PublishPost& p) { return p.id == id; });
-    if (post == posts_.end() || !post->presetID) return;
+    if (publish_.renderTasks.contains(id)) return;
+    const auto post = std::find_if(publish_.posts.begin(), publish_.posts.end(),
+                                   [&](const PublishPost& p) { return p.id == id; });
+    if (post == publish_.posts.end() || !post->presetID) return;
     const std::optional<ExportPreset> preset = ExportPreset::named(*post->presetID);
     if (!preset) return;
     const Path folder = AppSettings::prepare(this->folder(*post));
     const std::string fingerprint = sourceFingerprint(*post);
-    PostErrors errors = renderErrors_;
+    PostErrors errors = publish_.renderErrors;
     errors.erase(id);
     setRenderErrors(std::move(errors));
-    PostProgress progress = renderProgress_;
+    PostProgress progress = publish_.renderProgress;
     progress[id] = 0;
     setRenderProgress(std::move(progress));
 
     auto task = std::make_shared<CancellableTask>();
-    renderTasks_[id] = task;
+    publish_.renderTasks[id] = task;
     const CompositionJob make = composition(*post, *preset);
     const ProjectPosts::MovieWriter write = publishing_->movieWriter();
     const TaskOptions options{
@@ -237,29 +237,30 @@ void AppModel::renderVideo(const UUID& id) {
 }
 
 void AppModel::noteRenderProgress(const UUID& id, const TaskHandle& task, double fraction) {
-    const auto running = renderTasks_.find(id);
-    if (running == renderTasks_.end() || running->second != task || task->isCancelled()) return;
-    PostProgress progress = renderProgress_;
+    const auto running = publish_.renderTasks.find(id);
+    if (running == publish_.renderTasks.end() || running->second != task || task->isCancelled()) return;
+    PostProgress progress = publish_.renderProgress;
     progress[id] = fraction;
     setRenderProgress(std::move(progress));
 }
 
 void AppModel::finishRender(const UUID& id, const TaskHandle& task, const Path& folder,
                             const std::string& fingerprint, const RenderOutcome& outcome) {
-    if (const auto running = renderTasks_.find(id);
-        running != renderTasks_.end() && running->second == task) {
-        renderTasks_.erase(running);
-        PostProgress progress = renderProgress_;
+    if (const auto running = publish_.renderTasks.find(id);
+        running != publish_.renderTasks.end() && running->second == task) {
+        publish_.renderTasks.erase(running);
+        PostProgress progress = publish_.renderProgress;
         progress.erase(id);
         setRenderProgress(std::move(progress));
     }
-    const auto post =
-        std::find_if(posts_.begin(), posts_.end(), [&](const PublishPost& p) { return p.id == id; });
-    const auto recorded = postFolders_.find(id);
+    const auto post = std::find_if(publish_.posts.begin(), publish_.posts.end(),
+                                   [&](const PublishPost& p) { return p.id == id; });
+    const auto recorded = publish_.postFolders.find(id);
     // A post of a project opened since, or one that moved, gets nothing recorded.
-    if (post == posts_.end() || recorded == postFolders_.end() || recorded->second != folder) return;
+    if (post == publish_.posts.end() || recorded == publish_.postFolders.end() || recorded->second != folder)
+        return;
     if (outcome.error) {
-        PostErrors errors = renderErrors_;
+        PostErrors errors = publish_.renderErrors;
         errors[id] = QString::fromStdString(*outcome.error);
         setRenderErrors(std::move(errors));
         return;
@@ -270,7 +271,7 @@ void AppModel::finishRender(const UUID& id, const TaskHandle& task, const Path& 
     changed.renderedAt =
         std::chrono::time_point_cast<std::chrono::duration<double>>(std::chrono::system_clock::now());
     changed.renderedFrom = fingerprint;
-    std::vector<PublishPost> posts = posts_;
+    std::vector<PublishPost> posts = publish_.posts;
     for (PublishPost& each : posts)
         if (each.id == id) each = changed;
     setPosts(std::move(posts));

@@ -12,9 +12,9 @@ ResolvedPost AppModel::resolved(const PublishPost& post) const {
     ResolvedPost result;
     if (post.platform == PublishPlatform::youtube && post.source.kind == PublishPost::Source::Kind::timeline)
         result.chapters = timelineChapters(post);
-    const auto facts = postFacts_.find(post.id);
-    result.values = values(post, facts == postFacts_.end() ? RideFacts() : facts->second, result.chapters,
-                           QLocale().name().toStdString());
+    const auto facts = publish_.postFacts.find(post.id);
+    result.values = values(post, facts == publish_.postFacts.end() ? RideFacts() : facts->second,
+                           result.chapters, QLocale().name().toStdString());
     if (info(post.platform).hasTitle)
         result.title = PublishTemplate::renderLine(post.titleTemplate, result.values);
     result.text = post.text ? *post.text : PublishTemplate::render(post.textTemplate, result.values);
@@ -23,9 +23,9 @@ ResolvedPost AppModel::resolved(const PublishPost& post) const {
 
 std::optional<std::vector<VideoChapter>> AppModel::timelineChapters(const PublishPost& post) const {
     const MontageTiming timing(timelineDurations(), resolvedTransitions());
-    if (timeline_.empty() || timing.starts.size() != timeline_.size()) return std::nullopt;
+    if (montage_.timeline.empty() || timing.starts.size() != montage_.timeline.size()) return std::nullopt;
     std::vector<std::string> titles;
-    for (size_t index = 0; index < timeline_.size(); ++index) {
+    for (size_t index = 0; index < montage_.timeline.size(); ++index) {
         const auto own = post.chapterTitles.find(std::to_string(index + 1));
         titles.push_back(own != post.chapterTitles.end()
                              ? own->second
@@ -36,8 +36,8 @@ std::optional<std::vector<VideoChapter>> AppModel::timelineChapters(const Publis
 
 QString AppModel::defaultChapterTitle(int64_t index, PublishUnits units) const {
     const QString fallback = QStringLiteral("Part %1").arg(index + 1);
-    if (index < 0 || static_cast<size_t>(index) >= timeline_.size()) return fallback;
-    const TimelineClip& clip = timeline_[static_cast<size_t>(index)];
+    if (index < 0 || static_cast<size_t>(index) >= montage_.timeline.size()) return fallback;
+    const TimelineClip& clip = montage_.timeline[static_cast<size_t>(index)];
     if (const PhotoItem* photo = this->photo(clip.sourceID))
         return QString::fromStdString(photo->photo()->name());
     const RideItem* ride = item(clip.sourceID);
@@ -52,7 +52,7 @@ QString AppModel::defaultChapterTitle(int64_t index, PublishUnits units) const {
     else
         title = QStringLiteral("Mile ") + QString::number(distance / 1609.344, 'f', 1);
     std::set<UUID> rides;
-    for (const TimelineClip& each : timeline_)
+    for (const TimelineClip& each : montage_.timeline)
         if (item(each.sourceID)) rides.insert(each.sourceID);
     if (rides.size() < 2) return title;
     return QString::fromStdString(ride->ride()->name()) + QStringLiteral(" · ") + title;

@@ -85,22 +85,25 @@ void AppModel::loadPosts() {
         posts.push_back(std::move(entry.post));
     }
     const bool keepSelection =
-        selectedPostID_ && std::any_of(posts.begin(), posts.end(),
-                                       [&](const PublishPost& post) { return post.id == *selectedPostID_; });
+        publish_.selectedPostID && std::any_of(posts.begin(), posts.end(), [&](const PublishPost& post) {
+            return post.id == *publish_.selectedPostID;
+        });
     const std::optional<UUID> selection =
-        keepSelection ? selectedPostID_ : (posts.empty() ? std::nullopt : std::optional(posts.front().id));
+        keepSelection ? publish_.selectedPostID
+                      : (posts.empty() ? std::nullopt : std::optional(posts.front().id));
     setPosts(std::move(posts));
     setPostFolders(std::move(folders));
     setSelectedPostID(selection);
 }
 
 Path AppModel::folder(const PublishPost& post) {
-    if (const auto found = postFolders_.find(post.id); found != postFolders_.end()) return found->second;
+    if (const auto found = publish_.postFolders.find(post.id); found != publish_.postFolders.end())
+        return found->second;
     const QString publish = publishFolderOf(*settings_, projectURL()) + '/';
     Path location = publish + QString::fromStdString(post.folderName());
     for (int number = 2; QFileInfo::exists(location) || QFileInfo(location).isSymLink(); ++number)
         location = publish + QString::fromStdString(post.folderName(" " + std::to_string(number)));
-    PostFolders folders = postFolders_;
+    PostFolders folders = publish_.postFolders;
     folders[post.id] = location;
     setPostFolders(std::move(folders));
     return location;
@@ -132,32 +135,32 @@ void AppModel::scheduleSave(const UUID& id) {
 
 void AppModel::saveDue(const UUID& id) {
     publishing_->dropSave(id);
-    const auto post =
-        std::find_if(posts_.begin(), posts_.end(), [&](const PublishPost& p) { return p.id == id; });
-    if (post != posts_.end()) writePost(*post);
+    const auto post = std::find_if(publish_.posts.begin(), publish_.posts.end(),
+                                   [&](const PublishPost& p) { return p.id == id; });
+    if (post != publish_.posts.end()) writePost(*post);
 }
 
 void AppModel::flushPendingSaves() {
     for (const UUID& id : publishing_->pendingSaves()) {
         publishing_->dropSave(id);
-        const auto post =
-            std::find_if(posts_.begin(), posts_.end(), [&](const PublishPost& p) { return p.id == id; });
+        const auto post = std::find_if(publish_.posts.begin(), publish_.posts.end(),
+                                       [&](const PublishPost& p) { return p.id == id; });
         // Only to the folder the post already has: the project may be changing.
-        if (post != posts_.end() && postFolders_.contains(id)) writePost(*post);
+        if (post != publish_.posts.end() && publish_.postFolders.contains(id)) writePost(*post);
     }
 }
 
 void AppModel::cancelRenders() {
-    for (const auto& [id, task] : renderTasks_)
+    for (const auto& [id, task] : publish_.renderTasks)
         if (task) task->cancel();
 }
 
 void AppModel::deletePost(const UUID& id) {
-    if (const auto task = renderTasks_.find(id); task != renderTasks_.end() && task->second)
+    if (const auto task = publish_.renderTasks.find(id); task != publish_.renderTasks.end() && task->second)
         task->second->cancel();
     const bool savePending = publishing_->isSavePending(id);
     publishing_->dropSave(id);
-    if (const auto found = postFolders_.find(id); found != postFolders_.end()) {
+    if (const auto found = publish_.postFolders.find(id); found != publish_.postFolders.end()) {
         if (auto failure = publishing_->trash().moveToTrash(found->second)) {
             // The post stays, and so does its last edit.
             if (savePending) scheduleSave(id);
@@ -165,25 +168,25 @@ void AppModel::deletePost(const UUID& id) {
             return;
         }
     }
-    const auto first =
-        std::find_if(posts_.begin(), posts_.end(), [&](const PublishPost& p) { return p.id == id; });
-    if (first == posts_.end()) return;
-    const auto index = static_cast<size_t>(first - posts_.begin());
-    std::vector<PublishPost> posts = posts_;
+    const auto first = std::find_if(publish_.posts.begin(), publish_.posts.end(),
+                                    [&](const PublishPost& p) { return p.id == id; });
+    if (first == publish_.posts.end()) return;
+    const auto index = static_cast<size_t>(first - publish_.posts.begin());
+    std::vector<PublishPost> posts = publish_.posts;
     std::erase_if(posts, [&](const PublishPost& p) { return p.id == id; });
-    PostFolders folders = postFolders_;
+    PostFolders folders = publish_.postFolders;
     folders.erase(id);
-    PostFacts facts = postFacts_;
+    PostFacts facts = publish_.postFacts;
     facts.erase(id);
-    const bool wasSelected = selectedPostID_ == id;
+    const bool wasSelected = publish_.selectedPostID == id;
     setPosts(std::move(posts));
     setPostFolders(std::move(folders));
     setPostFacts(std::move(facts));
     if (!wasSelected) return;
-    if (posts_.empty())
+    if (publish_.posts.empty())
         setSelectedPostID(std::nullopt);
     else
-        setSelectedPostID(posts_[std::min(index, posts_.size() - 1)].id);
+        setSelectedPostID(publish_.posts[std::min(index, publish_.posts.size() - 1)].id);
 }
 
 } // namespace vexa::app

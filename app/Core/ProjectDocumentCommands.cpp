@@ -101,9 +101,9 @@ std::optional<ImageAdjustments> unlessIdentity(const ImageAdjustments& adjust) {
 ProjectDocument AppModel::makeDocument(bool bookmarks) const {
     if (isOpening()) throw std::logic_error("the project is still opening.");
     ProjectDocument document;
-    const auto activityOrder = documentOrder(activities_, unloaded_.activities);
-    const auto rideOrder = documentOrder(rides_, unloaded_.rides);
-    const auto photoOrder = documentOrder(photos_, unloaded_.photos);
+    const auto activityOrder = documentOrder(media_.activities, unloaded_.activities);
+    const auto rideOrder = documentOrder(media_.rides, unloaded_.rides);
+    const auto photoOrder = documentOrder(media_.photos, unloaded_.photos);
     const auto activityAt = positions(activityOrder);
     const auto rideAt = positions(rideOrder);
     const auto photoAt = positions(photoOrder);
@@ -172,7 +172,7 @@ ProjectDocument AppModel::makeDocument(bool bookmarks) const {
         document.photos.push_back(std::move(entry));
     }
 
-    for (const TimelineClip& clip : timeline_) {
+    for (const TimelineClip& clip : montage_.timeline) {
         if (const auto photo = positionOf(photoAt, clip.sourceID)) {
             document.timeline.push_back(ProjectDocument::ClipEntry::photoClip(
                 *photo, clip.end - clip.start, unlessEmpty(clip.framings), clip.slowZoom, clip.transition));
@@ -183,37 +183,39 @@ ProjectDocument AppModel::makeDocument(bool bookmarks) const {
     }
 
     ProjectDocument::CompareEntry compare;
-    compare.a = positionOf(rideAt, compareAID_);
-    compare.b = positionOf(rideAt, compareBID_);
-    compare.mode = compareMode_;
-    compare.names = {nameA_.toStdString(), nameB_.toStdString()};
-    compare.sync = compareSync_;
+    compare.a = positionOf(rideAt, compare_.compareAID);
+    compare.b = positionOf(rideAt, compare_.compareBID);
+    compare.mode = compare_.compareMode;
+    compare.names = {compare_.nameA.toStdString(), compare_.nameB.toStdString()};
+    compare.sync = compare_.compareSync;
     if (auto marks = compareMarks(); !marks.empty()) compare.marks = std::move(marks);
     const auto framings = compareFramings();
     if (std::any_of(framings.begin(), framings.end(),
                     [](const FramingSet& f) { return !f.byShape.empty(); })) {
         compare.framings = framings;
     }
-    compare.layout = title(compareLayout_).toStdString();
+    compare.layout = title(compare_.compareLayout).toStdString();
     document.compare = std::move(compare);
 
     document.overlay = overlay_;
     document.look = unlessIdentity(look_);
     document.presetID = presetID_;
-    document.transition = defaultTransition_;
+    document.transition = montage_.defaultTransition;
     document.crossfade =
-        defaultTransition_.kind == TransitionKind::dissolve ? defaultTransition_.duration : 0;
-    if (startFade_ > 0) document.startFade = startFade_;
-    if (endFade_ > 0) document.endFade = endFade_;
-    document.metrics = montageMetrics_;
-    if (music_) {
-        document.music = ProjectDocument::MusicEntry{music_->url.string(), std::nullopt, musicSettings_};
-        if (bookmarks) document.music->bookmark = bookmarkOf(music_->url);
+        montage_.defaultTransition.kind == TransitionKind::dissolve ? montage_.defaultTransition.duration : 0;
+    if (montage_.startFade > 0) document.startFade = montage_.startFade;
+    if (montage_.endFade > 0) document.endFade = montage_.endFade;
+    document.metrics = montage_.montageMetrics;
+    if (soundtrack_.music) {
+        document.music = ProjectDocument::MusicEntry{soundtrack_.music->url.string(), std::nullopt,
+                                                     soundtrack_.musicSettings};
+        if (bookmarks) document.music->bookmark = bookmarkOf(soundtrack_.music->url);
     } else if (unloaded_.music) {
-        document.music = ProjectDocument::MusicEntry{unloaded_.music->path, std::nullopt, musicSettings_};
+        document.music =
+            ProjectDocument::MusicEntry{unloaded_.music->path, std::nullopt, soundtrack_.musicSettings};
         if (bookmarks) document.music->bookmark = unloaded_.music->bookmark;
     }
-    document.bike = projectBike_;
+    document.bike = engine_.projectBike;
     return document;
 }
 
@@ -226,8 +228,8 @@ std::optional<std::string> AppModel::documentSignature() const {
 }
 
 bool AppModel::hasContent() const {
-    return !rides_.isEmpty() || !photos_.isEmpty() || !activities_.isEmpty() || !timeline_.empty() ||
-           music_.has_value();
+    return !media_.rides.isEmpty() || !media_.photos.isEmpty() || !media_.activities.isEmpty() ||
+           !montage_.timeline.empty() || soundtrack_.music.has_value();
 }
 
 bool AppModel::isEdited() const {

@@ -2,6 +2,7 @@
 #include "RideData/RideEngine.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/EngineJobs.h"
+#include "app/Core/Job.h"
 #include "app/Core/MediaLoading.h"
 #include "app/Core/Task.h"
 
@@ -61,9 +62,9 @@ void AppModel::beginGeneration() {
 }
 
 void AppModel::clearMedia() {
-    const QList<RideItem*> rides = rides_;
-    const QList<PhotoItem*> photos = photos_;
-    const QList<ActivityItem*> activities = activities_;
+    const QList<RideItem*> rides = media_.rides;
+    const QList<PhotoItem*> photos = media_.photos;
+    const QList<ActivityItem*> activities = media_.activities;
     setRides({});
     setPhotos({});
     setActivities({});
@@ -94,7 +95,7 @@ void AppModel::runWaitingForOpen() {
 }
 
 void AppModel::stopTasks() {
-    if (copyTask_) copyTask_->cancel();
+    if (Job* copy = copyJob()) copy->cancel();
     if (engineWork_) engineWork_->cancelReading();
     cancelRenders();
 }
@@ -108,11 +109,9 @@ void AppModel::newProject() {
     flushPendingSaves(); // while the posts still know their folders
     shutdown();
     setOpening(false);
-    setCopyTask(nullptr);
-    setCopyStatus(std::nullopt);
     engineWork().reset();
     setProjectBike(std::nullopt);
-    renderTasks_.clear();
+    publish_.renderTasks.clear();
     clearMedia();
     setAlignRideID(std::nullopt);
     setSelectedClipID(std::nullopt);
@@ -178,7 +177,7 @@ void AppModel::restoreActivities(std::shared_ptr<Restore> restore) {
                 if (loaded[k].value) {
                     auto* item =
                         new ActivityItem(files[k], loaded[k].value, entries[k].timeShift.value_or(0), this);
-                    activities_.append(item);
+                    media_.activities.append(item);
                     emit activitiesChanged();
                     restore->activityAt[position] = item->id();
                 } else {
@@ -263,7 +262,7 @@ void AppModel::applyRestoredRides(const std::shared_ptr<Restore>& restore) {
             continue;
         }
         auto* ride = rideFromEntry(new RideItem(std::move(loaded.value), this), entry, activityID, units);
-        rides_.append(ride);
+        media_.rides.append(ride);
         emit ridesChanged();
         restore->rideAt[position] = ride->id();
         startPosterFrame(ride);
@@ -312,7 +311,7 @@ void AppModel::restoreSettings(std::shared_ptr<Restore> restore) {
         if (entry.slowZoom) photo->setSlowZoom(*entry.slowZoom);
         if (entry.framings) photo->setFramings(*entry.framings);
         if (entry.adjust) photo->setAdjust(*entry.adjust);
-        photos_.append(photo);
+        media_.photos.append(photo);
         restore->photoAt[position] = photo->id();
         startPhotoThumbnail(photo);
     }
@@ -334,8 +333,10 @@ void AppModel::restoreSettings(std::shared_ptr<Restore> restore) {
         }
     }
     setTimeline(std::move(timeline));
-    setSelectedClipID(timeline_.empty() ? std::nullopt : std::optional<UUID>(timeline_.front().id));
-    setSelectedRideID(rides_.isEmpty() ? std::nullopt : std::optional<UUID>(rides_.front()->id()));
+    setSelectedClipID(montage_.timeline.empty() ? std::nullopt
+                                                : std::optional<UUID>(montage_.timeline.front().id));
+    setSelectedRideID(media_.rides.isEmpty() ? std::nullopt
+                                             : std::optional<UUID>(media_.rides.front()->id()));
 
     if (const auto& compare = document.compare) {
         setCompareAID(lookup(restore->rideAt, compare->a));
@@ -398,7 +399,7 @@ void AppModel::restoreEngineReadings(std::shared_ptr<Restore> restore) {
         std::vector<std::filesystem::path> files; // the names to try, in order
     };
     std::vector<Reading> readings;
-    for (const RideItem* ride : rides_) {
+    for (const RideItem* ride : media_.rides) {
         Reading reading{ride->id(), ride->cameraRide(), {}};
         for (const Path& file : engineFiles(*ride))
             reading.files.push_back(filePath(file));

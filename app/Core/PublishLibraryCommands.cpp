@@ -21,7 +21,7 @@ void AppModel::loadPublishLibrary() {
 void AppModel::savePublishLibrary() {
     AppSettings::prepare(settings_->projectsFolder());
     try {
-        publishing_->libraryFile(libraryPath(*settings_)).save(publishLibrary_);
+        publishing_->libraryFile(libraryPath(*settings_)).save(publish_.publishLibrary);
     } catch (const std::exception& failure) {
         setErrorMessage(QStringLiteral("Couldn't save the hashtag sets and links: ") +
                         QString::fromStdString(failure.what()));

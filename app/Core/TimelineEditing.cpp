@@ -16,21 +16,21 @@ constexpr double minClipLength = 0.5;
 
 std::vector<ClipTransition> AppModel::resolvedTransitions() const {
     std::vector<ClipTransition> transitions;
-    transitions.reserve(timeline_.size());
-    for (const TimelineClip& clip : timeline_)
-        transitions.push_back(clip.transition.value_or(defaultTransition_));
+    transitions.reserve(montage_.timeline.size());
+    for (const TimelineClip& clip : montage_.timeline)
+        transitions.push_back(clip.transition.value_or(montage_.defaultTransition));
     return transitions;
 }
 
 std::vector<double> AppModel::timelineDurations() const {
     std::vector<double> durations;
-    durations.reserve(timeline_.size());
-    for (const TimelineClip& clip : timeline_)
+    durations.reserve(montage_.timeline.size());
+    for (const TimelineClip& clip : montage_.timeline)
         durations.push_back(clip.end - clip.start);
-    if (!music_ || musicSettings_.snap == BeatSnap::off) return durations;
+    if (!soundtrack_.music || soundtrack_.musicSettings.snap == BeatSnap::off) return durations;
     std::vector<double> available;
-    available.reserve(timeline_.size());
-    for (const TimelineClip& clip : timeline_) {
+    available.reserve(montage_.timeline.size());
+    for (const TimelineClip& clip : montage_.timeline) {
         if (photo(clip.sourceID)) {
             available.push_back(std::numeric_limits<double>::infinity());
         } else if (const RideItem* ride = item(clip.sourceID)) {
@@ -39,17 +39,17 @@ std::vector<double> AppModel::timelineDurations() const {
             available.push_back(clip.end - clip.start);
         }
     }
-    return BeatSnapper::snap(durations, available, resolvedTransitions(), music_->cutGrid(musicSettings_),
-                             minClipLength);
+    return BeatSnapper::snap(durations, available, resolvedTransitions(),
+                             soundtrack_.music->cutGrid(soundtrack_.musicSettings), minClipLength);
 }
 
 std::vector<std::optional<MontageSegment>> AppModel::clipSegments(double width, double height) const {
     const std::vector<double> durations = timelineDurations();
     const std::vector<ClipTransition> transitions = resolvedTransitions();
     std::vector<std::optional<MontageSegment>> segments;
-    segments.reserve(timeline_.size());
-    for (size_t i = 0; i < timeline_.size(); ++i) {
-        const TimelineClip& clip = timeline_[i];
+    segments.reserve(montage_.timeline.size());
+    for (size_t i = 0; i < montage_.timeline.size(); ++i) {
+        const TimelineClip& clip = montage_.timeline[i];
         const Framing framing = clip.framings.framing(width, height);
         if (const PhotoItem* photo = this->photo(clip.sourceID)) {
             segments.emplace_back(std::in_place, photo->photo(), durations[i], framing, clip.slowZoom,
@@ -72,21 +72,21 @@ std::vector<MontageSegment> AppModel::segments(double width, double height) cons
 }
 
 void AppModel::setTransition(std::optional<ClipTransition> transition, int64_t index) {
-    if (index < 0 || index >= static_cast<int64_t>(timeline_.size())) return;
-    timeline_[static_cast<size_t>(index)].transition = transition;
+    if (index < 0 || index >= static_cast<int64_t>(montage_.timeline.size())) return;
+    montage_.timeline[static_cast<size_t>(index)].transition = transition;
     emit timelineChanged();
 }
 
 void AppModel::resetTransitions() {
-    for (TimelineClip& clip : timeline_) {
+    for (TimelineClip& clip : montage_.timeline) {
         clip.transition = std::nullopt;
         emit timelineChanged();
     }
 }
 
 int64_t AppModel::customTransitionCount() const {
-    if (timeline_.empty()) return 0;
-    return std::count_if(timeline_.begin() + 1, timeline_.end(),
+    if (montage_.timeline.empty()) return 0;
+    return std::count_if(montage_.timeline.begin() + 1, montage_.timeline.end(),
                          [](const TimelineClip& clip) { return clip.transition.has_value(); });
 }
 
@@ -101,14 +101,16 @@ void AppModel::addToTimeline(const PhotoItem& photo) {
 }
 
 void AppModel::add(TimelineClip clip, bool afterSelected) {
-    size_t index = timeline_.size();
-    if (afterSelected && selectedClipID_) {
-        const auto selected = std::find_if(timeline_.begin(), timeline_.end(),
-                                           [&](const TimelineClip& c) { return c.id == *selectedClipID_; });
-        if (selected != timeline_.end()) index = static_cast<size_t>(selected - timeline_.begin()) + 1;
+    size_t index = montage_.timeline.size();
+    if (afterSelected && montage_.selectedClipID) {
+        const auto selected =
+            std::find_if(montage_.timeline.begin(), montage_.timeline.end(),
+                         [&](const TimelineClip& c) { return c.id == *montage_.selectedClipID; });
+        if (selected != montage_.timeline.end())
+            index = static_cast<size_t>(selected - montage_.timeline.begin()) + 1;
     }
     const UUID id = clip.id;
-    timeline_.insert(timeline_.begin() + static_cast<std::ptrdiff_t>(index), std::move(clip));
+    montage_.timeline.insert(montage_.timeline.begin() + static_cast<std::ptrdiff_t>(index), std::move(clip));
     emit timelineChanged();
     setSelectedClipID(id);
     const double total = MontageTiming(timelineDurations(), resolvedTransitions()).duration;
@@ -119,8 +121,8 @@ void AppModel::add(TimelineClip clip, bool afterSelected) {
 
 std::vector<TimelineUse> AppModel::timelineUses(const RideItem& ride) const {
     std::vector<TimelineUse> uses;
-    for (size_t i = 0; i < timeline_.size(); ++i) {
-        const TimelineClip& clip = timeline_[i];
+    for (size_t i = 0; i < montage_.timeline.size(); ++i) {
+        const TimelineClip& clip = montage_.timeline[i];
         if (clip.sourceID == ride.id()) {
             uses.push_back(
                 {clip.id, static_cast<int64_t>(i) + 1, {clip.start, std::max(clip.start, clip.end)}});
@@ -142,26 +144,26 @@ void AppModel::editAdjustments(const UUID& sourceID) {
 }
 
 void AppModel::moveClip(const UUID& clipID, const std::optional<UUID>& before) {
-    const auto found = std::find_if(timeline_.begin(), timeline_.end(),
+    const auto found = std::find_if(montage_.timeline.begin(), montage_.timeline.end(),
                                     [&](const TimelineClip& c) { return c.id == clipID; });
-    if (found == timeline_.end()) return;
+    if (found == montage_.timeline.end()) return;
     TimelineClip clip = std::move(*found);
-    timeline_.erase(found);
-    auto target = timeline_.end();
+    montage_.timeline.erase(found);
+    auto target = montage_.timeline.end();
     if (before) {
-        target = std::find_if(timeline_.begin(), timeline_.end(),
+        target = std::find_if(montage_.timeline.begin(), montage_.timeline.end(),
                               [&](const TimelineClip& c) { return c.id == *before; });
     }
-    timeline_.insert(target, std::move(clip));
+    montage_.timeline.insert(target, std::move(clip));
     emit timelineChanged();
 }
 
 void AppModel::moveClip(const UUID& clipID, int64_t by) {
-    const auto found = std::find_if(timeline_.begin(), timeline_.end(),
+    const auto found = std::find_if(montage_.timeline.begin(), montage_.timeline.end(),
                                     [&](const TimelineClip& c) { return c.id == clipID; });
-    if (found == timeline_.end()) return;
-    const int64_t index = found - timeline_.begin();
-    const int64_t last = static_cast<int64_t>(timeline_.size()) - 1;
+    if (found == montage_.timeline.end()) return;
+    const int64_t index = found - montage_.timeline.begin();
+    const int64_t last = static_cast<int64_t>(montage_.timeline.size()) - 1;
     // Compared before adding, so no offset can overflow.
     int64_t target = by > last - index ? last : index + by;
     if (target < 0) {
@@ -169,37 +171,38 @@ void AppModel::moveClip(const UUID& clipID, int64_t by) {
         target = 0;
     }
     if (target == index) return;
-    std::swap(timeline_[static_cast<size_t>(index)], timeline_[static_cast<size_t>(target)]);
+    std::swap(montage_.timeline[static_cast<size_t>(index)], montage_.timeline[static_cast<size_t>(target)]);
     emit timelineChanged();
 }
 
 void AppModel::duplicateClip(const UUID& clipID) {
-    const auto found = std::find_if(timeline_.begin(), timeline_.end(),
+    const auto found = std::find_if(montage_.timeline.begin(), montage_.timeline.end(),
                                     [&](const TimelineClip& c) { return c.id == clipID; });
-    if (found == timeline_.end()) return;
+    if (found == montage_.timeline.end()) return;
     TimelineClip copy = *found;
     copy.id = UUID::random();
     const UUID id = copy.id;
-    timeline_.insert(found + 1, std::move(copy));
+    montage_.timeline.insert(found + 1, std::move(copy));
     emit timelineChanged();
     setSelectedClipID(id);
 }
 
 void AppModel::deleteClip(const UUID& clipID) {
-    const auto removed = std::remove_if(timeline_.begin(), timeline_.end(),
+    const auto removed = std::remove_if(montage_.timeline.begin(), montage_.timeline.end(),
                                         [&](const TimelineClip& c) { return c.id == clipID; });
-    if (removed == timeline_.end()) return;
-    timeline_.erase(removed, timeline_.end());
+    if (removed == montage_.timeline.end()) return;
+    montage_.timeline.erase(removed, montage_.timeline.end());
     emit timelineChanged();
-    if (selectedClipID_ == clipID) {
-        setSelectedClipID(timeline_.empty() ? std::nullopt : std::optional<UUID>(timeline_.back().id));
+    if (montage_.selectedClipID == clipID) {
+        setSelectedClipID(montage_.timeline.empty() ? std::nullopt
+                                                    : std::optional<UUID>(montage_.timeline.back().id));
     }
 }
 
 void AppModel::removeMusic() {
     unloaded_.music = std::nullopt;
     setMusic(std::optional<MusicBed>());
-    MusicSettings settings = musicSettings_;
+    MusicSettings settings = soundtrack_.musicSettings;
     settings.snap = BeatSnap::off;
     setMusicSettings(settings);
 }

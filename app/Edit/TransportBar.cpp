@@ -2,6 +2,7 @@
 
 #include "Core/TimeFormat.h"
 #include "app/Edit/EditIcons.h"
+#include "app/Edit/JumpSlider.h"
 #include "app/Edit/Transport.h"
 #include "app/Edit/TrimViewport.h"
 #include "app/Edit/WorkspaceKeys.h"
@@ -71,12 +72,13 @@ TransportBar::TransportBar(TrimViewport& viewport, Actions actions, QWidget* par
     zoom->setSpacing(4);
     zoomOut_ = button(QStringLiteral("zoom-out"), tr("Zoom out (Ctrl+−)"),
                       [this] { zoomTo(Transport::zoomedOutSpan(viewport_->span(), duration_)); });
-    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_ = new JumpSlider(Qt::Horizontal, this);
     slider_->setRange(0, sliderSteps);
     slider_->setFixedWidth(110);
     slider_->setFocusPolicy(Qt::NoFocus);
     slider_->setToolTip(tr("Zoom the filmstrip — from the whole ride down to a few seconds"));
-    // Dragging the knob and clicking the track both zoom; the bar's own updates are blocked.
+    // Dragging the knob and clicking the track (straight to that zoom) both zoom; the bar's
+    // own updates are blocked.
     connect(slider_, &QSlider::valueChanged, this, [this](int value) {
         if (!Transport::sliderZooms(duration_)) return;
         zoomTo(Transport::zoomSliderSpan(static_cast<double>(value) / sliderSteps, duration_));

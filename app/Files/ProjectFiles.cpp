@@ -66,7 +66,7 @@ ProjectFiles::ProjectFiles(AppModel& model) : QObject(&model), model_(model), pr
 
 void ProjectFiles::projectReplaced() {
     ++generation_;
-    if (model_.copyTask()) model_.copyTask()->cancel();
+    if (Job* copy = model_.copyJob()) copy->cancel();
 }
 
 QString ProjectFiles::projectFolder() const {

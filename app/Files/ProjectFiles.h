@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Core/AppModel.h"
-#include "app/Core/Task.h"
+#include "app/Core/JobList.h"
 #include "app/Files/FileLocation.h"
 #include "app/Files/VolumeProbe.h"
 
@@ -86,12 +86,13 @@ class ProjectFiles : public QObject {
         int64_t size = 0;
     };
     void startNextCopy();
-    void finishCopy(const TaskHandle& task, std::optional<QStringList> result,
-                    std::function<void(std::optional<QStringList>)> done);
-    // Off the main thread; reports reach `self` through `channel`.
-    static std::optional<QStringList> runCopy(const std::vector<PlannedCopy>& plan, const QString& media,
-                                              const TaskHandle& task, const ReplyChannel& channel,
-                                              ProjectFiles* self);
+    void finishCopy(std::optional<QStringList> result, std::function<void(std::optional<QStringList>)> done);
+    // Off the main thread: the file to use for each planned one. Files that
+    // could not be copied stay where they are, named in `failures`; a stop
+    // throws Cancelled.
+    static QStringList runCopy(const std::vector<PlannedCopy>& plan, const QString& media,
+                               const std::stop_token& stop, const Progress& progress,
+                               const JobList::Steps& steps, QStringList& failures);
     // A save that never replaces another project: that goes through the sheet.
     bool saveWithoutReplacing(const QString& file);
     void projectReplaced();

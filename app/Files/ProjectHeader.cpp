@@ -137,10 +137,10 @@ ProjectHeader::ProjectHeader(AppModel& model, QWidget* parent) : QWidget(parent)
     const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("scheduleRefresh()"));
     // Progress of running work changes nothing saved; it is left out, so the
     // document is not encoded again at every report.
-    static const QStringList progress = {QStringLiteral("Progress"),   QStringLiteral("copyStatus"),
-                                         QStringLiteral("toast"),      QStringLiteral("Loading"),
-                                         QStringLiteral("engineJobs"), QStringLiteral("importing"),
-                                         QStringLiteral("aligning"),   QStringLiteral("photosCopying")};
+    static const QStringList progress = {QStringLiteral("Progress"),     QStringLiteral("toast"),
+                                         QStringLiteral("Loading"),      QStringLiteral("engineJobs"),
+                                         QStringLiteral("importing"),    QStringLiteral("aligning"),
+                                         QStringLiteral("photosCopying")};
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
         const QMetaMethod signal = meta->method(i);
         if (signal.methodType() != QMetaMethod::Signal || signal.parameterCount() != 0) continue;

@@ -2,6 +2,7 @@
 #include "Project/Photo.h"
 #include "Project/Ride.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/JobList.h"
 #include "app/Core/RecentProjects.h"
 #include "app/Core/Task.h"
 #include "app/Files/FileText.h"
@@ -9,16 +10,14 @@
 #include "app/Files/PhotosCopies.h"
 #include "app/Files/ProjectFiles.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <algorithm>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 namespace vexa::app {
 namespace {
-
-constexpr qint64 reportMilliseconds = 150;
 
 std::filesystem::path fsPath(const QString& file) {
     return std::filesystem::path(file.toStdString());
@@ -95,66 +94,66 @@ void ProjectFiles::startNextCopy() {
         plan.push_back({file, copy, copy ? MediaCopier::size(file) : 0});
         if (copy && count++ == 0) firstName = QFileInfo(file).fileName();
     }
-    model_.setCopyStatus(CopyStatus{firstName, 1, count, 0});
-    auto task = std::make_shared<CancellableTask>();
-    model_.setCopyTask(task);
     copying_ = true;
-
-    const uint64_t generation = request.generation;
-    runTask(
-        this, {.pool = TaskPool::longIO, .stop = task->token()},
-        [plan = std::move(plan), media, task, channel = ReplyChannel(this), self = this] {
-            return runCopy(plan, media, task, channel, self);
+    // The files to use, once every file was tried; the job's error names those not copied.
+    auto copied = std::make_shared<std::optional<QStringList>>();
+    Job* job = model_.jobs().start(
+        Job::Kind::mediaCopy,
+        QStringLiteral("Copying ") +
+            (count == 1 ? firstName : countText(qsizetype(count), QStringLiteral("file"))) +
+            QStringLiteral(" into the project"),
+        QStringLiteral("copy"),
+        [plan = std::move(plan), media, copied](std::stop_token stop, const Progress& progress,
+                                                const JobList::Steps& steps) {
+            QStringList failures;
+            *copied = runCopy(plan, media, stop, progress, steps, failures);
+            if (!failures.isEmpty()) throw std::runtime_error(failures.join(QLatin1Char(' ')).toStdString());
+            return media;
         },
-        [this, task, generation,
-         done = request.done](TaskOutcome<std::optional<QStringList>> outcome) mutable {
-            if (!outcome.error.isEmpty())
-                model_.setErrorMessage(QStringLiteral("Couldn't copy: ") + outcome.error);
-            auto result = outcome.value.value_or(std::nullopt);
-            // Copies made for a project that is no longer open are not handed on.
-            if (generation_ != generation) result.reset();
-            finishCopy(task, std::move(result), std::move(done));
-        });
+        QStringLiteral("failed"));
+    job->setStep({firstName, 1, count});
+    connect(job, &Job::finished, this,
+            [this, job, copied, generation = request.generation, done = std::move(request.done)]() mutable {
+                std::optional<QStringList> result;
+                if (job->state() != Job::State::cancelled) result = std::move(*copied);
+                if (job->state() == Job::State::failed)
+                    // Files that could not be copied are used where they are.
+                    model_.setErrorMessage(result ? job->error()
+                                                  : QStringLiteral("Couldn't copy: ") + job->error());
+                // Copies made for a project that is no longer open are not handed on.
+                if (generation_ != generation) result.reset();
+                finishCopy(std::move(result), std::move(done));
+            });
 }
 
-std::optional<QStringList> ProjectFiles::runCopy(const std::vector<PlannedCopy>& plan, const QString& media,
-                                                 const TaskHandle& task, const ReplyChannel& channel,
-                                                 ProjectFiles* self) {
+QStringList ProjectFiles::runCopy(const std::vector<PlannedCopy>& plan, const QString& media,
+                                  const std::stop_token& stop, const Progress& progress,
+                                  const JobList::Steps& steps, QStringList& failures) {
     int64_t total = 0, count = 0;
     for (const PlannedCopy& entry : plan) {
         total += entry.size;
         count += entry.copy ? 1 : 0;
     }
     total = std::max<int64_t>(total, 1);
-    QElapsedTimer sinceReport;
     int64_t number = 0, done = 0;
     QStringList result;
     for (const PlannedCopy& entry : plan) {
-        if (task->isCancelled()) return std::nullopt;
+        throwIfStopped(stop);
         if (!entry.copy) {
             result.append(entry.file);
             continue;
         }
-        ++number;
         const QString name = QFileInfo(entry.file).fileName();
-        const auto report = [&](int64_t bytes) {
-            if (sinceReport.isValid() && sinceReport.elapsed() <= reportMilliseconds) return;
-            sinceReport.start();
-            // A file that grows while it is copied would pass its size.
-            const double fraction = std::clamp(double(done + bytes) / double(total), 0.0, 1.0);
-            const CopyStatus status{name, number, count, fraction};
-            channel.post([self, task, status] {
-                if (self->model_.copyTask() == task) self->model_.setCopyStatus(status);
-            });
-        };
+        steps({name, ++number, count});
+        // A file that grows while it is copied would pass its size; the reporter clamps it.
+        const auto report = [&](int64_t bytes) { progress(double(done + bytes) / double(total)); };
         try {
-            result.append(MediaCopier::copy(entry.file, media, report, task->token()));
+            result.append(MediaCopier::copy(entry.file, media, report, stop));
         } catch (const FileError& error) {
-            if (error.stopped) return std::nullopt;
-            const QString message = QStringLiteral("Couldn't copy ") + name + QStringLiteral(" (") +
-                                    QString::fromStdString(error.what()) +
-                                    QStringLiteral("); using it where it is.");
-            channel.post([self, message] { self->model_.setErrorMessage(message); });
+            if (error.stopped) throw Cancelled();
+            failures.append(QStringLiteral("Couldn't copy ") + name + QStringLiteral(" (") +
+                            QString::fromStdString(error.what()) +
+                            QStringLiteral("); using it where it is."));
             result.append(entry.file);
         }
         done += entry.size;
@@ -162,10 +161,8 @@ std::optional<QStringList> ProjectFiles::runCopy(const std::vector<PlannedCopy>&
     return result;
 }
 
-void ProjectFiles::finishCopy(const TaskHandle& task, std::optional<QStringList> result,
+void ProjectFiles::finishCopy(std::optional<QStringList> result,
                               std::function<void(std::optional<QStringList>)> done) {
-    if (model_.copyTask() == task) model_.setCopyTask(nullptr);
-    model_.setCopyStatus(std::nullopt);
     copying_ = false;
     if (!result) {
         model_.showToast(QStringLiteral("Import stopped"));

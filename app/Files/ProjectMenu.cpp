@@ -24,7 +24,7 @@ void addProjectMenuItems(QMenu& menu, AppModel& model) {
         if (outside > 0) {
             QAction* copy = menu.addAction(QStringLiteral("Copy Media into Project… (") +
                                            countText(outside, QStringLiteral("file")) + QLatin1Char(')'));
-            copy->setEnabled(!model.copyStatus() && !model.isOpening());
+            copy->setEnabled(!model.copyJob() && !model.isOpening());
             QPointer<ProjectFiles> target(&files);
             QObject::connect(copy, &QAction::triggered, &menu, [target] {
                 if (target) target->askToCopyMedia();

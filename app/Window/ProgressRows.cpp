@@ -19,10 +19,10 @@ QString copyPercentLine(double fraction) {
     return line;
 }
 
-QString copyFileLine(const CopyStatus& status) {
-    if (status.count < 2) return status.fileName;
+QString copyFileLine(const JobStep& step) {
+    if (step.count < 2) return step.name;
     return QObject::tr("%1 (%2 of %3)")
-        .arg(status.fileName, QString::number(status.index), QString::number(status.count));
+        .arg(step.name, QString::number(step.number), QString::number(step.count));
 }
 
 QString photosCopyLine(std::optional<double> progress) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Core/ModelRequests.h"
+#include "app/Core/Job.h"
 
 #include <QWidget>
 
@@ -44,7 +44,7 @@ class SpinnerRow : public QWidget {
 
 // The copy row's texts.
 QString copyPercentLine(double fraction);
-QString copyFileLine(const CopyStatus& status);
+QString copyFileLine(const JobStep& step);
 // "Copying from Photos…" with the whole percent while it is known.
 QString photosCopyLine(std::optional<double> progress);
 

@@ -20,7 +20,7 @@ RunningWork ContentView::runningWork() const {
     return {
         std::any_of(jobs.begin(), jobs.end(),
                     [](const Job* job) { return job->isRunning() && job->kind() == Job::Kind::exportMovie; }),
-        model_.copyTask() != nullptr};
+        model_.copyJob() != nullptr};
 }
 
 void ContentView::closeEvent(QCloseEvent* event) {

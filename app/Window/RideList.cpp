@@ -4,6 +4,7 @@
 #include "app/Activity/RowText.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/JobList.h"
 #include "app/Engine/EngineTexts.h"
 #include "app/Files/FileRows.h"
 #include "app/Files/PlaceWatch.h"
@@ -108,7 +109,7 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
         progressLayout->addWidget(row);
     rides_->box->layout()->addWidget(progress_);
     connect(copyRow_, &StopProgressRow::stopRequested, this, [this] {
-        if (const TaskHandle& task = model_.copyTask()) task->cancel();
+        if (Job* copy = model_.copyJob()) copy->cancel();
     });
     connect(engineRow_, &StopProgressRow::stopRequested, &model_, &AppModel::stopEngine);
 
@@ -122,9 +123,13 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     connect(&model_.settings(), &AppSettings::exportsPerProjectChanged, this, &RideList::syncExports);
     connect(&model_.settings(), &AppSettings::exportsFolderChanged, this, &RideList::syncExports);
     for (auto signal :
-         {&AppModel::copyStatusChanged, &AppModel::photosCopyingChanged, &AppModel::photosProgressChanged,
-          &AppModel::importingChanged, &AppModel::aligningChanged, &AppModel::engineJobsChanged})
+         {&AppModel::photosCopyingChanged, &AppModel::photosProgressChanged, &AppModel::importingChanged,
+          &AppModel::aligningChanged, &AppModel::engineJobsChanged})
         connect(&model_, signal, this, &RideList::syncProgress);
+    connect(&model_.jobs(), &JobList::jobsChanged, this, &RideList::syncProgress);
+    connect(&model_.jobs(), &JobList::jobChanged, this, [this](Job* job) {
+        if (job->kind() == Job::Kind::mediaCopy) syncProgress();
+    });
     places_ = new PlaceWatch(this);
     connect(places_, &PlaceWatch::changed, this, &RideList::refreshPlaces);
     connect(&model_, &AppModel::projectURLChanged, this, &RideList::refreshPlaces);
@@ -300,9 +305,13 @@ void RideList::syncKept() {
 }
 
 void RideList::syncProgress() {
-    if (const auto& status = model_.copyStatus())
-        copyRow_->show(status->fraction, copyPercentLine(status->fraction), copyFileLine(*status));
-    copyRow_->setVisible(model_.copyStatus().has_value());
+    const Job* copy = model_.copyJob();
+    if (copy) {
+        const double fraction = copy->progress().value_or(0);
+        copyRow_->show(fraction, copyPercentLine(fraction),
+                       copy->step() ? copyFileLine(*copy->step()) : QString());
+    }
+    copyRow_->setVisible(copy != nullptr);
     const auto& jobs = model_.engineJobs();
     if (!jobs.empty())
         engineRow_->show(jobs.front().progress, EngineTexts::jobsPercentLine(jobs.front().progress),
@@ -333,7 +342,7 @@ void RideList::syncVisibility() {
     const UnloadedEntries& kept = model_.unloaded();
     const bool photosShown = !model_.photos().isEmpty() || !kept.photos.empty();
     const bool ridesHidden = model_.rides().isEmpty() && kept.rides.empty() && photosShown &&
-                             model_.importing() == 0 && model_.photosCopying() == 0 && !model_.copyStatus();
+                             model_.importing() == 0 && model_.photosCopying() == 0 && !model_.copyJob();
     rides_->box->setVisible(!ridesHidden);
     progress_->setVisible(copyRow_->isVisibleTo(progress_) || photosRow_->isVisibleTo(progress_) ||
                           telemetryRow_->isVisibleTo(progress_) || lineUpRow_->isVisibleTo(progress_) ||

@@ -3,6 +3,7 @@
 #include "ActivityTestMedia.h"
 #include "TaskDrain.h"
 #include "app/Core/AppModel.h"
+#include "app/support/ModelSeed.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
@@ -25,14 +26,14 @@ struct LineUps : ::testing::Test {
         auto* item = new RideItem(std::move(ride), &model);
         auto rides = model.rides();
         rides.append(item);
-        model.setRides(rides);
+        vexa::app::test::ModelSeed::setRides(model, rides);
         return item;
     }
     ActivityItem* addActivity(std::shared_ptr<const Activity> activity, const std::string& file) {
         auto* item = new ActivityItem("/data/" + file, std::move(activity), 0, &model);
         auto activities = model.activities();
         activities.append(item);
-        model.setActivities(activities);
+        vexa::app::test::ModelSeed::setActivities(model, activities);
         return item;
     }
     void link(RideItem& ride, const ActivityItem& activity, ActivityAlignment alignment) {

@@ -9,6 +9,7 @@
 #include "app/Activity/StreamGroup.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/MediaLoading.h"
+#include "app/support/ModelSeed.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
@@ -95,7 +96,7 @@ struct InspectorWithStreams : ::testing::Test {
     InspectorWithStreams() {
         const auto loaded = loadRide({vexa::test::fixture("camera/karma.mp4")}, std::nullopt, 0, {});
         auto* ride = new RideItem(loaded.value, &model);
-        model.setRides({ride});
+        vexa::app::test::ModelSeed::setRides(model, {ride});
         item = ride;
         chooser = std::make_shared<FakeChooser>();
         model.setToastClock([](int, std::function<void()>) {});

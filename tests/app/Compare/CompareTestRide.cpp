@@ -1,5 +1,6 @@
 #include "CompareTestRide.h"
 
+#include "app/support/ModelSeed.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
@@ -24,7 +25,7 @@ std::shared_ptr<const Ride> compareTestRide() {
 ComparePairTest::ComparePairTest() {
     a_ = new RideItem(compareTestRide(), &model_);
     b_ = new RideItem(compareTestRide(), &model_);
-    model_.setRides({a_, b_});
+    vexa::app::test::ModelSeed::setRides(model_, {a_, b_});
 }
 
 void ComparePairTest::choosePair() {

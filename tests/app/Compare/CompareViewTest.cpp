@@ -16,6 +16,7 @@
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Inspect/ExportSheet.h"
+#include "app/support/ModelSeed.h"
 
 #include <QAction>
 #include <QLabel>
@@ -41,7 +42,7 @@ class CompareViewTest : public testing::Test {
         QList<RideItem*> rides;
         for (int i = 0; i < count; ++i)
             rides.append(new RideItem(ride_, &model_));
-        model_.setRides(rides);
+        vexa::app::test::ModelSeed::setRides(model_, rides);
     }
     void open() {
         compare::CompareSession::Align align = [this]() -> AppModel::AlignmentJob {

@@ -8,6 +8,7 @@
 #include "app/Compare/MarkPlayer.h"
 #include "app/Core/AppModel.h"
 #include "app/Edit/PreviewPlayer.h"
+#include "app/support/ModelSeed.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -109,7 +110,7 @@ TEST_F(MarkingPanelTest, DeletingTheOnlyMarkReturnsTheStartStateSilently) {
 
 TEST_F(MarkingPanelTest, ChangingOnlyRideBKeepsRideAsPlace) {
     RideItem* c = new RideItem(a_->ride(), &model_);
-    model_.setRides({a_, b_, c});
+    vexa::app::test::ModelSeed::setRides(model_, {a_, b_, c});
     open();
     panel_->showMark(SyncMark(6, 6));
     waitForTimes(6, 6);

@@ -6,6 +6,7 @@
 #include "app/Compare/RidePickers.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/SegmentedControl.h"
+#include "app/support/ModelSeed.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -81,7 +82,7 @@ TEST_F(SyncBarTest, PickersListTheRidesAndSwap) {
     pickers.pickerB()->setCurrentIndex(0);
     emit pickers.pickerB()->activated(0);
     EXPECT_FALSE(model_.compareBID());
-    model_.setRides({});
+    vexa::app::test::ModelSeed::setRides(model_, {});
     EXPECT_EQ(pickers.pickerA()->count(), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/support/ModelSeed.h"
 #include "app/support/QtPrinting.h"
 
 #include <QDir>
@@ -66,7 +67,7 @@ TEST_F(ModelFixture, EqualWritesOfComparedFieldsAreSilentAndListsAlwaysAnnounce)
     QSignalSpy rides(&model, &AppModel::ridesChanged);
     QSignalSpy music(&model, &AppModel::musicChanged);
     model.setMode(WorkspaceMode::edit);
-    model.setRides(model.rides());
+    vexa::app::test::ModelSeed::setRides(model, model.rides());
     model.setMusic(std::optional<MusicBed>());
     EXPECT_EQ(mode.count(), 0);
     EXPECT_EQ(rides.count(), 1);

@@ -6,6 +6,7 @@
 #include "app/Core/EngineFileName.h"
 #include "app/Core/EngineProgress.h"
 #include "app/support/FakeEngineWork.h"
+#include "app/support/ModelSeed.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/TaskDrain.h"
 
@@ -45,7 +46,7 @@ struct EngineModel : testing::Test {
         a = rideItem(model, "A", "/media/a/A.MP4");
         b = rideItem(model, "B", "/media/b/B.MP4");
         c = rideItem(model, "C", "/media/c/C.MP4");
-        model.setRides({a, b, c});
+        vexa::app::test::ModelSeed::setRides(model, {a, b, c});
     }
     void TearDown() override {
         model.stopEngine();
@@ -367,7 +368,7 @@ TEST_F(EngineModel, RidesWhoseFirstFilesShareANameGetFilesOfTheirOwn) {
     RideItem* first = rideItem(model, "GX010001", "/media/card1/GX010001.MP4");
     RideItem* second = rideItem(model, "GX010001", "/media/card2/GX010001.MP4");
     RideItem* loose = rideItem(model, "../../escape", "");
-    model.setRides({a, first, second, loose});
+    vexa::app::test::ModelSeed::setRides(model, {a, first, second, loose});
     const auto tagOf = [](const char* path) {
         return QString::fromLatin1(
             QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(8));

@@ -57,6 +57,25 @@ TEST(JobList, AJobEndsWithItsResultErrorOrCancellation) {
     EXPECT_TRUE(stopped->error().isEmpty());
 }
 
+TEST(JobList, TheStepsTheWorkNamesReachTheJobInOrderUntilItEnds) {
+    JobList jobs;
+    Job* job = jobs.start(
+        Job::Kind::mediaCopy, QStringLiteral("Copy"), QStringLiteral("a"),
+        [](std::stop_token, const Progress&, const JobList::Steps& steps) {
+            steps({QStringLiteral("a.mp4"), 1, 2});
+            steps({QStringLiteral("b.mp4"), 2, 2});
+            return QStringLiteral("/x");
+        },
+        QStringLiteral("Couldn't copy"));
+    std::vector<std::optional<JobStep>> seen;
+    QObject::connect(&jobs, &JobList::jobChanged, [&](Job* changed) { seen.push_back(changed->step()); });
+    drainTasks();
+    EXPECT_EQ(seen,
+              (std::vector<std::optional<JobStep>>{JobStep{QStringLiteral("a.mp4"), 1, 2},
+                                                   JobStep{QStringLiteral("b.mp4"), 2, 2}, std::nullopt}));
+    EXPECT_EQ(job->state(), Job::State::succeeded);
+}
+
 TEST(JobList, ASourceKeepsItsNewestEndedJobAndEveryRunningOne) {
     JobList jobs;
     Job* first = jobs.start(Job::Kind::exportMovie, QStringLiteral("1"), QStringLiteral("edit:a"),

@@ -1,3 +1,4 @@
+#include "app/support/ModelSeed.h"
 #include "app/support/PaperRides.h"
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
@@ -31,7 +32,7 @@ struct PostCommands : testing::Test {
     RideItem* fast = new RideItem(gpsRide("Fast", 120, 21), &model);
     RideItem* slow = new RideItem(gpsRide("Slow", 120, 15), &model);
     void SetUp() override {
-        model.setRides({fast, slow});
+        vexa::app::test::ModelSeed::setRides(model, {fast, slow});
         model.publishing().setPlaceLookup(nullptr); // places come only from other posts here
     }
 };
@@ -68,7 +69,7 @@ TEST_F(PostCommands, AnUnsavedProjectGetsNoPosts) {
 
 TEST_F(PostCommands, TheSportFollowsTopSpeedThenTheOverlay) {
     RideItem* twenty = new RideItem(gpsRide("Twenty", 60, 20), &model);
-    model.setRides({fast, slow, twenty});
+    vexa::app::test::ModelSeed::setRides(model, {fast, slow, twenty});
     struct Case {
         Source source;
         std::set<WidgetKind> widgets;
@@ -188,7 +189,7 @@ TEST_F(PostCommands, ChannelAveragesWeighEachRangeByItsLength) {
     RideExtras extras;
     extras.activity = activity;
     RideItem* linked = new RideItem(gpsRide("Linked", 100, 8, extras), &model);
-    model.setRides({linked});
+    vexa::app::test::ModelSeed::setRides(model, {linked});
     linked->setClip({0, 30});
     model.addToTimeline(*linked, false);
     linked->setClip({50, 60});
@@ -213,7 +214,7 @@ TEST_F(PostCommands, ChannelAveragesWeighEachRangeByItsLength) {
 
 TEST_F(PostCommands, ChaptersAreTitledByPlaceInTheRideAndByTheUsersOwnTitles) {
     RideItem* other = new RideItem(gpsRide("Other", 2000, 10), &model);
-    model.setRides({fast, other});
+    vexa::app::test::ModelSeed::setRides(model, {fast, other});
     fast->setClip({1, 40}); // 21 m at the start
     model.addToTimeline(*fast, false);
     other->setClip({1236, 1300}); // 12,360 m in

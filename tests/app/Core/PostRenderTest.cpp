@@ -1,5 +1,6 @@
 #include "Core/ErrorText.h"
 #include "Core/VexaError.h"
+#include "app/support/ModelSeed.h"
 #include "app/support/PaperRides.h"
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
@@ -68,7 +69,7 @@ struct PostRender : testing::Test {
         options.height = 120;
         const auto files = vexa::test::writeCameraClip(project.root.path().toStdString(), options);
         ride = new RideItem(Ride::load(files), &model);
-        model.setRides({ride});
+        vexa::app::test::ModelSeed::setRides(model, {ride});
         model.publishing().setMovieWriter(fake.writer());
         post.source = Source::clip(files.front().string(), 0, 2);
         model.setPosts({post});
@@ -190,7 +191,7 @@ TEST_F(PostRender, CompareAlignmentFromMarksAndFromGPS) {
     withoutFix.gpsFix = 0;
     RideItem* noGPS = new RideItem(
         Ride::load(vexa::test::writeCameraClip(project.root.path().toStdString(), withoutFix)), &model);
-    model.setRides({ride, b, noGPS});
+    vexa::app::test::ModelSeed::setRides(model, {ride, b, noGPS});
     model.setCompareAID(ride->id());
     model.setCompareBID(b->id());
     model.setCompareSync(RideAlignment::Method::manual);

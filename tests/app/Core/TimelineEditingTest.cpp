@@ -1,5 +1,6 @@
 #include "PaperRides.h"
 #include "app/Core/AppModel.h"
+#include "app/support/ModelSeed.h"
 #include "app/support/QtPrinting.h"
 
 #include <QSignalSpy>
@@ -21,8 +22,8 @@ struct TimelineFixture : testing::Test {
     PhotoItem* photo = new PhotoItem(paperPhoto("p.jpg"), &model);
 
     void SetUp() override {
-        model.setRides({rideA, rideB});
-        model.setPhotos({photo});
+        vexa::app::test::ModelSeed::setRides(model, {rideA, rideB});
+        vexa::app::test::ModelSeed::setPhotos(model, {photo});
     }
     std::vector<UUID> ids() const {
         std::vector<UUID> result;
@@ -83,7 +84,7 @@ TEST_F(TimelineFixture, MovingByOffsetsSwapsWithinTheList) {
         {5, std::numeric_limits<int64_t>::min(), 0},
     };
     for (const Case& c : cases) {
-        model.setTimeline({});
+        vexa::app::test::ModelSeed::setTimeline(model, {});
         tenClips();
         const std::vector<UUID> before = ids();
         model.moveClip(before[c.clip], c.by);
@@ -165,7 +166,7 @@ TEST_F(TimelineFixture, ClipsOfAGoneSourceKeepTheirLengthButMakeNoSegment) {
     model.addToTimeline(*photo);
     EXPECT_EQ(model.timelineDurations(), (std::vector<double>{5, 2, 3}));
     EXPECT_EQ(model.segments(1920, 1080).size(), 3u);
-    model.setRides({rideA});
+    vexa::app::test::ModelSeed::setRides(model, {rideA});
     EXPECT_EQ(model.timelineDurations(), (std::vector<double>{5, 2, 3}));
     const auto segments = model.segments(1920, 1080);
     ASSERT_EQ(segments.size(), 2u);

@@ -7,6 +7,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/RideItem.h"
 #include "app/Inspect/AdjustPanel.h"
+#include "app/support/ModelSeed.h"
 #include "support/Fixtures.h"
 
 #include <QTest>
@@ -20,7 +21,7 @@ TEST(EditorInspectorTest, LookThumbnailsFollowInAndOut) {
     AppModel model;
     auto ride = test::indexedRide(folder.path(), {1, 10}, 100); // 10 s, every frame its own picture
     auto* item = new RideItem(ride, &model);
-    model.setRides({item});
+    vexa::app::test::ModelSeed::setRides(model, {item});
     model.setEditorInspectorTab(EditorInspectorTab::adjust);
     item->setClip({0, 2});
     EditorInspector inspector(model, *item);

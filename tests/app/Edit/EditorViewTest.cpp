@@ -11,6 +11,7 @@
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/TrimViewport.h"
 #include "app/Inspect/ExportSheet.h"
+#include "app/support/ModelSeed.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
@@ -31,7 +32,7 @@ class EditorViewTest : public testing::Test {
     void open(media::MediaTime frame, int frames) {
         ride_ = test::indexedRide(folder_.path(), frame, frames, 0, 320, 180); // the preview's 16:9
         item_ = new RideItem(ride_, &model_);
-        model_.setRides({item_});
+        vexa::app::test::ModelSeed::setRides(model_, {item_});
         model_.setSelectedRideID(item_->id());
         OverlayConfig overlay;
         overlay.widgets.clear(); // keep the frame index readable
@@ -68,7 +69,7 @@ TEST_F(EditorViewTest, FirstBuildShowsTheInPointPaused) {
 // The ride goes before its editor's deferred delete: keys reach nothing.
 TEST_F(EditorViewTest, ARemovedRidesEditorActsOnNothing) {
     open({1, 30}, 30);
-    model_.setRides({});
+    vexa::app::test::ModelSeed::setRides(model_, {});
     delete item_;
     for (QAction* action : view_->findChildren<QAction*>())
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();

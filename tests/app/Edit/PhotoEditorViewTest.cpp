@@ -32,8 +32,8 @@ TEST(PhotoEditorView, FactsShowOnlyWhatThePhotoHas) {
 }
 
 TEST(PhotoEditorView, BuildsAtOnceThenOnceAfterABurstOfTimingChanges) {
-    test::TemporaryFolder folder;
-    test::writePhoto(folder / "photo.png", test::PhotoFormat::png, 400, 300);
+    vexa::test::TemporaryFolder folder;
+    vexa::test::writePhoto(folder / "photo.png", vexa::test::PhotoFormat::png, 400, 300);
     AppModel model;
     PhotoItem item(Photo::load(folder / "photo.png"));
     PhotoEditorView editor(model, item);
@@ -71,8 +71,8 @@ TEST(PhotoEditorView, BuildsAtOnceThenOnceAfterABurstOfTimingChanges) {
 
 // The toolbar shows the model's Before/After as it opens; Esc and Return leave crop.
 TEST(PhotoEditorView, OpensWithTheModelsBeforeAfterAndLeavesCropWithEscOrReturn) {
-    test::TemporaryFolder folder;
-    test::writePhoto(folder / "photo.png", test::PhotoFormat::png, 400, 300);
+    vexa::test::TemporaryFolder folder;
+    vexa::test::writePhoto(folder / "photo.png", vexa::test::PhotoFormat::png, 400, 300);
     AppModel model;
     model.setBeforeAfter(true);
     PhotoItem item(Photo::load(folder / "photo.png"));

@@ -1,6 +1,7 @@
-// The transport bar's zoom slider: a click on its track zooms the filmstrip.
+// The transport bar's zoom slider: a click on its track zooms the filmstrip to that place.
 #include "app/Edit/TransportBar.h"
 
+#include "app/Edit/Transport.h"
 #include "app/Edit/TrimViewport.h"
 
 #include <QSlider>
@@ -23,7 +24,8 @@ TEST(TransportBarTest, AClickOnTheZoomTrackZooms) {
     EXPECT_FALSE(viewport.span().has_value()); // the whole ride
     QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, slider->height() / 2));
     ASSERT_TRUE(viewport.span().has_value());
-    EXPECT_LT(*viewport.span(), 600);
+    // Straight to the clicked place, three quarters of the way to the closest zoom.
+    EXPECT_NEAR(*viewport.span(), *Transport::zoomSliderSpan(0.75, 600), 3);
 }
 
 } // namespace

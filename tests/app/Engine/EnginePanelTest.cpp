@@ -6,6 +6,7 @@
 #include "app/Core/AppSettings.h"
 #include "app/Engine/PinEditor.h"
 #include "app/support/FakeEngineWork.h"
+#include "app/support/ModelSeed.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/TaskDrain.h"
 
@@ -64,7 +65,7 @@ struct EngineTab : testing::Test {
     void SetUp() override {
         model.engineWork().setWork(fake.work());
         item = rideItem(model);
-        model.setRides({item});
+        vexa::app::test::ModelSeed::setRides(model, {item});
     }
     void TearDown() override {
         panel.reset();

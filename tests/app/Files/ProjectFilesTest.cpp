@@ -2,6 +2,7 @@
 
 #include "FakeVolumeProbe.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/JobList.h"
 #include "app/Core/Task.h"
 #include "app/Files/PhotosCopies.h"
 #include "app/support/QtPrinting.h"
@@ -173,12 +174,46 @@ TEST_F(ProjectFilesFixture, CopiesGoIntoMediaWithNumberedNamesAndKeepTheirOrder)
     EXPECT_EQ(*copies, (QStringList{onDisk, media + QStringLiteral("/Ride 2.mp4")}));
     EXPECT_EQ(read(media + QStringLiteral("/Ride 2.mp4")), QByteArray(100, 'c'));
     EXPECT_EQ(read(media + QStringLiteral("/Ride.mp4")), QByteArray(70, 'o'));
-    EXPECT_FALSE(model.copyStatus());
-    EXPECT_FALSE(model.copyTask());
+    EXPECT_FALSE(model.copyJob());
 
     // The copy made before is used again.
     EXPECT_EQ(copy({onCard}, true), QStringList{media + QStringLiteral("/Ride 2.mp4")});
     EXPECT_EQ(QDir(media).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(ProjectFilesFixture, ACopyIsAJobThatNamesEachFileAndTheFilesItCouldNotCopy) {
+    const QString first = write(QStringLiteral("card/a.mp4"), 3000, 'a');
+    const QString gone = path(QStringLiteral("card/gone.mp4"));
+    const QString last = write(QStringLiteral("card/b.mp4"), 1000, 'b');
+    std::vector<JobStep> steps;
+    std::vector<double> progress;
+    QObject::connect(&model.jobs(), &JobList::jobChanged, [&](Job* job) {
+        if (job->step() && (steps.empty() || steps.back() != *job->step())) steps.push_back(*job->step());
+        if (job->isRunning() && job->progress() > 0 &&
+            (progress.empty() || progress.back() != job->progress()))
+            progress.push_back(*job->progress());
+    });
+
+    const auto copies = copy({first, gone, last}, true);
+    ASSERT_TRUE(copies);
+    const QString media = path(QStringLiteral("Projects/Untitled/media"));
+    // The file that could not be copied is used where it is.
+    EXPECT_EQ(*copies,
+              (QStringList{media + QStringLiteral("/a.mp4"), gone, media + QStringLiteral("/b.mp4")}));
+    Job* job = model.jobs().latest(QStringLiteral("copy"));
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->kind(), Job::Kind::mediaCopy);
+    EXPECT_EQ(job->title(), QStringLiteral("Copying 3 files into the project"));
+    EXPECT_EQ(steps, (std::vector<JobStep>{{QStringLiteral("a.mp4"), 1, 3},
+                                           {QStringLiteral("gone.mp4"), 2, 3},
+                                           {QStringLiteral("b.mp4"), 3, 3}}));
+    EXPECT_EQ(progress, (std::vector<double>{0.75, 1.0}));
+    EXPECT_EQ(job->state(), Job::State::failed);
+    EXPECT_TRUE(job->error().startsWith(QStringLiteral("Couldn't copy gone.mp4 (")))
+        << job->error().toStdString();
+    EXPECT_TRUE(job->error().endsWith(QStringLiteral("; using it where it is.")));
+    EXPECT_EQ(model.errorMessage(), job->error());
+    EXPECT_FALSE(model.copyJob());
 }
 
 TEST_F(ProjectFilesFixture, AStoppedCopyStopsTheCopiesQueuedBehindItAndSaysSo) {
@@ -199,16 +234,18 @@ TEST_F(ProjectFilesFixture, AStoppedCopyStopsTheCopiesQueuedBehindItAndSaysSo) {
             results.push_back(result);
             ++finished;
         });
-    ASSERT_TRUE(model.copyTask());
-    ASSERT_TRUE(model.copyStatus());
-    EXPECT_EQ(model.copyStatus()->fileName, QStringLiteral("a.mp4"));
-    EXPECT_EQ(model.copyStatus()->count, 1);
-    model.copyTask()->cancel();
+    Job* job = model.copyJob();
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->kind(), Job::Kind::mediaCopy);
+    EXPECT_EQ(job->title(), QStringLiteral("Copying a.mp4 into the project"));
+    EXPECT_EQ(job->step(), (JobStep{QStringLiteral("a.mp4"), 1, 1}));
+    job->cancel();
+    EXPECT_FALSE(model.copyJob());
     held.release(threads);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 10000));
     EXPECT_EQ(results, (std::vector<std::optional<QStringList>>{std::nullopt, std::nullopt}));
     EXPECT_EQ(model.toast(), QStringLiteral("Import stopped"));
-    EXPECT_FALSE(model.copyStatus());
+    EXPECT_EQ(job->state(), Job::State::cancelled);
     EXPECT_TRUE(QDir(path(QStringLiteral("Projects/Untitled/media"))).entryList(QDir::Files).isEmpty());
     // The holders read the semaphore: they end before it goes.
     ASSERT_TRUE(QTest::qWaitFor([&] { return holdersDone == threads; }, 10000));
@@ -325,7 +362,7 @@ TEST_F(ProjectFilesFixture, CopyingMediaOfALooseFileAsksForThePlaceBeforeTouchin
     bool done = false;
     files.copyMediaIntoProject([&] { done = true; });
     EXPECT_TRUE(done);
-    EXPECT_FALSE(model.copyTask());
+    EXPECT_FALSE(model.copyJob());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Desktop/Trip/media"))));
     EXPECT_EQ(read(other), QByteArray(5, 'o'));
 }

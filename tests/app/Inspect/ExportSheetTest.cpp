@@ -65,7 +65,7 @@ struct FakeWriter {
 };
 
 struct SheetFixture {
-    test::TemporaryFolder folder;
+    vexa::test::TemporaryFolder folder;
     QString presetID = QStringLiteral("facebook-reel");
     int exports = 0;
     FakeWriter writer;
@@ -238,11 +238,11 @@ TEST(ExportSheet, TheProjectPresetIsReadOnShowAndAnUnknownIdFallsBackToTheDefaul
 }
 
 TEST(ExportSheet, ARideExportsToAMovieThatPlays) {
-    test::TemporaryFolder media;
-    test::TestMovie movie;
+    vexa::test::TemporaryFolder media;
+    vexa::test::TestMovie movie;
     movie.frameCount = 30;
-    test::writeTestMovie(media / "clip.mp4", movie);
-    const auto ride = test::activityRide({media / "clip.mp4"}, 600);
+    vexa::test::writeTestMovie(media / "clip.mp4", movie);
+    const auto ride = vexa::test::activityRide({media / "clip.mp4"}, 600);
     const ExportSheet::Make make = [ride](const ExportPreset& preset, std::stop_token stop) {
         return CompositionFactory::single({.ride = ride,
                                            .duration = 1.0,
@@ -257,7 +257,7 @@ TEST(ExportSheet, ARideExportsToAMovieThatPlays) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.sheet.isExporting(); }, 60000));
     ASSERT_FALSE(f.sheet.error()) << f.sheet.error()->toStdString();
     ASSERT_EQ(f.files(), std::vector<std::string>{"Clip – Facebook Reel 9x16.mp4"});
-    const auto probed = test::probeMovie(f.folder / "exports" / "Clip – Facebook Reel 9x16.mp4");
+    const auto probed = vexa::test::probeMovie(f.folder / "exports" / "Clip – Facebook Reel 9x16.mp4");
     ASSERT_TRUE(probed.video);
     EXPECT_EQ(probed.video->width, 320);
     EXPECT_GT(probed.video->frameCount, 20);
@@ -275,7 +275,7 @@ TEST(ExportSheet, TheModelGivesThePresetTheFolderByTheSettingsAndTheRevision) {
     // A project never saved keeps its exports in the projects folder's "Untitled".
     EXPECT_EQ(sheet.destination().filename(), "exports");
     EXPECT_EQ(sheet.destination().parent_path().filename(), "Untitled");
-    test::TemporaryFolder elsewhere;
+    vexa::test::TemporaryFolder elsewhere;
     model.settings().setExportsFolder(QString::fromStdString(elsewhere.path().string()));
     model.settings().setExportsPerProject(false);
     EXPECT_EQ(sheet.destination(), elsewhere.path());

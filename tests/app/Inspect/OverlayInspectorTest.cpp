@@ -235,7 +235,7 @@ TEST(LogoSection, ChoosesAReadablePictureAndReportsOneItCannotRead) {
     EXPECT_NE(labelled<QPushButton>(section, "Choose Image…"), nullptr);
     EXPECT_TRUE(labelled<QPushButton>(section, "Choose Image…")->isVisible());
 
-    test::TemporaryFolder folder;
+    vexa::test::TemporaryFolder folder;
     std::ofstream(folder / "notes.png") << "not a picture";
     section.choose(QString::fromStdString((folder / "notes.png").string()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.errorMessage().has_value(); }, 5000));

@@ -3,6 +3,7 @@
 #include "app/Publish/PlatformText.h"
 #include "app/Publish/PostRow.h"
 #include "app/Publish/StatusBadge.h"
+#include "app/support/ModelSeed.h"
 #include "app/support/PaperRides.h"
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
@@ -28,7 +29,7 @@ struct Sheet : testing::Test {
     AppModel& model = project.model;
     RideItem* a = new RideItem(gpsRide("Morning", 120, 12), &model);
     RideItem* b = new RideItem(gpsRide("Evening", 120, 12), &model);
-    void SetUp() override { model.setRides({a, b}); }
+    void SetUp() override { vexa::app::test::ModelSeed::setRides(model, {a, b}); }
     std::string file(const RideItem* ride) const { return ride->ride()->urls().front().string(); }
 };
 

@@ -14,6 +14,7 @@
 #include "app/Publish/TextSection.h"
 #include "app/Publish/TitleSection.h"
 #include "app/Publish/VideoSection.h"
+#include "app/support/ModelSeed.h"
 #include "app/support/PaperRides.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/TaskDrain.h"
@@ -233,14 +234,14 @@ TEST_F(Editor, LinkRowsAddEditAndRemoveByIdentity) {
 
 TEST_F(Editor, ChapterRowsShowTheirStartsAndClearingRemovesTheTitle) {
     auto* ride = new RideItem(gpsRide("Long", 4000, 12), &model);
-    model.setRides({ride});
+    vexa::app::test::ModelSeed::setRides(model, {ride});
     auto clip = [&](double end) {
         TimelineClip made;
         made.sourceID = ride->id();
         made.end = end;
         return made;
     };
-    model.setTimeline({clip(75.9), clip(3649.1), clip(30)});
+    vexa::app::test::ModelSeed::setTimeline(model, {clip(75.9), clip(3649.1), clip(30)});
     const UUID id = add(PublishPlatform::youtube);
     auto editor = open(id);
     ChaptersSection* chapters = editor->section<ChaptersSection>();
@@ -307,7 +308,7 @@ TEST_F(Editor, LookingUpAgainWithoutAnAnswerKeepsTheEarlierPlace) {
 
 TEST_F(Editor, TheVideoSectionFollowsTheRender) {
     auto* ride = new RideItem(gpsRide("Shorts", 300, 12), &model);
-    model.setRides({ride});
+    vexa::app::test::ModelSeed::setRides(model, {ride});
     ride->setClip({0, 205});
     const std::string file = ride->ride()->urls().front().string();
     const UUID id = add(PublishPlatform::youtubeShorts, "Ride", Source::clip(file, 0, 205));

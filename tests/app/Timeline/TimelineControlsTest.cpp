@@ -8,6 +8,7 @@
 #include "app/Timeline/TimelineInspector.h"
 #include "app/Timeline/TransitionChip.h"
 #include "app/Timeline/TransitionControls.h"
+#include "app/support/ModelSeed.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,7 +66,7 @@ struct ModelFixture : testing::Test {
     RideItem* ride = new RideItem(test::paperRide("A", 60), &model);
 
     void SetUp() override {
-        model.setRides({ride});
+        vexa::app::test::ModelSeed::setRides(model, {ride});
         for (int i = 0; i < 4; ++i) {
             ride->setClip({0, 4});
             model.addToTimeline(*ride, false);

@@ -3,6 +3,7 @@
 
 #include "PaperRides.h"
 #include "app/Core/AppModel.h"
+#include "app/support/ModelSeed.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -16,8 +17,8 @@ struct KeyFixture : testing::Test {
     PhotoItem* photo = new PhotoItem(test::paperPhoto("p.jpg"), &model);
 
     void SetUp() override {
-        model.setRides({ride});
-        model.setPhotos({photo});
+        vexa::app::test::ModelSeed::setRides(model, {ride});
+        vexa::app::test::ModelSeed::setPhotos(model, {photo});
         ride->setClip({2, 6});
         model.addToTimeline(*ride, false);
         model.addToTimeline(*photo);

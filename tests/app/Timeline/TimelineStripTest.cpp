@@ -6,6 +6,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Timeline/ClipCard.h"
 #include "app/Timeline/TransitionChip.h"
+#include "app/support/ModelSeed.h"
 
 #include <QAction>
 #include <QTest>
@@ -22,8 +23,8 @@ struct StripFixture : testing::Test {
     std::unique_ptr<TimelineStrip> strip;
 
     void SetUp() override {
-        model.setRides({ride});
-        model.setPhotos({photo});
+        vexa::app::test::ModelSeed::setRides(model, {ride});
+        vexa::app::test::ModelSeed::setPhotos(model, {photo});
         for (double start : {0.0, 10.0, 20.0}) {
             ride->setClip({start, start + 4});
             model.addToTimeline(*ride, false);

@@ -12,6 +12,7 @@
 #include "app/Timeline/ClipEditors.h"
 #include "app/Timeline/TimelineInspector.h"
 #include "app/Timeline/TimelineStrip.h"
+#include "app/support/ModelSeed.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
@@ -44,7 +45,7 @@ class TimelineViewTest : public testing::Test {
     void SetUp() override {
         static std::shared_ptr<const Ride> ride = writtenRide(folder_.path());
         item_ = new RideItem(ride, &model_);
-        model_.setRides({item_});
+        vexa::app::test::ModelSeed::setRides(model_, {item_});
         OverlayConfig overlay;
         overlay.widgets.clear();
         model_.setOverlay(overlay);
@@ -229,7 +230,7 @@ TEST_F(TimelineViewTest, TheSelectedClipsEditorFollowsTheSelection) {
 
 TEST_F(TimelineViewTest, TimelineRidesListsEachRideOnce) {
     auto* other = new RideItem(item_->ride(), &model_);
-    model_.setRides({item_, other});
+    vexa::app::test::ModelSeed::setRides(model_, {item_, other});
     model_.addToTimeline(*item_, false);
     model_.addToTimeline(*other, false);
     model_.addToTimeline(*item_, false);

@@ -1,5 +1,6 @@
 #include "app/Window/ContentView.h"
 
+#include "HeldCopy.h"
 #include "MenuTitles.h"
 #include "QtPrinting.h"
 #include "SampleMedia.h"
@@ -15,6 +16,7 @@
 #include "app/Publish/PublishView.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/ModePicker.h"
+#include "app/support/ModelSeed.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
 #include "support/TestSongs.h"
@@ -60,7 +62,7 @@ vexa::app::TimelineClip clip() {
 TEST(ContentView, ModePickerCountsTimelineClipsAndFollowsTheMode) {
     Window window;
     EXPECT_EQ(window.view.modePicker().title(1), "Timeline");
-    window.model.setTimeline({clip(), clip(), clip()});
+    vexa::app::test::ModelSeed::setTimeline(window.model, {clip(), clip(), clip()});
     EXPECT_EQ(window.view.modePicker().title(1), "Timeline (3)");
     window.model.setMode(WorkspaceMode::compare);
     EXPECT_EQ(window.view.modePicker().current(), int(WorkspaceMode::compare));
@@ -347,15 +349,14 @@ TEST(ContentView, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow) {
 TEST(ContentView, ARunningCopyIsNamedAndStoppedByQuitting) {
     Window window;
     window.view.show();
-    auto copy = std::make_shared<CancellableTask>();
-    window.model.setCopyTask(copy);
+    Job* copy = vexa::app::test::startHeldCopy(window.model.jobs(), {QStringLiteral("a.mp4"), 1, 1}, 0.5);
     EXPECT_FALSE(window.view.close());
     QMessageBox* question = window.view.quitQuestion();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->informativeText(), "A media copy is running. Quitting stops it.");
     QTest::mouseClick(question->findChild<QPushButton*>("stopAndQuit"), Qt::LeftButton);
     EXPECT_FALSE(window.view.isVisible());
-    EXPECT_TRUE(copy->isCancelled());
+    EXPECT_TRUE(copy->cancelRequested());
 }
 
 TEST(ContentView, QuittingDuringAHalfHourSongLoadStopsIt) {

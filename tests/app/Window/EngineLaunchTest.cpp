@@ -25,7 +25,7 @@ struct Launched {
     explicit Launched(QStringList arguments, bool withBike = true) {
         arguments.prepend(QStringLiteral("vexa-editor"));
         view = std::make_unique<ContentView>(model, LaunchOptions(arguments));
-        test::addSampleItems(model, test::sampleMedia(), 2, 0);
+        vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 2, 0);
         model.setListSelection(model.rides().back()->id());
         saved.name = "Saved";
         saved.idleRPM = 1500;

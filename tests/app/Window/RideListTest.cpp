@@ -1,5 +1,6 @@
 #include "app/Window/RideList.h"
 
+#include "HeldCopy.h"
 #include "MenuTitles.h"
 #include "QtPrinting.h"
 #include "SampleMedia.h"
@@ -89,11 +90,13 @@ TEST(RideList, SectionsFollowWhatTheProjectHolds) {
     EXPECT_EQ(sidebar.list.sectionTitles(), (QStringList{"Rides", "Photos"}));
     EXPECT_EQ(sidebar.list.progressTexts(), QStringList{"Reading telemetry…"});
     sidebar.model.setImporting(0);
-    sidebar.model.setCopyStatus(CopyStatus{QStringLiteral("GX020001.MP4"), 2, 3, 0.425});
+    Job* copy =
+        vexa::app::test::startHeldCopy(sidebar.model.jobs(), {QStringLiteral("GX020001.MP4"), 2, 3}, 0.425);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copy->progress() == 0.425; }, 10000));
     EXPECT_EQ(sidebar.list.sectionTitles(), (QStringList{"Rides", "Photos"}));
     EXPECT_EQ(sidebar.list.progressTexts(),
               (QStringList{"Copying into the project… 43%", "GX020001.MP4 (2 of 3)"}));
-    sidebar.model.setCopyStatus(std::nullopt);
+    copy->cancel();
     vexa::test::addSampleItems(sidebar.model, vexa::test::sampleMedia(), 1, 0);
     EXPECT_EQ(sidebar.list.sectionTitles(), (QStringList{"Rides", "Photos"}));
     EXPECT_TRUE(sidebar.list.progressTexts().isEmpty());

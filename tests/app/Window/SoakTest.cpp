@@ -3,6 +3,7 @@
 // sanitize` runs it under AddressSanitizer. A fixed list of seeds runs every
 // time, plus one random seed that is printed; VEXA_SOAK_SEED runs one seed
 // alone and VEXA_SOAK_STEPS makes each run longer.
+#include "HeldCopy.h"
 #include "SampleMedia.h"
 #include "app/Core/AppModel.h"
 #include "app/Files/Desktop.h"
@@ -183,9 +184,11 @@ TEST_P(Soak, RandomInputLeavesTheWindowStanding) {
                 model.setImporting(pick(2));
                 break;
             case 1:
-                model.setCopyStatus(
-                    pick(2) ? std::optional<CopyStatus>()
-                            : CopyStatus{QStringLiteral("GX010001.MP4"), 1, 2, pick(101) / 100.0});
+                if (Job* copy = model.copyJob())
+                    copy->cancel();
+                else
+                    vexa::app::test::startHeldCopy(model.jobs(), {QStringLiteral("GX010001.MP4"), 1, 2},
+                                                   pick(101) / 100.0);
                 break;
             case 2:
                 model.showToast(QStringLiteral("Step %1").arg(step));

@@ -52,7 +52,7 @@ TEST(WindowTexts, PercentsRoundHalvesUpAndShowNothingForNonFiniteFractions) {
 }
 
 TEST(WindowTexts, CopyLineNamesIndexAndCountOnlyForSeveralFiles) {
-    EXPECT_EQ(copyFileLine({QStringLiteral("GX010001.MP4"), 1, 1, 0.5}), "GX010001.MP4");
-    EXPECT_EQ(copyFileLine({QStringLiteral("GX020001.MP4"), 2, 3, 0.5}), "GX020001.MP4 (2 of 3)");
-    EXPECT_EQ(copyFileLine({QStringLiteral("a%2b%1.MP4"), 2, 3, 0.5}), "a%2b%1.MP4 (2 of 3)");
+    EXPECT_EQ(copyFileLine({QStringLiteral("GX010001.MP4"), 1, 1}), "GX010001.MP4");
+    EXPECT_EQ(copyFileLine({QStringLiteral("GX020001.MP4"), 2, 3}), "GX020001.MP4 (2 of 3)");
+    EXPECT_EQ(copyFileLine({QStringLiteral("a%2b%1.MP4"), 2, 3}), "a%2b%1.MP4 (2 of 3)");
 }

@@ -1,6 +1,7 @@
 #include "SampleMedia.h"
 
 #include "app/Core/AppModel.h"
+#include "app/support/ModelSeed.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
@@ -39,11 +40,11 @@ void addSampleItems(app::AppModel& model, const SampleMedia& media, int rides, i
     QList<app::RideItem*> rideItems = model.rides();
     for (int i = 0; i < rides; ++i)
         rideItems.append(new app::RideItem(media.ride, &model));
-    model.setRides(rideItems);
+    vexa::app::test::ModelSeed::setRides(model, rideItems);
     QList<app::PhotoItem*> photoItems = model.photos();
     for (int i = 0; i < photos; ++i)
         photoItems.append(new app::PhotoItem(media.photo, &model));
-    model.setPhotos(photoItems);
+    vexa::app::test::ModelSeed::setPhotos(model, photoItems);
 }
 
 } // namespace vexa::test

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Core/UUID.h"
+#include "app/Core/ActivityItem.h"
+#include "app/Core/PhotoItem.h"
+#include "app/Core/RideItem.h"
+
+#include <QList>
+#include <cstdint>
+#include <optional>
+
+namespace vexa::app {
+
+// The project's media and what is selected or lined up among them. The
+// lists change only through the model's commands, which keep the clips, the
+// selection and the links in step with them.
+struct MediaState {
+    QList<RideItem*> rides;
+    std::optional<UUID> selectedRideID;
+    QList<PhotoItem*> photos;
+    QList<ActivityItem*> activities;
+    int64_t aligning = 0;
+    std::optional<UUID> alignRideID;
+    std::optional<UUID> adjustTimeActivityID;
+    std::optional<UUID> selectedPhotoID;
+};
+
+} // namespace vexa::app

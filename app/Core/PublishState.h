@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Core/UUID.h"
+#include "Publish/PublishLibrary.h"
+#include "Publish/PublishPost.h"
+#include "Publish/RideFacts.h"
+#include "app/Core/ModelRequests.h"
+
+#include <QString>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace vexa::app {
+
+// The project's posts as Publish shows them: each post, its folder and
+// facts, its video's render, and the shared library of hashtags and links.
+// ProjectPosts keeps the working parts no view reads.
+struct PublishState {
+    using PostFolders = std::map<UUID, QString>;
+    using PostFacts = std::map<UUID, RideFacts>;
+    using PostProgress = std::map<UUID, double>;
+    using PostErrors = std::map<UUID, QString>;
+    using PostTasks = std::map<UUID, TaskHandle>;
+
+    std::vector<PublishPost> posts;
+    std::optional<UUID> selectedPostID;
+    PostFolders postFolders;
+    PostFacts postFacts;
+    std::set<UUID> postFactsLoading;
+    PostProgress renderProgress;
+    PostErrors renderErrors;
+    PostTasks renderTasks;
+    std::optional<NewPostRequest> newPostRequest;
+    PublishLibrary publishLibrary;
+    bool publishLibraryLoaded = false;
+};
+
+} // namespace vexa::app
