@@ -1,6 +1,7 @@
 #include "app/Edit/WidgetLayoutOverlay.h"
 
 #include "app/Core/QtText.h"
+
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>

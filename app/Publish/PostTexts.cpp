@@ -86,7 +86,8 @@ QString tagsLengthText(const std::vector<std::string>& tags) {
 
 FoldedText folded(std::string_view text, std::optional<int> foldLength) {
     const std::vector<std::string_view> characters = format::graphemes(text);
-    if (!foldLength || characters.size() <= static_cast<std::size_t>(*foldLength)) return {qText(text), false};
+    if (!foldLength || characters.size() <= static_cast<std::size_t>(*foldLength))
+        return {qText(text), false};
     const std::string_view& last = characters[static_cast<std::size_t>(*foldLength) - 1];
     const std::string_view piece(text.data(),
                                  static_cast<std::size_t>(last.data() + last.size() - text.data()));
