@@ -5,11 +5,15 @@ BUILD    ?= build
 SANITIZE ?= build-sanitize
 RELEASE  ?= build-release
 TSAN     ?= build-tsan
-# UNITY=ON compiles each target's sources in batches (CMake's unity build),
-# which takes about a third of the CPU time of one compile per source; names in
+# The main build compiles each target's sources in batches (CMake's unity
+# build), about a third of the CPU time of one compile per source; names in
 # unnamed namespaces must then differ between the files of one target.
-UNITY    ?= OFF
-CONFIGURE = cmake -S . -G Ninja -DCMAKE_UNITY_BUILD=$(UNITY)
+# UNITY=OFF compiles one source at a time. The sanitizer builds stay one
+# source at a time (SANITIZE_UNITY) until they have been checked in batches.
+UNITY          ?= ON
+SANITIZE_UNITY ?= OFF
+CONFIGURE          = cmake -S . -G Ninja -DCMAKE_UNITY_BUILD=$(UNITY)
+SANITIZE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_UNITY_BUILD=$(SANITIZE_UNITY)
 
 .PHONY: deps configure build run install test sanitize tsan bench clean
 
@@ -41,7 +45,7 @@ test: build
 # soak among them, under AddressSanitizer and UBSan.
 LEAK_CHECK = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
 sanitize-configure: deps
-	$(CONFIGURE) -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON
+	$(SANITIZE_CONFIGURE) -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON
 
 sanitize: sanitize-configure
 	cmake --build $(SANITIZE) -j $(JOBS) --target unit_tests
@@ -53,7 +57,7 @@ sanitize: sanitize-configure
 # export session, row bands, text layout, overlays drawn on the pool and the
 # engine scoring are where threads share data.
 tsan: deps
-	$(CONFIGURE) -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_TSAN=ON
+	$(SANITIZE_CONFIGURE) -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_TSAN=ON
 	cmake --build $(TSAN) -j $(JOBS) --target test_platform_media test_platform_image test_platform_concurrency \
 		test_platform_draw test_library_render test_library_widgets test_library_engine
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan-suppressions.txt" \

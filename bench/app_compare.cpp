@@ -45,7 +45,7 @@ using bench::runUntil;
 namespace {
 
 std::shared_ptr<const Ride> writeRide(const std::filesystem::path& file, int seconds, double tone) {
-    test::TestMovie movie;
+    vexa::test::TestMovie movie;
     movie.width = 1920;
     movie.height = 1080;
     movie.frameDuration = {1, 60};
@@ -55,7 +55,7 @@ std::shared_ptr<const Ride> writeRide(const std::filesystem::path& file, int sec
     movie.crf = 23;
     movie.audio = true;
     movie.toneHz = tone;
-    test::writeTestMovie(file, movie);
+    vexa::test::writeTestMovie(file, movie);
     return Ride::load({file});
 }
 
@@ -69,12 +69,12 @@ app::compare::CompareSession::Align lineUpAtStarts(int seconds) {
 }
 
 // An export through the view's sheet at the model's preset: its timing, or none when it failed.
-std::optional<test::Timing> exportThroughSheet(app::CompareView& view) {
+std::optional<vexa::test::Timing> exportThroughSheet(app::CompareView& view) {
     view.showExport();
     auto* sheet = view.findChild<app::ExportSheet*>();
     if (!sheet) return std::nullopt;
     bench::StallWatch stalls;
-    std::optional<test::Timing> timing = test::timed([&] {
+    std::optional<vexa::test::Timing> timing = vexa::test::timed([&] {
         sheet->start();
         runUntil([&] { return sheet->job() && !sheet->job()->isRunning(); }, 3'600'000, "the export");
     });
@@ -92,13 +92,13 @@ std::optional<test::Timing> exportThroughSheet(app::CompareView& view) {
 
 // The comparison exports of two 1080p30 rides of `seconds` against ffmpeg's hstack and vstack.
 void exportFigures(int seconds) {
-    test::TemporaryFolder folder;
+    vexa::test::TemporaryFolder folder;
     const auto fileA = folder / "a.mp4", fileB = folder / "b.mp4";
-    test::writeCameraMovie(fileA, seconds, "testsrc2");
-    test::writeCameraMovie(fileB, seconds, "testsrc");
+    vexa::test::writeCameraMovie(fileA, seconds, "testsrc2");
+    vexa::test::writeCameraMovie(fileB, seconds, "testsrc");
     const ExportPreset wide = *ExportPreset::named("youtube-1080p");
     const ExportPreset tall = *ExportPreset::named("youtube-shorts");
-    test::printExportInput(2, seconds, wide.videoBitrate);
+    vexa::test::printExportInput(2, seconds, wide.videoBitrate);
 
     app::AppModel model;
     auto* a = new app::RideItem(Ride::load({fileA}), &model);
@@ -119,11 +119,11 @@ void exportFigures(int seconds) {
     const double frames = seconds * 30.0;
     const auto ffmpeg = [&](const char* join, int w, int h, const ExportPreset& preset) {
         const std::string scale = "scale=" + std::to_string(w) + ":" + std::to_string(h);
-        return test::timed([&] {
-            test::run("ffmpeg -hide_banner -loglevel error -y -i " + fileA.string() + " -i " +
-                      fileB.string() + " -filter_complex \"[0:v]" + scale + "[l];[1:v]" + scale +
-                      "[r];[l][r]" + join + "\"" + test::ffmpegEncoder(preset.videoBitrate) +
-                      (folder / "peer.mp4").string());
+        return vexa::test::timed([&] {
+            vexa::test::run("ffmpeg -hide_banner -loglevel error -y -i " + fileA.string() + " -i " +
+                            fileB.string() + " -filter_complex \"[0:v]" + scale + "[l];[1:v]" + scale +
+                            "[r];[l][r]" + join + "\"" + vexa::test::ffmpegEncoder(preset.videoBitrate) +
+                            (folder / "peer.mp4").string());
         });
     };
     struct Case {
@@ -145,14 +145,15 @@ void exportFigures(int seconds) {
         model.setCompareMode(c.mode);
         model.setCompareLayout(c.layout);
         const bool stacked = c.layout == app::LayoutChoice::stacked;
-        const test::Timing peer =
+        const vexa::test::Timing peer =
             stacked ? ffmpeg(c.join, int(c.preset.width), int(c.preset.height / 2), c.preset)
                     : ffmpeg(c.join, int(c.preset.width / 2), int(c.preset.height), c.preset);
         const auto ours = exportThroughSheet(view);
         std::printf("%s to %s %s:\n", c.what, c.preset.platform.c_str(), c.preset.name.c_str());
-        test::printExportTiming((std::string("  ffmpeg scale both + ") + c.join + ":").c_str(), peer, frames);
+        vexa::test::printExportTiming((std::string("  ffmpeg scale both + ") + c.join + ":").c_str(), peer,
+                                      frames);
         if (!ours) continue;
-        test::printExportTiming("  export through the sheet:", *ours, frames);
+        vexa::test::printExportTiming("  export through the sheet:", *ours, frames);
         const double ratio = peer.wall / ours->wall;
         std::printf("  speed: %.2f× ffmpeg's %s (target at least %.2f×)%s\n", ratio, c.join, c.target,
                     ratio >= c.target ? "" : "  MISSED");
@@ -171,7 +172,7 @@ int main(int argc, char* argv[]) {
     std::printf("app_compare: %u hardware threads, rides of %d s\n", std::thread::hardware_concurrency(),
                 seconds);
 
-    test::TemporaryFolder folder;
+    vexa::test::TemporaryFolder folder;
     const auto rideA = writeRide(folder.path() / "a.mp4", seconds, 440);
     const auto rideB = writeRide(folder.path() / "b.mp4", seconds, 660);
     app::AppModel model;

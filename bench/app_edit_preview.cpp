@@ -129,10 +129,10 @@ int main(int argc, char* argv[]) {
     const double minutes = bench::footageMinutes();
     std::printf("app_edit_preview: %u hardware threads\n", std::thread::hardware_concurrency());
 
-    test::TemporaryFolder folder;
-    const test::CameraClipOptions options = bench::footageOptions(minutes);
+    vexa::test::TemporaryFolder folder;
+    const vexa::test::CameraClipOptions options = bench::footageOptions(minutes);
     auto writeStart = Clock::now();
-    const auto files = test::writeCameraClip(folder.path(), options);
+    const auto files = vexa::test::writeCameraClip(folder.path(), options);
     std::printf("ride: %.0f s of 1080p60 written in %.1f s\n", options.duration,
                 millisecondsSince(writeStart) / 1000);
     const auto ride = Ride::load(files);

@@ -132,12 +132,12 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     TimedApplication application(argc, argv);
-    test::TemporaryFolder folder;
+    vexa::test::TemporaryFolder folder;
     const auto input = folder / "in.mp4";
     const ExportPreset preset = ExportPreset::defaultPreset();
-    test::printExportInput(1, seconds, preset.videoBitrate);
-    test::writeCameraMovie(input, seconds);
-    const auto ride = test::activityRide({input}, 1200);
+    vexa::test::printExportInput(1, seconds, preset.videoBitrate);
+    vexa::test::writeCameraMovie(input, seconds);
+    const auto ride = vexa::test::activityRide({input}, 1200);
     OverlayConfig overlay;
     overlay.widgets = presetWidgets(WidgetPreset::cycling);
     const BuiltComposition built = CompositionFactory::single({.ride = ride,
@@ -148,13 +148,13 @@ int main(int argc, char** argv) {
                                                                .safeInsets = preset.safeInsets});
     const double frames = built.duration * built.frameRate;
 
-    const test::Timing library =
-        test::timed([&] { Exporter::exportMovie(built, preset, folder / "library.mp4"); });
+    const vexa::test::Timing library =
+        vexa::test::timed([&] { Exporter::exportMovie(built, preset, folder / "library.mp4"); });
     SheetRun sheet;
-    const test::Timing sheetTiming =
-        test::timed([&] { sheet = exportThroughSheet(application, built, folder / "exports", seconds); });
-    test::printExportTiming("library exporter:", library, frames);
-    test::printExportTiming("export sheet:", sheetTiming, frames);
+    const vexa::test::Timing sheetTiming = vexa::test::timed(
+        [&] { sheet = exportThroughSheet(application, built, folder / "exports", seconds); });
+    vexa::test::printExportTiming("library exporter:", library, frames);
+    vexa::test::printExportTiming("export sheet:", sheetTiming, frames);
     if (!sheet.succeeded) {
         std::printf("the sheet's export failed\n");
         return 1;

@@ -69,17 +69,17 @@ int main(int argc, char* argv[]) {
     const double minutes = bench::footageMinutes();
     std::printf("app_timeline: %u hardware threads\n", std::thread::hardware_concurrency());
 
-    test::TemporaryFolder folder;
-    const test::CameraClipOptions options = bench::footageOptions(minutes);
-    const auto files = test::writeCameraClip(folder.path(), options);
+    vexa::test::TemporaryFolder folder;
+    const vexa::test::CameraClipOptions options = bench::footageOptions(minutes);
+    const auto files = vexa::test::writeCameraClip(folder.path(), options);
     const int repeats = std::max(1, static_cast<int>(std::ceil(3600 / options.duration)));
     const auto ride =
         Ride::load(std::vector<std::filesystem::path>(static_cast<size_t>(repeats), files.front()));
-    test::writePhoto(folder.path() / "a.jpg", test::PhotoFormat::jpeg, 4000, 3000);
-    test::writePhoto(folder.path() / "b.jpg", test::PhotoFormat::jpeg, 3000, 4000);
-    test::DrumSong drums;
+    vexa::test::writePhoto(folder.path() / "a.jpg", vexa::test::PhotoFormat::jpeg, 4000, 3000);
+    vexa::test::writePhoto(folder.path() / "b.jpg", vexa::test::PhotoFormat::jpeg, 3000, 4000);
+    vexa::test::DrumSong drums;
     drums.seconds = 240;
-    test::writeSound(folder.path() / "song.m4a", test::drumSong(drums));
+    vexa::test::writeSound(folder.path() / "song.m4a", vexa::test::drumSong(drums));
 
     app::AppModel model;
     auto* item = new app::RideItem(ride, &model);
@@ -257,20 +257,20 @@ int main(int argc, char* argv[]) {
     std::printf("export: %zu clips, %.0f s at %lldx%lld, %.0f fps\n", model.timeline().size(),
                 exported.duration, static_cast<long long>(full.width), static_cast<long long>(full.height),
                 exported.frameRate);
-    const test::Timing library =
-        test::timed([&] { Exporter::exportMovie(exported, full, folder.path() / "library.mp4"); });
+    const vexa::test::Timing library =
+        vexa::test::timed([&] { Exporter::exportMovie(exported, full, folder.path() / "library.mp4"); });
     stalls.skip();
-    test::printExportTiming("library exporter:", library, frames);
+    vexa::test::printExportTiming("library exporter:", library, frames);
     QTest::qWait(1000);
     view.showExport();
     auto* sheet = view.findChild<app::ExportSheet*>();
     bool succeeded = false;
-    const test::Timing throughSheet = test::timed([&] {
+    const vexa::test::Timing throughSheet = vexa::test::timed([&] {
         sheet->start();
         runUntil([&] { return sheet->job() && !sheet->job()->isRunning(); }, 3'600'000, "the export");
         succeeded = sheet->job() && sheet->job()->state() == app::Job::State::succeeded;
     });
-    test::printExportTiming("export through the sheet:", throughSheet, frames);
+    vexa::test::printExportTiming("export through the sheet:", throughSheet, frames);
     if (!succeeded) std::printf("the sheet's export failed\n");
     std::printf("sheet vs exporter: %+.1f %% (target at most +5 %%)\n",
                 100 * (throughSheet.wall / library.wall - 1));

@@ -4,6 +4,7 @@
 #include "Render/SingleComposition.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/QtText.h"
 #include "app/Core/RideItem.h"
 #include "app/Core/SheetPresenters.h"
 #include "app/Core/Task.h"
@@ -50,10 +51,6 @@ namespace vexa::app {
 namespace {
 
 const char* const panelHeightKey = "editorPanelHeight";
-
-QString qText(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 QString clock(double seconds, bool tenths) {
     return QString::fromStdString(TimeFormat::clock(seconds, tenths));

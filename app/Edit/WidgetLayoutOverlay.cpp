@@ -1,5 +1,7 @@
 #include "app/Edit/WidgetLayoutOverlay.h"
 
+#include "app/Core/QtText.h"
+
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -11,10 +13,6 @@
 namespace vexa::app {
 
 namespace {
-
-QString text(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 Qt::Alignment labelAlignment(WidgetSlot slot) {
     const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
@@ -116,7 +114,7 @@ void WidgetLayoutOverlay::paintEvent(QPaintEvent*) {
             font.setPixelSize(10);
             font.setWeight(QFont::DemiBold);
             painter.setFont(font);
-            const QString title = text(vexa::title(slot));
+            const QString title = qText(vexa::title(slot));
             const QSizeF size(QFontMetricsF(font).horizontalAdvance(title) + 12, 16);
             QRectF label(QPointF(), size);
             const Qt::Alignment align = labelAlignment(slot);
@@ -153,7 +151,7 @@ void WidgetLayoutOverlay::paintEvent(QPaintEvent*) {
             font.setPixelSize(11);
             font.setWeight(QFont::DemiBold);
             painter.setFont(font);
-            const QString title = text(vexa::title(widget.kind));
+            const QString title = qText(vexa::title(widget.kind));
             const QSizeF size(QFontMetricsF(font).horizontalAdvance(title) + 14, 18);
             const QRectF label(r.center().x() - size.width() / 2, r.center().y() - size.height() / 2,
                                size.width(), size.height());
@@ -179,7 +177,7 @@ void WidgetLayoutOverlay::mouseMoveEvent(QMouseEvent* event) {
         if (kind != hovered_) {
             hovered_ = kind;
             if (kind)
-                setToolTip(text(vexa::title(*kind)) +
+                setToolTip(qText(vexa::title(*kind)) +
                            tr(" · drag to another spot, or right-click to move or hide it"));
             else
                 setToolTip(QString());
@@ -218,7 +216,7 @@ void WidgetLayoutOverlay::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     QMenu* moveTo = menu.addMenu(tr("Move To"));
     for (WidgetSlot slot : allWidgetSlots) {
-        QAction* action = moveTo->addAction(text(vexa::title(slot)), this, [this, kind, slot] {
+        QAction* action = moveTo->addAction(qText(vexa::title(slot)), this, [this, kind, slot] {
             OverlayConfig copy = config_;
             copy.move(kind, slot);
             onChange_(copy);
@@ -226,7 +224,7 @@ void WidgetLayoutOverlay::contextMenuEvent(QContextMenuEvent* event) {
         action->setCheckable(true);
         action->setChecked(config_.slot(kind) == slot);
     }
-    menu.addAction(tr("Hide %1").arg(text(vexa::title(kind))), this, [this, kind] {
+    menu.addAction(tr("Hide %1").arg(qText(vexa::title(kind))), this, [this, kind] {
         OverlayConfig copy = config_;
         copy.widgets.erase(kind);
         onChange_(copy);

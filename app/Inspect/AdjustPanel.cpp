@@ -2,6 +2,7 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/QtText.h"
 #include "app/Core/Task.h"
 #include "app/Inspect/AdjustSlider.h"
 #include "app/Inspect/AdjustText.h"
@@ -25,10 +26,6 @@ namespace vexa::app {
 namespace {
 
 constexpr int lookColumns = 3;
-
-QString text(std::string_view view) {
-    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
-}
 
 QWidget* section(const QString& title, QWidget* content, QLabel* footer = nullptr) {
     auto* box = new QWidget;
@@ -260,7 +257,7 @@ QWidget* AdjustPanel::makeSliderSections() {
             zoomNote_ = InspectStyle::note(QString(), this);
             rows->addWidget(zoomNote_);
         }
-        layout->addWidget(section(text(ImageAdjustments::rawValue(group)), content));
+        layout->addWidget(section(qText(ImageAdjustments::rawValue(group)), content));
     }
     return box;
 }

@@ -1,5 +1,6 @@
 #include "app/Inspect/AdjustSlider.h"
 
+#include "app/Core/QtText.h"
 #include "app/Inspect/AdjustText.h"
 #include "app/Inspect/InspectStyle.h"
 
@@ -14,10 +15,6 @@
 namespace vexa::app {
 namespace {
 
-QString text(std::string_view view) {
-    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
-}
-
 // The slider counts steps: its whole numbers times the key's step are the values.
 int ticks(ImageAdjustments::Key key, double value) {
     return static_cast<int>(std::lround(value / ImageAdjustments::step(key)));
@@ -26,7 +23,7 @@ int ticks(ImageAdjustments::Key key, double value) {
 } // namespace
 
 AdjustSlider::AdjustSlider(ImageAdjustments::Key key, QWidget* parent)
-    : QWidget(parent), key_(key), title_(new QLabel(text(ImageAdjustments::title(key)))),
+    : QWidget(parent), key_(key), title_(new QLabel(qText(ImageAdjustments::title(key)))),
       valueText_(new QLabel), slider_(new QSlider(Qt::Horizontal)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -44,7 +41,7 @@ AdjustSlider::AdjustSlider(ImageAdjustments::Key key, QWidget* parent)
     slider_->setRange(ticks(key, range.lower), ticks(key, range.upper));
     slider_->setAccessibleName(title_->text());
     layout->addWidget(slider_);
-    setToolTip(text(ImageAdjustments::help(key)));
+    setToolTip(qText(ImageAdjustments::help(key)));
     title_->installEventFilter(this);
     connect(slider_, &QSlider::valueChanged, this, [this](int position) {
         const double chosen = AdjustText::snapped(key_, position * ImageAdjustments::step(key_));

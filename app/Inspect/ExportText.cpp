@@ -1,6 +1,7 @@
 #include "app/Inspect/ExportText.h"
 
 #include "Core/TimeFormat.h"
+#include "app/Core/QtText.h"
 
 #include <cmath>
 
@@ -14,9 +15,7 @@ QString clockText(double seconds, bool tenths) {
 } // namespace
 
 QString formatLine(const ExportPreset& preset) {
-    const QString codec = QString::fromLatin1(rawValue(preset.codec).data(),
-                                              static_cast<qsizetype>(rawValue(preset.codec).size()))
-                              .toUpper();
+    const QString codec = qText(vexa::rawValue(preset.codec)).toUpper();
     const double fps = std::isfinite(preset.maxFPS) ? std::trunc(preset.maxFPS) : 0;
     return QStringLiteral("%1×%2 · up to %3 fps · %4 %5 Mbps · AAC %6 kbps")
         .arg(preset.width)

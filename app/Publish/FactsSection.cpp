@@ -1,6 +1,7 @@
 #include "app/Publish/FactsSection.h"
 
 #include "app/Core/AppModel.h"
+#include "app/Core/QtText.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/SegmentedChoice.h"
@@ -18,14 +19,10 @@ namespace vexa::app {
 
 namespace {
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 template <class Choices> QStringList titles(const Choices& choices) {
     QStringList all;
     for (auto choice : choices)
-        all << qs(title(choice));
+        all << qText(title(choice));
     return all;
 }
 
@@ -159,7 +156,7 @@ void FactsSection::buildFieldList() {
     heading.setWeight(QFont::DemiBold);
     int line = 0;
     for (PublishFieldGroup group : allPublishFieldGroups) {
-        auto* title = new QLabel(qs(rawValue(group)), fieldList_);
+        auto* title = new QLabel(qText(rawValue(group)), fieldList_);
         title->setFont(heading);
         title->setContentsMargins(0, 4, 0, 0);
         InspectStyle::setTextColor(title, InspectStyle::secondaryColor(this));

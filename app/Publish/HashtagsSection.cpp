@@ -1,6 +1,7 @@
 #include "app/Publish/HashtagsSection.h"
 
 #include "app/Core/AppModel.h"
+#include "app/Core/ItemText.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Publish/CommitField.h"
 #include "app/Publish/PostBinding.h"
@@ -25,11 +26,6 @@ QString joined(const std::vector<std::string>& items, const char* separator) {
     for (const std::string& item : items)
         all << QString::fromStdString(item);
     return all.join(QLatin1String(separator));
-}
-
-// A menu title shows "&" as typed.
-QString menuText(QString text) {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 } // namespace

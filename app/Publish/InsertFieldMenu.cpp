@@ -1,18 +1,11 @@
 #include "app/Publish/InsertFieldMenu.h"
 
+#include "app/Core/QtText.h"
 #include "app/Core/SymbolIcon.h"
 
 #include <QMenu>
 
 namespace vexa::app {
-
-namespace {
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 InsertFieldMenu::InsertFieldMenu(QWidget* parent) : QToolButton(parent) {
     setObjectName(QStringLiteral("insertField"));
@@ -23,10 +16,10 @@ InsertFieldMenu::InsertFieldMenu(QWidget* parent) : QToolButton(parent) {
     setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(this);
     for (PublishFieldGroup group : allPublishFieldGroups) {
-        menu->addSection(qs(rawValue(group)));
+        menu->addSection(qText(rawValue(group)));
         for (PublishField field : allPublishFields()) {
             if (vexa::group(field) != group) continue;
-            QAction* item = menu->addAction(qs(title(field)) + QStringLiteral("  ") +
+            QAction* item = menu->addAction(qText(title(field)) + QStringLiteral("  ") +
                                             QString::fromStdString(token(field)));
             connect(item, &QAction::triggered, this, [this, field] { emit chosen(field); });
         }

@@ -1,6 +1,7 @@
 #include "app/Publish/LinksSection.h"
 
 #include "app/Core/AppModel.h"
+#include "app/Core/ItemText.h"
 #include "app/Core/SymbolIcon.h"
 #include "app/Publish/PostBinding.h"
 #include "platform/format/UnicodeText.h"
@@ -18,10 +19,6 @@ namespace {
 
 bool sameURL(const std::vector<PublishLink>& links, const std::string& url) {
     return std::any_of(links.begin(), links.end(), [&](const PublishLink& link) { return link.url == url; });
-}
-
-QString menuText(QString text) {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 template <class Change> void editLink(PostBinding& post, const UUID& id, Change change) {

@@ -2,6 +2,7 @@
 
 #include "Core/TimeFormat.h"
 #include "Publish/PublishTemplate.h"
+#include "app/Core/QtText.h"
 #include "app/Files/FileText.h"
 #include "platform/format/DateTimeFormat.h"
 #include "platform/format/UnicodeText.h"
@@ -14,10 +15,6 @@
 namespace vexa::app {
 
 namespace {
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString clockText(double seconds) {
     return QString::fromStdString(TimeFormat::clock(seconds, false));
@@ -89,11 +86,12 @@ QString tagsLengthText(const std::vector<std::string>& tags) {
 
 FoldedText folded(std::string_view text, std::optional<int> foldLength) {
     const std::vector<std::string_view> characters = format::graphemes(text);
-    if (!foldLength || characters.size() <= static_cast<std::size_t>(*foldLength)) return {qs(text), false};
+    if (!foldLength || characters.size() <= static_cast<std::size_t>(*foldLength))
+        return {qText(text), false};
     const std::string_view& last = characters[static_cast<std::size_t>(*foldLength) - 1];
     const std::string_view piece(text.data(),
                                  static_cast<std::size_t>(last.data() + last.size() - text.data()));
-    return {qs(format::trimWhiteSpace(piece)), true};
+    return {qText(format::trimWhiteSpace(piece)), true};
 }
 
 QString lengthWarning(const std::optional<std::string>& presetID, std::optional<double> length) {

@@ -1,5 +1,6 @@
 #include "app/Publish/SettingsSection.h"
 
+#include "app/Core/QtText.h"
 #include "app/Core/SymbolIcon.h"
 #include "app/Publish/CopyButton.h"
 #include "app/Publish/PostBinding.h"
@@ -11,16 +12,8 @@
 
 namespace vexa::app {
 
-namespace {
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
-
 SettingsSection::SettingsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
-    : PostSection(post, qs(info(post->get().platform).settingsPlace), parent) {
+    : PostSection(post, qText(info(post->get().platform).settingsPlace), parent) {
     setFooter(tr("There's no direct upload: pick these on the platform. They're kept with the post."));
     for (const PublishSetting& setting : info(binding()->get().platform).settings) {
         Row row;

@@ -1,5 +1,6 @@
 #include "app/Publish/TextSection.h"
 
+#include "app/Core/QtText.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Publish/CopyableText.h"
 #include "app/Publish/InsertFieldMenu.h"
@@ -17,10 +18,6 @@ namespace vexa::app {
 
 namespace {
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Sets an editor's text only when it differs, so the user's cursor stays put.
 void showText(QPlainTextEdit* editor, const QString& text) {
     if (editor->toPlainText() != text) editor->setPlainText(text);
@@ -29,7 +26,7 @@ void showText(QPlainTextEdit* editor, const QString& text) {
 } // namespace
 
 TextSection::TextSection(std::shared_ptr<PostBinding> post, QWidget* parent)
-    : PostSection(post, qs(info(post->get().platform).textName), parent),
+    : PostSection(post, qText(info(post->get().platform).textName), parent),
       finished_(new CopyableText(true, true, this)), followRow_(new QWidget(this)),
       editText_(new QPushButton(tr("Edit Text"), followRow_)), handForm_(new QWidget(this)),
       handText_(new QPlainTextEdit(handForm_)),

@@ -1,5 +1,6 @@
 #include "app/Publish/TitleSection.h"
 
+#include "app/Core/QtText.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Publish/CopyableText.h"
 #include "app/Publish/InsertFieldMenu.h"
@@ -10,14 +11,6 @@
 #include <QLineEdit>
 
 namespace vexa::app {
-
-namespace {
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 SymbolLabel* unknownFieldsLabel(QWidget* parent) {
     auto* label =
@@ -34,7 +27,7 @@ void showUnknownFields(SymbolLabel& label, std::string_view templateText) {
 }
 
 TitleSection::TitleSection(std::shared_ptr<PostBinding> post, QWidget* parent)
-    : PostSection(post, qs(info(post->get().platform).titleName), parent), template_(new QLineEdit(this)),
+    : PostSection(post, qText(info(post->get().platform).titleName), parent), template_(new QLineEdit(this)),
       insert_(new InsertFieldMenu(this)), finished_(new CopyableText(false, true, this)),
       unknown_(unknownFieldsLabel(this)) {
     template_->setObjectName(QStringLiteral("titleTemplate"));

@@ -3,6 +3,7 @@
 #include "Core/TimeFormat.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/Notifications.h"
+#include "app/Core/QtText.h"
 #include "app/Core/SymbolIcon.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Timeline/MusicLayout.h"
@@ -28,10 +29,6 @@ namespace vexa::app {
 namespace {
 
 constexpr int stripHeight = 36;
-
-QString qText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString cutsText(BeatSnap snap) {
     if (snap == BeatSnap::off) return QObject::tr("Where I trimmed");

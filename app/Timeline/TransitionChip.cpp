@@ -1,6 +1,7 @@
 #include "app/Timeline/TransitionChip.h"
 
 #include "app/Core/AppModel.h"
+#include "app/Core/QtText.h"
 #include "app/Core/SymbolIcon.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Timeline/TimelineText.h"
@@ -19,10 +20,6 @@ namespace {
 
 constexpr int chipSide = 26;
 constexpr int chipTop = 18; // centres the chip on the cards' pictures
-
-QString qText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "app/Timeline/TransitionControls.h"
 
+#include "app/Core/QtText.h"
 #include "app/Core/SymbolIcon.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Timeline/TimelineText.h"
@@ -19,10 +20,6 @@ namespace {
 
 // The slider counts milliseconds, so its travel is as smooth as a continuous one.
 constexpr int sliderScale = 1000;
-
-QString qText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 } // namespace
 

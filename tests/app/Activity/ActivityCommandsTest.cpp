@@ -18,7 +18,7 @@ namespace {
 using Method = ActivityAlignment::Method;
 
 Date at(double seconds) {
-    return test::noon() + std::chrono::duration<double>(seconds);
+    return vexa::app::test::noon() + std::chrono::duration<double>(seconds);
 }
 
 struct LineUps : ::testing::Test {
@@ -43,15 +43,16 @@ struct LineUps : ::testing::Test {
     void run(const std::function<void(AppModel::Done)>& command) {
         bool finished = false;
         command([&] { finished = true; });
-        test::drainTasks();
+        vexa::app::test::drainTasks();
         EXPECT_TRUE(finished);
     }
     AppModel model;
 };
 
 TEST_F(LineUps, EachRideTakesItsGPSClockLineUpAndAnEmptyCallMovesNothing) {
-    ActivityItem* activity = addActivity(test::testActivity("Loop", test::noon(), 3600), "loop.fit");
-    RideItem* ride = addRide(test::cameraRide("GX01", 300, "HERO11 Black", at(600)));
+    ActivityItem* activity =
+        addActivity(vexa::app::test::testActivity("Loop", vexa::app::test::noon(), 3600), "loop.fit");
+    RideItem* ride = addRide(vexa::app::test::cameraRide("GX01", 300, "HERO11 Black", at(600)));
     run([&](auto done) { model.autoLink({}, std::nullopt, done); });
     EXPECT_EQ(model.aligning(), 0);
     run([&](auto done) { model.autoLink({ride}, std::nullopt, done); });
@@ -64,18 +65,19 @@ TEST_F(LineUps, EachRideTakesItsGPSClockLineUpAndAnEmptyCallMovesNothing) {
 }
 
 TEST_F(LineUps, WhatTheUserChangedMeanwhileWins) {
-    ActivityItem* activity = addActivity(test::testActivity("Loop", test::noon(), 3600), "loop.fit");
-    RideItem* byHand = addRide(test::cameraRide("A", 300, "HERO11 Black", at(600)));
-    RideItem* corrected = addRide(test::cameraRide("B", 300, "HERO11 Black", at(1200)));
-    RideItem* removed = addRide(test::cameraRide("C", 300, "HERO11 Black", at(1800)));
-    RideItem* kept = addRide(test::cameraRide("D", 300, "HERO11 Black", at(2400)));
+    ActivityItem* activity =
+        addActivity(vexa::app::test::testActivity("Loop", vexa::app::test::noon(), 3600), "loop.fit");
+    RideItem* byHand = addRide(vexa::app::test::cameraRide("A", 300, "HERO11 Black", at(600)));
+    RideItem* corrected = addRide(vexa::app::test::cameraRide("B", 300, "HERO11 Black", at(1200)));
+    RideItem* removed = addRide(vexa::app::test::cameraRide("C", 300, "HERO11 Black", at(1800)));
+    RideItem* kept = addRide(vexa::app::test::cameraRide("D", 300, "HERO11 Black", at(2400)));
     bool finished = false;
     model.autoLink({byHand, corrected, removed, kept}, std::nullopt, [&] { finished = true; });
     EXPECT_EQ(model.aligning(), 1);
     link(*byHand, *activity, {42, Method::manual, std::nullopt, std::nullopt, std::nullopt});
     corrected->setClockCorrection(5);
     model.remove(removed);
-    test::drainTasks();
+    vexa::app::test::drainTasks();
     EXPECT_TRUE(finished);
     EXPECT_EQ(byHand->link()->alignment.offset, 42);
     EXPECT_FALSE(corrected->link());
@@ -84,21 +86,23 @@ TEST_F(LineUps, WhatTheUserChangedMeanwhileWins) {
 }
 
 TEST_F(LineUps, ATimeShiftDuringTheWorkDropsItsResults) {
-    ActivityItem* activity = addActivity(test::testActivity("Loop", test::noon(), 3600), "loop.fit");
-    RideItem* ride = addRide(test::cameraRide("A", 300, "HERO11 Black", at(600)));
+    ActivityItem* activity =
+        addActivity(vexa::app::test::testActivity("Loop", vexa::app::test::noon(), 3600), "loop.fit");
+    RideItem* ride = addRide(vexa::app::test::cameraRide("A", 300, "HERO11 Black", at(600)));
     model.autoLink({ride});
     activity->setTimeShift(3600);
-    test::drainTasks();
+    vexa::app::test::drainTasks();
     EXPECT_FALSE(ride->link());
 }
 
 TEST_F(LineUps, CommitCorrectsTheCameraClockOfTheSameCamerasClips) {
     // Clips without GPS time, whose file dates put them ten minutes late.
-    ActivityItem* activity = addActivity(test::testActivity("Loop", test::noon(), 3600, true), "loop.fit");
-    RideItem* ride = addRide(test::cameraRide("A", 120, "HERO9", std::nullopt, at(700)));
-    RideItem* sibling = addRide(test::cameraRide("B", 120, "HERO9", std::nullopt, at(1500)));
-    RideItem* placed = addRide(test::cameraRide("C", 120, "HERO9", std::nullopt, at(2000)));
-    RideItem* other = addRide(test::cameraRide("D", 120, "Other", std::nullopt, at(2500)));
+    ActivityItem* activity =
+        addActivity(vexa::app::test::testActivity("Loop", vexa::app::test::noon(), 3600, true), "loop.fit");
+    RideItem* ride = addRide(vexa::app::test::cameraRide("A", 120, "HERO9", std::nullopt, at(700)));
+    RideItem* sibling = addRide(vexa::app::test::cameraRide("B", 120, "HERO9", std::nullopt, at(1500)));
+    RideItem* placed = addRide(vexa::app::test::cameraRide("C", 120, "HERO9", std::nullopt, at(2000)));
+    RideItem* other = addRide(vexa::app::test::cameraRide("D", 120, "Other", std::nullopt, at(2500)));
     link(*sibling, *activity, {1500, Method::cameraClock, std::nullopt, 1500, std::nullopt});
     link(*placed, *activity, {1900, Method::manual, std::nullopt, 2000, std::nullopt});
     EXPECT_EQ(model.sameCameraClipsWithoutGPS(*ride), (QList<RideItem*>{sibling, placed}));
@@ -118,10 +122,11 @@ TEST_F(LineUps, CommitCorrectsTheCameraClockOfTheSameCamerasClips) {
 }
 
 TEST_F(LineUps, CommitShiftsTheActivityForACameraWithGPSTime) {
-    ActivityItem* activity = addActivity(test::testActivity("Loop", test::noon(), 3600), "loop.fit");
-    RideItem* ride = addRide(test::cameraRide("A", 120, "HERO11 Black", at(250)));
-    RideItem* second = addRide(test::cameraRide("B", 120, "HERO11 Black", at(900)));
-    RideItem* noClock = addRide(test::cameraRide("C", 120, "HERO11 Black", at(1500)));
+    ActivityItem* activity =
+        addActivity(vexa::app::test::testActivity("Loop", vexa::app::test::noon(), 3600), "loop.fit");
+    RideItem* ride = addRide(vexa::app::test::cameraRide("A", 120, "HERO11 Black", at(250)));
+    RideItem* second = addRide(vexa::app::test::cameraRide("B", 120, "HERO11 Black", at(900)));
+    RideItem* noClock = addRide(vexa::app::test::cameraRide("C", 120, "HERO11 Black", at(1500)));
     link(*second, *activity, {900, Method::gpsClock, 0.9, 900, std::nullopt});
     link(*noClock, *activity, {1500, Method::manual, std::nullopt, std::nullopt, std::nullopt});
     run([&](auto done) {
@@ -138,11 +143,13 @@ TEST_F(LineUps, CommitShiftsTheActivityForACameraWithGPSTime) {
 }
 
 TEST_F(LineUps, CommitMovesTheSameCamerasClipsByHand) {
-    ActivityItem* activity = addActivity(test::testActivity("Loop", test::noon(), 3600), "loop.fit");
-    ActivityItem* elsewhere = addActivity(test::testActivity("Other", at(-7200), 600), "other.fit");
-    RideItem* ride = addRide(test::cameraRide("A", 120, "HERO9", std::nullopt, at(400)));
-    RideItem* follower = addRide(test::cameraRide("B", 120, "HERO9", std::nullopt, at(1000)));
-    RideItem* away = addRide(test::cameraRide("C", 120, "HERO9", std::nullopt, at(-7000)));
+    ActivityItem* activity =
+        addActivity(vexa::app::test::testActivity("Loop", vexa::app::test::noon(), 3600), "loop.fit");
+    ActivityItem* elsewhere =
+        addActivity(vexa::app::test::testActivity("Other", at(-7200), 600), "other.fit");
+    RideItem* ride = addRide(vexa::app::test::cameraRide("A", 120, "HERO9", std::nullopt, at(400)));
+    RideItem* follower = addRide(vexa::app::test::cameraRide("B", 120, "HERO9", std::nullopt, at(1000)));
+    RideItem* away = addRide(vexa::app::test::cameraRide("C", 120, "HERO9", std::nullopt, at(-7000)));
     link(*ride, *activity, {400, Method::cameraClock, 0.4, 400, std::nullopt});
     link(*follower, *activity, {1000, Method::cameraClock, 0.7, 1000, 0.2});
     link(*away, *elsewhere, {200, Method::cameraClock, std::nullopt, 200, std::nullopt});
@@ -159,9 +166,10 @@ TEST_F(LineUps, CommitMovesTheSameCamerasClipsByHand) {
 }
 
 TEST_F(LineUps, SettingTheStoredShiftStillLinesUpAgainAndHandLinksStay) {
-    ActivityItem* activity = addActivity(test::testActivity("Loop", test::noon(), 3600), "loop.fit");
-    RideItem* automatic = addRide(test::cameraRide("A", 300, "HERO11 Black", at(600)));
-    RideItem* byHand = addRide(test::cameraRide("B", 300, "HERO11 Black", at(1200)));
+    ActivityItem* activity =
+        addActivity(vexa::app::test::testActivity("Loop", vexa::app::test::noon(), 3600), "loop.fit");
+    RideItem* automatic = addRide(vexa::app::test::cameraRide("A", 300, "HERO11 Black", at(600)));
+    RideItem* byHand = addRide(vexa::app::test::cameraRide("B", 300, "HERO11 Black", at(1200)));
     link(*automatic, *activity, {590, Method::gpsClock, 0.2, 600, std::nullopt});
     link(*byHand, *activity, {1100, Method::manual, std::nullopt, 1200, std::nullopt});
     run([&](auto done) { model.setTimeShift(*activity, 0, done); });
@@ -172,10 +180,10 @@ TEST_F(LineUps, SettingTheStoredShiftStillLinesUpAgainAndHandLinksStay) {
 }
 
 TEST_F(LineUps, RemovingAnActivityUnlinksOnlyItsRides) {
-    ActivityItem* a = addActivity(test::testActivity("A", test::noon(), 600), "a.fit");
-    ActivityItem* b = addActivity(test::testActivity("B", test::noon(), 600), "b.fit");
-    RideItem* onA = addRide(test::cameraRide("A", 60, "X", at(60)));
-    RideItem* onB = addRide(test::cameraRide("B", 60, "X", at(60)));
+    ActivityItem* a = addActivity(vexa::app::test::testActivity("A", vexa::app::test::noon(), 600), "a.fit");
+    ActivityItem* b = addActivity(vexa::app::test::testActivity("B", vexa::app::test::noon(), 600), "b.fit");
+    RideItem* onA = addRide(vexa::app::test::cameraRide("A", 60, "X", at(60)));
+    RideItem* onB = addRide(vexa::app::test::cameraRide("B", 60, "X", at(60)));
     link(*onA, *a, {60, Method::manual, std::nullopt, std::nullopt, std::nullopt});
     link(*onB, *b, {60, Method::manual, std::nullopt, std::nullopt, std::nullopt});
     model.remove(a);

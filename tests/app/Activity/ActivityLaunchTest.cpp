@@ -24,9 +24,9 @@ QStringList importArguments() {
 
 TEST(ActivityLaunch, TestPlaceCorrectsTheCameraClockAndReports) {
     QTemporaryDir home;
-    const test::EditorRun run =
-        test::runEditor(home, importArguments() + QStringList{"--test-place", "30", "--snapshot", "s.png",
-                                                              "--snapshot-delay", "0", "--quit"});
+    const vexa::test::EditorRun run = vexa::test::runEditor(
+        home, importArguments() + QStringList{"--test-place", "30", "--snapshot", "s.png", "--snapshot-delay",
+                                              "0", "--quit"});
     ASSERT_TRUE(run.finished) << run.errors.toStdString();
     const QStringList lines = run.lines.filter(QRegularExpression("^(RIDE|ACTIVITY) "));
     ASSERT_EQ(lines.size(), 2) << run.lines.join('\n').toStdString();
@@ -41,9 +41,9 @@ TEST(ActivityLaunch, TestPlaceCorrectsTheCameraClockAndReports) {
 
 TEST(ActivityLaunch, AWordThatIsNoNumberCommitsNothingButStillReports) {
     QTemporaryDir home;
-    const test::EditorRun run =
-        test::runEditor(home, importArguments() + QStringList{"--test-place", "soon", "--snapshot", "s.png",
-                                                              "--snapshot-delay", "0", "--quit"});
+    const vexa::test::EditorRun run = vexa::test::runEditor(
+        home, importArguments() + QStringList{"--test-place", "soon", "--snapshot", "s.png",
+                                              "--snapshot-delay", "0", "--quit"});
     ASSERT_TRUE(run.finished) << run.errors.toStdString();
     const QStringList lines = run.lines.filter(QRegularExpression("^(RIDE|ACTIVITY) "));
     ASSERT_EQ(lines.size(), 2) << run.lines.join('\n').toStdString();
@@ -52,13 +52,13 @@ TEST(ActivityLaunch, AWordThatIsNoNumberCommitsNothingButStillReports) {
 
 TEST(ActivityLaunch, AlignDataShowsTheSheetInTheSnapshot) {
     QTemporaryDir home;
-    const test::EditorRun run =
-        test::runEditor(home, importArguments() + QStringList{"--align-data", "--snapshot", "a.png",
-                                                              "--snapshot-delay", "3", "--quit"});
+    const vexa::test::EditorRun run =
+        vexa::test::runEditor(home, importArguments() + QStringList{"--align-data", "--snapshot", "a.png",
+                                                                    "--snapshot-delay", "3", "--quit"});
     ASSERT_TRUE(run.finished) << run.errors.toStdString();
     const QImage withSheet(home.filePath("a.png"));
     ASSERT_FALSE(withSheet.isNull());
-    const test::EditorRun plain = test::runEditor(
+    const vexa::test::EditorRun plain = vexa::test::runEditor(
         home, importArguments() + QStringList{"--snapshot", "b.png", "--snapshot-delay", "3", "--quit"});
     ASSERT_TRUE(plain.finished);
     // The sheet covers the middle of the window's top half.

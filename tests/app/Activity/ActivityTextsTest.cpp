@@ -18,7 +18,8 @@ ActivityAlignment aligned(Method method, std::optional<double> score = std::null
 }
 
 TEST(ActivityItemTest, SummaryAndMetricsFollowTheActivity) {
-    ActivityItem watch("/data/watch.gpx", test::testActivity("Loop", test::noon(), 3725, true, "Edge 530"));
+    ActivityItem watch("/data/watch.gpx", vexa::app::test::testActivity("Loop", vexa::app::test::noon(), 3725,
+                                                                        true, "Edge 530"));
     EXPECT_EQ(watch.summary().toStdString(),
               "Edge 530 · 1:02:05 · " +
                   QString::number(*watch.activity()->totalDistance() / 1000, 'f', 1).toStdString() + " km");
@@ -26,7 +27,7 @@ TEST(ActivityItemTest, SummaryAndMetricsFollowTheActivity) {
 
     std::vector<Activity::Sample> samples;
     for (double t = 0; t <= 42; t += 1) {
-        Activity::Sample sample(test::noon() + std::chrono::duration<double>(t));
+        Activity::Sample sample(vexa::app::test::noon() + std::chrono::duration<double>(t));
         sample.setValue(ActivityMetric::heartRate, 120);
         samples.push_back(sample);
     }
@@ -36,13 +37,13 @@ TEST(ActivityItemTest, SummaryAndMetricsFollowTheActivity) {
 }
 
 TEST(ActivityItemTest, ATimeShiftMovesTheStartAndAlwaysRebuilds) {
-    ActivityItem item("/data/a.fit", test::testActivity("A", test::noon(), 60, false));
+    ActivityItem item("/data/a.fit", vexa::app::test::testActivity("A", vexa::app::test::noon(), 60, false));
     int shifts = 0;
     int rebuilds = 0;
     QObject::connect(&item, &ActivityItem::timeShiftChanged, [&] { ++shifts; });
     QObject::connect(&item, &ActivityItem::activityChanged, [&] { ++rebuilds; });
     item.setTimeShift(30);
-    EXPECT_EQ(item.activity()->start, test::noon() + std::chrono::duration<double>(30));
+    EXPECT_EQ(item.activity()->start, vexa::app::test::noon() + std::chrono::duration<double>(30));
     item.setTimeShift(30);
     EXPECT_EQ(shifts, 1);
     EXPECT_EQ(rebuilds, 2);
@@ -137,7 +138,7 @@ TEST(SensorBadgesTest, PositionThenMotionBadgesWithTheirRates) {
     ASSERT_EQ(gpx.size(), 1u);
     EXPECT_EQ(gpx[0].help, QStringLiteral("GPS from track.gpx"));
 
-    const auto withFix = test::cameraRide("fix", 60, "HERO11 Black", test::noon());
+    const auto withFix = vexa::app::test::cameraRide("fix", 60, "HERO11 Black", vexa::app::test::noon());
     EXPECT_EQ(SensorBadges::badges(*withFix)[0].title, QStringLiteral("GPS"));
 
     EXPECT_EQ(SensorBadges::rate(40, 0.5), QStringLiteral("40 samples/s"));

@@ -69,7 +69,7 @@ TEST(DetailChartTest, TurnsMirrorTheCameraWhenTheyCorrelateNegatively) {
 }
 
 TEST(OverviewChartTest, ProfileAndBars) {
-    const auto activity = test::testActivity("ride", test::noon(), 600);
+    const auto activity = vexa::app::test::testActivity("ride", vexa::app::test::noon(), 600);
     const QPainterPath profile = OverviewChart::profile(*activity, 200, 54);
     EXPECT_FALSE(profile.isEmpty());
     EXPECT_TRUE(OverviewChart::profile(*activity, 1.5, 54).isEmpty());

@@ -117,7 +117,7 @@ TEST_F(InspectorWithStreams, ThreeStatesAndSectionsInOrder) {
     };
     EXPECT_TRUE(texts().contains(QStringLiteral("Reading sensor data…")));
     inspector.show();
-    test::drainTasks();
+    vexa::app::test::drainTasks();
     ASSERT_TRUE(item->sensors());
     QStringList sections;
     for (const QGroupBox* box : inspector.findChildren<QGroupBox*>())
@@ -130,10 +130,10 @@ TEST_F(InspectorWithStreams, ThreeStatesAndSectionsInOrder) {
     EXPECT_EQ(texts().count(QStringLiteral("Streams")), 1);
 
     // A ride whose files are gone reads as no data.
-    auto* gone = new RideItem(test::cameraRide("Gone", 12, "HERO11 Black", std::nullopt), &model);
+    auto* gone = new RideItem(vexa::app::test::cameraRide("Gone", 12, "HERO11 Black", std::nullopt), &model);
     SensorInspector empty(model, *gone, chooser);
     empty.show();
-    test::drainTasks();
+    vexa::app::test::drainTasks();
     QStringList emptyTexts;
     for (const QLabel* label : empty.findChildren<QLabel*>())
         emptyTexts << label->text();
@@ -144,7 +144,7 @@ TEST_F(InspectorWithStreams, ThreeStatesAndSectionsInOrder) {
 TEST_F(InspectorWithStreams, ExportsWriteAtomicallyAndToastOnlyWhenAllAreWritten) {
     SensorInspector inspector(model, *item, chooser);
     inspector.show();
-    test::drainTasks();
+    vexa::app::test::drainTasks();
     ASSERT_TRUE(item->sensors());
     const auto& streams = item->sensors()->streams;
     ASSERT_GE(streams.size(), 2u);
@@ -153,7 +153,7 @@ TEST_F(InspectorWithStreams, ExportsWriteAtomicallyAndToastOnlyWhenAllAreWritten
         name + QLatin1Char('-') + QString::fromStdString(streams[0].key) + QStringLiteral(".csv");
     chooser->answer = folder.path();
     inspector.exportStreams({streams[0]});
-    test::drainTasks();
+    vexa::app::test::drainTasks();
     EXPECT_EQ(chooser->suggested, first);
     EXPECT_EQ(model.toast(), QStringLiteral("Saved ") + first);
     QFile written(QDir(folder.path()).filePath(first));
@@ -163,26 +163,26 @@ TEST_F(InspectorWithStreams, ExportsWriteAtomicallyAndToastOnlyWhenAllAreWritten
     // Export All into a folder that holds one of the names: asked once, refused, nothing written.
     model.setToast(std::nullopt);
     inspector.exportStreams(streams);
-    test::drainTasks();
+    vexa::app::test::drainTasks();
     EXPECT_EQ(chooser->asked, QStringList{first});
     EXPECT_FALSE(model.toast());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
     chooser->replace = true;
     inspector.exportStreams(streams);
-    test::drainTasks();
+    vexa::app::test::drainTasks();
     EXPECT_EQ(model.toast(), QStringLiteral("Saved %1 CSV files").arg(streams.size()));
 
     // A cancelled chooser shows nothing.
     model.setToast(std::nullopt);
     chooser->answer.reset();
     inspector.exportStreams(streams);
-    test::drainTasks();
+    vexa::app::test::drainTasks();
     EXPECT_FALSE(model.toast());
 
     // A folder that cannot be written names the failure instead of a toast.
     chooser->answer = QStringLiteral("/nonexistent/folder");
     inspector.exportStreams({streams[1]});
-    test::drainTasks();
+    vexa::app::test::drainTasks();
     EXPECT_FALSE(model.toast());
     ASSERT_TRUE(model.errorMessage());
     EXPECT_TRUE(

@@ -19,7 +19,7 @@ RideAlignment lineUp(double aEnd) {
     return RideAlignment::manual({SyncMark(1, 1)}, {0, aEnd}, 12);
 }
 
-class CompareSessionTest : public test::ComparePairTest {
+class CompareSessionTest : public vexa::app::test::ComparePairTest {
   protected:
     void SetUp() override {
         OverlayConfig overlay;

@@ -33,7 +33,7 @@ namespace {
 class CompareViewTest : public testing::Test {
   protected:
     void SetUp() override {
-        ride_ = test::compareTestRide();
+        ride_ = vexa::app::test::compareTestRide();
         OverlayConfig overlay;
         overlay.widgets.clear();
         model_.setOverlay(overlay);

@@ -20,7 +20,7 @@
 namespace vexa::app {
 namespace {
 
-class MarkingPanelTest : public test::ComparePairTest {
+class MarkingPanelTest : public vexa::app::test::ComparePairTest {
   protected:
     void SetUp() override {
         choosePair();

@@ -17,7 +17,7 @@
 namespace vexa::app {
 namespace {
 
-class SyncBarTest : public test::ComparePairTest {
+class SyncBarTest : public vexa::app::test::ComparePairTest {
   protected:
     void SetUp() override { choosePair(); }
 };

@@ -22,12 +22,12 @@ int yellowPixels(const QImage& image) {
 
 TEST(EditLaunch, ImportZoomAndTrimShowTheWorkspace) {
     QTemporaryDir home;
-    test::CameraClipOptions clip;
+    vexa::test::CameraClipOptions clip;
     clip.duration = 40;
     clip.width = 160;
     clip.height = 90;
-    const auto files = test::writeCameraClip(home.path().toStdString(), clip);
-    const test::EditorRun run = test::runEditor(
+    const auto files = vexa::test::writeCameraClip(home.path().toStdString(), clip);
+    const vexa::test::EditorRun run = vexa::test::runEditor(
         home, {"--import", QString::fromStdString(files.front().string()), "--edit", "--zoom=20", "--trim",
                "--snapshot", "shot.png", "--snapshot-delay", "3", "--quit"});
     ASSERT_TRUE(run.finished) << run.errors.toStdString();

@@ -19,7 +19,8 @@ namespace {
 TEST(EditorInspectorTest, LookThumbnailsFollowInAndOut) {
     vexa::test::TemporaryFolder folder;
     AppModel model;
-    auto ride = test::indexedRide(folder.path(), {1, 10}, 100); // 10 s, every frame its own picture
+    auto ride =
+        vexa::app::test::indexedRide(folder.path(), {1, 10}, 100); // 10 s, every frame its own picture
     auto* item = new RideItem(ride, &model);
     vexa::app::test::ModelSeed::setRides(model, {item});
     model.setEditorInspectorTab(EditorInspectorTab::adjust);

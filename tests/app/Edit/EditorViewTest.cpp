@@ -30,7 +30,8 @@ namespace {
 class EditorViewTest : public testing::Test {
   protected:
     void open(media::MediaTime frame, int frames) {
-        ride_ = test::indexedRide(folder_.path(), frame, frames, 0, 320, 180); // the preview's 16:9
+        ride_ =
+            vexa::app::test::indexedRide(folder_.path(), frame, frames, 0, 320, 180); // the preview's 16:9
         item_ = new RideItem(ride_, &model_);
         vexa::app::test::ModelSeed::setRides(model_, {item_});
         model_.setSelectedRideID(item_->id());

@@ -49,7 +49,7 @@ TEST(FilmstripCacheTest, KeysAreHalfSeconds) {
 
 TEST(FilmstripCacheTest, MakesEachThumbnailOnceAndLeavesNothingPending) {
     vexa::test::TemporaryFolder folder;
-    auto ride = test::indexedRide(folder.path(), {1, 30}, 90); // 3 s
+    auto ride = vexa::app::test::indexedRide(folder.path(), {1, 30}, 90); // 3 s
     FilmstripCache cache(ride);
     cache.request({0.2, 0.24, 1.0, 2.5, 9.0}, 0.25); // 9 s lies after the end
     EXPECT_EQ(cache.batchesStarted(), 1);
@@ -113,7 +113,7 @@ TEST(FilmstripCacheTest, AWiderBatchFinishingLastKeepsTheCloserPicture) {
 
 TEST(FilmstripCacheTest, RotatedFootageComesOutUpright) {
     vexa::test::TemporaryFolder folder;
-    auto ride = test::indexedRide(folder.path(), {1, 30}, 30, 90);
+    auto ride = vexa::app::test::indexedRide(folder.path(), {1, 30}, 30, 90);
     FilmstripCache cache(ride);
     cache.request({0.5}, 0.25);
     ASSERT_TRUE(QTest::qWaitFor([&] { return cache.pending().empty(); }, 10000));
@@ -125,7 +125,7 @@ TEST(FilmstripCacheTest, RotatedFootageComesOutUpright) {
 
 TEST(FilmstripCacheTest, ARemovedRideDropsItsRunningBatches) {
     vexa::test::TemporaryFolder folder;
-    auto ride = test::indexedRide(folder.path(), {1, 30}, 90);
+    auto ride = vexa::app::test::indexedRide(folder.path(), {1, 30}, 90);
     auto* owner = new QObject;
     FilmstripCache* cache = FilmstripCache::of(owner, ride);
     EXPECT_EQ(FilmstripCache::of(owner, ride), cache); // one cache per item
@@ -142,7 +142,7 @@ TEST(FilmstripCacheTest, ARemovedRideDropsItsRunningBatches) {
 
 TEST(FilmstripCacheTest, ThumbnailsOfEveryRideShareOneBudgetAndTheLeastRecentGo) {
     vexa::test::TemporaryFolder folder;
-    auto ride = test::indexedRide(folder.path(), {1, 30}, 90);
+    auto ride = vexa::app::test::indexedRide(folder.path(), {1, 30}, 90);
     FilmstripMemory roomy;
     FilmstripCache probe(ride, nullptr, roomy);
     probe.request({0}, 0.25);

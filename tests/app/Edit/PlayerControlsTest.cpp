@@ -29,8 +29,8 @@ QToolButton* buttonNamed(QWidget& in, const QString& name) {
 class PlayerControlsTest : public testing::Test {
   protected:
     void SetUp() override {
-        ride_ = test::indexedRide(folder_.path(), {1, 10}, 300); // 30 s
-        built_ = test::plainPreview(ride_);
+        ride_ = vexa::app::test::indexedRide(folder_.path(), {1, 10}, 300); // 30 s
+        built_ = vexa::app::test::plainPreview(ride_);
         player_.replaceItem(std::make_shared<media::PlayerItem>(built_->makePlayerItem()));
         view_.setSeek([this](double t) {
             seeks_.push_back(t);

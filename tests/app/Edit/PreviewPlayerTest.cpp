@@ -32,8 +32,8 @@ bool showsFrame(const PreviewPlayer& player, int index) {
 TEST(PreviewPlayerTest, FrameStepsOnNtscFootageShowTheNamedFrame) {
     vexa::test::TemporaryFolder folder;
     const media::MediaTime frame{1001, 30000};
-    auto ride = test::indexedRide(folder.path(), frame, 90);
-    const BuiltComposition built = test::plainPreview(ride);
+    auto ride = vexa::app::test::indexedRide(folder.path(), frame, 90);
+    const BuiltComposition built = vexa::app::test::plainPreview(ride);
     PreviewPlayer player(PreviewPlayer::Options{.sound = false});
     player.replaceItem(std::make_shared<media::PlayerItem>(built.makePlayerItem()));
     ASSERT_TRUE(showsFrame(player, 0));
@@ -51,8 +51,8 @@ TEST(PreviewPlayerTest, FrameStepsOnNtscFootageShowTheNamedFrame) {
 
 TEST(PreviewPlayerTest, ViewPaintsTheFrameFittedWithBlackBars) {
     vexa::test::TemporaryFolder folder;
-    auto ride = test::indexedRide(folder.path(), {1, 30}, 10);
-    const BuiltComposition built = test::plainPreview(ride);
+    auto ride = vexa::app::test::indexedRide(folder.path(), {1, 30}, 10);
+    const BuiltComposition built = vexa::app::test::plainPreview(ride);
     PreviewPlayer player(PreviewPlayer::Options{.sound = false});
     player.replaceItem(std::make_shared<media::PlayerItem>(built.makePlayerItem()));
     ASSERT_TRUE(showsFrame(player, 0));
@@ -93,8 +93,8 @@ TEST(PreviewPlayerTest, AFrameOfTheViewsSizeIsCopiedNotScaled) {
 
 TEST(PreviewPlayerTest, SeekCompletionNeverReachesADestroyedPlayer) {
     vexa::test::TemporaryFolder folder;
-    auto ride = test::indexedRide(folder.path(), {1, 30}, 30);
-    const BuiltComposition built = test::plainPreview(ride);
+    auto ride = vexa::app::test::indexedRide(folder.path(), {1, 30}, 30);
+    const BuiltComposition built = vexa::app::test::plainPreview(ride);
     bool called = false;
     {
         PreviewPlayer player(PreviewPlayer::Options{.sound = false});
@@ -109,8 +109,8 @@ TEST(PreviewPlayerTest, SeekCompletionNeverReachesADestroyedPlayer) {
 // while its first seek was on its way.
 TEST(PreviewPlayerTest, ARebuiltItemKeepsTheRateUnlessPlayOrPauseCameBetween) {
     vexa::test::TemporaryFolder folder;
-    auto ride = test::indexedRide(folder.path(), {1, 30}, 60);
-    const BuiltComposition built = test::plainPreview(ride);
+    auto ride = vexa::app::test::indexedRide(folder.path(), {1, 30}, 60);
+    const BuiltComposition built = vexa::app::test::plainPreview(ride);
     struct Case {
         double rateBefore;
         std::function<void(PreviewPlayer&)> between;
@@ -142,8 +142,8 @@ TEST(PreviewPlayerTest, ARebuiltItemKeepsTheRateUnlessPlayOrPauseCameBetween) {
 // player shown as paused, whatever order the two reports arrive in.
 TEST(PreviewPlayerTest, PlayThenPauseAtOnceEndsShownAsPaused) {
     vexa::test::TemporaryFolder folder;
-    auto ride = test::indexedRide(folder.path(), {1, 30}, 60);
-    const BuiltComposition built = test::plainPreview(ride);
+    auto ride = vexa::app::test::indexedRide(folder.path(), {1, 30}, 60);
+    const BuiltComposition built = vexa::app::test::plainPreview(ride);
     PreviewPlayer player(PreviewPlayer::Options{.sound = false});
     player.replaceItem(std::make_shared<media::PlayerItem>(built.makePlayerItem()));
     for (int i = 0; i < 20; ++i) {

@@ -23,7 +23,7 @@ class TrimStripTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         folder_ = new vexa::test::TemporaryFolder;
-        ride_ = test::indexedRide(folder_->path(), {1, 1}, 120); // 120 s at 1 fps
+        ride_ = vexa::app::test::indexedRide(folder_->path(), {1, 1}, 120); // 120 s at 1 fps
     }
     static void TearDownTestSuite() {
         ride_.reset();

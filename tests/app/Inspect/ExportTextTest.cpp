@@ -133,7 +133,7 @@ TEST(ExportFileName, NamesFollowTheFileNameRule) {
 }
 
 TEST(ExportFileName, FreeNamesCountUpAndClaimingNeverReplaces) {
-    test::TemporaryFolder folder;
+    vexa::test::TemporaryFolder folder;
     const QString stem = QStringLiteral("X – Facebook Reel 9x16");
     EXPECT_EQ(ExportFileName::freePath(folder.path(), stem).filename(), "X – Facebook Reel 9x16.mp4");
     touch(folder / "X – Facebook Reel 9x16.mp4", "first");

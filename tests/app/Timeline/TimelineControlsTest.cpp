@@ -63,7 +63,7 @@ TEST(FadeControlTest, TheSwitchGivesTheStandardLengthOrNone) {
 
 struct ModelFixture : testing::Test {
     AppModel model;
-    RideItem* ride = new RideItem(test::paperRide("A", 60), &model);
+    RideItem* ride = new RideItem(vexa::app::test::paperRide("A", 60), &model);
 
     void SetUp() override {
         vexa::app::test::ModelSeed::setRides(model, {ride});

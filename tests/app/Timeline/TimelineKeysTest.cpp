@@ -13,8 +13,8 @@ namespace {
 
 struct KeyFixture : testing::Test {
     AppModel model;
-    RideItem* ride = new RideItem(test::paperRide("A", 60), &model);
-    PhotoItem* photo = new PhotoItem(test::paperPhoto("p.jpg"), &model);
+    RideItem* ride = new RideItem(vexa::app::test::paperRide("A", 60), &model);
+    PhotoItem* photo = new PhotoItem(vexa::app::test::paperPhoto("p.jpg"), &model);
 
     void SetUp() override {
         vexa::app::test::ModelSeed::setRides(model, {ride});

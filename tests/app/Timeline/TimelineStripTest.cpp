@@ -17,8 +17,8 @@ namespace {
 
 struct StripFixture : testing::Test {
     AppModel model;
-    RideItem* ride = new RideItem(test::paperRide("Ride 1", 60), &model);
-    PhotoItem* photo = new PhotoItem(test::paperPhoto("Dawn.jpg"), &model);
+    RideItem* ride = new RideItem(vexa::app::test::paperRide("Ride 1", 60), &model);
+    PhotoItem* photo = new PhotoItem(vexa::app::test::paperPhoto("Dawn.jpg"), &model);
     std::vector<UUID> selected;
     std::unique_ptr<TimelineStrip> strip;
 

@@ -21,8 +21,8 @@ using namespace vexa::app;
 namespace {
 
 // Runs the launch task over the sample rides with a saved bike.
-struct Launched {
-    explicit Launched(QStringList arguments, bool withBike = true) {
+struct LaunchedWithBike {
+    explicit LaunchedWithBike(QStringList arguments, bool withBike = true) {
         arguments.prepend(QStringLiteral("vexa-editor"));
         view = std::make_unique<ContentView>(model, LaunchOptions(arguments));
         vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 2, 0);
@@ -35,7 +35,7 @@ struct Launched {
         view->launchTask().start();
         EXPECT_TRUE(finished.count() == 1 || finished.wait(10000));
     }
-    ~Launched() {
+    ~LaunchedWithBike() {
         model.stopEngine();
         model.settings().setBikes({});
     }
@@ -64,7 +64,7 @@ TEST(EngineLaunch, AnalyzeEngineQueuesTheSelectedRideWithTheFileOrFirstBike) {
     badFile.close();
 
     {
-        const Launched launched({QStringLiteral("--analyze-engine=") + good});
+        const LaunchedWithBike launched({QStringLiteral("--analyze-engine=") + good});
         ASSERT_EQ(launched.model.engineJobs().size(), 1u);
         EXPECT_EQ(launched.model.engineJobs().front().id, launched.model.rides().back()->id());
         EXPECT_EQ(launched.model.engineJobs().front().bike, fileBike);
@@ -73,17 +73,17 @@ TEST(EngineLaunch, AnalyzeEngineQueuesTheSelectedRideWithTheFileOrFirstBike) {
     for (const QStringList& arguments :
          {QStringList{"--analyze-engine", bad}, QStringList{"--analyze-engineering"},
           QStringList{"--analyze-engine", dir.filePath("missing.json")}}) {
-        const Launched launched(arguments);
+        const LaunchedWithBike launched(arguments);
         ASSERT_EQ(launched.model.engineJobs().size(), 1u) << arguments.join(' ').toStdString();
         EXPECT_EQ(launched.model.engineJobs().front().bike, launched.saved);
     }
-    const Launched without({"--analyze-engine"}, false);
+    const LaunchedWithBike without({"--analyze-engine"}, false);
     EXPECT_TRUE(without.model.engineJobs().empty());
     EXPECT_FALSE(without.model.projectBike());
 }
 
 TEST(EngineLaunch, EngineSheetAsksForTheSelectedRide) {
-    const Launched launched({"--engine-sheet"});
+    const LaunchedWithBike launched({"--engine-sheet"});
     ASSERT_TRUE(launched.model.engineSheet());
     EXPECT_EQ(launched.model.engineSheet()->rides, std::vector<UUID>{launched.model.rides().back()->id()});
     EXPECT_TRUE(launched.model.engineJobs().empty());

@@ -12,12 +12,9 @@ namespace {
 
 using image::Rect;
 
-// A ride of `seconds` heading east at `speed` m/s, with GPS only.
-constexpr auto ride = &test::eastboundRide;
-
 struct Comparison {
-    std::shared_ptr<const Ride> a = ride(60, 10);
-    std::shared_ptr<const Ride> b = ride(60, 30);
+    std::shared_ptr<const Ride> a = test::eastboundRide(60, 10);
+    std::shared_ptr<const Ride> b = test::eastboundRide(60, 30);
     TimeMap map = TimeMap::linear(0, 60);
     RideAlignment alignment;
 
