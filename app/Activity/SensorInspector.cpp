@@ -105,14 +105,14 @@ QString SensorInspector::details(const SensorStream& stream, const QLocale& loca
 }
 
 QString SensorInspector::columnsHelp(const SensorStream& stream) {
-    QStringList pieces;
+    QStringList described;
     for (size_t i = 0; i < stream.columns.size(); ++i) {
-        QString piece = QString::fromStdString(stream.columns[i]);
+        QString column = QString::fromStdString(stream.columns[i]);
         if (i < stream.units.size() && !stream.units[i].empty())
-            piece += QStringLiteral(" (") + QString::fromStdString(stream.units[i]) + QLatin1Char(')');
-        pieces << piece;
+            column += QStringLiteral(" (") + QString::fromStdString(stream.units[i]) + QLatin1Char(')');
+        described << column;
     }
-    return pieces.join(QStringLiteral(", "));
+    return described.join(QStringLiteral(", "));
 }
 
 QString SensorInspector::valueAt(const SensorStream& stream, double playhead) {
