@@ -1,8 +1,10 @@
 // Per-frame image work of the overlay compositor at 1080p: crop and scale a
 // camera frame to the render size, lay a full-frame overlay over it, and the
 // conversion for the encoder; and the same on 4:2:0 planes, as a frame that
-// stays in YUV is drawn. Figures are wall time per frame.
+// stays in YUV is drawn; and a preview's box reduction to a third, plain and
+// AVX2. Figures are wall time per frame.
 #include "bench/support/CameraFrame.h"
+#include "platform/image/BoxReduction.h"
 #include "platform/image/Compositing.h"
 #include "platform/image/PlaneScaling.h"
 #include "platform/image/RowBands.h"
@@ -49,6 +51,17 @@ void lanczosHalf(benchmark::State& state) {
     for (auto _ : state) {
         scale(view(frame), mutableView(half), ScaleFilter::lanczos);
         benchmark::DoNotOptimize(half.data());
+    }
+}
+
+// A preview of a 1080p frame at a third of its size; argument 0 runs the plain loops.
+void boxThird(benchmark::State& state) {
+    const Image frame = cameraFrame();
+    Image third(640, 360);
+    const auto lanes = state.range(0) == 0 ? KernelLanes::plain : KernelLanes::widest;
+    for (auto _ : state) {
+        boxReduce(view(frame), {0, 0, 1920, 1080}, mutableView(third), lanes);
+        benchmark::DoNotOptimize(third.data());
     }
 }
 
@@ -130,6 +143,7 @@ void overPlanes(benchmark::State& state) {
 
 BENCHMARK(cropScaleOver)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(lanczosHalf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(boxThird)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(sourceOverOnly)
     ->Arg(100)
     ->Arg(60)
