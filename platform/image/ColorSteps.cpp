@@ -104,7 +104,14 @@ void ColorSteps::prepareDecoding(const ColorChain& chain) {
         // Where both sides of the sRGB curve are on their power part, a gain
         // g in linear light is the line (v + 0.055) · g^(1/2.4) − 0.055.
         const float k = std::pow(gain_[c], 1 / 2.4f);
-        linearLines_[c] = {std::max(0.04045f, linearToSRGB(0.0031308f / gain_[c])), k, 0.055f * k - 0.055f};
+        LinearLightLine& line = linearLines_[c];
+        line = {std::max(0.04045f, linearToSRGB(0.0031308f / gain_[c])), k, 0.055f * k - 0.055f};
+        // The table holds the line's own values along it, so a group of
+        // bytes on the line may skip the table and give the same floats.
+        while (line.fromByte < 256 && static_cast<float>(line.fromByte) / 255.0f < line.straightFrom)
+            ++line.fromByte;
+        for (int v = line.fromByte; v < 256; ++v)
+            decode_[c][v] = static_cast<float>(v) / 255.0f * line.slope + line.offset;
     }
 }
 
@@ -132,11 +139,31 @@ VEXA_AVX2_INLINE __m256i premultiplied(const float* values, __m256 alpha) {
     return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, alpha), _mm256_set1_ps(0.5f)));
 }
 
-// Channel `shift` of eight opaque pixels through its byte table (gathered:
-// a table of 256 floats stays in the first-level cache).
-VEXA_AVX2_INLINE __m256 tableChannel(__m256i pixels, int shift, const float* table) {
+// Table entries 0...31 at eight bytes (the others' lanes hold any of them):
+// picked from registers, as gathers are slow.
+VEXA_AVX2_INLINE __m256 firstEntries(const float* table, __m256i bytes) {
+    const __m256 eights = _mm256_castsi256_ps(_mm256_slli_epi32(bytes, 28));
+    const __m256 sixteens = _mm256_castsi256_ps(_mm256_slli_epi32(bytes, 27));
+    __m256 picked[4];
+    for (int k = 0; k < 4; ++k)
+        picked[k] = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + 8 * k), bytes);
+    return _mm256_blendv_ps(_mm256_blendv_ps(picked[0], picked[1], eights),
+                            _mm256_blendv_ps(picked[2], picked[3], eights), sixteens);
+}
+
+// Channel `shift` of eight opaque pixels through its byte table: the line
+// the table holds from `line.fromByte` up, the table's first entries below.
+VEXA_AVX2_INLINE __m256 tableChannel(__m256i pixels, int shift, const float* table,
+                                     const LinearLightLine& line) {
     const __m256i bytes = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xff));
-    return _mm256_i32gather_ps(table, bytes, 4);
+    const __m256 v = _mm256_div_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(255));
+    const __m256 onLine =
+        _mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(line.slope)), _mm256_set1_ps(line.offset));
+    const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(line.fromByte), bytes);
+    if (_mm256_movemask_epi8(below) == 0) return onLine;
+    const __m256 entries =
+        line.fromByte <= 32 ? firstEntries(table, bytes) : _mm256_i32gather_ps(table, bytes, 4);
+    return _mm256_blendv_ps(onLine, entries, _mm256_castsi256_ps(below));
 }
 
 #undef VEXA_AVX2_INLINE
@@ -146,16 +173,17 @@ VEXA_AVX2_INLINE __m256 tableChannel(__m256i pixels, int shift, const float* tab
 // group with a pixel that is not opaque, or fewer than eight left, and
 // returns where.
 __attribute__((target("avx2"))) int decodeOpaqueAvx2(const uint8_t* p, int x, int width, RowPixels& row,
-                                                     const std::array<std::array<float, 256>, 3>* tables) {
+                                                     const std::array<std::array<float, 256>, 3>* tables,
+                                                     const std::array<LinearLightLine, 3>& lines) {
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m256 full = _mm256_set1_ps(255);
     for (; x + 8 <= width; x += 8) {
         const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x * 4));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(pixels, opaque), opaque)) != -1) break;
         if (tables) {
-            _mm256_storeu_ps(row.b.get() + x, tableChannel(pixels, 0, (*tables)[2].data()));
-            _mm256_storeu_ps(row.g.get() + x, tableChannel(pixels, 8, (*tables)[1].data()));
-            _mm256_storeu_ps(row.r.get() + x, tableChannel(pixels, 16, (*tables)[0].data()));
+            _mm256_storeu_ps(row.b.get() + x, tableChannel(pixels, 0, (*tables)[2].data(), lines[2]));
+            _mm256_storeu_ps(row.g.get() + x, tableChannel(pixels, 8, (*tables)[1].data(), lines[1]));
+            _mm256_storeu_ps(row.r.get() + x, tableChannel(pixels, 16, (*tables)[0].data(), lines[0]));
         } else {
             _mm256_storeu_ps(row.b.get() + x, plainChannel(pixels, 0));
             _mm256_storeu_ps(row.g.get() + x, plainChannel(pixels, 8));
@@ -248,7 +276,7 @@ void ColorSteps::decode(const uint8_t* p, int width, RowPixels& row) const {
 #if defined(__x86_64__) && defined(__GNUC__)
         // Runs of opaque pixels eight at a time; the others one by one below.
         if (wide && (x & 7) == 0) {
-            x = decodeOpaqueAvx2(p, x, width, row, linear_ ? &decode_ : nullptr);
+            x = decodeOpaqueAvx2(p, x, width, row, linear_ ? &decode_ : nullptr, linearLines_);
             if (x == width) break;
         }
 #endif

@@ -17,9 +17,10 @@ namespace vexa::image {
 
 // A channel's exposure and white balance on straight colour 0...1: the line
 // `slope` · v + `offset` from `straightFrom` up, the channel's byte table
-// read with linear interpolation below.
+// read with linear interpolation below; bytes from `fromByte` up are on the line.
 struct LinearLightLine {
     float straightFrom = 2, slope = 1, offset = 0;
+    int fromByte = 0;
 };
 
 enum class StepKind {
