@@ -37,19 +37,6 @@ VEXA_VECTOR_CLONES void writeLuma(RowPixels& row, int width) {
         luma[x] = lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x];
 }
 
-VEXA_VECTOR_CLONES void addDetail(RowPixels& row, int width, const float* blurred, float amount) {
-    float* __restrict red = row.r.get();
-    float* __restrict green = row.g.get();
-    float* __restrict blue = row.b.get();
-    const float* luma = row.luma.get();
-    for (int x = 0; x < width; ++x) {
-        const float detail = amount * (luma[x] - blurred[x]);
-        red[x] += detail;
-        green[x] += detail;
-        blue[x] += detail;
-    }
-}
-
 VEXA_VECTOR_CLONES void weightedSum(const float* const* inputs, const float* weights, int taps,
                                     float* __restrict out, int width) {
     // Eight columns at a time, their sums held in registers over every tap.
