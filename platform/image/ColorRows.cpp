@@ -1,6 +1,7 @@
 #include "platform/image/ColorRows.h"
 
 #include "platform/image/ColorCurves.h"
+#include "platform/image/VectorChoice.h"
 #include "platform/image/VectorClones.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -63,8 +64,7 @@ VEXA_VECTOR_CLONES void weightedSum(const float* const* inputs, const float* wei
 
 int widenTwiceAvx2(const float* cells, int cell, int count, float* out, int x, int width) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return widenTwiceLoop(cells, cell, count, out, x, width);
+    if (avx2Loops()) return widenTwiceLoop(cells, cell, count, out, x, width);
 #else
     (void)cells, (void)count, (void)out, (void)x, (void)width;
 #endif

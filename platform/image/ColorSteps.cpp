@@ -2,6 +2,7 @@
 
 #include "platform/image/ColorCurves.h"
 #include "platform/image/Straightening.h"
+#include "platform/image/VectorChoice.h"
 #include "platform/image/VectorClones.h"
 
 #include <algorithm>
@@ -194,11 +195,6 @@ __attribute__((target("avx2"))) int decodeOpaqueAvx2(const uint8_t* p, int x, in
     return x;
 }
 
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 // encode's arithmetic eight pixels at a time from x; returns where fewer than eight are left.
 __attribute__((target("avx2"))) int encodeAvx2(const RowPixels& row, uint8_t* p, int x, int width) {
     for (; x + 8 <= width; x += 8) {
@@ -251,7 +247,7 @@ namespace {
 void readBetween(const std::array<float, 256>& table, const LinearLightLine& line, float* values, int width) {
     int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (hasAvx2()) x = readBetweenAvx2(table, line, values, x, width);
+    if (avx2Loops()) x = readBetweenAvx2(table, line, values, x, width);
 #endif
     for (; x < width; ++x) {
         const float v = values[x];
@@ -270,7 +266,7 @@ void readBetween(const std::array<float, 256>& table, const LinearLightLine& lin
 void ColorSteps::decode(const uint8_t* p, int width, RowPixels& row) const {
     float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
 #if defined(__x86_64__) && defined(__GNUC__)
-    const bool wide = hasAvx2();
+    const bool wide = avx2Loops();
 #endif
     for (int x = 0; x < width; ++x) {
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -332,7 +328,7 @@ void ColorSteps::encode(const RowPixels& row, uint8_t* p) const {
     const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
     int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (hasAvx2()) x = encodeAvx2(row, p, x, w_);
+    if (avx2Loops()) x = encodeAvx2(row, p, x, w_);
 #endif
 #if defined(__SSE2__)
     // Four pixels at a time, alpha written back as it was read. Clamping with

@@ -1,6 +1,7 @@
 #include "platform/image/Compositing.h"
 
 #include "platform/image/RowBands.h"
+#include "platform/image/VectorChoice.h"
 
 #include <cmath>
 #include <cstring>
@@ -81,8 +82,7 @@ __attribute__((target("avx2"))) int overAvx2(uint8_t* d, const uint8_t* s, int w
 void overRow(uint8_t* d, const uint8_t* s, int width) {
     int first = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) first = overAvx2(d, s, width);
+    if (avx2Loops()) first = overAvx2(d, s, width);
 #endif
     d += 4 * first;
     s += 4 * first;
@@ -148,8 +148,7 @@ void mixRow(const uint8_t* a, const uint8_t* b, uint32_t t, uint8_t* out, size_t
     const uint16_t to = static_cast<uint16_t>(t), keep = static_cast<uint16_t>(255 - t);
     size_t i = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) i = mixAvx2(a, b, to, keep, out, i, bytes);
+    if (avx2Loops()) i = mixAvx2(a, b, to, keep, out, i, bytes);
 #endif
     for (; i < bytes; ++i)
         out[i] = static_cast<uint8_t>(div255(a[i] * keep + b[i] * to));

@@ -1,4 +1,5 @@
 #include "platform/image/Compositing.h"
+#include "platform/image/VectorChoice.h"
 
 #include <array>
 #include <cstring>
@@ -113,7 +114,7 @@ TEST(Compositing, MixRoundsEveryByteToTheNearest) {
 }
 
 // Every source alpha over many targets, in groups that are clear, opaque or
-// mixed, in the vector loop and in the pixels after it: each channel is
+// mixed, in the vector loop, in the pixels after it and in the plain loop: each channel is
 // s + round(d · (255 − a) / 255) kept to a byte, and a clear pixel leaves the target.
 TEST(Compositing, SourceOverRoundsEveryPixelAsTheFormula) {
     constexpr int width = 4099, height = 3;
@@ -129,15 +130,19 @@ TEST(Compositing, SourceOverRoundsEveryPixelAsTheFormula) {
             std::memcpy(source.row(y) + x * 4, s.data(), 4);
             std::memcpy(target.row(y) + x * 4, d.data(), 4);
         }
-    Image laid = target;
-    sourceOver(mutableView(laid), view(source));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const Pixel s = at(source, x, y), d = at(target, x, y);
-            Pixel expected = d;
-            if (s[3] != 0)
-                for (int c = 0; c < 4; ++c)
-                    expected[c] = static_cast<uint8_t>(s[c] + (d[c] * (255 - s[3]) + 127) / 255);
-            ASSERT_EQ(at(laid, x, y), expected) << x << "," << y;
-        }
+    for (const bool plain : {false, true}) {
+        preferPlainLoops(plain);
+        Image laid = target;
+        sourceOver(mutableView(laid), view(source));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Pixel s = at(source, x, y), d = at(target, x, y);
+                Pixel expected = d;
+                if (s[3] != 0)
+                    for (int c = 0; c < 4; ++c)
+                        expected[c] = static_cast<uint8_t>(s[c] + (d[c] * (255 - s[3]) + 127) / 255);
+                ASSERT_EQ(at(laid, x, y), expected) << x << "," << y << (plain ? " plain" : "");
+            }
+    }
+    preferPlainLoops(false);
 }
