@@ -9,6 +9,7 @@
 #include "platform/image/PlaneScaling.h"
 #include "platform/image/RowBands.h"
 #include "platform/image/Scaling.h"
+#include "platform/image/VectorChoice.h"
 #include "platform/image/YuvCompositing.h"
 #include "platform/image/YuvConversion.h"
 
@@ -58,11 +59,12 @@ void lanczosHalf(benchmark::State& state) {
 void boxThird(benchmark::State& state) {
     const Image frame = cameraFrame();
     Image third(640, 360);
-    const auto lanes = state.range(0) == 0 ? KernelLanes::plain : KernelLanes::widest;
+    preferPlainLoops(state.range(0) == 0);
     for (auto _ : state) {
-        boxReduce(view(frame), {0, 0, 1920, 1080}, mutableView(third), lanes);
+        boxReduce(view(frame), {0, 0, 1920, 1080}, mutableView(third));
         benchmark::DoNotOptimize(third.data());
     }
+    preferPlainLoops(false);
 }
 
 void sourceOverOnly(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include "platform/image/PixelPairsAvx2.h"
 #include "platform/image/RowBands.h"
 #include "platform/image/Scaling.h"
+#include "platform/image/VectorChoice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,7 +161,7 @@ __attribute__((target("avx2"))) int mixAcrossAvx2(const uint16_t* words, const A
 
 } // namespace
 
-void boxReduce(ImageView source, Rect sourceRect, MutableImageView target, KernelLanes lanes) {
+void boxReduce(ImageView source, Rect sourceRect, MutableImageView target) {
     if (target.isEmpty()) return;
     checkScaleSource(source, sourceRect);
     Areas across = coveredAreas(source.width, sourceRect.x, sourceRect.width, target.width);
@@ -172,10 +173,7 @@ void boxReduce(ImageView source, Rect sourceRect, MutableImageView target, Kerne
         index -= left;
     const size_t bytes = static_cast<size_t>(columns) * 4;
 #if VEXA_PIXEL_PAIRS_AVX2
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    const bool wide = lanes == KernelLanes::widest && hasAvx2;
-#else
-    (void)lanes;
+    const bool wide = avx2Loops();
 #endif
     forEachRowBand(target.height, int64_t(target.width) * (across.count + 4) + int64_t(columns) * down.count,
                    [&](int y0, int y1) {

@@ -1,5 +1,6 @@
 #include "platform/image/BoxReduction.h"
 #include "platform/image/Image.h"
+#include "platform/image/VectorChoice.h"
 
 #include <cmath>
 #include <cstdint>
@@ -65,8 +66,10 @@ TEST(BoxReduction, EveryPixelIsTheMeanOfItsAreaOnBothKernels) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " from " << c.sourceWidth);
         const Image source = noisyPicture(c.sourceWidth, c.sourceHeight);
         Image plain(c.width, c.height), widest(c.width, c.height);
-        boxReduce(view(source), c.rect, mutableView(plain), KernelLanes::plain);
-        boxReduce(view(source), c.rect, mutableView(widest), KernelLanes::widest);
+        preferPlainLoops(true);
+        boxReduce(view(source), c.rect, mutableView(plain));
+        preferPlainLoops(false);
+        boxReduce(view(source), c.rect, mutableView(widest));
         for (int y = 0; y < c.height; ++y) {
             ASSERT_EQ(std::memcmp(plain.row(y), widest.row(y), size_t(c.width) * 4), 0) << "row " << y;
             for (int x = 0; x < c.width; ++x) {
