@@ -8,10 +8,10 @@ TSAN     ?= build-tsan
 # The main build compiles each target's sources in batches (CMake's unity
 # build), about a third of the CPU time of one compile per source; names in
 # unnamed namespaces must then differ between the files of one target.
-# UNITY=OFF compiles one source at a time. The sanitizer builds stay one
-# source at a time (SANITIZE_UNITY) until they have been checked in batches.
+# UNITY=OFF (or SANITIZE_UNITY=OFF for the sanitizer builds) compiles one
+# source at a time.
 UNITY          ?= ON
-SANITIZE_UNITY ?= OFF
+SANITIZE_UNITY ?= ON
 CONFIGURE          = cmake -S . -G Ninja -DCMAKE_UNITY_BUILD=$(UNITY)
 SANITIZE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_UNITY_BUILD=$(SANITIZE_UNITY)
 
