@@ -2,6 +2,7 @@
 
 #include "platform/image/ColorCurves.h"
 #include "platform/image/Straightening.h"
+#include "platform/image/VectorChoice.h"
 #include "platform/image/VectorClones.h"
 
 #include <algorithm>
@@ -104,7 +105,14 @@ void ColorSteps::prepareDecoding(const ColorChain& chain) {
         // Where both sides of the sRGB curve are on their power part, a gain
         // g in linear light is the line (v + 0.055) · g^(1/2.4) − 0.055.
         const float k = std::pow(gain_[c], 1 / 2.4f);
-        linearLines_[c] = {std::max(0.04045f, linearToSRGB(0.0031308f / gain_[c])), k, 0.055f * k - 0.055f};
+        LinearLightLine& line = linearLines_[c];
+        line = {std::max(0.04045f, linearToSRGB(0.0031308f / gain_[c])), k, 0.055f * k - 0.055f};
+        // The table holds the line's own values along it, so a group of
+        // bytes on the line may skip the table and give the same floats.
+        while (line.fromByte < 256 && static_cast<float>(line.fromByte) / 255.0f < line.straightFrom)
+            ++line.fromByte;
+        for (int v = line.fromByte; v < 256; ++v)
+            decode_[c][v] = static_cast<float>(v) / 255.0f * line.slope + line.offset;
     }
 }
 
@@ -132,11 +140,31 @@ VEXA_AVX2_INLINE __m256i premultiplied(const float* values, __m256 alpha) {
     return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, alpha), _mm256_set1_ps(0.5f)));
 }
 
-// Channel `shift` of eight opaque pixels through its byte table (gathered:
-// a table of 256 floats stays in the first-level cache).
-VEXA_AVX2_INLINE __m256 tableChannel(__m256i pixels, int shift, const float* table) {
+// Table entries 0...31 at eight bytes (the others' lanes hold any of them):
+// picked from registers, as gathers are slow.
+VEXA_AVX2_INLINE __m256 firstEntries(const float* table, __m256i bytes) {
+    const __m256 eights = _mm256_castsi256_ps(_mm256_slli_epi32(bytes, 28));
+    const __m256 sixteens = _mm256_castsi256_ps(_mm256_slli_epi32(bytes, 27));
+    __m256 picked[4];
+    for (int k = 0; k < 4; ++k)
+        picked[k] = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + 8 * k), bytes);
+    return _mm256_blendv_ps(_mm256_blendv_ps(picked[0], picked[1], eights),
+                            _mm256_blendv_ps(picked[2], picked[3], eights), sixteens);
+}
+
+// Channel `shift` of eight opaque pixels through its byte table: the line
+// the table holds from `line.fromByte` up, the table's first entries below.
+VEXA_AVX2_INLINE __m256 tableChannel(__m256i pixels, int shift, const float* table,
+                                     const LinearLightLine& line) {
     const __m256i bytes = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xff));
-    return _mm256_i32gather_ps(table, bytes, 4);
+    const __m256 v = _mm256_div_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(255));
+    const __m256 onLine =
+        _mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(line.slope)), _mm256_set1_ps(line.offset));
+    const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(line.fromByte), bytes);
+    if (_mm256_movemask_epi8(below) == 0) return onLine;
+    const __m256 entries =
+        line.fromByte <= 32 ? firstEntries(table, bytes) : _mm256_i32gather_ps(table, bytes, 4);
+    return _mm256_blendv_ps(onLine, entries, _mm256_castsi256_ps(below));
 }
 
 #undef VEXA_AVX2_INLINE
@@ -146,16 +174,17 @@ VEXA_AVX2_INLINE __m256 tableChannel(__m256i pixels, int shift, const float* tab
 // group with a pixel that is not opaque, or fewer than eight left, and
 // returns where.
 __attribute__((target("avx2"))) int decodeOpaqueAvx2(const uint8_t* p, int x, int width, RowPixels& row,
-                                                     const std::array<std::array<float, 256>, 3>* tables) {
+                                                     const std::array<std::array<float, 256>, 3>* tables,
+                                                     const std::array<LinearLightLine, 3>& lines) {
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m256 full = _mm256_set1_ps(255);
     for (; x + 8 <= width; x += 8) {
         const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x * 4));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(pixels, opaque), opaque)) != -1) break;
         if (tables) {
-            _mm256_storeu_ps(row.b.get() + x, tableChannel(pixels, 0, (*tables)[2].data()));
-            _mm256_storeu_ps(row.g.get() + x, tableChannel(pixels, 8, (*tables)[1].data()));
-            _mm256_storeu_ps(row.r.get() + x, tableChannel(pixels, 16, (*tables)[0].data()));
+            _mm256_storeu_ps(row.b.get() + x, tableChannel(pixels, 0, (*tables)[2].data(), lines[2]));
+            _mm256_storeu_ps(row.g.get() + x, tableChannel(pixels, 8, (*tables)[1].data(), lines[1]));
+            _mm256_storeu_ps(row.r.get() + x, tableChannel(pixels, 16, (*tables)[0].data(), lines[0]));
         } else {
             _mm256_storeu_ps(row.b.get() + x, plainChannel(pixels, 0));
             _mm256_storeu_ps(row.g.get() + x, plainChannel(pixels, 8));
@@ -164,11 +193,6 @@ __attribute__((target("avx2"))) int decodeOpaqueAvx2(const uint8_t* p, int x, in
         _mm256_storeu_ps(row.a.get() + x, full);
     }
     return x;
-}
-
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
 }
 
 // encode's arithmetic eight pixels at a time from x; returns where fewer than eight are left.
@@ -186,7 +210,7 @@ __attribute__((target("avx2"))) int encodeAvx2(const RowPixels& row, uint8_t* p,
 }
 
 // readBetween's arithmetic on eight values at a time from x; returns where
-// fewer than eight are left. The table's two entries are gathered only for a
+// fewer than eight are left. The table's two entries are read only for a
 // group with a value below the straight part.
 __attribute__((target("avx2"))) int readBetweenAvx2(const std::array<float, 256>& table,
                                                     const LinearLightLine& line, float* values, int x,
@@ -204,8 +228,13 @@ __attribute__((target("avx2"))) int readBetweenAvx2(const std::array<float, 256>
             // Held to the table, whatever the other lanes of the group hold.
             const __m256i i =
                 _mm256_max_epi32(_mm256_min_epi32(_mm256_cvttps_epi32(at), last), _mm256_setzero_si256());
-            const __m256 low = _mm256_i32gather_ps(table.data(), i, 4);
-            const __m256 high = _mm256_i32gather_ps(table.data() + 1, i, 4);
+            // Near black the entries are among the first 32 where the gain
+            // is 1 or more, picked from registers rather than gathered.
+            const bool first = line.fromByte <= 30;
+            const __m256 low =
+                first ? firstEntries(table.data(), i) : _mm256_i32gather_ps(table.data(), i, 4);
+            const __m256 high =
+                first ? firstEntries(table.data() + 1, i) : _mm256_i32gather_ps(table.data() + 1, i, 4);
             const __m256 share = _mm256_sub_ps(at, _mm256_cvtepi32_ps(i));
             out = _mm256_blendv_ps(out, _mm256_add_ps(low, _mm256_mul_ps(_mm256_sub_ps(high, low), share)),
                                    below);
@@ -223,7 +252,7 @@ namespace {
 void readBetween(const std::array<float, 256>& table, const LinearLightLine& line, float* values, int width) {
     int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (hasAvx2()) x = readBetweenAvx2(table, line, values, x, width);
+    if (avx2Loops()) x = readBetweenAvx2(table, line, values, x, width);
 #endif
     for (; x < width; ++x) {
         const float v = values[x];
@@ -242,13 +271,13 @@ void readBetween(const std::array<float, 256>& table, const LinearLightLine& lin
 void ColorSteps::decode(const uint8_t* p, int width, RowPixels& row) const {
     float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
 #if defined(__x86_64__) && defined(__GNUC__)
-    const bool wide = hasAvx2();
+    const bool wide = avx2Loops();
 #endif
     for (int x = 0; x < width; ++x) {
 #if defined(__x86_64__) && defined(__GNUC__)
         // Runs of opaque pixels eight at a time; the others one by one below.
         if (wide && (x & 7) == 0) {
-            x = decodeOpaqueAvx2(p, x, width, row, linear_ ? &decode_ : nullptr);
+            x = decodeOpaqueAvx2(p, x, width, row, linear_ ? &decode_ : nullptr, linearLines_);
             if (x == width) break;
         }
 #endif
@@ -268,10 +297,17 @@ void ColorSteps::decode(const uint8_t* p, int width, RowPixels& row) const {
 }
 
 void ColorSteps::decodeRow(ImageView picture, int y, RowPixels& row) const {
-    if (turn_)
+    if (turn_) {
         decodeTurned(picture, y, row);
-    else
-        decode(picture.row(y), w_, row);
+        return;
+    }
+    // A band reads its rows in order: the next is fetched while this one is worked on.
+    if (y + 1 < picture.height) {
+        const uint8_t* next = picture.row(y + 1);
+        for (size_t at = 0; at < static_cast<size_t>(w_) * 4; at += 64)
+            __builtin_prefetch(next + at);
+    }
+    decode(picture.row(y), w_, row);
 }
 
 // The turned row comes premultiplied in float; its colour is made straight
@@ -304,7 +340,7 @@ void ColorSteps::encode(const RowPixels& row, uint8_t* p) const {
     const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
     int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (hasAvx2()) x = encodeAvx2(row, p, x, w_);
+    if (avx2Loops()) x = encodeAvx2(row, p, x, w_);
 #endif
 #if defined(__SSE2__)
     // Four pixels at a time, alpha written back as it was read. Clamping with
@@ -331,8 +367,9 @@ void ColorSteps::encode(const RowPixels& row, uint8_t* p) const {
     }
 }
 
-// Grid `k`'s blurred luma at row y, at full width, into row.mask.
-VEXA_VECTOR_CLONES const float* ColorSteps::readGrid(const LumaBlur& blur, int y, RowPixels& row) const {
+// Grid `k`'s blurred luma at row y, at full width, into `out`.
+VEXA_VECTOR_CLONES const float* ColorSteps::readGrid(const LumaBlur& blur, int y, RowPixels& row,
+                                                     float* out) const {
     const float inverse = 1.0f / static_cast<float>(blur.factor);
     const float sy = std::clamp((static_cast<float>(y) + 0.5f) * inverse - 0.5f, 0.0f,
                                 static_cast<float>(blur.gridHeight - 1));
@@ -343,125 +380,133 @@ VEXA_VECTOR_CLONES const float* ColorSteps::readGrid(const LumaBlur& blur, int y
     float* between = row.scratch.get();
     for (int x = 0; x < blur.gridWidth; ++x)
         between[x] = above[x] + (below[x] - above[x]) * ty;
-    float* mask = row.mask.get();
     switch (blur.factor) {
     case 4:
-        widen<4>(between, blur.gridWidth, mask, w_);
+        widen<4>(between, blur.gridWidth, out, w_);
         break;
     case 2:
-        widen<2>(between, blur.gridWidth, mask, w_);
+        widen<2>(between, blur.gridWidth, out, w_);
         break;
     default:
-        std::memcpy(mask, between, sizeof(float) * w_);
+        std::memcpy(out, between, sizeof(float) * w_);
     }
-    return mask;
-}
-
-// Adds the detail of the luma above `blurred`. A band's own blur was made
-// from the luma the row holds now, so only a grid's needs it again.
-void ColorSteps::detail(RowPixels& row, int width, const Step& step, const float* blurred, float amount,
-                        const float* localBlurred) const {
-    if (!(blurs_[step.blur].local && localBlurred)) writeLuma(row, width);
-    addDetail(row, width, blurred, amount);
+    return out;
 }
 
 // Runs steps [from, to) on row y. `localBlurred` is the band's blurred luma
 // of this row. A row of the reduced picture (its ring cells included) gives
 // its `width` and its `cellRow`, the row of the (equally reduced) grids its
-// blurs read.
+// blurs read. Every step runs on a short run of pixels before the next run
+// starts, so the run's colour stays in the first-level cache from the first
+// step to the last.
 VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, size_t to,
                                             const float* localBlurred, int width, int cellRow) const {
-    float* __restrict red = row.r.get();
-    float* __restrict green = row.g.get();
-    float* __restrict blue = row.b.get();
     const bool reduced = cellRow != fullSize;
     const int w = reduced ? width : w_;
+    // The blurred luma each step reads, a whole row each, made first.
+    std::array<const float*, maxSteps> blurred{};
     for (size_t i = from; i < to; ++i) {
         const Step& step = steps_[i];
-        const float* blurred = nullptr;
-        if (step.blur >= 0) {
-            const LumaBlur& blur = blurs_[step.blur];
-            if (blur.local)
-                blurred = localBlurred;
-            else if (reduced)
-                blurred = blur.ringRow(cellRow);
-            else
-                blurred = readGrid(blur, y, row);
-        }
-        switch (step.kind) {
-        case StepKind::highlightShadow:
-            // The blur holds the gain itself (see toneGains).
-            for (int x = 0; x < w; ++x) {
-                red[x] *= blurred[x];
-                green[x] *= blurred[x];
-                blue[x] *= blurred[x];
+        if (step.blur < 0) continue;
+        const LumaBlur& blur = blurs_[step.blur];
+        if (blur.local)
+            blurred[i] = localBlurred;
+        else if (reduced)
+            blurred[i] = blur.ringRow(cellRow);
+        else
+            blurred[i] = readGrid(blur, y, row, row.grids.get() + static_cast<size_t>(step.blur) * w_);
+    }
+    constexpr int run = 256;
+    for (int x0 = 0; x0 < w; x0 += run) {
+        const int x1 = std::min(w, x0 + run);
+        float* __restrict red = row.r.get();
+        float* __restrict green = row.g.get();
+        float* __restrict blue = row.b.get();
+        for (size_t i = from; i < to; ++i) {
+            const float* mask = blurred[i];
+            switch (steps_[i].kind) {
+            case StepKind::highlightShadow:
+                // The blur holds the gain itself (see toneGains).
+                for (int x = x0; x < x1; ++x) {
+                    red[x] *= mask[x];
+                    green[x] *= mask[x];
+                    blue[x] *= mask[x];
+                }
+                break;
+            case StepKind::toneCurve:
+                for (float* channel : {red, green, blue})
+                    if (toneEighths_)
+                        toneEighths_->applyTo(channel + x0, x1 - x0);
+                    else
+                        toneTable_->applyTo(channel + x0, x1 - x0);
+                break;
+            case StepKind::colorMatrix: {
+                const auto& m = matrix_;
+                for (int x = x0; x < x1; ++x) {
+                    const float r = red[x], g = green[x], b = blue[x];
+                    red[x] = m[0] * r + m[1] * g + m[2] * b + m[3];
+                    green[x] = m[4] * r + m[5] * g + m[6] * b + m[7];
+                    blue[x] = m[8] * r + m[9] * g + m[10] * b + m[11];
+                }
+                break;
             }
-            break;
-        case StepKind::toneCurve:
-            for (float* channel : {red, green, blue})
-                if (toneEighths_)
-                    toneEighths_->applyTo(channel, w);
-                else
-                    toneTable_->applyTo(channel, w);
-            break;
-        case StepKind::colorMatrix: {
-            const auto& m = matrix_;
-            for (int x = 0; x < w; ++x) {
-                const float r = red[x], g = green[x], b = blue[x];
-                red[x] = m[0] * r + m[1] * g + m[2] * b + m[3];
-                green[x] = m[4] * r + m[5] * g + m[6] * b + m[7];
-                blue[x] = m[8] * r + m[9] * g + m[10] * b + m[11];
+            case StepKind::unsharp:
+            case StepKind::sharpen: {
+                // What the luma has above its blurred copy, times the amount, added.
+                const float amount = steps_[i].kind == StepKind::unsharp ? unsharpAmount_ : sharpenAmount_;
+                for (int x = x0; x < x1; ++x) {
+                    const float luma = lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x];
+                    const float detail = amount * (luma - mask[x]);
+                    red[x] += detail;
+                    green[x] += detail;
+                    blue[x] += detail;
+                }
+                break;
             }
-            break;
-        }
-        case StepKind::unsharp:
-            detail(row, w, step, blurred, unsharpAmount_, localBlurred);
-            break;
-        case StepKind::controls: {
-            const float contrast = contrast_, saturation = saturation_;
-            const float offset = (brightness_ - 0.5f) * contrast + 0.5f;
-            for (int x = 0; x < w; ++x) {
-                const float grey =
-                    (lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x]) * (1 - saturation);
-                red[x] = (grey + saturation * red[x]) * contrast + offset;
-                green[x] = (grey + saturation * green[x]) * contrast + offset;
-                blue[x] = (grey + saturation * blue[x]) * contrast + offset;
+            case StepKind::controls: {
+                const float contrast = contrast_, saturation = saturation_;
+                const float offset = (brightness_ - 0.5f) * contrast + 0.5f;
+                for (int x = x0; x < x1; ++x) {
+                    const float grey =
+                        (lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x]) * (1 - saturation);
+                    red[x] = (grey + saturation * red[x]) * contrast + offset;
+                    green[x] = (grey + saturation * green[x]) * contrast + offset;
+                    blue[x] = (grey + saturation * blue[x]) * contrast + offset;
+                }
+                break;
             }
-            break;
-        }
-        case StepKind::vibrance: {
-            const float amount = vibrance_;
-            const bool boost = amount > 0;
-            for (int x = 0; x < w; ++x) {
-                const float r = red[x], g = green[x], b = blue[x];
-                const float chroma = clampUnit(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)));
-                // Dull colours get the whole amount, fully saturated ones none.
-                const float dull = 1 - chroma;
-                const float factor = 1 + amount * (boost ? dull * dull : dull);
-                const float luma = lumaRed * r + lumaGreen * g + lumaBlue * b;
-                red[x] = luma + factor * (r - luma);
-                green[x] = luma + factor * (g - luma);
-                blue[x] = luma + factor * (b - luma);
+            case StepKind::vibrance: {
+                const float amount = vibrance_;
+                const bool boost = amount > 0;
+                for (int x = x0; x < x1; ++x) {
+                    const float r = red[x], g = green[x], b = blue[x];
+                    const float chroma = clampUnit(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)));
+                    // Dull colours get the whole amount, fully saturated ones none.
+                    const float dull = 1 - chroma;
+                    const float factor = 1 + amount * (boost ? dull * dull : dull);
+                    const float luma = lumaRed * r + lumaGreen * g + lumaBlue * b;
+                    red[x] = luma + factor * (r - luma);
+                    green[x] = luma + factor * (g - luma);
+                    blue[x] = luma + factor * (b - luma);
+                }
+                break;
             }
-            break;
-        }
-        case StepKind::sharpen:
-            detail(row, w, step, blurred, sharpenAmount_, localBlurred);
-            break;
-        case StepKind::vignette: {
-            const float dy = static_cast<float>(y) + 0.5f - vignetteCentre_[1];
-            const float inner = vignetteInner_, perSpan = vignettePerSpan_, intensity = vignetteIntensity_;
-            const float centreX = vignetteCentre_[0];
-            for (int x = 0; x < w; ++x) {
-                const float dx = static_cast<float>(x) + 0.5f - centreX;
-                const float t = clampUnit((std::sqrt(dx * dx + dy * dy) - inner) * perSpan);
-                const float k = 1 - intensity * t * t * (3 - 2 * t);
-                red[x] *= k;
-                green[x] *= k;
-                blue[x] *= k;
+            case StepKind::vignette: {
+                const float dy = static_cast<float>(y) + 0.5f - vignetteCentre_[1];
+                const float inner = vignetteInner_, perSpan = vignettePerSpan_,
+                            intensity = vignetteIntensity_;
+                const float centreX = vignetteCentre_[0];
+                for (int x = x0; x < x1; ++x) {
+                    const float dx = static_cast<float>(x) + 0.5f - centreX;
+                    const float t = clampUnit((std::sqrt(dx * dx + dy * dy) - inner) * perSpan);
+                    const float k = 1 - intensity * t * t * (3 - 2 * t);
+                    red[x] *= k;
+                    green[x] *= k;
+                    blue[x] *= k;
+                }
+                break;
             }
-            break;
-        }
+            }
         }
     }
 }
