@@ -1,5 +1,7 @@
 #include "platform/image/ColorCurves.h"
 
+#include "platform/image/VectorChoice.h"
+
 #include <cmath>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -93,7 +95,7 @@ __attribute__((target("avx2"))) int readEighthsAvx2(const std::array<std::array<
 
 std::optional<EighthsCurve> EighthsCurve::of(const ColorChain::ToneCurve& points) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (!__builtin_cpu_supports("avx2")) return std::nullopt;
+    if (!avx2Loops()) return std::nullopt;
     for (size_t i = 0; i < points.size(); ++i) {
         const double eighths = points[i].x * 8;
         if (!(eighths >= 0 && eighths <= 8) || eighths != std::round(eighths)) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "platform/image/ColorRows.h"
 
 #include "platform/image/ColorCurves.h"
+#include "platform/image/VectorChoice.h"
 #include "platform/image/VectorClones.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -37,19 +38,6 @@ VEXA_VECTOR_CLONES void writeLuma(RowPixels& row, int width) {
         luma[x] = lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x];
 }
 
-VEXA_VECTOR_CLONES void addDetail(RowPixels& row, int width, const float* blurred, float amount) {
-    float* __restrict red = row.r.get();
-    float* __restrict green = row.g.get();
-    float* __restrict blue = row.b.get();
-    const float* luma = row.luma.get();
-    for (int x = 0; x < width; ++x) {
-        const float detail = amount * (luma[x] - blurred[x]);
-        red[x] += detail;
-        green[x] += detail;
-        blue[x] += detail;
-    }
-}
-
 VEXA_VECTOR_CLONES void weightedSum(const float* const* inputs, const float* weights, int taps,
                                     float* __restrict out, int width) {
     // Eight columns at a time, their sums held in registers over every tap.
@@ -76,8 +64,7 @@ VEXA_VECTOR_CLONES void weightedSum(const float* const* inputs, const float* wei
 
 int widenTwiceAvx2(const float* cells, int cell, int count, float* out, int x, int width) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return widenTwiceLoop(cells, cell, count, out, x, width);
+    if (avx2Loops()) return widenTwiceLoop(cells, cell, count, out, x, width);
 #else
     (void)cells, (void)count, (void)out, (void)x, (void)width;
 #endif

@@ -11,23 +11,20 @@ namespace vexa::image {
 // the luma blurs they read.
 
 // One row of straight colour in float, with the picture's alpha; `scratch`
-// has room for `margin` more on either side.
+// has room for `margin` more on either side, `grids` for a row of each of
+// the chain's (at most three) blurs read back from its grid.
 struct RowPixels {
     RowPixels(int width, int margin = 0)
         : r(floats(width)), g(floats(width)), b(floats(width)), a(floats(width)), luma(floats(width)),
-          mask(floats(width)), scratch(floats(width + 2 * margin)) {}
+          mask(floats(width)), scratch(floats(width + 2 * margin)), grids(floats(3 * width)) {}
     static std::unique_ptr<float[]> floats(int count) {
         return std::make_unique_for_overwrite<float[]>(static_cast<size_t>(count));
     }
-    std::unique_ptr<float[]> r, g, b, a, luma, mask, scratch;
+    std::unique_ptr<float[]> r, g, b, a, luma, mask, scratch, grids;
 };
 
 // The row's luma from its colour.
 void writeLuma(RowPixels& row, int width);
-
-// Adds what the row's luma (as last written) has above its blurred copy,
-// times `amount`, to each channel.
-void addDetail(RowPixels& row, int width, const float* blurred, float amount);
 
 // Σ weights[k] × inputs[k][x] over k below `taps`, for each x below `width`,
 // into `out`, the terms added in the order of k.

@@ -2,6 +2,7 @@
 
 #include "platform/image/ColorCurves.h"
 #include "platform/image/Straightening.h"
+#include "platform/image/VectorChoice.h"
 #include "platform/image/VectorClones.h"
 
 #include <algorithm>
@@ -194,11 +195,6 @@ __attribute__((target("avx2"))) int decodeOpaqueAvx2(const uint8_t* p, int x, in
     return x;
 }
 
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 // encode's arithmetic eight pixels at a time from x; returns where fewer than eight are left.
 __attribute__((target("avx2"))) int encodeAvx2(const RowPixels& row, uint8_t* p, int x, int width) {
     for (; x + 8 <= width; x += 8) {
@@ -251,7 +247,7 @@ namespace {
 void readBetween(const std::array<float, 256>& table, const LinearLightLine& line, float* values, int width) {
     int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (hasAvx2()) x = readBetweenAvx2(table, line, values, x, width);
+    if (avx2Loops()) x = readBetweenAvx2(table, line, values, x, width);
 #endif
     for (; x < width; ++x) {
         const float v = values[x];
@@ -270,7 +266,7 @@ void readBetween(const std::array<float, 256>& table, const LinearLightLine& lin
 void ColorSteps::decode(const uint8_t* p, int width, RowPixels& row) const {
     float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
 #if defined(__x86_64__) && defined(__GNUC__)
-    const bool wide = hasAvx2();
+    const bool wide = avx2Loops();
 #endif
     for (int x = 0; x < width; ++x) {
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -332,7 +328,7 @@ void ColorSteps::encode(const RowPixels& row, uint8_t* p) const {
     const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
     int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (hasAvx2()) x = encodeAvx2(row, p, x, w_);
+    if (avx2Loops()) x = encodeAvx2(row, p, x, w_);
 #endif
 #if defined(__SSE2__)
     // Four pixels at a time, alpha written back as it was read. Clamping with
@@ -359,8 +355,9 @@ void ColorSteps::encode(const RowPixels& row, uint8_t* p) const {
     }
 }
 
-// Grid `k`'s blurred luma at row y, at full width, into row.mask.
-VEXA_VECTOR_CLONES const float* ColorSteps::readGrid(const LumaBlur& blur, int y, RowPixels& row) const {
+// Grid `k`'s blurred luma at row y, at full width, into `out`.
+VEXA_VECTOR_CLONES const float* ColorSteps::readGrid(const LumaBlur& blur, int y, RowPixels& row,
+                                                     float* out) const {
     const float inverse = 1.0f / static_cast<float>(blur.factor);
     const float sy = std::clamp((static_cast<float>(y) + 0.5f) * inverse - 0.5f, 0.0f,
                                 static_cast<float>(blur.gridHeight - 1));
@@ -371,125 +368,133 @@ VEXA_VECTOR_CLONES const float* ColorSteps::readGrid(const LumaBlur& blur, int y
     float* between = row.scratch.get();
     for (int x = 0; x < blur.gridWidth; ++x)
         between[x] = above[x] + (below[x] - above[x]) * ty;
-    float* mask = row.mask.get();
     switch (blur.factor) {
     case 4:
-        widen<4>(between, blur.gridWidth, mask, w_);
+        widen<4>(between, blur.gridWidth, out, w_);
         break;
     case 2:
-        widen<2>(between, blur.gridWidth, mask, w_);
+        widen<2>(between, blur.gridWidth, out, w_);
         break;
     default:
-        std::memcpy(mask, between, sizeof(float) * w_);
+        std::memcpy(out, between, sizeof(float) * w_);
     }
-    return mask;
-}
-
-// Adds the detail of the luma above `blurred`. A band's own blur was made
-// from the luma the row holds now, so only a grid's needs it again.
-void ColorSteps::detail(RowPixels& row, int width, const Step& step, const float* blurred, float amount,
-                        const float* localBlurred) const {
-    if (!(blurs_[step.blur].local && localBlurred)) writeLuma(row, width);
-    addDetail(row, width, blurred, amount);
+    return out;
 }
 
 // Runs steps [from, to) on row y. `localBlurred` is the band's blurred luma
 // of this row. A row of the reduced picture (its ring cells included) gives
 // its `width` and its `cellRow`, the row of the (equally reduced) grids its
-// blurs read.
+// blurs read. Every step runs on a short run of pixels before the next run
+// starts, so the run's colour stays in the first-level cache from the first
+// step to the last.
 VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, size_t to,
                                             const float* localBlurred, int width, int cellRow) const {
-    float* __restrict red = row.r.get();
-    float* __restrict green = row.g.get();
-    float* __restrict blue = row.b.get();
     const bool reduced = cellRow != fullSize;
     const int w = reduced ? width : w_;
+    // The blurred luma each step reads, a whole row each, made first.
+    std::array<const float*, maxSteps> blurred{};
     for (size_t i = from; i < to; ++i) {
         const Step& step = steps_[i];
-        const float* blurred = nullptr;
-        if (step.blur >= 0) {
-            const LumaBlur& blur = blurs_[step.blur];
-            if (blur.local)
-                blurred = localBlurred;
-            else if (reduced)
-                blurred = blur.ringRow(cellRow);
-            else
-                blurred = readGrid(blur, y, row);
-        }
-        switch (step.kind) {
-        case StepKind::highlightShadow:
-            // The blur holds the gain itself (see toneGains).
-            for (int x = 0; x < w; ++x) {
-                red[x] *= blurred[x];
-                green[x] *= blurred[x];
-                blue[x] *= blurred[x];
+        if (step.blur < 0) continue;
+        const LumaBlur& blur = blurs_[step.blur];
+        if (blur.local)
+            blurred[i] = localBlurred;
+        else if (reduced)
+            blurred[i] = blur.ringRow(cellRow);
+        else
+            blurred[i] = readGrid(blur, y, row, row.grids.get() + static_cast<size_t>(step.blur) * w_);
+    }
+    constexpr int run = 256;
+    for (int x0 = 0; x0 < w; x0 += run) {
+        const int x1 = std::min(w, x0 + run);
+        float* __restrict red = row.r.get();
+        float* __restrict green = row.g.get();
+        float* __restrict blue = row.b.get();
+        for (size_t i = from; i < to; ++i) {
+            const float* mask = blurred[i];
+            switch (steps_[i].kind) {
+            case StepKind::highlightShadow:
+                // The blur holds the gain itself (see toneGains).
+                for (int x = x0; x < x1; ++x) {
+                    red[x] *= mask[x];
+                    green[x] *= mask[x];
+                    blue[x] *= mask[x];
+                }
+                break;
+            case StepKind::toneCurve:
+                for (float* channel : {red, green, blue})
+                    if (toneEighths_)
+                        toneEighths_->applyTo(channel + x0, x1 - x0);
+                    else
+                        toneTable_->applyTo(channel + x0, x1 - x0);
+                break;
+            case StepKind::colorMatrix: {
+                const auto& m = matrix_;
+                for (int x = x0; x < x1; ++x) {
+                    const float r = red[x], g = green[x], b = blue[x];
+                    red[x] = m[0] * r + m[1] * g + m[2] * b + m[3];
+                    green[x] = m[4] * r + m[5] * g + m[6] * b + m[7];
+                    blue[x] = m[8] * r + m[9] * g + m[10] * b + m[11];
+                }
+                break;
             }
-            break;
-        case StepKind::toneCurve:
-            for (float* channel : {red, green, blue})
-                if (toneEighths_)
-                    toneEighths_->applyTo(channel, w);
-                else
-                    toneTable_->applyTo(channel, w);
-            break;
-        case StepKind::colorMatrix: {
-            const auto& m = matrix_;
-            for (int x = 0; x < w; ++x) {
-                const float r = red[x], g = green[x], b = blue[x];
-                red[x] = m[0] * r + m[1] * g + m[2] * b + m[3];
-                green[x] = m[4] * r + m[5] * g + m[6] * b + m[7];
-                blue[x] = m[8] * r + m[9] * g + m[10] * b + m[11];
+            case StepKind::unsharp:
+            case StepKind::sharpen: {
+                // What the luma has above its blurred copy, times the amount, added.
+                const float amount = steps_[i].kind == StepKind::unsharp ? unsharpAmount_ : sharpenAmount_;
+                for (int x = x0; x < x1; ++x) {
+                    const float luma = lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x];
+                    const float detail = amount * (luma - mask[x]);
+                    red[x] += detail;
+                    green[x] += detail;
+                    blue[x] += detail;
+                }
+                break;
             }
-            break;
-        }
-        case StepKind::unsharp:
-            detail(row, w, step, blurred, unsharpAmount_, localBlurred);
-            break;
-        case StepKind::controls: {
-            const float contrast = contrast_, saturation = saturation_;
-            const float offset = (brightness_ - 0.5f) * contrast + 0.5f;
-            for (int x = 0; x < w; ++x) {
-                const float grey =
-                    (lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x]) * (1 - saturation);
-                red[x] = (grey + saturation * red[x]) * contrast + offset;
-                green[x] = (grey + saturation * green[x]) * contrast + offset;
-                blue[x] = (grey + saturation * blue[x]) * contrast + offset;
+            case StepKind::controls: {
+                const float contrast = contrast_, saturation = saturation_;
+                const float offset = (brightness_ - 0.5f) * contrast + 0.5f;
+                for (int x = x0; x < x1; ++x) {
+                    const float grey =
+                        (lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x]) * (1 - saturation);
+                    red[x] = (grey + saturation * red[x]) * contrast + offset;
+                    green[x] = (grey + saturation * green[x]) * contrast + offset;
+                    blue[x] = (grey + saturation * blue[x]) * contrast + offset;
+                }
+                break;
             }
-            break;
-        }
-        case StepKind::vibrance: {
-            const float amount = vibrance_;
-            const bool boost = amount > 0;
-            for (int x = 0; x < w; ++x) {
-                const float r = red[x], g = green[x], b = blue[x];
-                const float chroma = clampUnit(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)));
-                // Dull colours get the whole amount, fully saturated ones none.
-                const float dull = 1 - chroma;
-                const float factor = 1 + amount * (boost ? dull * dull : dull);
-                const float luma = lumaRed * r + lumaGreen * g + lumaBlue * b;
-                red[x] = luma + factor * (r - luma);
-                green[x] = luma + factor * (g - luma);
-                blue[x] = luma + factor * (b - luma);
+            case StepKind::vibrance: {
+                const float amount = vibrance_;
+                const bool boost = amount > 0;
+                for (int x = x0; x < x1; ++x) {
+                    const float r = red[x], g = green[x], b = blue[x];
+                    const float chroma = clampUnit(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)));
+                    // Dull colours get the whole amount, fully saturated ones none.
+                    const float dull = 1 - chroma;
+                    const float factor = 1 + amount * (boost ? dull * dull : dull);
+                    const float luma = lumaRed * r + lumaGreen * g + lumaBlue * b;
+                    red[x] = luma + factor * (r - luma);
+                    green[x] = luma + factor * (g - luma);
+                    blue[x] = luma + factor * (b - luma);
+                }
+                break;
             }
-            break;
-        }
-        case StepKind::sharpen:
-            detail(row, w, step, blurred, sharpenAmount_, localBlurred);
-            break;
-        case StepKind::vignette: {
-            const float dy = static_cast<float>(y) + 0.5f - vignetteCentre_[1];
-            const float inner = vignetteInner_, perSpan = vignettePerSpan_, intensity = vignetteIntensity_;
-            const float centreX = vignetteCentre_[0];
-            for (int x = 0; x < w; ++x) {
-                const float dx = static_cast<float>(x) + 0.5f - centreX;
-                const float t = clampUnit((std::sqrt(dx * dx + dy * dy) - inner) * perSpan);
-                const float k = 1 - intensity * t * t * (3 - 2 * t);
-                red[x] *= k;
-                green[x] *= k;
-                blue[x] *= k;
+            case StepKind::vignette: {
+                const float dy = static_cast<float>(y) + 0.5f - vignetteCentre_[1];
+                const float inner = vignetteInner_, perSpan = vignettePerSpan_,
+                            intensity = vignetteIntensity_;
+                const float centreX = vignetteCentre_[0];
+                for (int x = x0; x < x1; ++x) {
+                    const float dx = static_cast<float>(x) + 0.5f - centreX;
+                    const float t = clampUnit((std::sqrt(dx * dx + dy * dy) - inner) * perSpan);
+                    const float k = 1 - intensity * t * t * (3 - 2 * t);
+                    red[x] *= k;
+                    green[x] *= k;
+                    blue[x] *= k;
+                }
+                break;
             }
-            break;
-        }
+            }
         }
     }
 }

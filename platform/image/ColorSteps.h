@@ -80,15 +80,14 @@ class ColorSteps {
     int addBlur(double sigma);
     void prepareDecoding(const ColorChain& chain);
     float inLinearLight(float v, int channel) const;
-    const float* readGrid(const LumaBlur& blur, int y, RowPixels& row) const;
-    void detail(RowPixels& row, int width, const Step& step, const float* blurred, float amount,
-                const float* localBlurred) const;
+    const float* readGrid(const LumaBlur& blur, int y, RowPixels& row, float* out) const;
 
     void decodeTurned(ImageView picture, int y, RowPixels& row) const;
 
     int w_;
     std::optional<ColorChain::Straighten> straighten_;
     std::optional<TurnedMapping> turn_;
+    static constexpr size_t maxSteps = 8; // one of each kind
     std::vector<Step> steps_;
     std::vector<LumaBlur> blurs_;
 

@@ -1,6 +1,7 @@
 #include "platform/image/Compositing.h"
 
 #include "platform/image/RowBands.h"
+#include "platform/image/VectorChoice.h"
 
 #include <cmath>
 #include <cstring>
@@ -38,8 +39,54 @@ int clearPixels(const uint8_t* s, int count) {
     return clear;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four pixels' channels in 16-bit lanes laid over four of the target: s + d × (255 − a) / 255,
+// rounded, kept to a byte as the plain loop's store keeps it.
+__attribute__((target("avx2"), always_inline)) inline __m256i overFour(__m128i source, __m128i target) {
+    const __m256i s = _mm256_cvtepu8_epi16(source), d = _mm256_cvtepu8_epi16(target);
+    const __m256i alpha =
+        _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)),
+                                       _mm256_set1_epi16(128));
+    const __m256i kept = _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+    return _mm256_and_si256(_mm256_add_epi16(s, kept), _mm256_set1_epi16(0xff));
+}
+
+// overRow's arithmetic eight pixels at a time; returns where fewer than eight are left.
+__attribute__((target("avx2"))) int overAvx2(uint8_t* d, const uint8_t* s, int width) {
+    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    int i = 0;
+    for (; i + 8 <= width; i += 8) {
+        const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
+        const __m256i alpha = _mm256_and_si256(source, alphas);
+        const __m256i clear = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
+        if (_mm256_movemask_epi8(clear) == -1) continue;
+        auto* out = reinterpret_cast<__m256i*>(d + 4 * i);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphas)) == -1) {
+            _mm256_storeu_si256(out, source);
+            continue;
+        }
+        const __m256i target = _mm256_loadu_si256(out);
+        const __m256i low = overFour(_mm256_castsi256_si128(source), _mm256_castsi256_si128(target));
+        const __m256i high =
+            overFour(_mm256_extracti128_si256(source, 1), _mm256_extracti128_si256(target, 1));
+        const __m256i laid =
+            _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), _MM_SHUFFLE(3, 1, 2, 0));
+        // Clear source pixels leave the target as it was.
+        _mm256_storeu_si256(out, _mm256_blendv_epi8(laid, target, clear));
+    }
+    return i;
+}
+#endif
+
 void overRow(uint8_t* d, const uint8_t* s, int width) {
-    for (int i = 0; i < width; ++i, d += 4, s += 4) {
+    int first = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx2Loops()) first = overAvx2(d, s, width);
+#endif
+    d += 4 * first;
+    s += 4 * first;
+    for (int i = first; i < width; ++i, d += 4, s += 4) {
         const uint32_t a = s[3];
         if (a == 0) {
             const int skip = clearPixels(s + 4, width - i - 1);
@@ -101,8 +148,7 @@ void mixRow(const uint8_t* a, const uint8_t* b, uint32_t t, uint8_t* out, size_t
     const uint16_t to = static_cast<uint16_t>(t), keep = static_cast<uint16_t>(255 - t);
     size_t i = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) i = mixAvx2(a, b, to, keep, out, i, bytes);
+    if (avx2Loops()) i = mixAvx2(a, b, to, keep, out, i, bytes);
 #endif
     for (; i < bytes; ++i)
         out[i] = static_cast<uint8_t>(div255(a[i] * keep + b[i] * to));

@@ -2,6 +2,7 @@
 
 #include "platform/image/RowBands.h"
 #include "platform/image/Straightening.h"
+#include "platform/image/VectorChoice.h"
 #include "platform/image/VectorClones.h"
 
 #include <algorithm>
@@ -34,11 +35,6 @@ void averageAcross(const float* sums, int rows, int width, int factor, float* ou
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 // averagePairs' arithmetic from cell on, two cells at a time: the sums of
 // both pixels of a cell side by side in 64 bits, added as 16-bit words (at
 // most 2 × 4 × 255 + half). Returns where fewer than two cells are left.
@@ -76,7 +72,7 @@ VEXA_VECTOR_CLONES void averagePairs(const uint16_t* __restrict sums, int shift,
     const uint32_t half = 1u << (shift - 1);
     int first = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (hasAvx2()) first = averagePairsAvx2(sums, shift, first, cells, out);
+    if (avx2Loops()) first = averagePairsAvx2(sums, shift, first, cells, out);
 #endif
     for (int cell = first; cell < cells; ++cell)
         for (int c = 0; c < 4; ++c) {
@@ -128,7 +124,7 @@ VEXA_VECTOR_CLONES void addFloats(const float* __restrict row, float* __restrict
 const uint8_t* asOpaque(const uint8_t* pixels, uint32_t* buffer, size_t width) {
     size_t x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (hasAvx2()) x = opaqueRunAvx2(pixels, width);
+    if (avx2Loops()) x = opaqueRunAvx2(pixels, width);
 #endif
     while (x < width && pixels[x * 4 + 3] == 255)
         ++x;

@@ -4,6 +4,7 @@
 #include "platform/image/PixelPairsAvx2.h"
 #include "platform/image/RowBands.h"
 #include "platform/image/TurnedMapping.h"
+#include "platform/image/VectorChoice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,7 +142,7 @@ void straightenSpan(ImageView source, const TurnedMapping& mapping, int y, int f
     const TurnedMapping::Position start = mapping.rowStart(y);
     SourceWalk walk{start.x + int64_t{first} * stepX, start.y + int64_t{first} * stepY, stepX, stepY};
 #if VEXA_PIXEL_PAIRS_AVX2
-    const bool wide = avx2::usable(source.stride, source.height);
+    const bool wide = avx2Loops() && avx2::usable(source.stride, source.height);
 #endif
     for (int x = 0; x < count;) {
 #if VEXA_PIXEL_PAIRS_AVX2
@@ -262,7 +263,7 @@ void straightenRow(ImageView source, const TurnedMapping& mapping, int y, float*
                     static_cast<int32_t>(mapping.step.y)};
     const FloatRow out{red, green, blue, alpha};
 #if VEXA_PIXEL_PAIRS_AVX2
-    const bool wide = avx2::usable(source.stride, source.height);
+    const bool wide = avx2Loops() && avx2::usable(source.stride, source.height);
 #endif
     for (int x = 0; x < w;) {
 #if VEXA_PIXEL_PAIRS_AVX2

@@ -1,4 +1,5 @@
 #include "platform/image/ColorChain.h"
+#include "platform/image/VectorChoice.h"
 #include "support/ColorReference.h"
 
 #include <cmath>
@@ -87,7 +88,7 @@ std::vector<Setting> settings(Size size) {
     return table;
 }
 
-TEST(ColorChainAccuracy, EveryStageStaysWithinTwoOfTheExactChain) {
+void expectWithinTwoOfTheExactChain() {
     ColorChainBuffers buffers;
     for (const auto& [pictureName, picture] : test::colorTestPictures())
         for (const auto& [settingName, chain] :
@@ -98,6 +99,17 @@ TEST(ColorChainAccuracy, EveryStageStaysWithinTwoOfTheExactChain) {
             EXPECT_LE(test::largestDifference(view(fast), view(exact)), 2)
                 << settingName << " on " << pictureName;
         }
+}
+
+TEST(ColorChainAccuracy, EveryStageStaysWithinTwoOfTheExactChain) {
+    expectWithinTwoOfTheExactChain();
+}
+
+// Processors without AVX2 run the plain loops: they are held to the same table.
+TEST(ColorChainAccuracy, ThePlainLoopsStayWithinTwoOfTheExactChainToo) {
+    preferPlainLoops(true);
+    expectWithinTwoOfTheExactChain();
+    preferPlainLoops(false);
 }
 
 TEST(ColorChainAccuracy, AChainWithNothingEnabledLeavesEveryByte) {

@@ -1,4 +1,5 @@
 #include "platform/image/Compositing.h"
+#include "platform/image/VectorChoice.h"
 
 #include <array>
 #include <cstring>
@@ -110,4 +111,38 @@ TEST(Compositing, MixRoundsEveryByteToTheNearest) {
                     << a << " " << b << " at " << t;
             }
     }
+}
+
+// Every source alpha over many targets, in groups that are clear, opaque or
+// mixed, in the vector loop, in the pixels after it and in the plain loop: each channel is
+// s + round(d · (255 − a) / 255) kept to a byte, and a clear pixel leaves the target.
+TEST(Compositing, SourceOverRoundsEveryPixelAsTheFormula) {
+    constexpr int width = 4099, height = 3;
+    Image source(width, height), target(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int group = x / 8;
+            const uint8_t alpha = group % 3 == 0 ? 0 : group % 3 == 1 ? 255 : static_cast<uint8_t>(x * 7 + y);
+            const Pixel s{static_cast<uint8_t>(x * 13 + y), static_cast<uint8_t>(x * 5),
+                          static_cast<uint8_t>(x / 3), static_cast<uint8_t>(x % 5 == 0 ? x : alpha)};
+            const Pixel d{static_cast<uint8_t>(x * 11), static_cast<uint8_t>(x + y * 50),
+                          static_cast<uint8_t>(255 - x), static_cast<uint8_t>(x * 3)};
+            std::memcpy(source.row(y) + x * 4, s.data(), 4);
+            std::memcpy(target.row(y) + x * 4, d.data(), 4);
+        }
+    for (const bool plain : {false, true}) {
+        preferPlainLoops(plain);
+        Image laid = target;
+        sourceOver(mutableView(laid), view(source));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Pixel s = at(source, x, y), d = at(target, x, y);
+                Pixel expected = d;
+                if (s[3] != 0)
+                    for (int c = 0; c < 4; ++c)
+                        expected[c] = static_cast<uint8_t>(s[c] + (d[c] * (255 - s[3]) + 127) / 255);
+                ASSERT_EQ(at(laid, x, y), expected) << x << "," << y << (plain ? " plain" : "");
+            }
+    }
+    preferPlainLoops(false);
 }
