@@ -210,7 +210,7 @@ __attribute__((target("avx2"))) int encodeAvx2(const RowPixels& row, uint8_t* p,
 }
 
 // readBetween's arithmetic on eight values at a time from x; returns where
-// fewer than eight are left. The table's two entries are gathered only for a
+// fewer than eight are left. The table's two entries are read only for a
 // group with a value below the straight part.
 __attribute__((target("avx2"))) int readBetweenAvx2(const std::array<float, 256>& table,
                                                     const LinearLightLine& line, float* values, int x,
@@ -228,8 +228,13 @@ __attribute__((target("avx2"))) int readBetweenAvx2(const std::array<float, 256>
             // Held to the table, whatever the other lanes of the group hold.
             const __m256i i =
                 _mm256_max_epi32(_mm256_min_epi32(_mm256_cvttps_epi32(at), last), _mm256_setzero_si256());
-            const __m256 low = _mm256_i32gather_ps(table.data(), i, 4);
-            const __m256 high = _mm256_i32gather_ps(table.data() + 1, i, 4);
+            // Near black the entries are among the first 32 where the gain
+            // is 1 or more, picked from registers rather than gathered.
+            const bool first = line.fromByte <= 30;
+            const __m256 low =
+                first ? firstEntries(table.data(), i) : _mm256_i32gather_ps(table.data(), i, 4);
+            const __m256 high =
+                first ? firstEntries(table.data() + 1, i) : _mm256_i32gather_ps(table.data() + 1, i, 4);
             const __m256 share = _mm256_sub_ps(at, _mm256_cvtepi32_ps(i));
             out = _mm256_blendv_ps(out, _mm256_add_ps(low, _mm256_mul_ps(_mm256_sub_ps(high, low), share)),
                                    below);
@@ -292,10 +297,17 @@ void ColorSteps::decode(const uint8_t* p, int width, RowPixels& row) const {
 }
 
 void ColorSteps::decodeRow(ImageView picture, int y, RowPixels& row) const {
-    if (turn_)
+    if (turn_) {
         decodeTurned(picture, y, row);
-    else
-        decode(picture.row(y), w_, row);
+        return;
+    }
+    // A band reads its rows in order: the next is fetched while this one is worked on.
+    if (y + 1 < picture.height) {
+        const uint8_t* next = picture.row(y + 1);
+        for (size_t at = 0; at < static_cast<size_t>(w_) * 4; at += 64)
+            __builtin_prefetch(next + at);
+    }
+    decode(picture.row(y), w_, row);
 }
 
 // The turned row comes premultiplied in float; its colour is made straight

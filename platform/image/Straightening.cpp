@@ -161,9 +161,13 @@ struct FloatRow {
 };
 
 #if VEXA_PIXEL_PAIRS_AVX2
-// Channel `shift` of eight pixels in float.
+// Channel `shift` of eight pixels in float, its byte moved into place by one shuffle.
 __attribute__((target("avx2"), always_inline)) inline __m256 channelOf(__m256i pixels, int shift) {
-    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xff)));
+    const char at = static_cast<char>(shift / 8), none = static_cast<char>(0x80);
+    const __m256i byte = _mm256_setr_epi8(at, none, none, none, at + 4, none, none, none, at + 8, none, none,
+                                          none, at + 12, none, none, none, at, none, none, none, at + 4, none,
+                                          none, none, at + 8, none, none, none, at + 12, none, none, none);
+    return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(pixels, byte));
 }
 
 // Channel `shift` of four pixels each, mixed across by tx, then down by ty.
@@ -225,7 +229,13 @@ __attribute__((target("avx2"))) int floatInsideAvx2(ImageView source, FloatRow o
         _mm256_storeu_ps(out.blue + x, mixChannel(p00, p01, p10, p11, 0, tx, ty));
         _mm256_storeu_ps(out.green + x, mixChannel(p00, p01, p10, p11, 8, tx, ty));
         _mm256_storeu_ps(out.red + x, mixChannel(p00, p01, p10, p11, 16, tx, ty));
-        _mm256_storeu_ps(out.alpha + x, mixChannel(p00, p01, p10, p11, 24, tx, ty));
+        // Four opaque neighbours mix to opaque exactly: the mixing is skipped.
+        const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+        const __m256i alphas = _mm256_and_si256(
+            _mm256_and_si256(_mm256_and_si256(p00, p01), _mm256_and_si256(p10, p11)), opaque);
+        _mm256_storeu_ps(out.alpha + x, _mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, opaque)) == -1
+                                            ? _mm256_set1_ps(255)
+                                            : mixChannel(p00, p01, p10, p11, 24, tx, ty));
     }
     return x;
 }
