@@ -58,17 +58,18 @@ sanitize: sanitize-configure
 	ASAN_OPTIONS=detect_leaks=1 $(LEAK_CHECK) ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS) \
 		-L 'library|platform|app'
 
-# The media, image, drawing and worker pool tests and the library's render,
-# widget and engine tests under ThreadSanitizer: the player, frame source,
-# export session, row bands, text layout, overlays drawn on the pool and the
-# engine scoring are where threads share data.
+# The media, image, drawing and worker pool tests, the library's render,
+# widget and engine tests and the application's core and editing tests under
+# ThreadSanitizer: the player, frame source, export session, row bands, text
+# layout, overlays drawn on the pool, the engine scoring, and the app's task
+# pools, replies, sound output and previews are where threads share data.
 tsan: deps
 	$(SANITIZE_CONFIGURE) -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_TSAN=ON
 	cmake --build $(TSAN) -j $(JOBS) --target test_platform_media test_platform_image test_platform_concurrency \
-		test_platform_draw test_library_render test_library_widgets test_library_engine
+		test_platform_draw test_library_render test_library_widgets test_library_engine test_app_core test_app_edit
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan-suppressions.txt" \
 		ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) \
-		-R '^test_(platform_(media|image|concurrency|draw)|library_(render|widgets|engine))$$'
+		-R '^test_(platform_(media|image|concurrency|draw)|library_(render|widgets|engine)|app_(core|edit))$$'
 
 # Benchmarks time the code as a developer build compiles it, one source at a time.
 bench: deps

@@ -1,5 +1,9 @@
 // Edit workspace figures on a 1080p60 camera ride at preview size 1280 × 720 with the
-// cycling widgets and a look: playback at rate 1, exact seeks against the ffmpeg
+// cycling widgets and a look: playback at rate 1 with sound through a paced device on
+// the cores the process may use (hold it to two with taskset to see it keep time:
+// frames shown and skipped, the longest gap between shown frames, the sound's
+// underruns, CPU a composed frame beside ffmpeg decoding and scaling the same file to
+// 1280 × 720 BGRA on the same cores), exact seeks against the ffmpeg
 // command line seeking and decoding the same frames in the same run, a colour and a
 // crop change on a paused frame, the filmstrip of a one-hour ride, and the longest
 // gap of the main thread's event loop during builds, seeks and filmstrip loads.
@@ -15,8 +19,13 @@
 #include "app/Edit/PreviewSize.h"
 #include "app/Edit/TrimGeometry.h"
 #include "bench/support/BenchFootage.h"
+#include "bench/support/PacedAudioOutput.h"
+#include "platform/media/Asset.h"
+#include "platform/media/Player.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
+#include "support/ProcessTiming.h"
+#include "support/TestMedia.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,10 +34,13 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <sched.h>
+#include <thread>
 
 using namespace vexa;
 using Clock = std::chrono::steady_clock;
@@ -121,13 +133,51 @@ double ffmpegSeek(const std::filesystem::path& file, double t) {
     return millisecondsSince(start);
 }
 
+// Counts the frames a player shows.
+struct CountingSink final : media::FrameSink {
+    std::atomic<int64_t> shown{0};
+    void present(std::shared_ptr<const image::Image>, media::MediaTime) override { ++shown; }
+};
+
+// The cores this process may run on.
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof(set), &set) == 0
+               ? CPU_COUNT(&set)
+               : static_cast<int>(std::thread::hardware_concurrency());
+}
+
+// `item` with a tone under its whole length, from a small movie written into `folder`:
+// the camera footage has no sound, and the player's sound is what keeps time.
+std::shared_ptr<media::PlayerItem> withTone(const media::PlayerItem& item,
+                                            const std::filesystem::path& folder) {
+    const double seconds = item.endTime().seconds();
+    vexa::test::TestMovie tone;
+    tone.width = 64;
+    tone.height = 64;
+    tone.frameDuration = {1, 10};
+    tone.frameCount = static_cast<int>(std::ceil(seconds * 10));
+    tone.audio = true;
+    const auto file = folder / "tone.mp4";
+    vexa::test::writeTestMovie(file, tone);
+    auto composition = std::make_shared<media::Composition>(*item.composition);
+    const int32_t track = media::Asset::open(file)->firstTrack(media::MediaType::audio)->trackID;
+    composition->addTrack(media::MediaType::audio)
+        .insertTimeRange({media::MediaTime::zero(), item.endTime()}, file, track, media::MediaTime::zero());
+    auto result = std::make_shared<media::PlayerItem>(item);
+    result->composition = composition;
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const double minutes = bench::footageMinutes();
-    std::printf("app_edit_preview: %u hardware threads\n", std::thread::hardware_concurrency());
+    std::printf("app_edit_preview: %u hardware threads, %d usable by this process\n",
+                std::thread::hardware_concurrency(), usableCores());
 
     vexa::test::TemporaryFolder folder;
     const vexa::test::CameraClipOptions options = bench::footageOptions(minutes);
@@ -142,24 +192,46 @@ int main(int argc, char* argv[]) {
     player.replaceItem(std::make_shared<media::PlayerItem>(built->makePlayerItem()));
     waitFor([&] { return player.frame() != nullptr; }, 10000, "the first frame");
 
-    // Playback at rate 1.
+    // Playback at rate 1 with sound through a device of 50 ms buffer, as a sound card's.
     const double playSeconds = std::min(60.0, ride->duration() - 1);
-    const auto before = player.player().statistics();
-    const std::clock_t cpuBefore = std::clock();
-    player.play();
-    QTest::qWait(static_cast<int>(playSeconds * 1000));
-    player.pause();
-    const double cpuSeconds = static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
-    const auto after = player.player().statistics();
-    const auto rendered = after.framesRendered - before.framesRendered;
-    std::printf("playback %.0f s at rate 1: %lld frames presented, %lld dropped (target 0)\n", playSeconds,
-                static_cast<long long>(after.framesPresented - before.framesPresented),
-                static_cast<long long>(after.framesDropped - before.framesDropped));
-    // What playback costs the machine: decoding and composing, on every thread.
-    std::printf("playback CPU: %.2f cores busy, %.1f ms per composed frame; at most %lld frames ahead\n",
-                cpuSeconds / playSeconds,
-                1000 * cpuSeconds / static_cast<double>(std::max<int64_t>(rendered, 1)),
-                static_cast<long long>(after.mostComposedAhead));
+    {
+        CountingSink sink;
+        bench::PacedAudioOutput sound(0.05);
+        media::Player playback(sink, &sound);
+        playback.replaceCurrentItem(withTone(built->makePlayerItem(), folder.path()));
+        waitFor([&] { return sink.shown > 0; }, 10000, "the first frame");
+        const auto before = playback.statistics();
+        const auto timing = vexa::test::timed([&] {
+            playback.play();
+            std::this_thread::sleep_for(std::chrono::duration<double>(playSeconds));
+            playback.pause();
+        });
+        const auto after = playback.statistics();
+        const auto rendered = after.framesRendered - before.framesRendered;
+        std::printf("playback %.0f s at rate 1 on %d cores: %lld frames shown, %lld skipped (target 0), "
+                    "longest gap %lld frame times (target at most 3), every %lld%s frame drawn at the end\n",
+                    playSeconds, usableCores(),
+                    static_cast<long long>(after.framesPresented - before.framesPresented),
+                    static_cast<long long>(after.framesDropped - before.framesDropped),
+                    static_cast<long long>(after.longestGap), static_cast<long long>(after.stride),
+                    after.stride == 1 ? "st" : "th");
+        std::printf("sound: %d underruns, %.0f ms dry, %.1f s played in %.1f s\n", sound.underruns(),
+                    1000 * sound.drySeconds(), sound.playedSeconds(), timing.wall);
+        // What playback costs the machine: decoding and composing, on every thread.
+        const double ours = 1000 * timing.cpu / static_cast<double>(std::max<int64_t>(rendered, 1));
+        std::printf("playback CPU: %.2f cores busy, %.1f ms per composed frame; at most %lld frames ahead\n",
+                    timing.cpu / playSeconds, ours, static_cast<long long>(after.mostComposedAhead));
+        const int peerSeconds = static_cast<int>(playSeconds);
+        const auto theirs = vexa::test::timed([&] {
+            vexa::test::run("ffmpeg -nostdin -v error -t " + std::to_string(peerSeconds) + " -i '" +
+                            files.front().string() + "' -vf scale=1280:720 -pix_fmt bgra -f null -");
+        });
+        const double peer = 1000 * theirs.cpu / (peerSeconds * 60);
+        std::printf(
+            "ffmpeg decode and scale to 1280x720 BGRA: %.1f ms CPU a frame; ours %.2fx (target at most "
+            "2.5x)\n",
+            peer, ours / peer);
+    }
 
     // Exact seeks against ffmpeg on the same frames.
     GapMeter gaps;

@@ -1,12 +1,15 @@
 // Per-frame image work of the overlay compositor at 1080p: crop and scale a
 // camera frame to the render size, lay a full-frame overlay over it, and the
 // conversion for the encoder; and the same on 4:2:0 planes, as a frame that
-// stays in YUV is drawn. Figures are wall time per frame.
+// stays in YUV is drawn; and a preview's box reduction to a third, plain and
+// AVX2. Figures are wall time per frame.
 #include "bench/support/CameraFrame.h"
+#include "platform/image/BoxReduction.h"
 #include "platform/image/Compositing.h"
 #include "platform/image/PlaneScaling.h"
 #include "platform/image/RowBands.h"
 #include "platform/image/Scaling.h"
+#include "platform/image/VectorChoice.h"
 #include "platform/image/YuvCompositing.h"
 #include "platform/image/YuvConversion.h"
 
@@ -50,6 +53,18 @@ void lanczosHalf(benchmark::State& state) {
         scale(view(frame), mutableView(half), ScaleFilter::lanczos);
         benchmark::DoNotOptimize(half.data());
     }
+}
+
+// A preview of a 1080p frame at a third of its size; argument 0 runs the plain loops.
+void boxThird(benchmark::State& state) {
+    const Image frame = cameraFrame();
+    Image third(640, 360);
+    preferPlainLoops(state.range(0) == 0);
+    for (auto _ : state) {
+        boxReduce(view(frame), {0, 0, 1920, 1080}, mutableView(third));
+        benchmark::DoNotOptimize(third.data());
+    }
+    preferPlainLoops(false);
 }
 
 void sourceOverOnly(benchmark::State& state) {
@@ -130,6 +145,7 @@ void overPlanes(benchmark::State& state) {
 
 BENCHMARK(cropScaleOver)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(lanczosHalf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(boxThird)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(sourceOverOnly)
     ->Arg(100)
     ->Arg(60)

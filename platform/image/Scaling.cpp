@@ -1,6 +1,7 @@
 #include "platform/image/Scaling.h"
 
 #include "platform/image/BilinearSamples.h"
+#include "platform/image/BoxReduction.h"
 #include "platform/image/PixelBlend.h"
 #include "platform/image/PixelPairsAvx2.h"
 #include "platform/image/RowBands.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <numbers>
 #include <stdexcept>
 #include <vector>
@@ -44,25 +44,13 @@ struct Span {
     double length;
 };
 
-// Lanczos at any ratio, or box when shrinking.
-Taps makeTaps(int sourceSize, Span span, int targetSize, ScaleFilter filter) {
+// Lanczos at any ratio.
+Taps makeTaps(int sourceSize, Span span, int targetSize) {
     const double ratio = static_cast<double>(targetSize) / span.length;
-    const double stretch = std::min(ratio, 1.0); // kernels widen when shrinking
-    // Weight of a source pixel at `offset` from the output pixel's centre, and the
-    // radius (in source pixels) beyond which it is zero.
-    double radius;
-    std::function<double(double)> kernel;
-    if (filter == ScaleFilter::lanczos) {
-        radius = lanczosLobes / stretch;
-        kernel = [stretch](double offset) { return lanczos(offset * stretch); };
-    } else {
-        // Box, shrinking: share of the source pixel [offset − ½, offset + ½] inside the output pixel.
-        const double half = 0.5 / ratio;
-        radius = half + 0.5;
-        kernel = [half](double offset) {
-            return std::max(0.0, std::min(offset + 0.5, half) - std::max(offset - 0.5, -half));
-        };
-    }
+    const double stretch = std::min(ratio, 1.0); // the kernel widens when shrinking
+    // The radius (in source pixels) beyond which a source pixel's weight is zero.
+    const double radius = lanczosLobes / stretch;
+    const auto kernel = [stretch](double offset) { return lanczos(offset * stretch); };
     Taps taps;
     // Nonzero taps lie strictly inside (centre − radius, centre + radius).
     taps.count = std::max(1, static_cast<int>(std::ceil(2 * radius - 1e-9)));
@@ -105,9 +93,9 @@ void filterRow(const uint8_t* in, const Taps& across, int width, float* out) {
     }
 }
 
-void resample(ImageView source, Span x, Span y, MutableImageView target, ScaleFilter filter) {
-    const Taps across = makeTaps(source.width, x, target.width, filter);
-    const Taps down = makeTaps(source.height, y, target.height, filter);
+void lanczosScale(ImageView source, Span x, Span y, MutableImageView target) {
+    const Taps across = makeTaps(source.width, x, target.width);
+    const Taps down = makeTaps(source.height, y, target.height);
     const size_t rowFloats = static_cast<size_t>(target.width) * 4;
     // Output rows go in small chunks: each chunk filters across only the source
     // rows it reads, which keeps memory small for big photos.
@@ -258,15 +246,15 @@ void bilinearScale(ImageView source, Span x, Span y, MutableImageView target) {
     });
 }
 
-void checkRect(ImageView source, Rect sourceRect) {
+} // namespace
+
+void checkScaleSource(ImageView source, Rect sourceRect) {
     if (source.isEmpty()) throw std::invalid_argument("cannot scale an empty image");
     const bool finite = std::isfinite(sourceRect.x) && std::isfinite(sourceRect.y) &&
                         std::isfinite(sourceRect.width) && std::isfinite(sourceRect.height);
     if (!finite || sourceRect.isEmpty())
         throw std::invalid_argument("cannot scale from an empty or unbounded rectangle");
 }
-
-} // namespace
 
 void scale(ImageView source, MutableImageView target, ScaleFilter filter) {
     scale(source, Rect{0, 0, static_cast<double>(source.width), static_cast<double>(source.height)}, target,
@@ -275,7 +263,7 @@ void scale(ImageView source, MutableImageView target, ScaleFilter filter) {
 
 void scale(ImageView source, Rect sourceRect, MutableImageView target, ScaleFilter filter) {
     if (target.isEmpty()) return;
-    checkRect(source, sourceRect);
+    checkScaleSource(source, sourceRect);
     // Whole pixels one to one, inside the source: every filter copies them.
     const Rect sourceBounds{0, 0, static_cast<double>(source.width), static_cast<double>(source.height)};
     if (sourceRect.width == target.width && sourceRect.height == target.height &&
@@ -290,8 +278,10 @@ void scale(ImageView source, Rect sourceRect, MutableImageView target, ScaleFilt
     const bool enlarging = target.width >= x.length && target.height >= y.length;
     if (filter == ScaleFilter::bilinear || (filter == ScaleFilter::box && enlarging))
         bilinearScale(source, x, y, target);
+    else if (filter == ScaleFilter::box)
+        boxReduce(source, sourceRect, target);
     else
-        resample(source, x, y, target, filter);
+        lanczosScale(source, x, y, target);
 }
 
 namespace {
@@ -377,7 +367,7 @@ __attribute__((target("avx2"))) int turnedInsideAvx2(ImageView source, uint32_t*
 
 void scaleTurned(ImageView source, Rect sourceRect, MutableImageView target, double degrees, double zoom) {
     if (target.isEmpty()) return;
-    checkRect(source, sourceRect);
+    checkScaleSource(source, sourceRect);
     const TurnedMapping mapping(sourceRect, target.width, target.height, degrees, zoom);
     const int64_t stepX = mapping.step.x, stepY = mapping.step.y;
 #if VEXA_PIXEL_PAIRS_AVX2

@@ -29,6 +29,10 @@ void scale(ImageView source, Rect sourceRect, MutableImageView target, ScaleFilt
 // source's edges its outer pixels repeat. Throws std::invalid_argument as scale().
 void scaleTurned(ImageView source, Rect sourceRect, MutableImageView target, double degrees, double zoom);
 
+// Throws std::invalid_argument, as scale() does, for an empty `source` or an
+// empty or non-finite `sourceRect`.
+void checkScaleSource(ImageView source, Rect sourceRect);
+
 // `source` resampled to width × height.
 Image scaled(ImageView source, int width, int height, ScaleFilter filter);
 

@@ -19,12 +19,20 @@ namespace vexa::media {
 // player's lock guards it.
 class PlaybackQueue {
   public:
+    // How a frame was paced: shown no later than `until` (where the next frame of
+    // its stride is due), under the pacing's `epoch`, fetched in `fetchSeconds`.
+    struct Pace {
+        MediaTime until;
+        uint64_t epoch = 0;
+        double fetchSeconds = 0;
+    };
     // A frame's source frames, fetched and waiting for the compositor.
     struct Fetched {
         int64_t index = 0;
         MediaTime time;
         CompositionRequest request;
         std::optional<std::string> failure;
+        Pace pace = {};
     };
     // A frame being composed or composed, waiting for the clock. Frames are composed
     // in parallel, so a later one may be ready before an earlier one.
@@ -34,6 +42,7 @@ class PlaybackQueue {
         std::shared_ptr<const image::Image> image;
         CompositionRequest request;
         bool ready = false;
+        Pace pace = {};
     };
 
     // Frames composed or being composed ahead of the clock.

@@ -3,6 +3,7 @@
 #include "platform/media/AudioPump.h"
 #include "platform/media/Compositor.h"
 #include "platform/media/DeferredCalls.h"
+#include "platform/media/FramePacing.h"
 #include "platform/media/FrameSource.h"
 #include "platform/media/PlaybackClock.h"
 #include "platform/media/PlaybackQueue.h"
@@ -20,6 +21,14 @@
 #include <vector>
 
 namespace vexa::media {
+
+namespace {
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
 
 MediaTime PlayerItem::endTime() const {
     if (forwardPlaybackEndTime) return *forwardPlaybackEndTime;
@@ -224,6 +233,7 @@ class Player::Engine {
     Statistics statistics() const {
         std::lock_guard lock(mutex_);
         Statistics s = statistics_;
+        s.stride = pacing_.stride();
         s.framesDecoded = item_ ? item_->frames->decodedFrameCount() : 0;
         return s;
     }
@@ -271,7 +281,10 @@ class Player::Engine {
     void markPresentableLocked() { presentedGeneration_ = queue_.generation(); }
 
     void startFillingLocked(MediaTime from, DeferredCalls& after) {
-        queue_.restart(item_->item->videoComposition->frameIndex(from) + 1);
+        const int64_t first = item_->item->videoComposition->frameIndex(from) + 1;
+        queue_.restart(first);
+        pacing_.restart(first, steadySeconds());
+        lastPresented_.reset();
         markPresentableLocked();
         clock_.setAnchor(from);
         clock_.stop();
@@ -420,15 +433,19 @@ class Player::Engine {
                 continue;
             }
             const VideoComposition& video = *item_->item->videoComposition;
-            int64_t index = queue_.nextIndex;
+            int64_t index = pacing_.next(queue_.nextIndex);
             if (clock_.running()) {
-                // Behind the clock: skip the frames whose time is over, keep the one due now.
-                const int64_t due = video.frameIndex(playbackTime(clock_.seconds()));
+                // A frame due before it could be drawn would show late: skip to one that will not.
+                const double ahead = clock_.seconds() + pacing_.lead() * clock_.rate();
+                const int64_t due = video.frameIndex(playbackTime(ahead));
                 if (index < due) {
-                    statistics_.framesDropped += std::min(due, item_->frameCount) - index;
-                    index = due;
+                    pacing_.late(pacing_.epoch(), steadySeconds(), framesPerSecondLocked());
+                    index = pacing_.next(due);
                 }
             }
+            statistics_.framesDropped +=
+                std::max<int64_t>(std::min(index, item_->frameCount) - queue_.nextIndex, 0);
+            pacing_.took(index);
             queue_.nextIndex = index + 1;
             if (index >= item_->frameCount) {
                 workReady_.notify_all();
@@ -437,9 +454,12 @@ class Player::Engine {
             const uint64_t generation = queue_.generation();
             auto state = item_;
             const MediaTime time = video.frameTime(index);
+            PlaybackQueue::Fetched fetched{index, time, {}, {}, {}};
+            fetched.pace.until = video.frameTime(index + pacing_.stride());
+            fetched.pace.epoch = pacing_.epoch();
             queue_.fetching = true;
             lock.unlock();
-            PlaybackQueue::Fetched fetched{index, time, {}, {}};
+            const double fetchStart = steadySeconds();
             try {
                 auto instruction = video.instructionAt(time);
                 if (instruction) {
@@ -450,6 +470,7 @@ class Player::Engine {
             } catch (const std::exception& e) {
                 fetched.failure = e.what();
             }
+            fetched.pace.fetchSeconds = steadySeconds() - fetchStart;
             lock.lock();
             queue_.fetching = false;
             if (generation == queue_.generation()) queue_.fetched.push_back(std::move(fetched));
@@ -489,23 +510,32 @@ class Player::Engine {
             failLocked(std::runtime_error(*fetched.failure), after);
             return;
         }
+        if (clock_.running() && playbackTime(clock_.seconds()) >= fetched.pace.until) {
+            // Too late already: drawing it would only hold up frames that can still be shown.
+            droppedLateLocked(fetched.pace);
+            return;
+        }
         const uint64_t generation = queue_.generation();
         auto state = item_;
         const CompositionRequest request = fetched.request;
-        queue_.composed.push_back({fetched.index, fetched.time, nullptr, std::move(fetched.request), false});
+        queue_.composed.push_back(
+            {fetched.index, fetched.time, nullptr, std::move(fetched.request), false, fetched.pace});
         statistics_.mostComposedAhead =
             std::max(statistics_.mostComposedAhead, static_cast<int64_t>(queue_.composed.size()));
         lock.unlock();
         std::shared_ptr<const image::Image> image;
         std::optional<std::string> failure;
+        const double drawStart = steadySeconds();
         try {
             if (request.instruction) image = state->aheadCompositors[worker]->render(request);
         } catch (const std::exception& e) {
             failure = e.what();
         }
+        const double drawEnd = steadySeconds();
         lock.lock();
         ++statistics_.framesRendered;
         if (generation != queue_.generation()) return;
+        pacing_.drawn(fetched.pace.fetchSeconds, drawEnd - drawStart, drawEnd);
         if (failure) {
             failLocked(std::runtime_error(*failure), after);
             return;
@@ -537,6 +567,7 @@ class Player::Engine {
     }
 
     void runClockLocked(bool followSound, DeferredCalls& after) {
+        pacing_.begin(framesPerSecondLocked(), steadySeconds());
         clock_.start(followSound);
         status_.setTimeControlStatus(TimeControlStatus::playing, after);
         clockWake_.notify_all();
@@ -603,14 +634,22 @@ class Player::Engine {
             } else if (const auto newest = queue_.newestReadyDue(now)) {
                 // Present the newest frame due; older ones still drawing or waiting are late.
                 for (size_t i = 0; i < *newest; ++i) {
+                    droppedLateLocked(composed.front().pace);
                     composed.pop_front();
-                    ++statistics_.framesDropped;
                 }
                 PlaybackQueue::Composed frame = std::move(composed.front());
                 composed.pop_front();
+                workReady_.notify_all();
+                // Shown past its stretch it would trail the sound: the next frame is due.
+                if (now >= frame.pace.until && now < item_->end) {
+                    droppedLateLocked(frame.pace);
+                    continue;
+                }
                 const uint64_t generation = queue_.generation();
                 shown_ = Shown{frame.request, frame.time};
-                workReady_.notify_all();
+                if (lastPresented_)
+                    statistics_.longestGap = std::max(statistics_.longestGap, frame.index - *lastPresented_);
+                lastPresented_ = frame.index;
                 lock.unlock();
                 if (frame.image) present(frame.image, frame.time, generation);
                 lock.lock();
@@ -635,6 +674,16 @@ class Player::Engine {
             after.run();
             lock.lock();
         }
+    }
+
+    void droppedLateLocked(const PlaybackQueue::Pace& pace) {
+        ++statistics_.framesDropped;
+        pacing_.late(pace.epoch, steadySeconds(), framesPerSecondLocked());
+    }
+
+    // Output frames a second of playback at the current rate.
+    double framesPerSecondLocked() const {
+        return clock_.rate() / item_->item->videoComposition->frameDuration().seconds();
     }
 
     void reachEndLocked(DeferredCalls& after) {
@@ -675,7 +724,9 @@ class Player::Engine {
     PlaybackClock clock_;
     PlaybackQueue queue_;
     TimeObservers observers_;
-    bool audioStarting_ = false; // the output is being started; the clock waits for it
+    FramePacing pacing_{static_cast<int>(PlaybackQueue::composeThreads)};
+    std::optional<int64_t> lastPresented_; // in this run of playback
+    bool audioStarting_ = false;           // the output is being started; the clock waits for it
     std::optional<Seek> pendingSeek_;
     bool redrawPending_ = false;
     std::optional<Shown> shown_;

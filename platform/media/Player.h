@@ -34,8 +34,10 @@ class FrameSink {
     virtual void present(std::shared_ptr<const image::Image> frame, MediaTime time) = 0;
 };
 
-// A preview player of one item at a time. Decodes and composes ahead on a worker thread
-// and presents frames on time from a clock thread, dropping frames that come too late.
+// A preview player of one item at a time. Decodes and composes ahead on worker threads
+// and presents frames on time from a clock thread. When frames cannot be composed in
+// time it draws fewer, evenly spaced, each ready before it is due: the picture never
+// trails the clock, and the clock (the sound, when there is an output) never waits.
 // Seeks are exact (the frame containing the time) and a newer seek supersedes an older
 // one. A paused frame can be drawn again from its cached source frames when the
 // compositor's live inputs change, without seeking or decoding. Sound goes to the
@@ -50,7 +52,9 @@ class Player {
     struct Statistics {
         int64_t framesRendered = 0;    // compositor calls, redraws included
         int64_t framesPresented = 0;   // frames handed to the sink
-        int64_t framesDropped = 0;     // frames skipped in playback for being late
+        int64_t framesDropped = 0;     // frames skipped in playback, never drawn or drawn too late
+        int64_t longestGap = 0;        // the most output frames from one frame shown in playback to the next
+        int64_t stride = 1;            // playback draws every stride-th output frame to keep up
         int64_t framesDecoded = 0;     // source frames decoded for the current item
         int64_t mostComposedAhead = 0; // the most frames composed or drawing ahead of the clock at once
     };

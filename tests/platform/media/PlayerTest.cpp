@@ -67,16 +67,19 @@ struct Shown {
     int index;
     MediaTime time;
     uint8_t live;
+    double heard; // seconds of sound played when the frame came, with a sound output
 };
 
 struct RecordingSink final : FrameSink {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Shown> shown;
+    const AudioOutput* sound = nullptr;
 
     void present(std::shared_ptr<const image::Image> frame, MediaTime time) override {
+        const double heard = sound ? sound->playedSeconds() : 0;
         std::lock_guard lock(mutex);
-        shown.push_back({test::frameIndexInImage(*frame), time, frame->row(0)[3]});
+        shown.push_back({test::frameIndexInImage(*frame), time, frame->row(0)[3], heard});
         changed.notify_all();
     }
     size_t count() {
@@ -162,6 +165,7 @@ class SlowAudioOutput final : public AudioOutput {
     void start(Source source) override {
         stop();
         played_ = 0;
+        ++starts_;
         running_ = true;
         thread_ = std::thread([this, source = std::move(source)] {
             std::vector<float> chunk(480 * 2);
@@ -170,6 +174,7 @@ class SlowAudioOutput final : public AudioOutput {
                 for (size_t i = 0; i < got; ++i)
                     energy_ = energy_ + double(chunk[i]) * chunk[i];
                 played_ = played_ + 480;
+                heard_ = heard_ + static_cast<int64_t>(got / 2);
                 std::this_thread::sleep_for(period_);
             }
         });
@@ -180,12 +185,17 @@ class SlowAudioOutput final : public AudioOutput {
     }
     double playedSeconds() const override { return played_ / 48000.0; }
     double energy() const { return energy_; }
+    int starts() const { return starts_; }
+    // Seconds of sound the player gave, over every start.
+    double heardSeconds() const { return heard_ / 48000.0; }
 
   private:
     std::chrono::milliseconds period_;
     std::atomic<bool> running_{false};
     std::atomic<int64_t> played_{0};
     std::atomic<double> energy_{0};
+    std::atomic<int> starts_{0};
+    std::atomic<int64_t> heard_{0};
     std::thread thread_;
 };
 
@@ -356,6 +366,50 @@ TEST(Player, ComposesAheadInParallelWithinItsBoundsAndPresentsInOrder) {
     std::lock_guard shownLock(sink.mutex);
     for (size_t i = 1; i < sink.shown.size(); ++i)
         EXPECT_GT(sink.shown[i].index, sink.shown[i - 1].index);
+}
+
+TEST(Player, ACompositorTooSlowGetsFewerFramesEvenlySpacedWhileSoundAndClockGoOn) {
+    // Three compositors at 200 ms a frame draw 15 frames a second of a 30 fps movie.
+    const MediaTime frame(1, 30);
+    Fixture fixture(frame, 90, true);
+    fixture.compositor->drawTime = 200ms;
+    RecordingSink sink;
+    SlowAudioOutput output(10ms);
+    sink.sound = &output;
+    Player player(sink, &output);
+    player.replaceCurrentItem(fixture.item);
+    ASSERT_TRUE(sink.waitFor(1));
+    EndWatch end(player);
+    player.play();
+    ASSERT_TRUE(end.wait(20s));
+    const double heardAtEnd = output.playedSeconds();
+    EXPECT_TRUE(sink.waitForShown(89)); // the end draws the last frame
+
+    // The sound played once through, to the end, and the clock with it.
+    EXPECT_EQ(output.starts(), 1);
+    EXPECT_GE(output.heardSeconds(), 3.0 - 1.0 / 48000);
+    EXPECT_GE(heardAtEnd, 3.0 - 1.0 / 48000);
+
+    const Player::Statistics statistics = player.statistics();
+    EXPECT_GT(statistics.stride, 1);
+    EXPECT_GT(statistics.framesDropped, 0);
+    std::lock_guard lock(sink.mutex);
+    // Playback's frames: after the first, before the last frame drawn at the end.
+    std::vector<Shown> played(sink.shown.begin() + 1, sink.shown.end() - 1);
+    ASSERT_GT(played.size(), 10u);
+    for (size_t i = 0; i < played.size(); ++i) {
+        SCOPED_TRACE(played[i].index);
+        if (i > 0) {
+            EXPECT_GT(played[i].index, played[i - 1].index);
+        }
+        // Never before its time, never after the next frame of its stride was due
+        // (with a stride's room for the thread that hands it over).
+        EXPECT_GE(played[i].heard, played[i].time.seconds());
+        EXPECT_LT(played[i].heard, (played[i].time + frame * (2 * statistics.stride)).seconds());
+    }
+    // Once the stride settles the frames are evenly spaced: the last ten are.
+    for (size_t i = played.size() - 10; i < played.size(); ++i)
+        EXPECT_EQ(played[i].index - played[i - 1].index, statistics.stride) << "at frame " << played[i].index;
 }
 
 TEST(Player, TheClockFollowsTheSoundOutput) {

@@ -1,0 +1,82 @@
+#include "platform/media/FramePacing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vexa::media {
+
+namespace {
+// A frame's wait and draw vary; fetching this much earlier than their average leaves room.
+constexpr double leadMargin = 1.5;
+// Frames fetched up to this many leads after a change were fetched into a pipeline
+// still busy with frames of the stride before.
+constexpr double settling = 2;
+// How much of the newest frame's time the smoothed latency takes in.
+constexpr double latencyWeight = 0.25;
+// A smaller stride is tried when its share of the compositors' time would stay below this.
+constexpr double roomyShare = 0.5;
+// A stride chosen after a late frame keeps the compositors busy at most this share of the time.
+constexpr double busyShare = 0.85;
+} // namespace
+
+void FramePacing::restart(int64_t first, double now) {
+    origin_ = first;
+    anchorPending_ = false;
+    last_.reset();
+    busy_ = 0;
+    changedAt_ = now;
+}
+
+void FramePacing::begin(double framesPerSecond, double now) {
+    if (drawTime_ > 0 && affordable(framesPerSecond) > stride_) change(affordable(framesPerSecond), now);
+}
+
+int FramePacing::affordable(double framesPerSecond) const {
+    const double pace = workers_ / std::max(drawTime_, 1e-6) * busyShare;
+    return std::clamp(static_cast<int>(std::ceil(framesPerSecond / pace)), 1, largestStride);
+}
+
+int64_t FramePacing::next(int64_t index) {
+    if (anchorPending_) {
+        origin_ = last_ ? std::max(index, *last_ + stride_) : index;
+        anchorPending_ = false;
+    }
+    const int64_t from = std::max(index, origin_);
+    return origin_ + (from - origin_ + stride_ - 1) / stride_ * stride_;
+}
+
+double FramePacing::lead() const {
+    return leadMargin * latency_;
+}
+
+void FramePacing::drawn(double fetchSeconds, double drawSeconds, double now) {
+    const double weight = drawTime_ > 0 ? latencyWeight : 1;
+    latency_ += weight * (fetchSeconds + drawSeconds - latency_);
+    drawTime_ += weight * (drawSeconds - drawTime_);
+    busy_ += drawSeconds;
+    const double span = now - changedAt_;
+    if (stride_ == 1 || span < calm_) return;
+    const double share = busy_ / (workers_ * span) * stride_ / (stride_ - 1);
+    if (share < roomyShare) {
+        change(stride_ - 1, now);
+        trying_ = true;
+    }
+}
+
+void FramePacing::late(uint64_t epoch, double now, double framesPerSecond) {
+    if (epoch != epoch_ || now - changedAt_ < settling * lead()) return;
+    if (trying_ && now - changedAt_ < calm_) calm_ = std::min(2 * calm_, longestCalm);
+    trying_ = false;
+    // Late frames mean every compositor is busy, so their drawing time tells their pace.
+    change(std::min(std::max(stride_ + 1, affordable(framesPerSecond)), largestStride), now);
+}
+
+void FramePacing::change(int stride, double now) {
+    stride_ = stride;
+    ++epoch_;
+    anchorPending_ = true;
+    busy_ = 0;
+    changedAt_ = now;
+}
+
+} // namespace vexa::media

@@ -1,0 +1,92 @@
+#include "platform/media/FramePacing.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::media {
+
+TEST(FramePacing, LateFramesWidenTheGridWhichGoesOnFromTheFrameTakenLast) {
+    FramePacing pacing(3);
+    pacing.restart(10, 0);
+    EXPECT_EQ(pacing.next(10), 10);
+    pacing.took(10);
+    EXPECT_EQ(pacing.next(11), 11);
+    pacing.took(11);
+
+    const uint64_t before = pacing.epoch();
+    pacing.late(before, 0.5, 60);
+    EXPECT_EQ(pacing.stride(), 2);
+    // Frames of the narrower grid still on their way say nothing new.
+    pacing.late(before, 0.6, 60);
+    EXPECT_EQ(pacing.stride(), 2);
+
+    EXPECT_EQ(pacing.next(12), 13); // one stride past frame 11
+    pacing.took(13);
+    EXPECT_EQ(pacing.next(14), 15);
+    EXPECT_EQ(pacing.next(16), 17);
+    // Skipping ahead of the clock lands on the grid too.
+    EXPECT_EQ(pacing.next(20), 21);
+
+    pacing.late(pacing.epoch(), 0.7, 60);
+    pacing.took(21);
+    EXPECT_EQ(pacing.next(22), 24);
+    EXPECT_EQ(pacing.next(30), 30); // the clock is past one stride on: start there
+}
+
+TEST(FramePacing, ALateFrameWidensTheGridToWhatTheCompositorsAfford) {
+    // Three compositors at 0.2 s a frame draw 15 frames a second: a 30 fps
+    // movie shows every third, which leaves them some room.
+    FramePacing pacing(3);
+    pacing.restart(0, 0);
+    double now = 0;
+    for (int i = 0; i < 20; ++i)
+        pacing.drawn(0.01, 0.2, now += 0.1);
+    EXPECT_GT(pacing.lead(), 0.2); // fetched ahead by more than a frame takes
+    EXPECT_LT(pacing.lead(), 0.4);
+    pacing.late(pacing.epoch(), now, 30);
+    EXPECT_EQ(pacing.stride(), 3);
+    // Frames fetched just before the change come late too, and change nothing.
+    pacing.late(pacing.epoch(), now + 0.1, 30);
+    EXPECT_EQ(pacing.stride(), 3);
+    pacing.late(pacing.epoch(), now + 1, 30);
+    EXPECT_EQ(pacing.stride(), 4);
+}
+
+TEST(FramePacing, ANarrowerGridIsTriedOnlyWithRoomToSpareAndLessOftenWhenItFails) {
+    struct Case {
+        double drawSeconds; // each of 3 compositors, 10 frames a second between them at stride 2
+        int strideAfterCalm;
+    };
+    for (const Case c : {Case{0.2, 2}, Case{0.05, 1}}) {
+        SCOPED_TRACE(c.drawSeconds);
+        FramePacing pacing(3);
+        pacing.restart(0, 0);
+        pacing.late(pacing.epoch(), 0, 20);
+        ASSERT_EQ(pacing.stride(), 2);
+        double now = 0;
+        while (now < FramePacing::firstCalm + 0.5)
+            pacing.drawn(0, c.drawSeconds, now += 0.1);
+        EXPECT_EQ(pacing.stride(), c.strideAfterCalm);
+    }
+
+    // Failing at once, a narrower grid waits twice as long before the next try.
+    FramePacing pacing(3);
+    pacing.restart(0, 0);
+    pacing.late(pacing.epoch(), 0, 20);
+    double now = 0;
+    auto drawUntil = [&](double end) {
+        while (now < end)
+            pacing.drawn(0, 0.05, now += 0.1);
+    };
+    drawUntil(FramePacing::firstCalm + 0.05);
+    ASSERT_EQ(pacing.stride(), 1);
+    drawUntil(now + 0.5);
+    pacing.late(pacing.epoch(), now, 20);
+    ASSERT_EQ(pacing.stride(), 2);
+    const double failedAt = now;
+    drawUntil(failedAt + FramePacing::firstCalm + 0.5);
+    EXPECT_EQ(pacing.stride(), 2);
+    drawUntil(failedAt + 2 * FramePacing::firstCalm + 0.5);
+    EXPECT_EQ(pacing.stride(), 1);
+}
+
+} // namespace vexa::media
