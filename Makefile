@@ -8,12 +8,18 @@ TSAN     ?= build-tsan
 # The main build compiles each target's sources in batches (CMake's unity
 # build), about a third of the CPU time of one compile per source; names in
 # unnamed namespaces must then differ between the files of one target.
-# UNITY=OFF compiles one source at a time. The sanitizer builds stay one
-# source at a time (SANITIZE_UNITY) until they have been checked in batches.
+# UNITY=OFF (or SANITIZE_UNITY=OFF for the sanitizer builds) compiles one
+# source at a time.
 UNITY          ?= ON
-SANITIZE_UNITY ?= OFF
-CONFIGURE          = cmake -S . -G Ninja -DCMAKE_UNITY_BUILD=$(UNITY)
-SANITIZE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_UNITY_BUILD=$(SANITIZE_UNITY)
+SANITIZE_UNITY ?= ON
+# Optimised builds carry line tables only: enough for backtraces and sanitizer
+# reports at two thirds of the compile time of full debug sections.
+# DEBUG_INFO=-g gives a debugger the variables too.
+DEBUG_INFO ?= -g1
+OPTIMISED  = -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG" \
+             -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG"
+CONFIGURE          = cmake -S . -G Ninja -DCMAKE_UNITY_BUILD=$(UNITY) $(OPTIMISED)
+SANITIZE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_UNITY_BUILD=$(SANITIZE_UNITY) $(OPTIMISED)
 
 .PHONY: deps configure build run install test sanitize tsan bench clean
 
