@@ -29,7 +29,7 @@ void AppModel::commitAlignment(RideItem& ride, const UUID& activityID, ActivityA
             if (other == &ride || !linkedTo(*other, activityID)) continue;
             DataLink link = *other->link();
             if (link.alignment.clockOffset) *link.alignment.clockOffset -= d;
-            other->apply(link, item->activity(), overlay_.units);
+            other->apply(link, item->activity(), styling_.overlay.units);
         }
         alignment.clockOffset = alignment.offset;
     }
@@ -46,7 +46,7 @@ void AppModel::commitAlignment(RideItem& ride, const UUID& activityID, ActivityA
             other->setClockCorrection(other->clockCorrection() + d);
         alignment.clockOffset = alignment.offset;
     }
-    ride.apply(DataLink{activityID, alignment}, item->activity(), overlay_.units);
+    ride.apply(DataLink{activityID, alignment}, item->activity(), styling_.overlay.units);
 
     // Rides without a link may fall inside the activity once it moved.
     const auto lineUpUnlinked = [this, activityID, correctActivity, done] {
@@ -65,7 +65,7 @@ void AppModel::commitAlignment(RideItem& ride, const UUID& activityID, ActivityA
         for (RideItem* other : sameCamera) {
             if (other->link() && other->link()->alignment.method == ActivityAlignment::Method::manual)
                 continue;
-            other->apply(std::nullopt, nullptr, overlay_.units);
+            other->apply(std::nullopt, nullptr, styling_.overlay.units);
             relink << other;
         }
         autoLink(relink, std::nullopt, lineUpUnlinked);
@@ -78,7 +78,7 @@ void AppModel::commitAlignment(RideItem& ride, const UUID& activityID, ActivityA
         link.alignment.offset += s;
         link.alignment.method = ActivityAlignment::Method::manual;
         link.alignment.score = std::nullopt;
-        other->apply(link, item->activity(), overlay_.units);
+        other->apply(link, item->activity(), styling_.overlay.units);
     }
     lineUpUnlinked();
 }
@@ -92,13 +92,13 @@ void AppModel::setTimeShift(ActivityItem& item, double seconds, Done done) {
             candidates << ride;
         } else if (ride->link()->activityID == id &&
                    ride->link()->alignment.method != ActivityAlignment::Method::manual) {
-            ride->apply(std::nullopt, nullptr, overlay_.units);
+            ride->apply(std::nullopt, nullptr, styling_.overlay.units);
             candidates << ride;
         }
     }
     // Links set by hand keep their place in the activity's data and move with it.
     for (RideItem* ride : media_.rides)
-        if (linkedTo(*ride, id)) ride->apply(ride->link(), item.activity(), overlay_.units);
+        if (linkedTo(*ride, id)) ride->apply(ride->link(), item.activity(), styling_.overlay.units);
     autoLink(candidates, id, std::move(done));
 }
 

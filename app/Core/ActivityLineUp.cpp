@@ -69,7 +69,7 @@ void AppModel::importNextActivity(std::shared_ptr<ActivityImport> run) {
         return;
     }
     const QString url = run->urls[run->next++];
-    setImporting(importing_ + 1);
+    setImporting(status_.importing + 1);
     runTask(
         this, {.stop = generationStop_.get_token()}, [file = filePath(url)] { return loadActivity(file); },
         [this, run, url](TaskOutcome<Loaded<std::shared_ptr<const Activity>>> outcome) {
@@ -86,7 +86,7 @@ void AppModel::importNextActivity(std::shared_ptr<ActivityImport> run) {
             } else if (!loaded.value && !loaded.cancelled) {
                 run->failures << QFileInfo(url).fileName() + QStringLiteral(": ") + loaded.error;
             }
-            setImporting(importing_ - 1);
+            setImporting(status_.importing - 1);
             importNextActivity(run);
         });
 }
@@ -184,7 +184,7 @@ void AppModel::autoLink(QList<RideItem*> rides, std::optional<UUID> only, Done d
                 if (current && current != copy.link && !ratesHigher(result.alignment, current->alignment))
                     continue;
                 ride->apply(DataLink{result.activity, result.alignment}, activity->activity(),
-                            overlay_.units);
+                            styling_.overlay.units);
             }
             setAligning(media_.aligning - 1);
             if (done) done();

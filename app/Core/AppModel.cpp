@@ -1,7 +1,6 @@
 #include "app/Core/AppModel.h"
 
 #include "Activity/ActivityFile.h"
-#include "Render/ExportPreset.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/EditedWatch.h"
 #include "app/Core/JobList.h"
@@ -21,9 +20,10 @@ constexpr int toastMilliseconds = 2000;
 
 AppModel::AppModel(QObject* parent)
     : QObject(parent), settings_(new AppSettings(this)), jobs_(new JobList(this)),
-      overlay_(initialOverlay(settings_->defaults())), presetID_(ExportPreset::defaultPreset().id),
-      visibleLanes_(savedLanes(settings_->defaults())), publishing_(new ProjectPosts(this)),
-      linkedUnits_(overlay_.units) {
+      publishing_(new ProjectPosts(this)) {
+    styling_.overlay = initialOverlay(settings_->defaults());
+    workspace_.visibleLanes = savedLanes(settings_->defaults());
+    linkedUnits_ = styling_.overlay.units;
     new EditedWatch(*this);
     connect(publishing_, &ProjectPosts::saveDue, this, &AppModel::saveDue);
     toastClock_ = [this](int milliseconds, std::function<void()> then) {
@@ -68,9 +68,9 @@ std::set<DataLaneKind> AppModel::savedLanes(const UserDefaults& defaults) {
 }
 
 void AppModel::setVisibleLanes(std::set<DataLaneKind> lanes) {
-    assignCompared(this, visibleLanes_, std::move(lanes), &AppModel::visibleLanesChanged);
+    assignCompared(this, workspace_.visibleLanes, std::move(lanes), &AppModel::visibleLanesChanged);
     std::vector<std::string> names;
-    for (DataLaneKind kind : visibleLanes_)
+    for (DataLaneKind kind : workspace_.visibleLanes)
         names.emplace_back(rawValue(kind));
     std::sort(names.begin(), names.end());
     settings_->defaults().set("visibleLanes", names);
@@ -82,7 +82,7 @@ void AppModel::setProjectURL(std::optional<Path> url) {
 }
 
 void AppModel::setLogo(std::optional<LogoOverlay> logo) {
-    overlay_.logo = logo;
+    styling_.overlay.logo = logo;
     emit overlayChanged();
     bool stored = false;
     if (logo) {
@@ -144,7 +144,7 @@ void AppModel::updateClip(const UUID& clipID, const std::function<void(TimelineC
 void AppModel::showToast(const QString& text) {
     setToast(text);
     toastClock_(toastMilliseconds, [this, text] {
-        if (toast_ == text) setToast(std::nullopt);
+        if (status_.toast == text) setToast(std::nullopt);
     });
 }
 

@@ -27,6 +27,7 @@
 #include "app/Core/CompareState.h"
 #include "app/Core/EngineState.h"
 #include "app/Core/FactRange.h"
+#include "app/Core/LookState.h"
 #include "app/Core/MediaState.h"
 #include "app/Core/ModelRequests.h"
 #include "app/Core/MontageState.h"
@@ -35,14 +36,18 @@
 #include "app/Core/OpenProject.h"
 #include "app/Core/PhotoItem.h"
 #include "app/Core/ProjectPosts.h"
+#include "app/Core/PromptState.h"
 #include "app/Core/PublishState.h"
 #include "app/Core/ResolvedPost.h"
 #include "app/Core/RideItem.h"
+#include "app/Core/SavedState.h"
 #include "app/Core/SingleRideRecipe.h"
+#include "app/Core/StatusState.h"
 #include "app/Core/TimelineClip.h"
 #include "app/Core/UnloadedEntries.h"
 #include "app/Core/UserDefaults.h"
 #include "app/Core/WorkspaceChoices.h"
+#include "app/Core/WorkspaceState.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -77,7 +82,7 @@ class JobList;
 // Accessors of an observed field: the getter named as the field, and a setter
 // that stores an equal value silently and announces a different one through
 // the field's Changed signal (declared explicitly below for moc). The field
-// lives in the facade (`name_`) or in one of its parts (`part.name`).
+// lives in one of the facade's parts (`part.name`).
 #define VEXA_GETTER(Type, name, storage)                                                                     \
     const Type& name() const {                                                                               \
         return storage;                                                                                      \
@@ -96,14 +101,10 @@ class JobList;
     void setter(Type value) {                                                                                \
         storage = std::move(value);                                                                          \
     }
-#define VEXA_OBSERVED(Type, name, setter)                                                                    \
-    VEXA_GETTER(Type, name, name##_) VEXA_OBSERVED_SETTER(Type, name, setter, name##_)
 #define VEXA_OBSERVED_IN(part, Type, name, setter)                                                           \
     VEXA_GETTER(Type, name, part.name) VEXA_OBSERVED_SETTER(Type, name, setter, part.name)
 #define VEXA_ANNOUNCED_IN(part, Type, name, setter)                                                          \
     VEXA_GETTER(Type, name, part.name) VEXA_ANNOUNCED_SETTER(Type, name, setter, part.name)
-#define VEXA_UNOBSERVED_IN(part, Type, name, setter)                                                         \
-    VEXA_GETTER(Type, name, part.name) VEXA_UNOBSERVED_SETTER(Type, name, setter, part.name)
 
 // File locations, as absolute paths.
 using Path = QString;
@@ -129,21 +130,21 @@ class AppModel : public QObject {
     VEXA_OBSERVED_IN(media_, std::optional<UUID>, alignRideID, setAlignRideID)
     VEXA_OBSERVED_IN(media_, std::optional<UUID>, adjustTimeActivityID, setAdjustTimeActivityID)
     VEXA_OBSERVED_IN(media_, std::optional<UUID>, selectedPhotoID, setSelectedPhotoID)
-    VEXA_OBSERVED(WorkspaceMode, mode, setMode)
+    VEXA_OBSERVED_IN(workspace_, WorkspaceMode, mode, setMode)
 
     // Look and output
-    VEXA_OBSERVED(OverlayConfig, overlay, setOverlay)
-    VEXA_OBSERVED(ImageAdjustments, look, setLook)
-    VEXA_OBSERVED(AdjustScope, adjustScope, setAdjustScope)
-    VEXA_OBSERVED(std::optional<ImageAdjustments>, adjustClipboard, setAdjustClipboard)
-    VEXA_OBSERVED(bool, beforeAfter, setBeforeAfter)
-    VEXA_OBSERVED(std::string, presetID, setPresetID)
+    VEXA_OBSERVED_IN(styling_, OverlayConfig, overlay, setOverlay)
+    VEXA_OBSERVED_IN(styling_, ImageAdjustments, look, setLook)
+    VEXA_OBSERVED_IN(styling_, AdjustScope, adjustScope, setAdjustScope)
+    VEXA_OBSERVED_IN(styling_, std::optional<ImageAdjustments>, adjustClipboard, setAdjustClipboard)
+    VEXA_OBSERVED_IN(styling_, bool, beforeAfter, setBeforeAfter)
+    VEXA_OBSERVED_IN(styling_, std::string, presetID, setPresetID)
 
     // Progress and errors
-    VEXA_OBSERVED(int64_t, importing, setImporting)
-    VEXA_OBSERVED(int64_t, photosCopying, setPhotosCopying)
-    VEXA_OBSERVED(std::optional<double>, photosProgress, setPhotosProgress)
-    VEXA_OBSERVED(std::optional<QString>, errorMessage, setErrorMessage)
+    VEXA_OBSERVED_IN(status_, int64_t, importing, setImporting)
+    VEXA_OBSERVED_IN(status_, int64_t, photosCopying, setPhotosCopying)
+    VEXA_OBSERVED_IN(status_, std::optional<double>, photosProgress, setPhotosProgress)
+    VEXA_OBSERVED_IN(status_, std::optional<QString>, errorMessage, setErrorMessage)
 
     // Compare
     VEXA_OBSERVED_IN(compare_, std::optional<UUID>, compareAID, setCompareAID)
@@ -169,7 +170,7 @@ class AppModel : public QObject {
     VEXA_OBSERVED_IN(montage_, std::optional<UUID>, selectedClipID, setSelectedClipID)
 
     // Toast (set it through showToast)
-    VEXA_OBSERVED(std::optional<QString>, toast, setToast)
+    VEXA_OBSERVED_IN(status_, std::optional<QString>, toast, setToast)
 
     // Music
     VEXA_ANNOUNCED_IN(soundtrack_, std::optional<MusicBed>, music, setMusic)
@@ -177,10 +178,10 @@ class AppModel : public QObject {
     VEXA_OBSERVED_IN(soundtrack_, bool, musicLoading, setMusicLoading)
 
     // Lanes and inspector
-    const std::set<DataLaneKind>& visibleLanes() const { return visibleLanes_; }
+    const std::set<DataLaneKind>& visibleLanes() const { return workspace_.visibleLanes; }
     // Also writes the sorted list to the user defaults, even for an equal set.
     void setVisibleLanes(std::set<DataLaneKind> lanes);
-    VEXA_OBSERVED(EditorInspectorTab, editorInspectorTab, setEditorInspectorTab)
+    VEXA_OBSERVED_IN(workspace_, EditorInspectorTab, editorInspectorTab, setEditorInspectorTab)
 
     // Project and saved state
     const std::optional<Path>& projectURL() const { return openProject_.url(); }
@@ -189,15 +190,15 @@ class AppModel : public QObject {
     AppSettings& settings() const { return *settings_; }
     // The exports and copies that run, and how they ended.
     JobList& jobs() const { return *jobs_; }
-    VEXA_OBSERVED(std::optional<std::string>, savedSignature, setSavedSignature)
-    VEXA_OBSERVED(std::optional<QDateTime>, savedAt, setSavedAt)
-    VEXA_OBSERVED(std::optional<SaveSheetRequest>, saveSheet, setSaveSheet)
+    VEXA_OBSERVED_IN(saved_, std::optional<std::string>, savedSignature, setSavedSignature)
+    VEXA_OBSERVED_IN(saved_, std::optional<QDateTime>, savedAt, setSavedAt)
+    VEXA_OBSERVED_IN(prompts_, std::optional<SaveSheetRequest>, saveSheet, setSaveSheet)
 
     // Media copy
-    VEXA_OBSERVED(std::optional<PathList>, pendingImport, setPendingImport)
+    VEXA_OBSERVED_IN(prompts_, std::optional<PathList>, pendingImport, setPendingImport)
     // The media copy under way, a job of jobs(); none once it was asked to stop.
     Job* copyJob() const;
-    VEXA_OBSERVED(std::optional<MediaSummary>, copyMediaPrompt, setCopyMediaPrompt)
+    VEXA_OBSERVED_IN(prompts_, std::optional<MediaSummary>, copyMediaPrompt, setCopyMediaPrompt)
 
     // Publishing
     VEXA_OBSERVED_IN(publish_, std::vector<PublishPost>, posts, setPosts)
@@ -218,15 +219,15 @@ class AppModel : public QObject {
     VEXA_GETTER(bool, publishLibraryLoaded, publish_.publishLibraryLoaded)
 
     // Exports
-    VEXA_OBSERVED(int64_t, exportsRevision, setExportsRevision)
+    VEXA_OBSERVED_IN(saved_, int64_t, exportsRevision, setExportsRevision)
 
     // Engine
     VEXA_OBSERVED_IN(engine_, std::optional<EngineProfile>, projectBike, setProjectBike)
-    VEXA_OBSERVED_IN(engine_, std::vector<EngineJob>, engineJobs, setEngineJobs)
-    VEXA_UNOBSERVED_IN(engine_, TaskHandle, engineTask, setEngineTask)
+    VEXA_GETTER(std::vector<EngineJob>, engineJobs, engine_.engineJobs)
+    VEXA_GETTER(TaskHandle, engineTask, engine_.engineTask)
     VEXA_ANNOUNCED_IN(engine_, std::optional<EngineSheetRequest>, engineSheet, setEngineSheet)
-    VEXA_UNOBSERVED_IN(engine_, std::optional<RideEvidence>, engineEvidence, setEngineEvidence)
-    VEXA_ANNOUNCED_IN(engine_, std::optional<EvidenceProgress>, evidenceLoading, setEvidenceLoading)
+    VEXA_GETTER(std::optional<RideEvidence>, engineEvidence, engine_.engineEvidence)
+    VEXA_GETTER(std::optional<EvidenceProgress>, evidenceLoading, engine_.evidenceLoading)
 
     // Compare pair state, kept per pair of rides.
     std::vector<SyncMark> compareMarks() const;
@@ -526,6 +527,8 @@ class AppModel : public QObject {
   private:
     // Tests and benchmarks put media straight in through this seam.
     friend struct test::ModelSeed;
+    // The engine work writes the queue and the evidence; views only read them.
+    friend class EngineJobs;
 
     // The state as it is; the commands around it keep the clips, the
     // selection, the links, the marks of each pair and the posts in step.
@@ -538,6 +541,23 @@ class AppModel : public QObject {
     VEXA_OBSERVED_SETTER(PostFolders, postFolders, setPostFolders, publish_.postFolders)
     VEXA_UNOBSERVED_SETTER(PostTasks, renderTasks, setRenderTasks, publish_.renderTasks)
     VEXA_UNOBSERVED_SETTER(bool, publishLibraryLoaded, setPublishLibraryLoaded, publish_.publishLibraryLoaded)
+    VEXA_OBSERVED_SETTER(std::vector<EngineJob>, engineJobs, setEngineJobs, engine_.engineJobs)
+    VEXA_UNOBSERVED_SETTER(TaskHandle, engineTask, setEngineTask, engine_.engineTask)
+    VEXA_UNOBSERVED_SETTER(std::optional<RideEvidence>, engineEvidence, setEngineEvidence,
+                           engine_.engineEvidence)
+    VEXA_ANNOUNCED_SETTER(std::optional<EvidenceProgress>, evidenceLoading, setEvidenceLoading,
+                          engine_.evidenceLoading)
+    // Writes a part through the setters above, so each field that changes
+    // announces it; what a new project keeps is the part's to say.
+    void assign(MediaState next);
+    void assign(MontageState next);
+    void assign(CompareState next);
+    void assign(MusicState next);
+    void assign(LookState next);
+    void assign(PublishState next);
+    void assign(SavedState next);
+    void assign(PromptState next);
+    void assign(WorkspaceState next);
     static OverlayConfig initialOverlay(const UserDefaults& defaults);
     static std::set<DataLaneKind> savedLanes(const UserDefaults& defaults);
     void add(TimelineClip clip, bool afterSelected);
@@ -586,6 +606,8 @@ class AppModel : public QObject {
     void stopTasks();
     // Runs the work that waited for an open to end.
     void runWaitingForOpen();
+    // The old project's media go (their items once control returns), and so
+    // do the clips and the pair that name them.
     void clearMedia();
     // Builds the linked rides' activity lanes again when the overlay's units change.
     void relinkInUnits();
@@ -615,26 +637,11 @@ class AppModel : public QObject {
     MusicState soundtrack_;
     PublishState publish_;
     EngineState engine_;
-    WorkspaceMode mode_ = WorkspaceMode::edit;
-    OverlayConfig overlay_;
-    ImageAdjustments look_;
-    AdjustScope adjustScope_ = AdjustScope::clip;
-    std::optional<ImageAdjustments> adjustClipboard_;
-    bool beforeAfter_ = false;
-    std::string presetID_;
-    int64_t importing_ = 0;
-    int64_t photosCopying_ = 0;
-    std::optional<double> photosProgress_;
-    std::optional<QString> errorMessage_;
-    std::optional<QString> toast_;
-    std::set<DataLaneKind> visibleLanes_;
-    EditorInspectorTab editorInspectorTab_ = EditorInspectorTab::widgets;
-    std::optional<std::string> savedSignature_;
-    std::optional<QDateTime> savedAt_;
-    std::optional<SaveSheetRequest> saveSheet_;
-    std::optional<PathList> pendingImport_;
-    std::optional<MediaSummary> copyMediaPrompt_;
-    int64_t exportsRevision_ = 0;
+    LookState styling_;
+    WorkspaceState workspace_;
+    StatusState status_;
+    SavedState saved_;
+    PromptState prompts_;
 
     EngineJobs* engineWork_ = nullptr; // a child, made on first use
     CopyHooks copyHooks_;
@@ -653,9 +660,7 @@ class AppModel : public QObject {
 #undef VEXA_OBSERVED_SETTER
 #undef VEXA_ANNOUNCED_SETTER
 #undef VEXA_UNOBSERVED_SETTER
-#undef VEXA_OBSERVED
 #undef VEXA_OBSERVED_IN
 #undef VEXA_ANNOUNCED_IN
-#undef VEXA_UNOBSERVED_IN
 
 } // namespace vexa::app

@@ -1,5 +1,7 @@
 #include "app/Core/CompareState.h"
 
+#include "app/Core/FreshPart.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -14,6 +16,12 @@ std::string pairPart(const std::optional<UUID>& id) {
 }
 
 } // namespace
+
+CompareState CompareState::forNewProject() const {
+    return freshKeeping(*this, &CompareState::compareMode, &CompareState::compareLayout,
+                        &CompareState::compareAudio, &CompareState::compareSync,
+                        &CompareState::compareMarking);
+}
 
 std::string CompareState::pairKey() const {
     return pairPart(compareAID) + "|" + pairPart(compareBID);

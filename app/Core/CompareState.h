@@ -33,6 +33,11 @@ struct CompareState {
     bool compareMarking = true;
     FramingsByPair framingsByPair;
 
+    // A new project's: no pair, the names A and B, no marks or framings. How
+    // the pair is compared, laid out, heard and synced is the user's choice
+    // and stays.
+    CompareState forNewProject() const;
+
     // The key of the pair shown now, in the maps above.
     std::string pairKey() const;
     // The pair's marks; none when it has none.

@@ -92,6 +92,7 @@ void EngineJobs::reset() {
     projectStop_ = std::stop_source();
     model_.setEngineEvidence(std::nullopt);
     model_.setEvidenceLoading(std::nullopt);
+    model_.setProjectBike(std::nullopt);
 }
 
 void EngineJobs::next(uint64_t generation, const TaskHandle& task) {

@@ -57,7 +57,7 @@ class EngineJobs : public QObject {
     void stop();
     // Ends the worker and its reading, leaving the queue as it is (quitting).
     void cancelReading();
-    // Stop, and forget the evidence and evidence reads of the project.
+    // Stop, and forget the project's bike, evidence and evidence reads.
     void reset();
 
     using EvidenceDone = std::function<void(std::shared_ptr<const EngineEvidence>)>;

@@ -160,7 +160,7 @@ void AppModel::importVideos(std::shared_ptr<ImportRun> run) {
     sortByFileName(videos);
     run->groups = rideGroups(videos, media_.rides);
     if (run->groups.empty()) return endImport(run);
-    setImporting(importing_ + static_cast<int64_t>(run->groups.size()));
+    setImporting(status_.importing + static_cast<int64_t>(run->groups.size()));
     readNextGroup(run);
 }
 
@@ -187,7 +187,7 @@ void AppModel::readNextGroup(std::shared_ptr<ImportRun> run) {
             } else if (!loaded.cancelled) {
                 run->failures << fileName(group.front()) + QStringLiteral(": ") + loaded.error;
             }
-            setImporting(importing_ - 1);
+            setImporting(status_.importing - 1);
             readNextGroup(run);
         });
 }
@@ -212,7 +212,7 @@ RideItem* AppModel::relinkedOrNew(const std::vector<std::filesystem::path>& chap
     std::erase_if(unloaded_.rides, [&](const auto& other) { return other.id == entry.id; });
     emit unloadedChanged();
     return rideFromEntry(new RideItem(entry.id, std::move(ride), this), entry.entry, entry.activity,
-                         overlay_.units);
+                         styling_.overlay.units);
 }
 
 void AppModel::addRide(RideItem* ride) {

@@ -23,6 +23,9 @@ struct MediaState {
     std::optional<UUID> alignRideID;
     std::optional<UUID> adjustTimeActivityID;
     std::optional<UUID> selectedPhotoID;
+
+    // A new project's: no media, nothing selected or lined up.
+    MediaState forNewProject() const { return {}; }
 };
 
 } // namespace vexa::app

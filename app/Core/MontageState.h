@@ -3,6 +3,7 @@
 #include "Core/UUID.h"
 #include "Render/ClipTransition.h"
 #include "Render/MontageMetrics.h"
+#include "app/Core/FreshPart.h"
 #include "app/Core/TimelineClip.h"
 
 #include <optional>
@@ -19,6 +20,10 @@ struct MontageState {
     double endFade = 0;
     MontageMetrics montageMetrics = MontageMetrics::perClip;
     std::optional<UUID> selectedClipID;
+
+    // A new project's: no clips, cuts, no fades. The metrics are the user's
+    // choice and stay.
+    MontageState forNewProject() const { return freshKeeping(*this, &MontageState::montageMetrics); }
 };
 
 } // namespace vexa::app

@@ -12,6 +12,9 @@ struct MusicState {
     std::optional<MusicBed> music;
     MusicSettings musicSettings;
     bool musicLoading = false;
+
+    // A new project has no song and the song's settings start afresh.
+    MusicState forNewProject() const { return {}; }
 };
 
 } // namespace vexa::app

@@ -48,7 +48,8 @@ void AppModel::createPosts(const std::vector<PublishPlatform>& platforms, const 
     for (PublishPlatform platform : allPublishPlatforms) {
         if (std::find(platforms.begin(), platforms.end(), platform) == platforms.end()) continue;
         PublishPost post(name.toStdString(), platform, source);
-        post.units = overlay_.units == UnitSystem::metric ? PublishUnits::metric : PublishUnits::imperial;
+        post.units =
+            styling_.overlay.units == UnitSystem::metric ? PublishUnits::metric : PublishUnits::imperial;
         post.sport = sport;
         for (const PublishPost& earlier : publish_.posts) {
             if (earlier.source != source || !earlier.startPlace) continue;
@@ -64,7 +65,7 @@ void AppModel::createPosts(const std::vector<PublishPlatform>& platforms, const 
         made->push_back(post.id);
     }
     setSelectedPostID(made->empty() ? std::nullopt : std::optional(made->front()));
-    if (mode_ != WorkspaceMode::publish) setMode(WorkspaceMode::publish);
+    if (workspace_.mode != WorkspaceMode::publish) setMode(WorkspaceMode::publish);
     refreshInTurn(this, made, 0, std::move(done));
 }
 

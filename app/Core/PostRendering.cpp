@@ -75,12 +75,12 @@ AppModel::CompositionJob AppModel::composition(const PublishPost& post, const Ex
             .ride = ride->ride(),
             .start = post.source.start,
             .duration = post.source.end - post.source.start,
-            .overlay = overlay_,
+            .overlay = styling_.overlay,
             .renderSize = size,
             .maxFPS = preset.maxFPS,
             .safeInsets = preset.safeInsets,
             .framing = ride->framings().framing(size.width, size.height),
-            .adjust = look_.combined(ride->adjust()),
+            .adjust = styling_.look.combined(ride->adjust()),
         };
         return [request](std::stop_token stop) { return CompositionFactory::single(request, stop); };
     }
@@ -89,7 +89,7 @@ AppModel::CompositionJob AppModel::composition(const PublishPost& post, const Ex
             return [](std::stop_token) -> BuiltComposition { fail("The timeline is empty."); };
         CompositionFactory::MontageRequest request{
             .segments = segments(size.width, size.height),
-            .overlay = overlay_,
+            .overlay = styling_.overlay,
             .renderSize = size,
             .maxFPS = preset.maxFPS,
             .safeInsets = preset.safeInsets,
@@ -118,7 +118,7 @@ AppModel::CompositionJob AppModel::composition(const PublishPost& post, const Ex
             .b = b->ride(),
             .mode = compare_.compareMode,
             .layout = layout,
-            .overlay = overlay_,
+            .overlay = styling_.overlay,
             .renderSize = size,
             .maxFPS = preset.maxFPS,
             .safeInsets = preset.safeInsets,
@@ -126,7 +126,7 @@ AppModel::CompositionJob AppModel::composition(const PublishPost& post, const Ex
             .names = {compare_.nameA.toStdString(), compare_.nameB.toStdString()},
             .framings = {framings[0].framing(lanes.lanes[0].width, lanes.lanes[0].height),
                          framings[1].framing(lanes.lanes[1].width, lanes.lanes[1].height)},
-            .adjustments = {look_.combined(a->adjust()), look_.combined(b->adjust())},
+            .adjustments = {styling_.look.combined(a->adjust()), styling_.look.combined(b->adjust())},
         };
         AlignmentJob alignment = compareAlignment();
         return [request, alignment](std::stop_token stop) mutable {

@@ -197,9 +197,9 @@ ProjectDocument AppModel::makeDocument(bool bookmarks) const {
     compare.layout = title(compare_.compareLayout).toStdString();
     document.compare = std::move(compare);
 
-    document.overlay = overlay_;
-    document.look = unlessIdentity(look_);
-    document.presetID = presetID_;
+    document.overlay = styling_.overlay;
+    document.look = unlessIdentity(styling_.look);
+    document.presetID = styling_.presetID;
     document.transition = montage_.defaultTransition;
     document.crossfade =
         montage_.defaultTransition.kind == TransitionKind::dissolve ? montage_.defaultTransition.duration : 0;
@@ -234,9 +234,9 @@ bool AppModel::hasContent() const {
 
 bool AppModel::isEdited() const {
     if (isOpening()) return false;
-    if (!savedSignature_) return hasContent();
+    if (!saved_.savedSignature) return hasContent();
     const auto current = documentSignature();
-    return !current || *current != *savedSignature_;
+    return !current || *current != *saved_.savedSignature;
 }
 
 void AppModel::markSaved(std::optional<QDateTime> at) {

@@ -61,30 +61,6 @@ void AppModel::beginGeneration() {
     setMusicLoading(false);
 }
 
-void AppModel::clearMedia() {
-    const QList<RideItem*> rides = media_.rides;
-    const QList<PhotoItem*> photos = media_.photos;
-    const QList<ActivityItem*> activities = media_.activities;
-    setRides({});
-    setPhotos({});
-    setActivities({});
-    setTimeline({});
-    for (QObject* item : rides)
-        item->deleteLater();
-    for (QObject* item : photos)
-        item->deleteLater();
-    for (QObject* item : activities)
-        item->deleteLater();
-    setSelectedRideID(std::nullopt);
-    setSelectedPhotoID(std::nullopt);
-    setCompareAID(std::nullopt);
-    setCompareBID(std::nullopt);
-    if (!unloaded_.isEmpty()) {
-        unloaded_ = {};
-        emit unloadedChanged();
-    }
-}
-
 void AppModel::setOpening(bool opening) {
     if (openProject_.setOpening(opening)) emit openingChanged();
 }
@@ -105,46 +81,9 @@ void AppModel::shutdown() {
     stopTasks();
 }
 
-void AppModel::newProject() {
-    flushPendingSaves(); // while the posts still know their folders
-    shutdown();
-    setOpening(false);
-    engineWork().reset();
-    setProjectBike(std::nullopt);
-    publish_.renderTasks.clear();
-    clearMedia();
-    setAlignRideID(std::nullopt);
-    setSelectedClipID(std::nullopt);
-    setSyncMarksByPair({});
-    setFramingsByPair({});
-    setNameA(QStringLiteral("A"));
-    setNameB(QStringLiteral("B"));
-    setMusic(std::optional<MusicBed>());
-    setMusicSettings(MusicSettings());
-    setDefaultTransition(ClipTransition::cut);
-    setStartFade(0);
-    setEndFade(0);
-    setLook(ImageAdjustments());
-    setAdjustScope(AdjustScope::clip);
-    setPosts({});
-    setSelectedPostID(std::nullopt);
-    setPostFolders({});
-    setPostFacts({});
-    setPostFactsLoading({});
-    // The comparison's mode, layout and sync, the montage metrics and the
-    // renders' progress and errors are the user's choices and outlive the project.
-    setProjectURL(std::nullopt);
-    setSavedSignature(std::nullopt);
-    setSavedAt(std::nullopt);
-    setPendingImport(std::nullopt);
-    setMode(WorkspaceMode::edit);
-    runWaitingForOpen();
-}
-
 void AppModel::open(ProjectDocument document, std::optional<Path> url, Done done) {
     beginGeneration();
     engineWork().reset();
-    setProjectBike(std::nullopt);
     setOpening(true);
     clearMedia();
     auto restore = std::make_shared<Restore>();
@@ -194,7 +133,7 @@ void AppModel::restoreActivities(std::shared_ptr<Restore> restore) {
 void AppModel::restoreMedia(std::shared_ptr<Restore> restore) {
     const auto& rides = restore->document.rides;
     restore->rides.resize(rides.size());
-    setImporting(importing_ + static_cast<int64_t>(rides.size()));
+    setImporting(status_.importing + static_cast<int64_t>(rides.size()));
     restoreNextRide(restore);
     std::vector<std::filesystem::path> photoFiles;
     for (const auto& entry : restore->document.photos)
@@ -258,7 +197,7 @@ void AppModel::applyRestoredRides(const std::shared_ptr<Restore>& restore) {
             restore->rideAt[position] = standIn;
             restore->failedRides << (entry.paths.empty() ? QStringLiteral("ride %1").arg(p + 1)
                                                          : lastComponent(entry.paths.front()));
-            setImporting(importing_ - 1);
+            setImporting(status_.importing - 1);
             continue;
         }
         auto* ride = rideFromEntry(new RideItem(std::move(loaded.value), this), entry, activityID, units);
@@ -266,7 +205,7 @@ void AppModel::applyRestoredRides(const std::shared_ptr<Restore>& restore) {
         emit ridesChanged();
         restore->rideAt[position] = ride->id();
         startPosterFrame(ride);
-        setImporting(importing_ - 1);
+        setImporting(status_.importing - 1);
     }
     if (restore->ridesApplied == entries.size() && restore->photosArrived && !restore->settingsRestored) {
         restore->settingsRestored = true;

@@ -4,6 +4,7 @@
 #include "Publish/PublishLibrary.h"
 #include "Publish/PublishPost.h"
 #include "Publish/RideFacts.h"
+#include "app/Core/FreshPart.h"
 #include "app/Core/ModelRequests.h"
 
 #include <QString>
@@ -35,6 +36,14 @@ struct PublishState {
     std::optional<NewPostRequest> newPostRequest;
     PublishLibrary publishLibrary;
     bool publishLibraryLoaded = false;
+
+    // A new project has no posts. The renders' last progress and errors, a
+    // New Post request on its way and the library outlive the project.
+    PublishState forNewProject() const {
+        return freshKeeping(*this, &PublishState::renderProgress, &PublishState::renderErrors,
+                            &PublishState::newPostRequest, &PublishState::publishLibrary,
+                            &PublishState::publishLibraryLoaded);
+    }
 };
 
 } // namespace vexa::app

@@ -19,7 +19,8 @@ CompositionFactory::SingleRequest SingleRideRecipe::request(const ExportPreset& 
 }
 
 SingleRideRecipe AppModel::singleRide(const RideItem& ride) const {
-    return {ride.ride(), ride.clip(), overlay_, ride.framings(), look_.combined(ride.adjust())};
+    return {ride.ride(), ride.clip(), styling_.overlay, ride.framings(),
+            styling_.look.combined(ride.adjust())};
 }
 
 } // namespace vexa::app

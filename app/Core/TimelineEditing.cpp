@@ -53,10 +53,10 @@ std::vector<std::optional<MontageSegment>> AppModel::clipSegments(double width, 
         const Framing framing = clip.framings.framing(width, height);
         if (const PhotoItem* photo = this->photo(clip.sourceID)) {
             segments.emplace_back(std::in_place, photo->photo(), durations[i], framing, clip.slowZoom,
-                                  look_.combined(photo->adjust()), transitions[i]);
+                                  styling_.look.combined(photo->adjust()), transitions[i]);
         } else if (const RideItem* ride = item(clip.sourceID)) {
             segments.emplace_back(std::in_place, ride->ride(), clip.start, clip.start + durations[i], framing,
-                                  look_.combined(ride->adjust()), transitions[i]);
+                                  styling_.look.combined(ride->adjust()), transitions[i]);
         } else {
             segments.emplace_back();
         }

@@ -1,6 +1,5 @@
 #include "app/Timeline/ClipCard.h"
 
-#include "Core/TimeFormat.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/QtImage.h"
 #include "app/Core/SymbolIcon.h"
@@ -28,10 +27,6 @@ constexpr int cardHeight = 96;
 constexpr int thumbHeight = 62;
 constexpr int thumbPixels = 320;
 constexpr int badgeSide = 12;
-
-QString clock(double seconds, bool tenths) {
-    return QString::fromStdString(TimeFormat::clock(seconds, tenths));
-}
 
 QPainterPath cardShape(const QRectF& rect) {
     QPainterPath path;
@@ -150,7 +145,7 @@ ClipCard::Badges ClipCard::badges() const {
 }
 
 QRect ClipCard::badgeRect(int slot) const {
-    const int lengthWidth = fontMetrics().horizontalAdvance(clock(inputs_.plays, false));
+    const int lengthWidth = fontMetrics().horizontalAdvance(timeline::clockText(inputs_.plays, false));
     const int right = width() - 6 - lengthWidth - 4;
     const int x = right - (slot + 1) * (badgeSide + 4);
     return {x, thumbHeight + 3 + (cardHeight - thumbHeight - 3 - badgeSide) / 2, badgeSide, badgeSide};
@@ -252,7 +247,7 @@ void ClipCard::paintEvent(QPaintEvent*) {
     QFont lengthFont = caption;
     painter.setFont(lengthFont);
     painter.setPen(secondary);
-    painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, clock(inputs_.plays, false));
+    painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, timeline::clockText(inputs_.plays, false));
     painter.restore();
 
     if (inputs_.selected) {

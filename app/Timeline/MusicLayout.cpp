@@ -1,19 +1,11 @@
 #include "app/Timeline/MusicLayout.h"
 
-#include "Core/TimeFormat.h"
+#include "app/Timeline/TimelineText.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace vexa::app::timeline {
-
-namespace {
-
-QString clock(double seconds, bool tenths) {
-    return QString::fromStdString(TimeFormat::clock(seconds, tenths));
-}
-
-} // namespace
 
 PlayedPart playedPart(const MusicBed& song, const MusicSettings& settings, double total) {
     PlayedPart part;
@@ -25,8 +17,8 @@ PlayedPart playedPart(const MusicBed& song, const MusicSettings& settings, doubl
 }
 
 QString musicDetails(double duration, bool hasBeat, double bpm) {
-    if (!hasBeat) return clock(duration, false) + QStringLiteral(" · no steady beat");
-    return clock(duration, false) + QString::asprintf(" · %.0f BPM", bpm);
+    if (!hasBeat) return clockText(duration, false) + QStringLiteral(" · no steady beat");
+    return clockText(duration, false) + QString::asprintf(" · %.0f BPM", bpm);
 }
 
 QString percent(double value) {
@@ -40,11 +32,11 @@ QString fadeOutLabel(double seconds) {
 
 QString runOutNote(double playLength) {
     return QStringLiteral("The song runs out at %1; ride audio comes back up after that.")
-        .arg(clock(playLength, false));
+        .arg(clockText(playLength, false));
 }
 
 QString startsAtText(double start) {
-    return QStringLiteral("Starts at ") + clock(start, true);
+    return QStringLiteral("Starts at ") + clockText(start, true);
 }
 
 std::vector<WaveBar> waveBars(const std::vector<float>& envelope, double width, double height,

@@ -8,22 +8,18 @@
 
 namespace vexa::app::timeline {
 
-namespace {
-
-QString clock(double seconds, bool tenths) {
+QString clockText(double seconds, bool tenths) {
     return QString::fromStdString(TimeFormat::clock(seconds, tenths));
 }
 
-} // namespace
-
 QString lengthText(double duration, size_t clips) {
-    return QStringLiteral("%1 · %2 clips").arg(clock(duration, true)).arg(clips);
+    return QStringLiteral("%1 · %2 clips").arg(clockText(duration, true)).arg(clips);
 }
 
 std::optional<QString> limitWarning(const ExportPreset& preset, double duration) {
     if (!preset.maxDuration || !(*preset.maxDuration < duration)) return std::nullopt;
     return QStringLiteral("%1 allows up to %2.")
-        .arg(QString::fromStdString(preset.title()), clock(*preset.maxDuration, false));
+        .arg(QString::fromStdString(preset.title()), clockText(*preset.maxDuration, false));
 }
 
 std::optional<QString> cutCountText(int64_t custom, size_t clips) {
@@ -51,11 +47,11 @@ QString cropHelp(const ExportPreset& preset) {
 
 QString rideClipDetail(const QString& name, double start, double end) {
     return QStringLiteral("%1 · %2–%3 · %4")
-        .arg(name, clock(start, true), clock(end, true), clock(end - start, true));
+        .arg(name, clockText(start, true), clockText(end, true), clockText(end - start, true));
 }
 
 QString photoClipDetail(const QString& name, double start, double end) {
-    return QStringLiteral("%1 · photo · %2").arg(name, clock(end - start, true));
+    return QStringLiteral("%1 · photo · %2").arg(name, clockText(end - start, true));
 }
 
 bool playsOffTheTrim(double plays, double start, double end) {
@@ -65,12 +61,12 @@ bool playsOffTheTrim(double plays, double start, double end) {
 std::optional<QString> beatBadge(const std::vector<double>& durations, size_t index, double start,
                                  double end) {
     if (index >= durations.size() || !playsOffTheTrim(durations[index], start, end)) return std::nullopt;
-    return QStringLiteral("plays %1 on the beat").arg(clock(durations[index], true));
+    return QStringLiteral("plays %1 on the beat").arg(clockText(durations[index], true));
 }
 
 QString beatTooltip(double plays, double start, double end) {
     return QStringLiteral("Trimmed to the beat: plays %1 (In–Out %2)")
-        .arg(clock(plays, true), clock(end - start, true));
+        .arg(clockText(plays, true), clockText(end - start, true));
 }
 
 double cardWidth(double plays) {

@@ -11,6 +11,8 @@
 
 namespace vexa::app::timeline {
 
+// "1:05" or, with tenths, "1:05.3".
+QString clockText(double seconds, bool tenths);
 // "0:07.0 · 2 clips": the montage's length with tenths and its number of clips.
 QString lengthText(double duration, size_t clips);
 // "<preset> allows up to 1:00." when the montage is longer than the preset allows.

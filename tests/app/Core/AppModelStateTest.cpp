@@ -211,39 +211,103 @@ TEST_F(ModelFixture, ToastClearsOnlyItsOwnText) {
     EXPECT_FALSE(model.toast());
 }
 
+// Whether two models agree on one field, read through its getter.
+template <class T> auto sameField(const T& (AppModel::*get)() const) {
+    return [get](const AppModel& a, const AppModel& b) { return (a.*get)() == (b.*get)(); };
+}
+
 TEST_F(ModelFixture, ANewProjectEmptiesTheProjectAndKeepsTheUsersChoices) {
-    AppModel model;
+    // Each row moves one field away from a new model's value; a new project
+    // brings the project's fields back and keeps the user's choices.
+    struct Field {
+        const char* name;
+        std::function<void(AppModel&)> change;
+        std::function<bool(const AppModel&, const AppModel&)> same;
+        bool kept;
+    };
     const UUID post = UUID::random();
-    model.setAlignRideID(UUID::random());
-    model.setAdjustScope(AdjustScope::all);
-    model.setPendingImport(PathList{QStringLiteral("/media/card/GX010001.MP4")});
-    model.setMode(WorkspaceMode::timeline);
-    model.setNameA(QStringLiteral("Ann"));
-    model.setStartFade(2);
-    model.setCompareMode(CompareMode::positionLocked);
-    model.setCompareLayout(LayoutChoice::stacked);
-    model.setCompareSync(RideAlignment::Method::manual);
-    model.setCompareMarking(false);
-    model.setMontageMetrics(MontageMetrics::sinceRideStart);
-    model.setRenderProgress({{post, 0.5}});
-    model.setRenderErrors({{post, QStringLiteral("Disk full")}});
+    const std::vector<Field> fields = {
+        {"alignRideID", [](AppModel& m) { m.setAlignRideID(UUID::random()); },
+         sameField(&AppModel::alignRideID), false},
+        {"adjustTimeActivityID", [](AppModel& m) { m.setAdjustTimeActivityID(UUID::random()); },
+         sameField(&AppModel::adjustTimeActivityID), false},
+        {"selectedClipID", [](AppModel& m) { m.setSelectedClipID(UUID::random()); },
+         sameField(&AppModel::selectedClipID), false},
+        {"startFade", [](AppModel& m) { m.setStartFade(2); }, sameField(&AppModel::startFade), false},
+        {"defaultTransition",
+         [](AppModel& m) { m.setDefaultTransition(ClipTransition::make(TransitionKind::dissolve)); },
+         sameField(&AppModel::defaultTransition), false},
+        {"nameA", [](AppModel& m) { m.setNameA(QStringLiteral("Ann")); }, sameField(&AppModel::nameA), false},
+        {"marks", [](AppModel& m) { m.setCompareMarks({SyncMark(1, 2)}); },
+         sameField(&AppModel::syncMarksByPair), false},
+        {"musicSettings",
+         [](AppModel& m) {
+             MusicSettings quieter;
+             quieter.volume = 0.5;
+             m.setMusicSettings(quieter);
+         },
+         sameField(&AppModel::musicSettings), false},
+        {"look",
+         [](AppModel& m) {
+             m.setLook(ImageAdjustments({{ImageAdjustments::Key::exposure, 1}}));
+         },
+         sameField(&AppModel::look), false},
+        {"adjustScope", [](AppModel& m) { m.setAdjustScope(AdjustScope::all); },
+         sameField(&AppModel::adjustScope), false},
+        {"selectedPostID", [post](AppModel& m) { m.setSelectedPostID(post); },
+         sameField(&AppModel::selectedPostID), false},
+        {"projectBike", [](AppModel& m) { m.setProjectBike(EngineProfile{}); },
+         sameField(&AppModel::projectBike), false},
+        {"savedSignature", [](AppModel& m) { m.setSavedSignature("{}"); },
+         sameField(&AppModel::savedSignature), false},
+        {"savedAt", [](AppModel& m) { m.setSavedAt(QDateTime::currentDateTimeUtc()); },
+         sameField(&AppModel::savedAt), false},
+        {"pendingImport",
+         [](AppModel& m) { m.setPendingImport(PathList{QStringLiteral("/media/card/GX010001.MP4")}); },
+         sameField(&AppModel::pendingImport), false},
+        {"mode", [](AppModel& m) { m.setMode(WorkspaceMode::timeline); }, sameField(&AppModel::mode), false},
+        {"compareMode", [](AppModel& m) { m.setCompareMode(CompareMode::positionLocked); },
+         sameField(&AppModel::compareMode), true},
+        {"compareLayout", [](AppModel& m) { m.setCompareLayout(LayoutChoice::stacked); },
+         sameField(&AppModel::compareLayout), true},
+        {"compareSync", [](AppModel& m) { m.setCompareSync(RideAlignment::Method::manual); },
+         sameField(&AppModel::compareSync), true},
+        {"compareMarking", [](AppModel& m) { m.setCompareMarking(false); },
+         sameField(&AppModel::compareMarking), true},
+        {"montageMetrics", [](AppModel& m) { m.setMontageMetrics(MontageMetrics::sinceRideStart); },
+         sameField(&AppModel::montageMetrics), true},
+        {"renderProgress",
+         [post](AppModel& m) {
+             m.setRenderProgress({{post, 0.5}});
+         },
+         sameField(&AppModel::renderProgress), true},
+        {"renderErrors",
+         [post](AppModel& m) {
+             m.setRenderErrors({{post, QStringLiteral("Disk full")}});
+         },
+         sameField(&AppModel::renderErrors), true},
+        {"beforeAfter", [](AppModel& m) { m.setBeforeAfter(true); }, sameField(&AppModel::beforeAfter), true},
+        {"presetID", [](AppModel& m) { m.setPresetID("instagram-reel"); }, sameField(&AppModel::presetID),
+         true},
+        {"editorInspectorTab", [](AppModel& m) { m.setEditorInspectorTab(EditorInspectorTab::data); },
+         sameField(&AppModel::editorInspectorTab), true},
+        {"exportsRevision", [](AppModel& m) { m.setExportsRevision(3); },
+         sameField(&AppModel::exportsRevision), true},
+        {"saveSheet", [](AppModel& m) { m.setSaveSheet(SaveSheetRequest{}); },
+         sameField(&AppModel::saveSheet), true},
+    };
+    const AppModel fresh;
+    AppModel busy;
+    AppModel model;
+    for (const Field& field : fields) {
+        field.change(busy);
+        field.change(model);
+    }
 
     model.newProject();
-    EXPECT_FALSE(model.alignRideID());
-    EXPECT_EQ(model.adjustScope(), AdjustScope::clip);
-    EXPECT_FALSE(model.pendingImport());
-    EXPECT_EQ(model.mode(), WorkspaceMode::edit);
-    EXPECT_EQ(model.nameA(), QStringLiteral("A"));
-    EXPECT_EQ(model.startFade(), 0);
+    for (const Field& field : fields)
+        EXPECT_TRUE(field.same(model, field.kept ? busy : fresh)) << field.name;
     EXPECT_FALSE(model.engineEvidence());
-
-    EXPECT_EQ(model.compareMode(), CompareMode::positionLocked);
-    EXPECT_EQ(model.compareLayout(), LayoutChoice::stacked);
-    EXPECT_EQ(model.compareSync(), RideAlignment::Method::manual);
-    EXPECT_FALSE(model.compareMarking());
-    EXPECT_EQ(model.montageMetrics(), MontageMetrics::sinceRideStart);
-    EXPECT_EQ(model.renderProgress().size(), 1u);
-    EXPECT_EQ(model.renderErrors().size(), 1u);
 }
 
 TEST(WorkspaceChoices, TitlesAreTheStoredForm) {

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace vexa::app {
+
+// What the model is busy with and what it tells the user: the files being
+// read in, the photos being copied, the last error and the passing toast.
+struct StatusState {
+    int64_t importing = 0;
+    int64_t photosCopying = 0;
+    std::optional<double> photosProgress;
+    std::optional<QString> errorMessage;
+    std::optional<QString> toast;
+};
+
+} // namespace vexa::app
