@@ -146,6 +146,7 @@ TEST(RideItemState, SensorsAreReadOnceAndBringMotionLanes) {
     EXPECT_EQ(sensors.count(), 1);
     ASSERT_TRUE(item.sensors());
     EXPECT_TRUE(item.cameraLanes().contains(DataLaneKind::lean));
+    vexa::app::test::drainTasks(); // the ride with the motion lanes follows
     EXPECT_EQ(ride.count(), 1);
     EXPECT_NE(item.ride(), item.cameraRide());
     EXPECT_FALSE(item.ride()->extras().motion.empty());
