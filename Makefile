@@ -8,12 +8,18 @@ TSAN     ?= build-tsan
 # The main build compiles each target's sources in batches (CMake's unity
 # build), about a third of the CPU time of one compile per source; names in
 # unnamed namespaces must then differ between the files of one target.
-# UNITY=OFF compiles one source at a time. The sanitizer builds stay one
-# source at a time (SANITIZE_UNITY) until they have been checked in batches.
+# UNITY=OFF (or SANITIZE_UNITY=OFF for the sanitizer builds) compiles one
+# source at a time.
 UNITY          ?= ON
-SANITIZE_UNITY ?= OFF
-CONFIGURE          = cmake -S . -G Ninja -DCMAKE_UNITY_BUILD=$(UNITY)
-SANITIZE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_UNITY_BUILD=$(SANITIZE_UNITY)
+SANITIZE_UNITY ?= ON
+# Optimised builds carry line tables only: enough for backtraces and sanitizer
+# reports at two thirds of the compile time of full debug sections.
+# DEBUG_INFO=-g gives a debugger the variables too.
+DEBUG_INFO ?= -g1
+OPTIMISED  = -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG" \
+             -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG"
+CONFIGURE          = cmake -S . -G Ninja -DCMAKE_UNITY_BUILD=$(UNITY) $(OPTIMISED)
+SANITIZE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_UNITY_BUILD=$(SANITIZE_UNITY) $(OPTIMISED)
 
 .PHONY: deps configure build run install test sanitize tsan bench clean
 
@@ -52,17 +58,18 @@ sanitize: sanitize-configure
 	ASAN_OPTIONS=detect_leaks=1 $(LEAK_CHECK) ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS) \
 		-L 'library|platform|app'
 
-# The media, image, drawing and worker pool tests and the library's render,
-# widget and engine tests under ThreadSanitizer: the player, frame source,
-# export session, row bands, text layout, overlays drawn on the pool and the
-# engine scoring are where threads share data.
+# The media, image, drawing and worker pool tests, the library's render,
+# widget and engine tests and the application's core and editing tests under
+# ThreadSanitizer: the player, frame source, export session, row bands, text
+# layout, overlays drawn on the pool, the engine scoring, and the app's task
+# pools, replies, sound output and previews are where threads share data.
 tsan: deps
 	$(SANITIZE_CONFIGURE) -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_TSAN=ON
 	cmake --build $(TSAN) -j $(JOBS) --target test_platform_media test_platform_image test_platform_concurrency \
-		test_platform_draw test_library_render test_library_widgets test_library_engine
+		test_platform_draw test_library_render test_library_widgets test_library_engine test_app_core test_app_edit
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan-suppressions.txt" \
 		ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) \
-		-R '^test_(platform_(media|image|concurrency|draw)|library_(render|widgets|engine))$$'
+		-R '^test_(platform_(media|image|concurrency|draw)|library_(render|widgets|engine)|app_(core|edit))$$'
 
 # Benchmarks time the code as a developer build compiles it, one source at a time.
 bench: deps

@@ -110,7 +110,6 @@ class Reply final : public QEvent {
     }
 
     void deliver() {
-        handOffAcquire(this);
         if (state_->owner)
             call_();
         else
@@ -135,6 +134,7 @@ class ReplyReceiver final : public QObject {
     }
 
     bool event(QEvent* event) override {
+        handOffAcquire(event); // before its type is read: a reply was made on the thread that posted it
         if (event->type() != Reply::type()) return QObject::event(event);
         static_cast<Reply*>(event)->deliver();
         return true;
