@@ -109,27 +109,71 @@ void RideItem::buildActivityLanes(UnitSystem units) {
 }
 
 void RideItem::setEngine(std::shared_ptr<const EngineAnalysis> engine) {
-    LaneMap lanes = engine ? DataLanes::make(*engine) : LaneMap{};
     assignAlways(this, engine_, std::move(engine), &RideItem::engineChanged);
-    assignAlways(this, engineLanes_, std::move(lanes), &RideItem::engineLanesChanged);
-    refreshRide();
+    // An hour's reading takes over 100 ms to turn into lanes and to derive the
+    // ride with: both off the main thread, in one task so that the lanes still
+    // arrive before the ride.
+    struct Built {
+        LaneMap lanes;
+        DerivedRide ride;
+    };
+    const uint64_t lanesRun = ++engineRun_;
+    const uint64_t rideRun = ++rideRun_;
+    runTask(
+        this,
+        [engine = engine_, inputs = rideInputs()] {
+            return Built{engine ? DataLanes::make(*engine) : LaneMap{}, derive(inputs)};
+        },
+        [this, lanesRun, rideRun](TaskOutcome<Built> outcome) {
+            if (!outcome.value) return;
+            if (lanesRun == engineRun_)
+                assignAlways(this, engineLanes_, std::move(outcome.value->lanes),
+                             &RideItem::engineLanesChanged);
+            applyRide(rideRun, std::move(outcome.value->ride));
+        });
 }
 
 void RideItem::refreshRide() {
-    RideExtras extras;
+    const uint64_t run = ++rideRun_;
+    runTask(
+        this, [inputs = rideInputs()] { return derive(inputs); },
+        [this, run](TaskOutcome<DerivedRide> outcome) {
+            if (outcome.value) applyRide(run, std::move(*outcome.value));
+        });
+}
+
+RideItem::RideInputs RideItem::rideInputs() const {
+    RideInputs inputs{gpsRide_, nullptr, 0, {}, engine_};
     if (linkedActivity_ && link_) {
-        extras.activity = *linkedActivity_;
-        extras.activityOffset = link_->alignment.offset;
+        inputs.activity = linkedActivity_;
+        inputs.activityOffset = link_->alignment.offset;
     }
     for (DataLaneKind kind : {DataLaneKind::lean, DataLaneKind::gForce}) {
-        if (auto lane = cameraLanes_.find(kind); lane != cameraLanes_.end()) extras.motion.insert(*lane);
+        if (auto lane = cameraLanes_.find(kind); lane != cameraLanes_.end()) inputs.motion.insert(*lane);
     }
-    if (engine_) extras.engine = *engine_;
-    std::shared_ptr<const Ride> derived = extras.isEmpty() ? gpsRide_ : gpsRide_->with(std::move(extras));
-    if (derived == ride_) return;
-    ride_ = std::move(derived);
+    return inputs;
+}
+
+RideItem::DerivedRide RideItem::derive(const RideInputs& inputs) {
+    RideExtras extras;
+    if (inputs.activity) {
+        extras.activity = *inputs.activity;
+        extras.activityOffset = inputs.activityOffset;
+    }
+    extras.motion = inputs.motion;
+    if (inputs.engine) extras.engine = *inputs.engine;
+    // Without extras the ride is the very one it was, and nothing is told.
+    auto ride = extras.isEmpty() ? inputs.gpsRide : inputs.gpsRide->with(std::move(extras));
+    auto speedSamples = samples(*ride);
+    return {std::move(ride), std::move(speedSamples)};
+}
+
+void RideItem::applyRide(uint64_t run, DerivedRide derived) {
+    // An older derivation may end after a newer one began: only the newest counts.
+    if (run != rideRun_ || derived.ride == ride_) return;
+    ride_ = std::move(derived.ride);
     emit rideChanged();
-    assignAlways(this, speedSamples_, samples(*ride_), &RideItem::speedSamplesChanged);
+    assignAlways(this, speedSamples_, std::move(derived.speedSamples), &RideItem::speedSamplesChanged);
 }
 
 void RideItem::loadSensors() {

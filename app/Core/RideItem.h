@@ -75,8 +75,10 @@ class RideItem : public QObject {
     // Links (both given) or unlinks the activity; its lanes in `units` follow
     // from the thread pool. The ride is derived again only when the link changed.
     void apply(std::optional<DataLink> link, std::shared_ptr<const Activity> activity, UnitSystem units);
+    // The reading is set at once; its lanes and the ride follow from the thread pool.
     void setEngine(std::shared_ptr<const EngineAnalysis> engine);
-    // Rebuilds `ride` and `speedSamples` from the link, motion lanes and engine.
+    // Rebuilds `ride` and `speedSamples` from the link, motion lanes and engine
+    // off the main thread; only the newest rebuild is kept.
     void refreshRide();
     // Reads the camera's sensor streams once, off the main thread.
     void loadSensors();
@@ -121,6 +123,22 @@ class RideItem : public QObject {
     void engineLanesChanged();
 
   private:
+    // What the ride is derived from, taken on the main thread for the work to read.
+    struct RideInputs {
+        std::shared_ptr<const Ride> gpsRide;
+        std::shared_ptr<const Activity> activity;
+        double activityOffset = 0;
+        LaneMap motion;
+        std::shared_ptr<const EngineAnalysis> engine;
+    };
+    struct DerivedRide {
+        std::shared_ptr<const Ride> ride;
+        std::vector<SpeedSample> speedSamples;
+    };
+
+    RideInputs rideInputs() const;
+    static DerivedRide derive(const RideInputs& inputs);
+    void applyRide(uint64_t run, DerivedRide derived);
     void buildActivityLanes(UnitSystem units);
     void finishSensors(std::shared_ptr<const SensorData> data, LaneMap lanes);
 
@@ -146,6 +164,8 @@ class RideItem : public QObject {
     bool sensorsLoading_ = false;
     std::shared_ptr<const EngineAnalysis> engine_;
     LaneMap engineLanes_;
+    uint64_t engineRun_ = 0; // the engine lanes' newest build
+    uint64_t rideRun_ = 0;   // the ride's newest derivation
 };
 
 } // namespace vexa::app

@@ -186,10 +186,8 @@ void ContentView::updateWorkspace() {
     // selected ride's editor waits while a photo or another mode shows, so its
     // playhead, zoom, modes and inspector are there again when it comes back.
     RideItem* selected = model_.selectedRide();
-    if (rideEditor_ && (!selected || selected->id() != rideEditorID_) && rideEditor_ != workspace_) {
-        workspaceStack_->removeWidget(rideEditor_);
-        rideEditor_->deleteLater();
-    }
+    if (rideEditor_ && (!selected || selected->id() != rideEditorID_) && rideEditor_ != workspace_)
+        retire(rideEditor_);
     QString key;
     QWidget* next = nullptr;
     const WorkspaceMode mode = model_.mode();
@@ -230,10 +228,15 @@ void ContentView::updateWorkspace() {
     workspaceStack_->setCurrentWidget(next);
     toast_->raise();
     const bool waits = old == rideEditor_ && selected && selected->id() == rideEditorID_;
-    if (old && !waits) {
-        workspaceStack_->removeWidget(old);
-        old->deleteLater();
-    }
+    if (old && !waits) retire(old);
+}
+
+// The editor lets go of a retired ride workspace at once: until its deferred
+// deletion runs, selecting its ride again must make a new one, not show it.
+void ContentView::retire(QWidget* workspace) {
+    if (workspace == rideEditor_) rideEditor_ = nullptr;
+    workspaceStack_->removeWidget(workspace);
+    workspace->deleteLater();
 }
 
 EditorView* ContentView::rideEditor(RideItem& ride) {

@@ -100,6 +100,7 @@ class ContentView : public QMainWindow {
     void updateWorkspace();
     // The ride's editor: the waiting one when it is that ride's, else a new one.
     EditorView* rideEditor(RideItem& ride);
+    void retire(QWidget* workspace);
     void updateErrorAlert();
     void deliverImport(ImportKind kind, const QStringList& files);
     void askToOpen(const QString& file);

@@ -2,6 +2,7 @@
 #include "RideData/RideEngine.h"
 #include "app/Core/AppModel.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/TaskDrain.h"
 #include "support/Fixtures.h"
 
 #include <QFile>
@@ -156,6 +157,7 @@ TEST(ProjectDocument, AnOpenedProjectWritesTheSameDocumentByteForByte) {
     EXPECT_EQ(reopened.selectedClipID(), reopened.timeline()[0].id);
     EXPECT_FALSE(reopened.rides()[0]->engine());
     ASSERT_TRUE(reopened.rides()[1]->engine());
+    vexa::app::test::drainTasks(); // the ride with the reading follows from the thread pool
     EXPECT_EQ(reopened.rides()[1]->ride()->extras().engine, *reopened.rides()[1]->engine());
 }
 

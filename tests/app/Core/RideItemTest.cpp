@@ -146,6 +146,7 @@ TEST(RideItemState, SensorsAreReadOnceAndBringMotionLanes) {
     EXPECT_EQ(sensors.count(), 1);
     ASSERT_TRUE(item.sensors());
     EXPECT_TRUE(item.cameraLanes().contains(DataLaneKind::lean));
+    vexa::app::test::drainTasks(); // the ride with the motion lanes follows
     EXPECT_EQ(ride.count(), 1);
     EXPECT_NE(item.ride(), item.cameraRide());
     EXPECT_FALSE(item.ride()->extras().motion.empty());
@@ -176,11 +177,10 @@ TEST(RideItemState, ActivityLinkWithoutItsActivityUnlinks) {
     item.apply(DataLink{UUID::random(), alignment}, activity, UnitSystem::metric);
     EXPECT_TRUE(item.link());
     EXPECT_TRUE(item.alignedStart());
-    EXPECT_NE(item.ride(), item.cameraRide());
     item.apply(DataLink{UUID::random(), alignment}, nullptr, UnitSystem::metric);
     EXPECT_FALSE(item.link());
     EXPECT_FALSE(item.linkedActivity());
-    vexa::app::test::drainTasks(); // the lanes built for the link arrive too late
+    vexa::app::test::drainTasks(); // the lanes and ride made for the link arrive too late
     EXPECT_TRUE(item.activityLanes().empty());
     EXPECT_EQ(item.ride(), item.cameraRide());
 }
@@ -196,6 +196,7 @@ TEST(RideItemState, OtherUnitsRebuildTheLanesButKeepTheRide) {
     item.apply(link, activity, UnitSystem::metric);
     vexa::app::test::drainTasks();
     const std::shared_ptr<const Ride> linked = item.ride();
+    EXPECT_NE(linked, item.cameraRide());
     const LaneMap metric = item.activityLanes();
     ASSERT_FALSE(metric.empty());
     QSignalSpy ride(&item, &RideItem::rideChanged);
@@ -210,6 +211,46 @@ TEST(RideItemState, OtherUnitsRebuildTheLanesButKeepTheRide) {
     // The derived ride shares the camera's telemetry rather than copying it.
     EXPECT_EQ(&linked->telemetry(), &item.cameraRide()->telemetry());
     EXPECT_EQ(linked->series(), item.cameraRide()->series());
+}
+
+TEST(RideItemState, AReadingReachesLanesAndRideAndOnlyTheNewestCounts) {
+    vexa::test::TemporaryFolder folder;
+    RideItem item(cameraRide(folder, 3));
+    const auto readingAt = [](int64_t rpm) {
+        auto reading = std::make_shared<EngineAnalysis>();
+        reading->duration = 3;
+        reading->rate = 10;
+        reading->rpm.assign(30, rpm);
+        reading->source.assign(30, 1);
+        return std::shared_ptr<const EngineAnalysis>(std::move(reading));
+    };
+    std::vector<std::string> told;
+    const auto record = [&](auto signal, std::string name) {
+        QObject::connect(&item, signal, [&told, name] { told.push_back(name); });
+    };
+    record(&RideItem::engineChanged, "engine");
+    record(&RideItem::engineLanesChanged, "lanes");
+    record(&RideItem::rideChanged, "ride");
+    record(&RideItem::speedSamplesChanged, "samples");
+    // Two readings in a row: whichever run ends last, the second one's result is what stays.
+    item.setEngine(readingAt(3000));
+    item.setEngine(readingAt(5000));
+    EXPECT_EQ(item.engine()->rpm.front(), 5000);
+    EXPECT_TRUE(item.engineLanes().empty());
+    EXPECT_EQ(item.ride(), item.cameraRide());
+    vexa::app::test::drainTasks();
+    EXPECT_EQ(told, (std::vector<std::string>{"engine", "engine", "lanes", "ride", "samples"}));
+    ASSERT_TRUE(item.engineLanes().contains(DataLaneKind::rpm));
+    EXPECT_EQ(item.engineLanes().at(DataLaneKind::rpm).values.front(), 5000.0f);
+    ASSERT_TRUE(item.ride()->extras().engine);
+    EXPECT_EQ(item.ride()->extras().engine->rpm.front(), 5000);
+    EXPECT_FALSE(item.speedSamples().empty());
+
+    // Taking the reading away leaves the camera's own ride.
+    item.setEngine(nullptr);
+    vexa::app::test::drainTasks();
+    EXPECT_TRUE(item.engineLanes().empty());
+    EXPECT_EQ(item.ride(), item.cameraRide());
 }
 
 TEST(RideItemState, AClockCorrectedByMoreThanAMinuteIsMarked) {

@@ -4,6 +4,7 @@
 #include "PaperRides.h"
 #include "app/Core/AppModel.h"
 #include "app/support/ModelSeed.h"
+#include "app/support/TaskDrain.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -73,7 +74,10 @@ TEST_F(KeyFixture, AnOwnTransitionEqualToTheDefaultBuildsNothing) {
 }
 
 TEST_F(KeyFixture, ARideDerivedAgainRebuilds) {
-    EXPECT_TRUE(rebuilds([&] { ride->setEngine(std::make_shared<const EngineAnalysis>()); }));
+    EXPECT_TRUE(rebuilds([&] {
+        ride->setEngine(std::make_shared<const EngineAnalysis>());
+        vexa::app::test::drainTasks();
+    }));
 }
 
 TEST_F(KeyFixture, NumbersThatAreNotNumbersStillCompareEqual) {

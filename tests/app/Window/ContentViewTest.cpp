@@ -255,6 +255,23 @@ TEST(ContentView, TheSelectedRidesWorkspaceWaitsWhileAPhotoOrAnotherModeShows) {
     EXPECT_FALSE(editor);
 }
 
+// A waiting editor let go while another mode shows is never shown again, even
+// when its ride comes back before its deferred deletion has run.
+TEST(ContentView, ARetiredRideWorkspaceIsNeverShownAgain) {
+    Window window;
+    vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 2, 0);
+    const auto rides = window.model.rides();
+    window.model.setListSelection(rides[0]->id());
+    window.model.setMode(WorkspaceMode::timeline);
+    window.model.setListSelection(rides[1]->id());
+    window.model.setListSelection(rides[0]->id());
+    window.model.setMode(WorkspaceMode::edit);
+    const QPointer<QWidget> shown = window.view.currentWorkspace();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown);
+    EXPECT_NE(qobject_cast<EditorView*>(window.view.currentWorkspace()), nullptr);
+}
+
 TEST(ContentView, AnExportGoesOnWhenABackgroundImportSelectsAnotherRide) {
     Window window;
     vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 1, 0);
