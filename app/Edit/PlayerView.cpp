@@ -35,6 +35,7 @@ PlayerView::PlayerView(PreviewPlayer* player, QWidget* parent) : QWidget(parent)
 }
 
 PlayerView::~PlayerView() {
+    if (fullScreen_) disconnect(fullScreen_, nullptr, this, nullptr);
     delete fullScreen_;
 }
 
@@ -50,7 +51,12 @@ void PlayerView::setPlayer(PreviewPlayer* player) {
             connect(player_, &PreviewPlayer::playingChanged, this, &PlayerView::refreshControls);
     }
     controls_->setPlayer(player_);
+    claimPixels();
     update();
+}
+
+void PlayerView::claimPixels() {
+    if (player_ && isVisible()) player_->setViewPixels((QSizeF(size()) * devicePixelRatioF()).toSize());
 }
 
 void PlayerView::setSeek(PlayerControls::Seek seek) {
@@ -81,6 +87,8 @@ void PlayerView::toggleFullScreen() {
     }
     if (!fullScreen_) {
         fullScreen_ = new FullScreenPlayer(player_, [this](double seconds) { seek(seconds); });
+        // Back from full screen, frames come at this view's size again.
+        connect(fullScreen_, &QObject::destroyed, this, &PlayerView::claimPixels);
         fullScreen_->showFullScreen();
     }
     fullScreen_->raise();
@@ -107,6 +115,12 @@ void PlayerView::pointerMoved() {
 void PlayerView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     controls_->setGeometry(controlsRect(size(), controls_->sizeHint().height()));
+    claimPixels();
+}
+
+void PlayerView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    claimPixels();
 }
 
 QRectF PlayerView::fitted(QSizeF picture, QRectF bounds) {

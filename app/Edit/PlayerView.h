@@ -16,8 +16,10 @@ class PreviewPlayer;
 
 // Shows a preview player's frames: each composed BGRA frame wrapped as a premultiplied
 // QImage without a copy, fitted into the view with black bars, painted in software so
-// grab() works offscreen. While the pointer is over it, the floating controls (hidden
-// again while playing once the pointer rests); their toggle shows the preview full screen.
+// grab() works offscreen. The player composes them at the view's device pixels (the
+// view shown last, or resized last, says which), so they are copied one to one. While the pointer is over it,
+// the floating controls (hidden again while playing once the pointer rests); their toggle shows the preview
+// full screen.
 class PlayerView : public QWidget {
     Q_OBJECT
 
@@ -51,12 +53,15 @@ class PlayerView : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
   private:
     void seek(double seconds);
+    // Asks the player for frames of this view's device pixels.
+    void claimPixels();
     void pointerMoved();
     void refreshControls();
 

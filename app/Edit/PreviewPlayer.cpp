@@ -152,4 +152,12 @@ void PreviewPlayer::redrawCurrentFrame() {
     throttle_->request();
 }
 
+void PreviewPlayer::setViewPixels(QSize pixels) {
+    if (pixels == viewPixels_) return;
+    viewPixels_ = pixels;
+    player_->setOutputBounds(
+        pixels.isEmpty() ? std::nullopt : std::optional(media::RenderSize{pixels.width(), pixels.height()}));
+    if (!playing_) redrawCurrentFrame();
+}
+
 } // namespace vexa::app

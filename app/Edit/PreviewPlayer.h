@@ -5,6 +5,7 @@
 #include "platform/media/Player.h"
 
 #include <QObject>
+#include <QSize>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -66,6 +67,10 @@ class PreviewPlayer : public QObject {
     void seek(double seconds, std::function<void()> done = {});
     // Draws the paused frame again with the live crop and colour, at most 30 times a second.
     void redrawCurrentFrame();
+    // The device pixels of the view showing the frames: they come scaled to fit
+    // them at the picture's shape, drawn beside the composing, so the view copies
+    // them one to one. A paused frame is drawn again at the new size.
+    void setViewPixels(QSize pixels);
 
   signals:
     void frameChanged();
@@ -88,6 +93,7 @@ class PreviewPlayer : public QObject {
     double volume_ = 1;
     bool muted_ = false;
     uint64_t rateRequests_ = 0;
+    QSize viewPixels_;
 };
 
 } // namespace vexa::app

@@ -1,5 +1,6 @@
 #include "platform/media/Player.h"
 
+#include "platform/image/Scaling.h"
 #include "platform/media/AudioPump.h"
 #include "platform/media/Compositor.h"
 #include "platform/media/DeferredCalls.h"
@@ -26,6 +27,20 @@ namespace {
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// `frame` at the largest size of its shape inside `bounds`: area means when
+// reducing, mixed bilinearly when enlarging; as it is when it has that size.
+std::shared_ptr<const image::Image> fittedInto(std::shared_ptr<const image::Image> frame,
+                                               std::optional<RenderSize> bounds) {
+    if (!frame || frame->isEmpty() || !bounds) return frame;
+    const double scale =
+        std::min(double(bounds->width) / frame->width(), double(bounds->height) / frame->height());
+    const int width = std::max(1, static_cast<int>(std::lround(frame->width() * scale)));
+    const int height = std::max(1, static_cast<int>(std::lround(frame->height() * scale)));
+    if (width == frame->width() && height == frame->height()) return frame;
+    return std::make_shared<image::Image>(
+        image::scaled(image::view(*frame), width, height, image::ScaleFilter::box));
 }
 
 } // namespace
@@ -205,6 +220,12 @@ class Player::Engine {
         workReady_.notify_all();
     }
 
+    void setOutputBounds(std::optional<RenderSize> bounds) {
+        if (bounds && (bounds->width <= 0 || bounds->height <= 0)) bounds.reset();
+        std::lock_guard lock(mutex_);
+        outputBounds_ = bounds;
+    }
+
     ObserverID addPeriodicTimeObserver(MediaTime interval, std::function<void(MediaTime)> callback) {
         std::lock_guard lock(mutex_);
         return observers_.add(interval, std::move(callback));
@@ -296,13 +317,14 @@ class Player::Engine {
 
     // --- the render thread: seeks, redraws and frames ahead of the clock ---
 
-    std::shared_ptr<const image::Image> compose(ItemState& state, MediaTime t, CompositionRequest& request) {
+    std::shared_ptr<const image::Image> compose(ItemState& state, MediaTime t, CompositionRequest& request,
+                                                std::optional<RenderSize> bounds) {
         const VideoComposition& video = *state.item->videoComposition;
         auto instruction = video.instructionAt(t);
         if (!instruction) return nullptr;
         request = state.frames->request(t, std::move(instruction), video.renderSize());
         request.preview = true;
-        return state.compositor->render(request);
+        return fittedInto(state.compositor->render(request), bounds);
     }
 
     // The time whose frame is shown for `t`: the end shows the last frame.
@@ -359,13 +381,14 @@ class Player::Engine {
         stopPlaybackLocked(after);
         const uint64_t generation = queue_.generation();
         auto state = item_;
+        const auto bounds = outputBounds_;
         lock.unlock();
         after.run();
         CompositionRequest request;
         std::shared_ptr<const image::Image> image;
         std::optional<std::string> failure;
         try {
-            image = compose(*state, frameTimeFor(*state, seek.time), request);
+            image = compose(*state, frameTimeFor(*state, seek.time), request, bounds);
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -405,10 +428,11 @@ class Player::Engine {
         Shown shown = *shown_;
         const uint64_t generation = queue_.generation();
         auto state = item_;
+        const auto bounds = outputBounds_;
         lock.unlock();
         std::shared_ptr<const image::Image> image;
         try {
-            image = state->compositor->render(shown.request);
+            image = fittedInto(state->compositor->render(shown.request), bounds);
         } catch (const std::exception& e) {
             lock.lock();
             error_ = e.what();
@@ -522,12 +546,14 @@ class Player::Engine {
             {fetched.index, fetched.time, nullptr, std::move(fetched.request), false, fetched.pace});
         statistics_.mostComposedAhead =
             std::max(statistics_.mostComposedAhead, static_cast<int64_t>(queue_.composed.size()));
+        const auto bounds = outputBounds_;
         lock.unlock();
         std::shared_ptr<const image::Image> image;
         std::optional<std::string> failure;
         const double drawStart = steadySeconds();
         try {
-            if (request.instruction) image = state->aheadCompositors[worker]->render(request);
+            if (request.instruction)
+                image = fittedInto(state->aheadCompositors[worker]->render(request), bounds);
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -730,6 +756,7 @@ class Player::Engine {
     std::optional<Seek> pendingSeek_;
     bool redrawPending_ = false;
     std::optional<Shown> shown_;
+    std::optional<RenderSize> outputBounds_;
     Statistics statistics_;
 
     std::mutex presentMutex_;
@@ -779,6 +806,9 @@ void Player::step(int count) {
 }
 void Player::redrawCurrentFrame() {
     engine_->redrawCurrentFrame();
+}
+void Player::setOutputBounds(std::optional<RenderSize> bounds) {
+    engine_->setOutputBounds(bounds);
 }
 Player::ObserverID Player::addPeriodicTimeObserver(MediaTime interval,
                                                    std::function<void(MediaTime)> callback) {

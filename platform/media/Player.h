@@ -93,6 +93,11 @@ class Player {
     // Composes the shown frame again from its cached source frames (live crop or colour
     // changed). Calls that come while one is pending are folded into it.
     void redrawCurrentFrame();
+    // Frames leave scaled to the largest size of their shape inside `bounds` (the
+    // device pixels of the view showing them), on the threads that compose them, so
+    // the screen copies them one to one; none: at the render size. From the next
+    // frame drawn.
+    void setOutputBounds(std::optional<RenderSize> bounds);
 
     // `callback` gets the current time every `interval` of playback, and after seeks,
     // plays and pauses.

@@ -91,6 +91,27 @@ TEST(PreviewPlayerTest, AFrameOfTheViewsSizeIsCopiedNotScaled) {
             << c.bounds.height() << " at " << c.ratio;
 }
 
+TEST(PreviewPlayerTest, AShownViewGetsFramesOfItsPixelsAndCopiesThem) {
+    vexa::test::TemporaryFolder folder;
+    auto ride = vexa::app::test::indexedRide(folder.path(), {1, 30}, 10); // 320 × 240
+    const BuiltComposition built = vexa::app::test::plainPreview(ride);
+    PreviewPlayer player(PreviewPlayer::Options{.sound = false});
+    player.replaceItem(std::make_shared<media::PlayerItem>(built.makePlayerItem()));
+    ASSERT_TRUE(showsFrame(player, 0));
+
+    PlayerView view(&player);
+    view.resize(250, 200);
+    view.show();
+    const auto frameSize = [&] {
+        const auto frame = player.frame();
+        return frame ? QSize(frame->width(), frame->height()) : QSize();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frameSize() == QSize(250, 188); }, 5000)) << frameSize().width();
+    EXPECT_TRUE(PlayerView::unscaledAt(frameSize(), view.rect(), view.devicePixelRatioF()));
+    view.resize(500, 300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frameSize() == QSize(400, 300); }, 5000)) << frameSize().width();
+}
+
 TEST(PreviewPlayerTest, SeekCompletionNeverReachesADestroyedPlayer) {
     vexa::test::TemporaryFolder folder;
     auto ride = vexa::app::test::indexedRide(folder.path(), {1, 30}, 30);

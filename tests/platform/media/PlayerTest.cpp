@@ -311,6 +311,41 @@ TEST(Player, PausedRedrawRecomposesWithoutDecoding) {
     EXPECT_EQ(after.framesRendered, before.framesRendered + 1);
 }
 
+TEST(Player, FramesLeaveFittedIntoTheOutputBounds) {
+    Fixture fixture({1, 25}, 10); // 160 × 120
+    std::vector<std::pair<int, int>> sizes;
+    struct SizeSink final : FrameSink {
+        std::vector<std::pair<int, int>>& sizes;
+        std::mutex mutex;
+        explicit SizeSink(std::vector<std::pair<int, int>>& s) : sizes(s) {}
+        void present(std::shared_ptr<const image::Image> frame, MediaTime) override {
+            std::lock_guard lock(mutex);
+            sizes.emplace_back(frame->width(), frame->height());
+        }
+    } sizing(sizes);
+    Player player(sizing);
+    player.replaceCurrentItem(fixture.item);
+    struct Case {
+        std::optional<RenderSize> bounds;
+        std::pair<int, int> size;
+    };
+    const Case cases[] = {
+        {RenderSize{80, 200}, {80, 60}},    // narrower: fitted across
+        {RenderSize{400, 90}, {120, 90}},   // lower: fitted down
+        {RenderSize{320, 240}, {320, 240}}, // larger: enlarged
+        {RenderSize{0, 240}, {160, 120}},   // no bounds: the render size
+        {std::nullopt, {160, 120}},
+    };
+    for (const Case& c : cases) {
+        player.setOutputBounds(c.bounds);
+        SeekWaiter waiter;
+        player.seek(MediaTime(3, 25), waiter.completion());
+        ASSERT_EQ(waiter.waitFor(1), std::vector<bool>{true});
+        std::lock_guard lock(sizing.mutex);
+        EXPECT_EQ(sizes.back(), c.size);
+    }
+}
+
 TEST(Player, StepsByFramesAndPlaysToTheEnd) {
     Fixture fixture({1, 25}, 20);
     RecordingSink sink;
