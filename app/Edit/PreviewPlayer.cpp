@@ -152,6 +152,11 @@ void PreviewPlayer::redrawCurrentFrame() {
     throttle_->request();
 }
 
+bool PreviewPlayer::redrawsSettled() const {
+    const media::Player::Statistics statistics = player_->statistics();
+    return !throttle_->isPending() && statistics.redrawsAnswered == statistics.redrawsAsked;
+}
+
 void PreviewPlayer::setViewPixels(QSize pixels) {
     if (pixels == viewPixels_) return;
     viewPixels_ = pixels;

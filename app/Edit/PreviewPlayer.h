@@ -67,6 +67,8 @@ class PreviewPlayer : public QObject {
     void seek(double seconds, std::function<void()> done = {});
     // Draws the paused frame again with the live crop and colour, at most 30 times a second.
     void redrawCurrentFrame();
+    // No paused redraw waits in the throttle or in the player: the frame shown is the last one asked for.
+    bool redrawsSettled() const;
     // The device pixels of the view showing the frames: they come scaled to fit
     // them at the picture's shape, drawn beside the composing, so the view copies
     // them one to one. A paused frame is drawn again at the new size.

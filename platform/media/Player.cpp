@@ -216,6 +216,7 @@ class Player::Engine {
         {
             std::lock_guard lock(mutex_);
             redrawPending_ = true;
+            ++statistics_.redrawsAsked;
         }
         workReady_.notify_all();
     }
@@ -364,6 +365,7 @@ class Player::Engine {
                 startClockLocked(after);
             } else {
                 redrawPending_ = false;
+                statistics_.redrawsAnswered = statistics_.redrawsAsked;
                 workReady_.wait(lock);
                 continue;
             }
@@ -377,6 +379,7 @@ class Player::Engine {
         Seek seek = std::move(*pendingSeek_);
         pendingSeek_.reset();
         redrawPending_ = false;
+        statistics_.redrawsAnswered = statistics_.redrawsAsked;
         const bool playing = clock_.rate() > 0;
         stopPlaybackLocked(after);
         const uint64_t generation = queue_.generation();
@@ -424,7 +427,11 @@ class Player::Engine {
 
     void runRedraw(std::unique_lock<std::mutex>& lock) {
         redrawPending_ = false;
-        if (!shown_) return;
+        const int64_t asked = statistics_.redrawsAsked;
+        const auto answer = [this, asked] {
+            statistics_.redrawsAnswered = std::max(statistics_.redrawsAnswered, asked);
+        };
+        if (!shown_) return answer();
         Shown shown = *shown_;
         const uint64_t generation = queue_.generation();
         auto state = item_;
@@ -436,7 +443,7 @@ class Player::Engine {
         } catch (const std::exception& e) {
             lock.lock();
             error_ = e.what();
-            return;
+            return answer();
         }
         {
             std::lock_guard counting(mutex_);
@@ -444,6 +451,7 @@ class Player::Engine {
         }
         if (image) present(image, shown.time, generation);
         lock.lock();
+        answer();
     }
 
     // --- the fetch thread: source frames of the frames ahead, one step before composing ---

@@ -57,6 +57,9 @@ class Player {
         int64_t stride = 1;            // playback draws every stride-th output frame to keep up
         int64_t framesDecoded = 0;     // source frames decoded for the current item
         int64_t mostComposedAhead = 0; // the most frames composed or drawing ahead of the clock at once
+        int64_t redrawsAsked = 0;      // paused redraws asked for
+        int64_t redrawsAnswered =
+            0; // of those, the ones drawn and handed over (or made moot by a seek or play)
     };
 
     using ObserverID = int;

@@ -190,7 +190,7 @@ TEST_F(EditorViewTest, CropRedrawsAreThrottledAndTheLastChangeIsDrawn) {
     const auto burst = view_->player().player().statistics().framesRendered - before;
     EXPECT_LE(burst, static_cast<int64_t>(std::ceil(seconds * 30)) + 1);
     // Once settled, the picture is the one the final framing gives: drawing it again changes nothing.
-    QTest::qWait(150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view_->player().redrawsSettled(); }, 10000));
     const auto settled = view_->player().frame();
     view_->player().redrawCurrentFrame();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view_->player().frame() != settled; }, 2000));
