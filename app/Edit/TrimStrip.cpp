@@ -298,29 +298,32 @@ class TrimStrip::Filmstrip final : public QWidget {
     void contextMenuEvent(QContextMenuEvent* event) override {
         const auto& actions = strip_.inputs_.clipActions;
         if (!actions) return;
-        QMenu menu(this);
-        menu.addAction(QStringLiteral("Add Clip to Timeline"), this, [add = actions->add] {
+        // On the heap and not modal: the widget may go while the menu is open,
+        // and it then deletes the menu with it.
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(QStringLiteral("Add Clip to Timeline"), this, [add = actions->add] {
             if (add) add();
         });
         if (actions->addAfterSelected && actions->selectedNumber) {
-            menu.addAction(QStringLiteral("Add After Timeline Clip %1").arg(*actions->selectedNumber), this,
-                           actions->addAfterSelected);
+            menu->addAction(QStringLiteral("Add After Timeline Clip %1").arg(*actions->selectedNumber), this,
+                            actions->addAfterSelected);
         }
         if (actions->onTimeline && actions->showOnTimeline) {
-            menu.addAction(QStringLiteral("Show Clip %1 in Timeline").arg(*actions->onTimeline), this,
-                           actions->showOnTimeline);
+            menu->addAction(QStringLiteral("Show Clip %1 in Timeline").arg(*actions->onTimeline), this,
+                            actions->showOnTimeline);
         }
-        menu.addSeparator();
-        menu.addAction(QStringLiteral("Play Clip"), this, [play = actions->play] {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Play Clip"), this, [play = actions->play] {
             if (play) play();
         });
-        menu.addAction(QStringLiteral("Zoom to Clip"), this,
-                       [this] { strip_.viewport().fit(strip_.inputs_.range, strip_.duration()); });
-        QAction* clear = menu.addAction(QStringLiteral("Clear In and Out"), this, [this] {
+        menu->addAction(QStringLiteral("Zoom to Clip"), this,
+                        [this] { strip_.viewport().fit(strip_.inputs_.range, strip_.duration()); });
+        QAction* clear = menu->addAction(QStringLiteral("Clear In and Out"), this, [this] {
             strip_.setRange({0, strip_.duration()});
         });
         clear->setEnabled(!isWholeRide(strip_.inputs_.range, strip_.duration()));
-        menu.exec(event->globalPos());
+        menu->popup(event->globalPos());
     }
     bool event(QEvent* event) override {
         if (event->type() == QEvent::ToolTip) {

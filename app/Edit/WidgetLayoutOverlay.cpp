@@ -213,8 +213,11 @@ void WidgetLayoutOverlay::contextMenuEvent(QContextMenuEvent* event) {
     const auto index = widgetAt(event->pos());
     if (!index) return;
     const WidgetKind kind = widgets_[*index].kind;
-    QMenu menu(this);
-    QMenu* moveTo = menu.addMenu(tr("Move To"));
+    // On the heap and not modal: the widget may go while the menu is open,
+    // and it then deletes the menu with it.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QMenu* moveTo = menu->addMenu(tr("Move To"));
     for (WidgetSlot slot : allWidgetSlots) {
         QAction* action = moveTo->addAction(qText(vexa::title(slot)), this, [this, kind, slot] {
             OverlayConfig copy = config_;
@@ -224,20 +227,20 @@ void WidgetLayoutOverlay::contextMenuEvent(QContextMenuEvent* event) {
         action->setCheckable(true);
         action->setChecked(config_.slot(kind) == slot);
     }
-    menu.addAction(tr("Hide %1").arg(qText(vexa::title(kind))), this, [this, kind] {
+    menu->addAction(tr("Hide %1").arg(qText(vexa::title(kind))), this, [this, kind] {
         OverlayConfig copy = config_;
         copy.widgets.erase(kind);
         onChange_(copy);
     });
     if (config_.hasCustomLayout()) {
-        menu.addSeparator();
-        menu.addAction(tr("Reset All Positions"), this, [this] {
+        menu->addSeparator();
+        menu->addAction(tr("Reset All Positions"), this, [this] {
             OverlayConfig copy = config_;
             copy.layout.clear();
             onChange_(copy);
         });
     }
-    menu.exec(event->globalPos());
+    menu->popup(event->globalPos());
 }
 
 } // namespace vexa::app
