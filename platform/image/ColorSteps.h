@@ -84,6 +84,16 @@ class ColorSteps {
 
     void decodeTurned(ImageView picture, int y, RowPixels& row) const;
 
+    // A row's offset from the vignette's centre and its spans: pixels from
+    // `insideFrom` to `insideTo` keep their colour, those left of
+    // `beyondLeft` and from `beyondRight` on take the floor.
+    struct VignetteRow {
+        float dy = 0;
+        int insideFrom = 0, insideTo = 0, beyondLeft = 0, beyondRight = 0;
+    };
+    VignetteRow vignetteRow(int y) const;
+    void vignette(const VignetteRow& row, float* red, float* green, float* blue, int x0, int x1) const;
+
     int w_;
     std::optional<ColorChain::Straighten> straighten_;
     std::optional<TurnedMapping> turn_;
