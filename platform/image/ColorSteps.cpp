@@ -101,18 +101,18 @@ void ColorSteps::prepareDecoding(const ColorChain& chain) {
     }
     for (int c = 0; c < 3; ++c) {
         for (int v = 0; v < 256; ++v)
-            decode_[c][v] = inLinearLight(v / 255.0f, c);
+            decode_[c][v] = inLinearLight(static_cast<float>(v) * perByte, c);
         // Where both sides of the sRGB curve are on their power part, a gain
         // g in linear light is the line (v + 0.055) · g^(1/2.4) − 0.055.
         const float k = std::pow(gain_[c], 1 / 2.4f);
         LinearLightLine& line = linearLines_[c];
-        line = {std::max(0.04045f, linearToSRGB(0.0031308f / gain_[c])), k, 0.055f * k - 0.055f};
+        line = {std::max(0.04045f, linearToSRGB(0.0031308f / gain_[c])), k, 0.055f * k - 0.055f, k * perByte};
         // The table holds the line's own values along it, so a group of
         // bytes on the line may skip the table and give the same floats.
-        while (line.fromByte < 256 && static_cast<float>(line.fromByte) / 255.0f < line.straightFrom)
+        while (line.fromByte < 256 && static_cast<float>(line.fromByte) * perByte < line.straightFrom)
             ++line.fromByte;
         for (int v = line.fromByte; v < 256; ++v)
-            decode_[c][v] = static_cast<float>(v) / 255.0f * line.slope + line.offset;
+            decode_[c][v] = static_cast<float>(v) * line.perByte + line.offset;
     }
 }
 
@@ -126,11 +126,11 @@ namespace {
 
 #define VEXA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
-// Channel bytes at `shift` of eight pixels over 255, divided as the plain
-// table's values are (no gathers: they are slow on many processors).
+// Channel bytes at `shift` of eight pixels times 1/255, as the plain table's
+// values are made (no gathers: they are slow on many processors).
 VEXA_AVX2_INLINE __m256 plainChannel(__m256i pixels, int shift) {
     const __m256i bytes = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xff));
-    return _mm256_div_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(255));
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(perByte));
 }
 
 // Eight straight values premultiplied by `alpha` and rounded, as encode does.
@@ -157,9 +157,8 @@ VEXA_AVX2_INLINE __m256 firstEntries(const float* table, __m256i bytes) {
 VEXA_AVX2_INLINE __m256 tableChannel(__m256i pixels, int shift, const float* table,
                                      const LinearLightLine& line) {
     const __m256i bytes = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xff));
-    const __m256 v = _mm256_div_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(255));
-    const __m256 onLine =
-        _mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(line.slope)), _mm256_set1_ps(line.offset));
+    const __m256 onLine = _mm256_add_ps(
+        _mm256_mul_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(line.perByte)), _mm256_set1_ps(line.offset));
     const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(line.fromByte), bytes);
     if (_mm256_movemask_epi8(below) == 0) return onLine;
     const __m256 entries =

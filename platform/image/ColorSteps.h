@@ -17,11 +17,15 @@ namespace vexa::image {
 
 // A channel's exposure and white balance on straight colour 0...1: the line
 // `slope` · v + `offset` from `straightFrom` up, the channel's byte table
-// read with linear interpolation below; bytes from `fromByte` up are on the line.
+// read with linear interpolation below; bytes from `fromByte` up are on the
+// line, as byte · `perByte` + `offset`.
 struct LinearLightLine {
-    float straightFrom = 2, slope = 1, offset = 0;
+    float straightFrom = 2, slope = 1, offset = 0, perByte = 1.0f / 255;
     int fromByte = 0;
 };
+
+// A byte's share of full scale: a multiply, as dividing by 255 is slow.
+constexpr float perByte = 1.0f / 255;
 
 enum class StepKind {
     highlightShadow,
