@@ -223,10 +223,11 @@ VEXA_AVX2_INLINE __m256 plainChannel(__m256i pixels, int shift) {
     return _mm256_mul_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(perByte));
 }
 
-// Eight straight values premultiplied by `alpha` and rounded, as encode does.
+// Eight straight values held to 1, premultiplied by `alpha` and rounded, as
+// encode does; those below 0 (and NaN, which min keeps) come out negative
+// and are packed to 0.
 VEXA_AVX2_INLINE __m256i premultiplied(const float* values, __m256 alpha) {
-    const __m256 v =
-        _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(values), _mm256_setzero_ps()), _mm256_set1_ps(1));
+    const __m256 v = _mm256_min_ps(_mm256_set1_ps(1), _mm256_loadu_ps(values));
     return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, alpha), _mm256_set1_ps(0.5f)));
 }
 
@@ -286,13 +287,17 @@ __attribute__((target("avx2"))) int decodeOpaqueAvx2(const uint8_t* p, int x, in
 
 // encode's arithmetic eight pixels at a time from x; returns where fewer than eight are left.
 __attribute__((target("avx2"))) int encodeAvx2(const RowPixels& row, uint8_t* p, int x, int width) {
+    // Packed with unsigned saturation to bytes b0-3 g0-3 r0-3 a0-3 in each
+    // half, then each half's pixels put together.
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8,
+                                                12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     for (; x + 8 <= width; x += 8) {
         const __m256 a = _mm256_loadu_ps(row.a.get() + x);
-        const __m256i pixels =
-            _mm256_or_si256(_mm256_or_si256(premultiplied(row.b.get() + x, a),
-                                            _mm256_slli_epi32(premultiplied(row.g.get() + x, a), 8)),
-                            _mm256_or_si256(_mm256_slli_epi32(premultiplied(row.r.get() + x, a), 16),
-                                            _mm256_slli_epi32(_mm256_cvttps_epi32(a), 24)));
+        const __m256i blueGreen =
+            _mm256_packus_epi32(premultiplied(row.b.get() + x, a), premultiplied(row.g.get() + x, a));
+        const __m256i redAlpha =
+            _mm256_packus_epi32(premultiplied(row.r.get() + x, a), _mm256_cvttps_epi32(a));
+        const __m256i pixels = _mm256_shuffle_epi8(_mm256_packus_epi16(blueGreen, redAlpha), interleave);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x * 4), pixels);
     }
     return x;
