@@ -600,7 +600,10 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
                 const bool boost = amount > 0;
                 for (int x = x0; x < x1; ++x) {
                     const float r = red[x], g = green[x], b = blue[x];
-                    const float chroma = clampUnit(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)));
+                    // Never below 0; a NaN here comes of a NaN or infinite
+                    // channel, which makes the pixel NaN whatever its factor.
+                    const float chroma =
+                        std::min(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)), 1.0f);
                     // Dull colours get the whole amount, fully saturated ones none.
                     const float dull = 1 - chroma;
                     const float factor = 1 + amount * (boost ? dull * dull : dull);
