@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <vector>
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -47,24 +48,27 @@ constexpr int lanes = 8; // rows blurred along at once
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VEXA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
-// The 8 × 8 block of values in r[0...7] turned about its diagonal.
-VEXA_AVX2_INLINE void transposeEight(__m256* r) {
-    __m256 t[8], u[8];
-    for (int i = 0; i < 4; ++i) {
-        t[2 * i] = _mm256_unpacklo_ps(r[2 * i], r[2 * i + 1]);
-        t[2 * i + 1] = _mm256_unpackhi_ps(r[2 * i], r[2 * i + 1]);
-    }
-    for (int i = 0; i < 2; ++i)
-        for (int half = 0; half < 2; ++half) {
-            u[4 * i + 2 * half] =
-                _mm256_shuffle_ps(t[4 * i + half], t[4 * i + 2 + half], _MM_SHUFFLE(1, 0, 1, 0));
-            u[4 * i + 2 * half + 1] =
-                _mm256_shuffle_ps(t[4 * i + half], t[4 * i + 2 + half], _MM_SHUFFLE(3, 2, 3, 2));
-        }
-    for (int i = 0; i < 4; ++i) {
-        r[i] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x20);
-        r[i + 4] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x31);
-    }
+// The 8 × 8 block of values in r0...r7 turned about its diagonal (named
+// values, not an array: an array of vectors is kept in memory at -O2).
+VEXA_AVX2_INLINE void transposeEight(__m256& r0, __m256& r1, __m256& r2, __m256& r3, __m256& r4, __m256& r5,
+                                     __m256& r6, __m256& r7) {
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
+    const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
+    const __m256 t4 = _mm256_unpacklo_ps(r4, r5), t5 = _mm256_unpackhi_ps(r4, r5);
+    const __m256 t6 = _mm256_unpacklo_ps(r6, r7), t7 = _mm256_unpackhi_ps(r6, r7);
+    constexpr int low = _MM_SHUFFLE(1, 0, 1, 0), high = _MM_SHUFFLE(3, 2, 3, 2);
+    const __m256 u0 = _mm256_shuffle_ps(t0, t2, low), u1 = _mm256_shuffle_ps(t0, t2, high);
+    const __m256 u2 = _mm256_shuffle_ps(t1, t3, low), u3 = _mm256_shuffle_ps(t1, t3, high);
+    const __m256 u4 = _mm256_shuffle_ps(t4, t6, low), u5 = _mm256_shuffle_ps(t4, t6, high);
+    const __m256 u6 = _mm256_shuffle_ps(t5, t7, low), u7 = _mm256_shuffle_ps(t5, t7, high);
+    r0 = _mm256_permute2f128_ps(u0, u4, 0x20);
+    r1 = _mm256_permute2f128_ps(u1, u5, 0x20);
+    r2 = _mm256_permute2f128_ps(u2, u6, 0x20);
+    r3 = _mm256_permute2f128_ps(u3, u7, 0x20);
+    r4 = _mm256_permute2f128_ps(u0, u4, 0x31);
+    r5 = _mm256_permute2f128_ps(u1, u5, 0x31);
+    r6 = _mm256_permute2f128_ps(u2, u6, 0x31);
+    r7 = _mm256_permute2f128_ps(u3, u7, 0x31);
 }
 
 // interleave's arithmetic eight values of each row at a time; returns where
@@ -72,12 +76,20 @@ VEXA_AVX2_INLINE void transposeEight(__m256* r) {
 __attribute__((target("avx2"))) int interleaveAvx2(const float* const* rows, int width, float* out) {
     int x = 0;
     for (; x + 8 <= width; x += 8) {
-        __m256 r[8];
-        for (int j = 0; j < 8; ++j)
-            r[j] = _mm256_loadu_ps(rows[j] + x);
-        transposeEight(r);
-        for (int k = 0; k < 8; ++k)
-            _mm256_storeu_ps(out + static_cast<size_t>(x + k) * 8, r[k]);
+        __m256 r0 = _mm256_loadu_ps(rows[0] + x), r1 = _mm256_loadu_ps(rows[1] + x),
+               r2 = _mm256_loadu_ps(rows[2] + x), r3 = _mm256_loadu_ps(rows[3] + x),
+               r4 = _mm256_loadu_ps(rows[4] + x), r5 = _mm256_loadu_ps(rows[5] + x),
+               r6 = _mm256_loadu_ps(rows[6] + x), r7 = _mm256_loadu_ps(rows[7] + x);
+        transposeEight(r0, r1, r2, r3, r4, r5, r6, r7);
+        float* o = out + static_cast<size_t>(x) * 8;
+        _mm256_storeu_ps(o, r0);
+        _mm256_storeu_ps(o + 8, r1);
+        _mm256_storeu_ps(o + 16, r2);
+        _mm256_storeu_ps(o + 24, r3);
+        _mm256_storeu_ps(o + 32, r4);
+        _mm256_storeu_ps(o + 40, r5);
+        _mm256_storeu_ps(o + 48, r6);
+        _mm256_storeu_ps(o + 56, r7);
     }
     return x;
 }
@@ -86,12 +98,19 @@ __attribute__((target("avx2"))) int interleaveAvx2(const float* const* rows, int
 __attribute__((target("avx2"))) int deinterleaveAvx2(const float* in, int width, float* const* rows) {
     int x = 0;
     for (; x + 8 <= width; x += 8) {
-        __m256 r[8];
-        for (int k = 0; k < 8; ++k)
-            r[k] = _mm256_loadu_ps(in + static_cast<size_t>(x + k) * 8);
-        transposeEight(r);
-        for (int j = 0; j < 8; ++j)
-            _mm256_storeu_ps(rows[j] + x, r[j]);
+        const float* i = in + static_cast<size_t>(x) * 8;
+        __m256 r0 = _mm256_loadu_ps(i), r1 = _mm256_loadu_ps(i + 8), r2 = _mm256_loadu_ps(i + 16),
+               r3 = _mm256_loadu_ps(i + 24), r4 = _mm256_loadu_ps(i + 32), r5 = _mm256_loadu_ps(i + 40),
+               r6 = _mm256_loadu_ps(i + 48), r7 = _mm256_loadu_ps(i + 56);
+        transposeEight(r0, r1, r2, r3, r4, r5, r6, r7);
+        _mm256_storeu_ps(rows[0] + x, r0);
+        _mm256_storeu_ps(rows[1] + x, r1);
+        _mm256_storeu_ps(rows[2] + x, r2);
+        _mm256_storeu_ps(rows[3] + x, r3);
+        _mm256_storeu_ps(rows[4] + x, r4);
+        _mm256_storeu_ps(rows[5] + x, r5);
+        _mm256_storeu_ps(rows[6] + x, r6);
+        _mm256_storeu_ps(rows[7] + x, r7);
     }
     return x;
 }
@@ -138,14 +157,20 @@ VEXA_VECTOR_CLONES void boxRows(const float* in, float* __restrict out, int widt
     for (int k = 1; k <= radius; ++k)
         for (int j = 0; j < lanes; ++j)
             sum[j] += at(std::min(k, last))[j];
-    for (int x = 0; x < width; ++x) {
-        const float* add = at(std::min(x + radius + 1, last));
-        const float* drop = at(std::max(x - radius, 0));
+    const auto step = [&](int x, const float* add, const float* drop) {
         for (int j = 0; j < lanes; ++j) {
             out[static_cast<size_t>(x) * lanes + j] = sum[j] * scale;
             sum[j] += add[j] - drop[j];
         }
-    }
+    };
+    // Only the ends reach past the row; the middle needs no clamping.
+    const int middle = std::clamp(radius, 0, width), end = std::max(middle, width - radius - 1);
+    for (int x = 0; x < middle; ++x)
+        step(x, at(std::min(x + radius + 1, last)), at(std::max(x - radius, 0)));
+    for (int x = middle; x < end; ++x)
+        step(x, at(x + radius + 1), at(x - radius));
+    for (int x = end; x < width; ++x)
+        step(x, at(std::min(x + radius + 1, last)), at(std::max(x - radius, 0)));
 }
 
 // The running sum of a box moved down one row: `add` enters, `drop`
@@ -173,7 +198,8 @@ void boxesDown(const float* plane, int width, int height, int x0, int x1, const 
         after[i] = after[i + 1] + radii[i + 1];
     size_t floats = rowFloats * boxes;
     for (int i = 0; i + 1 < boxes; ++i) {
-        slots[i] = 2 * radii[i + 1] + 2;
+        // A power of two, so a row's place is a mask even above the plane.
+        slots[i] = static_cast<int>(std::bit_ceil(static_cast<unsigned>(2 * radii[i + 1] + 2)));
         floats += rowFloats * slots[i];
     }
     std::vector<float> memory(floats);
@@ -186,7 +212,7 @@ void boxesDown(const float* plane, int width, int height, int x0, int x1, const 
         next += rowFloats * slots[i];
     }
     const auto ringRow = [&](int i, int y) {
-        return rings[i] + static_cast<size_t>((y % slots[i] + slots[i]) % slots[i]) * rowFloats;
+        return rings[i] + static_cast<size_t>(y & (slots[i] - 1)) * rowFloats;
     };
     const auto input = [&](int i, int y) -> const float* {
         if (i > 0) return ringRow(i - 1, y);
@@ -227,7 +253,7 @@ void gaussianBlur(float* plane, int width, int height, double sigma, std::vector
     const size_t cells = static_cast<size_t>(width) * height;
     scratch.resize(std::max(scratch.size(), cells));
     float* down = scratch.data();
-    constexpr int stripWidth = 128;
+    constexpr int stripWidth = 256;
     const int strips = (width + stripWidth - 1) / stripWidth;
     forEachRowBand(strips, static_cast<int64_t>(stripWidth) * height, [&](int s0, int s1) {
         boxesDown(plane, width, height, s0 * stripWidth, std::min(width, s1 * stripWidth), radii, down);
