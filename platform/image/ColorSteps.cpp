@@ -101,18 +101,18 @@ void ColorSteps::prepareDecoding(const ColorChain& chain) {
     }
     for (int c = 0; c < 3; ++c) {
         for (int v = 0; v < 256; ++v)
-            decode_[c][v] = inLinearLight(v / 255.0f, c);
+            decode_[c][v] = inLinearLight(static_cast<float>(v) * perByte, c);
         // Where both sides of the sRGB curve are on their power part, a gain
         // g in linear light is the line (v + 0.055) · g^(1/2.4) − 0.055.
         const float k = std::pow(gain_[c], 1 / 2.4f);
         LinearLightLine& line = linearLines_[c];
-        line = {std::max(0.04045f, linearToSRGB(0.0031308f / gain_[c])), k, 0.055f * k - 0.055f};
+        line = {std::max(0.04045f, linearToSRGB(0.0031308f / gain_[c])), k, 0.055f * k - 0.055f, k * perByte};
         // The table holds the line's own values along it, so a group of
         // bytes on the line may skip the table and give the same floats.
-        while (line.fromByte < 256 && static_cast<float>(line.fromByte) / 255.0f < line.straightFrom)
+        while (line.fromByte < 256 && static_cast<float>(line.fromByte) * perByte < line.straightFrom)
             ++line.fromByte;
         for (int v = line.fromByte; v < 256; ++v)
-            decode_[c][v] = static_cast<float>(v) / 255.0f * line.slope + line.offset;
+            decode_[c][v] = static_cast<float>(v) * line.perByte + line.offset;
     }
 }
 
@@ -126,11 +126,11 @@ namespace {
 
 #define VEXA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
-// Channel bytes at `shift` of eight pixels over 255, divided as the plain
-// table's values are (no gathers: they are slow on many processors).
+// Channel bytes at `shift` of eight pixels times 1/255, as the plain table's
+// values are made (no gathers: they are slow on many processors).
 VEXA_AVX2_INLINE __m256 plainChannel(__m256i pixels, int shift) {
     const __m256i bytes = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xff));
-    return _mm256_div_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(255));
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(perByte));
 }
 
 // Eight straight values premultiplied by `alpha` and rounded, as encode does.
@@ -157,9 +157,8 @@ VEXA_AVX2_INLINE __m256 firstEntries(const float* table, __m256i bytes) {
 VEXA_AVX2_INLINE __m256 tableChannel(__m256i pixels, int shift, const float* table,
                                      const LinearLightLine& line) {
     const __m256i bytes = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xff));
-    const __m256 v = _mm256_div_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(255));
-    const __m256 onLine =
-        _mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(line.slope)), _mm256_set1_ps(line.offset));
+    const __m256 onLine = _mm256_add_ps(
+        _mm256_mul_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(line.perByte)), _mm256_set1_ps(line.offset));
     const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(line.fromByte), bytes);
     if (_mm256_movemask_epi8(below) == 0) return onLine;
     const __m256 entries =
@@ -416,6 +415,9 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
         else
             blurred[i] = readGrid(blur, y, row, row.grids.get() + static_cast<size_t>(step.blur) * w_);
     }
+    // The vignette, when it runs, is the last step.
+    const VignetteRow edge =
+        from < to && steps_[to - 1].kind == StepKind::vignette ? vignetteRow(y) : VignetteRow{};
     constexpr int run = 256;
     for (int x0 = 0; x0 < w; x0 += run) {
         const int x1 = std::min(w, x0 + run);
@@ -491,24 +493,121 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
                 }
                 break;
             }
-            case StepKind::vignette: {
-                const float dy = static_cast<float>(y) + 0.5f - vignetteCentre_[1];
-                const float inner = vignetteInner_, perSpan = vignettePerSpan_,
-                            intensity = vignetteIntensity_;
-                const float centreX = vignetteCentre_[0];
-                for (int x = x0; x < x1; ++x) {
-                    const float dx = static_cast<float>(x) + 0.5f - centreX;
-                    const float t = clampUnit((std::sqrt(dx * dx + dy * dy) - inner) * perSpan);
-                    const float k = 1 - intensity * t * t * (3 - 2 * t);
-                    red[x] *= k;
-                    green[x] *= k;
-                    blue[x] *= k;
-                }
+            case StepKind::vignette:
+                vignette(edge, red, green, blue, x0, x1);
                 break;
-            }
             }
         }
     }
+}
+
+// Where row y leaves the vignette's factor 1 (inside its inner radius) and
+// where it is at its floor (beyond the outer one), a pixel short of the edge
+// on either side so no pixel of the soft edge is taken for either.
+ColorSteps::VignetteRow ColorSteps::vignetteRow(int y) const {
+    VignetteRow row;
+    row.dy = static_cast<float>(y) + 0.5f - vignetteCentre_[1];
+    const double centre = static_cast<double>(vignetteCentre_[0]) - 0.5, dy2 = double(row.dy) * row.dy;
+    const double inner = vignetteInner_, outer = inner + 1 / static_cast<double>(vignettePerSpan_);
+    constexpr int far = std::numeric_limits<int>::max() / 2;
+    if (dy2 < inner * inner) {
+        const double reach = std::sqrt(inner * inner - dy2);
+        row.insideFrom =
+            static_cast<int>(std::clamp(std::floor(centre - reach) + 2, double(-far), double(far)));
+        row.insideTo = static_cast<int>(std::clamp(std::ceil(centre + reach) - 1, double(-far), double(far)));
+    }
+    if (dy2 < outer * outer) {
+        const double reach = std::sqrt(outer * outer - dy2);
+        row.beyondLeft = static_cast<int>(std::clamp(std::floor(centre - reach), double(-far), double(far)));
+        row.beyondRight =
+            static_cast<int>(std::clamp(std::ceil(centre + reach) + 1, double(-far), double(far)));
+    } else {
+        row.beyondLeft = far;
+    }
+    return row;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+// The vignette's soft edge eight pixels at a time from x; returns where fewer
+// than eight are left. The distance is the square's reciprocal root refined
+// once (a few parts in ten million), far cheaper than a square root.
+__attribute__((target("avx2"))) int softEdgeAvx2(float* red, float* green, float* blue, int x, int end,
+                                                 float dy, float centreX, float inner, float perSpan,
+                                                 float intensity) {
+    const __m256 dy2 = _mm256_set1_ps(dy * dy), half = _mm256_set1_ps(0.5f),
+                 threeHalves = _mm256_set1_ps(1.5f), one = _mm256_set1_ps(1), zero = _mm256_setzero_ps(),
+                 three = _mm256_set1_ps(3), two = _mm256_set1_ps(2), smallest = _mm256_set1_ps(1e-12f);
+    const __m256 innerV = _mm256_set1_ps(inner), perSpanV = _mm256_set1_ps(perSpan),
+                 intensityV = _mm256_set1_ps(intensity), eight = _mm256_set1_ps(8);
+    __m256 dx =
+        _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(
+                                        _mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
+                                    half),
+                      _mm256_set1_ps(centreX));
+    for (; x + 8 <= end; x += 8, dx = _mm256_add_ps(dx, eight)) {
+        const __m256 square = _mm256_max_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), dy2), smallest);
+        const __m256 estimate = _mm256_rsqrt_ps(square);
+        const __m256 refined = _mm256_mul_ps(
+            estimate, _mm256_sub_ps(threeHalves, _mm256_mul_ps(_mm256_mul_ps(half, square),
+                                                               _mm256_mul_ps(estimate, estimate))));
+        const __m256 distance = _mm256_mul_ps(square, refined);
+        const __m256 t =
+            _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(_mm256_sub_ps(distance, innerV), perSpanV), zero), one);
+        const __m256 k = _mm256_sub_ps(one, _mm256_mul_ps(_mm256_mul_ps(intensityV, _mm256_mul_ps(t, t)),
+                                                          _mm256_sub_ps(three, _mm256_mul_ps(two, t))));
+        _mm256_storeu_ps(red + x, _mm256_mul_ps(_mm256_loadu_ps(red + x), k));
+        _mm256_storeu_ps(green + x, _mm256_mul_ps(_mm256_loadu_ps(green + x), k));
+        _mm256_storeu_ps(blue + x, _mm256_mul_ps(_mm256_loadu_ps(blue + x), k));
+    }
+    return x;
+}
+} // namespace
+#endif
+
+// The vignette on pixels [x0, x1) of a row: nothing to do inside the inner
+// radius, its floor beyond the outer one, the soft edge between.
+VEXA_VECTOR_CLONES void ColorSteps::vignette(const VignetteRow& row, float* __restrict red,
+                                             float* __restrict green, float* __restrict blue, int x0,
+                                             int x1) const {
+    const float floor = 1 - vignetteIntensity_;
+    const auto scale = [&](int from, int to) {
+        for (int x = std::max(from, x0); x < std::min(to, x1); ++x) {
+            red[x] *= floor;
+            green[x] *= floor;
+            blue[x] *= floor;
+        }
+    };
+    const auto soften = [&](int from, int to) {
+        int x = std::max(from, x0);
+        const int end = std::min(to, x1);
+        const float dy = row.dy, inner = vignetteInner_, perSpan = vignettePerSpan_,
+                    intensity = vignetteIntensity_, centreX = vignetteCentre_[0];
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (x < end && avx2Loops())
+            x = softEdgeAvx2(red, green, blue, x, end, dy, centreX, inner, perSpan, intensity);
+#endif
+        for (; x < end; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - centreX;
+            const float t = clampUnit((std::sqrt(dx * dx + dy * dy) - inner) * perSpan);
+            const float k = 1 - intensity * t * t * (3 - 2 * t);
+            red[x] *= k;
+            green[x] *= k;
+            blue[x] *= k;
+        }
+    };
+    if (row.beyondLeft >= row.beyondRight) { // the whole row beyond the outer radius
+        scale(x0, x1);
+        return;
+    }
+    scale(x0, row.beyondLeft);
+    if (row.insideFrom < row.insideTo) {
+        soften(row.beyondLeft, row.insideFrom);
+        soften(row.insideTo, row.beyondRight);
+    } else {
+        soften(row.beyondLeft, row.beyondRight);
+    }
+    scale(row.beyondRight, x1);
 }
 
 // Each blurred luma value into the highlight and shadow gain there: up to

@@ -17,11 +17,15 @@ namespace vexa::image {
 
 // A channel's exposure and white balance on straight colour 0...1: the line
 // `slope` · v + `offset` from `straightFrom` up, the channel's byte table
-// read with linear interpolation below; bytes from `fromByte` up are on the line.
+// read with linear interpolation below; bytes from `fromByte` up are on the
+// line, as byte · `perByte` + `offset`.
 struct LinearLightLine {
-    float straightFrom = 2, slope = 1, offset = 0;
+    float straightFrom = 2, slope = 1, offset = 0, perByte = 1.0f / 255;
     int fromByte = 0;
 };
+
+// A byte's share of full scale: a multiply, as dividing by 255 is slow.
+constexpr float perByte = 1.0f / 255;
 
 enum class StepKind {
     highlightShadow,
@@ -83,6 +87,16 @@ class ColorSteps {
     const float* readGrid(const LumaBlur& blur, int y, RowPixels& row, float* out) const;
 
     void decodeTurned(ImageView picture, int y, RowPixels& row) const;
+
+    // A row's offset from the vignette's centre and its spans: pixels from
+    // `insideFrom` to `insideTo` keep their colour, those left of
+    // `beyondLeft` and from `beyondRight` on take the floor.
+    struct VignetteRow {
+        float dy = 0;
+        int insideFrom = 0, insideTo = 0, beyondLeft = 0, beyondRight = 0;
+    };
+    VignetteRow vignetteRow(int y) const;
+    void vignette(const VignetteRow& row, float* red, float* green, float* blue, int x0, int x1) const;
 
     int w_;
     std::optional<ColorChain::Straighten> straighten_;

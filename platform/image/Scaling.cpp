@@ -6,6 +6,7 @@
 #include "platform/image/PixelPairsAvx2.h"
 #include "platform/image/RowBands.h"
 #include "platform/image/TurnedMapping.h"
+#include "platform/image/VectorChoice.h"
 #include "platform/image/VectorClones.h"
 
 #include <algorithm>
@@ -314,50 +315,40 @@ inline uint32_t turnedPixel(ImageView source, int64_t sx, int64_t sy) {
 }
 
 #if VEXA_PIXEL_PAIRS_AVX2
-// turnedPixel on four target pixels at a time from x, their weights worked out
-// as blend4 works them out. Stops at a group whose source pixels are not all
-// inside the picture, or fewer than four left, and returns where. Steps are
-// below 2^28, so positions inside the picture fit 32 bits.
+// Words of four pixels weighed by word weights that sum to 256, rounded as
+// blend4 rounds: the sum stays below 2^16.
+__attribute__((target("avx2"), always_inline)) inline __m256i
+weighWords(__m256i p00, __m256i p01, __m256i p10, __m256i p11, const __m256i (&w)[4]) {
+    const __m256i top = _mm256_add_epi16(_mm256_mullo_epi16(p00, w[0]), _mm256_mullo_epi16(p01, w[1]));
+    const __m256i bottom = _mm256_add_epi16(_mm256_mullo_epi16(p10, w[2]), _mm256_mullo_epi16(p11, w[3]));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(top, bottom), _mm256_set1_epi16(128)), 8);
+}
+
+// turnedPixel on eight target pixels at a time from x, their weights worked
+// out as blend4 works them out. Stops at a group whose source pixels are not
+// all inside the picture, or fewer than eight left, and returns where.
 __attribute__((target("avx2"))) int turnedInsideAvx2(ImageView source, uint32_t* out, int x, int width,
-                                                     int64_t& sx, int64_t& sy, int64_t stepX, int64_t stepY) {
-    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
-    const __m128i stepsX = _mm_mullo_epi32(lanes, _mm_set1_epi32(static_cast<int32_t>(stepX)));
-    const __m128i stepsY = _mm_mullo_epi32(lanes, _mm_set1_epi32(static_cast<int32_t>(stepY)));
-    const __m128i whole = _mm_set1_epi32(256);
-    const auto inside = [](int64_t first, int64_t last, int size) {
-        return std::min(first, last) >= 0 && (std::max(first, last) >> 16) < size - 1;
-    };
-    for (; x + 4 <= width; x += 4, sx += 4 * stepX, sy += 4 * stepY) {
-        // Positions move in a line, so the group is inside when both ends are.
-        if (!inside(sx, sx + 3 * stepX, source.width) || !inside(sy, sy + 3 * stepY, source.height)) break;
-        const __m128i px = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(sx)), stepsX);
-        const __m128i py = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(sy)), stepsY);
-        alignas(16) int32_t offsets[4];
-        avx2::pairOffsets(px, py, static_cast<int32_t>(source.stride), offsets);
-        const __m128i tx = avx2::fractions(px), ty = avx2::fractions(py);
-        const __m128i w01 = _mm_srli_epi32(_mm_mullo_epi32(tx, _mm_sub_epi32(whole, ty)), 8);
-        const __m128i w10 = _mm_srli_epi32(_mm_mullo_epi32(_mm_sub_epi32(whole, tx), ty), 8);
-        const __m128i w11 = _mm_srli_epi32(_mm_mullo_epi32(tx, ty), 8);
-        const __m128i w00 = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(whole, w01), w10), w11);
-        const __m128i topWeights = _mm_or_si128(w00, _mm_slli_epi32(w01, 16));
-        const __m128i bottomWeights = _mm_or_si128(w10, _mm_slli_epi32(w11, 16));
-        const __m256i top = avx2::loadPairs(source.data, offsets, 0);
-        const __m256i bottom = avx2::loadPairs(source.data, offsets, source.stride);
-        const __m256i half = _mm256_set1_epi32(128);
-        const __m256i even = _mm256_srli_epi32(
-            _mm256_add_epi32(
-                _mm256_add_epi32(
-                    _mm256_madd_epi16(avx2::evenPairs(top), avx2::evenWeights(topWeights)),
-                    _mm256_madd_epi16(avx2::evenPairs(bottom), avx2::evenWeights(bottomWeights))),
-                half),
-            8);
-        const __m256i odd = _mm256_srli_epi32(
-            _mm256_add_epi32(
-                _mm256_add_epi32(_mm256_madd_epi16(avx2::oddPairs(top), avx2::oddWeights(topWeights)),
-                                 _mm256_madd_epi16(avx2::oddPairs(bottom), avx2::oddWeights(bottomWeights))),
-                half),
-            8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), avx2::packPixels(even, odd));
+                                                     int64_t& sx, int64_t& sy, int32_t stepX, int32_t stepY) {
+    using namespace avx2;
+    const __m256i whole = _mm256_set1_epi32(256);
+    Group g;
+    for (; x + 8 <= width &&
+           eightCorners(source.data, source.stride, source.width, source.height, sx, sy, stepX, stepY, g);
+         x += 8, sx += 8 * int64_t{stepX}, sy += 8 * int64_t{stepY}) {
+        // Products below 2^16: the low words of 32-bit lanes multiply exactly.
+        const __m256i tx = fractions(g.x), ty = fractions(g.y);
+        const __m256i w01 = _mm256_srli_epi32(_mm256_mullo_epi16(tx, _mm256_sub_epi32(whole, ty)), 8);
+        const __m256i w10 = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_sub_epi32(whole, tx), ty), 8);
+        const __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi16(tx, ty), 8);
+        const __m256i w00 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(whole, w01), w10), w11);
+        const __m256i low[4] = {lowSpread(w00), lowSpread(w01), lowSpread(w10), lowSpread(w11)};
+        const __m256i high[4] = {highSpread(w00), highSpread(w01), highSpread(w10), highSpread(w11)};
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + x),
+            _mm256_packus_epi16(weighWords(lowWords(g.topLeft), lowWords(g.topRight), lowWords(g.bottomLeft),
+                                           lowWords(g.bottomRight), low),
+                                weighWords(highWords(g.topLeft), highWords(g.topRight),
+                                           highWords(g.bottomLeft), highWords(g.bottomRight), high)));
     }
     return x;
 }
@@ -372,8 +363,8 @@ void scaleTurned(ImageView source, Rect sourceRect, MutableImageView target, dou
     const int64_t stepX = mapping.step.x, stepY = mapping.step.y;
 #if VEXA_PIXEL_PAIRS_AVX2
     constexpr int64_t stepLimit = int64_t{1} << 28;
-    const bool wide = avx2::usable(source.stride, source.height) && std::abs(stepX) < stepLimit &&
-                      std::abs(stepY) < stepLimit;
+    const bool wide = avx2Loops() && avx2::usable(source.stride, source.width, source.height) &&
+                      std::abs(stepX) < stepLimit && std::abs(stepY) < stepLimit;
 #endif
     forEachRowBand(target.height, static_cast<int64_t>(target.width) * 4, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
@@ -382,9 +373,11 @@ void scaleTurned(ImageView source, Rect sourceRect, MutableImageView target, dou
             int64_t sx = start.x, sy = start.y;
             for (int x = 0; x < target.width;) {
 #if VEXA_PIXEL_PAIRS_AVX2
-                if (wide) x = turnedInsideAvx2(source, out, x, target.width, sx, sy, stepX, stepY);
+                if (wide)
+                    x = turnedInsideAvx2(source, out, x, target.width, sx, sy, static_cast<int32_t>(stepX),
+                                         static_cast<int32_t>(stepY));
 #endif
-                for (const int end = std::min(target.width, x + 4); x < end; ++x, sx += stepX, sy += stepY)
+                for (const int end = std::min(target.width, x + 8); x < end; ++x, sx += stepX, sy += stepY)
                     out[x] = turnedPixel(source, sx, sy);
             }
         }

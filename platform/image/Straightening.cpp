@@ -75,52 +75,38 @@ inline uint32_t samplePixel(ImageView source, int64_t sx, int64_t sy) {
 }
 
 #if VEXA_PIXEL_PAIRS_AVX2
-// Rows `above` and `below` (a word a channel) mixed down by `weights`.
-__attribute__((target("avx2"), always_inline)) inline __m256i mixDown(__m256i above, __m256i below,
-                                                                      __m256i weights) {
-    const __m256i aboveBelow = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8,
-                                                9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
-    return avx2::mixPairs(_mm256_shuffle_epi8(_mm256_packs_epi32(above, below), aboveBelow), weights);
+// Words a and b mixed by word weights t (0...255) as blendPixels mixes them:
+// (a × (256 − t) + b × t + 128) >> 8, whose sum stays below 2^16.
+__attribute__((target("avx2"), always_inline)) inline __m256i mixWords(__m256i a, __m256i b, __m256i t) {
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(_mm256_set1_epi16(256), t)),
+                                         _mm256_mullo_epi16(b, t));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
 }
 
-// The weights of four positions' fractions t as (256 − t, t) word pairs.
-__attribute__((target("avx2"), always_inline)) inline __m128i pairWeights(__m128i positions) {
-    const __m128i t = avx2::fractions(positions);
-    return _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), t), _mm_slli_epi32(t, 16));
+// A group's eight output pixels, each mixed as samplePixel mixes it.
+__attribute__((target("avx2"), always_inline)) inline __m256i mixCorners(const avx2::Group& g) {
+    using namespace avx2;
+    const __m256i tx = fractions(g.x), ty = fractions(g.y);
+    const __m256i lowX = lowSpread(tx), highX = highSpread(tx);
+    const __m256i low =
+        mixWords(mixWords(lowWords(g.topLeft), lowWords(g.topRight), lowX),
+                 mixWords(lowWords(g.bottomLeft), lowWords(g.bottomRight), lowX), lowSpread(ty));
+    const __m256i high =
+        mixWords(mixWords(highWords(g.topLeft), highWords(g.topRight), highX),
+                 mixWords(highWords(g.bottomLeft), highWords(g.bottomRight), highX), highSpread(ty));
+    return _mm256_packus_epi16(low, high);
 }
 
-// Output pixels from x on, four at a time, each mixed as samplePixel mixes
-// it. Stops at a group whose source pixels are not all inside the picture, or
-// fewer than four left, and returns where.
+// Output pixels from x on, eight at a time. Stops at a group whose source
+// pixels are not all inside the picture, or fewer than eight left, and
+// returns where.
 __attribute__((target("avx2"))) int sampleInsideAvx2(ImageView source, uint32_t* out, int x, int width,
                                                      SourceWalk& walk) {
-    const int w = source.width, h = source.height;
-    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
-    const __m128i stepsX = _mm_mullo_epi32(lanes, _mm_set1_epi32(walk.stepX));
-    const __m128i stepsY = _mm_mullo_epi32(lanes, _mm_set1_epi32(walk.stepY));
-    const auto inside = [](int64_t first, int64_t last, int size) {
-        return std::min(first, last) >= 0 && (std::max(first, last) >> 16) < size - 1;
-    };
-    for (; x + 4 <= width; x += 4, walk.x += 4 * int64_t{walk.stepX}, walk.y += 4 * int64_t{walk.stepY}) {
-        // Positions move in a line, so the group is inside when both ends are.
-        if (!inside(walk.x, walk.x + 3 * int64_t{walk.stepX}, w) ||
-            !inside(walk.y, walk.y + 3 * int64_t{walk.stepY}, h))
-            break;
-        const __m128i px = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(walk.x)), stepsX);
-        const __m128i py = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(walk.y)), stepsY);
-        alignas(16) int32_t offsets[4];
-        avx2::pairOffsets(px, py, static_cast<int32_t>(source.stride), offsets);
-        const __m128i across = pairWeights(px), down = pairWeights(py);
-        const __m256i top = avx2::loadPairs(source.data, offsets, 0);
-        const __m256i bottom = avx2::loadPairs(source.data, offsets, source.stride);
-        const __m256i even = mixDown(avx2::mixPairs(avx2::evenPairs(top), avx2::evenWeights(across)),
-                                     avx2::mixPairs(avx2::evenPairs(bottom), avx2::evenWeights(across)),
-                                     avx2::evenWeights(down));
-        const __m256i odd =
-            mixDown(avx2::mixPairs(avx2::oddPairs(top), avx2::oddWeights(across)),
-                    avx2::mixPairs(avx2::oddPairs(bottom), avx2::oddWeights(across)), avx2::oddWeights(down));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), avx2::packPixels(even, odd));
-    }
+    avx2::Group g;
+    for (; x + 8 <= width && avx2::eightCorners(source.data, source.stride, source.width, source.height,
+                                                walk.x, walk.y, walk.stepX, walk.stepY, g);
+         x += 8, walk.x += 8 * int64_t{walk.stepX}, walk.y += 8 * int64_t{walk.stepY})
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), mixCorners(g));
     return x;
 }
 #endif
@@ -142,13 +128,13 @@ void straightenSpan(ImageView source, const TurnedMapping& mapping, int y, int f
     const TurnedMapping::Position start = mapping.rowStart(y);
     SourceWalk walk{start.x + int64_t{first} * stepX, start.y + int64_t{first} * stepY, stepX, stepY};
 #if VEXA_PIXEL_PAIRS_AVX2
-    const bool wide = avx2Loops() && avx2::usable(source.stride, source.height);
+    const bool wide = avx2Loops() && avx2::usable(source.stride, source.width, source.height);
 #endif
     for (int x = 0; x < count;) {
 #if VEXA_PIXEL_PAIRS_AVX2
         if (wide) x = sampleInsideAvx2(source, out, x, count, walk);
 #endif
-        for (const int end = std::min(count, x + 4); x < end; ++x, walk.x += stepX, walk.y += stepY)
+        for (const int end = std::min(count, x + 8); x < end; ++x, walk.x += stepX, walk.y += stepY)
             out[x] = samplePixel(source, walk.x, walk.y);
     }
 }
@@ -180,57 +166,26 @@ mixChannel(__m256i p00, __m256i p01, __m256i p10, __m256i p11, int shift, __m256
     return _mm256_add_ps(top, _mm256_mul_ps(_mm256_sub_ps(bottom, top), ty));
 }
 
-// The pixels at eight byte offsets `at` from `data` (first) and the pixels
-// beside them (second), in order. Plain loads: gathers are slow on many
-// processors.
-__attribute__((target("avx2"), always_inline)) inline void pixelPairs(const uint8_t* data, const int32_t* at,
-                                                                      __m256i& first, __m256i& second) {
-    const auto pair = [&](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + at[k])); };
-    const __m256 low = _mm256_castsi256_ps(
-        _mm256_setr_m128i(_mm_unpacklo_epi64(pair(0), pair(1)), _mm_unpacklo_epi64(pair(4), pair(5))));
-    const __m256 high = _mm256_castsi256_ps(
-        _mm256_setr_m128i(_mm_unpacklo_epi64(pair(2), pair(3)), _mm_unpacklo_epi64(pair(6), pair(7))));
-    first = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
-    second = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
-}
-
 // Output pixels from x on, eight at a time, with floatRow's arithmetic (no
-// fused multiply-add, so to the bit): pairs of whole pixels, each
-// channel mixed across, then down. Stops at a group whose source pixels are
-// not all inside the picture, or fewer than eight left, and returns where.
+// fused multiply-add, so to the bit): each channel mixed across, then down.
+// Stops at a group whose source pixels are not all inside the picture, or
+// fewer than eight left, and returns where.
 __attribute__((target("avx2"))) int floatInsideAvx2(ImageView source, FloatRow out, int x, int width,
                                                     SourceWalk& walk) {
-    const int w = source.width, h = source.height;
-    const auto stride = static_cast<int32_t>(source.stride);
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i stepsX = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(walk.stepX));
-    const __m256i stepsY = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(walk.stepY));
     const __m256i fraction = _mm256_set1_epi32(0xffff);
     const __m256 unit = _mm256_set1_ps(1.0f / 65536);
-    const auto inside = [](int64_t first, int64_t last, int size) {
-        return std::min(first, last) >= 0 && (std::max(first, last) >> 16) < size - 1;
-    };
-    for (; x + 8 <= width; x += 8, walk.x += 8 * int64_t{walk.stepX}, walk.y += 8 * int64_t{walk.stepY}) {
-        if (!inside(walk.x, walk.x + 7 * int64_t{walk.stepX}, w) ||
-            !inside(walk.y, walk.y + 7 * int64_t{walk.stepY}, h))
-            break;
-        const __m256i px = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(walk.x)), stepsX);
-        const __m256i py = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(walk.y)), stepsY);
-        const __m256 tx = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(px, fraction)), unit);
-        const __m256 ty = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(py, fraction)), unit);
-        const __m256i offsets =
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(py, 16), _mm256_set1_epi32(stride)),
-                             _mm256_slli_epi32(_mm256_srai_epi32(px, 16), 2));
-        alignas(32) int32_t at[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
-        __m256i p00, p01, p10, p11;
-        pixelPairs(source.data, at, p00, p01);
-        pixelPairs(source.data + stride, at, p10, p11);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    avx2::Group g;
+    for (; x + 8 <= width && avx2::eightCorners(source.data, source.stride, source.width, source.height,
+                                                walk.x, walk.y, walk.stepX, walk.stepY, g);
+         x += 8, walk.x += 8 * int64_t{walk.stepX}, walk.y += 8 * int64_t{walk.stepY}) {
+        const __m256 tx = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(g.x, fraction)), unit);
+        const __m256 ty = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(g.y, fraction)), unit);
+        const __m256i p00 = g.topLeft, p01 = g.topRight, p10 = g.bottomLeft, p11 = g.bottomRight;
         _mm256_storeu_ps(out.blue + x, mixChannel(p00, p01, p10, p11, 0, tx, ty));
         _mm256_storeu_ps(out.green + x, mixChannel(p00, p01, p10, p11, 8, tx, ty));
         _mm256_storeu_ps(out.red + x, mixChannel(p00, p01, p10, p11, 16, tx, ty));
         // Four opaque neighbours mix to opaque exactly: the mixing is skipped.
-        const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
         const __m256i alphas = _mm256_and_si256(
             _mm256_and_si256(_mm256_and_si256(p00, p01), _mm256_and_si256(p10, p11)), opaque);
         _mm256_storeu_ps(out.alpha + x, _mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, opaque)) == -1
@@ -273,7 +228,7 @@ void straightenRow(ImageView source, const TurnedMapping& mapping, int y, float*
                     static_cast<int32_t>(mapping.step.y)};
     const FloatRow out{red, green, blue, alpha};
 #if VEXA_PIXEL_PAIRS_AVX2
-    const bool wide = avx2Loops() && avx2::usable(source.stride, source.height);
+    const bool wide = avx2Loops() && avx2::usable(source.stride, source.width, source.height);
 #endif
     for (int x = 0; x < w;) {
 #if VEXA_PIXEL_PAIRS_AVX2

@@ -8,6 +8,10 @@
 #include "app/Edit/TrimViewport.h"
 #include "support/Fixtures.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -263,6 +267,21 @@ TEST_F(TrimStripTest, MarkersTheLengthLabelAndTheRulersEndLabelsAreDrawnWhole) {
     for (int x = 0; x < 40; ++x)
         firstLabelInk = firstLabelInk || !columnIsBlank(ticks, x);
     EXPECT_TRUE(firstLabelInk);
+}
+
+// The clip menu does not hold the event loop, and the strip takes it along if
+// the workspace is rebuilt while it is open.
+TEST_F(TrimStripTest, TheClipMenuGoesWithTheStripWhileItIsOpen) {
+    auto strip = makeStrip({30, 90});
+    strip->setInputs({.ride = ride_, .range = {30, 90}, .clipActions = TrimClipActions{}});
+    QWidget* film = filmstrip(*strip);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at(*strip, 60), film->mapToGlobal(at(*strip, 60)));
+    QApplication::sendEvent(film, &event);
+    QPointer<QMenu> menu = film->findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->isVisible());
+    strip.reset();
+    EXPECT_TRUE(menu.isNull());
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
+#include <set>
 
 using namespace vexa::app;
 
@@ -113,6 +114,9 @@ TEST_P(Soak, RandomInputLeavesTheWindowStanding) {
     vexa::test::addSampleItems(model, media, 4, 3);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Which workspaces the random input reached: a run of any length visits them all.
+    std::set<WorkspaceMode> visited = {model.mode()};
+    QObject::connect(&model, &AppModel::modeChanged, [&] { visited.insert(model.mode()); });
 
     // Menus opened with exec() (toolbar buttons) run their own loop: close
     // them from inside it.
@@ -133,7 +137,12 @@ TEST_P(Soak, RandomInputLeavesTheWindowStanding) {
                                                           Qt::ControlModifier | Qt::ShiftModifier};
     for (unsigned step = 0; step < steps; ++step) {
         QWidget* top = target(window);
-        const QPoint at(pick(std::max(1, top->width())), pick(std::max(1, top->height())));
+        QPoint at(pick(std::max(1, top->width())), pick(std::max(1, top->height())));
+        // The mode picker is a small target random points seldom hit: aim a
+        // share of the steps at it, so every workspace gets its turn.
+        if (QWidget* picker = window.findChild<QWidget*>(QStringLiteral("modePicker"));
+            top == &window && picker && picker->isVisible() && pick(12) == 0)
+            at = picker->mapTo(&window, QPoint(pick(picker->width()), pick(picker->height())));
         const QPointer<QWidget> hit = top->childAt(at) ? top->childAt(at) : top;
         const QPoint local = hit->mapFrom(top, at);
         switch (pick(8)) {
@@ -206,6 +215,11 @@ TEST_P(Soak, RandomInputLeavesTheWindowStanding) {
     while (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
     QCoreApplication::processEvents();
+    std::fprintf(stderr, "soak: seed %u reached %zu of %zu workspaces\n", seed, visited.size(),
+                 allWorkspaceModes.size());
+    if (steps >= 1000) {
+        EXPECT_EQ(visited.size(), allWorkspaceModes.size());
+    }
     // Still standing, and the sidebar still shows what the model holds.
     for (RideItem* ride : model.rides())
         EXPECT_NE(window.sidebar().row(ride->id()), nullptr);

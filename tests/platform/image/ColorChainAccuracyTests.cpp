@@ -73,6 +73,10 @@ std::vector<Setting> settings(Size size) {
     add("sharpened wide", &C::sharpenLuminance, C::SharpenLuminance{1.2, 4});
     add("vignette", &C::vignette,
         C::Vignette{{size.width / 2, size.height / 2}, 0.42 * std::hypot(size.width, size.height), 1, 0.6});
+    // Small and off centre: rows wholly beyond it, rows that cross its middle,
+    // its floor on both sides of the soft edge.
+    add("vignette small and off centre", &C::vignette,
+        C::Vignette{{size.width * 0.4 + 0.3, size.height * 0.45 + 0.2}, 0.2 * size.height, -0.8, 0.35});
     ColorChain turnedAndExposed;
     turnedAndExposed.straighten = ColorChain::Straighten{-7, 1.15};
     turnedAndExposed.linearLight = ColorChain::LinearLight{1.5, ColorChain::WhitePoint{3000, -60}, {}};
