@@ -90,21 +90,30 @@ VEXA_AVX2_HELPER void pixelPairs(const uint8_t* data, const int32_t* at, __m256i
     second = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-// The pixels at `columns` (0...7) of the eight from `at` (first) and the
-// pixels beside them (second).
-VEXA_AVX2_HELPER void pickNeighbours(const uint8_t* at, __m256i columns, __m256i& first, __m256i& second) {
-    first = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), columns);
-    second =
-        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 4)), columns);
+// The pixels at `columns` of the eight (0...7) or, when `wide`, sixteen
+// (0...15) side by side from `at` (first), and the pixels beside them
+// (second).
+VEXA_AVX2_HELPER void pickNeighbours(const uint8_t* at, __m256i columns, bool wide, __m256i& first,
+                                     __m256i& second) {
+    const auto* pixels = reinterpret_cast<const __m256i_u*>(at);
+    const auto* beside = reinterpret_cast<const __m256i_u*>(at + 4);
+    first = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(pixels), columns);
+    second = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(beside), columns);
+    if (!wide) return;
+    const __m256i upper = _mm256_cmpgt_epi32(columns, _mm256_set1_epi32(7));
+    first = _mm256_blendv_epi8(first, _mm256_permutevar8x32_epi32(_mm256_loadu_si256(pixels + 1), columns),
+                               upper);
+    second = _mm256_blendv_epi8(second, _mm256_permutevar8x32_epi32(_mm256_loadu_si256(beside + 1), columns),
+                                upper);
 }
 
 // The eight positions from (x, y) on, moving by (stepX, stepY), and their
 // corners in a picture of width × height pixels, `stride` bytes a row, whose
 // offsets fit 32 bits (usable). False when a position reads outside it.
-// A picture turned a little, or scaled little, reads each row's eight pixels
-// side by side, in two rows or (past a step down or up) three: there two
-// loads a row and a permute stand for eight single loads. Positions spread
-// wider read pair by pair.
+// A picture turned a little, or scaled little, reads each row's pixels side
+// by side within eight or sixteen, in two rows or (past a step down or up)
+// three: there a few loads a row and permutes stand for eight single loads.
+// Positions spread wider read pair by pair.
 VEXA_AVX2_HELPER bool eightCorners(const uint8_t* data, std::ptrdiff_t stride, int width, int height,
                                    int64_t x, int64_t y, int32_t stepX, int32_t stepY, Group& out) {
     const int64_t lastX = x + 7 * int64_t{stepX}, lastY = y + 7 * int64_t{stepY};
@@ -116,18 +125,23 @@ VEXA_AVX2_HELPER bool eightCorners(const uint8_t* data, std::ptrdiff_t stride, i
                              _mm256_mullo_epi32(lanes, _mm256_set1_epi32(stepY)));
     const int64_t left = (x < lastX ? x : lastX) >> 16, right = (x < lastX ? lastX : x) >> 16;
     const int64_t top = (y < lastY ? y : lastY) >> 16, bottom = (y < lastY ? lastY : y) >> 16;
-    // Loads of pixels base…base + 7 and base + 1…base + 8 stay inside the row.
-    const int64_t base = left < width - 9 ? left : int64_t{width} - 9;
-    if (base >= 0 && right - base <= 7 && bottom - top <= 1) {
+    // Pixels base…base + reach are loaded: all inside the row.
+    const bool wide = right - left > 7;
+    const int64_t reach = wide ? 16 : 8;
+    const int64_t base = left < width - 1 - reach ? left : width - 1 - reach;
+    if (base >= 0 && right - base < reach && bottom - top <= 1) {
         const __m256i columns =
             _mm256_sub_epi32(_mm256_srai_epi32(out.x, 16), _mm256_set1_epi32(static_cast<int32_t>(base)));
         const uint8_t* row = data + top * stride + base * 4;
-        pickNeighbours(row, columns, out.topLeft, out.topRight);
-        pickNeighbours(row + stride, columns, out.bottomLeft, out.bottomRight);
+        // The next target row reads about a row lower: fetched ahead, as
+        // rows read in steps along a slant are not foreseen by the processor.
+        _mm_prefetch(reinterpret_cast<const char*>(row + 2 * stride), _MM_HINT_T0);
+        pickNeighbours(row, columns, wide, out.topLeft, out.topRight);
+        pickNeighbours(row + stride, columns, wide, out.bottomLeft, out.bottomRight);
         if (bottom == top) return true;
         // Lanes past the step read one row lower.
         __m256i belowLeft, belowRight;
-        pickNeighbours(row + 2 * stride, columns, belowLeft, belowRight);
+        pickNeighbours(row + 2 * stride, columns, wide, belowLeft, belowRight);
         const __m256i lower =
             _mm256_cmpgt_epi32(_mm256_srai_epi32(out.y, 16), _mm256_set1_epi32(static_cast<int32_t>(top)));
         out.topLeft = _mm256_blendv_epi8(out.topLeft, out.bottomLeft, lower);
