@@ -267,6 +267,14 @@ VEXA_AVX2_INLINE __m256 tableChannel(__m256i pixels, int shift, const float* tab
     const __m256 onLine = _mm256_add_ps(
         _mm256_mul_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(line.perByte)), _mm256_set1_ps(line.offset));
     const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(line.fromByte), bytes);
+    // Where the line starts at a gain of 1 or more (byte 11), the first 16
+    // entries are two registers: cheaper to read always than to branch on.
+    if (line.fromByte <= 16) {
+        const __m256 entries = _mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(table), bytes),
+                                                _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + 8), bytes),
+                                                _mm256_castsi256_ps(_mm256_slli_epi32(bytes, 28)));
+        return _mm256_blendv_ps(onLine, entries, _mm256_castsi256_ps(below));
+    }
     if (_mm256_movemask_epi8(below) == 0) return onLine;
     const __m256 entries =
         line.fromByte <= 32 ? firstEntries(table, bytes) : _mm256_i32gather_ps(table, bytes, 4);
