@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <string>
+#include <vector>
 
 using namespace vexa::image;
 
@@ -64,6 +65,24 @@ void colorChain(benchmark::State& state) {
     state.counters["cpu_ms_per_frame"] = 1e3 * cpu / static_cast<double>(state.iterations());
 }
 
+// The blur of a luma grid as the 1080p chain makes it (half size, ring
+// included): highlight/shadow's and the unsharp mask's.
+void gridBlur(benchmark::State& state) {
+    constexpr int gridWidth = width / 2 + 2, gridHeight = height / 2 + 2;
+    std::vector<float> grid(static_cast<size_t>(gridWidth) * gridHeight), scratch;
+    for (size_t i = 0; i < grid.size(); ++i)
+        grid[i] = static_cast<float>((i * 7919) % 1000) / 1000.0f;
+    const double sigma = static_cast<double>(state.range(0)) / 10;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = processSeconds();
+        gaussianBlur(grid.data(), gridWidth, gridHeight, sigma, scratch);
+        cpu += processSeconds() - before;
+        benchmark::DoNotOptimize(grid.data());
+    }
+    state.counters["cpu_ms_per_frame"] = 1e3 * cpu / static_cast<double>(state.iterations());
+}
+
 const char* const stageNames[] = {"straighten",   "linear_light", "highlight_shadow", "tone_curve",
                                   "color_matrix", "unsharp_mask", "color_controls",   "vibrance",
                                   "sharpen",      "vignette"};
@@ -79,6 +98,11 @@ int registerAll() {
         ->Arg(-1)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
+    for (const int sigma : {54, 135})
+        benchmark::RegisterBenchmark("ColorChain1080p/grid_blur", gridBlur)
+            ->Arg(sigma)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     return 0;
 }
 const int registered = registerAll();

@@ -3,12 +3,17 @@
 #include "platform/image/ColorStages.h"
 #include "platform/image/RowBands.h"
 #include "platform/image/Straightening.h"
+#include "platform/image/VectorChoice.h"
 #include "platform/image/VectorClones.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <vector>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vexa::image {
 
@@ -38,9 +43,110 @@ std::array<int, 3> boxRadii(double sigma) {
 
 namespace {
 
+constexpr int lanes = 8; // rows blurred along at once
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VEXA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// The 8 × 8 block of values in r0...r7 turned about its diagonal (named
+// values, not an array: an array of vectors is kept in memory at -O2).
+VEXA_AVX2_INLINE void transposeEight(__m256& r0, __m256& r1, __m256& r2, __m256& r3, __m256& r4, __m256& r5,
+                                     __m256& r6, __m256& r7) {
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
+    const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
+    const __m256 t4 = _mm256_unpacklo_ps(r4, r5), t5 = _mm256_unpackhi_ps(r4, r5);
+    const __m256 t6 = _mm256_unpacklo_ps(r6, r7), t7 = _mm256_unpackhi_ps(r6, r7);
+    constexpr int low = _MM_SHUFFLE(1, 0, 1, 0), high = _MM_SHUFFLE(3, 2, 3, 2);
+    const __m256 u0 = _mm256_shuffle_ps(t0, t2, low), u1 = _mm256_shuffle_ps(t0, t2, high);
+    const __m256 u2 = _mm256_shuffle_ps(t1, t3, low), u3 = _mm256_shuffle_ps(t1, t3, high);
+    const __m256 u4 = _mm256_shuffle_ps(t4, t6, low), u5 = _mm256_shuffle_ps(t4, t6, high);
+    const __m256 u6 = _mm256_shuffle_ps(t5, t7, low), u7 = _mm256_shuffle_ps(t5, t7, high);
+    r0 = _mm256_permute2f128_ps(u0, u4, 0x20);
+    r1 = _mm256_permute2f128_ps(u1, u5, 0x20);
+    r2 = _mm256_permute2f128_ps(u2, u6, 0x20);
+    r3 = _mm256_permute2f128_ps(u3, u7, 0x20);
+    r4 = _mm256_permute2f128_ps(u0, u4, 0x31);
+    r5 = _mm256_permute2f128_ps(u1, u5, 0x31);
+    r6 = _mm256_permute2f128_ps(u2, u6, 0x31);
+    r7 = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+// interleave's arithmetic eight values of each row at a time; returns where
+// fewer than eight are left.
+__attribute__((target("avx2"))) int interleaveAvx2(const float* const* rows, int width, float* out) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m256 r0 = _mm256_loadu_ps(rows[0] + x), r1 = _mm256_loadu_ps(rows[1] + x),
+               r2 = _mm256_loadu_ps(rows[2] + x), r3 = _mm256_loadu_ps(rows[3] + x),
+               r4 = _mm256_loadu_ps(rows[4] + x), r5 = _mm256_loadu_ps(rows[5] + x),
+               r6 = _mm256_loadu_ps(rows[6] + x), r7 = _mm256_loadu_ps(rows[7] + x);
+        transposeEight(r0, r1, r2, r3, r4, r5, r6, r7);
+        float* o = out + static_cast<size_t>(x) * 8;
+        _mm256_storeu_ps(o, r0);
+        _mm256_storeu_ps(o + 8, r1);
+        _mm256_storeu_ps(o + 16, r2);
+        _mm256_storeu_ps(o + 24, r3);
+        _mm256_storeu_ps(o + 32, r4);
+        _mm256_storeu_ps(o + 40, r5);
+        _mm256_storeu_ps(o + 48, r6);
+        _mm256_storeu_ps(o + 56, r7);
+    }
+    return x;
+}
+
+// deinterleave's arithmetic eight values of each row at a time.
+__attribute__((target("avx2"))) int deinterleaveAvx2(const float* in, int width, float* const* rows) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const float* i = in + static_cast<size_t>(x) * 8;
+        __m256 r0 = _mm256_loadu_ps(i), r1 = _mm256_loadu_ps(i + 8), r2 = _mm256_loadu_ps(i + 16),
+               r3 = _mm256_loadu_ps(i + 24), r4 = _mm256_loadu_ps(i + 32), r5 = _mm256_loadu_ps(i + 40),
+               r6 = _mm256_loadu_ps(i + 48), r7 = _mm256_loadu_ps(i + 56);
+        transposeEight(r0, r1, r2, r3, r4, r5, r6, r7);
+        _mm256_storeu_ps(rows[0] + x, r0);
+        _mm256_storeu_ps(rows[1] + x, r1);
+        _mm256_storeu_ps(rows[2] + x, r2);
+        _mm256_storeu_ps(rows[3] + x, r3);
+        _mm256_storeu_ps(rows[4] + x, r4);
+        _mm256_storeu_ps(rows[5] + x, r5);
+        _mm256_storeu_ps(rows[6] + x, r6);
+        _mm256_storeu_ps(rows[7] + x, r7);
+    }
+    return x;
+}
+#endif
+
+// Value x of row j of `rows` into out[x × lanes + j], each row widened by
+// `reach` repeats of its edge values on either side.
+void interleave(const float* const* rows, int width, int reach, float* out) {
+    for (int x = 0; x < reach; ++x)
+        for (int j = 0; j < lanes; ++j) {
+            out[static_cast<size_t>(x) * lanes + j] = rows[j][0];
+            out[static_cast<size_t>(reach + width + x) * lanes + j] = rows[j][width - 1];
+        }
+    float* inside = out + static_cast<size_t>(reach) * lanes;
+    int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx2Loops()) x = interleaveAvx2(rows, width, inside);
+#endif
+    for (; x < width; ++x)
+        for (int j = 0; j < lanes; ++j)
+            inside[static_cast<size_t>(x) * lanes + j] = rows[j][x];
+}
+
+// The other way: in[x × lanes + j] into value x of row j, for the first `count` rows.
+void deinterleave(const float* in, int width, int count, float* const* rows) {
+    int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (count == lanes && avx2Loops()) x = deinterleaveAvx2(in, width, rows);
+#endif
+    for (int j = 0; j < count; ++j)
+        for (int i = x; i < width; ++i)
+            rows[j][i] = in[static_cast<size_t>(i) * lanes + j];
+}
+
 // A box blur along `lanes` rows at once, interleaved (value x of row j at
 // in[x × lanes + j]), so each step of the running sums is one vector add.
-template <int lanes>
 VEXA_VECTOR_CLONES void boxRows(const float* in, float* __restrict out, int width, int radius) {
     const float scale = 1.0f / static_cast<float>(2 * radius + 1);
     const int last = width - 1;
@@ -51,88 +157,131 @@ VEXA_VECTOR_CLONES void boxRows(const float* in, float* __restrict out, int widt
     for (int k = 1; k <= radius; ++k)
         for (int j = 0; j < lanes; ++j)
             sum[j] += at(std::min(k, last))[j];
-    for (int x = 0; x < width; ++x) {
-        const float* add = at(std::min(x + radius + 1, last));
-        const float* drop = at(std::max(x - radius, 0));
+    const auto step = [&](int x, const float* add, const float* drop) {
         for (int j = 0; j < lanes; ++j) {
             out[static_cast<size_t>(x) * lanes + j] = sum[j] * scale;
             sum[j] += add[j] - drop[j];
         }
+    };
+    // Only the ends reach past the row; the middle needs no clamping.
+    const int middle = std::clamp(radius, 0, width), end = std::max(middle, width - radius - 1);
+    for (int x = 0; x < middle; ++x)
+        step(x, at(std::min(x + radius + 1, last)), at(std::max(x - radius, 0)));
+    for (int x = middle; x < end; ++x)
+        step(x, at(x + radius + 1), at(x - radius));
+    for (int x = end; x < width; ++x)
+        step(x, at(std::min(x + radius + 1, last)), at(std::max(x - radius, 0)));
+}
+
+// The running sum of a box moved down one row: `add` enters, `drop`
+// leaves, and the mean is written to `out`.
+VEXA_VECTOR_CLONES void slideDown(float* __restrict sum, const float* add, const float* drop, float scale,
+                                  float* __restrict out, int count) {
+    for (int x = 0; x < count; ++x) {
+        sum[x] += add[x] - drop[x];
+        out[x] = sum[x] * scale;
     }
 }
 
-void boxColumns(const float* in, float* out, int width, int height, int radius) {
-    const float scale = 1.0f / static_cast<float>(2 * radius + 1);
-    const auto row = [&](int y) { return in + static_cast<size_t>(std::clamp(y, 0, height - 1)) * width; };
-    forEachRowBand(height, width, [&](int y0, int y1) {
-        std::vector<float> sum(static_cast<size_t>(width), 0.0f);
-        float* s = sum.data();
-        const int w = width;
-        for (int k = -radius; k <= radius; ++k) {
-            const float* r = row(y0 + k);
-            for (int x = 0; x < w; ++x)
-                s[x] += r[x];
-        }
-        for (int y = y0; y < y1; ++y) {
-            float* o = out + static_cast<size_t>(y) * width;
-            const float* add = row(y + radius + 1);
-            const float* drop = row(y - radius);
-            for (int x = 0; x < w; ++x) {
-                o[x] = s[x] * scale;
-                s[x] += add[x] - drop[x];
+// The boxes of `radii` one after another down the columns [x0, x1) of a plane
+// with its edges repeated without end, in one sweep: each box keeps a
+// running sum and a ring of the rows the next box still reads, so the plane
+// is read once and `out` (of the plane's size) written once, and each column
+// comes out the same however the columns are split.
+void boxesDown(const float* plane, int width, int height, int x0, int x1, const std::vector<int>& radii,
+               float* out) {
+    const int boxes = static_cast<int>(radii.size()), count = x1 - x0;
+    const size_t rowFloats = static_cast<size_t>(count);
+    // Box i makes rows [−after[i], height + after[i]): those the boxes after it reach.
+    std::array<int, 3> after{}, slots{};
+    for (int i = boxes - 2; i >= 0; --i)
+        after[i] = after[i + 1] + radii[i + 1];
+    size_t floats = rowFloats * boxes;
+    for (int i = 0; i + 1 < boxes; ++i) {
+        // A power of two, so a row's place is a mask even above the plane.
+        slots[i] = static_cast<int>(std::bit_ceil(static_cast<unsigned>(2 * radii[i + 1] + 2)));
+        floats += rowFloats * slots[i];
+    }
+    std::vector<float> memory(floats);
+    std::array<float*, 3> sums{}, rings{};
+    float* next = memory.data();
+    for (int i = 0; i < boxes; ++i) {
+        sums[i] = next;
+        next += rowFloats;
+        rings[i] = next;
+        next += rowFloats * slots[i];
+    }
+    const auto ringRow = [&](int i, int y) {
+        return rings[i] + static_cast<size_t>(y & (slots[i] - 1)) * rowFloats;
+    };
+    const auto input = [&](int i, int y) -> const float* {
+        if (i > 0) return ringRow(i - 1, y);
+        return plane + static_cast<size_t>(std::clamp(y, 0, height - 1)) * width + x0;
+    };
+    // Step t: box i makes row t + after[i], once box i − 1 has made the rows it reads.
+    for (int t = -2 * after[0]; t < height; ++t)
+        for (int i = 0; i < boxes; ++i) {
+            const int y = t + after[i], radius = radii[i];
+            if (y < -after[i]) continue;
+            const float scale = 1.0f / static_cast<float>(2 * radius + 1);
+            float* sum = sums[i];
+            float* made = i + 1 < boxes ? ringRow(i, y) : out + static_cast<size_t>(y) * width + x0;
+            if (y > -after[i]) {
+                slideDown(sum, input(i, y + radius), input(i, y - radius - 1), scale, made, count);
+                continue;
             }
+            std::fill(sum, sum + count, 0.0f);
+            for (int k = -radius; k <= radius; ++k) {
+                const float* in = input(i, y + k);
+                for (int x = 0; x < count; ++x)
+                    sum[x] += in[x];
+            }
+            for (int x = 0; x < count; ++x)
+                made[x] = sum[x] * scale;
         }
-    });
 }
 
 } // namespace
 
 void gaussianBlur(float* plane, int width, int height, double sigma, std::vector<float>& scratch) {
     if (width <= 0 || height <= 0 || !(sigma > 0)) return;
-    const auto radii = boxRadii(sigma);
-    // Blurred with a margin as wide as the boxes reach, filled with the edges,
-    // so every box sees the edges repeated without end, not just the last.
-    const int reach = radii[0] + radii[1] + radii[2];
-    const int wide = width + 2 * reach, high = height + 2 * reach;
-    const size_t cells = static_cast<size_t>(wide) * high;
-    scratch.resize(std::max(scratch.size(), 2 * cells));
-    float* from = scratch.data();
-    float* to = from + cells;
-    for (int y = 0; y < high; ++y) {
-        const float* in = plane + static_cast<size_t>(std::clamp(y - reach, 0, height - 1)) * width;
-        float* out = from + static_cast<size_t>(y) * wide;
-        std::fill(out, out + reach, in[0]);
-        std::memcpy(out + reach, in, sizeof(float) * width);
-        std::fill(out + reach + width, out + wide, in[width - 1]);
-    }
-    // Down the columns, one box after another.
-    for (int radius : radii)
-        if (radius > 0) {
-            boxColumns(from, to, wide, high, radius);
-            std::swap(from, to);
-        }
+    std::vector<int> radii;
+    for (const int radius : boxRadii(sigma))
+        if (radius > 0) radii.push_back(radius);
+    if (radii.empty()) return;
+    // Down the columns into `scratch`, in strips of columns.
+    const size_t cells = static_cast<size_t>(width) * height;
+    scratch.resize(std::max(scratch.size(), cells));
+    float* down = scratch.data();
+    constexpr int stripWidth = 256;
+    const int strips = (width + stripWidth - 1) / stripWidth;
+    forEachRowBand(strips, static_cast<int64_t>(stripWidth) * height, [&](int s0, int s1) {
+        boxesDown(plane, width, height, s0 * stripWidth, std::min(width, s1 * stripWidth), radii, down);
+    });
     // Along the rows, all boxes per group of rows while it is in cache, back
-    // into `plane`; a group past the last row repeats it.
-    constexpr int lanes = 8;
+    // into `plane`. Each row is widened by as far as the boxes reach, filled
+    // with its edges, so every box sees the edges repeated without end; a
+    // group past the last row repeats it.
+    int reach = 0;
+    for (const int radius : radii)
+        reach += radius;
+    const int wide = width + 2 * reach;
     forEachRowBand(height, wide, [&](int y0, int y1) {
         std::vector<float> a(static_cast<size_t>(wide) * lanes), b(a.size());
+        std::array<const float*, lanes> in{};
+        std::array<float*, lanes> out{};
         for (int y = y0; y < y1; y += lanes) {
             const int rows = std::min(lanes, y1 - y);
             for (int j = 0; j < lanes; ++j) {
-                const float* in = from + static_cast<size_t>(y + std::min(j, rows - 1) + reach) * wide;
-                for (int x = 0; x < wide; ++x)
-                    a[static_cast<size_t>(x) * lanes + j] = in[x];
+                in[j] = down + static_cast<size_t>(y + std::min(j, rows - 1)) * width;
+                out[j] = plane + static_cast<size_t>(y + j) * width;
             }
-            for (int radius : radii)
-                if (radius > 0) {
-                    boxRows<lanes>(a.data(), b.data(), wide, radius);
-                    std::swap(a, b);
-                }
-            for (int j = 0; j < rows; ++j) {
-                float* out = plane + static_cast<size_t>(y + j) * width;
-                for (int x = 0; x < width; ++x)
-                    out[x] = a[static_cast<size_t>(x + reach) * lanes + j];
+            interleave(in.data(), width, reach, a.data());
+            for (const int radius : radii) {
+                boxRows(a.data(), b.data(), wide, radius);
+                std::swap(a, b);
             }
+            deinterleave(a.data() + static_cast<size_t>(reach) * lanes, width, rows, out.data());
         }
     });
 }

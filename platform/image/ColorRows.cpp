@@ -28,6 +28,38 @@ __attribute__((target("avx2"))) int widenTwiceLoop(const float* cells, int cell,
     }
     return cell;
 }
+
+// weightedSum's arithmetic, 32 columns at a time: four sums held in
+// registers over every tap, so no add waits on the one before. Returns
+// where fewer than eight columns are left.
+__attribute__((target("avx2"))) int weightedSumLoop(const float* const* inputs, const float* weights,
+                                                    int taps, float* out, int width) {
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        // Named, not an array: an array of sums is kept in memory at -O2.
+        __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
+        for (int k = 0; k < taps; ++k) {
+            const __m256 weight = _mm256_broadcast_ss(weights + k);
+            const float* in = inputs[k] + x;
+            s0 = _mm256_add_ps(s0, _mm256_mul_ps(weight, _mm256_loadu_ps(in)));
+            s1 = _mm256_add_ps(s1, _mm256_mul_ps(weight, _mm256_loadu_ps(in + 8)));
+            s2 = _mm256_add_ps(s2, _mm256_mul_ps(weight, _mm256_loadu_ps(in + 16)));
+            s3 = _mm256_add_ps(s3, _mm256_mul_ps(weight, _mm256_loadu_ps(in + 24)));
+        }
+        _mm256_storeu_ps(out + x, s0);
+        _mm256_storeu_ps(out + x + 8, s1);
+        _mm256_storeu_ps(out + x + 16, s2);
+        _mm256_storeu_ps(out + x + 24, s3);
+    }
+    for (; x + 8 <= width; x += 8) {
+        __m256 sum = _mm256_setzero_ps();
+        for (int k = 0; k < taps; ++k)
+            sum = _mm256_add_ps(
+                sum, _mm256_mul_ps(_mm256_broadcast_ss(weights + k), _mm256_loadu_ps(inputs[k] + x)));
+        _mm256_storeu_ps(out + x, sum);
+    }
+    return x;
+}
 } // namespace
 #endif
 
@@ -40,25 +72,19 @@ VEXA_VECTOR_CLONES void writeLuma(RowPixels& row, int width) {
 
 VEXA_VECTOR_CLONES void weightedSum(const float* const* inputs, const float* weights, int taps,
                                     float* __restrict out, int width) {
-    // Eight columns at a time, their sums held in registers over every tap.
-    constexpr int block = 8;
-    int x = 0;
-    for (; x + block <= width; x += block) {
-        float sums[block] = {};
-        for (int k = 0; k < taps; ++k) {
-            const float weight = weights[k];
-            const float* in = inputs[k] + x;
-            for (int j = 0; j < block; ++j)
-                sums[j] += weight * in[j];
-        }
-        for (int j = 0; j < block; ++j)
-            out[x + j] = sums[j];
-    }
-    for (; x < width; ++x) {
-        float sum = 0;
-        for (int k = 0; k < taps; ++k)
-            sum += weights[k] * inputs[k][x];
-        out[x] = sum;
+    int first = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx2Loops()) first = weightedSumLoop(inputs, weights, taps, out, width);
+#endif
+    // One tap at a time over the rest of the row, which stays in cache.
+    const float* in = inputs[0];
+    for (int x = first; x < width; ++x)
+        out[x] = weights[0] * in[x];
+    for (int k = 1; k < taps; ++k) {
+        const float weight = weights[k];
+        const float* tap = inputs[k];
+        for (int x = first; x < width; ++x)
+            out[x] += weight * tap[x];
     }
 }
 

@@ -69,6 +69,96 @@ ColorSteps::ColorSteps(const ColorChain& chain, int width, int height)
         vignetteCentre_ = {static_cast<float>(vignette->center.x), static_cast<float>(vignette->center.y)};
         steps_.push_back({StepKind::vignette});
     }
+    composeLinearSteps(chain);
+}
+
+void ColorSteps::composeLinearSteps(const ColorChain& chain) {
+    const auto linear = [&](size_t i) {
+        const StepKind kind = steps_[i].kind;
+        return kind == StepKind::colorMatrix || kind == StepKind::unsharp || kind == StepKind::controls;
+    };
+    size_t first = 0;
+    while (first < steps_.size() && !linear(first))
+        ++first;
+    size_t last = first;
+    while (last + 1 < steps_.size() && linear(last + 1))
+        ++last;
+    if (first >= steps_.size() || last == first) return;
+    // Composed in double, each step's matrix applied to what the steps before made.
+    using Rows = std::array<std::array<double, 3>, 3>;
+    std::array<std::array<double, 4>, 3> m = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+    std::array<double, 3> perMask{};
+    const auto then = [&](const Rows& rows, const std::array<double, 3>& bias) {
+        auto next = m;
+        std::array<double, 3> nextMask{};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 4; ++j)
+                next[i][j] = rows[i][0] * m[0][j] + rows[i][1] * m[1][j] + rows[i][2] * m[2][j];
+            next[i][3] += bias[i];
+            nextMask[i] = rows[i][0] * perMask[0] + rows[i][1] * perMask[1] + rows[i][2] * perMask[2];
+        }
+        m = next;
+        perMask = nextMask;
+    };
+    const std::array<double, 3> luma = {lumaRed, lumaGreen, lumaBlue};
+    LinearRun run{first, last, {}, {}, -1};
+    for (size_t i = first; i <= last; ++i) {
+        Rows rows{};
+        switch (steps_[i].kind) {
+        case StepKind::colorMatrix:
+            then(chain.colorMatrix->rows, chain.colorMatrix->bias);
+            break;
+        case StepKind::unsharp: {
+            // The luma's detail, amount · (luma − blurred), added to each channel.
+            const double amount = unsharpAmount_;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    rows[r][c] = (r == c) + amount * luma[c];
+            then(rows, {});
+            for (double& k : perMask)
+                k -= amount;
+            run.maskStep = static_cast<int>(i);
+            break;
+        }
+        default: {
+            // Towards grey by the saturation, then contrast about mid grey.
+            const double contrast = contrast_, saturation = saturation_;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    rows[r][c] = contrast * ((1 - saturation) * luma[c] + saturation * (r == c));
+            const double offset = (brightness_ - 0.5) * contrast + 0.5;
+            then(rows, {offset, offset, offset});
+        }
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 4; ++j)
+            run.m[i * 4 + j] = static_cast<float>(m[i][j]);
+        run.perMask[i] = static_cast<float>(perMask[i]);
+    }
+    linearRun_ = run;
+}
+
+VEXA_VECTOR_CLONES void ColorSteps::linearRun(const float* mask, float* __restrict red,
+                                              float* __restrict green, float* __restrict blue, int x0,
+                                              int x1) const {
+    const auto& m = linearRun_->m;
+    if (!mask) {
+        for (int x = x0; x < x1; ++x) {
+            const float r = red[x], g = green[x], b = blue[x];
+            red[x] = m[0] * r + m[1] * g + m[2] * b + m[3];
+            green[x] = m[4] * r + m[5] * g + m[6] * b + m[7];
+            blue[x] = m[8] * r + m[9] * g + m[10] * b + m[11];
+        }
+        return;
+    }
+    const auto& w = linearRun_->perMask;
+    for (int x = x0; x < x1; ++x) {
+        const float r = red[x], g = green[x], b = blue[x], blurred = mask[x];
+        red[x] = m[0] * r + m[1] * g + m[2] * b + (m[3] + w[0] * blurred);
+        green[x] = m[4] * r + m[5] * g + m[6] * b + (m[7] + w[1] * blurred);
+        blue[x] = m[8] * r + m[9] * g + m[10] * b + (m[11] + w[2] * blurred);
+    }
 }
 
 int ColorSteps::addBlur(double sigma) {
@@ -425,6 +515,12 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
         float* __restrict green = row.g.get();
         float* __restrict blue = row.b.get();
         for (size_t i = from; i < to; ++i) {
+            if (linearRun_ && i == linearRun_->first && linearRun_->last < to) {
+                const int maskStep = linearRun_->maskStep;
+                linearRun(maskStep >= 0 ? blurred[maskStep] : nullptr, red, green, blue, x0, x1);
+                i = linearRun_->last;
+                continue;
+            }
             const float* mask = blurred[i];
             switch (steps_[i].kind) {
             case StepKind::highlightShadow:

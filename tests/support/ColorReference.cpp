@@ -122,9 +122,9 @@ void box(std::vector<double>& plane, int width, int height, int radius, bool alo
     }
 }
 
-// The chain's blur: three boxes that together come closest to a Gaussian of
-// `sigma`, of the picture with its edges repeated without end.
-std::vector<double> blurred(const std::vector<double>& plane, int width, int height, double sigma) {
+} // namespace
+
+std::vector<double> referenceBlur(const std::vector<double>& plane, int width, int height, double sigma) {
     if (!(sigma > 0)) return plane;
     const auto radii = image::boxRadii(sigma);
     const int reach = radii[0] + radii[1] + radii[2];
@@ -148,9 +148,11 @@ std::vector<double> blurred(const std::vector<double>& plane, int width, int hei
     return out;
 }
 
+namespace {
+
 void addDetail(Planes& p, double sigma, double amount) {
     const auto luma = p.luma();
-    const auto smooth = blurred(luma, p.width, p.height, sigma);
+    const auto smooth = referenceBlur(luma, p.width, p.height, sigma);
     for (size_t i = 0; i < luma.size(); ++i) {
         const double detail = amount * (luma[i] - smooth[i]);
         p.r[i] += detail;
@@ -179,7 +181,7 @@ void runColour(Planes& p, const ColorChain& chain) {
         });
     }
     if (const auto& tone = chain.highlightShadow) {
-        const auto mask = blurred(p.luma(), p.width, p.height, std::max(tone->radius, 0.5));
+        const auto mask = referenceBlur(p.luma(), p.width, p.height, std::max(tone->radius, 0.5));
         size_t i = 0;
         p.eachPixel([&](int, int, double& r, double& g, double& b) {
             const double m = unit(mask[i++]);

@@ -4,6 +4,8 @@
 #include "platform/image/Image.h"
 #include "platform/image/ImageView.h"
 
+#include <vector>
+
 namespace vexa::test {
 
 // The colour chain worked out in double, over whole pictures at full size,
@@ -14,10 +16,13 @@ image::Image referenceColorChain(image::ImageView picture, const image::ColorCha
 // the same size (every channel, alpha included).
 int largestDifference(image::ImageView a, image::ImageView b);
 
+// The chain's blur in double: three boxes that together come closest to a
+// Gaussian of `sigma`, of the plane with its edges repeated without end.
+std::vector<double> referenceBlur(const std::vector<double>& plane, int width, int height, double sigma);
+
 } // namespace vexa::test
 
 #include <string>
-#include <vector>
 
 namespace vexa::test {
 

@@ -1,6 +1,7 @@
 #include "platform/image/ColorChain.h"
 #include "platform/image/ColorRows.h"
 #include "platform/image/Compositing.h"
+#include "platform/image/VectorChoice.h"
 #include "support/ColorReference.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
@@ -33,6 +34,30 @@ TEST(ColorChain, BlurKeepsAConstantAndSpreadsAPointLikeAGaussian) {
         }
         EXPECT_NEAR(std::sqrt(variance / sum), sigma, 0.1 * sigma + 0.3) << sigma;
     }
+}
+
+TEST(ColorChain, BlurMatchesTheExactCascadeAtEverySizeOnBothLoops) {
+    // Sizes that leave columns past the last strip and group of eight,
+    // rows past the last group of rows, and planes narrower than the boxes.
+    const struct {
+        int width, height;
+        double sigma;
+    } cases[] = {{1, 1, 2}, {5, 3, 4}, {131, 9, 1.5}, {300, 70, 5.4}, {257, 41, 13.5}, {20, 300, 9}};
+    for (const bool plain : {false, true}) {
+        preferPlainLoops(plain);
+        for (const auto& c : cases) {
+            std::vector<double> exact(static_cast<size_t>(c.width) * c.height);
+            for (size_t i = 0; i < exact.size(); ++i)
+                exact[i] = static_cast<double>((i * 7919) % 1000) / 1000.0;
+            std::vector<float> plane(exact.begin(), exact.end()), scratch;
+            gaussianBlur(plane.data(), c.width, c.height, c.sigma, scratch);
+            exact = test::referenceBlur(exact, c.width, c.height, c.sigma);
+            for (size_t i = 0; i < exact.size(); ++i)
+                ASSERT_NEAR(plane[i], exact[i], 1e-4)
+                    << c.width << "x" << c.height << " at " << i << (plain ? ", plain loops" : "");
+        }
+    }
+    preferPlainLoops(false);
 }
 
 TEST(ColorChain, TransparentPixelsStayTransparentAndAnEmptyChainChangesNothing) {
