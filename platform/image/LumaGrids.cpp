@@ -212,8 +212,7 @@ void LumaGrids::gather(int k) {
                 const int gy = r - 1;
                 steps_.decode(small + static_cast<size_t>(r) * ringWidth * 4, ringWidth, row);
                 steps_.advance(gy, row, 0, until, nullptr, ringWidth, gy);
-                writeLuma(row, ringWidth);
-                std::memcpy(blur.ringRow(gy), row.luma.get(), sizeof(float) * ringWidth);
+                writeLuma(row, ringWidth, blur.ringRow(gy));
             }
         });
     } else
@@ -226,7 +225,7 @@ void LumaGrids::gather(int k) {
                 for (int y = gy * f; y < yEnd; ++y) {
                     steps_.decodeRow(picture_, y, row);
                     steps_.advance(y, row, 0, until, nullptr);
-                    writeLuma(row, w_);
+                    writeLuma(row, w_, row.luma.get());
                     addFloats(row.luma.get(), sums.data(), w_);
                     // The first and last rows are the ring beyond them.
                     if (y == 0) averageAcross(row.luma.get(), 1, w_, f, blur.ringRow(-1));
