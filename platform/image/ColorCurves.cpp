@@ -67,12 +67,31 @@ namespace {
 
 // EighthsCurve::read on eight values at a time from `x`, each eighth's
 // coefficients picked by a permute; returns where fewer than eight are left.
+// A curve from 0 to 1 reads values outside 0...1 at its ends, as the
+// outside rule does, so they are only held to 0...1 (1 itself just below,
+// in the last eighth).
 __attribute__((target("avx2"))) int readEighthsAvx2(const std::array<std::array<float, 8>, 4>& power,
-                                                    float* values, int x, int count) {
+                                                    bool zeroToOne, float* values, int x, int count) {
     const __m256 c0 = _mm256_loadu_ps(power[0].data()), c1 = _mm256_loadu_ps(power[1].data()),
                  c2 = _mm256_loadu_ps(power[2].data()), c3 = _mm256_loadu_ps(power[3].data());
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), eight = _mm256_set1_ps(8),
                  lastCell = _mm256_set1_ps(7);
+    if (zeroToOne) {
+        const __m256 belowOne = _mm256_set1_ps(std::nextafter(1.0f, 0.0f));
+        for (; x + 8 <= count; x += 8) {
+            // max before min sends NaN to 0, as the outside rule does.
+            const __m256 v = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(values + x), zero), belowOne);
+            const __m256 at = _mm256_mul_ps(v, eight);
+            const __m256i cell = _mm256_cvttps_epi32(at);
+            const __m256 s = _mm256_sub_ps(at, _mm256_cvtepi32_ps(cell));
+            __m256 value = _mm256_permutevar8x32_ps(c3, cell);
+            value = _mm256_add_ps(_mm256_mul_ps(value, s), _mm256_permutevar8x32_ps(c2, cell));
+            value = _mm256_add_ps(_mm256_mul_ps(value, s), _mm256_permutevar8x32_ps(c1, cell));
+            _mm256_storeu_ps(values + x,
+                             _mm256_add_ps(_mm256_mul_ps(value, s), _mm256_permutevar8x32_ps(c0, cell)));
+        }
+        return x;
+    }
     for (; x + 8 <= count; x += 8) {
         const __m256 v = _mm256_loadu_ps(values + x);
         const __m256 inside =
@@ -105,6 +124,7 @@ std::optional<EighthsCurve> EighthsCurve::of(const ColorChain::ToneCurve& points
     // s = 0, ⅓, ⅔ and 1, from their differences.
     const auto spline = toneSpline(points);
     EighthsCurve curve;
+    curve.zeroToOne_ = spline(0) == 0 && spline(1) == 1;
     for (int cell = 0; cell < 8; ++cell) {
         std::array<double, 4> f{};
         for (int j = 0; j < 4; ++j)
@@ -133,7 +153,7 @@ float EighthsCurve::read(float v) const {
 void EighthsCurve::applyTo(float* values, int count) const {
     int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    x = readEighthsAvx2(power_, values, x, count);
+    x = readEighthsAvx2(power_, zeroToOne_, values, x, count);
 #endif
     for (; x < count; ++x)
         values[x] = read(values[x]);

@@ -57,7 +57,8 @@ class EighthsCurve {
     float read(float v) const;
 
     std::array<std::array<float, 8>, 4>
-        power_{}; // power_[k][eighth]: the coefficient of sᵏ, s within the eighth
+        power_{};            // power_[k][eighth]: the coefficient of sᵏ, s within the eighth
+    bool zeroToOne_ = false; // from 0 at 0 to 1 at 1, so its ends are what the outside rule gives
 };
 
 // Linear sRGB of the white of a black body (or daylight) of `kelvin`, shifted

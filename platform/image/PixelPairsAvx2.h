@@ -15,55 +15,6 @@ namespace vexa::image::avx2 {
 
 #define VEXA_AVX2_HELPER __attribute__((target("avx2"), always_inline)) inline
 
-// Four pixel pairs, at `offsets` + `below` from `data`, with the channels of
-// each pair side by side: b0 b1 g0 g1 r0 r1 a0 a1. Pairs 0 and 1 are in the
-// low lane, 2 and 3 in the high.
-VEXA_AVX2_HELPER __m256i loadPairs(const uint8_t* data, const int32_t* offsets, std::ptrdiff_t below) {
-    const uint8_t* at = data + below;
-    const __m128i first =
-        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + offsets[0])),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + offsets[1])));
-    const __m128i second =
-        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + offsets[2])),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + offsets[3])));
-    const __m256i sideBySide = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1,
-                                                5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    return _mm256_shuffle_epi8(_mm256_setr_m128i(first, second), sideBySide);
-}
-
-// Pairs 0 and 2 of `pairs` (even) or 1 and 3 (odd) in 16-bit words.
-VEXA_AVX2_HELPER __m256i evenPairs(__m256i pairs) {
-    return _mm256_unpacklo_epi8(pairs, _mm256_setzero_si256());
-}
-VEXA_AVX2_HELPER __m256i oddPairs(__m256i pairs) {
-    return _mm256_unpackhi_epi8(pairs, _mm256_setzero_si256());
-}
-
-// For each pixel of the even or odd pairs, its 32-bit word of `weights` (two
-// 16-bit weights, for the first and second of a pair) across its channels.
-VEXA_AVX2_HELPER __m256i evenWeights(__m128i weights) {
-    return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(weights),
-                                       _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2));
-}
-VEXA_AVX2_HELPER __m256i oddWeights(__m128i weights) {
-    return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(weights),
-                                       _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3));
-}
-
-// 16-bit pairs mixed by `weights`, each word (256 − t) and t, rounded as
-// blendPixels rounds: one 32-bit word a channel.
-VEXA_AVX2_HELPER __m256i mixPairs(__m256i pairs, __m256i weights) {
-    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs, weights), _mm256_set1_epi32(128)), 8);
-}
-
-// Channel words of pixels 0 and 2 (even) and 1 and 3 (odd), each at most
-// 255, as four BGRA pixels in order.
-VEXA_AVX2_HELPER __m128i packPixels(__m256i even, __m256i odd) {
-    const __m256i words = _mm256_packs_epi32(even, odd);
-    return _mm256_castsi256_si128(
-        _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), _MM_SHUFFLE(3, 1, 2, 0)));
-}
-
 // Whether positions from `first` to `last` along one axis (1/65536 pixel)
 // read only pixels inside `size`: each one's pixel and the one after it.
 inline bool inside(int64_t first, int64_t last, int size) {
@@ -90,21 +41,30 @@ VEXA_AVX2_HELPER void pixelPairs(const uint8_t* data, const int32_t* at, __m256i
     second = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-// The pixels at `columns` (0...7) of the eight from `at` (first) and the
-// pixels beside them (second).
-VEXA_AVX2_HELPER void pickNeighbours(const uint8_t* at, __m256i columns, __m256i& first, __m256i& second) {
-    first = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), columns);
-    second =
-        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 4)), columns);
+// The pixels at `columns` of the eight (0...7) or, when `wide`, sixteen
+// (0...15) side by side from `at`.
+VEXA_AVX2_HELPER __m256i pickPixels(const uint8_t* at, __m256i columns, bool wide) {
+    const auto* pixels = reinterpret_cast<const __m256i_u*>(at);
+    const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(pixels), columns);
+    if (!wide) return low;
+    return _mm256_blendv_epi8(low, _mm256_permutevar8x32_epi32(_mm256_loadu_si256(pixels + 1), columns),
+                              _mm256_cmpgt_epi32(columns, _mm256_set1_epi32(7)));
+}
+
+// pickPixels from `at` (first) and the pixels beside those (second).
+VEXA_AVX2_HELPER void pickNeighbours(const uint8_t* at, __m256i columns, bool wide, __m256i& first,
+                                     __m256i& second) {
+    first = pickPixels(at, columns, wide);
+    second = pickPixels(at + 4, columns, wide);
 }
 
 // The eight positions from (x, y) on, moving by (stepX, stepY), and their
 // corners in a picture of width × height pixels, `stride` bytes a row, whose
 // offsets fit 32 bits (usable). False when a position reads outside it.
-// A picture turned a little, or scaled little, reads each row's eight pixels
-// side by side, in two rows or (past a step down or up) three: there two
-// loads a row and a permute stand for eight single loads. Positions spread
-// wider read pair by pair.
+// A picture turned a little, or scaled little, reads each row's pixels side
+// by side within eight or sixteen, in two rows or (past a step down or up)
+// three: there a few loads a row and permutes stand for eight single loads.
+// Positions spread wider read pair by pair.
 VEXA_AVX2_HELPER bool eightCorners(const uint8_t* data, std::ptrdiff_t stride, int width, int height,
                                    int64_t x, int64_t y, int32_t stepX, int32_t stepY, Group& out) {
     const int64_t lastX = x + 7 * int64_t{stepX}, lastY = y + 7 * int64_t{stepY};
@@ -116,18 +76,23 @@ VEXA_AVX2_HELPER bool eightCorners(const uint8_t* data, std::ptrdiff_t stride, i
                              _mm256_mullo_epi32(lanes, _mm256_set1_epi32(stepY)));
     const int64_t left = (x < lastX ? x : lastX) >> 16, right = (x < lastX ? lastX : x) >> 16;
     const int64_t top = (y < lastY ? y : lastY) >> 16, bottom = (y < lastY ? lastY : y) >> 16;
-    // Loads of pixels base…base + 7 and base + 1…base + 8 stay inside the row.
-    const int64_t base = left < width - 9 ? left : int64_t{width} - 9;
-    if (base >= 0 && right - base <= 7 && bottom - top <= 1) {
+    // Pixels base…base + reach are loaded: all inside the row.
+    const bool wide = right - left > 7;
+    const int64_t reach = wide ? 16 : 8;
+    const int64_t base = left < width - 1 - reach ? left : width - 1 - reach;
+    if (base >= 0 && right - base < reach && bottom - top <= 1) {
         const __m256i columns =
             _mm256_sub_epi32(_mm256_srai_epi32(out.x, 16), _mm256_set1_epi32(static_cast<int32_t>(base)));
         const uint8_t* row = data + top * stride + base * 4;
-        pickNeighbours(row, columns, out.topLeft, out.topRight);
-        pickNeighbours(row + stride, columns, out.bottomLeft, out.bottomRight);
+        // The next target row reads about a row lower: fetched ahead, as
+        // rows read in steps along a slant are not foreseen by the processor.
+        _mm_prefetch(reinterpret_cast<const char*>(row + 2 * stride), _MM_HINT_T0);
+        pickNeighbours(row, columns, wide, out.topLeft, out.topRight);
+        pickNeighbours(row + stride, columns, wide, out.bottomLeft, out.bottomRight);
         if (bottom == top) return true;
         // Lanes past the step read one row lower.
         __m256i belowLeft, belowRight;
-        pickNeighbours(row + 2 * stride, columns, belowLeft, belowRight);
+        pickNeighbours(row + 2 * stride, columns, wide, belowLeft, belowRight);
         const __m256i lower =
             _mm256_cmpgt_epi32(_mm256_srai_epi32(out.y, 16), _mm256_set1_epi32(static_cast<int32_t>(top)));
         out.topLeft = _mm256_blendv_epi8(out.topLeft, out.bottomLeft, lower);
@@ -169,6 +134,14 @@ VEXA_AVX2_HELPER __m256i lowSpread(__m256i values) {
 VEXA_AVX2_HELPER __m256i highSpread(__m256i values) {
     const __m256i twice = _mm256_or_si256(values, _mm256_slli_epi32(values, 16));
     return _mm256_unpackhi_epi32(twice, twice);
+}
+
+// Words a and b mixed by word weights t (0...256) as blendPixels mixes them:
+// (a × (256 − t) + b × t + 128) >> 8, whose sum stays below 2^16.
+VEXA_AVX2_HELPER __m256i mixWords(__m256i a, __m256i b, __m256i t) {
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(_mm256_set1_epi16(256), t)),
+                                         _mm256_mullo_epi16(b, t));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
 }
 
 #undef VEXA_AVX2_HELPER

@@ -162,53 +162,96 @@ inline uint32_t blend4(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, u
     return rb | ag;
 }
 
+// One source row sampled across as blendPixels mixes. Where the processor
+// has AVX2, each block of eight samples whose pixels lie within sixteen of
+// each other (any enlargement, and reductions down to half) picks them from
+// whole-row loads.
+class PixelsAcross {
+  public:
+    PixelsAcross(std::vector<Sample> samples, int sourceWidth) : samples_(std::move(samples)) {
 #if VEXA_PIXEL_PAIRS_AVX2
-// A sample's weights as the word pair (256 − t, t).
-inline int32_t pairWeight(uint32_t weight) {
-    return static_cast<int32_t>((256 - weight) | (weight << 16));
-}
-
-// bilinearRow's outputs from x on, four at a time, with blendPixels'
-// arithmetic: each reads a pair of pixels side by side. Stops at a group with
-// a sample whose pixels are not neighbours (an edge repeated), or fewer than
-// four left, and returns where.
-__attribute__((target("avx2"))) size_t neighboursAvx2(const uint8_t* in, const Sample* across, size_t x,
-                                                      size_t count, uint32_t* out) {
-    const auto neighbours = [](const Sample& s) { return s.second == s.first + 1; };
-    for (; x + 4 <= count; x += 4) {
-        const Sample* s = across + x;
-        // Samples move one way, so the group is inside when both ends are.
-        if (!neighbours(s[0]) || !neighbours(s[3])) break;
-        alignas(16)
-            const int32_t offsets[4] = {s[0].first * 4, s[1].first * 4, s[2].first * 4, s[3].first * 4};
-        const __m128i weights = _mm_setr_epi32(pairWeight(s[0].weight), pairWeight(s[1].weight),
-                                               pairWeight(s[2].weight), pairWeight(s[3].weight));
-        const __m256i pairs = avx2::loadPairs(in, offsets, 0);
-        const __m256i even = avx2::mixPairs(avx2::evenPairs(pairs), avx2::evenWeights(weights));
-        const __m256i odd = avx2::mixPairs(avx2::oddPairs(pairs), avx2::oddWeights(weights));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), avx2::packPixels(even, odd));
-    }
-    return x;
-}
-#endif
-
-void bilinearRow(const uint8_t* in, const std::vector<Sample>& across, uint32_t* out) {
-    const size_t count = across.size();
-#if VEXA_PIXEL_PAIRS_AVX2
-    static const bool wide = __builtin_cpu_supports("avx2");
-#endif
-    for (size_t x = 0; x < count;) {
-#if VEXA_PIXEL_PAIRS_AVX2
-        if (wide) x = neighboursAvx2(in, across.data(), x, count, out);
-#endif
-        for (const size_t end = std::min(count, x + 4); x < end; ++x) {
-            uint32_t p0, p1;
-            std::memcpy(&p0, in + across[x].first * 4, 4);
-            std::memcpy(&p1, in + across[x].second * 4, 4);
-            out[x] = blendPixels(p0, p1, across[x].weight);
+        if (!avx2Loops()) return;
+        blocks_.resize(samples_.size() / 8);
+        for (size_t b = 0; b < blocks_.size(); ++b) {
+            const Sample* s = &samples_[b * 8];
+            int low = s[0].first, high = s[0].second;
+            for (int k = 0; k < 8; ++k)
+                low = std::min(low, s[k].first), high = std::max(high, s[k].second);
+            Block& block = blocks_[b];
+            block.wide = high - low > 7;
+            // Pixels base…base + reach − 1 are loaded: all inside the row.
+            const int reach = block.wide ? 16 : 8;
+            const int base = std::min(low, sourceWidth - reach);
+            if (base < 0 || high - base >= reach) continue; // sampled one by one
+            block.base = base;
+            for (int k = 0; k < 8; ++k) {
+                block.first[k] = s[k].first - base;
+                block.second[k] = s[k].second - base;
+                block.weight[k] = static_cast<int32_t>(s[k].weight);
+            }
         }
+#else
+        (void)sourceWidth;
+#endif
     }
-}
+
+    size_t size() const {
+        return samples_.size();
+    }
+
+    void run(const uint8_t* in, uint32_t* out) const {
+        size_t x = 0;
+#if VEXA_PIXEL_PAIRS_AVX2
+        if (!blocks_.empty()) x = runBlocks(in, out);
+#endif
+        for (; x < samples_.size(); ++x)
+            out[x] = sample(in, samples_[x]);
+    }
+
+  private:
+    static uint32_t sample(const uint8_t* in, const Sample& s) {
+        uint32_t p0, p1;
+        std::memcpy(&p0, in + s.first * 4, 4);
+        std::memcpy(&p1, in + s.second * 4, 4);
+        return blendPixels(p0, p1, s.weight);
+    }
+
+    std::vector<Sample> samples_;
+
+#if VEXA_PIXEL_PAIRS_AVX2
+    struct alignas(32) Block {
+        int32_t first[8], second[8], weight[8]; // columns from base
+        int base = -1;                          // none: sampled one by one
+        bool wide = false;
+    };
+
+    // The whole blocks; returns the outputs done.
+    __attribute__((target("avx2"))) size_t runBlocks(const uint8_t* in, uint32_t* out) const {
+        using namespace avx2;
+        for (size_t b = 0; b < blocks_.size(); ++b) {
+            const Block& block = blocks_[b];
+            uint32_t* to = out + b * 8;
+            if (block.base < 0) {
+                for (size_t k = 0; k < 8; ++k)
+                    to[k] = sample(in, samples_[b * 8 + k]);
+                continue;
+            }
+            const auto column = [](const int32_t* c) { return reinterpret_cast<const __m256i*>(c); };
+            const uint8_t* at = in + block.base * 4;
+            const __m256i first = pickPixels(at, _mm256_load_si256(column(block.first)), block.wide);
+            const __m256i second = pickPixels(at, _mm256_load_si256(column(block.second)), block.wide);
+            const __m256i weight = _mm256_load_si256(column(block.weight));
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(to),
+                _mm256_packus_epi16(mixWords(lowWords(first), lowWords(second), lowSpread(weight)),
+                                    mixWords(highWords(first), highWords(second), highSpread(weight))));
+        }
+        return blocks_.size() * 8;
+    }
+
+    std::vector<Block> blocks_;
+#endif
+};
 
 // Two rows of pixels mixed by `weight` (0...256, the share of `b`).
 VEXA_VECTOR_CLONES void blendRows(const uint32_t* a, const uint32_t* b, uint32_t weight,
@@ -218,7 +261,7 @@ VEXA_VECTOR_CLONES void blendRows(const uint32_t* a, const uint32_t* b, uint32_t
 }
 
 void bilinearScale(ImageView source, Span x, Span y, MutableImageView target) {
-    const auto across = bilinearSamples(source.width, x, target.width);
+    const PixelsAcross across(bilinearSamples(source.width, x, target.width), source.width);
     const auto down = bilinearSamples(source.height, y, target.height);
     forEachRowBand(target.height, target.width, [&](int y0, int y1) {
         // The last two filtered source rows, reused while output rows fall between them.
@@ -233,12 +276,12 @@ void bilinearScale(ImageView source, Span x, Span y, MutableImageView target) {
                     std::swap(rows[0], rows[1]);
                     std::swap(held[0], held[1]);
                 } else {
-                    bilinearRow(source.row(s.first), across, rows[0].data());
+                    across.run(source.row(s.first), rows[0].data());
                     held[0] = s.first;
                 }
             }
             if (held[1] != s.second) {
-                bilinearRow(source.row(s.second), across, rows[1].data());
+                across.run(source.row(s.second), rows[1].data());
                 held[1] = s.second;
             }
             blendRows(rows[0].data(), rows[1].data(), s.weight, reinterpret_cast<uint32_t*>(target.row(y)),

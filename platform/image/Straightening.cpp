@@ -75,14 +75,6 @@ inline uint32_t samplePixel(ImageView source, int64_t sx, int64_t sy) {
 }
 
 #if VEXA_PIXEL_PAIRS_AVX2
-// Words a and b mixed by word weights t (0...255) as blendPixels mixes them:
-// (a × (256 − t) + b × t + 128) >> 8, whose sum stays below 2^16.
-__attribute__((target("avx2"), always_inline)) inline __m256i mixWords(__m256i a, __m256i b, __m256i t) {
-    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(_mm256_set1_epi16(256), t)),
-                                         _mm256_mullo_epi16(b, t));
-    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
-}
-
 // A group's eight output pixels, each mixed as samplePixel mixes it.
 __attribute__((target("avx2"), always_inline)) inline __m256i mixCorners(const avx2::Group& g) {
     using namespace avx2;

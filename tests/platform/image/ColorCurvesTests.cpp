@@ -18,12 +18,12 @@ TEST(ColorCurves, EighthsCurveReadsAsTheTable) {
         {{{0, 0.1}, {0.25, 0.2}, {0.5, 0.6}, {0.75, 0.8}, {1, 0.9}}},
         {{{0.125, 0.05}, {0.25, 0.3}, {0.375, 0.4}, {0.625, 0.7}, {0.875, 0.95}}},
     };
-    std::vector<float> inputs;
+    // The values no picture should hold come first, so eight at a time read them too.
+    std::vector<float> inputs = {std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), 1e30f, -1e30f};
     for (int i = -200; i <= 4200; ++i)
         inputs.push_back(static_cast<float>(i) / 4000);
-    inputs.insert(inputs.end(),
-                  {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                   -std::numeric_limits<float>::infinity(), 1e30f, -1e30f});
     for (const auto& curve : curves) {
         const auto eighths = EighthsCurve::of(curve);
         if (!eighths) GTEST_SKIP() << "no AVX2 on this processor";
