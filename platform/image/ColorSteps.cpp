@@ -83,7 +83,11 @@ void ColorSteps::composeLinearSteps(const ColorChain& chain) {
     size_t last = first;
     while (last + 1 < steps_.size() && linear(last + 1))
         ++last;
-    if (first >= steps_.size() || last == first) return;
+    if (first >= steps_.size()) return;
+    // A highlight and shadow step just before multiplies each pixel by its
+    // gain, which the run does first rather than in a pass of its own.
+    const bool gained = first > 0 && steps_[first - 1].kind == StepKind::highlightShadow;
+    if (last == first && !gained) return;
     // Composed in double, each step's matrix applied to what the steps before made.
     using Rows = std::array<std::array<double, 3>, 3>;
     std::array<std::array<double, 4>, 3> m = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
@@ -101,7 +105,8 @@ void ColorSteps::composeLinearSteps(const ColorChain& chain) {
         perMask = nextMask;
     };
     const std::array<double, 3> luma = {lumaRed, lumaGreen, lumaBlue};
-    LinearRun run{first, last, {}, {}, -1};
+    LinearRun run{first, last, {}, {}, -1, -1};
+    if (gained) run.gainStep = static_cast<int>(--run.first);
     for (size_t i = first; i <= last; ++i) {
         Rows rows{};
         switch (steps_[i].kind) {
@@ -139,26 +144,37 @@ void ColorSteps::composeLinearSteps(const ColorChain& chain) {
     linearRun_ = run;
 }
 
-VEXA_VECTOR_CLONES void ColorSteps::linearRun(const float* mask, float* __restrict red,
-                                              float* __restrict green, float* __restrict blue, int x0,
-                                              int x1) const {
-    const auto& m = linearRun_->m;
-    if (!mask) {
-        for (int x = x0; x < x1; ++x) {
-            const float r = red[x], g = green[x], b = blue[x];
-            red[x] = m[0] * r + m[1] * g + m[2] * b + m[3];
-            green[x] = m[4] * r + m[5] * g + m[6] * b + m[7];
-            blue[x] = m[8] * r + m[9] * g + m[10] * b + m[11];
-        }
-        return;
-    }
-    const auto& w = linearRun_->perMask;
+namespace {
+// A composed matrix `m` on pixels [x0, x1), each pixel first times its
+// `gains` when `gained`, `perMask` times its blurred luma added when `masked`.
+template <bool gained, bool masked>
+[[gnu::always_inline]] inline void
+linearPixels(const std::array<float, 12>& m, const std::array<float, 3>& perMask, const float* gains,
+             const float* mask, float* __restrict red, float* __restrict green, float* __restrict blue,
+             int x0, int x1) {
     for (int x = x0; x < x1; ++x) {
-        const float r = red[x], g = green[x], b = blue[x], blurred = mask[x];
-        red[x] = m[0] * r + m[1] * g + m[2] * b + (m[3] + w[0] * blurred);
-        green[x] = m[4] * r + m[5] * g + m[6] * b + (m[7] + w[1] * blurred);
-        blue[x] = m[8] * r + m[9] * g + m[10] * b + (m[11] + w[2] * blurred);
+        float r = red[x], g = green[x], b = blue[x];
+        if constexpr (gained) r *= gains[x], g *= gains[x], b *= gains[x];
+        const float blurred = masked ? mask[x] : 0.0f;
+        red[x] = m[0] * r + m[1] * g + m[2] * b + (m[3] + perMask[0] * blurred);
+        green[x] = m[4] * r + m[5] * g + m[6] * b + (m[7] + perMask[1] * blurred);
+        blue[x] = m[8] * r + m[9] * g + m[10] * b + (m[11] + perMask[2] * blurred);
     }
+}
+} // namespace
+
+VEXA_VECTOR_CLONES void ColorSteps::linearRun(const float* gains, const float* mask, float* red, float* green,
+                                              float* blue, int x0, int x1) const {
+    const auto& m = linearRun_->m;
+    const auto& w = linearRun_->perMask;
+    if (gains && mask)
+        linearPixels<true, true>(m, w, gains, mask, red, green, blue, x0, x1);
+    else if (gains)
+        linearPixels<true, false>(m, w, gains, mask, red, green, blue, x0, x1);
+    else if (mask)
+        linearPixels<false, true>(m, w, gains, mask, red, green, blue, x0, x1);
+    else
+        linearPixels<false, false>(m, w, gains, mask, red, green, blue, x0, x1);
 }
 
 int ColorSteps::addBlur(double sigma) {
@@ -223,10 +239,11 @@ VEXA_AVX2_INLINE __m256 plainChannel(__m256i pixels, int shift) {
     return _mm256_mul_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(perByte));
 }
 
-// Eight straight values premultiplied by `alpha` and rounded, as encode does.
+// Eight straight values held to 1, premultiplied by `alpha` and rounded, as
+// encode does; those below 0 (and NaN, which min keeps) come out negative
+// and are packed to 0.
 VEXA_AVX2_INLINE __m256i premultiplied(const float* values, __m256 alpha) {
-    const __m256 v =
-        _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(values), _mm256_setzero_ps()), _mm256_set1_ps(1));
+    const __m256 v = _mm256_min_ps(_mm256_set1_ps(1), _mm256_loadu_ps(values));
     return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, alpha), _mm256_set1_ps(0.5f)));
 }
 
@@ -286,13 +303,17 @@ __attribute__((target("avx2"))) int decodeOpaqueAvx2(const uint8_t* p, int x, in
 
 // encode's arithmetic eight pixels at a time from x; returns where fewer than eight are left.
 __attribute__((target("avx2"))) int encodeAvx2(const RowPixels& row, uint8_t* p, int x, int width) {
+    // Packed with unsigned saturation to bytes b0-3 g0-3 r0-3 a0-3 in each
+    // half, then each half's pixels put together.
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8,
+                                                12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     for (; x + 8 <= width; x += 8) {
         const __m256 a = _mm256_loadu_ps(row.a.get() + x);
-        const __m256i pixels =
-            _mm256_or_si256(_mm256_or_si256(premultiplied(row.b.get() + x, a),
-                                            _mm256_slli_epi32(premultiplied(row.g.get() + x, a), 8)),
-                            _mm256_or_si256(_mm256_slli_epi32(premultiplied(row.r.get() + x, a), 16),
-                                            _mm256_slli_epi32(_mm256_cvttps_epi32(a), 24)));
+        const __m256i blueGreen =
+            _mm256_packus_epi32(premultiplied(row.b.get() + x, a), premultiplied(row.g.get() + x, a));
+        const __m256i redAlpha =
+            _mm256_packus_epi32(premultiplied(row.r.get() + x, a), _mm256_cvttps_epi32(a));
+        const __m256i pixels = _mm256_shuffle_epi8(_mm256_packus_epi16(blueGreen, redAlpha), interleave);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x * 4), pixels);
     }
     return x;
@@ -516,8 +537,9 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
         float* __restrict blue = row.b.get();
         for (size_t i = from; i < to; ++i) {
             if (linearRun_ && i == linearRun_->first && linearRun_->last < to) {
-                const int maskStep = linearRun_->maskStep;
-                linearRun(maskStep >= 0 ? blurred[maskStep] : nullptr, red, green, blue, x0, x1);
+                const int gainStep = linearRun_->gainStep, maskStep = linearRun_->maskStep;
+                linearRun(gainStep >= 0 ? blurred[gainStep] : nullptr,
+                          maskStep >= 0 ? blurred[maskStep] : nullptr, red, green, blue, x0, x1);
                 i = linearRun_->last;
                 continue;
             }
@@ -578,7 +600,10 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
                 const bool boost = amount > 0;
                 for (int x = x0; x < x1; ++x) {
                     const float r = red[x], g = green[x], b = blue[x];
-                    const float chroma = clampUnit(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)));
+                    // Never below 0; a NaN here comes of a NaN or infinite
+                    // channel, which makes the pixel NaN whatever its factor.
+                    const float chroma =
+                        std::min(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)), 1.0f);
                     // Dull colours get the whole amount, fully saturated ones none.
                     const float dull = 1 - chroma;
                     const float factor = 1 + amount * (boost ? dull * dull : dull);

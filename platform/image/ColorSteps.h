@@ -98,17 +98,20 @@ class ColorSteps {
     VignetteRow vignetteRow(int y) const;
 
     // The colour matrix, the unsharp mask and the colour controls are linear:
-    // two or more of them in a row run as one matrix, `m` · (r, g, b, 1)
-    // plus `perMask` times the unsharp mask's blurred luma, when a range of
-    // steps holds all of steps `first` to `last`.
+    // two or more of them in a row (or one after the highlight and shadow
+    // gain) run as one matrix, `m` · (r, g, b, 1) plus `perMask` times the
+    // unsharp mask's blurred luma, when a range of steps holds all of steps
+    // `first` to `last`.
     struct LinearRun {
         size_t first = 0, last = 0;
         std::array<float, 12> m{};
         std::array<float, 3> perMask{};
         int maskStep = -1; // the unsharp mask's step, when the run holds it
+        int gainStep = -1; // the highlight and shadow step, its gain applied first
     };
     void composeLinearSteps(const ColorChain& chain);
-    void linearRun(const float* mask, float* red, float* green, float* blue, int x0, int x1) const;
+    void linearRun(const float* gains, const float* mask, float* red, float* green, float* blue, int x0,
+                   int x1) const;
     void vignette(const VignetteRow& row, float* red, float* green, float* blue, int x0, int x1) const;
 
     int w_;

@@ -83,6 +83,15 @@ std::vector<Setting> settings(Size size) {
     table.push_back({"turned, exposed and cooled", turnedAndExposed});
     ColorChain all = everyStage(size);
     table.push_back({"every colour stage", all});
+    // The highlight and shadow gain right before the linear steps, its blur
+    // wide and then narrow (blurred band by band).
+    ColorChain noCurve = everyStage(size);
+    noCurve.toneCurve.reset();
+    table.push_back({"every colour stage but the curve", noCurve});
+    ColorChain gainAndMatrix;
+    gainAndMatrix.highlightShadow = ColorChain::HighlightShadow{0.4, 0.6, 1.5};
+    gainAndMatrix.colorMatrix = all.colorMatrix;
+    table.push_back({"narrow tone mask and a black point", gainAndMatrix});
     all.straighten = ColorChain::Straighten{2, 1.08};
     table.push_back({"every stage", all});
     // Two wide blurs reduced by different factors, then a narrow one.
