@@ -35,6 +35,15 @@ bool copiesWholePixels(PlaneView source, Rect sourceRect, MutablePlaneView targe
            sourceRect.maxY() <= source.height;
 }
 
+bool hasByteShuffles() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+#else
+    return false;
+#endif
+}
+
 // One source row sampled across, in 1/256 steps. Each output comes from two
 // neighbouring source pixels; eight outputs whose pixels lie within sixteen
 // (any enlargement, and reductions down to half) are gathered with byte
@@ -87,11 +96,6 @@ class AcrossFilter {
     }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-    static bool hasByteShuffles() {
-        static const bool has = __builtin_cpu_supports("ssse3");
-        return has;
-    }
-
     // The whole blocks; returns the outputs done.
     __attribute__((target("ssse3"))) size_t runBlocks(const uint8_t* in, uint16_t* out) const {
         for (size_t b = 0; b < blocks_.size(); ++b) {
@@ -116,9 +120,6 @@ class AcrossFilter {
         return blocks_.size() * 8;
     }
 #else
-    static bool hasByteShuffles() {
-        return false;
-    }
     size_t runBlocks(const uint8_t*, uint16_t*) const {
         return 0;
     }
@@ -160,6 +161,61 @@ void downRow(const uint16_t* a, const uint16_t* b, uint32_t w, uint8_t* out, int
 }
 
 #if defined(__SSE2__)
+// The low 32 bits of eight positions from `start` in steps of `step`, as two
+// vectors of four: they hold all a run needs of its positions.
+inline void runWords(int64_t start, int64_t step, __m128i& first, __m128i& second) {
+    const auto word = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
+    first = _mm_add_epi32(_mm_set1_epi32(word(start)),
+                          _mm_setr_epi32(0, word(step), word(2 * step), word(3 * step)));
+    second = _mm_add_epi32(first, _mm_set1_epi32(word(4 * step)));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The bytes of sixteen from `at` that `picks` names.
+__attribute__((target("ssse3"), always_inline)) inline __m128i pickPairs(const uint8_t* at, __m128i picks) {
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), picks);
+}
+
+// Where the processor has byte shuffles, the pixel pairs of a run whose
+// samples lie within sixteen pixels side by side and in two rows, or three
+// past a step to the next: picked from a load of each row, not gathered one
+// by one. False, with nothing written, when the run spreads wider or needs
+// pixels past the plane's edge. Pairs as in turnedRun.
+__attribute__((target("ssse3"))) bool pairsFromRows(const uint8_t* pixels, std::ptrdiff_t stride,
+                                                    int64_t lastX, int64_t lastY, int64_t sx, int64_t sy,
+                                                    int64_t stepX, int64_t stepY, __m128i& above,
+                                                    __m128i& below) {
+    const int64_t endX = sx + 7 * stepX, endY = sy + 7 * stepY;
+    const int64_t left = std::min(sx, endX) >> 16, right = std::max(sx, endX) >> 16;
+    const int64_t top = std::min(sy, endY) >> 16, bottom = std::max(sy, endY) >> 16;
+    // Sixteen bytes from `base` are loaded: all inside the row.
+    const int64_t base = std::min(left, lastX + 1 - 16);
+    if (left < 0 || top < 0 || right >= lastX || bottom >= lastY || base < 0 || right - base > 14 ||
+        bottom - top > 1)
+        return false;
+    // Each word of the shuffle picks a pixel (low byte) and its right neighbour.
+    __m128i first, second;
+    runWords(sx - (base << 16), stepX, first, second);
+    const __m128i columns = _mm_packs_epi32(_mm_srai_epi32(first, 16), _mm_srai_epi32(second, 16));
+    const __m128i picks = _mm_add_epi16(_mm_mullo_epi16(columns, _mm_set1_epi16(257)), _mm_set1_epi16(256));
+    const uint8_t* row = pixels + top * stride + base;
+    // The next output row reads about a row lower: fetched ahead, as rows
+    // read in steps along a slant are not foreseen by the processor.
+    _mm_prefetch(reinterpret_cast<const char*>(row + 2 * stride), _MM_HINT_T0);
+    above = pickPairs(row, picks);
+    below = pickPairs(row + stride, picks);
+    if (bottom == top) return true;
+    // Runs past the step read one row lower.
+    runWords(sy - (top << 16), stepY, first, second);
+    const __m128i lower = _mm_cmpgt_epi16(
+        _mm_packs_epi32(_mm_srai_epi32(first, 16), _mm_srai_epi32(second, 16)), _mm_setzero_si128());
+    const __m128i third = pickPairs(row + 2 * stride, picks);
+    above = _mm_or_si128(_mm_and_si128(lower, below), _mm_andnot_si128(lower, above));
+    below = _mm_or_si128(_mm_and_si128(lower, third), _mm_andnot_si128(lower, below));
+    return true;
+}
+#endif
+
 // Eight samples along a turned row, from (sx, sy) in steps of (stepX, stepY),
 // with the arithmetic of the plain loop in scalePlaneTurned(); false, with
 // nothing written, when one of them needs pixels past the plane's edge.
@@ -167,26 +223,30 @@ bool turnedRun(const uint8_t* pixels, std::ptrdiff_t stride, int64_t lastX, int6
                int64_t sy, int64_t stepX, int64_t stepY, uint8_t* out) {
     // Each lane holds a pixel and its right neighbour, for the row above and the row below.
     __m128i above = _mm_setzero_si128(), below = _mm_setzero_si128();
-    // Filled from the top lane down, each shifted up a lane as the next comes in.
-    int64_t px = sx + 7 * stepX, py = sy + 7 * stepY;
-    for (int k = 7; k >= 0; --k, px -= stepX, py -= stepY) {
-        const int64_t fx = px >> 16, fy = py >> 16;
-        if (static_cast<uint64_t>(fx) >= static_cast<uint64_t>(lastX) ||
-            static_cast<uint64_t>(fy) >= static_cast<uint64_t>(lastY))
-            return false;
-        const uint8_t* p = pixels + fy * stride + fx;
-        uint16_t pair[2];
-        std::memcpy(&pair[0], p, 2);
-        std::memcpy(&pair[1], p + stride, 2);
-        above = _mm_insert_epi16(_mm_slli_si128(above, 2), pair[0], 0);
-        below = _mm_insert_epi16(_mm_slli_si128(below, 2), pair[1], 0);
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (!hasByteShuffles() ||
+        !pairsFromRows(pixels, stride, lastX, lastY, sx, sy, stepX, stepY, above, below))
+#endif
+    {
+        // Filled from the top lane down, each shifted up a lane as the next comes in.
+        int64_t px = sx + 7 * stepX, py = sy + 7 * stepY;
+        for (int k = 7; k >= 0; --k, px -= stepX, py -= stepY) {
+            const int64_t fx = px >> 16, fy = py >> 16;
+            if (static_cast<uint64_t>(fx) >= static_cast<uint64_t>(lastX) ||
+                static_cast<uint64_t>(fy) >= static_cast<uint64_t>(lastY))
+                return false;
+            const uint8_t* p = pixels + fy * stride + fx;
+            uint16_t pair[2];
+            std::memcpy(&pair[0], p, 2);
+            std::memcpy(&pair[1], p + stride, 2);
+            above = _mm_insert_epi16(_mm_slli_si128(above, 2), pair[0], 0);
+            below = _mm_insert_epi16(_mm_slli_si128(below, 2), pair[1], 0);
+        }
     }
     // The fractions, bits 8 to 15 of each position, which the low 32 bits of the sums hold.
     const auto fractions = [](int64_t start, int64_t step) {
-        const auto word = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
-        const __m128i first = _mm_add_epi32(_mm_set1_epi32(word(start)),
-                                            _mm_setr_epi32(0, word(step), word(2 * step), word(3 * step)));
-        const __m128i second = _mm_add_epi32(first, _mm_set1_epi32(word(4 * step)));
+        __m128i first, second;
+        runWords(start, step, first, second);
         const __m128i mask = _mm_set1_epi32(0xff);
         return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(first, 8), mask),
                                _mm_and_si128(_mm_srli_epi32(second, 8), mask));

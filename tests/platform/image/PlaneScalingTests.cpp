@@ -93,6 +93,9 @@ TEST(PlaneScaling, TurnedSamplesAreTheExactBilinearMix) {
         {"turned the other way, corners past the edges", {0, 0, 240, 136}, 237, 131, -7, 1},
         {"not turned", {8.5, 4.25, 220, 120}, 203, 111, 0, 1},
         {"chroma-sized, narrower than a run", {2.2, 1.1, 6, 5}, 7, 5, 1.5, 1.05},
+        {"turned upside down, read right to left", {0, 0, 240, 136}, 240, 136, 178, 1.2},
+        {"halved and turned a little, runs just within sixteen", {0.3, 0, 239, 136}, 119, 68, 0.5, 1},
+        {"shrunk and turned, runs wider than sixteen", {0, 0, 240, 136}, 97, 55, 3, 1},
     };
     const int sourceWidth = 240, sourceHeight = 136;
     const std::ptrdiff_t stride = sourceWidth + 9;
