@@ -636,7 +636,13 @@ ColorSteps::VignetteRow ColorSteps::vignetteRow(int y) const {
     const double centre = static_cast<double>(vignetteCentre_[0]) - 0.5, dy2 = double(row.dy) * row.dy;
     const double inner = vignetteInner_, outer = inner + 1 / static_cast<double>(vignettePerSpan_);
     constexpr int far = std::numeric_limits<int>::max() / 2;
-    if (dy2 < inner * inner) {
+    if (!std::isfinite(centre) || !std::isfinite(dy2) || !std::isfinite(outer)) {
+        row.beyondLeft = -far; // no spans: the soft edge's arithmetic everywhere
+        row.beyondRight = far;
+        return row;
+    }
+    // A falloff beyond 1 leaves no pixel at factor 1.
+    if (inner > 0 && dy2 < inner * inner) {
         const double reach = std::sqrt(inner * inner - dy2);
         row.insideFrom =
             static_cast<int>(std::clamp(std::floor(centre - reach) + 2, double(-far), double(far)));

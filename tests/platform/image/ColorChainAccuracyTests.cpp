@@ -77,6 +77,8 @@ std::vector<Setting> settings(Size size) {
     // its floor on both sides of the soft edge.
     add("vignette small and off centre", &C::vignette,
         C::Vignette{{size.width * 0.4 + 0.3, size.height * 0.45 + 0.2}, 0.2 * size.height, -0.8, 0.35});
+    add("vignette softer than it is wide", &C::vignette,
+        C::Vignette{{size.width / 2, size.height / 2}, 0.3 * size.height, 0.7, 1.4});
     ColorChain turnedAndExposed;
     turnedAndExposed.straighten = ColorChain::Straighten{-7, 1.15};
     turnedAndExposed.linearLight = ColorChain::LinearLight{1.5, ColorChain::WhitePoint{3000, -60}, {}};
