@@ -30,21 +30,31 @@ __attribute__((target("avx2"))) int widenTwiceLoop(const float* cells, int cell,
 }
 
 // weightedSum's arithmetic, 32 columns at a time: four sums held in
-// registers over every tap, so no add waits on the one before. Returns
-// where fewer than eight columns are left.
+// registers over every pair of taps, so no add waits on the one before.
+// Returns where fewer than eight columns are left.
 __attribute__((target("avx2"))) int weightedSumLoop(const float* const* inputs, const float* weights,
                                                     int taps, float* out, int width) {
+    const int centre = taps / 2;
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         // Named, not an array: an array of sums is kept in memory at -O2.
-        __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
-        for (int k = 0; k < taps; ++k) {
+        const __m256 middle = _mm256_broadcast_ss(weights + centre);
+        const float* in = inputs[centre] + x;
+        __m256 s0 = _mm256_mul_ps(middle, _mm256_loadu_ps(in)),
+               s1 = _mm256_mul_ps(middle, _mm256_loadu_ps(in + 8)),
+               s2 = _mm256_mul_ps(middle, _mm256_loadu_ps(in + 16)),
+               s3 = _mm256_mul_ps(middle, _mm256_loadu_ps(in + 24));
+        for (int k = centre - 1; k >= 0; --k) {
             const __m256 weight = _mm256_broadcast_ss(weights + k);
-            const float* in = inputs[k] + x;
-            s0 = _mm256_add_ps(s0, _mm256_mul_ps(weight, _mm256_loadu_ps(in)));
-            s1 = _mm256_add_ps(s1, _mm256_mul_ps(weight, _mm256_loadu_ps(in + 8)));
-            s2 = _mm256_add_ps(s2, _mm256_mul_ps(weight, _mm256_loadu_ps(in + 16)));
-            s3 = _mm256_add_ps(s3, _mm256_mul_ps(weight, _mm256_loadu_ps(in + 24)));
+            const float *a = inputs[k] + x, *b = inputs[taps - 1 - k] + x;
+            s0 = _mm256_add_ps(s0,
+                               _mm256_mul_ps(weight, _mm256_add_ps(_mm256_loadu_ps(a), _mm256_loadu_ps(b))));
+            s1 = _mm256_add_ps(
+                s1, _mm256_mul_ps(weight, _mm256_add_ps(_mm256_loadu_ps(a + 8), _mm256_loadu_ps(b + 8))));
+            s2 = _mm256_add_ps(
+                s2, _mm256_mul_ps(weight, _mm256_add_ps(_mm256_loadu_ps(a + 16), _mm256_loadu_ps(b + 16))));
+            s3 = _mm256_add_ps(
+                s3, _mm256_mul_ps(weight, _mm256_add_ps(_mm256_loadu_ps(a + 24), _mm256_loadu_ps(b + 24))));
         }
         _mm256_storeu_ps(out + x, s0);
         _mm256_storeu_ps(out + x + 8, s1);
@@ -52,10 +62,12 @@ __attribute__((target("avx2"))) int weightedSumLoop(const float* const* inputs, 
         _mm256_storeu_ps(out + x + 24, s3);
     }
     for (; x + 8 <= width; x += 8) {
-        __m256 sum = _mm256_setzero_ps();
-        for (int k = 0; k < taps; ++k)
-            sum = _mm256_add_ps(
-                sum, _mm256_mul_ps(_mm256_broadcast_ss(weights + k), _mm256_loadu_ps(inputs[k] + x)));
+        __m256 sum =
+            _mm256_mul_ps(_mm256_broadcast_ss(weights + centre), _mm256_loadu_ps(inputs[centre] + x));
+        for (int k = centre - 1; k >= 0; --k)
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_broadcast_ss(weights + k),
+                                                   _mm256_add_ps(_mm256_loadu_ps(inputs[k] + x),
+                                                                 _mm256_loadu_ps(inputs[taps - 1 - k] + x))));
         _mm256_storeu_ps(out + x, sum);
     }
     return x;
@@ -63,9 +75,8 @@ __attribute__((target("avx2"))) int weightedSumLoop(const float* const* inputs, 
 } // namespace
 #endif
 
-VEXA_VECTOR_CLONES void writeLuma(RowPixels& row, int width) {
+VEXA_VECTOR_CLONES void writeLuma(const RowPixels& row, int width, float* __restrict luma) {
     const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get();
-    float* __restrict luma = row.luma.get();
     for (int x = 0; x < width; ++x)
         luma[x] = lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x];
 }
@@ -76,15 +87,16 @@ VEXA_VECTOR_CLONES void weightedSum(const float* const* inputs, const float* wei
 #if defined(__x86_64__) && defined(__GNUC__)
     if (avx2Loops()) first = weightedSumLoop(inputs, weights, taps, out, width);
 #endif
-    // One tap at a time over the rest of the row, which stays in cache.
-    const float* in = inputs[0];
+    // One pair of taps at a time over the rest of the row, which stays in cache.
+    const int centre = taps / 2;
+    const float* in = inputs[centre];
     for (int x = first; x < width; ++x)
-        out[x] = weights[0] * in[x];
-    for (int k = 1; k < taps; ++k) {
+        out[x] = weights[centre] * in[x];
+    for (int k = centre - 1; k >= 0; --k) {
         const float weight = weights[k];
-        const float* tap = inputs[k];
+        const float *a = inputs[k], *b = inputs[taps - 1 - k];
         for (int x = first; x < width; ++x)
-            out[x] += weight * tap[x];
+            out[x] += weight * (a[x] + b[x]);
     }
 }
 
@@ -111,7 +123,11 @@ std::vector<float> cascadeKernel(const std::array<int, 3>& radii) {
                 wider[i + j] += kernel[i] / (2 * radius + 1);
         kernel = std::move(wider);
     }
-    return {kernel.begin(), kernel.end()};
+    // Mirrored exactly, as weightedSum reads only its first half.
+    std::vector<float> weights(kernel.begin(), kernel.end());
+    for (size_t i = 0; i < weights.size() / 2; ++i)
+        weights[weights.size() - 1 - i] = weights[i];
+    return weights;
 }
 
 } // namespace vexa::image

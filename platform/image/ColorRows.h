@@ -23,17 +23,20 @@ struct RowPixels {
     std::unique_ptr<float[]> r, g, b, a, luma, mask, scratch, grids;
 };
 
-// The row's luma from its colour.
-void writeLuma(RowPixels& row, int width);
+// The row's luma from its colour, into `out`.
+void writeLuma(const RowPixels& row, int width, float* out);
 
-// Σ weights[k] × inputs[k][x] over k below `taps`, for each x below `width`,
-// into `out`, the terms added in the order of k.
+// Σ weights[k] × inputs[k][x] over k below `taps` (odd), for each x below
+// `width`, into `out`, for weights the same read from either end: the
+// centre's term first, then each pair of taps from the centre out, added
+// before it is weighed.
 void weightedSum(const float* const* inputs, const float* weights, int taps, float* out, int width);
 
 // Factor by which a blur of `sigma` may be reduced.
 int reduction(double sigma);
 
-// The cascade of box blurs of `radii` as one kernel of 2 × (their sum) + 1 taps.
+// The cascade of box blurs of `radii` as one kernel of 2 × (their sum) + 1
+// taps, the same read from either end.
 std::vector<float> cascadeKernel(const std::array<int, 3>& radii);
 
 // A blur of the luma at one point of the chain. A reduced one is kept on a

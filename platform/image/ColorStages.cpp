@@ -25,13 +25,12 @@ void lumaAcross(const ColorSteps& steps, ImageView picture, int y, RowPixels& ro
     const int width = picture.width;
     steps.decodeRow(picture, y, row);
     steps.advance(y, row, 0, until, nullptr);
-    writeLuma(row, width);
-    // The row with its edge pixels repeated `margin` times on either side.
+    // The luma with its edge values repeated `margin` times on either side.
     const int margin = static_cast<int>(kernel.size() / 2);
     float* padded = row.scratch.get();
-    std::fill(padded, padded + margin, row.luma[0]);
-    std::memcpy(padded + margin, row.luma.get(), sizeof(float) * width);
-    std::fill(padded + margin + width, padded + 2 * margin + width, row.luma[width - 1]);
+    writeLuma(row, width, padded + margin);
+    std::fill(padded, padded + margin, padded[margin]);
+    std::fill(padded + margin + width, padded + 2 * margin + width, padded[margin + width - 1]);
     for (size_t k = 0; k < kernel.size(); ++k)
         taps[k] = padded + k;
     weightedSum(taps.data(), kernel.data(), static_cast<int>(kernel.size()), out, width);

@@ -247,16 +247,17 @@ VEXA_AVX2_INLINE __m256i premultiplied(const float* values, __m256 alpha) {
     return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, alpha), _mm256_set1_ps(0.5f)));
 }
 
-// Table entries 0...31 at eight bytes (the others' lanes hold any of them):
-// picked from registers, as gathers are slow.
-VEXA_AVX2_INLINE __m256 firstEntries(const float* table, __m256i bytes) {
+// Table entries 0...31 (0...15 when `sixteen`) at eight bytes (the others'
+// lanes hold any of them): picked from registers, as gathers are slow.
+VEXA_AVX2_INLINE __m256 firstEntries(const float* table, __m256i bytes, bool sixteen = false) {
     const __m256 eights = _mm256_castsi256_ps(_mm256_slli_epi32(bytes, 28));
-    const __m256 sixteens = _mm256_castsi256_ps(_mm256_slli_epi32(bytes, 27));
     __m256 picked[4];
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < (sixteen ? 2 : 4); ++k)
         picked[k] = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + 8 * k), bytes);
-    return _mm256_blendv_ps(_mm256_blendv_ps(picked[0], picked[1], eights),
-                            _mm256_blendv_ps(picked[2], picked[3], eights), sixteens);
+    const __m256 low = _mm256_blendv_ps(picked[0], picked[1], eights);
+    if (sixteen) return low;
+    return _mm256_blendv_ps(low, _mm256_blendv_ps(picked[2], picked[3], eights),
+                            _mm256_castsi256_ps(_mm256_slli_epi32(bytes, 27)));
 }
 
 // Channel `shift` of eight opaque pixels through its byte table: the line
@@ -267,6 +268,10 @@ VEXA_AVX2_INLINE __m256 tableChannel(__m256i pixels, int shift, const float* tab
     const __m256 onLine = _mm256_add_ps(
         _mm256_mul_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(line.perByte)), _mm256_set1_ps(line.offset));
     const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(line.fromByte), bytes);
+    // Where the line starts at a gain of 1 or more (byte 11), the first 16
+    // entries are two registers: cheaper to read always than to branch on.
+    if (line.fromByte <= 16)
+        return _mm256_blendv_ps(onLine, firstEntries(table, bytes, true), _mm256_castsi256_ps(below));
     if (_mm256_movemask_epi8(below) == 0) return onLine;
     const __m256 entries =
         line.fromByte <= 32 ? firstEntries(table, bytes) : _mm256_i32gather_ps(table, bytes, 4);
@@ -340,11 +345,11 @@ __attribute__((target("avx2"))) int readBetweenAvx2(const std::array<float, 256>
                 _mm256_max_epi32(_mm256_min_epi32(_mm256_cvttps_epi32(at), last), _mm256_setzero_si256());
             // Near black the entries are among the first 32 where the gain
             // is 1 or more, picked from registers rather than gathered.
-            const bool first = line.fromByte <= 30;
+            const bool first = line.fromByte <= 30, sixteen = line.fromByte <= 15;
             const __m256 low =
-                first ? firstEntries(table.data(), i) : _mm256_i32gather_ps(table.data(), i, 4);
-            const __m256 high =
-                first ? firstEntries(table.data() + 1, i) : _mm256_i32gather_ps(table.data() + 1, i, 4);
+                first ? firstEntries(table.data(), i, sixteen) : _mm256_i32gather_ps(table.data(), i, 4);
+            const __m256 high = first ? firstEntries(table.data() + 1, i, sixteen)
+                                      : _mm256_i32gather_ps(table.data() + 1, i, 4);
             const __m256 share = _mm256_sub_ps(at, _mm256_cvtepi32_ps(i));
             out = _mm256_blendv_ps(out, _mm256_add_ps(low, _mm256_mul_ps(_mm256_sub_ps(high, low), share)),
                                    below);

@@ -108,7 +108,12 @@ void averageAcross(const uint16_t* sums, uint32_t rows, int width, int factor, u
     average(width - 1, width, out + (cells + 1) * 4);
 }
 
-// Adds one row's values into sums: plain loops that vectorise.
+// Starts sums with one row's values, or adds one row's values into them:
+// plain loops that vectorise.
+VEXA_VECTOR_CLONES void widenBytes(const uint8_t* __restrict row, uint16_t* __restrict sums, int count) {
+    for (int i = 0; i < count; ++i)
+        sums[i] = row[i];
+}
 VEXA_VECTOR_CLONES void addBytes(const uint8_t* __restrict row, uint16_t* __restrict sums, int count) {
     for (int i = 0; i < count; ++i)
         sums[i] = static_cast<uint16_t>(sums[i] + row[i]);
@@ -166,17 +171,18 @@ bool reduceBlocks(ImageView picture, const TurnedMapping* turn, int factor, std:
             return reinterpret_cast<const uint8_t*>(turned.data());
         };
         for (int gy = g0; gy < g1; ++gy) {
-            std::fill(columns.begin(), columns.end(), uint16_t{0});
             const int yEnd = std::min(h, (gy + 1) * factor);
             for (int y = gy * factor; y < yEnd; ++y) {
                 const uint8_t* read = row(y);
                 const uint8_t* pixels = asOpaque(read, opaque.data(), opaque.size());
                 if (pixels != read) opaqueOnly.store(false, std::memory_order_relaxed);
-                addBytes(pixels, columns.data(), rowBytes);
+                if (y == gy * factor)
+                    widenBytes(pixels, columns.data(), rowBytes);
+                else
+                    addBytes(pixels, columns.data(), rowBytes);
                 // The first and last rows are the ring beyond them.
                 if (y == 0 || y == h - 1) {
-                    std::fill(edge.begin(), edge.end(), uint16_t{0});
-                    addBytes(pixels, edge.data(), rowBytes);
+                    widenBytes(pixels, edge.data(), rowBytes);
                     if (y == 0) averageAcross(edge.data(), 1, w, factor, ringRow(-1));
                     if (y == h - 1) averageAcross(edge.data(), 1, w, factor, ringRow(gh));
                 }
@@ -212,8 +218,7 @@ void LumaGrids::gather(int k) {
                 const int gy = r - 1;
                 steps_.decode(small + static_cast<size_t>(r) * ringWidth * 4, ringWidth, row);
                 steps_.advance(gy, row, 0, until, nullptr, ringWidth, gy);
-                writeLuma(row, ringWidth);
-                std::memcpy(blur.ringRow(gy), row.luma.get(), sizeof(float) * ringWidth);
+                writeLuma(row, ringWidth, blur.ringRow(gy));
             }
         });
     } else
@@ -226,7 +231,7 @@ void LumaGrids::gather(int k) {
                 for (int y = gy * f; y < yEnd; ++y) {
                     steps_.decodeRow(picture_, y, row);
                     steps_.advance(y, row, 0, until, nullptr);
-                    writeLuma(row, w_);
+                    writeLuma(row, w_, row.luma.get());
                     addFloats(row.luma.get(), sums.data(), w_);
                     // The first and last rows are the ring beyond them.
                     if (y == 0) averageAcross(row.luma.get(), 1, w_, f, blur.ringRow(-1));
@@ -302,9 +307,8 @@ void LumaGrids::reduceTurned(int factor) {
     std::vector<uint16_t> edge(static_cast<size_t>(w_) * 4);
     for (const int gy : {-1, gh}) {
         straightenRow(picture_, turn, gy < 0 ? 0 : h_ - 1, turned.data());
-        std::fill(edge.begin(), edge.end(), uint16_t{0});
-        addBytes(asOpaque(reinterpret_cast<const uint8_t*>(turned.data()), opaque.data(), opaque.size()),
-                 edge.data(), w_ * 4);
+        widenBytes(asOpaque(reinterpret_cast<const uint8_t*>(turned.data()), opaque.data(), opaque.size()),
+                   edge.data(), w_ * 4);
         averageAcross(edge.data(), 1, w_, factor, ringRow(gy));
     }
 }
