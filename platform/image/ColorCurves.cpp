@@ -70,8 +70,16 @@ namespace {
 // A curve from 0 to 1 reads values outside 0...1 at its ends, as the
 // outside rule does, so they are only held to 0...1 (1 itself just below,
 // in the last eighth).
+// Eight values from `x` on, each times its gain when there are `gains`.
+__attribute__((target("avx2"), always_inline)) inline __m256 scaledValues(const float* values,
+                                                                          const float* gains, int x) {
+    const __m256 v = _mm256_loadu_ps(values + x);
+    return gains ? _mm256_mul_ps(v, _mm256_loadu_ps(gains + x)) : v;
+}
+
 __attribute__((target("avx2"))) int readEighthsAvx2(const std::array<std::array<float, 8>, 4>& power,
-                                                    bool zeroToOne, float* values, int x, int count) {
+                                                    bool zeroToOne, float* values, const float* gains, int x,
+                                                    int count) {
     const __m256 c0 = _mm256_loadu_ps(power[0].data()), c1 = _mm256_loadu_ps(power[1].data()),
                  c2 = _mm256_loadu_ps(power[2].data()), c3 = _mm256_loadu_ps(power[3].data());
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), eight = _mm256_set1_ps(8),
@@ -80,7 +88,7 @@ __attribute__((target("avx2"))) int readEighthsAvx2(const std::array<std::array<
         const __m256 belowOne = _mm256_set1_ps(std::nextafter(1.0f, 0.0f));
         for (; x + 8 <= count; x += 8) {
             // max before min sends NaN to 0, as the outside rule does.
-            const __m256 v = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(values + x), zero), belowOne);
+            const __m256 v = _mm256_min_ps(_mm256_max_ps(scaledValues(values, gains, x), zero), belowOne);
             const __m256 at = _mm256_mul_ps(v, eight);
             const __m256i cell = _mm256_cvttps_epi32(at);
             const __m256 s = _mm256_sub_ps(at, _mm256_cvtepi32_ps(cell));
@@ -93,7 +101,7 @@ __attribute__((target("avx2"))) int readEighthsAvx2(const std::array<std::array<
         return x;
     }
     for (; x + 8 <= count; x += 8) {
-        const __m256 v = _mm256_loadu_ps(values + x);
+        const __m256 v = scaledValues(values, gains, x);
         const __m256 inside =
             _mm256_and_ps(_mm256_cmp_ps(v, zero, _CMP_GE_OQ), _mm256_cmp_ps(v, one, _CMP_LE_OQ));
         const __m256 at = _mm256_mul_ps(_mm256_min_ps(_mm256_max_ps(v, zero), one), eight);
@@ -150,13 +158,13 @@ float EighthsCurve::read(float v) const {
     return ((power_[3][cell] * s + power_[2][cell]) * s + power_[1][cell]) * s + power_[0][cell];
 }
 
-void EighthsCurve::applyTo(float* values, int count) const {
+void EighthsCurve::applyTo(float* values, int count, const float* gains) const {
     int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    x = readEighthsAvx2(power_, zeroToOne_, values, x, count);
+    x = readEighthsAvx2(power_, zeroToOne_, values, gains, x, count);
 #endif
     for (; x < count; ++x)
-        values[x] = read(values[x]);
+        values[x] = read(gains ? values[x] * gains[x] : values[x]);
 }
 
 std::array<double, 3> whiteOf(ColorChain::WhitePoint white) {

@@ -50,8 +50,9 @@ class EighthsCurve {
     // None when a point lies off the eighths, two points share an input (the
     // curve may jump there), or the processor has no AVX2.
     static std::optional<EighthsCurve> of(const ColorChain::ToneCurve& points);
-    // The curve's value of each of `count` values, in place.
-    void applyTo(float* values, int count) const;
+    // The curve's value of each of `count` values (each first times its
+    // `gains` where given), in place.
+    void applyTo(float* values, int count, const float* gains = nullptr) const;
 
   private:
     float read(float v) const;

@@ -551,6 +551,7 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
             const float* mask = blurred[i];
             switch (steps_[i].kind) {
             case StepKind::highlightShadow:
+                if (gainInCurve(i, to)) break; // the curve reads its values times the gain
                 // The blur holds the gain itself (see toneGains).
                 for (int x = x0; x < x1; ++x) {
                     red[x] *= mask[x];
@@ -561,7 +562,9 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
             case StepKind::toneCurve:
                 for (float* channel : {red, green, blue})
                     if (toneEighths_)
-                        toneEighths_->applyTo(channel + x0, x1 - x0);
+                        toneEighths_->applyTo(channel + x0, x1 - x0,
+                                              i > from && gainInCurve(i - 1, to) ? blurred[i - 1] + x0
+                                                                                 : nullptr);
                     else
                         toneTable_->applyTo(channel + x0, x1 - x0);
                 break;
@@ -630,6 +633,13 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
 // Where row y leaves the vignette's factor 1 (inside its inner radius) and
 // where it is at its floor (beyond the outer one), a pixel short of the edge
 // on either side so no pixel of the soft edge is taken for either.
+// Whether the highlight and shadow step i is left to the eight-at-a-time
+// tone curve right after it, which multiplies by the gain as it reads.
+bool ColorSteps::gainInCurve(size_t i, size_t to) const {
+    return toneEighths_ && steps_[i].kind == StepKind::highlightShadow && i + 1 < to &&
+           steps_[i + 1].kind == StepKind::toneCurve;
+}
+
 ColorSteps::VignetteRow ColorSteps::vignetteRow(int y) const {
     VignetteRow row;
     row.dy = static_cast<float>(y) + 0.5f - vignetteCentre_[1];

@@ -96,6 +96,7 @@ class ColorSteps {
         int insideFrom = 0, insideTo = 0, beyondLeft = 0, beyondRight = 0;
     };
     VignetteRow vignetteRow(int y) const;
+    bool gainInCurve(size_t i, size_t to) const;
 
     // The colour matrix, the unsharp mask and the colour controls are linear:
     // two or more of them in a row (or one after the highlight and shadow
