@@ -289,19 +289,25 @@ __attribute__((target("avx2"))) int decodeOpaqueAvx2(const uint8_t* p, int x, in
                                                      const std::array<LinearLightLine, 3>& lines) {
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m256 full = _mm256_set1_ps(255);
+    // Held apart from the rows written, so the stores make nothing be read again.
+    float* __restrict red = row.r.get();
+    float* __restrict green = row.g.get();
+    float* __restrict blue = row.b.get();
+    float* __restrict alpha = row.a.get();
+    const std::array<LinearLightLine, 3> line = lines;
     for (; x + 8 <= width; x += 8) {
         const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x * 4));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(pixels, opaque), opaque)) != -1) break;
         if (tables) {
-            _mm256_storeu_ps(row.b.get() + x, tableChannel(pixels, 0, (*tables)[2].data(), lines[2]));
-            _mm256_storeu_ps(row.g.get() + x, tableChannel(pixels, 8, (*tables)[1].data(), lines[1]));
-            _mm256_storeu_ps(row.r.get() + x, tableChannel(pixels, 16, (*tables)[0].data(), lines[0]));
+            _mm256_storeu_ps(blue + x, tableChannel(pixels, 0, (*tables)[2].data(), line[2]));
+            _mm256_storeu_ps(green + x, tableChannel(pixels, 8, (*tables)[1].data(), line[1]));
+            _mm256_storeu_ps(red + x, tableChannel(pixels, 16, (*tables)[0].data(), line[0]));
         } else {
-            _mm256_storeu_ps(row.b.get() + x, plainChannel(pixels, 0));
-            _mm256_storeu_ps(row.g.get() + x, plainChannel(pixels, 8));
-            _mm256_storeu_ps(row.r.get() + x, plainChannel(pixels, 16));
+            _mm256_storeu_ps(blue + x, plainChannel(pixels, 0));
+            _mm256_storeu_ps(green + x, plainChannel(pixels, 8));
+            _mm256_storeu_ps(red + x, plainChannel(pixels, 16));
         }
-        _mm256_storeu_ps(row.a.get() + x, full);
+        _mm256_storeu_ps(alpha + x, full);
     }
     return x;
 }
@@ -312,12 +318,13 @@ __attribute__((target("avx2"))) int encodeAvx2(const RowPixels& row, uint8_t* p,
     // half, then each half's pixels put together.
     const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8,
                                                 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    // Held apart from the bytes written, so the stores make nothing be read again.
+    const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
     for (; x + 8 <= width; x += 8) {
-        const __m256 a = _mm256_loadu_ps(row.a.get() + x);
+        const __m256 a = _mm256_loadu_ps(alpha + x);
         const __m256i blueGreen =
-            _mm256_packus_epi32(premultiplied(row.b.get() + x, a), premultiplied(row.g.get() + x, a));
-        const __m256i redAlpha =
-            _mm256_packus_epi32(premultiplied(row.r.get() + x, a), _mm256_cvttps_epi32(a));
+            _mm256_packus_epi32(premultiplied(blue + x, a), premultiplied(green + x, a));
+        const __m256i redAlpha = _mm256_packus_epi32(premultiplied(red + x, a), _mm256_cvttps_epi32(a));
         const __m256i pixels = _mm256_shuffle_epi8(_mm256_packus_epi16(blueGreen, redAlpha), interleave);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x * 4), pixels);
     }
