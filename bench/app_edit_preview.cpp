@@ -3,7 +3,8 @@
 // the cores the process may use (hold it to two with taskset to see it keep time:
 // frames shown and skipped, the longest gap between shown frames, the sound's
 // underruns, CPU a composed frame beside ffmpeg decoding and scaling the same file to
-// 1280 × 720 BGRA on the same cores), exact seeks against the ffmpeg
+// 1280 × 720 BGRA on the same cores, then the same playback with every colour stage
+// on), exact seeks against the ffmpeg
 // command line seeking and decoding the same frames in the same run, a colour and a
 // crop change on a paused frame, the filmstrip of a one-hour ride, and the longest
 // gap of the main thread's event loop during builds, seeks and filmstrip loads.
@@ -25,6 +26,7 @@
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
 #include "support/ProcessTiming.h"
+#include "support/RenderLoad.h"
 #include "support/TestMedia.h"
 
 #include <QApplication>
@@ -104,14 +106,19 @@ void waitForNewFrame(app::PreviewPlayer& player, const std::shared_ptr<const ima
     loop.exec();
 }
 
-BuiltComposition preview(const std::shared_ptr<const Ride>& ride) {
-    OverlayConfig overlay;
-    overlay.widgets = presetWidgets(WidgetPreset::cycling);
+// A look of a few stages, as a user sets one.
+ImageAdjustments everydayLook() {
     ImageAdjustments look;
     look.exposure = 0.2;
     look.contrast = 0.15;
     look.saturation = 0.1;
     look.vignette = 0.3;
+    return look;
+}
+
+BuiltComposition preview(const std::shared_ptr<const Ride>& ride, const ImageAdjustments& look) {
+    OverlayConfig overlay;
+    overlay.widgets = presetWidgets(WidgetPreset::cycling);
     return CompositionFactory::single({.ride = ride,
                                        .start = 0,
                                        .duration = ride->duration(),
@@ -170,6 +177,40 @@ std::shared_ptr<media::PlayerItem> withTone(const media::PlayerItem& item,
     return result;
 }
 
+// Plays `built` for `seconds` at rate 1 with sound through a device of 50 ms
+// buffer, as a sound card's, and prints what was shown and heard; returns the
+// CPU milliseconds a composed frame took.
+double playBack(const BuiltComposition& built, const char* label, double seconds,
+                const std::filesystem::path& folder) {
+    CountingSink sink;
+    bench::PacedAudioOutput sound(0.05);
+    media::Player playback(sink, &sound);
+    playback.replaceCurrentItem(withTone(built.makePlayerItem(), folder));
+    waitFor([&] { return sink.shown > 0; }, 10000, "the first frame");
+    const auto before = playback.statistics();
+    const auto timing = vexa::test::timed([&] {
+        playback.play();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        playback.pause();
+    });
+    const auto after = playback.statistics();
+    const auto rendered = after.framesRendered - before.framesRendered;
+    std::printf("playback %.0f s at rate 1 on %d cores%s%s: %lld frames shown, %lld skipped (target 0), "
+                "longest gap %lld frame times (target at most 3), every %lld%s frame drawn at the end\n",
+                seconds, usableCores(), *label ? " " : "", label,
+                static_cast<long long>(after.framesPresented - before.framesPresented),
+                static_cast<long long>(after.framesDropped - before.framesDropped),
+                static_cast<long long>(after.longestGap), static_cast<long long>(after.stride),
+                after.stride == 1 ? "st" : "th");
+    std::printf("sound: %d underruns, %.0f ms dry, %.1f s played in %.1f s\n", sound.underruns(),
+                1000 * sound.drySeconds(), sound.playedSeconds(), timing.wall);
+    // What playback costs the machine: decoding and composing, on every thread.
+    const double ours = 1000 * timing.cpu / static_cast<double>(std::max<int64_t>(rendered, 1));
+    std::printf("playback CPU: %.2f cores busy, %.1f ms per composed frame; at most %lld frames ahead\n",
+                timing.cpu / seconds, ours, static_cast<long long>(after.mostComposedAhead));
+    return ours;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -188,50 +229,23 @@ int main(int argc, char* argv[]) {
     const auto ride = Ride::load(files);
 
     app::PreviewPlayer player(app::PreviewPlayer::Options{.sound = false});
-    auto built = std::make_shared<BuiltComposition>(preview(ride));
+    auto built = std::make_shared<BuiltComposition>(preview(ride, everydayLook()));
     player.replaceItem(std::make_shared<media::PlayerItem>(built->makePlayerItem()));
     waitFor([&] { return player.frame() != nullptr; }, 10000, "the first frame");
 
-    // Playback at rate 1 with sound through a device of 50 ms buffer, as a sound card's.
     const double playSeconds = std::min(60.0, ride->duration() - 1);
-    {
-        CountingSink sink;
-        bench::PacedAudioOutput sound(0.05);
-        media::Player playback(sink, &sound);
-        playback.replaceCurrentItem(withTone(built->makePlayerItem(), folder.path()));
-        waitFor([&] { return sink.shown > 0; }, 10000, "the first frame");
-        const auto before = playback.statistics();
-        const auto timing = vexa::test::timed([&] {
-            playback.play();
-            std::this_thread::sleep_for(std::chrono::duration<double>(playSeconds));
-            playback.pause();
-        });
-        const auto after = playback.statistics();
-        const auto rendered = after.framesRendered - before.framesRendered;
-        std::printf("playback %.0f s at rate 1 on %d cores: %lld frames shown, %lld skipped (target 0), "
-                    "longest gap %lld frame times (target at most 3), every %lld%s frame drawn at the end\n",
-                    playSeconds, usableCores(),
-                    static_cast<long long>(after.framesPresented - before.framesPresented),
-                    static_cast<long long>(after.framesDropped - before.framesDropped),
-                    static_cast<long long>(after.longestGap), static_cast<long long>(after.stride),
-                    after.stride == 1 ? "st" : "th");
-        std::printf("sound: %d underruns, %.0f ms dry, %.1f s played in %.1f s\n", sound.underruns(),
-                    1000 * sound.drySeconds(), sound.playedSeconds(), timing.wall);
-        // What playback costs the machine: decoding and composing, on every thread.
-        const double ours = 1000 * timing.cpu / static_cast<double>(std::max<int64_t>(rendered, 1));
-        std::printf("playback CPU: %.2f cores busy, %.1f ms per composed frame; at most %lld frames ahead\n",
-                    timing.cpu / playSeconds, ours, static_cast<long long>(after.mostComposedAhead));
-        const int peerSeconds = static_cast<int>(playSeconds);
-        const auto theirs = vexa::test::timed([&] {
-            vexa::test::run("ffmpeg -nostdin -v error -t " + std::to_string(peerSeconds) + " -i '" +
-                            files.front().string() + "' -vf scale=1280:720 -pix_fmt bgra -f null -");
-        });
-        const double peer = 1000 * theirs.cpu / (peerSeconds * 60);
-        std::printf(
-            "ffmpeg decode and scale to 1280x720 BGRA: %.1f ms CPU a frame; ours %.2fx (target at most "
-            "2.5x)\n",
-            peer, ours / peer);
-    }
+    const double composed = playBack(*built, "", playSeconds, folder.path());
+    const int peerSeconds = static_cast<int>(playSeconds);
+    const auto decoding = vexa::test::timed([&] {
+        vexa::test::run("ffmpeg -nostdin -v error -t " + std::to_string(peerSeconds) + " -i '" +
+                        files.front().string() + "' -vf scale=1280:720 -pix_fmt bgra -f null -");
+    });
+    const double peer = 1000 * decoding.cpu / (peerSeconds * 60);
+    std::printf("ffmpeg decode and scale to 1280x720 BGRA: %.1f ms CPU a frame; ours %.2fx (target at most "
+                "2.5x)\n",
+                peer, composed / peer);
+    playBack(preview(ride, vexa::test::everyColourStage(0.2)), "with every colour stage on", playSeconds,
+             folder.path());
 
     // Exact seeks against ffmpeg on the same frames.
     GapMeter gaps;
@@ -298,7 +312,7 @@ int main(int argc, char* argv[]) {
     gaps.start();
     for (int i = 0; i < 3; ++i) {
         app::BuildKey key{ride.get(), 0, 10.0 + i, {}, "youtube-1080p"};
-        builder.request(key, [ride](std::stop_token) { return preview(ride); });
+        builder.request(key, [ride](std::stop_token) { return preview(ride, everydayLook()); });
         waitFor([&] { return installed == i + 1; }, 30000, "a build");
     }
     const double buildGap = gaps.stop();
