@@ -50,9 +50,12 @@ class PacedAudioOutput final : public media::AudioOutput {
             double elapsed = std::chrono::duration<double>(Clock::now() - start).count() - stood;
             const double have = static_cast<double>(queued) / rate;
             if (elapsed > have && !ended) {
-                if (!dry) ++underruns_;
-                dry = true;
-                dry_ = dry_ + (elapsed - have);
+                // Before its first sound the device only waits to start.
+                if (queued > 0) {
+                    if (!dry) ++underruns_;
+                    dry = true;
+                    dry_ = dry_ + (elapsed - have);
+                }
                 stood += elapsed - have;
                 elapsed = have;
             }
