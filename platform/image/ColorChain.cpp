@@ -273,8 +273,11 @@ void gaussianBlur(float* plane, int width, int height, double sigma, std::vector
         for (int y = y0; y < y1; y += lanes) {
             const int rows = std::min(lanes, y1 - y);
             for (int j = 0; j < lanes; ++j) {
-                in[j] = down + static_cast<size_t>(y + std::min(j, rows - 1)) * width;
-                out[j] = plane + static_cast<size_t>(y + j) * width;
+                // A group past the last row reads and names the last row; only
+                // the group's own rows are written.
+                const size_t row = static_cast<size_t>(y + std::min(j, rows - 1)) * width;
+                in[j] = down + row;
+                out[j] = plane + row;
             }
             interleave(in.data(), width, reach, a.data());
             for (const int radius : radii) {

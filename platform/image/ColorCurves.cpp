@@ -65,11 +65,6 @@ void Table::applyTo(float* values, int count) const {
 #if defined(__x86_64__) && defined(__GNUC__)
 namespace {
 
-// EighthsCurve::read on eight values at a time from `x`, each eighth's
-// coefficients picked by a permute; returns where fewer than eight are left.
-// A curve from 0 to 1 reads values outside 0...1 at its ends, as the
-// outside rule does, so they are only held to 0...1 (1 itself just below,
-// in the last eighth).
 // Eight values from `x` on, each times its gain when there are `gains`.
 __attribute__((target("avx2"), always_inline)) inline __m256 scaledValues(const float* values,
                                                                           const float* gains, int x) {
@@ -77,6 +72,11 @@ __attribute__((target("avx2"), always_inline)) inline __m256 scaledValues(const 
     return gains ? _mm256_mul_ps(v, _mm256_loadu_ps(gains + x)) : v;
 }
 
+// EighthsCurve::read on eight values at a time from `x`, each eighth's
+// coefficients picked by a permute; returns where fewer than eight are left.
+// A curve from 0 to 1 reads values outside 0...1 at its ends, as the
+// outside rule does, so they are only held to 0...1 (1 itself just below,
+// in the last eighth).
 __attribute__((target("avx2"))) int readEighthsAvx2(const std::array<std::array<float, 8>, 4>& power,
                                                     bool zeroToOne, float* values, const float* gains, int x,
                                                     int count) {

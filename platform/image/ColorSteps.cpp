@@ -637,9 +637,6 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
     }
 }
 
-// Where row y leaves the vignette's factor 1 (inside its inner radius) and
-// where it is at its floor (beyond the outer one), a pixel short of the edge
-// on either side so no pixel of the soft edge is taken for either.
 // Whether the highlight and shadow step i is left to the eight-at-a-time
 // tone curve right after it, which multiplies by the gain as it reads.
 bool ColorSteps::gainInCurve(size_t i, size_t to) const {
@@ -647,6 +644,9 @@ bool ColorSteps::gainInCurve(size_t i, size_t to) const {
            steps_[i + 1].kind == StepKind::toneCurve;
 }
 
+// Where row y leaves the vignette's factor 1 (inside its inner radius) and
+// where it is at its floor (beyond the outer one), a pixel short of the edge
+// on either side so no pixel of the soft edge is taken for either.
 ColorSteps::VignetteRow ColorSteps::vignetteRow(int y) const {
     VignetteRow row;
     row.dy = static_cast<float>(y) + 0.5f - vignetteCentre_[1];
@@ -658,18 +658,18 @@ ColorSteps::VignetteRow ColorSteps::vignetteRow(int y) const {
         row.beyondRight = far;
         return row;
     }
+    // A column, held where an int keeps it whatever the figures.
+    const auto column = [](double x) { return static_cast<int>(std::clamp(x, double(-far), double(far))); };
     // A falloff beyond 1 leaves no pixel at factor 1.
     if (inner > 0 && dy2 < inner * inner) {
         const double reach = std::sqrt(inner * inner - dy2);
-        row.insideFrom =
-            static_cast<int>(std::clamp(std::floor(centre - reach) + 2, double(-far), double(far)));
-        row.insideTo = static_cast<int>(std::clamp(std::ceil(centre + reach) - 1, double(-far), double(far)));
+        row.insideFrom = column(std::floor(centre - reach) + 2);
+        row.insideTo = column(std::ceil(centre + reach) - 1);
     }
     if (dy2 < outer * outer) {
         const double reach = std::sqrt(outer * outer - dy2);
-        row.beyondLeft = static_cast<int>(std::clamp(std::floor(centre - reach), double(-far), double(far)));
-        row.beyondRight =
-            static_cast<int>(std::clamp(std::ceil(centre + reach) + 1, double(-far), double(far)));
+        row.beyondLeft = column(std::floor(centre - reach));
+        row.beyondRight = column(std::ceil(centre + reach) + 1);
     } else {
         row.beyondLeft = far;
     }
