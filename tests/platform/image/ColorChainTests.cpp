@@ -192,7 +192,8 @@ TEST(ColorChain, ReadingASeparateSourceGivesTheBytesOfTheChainInPlace) {
             << "straightened " << chain.straighten.has_value() << ", coloured " << chain.changesColor();
     }
     Image smaller(source.width(), source.height() - 1);
-    EXPECT_THROW(applyColorChain(view(source), mutableView(smaller), coloured, buffers), std::invalid_argument);
+    EXPECT_THROW(applyColorChain(view(source), mutableView(smaller), coloured, buffers),
+                 std::invalid_argument);
 }
 
 } // namespace
