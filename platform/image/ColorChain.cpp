@@ -295,7 +295,9 @@ void applyColorChain(ImageView source, MutableImageView target, const ColorChain
     if (source.width != target.width || source.height != target.height)
         throw std::invalid_argument("applyColorChain: source and target differ in size");
     if (target.isEmpty()) return;
-    if (chain.changesColor())
+    if (source.data == target.data && source.stride == target.stride)
+        applyColorChain(target, chain, buffers);
+    else if (chain.changesColor())
         runColorStages(source, target, chain, buffers.planes());
     else if (chain.straighten)
         straighten(source, target, *chain.straighten);
