@@ -103,8 +103,13 @@ class ColorChainBuffers {
     std::unique_ptr<Planes> planes_;
 };
 
-// Runs the chain on `picture` (BGRA premultiplied) in place, split into row bands.
+// Runs the chain on `picture` (BGRA premultiplied) in place, split into row
+// bands. Straightening in place first copies the whole picture aside.
 void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorChainBuffers& buffers);
+// The chain on `source` written into `target`, of the same size
+// (std::invalid_argument otherwise) and not overlapping it: no copy is made.
+void applyColorChain(ImageView source, MutableImageView target, const ColorChain& chain,
+                     ColorChainBuffers& buffers);
 void applyColorChain(MutableImageView picture, const ColorChain& chain);
 
 // Three separable box blurs of a float plane in place, together close to a

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <vector>
 
 namespace vexa::image {
@@ -208,6 +209,30 @@ TEST(ColorChain, StraighteningAndColourAreOnePass) {
             EXPECT_LE(test::largestDifference(view(together), view(exact)), 2)
                 << "width " << picture.width() << ", " << degrees << "°";
         }
+}
+
+TEST(ColorChain, ReadingASeparateSourceGivesTheBytesOfTheChainInPlace) {
+    // Turning and colour, colour alone (its narrow blur across band
+    // boundaries), turning alone and nothing.
+    ColorChain turnedAndColoured, coloured, turnedOnly;
+    turnedAndColoured.straighten = ColorChain::Straighten{-4, 1.1};
+    turnedAndColoured.highlightShadow = ColorChain::HighlightShadow{0.7, 0.3, 6};
+    turnedAndColoured.sharpenLuminance = ColorChain::SharpenLuminance{0.8, 1.5};
+    coloured.toneCurve = ColorChain::ToneCurve{{{0, 0}, {0.25, 0.2}, {0.5, 0.55}, {0.75, 0.8}, {1, 1}}};
+    coloured.sharpenLuminance = ColorChain::SharpenLuminance{0.8, 1.5};
+    turnedOnly.straighten = ColorChain::Straighten{7, 1.2};
+    const Image source = cropped(referencePicture(), {0, 0, 157, 90});
+    ColorChainBuffers buffers;
+    for (const ColorChain& chain : {turnedAndColoured, coloured, turnedOnly, ColorChain{}}) {
+        Image inPlace = source, apart = solidImage(source.width(), source.height(), Color::clear());
+        applyColorChain(mutableView(inPlace), chain, buffers);
+        applyColorChain(view(source), mutableView(apart), chain, buffers);
+        EXPECT_EQ(std::memcmp(apart.data(), inPlace.data(), apart.byteCount()), 0)
+            << "straightened " << chain.straighten.has_value() << ", coloured " << chain.changesColor();
+    }
+    Image smaller(source.width(), source.height() - 1);
+    EXPECT_THROW(applyColorChain(view(source), mutableView(smaller), coloured, buffers),
+                 std::invalid_argument);
 }
 
 } // namespace
