@@ -2,6 +2,10 @@
 // lane's adjustments make them. Figures are CPU time per frame over every
 // thread of the process (the row bands run on the worker pool) and wall time.
 // Target: all ten stages within 10 ms of CPU a frame (8 ms of wall time).
+// Each frame runs from the source into a separate picture, as a renderer
+// that scales into a scratch image does; the figures stay comparable with
+// the earlier in-place runs, whose copy of the source was not timed either
+// (but whose straightening copied the frame aside inside the timing).
 #include "bench/support/CameraFrame.h"
 #include "platform/image/ColorChain.h"
 #include "platform/image/Image.h"
@@ -54,11 +58,8 @@ void colorChain(benchmark::State& state) {
     ColorChainBuffers buffers;
     double cpu = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        picture = source;
-        state.ResumeTiming();
         const double before = processSeconds();
-        applyColorChain(mutableView(picture), chain, buffers);
+        applyColorChain(view(source), mutableView(picture), chain, buffers);
         cpu += processSeconds() - before;
         benchmark::DoNotOptimize(picture.data());
     }

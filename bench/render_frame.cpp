@@ -86,9 +86,12 @@ int main(int argc, char** argv) {
         plan->lanes = {test::planLane({0, 0, plan->renderSize.width, plan->renderSize.height}, 1,
                                       {0.2, -0.1, 1.12}, test::everyColourStage(0.3))};
         plan->overlays = {RenderPlan::TimedOverlay::always(std::make_shared<FullFrameOverlay>(1920, 1080))};
-        const auto r = test::compositorRequest(plan, 1, {{1, a}});
+        // Two source frames in turn, as in playback: a lane keeps its scaled
+        // picture for a frame that comes again.
+        const media::CompositionRequest r[] = {test::compositorRequest(plan, 1, {{1, a}}),
+                                               test::compositorRequest(plan, 1, {{1, b}})};
         met &= report("1080p frame, crop + all colour stages + overlay:",
-                      frameTime(repeats, [&](int) { compositor.render(r); }), 8);
+                      frameTime(repeats, [&](int i) { compositor.render(r[(i + 2) % 2]); }), 8);
     }
     // A paused preview redrawn after a slider moved: the same source frame, a new value each time.
     {

@@ -50,6 +50,7 @@ struct LanePlacement {
     PixelRect pixels;
     Rect behind;
     image::ScaleFilter filter;
+    bool operator==(const LanePlacement&) const = default;
 };
 
 // The filter of a picture shown `s` times its size: Lanczos for reductions
@@ -84,37 +85,53 @@ std::optional<LanePlacement> placement(const RenderPlan::Lane& lane, int picture
     return LanePlacement{P, behind, scaleFilter(s, preview)};
 }
 
+// How a lane's picture is scaled: turned in the same resampling when `turn` is given.
+struct LaneScaling {
+    LanePlacement placed;
+    std::optional<image::ColorChain::Straighten> turn;
+
+    bool operator==(const LaneScaling&) const = default;
+
+    void scale(const image::Image& picture, image::MutableImageView target) const {
+        if (turn)
+            image::scaleTurned(image::view(picture), placed.behind, target, turn->degrees, turn->scale);
+        else
+            image::scale(image::view(picture), placed.behind, target, placed.filter);
+    }
+};
+
 // The last scaled picture of one lane, kept once the same source and
-// placement came twice in a row (a paused preview redrawn as a slider
-// moves), so later redraws only rerun the colour.
+// scaling came twice in a row (a paused preview redrawn as a slider moves),
+// so later redraws only rerun the colour, reading it where it is kept.
 class ScaledLane {
   public:
-    // Fills `target` with `picture` scaled as `placed`, from the copy when it still holds.
-    void draw(const std::shared_ptr<const image::Image>& key, const image::Image& picture,
-              const LanePlacement& placed, image::MutableImageView target) {
-        const bool same = key && key == key_ && placed.behind == placed_.behind &&
-                          placed.pixels == placed_.pixels && placed.filter == placed_.filter;
-        if (same && kept_) {
-            image::copyPixels(image::view(copy_), target);
-            return;
+    // `source` scaled: the kept copy when it still holds, else scaled into
+    // `target`, or into the lane's own image when `apart` or when it came
+    // twice in a row.
+    image::ImageView picture(const std::shared_ptr<const image::Image>& key, const image::Image& source,
+                             const LaneScaling& scaling, image::MutableImageView target, bool apart) {
+        const bool same = key && key == key_ && scaling == scaling_;
+        if (same && kept_) return image::view(picture_);
+        key_ = key;
+        scaling_ = scaling;
+        kept_ = apart || same;
+        if (!kept_) {
+            scaling.scale(source, target);
+            return target;
         }
-        image::scale(image::view(picture), placed.behind, target, placed.filter);
-        if (same) {
-            copy_ = image::copy(image::ImageView(target));
-            kept_ = true;
-        } else {
-            key_ = key;
-            placed_ = placed;
-            kept_ = false;
-        }
+        const PixelRect& P = scaling.placed.pixels;
+        if (picture_.width() != P.width || picture_.height() != P.height)
+            picture_ = image::Image(P.width, P.height);
+        scaling.scale(source, image::mutableView(picture_));
+        return image::view(picture_);
     }
 
   private:
     // Held, so that no decoder reuses the picture for another frame while it is the key.
     std::shared_ptr<const image::Image> key_;
-    LanePlacement placed_{};
+    LaneScaling scaling_{};
     bool kept_ = false;
-    image::Image copy_;
+    image::Image picture_;
 };
 
 // Photos under a slow zoom, each reduced once (Lanczos) to the size its
@@ -317,23 +334,32 @@ class OverlayCompositor::Drawing {
         const auto adjustments = lane.adjust ? lane.adjust->value() : ImageAdjustments{};
         auto chain = colorChain(adjustments, {static_cast<double>(P.width), static_cast<double>(P.height)});
         const auto split = lane.adjust ? lane.adjust->split() : std::nullopt;
-        const bool turnWhileScaling =
-            chain.straighten && !split && !lane.still && placed->filter == image::ScaleFilter::bilinear;
-        image::MutableImageView scaledPixels = target;
-        if (lane.still) {
-            if (still_.width() != P.width || still_.height() != P.height)
-                still_ = image::Image(P.width, P.height);
-            scaledPixels = image::mutableView(still_);
-        }
-        if (turnWhileScaling) {
-            image::scaleTurned(image::view(*picture), placed->behind, scaledPixels, chain.straighten->degrees,
-                               chain.straighten->scale);
+        LaneScaling scaling{*placed, std::nullopt};
+        if (chain.straighten && !split && !lane.still && placed->filter == image::ScaleFilter::bilinear) {
+            scaling.turn = chain.straighten;
             chain.straighten.reset();
-        } else {
-            scaled.draw(lane.still ? picture : frame, *picture, *placed, scaledPixels);
         }
-        colour(chain, split, lane.rect, P, scaledPixels);
-        if (lane.still) image::sourceOver(target, image::view(still_));
+        // A photo is laid over what is below, and a chain that turns or shows
+        // a split reads the picture apart from where it writes.
+        const bool adjusted = chain.straighten || chain.changesColor();
+        const bool apart = lane.still || chain.straighten || (adjusted && split);
+        const image::ImageView source =
+            scaled.picture(lane.still ? picture : frame, *picture, scaling, target, apart);
+        image::ImageView shown = source;
+        if (adjusted) {
+            image::MutableImageView pixels = target;
+            if (lane.still) {
+                if (still_.width() != P.width || still_.height() != P.height)
+                    still_ = image::Image(P.width, P.height);
+                pixels = image::mutableView(still_);
+            }
+            colour(chain, split, lane.rect, P, source, pixels);
+            shown = pixels;
+        }
+        if (lane.still)
+            image::sourceOver(target, shown);
+        else if (shown.data != target.data)
+            image::copyPixels(shown, target);
         if (lane.transition) {
             renderTransition(lane.transition->kind, canvas, image::view(*incoming_),
                              lane.transition->progress(t), scratch_);
@@ -341,18 +367,16 @@ class OverlayCompositor::Drawing {
         }
     }
 
-    // The lane's colour chain on its pixels; left of the split, the pixels as they were.
+    // The lane's colour chain from its scaled `source` into `pixels` (in place
+    // when they are one); left of the split, the source as it was.
     void colour(const image::ColorChain& chain, std::optional<double> split, const Rect& L,
-                const PixelRect& P, image::MutableImageView pixels) {
-        if (!chain.straighten && !chain.changesColor()) return;
-        int before = 0; // columns of `pixels` shown unadjusted
-        if (split) {
-            const double edge = L.minX() + std::round(*split * L.width);
-            before = std::clamp(static_cast<int>(std::floor(edge + 0.5)) - P.x, 0, P.width);
-        }
-        if (before > 0) unadjusted_ = image::copy(image::ImageView(pixels).cropped({0, 0, before, P.height}));
-        image::applyColorChain(pixels, chain, buffers_);
-        if (before > 0) image::sourceOver(pixels, image::view(unadjusted_));
+                const PixelRect& P, image::ImageView source, image::MutableImageView pixels) {
+        image::applyColorChain(source, pixels, chain, buffers_);
+        if (!split) return;
+        const double edge = L.minX() + std::round(*split * L.width);
+        const int before = std::clamp(static_cast<int>(std::floor(edge + 0.5)) - P.x, 0, P.width);
+        const PixelRect unadjusted{0, 0, before, P.height};
+        if (before > 0) image::sourceOver(pixels.cropped(unadjusted), source.cropped(unadjusted));
     }
 
     // Overlays shown by the last frame and not by this one drop their caches:
@@ -395,7 +419,6 @@ class OverlayCompositor::Drawing {
     ReducedStills reducedStills_;
     std::shared_ptr<image::Image> incoming_;
     image::Image still_;
-    image::Image unadjusted_;
     image::ZoomBuffers scratch_;
     image::ColorChainBuffers buffers_;
 };

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -329,6 +330,21 @@ void blurBoxes(float* plane, int width, int height, const std::array<int, 3>& bo
     });
 }
 
+void applyColorChain(ImageView source, MutableImageView target, const ColorChain& chain,
+                     ColorChainBuffers& buffers) {
+    if (source.width != target.width || source.height != target.height)
+        throw std::invalid_argument("applyColorChain: source and target differ in size");
+    if (target.isEmpty()) return;
+    if (source.data == target.data && source.stride == target.stride)
+        applyColorChain(target, chain, buffers);
+    else if (chain.changesColor())
+        runColorStages(source, target, chain, buffers.planes());
+    else if (chain.straighten)
+        straighten(source, target, *chain.straighten);
+    else
+        copyPixels(source, target);
+}
+
 void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorChainBuffers& buffers) {
     if (picture.isEmpty()) return;
     auto& planes = buffers.planes();
@@ -338,15 +354,12 @@ void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorCha
     }
     // The colour stages read the picture turned, row by row, from a copy:
     // turning in place would read rows already written.
-    const int width = picture.width, height = picture.height;
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    planes.turned.resize(rowBytes * height);
-    const MutableImageView copy{planes.turned.data(), static_cast<std::ptrdiff_t>(rowBytes), width, height};
+    const size_t rowBytes = static_cast<size_t>(picture.width) * 4;
+    planes.turned.resize(rowBytes * picture.height);
+    const MutableImageView copy{planes.turned.data(), static_cast<std::ptrdiff_t>(rowBytes), picture.width,
+                                picture.height};
     copyPixels(picture, copy);
-    if (chain.changesColor())
-        runColorStages(copy, picture, chain, planes);
-    else
-        straighten(copy, picture, *chain.straighten);
+    applyColorChain(copy, picture, chain, buffers);
 }
 
 void applyColorChain(MutableImageView picture, const ColorChain& chain) {

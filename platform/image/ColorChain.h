@@ -19,6 +19,7 @@ struct ColorChain {
     struct Straighten {
         double degrees = 0;
         double scale = 1;
+        bool operator==(const Straighten&) const = default;
     };
     // Exposure and white balance in linear light: sRGB decoded, scaled by
     // 2^exposure, the `neutral` white (temperature in kelvin, tint) adapted to
@@ -103,8 +104,14 @@ class ColorChainBuffers {
     std::unique_ptr<Planes> planes_;
 };
 
-// Runs the chain on `picture` (BGRA premultiplied) in place, split into row bands.
+// Runs the chain on `picture` (BGRA premultiplied) in place, split into row
+// bands. Straightening in place first copies the whole picture aside.
 void applyColorChain(MutableImageView picture, const ColorChain& chain, ColorChainBuffers& buffers);
+// The chain on `source` written into `target`, of the same size
+// (std::invalid_argument otherwise): no copy is made. `source` is either
+// `target` itself (the chain then runs in place) or apart from it.
+void applyColorChain(ImageView source, MutableImageView target, const ColorChain& chain,
+                     ColorChainBuffers& buffers);
 void applyColorChain(MutableImageView picture, const ColorChain& chain);
 
 // Three separable box blurs of a float plane in place, together close to a

@@ -239,13 +239,6 @@ namespace {
 
 #define VEXA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
-// Channel bytes at `shift` of eight pixels times 1/255, as the plain table's
-// values are made (no gathers: they are slow on many processors).
-VEXA_AVX2_INLINE __m256 plainChannel(__m256i pixels, int shift) {
-    const __m256i bytes = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xff));
-    return _mm256_mul_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(perByte));
-}
-
 // Eight straight values held to 1, premultiplied by `alpha` and rounded, as
 // encode does; those below 0 (and NaN, which min keeps) come out negative
 // and are packed to 0.
@@ -267,52 +260,93 @@ VEXA_AVX2_INLINE __m256 firstEntries(const float* table, __m256i bytes, bool six
                             _mm256_castsi256_ps(_mm256_slli_epi32(bytes, 27)));
 }
 
-// Channel `shift` of eight opaque pixels through its byte table: the line
-// the table holds from `line.fromByte` up, the table's first entries below.
-VEXA_AVX2_INLINE __m256 tableChannel(__m256i pixels, int shift, const float* table,
-                                     const LinearLightLine& line) {
-    const __m256i bytes = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xff));
-    const __m256 onLine = _mm256_add_ps(
-        _mm256_mul_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(line.perByte)), _mm256_set1_ps(line.offset));
-    const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(line.fromByte), bytes);
+// Channel c's bytes of eight BGRA pixels, each alone in its lane.
+VEXA_AVX2_INLINE __m256i channelBytes(__m256i pixels, int c) {
+    if (c == 0) return _mm256_and_si256(pixels, _mm256_set1_epi32(0xff));
+    const char at = static_cast<char>(c), none = -1;
+    const __m256i pick = _mm256_setr_epi8(at, none, none, none, at + 4, none, none, none, at + 8, none, none,
+                                          none, at + 12, none, none, none, at, none, none, none, at + 4, none,
+                                          none, none, at + 8, none, none, none, at + 12, none, none, none);
+    return _mm256_shuffle_epi8(pixels, pick);
+}
+
+// A channel's byte table and line, its constants as vectors made once a row
+// rather than fetched and broadcast again for every group.
+struct TableChannel {
+    const float* table;
+    int fromByte;
+    __m256 perByte, offset;
+    __m256i from;
+};
+
+VEXA_AVX2_INLINE TableChannel tableChannel(const std::array<float, 256>& table, const LinearLightLine& line) {
+    return {table.data(), line.fromByte, _mm256_set1_ps(line.perByte), _mm256_set1_ps(line.offset),
+            _mm256_set1_epi32(line.fromByte)};
+}
+
+// Eight bytes of one channel on its line.
+VEXA_AVX2_INLINE __m256 onLine(__m256i bytes, const TableChannel& channel) {
+    return _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(bytes), channel.perByte), channel.offset);
+}
+
+// Eight opaque pixels' bytes of one channel through its byte table: the line
+// the table holds from `fromByte` up, the table's first entries below.
+VEXA_AVX2_INLINE __m256 throughTable(__m256i bytes, const TableChannel& channel) {
+    const __m256 line = onLine(bytes, channel);
+    const __m256i below = _mm256_cmpgt_epi32(channel.from, bytes);
     // Where the line starts at a gain of 1 or more (byte 11), the first 16
     // entries are two registers: cheaper to read always than to branch on.
-    if (line.fromByte <= 16)
-        return _mm256_blendv_ps(onLine, firstEntries(table, bytes, true), _mm256_castsi256_ps(below));
-    if (_mm256_movemask_epi8(below) == 0) return onLine;
-    const __m256 entries =
-        line.fromByte <= 32 ? firstEntries(table, bytes) : _mm256_i32gather_ps(table, bytes, 4);
-    return _mm256_blendv_ps(onLine, entries, _mm256_castsi256_ps(below));
+    if (channel.fromByte <= 16)
+        return _mm256_blendv_ps(line, firstEntries(channel.table, bytes, true), _mm256_castsi256_ps(below));
+    if (_mm256_movemask_epi8(below) == 0) return line;
+    const __m256 entries = channel.fromByte <= 32 ? firstEntries(channel.table, bytes)
+                                                  : _mm256_i32gather_ps(channel.table, bytes, 4);
+    return _mm256_blendv_ps(line, entries, _mm256_castsi256_ps(below));
 }
 
 #undef VEXA_AVX2_INLINE
 
-// Opaque pixels from x on, eight at a time: through `tables` (one a channel,
-// red first) when decoding does more than scale, else scaled. Stops at a
+// Opaque pixels from x on, eight at a time, through `tables` (one a channel,
+// red first) when decoding does more than scale (`folded`). Stops at a
 // group with a pixel that is not opaque, or fewer than eight left, and
 // returns where.
+template <bool folded>
 __attribute__((target("avx2"))) int decodeOpaqueAvx2(const uint8_t* p, int x, int width, RowPixels& row,
-                                                     const std::array<std::array<float, 256>, 3>* tables,
+                                                     const std::array<std::array<float, 256>, 3>& tables,
                                                      const std::array<LinearLightLine, 3>& lines) {
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    const __m256 full = _mm256_set1_ps(255);
+    const __m256 full = _mm256_set1_ps(255), scale = _mm256_set1_ps(perByte);
     // Held apart from the rows written, so the stores make nothing be read again.
     float* __restrict red = row.r.get();
     float* __restrict green = row.g.get();
     float* __restrict blue = row.b.get();
     float* __restrict alpha = row.a.get();
-    const std::array<LinearLightLine, 3> line = lines;
+    const TableChannel r = tableChannel(tables[0], lines[0]), g = tableChannel(tables[1], lines[1]),
+                       b = tableChannel(tables[2], lines[2]);
+    // Each channel's first byte on its line, in its place in a pixel: a group
+    // with no byte below them is on the lines alone, the common case away
+    // from black. A line that starts past byte 255 leaves every group to the tables.
+    const bool lineReached = std::max({r.fromByte, g.fromByte, b.fromByte}) <= 255;
+    const __m256i starts = _mm256_set1_epi32(b.fromByte | g.fromByte << 8 | r.fromByte << 16);
     for (; x + 8 <= width; x += 8) {
         const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x * 4));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(pixels, opaque), opaque)) != -1) break;
-        if (tables) {
-            _mm256_storeu_ps(blue + x, tableChannel(pixels, 0, (*tables)[2].data(), line[2]));
-            _mm256_storeu_ps(green + x, tableChannel(pixels, 8, (*tables)[1].data(), line[1]));
-            _mm256_storeu_ps(red + x, tableChannel(pixels, 16, (*tables)[0].data(), line[0]));
+        if (!_mm256_testc_si256(pixels, opaque)) break;
+        const __m256i blueBytes = channelBytes(pixels, 0), greenBytes = channelBytes(pixels, 1),
+                      redBytes = channelBytes(pixels, 2);
+        const __m256i shortOfLine = _mm256_subs_epu8(starts, pixels);
+        if constexpr (!folded) {
+            // As the plain table's values are made.
+            _mm256_storeu_ps(blue + x, _mm256_mul_ps(_mm256_cvtepi32_ps(blueBytes), scale));
+            _mm256_storeu_ps(green + x, _mm256_mul_ps(_mm256_cvtepi32_ps(greenBytes), scale));
+            _mm256_storeu_ps(red + x, _mm256_mul_ps(_mm256_cvtepi32_ps(redBytes), scale));
+        } else if (lineReached && _mm256_testz_si256(shortOfLine, shortOfLine)) {
+            _mm256_storeu_ps(blue + x, onLine(blueBytes, b));
+            _mm256_storeu_ps(green + x, onLine(greenBytes, g));
+            _mm256_storeu_ps(red + x, onLine(redBytes, r));
         } else {
-            _mm256_storeu_ps(blue + x, plainChannel(pixels, 0));
-            _mm256_storeu_ps(green + x, plainChannel(pixels, 8));
-            _mm256_storeu_ps(red + x, plainChannel(pixels, 16));
+            _mm256_storeu_ps(blue + x, throughTable(blueBytes, b));
+            _mm256_storeu_ps(green + x, throughTable(greenBytes, g));
+            _mm256_storeu_ps(red + x, throughTable(redBytes, r));
         }
         _mm256_storeu_ps(alpha + x, full);
     }
@@ -406,7 +440,8 @@ void ColorSteps::decode(const uint8_t* p, int width, RowPixels& row) const {
 #if defined(__x86_64__) && defined(__GNUC__)
         // Runs of opaque pixels eight at a time; the others one by one below.
         if (wide && (x & 7) == 0) {
-            x = decodeOpaqueAvx2(p, x, width, row, linear_ ? &decode_ : nullptr, linearLines_);
+            x = (linear_ ? decodeOpaqueAvx2<true> : decodeOpaqueAvx2<false>)(p, x, width, row, decode_,
+                                                                             linearLines_);
             if (x == width) break;
         }
 #endif

@@ -1,8 +1,10 @@
 #include "Render/OverlayCompositor.h"
 
+#include "Render/ColorRendering.h"
 #include "Render/OverlayInstruction.h"
 #include "platform/image/Compositing.h"
 #include "platform/image/Scaling.h"
+#include "support/ColorReference.h"
 #include "support/RenderLoad.h"
 
 #include <array>
@@ -41,6 +43,18 @@ std::shared_ptr<const image::Image> markers(int width, int height) {
     mark(width - 4, 0, Color{0, 1, 0});
     mark(0, height - 4, Color{0, 0, 1});
     mark(width - 4, height - 4, Color{1, 1, 1});
+    return picture;
+}
+
+// A 96 × 54 opaque picture whose every pixel differs from its neighbours.
+std::shared_ptr<const image::Image> pattern() {
+    auto picture = std::make_shared<image::Image>(96, 54);
+    for (int y = 0; y < 54; ++y)
+        for (int x = 0; x < 96; ++x) {
+            uint8_t* p = picture->row(y) + x * 4;
+            p[0] = static_cast<uint8_t>((x * 37 + y * 11) % 256), p[1] = static_cast<uint8_t>(x * y % 256);
+            p[2] = static_cast<uint8_t>((x ^ y) * 9), p[3] = 255;
+        }
     return picture;
 }
 
@@ -111,13 +125,7 @@ TEST(OverlayCompositor, CropsScalesAndTurnsTheLanePicture) {
 // An export reduces with Lanczos; a preview frame, shown once, mixes
 // bilinearly down to half size and averages boxes beyond.
 TEST(OverlayCompositor, PreviewFramesAreReducedWithQuickFilters) {
-    auto source = std::make_shared<image::Image>(96, 54);
-    for (int y = 0; y < 54; ++y)
-        for (int x = 0; x < 96; ++x) {
-            uint8_t* p = source->row(y) + x * 4;
-            p[0] = static_cast<uint8_t>((x * 37 + y * 11) % 256), p[1] = static_cast<uint8_t>(x * y % 256);
-            p[2] = static_cast<uint8_t>((x ^ y) * 9), p[3] = 255;
-        }
+    const auto source = pattern();
     const auto same = [](const image::Image& a, const image::Image& b) {
         for (int y = 0; y < a.height(); ++y)
             if (std::memcmp(a.row(y), b.row(y), static_cast<size_t>(a.width()) * 4) != 0) return false;
@@ -198,6 +206,53 @@ TEST(OverlayCompositor, RedrawsOfOneFrameFollowNewColourCropsAndFrames) {
               (Pixel{128, 128, 128, 255}));
     const auto second = std::make_shared<image::Image>(image::solidImage(96, 54, Color{0, 1, 0}));
     EXPECT_EQ(at(*compositor.render(compositorRequest(p, 0, {{1, second}})), 1, 1), green);
+}
+
+// However the lane is scaled and wherever the chain reads it from, a frame
+// drawn again is the frame drawn first; where the chain turns the scaled
+// picture, that frame is the picture scaled, then run through the chain.
+TEST(OverlayCompositor, RedrawnTurnedAndColouredLanesKeepTheirBytes) {
+    const auto source = pattern();
+    using Key = ImageAdjustments::Key;
+    const ImageAdjustments coloured({{Key::exposure, 0.5}, {Key::saturation, 20}, {Key::sharpness, 40}});
+    ImageAdjustments turned = coloured;
+    turned.set(Key::straighten, 3);
+    const struct {
+        int width, height;
+        bool preview;
+        std::optional<double> split;
+        ImageAdjustments adjust;
+        std::optional<image::ScaleFilter> chainTurns; // the filter scaling before the chain
+    } cases[] = {
+        {64, 36, false, std::nullopt, turned, image::ScaleFilter::lanczos},
+        {32, 18, true, std::nullopt, turned, image::ScaleFilter::box},
+        {64, 36, true, 0.5, turned, image::ScaleFilter::bilinear},
+        {64, 36, true, std::nullopt, turned, std::nullopt}, // turned while scaling
+        {64, 36, true, std::nullopt, coloured, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto p = plan(c.width, c.height);
+        p->lanes = {planLane({0, 0, double(c.width), double(c.height)}, 1, Framing::centered(), c.adjust)};
+        p->lanes[0].adjust->setSplit(c.split);
+        auto request = compositorRequest(p, 0, {{1, source}});
+        request.preview = c.preview;
+        OverlayCompositor compositor;
+        const image::Image first = *compositor.render(request);
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(test::largestDifference(image::view(*compositor.render(request)), image::view(first)),
+                      0)
+                << c.width << (c.preview ? " preview" : "") << ", again " << again;
+        if (!c.chainTurns) continue;
+        const image::Image scaled = image::scaled(image::view(*source), c.width, c.height, *c.chainTurns);
+        image::Image expected = scaled;
+        image::applyColorChain(image::mutableView(expected),
+                               colorChain(c.adjust, {double(c.width), double(c.height)}));
+        if (c.split)
+            image::copyPixels(image::view(scaled).cropped({0, 0, c.width / 2, c.height}),
+                              image::mutableView(expected).cropped({0, 0, c.width / 2, c.height}));
+        EXPECT_EQ(test::largestDifference(image::view(first), image::view(expected)), 0)
+            << c.width << (c.preview ? " preview" : "");
+    }
 }
 
 TEST(OverlayCompositor, LanesWithoutPicturesOrAreaAreSkippedAndTransitionsRunOnTheirRange) {

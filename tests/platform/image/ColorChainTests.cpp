@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <vector>
 
 namespace vexa::image {
@@ -107,6 +108,45 @@ TEST(ColorChain, BandsOfRowsMeetWithoutSeams) {
             ASSERT_NEAR(picture.row(y)[x], picture.row(h - 1 - y)[x], 1) << "row " << y << ", byte " << x;
 }
 
+// Exposure and white balance read each channel's byte table near black and
+// its straight line above, where the line starts at byte 11 (a gain of 1 or
+// more), within the first 32 bytes or beyond them, and may start differently
+// in each channel. The AVX2 loops give the plain loops' bytes for every byte
+// of every channel, in groups of opaque pixels, groups broken by a
+// translucent one and the columns past the last group.
+TEST(ColorChain, BothLoopsDecodeEveryByteAlike) {
+    const int w = 263, h = 24;
+    Image picture(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = picture.row(y) + x * 4;
+            const int alpha = (x + y) % 53 == 7 ? 90 + y : 255;
+            p[0] = static_cast<uint8_t>(std::min((x + y * 37) % 256, alpha));
+            p[1] = static_cast<uint8_t>(std::min((x * 3 + y) % 256, alpha));
+            p[2] = static_cast<uint8_t>(std::min((255 - x + y * 11) % 256, alpha));
+            p[3] = static_cast<uint8_t>(alpha);
+        }
+    using Light = ColorChain::LinearLight;
+    const Light lights[] = {{1, {}, {}},
+                            {-1, {}, {}},
+                            {-3, {}, {}},
+                            {-0.6, ColorChain::WhitePoint{3000, -60}, {}},
+                            {0.2, ColorChain::WhitePoint{9000, 40}, {}}};
+    for (const Light& light : lights) {
+        ColorChain chain;
+        chain.linearLight = light;
+        Image wide = picture, plain = picture;
+        applyColorChain(mutableView(wide), chain);
+        preferPlainLoops(true);
+        applyColorChain(mutableView(plain), chain);
+        preferPlainLoops(false);
+        EXPECT_NE(std::memcmp(wide.data(), picture.data(), picture.byteCount()), 0);
+        for (int y = 0; y < h; ++y)
+            ASSERT_EQ(std::memcmp(wide.row(y), plain.row(y), static_cast<size_t>(w) * 4), 0)
+                << "exposure " << light.exposure << ", row " << y;
+    }
+}
+
 // A picture with gradients, fine detail, and translucent and clear corners.
 Image referencePicture() {
     const int w = 160, h = 90;
@@ -169,6 +209,30 @@ TEST(ColorChain, StraighteningAndColourAreOnePass) {
             EXPECT_LE(test::largestDifference(view(together), view(exact)), 2)
                 << "width " << picture.width() << ", " << degrees << "°";
         }
+}
+
+TEST(ColorChain, ReadingASeparateSourceGivesTheBytesOfTheChainInPlace) {
+    // Turning and colour, colour alone (its narrow blur across band
+    // boundaries), turning alone and nothing.
+    ColorChain turnedAndColoured, coloured, turnedOnly;
+    turnedAndColoured.straighten = ColorChain::Straighten{-4, 1.1};
+    turnedAndColoured.highlightShadow = ColorChain::HighlightShadow{0.7, 0.3, 6};
+    turnedAndColoured.sharpenLuminance = ColorChain::SharpenLuminance{0.8, 1.5};
+    coloured.toneCurve = ColorChain::ToneCurve{{{0, 0}, {0.25, 0.2}, {0.5, 0.55}, {0.75, 0.8}, {1, 1}}};
+    coloured.sharpenLuminance = ColorChain::SharpenLuminance{0.8, 1.5};
+    turnedOnly.straighten = ColorChain::Straighten{7, 1.2};
+    const Image source = cropped(referencePicture(), {0, 0, 157, 90});
+    ColorChainBuffers buffers;
+    for (const ColorChain& chain : {turnedAndColoured, coloured, turnedOnly, ColorChain{}}) {
+        Image inPlace = source, apart = solidImage(source.width(), source.height(), Color::clear());
+        applyColorChain(mutableView(inPlace), chain, buffers);
+        applyColorChain(view(source), mutableView(apart), chain, buffers);
+        EXPECT_EQ(std::memcmp(apart.data(), inPlace.data(), apart.byteCount()), 0)
+            << "straightened " << chain.straighten.has_value() << ", coloured " << chain.changesColor();
+    }
+    Image smaller(source.width(), source.height() - 1);
+    EXPECT_THROW(applyColorChain(view(source), mutableView(smaller), coloured, buffers),
+                 std::invalid_argument);
 }
 
 } // namespace
