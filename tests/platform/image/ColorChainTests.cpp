@@ -241,23 +241,33 @@ TEST(ColorChain, ReadingASeparateSourceGivesTheBytesOfTheChainInPlace) {
 namespace vexa::image {
 namespace {
 
-// A grid row read back twice as wide: each pixel is the linear mix of the
-// cells around its place, (x + ½) / 2 − ½, held to the row, in the vector
-// loop and in the pixels after it.
-TEST(ColorChain, AWidenedGridRowMixesTheCellsAroundEachPixel) {
-    for (int width = 1; width < 60; ++width) {
-        const int count = (width + 1) / 2;
-        std::vector<float> cells(static_cast<size_t>(count)), out(static_cast<size_t>(width));
-        for (int i = 0; i < count; ++i)
-            cells[i] = static_cast<float>((i * 37) % 11) / 7;
-        widen<2>(cells.data(), count, out.data(), width);
-        for (int x = 0; x < width; ++x) {
-            const float at = std::clamp((x + 0.5f) / 2 - 0.5f, 0.0f, static_cast<float>(count - 1));
-            const int i = std::min(static_cast<int>(at), count - 1);
-            const float expected = i + 1 < count ? cells[i] + (cells[i + 1] - cells[i]) * (at - i) : cells[i];
-            EXPECT_FLOAT_EQ(out[x], expected) << x << " of " << width;
+// A grid row read back at 2 and 4 times its width, by the vector loops and by
+// the plain ones: each pixel is the linear mix of the cells around its place,
+// (x + ½) / factor + ½ along the row with its ring cells, so the pixels near
+// either end mix the ring in.
+template <int factor> void expectWidenedRowsMixTheCellsAroundEachPixel() {
+    for (const bool plain : {false, true}) {
+        preferPlainLoops(plain);
+        for (int width = 1; width < 100; ++width) {
+            const int count = (width + factor - 1) / factor + 2;
+            std::vector<float> ring(static_cast<size_t>(count)), out(static_cast<size_t>(width));
+            for (int i = 0; i < count; ++i)
+                ring[i] = static_cast<float>((i * 37) % 11) / 7;
+            widen<factor>(ring.data(), count, out.data(), width);
+            for (int x = 0; x < width; ++x) {
+                const float at = (x + 0.5f) / factor + 0.5f;
+                const int i = static_cast<int>(at);
+                const float expected = ring[i] + (ring[i + 1] - ring[i]) * (at - i);
+                EXPECT_FLOAT_EQ(out[x], expected) << x << " of " << width << " by " << factor;
+            }
         }
     }
+    preferPlainLoops(false);
+}
+
+TEST(ColorChain, AWidenedGridRowMixesTheCellsAroundEachPixel) {
+    expectWidenedRowsMixTheCellsAroundEachPixel<2>();
+    expectWidenedRowsMixTheCellsAroundEachPixel<4>();
 }
 
 } // namespace
