@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -308,7 +309,9 @@ void blurBoxes(float* plane, int width, int height, const std::array<int, 3>& bo
         reach += radius;
     const int wide = width + 2 * reach;
     forEachRowBand(height, wide, [&](int y0, int y1) {
-        std::vector<float> a(static_cast<size_t>(wide) * lanes), b(a.size());
+        // Written whole before they are read: not cleared first.
+        auto a = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(wide) * lanes);
+        auto b = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(wide) * lanes);
         std::array<const float*, lanes> in{};
         std::array<float*, lanes> out{};
         for (int y = y0; y < y1; y += lanes) {
@@ -320,12 +323,12 @@ void blurBoxes(float* plane, int width, int height, const std::array<int, 3>& bo
                 in[j] = down + row;
                 out[j] = plane + row;
             }
-            interleave(in.data(), width, reach, a.data());
+            interleave(in.data(), width, reach, a.get());
             for (const int radius : radii) {
-                boxRows(a.data(), b.data(), wide, radius);
+                boxRows(a.get(), b.get(), wide, radius);
                 std::swap(a, b);
             }
-            deinterleave(a.data() + static_cast<size_t>(reach) * lanes, width, rows, out.data());
+            deinterleave(a.get() + static_cast<size_t>(reach) * lanes, width, rows, out.data());
         }
     });
 }

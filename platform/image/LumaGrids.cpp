@@ -10,6 +10,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -223,32 +224,34 @@ bool reduceBlocks(ImageView picture, const TurnedMapping* turn, int factor, std:
     forEachRowBand(gh, static_cast<int64_t>(w) * factor, [&](int g0, int g1) {
         // Down each column of a block's rows first (at most 4 × 255 a byte),
         // then across each block's columns.
-        std::vector<uint16_t> columns(static_cast<size_t>(rowBytes)), edge(static_cast<size_t>(rowBytes));
-        std::vector<uint32_t> opaque(static_cast<size_t>(w));
-        std::vector<uint32_t> turned(turn ? static_cast<size_t>(w) : 0);
+        // Each written before it is read: not cleared first.
+        const auto columns = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(rowBytes));
+        const auto edge = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(rowBytes));
+        const auto opaque = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(w));
+        const auto turned = std::make_unique_for_overwrite<uint32_t[]>(turn ? static_cast<size_t>(w) : 0);
         const auto row = [&](int y) -> const uint8_t* {
             if (!turn) return picture.row(y);
-            straightenRow(picture, *turn, y, turned.data());
-            return reinterpret_cast<const uint8_t*>(turned.data());
+            straightenRow(picture, *turn, y, turned.get());
+            return reinterpret_cast<const uint8_t*>(turned.get());
         };
         for (int gy = g0; gy < g1; ++gy) {
             const int yEnd = std::min(h, (gy + 1) * factor);
             for (int y = gy * factor; y < yEnd; ++y) {
                 const uint8_t* read = row(y);
-                const uint8_t* pixels = asOpaque(read, opaque.data(), opaque.size());
+                const uint8_t* pixels = asOpaque(read, opaque.get(), static_cast<size_t>(w));
                 if (pixels != read) opaqueOnly.store(false, std::memory_order_relaxed);
                 if (y == gy * factor)
-                    widenBytes(pixels, columns.data(), rowBytes);
+                    widenBytes(pixels, columns.get(), rowBytes);
                 else
-                    addBytes(pixels, columns.data(), rowBytes);
+                    addBytes(pixels, columns.get(), rowBytes);
                 // The first and last rows are the ring beyond them.
                 if (y == 0 || y == h - 1) {
-                    widenBytes(pixels, edge.data(), rowBytes);
-                    if (y == 0) averageAcross(edge.data(), 1, w, factor, ringRow(-1));
-                    if (y == h - 1) averageAcross(edge.data(), 1, w, factor, ringRow(gh));
+                    widenBytes(pixels, edge.get(), rowBytes);
+                    if (y == 0) averageAcross(edge.get(), 1, w, factor, ringRow(-1));
+                    if (y == h - 1) averageAcross(edge.get(), 1, w, factor, ringRow(gh));
                 }
             }
-            averageAcross(columns.data(), static_cast<uint32_t>(yEnd - gy * factor), w, factor, ringRow(gy));
+            averageAcross(columns.get(), static_cast<uint32_t>(yEnd - gy * factor), w, factor, ringRow(gy));
         }
     });
     return opaqueOnly;
@@ -421,18 +424,22 @@ void LumaGrids::gather(int k) {
 // by its edges) with the ring of its edge lines, opaque in straight colour,
 // made once per run.
 const uint8_t* LumaGrids::reducedPicture(int factor) {
-    if (reducedFactor_ == factor) return planes_.reduced.data();
+    if (reducedFactor_ == factor) return reduced_;
     if (reducedFactor_ > 0 && factor % reducedFactor_ == 0) {
-        // Averaged further from the smaller blocks, a fraction of the reading.
-        coarsen<uint8_t, 4>(planes_.reduced.data(), w_, h_, reducedFactor_, factor / reducedFactor_,
-                            planes_.coarser);
-        std::swap(planes_.reduced, planes_.coarser);
-    } else if (steps_.turn())
-        reduceTurned(factor);
-    else
-        reduceBlocks(picture_, nullptr, factor, planes_.reduced);
+        // Averaged further from the smaller blocks, a fraction of the
+        // reading, into a buffer of its own so neither changes size between
+        // runs.
+        coarsen<uint8_t, 4>(reduced_, w_, h_, reducedFactor_, factor / reducedFactor_, planes_.coarser);
+        reduced_ = planes_.coarser.data();
+    } else {
+        if (steps_.turn())
+            reduceTurned(factor);
+        else
+            reduceBlocks(picture_, nullptr, factor, planes_.reduced);
+        reduced_ = planes_.reduced.data();
+    }
     reducedFactor_ = factor;
-    return planes_.reduced.data();
+    return reduced_;
 }
 
 // Blur `k`'s grid reduced by `factor`, for steps run on the picture reduced

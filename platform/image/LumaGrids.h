@@ -30,7 +30,8 @@ class LumaGrids {
     ImageView picture_;
     int w_, h_;
     ColorChainBuffers::Planes& planes_;
-    int reducedFactor_ = 0;             // of planes_.reduced in this run
+    int reducedFactor_ = 0;             // of reduced_ in this run
+    const uint8_t* reduced_ = nullptr;  // planes_.reduced, or planes_.coarser averaged from it
     std::array<LumaBlur, 3> coarsened_; // earlier grids averaged to a later blur's reduction
 };
 

@@ -1,5 +1,6 @@
 #include "platform/image/ColorChain.h"
 #include "platform/image/ColorRows.h"
+#include "platform/image/ColorStages.h"
 #include "platform/image/Compositing.h"
 #include "platform/image/VectorChoice.h"
 #include "support/ColorReference.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace vexa::image {
@@ -261,6 +263,62 @@ template <int factor> void expectWidenedRowsMixTheCellsAroundEachPixel() {
                 EXPECT_FLOAT_EQ(out[x], expected) << x << " of " << width << " by " << factor;
             }
         }
+    }
+    preferPlainLoops(false);
+}
+
+// The picture the wide blurs gather from, reduced by 4: straight from the
+// picture for a wide unsharp mask alone, averaged again from the picture
+// reduced by 2 behind a tone mask. Either way each cell is the mean of its
+// 4 × 4 block (cut short at the edges), its ring the edge lines' means along
+// them, on both loops.
+TEST(ColorChain, APictureReducedByFourHoldsItsBlockMeansAndEdgeLines) {
+    ColorChain alone;
+    alone.unsharpMask = ColorChain::UnsharpMask{27, 0.5};
+    ColorChain behindToneMask = alone;
+    behindToneMask.highlightShadow = ColorChain::HighlightShadow{0.8, 0.3, 10.8};
+    for (const auto& [w, h] : {std::pair{64, 36}, std::pair{61, 35}}) {
+        Image picture(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    picture.row(y)[x * 4 + c] =
+                        static_cast<uint8_t>((x * 37 + y * 101 + c * 53 + x * y) % 256);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                picture.row(y)[x * 4 + 3] = 255;
+        const int across = (w + 3) / 4 + 2, down = (h + 3) / 4 + 2;
+        // Ring index i's pixels along an extent: the edge line alone at either end.
+        const auto span = [](int i, int count, int extent) {
+            if (i == 0) return std::pair{0, 1};
+            if (i == count - 1) return std::pair{extent - 1, extent};
+            return std::pair{(i - 1) * 4, std::min(extent, i * 4)};
+        };
+        for (const ColorChain& chain : {alone, behindToneMask})
+            for (const bool plain : {false, true}) {
+                preferPlainLoops(plain);
+                ColorChainBuffers buffers;
+                Image out = picture;
+                applyColorChain(mutableView(out), chain, buffers);
+                // Averaged again, it is kept apart from the picture reduced by 2.
+                const auto& planes = buffers.planes();
+                const std::vector<uint8_t>& reduced = chain.highlightShadow ? planes.coarser : planes.reduced;
+                ASSERT_EQ(reduced.size(), static_cast<size_t>(across) * down * 4);
+                for (int r = 0; r < down; ++r)
+                    for (int k = 0; k < across; ++k)
+                        for (int c = 0; c < 4; ++c) {
+                            const auto [y0, y1] = span(r, down, h);
+                            const auto [x0, x1] = span(k, across, w);
+                            double sum = 0;
+                            for (int y = y0; y < y1; ++y)
+                                for (int x = x0; x < x1; ++x)
+                                    sum += picture.row(y)[x * 4 + c];
+                            const double mean = sum / ((y1 - y0) * (x1 - x0));
+                            EXPECT_NEAR(reduced[(static_cast<size_t>(r) * across + k) * 4 + c], mean, 1.0)
+                                << w << "x" << h << (chain.highlightShadow ? " behind the tone mask" : "")
+                                << (plain ? ", plain" : "") << ", cell " << k << ", " << r;
+                        }
+            }
     }
     preferPlainLoops(false);
 }
