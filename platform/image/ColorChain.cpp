@@ -10,6 +10,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -40,6 +42,40 @@ std::array<int, 3> boxRadii(double sigma) {
     for (int i = 0; i < n; ++i)
         radii[i] = ((i < smaller ? lower : upper) - 1) / 2;
     return radii;
+}
+
+std::array<int, 3> reducedBoxRadii(double sigma, int factor) {
+    if (factor == 1) return boxRadii(sigma);
+    // Variance and fourth cumulant of boxes of `radii` cells of `scale` pixels.
+    const auto moments = [](const std::array<int, 3>& radii, double scale) {
+        double variance = 0, fourth = 0;
+        for (const int r : radii) {
+            const double n = 2 * r + 1;
+            variance += (n * n - 1) / 12 * scale * scale;
+            fourth -= (n * n * n * n - 1) / 120 * std::pow(scale, 4);
+        }
+        return std::array<double, 2>{variance, fourth};
+    };
+    const auto [variance, fourth] = moments(boxRadii(sigma), 1);
+    const double target = variance - factor * factor / 4.0;
+    // Whole cells leave the variance in steps a good part of a cell wide:
+    // boxes a little unlike each other come closer, as long as the shape
+    // (the fourth cumulant, weighed as it bends a smooth mask) stays near.
+    const int near = static_cast<int>(std::lround(std::sqrt(std::max(target, 0.0)) / factor - 0.5));
+    constexpr int spread = 4;
+    std::array<int, 3> best{};
+    double bestMiss = std::numeric_limits<double>::max();
+    for (int a = std::max(0, near - spread); a <= near; ++a)
+        for (int b = a; b <= a + spread; ++b)
+            for (int c = b; c <= a + spread; ++c) {
+                const auto [v, k] = moments({a, b, c}, factor);
+                const double miss = std::abs(v - target) + std::abs(k - fourth) / (4 * variance);
+                if (miss < bestMiss) {
+                    bestMiss = miss;
+                    best = {a, b, c};
+                }
+            }
+    return best;
 }
 
 namespace {
@@ -245,9 +281,14 @@ void boxesDown(const float* plane, int width, int height, int x0, int x1, const 
 } // namespace
 
 void gaussianBlur(float* plane, int width, int height, double sigma, std::vector<float>& scratch) {
-    if (width <= 0 || height <= 0 || !(sigma > 0)) return;
+    if (sigma > 0) blurBoxes(plane, width, height, boxRadii(sigma), scratch);
+}
+
+void blurBoxes(float* plane, int width, int height, const std::array<int, 3>& boxes,
+               std::vector<float>& scratch) {
+    if (width <= 0 || height <= 0) return;
     std::vector<int> radii;
-    for (const int radius : boxRadii(sigma))
+    for (const int radius : boxes)
         if (radius > 0) radii.push_back(radius);
     if (radii.empty()) return;
     // Down the columns into `scratch`, in strips of columns.
@@ -268,7 +309,9 @@ void gaussianBlur(float* plane, int width, int height, double sigma, std::vector
         reach += radius;
     const int wide = width + 2 * reach;
     forEachRowBand(height, wide, [&](int y0, int y1) {
-        std::vector<float> a(static_cast<size_t>(wide) * lanes), b(a.size());
+        // Written whole before they are read: not cleared first.
+        auto a = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(wide) * lanes);
+        auto b = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(wide) * lanes);
         std::array<const float*, lanes> in{};
         std::array<float*, lanes> out{};
         for (int y = y0; y < y1; y += lanes) {
@@ -280,12 +323,12 @@ void gaussianBlur(float* plane, int width, int height, double sigma, std::vector
                 in[j] = down + row;
                 out[j] = plane + row;
             }
-            interleave(in.data(), width, reach, a.data());
+            interleave(in.data(), width, reach, a.get());
             for (const int radius : radii) {
-                boxRows(a.data(), b.data(), wide, radius);
+                boxRows(a.get(), b.get(), wide, radius);
                 std::swap(a, b);
             }
-            deinterleave(a.data() + static_cast<size_t>(reach) * lanes, width, rows, out.data());
+            deinterleave(a.get() + static_cast<size_t>(reach) * lanes, width, rows, out.data());
         }
     });
 }

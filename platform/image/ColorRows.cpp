@@ -4,6 +4,8 @@
 #include "platform/image/VectorChoice.h"
 #include "platform/image/VectorClones.h"
 
+#include <cmath>
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -12,19 +14,35 @@ namespace vexa::image {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 namespace {
-// Eight cells' pixels a quarter and three quarters of the way to the next,
-// in order, with widen's arithmetic.
-__attribute__((target("avx2"))) int widenTwiceLoop(const float* cells, int cell, int count, float* out, int x,
-                                                   int width) {
-    const __m256 quarter = _mm256_set1_ps(0.25f), threeQuarters = _mm256_set1_ps(0.75f);
-    for (; cell + 8 < count && x + 16 <= width; cell += 8, x += 16) {
-        const __m256 from = _mm256_loadu_ps(cells + cell);
-        const __m256 step = _mm256_sub_ps(_mm256_loadu_ps(cells + cell + 1), from);
-        const __m256 near = _mm256_add_ps(from, _mm256_mul_ps(step, quarter));
-        const __m256 far = _mm256_add_ps(from, _mm256_mul_ps(step, threeQuarters));
-        const __m256 low = _mm256_unpacklo_ps(near, far), high = _mm256_unpackhi_ps(near, far);
-        _mm256_storeu_ps(out + x, _mm256_permute2f128_ps(low, high, 0x20));
-        _mm256_storeu_ps(out + x + 8, _mm256_permute2f128_ps(low, high, 0x31));
+// Eight cells' pixels between each and the next, in order, with widen's
+// arithmetic: two of them a cell at a factor of 2, four at 4.
+template <int factor>
+__attribute__((target("avx2"))) int widenLoop(const float* ring, int cell, int count, float* out, int x,
+                                              int width) {
+    constexpr float share[4] = {0.5f / factor, 1.5f / factor, 2.5f / factor, 3.5f / factor};
+    for (; cell + 8 < count && x + 8 * factor <= width; cell += 8, x += 8 * factor) {
+        const __m256 from = _mm256_loadu_ps(ring + cell);
+        const __m256 step = _mm256_sub_ps(_mm256_loadu_ps(ring + cell + 1), from);
+        const __m256 p0 = _mm256_add_ps(from, _mm256_mul_ps(step, _mm256_set1_ps(share[0])));
+        const __m256 p1 = _mm256_add_ps(from, _mm256_mul_ps(step, _mm256_set1_ps(share[1])));
+        const __m256 low = _mm256_unpacklo_ps(p0, p1), high = _mm256_unpackhi_ps(p0, p1);
+        if constexpr (factor == 2) {
+            _mm256_storeu_ps(out + x, _mm256_permute2f128_ps(low, high, 0x20));
+            _mm256_storeu_ps(out + x + 8, _mm256_permute2f128_ps(low, high, 0x31));
+        } else {
+            const __m256 p2 = _mm256_add_ps(from, _mm256_mul_ps(step, _mm256_set1_ps(share[2])));
+            const __m256 p3 = _mm256_add_ps(from, _mm256_mul_ps(step, _mm256_set1_ps(share[3])));
+            const __m256 low2 = _mm256_unpacklo_ps(p2, p3), high2 = _mm256_unpackhi_ps(p2, p3);
+            // Cells 0 and 4, 1 and 5, 2 and 6, 3 and 7, four pixels each.
+            constexpr int lower = _MM_SHUFFLE(1, 0, 1, 0), upper = _MM_SHUFFLE(3, 2, 3, 2);
+            const __m256 c04 = _mm256_shuffle_ps(low, low2, lower), c15 = _mm256_shuffle_ps(low, low2, upper);
+            const __m256 c26 = _mm256_shuffle_ps(high, high2, lower),
+                         c37 = _mm256_shuffle_ps(high, high2, upper);
+            _mm256_storeu_ps(out + x, _mm256_permute2f128_ps(c04, c15, 0x20));
+            _mm256_storeu_ps(out + x + 8, _mm256_permute2f128_ps(c26, c37, 0x20));
+            _mm256_storeu_ps(out + x + 16, _mm256_permute2f128_ps(c04, c15, 0x31));
+            _mm256_storeu_ps(out + x + 24, _mm256_permute2f128_ps(c26, c37, 0x31));
+        }
     }
     return cell;
 }
@@ -100,16 +118,22 @@ VEXA_VECTOR_CLONES void weightedSum(const float* const* inputs, const float* wei
     }
 }
 
-int widenTwiceAvx2(const float* cells, int cell, int count, float* out, int x, int width) {
+template <int factor> int widenAvx2(const float* ring, int cell, int count, float* out, int x, int width) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (avx2Loops()) return widenTwiceLoop(cells, cell, count, out, x, width);
+    if (avx2Loops()) return widenLoop<factor>(ring, cell, count, out, x, width);
 #else
-    (void)cells, (void)count, (void)out, (void)x, (void)width;
+    (void)ring, (void)count, (void)out, (void)x, (void)width;
 #endif
     return cell;
 }
+template int widenAvx2<2>(const float*, int, int, float*, int, int);
+template int widenAvx2<4>(const float*, int, int, float*, int, int);
 
-int reduction(double sigma) {
+int reduction(double sigma, double weight) {
+    // Read back from a grid reduced by 4, a blur from sigma 14 on stays
+    // within about a level of the exact one; narrower ones are up to three
+    // levels off, too far to be magnified.
+    if (sigma >= 14 && std::abs(weight) <= 0.6) return 4;
     return sigma >= 6 ? 2 : 1;
 }
 

@@ -11,12 +11,13 @@ namespace vexa::image {
 // the luma blurs they read.
 
 // One row of straight colour in float, with the picture's alpha; `scratch`
-// has room for `margin` more on either side, `grids` for a row of each of
-// the chain's (at most three) blurs read back from its grid.
+// has room for `margin` more on either side and for a reduced grid's row
+// with its ring, `grids` for a row of each of the chain's (at most three)
+// blurs read back from its grid.
 struct RowPixels {
     RowPixels(int width, int margin = 0)
         : r(floats(width)), g(floats(width)), b(floats(width)), a(floats(width)), luma(floats(width)),
-          mask(floats(width)), scratch(floats(width + 2 * margin)), grids(floats(3 * width)) {}
+          mask(floats(width)), scratch(floats(width + 2 * margin + 2)), grids(floats(3 * width)) {}
     static std::unique_ptr<float[]> floats(int count) {
         return std::make_unique_for_overwrite<float[]>(static_cast<size_t>(count));
     }
@@ -32,8 +33,9 @@ void writeLuma(const RowPixels& row, int width, float* out);
 // before it is weighed.
 void weightedSum(const float* const* inputs, const float* weights, int taps, float* out, int width);
 
-// Factor by which a blur of `sigma` may be reduced.
-int reduction(double sigma);
+// Factor by which a blur of `sigma` may be reduced, for a mask whose errors
+// reach the colour `weight` times over (a detail step's amount).
+int reduction(double sigma, double weight);
 
 // The cascade of box blurs of `radii` as one kernel of 2 × (their sum) + 1
 // taps, the same read from either end.
@@ -57,33 +59,31 @@ struct LumaBlur {
     const float* cells(int row) const { return ringRow(row) + 1; }
 };
 
-// widen<2>'s pixels between cells, eight cells at a time from `cell` (its
-// pixels from x), while cells and width allow; returns the cells done.
-int widenTwiceAvx2(const float* cells, int cell, int count, float* out, int x, int width);
+// widen's pixels for a factor of 2 or 4, eight cells at a time from `cell`
+// (its pixels from x), while cells and width allow; returns the cells done.
+template <int factor> int widenAvx2(const float* ring, int cell, int count, float* out, int x, int width);
 
-// A grid row read back at `factor` times its width with linear
-// interpolation: pixel x lies at grid position (x + ½) / factor − ½, clamped
-// to the grid. Each pixel between two cells takes a fixed share of the next.
-template <int factor> void widen(const float* cells, int count, float* out, int width) {
+// A grid row, its `count` cells ring included, read back at `factor` times
+// the width inside the ring with linear interpolation: pixel x lies at ring
+// position (x + ½) / factor + ½. The ring cells stand for the edge lines
+// repeated beyond the picture, so pixels near the edges read between them
+// and the cells inside rather than the nearest cell held. Each pixel takes a
+// fixed share of the next cell.
+template <int factor> void widen(const float* ring, int count, float* out, int width) {
+    // Pixel x is step k of cell (x + factor / 2) / factor.
+    const auto mix = [&](int cell, int k) {
+        return ring[cell] + (ring[cell + 1] - ring[cell]) * ((static_cast<float>(k) + 0.5f) / factor);
+    };
     int x = 0;
-    for (; x < std::min(factor / 2, width); ++x)
-        out[x] = cells[0];
-    int cell = 0;
-    if constexpr (factor == 2) {
-        cell = widenTwiceAvx2(cells, cell, count, out, x, width);
-        x += cell * factor;
-    }
-    for (; cell + 1 < count && x + factor <= width; ++cell, x += factor) {
-        const float from = cells[cell], step = cells[cell + 1] - from;
+    for (int k = factor / 2; k < factor && x < width; ++k, ++x)
+        out[x] = mix(0, k);
+    int cell = widenAvx2<factor>(ring, 1, count, out, x, width);
+    x = cell * factor - factor / 2;
+    for (; x + factor <= width; ++cell, x += factor)
         for (int k = 0; k < factor; ++k)
-            out[x + k] = from + step * ((k + 0.5f) / factor);
-    }
-    // The last part of a cell cut short by the width, then the right edge.
-    const int last = std::min((x - factor / 2) / factor, count - 1);
-    for (int k = 0; x < width && last + 1 < count && k < factor; ++k, ++x)
-        out[x] = cells[last] + (cells[last + 1] - cells[last]) * ((k + 0.5f) / factor);
-    for (; x < width; ++x)
-        out[x] = cells[count - 1];
+            out[x + k] = mix(cell, k);
+    for (int k = 0; x < width; ++k, ++x)
+        out[x] = mix(cell, k);
 }
 
 } // namespace vexa::image

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -17,6 +18,12 @@
 
 namespace vexa::image {
 
+namespace {
+// How many times over an error of the tone mask reaches the colour: its gain
+// of up to 1.5 stops is steep in the mask.
+constexpr double toneMaskWeight = 6;
+} // namespace
+
 ColorSteps::ColorSteps(const ColorChain& chain, int width, int height)
     : w_(width), straighten_(chain.straighten) {
     prepareDecoding(chain);
@@ -25,7 +32,7 @@ ColorSteps::ColorSteps(const ColorChain& chain, int width, int height)
                               chain.straighten->degrees, chain.straighten->scale);
     }
     if (const auto& tone = chain.highlightShadow) {
-        steps_.push_back({StepKind::highlightShadow, addBlur(std::max(tone->radius, 0.5))});
+        steps_.push_back({StepKind::highlightShadow, addBlur(std::max(tone->radius, 0.5), toneMaskWeight)});
         recover_ = static_cast<float>(1 - tone->highlights);
         lift_ = static_cast<float>(tone->shadows);
     }
@@ -46,7 +53,7 @@ ColorSteps::ColorSteps(const ColorChain& chain, int width, int height)
     }
     if (const auto& unsharp = chain.unsharpMask) {
         unsharpAmount_ = static_cast<float>(unsharp->intensity);
-        steps_.push_back({StepKind::unsharp, addBlur(unsharp->radius)});
+        steps_.push_back({StepKind::unsharp, addBlur(unsharp->radius, unsharp->intensity)});
     }
     if (const auto& controls = chain.colorControls) {
         contrast_ = static_cast<float>(controls->contrast);
@@ -60,7 +67,7 @@ ColorSteps::ColorSteps(const ColorChain& chain, int width, int height)
     }
     if (const auto& sharpen = chain.sharpenLuminance) {
         sharpenAmount_ = static_cast<float>(sharpen->sharpness);
-        steps_.push_back({StepKind::sharpen, addBlur(sharpen->radius)});
+        steps_.push_back({StepKind::sharpen, addBlur(sharpen->radius, sharpen->sharpness)});
     }
     if (const auto& vignette = chain.vignette) {
         vignetteInner_ = static_cast<float>(vignette->radius * (1 - vignette->falloff));
@@ -177,10 +184,10 @@ VEXA_VECTOR_CLONES void ColorSteps::linearRun(const float* gains, const float* m
         linearPixels<false, false>(m, w, gains, mask, red, green, blue, x0, x1);
 }
 
-int ColorSteps::addBlur(double sigma) {
+int ColorSteps::addBlur(double sigma, double weight) {
     LumaBlur blur;
     blur.sigma = sigma;
-    blur.factor = reduction(sigma);
+    blur.factor = reduction(sigma, weight);
     blurs_.push_back(std::move(blur));
     return static_cast<int>(blurs_.size()) - 1;
 }
@@ -458,12 +465,6 @@ void ColorSteps::decodeRow(ImageView picture, int y, RowPixels& row) const {
         decodeTurned(picture, y, row);
         return;
     }
-    // A band reads its rows in order: the next is fetched while this one is worked on.
-    if (y + 1 < picture.height) {
-        const uint8_t* next = picture.row(y + 1);
-        for (size_t at = 0; at < static_cast<size_t>(w_) * 4; at += 64)
-            __builtin_prefetch(next + at);
-    }
     decode(picture.row(y), w_, row);
 }
 
@@ -524,42 +525,34 @@ void ColorSteps::encode(const RowPixels& row, uint8_t* p) const {
     }
 }
 
-// Grid `k`'s blurred luma at row y, at full width, into `out`.
+// Grid `k`'s blurred luma at row y, at full width, into `out`: row y lies
+// at ring row (y + ½) / factor + ½, between two rows of the grid or its ring.
 VEXA_VECTOR_CLONES const float* ColorSteps::readGrid(const LumaBlur& blur, int y, RowPixels& row,
                                                      float* out) const {
-    const float inverse = 1.0f / static_cast<float>(blur.factor);
-    const float sy = std::clamp((static_cast<float>(y) + 0.5f) * inverse - 0.5f, 0.0f,
-                                static_cast<float>(blur.gridHeight - 1));
-    const int yA = static_cast<int>(sy), yB = std::min(yA + 1, blur.gridHeight - 1);
-    const float ty = sy - static_cast<float>(yA);
-    const float* above = blur.cells(yA);
-    const float* below = blur.cells(yB);
+    const int factor = blur.factor;
+    if (factor == 1) return blur.cells(y);
+    const int ringY = (y + factor / 2) / factor, k = (y + factor / 2) % factor;
+    const float ty = (static_cast<float>(k) + 0.5f) / static_cast<float>(factor);
+    const float* above = blur.ringRow(ringY - 1);
+    const float* below = blur.ringRow(ringY);
+    const int count = blur.stride();
     float* between = row.scratch.get();
-    for (int x = 0; x < blur.gridWidth; ++x)
+    for (int x = 0; x < count; ++x)
         between[x] = above[x] + (below[x] - above[x]) * ty;
-    switch (blur.factor) {
-    case 4:
-        widen<4>(between, blur.gridWidth, out, w_);
-        break;
-    case 2:
-        widen<2>(between, blur.gridWidth, out, w_);
-        break;
-    default:
-        std::memcpy(out, between, sizeof(float) * w_);
-    }
+    if (factor == 4)
+        widen<4>(between, count, out, w_);
+    else
+        widen<2>(between, count, out, w_);
     return out;
 }
 
 // Runs steps [from, to) on row y. `localBlurred` is the band's blurred luma
-// of this row. A row of the reduced picture (its ring cells included) gives
-// its `width` and its `cellRow`, the row of the (equally reduced) grids its
-// blurs read. Every step runs on a short run of pixels before the next run
+// of this row. Every step runs on a short run of pixels before the next run
 // starts, so the run's colour stays in the first-level cache from the first
 // step to the last.
 VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, size_t to,
-                                            const float* localBlurred, int width, int cellRow) const {
-    const bool reduced = cellRow != fullSize;
-    const int w = reduced ? width : w_;
+                                            const float* localBlurred, const ReducedRow* reduced) const {
+    const int w = reduced ? reduced->width : w_;
     // The blurred luma each step reads, a whole row each, made first.
     std::array<const float*, maxSteps> blurred{};
     for (size_t i = from; i < to; ++i) {
@@ -569,7 +562,7 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
         if (blur.local)
             blurred[i] = localBlurred;
         else if (reduced)
-            blurred[i] = blur.ringRow(cellRow);
+            blurred[i] = reduced->grids[step.blur]->ringRow(reduced->cellRow);
         else
             blurred[i] = readGrid(blur, y, row, row.grids.get() + static_cast<size_t>(step.blur) * w_);
     }

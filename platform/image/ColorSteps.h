@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,19 +68,23 @@ class ColorSteps {
     const std::optional<ColorChain::Straighten>& straighten() const { return straighten_; }
     // The row into BGRA at `p`, premultiplied by the picture's own alpha, rounded.
     void encode(const RowPixels& row, uint8_t* p) const;
-    // Runs steps [from, to) on row y. `localBlurred` is the band's blurred luma
-    // of this row, made from the luma the row holds. A row of the reduced
-    // picture (its ring cells included) gives its `width` and its `cellRow`,
-    // the row of the (equally reduced) grids its blurs read.
-    void advance(int y, RowPixels& row, size_t from, size_t to, const float* localBlurred, int width = 0,
-                 int cellRow = fullSize) const;
-    static constexpr int fullSize = std::numeric_limits<int>::min(); // a row of the picture itself
+    // A row of the reduced picture, its ring cells included: its width, its
+    // row of cells and the grid each earlier blur is read from, reduced alike.
+    struct ReducedRow {
+        int width = 0, cellRow = 0;
+        std::array<const LumaBlur*, 3> grids{};
+    };
+    // Runs steps [from, to) on row y, or on a row of the reduced picture.
+    // `localBlurred` is the band's blurred luma of this row, made from the
+    // luma the row holds.
+    void advance(int y, RowPixels& row, size_t from, size_t to, const float* localBlurred,
+                 const ReducedRow* reduced = nullptr) const;
     // Each of `count` blurred luma values into the highlight and shadow gain
     // there: up to 1.5 stops where the surroundings are darkest or brightest.
     void toneGains(float* masks, size_t count) const;
 
   private:
-    int addBlur(double sigma);
+    int addBlur(double sigma, double weight);
     void prepareDecoding(const ColorChain& chain);
     float inLinearLight(float v, int channel) const;
     const float* readGrid(const LumaBlur& blur, int y, RowPixels& row, float* out) const;

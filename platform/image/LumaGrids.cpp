@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 #include <vector>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -35,9 +38,10 @@ void averageAcross(const float* sums, int rows, int width, int factor, float* ou
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// averagePairs' arithmetic from cell on, two cells at a time: the sums of
-// both pixels of a cell side by side in 64 bits, added as 16-bit words (at
-// most 2 × 4 × 255 + half). Returns where fewer than two cells are left.
+// averageBlocks' arithmetic for blocks of two pixels from cell on, two cells
+// at a time: the sums of both pixels of a cell side by side in 64 bits, added
+// as 16-bit words (at most 2 × 4 × 255 + half). Returns where fewer than two
+// cells are left.
 __attribute__((target("avx2"))) int averagePairsAvx2(const uint16_t* sums, int shift, int cell, int cells,
                                                      uint8_t* out) {
     const __m128i half = _mm_set1_epi16(static_cast<short>(1 << (shift - 1)));
@@ -53,6 +57,58 @@ __attribute__((target("avx2"))) int averagePairsAvx2(const uint16_t* sums, int s
     return cell;
 }
 
+// averageBlocks' arithmetic for blocks of four pixels from cell on, four
+// cells at a time. Returns where fewer than four cells are left.
+__attribute__((target("avx2"))) int averageQuadsAvx2(const uint16_t* sums, int shift, int cell, int cells,
+                                                     uint8_t* out) {
+    const __m256i half = _mm256_set1_epi16(static_cast<short>(1 << (shift - 1)));
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    for (; cell + 4 <= cells; cell += 4) {
+        const auto* at = reinterpret_cast<const __m256i*>(sums + cell * 16);
+        const __m256i a0 = _mm256_loadu_si256(at), a1 = _mm256_loadu_si256(at + 1),
+                      a2 = _mm256_loadu_si256(at + 2), a3 = _mm256_loadu_si256(at + 3);
+        // Pixels 0 + 2 and 1 + 3 of cells 0 and 1, then of cells 2 and 3.
+        const __m256i t0 = _mm256_add_epi16(_mm256_permute2x128_si256(a0, a1, 0x20),
+                                            _mm256_permute2x128_si256(a0, a1, 0x31));
+        const __m256i t1 = _mm256_add_epi16(_mm256_permute2x128_si256(a2, a3, 0x20),
+                                            _mm256_permute2x128_si256(a2, a3, 0x31));
+        // Cells 0, 2, 1, 3, then in order.
+        const __m256i four = _mm256_add_epi16(_mm256_unpacklo_epi64(t0, t1), _mm256_unpackhi_epi64(t0, t1));
+        const __m256i ordered = _mm256_permute4x64_epi64(four, _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i averaged = _mm256_srl_epi16(_mm256_add_epi16(ordered, half), count);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + cell * 4),
+            _mm_packus_epi16(_mm256_castsi256_si128(averaged), _mm256_extracti128_si256(averaged, 1)));
+    }
+    return cell;
+}
+
+// averageWhole's arithmetic for pairs of cells of four bytes, four pairs at
+// a time; returns where fewer than four are left.
+__attribute__((target("avx2"))) int averagePairedCellsAvx2(const float* sums, float scale, int count,
+                                                           uint8_t* out) {
+    const __m256 times = _mm256_set1_ps(scale), half = _mm256_set1_ps(0.5f);
+    int c = 0;
+    for (; c + 4 <= count; c += 4) {
+        const float* at = sums + c * 8;
+        const __m256 v0 = _mm256_loadu_ps(at), v1 = _mm256_loadu_ps(at + 8), v2 = _mm256_loadu_ps(at + 16),
+                     v3 = _mm256_loadu_ps(at + 24);
+        // Cells 0 and 1, then 2 and 3, each the sum of its pair.
+        const __m256 s01 =
+            _mm256_add_ps(_mm256_permute2f128_ps(v0, v1, 0x20), _mm256_permute2f128_ps(v0, v1, 0x31));
+        const __m256 s23 =
+            _mm256_add_ps(_mm256_permute2f128_ps(v2, v3, 0x20), _mm256_permute2f128_ps(v2, v3, 0x31));
+        const __m256i i01 = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(s01, times), half));
+        const __m256i i23 = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(s23, times), half));
+        // Words of cells 0, 2, 1, 3, then in order.
+        const __m256i words =
+            _mm256_permute4x64_epi64(_mm256_packus_epi32(i01, i23), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c * 4),
+                         _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+    }
+    return c;
+}
+
 // How many pixels from the start of `pixels` are opaque, eight at a time.
 __attribute__((target("avx2"))) size_t opaqueRunAvx2(const uint8_t* pixels, size_t width) {
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
@@ -65,18 +121,22 @@ __attribute__((target("avx2"))) size_t opaqueRunAvx2(const uint8_t* pixels, size
 }
 #endif
 
-// Each of `cells` pairs of pixels' byte sums over 2^shift values into one
-// pixel, rounded half up.
-VEXA_VECTOR_CLONES void averagePairs(const uint16_t* __restrict sums, int shift, int cells,
-                                     uint8_t* __restrict out) {
+// Each of `cells` blocks of `factor` (2 or 4) pixels' byte sums over 2^shift
+// values into one pixel, rounded half up.
+VEXA_VECTOR_CLONES void averageBlocks(const uint16_t* __restrict sums, int factor, int shift, int cells,
+                                      uint8_t* __restrict out) {
     const uint32_t half = 1u << (shift - 1);
     int first = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (avx2Loops()) first = averagePairsAvx2(sums, shift, first, cells, out);
+    if (avx2Loops())
+        first = factor == 2 ? averagePairsAvx2(sums, shift, first, cells, out)
+                            : averageQuadsAvx2(sums, shift, first, cells, out);
 #endif
     for (int cell = first; cell < cells; ++cell)
         for (int c = 0; c < 4; ++c) {
-            const uint32_t sum = uint32_t{sums[cell * 8 + c]} + sums[cell * 8 + 4 + c];
+            uint32_t sum = 0;
+            for (int k = 0; k < factor; ++k)
+                sum += sums[(cell * factor + k) * 4 + c];
             out[cell * 4 + c] = static_cast<uint8_t>((sum + half) >> shift);
         }
 }
@@ -98,10 +158,12 @@ void averageAcross(const uint16_t* sums, uint32_t rows, int width, int factor, u
     };
     average(0, 1, out);
     int cell = 0;
-    // Whole pairs over a power of two of values, in integers: the same rounding.
-    if (factor == 2 && (rows == 1 || rows == 2)) {
-        cell = width / 2;
-        averagePairs(sums, rows == 1 ? 1 : 2, cell, out + 4);
+    // Whole blocks over a power of two of values (at most 16, so their sums
+    // fit in 16 bits), in integers: the same rounding.
+    const uint32_t values = rows * static_cast<uint32_t>(factor);
+    if ((factor == 2 || factor == 4) && std::has_single_bit(values) && values >= 2 && values <= 16) {
+        cell = width / factor;
+        averageBlocks(sums, factor, std::countr_zero(values), cell, out + 4);
     }
     for (; cell < cells; ++cell)
         average(cell * factor, std::min(width, cell * factor + factor), out + (cell + 1) * 4);
@@ -162,35 +224,142 @@ bool reduceBlocks(ImageView picture, const TurnedMapping* turn, int factor, std:
     forEachRowBand(gh, static_cast<int64_t>(w) * factor, [&](int g0, int g1) {
         // Down each column of a block's rows first (at most 4 × 255 a byte),
         // then across each block's columns.
-        std::vector<uint16_t> columns(static_cast<size_t>(rowBytes)), edge(static_cast<size_t>(rowBytes));
-        std::vector<uint32_t> opaque(static_cast<size_t>(w));
-        std::vector<uint32_t> turned(turn ? static_cast<size_t>(w) : 0);
+        // Each written before it is read: not cleared first.
+        const auto columns = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(rowBytes));
+        const auto edge = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(rowBytes));
+        const auto opaque = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(w));
+        const auto turned = std::make_unique_for_overwrite<uint32_t[]>(turn ? static_cast<size_t>(w) : 0);
         const auto row = [&](int y) -> const uint8_t* {
             if (!turn) return picture.row(y);
-            straightenRow(picture, *turn, y, turned.data());
-            return reinterpret_cast<const uint8_t*>(turned.data());
+            straightenRow(picture, *turn, y, turned.get());
+            return reinterpret_cast<const uint8_t*>(turned.get());
         };
         for (int gy = g0; gy < g1; ++gy) {
             const int yEnd = std::min(h, (gy + 1) * factor);
             for (int y = gy * factor; y < yEnd; ++y) {
                 const uint8_t* read = row(y);
-                const uint8_t* pixels = asOpaque(read, opaque.data(), opaque.size());
+                const uint8_t* pixels = asOpaque(read, opaque.get(), static_cast<size_t>(w));
                 if (pixels != read) opaqueOnly.store(false, std::memory_order_relaxed);
                 if (y == gy * factor)
-                    widenBytes(pixels, columns.data(), rowBytes);
+                    widenBytes(pixels, columns.get(), rowBytes);
                 else
-                    addBytes(pixels, columns.data(), rowBytes);
+                    addBytes(pixels, columns.get(), rowBytes);
                 // The first and last rows are the ring beyond them.
                 if (y == 0 || y == h - 1) {
-                    widenBytes(pixels, edge.data(), rowBytes);
-                    if (y == 0) averageAcross(edge.data(), 1, w, factor, ringRow(-1));
-                    if (y == h - 1) averageAcross(edge.data(), 1, w, factor, ringRow(gh));
+                    widenBytes(pixels, edge.get(), rowBytes);
+                    if (y == 0) averageAcross(edge.get(), 1, w, factor, ringRow(-1));
+                    if (y == h - 1) averageAcross(edge.get(), 1, w, factor, ringRow(gh));
                 }
             }
-            averageAcross(columns.data(), static_cast<uint32_t>(yEnd - gy * factor), w, factor, ringRow(gy));
+            averageAcross(columns.get(), static_cast<uint32_t>(yEnd - gy * factor), w, factor, ringRow(gy));
         }
     });
     return opaqueOnly;
+}
+
+// Coarser ring index i's finer ring indices [first, end) and how many
+// pixels along each of them stands for: the ring's cells stand for the edge
+// lines and are averaged along them only.
+struct CoarserSpans {
+    std::vector<std::array<int, 2>> spans;
+    std::vector<float> pixels; // of each finer ring index
+
+    CoarserSpans(int extent, int factor, int ratio) {
+        const int cells = (extent + factor - 1) / factor, coarse = factor * ratio;
+        const int count = (extent + coarse - 1) / coarse;
+        spans.push_back({0, 1});
+        for (int i = 1; i <= count; ++i)
+            spans.push_back({1 + (i - 1) * ratio, std::min(cells + 1, 1 + i * ratio)});
+        spans.push_back({cells + 1, cells + 2});
+        pixels.push_back(1);
+        for (int j = 1; j <= cells; ++j)
+            pixels.push_back(static_cast<float>(std::min(factor, extent - (j - 1) * factor)));
+        pixels.push_back(1);
+    }
+    float pixelsOf(int i) const {
+        float sum = 0;
+        for (int j = spans[i][0]; j < spans[i][1]; ++j)
+            sum += pixels[j];
+        return sum;
+    }
+};
+
+VEXA_VECTOR_CLONES void addWeighted(const uint8_t* __restrict line, float weight, float* __restrict sums,
+                                    size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        sums[i] += weight * static_cast<float>(line[i]);
+}
+VEXA_VECTOR_CLONES void addWeighted(const float* __restrict line, float weight, float* __restrict sums,
+                                    size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        sums[i] += weight * line[i];
+}
+
+template <typename T> void putAverage(float value, T& cell) {
+    if constexpr (std::is_integral_v<T>)
+        cell = static_cast<T>(static_cast<int>(value + 0.5f));
+    else
+        cell = value;
+}
+
+// Blocks of `ratio` cells of `channels` values each from `sums` on, their
+// sums times `scale`, into `count` cells of `out`.
+template <typename T, int channels, int ratio>
+VEXA_VECTOR_CLONES void averageWhole(const float* __restrict sums, float scale, int count,
+                                     T* __restrict out) {
+    int c = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (std::is_same_v<T, uint8_t> && channels == 4 && ratio == 2)
+        if (avx2Loops()) c = averagePairedCellsAvx2(sums, scale, count, out);
+#endif
+    for (; c < count; ++c)
+        for (int k = 0; k < channels; ++k) {
+            float sum = 0;
+            for (int j = 0; j < ratio; ++j)
+                sum += sums[(c * ratio + j) * channels + k];
+            putAverage(sum * scale, out[c * channels + k]);
+        }
+}
+
+// A grid of a picture `width` × `height` reduced by `factor`, ring included,
+// of `channels` values a cell, averaged over blocks of `ratio` × `ratio`
+// cells into `out`, ring included: each cell weighed by the pixels it stands
+// for, so the result is the picture's average over the larger blocks.
+template <typename T, int channels>
+void coarsen(const T* in, int width, int height, int factor, int ratio, std::vector<T>& out) {
+    const CoarserSpans rows(height, factor, ratio), columns(width, factor, ratio);
+    const int across = static_cast<int>(columns.spans.size()) - 2;
+    const size_t inStride = columns.pixels.size() * channels, outStride = columns.spans.size() * channels;
+    out.resize(outStride * rows.spans.size());
+    // Inside the ring, blocks the picture fills have `ratio` cells of
+    // `factor` pixels each; the rest are weighed cell by cell.
+    const int whole = width / (factor * ratio);
+    forEachRowBand(
+        static_cast<int>(rows.spans.size()), static_cast<int64_t>(inStride) * ratio, [&](int r0, int r1) {
+            std::vector<float> sums(inStride);
+            for (int r = r0; r < r1; ++r) {
+                std::fill(sums.begin(), sums.end(), 0.0f);
+                for (int y = rows.spans[r][0]; y < rows.spans[r][1]; ++y)
+                    addWeighted(in + static_cast<size_t>(y) * inStride, rows.pixels[y], sums.data(),
+                                inStride);
+                const float rowPixels = rows.pixelsOf(r);
+                T* line = out.data() + static_cast<size_t>(r) * outStride;
+                const float wholeScale = 1.0f / (rowPixels * static_cast<float>(ratio));
+                if (ratio == 2)
+                    averageWhole<T, channels, 2>(sums.data() + channels, wholeScale, whole, line + channels);
+                else
+                    averageWhole<T, channels, 4>(sums.data() + channels, wholeScale, whole, line + channels);
+                for (int c = 0; c < across + 2; c = c == 0 ? whole + 1 : c + 1) {
+                    std::array<float, channels> sum{};
+                    for (int x = columns.spans[c][0]; x < columns.spans[c][1]; ++x)
+                        for (int k = 0; k < channels; ++k)
+                            sum[k] += columns.pixels[x] * sums[static_cast<size_t>(x) * channels + k];
+                    const float scale = 1.0f / (rowPixels * columns.pixelsOf(c));
+                    for (int k = 0; k < channels; ++k)
+                        putAverage(sum[k] * scale, line[c * channels + k]);
+                }
+            }
+        });
 }
 
 } // namespace
@@ -206,19 +375,25 @@ void LumaGrids::gather(int k) {
     blur.grid = &planes_.grids[k];
     if (blur.grid->size() < cells) blur.grid->resize(cells);
     const size_t until = steps_.stepReading(k);
-    const bool reduced = f > 1 && std::all_of(steps_.blurs().begin(), steps_.blurs().begin() + k,
-                                              [&](const LumaBlur& earlier) { return earlier.factor == f; });
+    // Earlier blurs reduced less are averaged to this reduction.
+    const bool reduced =
+        f > 1 && std::all_of(steps_.blurs().begin(), steps_.blurs().begin() + k,
+                             [&](const LumaBlur& earlier) { return f % earlier.factor == 0; });
     if (reduced) {
         // The stages run on the picture reduced by block averages: the
         // mask is blurred far beyond the detail that loses.
         const uint8_t* small = reducedPicture(f);
+        ColorSteps::ReducedRow reducedRow{ringWidth, 0, {}};
+        for (int j = 0; j < k; ++j)
+            reducedRow.grids[j] = &coarsened(j, f);
         forEachRowBand(ringHeight, static_cast<int64_t>(ringWidth) * 4, [&](int r0, int r1) {
             RowPixels row(ringWidth);
+            ColorSteps::ReducedRow at = reducedRow;
             for (int r = r0; r < r1; ++r) {
-                const int gy = r - 1;
+                at.cellRow = r - 1;
                 steps_.decode(small + static_cast<size_t>(r) * ringWidth * 4, ringWidth, row);
-                steps_.advance(gy, row, 0, until, nullptr, ringWidth, gy);
-                writeLuma(row, ringWidth, blur.ringRow(gy));
+                steps_.advance(at.cellRow, row, 0, until, nullptr, &at);
+                writeLuma(row, ringWidth, blur.ringRow(at.cellRow));
             }
         });
     } else
@@ -240,7 +415,7 @@ void LumaGrids::gather(int k) {
                 averageAcross(sums.data(), yEnd - gy * f, w_, f, blur.ringRow(gy));
             }
         });
-    gaussianBlur(blur.grid->data(), ringWidth, ringHeight, blur.sigma / f, planes_.scratch);
+    blurBoxes(blur.grid->data(), ringWidth, ringHeight, reducedBoxRadii(blur.sigma, f), planes_.scratch);
     // The tone mask varies slowly, so its gain is worked out once per cell.
     if (steps_.step(until).kind == StepKind::highlightShadow) steps_.toneGains(blur.grid->data(), cells);
 }
@@ -249,13 +424,37 @@ void LumaGrids::gather(int k) {
 // by its edges) with the ring of its edge lines, opaque in straight colour,
 // made once per run.
 const uint8_t* LumaGrids::reducedPicture(int factor) {
-    if (reducedFactor_ == factor) return planes_.reduced.data();
-    if (steps_.turn())
-        reduceTurned(factor);
-    else
-        reduceBlocks(picture_, nullptr, factor, planes_.reduced);
+    if (reducedFactor_ == factor) return reduced_;
+    if (reducedFactor_ > 0 && factor % reducedFactor_ == 0) {
+        // Averaged further from the smaller blocks, a fraction of the
+        // reading, into a buffer of its own so neither changes size between
+        // runs.
+        coarsen<uint8_t, 4>(reduced_, w_, h_, reducedFactor_, factor / reducedFactor_, planes_.coarser);
+        reduced_ = planes_.coarser.data();
+    } else {
+        if (steps_.turn())
+            reduceTurned(factor);
+        else
+            reduceBlocks(picture_, nullptr, factor, planes_.reduced);
+        reduced_ = planes_.reduced.data();
+    }
     reducedFactor_ = factor;
-    return planes_.reduced.data();
+    return reduced_;
+}
+
+// Blur `k`'s grid reduced by `factor`, for steps run on the picture reduced
+// alike: the grid itself, or its average over blocks of its cells.
+const LumaBlur& LumaGrids::coarsened(int k, int factor) {
+    const LumaBlur& blur = steps_.blurs()[k];
+    if (blur.factor == factor) return blur;
+    LumaBlur& coarse = coarsened_[k];
+    coarse = blur;
+    coarse.factor = factor;
+    coarse.gridWidth = (w_ + factor - 1) / factor;
+    coarse.gridHeight = (h_ + factor - 1) / factor;
+    coarse.grid = &planes_.wider[k];
+    coarsen<float, 1>(blur.grid->data(), w_, h_, blur.factor, factor / blur.factor, *coarse.grid);
+    return coarse;
 }
 
 // An opaque picture is averaged before it is turned, at a quarter of the

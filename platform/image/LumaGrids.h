@@ -5,6 +5,7 @@
 #include "platform/image/ColorSteps.h"
 #include "platform/image/ImageView.h"
 
+#include <array>
 #include <cstdint>
 
 namespace vexa::image {
@@ -23,12 +24,15 @@ class LumaGrids {
   private:
     const uint8_t* reducedPicture(int factor);
     void reduceTurned(int factor);
+    const LumaBlur& coarsened(int k, int factor);
 
     ColorSteps& steps_;
     ImageView picture_;
     int w_, h_;
     ColorChainBuffers::Planes& planes_;
-    int reducedFactor_ = 0; // of planes_.reduced in this run
+    int reducedFactor_ = 0;             // of reduced_ in this run
+    const uint8_t* reduced_ = nullptr;  // planes_.reduced, or planes_.coarser averaged from it
+    std::array<LumaBlur, 3> coarsened_; // earlier grids averaged to a later blur's reduction
 };
 
 } // namespace vexa::image

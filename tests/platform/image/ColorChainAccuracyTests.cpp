@@ -2,6 +2,7 @@
 #include "platform/image/VectorChoice.h"
 #include "support/ColorReference.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -103,27 +104,47 @@ std::vector<Setting> settings(Size size) {
     return table;
 }
 
-void expectWithinTwoOfTheExactChain() {
+// Each picture under each setting `only` names (every one when it is empty).
+void expectWithinTwoOfTheExactChain(const std::vector<test::NamedPicture>& pictures,
+                                    const std::vector<std::string>& only = {}) {
     ColorChainBuffers buffers;
-    for (const auto& [pictureName, picture] : test::colorTestPictures())
+    for (const auto& [pictureName, picture] : pictures)
         for (const auto& [settingName, chain] :
              settings({static_cast<double>(picture.width()), static_cast<double>(picture.height())})) {
+            if (!only.empty() && std::ranges::find(only, settingName) == only.end()) continue;
             Image fast = picture;
             applyColorChain(mutableView(fast), chain, buffers);
             const Image exact = test::referenceColorChain(view(picture), chain);
             EXPECT_LE(test::largestDifference(view(fast), view(exact)), 2)
-                << settingName << " on " << pictureName;
+                << settingName << " on " << pictureName << " of " << picture.width() << "x"
+                << picture.height();
         }
 }
 
 TEST(ColorChainAccuracy, EveryStageStaysWithinTwoOfTheExactChain) {
-    expectWithinTwoOfTheExactChain();
+    expectWithinTwoOfTheExactChain(test::colorTestPictures());
 }
 
 // Processors without AVX2 run the plain loops: they are held to the same table.
 TEST(ColorChainAccuracy, ThePlainLoopsStayWithinTwoOfTheExactChainToo) {
     preferPlainLoops(true);
-    expectWithinTwoOfTheExactChain();
+    expectWithinTwoOfTheExactChain(test::colorTestPictures());
+    preferPlainLoops(false);
+}
+
+// Sizes that cut the last cells of the reduced grids short, under the wide
+// blurs reduced by 4: alone, averaged further from a grid reduced by 2 (the
+// tone mask's) or from a full-size one, turned.
+TEST(ColorChainAccuracy, GridsCutShortAtTheEdgesStayWithinTwoToo) {
+    std::vector<test::NamedPicture> pictures;
+    for (const auto& [name, whole] : test::colorTestPictures())
+        pictures.push_back({name, cropped(whole, {1, 2, whole.width() - 3, whole.height() - 5})});
+    const std::vector<std::string> wide = {"dehaze wide", "every colour stage", "every stage",
+                                           "blurs of every width"};
+    for (const bool plain : {false, true}) {
+        preferPlainLoops(plain);
+        expectWithinTwoOfTheExactChain(pictures, wide);
+    }
     preferPlainLoops(false);
 }
 

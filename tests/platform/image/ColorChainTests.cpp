@@ -1,5 +1,6 @@
 #include "platform/image/ColorChain.h"
 #include "platform/image/ColorRows.h"
+#include "platform/image/ColorStages.h"
 #include "platform/image/Compositing.h"
 #include "platform/image/VectorChoice.h"
 #include "support/ColorReference.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace vexa::image {
@@ -241,23 +243,89 @@ TEST(ColorChain, ReadingASeparateSourceGivesTheBytesOfTheChainInPlace) {
 namespace vexa::image {
 namespace {
 
-// A grid row read back twice as wide: each pixel is the linear mix of the
-// cells around its place, (x + ½) / 2 − ½, held to the row, in the vector
-// loop and in the pixels after it.
-TEST(ColorChain, AWidenedGridRowMixesTheCellsAroundEachPixel) {
-    for (int width = 1; width < 60; ++width) {
-        const int count = (width + 1) / 2;
-        std::vector<float> cells(static_cast<size_t>(count)), out(static_cast<size_t>(width));
-        for (int i = 0; i < count; ++i)
-            cells[i] = static_cast<float>((i * 37) % 11) / 7;
-        widen<2>(cells.data(), count, out.data(), width);
-        for (int x = 0; x < width; ++x) {
-            const float at = std::clamp((x + 0.5f) / 2 - 0.5f, 0.0f, static_cast<float>(count - 1));
-            const int i = std::min(static_cast<int>(at), count - 1);
-            const float expected = i + 1 < count ? cells[i] + (cells[i + 1] - cells[i]) * (at - i) : cells[i];
-            EXPECT_FLOAT_EQ(out[x], expected) << x << " of " << width;
+// A grid row read back at 2 and 4 times its width, by the vector loops and by
+// the plain ones: each pixel is the linear mix of the cells around its place,
+// (x + ½) / factor + ½ along the row with its ring cells, so the pixels near
+// either end mix the ring in.
+template <int factor> void expectWidenedRowsMixTheCellsAroundEachPixel() {
+    for (const bool plain : {false, true}) {
+        preferPlainLoops(plain);
+        for (int width = 1; width < 100; ++width) {
+            const int count = (width + factor - 1) / factor + 2;
+            std::vector<float> ring(static_cast<size_t>(count)), out(static_cast<size_t>(width));
+            for (int i = 0; i < count; ++i)
+                ring[i] = static_cast<float>((i * 37) % 11) / 7;
+            widen<factor>(ring.data(), count, out.data(), width);
+            for (int x = 0; x < width; ++x) {
+                const float at = (x + 0.5f) / factor + 0.5f;
+                const int i = static_cast<int>(at);
+                const float expected = ring[i] + (ring[i + 1] - ring[i]) * (at - i);
+                EXPECT_FLOAT_EQ(out[x], expected) << x << " of " << width << " by " << factor;
+            }
         }
     }
+    preferPlainLoops(false);
+}
+
+// The picture the wide blurs gather from, reduced by 4: straight from the
+// picture for a wide unsharp mask alone, averaged again from the picture
+// reduced by 2 behind a tone mask. Either way each cell is the mean of its
+// 4 × 4 block (cut short at the edges), its ring the edge lines' means along
+// them, on both loops.
+TEST(ColorChain, APictureReducedByFourHoldsItsBlockMeansAndEdgeLines) {
+    ColorChain alone;
+    alone.unsharpMask = ColorChain::UnsharpMask{27, 0.5};
+    ColorChain behindToneMask = alone;
+    behindToneMask.highlightShadow = ColorChain::HighlightShadow{0.8, 0.3, 10.8};
+    for (const auto& [w, h] : {std::pair{64, 36}, std::pair{61, 35}}) {
+        Image picture(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    picture.row(y)[x * 4 + c] =
+                        static_cast<uint8_t>((x * 37 + y * 101 + c * 53 + x * y) % 256);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                picture.row(y)[x * 4 + 3] = 255;
+        const int across = (w + 3) / 4 + 2, down = (h + 3) / 4 + 2;
+        // Ring index i's pixels along an extent: the edge line alone at either end.
+        const auto span = [](int i, int count, int extent) {
+            if (i == 0) return std::pair{0, 1};
+            if (i == count - 1) return std::pair{extent - 1, extent};
+            return std::pair{(i - 1) * 4, std::min(extent, i * 4)};
+        };
+        for (const ColorChain& chain : {alone, behindToneMask})
+            for (const bool plain : {false, true}) {
+                preferPlainLoops(plain);
+                ColorChainBuffers buffers;
+                Image out = picture;
+                applyColorChain(mutableView(out), chain, buffers);
+                // Averaged again, it is kept apart from the picture reduced by 2.
+                const auto& planes = buffers.planes();
+                const std::vector<uint8_t>& reduced = chain.highlightShadow ? planes.coarser : planes.reduced;
+                ASSERT_EQ(reduced.size(), static_cast<size_t>(across) * down * 4);
+                for (int r = 0; r < down; ++r)
+                    for (int k = 0; k < across; ++k)
+                        for (int c = 0; c < 4; ++c) {
+                            const auto [y0, y1] = span(r, down, h);
+                            const auto [x0, x1] = span(k, across, w);
+                            double sum = 0;
+                            for (int y = y0; y < y1; ++y)
+                                for (int x = x0; x < x1; ++x)
+                                    sum += picture.row(y)[x * 4 + c];
+                            const double mean = sum / ((y1 - y0) * (x1 - x0));
+                            EXPECT_NEAR(reduced[(static_cast<size_t>(r) * across + k) * 4 + c], mean, 1.0)
+                                << w << "x" << h << (chain.highlightShadow ? " behind the tone mask" : "")
+                                << (plain ? ", plain" : "") << ", cell " << k << ", " << r;
+                        }
+            }
+    }
+    preferPlainLoops(false);
+}
+
+TEST(ColorChain, AWidenedGridRowMixesTheCellsAroundEachPixel) {
+    expectWidenedRowsMixTheCellsAroundEachPixel<2>();
+    expectWidenedRowsMixTheCellsAroundEachPixel<4>();
 }
 
 } // namespace
