@@ -1,14 +1,15 @@
 // Per-frame image work of the overlay compositor at 1080p: crop and scale a
 // camera frame to the render size, lay a full-frame overlay over it, and the
 // conversion for the encoder; and the same on 4:2:0 planes, as a frame that
-// stays in YUV is drawn; and a preview's box reduction to a third, plain and
-// AVX2. Figures are wall time per frame.
+// stays in YUV is drawn; a preview's box reduction to a third, plain and
+// AVX2; a frame turned into float rows. Figures are wall time per frame.
 #include "bench/support/CameraFrame.h"
 #include "platform/image/BoxReduction.h"
 #include "platform/image/Compositing.h"
 #include "platform/image/PlaneScaling.h"
 #include "platform/image/RowBands.h"
 #include "platform/image/Scaling.h"
+#include "platform/image/Straightening.h"
 #include "platform/image/VectorChoice.h"
 #include "platform/image/YuvCompositing.h"
 #include "platform/image/YuvConversion.h"
@@ -132,6 +133,21 @@ void straightenPlanes(benchmark::State& state) {
     }
 }
 
+// A camera frame turned by 2° into float planes row by row, as the colour
+// chain's first step reads it; one thread.
+void straightenFloatRows(benchmark::State& state) {
+    const Image frame = cameraFrame();
+    const TurnedMapping mapping = turnedMapping(view(frame), ColorChain::Straighten{2, 1.08});
+    std::vector<float> planes(static_cast<size_t>(frame.width()) * 4);
+    float* red = planes.data();
+    float *green = red + frame.width(), *blue = green + frame.width(), *alpha = blue + frame.width();
+    for (auto _ : state)
+        for (int y = 0; y < frame.height(); ++y) {
+            straightenRow(view(frame), mapping, y, red, green, blue, alpha);
+            benchmark::DoNotOptimize(red);
+        }
+}
+
 void overPlanes(benchmark::State& state) {
     const Image overlay = overlayFrame();
     Yuv420Image canvas = cameraPlanes();
@@ -156,6 +172,7 @@ BENCHMARK(mixFrames)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Us
 BENCHMARK(toYuv420)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(zoomPlanes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(straightenPlanes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(straightenFloatRows)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(overPlanes)
     ->Arg(100)
     ->Arg(60)

@@ -465,12 +465,6 @@ void ColorSteps::decodeRow(ImageView picture, int y, RowPixels& row) const {
         decodeTurned(picture, y, row);
         return;
     }
-    // A band reads its rows in order: the next is fetched while this one is worked on.
-    if (y + 1 < picture.height) {
-        const uint8_t* next = picture.row(y + 1);
-        for (size_t at = 0; at < static_cast<size_t>(w_) * 4; at += 64)
-            __builtin_prefetch(next + at);
-    }
     decode(picture.row(y), w_, row);
 }
 

@@ -138,52 +138,73 @@ struct FloatRow {
     float *red, *green, *blue, *alpha;
 };
 
+// Two values (a byte × 256, so 8 bits below the byte) mixed by t in
+// 1/65536: a − ⌊a·t⌋ + ⌊b·t⌋, within 2/256 of the exact mix and never
+// beyond a or b, so 16 bits hold it. The vector loop mixes the same way.
+inline uint32_t mixFine(uint32_t a, uint32_t b, uint32_t t) {
+    return a - (a * t >> 16) + (b * t >> 16);
+}
+
 #if VEXA_PIXEL_PAIRS_AVX2
-// Channel `shift` of eight pixels in float, its byte moved into place by one shuffle.
-__attribute__((target("avx2"), always_inline)) inline __m256 channelOf(__m256i pixels, int shift) {
-    const char at = static_cast<char>(shift / 8), none = static_cast<char>(0x80);
-    const __m256i byte = _mm256_setr_epi8(at, none, none, none, at + 4, none, none, none, at + 8, none, none,
-                                          none, at + 12, none, none, none, at, none, none, none, at + 4, none,
-                                          none, none, at + 8, none, none, none, at + 12, none, none, none);
-    return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(pixels, byte));
+// The channels of eight BGRA pixels as words of byte × 256, in lowWords' and
+// highWords' order.
+__attribute__((target("avx2"), always_inline)) inline __m256i lowFineWords(__m256i pixels) {
+    return _mm256_unpacklo_epi8(_mm256_setzero_si256(), pixels);
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i highFineWords(__m256i pixels) {
+    return _mm256_unpackhi_epi8(_mm256_setzero_si256(), pixels);
 }
 
-// Channel `shift` of four pixels each, mixed across by tx, then down by ty.
-__attribute__((target("avx2"), always_inline)) inline __m256
-mixChannel(__m256i p00, __m256i p01, __m256i p10, __m256i p11, int shift, __m256 tx, __m256 ty) {
-    const __m256 a = channelOf(p00, shift), b = channelOf(p01, shift);
-    const __m256 c = channelOf(p10, shift), d = channelOf(p11, shift);
-    const __m256 top = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), tx));
-    const __m256 bottom = _mm256_add_ps(c, _mm256_mul_ps(_mm256_sub_ps(d, c), tx));
-    return _mm256_add_ps(top, _mm256_mul_ps(_mm256_sub_ps(bottom, top), ty));
+// mixFine on every word, t spread over each pixel's channels.
+__attribute__((target("avx2"), always_inline)) inline __m256i mixFineWords(__m256i a, __m256i b, __m256i t) {
+    return _mm256_add_epi16(_mm256_sub_epi16(a, _mm256_mulhi_epu16(a, t)), _mm256_mulhi_epu16(b, t));
 }
 
-// Output pixels from x on, eight at a time, with floatRow's arithmetic (no
-// fused multiply-add, so to the bit): each channel mixed across, then down.
-// Stops at a group whose source pixels are not all inside the picture, or
-// fewer than eight left, and returns where.
+// Words x of four lanes as floats x / 256, exactly: 0x4700 above x is the
+// float 32768 + x / 256.
+__attribute__((target("avx2"), always_inline)) inline __m256 lowFloats(__m256i words) {
+    return _mm256_sub_ps(_mm256_castsi256_ps(_mm256_unpacklo_epi16(words, _mm256_set1_epi16(0x4700))),
+                         _mm256_set1_ps(32768));
+}
+__attribute__((target("avx2"), always_inline)) inline __m256 highFloats(__m256i words) {
+    return _mm256_sub_ps(_mm256_castsi256_ps(_mm256_unpackhi_epi16(words, _mm256_set1_epi16(0x4700))),
+                         _mm256_set1_ps(32768));
+}
+
+// Output pixels from x on, eight at a time, with floatPixel's arithmetic:
+// every channel at once in words, mixed across, then down; then each
+// channel's words spread to floats. Stops at a group whose source pixels are
+// not all inside the picture, or fewer than eight left, and returns where.
 __attribute__((target("avx2"))) int floatInsideAvx2(ImageView source, FloatRow out, int x, int width,
                                                     SourceWalk& walk) {
+    // Kept in registers: the stores below may alias anything in memory.
+    SourceWalk at = walk;
+    float *const red = out.red, *const green = out.green, *const blue = out.blue, *const alpha = out.alpha;
     const __m256i fraction = _mm256_set1_epi32(0xffff);
-    const __m256 unit = _mm256_set1_ps(1.0f / 65536);
-    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     avx2::Group g;
-    for (; x + 8 <= width && avx2::eightCorners(source.data, source.stride, source.width, source.height,
-                                                walk.x, walk.y, walk.stepX, walk.stepY, g);
-         x += 8, walk.x += 8 * int64_t{walk.stepX}, walk.y += 8 * int64_t{walk.stepY}) {
-        const __m256 tx = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(g.x, fraction)), unit);
-        const __m256 ty = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(g.y, fraction)), unit);
-        const __m256i p00 = g.topLeft, p01 = g.topRight, p10 = g.bottomLeft, p11 = g.bottomRight;
-        _mm256_storeu_ps(out.blue + x, mixChannel(p00, p01, p10, p11, 0, tx, ty));
-        _mm256_storeu_ps(out.green + x, mixChannel(p00, p01, p10, p11, 8, tx, ty));
-        _mm256_storeu_ps(out.red + x, mixChannel(p00, p01, p10, p11, 16, tx, ty));
-        // Four opaque neighbours mix to opaque exactly: the mixing is skipped.
-        const __m256i alphas = _mm256_and_si256(
-            _mm256_and_si256(_mm256_and_si256(p00, p01), _mm256_and_si256(p10, p11)), opaque);
-        _mm256_storeu_ps(out.alpha + x, _mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, opaque)) == -1
-                                            ? _mm256_set1_ps(255)
-                                            : mixChannel(p00, p01, p10, p11, 24, tx, ty));
+    for (; x + 8 <= width && avx2::eightCorners(source.data, source.stride, source.width, source.height, at.x,
+                                                at.y, at.stepX, at.stepY, g);
+         x += 8, at.x += 8 * int64_t{at.stepX}, at.y += 8 * int64_t{at.stepY}) {
+        using namespace avx2;
+        const __m256i tx = _mm256_and_si256(g.x, fraction), ty = _mm256_and_si256(g.y, fraction);
+        const __m256i lowX = lowSpread(tx), highX = highSpread(tx);
+        const __m256i low = mixFineWords(
+            mixFineWords(lowFineWords(g.topLeft), lowFineWords(g.topRight), lowX),
+            mixFineWords(lowFineWords(g.bottomLeft), lowFineWords(g.bottomRight), lowX), lowSpread(ty));
+        const __m256i high = mixFineWords(
+            mixFineWords(highFineWords(g.topLeft), highFineWords(g.topRight), highX),
+            mixFineWords(highFineWords(g.bottomLeft), highFineWords(g.bottomRight), highX), highSpread(ty));
+        // Pixels 0, 1 (low) and 2, 3 (high) in each half: a 4 × 4 turn of
+        // words brings each channel's four pixels together.
+        const __m256i even = _mm256_unpacklo_epi16(low, high), odd = _mm256_unpackhi_epi16(low, high);
+        const __m256i blueGreen = _mm256_unpacklo_epi16(even, odd),
+                      redAlpha = _mm256_unpackhi_epi16(even, odd);
+        _mm256_storeu_ps(blue + x, lowFloats(blueGreen));
+        _mm256_storeu_ps(green + x, highFloats(blueGreen));
+        _mm256_storeu_ps(red + x, lowFloats(redAlpha));
+        _mm256_storeu_ps(alpha + x, highFloats(redAlpha));
     }
+    walk = at;
     return x;
 }
 #endif
@@ -191,18 +212,17 @@ __attribute__((target("avx2"))) int floatInsideAvx2(ImageView source, FloatRow o
 // One output pixel in float; its four source pixels clamped to the picture.
 inline void floatPixel(ImageView source, int64_t sx, int64_t sy, FloatRow out, int x) {
     const int w = source.width, h = source.height;
-    constexpr float unit = 1.0f / 65536;
     const int64_t fx = sx >> 16, fy = sy >> 16;
-    const float tx = static_cast<float>(sx & 0xffff) * unit, ty = static_cast<float>(sy & 0xffff) * unit;
+    const uint32_t tx = static_cast<uint32_t>(sx & 0xffff), ty = static_cast<uint32_t>(sy & 0xffff);
     const int x0 = static_cast<int>(std::clamp<int64_t>(fx, 0, w - 1));
     const int x1 = static_cast<int>(std::clamp<int64_t>(fx + 1, 0, w - 1));
     const uint8_t* r0 = source.row(static_cast<int>(std::clamp<int64_t>(fy, 0, h - 1)));
     const uint8_t* r1 = source.row(static_cast<int>(std::clamp<int64_t>(fy + 1, 0, h - 1)));
     const uint8_t *p00 = r0 + x0 * 4, *p01 = r0 + x1 * 4, *p10 = r1 + x0 * 4, *p11 = r1 + x1 * 4;
     const auto mix = [&](int c) {
-        const float top = static_cast<float>(p00[c]) + static_cast<float>(p01[c] - p00[c]) * tx;
-        const float bottom = static_cast<float>(p10[c]) + static_cast<float>(p11[c] - p10[c]) * tx;
-        return top + (bottom - top) * ty;
+        const uint32_t top = mixFine(uint32_t{p00[c]} << 8, uint32_t{p01[c]} << 8, tx);
+        const uint32_t bottom = mixFine(uint32_t{p10[c]} << 8, uint32_t{p11[c]} << 8, tx);
+        return static_cast<float>(mixFine(top, bottom, ty)) * (1.0f / 256);
     };
     out.blue[x] = mix(0);
     out.green[x] = mix(1);

@@ -20,8 +20,8 @@ void straightenRow(ImageView source, const TurnedMapping& mapping, int y, uint32
 // Pixels first...first + count − 1 of that row.
 void straightenSpan(ImageView source, const TurnedMapping& mapping, int y, int first, int count,
                     uint32_t* out);
-// Row y of the turned picture, premultiplied, in float with exact bilinear
-// weights and nothing rounded, one plane a channel.
+// Row y of the turned picture, premultiplied, in float, one plane a channel:
+// bilinear weights in 1/65536, each channel kept to 1/256 of a byte.
 void straightenRow(ImageView source, const TurnedMapping& mapping, int y, float* red, float* green,
                    float* blue, float* alpha);
 

@@ -2,6 +2,8 @@
 #include "platform/image/Straightening.h"
 #include "platform/image/VectorChoice.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -58,6 +60,52 @@ TEST(TurningLoops, TheVectorLoopsStraightenAsThePlainOnes) {
             EXPECT_EQ(std::memcmp(bytes[0].data(), bytes[1].data(), bytes[0].byteCount()), 0) << where;
             for (int c = 0; c < 4; ++c)
                 EXPECT_EQ(planes[0][c], planes[1][c]) << where << ", channel " << c;
+        }
+    }
+}
+
+// Bilinear mixing of `source` at a position in 1/65536 pixel, edges
+// repeated, in double: what the float rows approach.
+double exactMix(const Image& source, int64_t sx, int64_t sy, int channel) {
+    const auto at = [&](int64_t x, int64_t y) {
+        const int cx = static_cast<int>(std::clamp<int64_t>(x, 0, source.width() - 1));
+        const int cy = static_cast<int>(std::clamp<int64_t>(y, 0, source.height() - 1));
+        return static_cast<double>(source.row(cy)[cx * 4 + channel]);
+    };
+    const int64_t fx = sx >> 16, fy = sy >> 16;
+    const double tx = static_cast<double>(sx & 0xffff) / 65536, ty = static_cast<double>(sy & 0xffff) / 65536;
+    const double top = at(fx, fy) * (1 - tx) + at(fx + 1, fy) * tx;
+    const double bottom = at(fx, fy + 1) * (1 - tx) + at(fx + 1, fy + 1) * tx;
+    return top * (1 - ty) + bottom * ty;
+}
+
+// The float rows keep 8 bits below the byte: within 2/256 of exact mixing,
+// with full and empty bytes side by side and weights up to 65535/65536.
+TEST(TurningLoops, TheFloatRowsStayWithinTwo256thsOfExactMixing) {
+    for (const int width : widths) {
+        const Image source = noise(width, 37);
+        for (const Turn turn : turns) {
+            const TurnedMapping mapping = turnedMapping(view(source), {turn.degrees, turn.zoom});
+            for (const bool plain : {false, true}) {
+                preferPlainLoops(plain);
+                std::vector<float> planes(static_cast<size_t>(width) * 4);
+                // Planes in the order of a pixel's bytes: blue, green, red, alpha.
+                float* p[4] = {planes.data(), planes.data() + width, planes.data() + 2 * width,
+                               planes.data() + 3 * width};
+                double worst = 0;
+                for (int y = 0; y < 37; ++y) {
+                    straightenRow(view(source), mapping, y, p[2], p[1], p[0], p[3]);
+                    const TurnedMapping::Position start = mapping.rowStart(y);
+                    for (int x = 0; x < width; ++x)
+                        for (int c = 0; c < 4; ++c)
+                            worst = std::max(worst,
+                                             std::abs(p[c][x] - exactMix(source, start.x + x * mapping.step.x,
+                                                                         start.y + x * mapping.step.y, c)));
+                }
+                EXPECT_LE(worst, 2.0 / 256) << "width " << width << ", " << turn.degrees << "°, zoom "
+                                            << turn.zoom << (plain ? ", plain" : ", vector");
+            }
+            preferPlainLoops(false);
         }
     }
 }
