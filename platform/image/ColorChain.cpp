@@ -291,15 +291,21 @@ void blurBoxes(float* plane, int width, int height, const std::array<int, 3>& bo
     for (const int radius : boxes)
         if (radius > 0) radii.push_back(radius);
     if (radii.empty()) return;
-    // Down the columns into `scratch`, in strips of columns.
+    // Down the columns into `scratch`, in strips of columns. The sweep waits
+    // on memory: split among threads below half a million cells a band, it
+    // costs more in caches handing the plane between them than it saves.
     const size_t cells = static_cast<size_t>(width) * height;
     scratch.resize(std::max(scratch.size(), cells));
     float* down = scratch.data();
     constexpr int stripWidth = 256;
+    constexpr int64_t sweptCellsPerBand = 512 * 1024;
     const int strips = (width + stripWidth - 1) / stripWidth;
-    forEachRowBand(strips, static_cast<int64_t>(stripWidth) * height, [&](int s0, int s1) {
-        boxesDown(plane, width, height, s0 * stripWidth, std::min(width, s1 * stripWidth), radii, down);
-    });
+    forEachRowBand(
+        strips, static_cast<int64_t>(stripWidth) * height,
+        [&](int s0, int s1) {
+            boxesDown(plane, width, height, s0 * stripWidth, std::min(width, s1 * stripWidth), radii, down);
+        },
+        sweptCellsPerBand);
     // Along the rows, all boxes per group of rows while it is in cache, back
     // into `plane`. Each row is widened by as far as the boxes reach, filled
     // with its edges, so every box sees the edges repeated without end; a

@@ -104,32 +104,36 @@ std::vector<Setting> settings(Size size) {
     return table;
 }
 
-// Each picture under each setting `only` names (every one when it is empty).
+// Each picture under each setting `only` names (every one when it is empty),
+// on the plain loops or the AVX2 ones as `plainLoops` lists.
 void expectWithinTwoOfTheExactChain(const std::vector<test::NamedPicture>& pictures,
+                                    const std::vector<bool>& plainLoops,
                                     const std::vector<std::string>& only = {}) {
     ColorChainBuffers buffers;
     for (const auto& [pictureName, picture] : pictures)
         for (const auto& [settingName, chain] :
              settings({static_cast<double>(picture.width()), static_cast<double>(picture.height())})) {
             if (!only.empty() && std::ranges::find(only, settingName) == only.end()) continue;
-            Image fast = picture;
-            applyColorChain(mutableView(fast), chain, buffers);
             const Image exact = test::referenceColorChain(view(picture), chain);
-            EXPECT_LE(test::largestDifference(view(fast), view(exact)), 2)
-                << settingName << " on " << pictureName << " of " << picture.width() << "x"
-                << picture.height();
+            for (const bool plain : plainLoops) {
+                preferPlainLoops(plain);
+                Image fast = picture;
+                applyColorChain(mutableView(fast), chain, buffers);
+                EXPECT_LE(test::largestDifference(view(fast), view(exact)), 2)
+                    << settingName << " on " << pictureName << " of " << picture.width() << "x"
+                    << picture.height() << (plain ? ", plain loops" : "");
+            }
         }
+    preferPlainLoops(false);
 }
 
 TEST(ColorChainAccuracy, EveryStageStaysWithinTwoOfTheExactChain) {
-    expectWithinTwoOfTheExactChain(test::colorTestPictures());
+    expectWithinTwoOfTheExactChain(test::colorTestPictures(), {false});
 }
 
 // Processors without AVX2 run the plain loops: they are held to the same table.
 TEST(ColorChainAccuracy, ThePlainLoopsStayWithinTwoOfTheExactChainToo) {
-    preferPlainLoops(true);
-    expectWithinTwoOfTheExactChain(test::colorTestPictures());
-    preferPlainLoops(false);
+    expectWithinTwoOfTheExactChain(test::colorTestPictures(), {true});
 }
 
 // Sizes that cut the last cells of the reduced grids short, under the wide
@@ -139,13 +143,9 @@ TEST(ColorChainAccuracy, GridsCutShortAtTheEdgesStayWithinTwoToo) {
     std::vector<test::NamedPicture> pictures;
     for (const auto& [name, whole] : test::colorTestPictures())
         pictures.push_back({name, cropped(whole, {1, 2, whole.width() - 3, whole.height() - 5})});
-    const std::vector<std::string> wide = {"dehaze wide", "every colour stage", "every stage",
-                                           "blurs of every width"};
-    for (const bool plain : {false, true}) {
-        preferPlainLoops(plain);
-        expectWithinTwoOfTheExactChain(pictures, wide);
-    }
-    preferPlainLoops(false);
+    expectWithinTwoOfTheExactChain(
+        pictures, {false, true},
+        {"dehaze wide", "every colour stage", "every stage", "blurs of every width"});
 }
 
 TEST(ColorChainAccuracy, AChainWithNothingEnabledLeavesEveryByte) {
