@@ -15,12 +15,6 @@ namespace vexa::image::avx2 {
 
 #define VEXA_AVX2_HELPER __attribute__((target("avx2"), always_inline)) inline
 
-// Whether positions from `first` to `last` along one axis (1/65536 pixel)
-// read only pixels inside `size`: each one's pixel and the one after it.
-inline bool inside(int64_t first, int64_t last, int size) {
-    return (first < last ? first : last) >= 0 && ((first < last ? last : first) >> 16) < size - 1;
-}
-
 // Eight positions in a line (1/65536 pixel) and the four pixels around each,
 // in lane order.
 struct Group {
@@ -58,28 +52,52 @@ VEXA_AVX2_HELPER void pickNeighbours(const uint8_t* at, __m256i columns, bool wi
     second = pickPixels(at + 4, columns, wide);
 }
 
-// The eight positions from (x, y) on, moving by (stepX, stepY), and their
-// corners in a picture of width × height pixels, `stride` bytes a row, whose
-// offsets fit 32 bits (usable). False when a position reads outside it.
+// A picture of width × height pixels, `stride` bytes a row, whose offsets
+// fit 32 bits (usable), and a step (1/65536 pixel) along a line through it:
+// what eightCorners needs from group to group, worked out once.
+struct Line {
+    const uint8_t* data;
+    std::ptrdiff_t stride;
+    int64_t lastColumn, lastRow;
+    // The lowest and highest of a group's offsets 0, step … 7 × step.
+    int64_t nearX, farX, nearY, farY;
+    // Lane k's offset k × step.
+    __m256i laneX, laneY;
+};
+
+VEXA_AVX2_HELPER Line lineThrough(const uint8_t* data, std::ptrdiff_t stride, int width, int height,
+                                  int32_t stepX, int32_t stepY) {
+    const int64_t spanX = 7 * int64_t{stepX}, spanY = 7 * int64_t{stepY};
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return {data,
+            stride,
+            width - 1,
+            height - 1,
+            spanX < 0 ? spanX : 0,
+            spanX < 0 ? 0 : spanX,
+            spanY < 0 ? spanY : 0,
+            spanY < 0 ? 0 : spanY,
+            _mm256_mullo_epi32(lanes, _mm256_set1_epi32(stepX)),
+            _mm256_mullo_epi32(lanes, _mm256_set1_epi32(stepY))};
+}
+
+// The eight positions along `line` from (x, y) on and their corners. False
+// when a position reads outside the picture: its pixel or the one after it.
 // A picture turned a little, or scaled little, reads each row's pixels side
 // by side within eight or sixteen, in two rows or (past a step down or up)
 // three: there a few loads a row and permutes stand for eight single loads.
 // Positions spread wider read pair by pair.
-VEXA_AVX2_HELPER bool eightCorners(const uint8_t* data, std::ptrdiff_t stride, int width, int height,
-                                   int64_t x, int64_t y, int32_t stepX, int32_t stepY, Group& out) {
-    const int64_t lastX = x + 7 * int64_t{stepX}, lastY = y + 7 * int64_t{stepY};
-    if (!inside(x, lastX, width) || !inside(y, lastY, height)) return false;
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    out.x = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(x)),
-                             _mm256_mullo_epi32(lanes, _mm256_set1_epi32(stepX)));
-    out.y = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(y)),
-                             _mm256_mullo_epi32(lanes, _mm256_set1_epi32(stepY)));
-    const int64_t left = (x < lastX ? x : lastX) >> 16, right = (x < lastX ? lastX : x) >> 16;
-    const int64_t top = (y < lastY ? y : lastY) >> 16, bottom = (y < lastY ? lastY : y) >> 16;
-    // Pixels base…base + reach are loaded: all inside the row.
+VEXA_AVX2_HELPER bool eightCorners(const Line& line, int64_t x, int64_t y, Group& out) {
+    const int64_t left = (x + line.nearX) >> 16, right = (x + line.farX) >> 16;
+    const int64_t top = (y + line.nearY) >> 16, bottom = (y + line.farY) >> 16;
+    if (left < 0 || right >= line.lastColumn || top < 0 || bottom >= line.lastRow) return false;
+    out.x = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(x)), line.laneX);
+    out.y = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(y)), line.laneY);
+    const uint8_t* data = line.data;
+    const std::ptrdiff_t stride = line.stride;
     const bool wide = right - left > 7;
     const int64_t reach = wide ? 16 : 8;
-    const int64_t base = left < width - 1 - reach ? left : width - 1 - reach;
+    const int64_t base = left < line.lastColumn - reach ? left : line.lastColumn - reach;
     if (base >= 0 && right - base < reach && bottom - top <= 1) {
         const __m256i columns =
             _mm256_sub_epi32(_mm256_srai_epi32(out.x, 16), _mm256_set1_epi32(static_cast<int32_t>(base)));

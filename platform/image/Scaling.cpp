@@ -374,9 +374,9 @@ __attribute__((target("avx2"))) int turnedInsideAvx2(ImageView source, uint32_t*
                                                      int64_t& sx, int64_t& sy, int32_t stepX, int32_t stepY) {
     using namespace avx2;
     const __m256i whole = _mm256_set1_epi32(256);
+    const Line line = lineThrough(source.data, source.stride, source.width, source.height, stepX, stepY);
     Group g;
-    for (; x + 8 <= width &&
-           eightCorners(source.data, source.stride, source.width, source.height, sx, sy, stepX, stepY, g);
+    for (; x + 8 <= width && eightCorners(line, sx, sy, g);
          x += 8, sx += 8 * int64_t{stepX}, sy += 8 * int64_t{stepY}) {
         // Products below 2^16: the low words of 32-bit lanes multiply exactly.
         const __m256i tx = fractions(g.x), ty = fractions(g.y);

@@ -94,9 +94,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256i mixCorners(const a
 // returns where.
 __attribute__((target("avx2"))) int sampleInsideAvx2(ImageView source, uint32_t* out, int x, int width,
                                                      SourceWalk& walk) {
+    const avx2::Line line =
+        avx2::lineThrough(source.data, source.stride, source.width, source.height, walk.stepX, walk.stepY);
     avx2::Group g;
-    for (; x + 8 <= width && avx2::eightCorners(source.data, source.stride, source.width, source.height,
-                                                walk.x, walk.y, walk.stepX, walk.stepY, g);
+    for (; x + 8 <= width && avx2::eightCorners(line, walk.x, walk.y, g);
          x += 8, walk.x += 8 * int64_t{walk.stepX}, walk.y += 8 * int64_t{walk.stepY})
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), mixCorners(g));
     return x;
@@ -181,9 +182,10 @@ __attribute__((target("avx2"))) int floatInsideAvx2(ImageView source, FloatRow o
     SourceWalk at = walk;
     float *const red = out.red, *const green = out.green, *const blue = out.blue, *const alpha = out.alpha;
     const __m256i fraction = _mm256_set1_epi32(0xffff);
+    const avx2::Line line =
+        avx2::lineThrough(source.data, source.stride, source.width, source.height, at.stepX, at.stepY);
     avx2::Group g;
-    for (; x + 8 <= width && avx2::eightCorners(source.data, source.stride, source.width, source.height, at.x,
-                                                at.y, at.stepX, at.stepY, g);
+    for (; x + 8 <= width && avx2::eightCorners(line, at.x, at.y, g);
          x += 8, at.x += 8 * int64_t{at.stepX}, at.y += 8 * int64_t{at.stepY}) {
         using namespace avx2;
         const __m256i tx = _mm256_and_si256(g.x, fraction), ty = _mm256_and_si256(g.y, fraction);
