@@ -161,6 +161,16 @@ __attribute__((target("avx2"), always_inline)) inline __m256i mixFineWords(__m25
     return _mm256_add_epi16(_mm256_sub_epi16(a, _mm256_mulhi_epu16(a, t)), _mm256_mulhi_epu16(b, t));
 }
 
+// The low 16 bits of eight positions (their weight in 1/65536) over the
+// four channel words of their pixel, in lowFineWords' order (`first`, for
+// pixels 0, 1, 4 and 5) or highFineWords'.
+__attribute__((target("avx2"), always_inline)) inline __m256i spreadWeights(__m256i positions, bool first) {
+    const char a = first ? 0 : 8, b = static_cast<char>(a + 1), c = static_cast<char>(a + 4),
+               d = static_cast<char>(a + 5);
+    return _mm256_shuffle_epi8(positions, _mm256_setr_epi8(a, b, a, b, a, b, a, b, c, d, c, d, c, d, c, d, a,
+                                                           b, a, b, a, b, a, b, c, d, c, d, c, d, c, d));
+}
+
 // Words x of four lanes as floats x / 256, exactly: 0x4700 above x is the
 // float 32768 + x / 256.
 __attribute__((target("avx2"), always_inline)) inline __m256 lowFloats(__m256i words) {
@@ -181,21 +191,21 @@ __attribute__((target("avx2"))) int floatInsideAvx2(ImageView source, FloatRow o
     // Kept in registers: the stores below may alias anything in memory.
     SourceWalk at = walk;
     float *const red = out.red, *const green = out.green, *const blue = out.blue, *const alpha = out.alpha;
-    const __m256i fraction = _mm256_set1_epi32(0xffff);
     const avx2::Line line =
         avx2::lineThrough(source.data, source.stride, source.width, source.height, at.stepX, at.stepY);
     avx2::Group g;
     for (; x + 8 <= width && avx2::eightCorners(line, at.x, at.y, g);
          x += 8, at.x += 8 * int64_t{at.stepX}, at.y += 8 * int64_t{at.stepY}) {
         using namespace avx2;
-        const __m256i tx = _mm256_and_si256(g.x, fraction), ty = _mm256_and_si256(g.y, fraction);
-        const __m256i lowX = lowSpread(tx), highX = highSpread(tx);
-        const __m256i low = mixFineWords(
-            mixFineWords(lowFineWords(g.topLeft), lowFineWords(g.topRight), lowX),
-            mixFineWords(lowFineWords(g.bottomLeft), lowFineWords(g.bottomRight), lowX), lowSpread(ty));
-        const __m256i high = mixFineWords(
-            mixFineWords(highFineWords(g.topLeft), highFineWords(g.topRight), highX),
-            mixFineWords(highFineWords(g.bottomLeft), highFineWords(g.bottomRight), highX), highSpread(ty));
+        const __m256i lowX = spreadWeights(g.x, true), highX = spreadWeights(g.x, false);
+        const __m256i low =
+            mixFineWords(mixFineWords(lowFineWords(g.topLeft), lowFineWords(g.topRight), lowX),
+                         mixFineWords(lowFineWords(g.bottomLeft), lowFineWords(g.bottomRight), lowX),
+                         spreadWeights(g.y, true));
+        const __m256i high =
+            mixFineWords(mixFineWords(highFineWords(g.topLeft), highFineWords(g.topRight), highX),
+                         mixFineWords(highFineWords(g.bottomLeft), highFineWords(g.bottomRight), highX),
+                         spreadWeights(g.y, false));
         // Pixels 0, 1 (low) and 2, 3 (high) in each half: a 4 × 4 turn of
         // words brings each channel's four pixels together.
         const __m256i even = _mm256_unpacklo_epi16(low, high), odd = _mm256_unpackhi_epi16(low, high);
