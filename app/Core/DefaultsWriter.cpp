@@ -15,10 +15,6 @@ namespace vexa::app {
 // Writes run one at a time under `writing`, and each takes the newest text
 // only once it holds that lock, so an older text never lands after a newer one.
 struct DefaultsWriter::Shared {
-    struct Text {
-        std::string text;
-        uint64_t version = 0;
-    };
     QString file;
     std::mutex writing;
     std::mutex lock;
@@ -36,8 +32,7 @@ DefaultsWriter::DefaultsWriter(QString file, std::function<std::string()> text)
 DefaultsWriter::~DefaultsWriter() {
     if (!isDue()) return;
     // Nobody is left to hear of a failure here; flush() first to know.
-    hand(version_);
-    writeNewest(*shared_);
+    writeNow(*shared_, {text_(), version_});
 }
 
 void DefaultsWriter::changed() {
@@ -48,14 +43,15 @@ void DefaultsWriter::changed() {
 
 void DefaultsWriter::hand(uint64_t version) {
     const std::lock_guard hold(shared_->lock);
-    shared_->pending = Shared::Text{text_(), version};
+    shared_->pending = Text{text_(), version};
 }
 
 bool DefaultsWriter::flush() {
     timer_.stop();
-    // Also after a write that failed, or one still under way.
-    if (isDue()) hand(version_);
-    finished(writeNewest(*shared_));
+    // Also after a write that failed, or one still under way. The text is
+    // written here, not handed over: a write behind starting meanwhile could
+    // take it, and its outcome would reach this thread only later.
+    if (isDue()) finished(writeNow(*shared_, {text_(), version_}));
     return !isDue();
 }
 
@@ -70,21 +66,35 @@ void DefaultsWriter::writeBehind() {
 
 DefaultsWriter::Outcome DefaultsWriter::writeNewest(Shared& shared) {
     const std::lock_guard hold(shared.writing);
-    std::optional<Shared::Text> taken;
+    std::optional<Text> taken;
     {
         const std::lock_guard take(shared.lock);
         taken.swap(shared.pending);
     }
     if (!taken) return {};
-    QDir().mkpath(QFileInfo(shared.file).absolutePath());
-    QSaveFile output(shared.file);
-    const std::string& text = taken->text;
+    return writeFile(shared.file, *taken);
+}
+
+DefaultsWriter::Outcome DefaultsWriter::writeNow(Shared& shared, const Text& newest) {
+    const std::lock_guard hold(shared.writing);
+    {
+        // A text handed over earlier is no newer: no write behind needs to take it.
+        const std::lock_guard take(shared.lock);
+        shared.pending.reset();
+    }
+    return writeFile(shared.file, newest);
+}
+
+DefaultsWriter::Outcome DefaultsWriter::writeFile(const QString& file, const Text& taken) {
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSaveFile output(file);
+    const std::string& text = taken.text;
     const bool written = output.open(QIODevice::WriteOnly) &&
                          output.write(text.data(), qint64(text.size())) == qint64(text.size()) &&
                          output.commit();
-    if (written) return {taken->version, {}};
+    if (written) return {taken.version, {}};
     const QString reason = output.errorString();
-    return {taken->version, reason.isEmpty() ? QStringLiteral("the file could not be written") : reason};
+    return {taken.version, reason.isEmpty() ? QStringLiteral("the file could not be written") : reason};
 }
 
 void DefaultsWriter::finished(const Outcome& outcome) {

@@ -39,11 +39,19 @@ class DefaultsWriter : public QObject {
 
   private:
     struct Shared;
+    struct Text {
+        std::string text;
+        uint64_t version = 0;
+    };
     struct Outcome {
         uint64_t version = 0; // 0: nothing was waiting
         QString error;        // empty when the write succeeded
     };
+    // The text handed over last, if a write has not taken it yet.
     static Outcome writeNewest(Shared& shared);
+    // `newest` itself, after a write under way; a text handed over is dropped.
+    static Outcome writeNow(Shared& shared, const Text& newest);
+    static Outcome writeFile(const QString& file, const Text& text);
     void hand(uint64_t version);
     void writeBehind();
     void finished(const Outcome& outcome);
