@@ -4,9 +4,9 @@
 #include "Core/VexaError.h"
 #include "app/Core/RecentProjects.h"
 #include "app/Core/SafeFiles.h"
+#include "platform/format/AtomicFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vexa::app::SensorExport {
 
@@ -26,14 +26,11 @@ void write(const std::vector<File>& files, std::stop_token stop) {
     for (const File& file : files) {
         throwIfStopped(stop);
         const std::string text = file.stream.csv();
-        QSaveFile out(file.path);
-        const bool written =
-            out.open(QIODevice::WriteOnly) &&
-            out.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
-            out.commit();
-        if (!written) {
+        try {
+            format::writeFileAtomically(file.path.toStdString(), text);
+        } catch (const std::runtime_error& error) {
             throw VexaError::invalidFile(file.path.toStdString(),
-                                         "couldn't be written (" + out.errorString().toStdString() + ")");
+                                         std::string("couldn't be written (") + error.what() + ")");
         }
     }
 }

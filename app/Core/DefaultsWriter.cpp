@@ -1,10 +1,10 @@
 #include "app/Core/DefaultsWriter.h"
 
 #include "app/Core/Task.h"
+#include "platform/format/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <mutex>
 #include <optional>
@@ -16,6 +16,7 @@ namespace vexa::app {
 // only once it holds that lock, so an older text never lands after a newer one.
 struct DefaultsWriter::Shared {
     QString file;
+    bool held = false; // set before any write starts
     std::mutex writing;
     std::mutex lock;
     std::optional<Text> pending;
@@ -33,6 +34,11 @@ DefaultsWriter::~DefaultsWriter() {
     if (!isDue()) return;
     // Nobody is left to hear of a failure here; flush() first to know.
     writeNow(*shared_, {text_(), version_});
+}
+
+void DefaultsWriter::hold() {
+    const std::lock_guard hold(shared_->writing);
+    shared_->held = true;
 }
 
 void DefaultsWriter::changed() {
@@ -72,7 +78,7 @@ DefaultsWriter::Outcome DefaultsWriter::writeNewest(Shared& shared) {
         taken.swap(shared.pending);
     }
     if (!taken) return {};
-    return writeFile(shared.file, *taken);
+    return writeFile(shared, *taken);
 }
 
 DefaultsWriter::Outcome DefaultsWriter::writeNow(Shared& shared, const Text& newest) {
@@ -82,19 +88,23 @@ DefaultsWriter::Outcome DefaultsWriter::writeNow(Shared& shared, const Text& new
         const std::lock_guard take(shared.lock);
         shared.pending.reset();
     }
-    return writeFile(shared.file, newest);
+    return writeFile(shared, newest);
 }
 
-DefaultsWriter::Outcome DefaultsWriter::writeFile(const QString& file, const Text& taken) {
+DefaultsWriter::Outcome DefaultsWriter::writeFile(const Shared& shared, const Text& taken) {
+    if (shared.held)
+        return {taken.version, QStringLiteral("the file there could not be read and is kept as it is")};
+    const QString& file = shared.file;
+    // A file the next start would refuse to read is never written over a good one.
+    if (taken.text.size() > largestFile)
+        return {taken.version, QStringLiteral("the settings are too large to be read back")};
     QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile output(file);
-    const std::string& text = taken.text;
-    const bool written = output.open(QIODevice::WriteOnly) &&
-                         output.write(text.data(), qint64(text.size())) == qint64(text.size()) &&
-                         output.commit();
-    if (written) return {taken.version, {}};
-    const QString reason = output.errorString();
-    return {taken.version, reason.isEmpty() ? QStringLiteral("the file could not be written") : reason};
+    try {
+        format::writeFileAtomically(file.toStdString(), taken.text);
+    } catch (const format::SaveError& error) {
+        return {taken.version, QString::fromStdString(error.reason)};
+    }
+    return {taken.version, {}};
 }
 
 void DefaultsWriter::finished(const Outcome& outcome) {

@@ -20,6 +20,8 @@ class DefaultsWriter : public QObject {
 
   public:
     static constexpr int delayMilliseconds = 400;
+    // The largest file the defaults read back; a larger text is not written.
+    static constexpr size_t largestFile = 16 * 1024 * 1024;
 
     // `text` gives the file's whole contents when it is written.
     DefaultsWriter(QString file, std::function<std::string()> text);
@@ -32,6 +34,9 @@ class DefaultsWriter : public QObject {
     // true when the file holds the newest values.
     bool flush();
     bool isDue() const { return written_ < version_; }
+    // Never writes the file: it holds what could not be read nor kept aside.
+    // Every write then fails, and says so.
+    void hold();
 
   signals:
     // The first failure since the last good write: what failed and why.
@@ -51,7 +56,7 @@ class DefaultsWriter : public QObject {
     static Outcome writeNewest(Shared& shared);
     // `newest` itself, after a write under way; a text handed over is dropped.
     static Outcome writeNow(Shared& shared, const Text& newest);
-    static Outcome writeFile(const QString& file, const Text& text);
+    static Outcome writeFile(const Shared& shared, const Text& text);
     void hand(uint64_t version);
     void writeBehind();
     void finished(const Outcome& outcome);

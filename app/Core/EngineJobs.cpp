@@ -11,9 +11,9 @@
 #include "app/Core/Job.h"
 #include "app/Core/JobList.h"
 #include "app/Core/Task.h"
+#include "platform/format/AtomicFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 #include <algorithm>
 #include <deque>
@@ -41,11 +41,7 @@ QString rideName(const RideItem& ride) {
 
 void writeReading(const QString& file, const EngineAnalysis& reading) {
     AppSettings::prepare(QFileInfo(file).absolutePath());
-    const std::string bytes = reading.encoded();
-    QSaveFile output(file);
-    if (!output.open(QIODevice::WriteOnly)) throw std::runtime_error(output.errorString().toStdString());
-    if (output.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !output.commit())
-        throw std::runtime_error(output.errorString().toStdString());
+    format::writeFileAtomically(file.toStdString(), reading.encoded());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/Files/MediaCopier.h"
 
+#include "platform/format/Leftovers.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -30,6 +32,8 @@ Candidate firstFree(const QString& folder, const QString& name, const QString& s
 QString MediaCopier::copy(const QString& source, const QString& folder, const CopyProgress& progress,
                           std::stop_token stop, const FinishCalls& calls) {
     const QString name = QFileInfo(source).fileName();
+    // Parts of copies killed earlier in this folder go first.
+    format::removeLeftovers(folder.toStdString());
     const int64_t bytes = size(source);
     bool same = false;
     Candidate target = firstFree(folder, name, source, 1, &same);

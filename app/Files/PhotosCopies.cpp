@@ -2,6 +2,7 @@
 
 #include "app/Core/AppSettings.h"
 #include "app/Core/SafeFiles.h"
+#include "platform/format/Leftovers.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@ namespace {
 
 // Copies under a hidden name of its own, then takes `target` if still free.
 bool copyToFreeName(const QString& source, const QString& target, const CopyProgress& progress) {
+    format::removeLeftovers(QFileInfo(target).absolutePath().toStdString());
     const QString part = QFileInfo(target).absolutePath() + QStringLiteral("/.receiving-") +
                          QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
     copyFileContents(source, part, {}, progress);

@@ -3,11 +3,11 @@
 #include "app/Core/AppSettings.h"
 #include "app/Core/RecentProjects.h"
 #include "app/Files/FileText.h"
+#include "platform/format/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <chrono>
@@ -21,14 +21,6 @@ const QStringList exportExtensions = {QStringLiteral("mp4"), QStringLiteral("mov
 QDateTime toDateTime(const Date& date) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
     return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
-}
-
-// Writes the bytes in place of the file, or not at all.
-void writeAtomically(const QString& file, const std::string& bytes) {
-    QSaveFile output(file);
-    if (!output.open(QIODevice::WriteOnly)) throw std::runtime_error(output.errorString().toStdString());
-    if (output.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !output.commit())
-        throw std::runtime_error(output.errorString().toStdString());
 }
 
 // Qt falls back to a trash in the working folder when the data folder is
@@ -109,7 +101,7 @@ bool ProjectFiles::saveProject(const QString& file) {
     const QString target = saveTarget(file);
     AppSettings::prepare(QFileInfo(target).absolutePath());
     try {
-        writeAtomically(target, model_.makeDocument(true).encoded());
+        format::writeFileAtomically(target.toStdString(), model_.makeDocument(true).encoded());
     } catch (const std::exception& error) {
         model_.setErrorMessage(QStringLiteral("Couldn't save: ") + QString::fromStdString(error.what()));
         return false;

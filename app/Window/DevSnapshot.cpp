@@ -1,13 +1,14 @@
 #include "app/Window/DevSnapshot.h"
 
 #include "app/Window/ReportLine.h"
+#include "platform/format/AtomicFile.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
@@ -69,9 +70,15 @@ bool write(const QString& path) {
     }
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const QImage picture = withSheets(window);
-    QSaveFile file(absolute);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
-        complain(QStringLiteral("could not write %1: %2").arg(absolute, file.errorString()));
+    QByteArray png;
+    QBuffer buffer(&png);
+    try {
+        if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+            throw std::runtime_error("the picture could not be encoded");
+        format::writeFileAtomically(absolute.toStdString(),
+                                    std::string_view(png.constData(), size_t(png.size())));
+    } catch (const std::runtime_error& error) {
+        complain(QStringLiteral("could not write %1: %2").arg(absolute, QString::fromUtf8(error.what())));
         return false;
     }
     printReport(QStringLiteral("snapshot: wrote %1 %2x%3")

@@ -1,9 +1,12 @@
 #include "platform/format/AtomicFile.h"
 
+#include "platform/format/Leftovers.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,14 +15,56 @@ namespace vexa::format {
 namespace {
 
 [[noreturn]] void failWriting(const std::filesystem::path& file, const std::string& what) {
-    throw std::runtime_error("cannot save " + file.string() + ": " + what);
+    throw SaveError(file, what);
+}
+
+std::mutex faultLock;
+std::optional<FullDisk> fullDisk;
+
+std::optional<FullDisk> currentFault() {
+    const std::lock_guard hold(faultLock);
+    return fullDisk;
+}
+
+// write(2) as a disk that fills after the fault's byte would answer it.
+ssize_t writeSome(int descriptor, const char* data, size_t size, size_t offset,
+                  const std::optional<FullDisk>& fault) {
+    if (fault && fault->at == FullDisk::At::data) {
+        if (offset >= fault->byte) {
+            errno = ENOSPC;
+            return -1;
+        }
+        size = std::min(size, fault->byte - offset);
+    }
+    return ::write(descriptor, data, size);
+}
+
+bool failsAt(const std::optional<FullDisk>& fault, FullDisk::At at) {
+    if (!fault || fault->at != at) return false;
+    errno = ENOSPC;
+    return true;
+}
+
+// The rename itself on the disk, so a crash soon after cannot bring the old file back.
+void syncFolder(const std::filesystem::path& folder) {
+    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    ::fsync(descriptor);
+    ::close(descriptor);
 }
 
 } // namespace
 
+void simulateFullDisk(std::optional<FullDisk> fault) {
+    const std::lock_guard hold(faultLock);
+    fullDisk = fault;
+}
+
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+    const auto fault = currentFault();
+    removeLeftovers(file.parent_path());
     std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int descriptor = ::mkstemp(temporary.data());
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) failWriting(file, std::strerror(errno));
     auto fail = [&](const std::string& what) {
         ::close(descriptor);
@@ -27,7 +72,8 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view byt
         failWriting(file, what);
     };
     for (size_t written = 0; written < bytes.size();) {
-        const ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        const ssize_t n =
+            writeSome(descriptor, bytes.data() + written, bytes.size() - written, written, fault);
         if (n < 0) {
             if (errno == EINTR) continue;
             fail(std::strerror(errno));
@@ -37,16 +83,20 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view byt
     // Keep the permissions of the file being replaced; a new one is 0644.
     struct stat existing {};
     const mode_t mode = ::stat(file.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    if (::fchmod(descriptor, mode) != 0 || ::fsync(descriptor) != 0) fail(std::strerror(errno));
+    if (::fchmod(descriptor, mode) != 0 || failsAt(fault, FullDisk::At::sync) || ::fsync(descriptor) != 0)
+        fail(std::strerror(errno));
+    if (failsAt(fault, FullDisk::At::flush)) fail(std::strerror(errno));
     if (::close(descriptor) != 0) {
+        const std::string what = std::strerror(errno);
         ::unlink(temporary.c_str());
-        failWriting(file, std::strerror(errno));
+        failWriting(file, what);
     }
     if (::rename(temporary.c_str(), file.c_str()) != 0) {
         const std::string what = std::strerror(errno);
         ::unlink(temporary.c_str());
         failWriting(file, what);
     }
+    syncFolder(file.parent_path());
 }
 
 std::string readWholeFile(const std::filesystem::path& file, size_t limit) {

@@ -2,17 +2,22 @@
 
 #include "platform/ffmpeg/FFmpegLog.h"
 #include "platform/ffmpeg/Handles.h"
+#include "platform/format/Leftovers.h"
 #include "platform/image/ImageView.h"
 #include "platform/image/YuvConversion.h"
 #include "platform/media/MediaError.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <numeric>
 #include <random>
 #include <stdexcept>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -38,6 +43,17 @@ std::filesystem::path temporaryName(const std::filesystem::path& destination) {
     const auto tag = std::to_string(random()) + std::to_string(random());
     auto name = "." + destination.stem().string() + ".partial-" + tag + destination.extension().string();
     return destination.parent_path() / name;
+}
+
+// The finished movie on the disk before it takes the destination's name.
+void syncToDisk(const std::filesystem::path& file, const std::filesystem::path& destination) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = descriptor >= 0 && ::fsync(descriptor) == 0;
+    const int error = errno;
+    if (descriptor >= 0) ::close(descriptor);
+    if (!synced)
+        throw ffmpeg::MediaError("Writing the movie failed for " + destination.string() + ": " +
+                                 std::strerror(error));
 }
 
 bool isQuickTime(const std::filesystem::path& destination) {
@@ -230,6 +246,8 @@ Writer::Writer(std::filesystem::path destination, VideoEncoding video, std::opti
     framePool_.reset(av_buffer_pool_init(frameLayout(video_.width, video_.height).size, av_buffer_alloc),
                      [](AVBufferPool* pool) { av_buffer_pool_uninit(&pool); });
     if (!framePool_) throw std::bad_alloc();
+    // Partial movies of writers killed earlier in this folder go first.
+    format::removeLeftovers(destination_.parent_path());
     temporary_ = temporaryName(destination_);
     state_ = std::make_unique<State>(destination_);
     ffmpeg::routeLog();
@@ -369,7 +387,11 @@ void Writer::finish() {
             s.encode(*s.audioEncoder, *s.audioStream, nullptr);
         }
         check(av_write_trailer(s.output.get()), "Completing the movie", destination_);
+        // A write the buffer took but the disk refused shows only as the context's error.
+        avio_flush(s.output->pb);
+        check(s.output->pb->error, "Writing the movie", destination_);
         check(avio_closep(&s.output->pb), "Closing the movie", destination_);
+        syncToDisk(temporary_, destination_);
         std::error_code error;
         std::filesystem::rename(temporary_, destination_, error);
         if (error)

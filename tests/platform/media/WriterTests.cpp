@@ -1,10 +1,12 @@
 #include "platform/image/Compositing.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/Writer.h"
+#include "support/DiskLimit.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/MovieProbe.h"
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -146,6 +148,44 @@ TEST(Writer, AbandonedWriteKeepsTheEarlierFileAndLeavesNothing) {
     replacing.appendVideo(black, MediaTime::zero());
     replacing.finish();
     EXPECT_EQ(test::probeMovie(file).video->frameCount, 1);
+}
+
+TEST(Writer, AFullDiskFailsTheMovieNamingItAndKeepsTheEarlierOne) {
+    const VideoEncoding encoding{.width = 64, .height = 64, .preset = "ultrafast"};
+    for (const uint64_t full : {uint64_t(0), uint64_t(48), uint64_t(4096)}) {
+        test::TemporaryFolder folder;
+        const auto file = folder / "movie.mp4";
+        std::ofstream(file) << "an earlier good movie";
+        try {
+            const test::DiskLimit disk(full);
+            Writer writer(file, encoding, AudioEncoding{});
+            for (int i = 0; i < 30; ++i) {
+                image::Image noise(64, 64);
+                for (size_t b = 0; b < noise.byteCount(); ++b)
+                    noise.data()[b] = uint8_t(b * 7919 + size_t(i) * 104729);
+                writer.appendVideo(noise, MediaTime::fromFrames(i, encoding.frameDuration));
+            }
+            writer.finish();
+            ADD_FAILURE() << "a disk full at " << full << " took the movie";
+        } catch (const MediaError& error) {
+            EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(test::readFile<std::string>(file), "an earlier good movie") << full;
+        EXPECT_EQ(folderContents(folder.path()).size(), 1u) << "no partial movie left at " << full;
+    }
+}
+
+TEST(Writer, PartialMoviesOfKilledWritesGoWhenTheNextStartsInTheirFolder) {
+    test::TemporaryFolder folder;
+    const auto leftover = folder / ".movie.partial-1234567890.mp4";
+    std::ofstream(leftover) << "torn";
+    std::ofstream(folder / "notes.txt") << "mine";
+    std::filesystem::last_write_time(leftover,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+    Writer writer(folder / "next.mp4", {.width = 64, .height = 64, .preset = "ultrafast"}, std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt"));
+    writer.cancel();
 }
 
 TEST(Writer, RefusesWhatItCannotEncode) {

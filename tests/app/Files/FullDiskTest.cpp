@@ -1,0 +1,197 @@
+// A disk that fills up under every writer of the app: the old file stays as
+// it was, the failure names the file, and nothing says "Saved".
+#include "Publish/PublishLibrary.h"
+#include "app/Core/AppSettings.h"
+#include "app/Files/MediaCopier.h"
+#include "app/Files/ProjectFiles.h"
+#include "app/support/PostProject.h"
+#include "app/support/QtPrinting.h"
+#include "platform/format/AtomicFile.h"
+#include "support/DiskLimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <cerrno>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace vexa;
+using namespace vexa::app;
+using namespace vexa::app::test;
+
+namespace {
+
+// Where the disk is full, for the atomic writers and for media copies alike.
+struct Fault {
+    const char* name;
+    format::FullDisk atomic;
+    std::optional<uint64_t> copyLimit; // a copy's data stops at this byte
+    bool copyClose = false, copySync = false;
+};
+
+const Fault faults[] = {
+    {"at the first byte", {format::FullDisk::At::data, 0}, 0},
+    {"within the data", {format::FullDisk::At::data, 100}, 100},
+    {"at the flush", {format::FullDisk::At::flush, 0}, std::nullopt, true},
+    {"at the sync", {format::FullDisk::At::sync, 0}, std::nullopt, false, true},
+};
+
+// What one writer did on the full disk.
+struct Outcome {
+    QString file;   // the file that had to stay as it was
+    QString error;  // what the rider was told
+    bool saidSaved; // anything claimed success
+    QString named;  // what the error must name; the file's name when empty
+};
+
+struct Writer {
+    const char* name;
+    std::function<QString(PostProject&)> writeOld; // once, before the disk fills: the file
+    std::function<Outcome(PostProject&, const Fault&)> writeOnFullDisk;
+};
+
+QString toastText(const AppModel& model) {
+    return model.toast().value_or(QString());
+}
+
+Outcome modelOutcome(PostProject& project, const QString& file) {
+    return {file,
+            project.model.errorMessage().value_or(QString()),
+            toastText(project.model).startsWith(QStringLiteral("Saved")),
+            {}};
+}
+
+struct FullDiskScope {
+    explicit FullDiskScope(const format::FullDisk& fault) { format::simulateFullDisk(fault); }
+    ~FullDiskScope() { format::simulateFullDisk(std::nullopt); }
+};
+
+const Writer writers[] = {
+    {"project",
+     [](PostProject& p) {
+         EXPECT_TRUE(ProjectFiles::of(p.model).saveProject(p.projectFile()));
+         return p.projectFile();
+     },
+     [](PostProject& p, const Fault& f) {
+         p.model.setToast(std::nullopt);
+         const FullDiskScope full(f.atomic);
+         EXPECT_FALSE(ProjectFiles::of(p.model).saveProject(p.projectFile()));
+         return modelOutcome(p, p.projectFile());
+     }},
+    {"settings",
+     [](PostProject& p) {
+         EXPECT_TRUE(p.model.settings().flush());
+         return UserDefaults::standardFile();
+     },
+     [](PostProject& p, const Fault& f) {
+         QSignalSpy failed(&p.model.settings(), &AppSettings::writeFailed);
+         p.model.settings().setImportCopy(ImportCopy::always);
+         const FullDiskScope full(f.atomic);
+         const bool saved = p.model.settings().flush();
+         return Outcome{UserDefaults::standardFile(),
+                        failed.isEmpty() ? QString() : failed.front().front().toString(),
+                        saved,
+                        {}};
+     }},
+    {"post",
+     [](PostProject& p) {
+         PublishPost post("Ride", PublishPlatform::youtube, PublishPost::Source::timeline());
+         p.model.setPosts({post});
+         p.model.writePost(post);
+         return p.model.folder(post) + QStringLiteral("/post.json");
+     },
+     [](PostProject& p, const Fault& f) {
+         PublishPost post = p.model.posts().front();
+         post.notes = "changed on a full disk";
+         const FullDiskScope full(f.atomic);
+         p.model.writePost(post);
+         return modelOutcome(p, p.model.folder(post) + QStringLiteral("/post.json"));
+     }},
+    {"publish library",
+     [](PostProject& p) {
+         p.model.settings().setProjectsFolder(p.root.path());
+         p.model.savePublishLibrary();
+         EXPECT_FALSE(p.model.errorMessage());
+         return p.root.path() + QLatin1Char('/') +
+                QString::fromUtf8(PublishLibraryFile::fileName.data(),
+                                  qsizetype(PublishLibraryFile::fileName.size()));
+     },
+     [](PostProject& p, const Fault& f) {
+         PublishLibrary library = p.model.publishLibrary();
+         library.hashtagSets.push_back({"Trail", {"#enduro"}});
+         p.model.setPublishLibrary(library);
+         const FullDiskScope full(f.atomic);
+         p.model.savePublishLibrary();
+         return modelOutcome(p, p.root.path() + QLatin1Char('/') +
+                                    QString::fromUtf8(PublishLibraryFile::fileName.data(),
+                                                      qsizetype(PublishLibraryFile::fileName.size())));
+     }},
+    {"media copy",
+     [](PostProject& p) {
+         QDir().mkpath(p.root.path() + QStringLiteral("/card"));
+         writeAll(p.root.path() + QStringLiteral("/card/GX010001.MP4"), QByteArray(300000, 'v'));
+         QDir().mkpath(p.root.path() + QStringLiteral("/Trip/Media"));
+         writeAll(p.root.path() + QStringLiteral("/Trip/Media/GX010001.MP4"), "the earlier copy");
+         return p.root.path() + QStringLiteral("/Trip/Media/GX010001.MP4");
+     },
+     [](PostProject& p, const Fault& f) {
+         const QString target = p.root.path() + QStringLiteral("/Trip/Media/GX010001.MP4");
+         const QString source = p.root.path() + QStringLiteral("/card/GX010001.MP4");
+         // The copy would go beside the earlier one, as "GX010001 2.MP4": the full
+         // disk must leave no trace of it.
+         FinishCalls calls = FinishCalls::system();
+         auto fullDisk = [](int) {
+             errno = ENOSPC;
+             return -1;
+         };
+         if (f.copySync) calls.sync = fullDisk;
+         if (f.copyClose)
+             calls.close = [](int fd) {
+                 ::close(fd);
+                 errno = ENOSPC;
+                 return -1;
+             };
+         // The error names the file copied, or the copy beside the earlier one.
+         Outcome outcome{target, {}, false, QStringLiteral("GX010001")};
+         try {
+             std::optional<vexa::test::DiskLimit> limit;
+             if (f.copyLimit) limit.emplace(*f.copyLimit);
+             MediaCopier::copy(source, QFileInfo(target).absolutePath(), {}, {}, calls);
+             outcome.saidSaved = true;
+         } catch (const FileError& error) {
+             outcome.error = QString::fromStdString(error.what());
+         }
+         const QStringList left = QDir(QFileInfo(target).absolutePath())
+                                      .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+         EXPECT_EQ(left, QStringList{QStringLiteral("GX010001.MP4")}) << "nothing half-copied left";
+         return outcome;
+     }},
+};
+
+TEST(FullDisk, EveryWriterKeepsTheOldFileNamesItAndNeverSaysSaved) {
+    for (const Writer& writer : writers) {
+        for (const Fault& fault : faults) {
+            const std::string where = std::string(writer.name) + " " + fault.name;
+            PostProject project;
+            const QString file = writer.writeOld(project);
+            const QByteArray old = readAll(file);
+            ASSERT_FALSE(old.isEmpty()) << where;
+            project.model.setErrorMessage(std::nullopt);
+            const Outcome outcome = writer.writeOnFullDisk(project, fault);
+            EXPECT_EQ(outcome.file, file) << where;
+            EXPECT_EQ(readAll(outcome.file), old) << where;
+            EXPECT_FALSE(outcome.saidSaved) << where;
+            const QString named =
+                outcome.named.isEmpty() ? QFileInfo(outcome.file).fileName() : outcome.named;
+            EXPECT_TRUE(outcome.error.contains(named)) << where << ": " << outcome.error.toStdString();
+            const QStringList hidden =
+                QDir(QFileInfo(outcome.file).absolutePath())
+                    .entryList({QStringLiteral(".*.??????")}, QDir::Files | QDir::Hidden);
+            EXPECT_TRUE(hidden.isEmpty()) << where << ": " << hidden.join(QLatin1Char(' ')).toStdString();
+        }
+    }
+}
+
+} // namespace

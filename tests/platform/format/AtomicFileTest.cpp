@@ -1,0 +1,136 @@
+#include "platform/format/AtomicFile.h"
+
+#include "platform/format/Leftovers.h"
+#include "support/FileBytes.h"
+#include "support/Fixtures.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+namespace vexa::format {
+namespace {
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file's modification time moved `minutes` into the past.
+void age(const std::filesystem::path& file, int minutes) {
+    const auto then = std::chrono::system_clock::now() - std::chrono::minutes(minutes);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(then.time_since_epoch()).count();
+    const struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::lutimes(file.c_str(), times), 0) << file;
+}
+
+struct FullDiskCleared {
+    ~FullDiskCleared() { simulateFullDisk(std::nullopt); }
+};
+
+TEST(AtomicFile, AFullDiskAtAnyPointKeepsTheOldFileAndNamesTheFile) {
+    const std::string bytes(40000, 'n');
+    const FullDisk faults[] = {
+        {FullDisk::At::data, 0},     {FullDisk::At::data, 1},  {FullDisk::At::data, 16384},
+        {FullDisk::At::data, 39999}, {FullDisk::At::flush, 0}, {FullDisk::At::sync, 0},
+    };
+    const FullDiskCleared cleared;
+    for (const FullDisk& fault : faults) {
+        test::TemporaryFolder folder;
+        const auto file = folder / "Trip.json";
+        test::writeFile(file, std::string("old"));
+        simulateFullDisk(fault);
+        try {
+            writeFileAtomically(file, bytes);
+            ADD_FAILURE() << "a full disk saved at " << int(fault.at) << " byte " << fault.byte;
+        } catch (const SaveError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "cannot save " + file.string() + ": No space left on device");
+            EXPECT_EQ(error.reason, "No space left on device");
+        }
+        simulateFullDisk(std::nullopt);
+        EXPECT_EQ(test::readFile<std::string>(file), "old") << int(fault.at) << " " << fault.byte;
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"Trip.json"}) << "no temporary left";
+    }
+}
+
+TEST(AtomicFile, ANewFileIsWholeAndAReplacedOneKeepsItsPermissions) {
+    test::TemporaryFolder folder;
+    const auto file = folder / "settings.json";
+    writeFileAtomically(file, "first");
+    EXPECT_EQ(test::readFile<std::string>(file), "first");
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    writeFileAtomically(file, "second");
+    EXPECT_EQ(test::readFile<std::string>(file), "second");
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(Leftovers, OnlyOurOwnTemporaryNamingCounts) {
+    struct Case {
+        const char* name;
+        bool ours;
+    };
+    const Case cases[] = {
+        {".Trip.json.a1B2c3", true},
+        {".settings.json.XXXXXX", true},
+        {".Trip.partial-12345678901234.mp4", true},
+        {".video.part.partial-42.mov", true},
+        {"GX010123.MP4.part", true},
+        {"Ride 2.mp4.part", true},
+        {".receiving-0b6a3f4e-9c1d-4e2f-8a7b-5c6d7e8f9a0b.part", true},
+        {"Trip.json", false},
+        {".Trip.json", false},
+        {".Trip.json.a1B2c", false},
+        {".Trip.json.a1B2c3d", false},
+        {".Trip.json.a1-2c3", false},
+        {".XXXXXX", false},
+        {".Trip.partial-.mp4", false},
+        {".Trip.partial-12ab.mp4", false},
+        {"Trip.partial-123.mp4", false},
+        {"notes.part", false},
+        {".hidden.part", false},
+        {".receiving-nope.part", false},
+        {"video.mp4", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isLeftoverName(c.name), c.ours) << c.name;
+}
+
+TEST(Leftovers, AWriteRemovesOnlyOurOwnOldLeftoversInItsFolder) {
+    test::TemporaryFolder folder;
+    const std::vector<std::string> old = {".Trip.json.a1B2c3", ".Trip.partial-123.mp4", "Ride.mp4.part"};
+    const std::vector<std::string> kept = {".Trip.json.Young1", "notes.part", ".bashrc", "Trip.mp4"};
+    for (const auto& name : old) {
+        test::writeFile(folder / name, std::string("torn"));
+        age(folder / name, 2);
+    }
+    for (const auto& name : kept) {
+        test::writeFile(folder / name, std::string("keep"));
+        if (name != ".Trip.json.Young1") age(folder / name, 2);
+    }
+    // A link of our naming is left alone: it is no file we wrote.
+    std::filesystem::create_symlink(folder / "Trip.mp4", folder / "Link.mp4.part");
+    age(folder / "Link.mp4.part", 2);
+    std::filesystem::create_directory(folder / "sub");
+    test::writeFile(folder / "sub" / ".Sub.json.a1B2c3", std::string("torn"));
+    age(folder / "sub" / ".Sub.json.a1B2c3", 2);
+
+    writeFileAtomically(folder / "Trip.json", "new");
+
+    std::vector<std::string> expected = kept;
+    expected.push_back("Link.mp4.part");
+    expected.push_back("Trip.json");
+    expected.push_back("sub");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(folder.path()), expected);
+    EXPECT_EQ(namesIn(folder / "sub"), std::vector<std::string>{".Sub.json.a1B2c3"}) << "only that folder";
+}
+
+} // namespace
+} // namespace vexa::format
