@@ -30,6 +30,7 @@ AppModel::AppModel(QObject* parent)
         QTimer::singleShot(milliseconds, this, std::move(then));
     };
     connect(settings_, &AppSettings::writeFailed, this, &AppModel::showToast);
+    if (const QString notice = settings_->startNotice(); !notice.isEmpty()) setErrorMessage(notice);
     connect(this, &AppModel::overlayChanged, this, &AppModel::relinkInUnits);
 }
 

@@ -18,15 +18,48 @@ std::string keyWith(std::string_view key, std::string_view suffix) {
     return std::string(key) + std::string(suffix);
 }
 
-template <typename T> std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key) {
+// A stored name cut to the longest one the views show, at a character's end.
+std::string cappedName(const std::string& name) {
+    const QString text = QString::fromStdString(name);
+    if (text.size() <= AppSettings::longestName) return name;
+    qsizetype end = AppSettings::longestName;
+    if (text.at(end - 1).isHighSurrogate()) --end;
+    return text.left(end).toStdString();
+}
+
+// The records of a stored list that decode, names capped; each one that does
+// not is kept as it was, to be written back unchanged (a value that is no list
+// at all is kept as one).
+template <typename T>
+std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key,
+                           std::vector<JSON>& undecodable) {
+    undecodable.clear();
     const JSON* stored = defaults.value(key);
     if (!stored) return {};
-    try {
-        return readList(*stored, std::string(key),
-                        [](const JSON& value, const std::string& path) { return T::fromJSON(value, path); });
-    } catch (const JSONDecodeError&) {
+    if (!stored->is_array()) {
+        undecodable.push_back(*stored);
         return {};
     }
+    std::vector<T> records;
+    for (size_t i = 0; i < stored->size(); ++i) {
+        const JSON& element = (*stored)[i];
+        try {
+            T record = T::fromJSON(element, std::string(key) + "[" + std::to_string(i) + "]");
+            record.name = cappedName(record.name);
+            records.push_back(std::move(record));
+        } catch (const std::exception&) {
+            undecodable.push_back(element);
+        }
+    }
+    return records;
+}
+
+// The records, then the stored ones that could not be read, as they were.
+template <typename T> JSON writeRecords(const std::vector<T>& records, const std::vector<JSON>& undecodable) {
+    JSON list = writeList(records, writeRecord);
+    for (const JSON& element : undecodable)
+        list.push_back(element);
+    return list;
 }
 
 // An absolute path without NUL, as a folder; anything else is not a folder of ours.
@@ -65,8 +98,8 @@ AppSettings::AppSettings(QString defaultsFile, QObject* parent)
     exportsPerProject_ = defaults_.boolean("exportsPerProject").value_or(true);
     const auto policy = defaults_.text("importCopy");
     importCopy_ = policy ? importCopyNamed(*policy).value_or(ImportCopy::never) : ImportCopy::never;
-    savedLooks_ = readRecords<ImageLook>(defaults_, "savedLooks");
-    bikes_ = readRecords<EngineProfile>(defaults_, "bikes");
+    savedLooks_ = readRecords<ImageLook>(defaults_, "savedLooks", undecodableLooks_);
+    bikes_ = readRecords<EngineProfile>(defaults_, "bikes", undecodableBikes_);
     setRecentProjects(loadRecents(defaults_).value_or(listProjectFiles(projectsFolder_)));
 }
 
@@ -170,6 +203,18 @@ void AppSettings::removeBike(const UUID& id) {
     emit bikesChanged();
 }
 
+QString AppSettings::startNotice() const {
+    if (!defaults_.wasUnreadable()) return {};
+    const QString file = QDir::toNativeSeparators(defaults_.file());
+    if (defaults_.keptAs().isEmpty())
+        return tr("Couldn't read the settings in %1. Bikes, saved looks and folders are back to their "
+                  "defaults for now; that file is left as it is and changes are not saved.")
+            .arg(file);
+    return tr("Couldn't read the settings in %1. Bikes, saved looks and folders are back to their defaults; "
+              "the old file is kept as %2.")
+        .arg(file, QDir::toNativeSeparators(defaults_.keptAs()));
+}
+
 bool AppSettings::isDefault() const {
     const QString standard = defaultFolder();
     return projectsFolder_ == standard && exportsFolder_ == standard && exportsPerProject_ &&
@@ -225,11 +270,11 @@ std::optional<QString> AppSettings::loadFolder(std::string_view key) const {
 // A look or bike that JSON cannot hold is refused by the defaults, which keep
 // the stored list as it was.
 void AppSettings::storeLooks() {
-    defaults_.set("savedLooks", writeList(savedLooks_, writeRecord));
+    defaults_.set("savedLooks", writeRecords(savedLooks_, undecodableLooks_));
 }
 
 void AppSettings::storeBikes() {
-    defaults_.set("bikes", writeList(bikes_, writeRecord));
+    defaults_.set("bikes", writeRecords(bikes_, undecodableBikes_));
 }
 
 } // namespace vexa::app

@@ -30,6 +30,10 @@ class AppSettings : public QObject {
     Q_OBJECT
 
   public:
+    // The longest name of a bike or look, in characters: longer stored ones
+    // are cut on reading, and the editors take no more.
+    static constexpr qsizetype longestName = 120;
+
     // Reads the defaults file of the XDG config folder.
     explicit AppSettings(QObject* parent = nullptr);
     explicit AppSettings(QString defaultsFile, QObject* parent = nullptr);
@@ -39,6 +43,10 @@ class AppSettings : public QObject {
     // Writes every change to the file now; false when that failed (reported
     // through writeFailed too, unless it was already).
     bool flush() { return defaults_.flush(); }
+    // What the rider must hear once about the file read at the start: that it
+    // could not be read and the settings are back to their defaults, and where
+    // it was kept. Empty when it was read.
+    QString startNotice() const;
 
     // Folders are absolute directory paths without a trailing slash.
     const QString& projectsFolder() const { return projectsFolder_; }
@@ -104,6 +112,9 @@ class AppSettings : public QObject {
     ImportCopy importCopy_ = ImportCopy::never;
     std::vector<ImageLook> savedLooks_;
     std::vector<EngineProfile> bikes_;
+    // Stored records that could not be read: written back as they were.
+    std::vector<JSON> undecodableLooks_;
+    std::vector<JSON> undecodableBikes_;
     QStringList recentProjects_;
 };
 

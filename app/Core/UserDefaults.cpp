@@ -1,5 +1,7 @@
 #include "app/Core/UserDefaults.h"
 
+#include "app/Core/SafeFiles.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -9,28 +11,31 @@ namespace vexa::app {
 namespace {
 
 // Settings are a few kilobytes; anything far larger is not ours.
-constexpr qint64 largestFile = 16 * 1024 * 1024;
+constexpr qint64 largestFile = qint64(DefaultsWriter::largestFile);
 
-// Keeps a file we cannot read beside it under a name that is not taken yet.
-void setAside(const QString& file) {
+// Keeps a file we cannot read beside it under a name that is not taken yet: a
+// copy, or the file itself when even a copy cannot read it. The kept file's
+// path, or nothing when it could not be kept.
+std::optional<QString> setAside(const QString& file) {
     for (int n = 1; n < 1000; ++n) {
         const QString aside = file + QStringLiteral(".unreadable") + (n > 1 ? QString::number(n) : QString());
-        if (QFileInfo::exists(aside)) continue;
-        // QFile::copy never replaces an existing file.
-        if (QFile::copy(file, aside)) return;
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink()) continue;
+        // Neither QFile::copy nor renameNoReplace replaces an existing file.
+        if (QFile::copy(file, aside) || renameNoReplace(file, aside)) return aside;
+        if (errno != EEXIST) return std::nullopt;
     }
+    return std::nullopt;
 }
 
 } // namespace
 
 UserDefaults::UserDefaults(QString file)
-    : file_(std::move(file)),
-      writer_(std::make_unique<DefaultsWriter>(file_, [this] { return encodePretty(values_); })) {
+    : file_(std::move(file)), writer_(std::make_unique<DefaultsWriter>(file_, [this] { return encoded(); })) {
     QFile input(file_);
-    if (!input.exists() || !input.open(QIODevice::ReadOnly)) return;
-    if (input.size() > largestFile) {
+    if (!input.exists() && !QFileInfo(file_).isSymLink()) return;
+    if (!input.open(QIODevice::ReadOnly) || !QFileInfo(file_).isFile() || input.size() > largestFile) {
         input.close();
-        setAside(file_);
+        unreadable(setAside(file_));
         return;
     }
     const QByteArray bytes = input.read(largestFile);
@@ -43,7 +48,21 @@ UserDefaults::UserDefaults(QString file)
         }
     } catch (const JSONDecodeError&) {
     }
-    setAside(file_);
+    unreadable(setAside(file_));
+}
+
+void UserDefaults::unreadable(const std::optional<QString>& keptAs) {
+    unreadable_ = true;
+    keptAs_ = keptAs.value_or(QString());
+    // A file that could not be kept aside is not written over either.
+    if (!keptAs) writer_->hold();
+}
+
+std::string UserDefaults::encoded() const {
+    std::string text = encodePretty(values_);
+    // Indenting must not take the file past what is read back.
+    if (text.size() > DefaultsWriter::largestFile) text = encodeCompact(values_);
+    return text;
 }
 
 QString UserDefaults::standardFile() {

@@ -21,7 +21,9 @@ namespace vexa::app {
 class UserDefaults {
   public:
     // Reads `file` once; a missing, unreadable or malformed file starts empty
-    // (a malformed one is first set aside beside it, so it is not lost).
+    // (an unreadable or malformed one is first set aside beside it as
+    // NAME.unreadable, so it is not lost; one that cannot be set aside is
+    // never written over).
     explicit UserDefaults(QString file);
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
@@ -30,6 +32,11 @@ class UserDefaults {
     static QString standardFile();
 
     const QString& file() const { return file_; }
+    // Where a file that existed but could not be read was kept; empty when
+    // the file was read (or missing, or could not be kept).
+    const QString& keptAs() const { return keptAs_; }
+    // Whether the file existed but could not be read.
+    bool wasUnreadable() const { return unreadable_; }
     // The value under key; nothing when the key is missing.
     const JSON* value(std::string_view key) const;
     std::optional<bool> boolean(std::string_view key) const;
@@ -52,7 +59,13 @@ class UserDefaults {
     static std::optional<std::vector<uint8_t>> readData(const JSON& value);
 
   private:
+    // The file's text: indented, or compact when indenting would make it too large.
+    std::string encoded() const;
+    void unreadable(const std::optional<QString>& keptAs);
+
     QString file_;
+    QString keptAs_;
+    bool unreadable_ = false;
     JSON values_ = JSON::object();
     std::unique_ptr<DefaultsWriter> writer_;
 };

@@ -1,6 +1,7 @@
 #include "app/Engine/BikeEditor.h"
 
 #include "Engine/BikeFile.h"
+#include "app/Core/AppSettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -67,6 +68,7 @@ BikeEditor::BikeEditor(const EngineProfile& bike, UnitSystem units, QWidget* par
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     name_ = new QLineEdit(QString::fromStdString(bike_.name), this);
     name_->setObjectName(QStringLiteral("name"));
+    name_->setMaxLength(int(AppSettings::longestName));
     name_->setPlaceholderText(QStringLiteral("KTM 300 XC-W"));
     form->addRow(tr("Name"), name_);
 

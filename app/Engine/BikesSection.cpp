@@ -4,16 +4,28 @@
 #include "app/Core/AppSettings.h"
 #include "app/Engine/BikeEditorSheet.h"
 #include "app/Engine/BikeGearing.h"
+#include "app/Files/ElidedLabel.h"
 #include "app/Files/SettingsView.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vexa::app {
+namespace {
+
+// Rows made at most: a damaged file's thousands of bikes would take the window
+// minutes to lay out.
+constexpr int shownBikes = 100;
+// Rows seen at once; more scroll.
+constexpr int visibleBikeRows = 6;
+
+} // namespace
 
 BikesSection::BikesSection(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("bikesSection"));
@@ -30,9 +42,22 @@ BikesSection::BikesSection(AppModel& model, QWidget* parent) : QWidget(parent), 
     auto* content = new QVBoxLayout(box);
     content->setContentsMargins(12, 10, 12, 10);
     content->setSpacing(10);
-    rows_ = new QVBoxLayout;
+    scroll_ = new QScrollArea(box);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget(scroll_);
+    list->setAutoFillBackground(false);
+    rows_ = new QVBoxLayout(list);
+    rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(10);
-    content->addLayout(rows_);
+    scroll_->setWidget(list);
+    scroll_->viewport()->setAutoFillBackground(false);
+    content->addWidget(scroll_);
+    more_ = new QLabel(box);
+    more_->setObjectName(QStringLiteral("moreBikes"));
+    more_->setForegroundRole(QPalette::PlaceholderText);
+    content->addWidget(more_);
     auto* add = new QPushButton(tr("Add Bike…"), box);
     add->setObjectName(QStringLiteral("addBike"));
     content->addWidget(add, 0, Qt::AlignLeft);
@@ -67,14 +92,20 @@ void BikesSection::refresh() {
         }
         delete item;
     }
-    for (const EngineProfile& bike : model_.settings().bikes()) {
-        auto* row = new QWidget(this);
+    const auto& bikes = model_.settings().bikes();
+    const size_t shown = std::min(bikes.size(), size_t(shownBikes));
+    for (size_t i = 0; i < shown; ++i) {
+        const EngineProfile& bike = bikes[i];
+        auto* row = new QWidget(rows_->parentWidget());
         row->setObjectName(QStringLiteral("bikeRow"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(new QLabel(QString::fromStdString(bike.name), row));
+        auto* name = new ElidedLabel(row, Qt::ElideRight);
+        name->setObjectName(QStringLiteral("name"));
+        name->setFullText(QString::fromStdString(bike.name));
+        texts->addWidget(name);
         auto* details = new QLabel(BikeGearing::details(bike), row);
         details->setObjectName(QStringLiteral("details"));
         details->setForegroundRole(QPalette::PlaceholderText);
@@ -99,6 +130,14 @@ void BikesSection::refresh() {
         connect(editButton, &QPushButton::clicked, this, [this, bike] { edit(bike, false); });
         connect(remove, &QToolButton::clicked, this, [this, id] { model_.settings().removeBike(id); });
     }
+    more_->setVisible(shown < bikes.size());
+    more_->setText(tr("Showing the first %1 of %2 bikes.").arg(shown).arg(bikes.size()));
+    // As tall as the rows, up to a few of them; more scroll.
+    int height = 0;
+    for (int i = 0; i < std::min(rows_->count(), visibleBikeRows); ++i)
+        height += rows_->itemAt(i)->sizeHint().height() + (i > 0 ? rows_->spacing() : 0);
+    scroll_->setFixedHeight(height);
+    scroll_->setVisible(height > 0);
 }
 
 void BikesSection::edit(const EngineProfile& bike, bool isNew) {

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vexa::app {
@@ -13,7 +15,8 @@ namespace vexa::app {
 class AppModel;
 
 // The Settings window's "Bikes": each saved bike with its details, Edit… and
-// a remove button, and "Add Bike…". Follows every change of the saved bikes.
+// a remove button (the first hundred, a few rows high, scrolling), and "Add
+// Bike…". Follows every change of the saved bikes.
 class BikesSection : public QWidget {
     Q_OBJECT
   public:
@@ -29,7 +32,9 @@ class BikesSection : public QWidget {
     void edit(const EngineProfile& bike, bool isNew);
 
     AppModel& model_;
+    QScrollArea* scroll_;
     QVBoxLayout* rows_;
+    QLabel* more_;
     QPointer<BikeEditorSheet> sheet_;
 };
 

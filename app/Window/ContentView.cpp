@@ -164,6 +164,8 @@ void ContentView::connectModel() {
     connect(&model_, &AppModel::projectURLChanged, this, &ContentView::updateSubtitle);
     connect(&model_, &AppModel::toastChanged, this, [this] { toast_->showText(model_.toast()); });
     connect(&model_, &AppModel::errorMessageChanged, this, &ContentView::updateErrorAlert);
+    // Said before the window was made (a settings file that could not be read).
+    if (model_.errorMessage()) QTimer::singleShot(0, this, &ContentView::updateErrorAlert);
 }
 
 void ContentView::updateModeTitles() {

@@ -39,6 +39,31 @@ struct ModelFixture : testing::Test {
     void TearDown() override { QFile::remove(UserDefaults::standardFile()); }
 };
 
+TEST_F(ModelFixture, ASettingsFileThatCannotBeReadIsSaidOnceNamingTheKeptCopy) {
+    const QString file = UserDefaults::standardFile();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    {
+        QFile output(file);
+        ASSERT_TRUE(output.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        output.write("{\"bikes\": [");
+    }
+    const QString kept = file + QStringLiteral(".unreadable");
+    {
+        AppModel model;
+        ASSERT_TRUE(model.errorMessage());
+        EXPECT_TRUE(
+            model.errorMessage()->contains(QStringLiteral("Bikes, saved looks and folders are back")));
+        EXPECT_TRUE(model.errorMessage()->contains(kept)) << model.errorMessage()->toStdString();
+        EXPECT_TRUE(model.settings().flush());
+    }
+    AppModel again;
+    EXPECT_FALSE(again.errorMessage()) << "said once";
+    QFile input(kept);
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    EXPECT_EQ(input.readAll(), QByteArray("{\"bikes\": ["));
+    input.remove();
+}
+
 TEST_F(ModelFixture, NewModelStartsWithTheDocumentedValues) {
     AppModel model;
     EXPECT_TRUE(model.rides().isEmpty());

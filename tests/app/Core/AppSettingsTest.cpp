@@ -4,12 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <unistd.h>
 
 using namespace vexa;
 using namespace vexa::app;
@@ -35,6 +38,11 @@ struct SettingsFixture : testing::Test {
         QFile output(file());
         ASSERT_TRUE(output.open(QIODevice::WriteOnly));
         output.write(QByteArray::fromStdString(values.dump()));
+    }
+    static void writeBytes(const QString& path, const QByteArray& bytes) {
+        QFile output(path);
+        ASSERT_TRUE(output.open(QIODevice::WriteOnly));
+        output.write(bytes);
     }
     QString folder(const QString& name) {
         const QString path = dir.filePath(name);
@@ -110,6 +118,122 @@ TEST_F(SettingsFixture, MalformedDefaultsAreSetAsideAndStartEmpty) {
     QFile aside(file() + QStringLiteral(".unreadable"));
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), QByteArray("{\"importCopy\": \"always\", trunc"));
+}
+
+TEST_F(SettingsFixture, ASettingsFileThatCannotBeReadIsKeptAndSaidOnce) {
+    // As root a file without permissions still reads: a folder in its place
+    // cannot be opened by anyone.
+    struct Case {
+        const char* name;
+        std::function<void(const QString& file)> damage;
+        bool sameBytesKept;
+    };
+    const QByteArray stored = QByteArray::fromStdString(
+        JSON{{"importCopy", "always"}, {"bikes", JSON::array({bike("Kept").toJSON()})}}.dump());
+    const Case cases[] = {
+        {"malformed", [](const QString& f) { writeBytes(f, "{\"importCopy\": \"always\", trunc"); }, true},
+        {"a folder", [](const QString& f) { QDir().mkpath(f); }, false},
+        {"no permission",
+         [&](const QString& f) {
+             writeBytes(f, stored);
+             QFile::setPermissions(f, QFileDevice::Permissions());
+         },
+         true},
+        {"over 16 MB", [](const QString& f) { writeBytes(f, QByteArray(17 * 1024 * 1024, ' ') + "{}"); },
+         true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir home;
+        const QString settingsFile = home.filePath(QStringLiteral("settings.json"));
+        c.damage(settingsFile);
+        const bool readsAnyway = std::string(c.name) == "no permission" && ::geteuid() == 0;
+        AppSettings settings(settingsFile);
+        if (readsAnyway) {
+            EXPECT_EQ(settings.importCopy(), ImportCopy::always) << "root reads it";
+            EXPECT_TRUE(settings.startNotice().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(settings.importCopy(), ImportCopy::never) << c.name;
+        EXPECT_TRUE(settings.bikes().empty()) << c.name;
+        const QString kept = settingsFile + QStringLiteral(".unreadable");
+        EXPECT_EQ(
+            settings.startNotice(),
+            QStringLiteral("Couldn't read the settings in %1. Bikes, saved looks and folders are back to "
+                           "their defaults; the old file is kept as %2.")
+                .arg(settingsFile, kept))
+            << c.name;
+        settings.saveBike(bike("New"));
+        ASSERT_TRUE(settings.flush()) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(kept)) << c.name;
+        if (c.sameBytesKept) {
+            QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile input(kept);
+            ASSERT_TRUE(input.open(QIODevice::ReadOnly)) << c.name;
+            EXPECT_GT(input.size(), 0) << c.name;
+        }
+        AppSettings reread(settingsFile);
+        ASSERT_EQ(reread.bikes().size(), 1u) << c.name;
+        EXPECT_TRUE(reread.startNotice().isEmpty()) << "said once: " << c.name;
+    }
+}
+
+TEST_F(SettingsFixture, RecordsThatDoNotDecodeAreCarriedThroughUnchanged) {
+    const EngineProfile good = bike("Good"), other = bike("Other");
+    const JSON halfABike = {{"name", "half a bike"}};
+    const JSON oddLook = {{"id", 7}};
+    const ImageLook look{"mine", "Mine", {}};
+    writeDefaults({{"bikes", JSON::array({good.toJSON(), halfABike, other.toJSON()})},
+                   {"savedLooks", JSON::array({oddLook, look.toJSON()})}});
+    AppSettings settings(file());
+    ASSERT_EQ(settings.bikes().size(), 2u);
+    EXPECT_EQ(settings.bikes()[0], good);
+    EXPECT_EQ(settings.bikes()[1], other);
+    ASSERT_EQ(settings.savedLooks().size(), 1u);
+
+    const EngineProfile added = bike("Added");
+    settings.saveBike(added);
+    settings.setSavedLooks({});
+    const JSON values = readBack(settings);
+    EXPECT_EQ(values.at("bikes"), JSON::array({good.toJSON(), other.toJSON(), added.toJSON(), halfABike}));
+    EXPECT_EQ(values.at("savedLooks"), JSON::array({oddLook}));
+
+    // A value that is no list at all is kept too.
+    writeDefaults({{"bikes", "not a list"}});
+    AppSettings odd(file());
+    EXPECT_TRUE(odd.bikes().empty());
+    odd.saveBike(added);
+    EXPECT_EQ(readBack(odd).at("bikes"), JSON::array({added.toJSON(), "not a list"}));
+}
+
+TEST_F(SettingsFixture, HugeNamesAreCutAndAFileTooLargeToReadBackIsNeverWritten) {
+    std::string huge(5 * 1024 * 1024, 'n');
+    huge.replace(AppSettings::longestName - 1, 4, "\xF0\x9F\x8F\x8D"); // a motorcycle across the cut
+    EngineProfile named = bike("");
+    named.name = huge;
+    writeDefaults({{"bikes", JSON::array({named.toJSON()})}});
+    AppSettings settings(file());
+    ASSERT_EQ(settings.bikes().size(), 1u);
+    EXPECT_EQ(settings.bikes()[0].name, std::string(AppSettings::longestName - 1, 'n'));
+
+    const JSON before = readBack(settings);
+    QSignalSpy failed(&settings, &AppSettings::writeFailed);
+    ASSERT_TRUE(settings.defaults().set("notes", std::string(DefaultsWriter::largestFile, 'x')));
+    EXPECT_FALSE(settings.flush());
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.front().front().toString(),
+              QStringLiteral("Couldn't save the settings to %1: the settings are too large to be read back")
+                  .arg(file()));
+    EXPECT_EQ(fileValues(), before) << "the file the app can read stays";
+
+    // Too large only when indented: written compact, and read back whole.
+    settings.defaults().remove("notes");
+    ASSERT_TRUE(settings.defaults().set("counts", JSON(std::vector<int>(1'600'000, 0))));
+    ASSERT_TRUE(settings.flush());
+    EXPECT_LE(QFileInfo(file()).size(), qint64(DefaultsWriter::largestFile));
+    AppSettings reread(file());
+    ASSERT_TRUE(reread.defaults().value("counts"));
+    EXPECT_EQ(reread.defaults().value("counts")->size(), 1'600'000u);
+    EXPECT_EQ(reread.bikes().size(), 1u);
 }
 
 TEST_F(SettingsFixture, FoldersPersistAndTheDefaultIsNeverStored) {
