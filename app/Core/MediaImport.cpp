@@ -277,10 +277,12 @@ PhotoItem* AppModel::photoAt(const QString& standardized) const {
 QStringList AppModel::addPhotos(const PathList& urls,
                                 const std::map<QString, std::shared_ptr<const Photo>>& read) {
     QStringList failed;
+    std::optional<UUID> selected;
+    bool added = false;
     for (const QString& url : urls) {
         // A photo already in the project is selected, not read again.
         if (PhotoItem* present = photoAt(standardizedPath(url))) {
-            setSelectedPhotoID(present->id());
+            selected = present->id();
             continue;
         }
         const auto found = read.find(url);
@@ -290,10 +292,13 @@ QStringList AppModel::addPhotos(const PathList& urls,
         }
         auto* photo = new PhotoItem(found->second, this);
         media_.photos.append(photo);
-        emit photosChanged();
-        setSelectedPhotoID(photo->id());
+        added = true;
+        selected = photo->id();
         startPhotoThumbnail(photo);
     }
+    // One announcement for the whole import.
+    if (added) emit photosChanged();
+    if (selected) setSelectedPhotoID(*selected);
     return failed;
 }
 

@@ -7,6 +7,7 @@
 #include "app/Core/Task.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -117,7 +118,6 @@ void AppModel::restoreActivities(std::shared_ptr<Restore> restore) {
                     auto* item =
                         new ActivityItem(files[k], loaded[k].value, entries[k].timeShift.value_or(0), this);
                     media_.activities.append(item);
-                    emit activitiesChanged();
                     restore->activityAt[position] = item->id();
                 } else {
                     const UUID standIn = UUID::random();
@@ -126,6 +126,8 @@ void AppModel::restoreActivities(std::shared_ptr<Restore> restore) {
                     restore->failedActivities << lastComponent(entries[k].path);
                 }
             }
+            if (std::any_of(loaded.begin(), loaded.end(), [](const auto& one) { return bool(one.value); }))
+                emit activitiesChanged();
             restoreMedia(restore);
         });
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace vexa::app {
 
@@ -78,10 +79,11 @@ void AppModel::setTransition(std::optional<ClipTransition> transition, int64_t i
 }
 
 void AppModel::resetTransitions() {
-    for (TimelineClip& clip : montage_.timeline) {
-        clip.transition = std::nullopt;
-        emit timelineChanged();
-    }
+    bool changed = false;
+    for (TimelineClip& clip : montage_.timeline)
+        changed = std::exchange(clip.transition, std::nullopt).has_value() || changed;
+    // One announcement for the whole command: each one rebuilds the strip.
+    if (changed) emit timelineChanged();
 }
 
 int64_t AppModel::customTransitionCount() const {

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -267,12 +266,7 @@ void ClipCard::mouseMoveEvent(QMouseEvent* event) {
     if ((event->position().toPoint() - *pressAt_).manhattanLength() < QApplication::startDragDistance())
         return;
     pressAt_.reset();
-    auto* drag = new QDrag(this);
-    auto* data = new QMimeData;
-    data->setText(QString::fromStdString(inputs_.clip.id.text()));
-    drag->setMimeData(data);
-    drag->setPixmap(grab());
-    drag->exec(Qt::MoveAction);
+    if (actions_.drag) actions_.drag(inputs_.clip.id, grab());
 }
 
 void ClipCard::mouseReleaseEvent(QMouseEvent* event) {

@@ -17,11 +17,13 @@ namespace vexa::app {
 class AppModel;
 
 // What a card asks of its strip: select its clip, take a drop of dragged text
-// (true when accepted), open its source in Edit.
+// (true when accepted), open its source in Edit, drag its clip showing its
+// picture (the strip runs the drag: a change during it may delete the card).
 struct CardActions {
     std::function<void(const UUID& clipID)> select;
     std::function<bool(const QString& text, const std::optional<UUID>& target)> drop;
     std::function<void(const UUID& clipID)> openInEdit;
+    std::function<void(const UUID& clipID, const QPixmap& picture)> drag;
 };
 
 // One timeline clip on the strip: its source's picture with the clip's number, a

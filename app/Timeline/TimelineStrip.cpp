@@ -7,6 +7,7 @@
 #include "app/Timeline/TimelineText.h"
 #include "app/Timeline/TransitionChip.h"
 
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <set>
 
@@ -148,6 +150,15 @@ std::vector<TransitionChip*> TimelineStrip::chips() const {
     return ordered;
 }
 
+void TimelineStrip::startDrag(const UUID& clipID, const QPixmap& picture) {
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setText(QString::fromStdString(clipID.text()));
+    drag->setMimeData(data);
+    drag->setPixmap(picture);
+    drag->exec(Qt::MoveAction);
+}
+
 void TimelineStrip::rebuild() {
     const auto& timeline = model_.timeline();
     // Drop the widgets of clips that are gone; keep the others by id.
@@ -179,6 +190,11 @@ void TimelineStrip::rebuild() {
         [this](const UUID& clipID) {
             for (const TimelineClip& clip : model_.timeline())
                 if (clip.id == clipID) return openInEdit(model_, clip);
+        },
+        [this](const UUID& clipID, const QPixmap& picture) {
+            // Out of the card's own handler: the drag's event loop may rebuild
+            // the strip and delete the card.
+            QTimer::singleShot(0, this, [this, clipID, picture] { startDrag(clipID, picture); });
         },
     };
     for (size_t i = 0; i < timeline.size(); ++i) {

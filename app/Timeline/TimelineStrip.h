@@ -9,6 +9,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QPixmap;
 
 namespace vexa::app {
 
@@ -48,6 +49,7 @@ class TimelineStrip : public QScrollArea {
     QWidget* addSlot() const { return addSlot_; }
 
   private:
+    void startDrag(const UUID& clipID, const QPixmap& picture);
     void rebuild();
     void refreshCards();
 

@@ -144,8 +144,10 @@ TEST_F(TimelineFixture, TransitionsAndUses) {
     EXPECT_EQ(model.resolvedTransitions()[1], ClipTransition::cut);
     QSignalSpy changed(&model, &AppModel::timelineChanged);
     model.resetTransitions();
-    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed.count(), 1) << "one command, one announcement";
     EXPECT_EQ(model.customTransitionCount(), 0);
+    model.resetTransitions();
+    EXPECT_EQ(changed.count(), 1) << "nothing changed";
 
     const auto uses = model.timelineUses(*rideA);
     ASSERT_EQ(uses.size(), 2u);

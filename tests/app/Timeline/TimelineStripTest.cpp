@@ -9,6 +9,8 @@
 #include "app/support/ModelSeed.h"
 
 #include <QAction>
+#include <QDrag>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -75,6 +77,26 @@ TEST_F(StripFixture, CardsAndChipsAreKeptByClipId) {
     EXPECT_EQ(strip->chips().size(), 2u);
     EXPECT_EQ(strip->chips()[0]->index(), 1u);
     EXPECT_EQ(first->thumbnailLoads(), 1); // a move reloads nothing
+}
+
+TEST_F(StripFixture, ACardsDragRunsOutsideItsOwnHandlerSoTheCardMayGoMeanwhile) {
+    strip->show();
+    const UUID dragged = id(0);
+    QPointer<ClipCard> card = strip->card(dragged);
+    QTest::mousePress(card, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(card, QPoint(60, 10));
+    // No drag's event loop ran inside the card's handler.
+    EXPECT_TRUE(card->findChildren<QDrag*>().isEmpty());
+    // The clip goes before the drag starts: its card with it.
+    model.deleteClip(dragged);
+    QTest::qWait(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(card);
+    EXPECT_EQ(model.timeline().size(), 2u);
+    // Its id, dropped late, names no clip: taken, nothing moves.
+    const auto before = order();
+    EXPECT_TRUE(strip->dropOn(QString::fromStdString(dragged.text()), id(1)));
+    EXPECT_EQ(order(), before);
 }
 
 TEST_F(StripFixture, TheMenuActsOnItsClip) {
