@@ -59,17 +59,21 @@ sanitize: sanitize-configure
 		-L 'library|platform|app'
 
 # The media, image, drawing and worker pool tests, the library's render,
-# widget and engine tests and the application's core and editing tests under
+# widget and engine tests and every application test program under
 # ThreadSanitizer: the player, frame source, export session, row bands, text
 # layout, overlays drawn on the pool, the engine scoring, and the app's task
-# pools, replies, sound output and previews are where threads share data.
+# pools, replies, sound output, previews, post renders, engine reads and
+# re-tunes, Compare alignment and the mark players are where threads share data.
+empty :=
+space := $(empty) $(empty)
+TSAN_APP = core edit publish engine compare timeline activity files inspect window
 tsan: deps
 	$(SANITIZE_CONFIGURE) -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_TSAN=ON
 	cmake --build $(TSAN) -j $(JOBS) --target test_platform_media test_platform_image test_platform_concurrency \
-		test_platform_draw test_library_render test_library_widgets test_library_engine test_app_core test_app_edit
+		test_platform_draw test_library_render test_library_widgets test_library_engine $(TSAN_APP:%=test_app_%)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan-suppressions.txt" \
 		ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) \
-		-R '^test_(platform_(media|image|concurrency|draw)|library_(render|widgets|engine)|app_(core|edit))$$'
+		-R '^test_(platform_(media|image|concurrency|draw)|library_(render|widgets|engine)|app_($(subst $(space),|,$(strip $(TSAN_APP)))))$$'
 
 # Benchmarks time the code as a developer build compiles it, one source at a time.
 bench: deps
