@@ -11,17 +11,12 @@ namespace vexa::geo {
 
 namespace {
 
-constexpr int cellRows = 180;
-constexpr int cellColumns = 360;
 constexpr double maxReachMetres = 60'000;
 // A bigger town this much farther than the nearest still names the place.
 constexpr double biggerTownSlack = 1.25;
 
 int cellRow(double lat) {
-    return std::clamp(static_cast<int>(std::floor(lat + 90)), 0, cellRows - 1);
-}
-int cellColumn(double lon) {
-    return std::clamp(static_cast<int>(std::floor(lon + 180)), 0, cellColumns - 1);
+    return static_cast<int>(placeCell(lat, 0) / placeCellColumns);
 }
 
 bool inCountries(const std::vector<std::string>& countries, const std::string& code) {
@@ -49,14 +44,25 @@ double townReachMetres(std::uint32_t population, bool seat) {
 
 Gazetteer::Gazetteer(PlaceData places, ZoneMapData zones)
     : places_(std::move(places)), zones_(std::move(zones)) {
-    auto cell = [](const Place& place) { return cellRow(place.lat) * cellColumns + cellColumn(place.lon); };
-    std::stable_sort(places_.places.begin(), places_.places.end(),
-                     [&](const Place& a, const Place& b) { return cell(a) < cell(b); });
-    cellStart_.assign(cellRows * cellColumns + 1, 0);
-    for (const Place& place : places_.places)
-        ++cellStart_[cell(place) + 1];
+    std::vector<Place>& all = places_.places;
+    cellStart_.assign(placeCellRows * placeCellColumns + 1, 0);
+    for (const Place& place : all)
+        ++cellStart_[placeCell(place.lat, place.lon) + 1];
     for (std::size_t i = 1; i < cellStart_.size(); ++i)
         cellStart_[i] += cellStart_[i - 1];
+    // The built file is in cell order already; anything else gets a counting sort.
+    if (!std::is_sorted(all.begin(), all.end(), [](const Place& a, const Place& b) {
+            return placeCell(a.lat, a.lon) < placeCell(b.lat, b.lon);
+        })) {
+        std::vector<std::uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
+        std::vector<Place> sorted(all.size());
+        for (const Place& place : all)
+            sorted[next[placeCell(place.lat, place.lon)]++] = place;
+        all = std::move(sorted);
+    }
+    reach_.reserve(all.size());
+    for (const Place& place : all)
+        reach_.push_back(static_cast<float>(townReachMetres(place.population, place.seat)));
 }
 
 std::optional<GazetteerAnswer> Gazetteer::answer(double lat, double lon) const {
@@ -84,16 +90,16 @@ std::optional<GazetteerAnswer> Gazetteer::answer(double lat, double lon) const {
         const double lonSpan = maxReachMetres / (metresPerDegree * std::cos(radians(std::min(widest, 89.0))));
         const int first = static_cast<int>(std::floor(lon + 180 - lonSpan));
         const int last = static_cast<int>(std::floor(lon + 180 + lonSpan));
-        const int columns = std::min(last - first + 1, cellColumns);
+        const int columns = std::min(last - first + 1, placeCellColumns);
         for (int i = 0; i < columns; ++i) {
-            const int column = ((first + i) % cellColumns + cellColumns) % cellColumns;
-            const std::size_t cell = static_cast<std::size_t>(row * cellColumns + column);
+            const int column = ((first + i) % placeCellColumns + placeCellColumns) % placeCellColumns;
+            const std::size_t cell = static_cast<std::size_t>(row * placeCellColumns + column);
             for (std::uint32_t at = cellStart_[cell]; at < cellStart_[cell + 1]; ++at) {
                 const Place& place = places_.places[at];
-                if (std::abs(place.lat - lat) > latSpan || !eligible(place)) continue;
+                // A degree of latitude is the same length everywhere: most places end here.
+                if (std::abs(place.lat - lat) * metresPerDegree > reach_[at] || !eligible(place)) continue;
                 const double metres = distance(lat, lon, place.lat, place.lon);
-                if (metres <= townReachMetres(place.population, place.seat))
-                    candidates.push_back({&place, metres});
+                if (metres <= reach_[at]) candidates.push_back({&place, metres});
             }
         }
     }
@@ -116,13 +122,14 @@ std::optional<GazetteerAnswer> Gazetteer::answer(double lat, double lon) const {
 }
 
 const ZoneMapData& builtZoneMap() {
-    static const ZoneMapData map = parseZoneMap(readDataFile(builtFile("zones.bin"), maxZoneMapBytes));
+    static const ZoneMapData map =
+        parseZoneMap(MappedDataFile(builtFile("zones.bin"), maxZoneMapBytes).bytes());
     return map;
 }
 
 const Gazetteer& builtGazetteer() {
-    static const Gazetteer gazetteer(parsePlaceData(readDataFile(builtFile("places.bin"), maxPlaceDataBytes)),
-                                     builtZoneMap());
+    static const Gazetteer gazetteer(
+        parsePlaceData(MappedDataFile(builtFile("places.bin"), maxPlaceDataBytes).bytes()), builtZoneMap());
     return gazetteer;
 }
 

@@ -52,6 +52,7 @@ class Gazetteer {
     PlaceData places_;
     ZoneMapData zones_;
     std::vector<std::uint32_t> cellStart_; // places_ sorted by one-degree cell
+    std::vector<float> reach_;             // each place's reach in metres
 };
 
 // The built files (the build tree's, or the installed ones beside the

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vexa::geo {
 
@@ -189,17 +194,27 @@ ZoneMapData parseZoneMap(std::string_view bytes) {
     return data;
 }
 
-std::string readDataFile(const std::filesystem::path& file, std::uintmax_t maxBytes) {
-    const auto name = file.string();
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error) throw PlaceDataError("Couldn't read " + name + ": " + error.message());
-    if (size > maxBytes) throw PlaceDataError(name + " is too large for place data");
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) || in.peek() != EOF)
-        throw PlaceDataError("Couldn't read " + name + " whole");
-    return bytes;
+MappedDataFile::MappedDataFile(const std::filesystem::path& file, std::uintmax_t maxBytes) {
+    const std::string name = file.string();
+    const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) throw PlaceDataError("Couldn't read " + name + ": " + std::strerror(errno));
+    struct stat status {};
+    const bool sized = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    if (sized && static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
+        ::close(descriptor);
+        throw PlaceDataError(name + " is too large for place data");
+    }
+    size_ = sized ? static_cast<std::size_t>(status.st_size) : 0;
+    if (size_ > 0) {
+        data_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor, 0);
+        if (data_ == MAP_FAILED) data_ = nullptr;
+    }
+    ::close(descriptor);
+    if (!sized || (size_ > 0 && !data_)) throw PlaceDataError("Couldn't read " + name);
+}
+
+MappedDataFile::~MappedDataFile() {
+    if (data_) ::munmap(data_, size_);
 }
 
 std::optional<std::size_t> zoneIndexAt(const ZoneMapData& map, double lat, double lon) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -31,6 +33,17 @@ struct Place {
 
     bool operator==(const Place&) const = default;
 };
+
+// The one-degree cell of the globe a position lies in, row by row from the
+// south pole; the converter writes places in this order, so reading them
+// needs no sorting.
+inline constexpr int placeCellRows = 180;
+inline constexpr int placeCellColumns = 360;
+inline std::uint32_t placeCell(double lat, double lon) {
+    const int row = std::clamp(static_cast<int>(std::floor(lat + 90)), 0, placeCellRows - 1);
+    const int column = std::clamp(static_cast<int>(std::floor(lon + 180)), 0, placeCellColumns - 1);
+    return static_cast<std::uint32_t>(row * placeCellColumns + column);
+}
 
 struct PlaceData {
     std::vector<std::string> countries; // ISO 3166 codes
@@ -77,8 +90,21 @@ ZoneMapData parseZoneMap(std::string_view bytes);
 // The real files are some 5 MB and 80 KB.
 inline constexpr std::uintmax_t maxPlaceDataBytes = 64 << 20;
 inline constexpr std::uintmax_t maxZoneMapBytes = 4 << 20;
-// A file's bytes, refused beyond `maxBytes`; PlaceDataError names the file.
-std::string readDataFile(const std::filesystem::path& file, std::uintmax_t maxBytes);
+// A data file mapped read-only for parsing, refused beyond `maxBytes`;
+// PlaceDataError names the file. Mapping spares copying some megabytes into
+// fresh memory before the parser copies them once more.
+class MappedDataFile {
+  public:
+    MappedDataFile(const std::filesystem::path& file, std::uintmax_t maxBytes);
+    ~MappedDataFile();
+    MappedDataFile(const MappedDataFile&) = delete;
+    MappedDataFile& operator=(const MappedDataFile&) = delete;
+    std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+
+  private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 // The index of the zone at a position in a parsed map; none outside the
 // globe or where the tree is damaged.

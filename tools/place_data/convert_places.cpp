@@ -106,6 +106,10 @@ int convert(char** paths) {
         data.names.append(name);
     }
 
+    std::stable_sort(data.places.begin(), data.places.end(), [](const Place& a, const Place& b) {
+        return placeCell(a.lat, a.lon) < placeCell(b.lat, b.lon);
+    });
+
     const ZoneTree tree = zoneTree(fileText(paths[2]));
     ZoneMapData map{.zones = {}, .tree = tree.tree};
     for (const std::string& zone : tree.zones) {

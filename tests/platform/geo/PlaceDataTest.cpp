@@ -87,7 +87,9 @@ TEST(PlaceData, HostileFieldsAreRefused) {
     map = oneZone();
     map.tree.resize(100);
     EXPECT_THROW(parseZoneMap(encodeZoneMap(map)), PlaceDataError);
-    EXPECT_THROW(readDataFile("/nonexistent/places.bin", maxPlaceDataBytes), PlaceDataError);
+    EXPECT_THROW(MappedDataFile("/nonexistent/places.bin", maxPlaceDataBytes), PlaceDataError);
+    EXPECT_THROW(MappedDataFile("/proc/self", maxPlaceDataBytes), PlaceDataError);
+    EXPECT_THROW(MappedDataFile("/proc/self/exe", 1000), PlaceDataError);
 }
 
 TEST(PlaceData, ADamagedTreeGivesNoZone) {
