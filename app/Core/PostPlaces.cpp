@@ -29,6 +29,7 @@ void AppModel::lookUpPlaces(const UUID& id, RideFacts::Coordinate start,
             if (answers.start && answers.start->city && end &&
                 geo::distance(start.lat, start.lon, end->lat, end->lon) > separateEndMetres)
                 answers.end = lookup->answer(*end);
+            if (answers.end && !answers.end->city) answers.end.reset(); // no town there: the start's stands
             return answers;
         },
         [model = this, id, done = std::move(done)](TaskOutcome<PlaceAnswers> outcome) {

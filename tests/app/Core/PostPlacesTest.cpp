@@ -66,11 +66,13 @@ TEST_F(PostPlaces, AFarEndIsAskedForAndFallsBackToTheStart) {
     EXPECT_EQ(lookup->asked, 2);
     EXPECT_EQ(looked().endPlace->town, "Lyons");
 
-    lookup->asked = 0;
-    lookUp({40.04, -105}, RideFacts::Coordinate{40.04 - 5 * kmOfLatitude, -105}); // the end has no answer
-    EXPECT_EQ(lookup->asked, 2);
-    EXPECT_EQ(looked().endPlace, looked().startPlace);
-    EXPECT_FALSE(model.toast());
+    for (const double endLat : {40.04 - 5 * kmOfLatitude, 38.5}) { // no answer; no town, only a zone
+        lookup->asked = 0;
+        lookUp({40.04, -105}, RideFacts::Coordinate{endLat, -105});
+        EXPECT_EQ(lookup->asked, 2);
+        EXPECT_EQ(looked().endPlace, looked().startPlace);
+        EXPECT_FALSE(model.toast());
+    }
 }
 
 TEST_F(PostPlaces, NoAnswerForTheStartChangesNothingAndSaysSo) {
