@@ -15,6 +15,13 @@ constexpr double maxReachMetres = 60'000;
 // A bigger town this much farther than the nearest still names the place.
 constexpr double biggerTownSlack = 1.25;
 
+// The built-up core of a town, about a kilometre for 10,000 people and
+// growing with the square root of its people, at most 8 km: a metropolis
+// must not swallow the towns around it.
+double townCoreMetres(std::uint32_t population) {
+    return std::min(1'000 * std::sqrt(population / 10'000.0), 8'000.0);
+}
+
 int cellRow(double lat) {
     return static_cast<int>(placeCell(lat, 0) / placeCellColumns);
 }
@@ -104,15 +111,22 @@ std::optional<GazetteerAnswer> Gazetteer::answer(double lat, double lon) const {
         }
     }
     if (candidates.empty()) return answer;
-    const double nearest = std::min_element(candidates.begin(), candidates.end(), [](auto& a, auto& b) {
-                               return a.metres < b.metres;
-                           })->metres;
+    // Within a town's built-up core, the nearest such town; else the nearest
+    // in reach, or a bigger one not much farther.
     const Candidate* best = nullptr;
     for (const Candidate& each : candidates)
-        if (each.metres <= nearest * biggerTownSlack &&
-            (!best ||
-             std::tie(each.place->population, best->metres) > std::tie(best->place->population, each.metres)))
+        if (each.metres <= townCoreMetres(each.place->population) && (!best || each.metres < best->metres))
             best = &each;
+    if (!best) {
+        const double nearest = std::min_element(candidates.begin(), candidates.end(), [](auto& a, auto& b) {
+                                   return a.metres < b.metres;
+                               })->metres;
+        for (const Candidate& each : candidates)
+            if (each.metres <= nearest * biggerTownSlack &&
+                (!best || std::tie(each.place->population, best->metres) >
+                              std::tie(best->place->population, each.metres)))
+                best = &each;
+    }
     const Place& town = *best->place;
     answer.town = GazetteerTown{std::string(places_.name(town)),
                                 town.region == Place::noRegion ? std::string() : places_.regions[town.region],

@@ -41,9 +41,10 @@ class Gazetteer {
   public:
     Gazetteer(PlaceData places, ZoneMapData zones);
 
-    // None outside the globe. The town is the nearest whose reach covers the
-    // position, among the towns of the position's country where the zone
-    // tells it; a bigger one not much farther is taken over a village.
+    // None outside the globe. The town is the nearest whose built-up core
+    // holds the position, else the nearest whose reach covers it (a bigger
+    // one not much farther taken over a village), among the towns of the
+    // position's country where the zone tells it.
     std::optional<GazetteerAnswer> answer(double lat, double lon) const;
 
     const PlaceData& places() const { return places_; }

@@ -31,6 +31,9 @@ const Ride rides[] = {
     {"the open Atlantic", 54, -30, "", "", "", "Etc/GMT+2"},
     {"the open Pacific", 0, -140, "", "", "", "Etc/GMT+9"},
     {"a city centre", 47.3717, 8.5423, "Zürich", "Zurich", "CH", "Europe/Zurich"},
+    {"a town centre with a village nearer its point", 46.62, 13.85, "Villach", "Carinthia", "AT",
+     "Europe/Vienna"},
+    {"a suburb of a metropolis", 40.7357, -74.1724, "Newark", "New Jersey", "US", "America/New_York"},
 };
 
 TEST(Gazetteer, NamesTheTownRegionCountryAndZoneOfARidesStart) {
