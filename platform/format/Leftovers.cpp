@@ -49,6 +49,19 @@ bool isMoviePartial(std::string_view name) {
            allOf(rest.substr(dot + 1), isAlphanumeric);
 }
 
+bool isHex(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'f');
+}
+
+bool isExportWorking(std::string_view name) {
+    // "." + NAME + "." + eight hexadecimal digits + "." + extension.
+    if (name.size() < 2 || name.front() != '.') return false;
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot < 10 || dot + 1 == name.size()) return false;
+    if (!allOf(name.substr(dot + 1), isAlphanumeric) || name[dot - 9] != '.') return false;
+    return dot - 9 > 0 && allOf(name.substr(dot - 8, 8), isHex);
+}
+
 bool isCopyPart(std::string_view name) {
     constexpr std::string_view suffix = ".part";
     if (name.size() <= suffix.size() || !name.ends_with(suffix)) return false;
@@ -77,7 +90,7 @@ bool dueForLook(const std::string& folder) {
 } // namespace
 
 bool isLeftoverName(std::string_view name) {
-    return isAtomicTemporary(name) || isMoviePartial(name) || isCopyPart(name);
+    return isAtomicTemporary(name) || isMoviePartial(name) || isExportWorking(name) || isCopyPart(name);
 }
 
 void removeLeftovers(const std::filesystem::path& folder) {

@@ -7,8 +7,8 @@ namespace vexa::format {
 
 // Whether `name` is one of the temporary names our writers give a file before
 // it is complete: ".NAME.XXXXXX" (atomic writes), ".NAME.partial-DIGITS.EXT"
-// (movie writes), "NAME.EXT.part" (media copies) and ".receiving-UUID.part"
-// (received copies).
+// (movie writes), ".NAME.XXXXXXXX.EXT" (exports before they take their name),
+// "NAME.EXT.part" (media copies) and ".receiving-UUID.part" (received copies).
 bool isLeftoverName(std::string_view name);
 
 // Removes the files of our temporary naming in `folder` that a process killed

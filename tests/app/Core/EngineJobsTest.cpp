@@ -9,6 +9,7 @@
 #include "app/support/ModelSeed.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/TaskDrain.h"
+#include "platform/format/AtomicFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -246,6 +247,39 @@ TEST_F(EngineModel, AFailedWriteIsReportedAndTheReadingStays) {
     EXPECT_TRUE(model.errorMessage()->startsWith(QStringLiteral("Couldn't save the engine reading: ")));
     EXPECT_NE(a->engine(), nullptr);
     EXPECT_EQ(model.toast(), QStringLiteral("Read the engine sound of A"));
+}
+
+TEST_F(EngineModel, AFullDiskKeepsTheEarlierReadingAndNamesItsFile) {
+    useProjectFile();
+    model.analyzeEngine({a->id()}, bike);
+    ASSERT_TRUE(fake.waitForReads(1));
+    fake.succeed();
+    ASSERT_TRUE(waitForJobs(0));
+    vexa::app::test::drainTasks();
+    const QString file = analysis(QStringLiteral("A.engine.json"));
+    QFile earlier(file);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    const QByteArray old = earlier.readAll();
+    earlier.close();
+    ASSERT_FALSE(old.isEmpty());
+    const format::FullDisk faults[] = {{format::FullDisk::At::data, 0},
+                                       {format::FullDisk::At::data, 100},
+                                       {format::FullDisk::At::flush, 0},
+                                       {format::FullDisk::At::sync, 0}};
+    for (const format::FullDisk& fault : faults) {
+        model.setErrorMessage(std::nullopt);
+        format::simulateFullDisk(fault);
+        model.saveEngineReadings();
+        vexa::app::test::drainTasks();
+        const bool said = QTest::qWaitFor([&] { return model.errorMessage().has_value(); }, 20000);
+        format::simulateFullDisk(std::nullopt);
+        ASSERT_TRUE(said);
+        EXPECT_TRUE(model.errorMessage()->contains(QStringLiteral("A.engine.json")))
+            << model.errorMessage()->toStdString();
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(earlier.readAll(), old);
+        earlier.close();
+    }
 }
 
 TEST_F(EngineModel, NewProjectStopsTheWorkerAndForgetsTheBikeAndEvidence) {
