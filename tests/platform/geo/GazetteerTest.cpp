@@ -1,5 +1,6 @@
 #include "platform/geo/Gazetteer.h"
 
+#include "platform/format/DateTimeFormat.h"
 #include "platform/geo/CountryName.h"
 
 #include <cmath>
@@ -76,6 +77,15 @@ TEST(Gazetteer, NoAnswerOutsideTheGlobe) {
         EXPECT_FALSE(builtGazetteer().answer(lat, lon));
     EXPECT_FALSE(timeZoneAt(NAN, 0));
     EXPECT_EQ(timeZoneAt(40.015, -105.27), "America/Denver");
+}
+
+TEST(Gazetteer, EveryZoneOfTheMapIsOneThisSystemFormatsIn) {
+    for (const MapZone& zone : builtZoneMap().zones) {
+        const auto known = systemZone(zone.name);
+        ASSERT_TRUE(known) << zone.name;
+        EXPECT_TRUE(format::isKnownTimeZone(*known)) << zone.name;
+    }
+    EXPECT_FALSE(systemZone("Not/AZone"));
 }
 
 TEST(CountryName, FollowsTheLocale) {
