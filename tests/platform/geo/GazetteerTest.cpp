@@ -9,7 +9,7 @@
 namespace vexa::geo {
 namespace {
 
-struct Ride {
+struct RideStart {
     const char* what;
     double lat;
     double lon;
@@ -19,8 +19,8 @@ struct Ride {
     const char* zone;
 };
 
-// Where rides start, named as a map would: the built gazetteer, all of it.
-const Ride rides[] = {
+// Where rideStarts start, named as a map would: the built gazetteer, all of it.
+const RideStart rideStarts[] = {
     {"a mountain pass", 46.5286, 10.4531, "Bormio", "Lombardy", "IT", "Europe/Rome"},
     {"a mountain pass far from towns", 46.5614, 8.3375, "Meiringen", "Bern", "CH", "Europe/Zurich"},
     {"a desert trailhead", 38.5822, -109.5186, "Moab", "Utah", "US", "America/Denver"},
@@ -38,7 +38,7 @@ const Ride rides[] = {
 };
 
 TEST(Gazetteer, NamesTheTownRegionCountryAndZoneOfARidesStart) {
-    for (const Ride& ride : rides) {
+    for (const RideStart& ride : rideStarts) {
         SCOPED_TRACE(ride.what);
         const auto answer = builtGazetteer().answer(ride.lat, ride.lon);
         ASSERT_TRUE(answer);
