@@ -20,6 +20,7 @@
 #include "app/Core/Job.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Inspect/ExportSheet.h"
+#include "app/Window/VexaEditorApp.h"
 #include "app/support/ModelSeed.h"
 #include "bench/support/AppBench.h"
 #include "support/Fixtures.h"
@@ -165,6 +166,7 @@ void exportFigures(int seconds) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    vexa::app::prepareApplication(application);
     const int seconds = qEnvironmentVariableIsSet("VEXA_BENCH_SECONDS")
                             ? qEnvironmentVariable("VEXA_BENCH_SECONDS").toInt()
                             : 75;
