@@ -136,10 +136,10 @@ void exportFigures(int seconds) {
         double target;
     };
     const Case cases[] = {
-        {"side by side, race", CompareMode::race, app::LayoutChoice::sideBySide, wide, "hstack", 0.95},
-        {"stacked, race", CompareMode::race, app::LayoutChoice::stacked, tall, "vstack", 0.95},
+        {"side by side, race", CompareMode::race, app::LayoutChoice::sideBySide, wide, "hstack", 1.0},
+        {"stacked, race", CompareMode::race, app::LayoutChoice::stacked, tall, "vstack", 1.0},
         {"side by side, position-locked", CompareMode::positionLocked, app::LayoutChoice::sideBySide, wide,
-         "hstack", 0.90},
+         "hstack", 1.0},
     };
     for (const Case& c : cases) {
         model.setPresetID(c.preset.id);
