@@ -10,6 +10,7 @@
 
 class QHBoxLayout;
 class QPixmap;
+class QVariantAnimation;
 
 namespace vexa::app {
 
@@ -52,6 +53,8 @@ class TimelineStrip : public QScrollArea {
     void startDrag(const UUID& clipID, const QPixmap& picture);
     void rebuild();
     void refreshCards();
+    // Glides to the least scroll that shows `shown` with a margin.
+    void scrollTo(QWidget* shown);
 
     AppModel& model_;
     std::function<void(const UUID&)> onSelect_;
@@ -61,6 +64,7 @@ class TimelineStrip : public QScrollArea {
     QWidget* row_ = nullptr;
     QHBoxLayout* layout_ = nullptr;
     QWidget* addSlot_ = nullptr;
+    QVariantAnimation* glide_ = nullptr;
     std::map<UUID, ClipCard*> cards_;
     std::map<UUID, TransitionChip*> chips_; // by the clip the cut leads into
 };
