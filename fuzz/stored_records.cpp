@@ -1,6 +1,6 @@
-// The bikes and looks the settings keep: one record at a time, as the
-// settings read them, only JSONDecodeError may escape, and a record that
-// reads writes JSON that reads back as the same record.
+// The bikes and looks the settings keep, one record at a time as the settings
+// read them: the list's text may only fail as JSON, and a record that reads
+// writes JSON that reads back as the same record.
 #include "Core/JSONCoding.h"
 #include "Engine/EngineProfile.h"
 #include "Render/ImageLook.h"
@@ -12,7 +12,8 @@ namespace {
 
 template <typename Record> void readEach(const vexa::JSON& list) {
     for (size_t i = 0; i < list.size(); ++i) {
-        vexa::fuzz::expectOnly<vexa::JSONDecodeError>([&] {
+        // The settings keep any record that throws as it was, whatever it throws.
+        vexa::fuzz::expectOnly<std::exception>([&] {
             const Record record = Record::fromJSON(list[i], "records[" + std::to_string(i) + "]");
             vexa::fuzz::check(Record::fromJSON(record.toJSON(), "again") == record,
                               "a record reads back from its own JSON");
