@@ -172,6 +172,7 @@ void RideItem::applyRide(uint64_t run, DerivedRide derived) {
     // An older derivation may end after a newer one began: only the newest counts.
     if (run != rideRun_ || derived.ride == ride_) return;
     ride_ = std::move(derived.ride);
+    ++rideGeneration_;
     emit rideChanged();
     assignAlways(this, speedSamples_, std::move(derived.speedSamples), &RideItem::speedSamplesChanged);
 }
