@@ -42,8 +42,7 @@ TimelineInspector::TimelineInspector(AppModel& model, QWidget* parent) : QWidget
     lengthRow->addWidget(new QLabel(tr("Length"), this));
     lengthRow->addStretch(1);
     length_ = new QLabel(this);
-    QFont digits = length_->font();
-    length_->setFont(digits);
+    length_->setFont(InspectStyle::tabularDigits(length_->font()));
     lengthRow->addWidget(length_);
     column->addLayout(lengthRow);
     auto* metricsRow = new QHBoxLayout;
