@@ -313,7 +313,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(&builder, &app::PreviewRuns::built, [&] { ++installed; });
     gaps.start();
     for (int i = 0; i < 3; ++i) {
-        app::BuildKey key{ride.get(), 0, 10.0 + i, {}, "youtube-1080p"};
+        app::BuildKey key{{}, 0, 10.0 + i, {}, "youtube-1080p"};
         builder.request(key, [ride](std::stop_token) { return preview(ride, everydayLook()); });
         waitFor([&] { return installed == i + 1; }, 30000, "a build");
     }

@@ -9,7 +9,7 @@ AlignKey alignKey(const AppModel& model) {
     const RideItem* a = model.item(key.a);
     const RideItem* b = model.item(key.b);
     for (const RideItem* item : {a, b})
-        if (item) key.rides.push_back(item->ride().get());
+        if (item) key.rides.push_back(rideStamp(*item));
     if (a) {
         key.aStart = a->clipStart();
         key.aEnd = a->clipEnd();

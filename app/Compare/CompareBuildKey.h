@@ -7,6 +7,7 @@
 #include "Render/ImageAdjustments.h"
 #include "Widgets/OverlayConfig.h"
 #include "app/Core/WorkspaceChoices.h"
+#include "app/Preview/RideStamp.h"
 
 #include <QString>
 #include <array>
@@ -21,13 +22,13 @@ class AppModel;
 
 namespace vexa::app::compare {
 
-// Everything the alignment of ride B to ride A depends on. Rides compare by the
-// identity of their derived ride, so a ride derived again realigns; marks count
+// Everything the alignment of ride B to ride A depends on. A ride derived again
+// realigns; marks count
 // only under manual sync, so editing them under GPS realigns nothing.
 struct AlignKey {
     std::optional<UUID> a = {};
     std::optional<UUID> b = {};
-    std::vector<const void*> rides = {}; // A's derived ride, then B's, where the item exists
+    std::vector<RideStamp> rides = {}; // A's derived ride, then B's, where the item exists
     double aStart = 0;
     double aEnd = 0;
     RideAlignment::Method sync = RideAlignment::Method::gps;

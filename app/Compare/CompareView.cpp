@@ -122,22 +122,6 @@ CompareView::CompareView(AppModel& model, QWidget* parent, compare::CompareSessi
 
 CompareView::~CompareView() = default;
 
-PreviewPlayer& CompareView::player() const {
-    return preview_->player();
-}
-
-bool CompareView::isCropping() const {
-    return preview_->isCropping();
-}
-
-PreviewArea* CompareView::previewArea() const {
-    return preview_->area();
-}
-
-QAction* CompareView::cropAction() const {
-    return preview_->cropAction();
-}
-
 QWidget* CompareView::makeToolbar() {
     auto* toolbar = new QWidget(this);
     QHBoxLayout* row = workspaceToolbar(toolbar, tr("Compare"));

@@ -47,9 +47,9 @@ class CompareView : public QWidget {
     ~CompareView() override;
 
     PreviewWorkspace& preview() const { return *preview_; }
-    PreviewPlayer& player() const;
+    PreviewPlayer& player() const { return preview_->player(); }
     compare::CompareSession& session() const { return *session_; }
-    bool isCropping() const;
+    bool isCropping() const { return preview_->isCropping(); }
     bool showsMarking() const;
     // The lanes crop mode edits: ride A's and ride B's, once a comparison with both is built.
     std::vector<CropLane> cropLanes() const;
@@ -64,13 +64,13 @@ class CompareView : public QWidget {
     SyncBar* syncBar() const { return syncBar_; }
     StatusLine* statusLine() const { return status_; }
     MarkingPanel* markingPanel() const { return marking_; }
-    PreviewArea* previewArea() const;
+    PreviewArea* previewArea() const { return preview_->area(); }
     CompareInspector* inspector() const { return inspector_; }
     QToolButton* cropButton() const { return cropButton_; }
     QToolButton* exportButton() const { return exportButton_; }
     QToolButton* publishButton() const { return publishButton_; }
     QToolButton* inspectorButton() const { return inspectorButton_; }
-    QAction* cropAction() const;
+    QAction* cropAction() const { return preview_->cropAction(); }
     // Ride A's section chart and its caption, shown while there is a ride A.
     QWidget* sectionChart() const { return section_; }
     SpeedChartView* chart() const { return chart_; }

@@ -172,6 +172,7 @@ void RideItem::applyRide(uint64_t run, std::optional<DerivedRide> derived) {
     settledRun_ = run;
     if (derived && derived->ride != ride_) {
         ride_ = std::move(derived->ride);
+        ++rideGeneration_;
         emit rideChanged();
         assignAlways(this, speedSamples_, std::move(derived->speedSamples), &RideItem::speedSamplesChanged);
     }

@@ -48,6 +48,8 @@ class RideItem : public QObject {
     const UUID& id() const { return id_; }
     const std::shared_ptr<const Ride>& cameraRide() const { return cameraRide_; }
     const std::shared_ptr<const Ride>& ride() const { return ride_; }
+    // How many times the ride was derived again since the item was made.
+    uint64_t rideGeneration() const { return rideGeneration_; }
     const std::optional<DataLink>& link() const { return link_; }
     double clockCorrection() const { return clockCorrection_; }
     const std::optional<Date>& alignedStart() const { return alignedStart_; }
@@ -151,6 +153,7 @@ class RideItem : public QObject {
     // The camera ride, or with the linked activity's positions when its camera has no fix.
     std::shared_ptr<const Ride> gpsRide_;
     std::shared_ptr<const Ride> ride_;
+    uint64_t rideGeneration_ = 0;
     std::optional<DataLink> link_;
     double clockCorrection_ = 0;
     std::optional<Date> alignedStart_;

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "Widgets/OverlayConfig.h"
+#include "app/Preview/RideStamp.h"
 
 #include <string>
 
 namespace vexa::app {
 
-// Everything whose change rebuilds the Edit preview: the derived ride (by identity),
+// Everything whose change rebuilds the Edit preview: the derived ride,
 // the clip the overlay's scales cover, the overlay and the preset.
 struct BuildKey {
-    const void* ride = nullptr;
+    RideStamp ride;
     double clipStart = 0;
     double clipEnd = 0;
     OverlayConfig overlay;

@@ -14,11 +14,11 @@
 #include "app/Edit/EditIcons.h"
 #include "app/Edit/EditorInspector.h"
 #include "app/Edit/FilmstripCache.h"
+#include "app/Edit/LanesMenu.h"
 #include "app/Edit/PanelResizeHandle.h"
 #include "app/Edit/TransportBar.h"
 #include "app/Edit/TrimStrip.h"
 #include "app/Edit/TrimViewport.h"
-#include "app/Inspect/BeforeAfterOverlay.h"
 #include "app/Inspect/ExportSheet.h"
 #include "app/Preview/CropBar.h"
 #include "app/Preview/CropOverlay.h"
@@ -56,24 +56,6 @@ QString clock(double seconds, bool tenths) {
     return QString::fromStdString(TimeFormat::clock(seconds, tenths));
 }
 
-// The lane groups of the lanes menu, in menu order.
-struct LaneGroup {
-    const char* name;
-    std::vector<DataLaneKind> kinds;
-};
-const std::vector<LaneGroup>& laneGroups() {
-    static const std::vector<LaneGroup> groups{
-        {"Motion", {DataLaneKind::lean, DataLaneKind::gForce}},
-        {"Audio", {DataLaneKind::audio}},
-        {"Content", {DataLaneKind::scene, DataLaneKind::brightness}},
-        {"Activity",
-         {DataLaneKind::power, DataLaneKind::heartRate, DataLaneKind::cadence, DataLaneKind::elevation,
-          DataLaneKind::gradient, DataLaneKind::temperature}},
-        {"Engine", {DataLaneKind::rpm, DataLaneKind::gear, DataLaneKind::sounds}},
-    };
-    return groups;
-}
-
 QColor color(const OverlayColor& c) {
     return QColor::fromRgbF(c.r, c.g, c.b, c.a);
 }
@@ -107,14 +89,7 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     column->setSpacing(0);
     buildToolbar(column);
 
-    beforeAfter_ = new BeforeAfterOverlay([this] { return split_; },
-                                          [this](double split) {
-                                              split_ = split;
-                                              applyAdjust();
-                                          },
-                                          preview_->area());
-    preview_->area()->addOverlay(beforeAfter_);
-    beforeAfter_->hide();
+    preview_->addBeforeAfter([this] { applyAdjust(); });
     preview_->addTo(*column);
     handle_ = new PanelResizeHandle(
         [this](double dy) {
@@ -187,30 +162,6 @@ PreviewWorkspace::Lanes EditorView::previewLanes() {
         .firstTime = [this] { return item_ ? item_->clipStart() : 0.0; },
         .movesWidgets = true,
     };
-}
-
-PreviewPlayer& EditorView::player() const {
-    return preview_->player();
-}
-
-const PreviewBuilder<BuildKey>& EditorView::builder() const {
-    return preview_->builder();
-}
-
-const std::shared_ptr<const BuiltComposition>& EditorView::built() const {
-    return preview_->built();
-}
-
-double EditorView::playhead() const {
-    return preview_->playhead();
-}
-
-bool EditorView::isCropping() const {
-    return preview_->isCropping();
-}
-
-bool EditorView::isMovingWidgets() const {
-    return preview_->isMovingWidgets();
 }
 
 void EditorView::setCropping(bool on) {
@@ -366,7 +317,7 @@ std::vector<DataLaneKind> EditorView::laneKinds() const {
 
 BuildKey EditorView::buildKey() const {
     const ClosedRange clip = handleDragging_ && stableClip_ ? *stableClip_ : item_->clip();
-    return BuildKey{item_->ride().get(), clip.lower, clip.upper, model_.overlay(), model_.presetID()};
+    return BuildKey{rideStamp(*item_), clip.lower, clip.upper, model_.overlay(), model_.presetID()};
 }
 
 void EditorView::requestBuild() {
@@ -382,10 +333,7 @@ void EditorView::requestBuild() {
 
 void EditorView::applyAdjust() {
     if (!item_) return;
-    const std::optional<double> split =
-        model_.beforeAfter() && !preview_->isCropping() ? std::optional<double>(split_) : std::nullopt;
-    if (showLaneAdjust(built().get(), player(), model_.look().combined(item_->adjust()), split))
-        beforeAfter_->update();
+    preview_->showAdjust(model_.look().combined(item_->adjust()));
 }
 
 void EditorView::setFraming(int, const Framing& framing) {
@@ -457,7 +405,6 @@ void EditorView::refreshModes() {
         const QSignalBlocker block(beforeAfterButton_);
         beforeAfterButton_->setChecked(model_.beforeAfter());
     }
-    beforeAfter_->setVisible(model_.beforeAfter() && !isCropping() && !isMovingWidgets());
     preview_->refreshModes();
 }
 
@@ -534,44 +481,10 @@ void EditorView::refreshPanelHeight() {
 }
 
 void EditorView::refreshLanesMenu() {
-    QMenu* menu = lanesButton_->menu();
-    menu->clear();
-    for (const LaneGroup& group : laneGroups()) {
-        menu->addSection(tr(group.name));
-        for (DataLaneKind kind : group.kinds) {
-            QAction* action = menu->addAction(qText(title(kind)));
-            action->setCheckable(true);
-            action->setChecked(model_.visibleLanes().contains(kind));
-            connect(action, &QAction::toggled, this, [this, kind](bool on) {
-                auto lanes = model_.visibleLanes();
-                if (on) {
-                    lanes.insert(kind);
-                } else {
-                    lanes.erase(kind);
-                }
-                model_.setVisibleLanes(lanes);
-            });
-        }
-    }
-    menu->addSeparator();
-    menu->addAction(tr("Show All"), this, [this] {
-        model_.setVisibleLanes(std::set<DataLaneKind>(allDataLaneKinds.begin(), allDataLaneKinds.end()));
-    });
-    menu->addAction(tr("Hide All"), this, [this] { model_.setVisibleLanes({}); });
-    menu->addSeparator();
-    auto openTab = [this](EditorInspectorTab tab) {
+    fillLanesMenu(*lanesButton_->menu(), model_, item_, [this](EditorInspectorTab tab) {
         if (model_.editorInspectorTab() != tab) model_.setEditorInspectorTab(tab);
         inspectorButton_->setChecked(true);
-    };
-    menu->addAction(tr("All Sensor Data…"), this, [openTab] { openTab(EditorInspectorTab::data); });
-    if (item_ && !item_->engine()) {
-        if (SheetPresenters::of(model_).shows(SheetPresenters::Sheet::engine))
-            menu->addAction(tr("Analyze Engine Sound…"), this, [this] {
-                if (item_) model_.askToAnalyzeEngine({item_.data()});
-            });
-    } else {
-        menu->addAction(tr("Tune Engine Reading…"), this, [openTab] { openTab(EditorInspectorTab::engine); });
-    }
+    });
 }
 
 void EditorView::showExport() {

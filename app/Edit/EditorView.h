@@ -17,7 +17,6 @@ class QVBoxLayout;
 namespace vexa::app {
 
 class AppModel;
-class BeforeAfterOverlay;
 class ClipBar;
 class EditorInspector;
 class InspectorColumn;
@@ -43,14 +42,14 @@ class EditorView : public QWidget {
 
     RideItem* item() const { return item_; }
     PreviewWorkspace& preview() const { return *preview_; }
-    PreviewPlayer& player() const;
-    const PreviewBuilder<BuildKey>& builder() const;
-    const std::shared_ptr<const BuiltComposition>& built() const;
+    PreviewPlayer& player() const { return preview_->player(); }
+    const PreviewBuilder<BuildKey>& builder() const { return preview_->builder(); }
+    const std::shared_ptr<const BuiltComposition>& built() const { return preview_->built(); }
     TrimViewport& viewport() const { return *viewport_; }
     TrimStrip& trimStrip() const { return *strip_; }
-    double playhead() const;
-    bool isCropping() const;
-    bool isMovingWidgets() const;
+    double playhead() const { return preview_->playhead(); }
+    bool isCropping() const { return preview_->isCropping(); }
+    bool isMovingWidgets() const { return preview_->isMovingWidgets(); }
     double panelHeight() const;
     BuildKey buildKey() const;
     std::vector<DataLaneKind> laneKinds() const;
@@ -97,7 +96,6 @@ class EditorView : public QWidget {
     KeyedPreview<BuildKey>* preview_ = nullptr;
     TrimViewport* viewport_ = nullptr;
 
-    double split_ = 0.5;
     bool handleDragging_ = false;
     std::optional<ClosedRange> stableClip_;
     std::optional<double> dragStartHeight_;
@@ -111,7 +109,6 @@ class EditorView : public QWidget {
     QToolButton* beforeAfterButton_ = nullptr;
     QToolButton* lanesButton_ = nullptr;
     QToolButton* inspectorButton_ = nullptr;
-    BeforeAfterOverlay* beforeAfter_ = nullptr;
     PanelResizeHandle* handle_ = nullptr;
     QWidget* bottomPanel_ = nullptr;
     TransportBar* transport_ = nullptr;

@@ -8,7 +8,6 @@
 #include "app/Core/QtImage.h"
 #include "app/Core/Task.h"
 #include "app/Inspect/AdjustPanel.h"
-#include "app/Inspect/BeforeAfterOverlay.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/OverlayText.h"
 #include "app/Inspect/PhotoTimingControls.h"
@@ -121,14 +120,7 @@ PhotoEditorView::PhotoEditorView(AppModel& model, PhotoItem& item, QWidget* pare
         toolbar->addWidget(button);
     column->addLayout(toolbar);
 
-    beforeAfter_ = new BeforeAfterOverlay([this] { return split_; },
-                                          [this](double split) {
-                                              split_ = split;
-                                              applyAdjust();
-                                          },
-                                          preview_->area());
-    preview_->area()->addOverlay(beforeAfter_);
-    beforeAfter_->hide();
+    preview_->addBeforeAfter([this] { applyAdjust(); });
     preview_->addTo(*column);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
@@ -299,18 +291,6 @@ QWidget* PhotoEditorView::makePhotoTab() {
     return tab;
 }
 
-int PhotoEditorView::buildsStarted() const {
-    return preview_->builder().runsStarted();
-}
-
-bool PhotoEditorView::isCropping() const {
-    return preview_->isCropping();
-}
-
-const std::shared_ptr<const BuiltComposition>& PhotoEditorView::built() const {
-    return preview_->built();
-}
-
 void PhotoEditorView::rebuild() {
     if (!item_) return;
     const ExportPreset preset = previewPreset(model_.presetID());
@@ -323,7 +303,7 @@ void PhotoEditorView::rebuild() {
     const OverlayConfig overlay = model_.overlay();
     // Only the timing and the output format rebuild; colour and crop reach the preview live.
     BuildKey key;
-    key.ride = photo.get();
+    key.ride = {item_->id(), 0}; // a photo item keeps its photo
     key.clipStart = duration;
     key.clipEnd = slowZoom ? 1 : 0;
     key.presetID = model_.presetID();
@@ -340,10 +320,7 @@ void PhotoEditorView::rebuild() {
 
 void PhotoEditorView::applyAdjust() {
     if (!item_) return;
-    const std::optional<double> split =
-        model_.beforeAfter() && !isCropping() ? std::optional<double>(split_) : std::nullopt;
-    if (showLaneAdjust(built().get(), preview_->player(), model_.look().combined(item_->adjust()), split))
-        beforeAfter_->update();
+    preview_->showAdjust(model_.look().combined(item_->adjust()));
 }
 
 void PhotoEditorView::setFraming(int, const Framing& framing) {
@@ -372,7 +349,6 @@ void PhotoEditorView::refresh() {
     const bool playing = preview_->player().isPlaying();
     play_->setIcon(InspectStyle::icon(playing ? "media-playback-pause" : "media-playback-start",
                                       playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-    beforeAfter_->setVisible(model_.beforeAfter() && !isCropping());
     preview_->refreshModes();
 }
 

@@ -20,7 +20,6 @@ namespace vexa::app {
 
 class AdjustPanel;
 class AppModel;
-class BeforeAfterOverlay;
 class PhotoItem;
 class PhotoTimingControls;
 class PreviewPlayer;
@@ -41,9 +40,9 @@ class PhotoEditorView : public QWidget {
 
     PhotoItem* item() const { return item_; }
     PreviewWorkspace& preview() const { return *preview_; }
-    bool isCropping() const;
-    int buildsStarted() const;
-    const std::shared_ptr<const BuiltComposition>& built() const;
+    bool isCropping() const { return preview_->isCropping(); }
+    int buildsStarted() const { return preview_->builder().runsStarted(); }
+    const std::shared_ptr<const BuiltComposition>& built() const { return preview_->built(); }
 
   public slots:
     void setCropping(bool on);
@@ -60,7 +59,6 @@ class PhotoEditorView : public QWidget {
     AppModel& model_;
     QPointer<PhotoItem> item_;
     KeyedPreview<BuildKey>* preview_ = nullptr;
-    BeforeAfterOverlay* beforeAfter_ = nullptr;
     PhotoTimingControls* timing_ = nullptr;
     AdjustPanel* adjust_ = nullptr;
     QWidget* inspector_ = nullptr;
@@ -68,7 +66,6 @@ class PhotoEditorView : public QWidget {
     QToolButton* crop_ = nullptr;
     QToolButton* play_ = nullptr;
     QLabel* photoNote_ = nullptr;
-    double split_ = 0.5;
 };
 
 } // namespace vexa::app

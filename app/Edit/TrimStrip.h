@@ -105,6 +105,8 @@ class TrimStrip : public QWidget {
     // Trim mode, for the workspace's Return and Esc.
     EditingMode trimMode();
     void toggleZoom();
+    // Zooms so the clip fills the middle of the strip (another clip was chosen).
+    void fitClip();
     // A pinch (or Ctrl and the wheel) with magnification `m` that began at fraction `a` of the column.
     void pinch(double a, double m);
     void pinchEnded() { pinchStart_.reset(); }

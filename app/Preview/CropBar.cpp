@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace vexa::app {
@@ -17,19 +18,27 @@ constexpr int zoomSteps = 300; // the slider's ticks over 1…4
 
 CropBar::CropBar(FramingChange onChange, std::function<void()> onDone, QWidget* parent)
     : QWidget(parent), onChange_(std::move(onChange)) {
-    lanesRow_ =
+    besideRow_ =
         setUpModeBar(this, QStringLiteral("view-fullscreen"),
                      tr("Drag the picture to choose what's in frame · Ctrl+wheel or the slider to zoom"),
                      std::move(onDone));
+    belowRow_ = new QHBoxLayout;
+    belowRow_->setSpacing(18);
+    belowRow_->setAlignment(Qt::AlignRight);
+    static_cast<QVBoxLayout*>(layout())->addLayout(belowRow_);
+}
+
+QHBoxLayout* CropBar::lanesRow() const {
+    return lanes_.size() >= 2 ? belowRow_ : besideRow_;
 }
 
 void CropBar::setLanes(const std::vector<CropLane>& lanes) {
     const bool sameShape = lanes.size() == lanes_.size();
     lanes_ = lanes;
-    if (sameShape && lanesRow_->count() > 0) {
+    if (sameShape && lanesRow()->count() > 0) {
         // Only the values changed: move the sliders and buttons without rebuilding them.
         for (size_t i = 0; i < lanes_.size(); ++i) {
-            auto* group = lanesRow_->itemAt(static_cast<int>(i))->widget();
+            auto* group = lanesRow()->itemAt(static_cast<int>(i))->widget();
             auto* slider = group->findChild<QSlider*>();
             auto* reset = group->findChild<QPushButton*>();
             const QSignalBlocker block(slider);
@@ -39,9 +48,11 @@ void CropBar::setLanes(const std::vector<CropLane>& lanes) {
         }
         return;
     }
-    while (auto* item = lanesRow_->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    for (QHBoxLayout* row : {besideRow_, belowRow_}) {
+        while (auto* item = row->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
     }
     for (size_t i = 0; i < lanes_.size(); ++i) {
         auto* group = new QWidget(this);
@@ -83,7 +94,7 @@ void CropBar::setLanes(const std::vector<CropLane>& lanes) {
         row->addWidget(slider);
         row->addWidget(plus);
         row->addWidget(reset);
-        lanesRow_->addWidget(group);
+        lanesRow()->addWidget(group);
     }
 }
 

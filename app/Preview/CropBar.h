@@ -21,7 +21,12 @@ class CropBar : public QWidget {
 
   private:
     FramingChange onChange_;
-    QHBoxLayout* lanesRow_ = nullptr;
+    // The lanes' controls: beside the hint for one lane, on their own row for more,
+    // so the hint keeps its room.
+    QHBoxLayout* lanesRow() const;
+
+    QHBoxLayout* besideRow_ = nullptr;
+    QHBoxLayout* belowRow_ = nullptr;
     std::vector<CropLane> lanes_;
 };
 

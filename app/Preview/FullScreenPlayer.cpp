@@ -8,13 +8,14 @@
 
 namespace vexa::app {
 
-FullScreenPlayer::FullScreenPlayer(PreviewPlayer* player, PlayerControls::Seek seek) {
+FullScreenPlayer::FullScreenPlayer(PreviewPlayer* player, PlayerControls::Seek seek,
+                                   PlayerControls::Playhead playhead) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Preview"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new PlayerView(player, this);
-    view_->setSeek(std::move(seek));
+    view_->setSeek(std::move(seek), std::move(playhead));
     view_->setLeaveFullScreen([this] { close(); });
     layout->addWidget(view_);
 }

@@ -16,7 +16,8 @@ class FullScreenPlayer : public QWidget {
     Q_OBJECT
 
   public:
-    FullScreenPlayer(PreviewPlayer* player, PlayerControls::Seek seek);
+    FullScreenPlayer(PreviewPlayer* player, PlayerControls::Seek seek,
+                     PlayerControls::Playhead playhead = {});
 
     PlayerView* view() const { return view_; }
 

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace vexa::app {
 
@@ -35,9 +36,12 @@ QHBoxLayout* setUpModeBar(QWidget* bar, const QString& iconName, const QString& 
                           std::function<void()> onDone) {
     bar->setAutoFillBackground(true);
     bar->setBackgroundRole(QPalette::AlternateBase);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 8, 16, 8);
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(16, 8, 16, 8);
+    rows->setSpacing(8);
+    auto* row = new QHBoxLayout;
     row->setSpacing(18);
+    rows->addLayout(row);
     auto* icon = new QLabel(bar);
     icon->setPixmap(editIcon(iconName).pixmap(16, 16));
     row->addWidget(icon);

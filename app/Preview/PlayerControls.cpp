@@ -107,7 +107,7 @@ PlayerControls::PlayerControls(Seek seek, QWidget* parent)
     });
     auto skip = [this](double by) {
         if (!player_ || !player_->hasItem()) return;
-        const double now = player_->player().currentTime().seconds();
+        const double now = playhead_ ? playhead_() : player_->player().currentTime().seconds();
         seek_(std::clamp(now + by, 0.0, player_->duration()));
     };
     connect(back_, &QToolButton::clicked, this, [skip] { skip(-skipSeconds); });
@@ -126,6 +126,10 @@ PlayerControls::PlayerControls(Seek seek, QWidget* parent)
     });
     connect(fullScreen_, &QToolButton::clicked, this, &PlayerControls::fullScreenToggled);
     refresh();
+}
+
+void PlayerControls::setPlayhead(Playhead playhead) {
+    playhead_ = std::move(playhead);
 }
 
 QToolButton* PlayerControls::button(const QString& icon, const QString& help) {

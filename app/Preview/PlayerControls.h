@@ -22,10 +22,14 @@ class PlayerControls : public QWidget {
   public:
     // Moves the playhead: the host's own, so its playhead and the player agree.
     using Seek = std::function<void(double seconds)>;
+    // Where the host's playhead stands, which a seek on its way may not have reached yet.
+    using Playhead = std::function<double()>;
 
     PlayerControls(Seek seek, QWidget* parent = nullptr);
 
     void setPlayer(PreviewPlayer* player);
+    // ±10 s count from the host's playhead (the player's own time without one).
+    void setPlayhead(Playhead playhead);
     // The toggle's look: entering full screen, or leaving it.
     void setFullScreen(bool on);
     // Reads the player again: time, length, play state, volume.
@@ -45,6 +49,7 @@ class PlayerControls : public QWidget {
     void refreshTime();
 
     Seek seek_;
+    Playhead playhead_;
     // Tinted once: the state changes swap them.
     struct Icons {
         QIcon play, pause, sound, muted;

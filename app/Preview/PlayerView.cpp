@@ -59,8 +59,10 @@ void PlayerView::claimPixels() {
     if (player_ && isVisible()) player_->setViewPixels((QSizeF(size()) * devicePixelRatioF()).toSize());
 }
 
-void PlayerView::setSeek(PlayerControls::Seek seek) {
+void PlayerView::setSeek(PlayerControls::Seek seek, PlayerControls::Playhead playhead) {
     seek_ = std::move(seek);
+    playhead_ = std::move(playhead);
+    controls_->setPlayhead(playhead_);
 }
 
 void PlayerView::setLeaveFullScreen(std::function<void()> leave) {
@@ -86,7 +88,8 @@ void PlayerView::toggleFullScreen() {
         return;
     }
     if (!fullScreen_) {
-        fullScreen_ = new FullScreenPlayer(player_, [this](double seconds) { seek(seconds); });
+        fullScreen_ = new FullScreenPlayer(
+            player_, [this](double seconds) { seek(seconds); }, playhead_);
         // Back from full screen, frames come at this view's size again.
         connect(fullScreen_, &QObject::destroyed, this, &PlayerView::claimPixels);
         fullScreen_->showFullScreen();

@@ -32,7 +32,7 @@ class PlayerView : public QWidget {
     PreviewPlayer* player() const { return player_; }
     // How the controls move the playhead: the host's seek, so its playhead follows;
     // without one they seek the player.
-    void setSeek(PlayerControls::Seek seek);
+    void setSeek(PlayerControls::Seek seek, PlayerControls::Playhead playhead = {});
     // Set in a full-screen window: the toggle leaves through it instead of opening another.
     void setLeaveFullScreen(std::function<void()> leave);
 
@@ -69,6 +69,7 @@ class PlayerView : public QWidget {
     QMetaObject::Connection frameConnection_;
     QMetaObject::Connection playingConnection_;
     PlayerControls::Seek seek_;
+    PlayerControls::Playhead playhead_;
     std::function<void()> leaveFullScreen_;
     PlayerControls* controls_ = nullptr;
     QTimer* rest_ = nullptr;

@@ -143,8 +143,10 @@ void PreviewPlayer::applyVolume() {
 }
 
 void PreviewPlayer::seek(double seconds, std::function<void()> done) {
+    ++seeksAsked_;
     player_->seek(Transport::exactSeekTime(seconds), [this, done = std::move(done)](bool finished) {
         if (finished && done) replies_.post(done);
+        ++seeksAnswered_;
     });
 }
 

@@ -69,6 +69,8 @@ class PreviewPlayer : public QObject {
     void redrawCurrentFrame();
     // No paused redraw waits in the throttle or in the player: the frame shown is the last one asked for.
     bool redrawsSettled() const;
+    // Every seek asked for has landed or was taken over by a newer one.
+    bool seeksSettled() const { return seeksAnswered_ == seeksAsked_; }
     // The device pixels of the view showing the frames: they come scaled to fit
     // them at the picture's shape, drawn beside the composing, so the view copies
     // them one to one. A paused frame is drawn again at the new size.
@@ -96,6 +98,8 @@ class PreviewPlayer : public QObject {
     bool muted_ = false;
     uint64_t rateRequests_ = 0;
     QSize viewPixels_;
+    std::atomic<uint64_t> seeksAsked_ = 0;
+    std::atomic<uint64_t> seeksAnswered_ = 0;
 };
 
 } // namespace vexa::app

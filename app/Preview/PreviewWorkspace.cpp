@@ -3,8 +3,10 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/RideItem.h"
 #include "app/Core/Task.h"
+#include "app/Inspect/BeforeAfterOverlay.h"
 #include "app/Inspect/ExportSheet.h"
 #include "app/Preview/CropBar.h"
+#include "app/Preview/LiveLane.h"
 #include "app/Preview/PlayerView.h"
 #include "app/Preview/PreviewArea.h"
 #include "app/Preview/PreviewPlayer.h"
@@ -28,7 +30,7 @@ PreviewWorkspace::PreviewWorkspace(AppModel& model, PreviewRuns* runs, Lanes lan
     player_ = new PreviewPlayer(host);
     area_ = new PreviewArea(player_, host);
     // The picture's own scrubber, ±10 s and full screen move the workspace's playhead.
-    area_->playerView()->setSeek([this](double seconds) { seek(seconds); });
+    area_->playerView()->setSeek([this](double seconds) { seek(seconds); }, [this] { return playhead(); });
     auto framing = [this](int lane, const Framing& f) {
         if (lanes_.setFraming) lanes_.setFraming(lane, f);
     };
@@ -74,6 +76,25 @@ void PreviewWorkspace::addTo(QVBoxLayout& column) {
     column.addWidget(area_, 1);
     column.addWidget(cropBar_);
     if (widgetBar_) column.addWidget(widgetBar_);
+}
+
+void PreviewWorkspace::addBeforeAfter(std::function<void()> moved) {
+    beforeAfter_ = new BeforeAfterOverlay([this] { return split_; },
+                                          [this, moved = std::move(moved)](double split) {
+                                              split_ = split;
+                                              moved();
+                                          },
+                                          area_);
+    area_->addOverlay(beforeAfter_);
+    connect(&model_, &AppModel::beforeAfterChanged, this, &PreviewWorkspace::refreshModes);
+    refreshModes();
+}
+
+void PreviewWorkspace::showAdjust(const ImageAdjustments& adjust) {
+    const bool split = beforeAfter_ && model_.beforeAfter() && !cropping_;
+    if (showLaneAdjust(built_.get(), *player_, adjust, split ? std::optional(split_) : std::nullopt) &&
+        beforeAfter_)
+        beforeAfter_->update();
 }
 
 void PreviewWorkspace::bindModeButtons(QToolButton* crop, QToolButton* widgets) {
@@ -220,6 +241,7 @@ void PreviewWorkspace::refreshModes() {
         const QSignalBlocker block(button);
         button->setChecked(on);
     }
+    if (beforeAfter_) beforeAfter_->setVisible(model_.beforeAfter() && !cropping_ && !movingWidgets_);
     const QSizeF renderSize =
         built_ ? QSizeF(built_->renderSize.width, built_->renderSize.height) : presetSize;
     if (cropping_) {

@@ -3,6 +3,7 @@
 #include "Render/BuiltComposition.h"
 #include "Render/ExportPreset.h"
 #include "Render/FramingSet.h"
+#include "Render/ImageAdjustments.h"
 #include "app/Preview/CropOverlay.h"
 #include "app/Preview/PreviewBuilder.h"
 #include "app/Preview/PreviewPlayhead.h"
@@ -26,6 +27,7 @@ class QWidget;
 namespace vexa::app {
 
 class AppModel;
+class BeforeAfterOverlay;
 class CropBar;
 class PreviewArea;
 class PreviewPlayer;
@@ -84,6 +86,12 @@ class PreviewWorkspace : public QObject {
 
     // The picture and the mode bars, in the workspace's column.
     void addTo(QVBoxLayout& column);
+    // The before/after divider over the picture, for a workspace whose colour is
+    // adjusted; a moved divider shows the adjustments again through `moved`.
+    void addBeforeAfter(std::function<void()> moved);
+    // Shows colour adjustments live on the picture, split by the divider while
+    // before/after is on and no crop is.
+    void showAdjust(const ImageAdjustments& adjust);
     // The workspace's toolbar buttons of the modes: checked while their mode is on.
     void bindModeButtons(QToolButton* crop, QToolButton* widgets = nullptr);
     void addKeys(QWidget& workspace, Keys keys);
@@ -142,6 +150,8 @@ class PreviewWorkspace : public QObject {
     CropBar* cropBar_ = nullptr;
     WidgetLayoutOverlay* widgetOverlay_ = nullptr;
     WidgetLayoutBar* widgetBar_ = nullptr;
+    BeforeAfterOverlay* beforeAfter_ = nullptr;
+    double split_ = 0.5;
     QPointer<QToolButton> cropButton_;
     QPointer<QToolButton> widgetsButton_;
     QAction* cropAction_ = nullptr;

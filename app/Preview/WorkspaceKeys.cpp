@@ -66,6 +66,15 @@ class KeyKeeper : public QObject {
     std::function<bool(const QKeyEvent&)> keep_;
 };
 
+// A letter, digit or sign with no modifier but Shift: no other pane uses it as a key.
+bool isSingleKey(const QKeySequence& sequence) {
+    if (sequence.count() != 1) return false;
+    const QKeyCombination combination = sequence[0];
+    if (combination.keyboardModifiers() & ~Qt::ShiftModifier) return false;
+    const int key = combination.key();
+    return key > Qt::Key_Space && key <= Qt::Key_AsciiTilde;
+}
+
 bool anyActive(const std::vector<EditingMode>& modes) {
     return std::any_of(modes.begin(), modes.end(), [](const EditingMode& mode) { return mode.active(); });
 }
@@ -76,7 +85,8 @@ QAction* addWorkspaceKey(QWidget& workspace, const QString& name, const QList<QK
                          std::function<void()> run) {
     auto* action = new QAction(name, &workspace);
     action->setShortcuts(keys);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    const bool single = std::all_of(keys.begin(), keys.end(), isSingleKey);
+    action->setShortcutContext(single ? Qt::WindowShortcut : Qt::WidgetWithChildrenShortcut);
     QObject::connect(action, &QAction::triggered, &workspace, [run = std::move(run)] { run(); });
     workspace.addAction(action);
     return action;

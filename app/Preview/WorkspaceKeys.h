@@ -11,8 +11,10 @@ class QWidget;
 
 namespace vexa::app {
 
-// A named key of a workspace: live wherever focus is inside `workspace`, so the
-// sidebar and other panes keep their own keys.
+// A named key of a workspace. A single key (a letter, digit or sign, Shift or not)
+// works while the workspace shows and focus is anywhere in its window but a text
+// field, which keeps its letters; the others (arrows, Space, Return, Delete, Ctrl…)
+// work while focus is inside `workspace`, so the sidebar and other panes keep theirs.
 QAction* addWorkspaceKey(QWidget& workspace, const QString& name, const QList<QKeySequence>& keys,
                          std::function<void()> run);
 QAction* addWorkspaceKey(QWidget& workspace, const QString& name, const QKeySequence& key,

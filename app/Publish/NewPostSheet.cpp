@@ -1,5 +1,6 @@
 #include "app/Publish/NewPostSheet.h"
 
+#include "app/Core/SheetPresenters.h"
 #include "app/Core/SymbolIcon.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Publish/PlatformText.h"
@@ -197,6 +198,8 @@ void NewPostSheet::makePosts() {
 }
 
 void NewPostSheet::presentRequests(AppModel& model, QWidget* window) {
+    // Edit's Publish asks for this sheet: it shows only where someone presents it.
+    SheetPresenters::of(model).add(SheetPresenters::Sheet::newPost);
     auto sheet = std::make_shared<QPointer<NewPostSheet>>();
     QObject::connect(&model, &AppModel::newPostRequestChanged, window, [&model, window, sheet] {
         const auto& request = model.newPostRequest();

@@ -103,6 +103,7 @@ ClipTrimmer::ClipTrimmer(AppModel& model, QWidget* parent) : QWidget(parent), mo
 }
 
 void ClipTrimmer::setClip(size_t index, const TimelineClip& clip, RideItem& item) {
+    const bool anotherClip = clip.id != clipID_;
     clipID_ = clip.id;
     item_ = &item;
     const QString name = item.ride() ? QString::fromStdString(item.ride()->name()) : QString();
@@ -115,6 +116,8 @@ void ClipTrimmer::setClip(size_t index, const TimelineClip& clip, RideItem& item
     inputs.range = clip.range();
     inputs.laneAccent = InspectStyle::accentColor(this);
     strip_->setInputs(std::move(inputs));
+    // The window of the clip before would show this one in a corner, or not at all.
+    if (anotherClip) strip_->fitClip();
 }
 
 PhotoClipEditor::PhotoClipEditor(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {

@@ -60,8 +60,8 @@ TimelineBuildKey buildKey(const AppModel& model) {
     key.musicSettings = model.musicSettings();
     for (const TimelineClip& clip : model.timeline()) {
         const RideItem* ride = model.item(clip.sourceID);
-        key.clips.push_back(
-            {clip.sourceID, ride ? ride->ride().get() : nullptr, clip.start, clip.end, clip.slowZoom});
+        key.clips.push_back({clip.sourceID, ride ? std::optional(rideStamp(*ride)) : std::nullopt, clip.start,
+                             clip.end, clip.slowZoom});
         // A photo's own adjustments are looked up first, as the segments do.
         if (const PhotoItem* photo = model.photo(clip.sourceID)) {
             key.adjust.push_back(model.look().combined(photo->adjust()));

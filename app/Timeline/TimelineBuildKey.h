@@ -6,6 +6,7 @@
 #include "Render/ImageAdjustments.h"
 #include "Render/MontageMetrics.h"
 #include "Widgets/OverlayConfig.h"
+#include "app/Preview/RideStamp.h"
 
 #include <filesystem>
 #include <optional>
@@ -26,7 +27,7 @@ bool sameNumber(double a, double b);
 // not in it: crops reach the picture live, the transition is in the montage's list.
 struct ClipKey {
     UUID source;
-    const void* ride = nullptr; // the ride item's derived ride, by identity; none for a photo
+    std::optional<RideStamp> ride; // the ride item's derived ride; none for a photo
     double start = 0;
     double end = 0;
     bool slowZoom = false;

@@ -126,42 +126,6 @@ PreviewWorkspace::Lanes TimelineView::previewLanes() {
     };
 }
 
-PreviewPlayer& TimelineView::player() const {
-    return preview_->player();
-}
-
-const PreviewBuilder<timeline::TimelineBuildKey>& TimelineView::builder() const {
-    return preview_->builder();
-}
-
-const std::shared_ptr<const BuiltComposition>& TimelineView::built() const {
-    return preview_->built();
-}
-
-double TimelineView::playhead() const {
-    return preview_->playhead();
-}
-
-bool TimelineView::isCropping() const {
-    return preview_->isCropping();
-}
-
-bool TimelineView::isMovingWidgets() const {
-    return preview_->isMovingWidgets();
-}
-
-PreviewArea* TimelineView::previewArea() const {
-    return preview_->area();
-}
-
-QAction* TimelineView::cropAction() const {
-    return preview_->cropAction();
-}
-
-QAction* TimelineView::widgetsAction() const {
-    return preview_->widgetsAction();
-}
-
 void TimelineView::setCropping(bool on) {
     preview_->setCropping(on);
 }

@@ -50,18 +50,18 @@ class TimelineView : public QWidget {
     ~TimelineView() override;
 
     PreviewWorkspace& preview() const { return *preview_; }
-    PreviewPlayer& player() const;
-    const PreviewBuilder<timeline::TimelineBuildKey>& builder() const;
-    const std::shared_ptr<const BuiltComposition>& built() const;
-    double playhead() const;
-    bool isCropping() const;
-    bool isMovingWidgets() const;
+    PreviewPlayer& player() const { return preview_->player(); }
+    const PreviewBuilder<timeline::TimelineBuildKey>& builder() const { return preview_->builder(); }
+    const std::shared_ptr<const BuiltComposition>& built() const { return preview_->built(); }
+    double playhead() const { return preview_->playhead(); }
+    bool isCropping() const { return preview_->isCropping(); }
+    bool isMovingWidgets() const { return preview_->isMovingWidgets(); }
     TimelineStrip* strip() const { return strip_; }
     TimelineInspector* inspector() const { return inspector_; }
     QWidget* editor() const { return editor_; }
-    PreviewArea* previewArea() const;
-    QAction* cropAction() const;
-    QAction* widgetsAction() const;
+    PreviewArea* previewArea() const { return preview_->area(); }
+    QAction* cropAction() const { return preview_->cropAction(); }
+    QAction* widgetsAction() const { return preview_->widgetsAction(); }
     QToolButton* exportButton() const { return exportButton_; }
     QToolButton* publishButton() const { return publishButton_; }
     QToolButton* inspectorButton() const { return inspectorButton_; }

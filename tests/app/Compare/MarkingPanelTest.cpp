@@ -117,7 +117,10 @@ TEST_F(MarkingPanelTest, ChangingOnlyRideBKeepsRideAsPlace) {
     model_.setCompareBID(c->id());
     panel_->setRides(a_, c);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->time(1) < 0.01; }, 10000));
-    QTest::qWait(100);
+    // Whatever the new pair asked of A's player has been done.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return panel_->player(0).seeksSettled() && panel_->player(0).redrawsSettled(); }, 10000));
+    QCoreApplication::sendPostedEvents();
     EXPECT_NEAR(panel_->time(0), 6, 0.02);
 }
 

@@ -12,6 +12,7 @@
 #include "app/Inspect/ExportSheet.h"
 #include "app/Preview/PreviewPlayer.h"
 #include "app/support/ModelSeed.h"
+#include "app/support/TaskDrain.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
@@ -129,7 +130,7 @@ TEST_F(EditorViewTest, AutoAdjustDeliversOnlyWhileItsCallerLives) {
     autoAdjustClip(
         *item_, gone, [&](std::optional<ImageAdjustments>) { delivered = true; }, 2000);
     delete gone;
-    QTest::qWait(1000);
+    test::drainTasks();
     EXPECT_FALSE(delivered);
 }
 
@@ -169,7 +170,8 @@ TEST_F(EditorViewTest, CropChangesTheShownFrameWithoutANewItem) {
     EXPECT_EQ(item_->framings().framing(1920, 1080), (Framing{1, 0, 2}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view_->player().frame() != before; }, 5000));
     EXPECT_EQ(view_->player().player().currentItem(), item);
-    QTest::qWait(300);
+    test::drainTasks();
+    EXPECT_TRUE(view_->builder().idle()); // no rebuild waits either
     EXPECT_EQ(view_->builder().runsStarted(), 1);
 }
 
@@ -178,7 +180,7 @@ TEST_F(EditorViewTest, CropChangesTheShownFrameWithoutANewItem) {
 TEST_F(EditorViewTest, CropRedrawsAreThrottledAndTheLastChangeIsDrawn) {
     open({1, 30}, 30);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 0; }, 5000));
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view_->player().redrawsSettled(); }, 5000));
     const auto before = view_->player().player().statistics().framesRendered;
     QElapsedTimer clock;
     clock.start();

@@ -2,19 +2,28 @@
 // once, a burst of changes gives one build, and superseded runs change nothing.
 #include "app/Preview/PreviewBuilder.h"
 
-#include "app/Edit/EditBuildKey.h"
+#include "TaskDrain.h"
 
 #include <QTest>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace vexa::app {
 namespace {
 
-BuildKey keyAt(double clipEnd) {
-    return BuildKey{nullptr, 0, clipEnd, {}, "youtube-1080p"};
+// A key of the kind a workspace has: a few values compared together.
+struct Key {
+    double clipEnd = 0;
+    std::string presetID;
+
+    bool operator==(const Key&) const = default;
+};
+
+Key keyAt(double clipEnd) {
+    return Key{clipEnd, "youtube-1080p"};
 }
 
 PreviewRuns::Build fakeBuild(std::atomic<int>& calls, int widthTag, int millis = 0, bool fail = false) {
@@ -29,7 +38,7 @@ PreviewRuns::Build fakeBuild(std::atomic<int>& calls, int widthTag, int millis =
 }
 
 TEST(PreviewBuilderTest, FirstBuildAtOnceThenOneBuildPerBurst) {
-    PreviewBuilder<BuildKey> builder(nullptr, 200);
+    PreviewBuilder<Key> builder(nullptr, 200);
     std::atomic<int> calls = 0;
     std::vector<double> installed;
     QObject::connect(&builder, &PreviewRuns::built, [&](std::shared_ptr<const BuiltComposition> c) {
@@ -42,10 +51,9 @@ TEST(PreviewBuilderTest, FirstBuildAtOnceThenOneBuildPerBurst) {
 
     builder.request(keyAt(10), fakeBuild(calls, 9)); // same key: nothing
     builder.request(keyAt(20), fakeBuild(calls, 2));
-    QTest::qWait(100);
-    builder.request(keyAt(30), fakeBuild(calls, 3)); // cancels the first during its wait
-    ASSERT_TRUE(QTest::qWaitFor([&] { return installed.size() == 2; }, 5000));
-    QTest::qWait(50);
+    builder.request(keyAt(30), fakeBuild(calls, 3)); // cancels the one before during its wait
+    ASSERT_TRUE(QTest::qWaitFor([&] { return installed.size() == 2 && builder.idle(); }, 5000));
+    test::drainTasks();
     EXPECT_EQ(installed, (std::vector<double>{1, 3}));
     EXPECT_EQ(calls.load(), 2);
 }
@@ -53,22 +61,38 @@ TEST(PreviewBuilderTest, FirstBuildAtOnceThenOneBuildPerBurst) {
 // A run overtaken while building neither reports its failure nor clears `building`
 // under the newer run.
 TEST(PreviewBuilderTest, SupersededRunsEndSilently) {
-    PreviewBuilder<BuildKey> builder(nullptr, 0);
+    PreviewBuilder<Key> builder(nullptr, 0);
     std::atomic<int> calls = 0;
     std::vector<bool> buildingStates;
     QObject::connect(&builder, &PreviewRuns::buildingChanged, [&](bool b) { buildingStates.push_back(b); });
-    builder.request(keyAt(10), fakeBuild(calls, 1, 50, true)); // first run fails, slowly
-    builder.request(keyAt(20), fakeBuild(calls, 2, 300));      // but is superseded
-    QTest::qWait(150);                                         // the first run has finished by now
+    test::drainTasks();
+    std::atomic<bool> holdFirst = true, holdSecond = true;
+    auto held = [&calls](std::atomic<bool>& hold, bool fail) {
+        return [&calls, &hold, fail](std::stop_token) {
+            ++calls;
+            while (hold)
+                std::this_thread::yield();
+            if (fail) throw std::runtime_error("no picture");
+            return BuiltComposition{};
+        };
+    };
+    builder.request(keyAt(10), held(holdFirst, true)); // the first run will fail
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, 5000));
+    builder.request(keyAt(20), held(holdSecond, false)); // but is superseded while it runs
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 2; }, 5000));
+    holdFirst = false;
+    // The failed run has ended and its outcome was dropped; the newer one still runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pendingTasks() == 1; }, 5000));
     EXPECT_TRUE(builder.building());
     EXPECT_FALSE(builder.error().has_value());
+    holdSecond = false;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !builder.building(); }, 5000));
     EXPECT_FALSE(builder.error().has_value());
     EXPECT_EQ(buildingStates, (std::vector<bool>{true, false}));
 }
 
 TEST(PreviewBuilderTest, AFailureKeepsTheLastCompositionUntilASuccess) {
-    PreviewBuilder<BuildKey> builder(nullptr, 0);
+    PreviewBuilder<Key> builder(nullptr, 0);
     std::atomic<int> calls = 0;
     int installs = 0;
     QObject::connect(&builder, &PreviewRuns::built, [&] { ++installs; });
@@ -106,11 +130,11 @@ TEST(PreviewBuilderTest, ADestroyedBuilderDropsItsRun) {
     std::atomic<int> calls = 0;
     bool reported = false;
     {
-        PreviewBuilder<BuildKey> builder(nullptr, 0);
+        PreviewBuilder<Key> builder(nullptr, 0);
         QObject::connect(&builder, &PreviewRuns::built, [&] { reported = true; });
         builder.request(keyAt(10), fakeBuild(calls, 1, 100));
     }
-    QTest::qWait(250);
+    test::drainTasks();
     EXPECT_FALSE(reported);
 }
 

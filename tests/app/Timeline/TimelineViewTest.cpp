@@ -191,6 +191,32 @@ TEST_F(TimelineViewTest, ModesExcludeEachOtherAndCropShowsTheSelectedClip) {
     EXPECT_FALSE(view_->isCropping());
 }
 
+// A card pick in crop mode lands on the telling frame of the chosen clip, not on
+// its first frame; the clip editor's strip zooms onto the clip now chosen.
+TEST_F(TimelineViewTest, ACardPickInCropModeShowsTheClipAndTheStripFitsIt) {
+    addClips();
+    model_.setSelectedClipID(clip(0));
+    open();
+    waitForBuild();
+    view_->setCropping(true);
+    view_->pick(clip(2));
+    EXPECT_DOUBLE_EQ(view_->playhead(), 9.5); // lane 8…12 s: 1.5 s in
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view_->player().seeksSettled(); }, 5000));
+    EXPECT_NEAR(view_->player().player().currentTime().seconds(), 9.5, 0.01);
+
+    auto* trimmer = qobject_cast<ClipTrimmer*>(view_->editor());
+    ASSERT_TRUE(trimmer);
+    const ClosedRange window = trimmer->strip()->window();
+    EXPECT_LE(window.lower, 8.0);
+    EXPECT_GE(window.upper, 12.0);
+    model_.setSelectedClipID(clip(0)); // the window of clip 3 would show it in a corner
+    QCoreApplication::processEvents();
+    const ClosedRange first = trimmer->strip()->window();
+    EXPECT_LE(first.lower, 0.0);
+    EXPECT_GE(first.upper, 4.0);
+    EXPECT_LT(first.upper, window.upper);
+}
+
 TEST_F(TimelineViewTest, RemovingTheLastClipClearsThePreview) {
     item_->setClip({0, 4});
     model_.addToTimeline(*item_, false);

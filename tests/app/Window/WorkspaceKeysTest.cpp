@@ -137,9 +137,10 @@ TEST_F(WorkspaceKeys, TheTimelineLeavesItsModesWithEsc) {
     EXPECT_TRUE(timeline->isMovingWidgets());
     press(Qt::Key_Escape);
     EXPECT_FALSE(timeline->isMovingWidgets());
+    // A single key still reaches the workspace that shows after a click in the sidebar.
     window_.sidebar().setFocus();
     press(Qt::Key_W);
-    EXPECT_FALSE(timeline->isMovingWidgets());
+    EXPECT_TRUE(timeline->isMovingWidgets());
 }
 
 } // namespace

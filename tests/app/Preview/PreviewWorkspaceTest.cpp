@@ -1,0 +1,184 @@
+// Every workspace that shows a live preview, through the preview's own controls:
+// the workspace's playhead follows ±10 s and the scrubber while paused, and a
+// rebuild resumes where the rider left the picture, playing or paused.
+#include "app/Preview/PreviewWorkspace.h"
+
+#include "IndexedRide.h"
+#include "app/Compare/CompareView.h"
+#include "app/Core/AppModel.h"
+#include "app/Core/RideItem.h"
+#include "app/Edit/EditorView.h"
+#include "app/Preview/PlayerControls.h"
+#include "app/Preview/PlayerView.h"
+#include "app/Preview/PreviewArea.h"
+#include "app/Preview/PreviewPlayer.h"
+#include "app/Timeline/TimelineView.h"
+#include "app/support/ModelSeed.h"
+#include "support/Fixtures.h"
+
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace vexa::app {
+namespace {
+
+// A workspace under test: its widget, its preview, and a change that rebuilds it.
+struct Opened {
+    std::unique_ptr<QWidget> view;
+    PreviewWorkspace* preview = nullptr;
+    std::function<void()> rebuild;
+};
+
+struct Fixture {
+    vexa::test::TemporaryFolder folder;
+    AppModel model;
+    std::shared_ptr<const Ride> ride;
+    RideItem* a = nullptr;
+    RideItem* b = nullptr;
+
+    Fixture() {
+        ride = test::indexedRide(folder.path(), {1, 10}, 240, 0, 320, 180); // 24 s
+        a = new RideItem(ride, &model);
+        b = new RideItem(ride, &model);
+        test::ModelSeed::setRides(model, {a, b});
+        model.setSelectedRideID(a->id());
+        OverlayConfig overlay;
+        overlay.widgets.clear();
+        model.setOverlay(overlay);
+    }
+};
+
+struct Workspace {
+    const char* name;
+    std::function<Opened(Fixture&)> open;
+};
+
+Opened openEdit(Fixture& f) {
+    auto view = std::make_unique<EditorView>(f.model);
+    PreviewWorkspace* preview = &view->preview();
+    return {std::move(view), preview, [&f] {
+                OverlayConfig overlay = f.model.overlay();
+                overlay.accent =
+                    overlay.accent == OverlayColor::cyan() ? OverlayColor::orange() : OverlayColor::cyan();
+                f.model.setOverlay(overlay); // the overlay is drawn into the build
+            }};
+}
+
+Opened openTimeline(Fixture& f) {
+    f.a->setClip({0, 24});
+    f.model.addToTimeline(*f.a, false);
+    auto view = std::make_unique<TimelineView>(f.model, nullptr, TimelineView::Montage{}, 0);
+    PreviewWorkspace* preview = &view->preview();
+    return {std::move(view), preview, [&f] { f.model.setStartFade(f.model.startFade() > 0 ? 0 : 1); }};
+}
+
+Opened openCompare(Fixture& f) {
+    f.model.setCompareAID(f.a->id());
+    f.model.setCompareBID(f.b->id());
+    compare::CompareSession::Align align = [&f]() -> AppModel::AlignmentJob {
+        const double end = f.a->clipEnd();
+        return [end](std::stop_token) { return RideAlignment::manual({SyncMark(1, 1)}, {0, end}, 24); };
+    };
+    auto view = std::make_unique<CompareView>(f.model, nullptr, align, compare::CompareSession::Compose{},
+                                              CompareWaits{0, 0});
+    PreviewWorkspace* preview = &view->preview();
+    return {std::move(view), preview, [&f] { f.model.setNameB(f.model.nameB() + QStringLiteral("o")); }};
+}
+
+class PreviewWorkspaceTest : public testing::TestWithParam<Workspace> {
+  protected:
+    void SetUp() override {
+        opened_ = GetParam().open(fixture_);
+        opened_.view->resize(1280, 760);
+        opened_.view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(opened_.view.get()));
+        waitForBuild();
+    }
+    void waitForBuild() {
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return preview().built() != nullptr && preview().runs().idle(); }, 20000));
+        // The first picture is on screen and the controls know the length.
+        waitForSeeks();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player().duration() > 0; }, 10000));
+    }
+    // Rebuilds and waits until the new composition is on screen and its resume has landed.
+    void rebuildAndWait() {
+        const auto before = preview().built();
+        opened_.rebuild();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preview().built() != before; }, 20000));
+        waitForSeeks();
+    }
+    void waitForSeeks() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player().seeksSettled(); }, 10000));
+    }
+    PreviewWorkspace& preview() const { return *opened_.preview; }
+    PreviewPlayer& player() const { return preview().player(); }
+    PlayerControls& controls() const { return *preview().area()->playerView()->controls(); }
+    void click(const QString& help) {
+        for (QToolButton* button : controls().findChildren<QToolButton*>())
+            if (button->toolTip() == help) return button->click();
+        FAIL() << "no button " << help.toStdString();
+    }
+
+    Fixture fixture_;
+    Opened opened_;
+};
+
+class PausedPreviewTest : public PreviewWorkspaceTest {};
+class PlayingPreviewTest : public PreviewWorkspaceTest {};
+
+TEST_P(PausedPreviewTest, TheControlsMoveThePlayheadAndARebuildResumesThere) {
+    ASSERT_FALSE(player().isPlaying());
+    const double start = preview().playhead();
+    click(QStringLiteral("Forward 10 seconds"));
+    EXPECT_DOUBLE_EQ(preview().playhead(), start + 10);
+    waitForSeeks();
+    EXPECT_NEAR(player().player().currentTime().seconds(), start + 10, 0.01);
+
+    // The scrubber: a jump to 14 s, in its own ticks.
+    auto* scrubber = controls().findChild<QSlider*>(QStringLiteral("scrubber"));
+    ASSERT_NE(scrubber, nullptr);
+    scrubber->setValue(scrubber->maximum() * 14 / 24);
+    const double scrubbed = preview().playhead();
+    EXPECT_NEAR(scrubbed, player().duration() * 14 / 24, 0.1);
+    waitForSeeks();
+
+    rebuildAndWait();
+    EXPECT_DOUBLE_EQ(preview().playhead(), scrubbed);
+    EXPECT_NEAR(player().player().currentTime().seconds(), scrubbed, 0.01);
+    EXPECT_FALSE(player().isPlaying());
+
+    click(QStringLiteral("Back 10 seconds"));
+    EXPECT_NEAR(preview().playhead(), scrubbed - 10, 1e-9);
+    rebuildAndWait(); // a rebuild landing with the seek still on its way
+    EXPECT_NEAR(player().player().currentTime().seconds(), scrubbed - 10, 0.01);
+}
+
+TEST_P(PlayingPreviewTest, ARebuildKeepsTheTimeAndTheRate) {
+    preview().togglePlay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player().time() >= 1.0; }, 10000));
+    rebuildAndWait();
+    const double resumed = player().player().currentTime().seconds();
+    EXPECT_GE(resumed, 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player().isPlaying() && player().time() > resumed; }, 10000));
+    EXPECT_DOUBLE_EQ(player().rate(), 1.0);
+    EXPECT_GT(preview().playhead(), resumed - 0.2);
+}
+
+std::string nameOf(const testing::TestParamInfo<Workspace>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Workspaces, PausedPreviewTest, testing::Values(Workspace{"Timeline", openTimeline}),
+                         nameOf);
+INSTANTIATE_TEST_SUITE_P(Workspaces, PlayingPreviewTest,
+                         testing::Values(Workspace{"Edit", openEdit}, Workspace{"Compare", openCompare}),
+                         nameOf);
+
+} // namespace
+} // namespace vexa::app
