@@ -24,6 +24,7 @@
 #include "app/Timeline/TimelinePlayback.h"
 #include "app/Timeline/TimelineStrip.h"
 #include "app/Timeline/TimelineView.h"
+#include "app/Window/VexaEditorApp.h"
 #include "app/support/ModelSeed.h"
 #include "bench/support/AppBench.h"
 #include "bench/support/BenchFootage.h"
@@ -66,6 +67,7 @@ double seekTime(app::TimelineView& view, double seconds) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    vexa::app::prepareApplication(application);
     const double minutes = bench::footageMinutes();
     std::printf("app_timeline: %u hardware threads\n", std::thread::hardware_concurrency());
 

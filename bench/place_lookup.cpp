@@ -4,6 +4,7 @@
 // under 300 ms, each later one under 1 ms (the slowest position, best of
 // five), the data under 30 MB of heap; the zone map alone, as post dates
 // read it, under 10 ms.
+#include "platform/concurrency/UsableCores.h"
 #include "platform/geo/Gazetteer.h"
 #include "platform/geo/Geo.h"
 #include "support/HeapCount.h"
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
-#include <thread>
 
 using namespace vexa;
 
@@ -80,8 +80,8 @@ int main() {
         slowest = std::max(slowest, best);
     }
 
-    std::printf("place look-up on %u cores: %zu places, first answer \"%s\"\n",
-                std::thread::hardware_concurrency(), gazetteer.places().places.size(),
+    std::printf("place look-up on %d usable cores: %zu places, first answer \"%s\"\n",
+                concurrency::usableCores(), gazetteer.places().places.size(),
                 first && first->town ? first->town->name.c_str() : "none");
     std::printf("first look-up (reading and indexing): %.1f ms (target under 300 ms)\n", firstMs);
     std::printf("zone map alone (%zu zones), read: %.2f ms (target under 10 ms); ICU's first zone with it: "

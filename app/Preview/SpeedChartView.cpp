@@ -2,6 +2,7 @@
 
 #include "Core/TimeFormat.h"
 #include "app/Activity/StatusColors.h"
+#include "app/Core/ChartColumns.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -19,6 +20,7 @@ constexpr double topInset = 12;
 constexpr double bottomInset = 14;
 constexpr double rightInset = 6;
 constexpr double clickSlop = 4;
+constexpr double lineWidth = 1.2;
 } // namespace
 
 SpeedChartView::SpeedChartView(QWidget* parent) : QWidget(parent) {
@@ -134,7 +136,6 @@ void SpeedChartView::paintEvent(QPaintEvent*) {
     QLinearGradient fill(0, plot.top(), 0, plot.bottom());
     fill.setColorAt(0, high);
     fill.setColorAt(1, low);
-    const QPen line(inputs_.accent, 1.2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     const auto& samples = inputs_.samples;
     for (size_t first = 0; first < samples.size();) {
         size_t end = first;
@@ -143,18 +144,22 @@ void SpeedChartView::paintEvent(QPaintEvent*) {
             points.emplace_back(xOf(samples[end].time), yOf(speed(inputs_.units, samples[end].speed)));
             ++end;
         }
+        // A ride has more fixes than the chart has pixel columns: each column
+        // is drawn as the span its fixes reach.
+        const auto spans = columnSpans(points);
         QPainterPath area;
         area.moveTo(points.front().x(), plot.bottom());
-        for (const QPointF& point : points)
-            area.lineTo(point);
+        for (const ColumnSpan& span : spans)
+            area.lineTo(span.x, span.low);
         area.lineTo(points.back().x(), plot.bottom());
         area.closeSubpath();
         // The soft fill needs no smoothing: the line drawn over it hides its edge, at half the cost.
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.fillPath(area, fill);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(line);
-        painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(inputs_.accent);
+        painter.drawPolygon(columnBand(spans, lineWidth));
         first = end;
     }
 

@@ -27,9 +27,9 @@ constexpr std::size_t treeCodes = 56 * 56;
 constexpr std::size_t topCells = 48 * 24;
 constexpr int maxTreeDepth = 64;
 
-class Writer {
+class PlaceWriter {
   public:
-    explicit Writer(std::string_view magic) : bytes_(magic) {}
+    explicit PlaceWriter(std::string_view magic) : bytes_(magic) {}
     template <typename T> void put(T value) {
         bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
     }
@@ -47,9 +47,10 @@ class Writer {
     std::string bytes_;
 };
 
-class Reader {
+class PlaceReader {
   public:
-    Reader(std::string_view bytes, std::string_view magic, const char* kind) : bytes_(bytes), kind_(kind) {
+    PlaceReader(std::string_view bytes, std::string_view magic, const char* kind)
+        : bytes_(bytes), kind_(kind) {
         if (bytes_.substr(0, magic.size()) != magic) fail("isn't a " + std::string(kind) + " file");
         at_ = magic.size();
     }
@@ -91,7 +92,7 @@ class Reader {
     std::size_t at_ = 0;
 };
 
-bool isCountryCode(std::string_view code) {
+bool isPlaceCountryCode(std::string_view code) {
     return code.size() == 2 &&
            std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
@@ -99,7 +100,7 @@ bool isCountryCode(std::string_view code) {
 } // namespace
 
 std::string encodePlaceData(const PlaceData& data) {
-    Writer out(placesMagic);
+    PlaceWriter out(placesMagic);
     out.put(static_cast<std::uint32_t>(data.countries.size()));
     for (const std::string& code : data.countries)
         out.text(code);
@@ -122,11 +123,11 @@ std::string encodePlaceData(const PlaceData& data) {
 }
 
 PlaceData parsePlaceData(std::string_view bytes) {
-    Reader in(bytes, placesMagic, "place");
+    PlaceReader in(bytes, placesMagic, "place");
     PlaceData data;
     data.countries.resize(in.count(1));
     for (std::string& code : data.countries)
-        if (!isCountryCode(code = in.text())) in.fail("has a country code that isn't one");
+        if (!isPlaceCountryCode(code = in.text())) in.fail("has a country code that isn't one");
     if (data.countries.size() > 256) in.fail("has too many countries");
     data.regions.resize(in.count(1));
     for (std::string& region : data.regions)
@@ -161,7 +162,7 @@ PlaceData parsePlaceData(std::string_view bytes) {
 }
 
 std::string encodeZoneMap(const ZoneMapData& data) {
-    Writer out(zonesMagic);
+    PlaceWriter out(zonesMagic);
     out.put(static_cast<std::uint32_t>(data.zones.size()));
     for (const MapZone& zone : data.zones) {
         out.text(zone.name);
@@ -174,7 +175,7 @@ std::string encodeZoneMap(const ZoneMapData& data) {
 }
 
 ZoneMapData parseZoneMap(std::string_view bytes) {
-    Reader in(bytes, zonesMagic, "time-zone");
+    PlaceReader in(bytes, zonesMagic, "time-zone");
     ZoneMapData data;
     data.zones.resize(in.count(2));
     if (data.zones.empty() || data.zones.size() > treeCodes) in.fail("has no usable number of zones");
@@ -183,7 +184,7 @@ ZoneMapData parseZoneMap(std::string_view bytes) {
         if (zone.name.empty()) in.fail("has a zone without a name");
         zone.countries.resize(in.get<std::uint8_t>());
         for (std::string& code : zone.countries)
-            if (!isCountryCode(code = in.text())) in.fail("has a country code that isn't one");
+            if (!isPlaceCountryCode(code = in.text())) in.fail("has a country code that isn't one");
     }
     data.tree = std::string(in.block());
     if (data.tree.size() < 2 * topCells) in.fail("has a map without all its cells");

@@ -5,6 +5,7 @@
 #include "platform/geo/PlaceData.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -46,6 +47,12 @@ std::string_view shortened(std::string_view name) {
     while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
         --end;
     return name.substr(0, end);
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    if (!(out << bytes) || !out.flush()) throw std::runtime_error("Couldn't write " + path.string());
 }
 
 struct ZoneTree {
@@ -132,8 +139,8 @@ int convert(char** paths) {
     const std::string zones = encodeZoneMap(map);
     if (parsePlaceData(places) != data || parseZoneMap(zones) != map)
         throw std::runtime_error("The converted data doesn't read back");
-    std::ofstream(paths[3], std::ios::binary) << places;
-    std::ofstream(paths[4], std::ios::binary) << zones;
+    writeFile(paths[3], places);
+    writeFile(paths[4], zones);
     std::cout << data.places.size() << " places, " << data.regions.size() << " regions, " << map.zones.size()
               << " time zones\n";
     return 0;

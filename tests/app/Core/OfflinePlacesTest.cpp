@@ -7,7 +7,7 @@ using namespace vexa::app;
 
 namespace {
 
-struct Start {
+struct PlaceStart {
     const char* what;
     RideFacts::Coordinate position;
     PlaceName place;
@@ -16,7 +16,7 @@ struct Start {
 
 // A post's place and zone as a map names them, from the gazetteer built with
 // the application.
-const Start starts[] = {
+const PlaceStart placeStarts[] = {
     {"a mountain pass", {46.5286, 10.4531}, {{}, "Bormio", "Lombardy", "Italy"}, "Europe/Rome"},
     {"a desert trail far from towns", {38.35, -109.88}, {{}, {}, {}, "United States"}, "America/Denver"},
     {"a border start near Villach",
@@ -28,7 +28,7 @@ const Start starts[] = {
 };
 
 TEST(OfflinePlaces, NamesTheTownRegionCountryAndZoneWithoutTheNetwork) {
-    for (const Start& start : starts) {
+    for (const PlaceStart& start : placeStarts) {
         SCOPED_TRACE(start.what);
         const auto answer = OfflinePlaces().answer(start.position);
         ASSERT_TRUE(answer);

@@ -1,5 +1,6 @@
 #include "platform/geo/Gazetteer.h"
 
+#include "platform/format/DateTimeFormat.h"
 #include "platform/geo/CountryName.h"
 
 #include <cmath>
@@ -8,7 +9,7 @@
 namespace vexa::geo {
 namespace {
 
-struct Ride {
+struct RideStart {
     const char* what;
     double lat;
     double lon;
@@ -18,8 +19,8 @@ struct Ride {
     const char* zone;
 };
 
-// Where rides start, named as a map would: the built gazetteer, all of it.
-const Ride rides[] = {
+// Where rideStarts start, named as a map would: the built gazetteer, all of it.
+const RideStart rideStarts[] = {
     {"a mountain pass", 46.5286, 10.4531, "Bormio", "Lombardy", "IT", "Europe/Rome"},
     {"a mountain pass far from towns", 46.5614, 8.3375, "Meiringen", "Bern", "CH", "Europe/Zurich"},
     {"a desert trailhead", 38.5822, -109.5186, "Moab", "Utah", "US", "America/Denver"},
@@ -37,7 +38,7 @@ const Ride rides[] = {
 };
 
 TEST(Gazetteer, NamesTheTownRegionCountryAndZoneOfARidesStart) {
-    for (const Ride& ride : rides) {
+    for (const RideStart& ride : rideStarts) {
         SCOPED_TRACE(ride.what);
         const auto answer = builtGazetteer().answer(ride.lat, ride.lon);
         ASSERT_TRUE(answer);
@@ -76,6 +77,15 @@ TEST(Gazetteer, NoAnswerOutsideTheGlobe) {
         EXPECT_FALSE(builtGazetteer().answer(lat, lon));
     EXPECT_FALSE(timeZoneAt(NAN, 0));
     EXPECT_EQ(timeZoneAt(40.015, -105.27), "America/Denver");
+}
+
+TEST(Gazetteer, EveryZoneOfTheMapIsOneThisSystemFormatsIn) {
+    for (const MapZone& zone : builtZoneMap().zones) {
+        const auto known = systemZone(zone.name);
+        ASSERT_TRUE(known) << zone.name;
+        EXPECT_TRUE(format::isKnownTimeZone(*known)) << zone.name;
+    }
+    EXPECT_FALSE(systemZone("Not/AZone"));
 }
 
 TEST(CountryName, FollowsTheLocale) {
