@@ -188,6 +188,7 @@ QWidget* AlignSheet::makeActivitySection() {
     detail_->installEventFilter(this);
     detail->addWidget(detail_);
     detailNote_ = captionLabel(section);
+    detailNote_->setObjectName(QStringLiteral("detailNote"));
     detailNote_->setWordWrap(true);
     detail->addWidget(detailNote_);
     column->addLayout(detail);
@@ -240,6 +241,7 @@ QWidget* AlignSheet::makeActivitySection() {
         refresh();
     });
     fixClockNote_ = captionLabel(clockBox_);
+    fixClockNote_->setObjectName(QStringLiteral("clockFixNote"));
     fixClockNote_->setWordWrap(true);
     box->addWidget(fixClock_);
     box->addWidget(fixClockNote_);
@@ -582,7 +584,13 @@ void AlignSheet::refresh() {
 
 void AlignSheet::fitHeight() {
     // The rows just shown or hidden and the captions wrapped at the sheet's
-    // fixed width all count before the sheet takes its height.
+    // fixed width all count before the sheet takes its height. Nested boxes
+    // pass a new height up one event at a time, so they are asked here,
+    // innermost first.
+    for (QWidget* nested : {clockBox_, activitySection_}) {
+        nested->layout()->activate();
+        nested->updateGeometry();
+    }
     QLayout* column = layout();
     column->activate();
     const int needed =

@@ -3,6 +3,7 @@
 #include "app/Compare/CompareBuildKey.h"
 #include "app/Compare/CompareRules.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/MapPictures.h"
 
 namespace vexa::app::compare {
 
@@ -21,6 +22,7 @@ std::optional<CompareInputs> compareInputs(const AppModel& model, const RideAlig
         .names = {model.nameA(), model.nameB()},
         .framings = model.compareFramings(),
         .adjustments = {sideAdjustments(model, a->id()), sideAdjustments(model, b->id())},
+        .maps = mapPictures(model.settings()),
     };
 }
 
@@ -45,6 +47,7 @@ CompositionFactory::CompareRequest compareRequest(const CompareInputs& inputs, c
         .framings = {framings[0].framing(lanes[0].width, lanes[0].height),
                      framings[1].framing(lanes[1].width, lanes[1].height)},
         .adjustments = inputs.adjustments,
+        .maps = inputs.maps,
     };
 }
 

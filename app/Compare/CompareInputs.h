@@ -34,6 +34,7 @@ struct CompareInputs {
     std::pair<QString, QString> names = {};
     std::vector<FramingSet> framings = {}; // A's, then B's
     std::pair<ImageAdjustments, ImageAdjustments> adjustments = {};
+    std::shared_ptr<const SnapshotProvider> maps = {};
 };
 
 // None unless both rides of the pair are in the project.

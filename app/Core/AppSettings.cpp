@@ -2,6 +2,7 @@
 
 #include "Core/Bookmark.h"
 #include "app/Core/RecentProjects.h"
+#include "platform/geo/TileSource.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,11 @@ namespace {
 
 constexpr std::string_view projectsFolderKey = "projectsFolder";
 constexpr std::string_view exportsFolderKey = "exportsFolder";
+constexpr std::array<MapStyle, 3> pictureStyles{MapStyle::standard, MapStyle::satellite, MapStyle::hybrid};
+
+std::string mapTilesKey(MapStyle style) {
+    return "mapTiles." + std::string(rawValue(style));
+}
 
 std::string keyWith(std::string_view key, std::string_view suffix) {
     return std::string(key) + std::string(suffix);
@@ -101,6 +107,34 @@ AppSettings::AppSettings(QString defaultsFile, QObject* parent)
     savedLooks_ = readRecords<ImageLook>(defaults_, "savedLooks", undecodableLooks_);
     bikes_ = readRecords<EngineProfile>(defaults_, "bikes", undecodableBikes_);
     setRecentProjects(loadRecents(defaults_).value_or(listProjectFiles(projectsFolder_)));
+    for (MapStyle style : pictureStyles) {
+        const QString stored = QString::fromStdString(defaults_.text(mapTilesKey(style)).value_or(""));
+        if (isMapTilesTemplate(stored)) mapTiles_[style] = stored;
+    }
+}
+
+QString AppSettings::mapTiles(MapStyle style) const {
+    const auto found = mapTiles_.find(style);
+    return found == mapTiles_.end() ? QString() : found->second;
+}
+
+bool AppSettings::isMapTilesTemplate(const QString& urlTemplate) {
+    return urlTemplate.isEmpty() || geo::isTileTemplate(urlTemplate.toStdString());
+}
+
+bool AppSettings::setMapTiles(MapStyle style, const QString& urlTemplate) {
+    const QString cleaned = urlTemplate.trimmed();
+    if (style == MapStyle::route || !isMapTilesTemplate(cleaned)) return false;
+    const bool changed = cleaned != mapTiles(style);
+    if (cleaned.isEmpty()) {
+        mapTiles_.erase(style);
+        defaults_.remove(mapTilesKey(style));
+    } else {
+        mapTiles_[style] = cleaned;
+        defaults_.set(mapTilesKey(style), cleaned.toStdString());
+    }
+    if (changed) emit mapTilesChanged();
+    return true;
 }
 
 void AppSettings::setProjectsFolder(const QString& folder) {

@@ -3,12 +3,14 @@
 #include "Core/UUID.h"
 #include "Engine/EngineProfile.h"
 #include "Render/ImageLook.h"
+#include "Widgets/WidgetKind.h"
 #include "app/Core/UserDefaults.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -61,6 +63,14 @@ class AppSettings : public QObject {
     void setSavedLooks(std::vector<ImageLook> looks);
     const std::vector<EngineProfile>& bikes() const { return bikes_; }
     void setBikes(std::vector<EngineProfile> bikes);
+    // The tile-server URL template of each map style with pictures ("{z}",
+    // "{x}" and "{y}" in an http or https URL); empty: that style draws the
+    // plain panel and nothing is fetched. A template that could steer a fetch
+    // elsewhere is refused: false, and the style keeps what it had.
+    QString mapTiles(MapStyle style) const;
+    bool setMapTiles(MapStyle style, const QString& urlTemplate);
+    static bool isMapTilesTemplate(const QString& urlTemplate);
+
     // Project files, most recent first, at most ten, as they were noted.
     const QStringList& recentProjects() const { return recentProjects_; }
     void setRecentProjects(QStringList projects);
@@ -96,6 +106,7 @@ class AppSettings : public QObject {
     void savedLooksChanged();
     void bikesChanged();
     void recentProjectsChanged();
+    void mapTilesChanged();
     // A write of the defaults file failed; said once until one succeeds.
     void writeFailed(QString message);
 
@@ -116,6 +127,7 @@ class AppSettings : public QObject {
     std::vector<JSON> undecodableLooks_;
     std::vector<JSON> undecodableBikes_;
     QStringList recentProjects_;
+    std::map<MapStyle, QString> mapTiles_;
 };
 
 } // namespace vexa::app

@@ -7,6 +7,7 @@
 #include "Render/SingleComposition.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/MapPictures.h"
 #include "app/Core/Task.h"
 #include "platform/format/ShortestNumber.h"
 
@@ -81,6 +82,7 @@ AppModel::CompositionJob AppModel::composition(const PublishPost& post, const Ex
             .safeInsets = preset.safeInsets,
             .framing = ride->framings().framing(size.width, size.height),
             .adjust = styling_.look.combined(ride->adjust()),
+            .maps = mapPictures(settings()),
         };
         return [request](std::stop_token stop) { return CompositionFactory::single(request, stop); };
     }
@@ -98,6 +100,7 @@ AppModel::CompositionJob AppModel::composition(const PublishPost& post, const Ex
             .metrics = montage_.montageMetrics,
             .music = soundtrack_.music ? std::make_shared<const MusicBed>(*soundtrack_.music) : nullptr,
             .musicSettings = soundtrack_.musicSettings,
+            .maps = mapPictures(settings()),
         };
         return [request](std::stop_token stop) { return CompositionFactory::montage(request, stop); };
     }
@@ -127,6 +130,7 @@ AppModel::CompositionJob AppModel::composition(const PublishPost& post, const Ex
             .framings = {framings[0].framing(lanes.lanes[0].width, lanes.lanes[0].height),
                          framings[1].framing(lanes.lanes[1].width, lanes.lanes[1].height)},
             .adjustments = {styling_.look.combined(a->adjust()), styling_.look.combined(b->adjust())},
+            .maps = mapPictures(settings()),
         };
         AlignmentJob alignment = compareAlignment();
         return [request, alignment](std::stop_token stop) mutable {

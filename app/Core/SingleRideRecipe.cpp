@@ -1,6 +1,7 @@
 #include "app/Core/SingleRideRecipe.h"
 
 #include "app/Core/AppModel.h"
+#include "app/Core/MapPictures.h"
 
 namespace vexa::app {
 
@@ -15,12 +16,17 @@ CompositionFactory::SingleRequest SingleRideRecipe::request(const ExportPreset& 
             .safeInsets = preset.safeInsets,
             .framing =
                 framings.framing(static_cast<double>(preset.width), static_cast<double>(preset.height)),
-            .adjust = adjust};
+            .adjust = adjust,
+            .maps = maps};
 }
 
 SingleRideRecipe AppModel::singleRide(const RideItem& ride) const {
-    return {ride.ride(), ride.clip(), styling_.overlay, ride.framings(),
-            styling_.look.combined(ride.adjust())};
+    return {ride.ride(),
+            ride.clip(),
+            styling_.overlay,
+            ride.framings(),
+            styling_.look.combined(ride.adjust()),
+            mapPictures(settings())};
 }
 
 } // namespace vexa::app

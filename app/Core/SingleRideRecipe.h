@@ -22,6 +22,7 @@ struct SingleRideRecipe {
     OverlayConfig overlay;
     FramingSet framings;
     ImageAdjustments adjust;
+    std::shared_ptr<const SnapshotProvider> maps; // none: the plain panel
 
     // The request drawn at `width` × `height` pixels (the preset's size, or a
     // preview's smaller one) with the preset's framing, frame-rate cap and safe area.

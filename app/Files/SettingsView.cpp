@@ -6,6 +6,7 @@
 #include "app/Files/Desktop.h"
 #include "app/Files/ElidedLabel.h"
 #include "app/Files/FileText.h"
+#include "app/Files/MapTilesSection.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -186,6 +187,9 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent) : QWidget(parent), 
             [&settings](int id) { settings.setImportCopy(allImportCopies[size_t(id)]); });
     importNote_ = captionLabel(QString(), this);
     form->addWidget(importNote_);
+
+    form->addSpacing(8);
+    addSection(form, this, QStringLiteral("Map Pictures"))->addWidget(new MapTilesSection(settings, this));
 
     auto* restoreRow = new QHBoxLayout;
     restoreRow->addStretch(1);

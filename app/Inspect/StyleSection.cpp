@@ -1,6 +1,8 @@
 #include "app/Inspect/StyleSection.h"
 
 #include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
+#include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/OverlayText.h"
 
 #include <QCheckBox>
@@ -62,6 +64,9 @@ StyleSection::StyleSection(AppModel& model, bool compare, QWidget* parent)
         model_.setOverlay(std::move(overlay));
     });
     form->addRow(QStringLiteral("Map"), map_);
+    mapNote_ = InspectStyle::note(QString());
+    mapNote_->setObjectName(QStringLiteral("mapNote"));
+    form->addRow(QString(), mapNote_);
 
     size_ = new QSlider(Qt::Horizontal);
     size_->setRange(60, 160);
@@ -121,6 +126,7 @@ StyleSection::StyleSection(AppModel& model, bool compare, QWidget* parent)
     form->addRow(scaleRow_);
 
     connect(&model_, &AppModel::overlayChanged, this, &StyleSection::refresh);
+    connect(&model_.settings(), &AppSettings::mapTilesChanged, this, &StyleSection::refresh);
     refresh();
 }
 
@@ -163,6 +169,13 @@ void StyleSection::refresh() {
         blockRange(autoRange_);
     units_->setCurrentIndex(units_->findData(static_cast<int>(overlay.units)));
     map_->setCurrentIndex(map_->findData(static_cast<int>(overlay.mapStyle)));
+    const bool needsServer =
+        overlay.mapStyle != MapStyle::route && model_.settings().mapTiles(overlay.mapStyle).isEmpty();
+    mapNote_->setText(needsServer ? QStringLiteral("Map pictures need a tile server: set one for %1 in "
+                                                   "Settings. Until then the map shows the route alone.")
+                                        .arg(map_->currentText())
+                                  : QString());
+    mapNote_->setVisible(needsServer);
     const double scale = std::isfinite(overlay.scale) ? overlay.scale : 1.0;
     size_->setValue(static_cast<int>(std::lround(std::clamp(scale, 0.6, 1.6) * sizeTicks)));
     averageStops_->setChecked(overlay.averageIncludesStops);

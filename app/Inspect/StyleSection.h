@@ -21,6 +21,9 @@ class StyleSection : public QWidget {
   public:
     StyleSection(AppModel& model, bool compare, QWidget* parent = nullptr);
 
+    // Says that the chosen map style's pictures need a tile server, while none is set.
+    QLabel* mapNote() const { return mapNote_; }
+
   public slots:
     void refresh();
     // A colour chosen for the accent (also rider A), or for rider B.
@@ -34,6 +37,7 @@ class StyleSection : public QWidget {
     bool compare_;
     QComboBox* units_ = nullptr;
     QComboBox* map_ = nullptr;
+    QLabel* mapNote_ = nullptr;
     QSlider* size_ = nullptr;
     QCheckBox* averageStops_ = nullptr;
     QPushButton* accent_ = nullptr;

@@ -1,6 +1,7 @@
 #include "app/Timeline/TimelineView.h"
 
 #include "app/Core/AppModel.h"
+#include "app/Core/MapPictures.h"
 #include "app/Core/Task.h"
 #include "app/Edit/EmptyPanel.h"
 #include "app/Edit/ToolbarButton.h"
@@ -280,6 +281,7 @@ void TimelineView::requestBuild() {
         .metrics = model_.montageMetrics(),
         .music = model_.music() ? std::make_shared<const MusicBed>(*model_.music()) : nullptr,
         .musicSettings = model_.musicSettings(),
+        .maps = mapPictures(model_.settings()),
     };
     preview_->request(key, [montage = montage_, request = std::move(request)](std::stop_token stop) {
         return montage(request, stop);
@@ -382,6 +384,7 @@ void TimelineView::showExport() {
         .metrics = model_.montageMetrics(),
         .music = model_.music() ? std::make_shared<const MusicBed>(*model_.music()) : nullptr,
         .musicSettings = model_.musicSettings(),
+        .maps = mapPictures(model_.settings()),
     };
     PreviewWorkspace::Make make = [segments = std::move(segments), base](const ExportPreset& preset,
                                                                          std::stop_token stop) {

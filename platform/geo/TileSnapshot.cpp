@@ -32,10 +32,6 @@ std::string templateKey(const std::string& text) {
     return key;
 }
 
-bool isWebTemplate(const std::string& text) {
-    return text.starts_with("http://") || text.starts_with("https://");
-}
-
 // The tile's file, written to a temporary name and renamed so a reader never
 // sees half a tile.
 bool store(const std::filesystem::path& file, const std::string& bytes) {
@@ -77,6 +73,37 @@ std::optional<image::Image> tile(const TileSource& source, const std::filesystem
 
 } // namespace
 
+bool isTileTemplate(std::string_view text) {
+    constexpr size_t longest = 2048;
+    size_t scheme = 0;
+    if (text.starts_with("http://"))
+        scheme = 7;
+    else if (text.starts_with("https://"))
+        scheme = 8;
+    if (scheme == 0 || text.size() > longest) return false;
+    for (char c : text)
+        if (c < 0x21 || c > 0x7e || c == '#' || c == '\\') return false;
+    const size_t pathStart = text.find('/', scheme);
+    if (pathStart == std::string_view::npos) return false;
+    const std::string_view host = text.substr(scheme, pathStart - scheme);
+    if (host.empty() || host.find_first_of("{}@?") != std::string_view::npos) return false;
+    std::string_view path = text.substr(pathStart);
+    int z = 0, x = 0, y = 0;
+    for (size_t open = path.find('{'); open != std::string_view::npos; open = path.find('{', open + 1)) {
+        const std::string_view placeholder = path.substr(open, 3);
+        if (placeholder == "{z}")
+            ++z;
+        else if (placeholder == "{x}")
+            ++x;
+        else if (placeholder == "{y}")
+            ++y;
+        else
+            return false;
+    }
+    const auto closing = std::count(path.begin(), path.end(), '}');
+    return z == 1 && x == 1 && y == 1 && closing == 3;
+}
+
 std::filesystem::path defaultTileCacheFolder() {
     return format::cacheFolder() / "tiles";
 }
@@ -100,7 +127,7 @@ std::string tileURL(const std::string& urlTemplate, int z, long long x, long lon
 
 std::optional<image::Image> tileSnapshot(const TileSource& source, const MapRect& region, int width,
                                          int height, std::stop_token stop) {
-    if (!isWebTemplate(source.urlTemplate) || width < 1 || height < 1 || !(region.width > 0) ||
+    if (!isTileTemplate(source.urlTemplate) || width < 1 || height < 1 || !(region.width > 0) ||
         !(region.height > 0))
         return std::nullopt;
     // The lowest zoom whose tiles have at least one pixel per picture pixel.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace vexa::geo {
 
@@ -16,6 +17,11 @@ struct TileSource {
 
     bool operator==(const TileSource&) const = default;
 };
+
+// Whether `text` may steer tile fetches: an http or https URL of printable
+// ASCII with a host (no user part) and a path, where "{z}", "{x}" and "{y}"
+// each stand once after the host and no other braces appear.
+bool isTileTemplate(std::string_view text);
 
 // $XDG_CACHE_HOME/vexa-editor/tiles, else ~/.cache/vexa-editor/tiles.
 std::filesystem::path defaultTileCacheFolder();

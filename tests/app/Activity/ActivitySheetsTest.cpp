@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace vexa::app {
 namespace {
@@ -37,13 +38,15 @@ struct Sheets : ::testing::Test {
         ride = new RideItem(vexa::app::test::cameraRide("GX01", 300, "HERO11 Black", afterNoon(600)), &model);
         byHand =
             new RideItem(vexa::app::test::cameraRide("GX02", 300, "HERO11 Black", afterNoon(1500)), &model);
-        vexa::app::test::ModelSeed::setRides(model, {ride, byHand});
+        noData = new RideItem(
+            vexa::app::test::cameraRide("GX03", 300, "HERO9", std::nullopt, afterNoon(2400)), &model);
+        vexa::app::test::ModelSeed::setRides(model, {ride, byHand, noData});
         byHand->apply(DataLink{activity->id(), {1400, Method::manual, std::nullopt, 1500, std::nullopt}},
                       activity->activity(), model.overlay().units);
     }
     // A sheet shown at its own size, its first placement done.
-    std::unique_ptr<AlignSheet> alignSheet() {
-        auto sheet = std::make_unique<AlignSheet>(model, *ride);
+    std::unique_ptr<AlignSheet> alignSheet(RideItem* which = nullptr) {
+        auto sheet = std::make_unique<AlignSheet>(model, which ? *which : *ride);
         sheet->show();
         vexa::app::test::drainTasks();
         QCoreApplication::processEvents();
@@ -53,56 +56,70 @@ struct Sheets : ::testing::Test {
     ActivityItem* activity = nullptr;
     RideItem* ride = nullptr;
     RideItem* byHand = nullptr;
+    RideItem* noData = nullptr; // no GPS and no motion data: nothing to match
 };
 
-// Every named control lies whole inside the sheet and clear of the others.
-void expectLaidOut(const QWidget& sheet, const QList<const QWidget*>& controls, const char* when) {
-    QList<QRect> places;
+// Every named control lies whole inside the sheet, at least its minimum size,
+// and clear of the others but those it holds.
+void expectLaidOut(const QWidget& sheet, const QList<const QWidget*>& controls, const std::string& when) {
+    QList<const QWidget*> placed;
     for (const QWidget* control : controls) {
         ASSERT_TRUE(control) << when;
         if (!control->isVisible()) continue;
+        const std::string name = when + ": " + control->objectName().toStdString();
         const QRect place(control->mapTo(&sheet, QPoint(0, 0)), control->size());
         EXPECT_TRUE(sheet.rect().contains(place))
-            << when << ": " << control->objectName().toStdString() << " ends "
-            << place.bottom() - sheet.rect().bottom() << " px below the sheet";
-        EXPECT_GE(control->width(), control->minimumSizeHint().width())
-            << when << ": " << control->objectName().toStdString();
-        for (const QRect& other : places)
-            EXPECT_FALSE(place.intersects(other)) << when << ": " << control->objectName().toStdString();
-        places << place;
+            << name << " ends " << place.bottom() - sheet.rect().bottom() << " px below the sheet";
+        EXPECT_GE(control->width(), control->minimumSizeHint().width()) << name;
+        // A wrapped caption squeezed below its lines draws them over its neighbours.
+        const int needed = control->hasHeightForWidth() ? control->heightForWidth(control->width())
+                                                        : control->minimumSizeHint().height();
+        EXPECT_GE(control->height(), needed) << name;
+        for (const QWidget* other : placed) {
+            if (other->isAncestorOf(control) || control->isAncestorOf(other)) continue;
+            const QRect otherPlace(other->mapTo(&sheet, QPoint(0, 0)), other->size());
+            EXPECT_FALSE(place.intersects(otherPlace))
+                << name << " overlaps " << other->objectName().toStdString();
+        }
+        placed << control;
     }
 }
 
 TEST_F(Sheets, TheOffsetRowGivesTheSliderTheRoomAndTheClockFixGrowsTheSheet) {
-    const auto sheet = alignSheet();
-    ASSERT_EQ(sheet->state().method, Method::gpsClock);
-    auto* slider = sheet->findChild<QSlider*>(QStringLiteral("offsetSlider"));
-    QList<const QWidget*> row{slider};
-    for (QToolButton* nudge : sheet->findChildren<QToolButton*>())
-        if (nudge->objectName().startsWith(QStringLiteral("nudge"))) row << nudge;
-    ASSERT_EQ(row.size(), 9);
-    // One row: the eight nudges stay compact and the slider takes the rest.
-    for (const QWidget* control : row)
-        EXPECT_EQ(control->mapTo(sheet.get(), QPoint(0, 0)).y() + control->height() / 2,
-                  slider->mapTo(sheet.get(), QPoint(0, 0)).y() + slider->height() / 2);
-    EXPECT_GT(slider->width(), sheet->width() / 3);
+    for (RideItem* which : {ride, noData}) {
+        const auto sheet = alignSheet(which);
+        const std::string name = which->ride()->name();
+        ASSERT_TRUE(sheet->state().clockOffset) << name;
+        auto* slider = sheet->findChild<QSlider*>(QStringLiteral("offsetSlider"));
+        QList<const QWidget*> row{slider};
+        for (QToolButton* nudge : sheet->findChildren<QToolButton*>())
+            if (nudge->objectName().startsWith(QStringLiteral("nudge"))) row << nudge;
+        ASSERT_EQ(row.size(), 9);
+        // One row: the eight nudges stay compact and the slider takes the rest.
+        for (const QWidget* control : row)
+            EXPECT_EQ(control->mapTo(sheet.get(), QPoint(0, 0)).y() + control->height() / 2,
+                      slider->mapTo(sheet.get(), QPoint(0, 0)).y() + slider->height() / 2);
+        EXPECT_GT(slider->width(), sheet->width() / 3);
 
-    const auto controls = [&] {
-        QList<const QWidget*> all = row;
-        all << sheet->findChild<DetailChart*>() << sheet->findChild<QLabel*>(QStringLiteral("startText"))
-            << sheet->findChild<QWidget*>(QStringLiteral("clockFix"))
-            << sheet->findChild<QPushButton*>(QStringLiteral("done"));
-        return all;
-    };
-    expectLaidOut(*sheet, controls(), "placed by the clock");
-    // Dragged two minutes off the clock: the clock fix shows, and the sheet grows to hold it.
-    sheet->set(sheet->state().offset + 120);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(sheet->findChild<QWidget*>(QStringLiteral("clockFix"))->isVisible());
-    expectLaidOut(*sheet, controls(), "with the clock fix");
-    sheet->set(sheet->state().offset - 120);
-    QCoreApplication::processEvents();
-    expectLaidOut(*sheet, controls(), "without it again");
+        const auto controls = [&] {
+            QList<const QWidget*> all = row;
+            all << sheet->findChild<DetailChart*>() << sheet->findChild<QLabel*>(QStringLiteral("detailNote"))
+                << sheet->findChild<QLabel*>(QStringLiteral("startText"))
+                << sheet->findChild<QWidget*>(QStringLiteral("clockFix"))
+                << sheet->findChild<QLabel*>(QStringLiteral("clockFixNote"))
+                << sheet->findChild<QPushButton*>(QStringLiteral("done"));
+            return all;
+        };
+        expectLaidOut(*sheet, controls(), name + " placed");
+        // Two minutes off the clock: the clock fix shows, and the sheet grows to hold it.
+        sheet->set(*sheet->state().clockOffset + 120);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(sheet->findChild<QWidget*>(QStringLiteral("clockFix"))->isVisible()) << name;
+        expectLaidOut(*sheet, controls(), name + " with the clock fix");
+        sheet->set(*sheet->state().clockOffset);
+        QCoreApplication::processEvents();
+        expectLaidOut(*sheet, controls(), name + " without it again");
+    }
 }
 
 TEST_F(Sheets, PickingTheChosenActivityAgainKeepsThePlacement) {

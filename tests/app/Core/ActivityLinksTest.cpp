@@ -56,7 +56,12 @@ TEST(ActivityLinks, AChangeOfUnitsBuildsOnlyTheLinkedRidesAgain) {
 TEST(ActivityLinks, LiningUpAgainRedoesThisActivitysRidesAndLeavesOthers) {
     LinkedProject project;
     const UUID activity = project.model.activities().front()->id();
+    // The line-up that follows the unlinking runs: the model is seen aligning.
+    int linedUp = 0;
+    QObject::connect(&project.model, &AppModel::aligningChanged, &project.model,
+                     [&] { linedUp += project.model.aligning() > 0; });
     ASSERT_TRUE(runToEnd([&](AppModel::Done done) { project.model.lineUpAgain(activity, std::move(done)); }));
+    EXPECT_EQ(linedUp, 1);
     // The hand-made line-up is gone: found again by the aligner, or none.
     const auto& again = project.model.rides()[0]->link();
     EXPECT_TRUE(!again || again->alignment.method != ActivityAlignment::Method::manual);
