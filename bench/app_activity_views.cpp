@@ -12,9 +12,9 @@
 #include "app/Activity/DetailChart.h"
 #include "app/Activity/OverviewChart.h"
 #include "app/Activity/SensorExport.h"
-#include "app/Activity/SpeedChartView.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/Task.h"
+#include "app/Preview/SpeedChartView.h"
 #include "app/Window/VexaEditorApp.h"
 #include "app/support/ModelSeed.h"
 

@@ -2,9 +2,9 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/SymbolIcon.h"
-#include "app/Edit/PreviewSize.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/OverlayInspector.h"
+#include "app/Preview/PreviewSize.h"
 #include "app/Timeline/FadeControl.h"
 #include "app/Timeline/MusicSection.h"
 #include "app/Timeline/TimelinePlayback.h"
