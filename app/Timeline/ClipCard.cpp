@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 #include <cmath>
+#include <utility>
 
 namespace vexa::app {
 
@@ -123,7 +124,8 @@ void ClipCard::loadThumbnail() {
 
 void ClipCard::takeThumbnail(uint64_t load, std::optional<QImage> image) {
     if (load != load_) return; // a newer key asked for another picture
-    thumb_ = image ? QPixmap::fromImage(*image) : QPixmap();
+    // Moved in: the picture is converted where it lies rather than copied first.
+    thumb_ = image ? QPixmap::fromImage(std::move(*image)) : QPixmap();
     update();
 }
 
