@@ -153,17 +153,26 @@ QThreadPool& longIOPool() {
     return pool;
 }
 
-// Both pools sized from the cores this process may use, not the machine's:
-// on 2 allowed cores Qt's own guess would start a thread for each of 8.
+// Builds, reads and thumbnails have a pool of their own: Qt's raster engine
+// splits large fills over Qt's global pool and waits for them on the main
+// thread, so work queued there would hold a paint up until it finished.
+QThreadPool& quickPool() {
+    static QThreadPool pool;
+    return pool;
+}
+
+// Each pool sized from the cores this process may use, not the machine's:
+// on 2 allowed cores a guess from the machine would start a thread for each of 8.
 QThreadPool& pool(TaskPool which) {
     static const bool sized = [] {
         const int cores = concurrency::usableCores();
         QThreadPool::globalInstance()->setMaxThreadCount(cores);
+        quickPool().setMaxThreadCount(cores);
         longIOPool().setMaxThreadCount(std::clamp(cores / 2, 2, 4));
         return true;
     }();
     (void)sized;
-    return which == TaskPool::longIO ? longIOPool() : *QThreadPool::globalInstance();
+    return which == TaskPool::longIO ? longIOPool() : quickPool();
 }
 
 } // namespace
@@ -210,7 +219,7 @@ int pendingTasks() {
 
 void waitForTasks() {
     pool(TaskPool::longIO).waitForDone();
-    QThreadPool::globalInstance()->waitForDone();
+    pool(TaskPool::quick).waitForDone();
 }
 
 } // namespace vexa::app

@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 #include <cmath>
+#include <utility>
 
 namespace vexa::app {
 
@@ -122,7 +123,8 @@ void ClipCard::loadThumbnail() {
 
 void ClipCard::takeThumbnail(uint64_t load, std::optional<QImage> image) {
     if (load != load_) return; // a newer key asked for another picture
-    thumb_ = image ? QPixmap::fromImage(*image) : QPixmap();
+    // Moved in: the picture is converted where it lies rather than copied first.
+    thumb_ = image ? QPixmap::fromImage(std::move(*image)) : QPixmap();
     update();
 }
 
