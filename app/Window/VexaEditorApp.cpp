@@ -1,6 +1,7 @@
 #include "app/Window/VexaEditorApp.h"
 
 #include "app/Core/AppModel.h"
+#include "app/Core/QtText.h"
 #include "app/Core/SymbolIcon.h"
 #include "app/Inspect/FocusedWheel.h"
 #include "app/Window/ContentView.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 
 static void initAppResources() {
     Q_INIT_RESOURCE(app);
@@ -45,6 +47,7 @@ int runVexaEditor(int argc, char* argv[]) {
     // Numbers and dates a person reads follow LC_ALL, LC_NUMERIC or LANG; what
     // machines read is written locale-free wherever it is made.
     format::useEnvironmentLocale();
+    QLocale::setDefault(userLocale(QLocale::system()));
 
     // One model for the process, shared by the main window and the Settings window.
     AppModel model;
