@@ -26,6 +26,8 @@ class ElidedLabel : public QLabel {
 
 QLabel* rowLabel(RowTextStyle style, bool secondary, bool oneLine, QWidget* parent) {
     QLabel* label = oneLine ? new ElidedLabel(parent) : new QLabel(parent);
+    // Drawn shortened with an ellipsis; layout checks read this.
+    label->setProperty("elidesText", oneLine);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(!oneLine);
     QFont font = label->font();

@@ -4,16 +4,14 @@
 #include "Telemetry/TelemetrySeries.h"
 #include "app/Activity/CapsuleBadge.h"
 #include "app/Activity/StatusColors.h"
+#include "app/Activity/WrappingLayout.h"
 
-#include <QHBoxLayout>
 #include <cmath>
 
 namespace vexa::app {
 
-SensorBadges::SensorBadges(QWidget* parent) : QWidget(parent), layout_(new QHBoxLayout(this)) {
+SensorBadges::SensorBadges(QWidget* parent) : QWidget(parent), layout_(new WrappingLayout(this, 4)) {
     setObjectName(QStringLiteral("sensorBadges"));
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(4);
 }
 
 QString SensorBadges::rate(size_t count, double duration) {

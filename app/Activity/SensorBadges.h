@@ -3,17 +3,18 @@
 #include <QWidget>
 #include <vector>
 
-class QHBoxLayout;
-
 namespace vexa {
 class Ride;
 }
 
 namespace vexa::app {
 
+class WrappingLayout;
+
 // The position and motion badges of a ride's sidebar row: where its position
 // and speed come from, and whether the camera recorded accelerometer and
-// gyroscope, with their rates in the help texts.
+// gyroscope, with their rates in the help texts. Capsules that do not fit
+// the row go whole to the next line.
 class SensorBadges : public QWidget {
     Q_OBJECT
   public:
@@ -35,7 +36,7 @@ class SensorBadges : public QWidget {
     static QString rate(size_t count, double duration);
 
   private:
-    QHBoxLayout* layout_;
+    WrappingLayout* layout_;
 };
 
 } // namespace vexa::app

@@ -1,5 +1,7 @@
 #include "app/Compare/CompareRules.h"
 
+#include "Render/CompareComposition.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,9 +20,10 @@ CompareLayout resolvedLayout(LayoutChoice choice, double width, double height) {
 }
 
 double exportDuration(const RideAlignment& alignment, CompareMode mode) {
-    const double section = alignment.aEnd - alignment.aStart;
-    if (mode == CompareMode::positionLocked) return section;
-    return std::max(0.0, std::min(section, alignment.bAvailableEnd - alignment.bStart));
+    // The length the written file will have: a position-locked comparison ends
+    // where ride B stops reaching ride A's places, at its last half-second step,
+    // and none is shorter than the shortest comparison.
+    return CompositionFactory::compareTiming(alignment, mode, std::nullopt).duration;
 }
 
 bool hasMarkNear(const std::vector<SyncMark>& marks, double aTime) {

@@ -16,8 +16,8 @@ namespace vexa::app::compare {
 // than wide and puts a square or landscape one side by side.
 CompareLayout resolvedLayout(LayoutChoice choice, double width, double height);
 
-// The length the export sheet shows and checks: in a race, as long as both
-// rides have footage (never below 0); position-locked, ride A's section.
+// The length the export sheet shows and checks: that of the comparison the
+// export builds in that mode.
 double exportDuration(const RideAlignment& alignment, CompareMode mode);
 
 // A mark is refused where ride A already has one closer than 0.05 s.

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vexa::app {
 
@@ -189,10 +190,24 @@ void MarkingPanel::refreshChips() {
             index, mark, [this, mark] { showMark(mark); }, [this, id = mark.id] { deleteMark(id); }, chips_));
     }
     chipRow_->addStretch(1);
-    strip_->setFixedHeight(marks.empty() ? 0
-                                         : chips_->sizeHint().height() +
-                                               strip_->horizontalScrollBar()->sizeHint().height() + 4);
-    strip_->setVisible(!marks.empty());
+    fitStrip();
+}
+
+void MarkingPanel::fitStrip() {
+    // Measured chip by chip: chips just added are not shown yet, and the row's
+    // layout leaves hidden widgets out of its size.
+    int chipHeight = 0;
+    for (int index = 0; index < chipRow_->count(); ++index)
+        if (QWidget* chip = chipRow_->itemAt(index)->widget()) {
+            chip->ensurePolished();
+            chipHeight = std::max(chipHeight, chip->sizeHint().height());
+        }
+    const QMargins margins = chipRow_->contentsMargins();
+    const int height = chipHeight > 0 ? chipHeight + margins.top() + margins.bottom() +
+                                            strip_->horizontalScrollBar()->sizeHint().height() + 4
+                                      : 0;
+    strip_->setFixedHeight(height);
+    strip_->setVisible(height > 0);
     QResizeEvent resized(size(), size());
     resizeEvent(&resized);
 }
@@ -218,7 +233,7 @@ void MarkingPanel::resizeEvent(QResizeEvent* event) {
     const int playerWidth = (width() - margins.left() - margins.right() - 10) / 2;
     const int spare = height() - margins.top() - margins.bottom() - 2 * layout()->spacing() -
                       add_->sizeHint().height() -
-                      (strip_->isVisible() ? strip_->height() + layout()->spacing() : 0);
+                      (strip_->isVisibleTo(this) ? strip_->maximumHeight() + layout()->spacing() : 0);
     const int playerHeight = std::max(0, std::min(markPlayers_[0]->fittedHeight(playerWidth), spare));
     for (MarkPlayer* player : markPlayers_)
         player->setFixedHeight(playerHeight);

@@ -60,6 +60,8 @@ class MarkingPanel : public QWidget {
   private:
     void refresh();
     void refreshChips();
+    // The strip as tall as its chips and scroll bar, hidden without chips.
+    void fitStrip();
     void load(size_t side, RideItem* ride, double at);
     void observe(bool on);
 

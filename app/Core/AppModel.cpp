@@ -120,16 +120,23 @@ void AppModel::swapCompareRides() {
     std::vector<SyncMark> marks;
     for (const SyncMark& mark : compareMarks())
         marks.emplace_back(mark.b, mark.a);
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const SyncMark& l, const SyncMark& r) { return l.a < r.a; });
     std::vector<FramingSet> framings = compareFramings();
     std::reverse(framings.begin(), framings.end());
-    const std::optional<UUID> a = compare_.compareAID;
-    setCompareAID(compare_.compareBID);
-    setCompareBID(a);
-    const QString nameA = compare_.nameA;
-    setNameA(compare_.nameB);
-    setNameB(nameA);
-    setCompareMarks(std::move(marks));
-    setCompareFramings(std::move(framings));
+    // Both sides change before anyone hears of it, with the swapped pair's marks
+    // and crops already in place: a view that follows the rides (the Mark
+    // view's players) never sees a half-swapped pair without its marks.
+    std::swap(compare_.compareAID, compare_.compareBID);
+    std::swap(compare_.nameA, compare_.nameB);
+    compare_.syncMarksByPair[compare_.pairKey()] = std::move(marks);
+    compare_.framingsByPair[compare_.pairKey()] = std::move(framings);
+    emit compareAIDChanged();
+    emit compareBIDChanged();
+    emit nameAChanged();
+    emit nameBChanged();
+    emit syncMarksByPairChanged();
+    emit framingsByPairChanged();
 }
 
 void AppModel::updateClip(const UUID& clipID, const std::function<void(TimelineClip&)>& change) {

@@ -431,10 +431,12 @@ class AppModel : public QObject {
     // on the main thread.
     void evidence(const RideItem& ride, const EngineProfile& bike,
                   std::function<void(std::shared_ptr<const EngineEvidence>)> done);
-    // Tracks the ride's reading again from evidence, keeps its clip and saves it;
-    // a stopped caller changes nothing.
+    // Tracks the ride's reading again from evidence, keeps its clip and saves it.
+    // It runs to its end whoever asked; only a newer re-tune of the ride, or
+    // stopRetune(), makes it change nothing.
     void retune(const RideItem& ride, const EngineProfile& bike, const EngineTuning& tuning,
-                std::stop_token caller, std::function<void()> done = {});
+                std::function<void()> done = {});
+    void stopRetune(const RideItem& ride);
     // Saves the bike among the user's bikes; the project's bike follows when it is that bike.
     void saveBike(const EngineProfile& bike);
     EngineJobs& engineWork();

@@ -86,6 +86,9 @@ void EngineJobs::reset() {
     ++project_;
     projectStop_.request_stop();
     projectStop_ = std::stop_source();
+    for (auto& [ride, retune] : retunes_)
+        retune.request_stop();
+    retunes_.clear();
     model_.setEngineEvidence(std::nullopt);
     model_.setEvidenceLoading(std::nullopt);
     model_.setProjectBike(std::nullopt);
@@ -222,8 +225,17 @@ void EngineJobs::evidence(const UUID& id, const EngineProfile& bike, EvidenceDon
         });
 }
 
+void EngineJobs::stopRetune(const UUID& ride) {
+    if (const auto found = retunes_.find(ride); found != retunes_.end()) {
+        found->second.request_stop();
+        retunes_.erase(found);
+    }
+}
+
 void EngineJobs::retune(const UUID& id, const EngineProfile& bike, const EngineTuning& tuning,
-                        std::stop_token caller, std::function<void()> done) {
+                        std::function<void()> done) {
+    stopRetune(id);
+    const std::stop_token caller = retunes_[id].get_token();
     auto finished = std::make_shared<std::function<void()>>(done ? std::move(done) : [] {});
     QPointer<EngineJobs> self(this);
     evidence(id, bike,
@@ -254,6 +266,9 @@ void EngineJobs::retune(const UUID& id, const EngineProfile& bike, const EngineT
                              ride->setEngine(std::move(reading));
                              jobs->save(*ride);
                          }
+                         if (const auto latest = jobs->retunes_.find(id);
+                             latest != jobs->retunes_.end() && latest->second.get_token() == caller)
+                             jobs->retunes_.erase(latest);
                          (*finished)();
                      });
              });
@@ -360,8 +375,12 @@ void AppModel::evidence(const RideItem& ride, const EngineProfile& bike,
 }
 
 void AppModel::retune(const RideItem& ride, const EngineProfile& bike, const EngineTuning& tuning,
-                      std::stop_token caller, std::function<void()> done) {
-    engineWork().retune(ride.id(), bike, tuning, std::move(caller), std::move(done));
+                      std::function<void()> done) {
+    engineWork().retune(ride.id(), bike, tuning, std::move(done));
+}
+
+void AppModel::stopRetune(const RideItem& ride) {
+    engineWork().stopRetune(ride.id());
 }
 
 std::optional<Path> AppModel::engineFile(const RideItem& ride) const {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stop_token>
 
@@ -63,8 +64,12 @@ class EngineJobs : public QObject {
     using EvidenceDone = std::function<void(std::shared_ptr<const EngineEvidence>)>;
     void evidence(const UUID& ride, const EngineProfile& bike, EvidenceDone done);
     // `done` runs on the main thread once the re-tune has ended, however it ended.
+    // A newer re-tune of the same ride replaces one still under way, which then
+    // changes nothing; the re-tune does not depend on who asked for it.
     void retune(const UUID& ride, const EngineProfile& bike, const EngineTuning& tuning,
-                std::stop_token caller, std::function<void()> done = {});
+                std::function<void()> done = {});
+    // Drops the ride's re-tune under way, if any: a newer edit took its place.
+    void stopRetune(const UUID& ride);
     // Writes the reading file off the main thread, one write after another.
     void save(const RideItem& ride);
 
@@ -82,7 +87,8 @@ class EngineJobs : public QObject {
     // Evidence reads and re-tunes belong to the project they started in.
     uint64_t project_ = 0;
     std::stop_source projectStop_;
-    QPointer<Job> reading_; // the job of the reading in flight
+    std::map<UUID, std::stop_source> retunes_; // the latest re-tune of each ride
+    QPointer<Job> reading_;                    // the job of the reading in flight
     std::shared_ptr<ReadingWrites> writes_;
 };
 

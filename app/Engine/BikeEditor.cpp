@@ -2,15 +2,14 @@
 
 #include "Engine/BikeFile.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/SegmentedControl.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
@@ -72,17 +71,16 @@ BikeEditor::BikeEditor(const EngineProfile& bike, UnitSystem units, QWidget* par
     name_->setPlaceholderText(QStringLiteral("KTM 300 XC-W"));
     form->addRow(tr("Name"), name_);
 
-    cycle_ = new QButtonGroup(this);
+    // The shared segments: the chosen one in the accent, so a slip that halves
+    // or doubles every RPM shows.
+    QStringList cycleTitles;
+    for (EngineProfile::Cycle cycle : EngineProfile::allCycles)
+        cycleTitles << QString::fromUtf8(title(cycle).data(), qsizetype(title(cycle).size()));
+    cycle_ = new SegmentedControl(cycleTitles, this);
+    cycle_->setObjectName(QStringLiteral("cycle"));
+    cycle_->setCurrent(int(bike_.cycle));
     auto* cycles = new QHBoxLayout;
-    cycles->setSpacing(0);
-    for (EngineProfile::Cycle cycle : EngineProfile::allCycles) {
-        auto* button =
-            new QPushButton(QString::fromUtf8(title(cycle).data(), qsizetype(title(cycle).size())), this);
-        button->setCheckable(true);
-        button->setChecked(cycle == bike_.cycle);
-        cycle_->addButton(button, int(cycle));
-        cycles->addWidget(button);
-    }
+    cycles->addWidget(cycle_);
     cycles->addStretch();
     form->addRow(tr("Engine"), cycles);
 
@@ -157,7 +155,7 @@ BikeEditor::BikeEditor(const EngineProfile& bike, UnitSystem units, QWidget* par
         bike_.name = text.toStdString();
         emit bikeChanged();
     });
-    connect(cycle_, &QButtonGroup::idClicked, this, [this](int id) {
+    connect(cycle_, &SegmentedControl::chosen, this, [this](int id) {
         bike_.cycle = EngineProfile::Cycle(id);
         showPreview();
         emit bikeChanged();

@@ -6,13 +6,14 @@
 
 #include <QWidget>
 
-class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
 
 namespace vexa::app {
+
+class SegmentedControl;
 
 // The form of one bike: name, engine, cylinders, RPM range and, optionally,
 // the gearing with a live preview. It edits its own copy of the bike; the
@@ -36,7 +37,7 @@ class BikeEditor : public QWidget {
     EngineProfile bike_;
     UnitSystem units_;
     QLineEdit* name_;
-    QButtonGroup* cycle_;
+    SegmentedControl* cycle_;
     QSpinBox* cylinders_;
     QLineEdit* idle_;
     QLineEdit* max_;

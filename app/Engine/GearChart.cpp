@@ -126,11 +126,10 @@ void GearChart::paintEvent(QPaintEvent*) {
     small.setPointSizeF(9);
     painter.setFont(small);
     painter.setPen(secondary);
-    const auto label = [&](QPointF centre, const QString& text) {
-        painter.drawText(QRectF(centre - QPointF(40, 8), QSizeF(80, 16)), Qt::AlignCenter, text);
-    };
-    label({width() - 24.0, height() - 10.0}, chart->speedLabel);
-    label({24, 10}, chart->rpmLabel);
+    // Held inside the corners, so a long speed label is never cut by the edge.
+    const QRectF inside = QRectF(rect()).adjusted(6, 2, -6, -2);
+    painter.drawText(inside, Qt::AlignRight | Qt::AlignBottom, chart->speedLabel);
+    painter.drawText(inside, Qt::AlignLeft | Qt::AlignTop, chart->rpmLabel);
 }
 
 } // namespace vexa::app

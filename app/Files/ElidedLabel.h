@@ -5,9 +5,12 @@
 namespace vexa::app {
 
 // One line of text that shortens itself to the room it has, by default in the
-// middle, so both ends of a path or file name stay readable.
+// middle, so both ends of a path or file name stay readable. It asks for the
+// room its whole text needs and gives way down to a few characters; shortened,
+// its tooltip holds the whole text.
 class ElidedLabel : public QLabel {
     Q_OBJECT
+    Q_PROPERTY(QString fullText READ fullText)
 
   public:
     explicit ElidedLabel(QWidget* parent = nullptr, Qt::TextElideMode mode = Qt::ElideMiddle);

@@ -97,7 +97,8 @@ ProjectHeader::ProjectHeader(AppModel& model, QWidget* parent) : QWidget(parent)
     keepPlaceWhenHidden(dot_);
     nameRow->addStretch(1);
     lines->addLayout(nameRow);
-    status_ = new QLabel(this);
+    // Shortened rather than widened: the sidebar keeps its width whatever the state says.
+    status_ = new ElidedLabel(this, Qt::ElideRight);
     status_->setObjectName(QStringLiteral("projectStatus"));
     setFontDelta(status_, -2);
     lines->addWidget(status_);
@@ -111,9 +112,9 @@ ProjectHeader::ProjectHeader(AppModel& model, QWidget* parent) : QWidget(parent)
     save_->setToolTip(QStringLiteral("Save the project (Ctrl+S)"));
     setFontDelta(save_, -1);
     connect(save_, &QPushButton::clicked, this, [this] { ProjectFiles::of(model_).saveCurrent(); });
+    // Its place goes to the name while it is hidden; the header's narrowest
+    // width, and so the sidebar's, does not depend on it.
     outer->addWidget(save_, 0, Qt::AlignVCenter);
-    // The sidebar keeps its width as the button comes and goes.
-    keepPlaceWhenHidden(save_);
 
     options_ = new QToolButton(this);
     // Drawn as text: the theme's symbolic icons are dark on this dark strip.
@@ -163,7 +164,7 @@ QString ProjectHeader::nameText() const {
     return name_->fullText();
 }
 QString ProjectHeader::statusText() const {
-    return status_->text();
+    return status_->fullText();
 }
 QString ProjectHeader::folderText() const {
     return folder_->isVisibleTo(this) ? folder_->fullText() : QString();
@@ -188,7 +189,7 @@ void ProjectHeader::refresh() {
     const bool editedWithFile = isEdited && file;
     name_->setFullText(model_.projectName().value_or(QStringLiteral("Untitled Project")));
     dot_->setVisible(editedWithFile);
-    status_->setText(files.projectStatus());
+    status_->setFullText(files.projectStatus());
     setColor(status_, editedWithFile ? edited : palette().color(QPalette::PlaceholderText));
     folder_->setVisible(file.has_value());
     if (file) folder_->setFullText(tildePath(model_.settings().projectFolder(*file)));

@@ -51,7 +51,7 @@ class ProjectHeader : public QWidget {
     AppModel& model_;
     ElidedLabel* name_;
     QLabel* dot_;
-    QLabel* status_;
+    ElidedLabel* status_;
     ElidedLabel* folder_;
     QPushButton* save_;
     QToolButton* options_;

@@ -82,6 +82,9 @@ class ExportSheet : public QDialog {
     void refreshDestination();
     void reject() override;
 
+    // The length the sheet shows and checks against the preset's maximum.
+    double duration() const { return duration_; }
+
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -27,7 +27,7 @@ RideRow::RideRow(AppModel& model, RideItem& item, UnitSystem units, QWidget* par
     texts->addWidget(date_);
     texts->addWidget(summary_);
     // The line-up badge has a row of its own: beside the sensor badges it would not fit the sidebar.
-    texts->addWidget(sensors_, 0, Qt::AlignLeft);
+    texts->addWidget(sensors_);
     texts->addWidget(new DataBadge(model, item, this), 0, Qt::AlignLeft);
     texts->addWidget(new EngineBadge(model, item, this), 0, Qt::AlignLeft);
     layout->addWidget(thumbnail_, 0, Qt::AlignVCenter);

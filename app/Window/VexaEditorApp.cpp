@@ -1,6 +1,7 @@
 #include "app/Window/VexaEditorApp.h"
 
 #include "app/Core/AppModel.h"
+#include "app/Core/QtText.h"
 #include "app/Core/SymbolIcon.h"
 #include "app/Inspect/FocusedWheel.h"
 #include "app/Window/ContentView.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 
 static void initAppResources() {
     Q_INIT_RESOURCE(app);
@@ -43,6 +45,7 @@ void prepareApplication(QApplication& application) {
     // Numbers and dates a person reads follow LC_ALL, LC_NUMERIC or LANG; what
     // machines read is written locale-free wherever it is made.
     format::useEnvironmentLocale();
+    QLocale::setDefault(userLocale(QLocale::system()));
 }
 
 int runVexaEditor(int argc, char* argv[]) {

@@ -2,6 +2,7 @@
 // title and length, mark rules and texts, the status line's order and the keys.
 #include "app/Compare/CompareRules.h"
 
+#include "Render/CompareComposition.h"
 #include "app/Compare/CompareBuildKey.h"
 #include "app/Compare/CompareInputs.h"
 #include "app/Compare/CompareText.h"
@@ -41,11 +42,14 @@ TEST(CompareRules, ExportLengthByMode) {
     alignment.bStart = 5;
     alignment.bAvailableEnd = 45; // B has 40 s
     EXPECT_DOUBLE_EQ(exportDuration(alignment, CompareMode::race), 40);
-    EXPECT_DOUBLE_EQ(exportDuration(alignment, CompareMode::positionLocked), 60);
+    // Without a route ride B never reaches A's places: the comparison is as
+    // short as any can be, not A's whole section.
+    EXPECT_DOUBLE_EQ(exportDuration(alignment, CompareMode::positionLocked),
+                     CompositionFactory::shortestComparison);
     alignment.bAvailableEnd = 100;
     EXPECT_DOUBLE_EQ(exportDuration(alignment, CompareMode::race), 60);
     alignment.bAvailableEnd = 3; // B's footage ends before its start
-    EXPECT_DOUBLE_EQ(exportDuration(alignment, CompareMode::race), 0);
+    EXPECT_DOUBLE_EQ(exportDuration(alignment, CompareMode::race), CompositionFactory::shortestComparison);
 }
 
 TEST(CompareRules, ExportTitleAndName) {

@@ -197,6 +197,22 @@ TEST_F(CompareViewTest, TheSectionChartShowsRideAAndItsDragSetsRideAsInAndOut) {
     EXPECT_EQ(view_->chart()->inputs().clip, a->clip());
 }
 
+TEST_F(CompareViewTest, SwappingInTheMarkViewOpensBothPlayersAtTheSwappedLastMark) {
+    addRides(2);
+    open();
+    choosePair();
+    settle();
+    ASSERT_TRUE(markingShown());
+    model_.setCompareMarks({SyncMark(2, 3), SyncMark(6, 7.5)});
+    model_.swapCompareRides();
+    MarkingPanel* panel = view_->markingPanel();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(panel->time(0) - 7.5) < 0.02 && std::abs(panel->time(1) - 6) < 0.02; }, 10000))
+        << panel->time(0) << " " << panel->time(1);
+    ASSERT_EQ(model_.compareMarks().size(), 2u);
+    EXPECT_EQ(model_.compareMarks().back().a, 7.5);
+}
+
 TEST_F(CompareViewTest, AnAlignmentErrorShowsInTheStatusLineOnlyWhileMarking) {
     alignFails_ = true;
     addRides(2);
@@ -204,6 +220,20 @@ TEST_F(CompareViewTest, AnAlignmentErrorShowsInTheStatusLineOnlyWhileMarking) {
     choosePair();
     settle();
     EXPECT_EQ(view_->statusLine()->text(), "Alignment failed: no match");
+    // The yellow warning triangle leads the text.
+    const QLabel* icon = nullptr;
+    for (const QLabel* label : view_->statusLine()->findChildren<QLabel*>())
+        if (!label->pixmap().isNull()) icon = label;
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isVisible());
+    const QImage triangle = icon->pixmap().toImage();
+    int yellow = 0;
+    for (int y = 0; y < triangle.height(); ++y)
+        for (int x = 0; x < triangle.width(); ++x) {
+            const QColor pixel = triangle.pixelColor(x, y);
+            yellow += pixel.alpha() > 200 && pixel.red() > 200 && pixel.green() > 150 && pixel.blue() < 100;
+        }
+    EXPECT_GT(yellow, triangle.width() * triangle.height() / 8);
     model_.setCompareMarking(false);
     EXPECT_EQ(view_->statusLine()->status().kind, compare::Status::Kind::none);
     EXPECT_EQ(view_->session().previewError(), "Alignment failed: no match");
@@ -264,6 +294,29 @@ TEST_F(CompareViewTest, ExportBuildsAtThePresetsFullSizeUnderTheRidersNames) {
     EXPECT_EQ(sheet->job()->source(), "compare");
     EXPECT_EQ(width.load(), double(sheet->currentPreset().width));
     sheet->reject();
+}
+
+TEST_F(CompareViewTest, TheExportSheetsLengthIsTheWrittenComparisonsInEitherMode) {
+    addRides(2);
+    open();
+    choosePair();
+    model_.setCompareSync(RideAlignment::Method::gps);
+    for (const CompareMode mode : {CompareMode::race, CompareMode::positionLocked}) {
+        model_.setCompareMode(mode);
+        waitForBuild();
+        view_->showExport();
+        auto* sheet = view_->findChild<ExportSheet*>();
+        ASSERT_TRUE(sheet);
+        std::atomic<double> written = -1;
+        sheet->setWriter([&written](const BuiltComposition& built, const ExportPreset&,
+                                    const std::filesystem::path&, std::stop_token,
+                                    const Progress&) { written = built.duration; });
+        sheet->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->job() && !sheet->job()->isRunning(); }, 30000));
+        EXPECT_NEAR(sheet->duration(), written.load(), 1e-9) << int(mode);
+        sheet->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(CompareViewTest, PublishAsksForPostsOfTheComparison) {

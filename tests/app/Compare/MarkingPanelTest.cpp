@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -83,6 +84,25 @@ TEST_F(MarkingPanelTest, MarksAreAddedInRideAOrderWithTheirToasts) {
     ASSERT_EQ(model_.compareMarks().size(), 3u);
     EXPECT_NEAR(model_.compareMarks()[1].a, 4, 0.02);
     EXPECT_NEAR(model_.compareMarks()[1].b, 3, 0.02);
+}
+
+TEST_F(MarkingPanelTest, TheChipStripStaysAsTallAsItsChips) {
+    open();
+    for (const SyncMark& at : {SyncMark(2, 1), SyncMark(5, 4), SyncMark(8, 7)}) {
+        panel_->showMark(at);
+        waitForTimes(at.a, at.b);
+        panel_->addMark();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        auto* strip = panel_->chipStrip();
+        for (MarkChip* chip : strip->widget()->findChildren<MarkChip*>()) {
+            EXPECT_GE(chip->height(), chip->sizeHint().height()) << chip->title().toStdString();
+            EXPECT_GE(strip->viewport()->height(), chip->geometry().bottom() + 1)
+                << chip->title().toStdString() << " strip " << strip->height() << " max "
+                << strip->maximumHeight() << " panel " << panel_->height() << " bar "
+                << strip->horizontalScrollBar()->isVisible() << " y " << chip->geometry().y();
+        }
+    }
 }
 
 TEST_F(MarkingPanelTest, AMarkTooCloseInRideAIsRefused) {

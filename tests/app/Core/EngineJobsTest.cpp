@@ -363,7 +363,7 @@ TEST_F(EngineModel, RetuneKeepsTheClipAndSkipsEvidenceThatDoesNotCoverTheBike) {
     EngineTuning tuning;
     tuning.smoothing = 0.9;
     bool done = false;
-    model.retune(*a, bike, tuning, {}, [&] { done = true; });
+    model.retune(*a, bike, tuning, [&] { done = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
     EXPECT_EQ(a->engine()->tuning.smoothing, 0.9);
     EXPECT_EQ(a->engine()->clip, clip);
@@ -373,7 +373,7 @@ TEST_F(EngineModel, RetuneKeepsTheClipAndSkipsEvidenceThatDoesNotCoverTheBike) {
     fake.coverRange(2000, 3000);
     const int tracks = fake.tracks();
     done = false;
-    model.retune(*a, fakeBike("Revvy", 1500, 40000), tuning, {}, [&] { done = true; });
+    model.retune(*a, fakeBike("Revvy", 1500, 40000), tuning, [&] { done = true; });
     ASSERT_TRUE(fake.waitForReads(2));
     fake.succeed();
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
@@ -387,14 +387,32 @@ TEST_F(EngineModel, AStoppedRetuneChangesNothing) {
     fake.succeed();
     ASSERT_TRUE(waitForJobs(0));
     const auto before = a->engine();
-    std::stop_source caller;
     bool done = false;
     EngineTuning tuning;
     tuning.gearTrust = 0.1;
-    model.retune(*a, bike, tuning, caller.get_token(), [&] { done = true; });
-    caller.request_stop();
+    model.retune(*a, bike, tuning, [&] { done = true; });
+    model.stopRetune(*a);
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
     EXPECT_EQ(a->engine(), before);
+}
+
+TEST_F(EngineModel, ANewerRetuneOfTheRideReplacesTheOneUnderWay) {
+    model.analyzeEngine({a->id()}, bike);
+    ASSERT_TRUE(fake.waitForReads(1));
+    fake.succeed();
+    ASSERT_TRUE(waitForJobs(0));
+    int done = 0;
+    std::vector<double> landed;
+    QObject::connect(a, &RideItem::engineChanged, &model,
+                     [&] { landed.push_back(a->engine()->tuning.gearTrust); });
+    EngineTuning older;
+    older.gearTrust = 0.1;
+    EngineTuning newer;
+    newer.gearTrust = 0.9;
+    model.retune(*a, bike, older, [&] { ++done; });
+    model.retune(*a, bike, newer, [&] { ++done; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done == 2; }, 20000));
+    EXPECT_EQ(landed, std::vector<double>{0.9});
 }
 
 TEST_F(EngineModel, RidesWhoseFirstFilesShareANameGetFilesOfTheirOwn) {

@@ -6,6 +6,7 @@
 #include "app/Core/AppSettings.h"
 #include "app/Engine/PinEditor.h"
 #include "app/support/FakeEngineWork.h"
+#include "app/support/LayoutFaults.h"
 #include "app/support/ModelSeed.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/TaskDrain.h"
@@ -271,6 +272,41 @@ TEST_F(EngineTab, ANewReadingReloadsTheWorkingCopyOnlyForAnotherBike) {
     fake.succeed();
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel->isReady(); }, 20000));
     settle();
+}
+
+TEST_F(EngineTab, EveryControlFitsANarrowInspector) {
+    auto fixed = std::make_shared<EngineAnalysis>(
+        *reading(fakeBike("Evening loop bike with a name far longer than the inspector is wide")));
+    fixed->tuning.pins.push_back({UUID::random(), 3, 5200});
+    fixed->tuning.spans.push_back(EngineTuning::Span::make(5, 8, std::nullopt));
+    item->setEngine(fixed);
+    open();
+    fake.succeed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isReady(); }, 20000));
+    panel->resize(250, 1600);
+    QTest::qWait(1);
+    QStringList faults;
+    for (const auto& fault : vexa::app::test::layoutFaults(panel.get()))
+        faults << fault.describe();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+
+    auto removes = panel->findChildren<QToolButton*>(QStringLiteral("removeFix"));
+    ASSERT_EQ(removes.size(), 2);
+    QTest::mouseClick(removes.front(), Qt::LeftButton);
+    EXPECT_EQ(panel->tuning().spans.size() + panel->tuning().pins.size(), 1u);
+    settle();
+}
+
+TEST_F(EngineTab, AnEditStillWaitingWhenTheTabGoesReachesTheRide) {
+    openReady();
+    child<QSlider>("smoothing")->setValue(900);
+    ASSERT_TRUE(panel->applyPending());
+    panel.reset();
+    // The tab shown again at once has no edits of its own, so it follows the re-tune.
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->engine()->tuning.smoothing == 0.9; }, 20000));
+    EXPECT_EQ(panel->tuning().smoothing, 0.9);
+    EXPECT_EQ(child<QSlider>("smoothing")->value(), 900);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "SampleMedia.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/SegmentedControl.h"
 #include "app/Engine/BikeEditor.h"
 #include "app/Engine/BikeEditorSheet.h"
 #include "app/Engine/BikesSection.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -103,9 +105,39 @@ TEST(EngineSheet, StartsWithTheBikeTheRideWasReadWithOrNone) {
     EXPECT_EQ(sheet.bikeID(), saved.id);
     EXPECT_TRUE(sheet.analyzeButton().isEnabled());
 
-    // Escape cancels: nothing queued.
+    // Escape cancels while Analyze could run: the sheet closes and nothing is queued.
+    QSignalSpy rejected(&sheet, &QDialog::rejected);
     QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_EQ(rejected.count(), 1);
+    EXPECT_TRUE(project.sheet.isNull() || !project.sheet->isVisible());
     EXPECT_TRUE(project.model.engineJobs().empty());
+}
+
+TEST(BikeEditor, TheChosenEngineCycleShowsInTheAccent) {
+    BikeEditor editor(app::test::fakeBike("Two-stroke"), UnitSystem::metric);
+    editor.resize(500, 400);
+    editor.show();
+    auto* cycle = editor.findChild<SegmentedControl*>(QStringLiteral("cycle"));
+    ASSERT_NE(cycle, nullptr);
+    const auto segments = cycle->findChildren<QToolButton*>();
+    ASSERT_EQ(segments.size(), 2);
+    const auto fill = [&](int chosen) {
+        const QImage shot = cycle->grab().toImage();
+        QToolButton* segment = segments[chosen];
+        return shot.pixelColor(segment->geometry().left() + 4, segment->geometry().center().y());
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <
+               24;
+    };
+    const QColor accent = cycle->palette().color(QPalette::Highlight);
+    EXPECT_EQ(editor.bike().cycle, EngineProfile::Cycle::twoStroke);
+    EXPECT_TRUE(near(fill(0), accent)) << fill(0).name().toStdString();
+    EXPECT_FALSE(near(fill(1), accent)) << fill(1).name().toStdString();
+    QTest::mouseClick(segments[1], Qt::LeftButton);
+    EXPECT_EQ(editor.bike().cycle, EngineProfile::Cycle::fourStroke);
+    EXPECT_TRUE(near(fill(1), accent));
+    EXPECT_FALSE(near(fill(0), accent));
 }
 
 TEST(EngineSheet, ProjectBikeIsOfferedFirstAndEditingItSavesIt) {

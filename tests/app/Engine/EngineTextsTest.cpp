@@ -1,5 +1,6 @@
 #include "app/Engine/EngineTexts.h"
 
+#include "app/Core/QtText.h"
 #include "app/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,21 @@ TEST(EngineSheetTexts, RidesGPSAndEstimate) {
                                            {std::numeric_limits<double>::infinity(), "3 seconds"},
                                            {1e300, "16666666666667 minutes"}})
         EXPECT_EQ(EngineTexts::estimate(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
+}
+
+TEST(EngineSheetTexts, TheCLocaleGroupsNoDigits) {
+    EngineProfile bike;
+    bike.idleRPM = 1200;
+    bike.maxRPM = 9000;
+    // The system's C locale as Qt makes it groups digits; the locale people read must not.
+    QLocale system = QLocale::c();
+    system.setNumberOptions(QLocale::DefaultNumberOptions);
+    ASSERT_EQ(system.toString(1200), QStringLiteral("1,200"));
+    EXPECT_TRUE(
+        EngineTexts::sheetEngine(bike, userLocale(system)).endsWith(QStringLiteral(" · 1200–9000 rpm")));
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_TRUE(
+        EngineTexts::sheetEngine(bike, userLocale(german)).endsWith(QStringLiteral(" · 1.200–9.000 rpm")));
 }
 
 TEST(EngineSheetTexts, EngineAndGearsLinesAndTheFirstBike) {

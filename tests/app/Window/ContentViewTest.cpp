@@ -12,10 +12,12 @@
 #include "app/Edit/PhotoEditorView.h"
 #include "app/Edit/TrimViewport.h"
 #include "app/Files/ProjectFiles.h"
+#include "app/Files/ProjectHeader.h"
 #include "app/Inspect/ExportSheet.h"
 #include "app/Publish/PublishView.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/ModePicker.h"
+#include "app/Window/RideList.h"
 #include "app/support/ModelSeed.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
@@ -420,4 +422,58 @@ TEST(ContentView, AToastCoversNoControl) {
                 << size.width();
         }
     }
+}
+
+TEST(ContentView, TheSidebarHeaderShowsTheProjectsNameWholeOrShortenedAtItsEnd) {
+    QTemporaryDir dir;
+    for (const QString& name :
+         {QStringLiteral("Alps"), QStringLiteral("Evening loops over the Albis pass and down to Zurich")})
+        for (const QSize size : {ContentView::minimumWindowSize, QSize(1920, 1080)}) {
+            Window window;
+            QDir().mkpath(dir.filePath(name));
+            window.model.setProjectURL(
+                dir.filePath(name + QLatin1Char('/') + name + QStringLiteral(".json")));
+            window.view.resize(size);
+            window.view.show();
+            auto* label = window.view.findChild<QLabel*>(QStringLiteral("projectName"));
+            ASSERT_NE(label, nullptr);
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return label->property("fullText").toString() == name; }, 5000));
+            QCoreApplication::processEvents();
+            const std::string where = name.toStdString() + " at " + std::to_string(size.width());
+            EXPECT_TRUE(label->isVisible()) << where;
+            if (label->text() == name) {
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(name)) << where;
+            } else {
+                // Shortened only where the column has no more room, at its end, whole in the tooltip.
+                const auto* status = window.view.findChild<QLabel*>(QStringLiteral("projectStatus"));
+                ASSERT_NE(status, nullptr);
+                EXPECT_GE(label->width(), status->width() - 12) << where;
+                EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << where;
+                EXPECT_GE(label->text().size(), 8) << where;
+                EXPECT_EQ(label->toolTip(), name) << where;
+            }
+        }
+}
+
+TEST(ContentView, TheSidebarKeepsItsWidthWhenTheProjectIsEdited) {
+    QTemporaryDir dir;
+    Window window;
+    vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 1, 0);
+    ASSERT_TRUE(ProjectFiles::of(window.model).saveProject(dir.filePath(QStringLiteral("Trip/Trip.json"))));
+    window.view.resize(ContentView::minimumWindowSize);
+    window.view.show();
+    auto* header = window.view.findChild<ProjectHeader*>();
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return header->statusText().startsWith(QStringLiteral("Saved")); }, 5000));
+    QCoreApplication::processEvents();
+    const int width = window.view.sidebar().width();
+    RideItem* ride = window.model.rides().front();
+    ride->setClipEnd(ride->clipEnd() / 2);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return header->statusText() == QStringLiteral("Edited · not saved"); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.view.sidebar().width(), width);
+    EXPECT_EQ(window.view.size(), ContentView::minimumWindowSize);
 }

@@ -1,0 +1,367 @@
+// Every screen of the app, offscreen at the smallest and a common window size,
+// filled with real content: no control may be cut, squeezed or overprinted.
+#include "app/Compare/CompareSession.h"
+#include "app/Compare/CompareView.h"
+#include "app/Core/AppModel.h"
+#include "app/Core/RideItem.h"
+#include "app/Edit/EditorView.h"
+#include "app/Timeline/TimelineView.h"
+#include "app/Window/ContentView.h"
+#include "app/support/FakeEngineWork.h"
+#include "app/support/LayoutFaults.h"
+#include "app/support/ModelSeed.h"
+#include "app/support/SampleMedia.h"
+#include "app/support/TaskDrain.h"
+#include "support/Fixtures.h"
+#include "support/TestSongs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLocale>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace vexa;
+using namespace vexa::app;
+using vexa::app::test::layoutFaults;
+
+namespace {
+
+const std::string longName = "Evening loop over the Albis pass and down the long descent to Zurich";
+
+// 12 s of reading on two named gear lines, with a pin and a span to remove.
+std::shared_ptr<const EngineAnalysis> engineReading(const EngineProfile& bike, double duration) {
+    auto reading = std::make_shared<EngineAnalysis>();
+    reading->profile = bike;
+    reading->duration = duration;
+    reading->rate = 10;
+    const auto samples = size_t(duration * 10);
+    reading->rpm.assign(samples, 4321);
+    reading->confidence.assign(samples, 80);
+    reading->source.assign(samples, 1);
+    reading->line.assign(samples, 1);
+    reading->speed.assign(samples, 100);
+    for (const auto& [rate, gear] : {std::pair{600.0, 1}, std::pair{432.1, 2}}) {
+        GearLine line;
+        line.rpmPerMps = rate;
+        line.gear = gear;
+        line.offset = -0.03;
+        reading->lines.push_back(line);
+    }
+    reading->tuning.pins.push_back({UUID::random(), 3, 5200});
+    reading->tuning.spans.push_back(EngineTuning::Span::make(5, 8, std::nullopt));
+    return reading;
+}
+
+// One project with every kind of content, in a window of the model.
+struct Project {
+    Project() {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        model.engineWork().setWork(fake.work());
+        // Every evidence read the screens start ends at once.
+        for (int read = 0; read < 64; ++read)
+            fake.succeed();
+        QDir().mkpath(root.path() + QStringLiteral("/Trip"));
+        model.setProjectURL(root.path() + QStringLiteral("/Trip/Trip.json"));
+
+        const auto karma = Ride::load({vexa::test::fixture("camera/karma.mp4")});
+        rideA = new RideItem(karma, &model);
+        rideB = new RideItem(karma, &model);
+        vexa::app::test::ModelSeed::setRides(model, {rideA, rideB});
+        vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 1);
+        rideA->setEngine(engineReading(vexa::app::test::fakeBike(longName), karma->duration()));
+
+        bool done = false;
+        model.importActivities({QString::fromStdString(vexa::test::fixture("fit/Activity.fit").string())},
+                               [&] { done = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
+
+        std::vector<TimelineClip> clips;
+        for (RideItem* ride : model.rides()) {
+            TimelineClip clip;
+            clip.id = UUID::random();
+            clip.sourceID = ride->id();
+            clip.end = std::min(4.0, ride->ride()->duration());
+            clips.push_back(clip);
+        }
+        vexa::app::test::ModelSeed::setTimeline(model, clips);
+        const auto song =
+            std::filesystem::path(root.path().toStdString()) / "Long song name of the summer.wav";
+        vexa::test::writeSound(song, vexa::test::clickTrack({.seconds = 20}));
+        done = false;
+        model.setMusic(QString::fromStdString(song.string()), false, [&] { done = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
+
+        model.setCompareAID(rideA->id());
+        model.setCompareBID(rideB->id());
+        model.setCompareSync(RideAlignment::Method::manual);
+        model.setCompareMarks({SyncMark(2, 2.5), SyncMark(6, 6.4)});
+
+        done = false;
+        model.createPosts({PublishPlatform::youtube, PublishPlatform::instagram}, model.defaultPostSource(),
+                          QString::fromStdString(longName), [&] { done = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
+        vexa::app::test::drainTasks();
+        model.setMode(WorkspaceMode::edit);
+        model.setSelectedRideID(rideA->id());
+        window.show();
+    }
+    ~Project() {
+        window.close();
+        model.stopEngine();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fake.running() == 0; }));
+        vexa::app::test::drainTasks();
+    }
+
+    // Lets the screen settle: tasks it started, layouts, the fake evidence.
+    void settle() {
+        // A passing toast is no part of the screen (its own test keeps it off the controls).
+        model.setToast(std::nullopt);
+        auto* toast = window.findChild<QWidget*>(QStringLiteral("toast"));
+        EXPECT_TRUE(QTest::qWaitFor([toast] { return !toast || !toast->isVisible(); }, 5000));
+        for (int round = 0; round < 3; ++round) {
+            vexa::app::test::drainTasks();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QTest::qWait(1); // layouts and polish run from the event loop
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+    }
+
+    QTemporaryDir root;
+    vexa::app::test::FakeEngineWork fake;
+    AppModel model;
+    ContentView window{model, LaunchOptions({QStringLiteral("vexa-editor")})};
+    RideItem* rideA = nullptr;
+    RideItem* rideB = nullptr;
+};
+
+void showRide(Project& project, RideItem* ride, EditorInspectorTab tab) {
+    project.model.setMode(WorkspaceMode::edit);
+    project.model.setSelectedPhotoID(std::nullopt);
+    project.model.setSelectedRideID(ride->id());
+    project.model.setEditorInspectorTab(tab);
+}
+
+template <class View> View* workspace(Project& project) {
+    return qobject_cast<View*>(project.window.currentWorkspace());
+}
+
+// A screen: how to bring it up and the window it shows in (the main window,
+// or the sheet or window it opened).
+struct Screen {
+    const char* name;
+    std::function<QWidget*(Project&)> show;
+};
+
+QWidget* mainWindow(Project& project) {
+    return &project.window;
+}
+
+// The sheet or window `open` brings up.
+QWidget* opened(Project& project, const std::function<void()>& open) {
+    const QWidgetList before = QApplication::topLevelWidgets();
+    open();
+    project.settle();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget != &project.window && !before.contains(widget)) return widget;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && qobject_cast<QDialog*>(widget)) return widget;
+    return nullptr;
+}
+
+const std::vector<Screen>& screens() {
+    static const std::vector<Screen> table = {
+        {"Edit · Widgets",
+         [](Project& p) { return showRide(p, p.rideA, EditorInspectorTab::widgets), mainWindow(p); }},
+        {"Edit · Adjust",
+         [](Project& p) { return showRide(p, p.rideA, EditorInspectorTab::adjust), mainWindow(p); }},
+        {"Edit · Engine",
+         [](Project& p) { return showRide(p, p.rideA, EditorInspectorTab::engine), mainWindow(p); }},
+        {"Edit · Engine, not read",
+         [](Project& p) { return showRide(p, p.rideB, EditorInspectorTab::engine), mainWindow(p); }},
+        {"Edit · Data",
+         [](Project& p) { return showRide(p, p.rideA, EditorInspectorTab::data), mainWindow(p); }},
+        {"Edit · Photo",
+         [](Project& p) {
+             p.model.setMode(WorkspaceMode::edit);
+             p.model.setSelectedPhotoID(p.model.photos().front()->id());
+             return mainWindow(p);
+         }},
+        {"Timeline",
+         [](Project& p) {
+             p.model.setMode(WorkspaceMode::timeline);
+             p.model.setSelectedClipID(std::nullopt);
+             return mainWindow(p);
+         }},
+        {"Timeline · clip",
+         [](Project& p) {
+             p.model.setMode(WorkspaceMode::timeline);
+             p.model.setSelectedClipID(p.model.timeline().front().id);
+             return mainWindow(p);
+         }},
+        {"Compare",
+         [](Project& p) {
+             p.model.setMode(WorkspaceMode::compare);
+             p.model.setCompareMarking(false);
+             return mainWindow(p);
+         }},
+        {"Compare · Mark",
+         [](Project& p) {
+             p.model.setMode(WorkspaceMode::compare);
+             p.model.setCompareMarking(true);
+             return mainWindow(p);
+         }},
+        {"Publish",
+         [](Project& p) {
+             p.model.setMode(WorkspaceMode::publish);
+             p.model.setSelectedPostID(p.model.posts().front().id);
+             return mainWindow(p);
+         }},
+        {"Analyze Engine Sound",
+         [](Project& p) { return opened(p, [&] {
+                              p.model.askToAnalyzeEngine({p.rideA, p.rideB});
+                          }); }},
+        {"Bike editor",
+         [](Project& p) {
+             QWidget* sheet = opened(p, [&] { p.model.askToAnalyzeEngine({p.rideA}); });
+             for (auto* button : sheet ? sheet->findChildren<QPushButton*>() : QList<QPushButton*>())
+                 if (button->isVisible() && (button->text() == QStringLiteral("New…") ||
+                                             button->text() == QStringLiteral("Add Bike…")))
+                     return opened(p, [button] { button->click(); });
+             return static_cast<QWidget*>(nullptr);
+         }},
+        {"Align Data", [](Project& p) { return opened(p, [&] { p.model.setAlignRideID(p.rideA->id()); }); }},
+        {"Adjust Activity Time",
+         [](Project& p) {
+             return opened(p, [&] { p.model.setAdjustTimeActivityID(p.model.activities().front()->id()); });
+         }},
+        {"New Post",
+         [](Project& p) {
+             return opened(p, [&] {
+                 p.model.setNewPostRequest(NewPostRequest{.source = p.model.defaultPostSource()});
+             });
+         }},
+        {"Save Project",
+         [](Project& p) { return opened(p, [&] { p.model.setSaveSheet(SaveSheetRequest{}); }); }},
+        {"Export · Edit",
+         [](Project& p) {
+             showRide(p, p.rideA, EditorInspectorTab::widgets);
+             auto* view = workspace<EditorView>(p);
+             return view ? opened(p, [view] { view->showExport(); }) : nullptr;
+         }},
+        {"Export · Timeline",
+         [](Project& p) {
+             p.model.setMode(WorkspaceMode::timeline);
+             auto* view = workspace<TimelineView>(p);
+             return view ? opened(p, [view] { view->showExport(); }) : nullptr;
+         }},
+        {"Export · Compare",
+         [](Project& p) {
+             p.model.setMode(WorkspaceMode::compare);
+             p.model.setCompareMarking(false);
+             auto* view = workspace<CompareView>(p);
+             if (!view || !QTest::qWaitFor([view] { return view->session().alignment().has_value(); }, 20000))
+                 return static_cast<QWidget*>(nullptr);
+             return opened(p, [view] { view->showExport(); });
+         }},
+        {"Settings", [](Project& p) { return opened(p, [&] { p.window.openSettings(); }); }},
+    };
+    return table;
+}
+
+// Faults being mended at the moment, each a part of a screen's name and of
+// the fault's text. This list only shrinks; a fault it names fails no more,
+// every other one does.
+struct KnownFault {
+    const char* screen;
+    const char* fault;
+};
+const std::vector<KnownFault> knownFaults = {
+    // The Adjust Activity Time and Align Data sheets' step buttons and detail chart.
+    {"Adjust Activity Time", "shift"},
+    {"Align Data", "nudge"},
+    {"Align Data", "detailChart: overlaps"},
+    // The Data tab's stream rows.
+    {"Edit · Data", "stream-"},
+    // Publish's post name and place fields.
+    {"Publish", "postName: shows its text cut"},
+    {"Publish", "QLineEdit"},
+};
+
+bool isKnown(const QString& screen, const QString& fault) {
+    return std::any_of(knownFaults.begin(), knownFaults.end(), [&](const KnownFault& known) {
+        return screen.contains(QString::fromUtf8(known.screen)) &&
+               fault.contains(QString::fromUtf8(known.fault));
+    });
+}
+
+void closeOpened(Project& project) {
+    for (int round = 0; round < 3; ++round) {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget != &project.window && widget->isWindow()) {
+                if (auto* dialog = qobject_cast<QDialog*>(widget))
+                    dialog->reject();
+                else
+                    widget->close();
+            }
+        project.settle();
+    }
+}
+
+} // namespace
+
+TEST(Layout, EveryScreenShowsEveryControlWhole) {
+    Project project;
+    QStringList report;
+    for (const QSize size : {ContentView::minimumWindowSize, QSize(1920, 1080)}) {
+        project.window.resize(size);
+        project.settle();
+        // VEXA_LAYOUT_SCREEN=<part of a name> checks only the screens it names.
+        const QString only = qEnvironmentVariable("VEXA_LAYOUT_SCREEN");
+        for (const Screen& screen : screens()) {
+            if (!only.isEmpty() && !QString::fromUtf8(screen.name).contains(only)) continue;
+            const QString where = QStringLiteral("%1 at %2×%3")
+                                      .arg(QString::fromUtf8(screen.name))
+                                      .arg(size.width())
+                                      .arg(size.height());
+            QWidget* shown = screen.show(project);
+            project.settle();
+            QStringList faults;
+            if (!shown) {
+                faults << QStringLiteral("the screen did not show");
+            } else {
+                if (shown == &project.window && project.window.size() != size)
+                    faults << QStringLiteral("window: grew to %1×%2")
+                                  .arg(project.window.width())
+                                  .arg(project.window.height());
+                if (shown != &project.window && shown->height() > size.height())
+                    faults << QStringLiteral("%1: is taller than the window by %2 px")
+                                  .arg(shown->objectName())
+                                  .arg(shown->height() - size.height());
+                for (const auto& fault : layoutFaults(shown))
+                    faults << fault.describe();
+                // For a look at the screens: VEXA_LAYOUT_SNAPSHOTS=<folder>.
+                if (const QString folder = qEnvironmentVariable("VEXA_LAYOUT_SNAPSHOTS"); !folder.isEmpty())
+                    shown->grab().save(QDir(folder).filePath(
+                        QString(where).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".png")));
+            }
+            closeOpened(project);
+            QStringList unknown;
+            for (const QString& fault : faults) {
+                const bool known = isKnown(QString::fromUtf8(screen.name), fault);
+                report << QStringLiteral("%1%2 — %3")
+                              .arg(known ? QStringLiteral("(known) ") : QString(), where, fault);
+                if (!known) unknown << fault;
+            }
+            if (!unknown.isEmpty())
+                ADD_FAILURE() << qPrintable(where) << ":\n  "
+                              << qPrintable(unknown.join(QStringLiteral("\n  ")));
+        }
+    }
+    if (!report.isEmpty()) std::printf("%s\n", qPrintable(report.join(QLatin1Char('\n'))));
+}

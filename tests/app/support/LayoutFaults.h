@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+class QWidget;
+
+namespace vexa::app::test {
+
+// One control a user cannot see or read whole: where it is (its object name,
+// or its class and text under the nearest named parent), what is wrong and by
+// how many pixels.
+struct LayoutFault {
+    QString control;
+    QString fault;
+    int pixels = 0;
+    QString describe() const;
+};
+
+// The faults of every visible control (button, field, slider, combo box,
+// label with text, chart) in `window`: partly outside the visible area of
+// its scroll area or window (a scroll area's horizontal scrolling hides, its
+// vertical scrolling does not), overlapping another control, narrower than
+// its minimum size, or text cut without an ellipsis. The window itself must
+// fit `window`'s own size.
+std::vector<LayoutFault> layoutFaults(QWidget* window);
+
+} // namespace vexa::app::test
