@@ -2,8 +2,8 @@
 
 #include "Project/Ride.h"
 #include "Telemetry/TelemetrySeries.h"
-#include "app/Activity/CapsuleBadge.h"
-#include "app/Activity/StatusColors.h"
+#include "app/Style/CapsuleBadge.h"
+#include "app/Style/StatusColors.h"
 
 #include <QHBoxLayout>
 #include <cmath>

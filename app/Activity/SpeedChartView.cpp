@@ -1,7 +1,7 @@
 #include "app/Activity/SpeedChartView.h"
 
 #include "Core/TimeFormat.h"
-#include "app/Activity/StatusColors.h"
+#include "app/Style/StatusColors.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>

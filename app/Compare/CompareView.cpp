@@ -11,16 +11,16 @@
 #include "app/Compare/SyncBar.h"
 #include "app/Core/AppModel.h"
 #include "app/Edit/CropBar.h"
-#include "app/Edit/EmptyPanel.h"
 #include "app/Edit/LiveLane.h"
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/PreviewSize.h"
-#include "app/Edit/ToolbarButton.h"
 #include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/ExportSheet.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/OverlayText.h"
+#include "app/Style/EmptyPanel.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/ToolbarButton.h"
 
 #include <QAction>
 #include <QApplication>

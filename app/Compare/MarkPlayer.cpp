@@ -3,9 +3,9 @@
 #include "Core/TimeFormat.h"
 #include "app/Compare/CompareRules.h"
 #include "app/Compare/RiderDot.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Edit/PreviewArea.h"
 #include "app/Edit/PreviewPlayer.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

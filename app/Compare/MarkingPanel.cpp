@@ -6,11 +6,11 @@
 #include "app/Compare/MarkChip.h"
 #include "app/Compare/MarkPlayer.h"
 #include "app/Core/AppModel.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/PreviewSize.h"
 #include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/OverlayText.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QAction>
 #include <QHBoxLayout>

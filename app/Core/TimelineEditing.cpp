@@ -10,7 +10,7 @@ namespace vexa::app {
 
 namespace {
 
-constexpr double minClipLength = 0.5;
+constexpr double shortestSnappedClip = 0.5;
 
 } // namespace
 
@@ -40,7 +40,7 @@ std::vector<double> AppModel::timelineDurations() const {
         }
     }
     return BeatSnapper::snap(durations, available, resolvedTransitions(),
-                             soundtrack_.music->cutGrid(soundtrack_.musicSettings), minClipLength);
+                             soundtrack_.music->cutGrid(soundtrack_.musicSettings), shortestSnappedClip);
 }
 
 std::vector<std::optional<MontageSegment>> AppModel::clipSegments(double width, double height) const {

@@ -1,7 +1,7 @@
 #include "app/Edit/CropBar.h"
 
-#include "app/Edit/EditIcons.h"
 #include "app/Edit/ModeBar.h"
+#include "app/Style/EditIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

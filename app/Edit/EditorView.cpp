@@ -13,7 +13,6 @@
 #include "app/Edit/CropBar.h"
 #include "app/Edit/CropOverlay.h"
 #include "app/Edit/DataLaneLayout.h"
-#include "app/Edit/EditIcons.h"
 #include "app/Edit/EditorInspector.h"
 #include "app/Edit/FilmstripCache.h"
 #include "app/Edit/InspectorColumn.h"
@@ -33,6 +32,7 @@
 #include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/BeforeAfterOverlay.h"
 #include "app/Inspect/ExportSheet.h"
+#include "app/Style/EditIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,9 +91,10 @@ QToolButton* toolButton(QWidget* parent, const QString& text, const QString& ico
 
 } // namespace
 
-EditorView::EditorView(AppModel& model, QWidget* parent) : EditorView(model, *model.selectedRide(), parent) {}
+EditorView::EditorView(AppModel& model, EditorInspector::EngineTab engineTab, QWidget* parent)
+    : EditorView(model, *model.selectedRide(), std::move(engineTab), parent) {}
 
-EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
+EditorView::EditorView(AppModel& model, RideItem& item, EditorInspector::EngineTab engineTab, QWidget* parent)
     : QWidget(parent), model_(model), item_(&item),
       playhead_(
           [this](double seconds, std::function<void()> done) { player_->seek(seconds, std::move(done)); }) {
@@ -151,7 +152,7 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     buildBottomPanel(column);
     row->addWidget(main_, 1);
 
-    inspector_ = new EditorInspector(model_, item);
+    inspector_ = new EditorInspector(model_, item, std::move(engineTab));
     inspectorColumn_ = new InspectorColumn(inspector_, this);
     row->addWidget(inspectorColumn_);
 

@@ -3,6 +3,7 @@
 #include "Core/ClosedRange.h"
 #include "Render/BuiltComposition.h"
 #include "app/Edit/EditBuildKey.h"
+#include "app/Edit/EditorInspector.h"
 #include "app/Edit/PanelHeight.h"
 #include "app/Edit/PreviewBuilder.h"
 #include "app/Edit/PreviewPlayhead.h"
@@ -22,7 +23,6 @@ class BeforeAfterOverlay;
 class ClipBar;
 class CropBar;
 class CropOverlay;
-class EditorInspector;
 class InspectorColumn;
 class PanelResizeHandle;
 class PreviewArea;
@@ -42,9 +42,10 @@ class EditorView : public QWidget {
     Q_OBJECT
 
   public:
-    // The model's selected ride.
-    EditorView(AppModel& model, QWidget* parent = nullptr);
-    EditorView(AppModel& model, RideItem& item, QWidget* parent = nullptr);
+    // The model's selected ride. `engineTab` fills the inspector's Engine tab.
+    EditorView(AppModel& model, EditorInspector::EngineTab engineTab, QWidget* parent = nullptr);
+    EditorView(AppModel& model, RideItem& item, EditorInspector::EngineTab engineTab,
+               QWidget* parent = nullptr);
     ~EditorView() override;
 
     RideItem* item() const { return item_; }

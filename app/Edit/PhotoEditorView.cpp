@@ -18,9 +18,9 @@
 #include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/AdjustPanel.h"
 #include "app/Inspect/BeforeAfterOverlay.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/OverlayText.h"
 #include "app/Inspect/PhotoTimingControls.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "app/Edit/PlayerControls.h"
 
 #include "Core/TimeFormat.h"
-#include "app/Edit/EditIcons.h"
 #include "app/Edit/JumpSlider.h"
 #include "app/Edit/PreviewPlayer.h"
+#include "app/Style/EditIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

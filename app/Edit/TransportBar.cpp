@@ -1,11 +1,11 @@
 #include "app/Edit/TransportBar.h"
 
 #include "Core/TimeFormat.h"
-#include "app/Edit/EditIcons.h"
 #include "app/Edit/JumpSlider.h"
 #include "app/Edit/Transport.h"
 #include "app/Edit/TrimViewport.h"
 #include "app/Edit/WorkspaceKeys.h"
+#include "app/Style/EditIcons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -4,7 +4,6 @@
 #include "app/Core/AppSettings.h"
 #include "app/Engine/BikeEditorSheet.h"
 #include "app/Engine/BikeGearing.h"
-#include "app/Files/SettingsView.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -50,11 +49,6 @@ BikesSection::BikesSection(AppModel& model, QWidget* parent) : QWidget(parent), 
     connect(add, &QPushButton::clicked, this, [this] { edit(BikeGearing::newBike(), true); });
     connect(&model.settings(), &AppSettings::bikesChanged, this, &BikesSection::refresh);
     refresh();
-}
-
-void BikesSection::install() {
-    SettingsView::setBikesSectionMaker(
-        [](AppModel& model, QWidget* parent) { return new BikesSection(model, parent); });
 }
 
 void BikesSection::refresh() {

@@ -4,13 +4,12 @@
 #include "Engine/EngineAnalysis.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/RideItem.h"
-#include "app/Core/SymbolIcon.h"
-#include "app/Edit/EditorInspector.h"
 #include "app/Engine/EnginePanelTexts.h"
 #include "app/Engine/EngineTuningEdits.h"
 #include "app/Engine/GearChart.h"
 #include "app/Engine/PinEditor.h"
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -72,13 +71,6 @@ void clearRows(QVBoxLayout* rows) {
 }
 
 } // namespace
-
-void EnginePanel::install() {
-    EditorInspector::setEnginePanelMaker(
-        [](AppModel& model, RideItem& item, std::function<double()> playhead, QWidget* parent) {
-            return new EnginePanel(model, item, std::move(playhead), parent);
-        });
-}
 
 EnginePanel::EnginePanel(AppModel& model, RideItem& item, std::function<double()> playhead, QWidget* parent)
     : QWidget(parent), model_(model), item_(&item), playhead_(std::move(playhead)) {

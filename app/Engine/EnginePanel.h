@@ -39,9 +39,6 @@ class EnginePanel : public QWidget {
     EnginePanel(AppModel& model, RideItem& item, std::function<double()> playhead, QWidget* parent = nullptr);
     ~EnginePanel() override;
 
-    // Fills the Edit inspector's Engine tab with this panel.
-    static void install();
-
     // The working copy.
     const std::optional<EngineProfile>& profile() const { return profile_; }
     const EngineTuning& tuning() const { return tuning_; }

@@ -1,8 +1,8 @@
 #include "app/Publish/NewPostSheet.h"
 
-#include "app/Core/SymbolIcon.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Publish/PlatformText.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "app/Timeline/TimelineInspector.h"
 
 #include "app/Core/AppModel.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Edit/PreviewSize.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/OverlayInspector.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolIcon.h"
 #include "app/Timeline/FadeControl.h"
 #include "app/Timeline/MusicSection.h"
 #include "app/Timeline/TimelinePlayback.h"

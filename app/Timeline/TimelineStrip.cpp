@@ -1,8 +1,8 @@
 #include "app/Timeline/TimelineStrip.h"
 
 #include "app/Core/AppModel.h"
-#include "app/Core/SymbolIcon.h"
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolIcon.h"
 #include "app/Timeline/ClipCard.h"
 #include "app/Timeline/TimelineText.h"
 #include "app/Timeline/TransitionChip.h"

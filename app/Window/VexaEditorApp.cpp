@@ -1,8 +1,8 @@
 #include "app/Window/VexaEditorApp.h"
 
 #include "app/Core/AppModel.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Inspect/FocusedWheel.h"
+#include "app/Style/SymbolIcon.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/DarkAppearance.h"
 #include "app/Window/LaunchOptions.h"

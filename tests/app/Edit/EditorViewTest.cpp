@@ -38,7 +38,7 @@ class EditorViewTest : public testing::Test {
         OverlayConfig overlay;
         overlay.widgets.clear(); // keep the frame index readable
         model_.setOverlay(overlay);
-        view_ = std::make_unique<EditorView>(model_);
+        view_ = std::make_unique<EditorView>(model_, vexa::app::test::engineTabStandIn);
         view_->resize(1280, 760);
         view_->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
