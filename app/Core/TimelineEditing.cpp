@@ -64,6 +64,15 @@ std::vector<std::optional<MontageSegment>> AppModel::clipSegments(double width, 
     return segments;
 }
 
+MontageClipTiming AppModel::montageTiming() const {
+    // The framing is not timed: any shape serves.
+    return MontageClipTiming(clipSegments(1, 1));
+}
+
+double AppModel::timelineLength() const {
+    return MontageTiming(timelineDurations(), resolvedTransitions()).duration;
+}
+
 std::vector<MontageSegment> AppModel::segments(double width, double height) const {
     std::vector<MontageSegment> segments;
     for (auto& segment : clipSegments(width, height))
@@ -113,7 +122,7 @@ void AppModel::add(TimelineClip clip, bool afterSelected) {
     montage_.timeline.insert(montage_.timeline.begin() + static_cast<std::ptrdiff_t>(index), std::move(clip));
     emit timelineChanged();
     setSelectedClipID(id);
-    const double total = MontageTiming(timelineDurations(), resolvedTransitions()).duration;
+    const double total = timelineLength();
     showToast(QStringLiteral("Added clip %1 · timeline %2")
                   .arg(index + 1)
                   .arg(QString::fromStdString(TimeFormat::clock(total, false))));

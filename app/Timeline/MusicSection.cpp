@@ -260,7 +260,7 @@ void MusicSection::refresh() {
     if (!music) return;
 
     const MusicSettings settings = model_.musicSettings();
-    const double total = timeline::clipTiming(model_).duration;
+    const double total = timeline::clipTiming(model_).duration();
     const timeline::PlayedPart part = timeline::playedPart(*music, settings, total);
     const QString name = QString::fromStdString(music->name());
     name_->setText(name_->fontMetrics().elidedText(name, Qt::ElideMiddle, std::max(name_->width(), 120)));

@@ -7,7 +7,6 @@
 #include "app/Style/SymbolIcon.h"
 #include "app/Timeline/FadeControl.h"
 #include "app/Timeline/MusicSection.h"
-#include "app/Timeline/TimelinePlayback.h"
 #include "app/Timeline/TimelineText.h"
 #include "app/Timeline/TransitionControls.h"
 
@@ -126,7 +125,7 @@ void TimelineInspector::setRides(QList<RideItem*> rides) {
 }
 
 void TimelineInspector::refresh() {
-    const double duration = timeline::clipTiming(model_).duration;
+    const double duration = model_.timelineLength();
     const size_t clips = model_.timeline().size();
     length_->setText(timeline::lengthText(duration, clips));
     {

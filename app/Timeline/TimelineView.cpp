@@ -362,20 +362,16 @@ void TimelineView::pick(const UUID& clipID) {
     model_.setSelectedClipID(clipID);
     const auto index = indexOf(model_.timeline(), clipID);
     if (!index) return;
-    const MontageTiming timing = timeline::clipTiming(model_);
-    if (*index >= timing.starts.size()) return;
-    const double t = timing.starts[*index];
-    seekTo(t);
+    // A clip the video leaves out has no place to show.
+    if (const auto start = timeline::clipTiming(model_).start(*index)) seekTo(*start);
 }
 
 std::optional<TimelineView::SelectedLane> TimelineView::selectedLane() const {
     if (!built_) return std::nullopt;
     const auto index = indexOf(model_.timeline(), model_.selectedClipID());
     if (!index) return std::nullopt;
-    std::vector<std::optional<double>> durations;
-    for (const auto& segment : model_.clipSegments(built_->renderSize.width, built_->renderSize.height))
-        durations.push_back(segment ? std::optional<double>(segment->duration()) : std::nullopt);
-    const auto lane = timeline::laneIndex(durations, *index);
+    const MontageClipTiming timing = timeline::clipTiming(model_);
+    const auto lane = *index < timing.keptIndex.size() ? timing.keptIndex[*index] : std::nullopt;
     if (!lane || *lane >= built_->lanes.size()) return std::nullopt;
     return SelectedLane{*index, built_->lanes[*lane]};
 }
@@ -524,7 +520,7 @@ void TimelineView::showExport() {
     };
     auto* sheet = new ExportSheet(
         model_, QStringLiteral("timeline"), timeline::exportTitle(model_.timeline().size()),
-        timeline::clipTiming(model_).duration, timeline::exportBaseName(model_.projectURL()), make, this);
+        timeline::clipTiming(model_).duration(), timeline::exportBaseName(model_.projectURL()), make, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }

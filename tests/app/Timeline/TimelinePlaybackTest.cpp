@@ -1,5 +1,5 @@
-// The preview's time arithmetic: where a rebuild resumes, which lane shows the
-// selected clip, and the "--select-clip" option.
+// The preview's time arithmetic: where a rebuild resumes and the "--select-clip"
+// option.
 #include "app/Timeline/TimelinePlayback.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +21,6 @@ TEST(TimelinePlaybackTest, ARebuildResumesWhereItWasNoLaterThanTheNewEnd) {
     EXPECT_EQ(observedTime(std::numeric_limits<double>::infinity()), 0);
     EXPECT_EQ(observedTime(nan), 0);
     EXPECT_EQ(observedTime(3.2), 3.2);
-}
-
-TEST(TimelinePlaybackTest, TheLaneCountsOnlyClipsTheMontageKeeps) {
-    using D = std::vector<std::optional<double>>;
-    EXPECT_EQ(laneIndex(D{4, 4, 4}, 2), 2u);
-    EXPECT_EQ(laneIndex(D{std::nullopt, 4, 4}, 1), 0u);   // a clip whose photo is gone
-    EXPECT_EQ(laneIndex(D{4, 0.05, 4}, 2), 1u);           // a segment too short to show
-    EXPECT_EQ(laneIndex(D{4, 0.05, 4}, 1), std::nullopt); // has no lane: not its neighbour's
-    EXPECT_EQ(laneIndex(D{4, std::nullopt}, 1), std::nullopt);
-    EXPECT_EQ(laneIndex(D{4}, 3), std::nullopt);
 }
 
 TEST(TimelinePlaybackTest, TheSelectedClipShowsATellingFrame) {
@@ -62,13 +52,16 @@ TEST(TimelinePlaybackTest, SelectClipTakesTheFirstWholeNumberInRange) {
 }
 
 TEST(TimelinePlaybackTest, SelectClipSeeksIntoTheClipWhileItExists) {
-    const MontageTiming cuts({4, 4, 4}, std::vector<ClipTransition>{});
+    using Lengths = std::vector<std::optional<double>>;
+    const MontageClipTiming cuts(Lengths{4, 4, 4}, {});
     EXPECT_EQ(selectClipTime(cuts, 2), 5.5);
-    const MontageTiming dissolve(
-        {4, 4, 4},
+    const MontageClipTiming dissolve(
+        Lengths{4, 4, 4},
         {ClipTransition::cut, ClipTransition::make(TransitionKind::dissolve, 1), ClipTransition::cut});
     EXPECT_EQ(selectClipTime(dissolve, 2), 4.5);
-    EXPECT_EQ(selectClipTime(MontageTiming({4, 1}, std::vector<ClipTransition>{}), 2), 4.5);
+    EXPECT_EQ(selectClipTime(MontageClipTiming(Lengths{4, 1}, {}), 2), 4.5);
+    EXPECT_EQ(selectClipTime(MontageClipTiming(Lengths{4, std::nullopt, 4}, {}), 3), 5.5);
+    EXPECT_EQ(selectClipTime(MontageClipTiming(Lengths{4, std::nullopt, 4}, {}), 2), std::nullopt);
     EXPECT_EQ(selectClipTime(cuts, 4), std::nullopt); // the timeline shrank meanwhile
     EXPECT_EQ(selectClipTime(cuts, 0), std::nullopt);
 }
