@@ -11,10 +11,10 @@
 #include "app/Activity/AlignState.h"
 #include "app/Activity/DetailChart.h"
 #include "app/Activity/OverviewChart.h"
-#include "app/Activity/SpeedChartView.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/Task.h"
 #include "app/Inspect/SensorExport.h"
+#include "app/Preview/SpeedChartView.h"
 #include "app/support/ModelSeed.h"
 
 #include <QApplication>

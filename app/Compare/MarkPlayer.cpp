@@ -3,8 +3,8 @@
 #include "Core/TimeFormat.h"
 #include "app/Compare/CompareRules.h"
 #include "app/Compare/RiderDot.h"
-#include "app/Edit/PreviewArea.h"
-#include "app/Edit/PreviewPlayer.h"
+#include "app/Preview/PreviewArea.h"
+#include "app/Preview/PreviewPlayer.h"
 #include "app/Style/SymbolIcon.h"
 
 #include <QHBoxLayout>

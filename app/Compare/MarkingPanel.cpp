@@ -6,10 +6,10 @@
 #include "app/Compare/MarkChip.h"
 #include "app/Compare/MarkPlayer.h"
 #include "app/Core/AppModel.h"
-#include "app/Edit/PreviewPlayer.h"
-#include "app/Edit/PreviewSize.h"
-#include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/OverlayText.h"
+#include "app/Preview/PreviewPlayer.h"
+#include "app/Preview/PreviewSize.h"
+#include "app/Preview/WorkspaceKeys.h"
 #include "app/Style/SymbolIcon.h"
 
 #include <QAction>

@@ -26,16 +26,25 @@ void AppModel::lookUpPlaces(const UUID& id, RideFacts::Coordinate start,
             PlaceAnswers answers;
             if (!lookup) return answers;
             answers.start = lookup->answer(start);
-            if (answers.start && end &&
+            if (answers.start && answers.start->city && end &&
                 geo::distance(start.lat, start.lon, end->lat, end->lon) > separateEndMetres)
                 answers.end = lookup->answer(*end);
+            if (answers.end && !answers.end->city) answers.end.reset(); // no town there: the start's stands
             return answers;
         },
         [model = this, id, done = std::move(done)](TaskOutcome<PlaceAnswers> outcome) {
             if (!outcome.value) return;
             const PlaceAnswers& answers = *outcome.value;
-            if (!answers.start) {
-                model->showToast(QStringLiteral("Couldn't look up the place (offline?)"));
+            if (!answers.start || !answers.start->city) {
+                model->showToast(QStringLiteral("No town near this ride's start"));
+                // Without a town the answer still knows the zone, on land or at sea.
+                std::vector<PublishPost> posts = model->posts();
+                const auto post =
+                    std::find_if(posts.begin(), posts.end(), [&](auto& each) { return each.id == id; });
+                if (answers.start && answers.start->timeZone && post != posts.end()) {
+                    post->timeZone = answers.start->timeZone;
+                    model->setPosts(std::move(posts));
+                }
             } else {
                 const PlaceName startPlace = placeName(*answers.start);
                 const PlaceName endPlace = answers.end ? placeName(*answers.end) : startPlace;

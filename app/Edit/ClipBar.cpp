@@ -6,7 +6,7 @@
 #include "app/Edit/ClipMarks.h"
 #include "app/Edit/TrimGeometry.h"
 #include "app/Edit/TrimStrip.h"
-#include "app/Edit/WorkspaceKeys.h"
+#include "app/Preview/WorkspaceKeys.h"
 #include "app/Style/EditIcons.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "app/Core/Task.h"
 #include "app/Style/InspectStyle.h"
 #include "app/Style/SymbolIcon.h"
-#include "app/Timeline/TimelineKeys.h"
+#include "app/Timeline/TimelineBuildKey.h"
 #include "app/Timeline/TimelineText.h"
 
 #include <QApplication>

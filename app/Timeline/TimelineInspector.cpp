@@ -1,8 +1,8 @@
 #include "app/Timeline/TimelineInspector.h"
 
 #include "app/Core/AppModel.h"
-#include "app/Edit/PreviewSize.h"
 #include "app/Inspect/OverlayInspector.h"
+#include "app/Preview/PreviewSize.h"
 #include "app/Style/InspectStyle.h"
 #include "app/Style/SymbolIcon.h"
 #include "app/Timeline/FadeControl.h"

@@ -11,15 +11,6 @@ MontageClipTiming clipTiming(const AppModel& model) {
     return model.montageTiming();
 }
 
-double resumeTime(bool hadComposition, double current, double newEnd) {
-    if (!hadComposition || !std::isfinite(current)) return 0;
-    return std::max(0.0, std::min(current, newEnd));
-}
-
-double observedTime(double seconds) {
-    return std::isfinite(seconds) ? seconds : 0;
-}
-
 double telltaleTime(double lo, double hi) {
     const double t = lo + std::min((hi - lo) * 0.5, 1.5);
     return std::min(t, hi - 0.05);

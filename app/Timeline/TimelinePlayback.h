@@ -18,13 +18,6 @@ namespace vexa::app::timeline {
 // it, each with its own transition or else the default), none of those it leaves out.
 MontageClipTiming clipTiming(const AppModel& model);
 
-// Where a rebuilt preview resumes: the old position, no later than the new end;
-// the start for the first build or a position that is not a number.
-double resumeTime(bool hadComposition, double current, double newEnd);
-
-// The playhead for a time the player reports: 0 for one that is not finite.
-double observedTime(double seconds);
-
 // A telling frame of a lane from `lo` to `hi`: 1.5 s in, or its middle when shorter,
 // and never in its last 0.05 s.
 double telltaleTime(double lo, double hi);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Edit/PreviewPlayer.h"
+#include "app/Preview/PreviewPlayer.h"
 #include "support/ProcessTiming.h"
 
 #include <QElapsedTimer>
