@@ -14,11 +14,11 @@
 
 #include "Render/SingleComposition.h"
 #include "app/Edit/EditBuildKey.h"
-#include "app/Edit/FilmstripCache.h"
-#include "app/Edit/TrimGeometry.h"
+#include "app/Preview/FilmstripCache.h"
 #include "app/Preview/PreviewBuilder.h"
 #include "app/Preview/PreviewPlayer.h"
 #include "app/Preview/PreviewSize.h"
+#include "app/Preview/TrimGeometry.h"
 #include "app/Window/VexaEditorApp.h"
 #include "bench/support/BenchFootage.h"
 #include "bench/support/PacedAudioOutput.h"

@@ -110,7 +110,7 @@ int main(int argc, char* argv[]) {
     }
     model.setSelectedClipID(std::nullopt);
     std::printf("montage: %zu clips, %.0f s\n", model.timeline().size(),
-                app::timeline::clipTiming(model).duration);
+                app::timeline::clipTiming(model).duration());
 
     // The library alone, building the same montage at preview size.
     const ExportPreset preset = app::previewPreset(model.presetID());
@@ -151,8 +151,8 @@ int main(int argc, char* argv[]) {
     view.togglePlay();
 
     // A minute at rate 1 from 20 s before the first photo: a dissolve, the photo's slow zoom, the song.
-    const MontageTiming timing = app::timeline::clipTiming(model);
-    view.player().seek(std::max(0.0, timing.starts[1] - 20));
+    const MontageClipTiming timing = app::timeline::clipTiming(model);
+    view.player().seek(std::max(0.0, timing.start(1).value_or(0) - 20));
     QTest::qWait(500);
     bench::playFor(view.player(), 60, "a minute across a dissolve, a photo and the song");
 
@@ -191,7 +191,7 @@ int main(int argc, char* argv[]) {
     // ffmpeg's seek and decode of that frame of the source file; then inside transitions.
     const auto sourceTime = [&](double rideSeconds) { return std::fmod(rideSeconds, options.duration); };
     std::vector<double> picks, pickPeers, inside, insidePeers;
-    const MontageTiming reordered = app::timeline::clipTiming(model);
+    const MontageClipTiming reordered = app::timeline::clipTiming(model);
     for (size_t i = 3; i < model.timeline().size(); i += 5) {
         const app::TimelineClip clip = model.timeline()[i];
         if (!model.item(clip.sourceID)) continue;
@@ -202,7 +202,7 @@ int main(int argc, char* argv[]) {
         picks.push_back(msSince(timer));
         pickPeers.push_back(bench::ffmpegSeekAndDecode(files.front(), sourceTime(clip.start)));
         // Half a second into the dissolve that brings this clip in.
-        inside.push_back(seekTime(view, reordered.starts[i] + 0.5));
+        inside.push_back(seekTime(view, reordered.start(i).value_or(0) + 0.5));
         insidePeers.push_back(bench::ffmpegSeekAndDecode(files.front(), sourceTime(clip.start + 0.5)));
         stalls.skip();
     }

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Gazetteer gazetteer(parsePlaceData(input), ZoneMapData());
         for (const auto& [lat, lon] : positions)
             if (const auto answer = gazetteer.answer(lat, lon); answer && answer->town)
-                vexa::fuzz::check(answer->town->metres <= townReachMetres(0xFFFFFFFF, true), "a town within reach");
+                vexa::fuzz::check(answer->town->metres <= townReachMetres(0xFFFFFFFF, true),
+                                  "a town within reach");
     });
     return 0;
 }

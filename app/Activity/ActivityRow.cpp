@@ -2,9 +2,9 @@
 
 #include "app/Activity/CoverageBar.h"
 #include "app/Activity/RowText.h"
-#include "app/Activity/StatusColors.h"
 #include "app/Core/AppModel.h"
-#include "app/Core/SymbolIcon.h"
+#include "app/Style/StatusColors.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

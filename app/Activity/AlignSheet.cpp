@@ -4,12 +4,12 @@
 #include "app/Activity/DetailChart.h"
 #include "app/Activity/ItemSheetRequests.h"
 #include "app/Activity/OverviewChart.h"
-#include "app/Activity/StatusColors.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/ItemText.h"
 #include "app/Core/SheetPresenters.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Core/Task.h"
+#include "app/Style/StatusColors.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "app/Activity/DataBadge.h"
 
 #include "Core/FormatText.h"
-#include "app/Activity/StatusColors.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/SheetPresenters.h"
+#include "app/Style/StatusColors.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 #include "app/Activity/DetailChart.h"
 
 #include "Core/TimeFormat.h"
-#include "app/Activity/StatusColors.h"
 #include "app/Core/ChartColumns.h"
+#include "app/Style/StatusColors.h"
 
 #include <QPainter>
 #include <algorithm>

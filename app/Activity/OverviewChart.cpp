@@ -1,6 +1,6 @@
 #include "app/Activity/OverviewChart.h"
 
-#include "app/Activity/StatusColors.h"
+#include "app/Style/StatusColors.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "Project/Ride.h"
 #include "Telemetry/TelemetrySeries.h"
-#include "app/Activity/CapsuleBadge.h"
-#include "app/Activity/StatusColors.h"
 #include "app/Activity/WrappingLayout.h"
+#include "app/Style/CapsuleBadge.h"
+#include "app/Style/StatusColors.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 
 #include "app/Compare/CompareText.h"
 #include "app/Core/AppModel.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/OverlayInspector.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QComboBox>
 #include <QFormLayout>

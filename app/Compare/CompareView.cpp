@@ -9,10 +9,7 @@
 #include "app/Compare/StatusLine.h"
 #include "app/Compare/SyncBar.h"
 #include "app/Core/AppModel.h"
-#include "app/Edit/EmptyPanel.h"
-#include "app/Edit/ToolbarButton.h"
 #include "app/Inspect/ExportSheet.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/OverlayText.h"
 #include "app/Preview/InspectorColumn.h"
 #include "app/Preview/LiveLane.h"
@@ -21,6 +18,9 @@
 #include "app/Preview/PreviewSize.h"
 #include "app/Preview/SpeedChartView.h"
 #include "app/Preview/WorkspaceKeys.h"
+#include "app/Style/EmptyPanel.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/ToolbarButton.h"
 
 #include <QAction>
 #include <QApplication>

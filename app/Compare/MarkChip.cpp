@@ -1,7 +1,7 @@
 #include "app/Compare/MarkChip.h"
 
 #include "app/Compare/CompareText.h"
-#include "app/Core/SymbolIcon.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

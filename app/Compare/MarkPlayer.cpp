@@ -3,9 +3,9 @@
 #include "Core/TimeFormat.h"
 #include "app/Compare/CompareRules.h"
 #include "app/Compare/RiderDot.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Preview/PreviewArea.h"
 #include "app/Preview/PreviewPlayer.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,11 +6,11 @@
 #include "app/Compare/MarkChip.h"
 #include "app/Compare/MarkPlayer.h"
 #include "app/Core/AppModel.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Inspect/OverlayText.h"
 #include "app/Preview/PreviewPlayer.h"
 #include "app/Preview/PreviewSize.h"
 #include "app/Preview/WorkspaceKeys.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 #include "app/Compare/CompareText.h"
 #include "app/Compare/RiderDot.h"
 #include "app/Core/AppModel.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Inspect/OverlayText.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "Render/ExportPreset.h"
 #include "app/Compare/CompareText.h"
 #include "app/Core/AppModel.h"
-#include "app/Core/SegmentedControl.h"
+#include "app/Style/SegmentedControl.h"
 
 #include <QComboBox>
 #include <QFrame>

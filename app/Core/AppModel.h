@@ -19,6 +19,7 @@
 #include "Render/ExportPreset.h"
 #include "Render/FramingSet.h"
 #include "Render/ImageAdjustments.h"
+#include "Render/MontageClipTiming.h"
 #include "Render/MontageMetrics.h"
 #include "Render/MontageSegment.h"
 #include "Widgets/LogoOverlay.h"
@@ -264,6 +265,12 @@ class AppModel : public QObject {
     // One entry per clip, none where its ride or photo is gone.
     std::vector<std::optional<MontageSegment>> clipSegments(double width, double height) const;
     std::vector<MontageSegment> segments(double width, double height) const;
+    // The clips as the exported video holds them: which it keeps, where each
+    // starts and the video's length. Seeks, chapters and the video's length read it.
+    MontageClipTiming montageTiming() const;
+    // The timeline's length as "Length" shows it: every clip counts, also one
+    // whose ride or photo is gone.
+    double timelineLength() const;
     void setTransition(std::optional<ClipTransition> transition, int64_t index);
     void resetTransitions();
     int64_t customTransitionCount() const;

@@ -20,6 +20,8 @@ QString notificationName(Notification notification) {
         return QStringLiteral("saveProjectAs");
     case Notification::chooseMusic:
         return QStringLiteral("chooseMusic");
+    case Notification::openSettings:
+        return QStringLiteral("openSettings");
     }
     return {};
 }

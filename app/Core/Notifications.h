@@ -17,6 +17,7 @@ enum class Notification {
     saveProject,
     saveProjectAs,
     chooseMusic,
+    openSettings,
 };
 
 QString notificationName(Notification notification);

@@ -1,7 +1,6 @@
 // The facts of a post: what its title and text are filled from.
 #include "Core/TimeFormat.h"
 #include "Lanes/RideExtrasStats.h"
-#include "Render/MontageTiming.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/Task.h"
 
@@ -212,7 +211,7 @@ std::optional<double> AppModel::videoLength(const PublishPost::Source& source) c
         return std::nullopt;
     case Kind::timeline:
         if (montage_.timeline.empty()) return std::nullopt;
-        return MontageTiming(timelineDurations(), resolvedTransitions()).duration;
+        return montageTiming().duration();
     }
     return std::nullopt;
 }

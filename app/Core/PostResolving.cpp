@@ -1,7 +1,6 @@
 // A post's templates filled in, and the timeline's chapters for YouTube.
 #include "Publish/PublishField.h"
 #include "Publish/PublishTemplate.h"
-#include "Render/MontageTiming.h"
 #include "app/Core/AppModel.h"
 
 #include <QLocale>
@@ -22,16 +21,17 @@ ResolvedPost AppModel::resolved(const PublishPost& post) const {
 }
 
 std::optional<std::vector<VideoChapter>> AppModel::timelineChapters(const PublishPost& post) const {
-    const MontageTiming timing(timelineDurations(), resolvedTransitions());
-    if (montage_.timeline.empty() || timing.starts.size() != montage_.timeline.size()) return std::nullopt;
+    // Only the clips the video holds get a chapter; each keeps its own number's title.
+    const MontageClipTiming timing = montageTiming();
+    if (timing.keptClips.empty()) return std::nullopt;
     std::vector<std::string> titles;
-    for (size_t index = 0; index < montage_.timeline.size(); ++index) {
+    for (size_t index : timing.keptClips) {
         const auto own = post.chapterTitles.find(std::to_string(index + 1));
         titles.push_back(own != post.chapterTitles.end()
                              ? own->second
                              : defaultChapterTitle(static_cast<int64_t>(index), post.units).toStdString());
     }
-    return YouTubeChapters::make(timing.starts, titles, timing.duration);
+    return YouTubeChapters::make(timing.kept.starts, titles, timing.duration());
 }
 
 QString AppModel::defaultChapterTitle(int64_t index, PublishUnits units) const {

@@ -11,7 +11,7 @@ namespace vexa::app {
 
 namespace {
 
-constexpr double minClipLength = 0.5;
+constexpr double shortestSnappedClip = 0.5;
 
 } // namespace
 
@@ -41,7 +41,7 @@ std::vector<double> AppModel::timelineDurations() const {
         }
     }
     return BeatSnapper::snap(durations, available, resolvedTransitions(),
-                             soundtrack_.music->cutGrid(soundtrack_.musicSettings), minClipLength);
+                             soundtrack_.music->cutGrid(soundtrack_.musicSettings), shortestSnappedClip);
 }
 
 std::vector<std::optional<MontageSegment>> AppModel::clipSegments(double width, double height) const {
@@ -63,6 +63,15 @@ std::vector<std::optional<MontageSegment>> AppModel::clipSegments(double width, 
         }
     }
     return segments;
+}
+
+MontageClipTiming AppModel::montageTiming() const {
+    // The framing is not timed: any shape serves.
+    return MontageClipTiming(clipSegments(1, 1));
+}
+
+double AppModel::timelineLength() const {
+    return MontageTiming(timelineDurations(), resolvedTransitions()).duration;
 }
 
 std::vector<MontageSegment> AppModel::segments(double width, double height) const {
@@ -115,7 +124,7 @@ void AppModel::add(TimelineClip clip, bool afterSelected) {
     montage_.timeline.insert(montage_.timeline.begin() + static_cast<std::ptrdiff_t>(index), std::move(clip));
     emit timelineChanged();
     setSelectedClipID(id);
-    const double total = MontageTiming(timelineDurations(), resolvedTransitions()).duration;
+    const double total = timelineLength();
     showToast(QStringLiteral("Added clip %1 · timeline %2")
                   .arg(index + 1)
                   .arg(QString::fromStdString(TimeFormat::clock(total, false))));

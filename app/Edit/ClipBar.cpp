@@ -4,10 +4,10 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/RideItem.h"
 #include "app/Edit/ClipMarks.h"
-#include "app/Edit/EditIcons.h"
-#include "app/Edit/TrimGeometry.h"
-#include "app/Edit/TrimStrip.h"
+#include "app/Preview/TrimGeometry.h"
+#include "app/Preview/TrimStrip.h"
 #include "app/Preview/WorkspaceKeys.h"
+#include "app/Style/EditIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,14 +1,13 @@
 #include "app/Edit/EditorInspector.h"
 
-#include "app/Activity/FileChooser.h"
-#include "app/Activity/SensorInspector.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/RideItem.h"
 #include "app/Edit/ClipAutoAdjust.h"
+#include "app/Files/FileChooser.h"
 #include "app/Inspect/AdjustPanel.h"
 #include "app/Inspect/OverlayInspector.h"
+#include "app/Inspect/SensorInspector.h"
 
-#include <QLabel>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,27 +23,11 @@ constexpr EditorInspectorTab tabOrder[] = {EditorInspectorTab::widgets, EditorIn
 // again once it rests.
 constexpr int posterSettleMs = 300;
 
-// A tab whose panel is built elsewhere in the editor.
-QWidget* namedPlaceholder(const QString& name, QWidget* parent) {
-    auto* label = new QLabel(QObject::tr("%1 panel").arg(name), parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
-}
-
-EditorInspector::EnginePanelMaker& enginePanelMaker() {
-    static EditorInspector::EnginePanelMaker make;
-    return make;
-}
-
 } // namespace
 
-void EditorInspector::setEnginePanelMaker(EnginePanelMaker make) {
-    enginePanelMaker() = std::move(make);
-}
-
-EditorInspector::EditorInspector(AppModel& model, RideItem& item, QWidget* parent)
-    : QWidget(parent), model_(model), item_(&item) {
+EditorInspector::EditorInspector(AppModel& model, RideItem& item, EngineTab engineTab, QWidget* parent)
+    : QWidget(parent), model_(model), item_(&item), engineTab_(std::move(engineTab)) {
+    Q_ASSERT(engineTab_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -121,10 +104,8 @@ QWidget* EditorInspector::makePanel() {
     case EditorInspectorTab::widgets:
         return new OverlayInspector(model_, false, {item_.data()}, this);
     case EditorInspectorTab::engine:
-        if (const auto& make = enginePanelMaker())
-            return make(
-                model_, *item_, [this] { return playhead_; }, this);
-        return namedPlaceholder(tr("Engine"), this);
+        return engineTab_(
+            model_, *item_, [this] { return playhead_; }, this);
     case EditorInspectorTab::data: {
         auto* sensors = new SensorInspector(model_, *item_, FileChooser::dialogs(), this);
         sensors->setPlayhead(playhead_);

@@ -23,17 +23,17 @@ class EditorInspector : public QWidget {
     Q_OBJECT
 
   public:
-    EditorInspector(AppModel& model, RideItem& item, QWidget* parent = nullptr);
+    // What fills the Engine tab (the window passes in the engine workspace's
+    // panel): a panel for the ride, given a getter of the playhead.
+    using EngineTab =
+        std::function<QWidget*(AppModel&, RideItem&, std::function<double()> playhead, QWidget* parent)>;
+
+    // `engineTab` must be set: every inspector has its Engine tab.
+    EditorInspector(AppModel& model, RideItem& item, EngineTab engineTab, QWidget* parent = nullptr);
 
     // The Data tab's rows follow it.
     void setPlayhead(double seconds);
     QWidget* panel() const { return panel_; }
-
-    // What fills the Engine tab (the engine workspace provides it): a panel for
-    // the ride, given a getter of the playhead.
-    using EnginePanelMaker =
-        std::function<QWidget*(AppModel&, RideItem&, std::function<double()> playhead, QWidget* parent)>;
-    static void setEnginePanelMaker(EnginePanelMaker make);
 
   private:
     void showTab();
@@ -43,6 +43,7 @@ class EditorInspector : public QWidget {
 
     AppModel& model_;
     QPointer<RideItem> item_;
+    EngineTab engineTab_;
     double playhead_ = 0;
     QTabBar* tabs_ = nullptr;
     QWidget* panel_ = nullptr;

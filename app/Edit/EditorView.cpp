@@ -10,18 +10,15 @@
 #include "app/Core/Task.h"
 #include "app/Edit/ClipBar.h"
 #include "app/Edit/ClipMarks.h"
-#include "app/Edit/DataLaneLayout.h"
-#include "app/Edit/EditIcons.h"
 #include "app/Edit/EditorInspector.h"
-#include "app/Edit/FilmstripCache.h"
 #include "app/Edit/LanesMenu.h"
 #include "app/Edit/PanelResizeHandle.h"
 #include "app/Edit/TransportBar.h"
-#include "app/Edit/TrimStrip.h"
-#include "app/Edit/TrimViewport.h"
 #include "app/Inspect/ExportSheet.h"
 #include "app/Preview/CropBar.h"
 #include "app/Preview/CropOverlay.h"
+#include "app/Preview/DataLaneLayout.h"
+#include "app/Preview/FilmstripCache.h"
 #include "app/Preview/InspectorColumn.h"
 #include "app/Preview/LiveLane.h"
 #include "app/Preview/PlayerView.h"
@@ -30,9 +27,12 @@
 #include "app/Preview/PreviewPlayhead.h"
 #include "app/Preview/PreviewSize.h"
 #include "app/Preview/Transport.h"
+#include "app/Preview/TrimStrip.h"
+#include "app/Preview/TrimViewport.h"
 #include "app/Preview/WidgetLayoutBar.h"
 #include "app/Preview/WidgetLayoutOverlay.h"
 #include "app/Preview/WorkspaceKeys.h"
+#include "app/Style/EditIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,9 +73,10 @@ QToolButton* toolButton(QWidget* parent, const QString& text, const QString& ico
 
 } // namespace
 
-EditorView::EditorView(AppModel& model, QWidget* parent) : EditorView(model, *model.selectedRide(), parent) {}
+EditorView::EditorView(AppModel& model, EditorInspector::EngineTab engineTab, QWidget* parent)
+    : EditorView(model, *model.selectedRide(), std::move(engineTab), parent) {}
 
-EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
+EditorView::EditorView(AppModel& model, RideItem& item, EditorInspector::EngineTab engineTab, QWidget* parent)
     : QWidget(parent), model_(model), item_(&item) {
     preview_ = new KeyedPreview<BuildKey>(model_, previewLanes(), this);
     viewport_ = new TrimViewport(this);
@@ -109,7 +110,7 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     buildBottomPanel(column);
     row->addWidget(main_, 1);
 
-    inspector_ = new EditorInspector(model_, item);
+    inspector_ = new EditorInspector(model_, item, std::move(engineTab));
     inspectorColumn_ = new InspectorColumn(inspector_, this);
     row->addWidget(inspectorColumn_);
 

@@ -3,6 +3,7 @@
 #include "Core/ClosedRange.h"
 #include "Render/BuiltComposition.h"
 #include "app/Edit/EditBuildKey.h"
+#include "app/Edit/EditorInspector.h"
 #include "app/Edit/PanelHeight.h"
 #include "app/Preview/PreviewWorkspace.h"
 
@@ -18,7 +19,6 @@ namespace vexa::app {
 
 class AppModel;
 class ClipBar;
-class EditorInspector;
 class InspectorColumn;
 class PanelResizeHandle;
 class PreviewPlayer;
@@ -35,9 +35,10 @@ class EditorView : public QWidget {
     Q_OBJECT
 
   public:
-    // The model's selected ride.
-    EditorView(AppModel& model, QWidget* parent = nullptr);
-    EditorView(AppModel& model, RideItem& item, QWidget* parent = nullptr);
+    // The model's selected ride. `engineTab` fills the inspector's Engine tab.
+    EditorView(AppModel& model, EditorInspector::EngineTab engineTab, QWidget* parent = nullptr);
+    EditorView(AppModel& model, RideItem& item, EditorInspector::EngineTab engineTab,
+               QWidget* parent = nullptr);
     ~EditorView() override;
 
     RideItem* item() const { return item_; }

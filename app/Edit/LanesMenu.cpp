@@ -4,7 +4,7 @@
 #include "app/Core/QtText.h"
 #include "app/Core/RideItem.h"
 #include "app/Core/SheetPresenters.h"
-#include "app/Edit/DataLaneLayout.h"
+#include "app/Preview/DataLaneLayout.h"
 
 #include <QAction>
 #include <QMenu>

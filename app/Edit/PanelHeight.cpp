@@ -1,6 +1,6 @@
 #include "app/Edit/PanelHeight.h"
 
-#include "app/Edit/DataLaneLayout.h"
+#include "app/Preview/DataLaneLayout.h"
 
 #include <algorithm>
 

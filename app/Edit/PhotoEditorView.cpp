@@ -8,7 +8,7 @@
 #include "app/Core/QtImage.h"
 #include "app/Core/Task.h"
 #include "app/Inspect/AdjustPanel.h"
-#include "app/Inspect/InspectStyle.h"
+#include "app/Inspect/BeforeAfterOverlay.h"
 #include "app/Inspect/OverlayText.h"
 #include "app/Inspect/PhotoTimingControls.h"
 #include "app/Preview/CropBar.h"
@@ -20,6 +20,7 @@
 #include "app/Preview/PreviewPlayer.h"
 #include "app/Preview/PreviewSize.h"
 #include "app/Preview/WorkspaceKeys.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>

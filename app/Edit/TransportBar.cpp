@@ -1,11 +1,11 @@
 #include "app/Edit/TransportBar.h"
 
 #include "Core/TimeFormat.h"
-#include "app/Edit/EditIcons.h"
-#include "app/Edit/TrimViewport.h"
 #include "app/Preview/JumpSlider.h"
 #include "app/Preview/Transport.h"
+#include "app/Preview/TrimViewport.h"
 #include "app/Preview/WorkspaceKeys.h"
+#include "app/Style/EditIcons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "Engine/BikeFile.h"
 #include "app/Core/AppSettings.h"
-#include "app/Core/SegmentedControl.h"
+#include "app/Style/SegmentedControl.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -77,11 +77,6 @@ BikesSection::BikesSection(AppModel& model, QWidget* parent) : QWidget(parent), 
     refresh();
 }
 
-void BikesSection::install() {
-    SettingsView::setBikesSectionMaker(
-        [](AppModel& model, QWidget* parent) { return new BikesSection(model, parent); });
-}
-
 void BikesSection::refresh() {
     // A row may be the sender of the click that changed the list: it goes later.
     while (QLayoutItem* item = rows_->takeAt(0)) {

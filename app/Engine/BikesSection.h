@@ -22,9 +22,6 @@ class BikesSection : public QWidget {
   public:
     BikesSection(AppModel& model, QWidget* parent = nullptr);
 
-    // Fills the Settings window's seat for this section.
-    static void install();
-
     BikeEditorSheet* sheet() const { return sheet_; }
 
   private:

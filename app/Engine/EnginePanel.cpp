@@ -1,23 +1,20 @@
 #include "app/Engine/EnginePanel.h"
 
 #include "app/Core/RideItem.h"
-#include "app/Edit/EditorInspector.h"
 #include "app/Engine/EngineHeader.h"
+#include "app/Engine/EnginePanelTexts.h"
+#include "app/Engine/EngineTuningEdits.h"
 #include "app/Engine/FixesSection.h"
+#include "app/Engine/GearChart.h"
 #include "app/Engine/GearLinesSection.h"
+#include "app/Engine/PinEditor.h"
 #include "app/Engine/ReadingSection.h"
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QVBoxLayout>
 
 namespace vexa::app {
-
-void EnginePanel::install() {
-    EditorInspector::setEnginePanelMaker(
-        [](AppModel& model, RideItem& item, std::function<double()> playhead, QWidget* parent) {
-            return new EnginePanel(model, item, std::move(playhead), parent);
-        });
-}
 
 EnginePanel::EnginePanel(AppModel& model, RideItem& item, std::function<double()> playhead, QWidget* parent)
     : QWidget(parent), copy_(new EngineWorkingCopy(model, item, this)) {

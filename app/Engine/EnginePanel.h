@@ -31,9 +31,6 @@ class EnginePanel : public QWidget {
   public:
     EnginePanel(AppModel& model, RideItem& item, std::function<double()> playhead, QWidget* parent = nullptr);
 
-    // Fills the Edit inspector's Engine tab with this panel.
-    static void install();
-
     EngineWorkingCopy& workingCopy() const { return *copy_; }
     // The working copy.
     const std::optional<EngineProfile>& profile() const { return copy_->profile(); }

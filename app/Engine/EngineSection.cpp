@@ -1,6 +1,6 @@
 #include "app/Engine/EngineSection.h"
 
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -2,12 +2,12 @@
 
 #include "Engine/EngineAnalysis.h"
 #include "app/Core/RideItem.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Engine/EnginePanelTexts.h"
 #include "app/Engine/EngineTuningEdits.h"
 #include "app/Engine/EngineWorkingCopy.h"
 #include "app/Engine/PinEditor.h"
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

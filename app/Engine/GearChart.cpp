@@ -2,7 +2,7 @@
 
 #include "app/Engine/EngineTexts.h"
 #include "app/Engine/EngineTuningEdits.h"
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -7,7 +7,7 @@
 #include "app/Engine/EngineTuningEdits.h"
 #include "app/Engine/EngineWorkingCopy.h"
 #include "app/Engine/GearChart.h"
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "Core/TimeFormat.h"
 #include "app/Engine/EnginePanelTexts.h"
 #include "app/Engine/EngineTuningEdits.h"
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "app/Core/RideItem.h"
 #include "app/Engine/EnginePanelTexts.h"
 #include "app/Engine/EngineWorkingCopy.h"
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

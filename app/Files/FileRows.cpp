@@ -1,9 +1,9 @@
 #include "app/Files/FileRows.h"
 
 #include "app/Core/SafeFiles.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Files/Desktop.h"
 #include "app/Files/FileText.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>

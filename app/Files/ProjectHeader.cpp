@@ -2,11 +2,11 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Files/ElidedLabel.h"
 #include "app/Files/FileText.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Files/ProjectMenu.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>

@@ -6,7 +6,6 @@
 #include "app/Files/Desktop.h"
 #include "app/Files/FileText.h"
 #include "app/Files/ProjectFiles.h"
-#include "app/Files/SettingsView.h"
 
 namespace vexa::app {
 
@@ -55,9 +54,7 @@ void addProjectMenuItems(QMenu& menu, AppModel& model) {
                      [] { NotificationCenter::post(Notification::newProject); });
     menu.addSeparator();
     QObject::connect(menu.addAction(QStringLiteral("Project Settings…")), &QAction::triggered, &menu,
-                     [owner] {
-                         if (owner) SettingsView::showWindow(*owner);
-                     });
+                     [] { NotificationCenter::post(Notification::openSettings); });
 }
 
 } // namespace vexa::app

@@ -2,10 +2,10 @@
 
 #include "app/Core/AppSettings.h"
 #include "app/Core/RecentProjects.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Files/ElidedLabel.h"
 #include "app/Files/FileText.h"
 #include "app/Files/ProjectFiles.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -2,11 +2,11 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Files/Desktop.h"
 #include "app/Files/ElidedLabel.h"
 #include "app/Files/FileText.h"
 #include "app/Files/MapTilesSection.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -22,11 +22,6 @@
 
 namespace vexa::app {
 namespace {
-
-std::function<QWidget*(AppModel&, QWidget*)>& bikesSectionMaker() {
-    static std::function<QWidget*(AppModel&, QWidget*)> make;
-    return make;
-}
 
 QLabel* captionLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -120,7 +115,9 @@ QString importNote(const AppSettings& settings, const std::optional<QString>& pr
     return {};
 }
 
-SettingsView::SettingsView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+SettingsView::SettingsView(AppModel& model, const Section& bikes, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    Q_ASSERT(bikes);
     setObjectName(QStringLiteral("settingsView"));
     setWindowTitle(QStringLiteral("Settings"));
     auto* closing = new QAction(QStringLiteral("Close"), this);
@@ -199,10 +196,8 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent) : QWidget(parent), 
     form->addSpacing(8);
     form->addLayout(restoreRow);
 
-    if (const auto& make = bikesSectionMaker()) {
-        form->addSpacing(8);
-        if (QWidget* bikes = make(model, this)) form->addWidget(bikes);
-    }
+    form->addSpacing(8);
+    form->addWidget(bikes(model, this));
 
     for (auto signal : {&AppSettings::projectsFolderChanged, &AppSettings::exportsFolderChanged,
                         &AppSettings::exportsPerProjectChanged, &AppSettings::importCopyChanged})
@@ -211,10 +206,10 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent) : QWidget(parent), 
     refresh();
 }
 
-SettingsView& SettingsView::showWindow(AppModel& model) {
+SettingsView& SettingsView::showWindow(AppModel& model, const Section& bikes) {
     static QPointer<SettingsView> window;
     if (!window) {
-        window = new SettingsView(model);
+        window = new SettingsView(model, bikes);
         window->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(&model, &QObject::destroyed, window, &QWidget::close);
     }
@@ -222,10 +217,6 @@ SettingsView& SettingsView::showWindow(AppModel& model) {
     window->raise();
     window->activateWindow();
     return *window;
-}
-
-void SettingsView::setBikesSectionMaker(std::function<QWidget*(AppModel&, QWidget*)> make) {
-    bikesSectionMaker() = std::move(make);
 }
 
 void SettingsView::choose(Target target) {

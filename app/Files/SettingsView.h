@@ -32,12 +32,13 @@ class SettingsView : public QWidget {
   public:
     enum class Target { projects, exports };
 
-    explicit SettingsView(AppModel& model, QWidget* parent = nullptr);
+    // A section another workspace fills (the window passes in the engine's bikes).
+    using Section = std::function<QWidget*(AppModel&, QWidget* parent)>;
+
+    SettingsView(AppModel& model, const Section& bikes, QWidget* parent = nullptr);
 
     // Shows the one Settings window of the process, made on first use.
-    static SettingsView& showWindow(AppModel& model);
-    // What fills the bikes section's seat (the engine workspace provides it).
-    static void setBikesSectionMaker(std::function<QWidget*(AppModel&, QWidget*)> make);
+    static SettingsView& showWindow(AppModel& model, const Section& bikes);
 
     // Opens the folder chooser for one of the folders; the choice is stored.
     void choose(Target target);

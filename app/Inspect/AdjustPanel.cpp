@@ -7,9 +7,9 @@
 #include "app/Inspect/AdjustSlider.h"
 #include "app/Inspect/AdjustText.h"
 #include "app/Inspect/ExportText.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/LookPreview.h"
 #include "app/Inspect/LookTile.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 
 #include "app/Core/QtText.h"
 #include "app/Inspect/AdjustText.h"
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

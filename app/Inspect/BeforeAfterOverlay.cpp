@@ -1,6 +1,6 @@
 #include "app/Inspect/BeforeAfterOverlay.h"
 
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -7,8 +7,8 @@
 #include "app/Files/Desktop.h"
 #include "app/Files/FileRows.h"
 #include "app/Inspect/ExportText.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/PresetCard.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/QtImage.h"
 #include "app/Core/Task.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/OverlayText.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -6,11 +6,11 @@
 #include "app/Core/RideItem.h"
 #include "app/Core/SheetPresenters.h"
 #include "app/Inspect/ExportText.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/LogoSection.h"
 #include "app/Inspect/OverlayText.h"
 #include "app/Inspect/SpotMenu.h"
 #include "app/Inspect/StyleSection.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "app/Inspect/PresetCard.h"
 
 #include "app/Inspect/ExportText.h"
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

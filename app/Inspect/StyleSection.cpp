@@ -2,8 +2,8 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/OverlayText.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -1,7 +1,7 @@
 #include "app/Preview/CropBar.h"
 
-#include "app/Edit/EditIcons.h"
 #include "app/Preview/ModeBar.h"
+#include "app/Style/EditIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/Preview/ModeBar.h"
 
-#include "app/Edit/EditIcons.h"
+#include "app/Style/EditIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "app/Preview/PlayerControls.h"
 
 #include "Core/TimeFormat.h"
-#include "app/Edit/EditIcons.h"
 #include "app/Preview/JumpSlider.h"
 #include "app/Preview/PreviewPlayer.h"
+#include "app/Style/EditIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,6 @@
 #include "app/Publish/ChaptersSection.h"
 
 #include "Publish/VideoChapter.h"
-#include "Render/MontageTiming.h"
 #include "app/Core/AppModel.h"
 #include "app/Publish/PostBinding.h"
 
@@ -157,7 +156,7 @@ void ChaptersSection::refresh(const PublishPost& post, const ResolvedPost& resol
                        "{chapters} is left out for now."));
     AppModel& m = model();
     const int clips = static_cast<int>(m.timeline().size());
-    const MontageTiming timing(m.timelineDurations(), m.resolvedTransitions());
+    const MontageClipTiming timing = m.montageTiming();
     if (table_->rowCount() != clips) {
         table_->setRowCount(clips);
         fitHeight();
@@ -167,9 +166,10 @@ void ChaptersSection::refresh(const PublishPost& post, const ResolvedPost& resol
     };
     for (int i = 0; i < clips; ++i) {
         const auto index = static_cast<size_t>(i);
-        const double at = i == 0 ? 0 : index < timing.starts.size() ? timing.starts[index] : -1;
+        // A clip the video leaves out has no start.
+        const std::optional<double> at = timing.start(index);
         update(cell(table_, i, startColumn), Qt::DisplayRole,
-               at < 0 ? QString() : QString::fromStdString(YouTubeChapters::timestamp(at)));
+               at ? QString::fromStdString(YouTubeChapters::timestamp(*at)) : QString());
         const auto typed = post.chapterTitles.find(std::to_string(i + 1));
         QTableWidgetItem* title = cell(table_, i, titleColumn);
         update(title, Qt::DisplayRole,

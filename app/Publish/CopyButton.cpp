@@ -1,6 +1,6 @@
 #include "app/Publish/CopyButton.h"
 
-#include "app/Core/SymbolIcon.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

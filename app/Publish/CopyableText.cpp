@@ -1,8 +1,8 @@
 #include "app/Publish/CopyableText.h"
 
-#include "app/Inspect/InspectStyle.h"
 #include "app/Publish/CopyButton.h"
 #include "app/Publish/PostTexts.h"
+#include "app/Style/InspectStyle.h"
 #include "platform/format/UnicodeText.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -2,9 +2,9 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/QtText.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/SegmentedChoice.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>

@@ -2,10 +2,10 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/ItemText.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Publish/CommitField.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostTexts.h"
+#include "app/Style/InspectStyle.h"
 #include "platform/format/UnicodeText.h"
 
 #include <QDialog>

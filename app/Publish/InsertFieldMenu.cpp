@@ -1,7 +1,7 @@
 #include "app/Publish/InsertFieldMenu.h"
 
 #include "app/Core/QtText.h"
-#include "app/Core/SymbolIcon.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QMenu>
 

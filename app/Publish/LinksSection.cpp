@@ -2,8 +2,8 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/ItemText.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Publish/PostBinding.h"
+#include "app/Style/SymbolIcon.h"
 #include "platform/format/UnicodeText.h"
 
 #include <QHBoxLayout>

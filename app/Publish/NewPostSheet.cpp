@@ -1,9 +1,9 @@
 #include "app/Publish/NewPostSheet.h"
 
 #include "app/Core/SheetPresenters.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Publish/PlatformText.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "app/Publish/PlatformText.h"
 
-#include "app/Core/SymbolIcon.h"
+#include "app/Style/SymbolIcon.h"
 
 namespace vexa::app {
 

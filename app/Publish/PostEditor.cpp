@@ -1,7 +1,6 @@
 #include "app/Publish/PostEditor.h"
 
 #include "app/Core/AppModel.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Publish/ChaptersSection.h"
 #include "app/Publish/FactsSection.h"
 #include "app/Publish/HashtagsSection.h"
@@ -12,6 +11,7 @@
 #include "app/Publish/TextSection.h"
 #include "app/Publish/TitleSection.h"
 #include "app/Publish/VideoSection.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

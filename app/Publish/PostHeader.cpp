@@ -1,11 +1,11 @@
 #include "app/Publish/PostHeader.h"
 
-#include "app/Core/SymbolIcon.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Publish/PlatformText.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostTexts.h"
 #include "app/Publish/StatusBadge.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "app/Publish/PostPanel.h"
 
 #include "app/Core/AppModel.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostPreview.h"
 #include "app/Publish/PostedSection.h"
 #include "app/Publish/SettingsSection.h"
 #include "app/Publish/UploadSection.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -2,10 +2,10 @@
 
 #include "Publish/PublishPost.h"
 #include "app/Core/QtImage.h"
-#include "app/Core/SymbolIcon.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Publish/PlatformText.h"
 #include "app/Publish/PostTexts.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolIcon.h"
 #include "platform/media/FrameGrabber.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "app/Publish/PostSection.h"
 
-#include "app/Inspect/InspectStyle.h"
 #include "app/Publish/PostBinding.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

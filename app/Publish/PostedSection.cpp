@@ -1,11 +1,11 @@
 #include "app/Publish/PostedSection.h"
 
 #include "app/Files/Desktop.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Publish/CopyButton.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostTexts.h"
-#include "app/Publish/SymbolLabel.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolLabel.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

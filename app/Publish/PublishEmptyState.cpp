@@ -1,7 +1,7 @@
 #include "app/Publish/PublishEmptyState.h"
 
 #include "app/Core/AppModel.h"
-#include "app/Core/SymbolIcon.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,12 +1,12 @@
 #include "app/Publish/PublishView.h"
 
 #include "app/Core/AppModel.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostEditor.h"
 #include "app/Publish/PostList.h"
 #include "app/Publish/PostPanel.h"
 #include "app/Publish/PublishEmptyState.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/Publish/SegmentedChoice.h"
 
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

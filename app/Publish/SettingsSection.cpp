@@ -1,9 +1,9 @@
 #include "app/Publish/SettingsSection.h"
 
 #include "app/Core/QtText.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Publish/CopyButton.h"
 #include "app/Publish/PostBinding.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

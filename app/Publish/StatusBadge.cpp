@@ -1,6 +1,6 @@
 #include "app/Publish/StatusBadge.h"
 
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

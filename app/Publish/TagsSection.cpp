@@ -1,10 +1,10 @@
 #include "app/Publish/TagsSection.h"
 
-#include "app/Inspect/InspectStyle.h"
 #include "app/Publish/CommitField.h"
 #include "app/Publish/CopyButton.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostTexts.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

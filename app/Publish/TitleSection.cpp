@@ -1,11 +1,11 @@
 #include "app/Publish/TitleSection.h"
 
 #include "app/Core/QtText.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Publish/CopyableText.h"
 #include "app/Publish/InsertFieldMenu.h"
 #include "app/Publish/PostBinding.h"
-#include "app/Publish/SymbolLabel.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolLabel.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
 #include "app/Publish/UploadSection.h"
 
 #include "app/Core/AppModel.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Files/Desktop.h"
 #include "app/Files/FileRows.h"
 #include "app/Publish/CopyButton.h"
 #include "app/Publish/PostBinding.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QMenu>
 #include <QPushButton>

@@ -3,13 +3,13 @@
 #include "Core/TimeFormat.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/RideItem.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Files/Desktop.h"
 #include "app/Files/MediaCopier.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostTexts.h"
-#include "app/Publish/SymbolLabel.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolIcon.h"
+#include "app/Style/SymbolLabel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/QtImage.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Core/Task.h"
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolIcon.h"
 #include "app/Timeline/TimelineBuildKey.h"
 #include "app/Timeline/TimelineText.h"
 

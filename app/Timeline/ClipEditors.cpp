@@ -1,11 +1,11 @@
 #include "app/Timeline/ClipEditors.h"
 
 #include "app/Core/AppModel.h"
-#include "app/Core/SymbolIcon.h"
-#include "app/Edit/FilmstripCache.h"
-#include "app/Edit/TrimStrip.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/PhotoTimingControls.h"
+#include "app/Preview/FilmstripCache.h"
+#include "app/Preview/TrimStrip.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolIcon.h"
 #include "app/Timeline/TimelineText.h"
 
 #include <QHBoxLayout>

@@ -4,9 +4,9 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/Notifications.h"
 #include "app/Core/QtText.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Files/ElidedLabel.h"
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolIcon.h"
 #include "app/Timeline/MusicLayout.h"
 #include "app/Timeline/TimelinePlayback.h"
 
@@ -263,7 +263,7 @@ void MusicSection::refresh() {
     if (!music) return;
 
     const MusicSettings settings = model_.musicSettings();
-    const double total = timeline::clipTiming(model_).duration;
+    const double total = timeline::clipTiming(model_).duration();
     const timeline::PlayedPart part = timeline::playedPart(*music, settings, total);
     const QString name = QString::fromStdString(music->name());
     name_->setFullText(name);

@@ -1,13 +1,12 @@
 #include "app/Timeline/TimelineInspector.h"
 
 #include "app/Core/AppModel.h"
-#include "app/Core/SymbolIcon.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/OverlayInspector.h"
 #include "app/Preview/PreviewSize.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolIcon.h"
 #include "app/Timeline/FadeControl.h"
 #include "app/Timeline/MusicSection.h"
-#include "app/Timeline/TimelinePlayback.h"
 #include "app/Timeline/TimelineText.h"
 #include "app/Timeline/TransitionControls.h"
 
@@ -125,7 +124,7 @@ void TimelineInspector::setRides(QList<RideItem*> rides) {
 }
 
 void TimelineInspector::refresh() {
-    const double duration = timeline::clipTiming(model_).duration;
+    const double duration = model_.timelineLength();
     const size_t clips = model_.timeline().size();
     length_->setText(timeline::lengthText(duration, clips));
     {

@@ -7,24 +7,8 @@
 
 namespace vexa::app::timeline {
 
-namespace {
-
-constexpr double shortestSegment = 0.1; // the montage leaves out entries this long or shorter
-
-bool hasLane(const std::optional<double>& duration) {
-    return duration && *duration > shortestSegment;
-}
-
-} // namespace
-
-MontageTiming clipTiming(const AppModel& model) {
-    return MontageTiming(model.timelineDurations(), model.resolvedTransitions());
-}
-
-std::optional<size_t> laneIndex(const std::vector<std::optional<double>>& segmentDurations, size_t selected) {
-    if (selected >= segmentDurations.size() || !hasLane(segmentDurations[selected])) return std::nullopt;
-    return static_cast<size_t>(std::count_if(
-        segmentDurations.begin(), segmentDurations.begin() + static_cast<std::ptrdiff_t>(selected), hasLane));
+MontageClipTiming clipTiming(const AppModel& model) {
+    return model.montageTiming();
 }
 
 double telltaleTime(double lo, double hi) {
@@ -51,10 +35,12 @@ std::optional<size_t> selectClipOption(const QStringList& arguments, size_t clip
     return std::nullopt;
 }
 
-std::optional<double> selectClipTime(const MontageTiming& timing, size_t number) {
-    if (number < 1 || number > timing.starts.size() || number > timing.durations.size()) return std::nullopt;
-    const size_t i = number - 1;
-    return timing.starts[i] + std::min(timing.durations[i] * 0.5, 1.5);
+std::optional<double> selectClipTime(const MontageClipTiming& timing, size_t number) {
+    if (number < 1) return std::nullopt;
+    const auto start = timing.start(number - 1);
+    const auto length = timing.length(number - 1);
+    if (!start || !length) return std::nullopt;
+    return *start + std::min(*length * 0.5, 1.5);
 }
 
 } // namespace vexa::app::timeline

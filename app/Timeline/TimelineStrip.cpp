@@ -1,8 +1,8 @@
 #include "app/Timeline/TimelineStrip.h"
 
 #include "app/Core/AppModel.h"
-#include "app/Core/SymbolIcon.h"
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolIcon.h"
 #include "app/Timeline/ClipCard.h"
 #include "app/Timeline/TimelineText.h"
 #include "app/Timeline/TransitionChip.h"
@@ -86,7 +86,7 @@ void openInEdit(AppModel& model, const TimelineClip& clip) {
 }
 
 TimelineStrip::TimelineStrip(AppModel& model, std::function<void(const UUID&)> onSelect, QWidget* parent)
-    : QScrollArea(parent), model_(model), onSelect_(std::move(onSelect)), timing_({}, 0.0) {
+    : QScrollArea(parent), model_(model), onSelect_(std::move(onSelect)), timing_({}, {}) {
     setFixedHeight(118 + horizontalScrollBar()->sizeHint().height());
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
@@ -113,14 +113,14 @@ TimelineStrip::TimelineStrip(AppModel& model, std::function<void(const UUID&)> o
     rebuild();
 }
 
-void TimelineStrip::setTiming(MontageTiming timing) {
+void TimelineStrip::setTiming(MontageClipTiming timing) {
     timing_ = std::move(timing);
     refreshCards();
 }
 
 void TimelineStrip::setPlayhead(double playhead) {
     playhead_ = playhead;
-    const std::optional<size_t> playing = timing_.index(playhead_);
+    const std::optional<size_t> playing = timing_.clipAt(playhead_);
     const bool moved = playing != playing_;
     playing_ = playing;
     refreshCards();
@@ -249,8 +249,7 @@ void TimelineStrip::refreshCards() {
         ClipCard::Inputs inputs;
         inputs.index = i;
         inputs.clip = timeline[i];
-        inputs.plays =
-            i < timing_.durations.size() ? timing_.durations[i] : timeline[i].end - timeline[i].start;
+        inputs.plays = timing_.length(i).value_or(timeline[i].end - timeline[i].start);
         inputs.selected = selected == timeline[i].id;
         if (playing_ == i) inputs.progress = timeline::cardProgress(timing_, i, playhead_);
         c->setInputs(std::move(inputs));

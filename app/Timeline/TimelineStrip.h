@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/UUID.h"
-#include "Render/MontageTiming.h"
+#include "Render/MontageClipTiming.h"
 
 #include <QScrollArea>
 #include <functional>
@@ -38,7 +38,7 @@ class TimelineStrip : public QScrollArea {
     TimelineStrip(AppModel& model, std::function<void(const UUID&)> onSelect, QWidget* parent = nullptr);
 
     // The clips as the model holds them, at the montage's timing.
-    void setTiming(MontageTiming timing);
+    void setTiming(MontageClipTiming timing);
     void setPlayhead(double playhead);
 
     // A drop of `text` on the card of `target`, or on the add slot (none); true when taken.
@@ -58,7 +58,7 @@ class TimelineStrip : public QScrollArea {
 
     AppModel& model_;
     std::function<void(const UUID&)> onSelect_;
-    MontageTiming timing_;
+    MontageClipTiming timing_;
     double playhead_ = 0;
     std::optional<size_t> playing_;
     QWidget* row_ = nullptr;

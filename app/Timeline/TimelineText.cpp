@@ -74,12 +74,13 @@ double cardWidth(double plays) {
     return std::clamp(plays * 4, 130.0, 300.0);
 }
 
-std::optional<double> cardProgress(const MontageTiming& timing, size_t index, double playhead) {
-    if (timing.index(playhead) != index || index >= timing.durations.size() || index >= timing.starts.size())
-        return std::nullopt;
-    const double d = timing.durations[index];
+std::optional<double> cardProgress(const MontageClipTiming& timing, size_t index, double playhead) {
+    const auto start = timing.start(index);
+    const auto length = timing.length(index);
+    if (timing.clipAt(playhead) != index || !start || !length) return std::nullopt;
+    const double d = *length;
     if (!(d > 0)) return 0.0;
-    const double progress = (playhead - timing.starts[index]) / d;
+    const double progress = (playhead - *start) / d;
     return std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 0.0;
 }
 

@@ -2,7 +2,7 @@
 
 #include "Render/ClipTransition.h"
 #include "Render/ExportPreset.h"
-#include "Render/MontageTiming.h"
+#include "Render/MontageClipTiming.h"
 
 #include <QString>
 #include <cstdint>
@@ -41,7 +41,7 @@ QString beatTooltip(double plays, double start, double end);
 // A card's width in points: four a second, 130 to 300.
 double cardWidth(double plays);
 // How far the playhead is through the playing card, 0 to 1; none for the others.
-std::optional<double> cardProgress(const MontageTiming& timing, size_t index, double playhead);
+std::optional<double> cardProgress(const MontageClipTiming& timing, size_t index, double playhead);
 
 // The chip's help: "Dissolve 0.8 s (the default) into clip 2. Click to change."
 QString chipTooltip(const ClipTransition& effective, bool own, size_t index);

@@ -3,19 +3,19 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/MapPictures.h"
 #include "app/Core/Task.h"
-#include "app/Edit/EmptyPanel.h"
-#include "app/Edit/ToolbarButton.h"
-#include "app/Edit/TrimStrip.h"
 #include "app/Inspect/ExportSheet.h"
-#include "app/Inspect/InspectStyle.h"
 #include "app/Preview/InspectorColumn.h"
 #include "app/Preview/LiveLane.h"
 #include "app/Preview/PreviewArea.h"
 #include "app/Preview/PreviewPlayer.h"
 #include "app/Preview/PreviewSize.h"
+#include "app/Preview/TrimStrip.h"
 #include "app/Preview/WidgetLayoutBar.h"
 #include "app/Preview/WidgetLayoutOverlay.h"
 #include "app/Preview/WorkspaceKeys.h"
+#include "app/Style/EmptyPanel.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/ToolbarButton.h"
 #include "app/Timeline/ClipEditors.h"
 #include "app/Timeline/TimelineInspector.h"
 #include "app/Timeline/TimelinePlayback.h"
@@ -291,8 +291,10 @@ void TimelineView::requestBuild() {
 void TimelineView::pick(const UUID& clipID) {
     // The start first: in crop mode the selection then shows the clip's telling frame.
     const auto index = indexOf(model_.timeline(), clipID);
-    const MontageTiming timing = timeline::clipTiming(model_);
-    if (index && *index < timing.starts.size()) preview_->seek(timing.starts[*index]);
+    if (index) {
+        // A clip the video leaves out has no place to show.
+        if (const auto start = timeline::clipTiming(model_).start(*index)) preview_->seek(*start);
+    }
     model_.setSelectedClipID(clipID);
 }
 
@@ -301,11 +303,8 @@ std::optional<TimelineView::SelectedLane> TimelineView::selectedLane() const {
     if (!composition) return std::nullopt;
     const auto index = indexOf(model_.timeline(), model_.selectedClipID());
     if (!index) return std::nullopt;
-    std::vector<std::optional<double>> durations;
-    for (const auto& segment :
-         model_.clipSegments(composition->renderSize.width, composition->renderSize.height))
-        durations.push_back(segment ? std::optional<double>(segment->duration()) : std::nullopt);
-    const auto lane = timeline::laneIndex(durations, *index);
+    const MontageClipTiming timing = timeline::clipTiming(model_);
+    const auto lane = *index < timing.keptIndex.size() ? timing.keptIndex[*index] : std::nullopt;
     if (!lane || *lane >= composition->lanes.size()) return std::nullopt;
     return SelectedLane{*index, composition->lanes[*lane]};
 }
@@ -397,8 +396,8 @@ void TimelineView::showExport() {
         return CompositionFactory::montage(request, stop);
     };
     preview_->showExport(QStringLiteral("timeline"), timeline::exportTitle(model_.timeline().size()),
-                         timeline::clipTiming(model_).duration, timeline::exportBaseName(model_.projectURL()),
-                         std::move(make));
+                         timeline::clipTiming(model_).duration(),
+                         timeline::exportBaseName(model_.projectURL()), std::move(make));
 }
 
 void TimelineView::publish() {

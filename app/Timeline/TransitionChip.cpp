@@ -2,8 +2,8 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/QtText.h"
-#include "app/Core/SymbolIcon.h"
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolIcon.h"
 #include "app/Timeline/TimelineText.h"
 #include "app/Timeline/TransitionControls.h"
 

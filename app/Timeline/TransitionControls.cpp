@@ -1,8 +1,8 @@
 #include "app/Timeline/TransitionControls.h"
 
 #include "app/Core/QtText.h"
-#include "app/Core/SymbolIcon.h"
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolIcon.h"
 #include "app/Timeline/TimelineText.h"
 
 #include <QGridLayout>

@@ -42,6 +42,19 @@
 
 namespace vexa::app {
 
+namespace {
+
+// The tabs and sections other workspaces fill, which the window hands on.
+QWidget* enginePanelTab(AppModel& model, RideItem& ride, std::function<double()> playhead, QWidget* parent) {
+    return new EnginePanel(model, ride, std::move(playhead), parent);
+}
+
+QWidget* bikesSettingsSection(AppModel& model, QWidget* parent) {
+    return new BikesSection(model, parent);
+}
+
+} // namespace
+
 ContentView::ContentView(AppModel& model, LaunchOptions options, QWidget* parent)
     : QMainWindow(parent), model_(model), options_(std::move(options)),
       launch_(new LaunchTask(options_, *this)) {
@@ -145,8 +158,6 @@ void ContentView::buildSplit() {
 void ContentView::connectModel() {
     SaveProjectSheet::presentRequests(model_, this);
     EngineSheet::presentRequests(model_, this);
-    BikesSection::install();
-    EnginePanel::install();
     AlignSheet::presentRequests(model_, this);
     ActivityTimeSheet::presentRequests(model_, this);
     NewPostSheet::presentRequests(model_, this);
@@ -243,7 +254,7 @@ void ContentView::retire(QWidget* workspace) {
 
 EditorView* ContentView::rideEditor(RideItem& ride) {
     if (rideEditor_ && rideEditorID_ == ride.id()) return rideEditor_;
-    rideEditor_ = new EditorView(model_, ride, detail_);
+    rideEditor_ = new EditorView(model_, ride, enginePanelTab, detail_);
     rideEditorID_ = ride.id();
     return rideEditor_;
 }
@@ -294,6 +305,9 @@ void ContentView::handle(Notification notification, const QVariant& object) {
         break;
     case Notification::saveProject:
         ProjectFiles::of(model_).saveCurrent();
+        break;
+    case Notification::openSettings:
+        openSettings();
         break;
     }
 }
@@ -347,7 +361,7 @@ void ContentView::deliverImport(ImportKind kind, const QStringList& files) {
 }
 
 void ContentView::openSettings() {
-    SettingsView::showWindow(model_);
+    SettingsView::showWindow(model_, bikesSettingsSection);
 }
 
 void ContentView::showEvent(QShowEvent* event) {

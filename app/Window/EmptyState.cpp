@@ -1,7 +1,7 @@
 #include "app/Window/EmptyState.h"
 
 #include "app/Core/Notifications.h"
-#include "app/Core/SymbolIcon.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Activity/CapsuleBadge.h"
+#include "app/Style/CapsuleBadge.h"
 
 namespace vexa::app {
 

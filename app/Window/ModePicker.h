@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Core/SegmentedControl.h"
+#include "app/Style/SegmentedControl.h"
 
 namespace vexa::app {
 

@@ -1,8 +1,8 @@
 #include "app/Window/PhotoRow.h"
 
-#include "app/Activity/CapsuleBadge.h"
 #include "app/Activity/RowText.h"
 #include "app/Core/PhotoItem.h"
+#include "app/Style/CapsuleBadge.h"
 #include "app/Window/ThumbnailBox.h"
 
 #include <QHBoxLayout>

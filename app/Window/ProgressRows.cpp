@@ -1,7 +1,7 @@
 #include "app/Window/ProgressRows.h"
 
 #include "app/Activity/RowText.h"
-#include "app/Core/SymbolIcon.h"
+#include "app/Style/SymbolIcon.h"
 #include "app/Window/WindowTexts.h"
 
 #include <QHBoxLayout>

@@ -3,10 +3,9 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/Notifications.h"
 #include "app/Core/SheetPresenters.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Files/ProjectMenu.h"
 #include "app/Files/RecentProjectsMenu.h"
-#include "app/Files/SettingsView.h"
+#include "app/Style/SymbolIcon.h"
 #include "app/Window/RideList.h"
 
 #include <QMenu>
@@ -144,7 +143,7 @@ void RideList::addToolbarMenus(QToolBar& toolbar) {
     disableWhileOpening(*post(tr("Save Project As…"), Notification::saveProjectAs), model_);
     projectMenu->addSeparator();
     projectMenu->addAction(tr("Project Settings…"), projectMenu,
-                           [this] { SettingsView::showWindow(model_); });
+                           [] { NotificationCenter::post(Notification::openSettings); });
     projectButton->setMenu(projectMenu);
 
     toolbar.addWidget(importButton);

@@ -1,6 +1,6 @@
 #include "app/Window/TreeRow.h"
 
-#include "app/Core/SymbolIcon.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

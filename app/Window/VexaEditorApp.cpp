@@ -2,8 +2,8 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/QtText.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Inspect/FocusedWheel.h"
+#include "app/Style/SymbolIcon.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/DarkAppearance.h"
 #include "app/Window/LaunchOptions.h"

@@ -4,7 +4,7 @@
 #include "Render/BlankVideo.h"
 #include "Render/CompositionOperations.h"
 #include "Render/MontageAudio.h"
-#include "Render/MontageTiming.h"
+#include "Render/MontageClipTiming.h"
 #include "Render/OverlayCompositor.h"
 #include "Render/OverlayInstruction.h"
 #include "Render/PhotoSchedule.h"
@@ -24,7 +24,6 @@ namespace vexa::CompositionFactory {
 
 namespace {
 
-constexpr double shortest = 0.1;        // entries this long or shorter are left out
 constexpr double photoOversize = 1.5;   // photos decoded this much larger than the frame, for framing
 constexpr double defaultFrameRate = 30; // of a montage without rides
 
@@ -74,18 +73,13 @@ BuiltComposition montage(const MontageRequest& request, std::stop_token stop, co
     const image::Insets& safeInsets = request.safeInsets;
     const MontageMetrics metrics = request.metrics;
     throwIfStopped(stop);
+    // The clip timing the app shows decides what is kept and where it lies.
+    const MontageClipTiming clips(segments);
     std::vector<const MontageSegment*> kept;
-    for (const MontageSegment& segment : segments)
-        if (segment.duration() > shortest && (segment.ride() || segment.photo())) kept.push_back(&segment);
+    for (size_t i : clips.keptClips)
+        kept.push_back(&segments[i]);
     if (kept.empty()) throw VexaError::exportFailed("the timeline is empty");
-
-    std::vector<double> durations;
-    std::vector<ClipTransition> transitions;
-    for (const MontageSegment* segment : kept) {
-        durations.push_back(segment->duration());
-        transitions.push_back(segment->transition);
-    }
-    const MontageTiming timing(std::move(durations), transitions);
+    const MontageTiming& timing = clips.kept;
     const double total = timing.duration;
 
     // Entries that overlap lie on alternate tracks, so both pictures are there to blend.

@@ -17,7 +17,11 @@ CLEAN = {
     "library/Telemetry/GPMF.h": ["Core/Error.h", "platform/format/Bytes.h"],
     "library/Telemetry/GPMF.cpp": ["Telemetry/GPMF.h"],
     "app/Core/AppModel.h": ["Telemetry/GPMF.h"],
-    "app/Window/ContentView.h": ["app/Core/AppModel.h"],
+    "app/Style/SymbolIcon.h": [],
+    "app/Files/FileRows.h": ["app/Style/SymbolIcon.h", "app/Core/AppModel.h"],
+    "app/Edit/EditorView.h": ["app/Files/FileRows.h", "app/Core/AppModel.h"],
+    "app/Timeline/TimelineView.h": ["app/Style/SymbolIcon.h"],
+    "app/Window/ContentView.h": ["app/Core/AppModel.h", "app/Edit/EditorView.h", "app/Timeline/TimelineView.h"],
     "app/main.cpp": ["app/Window/ContentView.h"],
 }
 
@@ -39,6 +43,18 @@ BROKEN = {
     "app folder includes a higher one": (
         {"app/Core/AppModel.h": ["app/Window/ContentView.h"]},
         "app/Core/AppModel.h: app/Core includes app/Window/ContentView.h from a folder above it",
+    ),
+    "workspace includes the one beside it": (
+        {"app/Timeline/TimelineView.h": ["app/Style/SymbolIcon.h", "app/Edit/EditorView.h"]},
+        "app/Timeline/TimelineView.h: app/Timeline includes app/Edit/EditorView.h from a folder beside it",
+    ),
+    "kit includes a workspace": (
+        {"app/Files/FileRows.h": ["app/Timeline/TimelineView.h"]},
+        "app/Files/FileRows.h: app/Files includes app/Timeline/TimelineView.h from a folder above it",
+    ),
+    "kit includes a kit after it": (
+        {"app/Style/SymbolIcon.h": ["app/Files/FileRows.h"]},
+        "app/Style/SymbolIcon.h: app/Style includes app/Files/FileRows.h from a folder above it",
     ),
     "two-file cycle": (
         {"library/Core/Date.h": ["Core/Error.h"]},

@@ -4,9 +4,9 @@
 #include "TaskDrain.h"
 #include "app/Activity/ActivityTimeSheet.h"
 #include "app/Activity/AlignSheet.h"
-#include "app/Activity/CapsuleBadge.h"
 #include "app/Activity/DetailChart.h"
 #include "app/Core/AppModel.h"
+#include "app/Style/CapsuleBadge.h"
 #include "app/support/ModelSeed.h"
 
 #include <QComboBox>

@@ -1,14 +1,14 @@
 // The Data tab: its rows' texts, its three states and the CSV export through a
 // chooser that answers without dialogs.
-#include "app/Activity/SensorInspector.h"
+#include "app/Inspect/SensorInspector.h"
 
 #include "ActivityTestMedia.h"
 #include "TaskDrain.h"
-#include "app/Activity/FileChooser.h"
-#include "app/Activity/SensorExport.h"
-#include "app/Activity/StreamGroup.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/MediaLoading.h"
+#include "app/Files/FileChooser.h"
+#include "app/Inspect/SensorExport.h"
+#include "app/Inspect/StreamGroup.h"
 #include "app/support/ModelSeed.h"
 #include "support/Fixtures.h"
 

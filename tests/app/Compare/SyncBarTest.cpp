@@ -5,7 +5,7 @@
 #include "CompareTestRide.h"
 #include "app/Compare/RidePickers.h"
 #include "app/Core/AppModel.h"
-#include "app/Core/SegmentedControl.h"
+#include "app/Style/SegmentedControl.h"
 #include "app/support/ModelSeed.h"
 
 #include <QComboBox>

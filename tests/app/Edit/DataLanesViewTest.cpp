@@ -1,8 +1,8 @@
 // The data lanes under the filmstrip: band runs and colours, lane layout, shading
 // and scrubbing of the widget.
-#include "app/Edit/DataLanesView.h"
+#include "app/Preview/DataLanesView.h"
 
-#include "app/Edit/LanePainter.h"
+#include "app/Preview/LanePainter.h"
 
 #include <QTest>
 #include <cmath>

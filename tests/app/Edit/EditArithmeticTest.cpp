@@ -1,8 +1,8 @@
 // The Edit workspace's arithmetic, without widgets: preview size, panel height,
 // transport stepping and zoom, clip marks, lane heights.
 #include "app/Edit/ClipMarks.h"
-#include "app/Edit/DataLaneLayout.h"
 #include "app/Edit/PanelHeight.h"
+#include "app/Preview/DataLaneLayout.h"
 #include "app/Preview/PreviewSize.h"
 #include "app/Preview/Transport.h"
 

@@ -25,7 +25,7 @@ TEST(EditorInspectorTest, LookThumbnailsFollowInAndOut) {
     vexa::app::test::ModelSeed::setRides(model, {item});
     model.setEditorInspectorTab(EditorInspectorTab::adjust);
     item->setClip({0, 2});
-    EditorInspector inspector(model, *item);
+    EditorInspector inspector(model, *item, vexa::app::test::engineTabStandIn);
     inspector.resize(300, 700);
     inspector.show();
     auto* panel = qobject_cast<AdjustPanel*>(inspector.panel());
@@ -46,6 +46,18 @@ TEST(EditorInspectorTest, LookThumbnailsFollowInAndOut) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->thumbnails() != atFourAndAHalf; }, 10000));
     vexa::app::test::drainTasks();
     EXPECT_EQ(panel->thumbnails(), atOneSecond);
+}
+
+TEST(EditorInspectorTest, TheEngineTabHoldsThePanelTheWindowPassesIn) {
+    vexa::test::TemporaryFolder folder;
+    AppModel model;
+    auto* item = new RideItem(vexa::app::test::indexedRide(folder.path(), {1, 10}, 10), &model);
+    vexa::app::test::ModelSeed::setRides(model, {item});
+    model.setEditorInspectorTab(EditorInspectorTab::engine);
+    EditorInspector inspector(model, *item, vexa::app::test::engineTabStandIn);
+    ASSERT_NE(inspector.panel(), nullptr);
+    EXPECT_EQ(inspector.panel()->objectName(), "engineTabStandIn");
+    EXPECT_EQ(inspector.panel()->parentWidget(), &inspector);
 }
 
 } // namespace

@@ -8,9 +8,9 @@
 #include "app/Core/RideItem.h"
 #include "app/Edit/ClipAutoAdjust.h"
 #include "app/Edit/ClipBar.h"
-#include "app/Edit/TrimViewport.h"
 #include "app/Inspect/ExportSheet.h"
 #include "app/Preview/PreviewPlayer.h"
+#include "app/Preview/TrimViewport.h"
 #include "app/support/ModelSeed.h"
 #include "app/support/TaskDrain.h"
 #include "support/Fixtures.h"
@@ -39,7 +39,7 @@ class EditorViewTest : public testing::Test {
         OverlayConfig overlay;
         overlay.widgets.clear(); // keep the frame index readable
         model_.setOverlay(overlay);
-        view_ = std::make_unique<EditorView>(model_);
+        view_ = std::make_unique<EditorView>(model_, vexa::app::test::engineTabStandIn);
         view_->resize(1280, 760);
         view_->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));

@@ -1,7 +1,7 @@
 // The filmstrip cache on test-written clips: half-second keys, one batch per new
 // stretch, thumbnails 240 pixels wide and upright within the asked tolerance, nothing
 // after the end.
-#include "app/Edit/FilmstripCache.h"
+#include "app/Preview/FilmstripCache.h"
 
 #include "IndexedRide.h"
 #include "TaskDrain.h"

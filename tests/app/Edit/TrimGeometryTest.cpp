@@ -1,8 +1,8 @@
 // The trim strip's viewport and geometry: windows, zoom, paging, tiles, ticks,
 // drag zones and trim clamps.
-#include "app/Edit/TrimGeometry.h"
+#include "app/Preview/TrimGeometry.h"
 
-#include "app/Edit/TrimViewport.h"
+#include "app/Preview/TrimViewport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The trim strip's gestures and Trim mode under the offscreen platform, on a
 // two-minute test ride.
-#include "app/Edit/TrimStrip.h"
+#include "app/Preview/TrimStrip.h"
 
 #include "IndexedRide.h"
-#include "app/Edit/DataLanesView.h"
-#include "app/Edit/FilmstripCache.h"
-#include "app/Edit/TrimViewport.h"
+#include "app/Preview/DataLanesView.h"
+#include "app/Preview/FilmstripCache.h"
+#include "app/Preview/TrimViewport.h"
 #include "support/Fixtures.h"
 
 #include <QApplication>

@@ -4,10 +4,10 @@
 #include "SampleMedia.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
-#include "app/Core/SegmentedControl.h"
 #include "app/Engine/BikeEditor.h"
 #include "app/Engine/BikeEditorSheet.h"
 #include "app/Engine/BikesSection.h"
+#include "app/Style/SegmentedControl.h"
 #include "app/support/FakeEngineWork.h"
 #include "app/support/QtPrinting.h"
 

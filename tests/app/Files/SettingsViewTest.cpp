@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -16,10 +17,22 @@
 
 using namespace vexa::app;
 
+namespace {
+
+// What the window passes in for the engine workspace's bikes.
+QWidget* bikesStandIn(AppModel&, QWidget* parent) {
+    auto* bikes = new QLabel(QStringLiteral("Bikes"), parent);
+    bikes->setObjectName(QStringLiteral("bikesStandIn"));
+    return bikes;
+}
+
+} // namespace
+
 TEST(SettingsView, RestoreDefaultsFollowsTheSettings) {
     AppModel model;
     model.settings().resetLocations();
-    SettingsView view(model);
+    SettingsView view(model, bikesStandIn);
+    EXPECT_NE(view.findChild<QLabel*>(QStringLiteral("bikesStandIn")), nullptr);
     EXPECT_FALSE(view.restoreDefaultsButton()->isEnabled());
     QTest::mouseClick(view.importChoices()->button(2), Qt::LeftButton);
     EXPECT_EQ(model.settings().importCopy(), ImportCopy::always);
@@ -38,7 +51,7 @@ TEST(SettingsView, ExportsAndImportNotesFollowTheProject) {
     settings.resetLocations();
     QTemporaryDir dir;
     settings.setProjectsFolder(dir.filePath(QStringLiteral("P")));
-    SettingsView view(model);
+    SettingsView view(model, bikesStandIn);
     EXPECT_TRUE(view.exampleText().endsWith(QStringLiteral("/P/PROJECT_NAME/exports")));
     EXPECT_TRUE(view.untitledNoteShown());
     EXPECT_FALSE(view.exportsFolderRowShown());
@@ -62,7 +75,7 @@ TEST(SettingsView, ExportsAndImportNotesFollowTheProject) {
 TEST(SettingsView, EscapeAndControlWCloseTheWindow) {
     AppModel model;
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-        QPointer<SettingsView> view(&SettingsView::showWindow(model));
+        QPointer<SettingsView> view(&SettingsView::showWindow(model, bikesStandIn));
         view->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(view));
         QTest::keySequence(view, keys);

@@ -1,21 +1,10 @@
-// The preview's time arithmetic: which lane shows the selected clip, and the
-// "--select-clip" option.
+// The timeline's "--select-clip" option and the telling frame of a lane.
 #include "app/Timeline/TimelinePlayback.h"
 
 #include <gtest/gtest.h>
 
 namespace vexa::app::timeline {
 namespace {
-
-TEST(TimelinePlaybackTest, TheLaneCountsOnlyClipsTheMontageKeeps) {
-    using D = std::vector<std::optional<double>>;
-    EXPECT_EQ(laneIndex(D{4, 4, 4}, 2), 2u);
-    EXPECT_EQ(laneIndex(D{std::nullopt, 4, 4}, 1), 0u);   // a clip whose photo is gone
-    EXPECT_EQ(laneIndex(D{4, 0.05, 4}, 2), 1u);           // a segment too short to show
-    EXPECT_EQ(laneIndex(D{4, 0.05, 4}, 1), std::nullopt); // has no lane: not its neighbour's
-    EXPECT_EQ(laneIndex(D{4, std::nullopt}, 1), std::nullopt);
-    EXPECT_EQ(laneIndex(D{4}, 3), std::nullopt);
-}
 
 TEST(TimelinePlaybackTest, TheSelectedClipShowsATellingFrame) {
     EXPECT_DOUBLE_EQ(telltaleTime(10, 11), 10.5);
@@ -46,13 +35,16 @@ TEST(TimelinePlaybackTest, SelectClipTakesTheFirstWholeNumberInRange) {
 }
 
 TEST(TimelinePlaybackTest, SelectClipSeeksIntoTheClipWhileItExists) {
-    const MontageTiming cuts({4, 4, 4}, std::vector<ClipTransition>{});
+    using Lengths = std::vector<std::optional<double>>;
+    const MontageClipTiming cuts(Lengths{4, 4, 4}, {});
     EXPECT_EQ(selectClipTime(cuts, 2), 5.5);
-    const MontageTiming dissolve(
-        {4, 4, 4},
+    const MontageClipTiming dissolve(
+        Lengths{4, 4, 4},
         {ClipTransition::cut, ClipTransition::make(TransitionKind::dissolve, 1), ClipTransition::cut});
     EXPECT_EQ(selectClipTime(dissolve, 2), 4.5);
-    EXPECT_EQ(selectClipTime(MontageTiming({4, 1}, std::vector<ClipTransition>{}), 2), 4.5);
+    EXPECT_EQ(selectClipTime(MontageClipTiming(Lengths{4, 1}, {}), 2), 4.5);
+    EXPECT_EQ(selectClipTime(MontageClipTiming(Lengths{4, std::nullopt, 4}, {}), 3), 5.5);
+    EXPECT_EQ(selectClipTime(MontageClipTiming(Lengths{4, std::nullopt, 4}, {}), 2), std::nullopt);
     EXPECT_EQ(selectClipTime(cuts, 4), std::nullopt); // the timeline shrank meanwhile
     EXPECT_EQ(selectClipTime(cuts, 0), std::nullopt);
 }

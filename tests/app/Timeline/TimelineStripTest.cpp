@@ -33,7 +33,7 @@ struct StripFixture : testing::Test {
             model.addToTimeline(*ride, false);
         }
         strip = std::make_unique<TimelineStrip>(model, [this](const UUID& id) { selected.push_back(id); });
-        strip->setTiming(MontageTiming(model.timelineDurations(), model.resolvedTransitions()));
+        strip->setTiming(model.montageTiming());
     }
     UUID id(size_t i) const { return model.timeline()[i].id; }
     std::vector<UUID> order() const {

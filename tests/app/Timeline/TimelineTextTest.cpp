@@ -44,10 +44,11 @@ TEST(TimelineTextTest, CardsAndProgress) {
     EXPECT_EQ(cardWidth(10), 130);
     EXPECT_EQ(cardWidth(50), 200);
     EXPECT_EQ(cardWidth(120), 300);
-    const MontageTiming timing({4, 4, 0}, std::vector<ClipTransition>{});
-    EXPECT_EQ(cardProgress(timing, 1, 5), 0.25);
+    const MontageClipTiming timing(std::vector<std::optional<double>>{4, std::nullopt, 4, 0}, {});
+    EXPECT_EQ(cardProgress(timing, 2, 5), 0.25);
     EXPECT_FALSE(cardProgress(timing, 0, 5));
-    EXPECT_EQ(cardProgress(timing, 2, 8), 0.0); // a clip of no length
+    EXPECT_FALSE(cardProgress(timing, 1, 5)); // its source is gone: not in the video
+    EXPECT_FALSE(cardProgress(timing, 3, 8)); // a clip of no length is not in the video either
 }
 
 TEST(TimelineTextTest, ChipsAndSliders) {

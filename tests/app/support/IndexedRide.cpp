@@ -3,6 +3,8 @@
 #include "Render/SingleComposition.h"
 #include "support/TestMedia.h"
 
+#include <QLabel>
+
 namespace vexa::app::test {
 
 std::shared_ptr<const Ride> indexedRide(const std::filesystem::path& folder, media::MediaTime frameDuration,
@@ -16,6 +18,12 @@ std::shared_ptr<const Ride> indexedRide(const std::filesystem::path& folder, med
     const auto file = folder / "indexed.mp4";
     vexa::test::writeTestMovie(file, movie);
     return Ride::load({file});
+}
+
+QWidget* engineTabStandIn(AppModel&, RideItem&, std::function<double()>, QWidget* parent) {
+    auto* tab = new QLabel(QStringLiteral("Engine"), parent);
+    tab->setObjectName(QStringLiteral("engineTabStandIn"));
+    return tab;
 }
 
 BuiltComposition plainPreview(const std::shared_ptr<const Ride>& ride) {

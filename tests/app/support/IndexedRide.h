@@ -5,7 +5,15 @@
 #include "platform/media/MediaTime.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+
+class QWidget;
+
+namespace vexa::app {
+class AppModel;
+class RideItem;
+} // namespace vexa::app
 
 namespace vexa::app::test {
 
@@ -15,5 +23,8 @@ std::shared_ptr<const Ride> indexedRide(const std::filesystem::path& folder, med
                                         int height = 240);
 // The ride's preview composition without widgets, at the movie's own size.
 BuiltComposition plainPreview(const std::shared_ptr<const Ride>& ride);
+// What the window passes in for the Edit inspector's Engine tab: a label named
+// "engineTabStandIn".
+QWidget* engineTabStandIn(AppModel& model, RideItem& ride, std::function<double()> playhead, QWidget* parent);
 
 } // namespace vexa::app::test

@@ -1,13 +1,13 @@
-#include "app/Activity/SensorInspector.h"
+#include "app/Inspect/SensorInspector.h"
 
 #include "Core/FormatText.h"
 #include "Telemetry/SensorData.h"
-#include "app/Activity/FileChooser.h"
-#include "app/Activity/SensorExport.h"
-#include "app/Activity/StreamGroup.h"
 #include "app/Core/AppModel.h"
-#include "app/Core/SymbolIcon.h"
 #include "app/Core/Task.h"
+#include "app/Files/FileChooser.h"
+#include "app/Inspect/SensorExport.h"
+#include "app/Inspect/StreamGroup.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QDir>
 #include <QFileInfo>

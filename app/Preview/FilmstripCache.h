@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Project/Ride.h"
-#include "app/Edit/FilmstripMemory.h"
+#include "app/Preview/FilmstripMemory.h"
 
 #include <QImage>
 #include <QObject>

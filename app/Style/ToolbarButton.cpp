@@ -1,6 +1,6 @@
-#include "app/Edit/ToolbarButton.h"
+#include "app/Style/ToolbarButton.h"
 
-#include "app/Core/SymbolIcon.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

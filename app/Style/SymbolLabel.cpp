@@ -1,7 +1,7 @@
-#include "app/Publish/SymbolLabel.h"
+#include "app/Style/SymbolLabel.h"
 
-#include "app/Core/SymbolIcon.h"
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

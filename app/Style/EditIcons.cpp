@@ -1,4 +1,4 @@
-#include "app/Edit/EditIcons.h"
+#include "app/Style/EditIcons.h"
 
 #include <QApplication>
 #include <QHash>

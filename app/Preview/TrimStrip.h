@@ -4,7 +4,7 @@
 #include "Core/UUID.h"
 #include "Lanes/DataLane.h"
 #include "Project/Ride.h"
-#include "app/Edit/TrimGeometry.h"
+#include "app/Preview/TrimGeometry.h"
 #include "app/Preview/WorkspaceKeys.h"
 
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "app/Activity/StreamGroup.h"
+#include "app/Inspect/StreamGroup.h"
 
 #include <QObject>
 #include <algorithm>

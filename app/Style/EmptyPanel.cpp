@@ -1,6 +1,6 @@
-#include "app/Edit/EmptyPanel.h"
+#include "app/Style/EmptyPanel.h"
 
-#include "app/Core/SymbolIcon.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
-#include "app/Edit/DataLanesView.h"
+#include "app/Preview/DataLanesView.h"
 
-#include "app/Edit/DataLaneLayout.h"
-#include "app/Edit/LanePainter.h"
+#include "app/Preview/DataLaneLayout.h"
+#include "app/Preview/LanePainter.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "app/Core/SegmentedControl.h"
+#include "app/Style/SegmentedControl.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "app/Activity/SensorExport.h"
+#include "app/Inspect/SensorExport.h"
 
 #include "Core/Job.h"
 #include "Core/VexaError.h"

@@ -1,6 +1,6 @@
-#include "app/Edit/LanePainter.h"
+#include "app/Preview/LanePainter.h"
 
-#include "app/Edit/DataLaneLayout.h"
+#include "app/Preview/DataLaneLayout.h"
 
 #include <QPainter>
 #include <algorithm>

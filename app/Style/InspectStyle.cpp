@@ -1,4 +1,4 @@
-#include "app/Inspect/InspectStyle.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/Edit/TrimGeometry.h"
+#include "app/Preview/TrimGeometry.h"
 
 #include <algorithm>
 #include <array>

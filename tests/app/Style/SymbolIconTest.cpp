@@ -1,4 +1,4 @@
-#include "app/Core/SymbolIcon.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,12 +1,12 @@
-#include "app/Edit/TrimStrip.h"
+#include "app/Preview/TrimStrip.h"
 
 #include "Core/TimeFormat.h"
-#include "app/Edit/DataLaneLayout.h"
-#include "app/Edit/DataLanesView.h"
-#include "app/Edit/FilmstripCache.h"
-#include "app/Edit/TrimFilmstrip.h"
-#include "app/Edit/TrimRuler.h"
-#include "app/Edit/TrimViewport.h"
+#include "app/Preview/DataLaneLayout.h"
+#include "app/Preview/DataLanesView.h"
+#include "app/Preview/FilmstripCache.h"
+#include "app/Preview/TrimFilmstrip.h"
+#include "app/Preview/TrimRuler.h"
+#include "app/Preview/TrimViewport.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

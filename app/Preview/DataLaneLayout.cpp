@@ -1,4 +1,4 @@
-#include "app/Edit/DataLaneLayout.h"
+#include "app/Preview/DataLaneLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/Edit/DataLanesView.h"
-#include "app/Edit/FilmstripCache.h"
-#include "app/Edit/TrimGeometry.h"
-#include "app/Edit/TrimStrip.h"
-#include "app/Edit/TrimStripLayout.h"
-#include "app/Edit/TrimViewport.h"
+#include "app/Preview/DataLanesView.h"
+#include "app/Preview/FilmstripCache.h"
+#include "app/Preview/TrimGeometry.h"
+#include "app/Preview/TrimStrip.h"
+#include "app/Preview/TrimStripLayout.h"
+#include "app/Preview/TrimViewport.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

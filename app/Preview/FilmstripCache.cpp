@@ -1,4 +1,4 @@
-#include "app/Edit/FilmstripCache.h"
+#include "app/Preview/FilmstripCache.h"
 
 #include "app/Core/QtImage.h"
 #include "app/Core/Task.h"

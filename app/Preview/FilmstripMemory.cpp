@@ -1,6 +1,6 @@
-#include "app/Edit/FilmstripMemory.h"
+#include "app/Preview/FilmstripMemory.h"
 
-#include "app/Edit/FilmstripCache.h"
+#include "app/Preview/FilmstripCache.h"
 
 #include <climits>
 #include <iterator>

@@ -1,7 +1,7 @@
-#include "app/Activity/CapsuleBadge.h"
+#include "app/Style/CapsuleBadge.h"
 
-#include "app/Activity/StatusColors.h"
-#include "app/Core/SymbolIcon.h"
+#include "app/Style/StatusColors.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QMouseEvent>
 #include <QPainter>

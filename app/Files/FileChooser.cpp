@@ -1,4 +1,4 @@
-#include "app/Activity/FileChooser.h"
+#include "app/Files/FileChooser.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

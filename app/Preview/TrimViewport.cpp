@@ -1,4 +1,4 @@
-#include "app/Edit/TrimViewport.h"
+#include "app/Preview/TrimViewport.h"
 
 #include <algorithm>
 #include <cmath>
