@@ -1,8 +1,7 @@
 #include "app/Publish/ChaptersSection.h"
 
 #include "Publish/VideoChapter.h"
-#include "Render/MontageTiming.h"
-#include "app/Core/AppModel.h"
+#include "app/Core/PostsModel.h"
 #include "app/Publish/PostBinding.h"
 
 #include <QApplication>
@@ -155,9 +154,9 @@ void ChaptersSection::refresh(const PublishPost& post, const ResolvedPost& resol
                        "before. {chapters} puts them in the description.")
                   : tr("YouTube shows chapters only with at least 3 parts of 10 seconds or more, so "
                        "{chapters} is left out for now."));
-    AppModel& m = model();
-    const int clips = static_cast<int>(m.timeline().size());
-    const MontageTiming timing(m.timelineDurations(), m.resolvedTransitions());
+    PostsModel& m = model();
+    const std::vector<std::optional<double>> starts = m.clipStarts();
+    const int clips = static_cast<int>(starts.size());
     if (table_->rowCount() != clips) {
         table_->setRowCount(clips);
         fitHeight();
@@ -166,10 +165,9 @@ void ChaptersSection::refresh(const PublishPost& post, const ResolvedPost& resol
         if (item->data(role).toString() != value) item->setData(role, value);
     };
     for (int i = 0; i < clips; ++i) {
-        const auto index = static_cast<size_t>(i);
-        const double at = i == 0 ? 0 : index < timing.starts.size() ? timing.starts[index] : -1;
+        const std::optional<double> at = starts[static_cast<size_t>(i)];
         update(cell(table_, i, startColumn), Qt::DisplayRole,
-               at < 0 ? QString() : QString::fromStdString(YouTubeChapters::timestamp(at)));
+               at ? QString::fromStdString(YouTubeChapters::timestamp(*at)) : QString());
         const auto typed = post.chapterTitles.find(std::to_string(i + 1));
         QTableWidgetItem* title = cell(table_, i, titleColumn);
         update(title, Qt::DisplayRole,

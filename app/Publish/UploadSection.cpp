@@ -1,6 +1,6 @@
 #include "app/Publish/UploadSection.h"
 
-#include "app/Core/AppModel.h"
+#include "app/Core/PostsModel.h"
 #include "app/Core/SymbolIcon.h"
 #include "app/Files/Desktop.h"
 #include "app/Files/FileRows.h"
