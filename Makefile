@@ -21,7 +21,7 @@ OPTIMISED  = -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG" \
 CONFIGURE          = cmake -S . -G Ninja -DCMAKE_UNITY_BUILD=$(UNITY) $(OPTIMISED)
 SANITIZE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_UNITY_BUILD=$(SANITIZE_UNITY) $(OPTIMISED)
 
-.PHONY: deps configure build run install test sanitize tsan bench clean
+.PHONY: deps configure build run install test sanitize tsan bench-build bench clean
 
 # Opens the editor; launch options go in ARGS, e.g. make run ARGS="--open trip.json".
 # Without a display it runs a headless demonstration and prints what it wrote.
@@ -72,9 +72,11 @@ tsan: deps
 		-R '^test_(platform_(media|image|concurrency|draw)|library_(render|widgets|engine)|app_(core|edit))$$'
 
 # Benchmarks time the code as a developer build compiles it, one source at a time.
-bench: deps
+bench-build: deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS)
+
+bench: bench-build
 	@status=0; for b in $(RELEASE)/bench/bench_*; do echo "== $$b"; $$b || status=1; done; exit $$status
 
 clean:

@@ -12,9 +12,10 @@
 #include "app/Activity/DetailChart.h"
 #include "app/Activity/OverviewChart.h"
 #include "app/Activity/SensorExport.h"
-#include "app/Activity/SpeedChartView.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/Task.h"
+#include "app/Preview/SpeedChartView.h"
+#include "app/Window/VexaEditorApp.h"
 #include "app/support/ModelSeed.h"
 
 #include <QApplication>
@@ -93,6 +94,7 @@ std::shared_ptr<const Ride> oneHour(Date gpsStart, const std::string& name) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    vexa::app::prepareApplication(application);
     const unsigned cores = std::thread::hardware_concurrency();
     const auto activity = sixHours(noon);
     const auto ride = oneHour(noon + Seconds(7777), "one hour");

@@ -18,8 +18,9 @@
 #include "app/Compare/MarkingPanel.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/Job.h"
-#include "app/Edit/PreviewPlayer.h"
 #include "app/Inspect/ExportSheet.h"
+#include "app/Preview/PreviewPlayer.h"
+#include "app/Window/VexaEditorApp.h"
 #include "app/support/ModelSeed.h"
 #include "bench/support/AppBench.h"
 #include "support/Fixtures.h"
@@ -135,10 +136,10 @@ void exportFigures(int seconds) {
         double target;
     };
     const Case cases[] = {
-        {"side by side, race", CompareMode::race, app::LayoutChoice::sideBySide, wide, "hstack", 0.95},
-        {"stacked, race", CompareMode::race, app::LayoutChoice::stacked, tall, "vstack", 0.95},
+        {"side by side, race", CompareMode::race, app::LayoutChoice::sideBySide, wide, "hstack", 1.0},
+        {"stacked, race", CompareMode::race, app::LayoutChoice::stacked, tall, "vstack", 1.0},
         {"side by side, position-locked", CompareMode::positionLocked, app::LayoutChoice::sideBySide, wide,
-         "hstack", 0.90},
+         "hstack", 1.0},
     };
     for (const Case& c : cases) {
         model.setPresetID(c.preset.id);
@@ -165,6 +166,7 @@ void exportFigures(int seconds) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    vexa::app::prepareApplication(application);
     const int seconds = qEnvironmentVariableIsSet("VEXA_BENCH_SECONDS")
                             ? qEnvironmentVariable("VEXA_BENCH_SECONDS").toInt()
                             : 75;

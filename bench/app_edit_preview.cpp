@@ -15,10 +15,11 @@
 #include "Render/SingleComposition.h"
 #include "app/Edit/EditBuildKey.h"
 #include "app/Edit/FilmstripCache.h"
-#include "app/Edit/PreviewBuilder.h"
-#include "app/Edit/PreviewPlayer.h"
-#include "app/Edit/PreviewSize.h"
 #include "app/Edit/TrimGeometry.h"
+#include "app/Preview/PreviewBuilder.h"
+#include "app/Preview/PreviewPlayer.h"
+#include "app/Preview/PreviewSize.h"
+#include "app/Window/VexaEditorApp.h"
 #include "bench/support/BenchFootage.h"
 #include "bench/support/PacedAudioOutput.h"
 #include "platform/media/Asset.h"
@@ -216,6 +217,7 @@ double playBack(const BuiltComposition& built, const char* label, double seconds
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    vexa::app::prepareApplication(application);
     const double minutes = bench::footageMinutes();
     std::printf("app_edit_preview: %u hardware threads, %d usable by this process\n",
                 std::thread::hardware_concurrency(), usableCores());

@@ -14,6 +14,7 @@
 #include "app/Core/Task.h"
 #include "app/Engine/EnginePanel.h"
 #include "app/Engine/GearChart.h"
+#include "app/Window/VexaEditorApp.h"
 #include "app/support/ModelSeed.h"
 #include "bench/support/EngineHour.h"
 #include "support/Fixtures.h"
@@ -97,6 +98,7 @@ bool waitFor(const std::function<bool()>& done, int seconds = 300) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    vexa::app::prepareApplication(application);
     std::printf("engine workspace benchmark (%ld cores)\n", sysconf(_SC_NPROCESSORS_ONLN));
     vexa::test::TemporaryFolder folder;
     std::filesystem::create_directories(folder / "media");

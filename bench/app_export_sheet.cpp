@@ -14,6 +14,7 @@
 #include "app/Core/JobList.h"
 #include "app/Inspect/ExportSheet.h"
 #include "app/Inspect/LookPreview.h"
+#include "app/Window/VexaEditorApp.h"
 #include "support/ActivityRide.h"
 #include "support/Fixtures.h"
 #include "support/ProcessTiming.h"
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     TimedApplication application(argc, argv);
+    vexa::app::prepareApplication(application);
     vexa::test::TemporaryFolder folder;
     const auto input = folder / "in.mp4";
     const ExportPreset preset = ExportPreset::defaultPreset();

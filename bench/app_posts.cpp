@@ -10,6 +10,7 @@
 #include "Render/Exporter.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/RideItem.h"
+#include "app/Window/VexaEditorApp.h"
 #include "app/support/ModelSeed.h"
 #include "app/support/PaperRides.h"
 #include "app/support/PostProject.h"
@@ -146,6 +147,7 @@ void renderOfAClip() {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    vexa::app::prepareApplication(application);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
     std::printf("app_posts: %u hardware threads\n", std::thread::hardware_concurrency());
     loadingPosts();

@@ -5,6 +5,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Files/MediaCopier.h"
 #include "app/Files/ProjectFiles.h"
+#include "app/Window/VexaEditorApp.h"
 #include "support/Fixtures.h"
 
 #include <QApplication>
@@ -171,6 +172,7 @@ int main(int argc, char* argv[]) {
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((folder / "config").string()));
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString((folder / "data").string()));
     QApplication application(argc, argv);
+    vexa::app::prepareApplication(application);
     std::printf("project files benchmark on %u threads\n", std::thread::hardware_concurrency());
     copyAgainstCp(folder);
     saveTwentyRides(folder);

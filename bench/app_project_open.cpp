@@ -7,6 +7,7 @@
 // (target at most 50 ms), building and encoding the project document (target
 // under 10 ms) and the edited-state signature (target under 10 ms).
 #include "app/Core/AppModel.h"
+#include "app/Window/VexaEditorApp.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
@@ -124,6 +125,7 @@ template <class Work> double averageMilliseconds(int runs, Work work) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    vexa::app::prepareApplication(application);
     std::printf("project open benchmark (%ld cores)\n", sysconf(_SC_NPROCESSORS_ONLN));
     vexa::test::TemporaryFolder folder;
     QElapsedTimer making;

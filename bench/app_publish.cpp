@@ -13,6 +13,7 @@
 #include "app/Publish/PostPreview.h"
 #include "app/Publish/PublishView.h"
 #include "app/Publish/TextSection.h"
+#include "app/Window/VexaEditorApp.h"
 #include "app/support/ModelSeed.h"
 #include "app/support/PaperRides.h"
 #include "app/support/PostProject.h"
@@ -51,6 +52,7 @@ void print(const char* what, const std::vector<double>& ms, double target) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    vexa::app::prepareApplication(application);
     std::printf("app_publish: %u hardware threads\n", std::thread::hardware_concurrency());
 
     app::test::PostProject project;

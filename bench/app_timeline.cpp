@@ -17,13 +17,14 @@
 #include "Render/MontageComposition.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/Job.h"
-#include "app/Edit/PreviewPlayer.h"
-#include "app/Edit/PreviewSize.h"
 #include "app/Inspect/ExportSheet.h"
+#include "app/Preview/PreviewPlayer.h"
+#include "app/Preview/PreviewSize.h"
 #include "app/Timeline/ClipCard.h"
 #include "app/Timeline/TimelinePlayback.h"
 #include "app/Timeline/TimelineStrip.h"
 #include "app/Timeline/TimelineView.h"
+#include "app/Window/VexaEditorApp.h"
 #include "app/support/ModelSeed.h"
 #include "bench/support/AppBench.h"
 #include "bench/support/BenchFootage.h"
@@ -66,6 +67,7 @@ double seekTime(app::TimelineView& view, double seconds) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    vexa::app::prepareApplication(application);
     const double minutes = bench::footageMinutes();
     std::printf("app_timeline: %u hardware threads\n", std::thread::hardware_concurrency());
 

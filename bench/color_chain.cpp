@@ -1,7 +1,7 @@
 // The colour chain at 1080p: each stage alone and all of them together, as a
 // lane's adjustments make them. Figures are CPU time per frame over every
 // thread of the process (the row bands run on the worker pool) and wall time.
-// Target: all ten stages within 10 ms of CPU a frame (8 ms of wall time).
+// Target: all ten stages within 8 ms of CPU a frame.
 // Each frame runs from the source into a separate picture, as a renderer
 // that scales into a scratch image does; the figures stay comparable with
 // the earlier in-place runs, whose copy of the source was not timed either
@@ -63,7 +63,10 @@ void colorChain(benchmark::State& state) {
         cpu += processSeconds() - before;
         benchmark::DoNotOptimize(picture.data());
     }
-    state.counters["cpu_ms_per_frame"] = 1e3 * cpu / static_cast<double>(state.iterations());
+    const double cpuPerFrame = 1e3 * cpu / static_cast<double>(state.iterations());
+    state.counters["cpu_ms_per_frame"] = cpuPerFrame;
+    if (state.range(0) == -1)
+        state.SetLabel(cpuPerFrame <= 8 ? "target 8 ms CPU" : "target 8 ms CPU  MISSED");
 }
 
 // The blur of a luma grid as the 1080p chain makes it (half size, ring

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     test::printExportTiming("ffmpeg plain transcode:", plain, frames);
     test::printExportTiming("ffmpeg crop+colour filters+overlay:", filtered, frames);
     test::printExportTiming("export, crop + all colour stages + overlay:", ours, frames);
-    const bool againstPlain = test::printAgainstFfmpeg(plain, ours, 0.8);
+    const bool againstPlain = test::printAgainstFfmpeg(plain, ours, 0.85);
     const double ofFiltered = filtered.wall / ours.wall;
     const bool met = againstPlain && ofFiltered > 1;
     std::printf("%.2fx the speed of ffmpeg's filter chain (target > 1x), CPU a frame %.2fx its%s\n",

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     test::printExportTiming("ffmpeg plain transcode:", plain, frames);
     test::printExportTiming("ffmpeg crop + scale, as the zoom:", framed, frames);
     test::printExportTiming("export, zoom 1.2 + cycling overlay:", ours, frames);
-    const bool met = test::printAgainstFfmpeg(plain, ours, 0.85, 1.15);
+    const bool met = test::printAgainstFfmpeg(plain, ours, 0.90, 1.10);
     std::printf("%.1f %% of the speed of ffmpeg's crop + scale, CPU a frame %.2fx its\n",
                 100 * framed.wall / ours.wall, ours.cpu / framed.cpu);
     return met ? 0 : 1;

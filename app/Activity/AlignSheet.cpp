@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -146,7 +147,8 @@ QWidget* AlignSheet::makeActivitySection() {
     connect(picker_, &QComboBox::activated, this, [this](int index) {
         const auto id =
             index >= 0 ? UUID::parse(picker_->itemData(index).toString().toStdString()) : std::nullopt;
-        chooseActivity(id);
+        // Picking the chosen activity again keeps the rider's placement.
+        if (id != state_.activityID) chooseActivity(id);
     });
     pickerRow->addWidget(picker_);
     pickerRow->addStretch();
@@ -199,13 +201,14 @@ QWidget* AlignSheet::makeActivitySection() {
     connect(slider_, &QSlider::valueChanged, this, [this](int tenths) { set(tenths / 10.0); });
     for (const double step : nudges) {
         if (step == 0.1) nudgeRow->addWidget(slider_, 1);
-        auto* button = new QPushButton(AlignState::nudgeTitle(step), section);
+        // Tool buttons stay as narrow as their titles, so the slider keeps the row's width.
+        auto* button = new QToolButton(section);
+        button->setText(AlignState::nudgeTitle(step));
         button->setObjectName(QStringLiteral("nudge%1").arg(step));
         button->setToolTip(AlignState::nudgeHelp(step));
-        button->setAutoDefault(false);
         button->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(button, &QPushButton::clicked, this,
+        connect(button, &QToolButton::clicked, this,
                 [this, step] { set(AlignState::tenths(state_.offset + step)); });
         nudgeRow->addWidget(button);
     }
@@ -487,7 +490,7 @@ void AlignSheet::refresh() {
         shiftOthers_->setChecked(state_.shiftOthers);
     }
     if (!activity) {
-        adjustSize();
+        fitHeight();
         return;
     }
 
@@ -574,7 +577,17 @@ void AlignSheet::refresh() {
                                   .arg(n))));
         }
     }
-    adjustSize();
+    fitHeight();
+}
+
+void AlignSheet::fitHeight() {
+    // The rows just shown or hidden and the captions wrapped at the sheet's
+    // fixed width all count before the sheet takes its height.
+    QLayout* column = layout();
+    column->activate();
+    const int needed =
+        column->hasHeightForWidth() ? column->totalHeightForWidth(width()) : column->totalSizeHint().height();
+    resize(width(), std::max(needed, column->totalMinimumSize().height()));
 }
 
 } // namespace vexa::app

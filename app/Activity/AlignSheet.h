@@ -48,6 +48,7 @@ class AlignSheet : public QDialog {
     void load();
     void loadSignals();
     void refresh();
+    void fitHeight();
     QList<RideItem*> others() const;
     QWidget* makeActivitySection();
     QWidget* makeFooter();

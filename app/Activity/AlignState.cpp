@@ -31,6 +31,8 @@ void AlignState::choose(std::optional<UUID> id) {
 
 void AlignState::placed(const std::optional<ActivityAlignment>& found, bool searched, bool automatically) {
     working = false;
+    // A clock fix is only worth a default tick when the data backed the placement.
+    fixClock = found.has_value();
     if (!found) {
         anchor = offset;
         method = Method::manual;

@@ -59,6 +59,12 @@ void CapsuleBadge::paintEvent(QPaintEvent*) {
                      text_);
 }
 
+void CapsuleBadge::mousePressEvent(QMouseEvent* event) {
+    // Taken here, so the row under the badge neither selects its ride nor starts a drag.
+    if (clickable_ && event->button() == Qt::LeftButton) return event->accept();
+    QWidget::mousePressEvent(event);
+}
+
 void CapsuleBadge::mouseReleaseEvent(QMouseEvent* event) {
     if (clickable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         emit clicked();

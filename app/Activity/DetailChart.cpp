@@ -2,6 +2,7 @@
 
 #include "Core/TimeFormat.h"
 #include "app/Activity/StatusColors.h"
+#include "app/Core/ChartColumns.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -169,13 +170,14 @@ void DetailChart::paintEvent(QPaintEvent*) {
                          QString::fromStdString(TimeFormat::clock(t, false)));
     }
     const Lines drawn = lines(inputs_, w, h);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(StatusColors::blue(), 1.4));
+    // Seconds outnumber pixel columns: each column is drawn as the span its seconds reach.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(StatusColors::blue());
     for (const auto& piece : drawn.camera)
-        painter.drawPolyline(piece.data(), static_cast<int>(piece.size()));
-    painter.setPen(QPen(StatusColors::green(), 2));
+        painter.drawPolygon(columnBand(columnSpans(piece), 1.4));
+    painter.setBrush(StatusColors::green());
     for (const auto& piece : drawn.reference)
-        painter.drawPolyline(piece.data(), static_cast<int>(piece.size()));
+        painter.drawPolygon(columnBand(columnSpans(piece), 2));
 }
 
 } // namespace vexa::app

@@ -1,6 +1,6 @@
 #include "app/Compare/CompareInputs.h"
 
-#include "app/Compare/CompareKeys.h"
+#include "app/Compare/CompareBuildKey.h"
 #include "app/Compare/CompareRules.h"
 #include "app/Core/AppModel.h"
 

@@ -16,8 +16,6 @@ namespace vexa::app {
 
 CompareInspector::CompareInspector(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("compareInspector"));
-    setMinimumWidth(260);
-    setMaximumWidth(380);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

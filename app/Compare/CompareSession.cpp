@@ -1,18 +1,13 @@
 #include "app/Compare/CompareSession.h"
 
 #include "app/Compare/CompareInputs.h"
-#include "app/Edit/PreviewPlayer.h"
-#include "app/Edit/PreviewSize.h"
-#include "app/Timeline/TimelinePlayback.h"
+#include "app/Preview/PreviewSize.h"
 
 #include <QTimer>
 
 namespace vexa::app::compare {
 
 namespace {
-
-constexpr int alignWaitMilliseconds = 150;
-constexpr int buildWaitMilliseconds = 200;
 
 bool hasGPS(const RideItem& item) {
     const auto& series = item.ride() ? item.ride()->series() : nullptr;
@@ -21,25 +16,24 @@ bool hasGPS(const RideItem& item) {
 
 } // namespace
 
-CompareSession::CompareSession(AppModel& model, PreviewPlayer& player, QObject* parent, Align align,
-                               Compose compose)
-    : QObject(parent), model_(model), player_(player), align_(std::move(align)),
-      compose_(std::move(compose)) {
+CompareSession::CompareSession(AppModel& model, Preview& preview, QObject* parent, Align align,
+                               Compose compose, int alignWaitMilliseconds)
+    : QObject(parent), model_(model), preview_(preview), align_(std::move(align)),
+      compose_(std::move(compose)), alignWaitMilliseconds_(alignWaitMilliseconds) {
     if (!align_) align_ = [&model] { return model.compareAlignment(); };
     if (!compose_)
         compose_ = [](const CompositionFactory::CompareRequest& request, std::stop_token stop) {
             return CompositionFactory::compare(request, stop);
         };
-    builder_ = new PreviewBuilder<BuildKey>(this, buildWaitMilliseconds);
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setSingleShot(true);
     connect(refreshTimer_, &QTimer::timeout, this, &CompareSession::refresh);
     alignWait_ = new QTimer(this);
     alignWait_->setSingleShot(true);
     connect(alignWait_, &QTimer::timeout, this, &CompareSession::startAlignment);
-    connect(builder_, &PreviewRuns::built, this, &CompareSession::install);
-    connect(builder_, &PreviewRuns::buildingChanged, this, &CompareSession::changed);
-    connect(builder_, &PreviewRuns::errorChanged, this, &CompareSession::changed);
+    connect(&preview_, &PreviewWorkspace::installed, this, &CompareSession::changed);
+    connect(&preview_.runs(), &PreviewRuns::buildingChanged, this, &CompareSession::changed);
+    connect(&preview_.runs(), &PreviewRuns::errorChanged, this, &CompareSession::changed);
     connectModel();
     connectItems();
 }
@@ -50,8 +44,12 @@ CompareSession::~CompareSession() {
 
 bool CompareSession::previewBuilding() const {
     if (aligning_) return true;
-    if (built_) return false;
+    if (built()) return false;
     return alignment_.has_value();
+}
+
+bool CompareSession::isSettled() const {
+    return !refreshTimer_->isActive() && !alignWait_->isActive() && !aligning_ && builder().idle();
 }
 
 std::optional<QString> CompareSession::previewError() const {
@@ -65,7 +63,7 @@ void CompareSession::setActive(bool active) {
         refresh();
         return;
     }
-    player_.pause();
+    preview_.pause();
     refreshTimer_->stop();
     // What was cut short runs again when the workspace is back on screen.
     if (alignWait_->isActive() || aligning_) alignKey_.reset();
@@ -140,7 +138,7 @@ void CompareSession::realign() {
         }
         return;
     }
-    alignWait_->start(alignWaitMilliseconds);
+    alignWait_->start(alignWaitMilliseconds_);
 }
 
 void CompareSession::startAlignment() {
@@ -189,48 +187,25 @@ void CompareSession::setAligning(bool aligning) {
 }
 
 void CompareSession::requestBuild() {
-    if (!alignment_) return;
-    const BuildKey key = buildKey(model_, alignment_, revision_);
-    if (builder_->key() && *builder_->key() == key) return;
+    // A build with an alignment about to be replaced would be thrown away.
+    if (!alignment_ || alignWait_->isActive() || aligning_) return;
+    const CompareBuildKey key = buildKey(model_, alignment_, revision_);
+    if (builder().key() && *builder().key() == key) return;
     const auto inputs = compareInputs(model_, *alignment_);
     if (!inputs) return;
-    // Overlays that show motion need both rides' sensor data; a load that ends
-    // derives the ride again, which changes the key and brings us back here.
-    if (model_.overlay().needsMotion()) {
-        bool waiting = false;
-        for (RideItem* ride : {model_.item(model_.compareAID()), model_.item(model_.compareBID())}) {
-            ride->loadSensors();
-            waiting = waiting || ride->sensorsLoading();
-        }
-        if (waiting) return;
-    }
+    if (preview_.awaitSensors(model_.overlay().needsMotion(),
+                              {model_.item(model_.compareAID()), model_.item(model_.compareBID())}))
+        return;
     const ExportPreset preset = previewPreset(model_.presetID());
     const QSize size = previewRenderSize(preset.width, preset.height);
     const auto request = compareRequest(
         *inputs, preset, {static_cast<double>(size.width()), static_cast<double>(size.height())});
-    builder_->request(key,
-                      [compose = compose_, request](std::stop_token stop) { return compose(request, stop); });
-}
-
-void CompareSession::install(std::shared_ptr<const BuiltComposition> composition) {
-    if (!composition || !composition->composition) return;
-    const double target = timeline::resumeTime(built_ != nullptr, player_.player().currentTime().seconds(),
-                                               composition->duration);
-    player_.seek(target, player_.replaceItemKeepingRate(
-                             std::make_shared<media::PlayerItem>(composition->makePlayerItem())));
-    built_ = std::move(composition);
-    // A route map's picture arrives after the build; the paused frame shows it at once.
-    built_->whenMapArrives([channel = ReplyChannel(&player_), player = &player_] {
-        channel.post([player] { player->redrawCurrentFrame(); });
-    });
-    emit changed();
+    preview_.request(key,
+                     [compose = compose_, request](std::stop_token stop) { return compose(request, stop); });
 }
 
 void CompareSession::clearPreview() {
-    builder_->clear();
-    if (!built_ && !player_.hasItem()) return;
-    built_.reset();
-    player_.replaceItem(nullptr);
+    preview_.clear();
 }
 
 } // namespace vexa::app::compare

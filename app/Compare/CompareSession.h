@@ -3,10 +3,10 @@
 #include "Align/RideAlignment.h"
 #include "Render/BuiltComposition.h"
 #include "Render/CompareComposition.h"
-#include "app/Compare/CompareKeys.h"
+#include "app/Compare/CompareBuildKey.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/Task.h"
-#include "app/Edit/PreviewBuilder.h"
+#include "app/Preview/PreviewWorkspace.h"
 
 #include <QList>
 #include <QObject>
@@ -19,16 +19,13 @@
 class QTimer;
 
 namespace vexa::app {
-
-class PreviewPlayer;
-
 namespace compare {
 
 // The working core of the Compare workspace: keeps ride B lined up with ride A
 // and the preview composition of both current. The alignment runs 0.15 s after
-// the last change of its inputs and the build 0.2 s after the last change of
-// its own; a newer key supersedes the older run, whose outcome (error included)
-// is dropped. A new composition keeps the player's time and rate.
+// the last change of its inputs and the build after the last change of its own
+// (the preview's wait); a newer key supersedes the older run, whose outcome (error
+// included) is dropped. A new composition resumes at the preview's playhead.
 class CompareSession : public QObject {
     Q_OBJECT
 
@@ -39,25 +36,29 @@ class CompareSession : public QObject {
     using Compose =
         std::function<BuiltComposition(const CompositionFactory::CompareRequest&, std::stop_token)>;
 
-    CompareSession(AppModel& model, PreviewPlayer& player, QObject* parent = nullptr, Align align = {},
-                   Compose compose = {});
+    using Preview = KeyedPreview<CompareBuildKey>;
+
+    CompareSession(AppModel& model, Preview& preview, QObject* parent = nullptr, Align align = {},
+                   Compose compose = {}, int alignWaitMilliseconds = 150);
     ~CompareSession() override;
 
     const std::optional<RideAlignment>& alignment() const { return alignment_; }
     const std::optional<QString>& alignError() const { return alignError_; }
     bool isAligning() const { return aligning_; }
-    const std::shared_ptr<const BuiltComposition>& built() const { return built_; }
-    const std::optional<QString>& buildError() const { return builder_->error(); }
+    const std::shared_ptr<const BuiltComposition>& built() const { return preview_.built(); }
+    const std::optional<QString>& buildError() const { return preview_.builder().error(); }
     // The preview's spinner: while aligning, or while an alignment waits for its first composition.
     bool previewBuilding() const;
     // Shown first over the preview: the alignment's failure, else the build's.
     std::optional<QString> previewError() const;
-    const PreviewBuilder<BuildKey>& builder() const { return *builder_; }
+    const PreviewBuilder<CompareBuildKey>& builder() const { return preview_.builder(); }
 
     // On screen: follows the model; off screen: the running alignment stops and
     // the player pauses. Coming back on screen runs the alignment and the GPS check again.
     void setActive(bool active);
     bool isActive() const { return active_; }
+    // Nothing waits or runs: every change so far has realigned and rebuilt what it will.
+    bool isSettled() const;
 
   signals:
     // The alignment, its error, the aligning flag, the composition or the build's error changed.
@@ -74,14 +75,13 @@ class CompareSession : public QObject {
     void finishAlignment(TaskOutcome<RideAlignment> outcome);
     void setAligning(bool aligning);
     void requestBuild();
-    void install(std::shared_ptr<const BuiltComposition> composition);
     void clearPreview();
 
     AppModel& model_;
-    PreviewPlayer& player_;
+    Preview& preview_;
     Align align_;
     Compose compose_;
-    PreviewBuilder<BuildKey>* builder_ = nullptr;
+    int alignWaitMilliseconds_;
     QTimer* refreshTimer_ = nullptr;
     QTimer* alignWait_ = nullptr;
     QList<QMetaObject::Connection> itemConnections_;
@@ -95,7 +95,6 @@ class CompareSession : public QObject {
     std::optional<RideAlignment> alignment_;
     std::optional<QString> alignError_;
     bool aligning_ = false;
-    std::shared_ptr<const BuiltComposition> built_;
 };
 
 } // namespace compare

@@ -1,6 +1,5 @@
 #include "app/Compare/CompareView.h"
 
-#include "app/Activity/SpeedChartView.h"
 #include "app/Compare/CompareInputs.h"
 #include "app/Compare/CompareInspector.h"
 #include "app/Compare/CompareRules.h"
@@ -10,17 +9,18 @@
 #include "app/Compare/StatusLine.h"
 #include "app/Compare/SyncBar.h"
 #include "app/Core/AppModel.h"
-#include "app/Edit/CropBar.h"
 #include "app/Edit/EmptyPanel.h"
-#include "app/Edit/LiveLane.h"
-#include "app/Edit/PreviewArea.h"
-#include "app/Edit/PreviewPlayer.h"
-#include "app/Edit/PreviewSize.h"
 #include "app/Edit/ToolbarButton.h"
-#include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/ExportSheet.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/OverlayText.h"
+#include "app/Preview/InspectorColumn.h"
+#include "app/Preview/LiveLane.h"
+#include "app/Preview/PreviewArea.h"
+#include "app/Preview/PreviewPlayer.h"
+#include "app/Preview/PreviewSize.h"
+#include "app/Preview/SpeedChartView.h"
+#include "app/Preview/WorkspaceKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,12 +61,20 @@ QWidget* inset(QWidget* child, int top, int bottom, QWidget* parent) {
 } // namespace
 
 CompareView::CompareView(AppModel& model, QWidget* parent, compare::CompareSession::Align align,
-                         compare::CompareSession::Compose compose)
+                         compare::CompareSession::Compose compose, CompareWaits waits)
     : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("compareView"));
-    player_ = new PreviewPlayer(this);
-    session_ = new compare::CompareSession(model_, *player_, this, std::move(align), std::move(compose));
-    inspector_ = new CompareInspector(model_, this);
+    preview_ = new compare::CompareSession::Preview(
+        model_,
+        {.crop = [this] { return cropLanes(); },
+         .setFraming = [this](int lane, const Framing& framing) { setFraming(lane, framing); },
+         .busy = [this] { return session_->previewBuilding(); },
+         .error = [this] { return session_->previewError(); }},
+        this, waits.build);
+    session_ = new compare::CompareSession(model_, *preview_, this, std::move(align), std::move(compose),
+                                           waits.align);
+    inspector_ = new CompareInspector(model_);
+    inspectorColumn_ = new InspectorColumn(inspector_, this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -89,24 +97,17 @@ CompareView::CompareView(AppModel& model, QWidget* parent, compare::CompareSessi
     stack_->addWidget(content_);
     column->addWidget(stack_, 1);
     row->addWidget(main, 1);
-    auto* side = new QFrame(this);
-    side->setFrameShape(QFrame::VLine);
-    side->setForegroundRole(QPalette::Mid);
-    row->addWidget(side);
-    row->addWidget(inspector_);
+    row->addWidget(inspectorColumn_);
 
-    // Keys belong to this workspace; a name field keeps its letters. Clicking
-    // anywhere in it brings them back from the sidebar.
-    setFocusPolicy(Qt::ClickFocus);
-    cropAction_ = addWorkspaceKey(*this, tr("Crop"), Qt::Key_C, [this] { setCropping(!cropping_); });
+    // Keys belong to this workspace; a name field keeps its letters.
+    preview_->addKeys(*this, {.playPause = false});
     playAction_ = addWorkspaceKey(*this, tr("Play / Pause"), Qt::Key_Space, [this] {
-        if (showsMarking() || !player_->hasItem()) return;
-        player_->rate() != 0 ? player_->pause() : player_->play();
+        if (!showsMarking()) preview_->togglePlay();
     });
-    addModeKeys(*this, {{[this] { return cropping_; }, [this] { setCropping(false); }}});
     keepNavigationKeys(*inspector_);
 
     connect(session_, &compare::CompareSession::changed, this, &CompareView::refresh);
+    connect(preview_, &PreviewWorkspace::modesChanged, this, &CompareView::refresh);
     for (auto signal : {&AppModel::ridesChanged, &AppModel::compareAIDChanged, &AppModel::compareBIDChanged,
                         &AppModel::compareSyncChanged, &AppModel::compareMarkingChanged,
                         &AppModel::presetIDChanged, &AppModel::nameAChanged, &AppModel::nameBChanged,
@@ -119,8 +120,22 @@ CompareView::CompareView(AppModel& model, QWidget* parent, compare::CompareSessi
     refresh();
 }
 
-CompareView::~CompareView() {
-    player_->pause();
+CompareView::~CompareView() = default;
+
+PreviewPlayer& CompareView::player() const {
+    return preview_->player();
+}
+
+bool CompareView::isCropping() const {
+    return preview_->isCropping();
+}
+
+PreviewArea* CompareView::previewArea() const {
+    return preview_->area();
+}
+
+QAction* CompareView::cropAction() const {
+    return preview_->cropAction();
 }
 
 QWidget* CompareView::makeToolbar() {
@@ -128,13 +143,12 @@ QWidget* CompareView::makeToolbar() {
     QHBoxLayout* row = workspaceToolbar(toolbar, tr("Compare"));
     cropButton_ = toolbarButton(toolbar, tr("Crop"), QStringLiteral("crop"),
                                 tr("Position and zoom each video inside its half of the frame (C)"));
-    cropButton_->setCheckable(true);
-    connect(cropButton_, &QToolButton::toggled, this, &CompareView::setCropping);
+    preview_->bindModeButtons(cropButton_);
     exportButton_ = toolbarButton(toolbar, tr("Export"), QStringLiteral("square.and.arrow.up"), QString());
     connect(exportButton_, &QToolButton::clicked, this, &CompareView::showExport);
     publishButton_ = publishToolbarButton(toolbar);
     connect(publishButton_, &QToolButton::clicked, this, &CompareView::publish);
-    inspectorButton_ = settingsToolbarButton(toolbar, inspector_);
+    inspectorButton_ = settingsToolbarButton(toolbar, inspectorColumn_);
     for (QToolButton* b : {cropButton_, exportButton_, publishButton_, inspectorButton_})
         row->addWidget(b);
     return toolbar;
@@ -151,21 +165,13 @@ QWidget* CompareView::makeContent() {
 
     middle_ = new QStackedWidget(content);
     marking_ = new MarkingPanel(model_, middle_);
-    preview_ = new QWidget(middle_);
-    auto* previewColumn = new QVBoxLayout(preview_);
+    previewPage_ = new QWidget(middle_);
+    auto* previewColumn = new QVBoxLayout(previewPage_);
     previewColumn->setContentsMargins(0, 0, 0, 0);
     previewColumn->setSpacing(0);
-    area_ = new PreviewArea(player_, preview_);
-    cropOverlay_ = new CropOverlay([this](int lane, const Framing& f) { setFraming(lane, f); }, area_);
-    area_->addOverlay(cropOverlay_);
-    cropOverlay_->hide();
-    previewColumn->addWidget(area_, 1);
-    cropBar_ = new CropBar([this](int lane, const Framing& f) { setFraming(lane, f); },
-                           [this] { setCropping(false); }, preview_);
-    cropBar_->hide();
-    previewColumn->addWidget(cropBar_);
+    preview_->addTo(*previewColumn);
     middle_->addWidget(marking_);
-    middle_->addWidget(preview_);
+    middle_->addWidget(previewPage_);
     column->addWidget(middle_, 1);
     column->addWidget(divider(content));
 
@@ -227,8 +233,8 @@ void CompareView::refreshSectionChart() {
 bool CompareView::showsMarking() const {
     const RideItem* a = model_.item(model_.compareAID());
     const RideItem* b = model_.item(model_.compareBID());
-    return model_.compareSync() == RideAlignment::Method::manual && model_.compareMarking() && !cropping_ &&
-           a && b && a->id() != b->id();
+    return model_.compareSync() == RideAlignment::Method::manual && model_.compareMarking() &&
+           !isCropping() && a && b && a->id() != b->id();
 }
 
 void CompareView::refresh() {
@@ -238,25 +244,21 @@ void CompareView::refresh() {
     for (QWidget* w : {static_cast<QWidget*>(cropButton_), static_cast<QWidget*>(exportButton_),
                        static_cast<QWidget*>(publishButton_)})
         w->setEnabled(aligned);
-    cropAction_->setEnabled(aligned);
+    preview_->cropAction()->setEnabled(aligned);
     playAction_->setEnabled(aligned);
 
     const bool marking = showsMarking();
     if (marking) {
         // The preview pauses whenever the marking panel takes its place.
-        if (middle_->currentWidget() != marking_) player_->pause();
+        if (middle_->currentWidget() != marking_) preview_->pause();
         marking_->setRides(model_.item(model_.compareAID()), model_.item(model_.compareBID()));
     }
-    middle_->setCurrentWidget(marking ? static_cast<QWidget*>(marking_) : preview_);
-
-    const ExportPreset preset = previewPreset(model_.presetID());
-    area_->setAspect(QSizeF(static_cast<double>(preset.width), static_cast<double>(preset.height)));
-    area_->setBuilding(session_->previewBuilding());
-    area_->setError(session_->previewError());
+    middle_->setCurrentWidget(marking ? marking_ : previewPage_);
+    preview_->refreshStatus();
     status_->setState(session_->alignment(), session_->isAligning(),
                       model_.compareMarking() ? session_->alignError() : std::nullopt);
     refreshSectionChart();
-    refreshModes();
+    preview_->refreshModes();
 }
 
 std::vector<CropLane> CompareView::cropLanes() const {
@@ -280,32 +282,13 @@ void CompareView::setFraming(int lane, const Framing& framing) {
     if (!built || lane < 0 || static_cast<size_t>(lane) >= built->lanes.size()) return;
     std::vector<FramingSet> framings = model_.compareFramings();
     framings.resize(std::max<size_t>(framings.size(), 2));
-    showLaneFraming(built->lanes[size_t(lane)], *player_, framings[size_t(lane)], framing);
+    showLaneFraming(built->lanes[size_t(lane)], player(), framings[size_t(lane)], framing);
     model_.setCompareFramings(std::move(framings));
 }
 
 void CompareView::setCropping(bool on) {
     if (on && !session_->alignment()) return;
-    if (on == cropping_) return;
-    cropping_ = on;
-    if (on) player_->pause();
-    refresh();
-}
-
-void CompareView::refreshModes() {
-    {
-        const QSignalBlocker block(cropButton_);
-        cropButton_->setChecked(cropping_);
-    }
-    const bool editing = cropping_ && session_->built();
-    if (editing) {
-        const auto& built = session_->built();
-        const std::vector<CropLane> lanes = cropLanes();
-        cropOverlay_->setLanes(QSizeF(built->renderSize.width, built->renderSize.height), lanes);
-        cropBar_->setLanes(lanes);
-    }
-    cropOverlay_->setVisible(editing);
-    cropBar_->setVisible(cropping_);
+    preview_->setCropping(on);
 }
 
 void CompareView::showExport() {
@@ -314,15 +297,13 @@ void CompareView::showExport() {
     const auto inputs = compare::compareInputs(model_, *alignment);
     if (!inputs) return;
     // Made from the values of this moment, at whatever preset the sheet exports.
-    ExportSheet::Make make = [inputs = *inputs](const ExportPreset& preset, std::stop_token stop) {
+    PreviewWorkspace::Make make = [inputs = *inputs](const ExportPreset& preset, std::stop_token stop) {
         return CompositionFactory::compare(compare::compareRequest(inputs, preset, preset.size()), stop);
     };
-    auto* sheet = new ExportSheet(model_, QStringLiteral("compare"),
-                                  compare::exportTitle(model_.nameA(), model_.nameB(), inputs->mode),
-                                  compare::exportDuration(*alignment, inputs->mode),
-                                  compare::exportBaseName(model_.nameA(), model_.nameB()), make, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
+    preview_->showExport(QStringLiteral("compare"),
+                         compare::exportTitle(model_.nameA(), model_.nameB(), inputs->mode),
+                         compare::exportDuration(*alignment, inputs->mode),
+                         compare::exportBaseName(model_.nameA(), model_.nameB()), std::move(make));
 }
 
 void CompareView::publish() {
@@ -346,11 +327,8 @@ void CompareView::waitForFirstBuild(int passesLeft) {
         return;
     }
     const QStringList arguments = QApplication::arguments();
-    if (arguments.contains(QStringLiteral("--crop"))) {
-        cropping_ = true; // even without a comparison, as asked
-        if (session_->alignment()) player_->pause();
-        refresh();
-    }
+    // Even without a comparison, as asked.
+    if (arguments.contains(QStringLiteral("--crop"))) preview_->setCropping(true);
     if (arguments.contains(QStringLiteral("--test-live-crop")))
         QTimer::singleShot(liveCropDelayMilliseconds, this, [this, run = launchRun_] {
             if (run == launchRun_) setFraming(0, Framing{1.0, 0.0, 1.8});
@@ -370,7 +348,7 @@ void CompareView::hideEvent(QHideEvent* event) {
     if (event->spontaneous()) return;
     ++launchRun_;
     session_->setActive(false);
-    player_->pause();
+    preview_->pause();
 }
 
 } // namespace vexa::app

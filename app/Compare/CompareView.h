@@ -2,7 +2,7 @@
 
 #include "Render/FramingSet.h"
 #include "app/Compare/CompareSession.h"
-#include "app/Edit/CropOverlay.h"
+#include "app/Preview/CropOverlay.h"
 
 #include <QList>
 #include <QWidget>
@@ -18,7 +18,7 @@ namespace vexa::app {
 
 class AppModel;
 class CompareInspector;
-class CropBar;
+class InspectorColumn;
 class MarkingPanel;
 class PreviewArea;
 class PreviewPlayer;
@@ -26,6 +26,12 @@ class RidePickers;
 class SpeedChartView;
 class StatusLine;
 class SyncBar;
+
+// How long Compare's alignment and build wait after the last change of their inputs.
+struct CompareWaits {
+    int align = 150;
+    int build = 200;
+};
 
 // The Compare workspace: two rides of one trail in one live preview with the
 // overlay and sound, ride B lined up with ride A by GPS or by marks set in the
@@ -37,12 +43,13 @@ class CompareView : public QWidget {
   public:
     explicit CompareView(AppModel& model, QWidget* parent = nullptr,
                          compare::CompareSession::Align align = {},
-                         compare::CompareSession::Compose compose = {});
+                         compare::CompareSession::Compose compose = {}, CompareWaits waits = {});
     ~CompareView() override;
 
-    PreviewPlayer& player() const { return *player_; }
+    PreviewWorkspace& preview() const { return *preview_; }
+    PreviewPlayer& player() const;
     compare::CompareSession& session() const { return *session_; }
-    bool isCropping() const { return cropping_; }
+    bool isCropping() const;
     bool showsMarking() const;
     // The lanes crop mode edits: ride A's and ride B's, once a comparison with both is built.
     std::vector<CropLane> cropLanes() const;
@@ -57,13 +64,13 @@ class CompareView : public QWidget {
     SyncBar* syncBar() const { return syncBar_; }
     StatusLine* statusLine() const { return status_; }
     MarkingPanel* markingPanel() const { return marking_; }
-    PreviewArea* previewArea() const { return area_; }
+    PreviewArea* previewArea() const;
     CompareInspector* inspector() const { return inspector_; }
     QToolButton* cropButton() const { return cropButton_; }
     QToolButton* exportButton() const { return exportButton_; }
     QToolButton* publishButton() const { return publishButton_; }
     QToolButton* inspectorButton() const { return inspectorButton_; }
-    QAction* cropAction() const { return cropAction_; }
+    QAction* cropAction() const;
     // Ride A's section chart and its caption, shown while there is a ride A.
     QWidget* sectionChart() const { return section_; }
     SpeedChartView* chart() const { return chart_; }
@@ -80,14 +87,12 @@ class CompareView : public QWidget {
     void connectRideA();
     void refreshSectionChart();
     void refresh();
-    void refreshModes();
     void applyLaunchOptions();
     void waitForFirstBuild(int passesLeft);
 
     AppModel& model_;
-    PreviewPlayer* player_ = nullptr;
+    compare::CompareSession::Preview* preview_ = nullptr;
     compare::CompareSession* session_ = nullptr;
-    bool cropping_ = false;
     uint64_t launchRun_ = 0;
 
     QStackedWidget* stack_ = nullptr;
@@ -97,17 +102,14 @@ class CompareView : public QWidget {
     SyncBar* syncBar_ = nullptr;
     QStackedWidget* middle_ = nullptr;
     MarkingPanel* marking_ = nullptr;
-    QWidget* preview_ = nullptr;
-    PreviewArea* area_ = nullptr;
-    CropOverlay* cropOverlay_ = nullptr;
-    CropBar* cropBar_ = nullptr;
+    QWidget* previewPage_ = nullptr;
     StatusLine* status_ = nullptr;
     QWidget* section_ = nullptr;
     QLabel* sectionCaption_ = nullptr;
     SpeedChartView* chart_ = nullptr;
     QList<QMetaObject::Connection> rideAConnections_;
     CompareInspector* inspector_ = nullptr;
-    QAction* cropAction_ = nullptr;
+    InspectorColumn* inspectorColumn_ = nullptr;
     QAction* playAction_ = nullptr;
     QToolButton* cropButton_ = nullptr;
     QToolButton* exportButton_ = nullptr;

@@ -4,8 +4,8 @@
 #include "app/Compare/CompareRules.h"
 #include "app/Compare/RiderDot.h"
 #include "app/Core/SymbolIcon.h"
-#include "app/Edit/PreviewArea.h"
-#include "app/Edit/PreviewPlayer.h"
+#include "app/Preview/PreviewArea.h"
+#include "app/Preview/PreviewPlayer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

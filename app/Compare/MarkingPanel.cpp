@@ -7,10 +7,10 @@
 #include "app/Compare/MarkPlayer.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/SymbolIcon.h"
-#include "app/Edit/PreviewPlayer.h"
-#include "app/Edit/PreviewSize.h"
-#include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/OverlayText.h"
+#include "app/Preview/PreviewPlayer.h"
+#include "app/Preview/PreviewSize.h"
+#include "app/Preview/WorkspaceKeys.h"
 
 #include <QAction>
 #include <QHBoxLayout>

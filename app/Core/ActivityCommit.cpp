@@ -12,6 +12,10 @@ bool linkedTo(const RideItem& ride, const UUID& activityID) {
     return ride.link() && ride.link()->activityID == activityID;
 }
 
+bool clockMade(ActivityAlignment::Method method) {
+    return method == ActivityAlignment::Method::gpsClock || method == ActivityAlignment::Method::cameraClock;
+}
+
 } // namespace
 
 void AppModel::commitAlignment(RideItem& ride, const UUID& activityID, ActivityAlignment alignment,
@@ -28,6 +32,12 @@ void AppModel::commitAlignment(RideItem& ride, const UUID& activityID, ActivityA
         for (RideItem* other : media_.rides) {
             if (other == &ride || !linkedTo(*other, activityID)) continue;
             DataLink link = *other->link();
+            // A line-up by the clocks was off by the activity's old error: it is
+            // dropped here and made again below, as a time shift does.
+            if (clockMade(link.alignment.method)) {
+                other->apply(std::nullopt, nullptr, styling_.overlay.units);
+                continue;
+            }
             if (link.alignment.clockOffset) *link.alignment.clockOffset -= d;
             other->apply(link, item->activity(), styling_.overlay.units);
         }

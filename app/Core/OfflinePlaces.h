@@ -4,12 +4,14 @@
 
 namespace vexa::app {
 
-// Place names from the gazetteer on this machine: the nearest town within
-// 25 km, its state and country, and its time zone as tzdata's zone1970.tab
-// lists it. Asks nothing of the network.
+// Place names from the gazetteer built with the application (GeoNames' places
+// of 500 people and more, and tz-lookup's time-zone borders): the town whose
+// reach covers the position, its region and country in the user's language,
+// and the time zone there, on land or at sea. Asks nothing of the network.
+// Without a town the answer holds only the zone and the country; a gazetteer
+// that can't be read throws its error.
 class OfflinePlaces final : public PlaceLookup {
   public:
-    static constexpr double reachMetres = 25'000;
     std::optional<PlaceAnswer> answer(const RideFacts::Coordinate& position) const override;
 };
 

@@ -28,16 +28,20 @@ void PostsModel::lookUpPlaces(const UUID& id, RideFacts::Coordinate start,
             PlaceAnswers answers;
             if (!lookup) return answers;
             answers.start = lookup->answer(start);
-            if (answers.start && end &&
+            if (answers.start && answers.start->city && end &&
                 geo::distance(start.lat, start.lon, end->lat, end->lon) > separateEndMetres)
                 answers.end = lookup->answer(*end);
+            if (answers.end && !answers.end->city) answers.end.reset(); // no town there: the start's stands
             return answers;
         },
         [this, id, done = std::move(done)](TaskOutcome<PlaceAnswers> outcome) {
             // A look-up that failed found nothing.
             const PlaceAnswers answers = outcome.value.value_or(PlaceAnswers());
-            if (!answers.start) {
-                app_.showToast(QStringLiteral("Couldn't look up the place (offline?)"));
+            if (!answers.start || !answers.start->city) {
+                showToast(QStringLiteral("No town near this ride's start"));
+                // Without a town the answer still knows the zone, on land or at sea.
+                if (answers.start && answers.start->timeZone && find(id))
+                    change(id, [&](PublishPost& post) { post.timeZone = answers.start->timeZone; });
             } else if (find(id)) {
                 const PlaceName startPlace = placeName(*answers.start);
                 const PlaceName endPlace = answers.end ? placeName(*answers.end) : startPlace;

@@ -125,7 +125,7 @@ void RideItem::setEngine(std::shared_ptr<const EngineAnalysis> engine) {
             return Built{engine ? DataLanes::make(*engine) : LaneMap{}, derive(inputs)};
         },
         [this, lanesRun, rideRun](TaskOutcome<Built> outcome) {
-            if (!outcome.value) return;
+            if (!outcome.value) return applyRide(rideRun, std::nullopt);
             if (lanesRun == engineRun_)
                 assignAlways(this, engineLanes_, std::move(outcome.value->lanes),
                              &RideItem::engineLanesChanged);
@@ -137,9 +137,7 @@ void RideItem::refreshRide() {
     const uint64_t run = ++rideRun_;
     runTask(
         this, [inputs = rideInputs()] { return derive(inputs); },
-        [this, run](TaskOutcome<DerivedRide> outcome) {
-            if (outcome.value) applyRide(run, std::move(*outcome.value));
-        });
+        [this, run](TaskOutcome<DerivedRide> outcome) { applyRide(run, std::move(outcome.value)); });
 }
 
 RideItem::RideInputs RideItem::rideInputs() const {
@@ -168,12 +166,16 @@ RideItem::DerivedRide RideItem::derive(const RideInputs& inputs) {
     return {std::move(ride), std::move(speedSamples)};
 }
 
-void RideItem::applyRide(uint64_t run, DerivedRide derived) {
+void RideItem::applyRide(uint64_t run, std::optional<DerivedRide> derived) {
     // An older derivation may end after a newer one began: only the newest counts.
-    if (run != rideRun_ || derived.ride == ride_) return;
-    ride_ = std::move(derived.ride);
-    emit rideChanged();
-    assignAlways(this, speedSamples_, std::move(derived.speedSamples), &RideItem::speedSamplesChanged);
+    if (run != rideRun_) return;
+    settledRun_ = run;
+    if (derived && derived->ride != ride_) {
+        ride_ = std::move(derived->ride);
+        emit rideChanged();
+        assignAlways(this, speedSamples_, std::move(derived->speedSamples), &RideItem::speedSamplesChanged);
+    }
+    emit rideSettled();
 }
 
 void RideItem::loadSensors() {

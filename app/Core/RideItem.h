@@ -83,6 +83,9 @@ class RideItem : public QObject {
     // Reads the camera's sensor streams once, off the main thread.
     void loadSensors();
 
+    // Until the newest derivation of `ride` has ended; `rideSettled` then follows.
+    bool deriving() const { return settledRun_ != rideRun_; }
+
     bool hasGPSClock() const;
     std::optional<Date> startDate() const;
     bool dateIsCorrected() const;
@@ -105,6 +108,7 @@ class RideItem : public QObject {
 
   signals:
     void rideChanged();
+    void rideSettled();
     void linkChanged();
     void clockCorrectionChanged();
     void alignedStartChanged();
@@ -138,7 +142,7 @@ class RideItem : public QObject {
 
     RideInputs rideInputs() const;
     static DerivedRide derive(const RideInputs& inputs);
-    void applyRide(uint64_t run, DerivedRide derived);
+    void applyRide(uint64_t run, std::optional<DerivedRide> derived);
     void buildActivityLanes(UnitSystem units);
     void finishSensors(std::shared_ptr<const SensorData> data, LaneMap lanes);
 
@@ -164,8 +168,9 @@ class RideItem : public QObject {
     bool sensorsLoading_ = false;
     std::shared_ptr<const EngineAnalysis> engine_;
     LaneMap engineLanes_;
-    uint64_t engineRun_ = 0; // the engine lanes' newest build
-    uint64_t rideRun_ = 0;   // the ride's newest derivation
+    uint64_t engineRun_ = 0;  // the engine lanes' newest build
+    uint64_t rideRun_ = 0;    // the ride's newest derivation
+    uint64_t settledRun_ = 0; // the newest derivation that has ended
 };
 
 } // namespace vexa::app

@@ -21,7 +21,7 @@ QByteArray native(const QString& path) {
     return QFile::encodeName(path);
 }
 
-std::string fileFailure(const QString& action, const QString& path, int error) {
+std::string fileErrorText(const QString& action, const QString& path, int error) {
     return action.toStdString() + " " + QFileInfo(path).fileName().toStdString() + ": " +
            std::strerror(error);
 }
@@ -49,7 +49,7 @@ void writeAll(int fd, const char* data, size_t size, const QString& target) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR) continue;
-            throw FileError(fileFailure(QStringLiteral("Couldn't write"), target, errno));
+            throw FileError(fileErrorText(QStringLiteral("Couldn't write"), target, errno));
         }
         data += written;
         size -= size_t(written);
@@ -63,7 +63,7 @@ size_t readChunk(int fd, char* data, size_t size, const QString& source) {
         const ssize_t got = ::read(fd, data + total, size - total);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw FileError(fileFailure(QStringLiteral("Couldn't read"), source, errno));
+            throw FileError(fileErrorText(QStringLiteral("Couldn't read"), source, errno));
         }
         if (got == 0) break;
         total += size_t(got);
@@ -88,7 +88,7 @@ int64_t copyChunks(int in, int out, const QString& source, const QString& target
                               errno == EPERM || errno == EBADF)) {
                 kernelCopy = false;
             } else if (moved < 0) {
-                throw FileError(fileFailure(QStringLiteral("Couldn't copy"), source, errno));
+                throw FileError(fileErrorText(QStringLiteral("Couldn't copy"), source, errno));
             }
         }
         if (!kernelCopy) {
@@ -108,16 +108,16 @@ void finishCopy(int in, Descriptor& out, const struct stat& source, int64_t copi
                 const QString& target, const FinishCalls& calls) {
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     if (calls.setTimes(out.get(), times) != 0)
-        throw FileError(fileFailure(QStringLiteral("Couldn't set the time of"), target, errno));
+        throw FileError(fileErrorText(QStringLiteral("Couldn't set the time of"), target, errno));
     struct stat now {
     }, written{};
     if (::fstat(in, &now) != 0 || ::fstat(out.get(), &written) != 0 || now.st_size != copied ||
         written.st_size != copied)
         throw FileError(QFileInfo(sourcePath).fileName().toStdString() + " changed while it was copied");
     if (calls.sync(out.get()) != 0)
-        throw FileError(fileFailure(QStringLiteral("Couldn't write"), target, errno));
+        throw FileError(fileErrorText(QStringLiteral("Couldn't write"), target, errno));
     if (calls.close(out.release()) != 0)
-        throw FileError(fileFailure(QStringLiteral("Couldn't write"), target, errno));
+        throw FileError(fileErrorText(QStringLiteral("Couldn't write"), target, errno));
 }
 
 bool isPhoto(const QString& path) {
@@ -177,13 +177,13 @@ const FinishCalls& FinishCalls::system() {
 void copyFileContents(const QString& source, const QString& target, std::stop_token stop,
                       const CopyProgress& progress, const FinishCalls& calls) {
     Descriptor in(::open(native(source).constData(), O_RDONLY | O_CLOEXEC));
-    if (!in.valid()) throw FileError(fileFailure(QStringLiteral("Couldn't open"), source, errno));
+    if (!in.valid()) throw FileError(fileErrorText(QStringLiteral("Couldn't open"), source, errno));
     struct stat info {};
     if (::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode))
         throw FileError(QFileInfo(source).fileName().toStdString() + " is not a file");
     ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     Descriptor out(::open(native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (!out.valid()) throw FileError(fileFailure(QStringLiteral("Couldn't create"), target, errno));
+    if (!out.valid()) throw FileError(fileErrorText(QStringLiteral("Couldn't create"), target, errno));
     try {
         const int64_t copied = copyChunks(in.get(), out.get(), source, target, stop, progress);
         finishCopy(in.get(), out, info, copied, source, target, calls);

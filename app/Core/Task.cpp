@@ -1,6 +1,7 @@
 #include "app/Core/Task.h"
 
 #include "app/Core/TsanHandoff.h"
+#include "platform/concurrency/UsableCores.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -149,15 +150,19 @@ void ensureReplyReceiver() {
 // Exports and copies hold their thread for minutes; they queue among themselves.
 QThreadPool& longIOPool() {
     static QThreadPool pool;
-    static const bool configured = [] {
-        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 4));
-        return true;
-    }();
-    (void)configured;
     return pool;
 }
 
+// Both pools sized from the cores this process may use, not the machine's:
+// on 2 allowed cores Qt's own guess would start a thread for each of 8.
 QThreadPool& pool(TaskPool which) {
+    static const bool sized = [] {
+        const int cores = concurrency::usableCores();
+        QThreadPool::globalInstance()->setMaxThreadCount(cores);
+        longIOPool().setMaxThreadCount(std::clamp(cores / 2, 2, 4));
+        return true;
+    }();
+    (void)sized;
     return which == TaskPool::longIO ? longIOPool() : *QThreadPool::globalInstance();
 }
 
@@ -204,7 +209,7 @@ int pendingTasks() {
 }
 
 void waitForTasks() {
-    longIOPool().waitForDone();
+    pool(TaskPool::longIO).waitForDone();
     QThreadPool::globalInstance()->waitForDone();
 }
 

@@ -7,7 +7,7 @@
 #include "app/Edit/EditIcons.h"
 #include "app/Edit/TrimGeometry.h"
 #include "app/Edit/TrimStrip.h"
-#include "app/Edit/WorkspaceKeys.h"
+#include "app/Preview/WorkspaceKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,29 +10,29 @@
 #include "app/Core/Task.h"
 #include "app/Edit/ClipBar.h"
 #include "app/Edit/ClipMarks.h"
-#include "app/Edit/CropBar.h"
-#include "app/Edit/CropOverlay.h"
 #include "app/Edit/DataLaneLayout.h"
 #include "app/Edit/EditIcons.h"
 #include "app/Edit/EditorInspector.h"
 #include "app/Edit/FilmstripCache.h"
-#include "app/Edit/InspectorColumn.h"
-#include "app/Edit/LiveLane.h"
 #include "app/Edit/PanelResizeHandle.h"
-#include "app/Edit/PlayerView.h"
-#include "app/Edit/PreviewArea.h"
-#include "app/Edit/PreviewPlayer.h"
-#include "app/Edit/PreviewPlayhead.h"
-#include "app/Edit/PreviewSize.h"
-#include "app/Edit/Transport.h"
 #include "app/Edit/TransportBar.h"
 #include "app/Edit/TrimStrip.h"
 #include "app/Edit/TrimViewport.h"
-#include "app/Edit/WidgetLayoutBar.h"
-#include "app/Edit/WidgetLayoutOverlay.h"
-#include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/BeforeAfterOverlay.h"
 #include "app/Inspect/ExportSheet.h"
+#include "app/Preview/CropBar.h"
+#include "app/Preview/CropOverlay.h"
+#include "app/Preview/InspectorColumn.h"
+#include "app/Preview/LiveLane.h"
+#include "app/Preview/PlayerView.h"
+#include "app/Preview/PreviewArea.h"
+#include "app/Preview/PreviewPlayer.h"
+#include "app/Preview/PreviewPlayhead.h"
+#include "app/Preview/PreviewSize.h"
+#include "app/Preview/Transport.h"
+#include "app/Preview/WidgetLayoutBar.h"
+#include "app/Preview/WidgetLayoutOverlay.h"
+#include "app/Preview/WorkspaceKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,11 +94,8 @@ QToolButton* toolButton(QWidget* parent, const QString& text, const QString& ico
 EditorView::EditorView(AppModel& model, QWidget* parent) : EditorView(model, *model.selectedRide(), parent) {}
 
 EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
-    : QWidget(parent), model_(model), item_(&item),
-      playhead_(
-          [this](double seconds, std::function<void()> done) { player_->seek(seconds, std::move(done)); }) {
-    player_ = new PreviewPlayer(this);
-    builder_ = new PreviewBuilder<BuildKey>(this);
+    : QWidget(parent), model_(model), item_(&item) {
+    preview_ = new KeyedPreview<BuildKey>(model_, previewLanes(), this);
     viewport_ = new TrimViewport(this);
 
     auto* row = new QHBoxLayout(this);
@@ -110,29 +107,15 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     column->setSpacing(0);
     buildToolbar(column);
 
-    area_ = new PreviewArea(player_, main_);
-    // The player's own controls move the workspace's playhead, as the transport does.
-    area_->playerView()->setSeek([this](double seconds) { seek(seconds); });
     beforeAfter_ = new BeforeAfterOverlay([this] { return split_; },
                                           [this](double split) {
                                               split_ = split;
                                               applyAdjust();
                                           },
-                                          area_);
-    cropOverlay_ = new CropOverlay([this](int lane, const Framing& f) { setFraming(lane, f); }, area_);
-    widgetOverlay_ = new WidgetLayoutOverlay([this](const OverlayConfig& c) { model_.setOverlay(c); }, area_);
-    for (QWidget* overlay : {static_cast<QWidget*>(beforeAfter_), static_cast<QWidget*>(cropOverlay_),
-                             static_cast<QWidget*>(widgetOverlay_)}) {
-        area_->addOverlay(overlay);
-        overlay->hide();
-    }
-    column->addWidget(area_, 1);
-    cropBar_ = new CropBar([this](int lane, const Framing& f) { setFraming(lane, f); },
-                           [this] { setCropping(false); }, main_);
-    widgetBar_ = new WidgetLayoutBar([this](const OverlayConfig& c) { model_.setOverlay(c); },
-                                     [this] { setMovingWidgets(false); }, main_);
-    column->addWidget(cropBar_);
-    column->addWidget(widgetBar_);
+                                          preview_->area());
+    preview_->area()->addOverlay(beforeAfter_);
+    beforeAfter_->hide();
+    preview_->addTo(*column);
     handle_ = new PanelResizeHandle(
         [this](double dy) {
             if (!dragStartHeight_) dragStartHeight_ = panelHeight();
@@ -155,18 +138,15 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     inspectorColumn_ = new InspectorColumn(inspector_, this);
     row->addWidget(inspectorColumn_);
 
-    connect(builder_, &PreviewRuns::built, this, &EditorView::install);
-    connect(builder_, &PreviewRuns::buildingChanged, this,
-            [this] { area_->setBuilding(builder_->building() && !built_); });
-    connect(builder_, &PreviewRuns::errorChanged, this, [this] { area_->setError(builder_->error()); });
-    // The playhead follows the player while it plays; a seek sets it at once, and
-    // reports of earlier positions still on their way must not move it back.
-    connect(player_, &PreviewPlayer::timeChanged, this, [this](double t) {
-        if (player_->isPlaying() && playhead_.follow(t)) refreshPlayhead();
+    connect(preview_, &PreviewWorkspace::installed, this, [this] {
+        applyAdjust();
+        refreshModes();
     });
-    connect(player_, &PreviewPlayer::playingChanged, this, [this](bool playing) {
-        if (!playing) playhead_.follow(player_->player().currentTime().seconds());
-        refreshPlayhead();
+    connect(preview_, &PreviewWorkspace::playheadChanged, this, &EditorView::refreshPlayhead);
+    connect(preview_, &PreviewWorkspace::modesChanged, this, [this] {
+        applyAdjust();
+        refreshModes();
+        refreshPanelHeight();
     });
     connectModel();
 
@@ -177,7 +157,7 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
         for (QAction* action : findChildren<QAction*>())
             action->setEnabled(false);
         setEnabled(false);
-        player_->pause();
+        preview_->pause();
     });
 
     refreshModes();
@@ -187,26 +167,69 @@ EditorView::EditorView(AppModel& model, RideItem& item, QWidget* parent)
     loadSensorsIfNeeded();
 }
 
-EditorView::~EditorView() {
-    // The player stops its threads with its own destruction; pause first so sound ends at once.
-    player_->pause();
+EditorView::~EditorView() = default;
+
+PreviewWorkspace::Lanes EditorView::previewLanes() {
+    return {
+        .crop =
+            [this] {
+                std::vector<CropLane> lanes;
+                const auto& built = preview_->built();
+                if (item_ && item_->ride() && built && !built->lanes.empty()) {
+                    const LaneGeometry& geometry = built->lanes.front();
+                    lanes.push_back(CropLane{
+                        0, QString::fromStdString(item_->ride()->name()), color(model_.overlay().accent),
+                        geometry, item_->framings().framing(geometry.rect.width, geometry.rect.height)});
+                }
+                return lanes;
+            },
+        .setFraming = [this](int lane, const Framing& framing) { setFraming(lane, framing); },
+        .firstTime = [this] { return item_ ? item_->clipStart() : 0.0; },
+        .movesWidgets = true,
+    };
+}
+
+PreviewPlayer& EditorView::player() const {
+    return preview_->player();
+}
+
+const PreviewBuilder<BuildKey>& EditorView::builder() const {
+    return preview_->builder();
+}
+
+const std::shared_ptr<const BuiltComposition>& EditorView::built() const {
+    return preview_->built();
+}
+
+double EditorView::playhead() const {
+    return preview_->playhead();
+}
+
+bool EditorView::isCropping() const {
+    return preview_->isCropping();
+}
+
+bool EditorView::isMovingWidgets() const {
+    return preview_->isMovingWidgets();
+}
+
+void EditorView::setCropping(bool on) {
+    preview_->setCropping(on);
+}
+
+void EditorView::setMovingWidgets(bool on) {
+    preview_->setMovingWidgets(on);
 }
 
 void EditorView::addKeys() {
-    // Clicking anywhere in the workspace brings its keys back from the sidebar.
-    setFocusPolicy(Qt::ClickFocus);
     transport_->addKeys(*this);
     clipBar_->addKeys(*this);
-    addWorkspaceKey(*this, tr("Crop"), Qt::Key_C, [this] { setCropping(!cropping_); });
-    addWorkspaceKey(*this, tr("Move Widgets"), Qt::Key_W, [this] { setMovingWidgets(!movingWidgets_); });
+    preview_->addKeys(*this, {.playPause = false, .modes = {strip_->trimMode()}});
     addWorkspaceKey(*this, tr("Before/After"), Qt::Key_Backslash,
                     [this] { model_.setBeforeAfter(!model_.beforeAfter()); });
     addWorkspaceKey(*this, tr("Trim"), Qt::CTRL | Qt::Key_T, [this] {
         if (!strip_->isTrimming()) strip_->begin();
     });
-    addModeKeys(*this, {{[this] { return cropping_; }, [this] { setCropping(false); }},
-                        {[this] { return movingWidgets_; }, [this] { setMovingWidgets(false); }},
-                        strip_->trimMode()});
     keepNavigationKeys(*inspector_);
 }
 
@@ -224,12 +247,9 @@ void EditorView::buildToolbar(QVBoxLayout* column) {
     row->addSpacing(16); // keeps the name clear of the first tool when the row is full
     row->addStretch(1);
     cropButton_ = toolButton(toolbar_, tr("Crop"), QStringLiteral("view-fullscreen"), QString());
-    cropButton_->setCheckable(true);
-    connect(cropButton_, &QToolButton::toggled, this, &EditorView::setCropping);
     widgetsButton_ = toolButton(toolbar_, tr("Widgets"), QStringLiteral("view-grid"),
                                 tr("Move widgets around the frame (W)"));
-    widgetsButton_->setCheckable(true);
-    connect(widgetsButton_, &QToolButton::toggled, this, &EditorView::setMovingWidgets);
+    preview_->bindModeButtons(cropButton_, widgetsButton_);
     beforeAfterButton_ = toolButton(toolbar_, tr("Before/After"), QStringLiteral("view-dual"),
                                     tr("Compare with the original picture: drag the divider (\\)"));
     beforeAfterButton_->setCheckable(true);
@@ -356,42 +376,22 @@ void EditorView::requestBuild() {
     auto request = model_.singleRide(*item_).request(preset, size.width(), size.height());
     // The preview holds the whole ride; the overlay still follows In and Out.
     request.playback = ClosedRange{0, item_->ride()->duration()};
-    builder_->request(buildKey(),
+    preview_->request(buildKey(),
                       [request](std::stop_token stop) { return CompositionFactory::single(request, stop); });
-}
-
-void EditorView::install(std::shared_ptr<const BuiltComposition> composition) {
-    // The ride may be removed while its build runs; the view goes soon after.
-    if (!composition || !composition->composition || !item_) return;
-    // While a seek is on its way the player's own time is stale: the held playhead is not.
-    const double target =
-        built_ ? playhead_.resumeTime(player_->player().currentTime().seconds(), player_->isPlaying())
-               : item_->clipStart();
-    playhead_.seek(target, player_->replaceItemKeepingRate(
-                               std::make_shared<media::PlayerItem>(composition->makePlayerItem())));
-    built_ = std::move(composition);
-    // A route map's picture arrives after the build; the paused frame shows it at once.
-    built_->whenMapArrives([channel = ReplyChannel(player_), player = player_] {
-        channel.post([player] { player->redrawCurrentFrame(); });
-    });
-    area_->setBuilding(false);
-    applyAdjust();
-    refreshModes();
-    refreshPlayhead();
 }
 
 void EditorView::applyAdjust() {
     if (!item_) return;
     const std::optional<double> split =
-        model_.beforeAfter() && !cropping_ ? std::optional<double>(split_) : std::nullopt;
-    if (showLaneAdjust(built_.get(), *player_, model_.look().combined(item_->adjust()), split))
+        model_.beforeAfter() && !preview_->isCropping() ? std::optional<double>(split_) : std::nullopt;
+    if (showLaneAdjust(built().get(), player(), model_.look().combined(item_->adjust()), split))
         beforeAfter_->update();
 }
 
 void EditorView::setFraming(int, const Framing& framing) {
     if (!item_) return;
     FramingSet framings = item_->framings();
-    if (showLaneFraming(built_.get(), *player_, framings, framing)) item_->setFramings(framings);
+    if (showLaneFraming(built().get(), player(), framings, framing)) item_->setFramings(framings);
 }
 
 void EditorView::loadSensorsIfNeeded() {
@@ -404,53 +404,42 @@ bool EditorView::hasRide() const {
 }
 
 void EditorView::seek(double seconds) {
-    player_->pause();
-    playhead_.seek(seconds);
-    refreshPlayhead();
+    preview_->pause();
+    preview_->seek(seconds);
 }
 
 void EditorView::step(int frames) {
     // A ride removed while its workspace waits unseen leaves nothing to act on.
     if (!hasRide()) return;
-    player_->pause();
+    preview_->pause();
     const auto& ride = *item_->ride();
-    playhead_.seek(Transport::stepTarget(playhead_.value(), frames, ride.frameRate(), ride.duration()));
-    refreshPlayhead();
+    preview_->seek(Transport::stepTarget(playhead(), frames, ride.frameRate(), ride.duration()));
 }
 
 void EditorView::nudge(double seconds) {
     if (!hasRide()) return;
-    player_->pause();
-    playhead_.seek(Transport::nudgeTarget(playhead_.value(), seconds, item_->ride()->duration()));
-    refreshPlayhead();
+    preview_->pause();
+    preview_->seek(Transport::nudgeTarget(playhead(), seconds, item_->ride()->duration()));
 }
 
 void EditorView::togglePlay() {
-    if (!hasRide()) return;
-    if (player_->rate() != 0) {
-        player_->pause();
-        return;
-    }
-    if (Transport::restartsFromZero(playhead_.value(), item_->ride()->duration())) playhead_.seek(0);
-    player_->play();
-    refreshPlayhead();
+    if (hasRide()) preview_->togglePlay();
 }
 
 void EditorView::setIn() {
     if (!hasRide()) return;
-    item_->setClipStart(ClipMarks::inAt(playhead_.value(), item_->clipEnd(), item_->ride()->duration()));
+    item_->setClipStart(ClipMarks::inAt(playhead(), item_->clipEnd(), item_->ride()->duration()));
 }
 
 void EditorView::setOut() {
     if (!hasRide()) return;
-    item_->setClipEnd(ClipMarks::outAt(playhead_.value(), item_->clipStart(), item_->ride()->duration()));
+    item_->setClipEnd(ClipMarks::outAt(playhead(), item_->clipStart(), item_->ride()->duration()));
 }
 
 void EditorView::playClip() {
     if (!hasRide()) return;
-    playhead_.seek(item_->clipStart());
-    player_->play();
-    refreshPlayhead();
+    preview_->seek(item_->clipStart());
+    player().play();
 }
 
 void EditorView::handleDrag(bool dragging) {
@@ -459,75 +448,25 @@ void EditorView::handleDrag(bool dragging) {
     requestBuild();
 }
 
-void EditorView::setCropping(bool on) {
-    if (on == cropping_) return;
-    cropping_ = on;
-    if (on) {
-        player_->pause();
-        movingWidgets_ = false;
-    }
-    applyAdjust();
-    refreshModes();
-    refreshPanelHeight();
-}
-
-void EditorView::setMovingWidgets(bool on) {
-    if (on == movingWidgets_) return;
-    movingWidgets_ = on;
-    if (on) {
-        player_->pause();
-        if (cropping_) {
-            cropping_ = false;
-            applyAdjust();
-        }
-    }
-    refreshModes();
-    refreshPanelHeight();
-}
-
 void EditorView::refreshModes() {
     if (!item_) return;
     const ExportPreset preset = previewPreset(model_.presetID());
-    area_->setAspect(QSizeF(static_cast<double>(preset.width), static_cast<double>(preset.height)));
     cropButton_->setToolTip(tr("Choose which part of the picture fills the %1 frame (C)")
                                 .arg(QString::fromStdString(preset.name)));
-    for (auto [button, on] : {std::pair{cropButton_, cropping_}, std::pair{widgetsButton_, movingWidgets_},
-                              std::pair{beforeAfterButton_, model_.beforeAfter()}}) {
-        const QSignalBlocker block(button);
-        button->setChecked(on);
+    {
+        const QSignalBlocker block(beforeAfterButton_);
+        beforeAfterButton_->setChecked(model_.beforeAfter());
     }
-    beforeAfter_->setVisible(model_.beforeAfter() && !cropping_ && !movingWidgets_);
-
-    std::vector<CropLane> lanes;
-    if (built_ && !built_->lanes.empty()) {
-        const LaneGeometry& geometry = built_->lanes.front();
-        lanes.push_back(CropLane{0, QString::fromStdString(item_->ride()->name()),
-                                 color(model_.overlay().accent), geometry,
-                                 item_->framings().framing(geometry.rect.width, geometry.rect.height)});
-    }
-    const QSizeF renderSize =
-        built_ ? QSizeF(built_->renderSize.width, built_->renderSize.height)
-               : QSizeF(static_cast<double>(preset.width), static_cast<double>(preset.height));
-    cropOverlay_->setLanes(renderSize, lanes);
-    cropOverlay_->setVisible(cropping_);
-    cropBar_->setLanes(lanes);
-    cropBar_->setVisible(cropping_);
-
-    const bool widgetsShown = movingWidgets_ && built_ && built_->widgetArea;
-    if (widgetsShown)
-        widgetOverlay_->setInputs(renderSize, *built_->widgetArea, built_->widgetsAt(0), model_.overlay());
-    widgetOverlay_->setVisible(widgetsShown);
-    widgetBar_->setConfig(model_.overlay());
-    widgetBar_->setVisible(movingWidgets_);
+    beforeAfter_->setVisible(model_.beforeAfter() && !isCropping() && !isMovingWidgets());
+    preview_->refreshModes();
 }
 
 void EditorView::refreshPlayhead() {
     if (!item_ || !item_->ride()) return;
     const auto& ride = *item_->ride();
-    transport_->setState(playhead_.value(), ride.frameRate(), ride.duration(), player_->isPlaying(),
-                         item_->clip());
-    inspector_->setPlayhead(playhead_.value());
-    strip_->setPlayhead(playhead_.value());
+    transport_->setState(playhead(), ride.frameRate(), ride.duration(), player().isPlaying(), item_->clip());
+    inspector_->setPlayhead(playhead());
+    strip_->setPlayhead(playhead());
 }
 
 void EditorView::refreshStrip() {
@@ -538,7 +477,7 @@ void EditorView::refreshStrip() {
         inputs.speed.push_back({sample.time, sample.speed, sample.segment});
     inputs.filmstrip = FilmstripCache::of(item_, item_->cameraRide());
     inputs.range = item_->clip();
-    inputs.playhead = playhead_.value();
+    inputs.playhead = playhead();
     inputs.laneKinds = laneKinds();
     inputs.lanes = item_->lanes();
     inputs.lanesLoading = item_->sensorsLoading();
@@ -577,7 +516,8 @@ void EditorView::refreshStrip() {
 PanelHeight EditorView::panelMetrics() const {
     const JSON* saved = model_.settings().defaults().value(panelHeightKey);
     const double savedHeight = saved && saved->is_number() ? saved->get<double>() : 0;
-    return PanelHeight{headerHeight_, laneKinds(), std::isfinite(savedHeight) ? savedHeight : 0, cropping_};
+    return PanelHeight{headerHeight_, laneKinds(), std::isfinite(savedHeight) ? savedHeight : 0,
+                       isCropping()};
 }
 
 double EditorView::panelHeight() const {
@@ -640,17 +580,14 @@ void EditorView::showExport() {
     const QString title = QStringLiteral("%1 · clip %2–%3")
                               .arg(QString::fromStdString(ride->name()), clock(item_->clipStart(), false),
                                    clock(item_->clipEnd(), false));
-    ExportSheet::Make make = [recipe = model_.singleRide(*item_)](const ExportPreset& preset,
-                                                                  std::stop_token stop) {
+    PreviewWorkspace::Make make = [recipe = model_.singleRide(*item_)](const ExportPreset& preset,
+                                                                       std::stop_token stop) {
         const auto request =
             recipe.request(preset, static_cast<double>(preset.width), static_cast<double>(preset.height));
         return CompositionFactory::single(request, stop);
     };
-    auto* sheet = new ExportSheet(
-        model_, QStringLiteral("edit:") + QString::fromStdString(item_->id().text()), title,
-        item_->clipEnd() - item_->clipStart(), QString::fromStdString(ride->name()), make, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
+    preview_->showExport(QStringLiteral("edit:") + QString::fromStdString(item_->id().text()), title,
+                         item_->clipEnd() - item_->clipStart(), QString::fromStdString(ride->name()), make);
 }
 
 void EditorView::publish() {
@@ -681,7 +618,7 @@ void EditorView::showEvent(QShowEvent* event) {
 
 void EditorView::hideEvent(QHideEvent* event) {
     // A workspace that waits unseen stays silent.
-    player_->pause();
+    preview_->pause();
     QWidget::hideEvent(event);
 }
 

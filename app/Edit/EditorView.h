@@ -4,8 +4,7 @@
 #include "Render/BuiltComposition.h"
 #include "app/Edit/EditBuildKey.h"
 #include "app/Edit/PanelHeight.h"
-#include "app/Edit/PreviewBuilder.h"
-#include "app/Edit/PreviewPlayhead.h"
+#include "app/Preview/PreviewWorkspace.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -20,19 +19,14 @@ namespace vexa::app {
 class AppModel;
 class BeforeAfterOverlay;
 class ClipBar;
-class CropBar;
-class CropOverlay;
 class EditorInspector;
 class InspectorColumn;
 class PanelResizeHandle;
-class PreviewArea;
 class PreviewPlayer;
 class RideItem;
 class TransportBar;
 class TrimStrip;
 class TrimViewport;
-class WidgetLayoutBar;
-class WidgetLayoutOverlay;
 
 // The Edit workspace of one ride: a live preview built like the export over the
 // whole ride, transport, In and Out, the trim strip with filmstrip and lanes, crop and
@@ -48,14 +42,15 @@ class EditorView : public QWidget {
     ~EditorView() override;
 
     RideItem* item() const { return item_; }
-    PreviewPlayer& player() const { return *player_; }
-    const PreviewBuilder<BuildKey>& builder() const { return *builder_; }
-    const std::shared_ptr<const BuiltComposition>& built() const { return built_; }
+    PreviewWorkspace& preview() const { return *preview_; }
+    PreviewPlayer& player() const;
+    const PreviewBuilder<BuildKey>& builder() const;
+    const std::shared_ptr<const BuiltComposition>& built() const;
     TrimViewport& viewport() const { return *viewport_; }
     TrimStrip& trimStrip() const { return *strip_; }
-    double playhead() const { return playhead_.value(); }
-    bool isCropping() const { return cropping_; }
-    bool isMovingWidgets() const { return movingWidgets_; }
+    double playhead() const;
+    bool isCropping() const;
+    bool isMovingWidgets() const;
     double panelHeight() const;
     BuildKey buildKey() const;
     std::vector<DataLaneKind> laneKinds() const;
@@ -85,8 +80,8 @@ class EditorView : public QWidget {
     void buildBottomPanel(QVBoxLayout* column);
     void connectModel();
     void readLaunchOptions();
+    PreviewWorkspace::Lanes previewLanes();
     void requestBuild();
-    void install(std::shared_ptr<const BuiltComposition> composition);
     void applyAdjust();
     void loadSensorsIfNeeded();
     void refreshPlayhead();
@@ -99,14 +94,9 @@ class EditorView : public QWidget {
 
     AppModel& model_;
     QPointer<RideItem> item_;
-    PreviewPlayer* player_ = nullptr;
-    PreviewBuilder<BuildKey>* builder_ = nullptr;
-    std::shared_ptr<const BuiltComposition> built_;
+    KeyedPreview<BuildKey>* preview_ = nullptr;
     TrimViewport* viewport_ = nullptr;
 
-    PreviewPlayhead playhead_;
-    bool cropping_ = false;
-    bool movingWidgets_ = false;
     double split_ = 0.5;
     bool handleDragging_ = false;
     std::optional<ClosedRange> stableClip_;
@@ -121,12 +111,7 @@ class EditorView : public QWidget {
     QToolButton* beforeAfterButton_ = nullptr;
     QToolButton* lanesButton_ = nullptr;
     QToolButton* inspectorButton_ = nullptr;
-    PreviewArea* area_ = nullptr;
     BeforeAfterOverlay* beforeAfter_ = nullptr;
-    CropOverlay* cropOverlay_ = nullptr;
-    WidgetLayoutOverlay* widgetOverlay_ = nullptr;
-    CropBar* cropBar_ = nullptr;
-    WidgetLayoutBar* widgetBar_ = nullptr;
     PanelResizeHandle* handle_ = nullptr;
     QWidget* bottomPanel_ = nullptr;
     TransportBar* transport_ = nullptr;

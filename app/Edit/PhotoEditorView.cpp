@@ -7,20 +7,20 @@
 #include "app/Core/PhotoItem.h"
 #include "app/Core/QtImage.h"
 #include "app/Core/Task.h"
-#include "app/Edit/CropBar.h"
-#include "app/Edit/CropOverlay.h"
-#include "app/Edit/InspectorColumn.h"
-#include "app/Edit/LiveLane.h"
-#include "app/Edit/PreviewArea.h"
-#include "app/Edit/PreviewBuilder.h"
-#include "app/Edit/PreviewPlayer.h"
-#include "app/Edit/PreviewSize.h"
-#include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/AdjustPanel.h"
 #include "app/Inspect/BeforeAfterOverlay.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/OverlayText.h"
 #include "app/Inspect/PhotoTimingControls.h"
+#include "app/Preview/CropBar.h"
+#include "app/Preview/CropOverlay.h"
+#include "app/Preview/InspectorColumn.h"
+#include "app/Preview/LiveLane.h"
+#include "app/Preview/PreviewArea.h"
+#include "app/Preview/PreviewBuilder.h"
+#include "app/Preview/PreviewPlayer.h"
+#include "app/Preview/PreviewSize.h"
+#include "app/Preview/WorkspaceKeys.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
@@ -68,8 +68,28 @@ std::vector<std::pair<QString, QString>> PhotoEditorView::facts(const Photo& pho
 
 PhotoEditorView::PhotoEditorView(AppModel& model, PhotoItem& item, QWidget* parent)
     : QWidget(parent), model_(model), item_(&item) {
-    player_ = new PreviewPlayer(this);
-    builder_ = new PreviewBuilder<BuildKey>(this);
+    preview_ = new KeyedPreview<BuildKey>(
+        model_,
+        {.crop =
+             [this] {
+                 std::vector<CropLane> lanes;
+                 const auto& built = preview_->built();
+                 if (item_ && built && !built->lanes.empty()) {
+                     const LaneGeometry& geometry = built->lanes.front();
+                     lanes.push_back(
+                         CropLane{0, QString::fromStdString(item_->photo()->name()),
+                                  OverlayText::qColor(model_.overlay().accent), geometry,
+                                  item_->framings().framing(geometry.rect.width, geometry.rect.height)});
+                 }
+                 return lanes;
+             },
+         .setFraming = [this](int lane, const Framing& framing) { setFraming(lane, framing); },
+         // The photo's middle shows the framing with the slow zoom half done.
+         .enterCrop =
+             [this] {
+                 if (built()) preview_->seek(built()->duration / 2);
+             }},
+        this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -86,8 +106,7 @@ PhotoEditorView::PhotoEditorView(AppModel& model, PhotoItem& item, QWidget* pare
     toolbar->addStretch();
     crop_ =
         toolButton(QStringLiteral("Crop"), "transform-crop", QStyle::SP_FileDialogDetailedView, QString());
-    crop_->setCheckable(true);
-    connect(crop_, &QToolButton::toggled, this, &PhotoEditorView::setCropping);
+    preview_->bindModeButtons(crop_);
     auto* beforeAfter =
         toolButton(QStringLiteral("Before/After"), "view-dual", QStyle::SP_TitleBarNormalButton,
                    QStringLiteral("Compare with the original picture: drag the divider (\\)"));
@@ -102,23 +121,15 @@ PhotoEditorView::PhotoEditorView(AppModel& model, PhotoItem& item, QWidget* pare
         toolbar->addWidget(button);
     column->addLayout(toolbar);
 
-    area_ = new PreviewArea(player_, main);
     beforeAfter_ = new BeforeAfterOverlay([this] { return split_; },
                                           [this](double split) {
                                               split_ = split;
                                               applyAdjust();
                                           },
-                                          area_);
-    cropOverlay_ = new CropOverlay([this](int lane, const Framing& f) { setFraming(lane, f); }, area_);
-    for (QWidget* overlay : {static_cast<QWidget*>(beforeAfter_), static_cast<QWidget*>(cropOverlay_)}) {
-        area_->addOverlay(overlay);
-        overlay->hide();
-    }
-    column->addWidget(area_, 1);
-    cropBar_ = new CropBar([this](int lane, const Framing& f) { setFraming(lane, f); },
-                           [this] { crop_->setChecked(false); }, main);
-    cropBar_->hide();
-    column->addWidget(cropBar_);
+                                          preview_->area());
+    preview_->area()->addOverlay(beforeAfter_);
+    beforeAfter_->hide();
+    preview_->addTo(*column);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     column->addWidget(line);
@@ -166,21 +177,21 @@ PhotoEditorView::PhotoEditorView(AppModel& model, PhotoItem& item, QWidget* pare
     connect(addButton, &QPushButton::clicked, this, addToTimeline);
     connect(showInspector, &QToolButton::clicked, this,
             [this] { inspector_->setVisible(!inspector_->isVisible()); });
-    // Clicking anywhere in the workspace brings its keys back from the sidebar.
-    setFocusPolicy(Qt::ClickFocus);
-    addWorkspaceKey(*this, QStringLiteral("Crop"), Qt::Key_C, [this] { crop_->toggle(); });
+    preview_->addKeys(*this, {});
     addWorkspaceKey(*this, QStringLiteral("Add to Timeline"), Qt::Key_A, addToTimeline);
-    addWorkspaceKey(*this, QStringLiteral("Play / Pause"), Qt::Key_Space, [this] { togglePlay(); });
     addWorkspaceKey(*this, QStringLiteral("Before/After"), Qt::Key_Backslash,
                     [this] { model_.setBeforeAfter(!model_.beforeAfter()); });
-    addModeKeys(*this, {{[this] { return cropping_; }, [this] { crop_->setChecked(false); }}});
     keepNavigationKeys(*inspector_);
 
-    connect(builder_, &PreviewRuns::built, this, &PhotoEditorView::install);
-    connect(builder_, &PreviewRuns::buildingChanged, this,
-            [this] { area_->setBuilding(builder_->building() && !built_); });
-    connect(builder_, &PreviewRuns::errorChanged, this, [this] { area_->setError(builder_->error()); });
-    connect(player_, &PreviewPlayer::playingChanged, this, &PhotoEditorView::refresh);
+    connect(preview_, &PreviewWorkspace::installed, this, [this] {
+        applyAdjust();
+        refresh();
+    });
+    connect(preview_, &PreviewWorkspace::modesChanged, this, [this] {
+        applyAdjust();
+        refresh();
+    });
+    connect(&preview_->player(), &PreviewPlayer::playingChanged, this, &PhotoEditorView::refresh);
     connect(&item, &PhotoItem::durationChanged, this, &PhotoEditorView::rebuild);
     connect(&item, &PhotoItem::slowZoomChanged, this, &PhotoEditorView::rebuild);
     connect(&item, &PhotoItem::adjustChanged, this, [this] {
@@ -289,7 +300,15 @@ QWidget* PhotoEditorView::makePhotoTab() {
 }
 
 int PhotoEditorView::buildsStarted() const {
-    return builder_->runsStarted();
+    return preview_->builder().runsStarted();
+}
+
+bool PhotoEditorView::isCropping() const {
+    return preview_->isCropping();
+}
+
+const std::shared_ptr<const BuiltComposition>& PhotoEditorView::built() const {
+    return preview_->built();
 }
 
 void PhotoEditorView::rebuild() {
@@ -308,7 +327,7 @@ void PhotoEditorView::rebuild() {
     key.clipStart = duration;
     key.clipEnd = slowZoom ? 1 : 0;
     key.presetID = model_.presetID();
-    builder_->request(key, [=](std::stop_token stop) {
+    preview_->request(key, [=](std::stop_token stop) {
         return CompositionFactory::montage(
             {.segments = {MontageSegment(photo, duration, framing, slowZoom, adjust, ClipTransition::cut)},
              .overlay = overlay,
@@ -319,84 +338,42 @@ void PhotoEditorView::rebuild() {
     });
 }
 
-void PhotoEditorView::install(std::shared_ptr<const BuiltComposition> composition) {
-    if (!composition || !composition->composition) return;
-    const bool before = built_ != nullptr;
-    const double time = player_->player().currentTime().seconds();
-    player_->replaceItem(std::make_shared<media::PlayerItem>(composition->makePlayerItem()));
-    const double target = before && std::isfinite(time) ? std::min(time, composition->duration) : 0.0;
-    player_->seek(target);
-    built_ = std::move(composition);
-    area_->setBuilding(false);
-    applyAdjust();
-    refresh();
-}
-
 void PhotoEditorView::applyAdjust() {
     if (!item_) return;
     const std::optional<double> split =
-        model_.beforeAfter() && !cropping_ ? std::optional<double>(split_) : std::nullopt;
-    if (showLaneAdjust(built_.get(), *player_, model_.look().combined(item_->adjust()), split))
+        model_.beforeAfter() && !isCropping() ? std::optional<double>(split_) : std::nullopt;
+    if (showLaneAdjust(built().get(), preview_->player(), model_.look().combined(item_->adjust()), split))
         beforeAfter_->update();
 }
 
 void PhotoEditorView::setFraming(int, const Framing& framing) {
     if (!item_) return;
     FramingSet framings = item_->framings();
-    if (showLaneFraming(built_.get(), *player_, framings, framing)) item_->setFramings(framings);
+    if (showLaneFraming(built().get(), preview_->player(), framings, framing)) item_->setFramings(framings);
 }
 
 void PhotoEditorView::setCropping(bool on) {
-    if (cropping_ == on) return;
-    cropping_ = on;
-    if (on) {
-        player_->pause();
-        if (built_) player_->seek(built_->duration / 2);
-    }
-    {
-        const QSignalBlocker blocker(crop_);
-        crop_->setChecked(on);
-    }
-    applyAdjust();
-    refresh();
+    preview_->setCropping(on);
 }
 
 void PhotoEditorView::togglePlay() {
-    if (player_->rate() != 0) {
-        player_->pause();
-        return;
-    }
-    if (built_ && player_->player().currentTime().seconds() >= built_->duration - 0.05) player_->seek(0);
-    player_->play();
+    preview_->togglePlay();
 }
 
 void PhotoEditorView::refresh() {
     if (!item_) return;
     const ExportPreset preset = previewPreset(model_.presetID());
     const QString frame = QString::fromStdString(preset.name);
-    area_->setAspect(QSizeF(static_cast<double>(preset.width), static_cast<double>(preset.height)));
     crop_->setToolTip(QStringLiteral("Choose which part of the photo fills the %1 frame (C)").arg(frame));
     photoNote_->setText(
         QStringLiteral("Photos play without speed, map or stats widgets. Crop (C) picks which part "
                        "fills the %1 frame.")
             .arg(frame));
-    play_->setIcon(InspectStyle::icon(player_->isPlaying() ? "media-playback-pause" : "media-playback-start",
-                                      player_->isPlaying() ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-    beforeAfter_->setVisible(model_.beforeAfter() && !cropping_);
-    std::vector<CropLane> lanes;
-    if (built_ && !built_->lanes.empty()) {
-        const LaneGeometry& geometry = built_->lanes.front();
-        lanes.push_back(CropLane{0, QString::fromStdString(item_->photo()->name()),
-                                 OverlayText::qColor(model_.overlay().accent), geometry,
-                                 item_->framings().framing(geometry.rect.width, geometry.rect.height)});
-    }
-    const QSizeF renderSize =
-        built_ ? QSizeF(built_->renderSize.width, built_->renderSize.height)
-               : QSizeF(static_cast<double>(preset.width), static_cast<double>(preset.height));
-    cropOverlay_->setLanes(renderSize, lanes);
-    cropBar_->setLanes(lanes);
-    cropOverlay_->setVisible(cropping_);
-    cropBar_->setVisible(cropping_);
+    const bool playing = preview_->player().isPlaying();
+    play_->setIcon(InspectStyle::icon(playing ? "media-playback-pause" : "media-playback-start",
+                                      playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    beforeAfter_->setVisible(model_.beforeAfter() && !isCropping());
+    preview_->refreshModes();
 }
 
 } // namespace vexa::app

@@ -3,7 +3,7 @@
 #include "Project/Photo.h"
 #include "Render/BuiltComposition.h"
 #include "app/Edit/EditBuildKey.h"
-#include "app/Edit/PreviewBuilder.h"
+#include "app/Preview/PreviewWorkspace.h"
 
 #include <QPointer>
 #include <QString>
@@ -21,11 +21,8 @@ namespace vexa::app {
 class AdjustPanel;
 class AppModel;
 class BeforeAfterOverlay;
-class CropBar;
-class CropOverlay;
 class PhotoItem;
 class PhotoTimingControls;
-class PreviewArea;
 class PreviewPlayer;
 
 // One photo as it will play on the timeline: a one-photo montage at the
@@ -43,9 +40,10 @@ class PhotoEditorView : public QWidget {
     static std::vector<std::pair<QString, QString>> facts(const Photo& photo, const QString& dateText);
 
     PhotoItem* item() const { return item_; }
-    bool isCropping() const { return cropping_; }
+    PreviewWorkspace& preview() const { return *preview_; }
+    bool isCropping() const;
     int buildsStarted() const;
-    const std::shared_ptr<const BuiltComposition>& built() const { return built_; }
+    const std::shared_ptr<const BuiltComposition>& built() const;
 
   public slots:
     void setCropping(bool on);
@@ -53,7 +51,6 @@ class PhotoEditorView : public QWidget {
 
   private:
     void rebuild();
-    void install(std::shared_ptr<const BuiltComposition> composition);
     void applyAdjust();
     void setFraming(int lane, const Framing& framing);
     void refresh();
@@ -62,12 +59,8 @@ class PhotoEditorView : public QWidget {
 
     AppModel& model_;
     QPointer<PhotoItem> item_;
-    PreviewPlayer* player_ = nullptr;
-    PreviewBuilder<BuildKey>* builder_ = nullptr;
-    PreviewArea* area_ = nullptr;
+    KeyedPreview<BuildKey>* preview_ = nullptr;
     BeforeAfterOverlay* beforeAfter_ = nullptr;
-    CropOverlay* cropOverlay_ = nullptr;
-    CropBar* cropBar_ = nullptr;
     PhotoTimingControls* timing_ = nullptr;
     AdjustPanel* adjust_ = nullptr;
     QWidget* inspector_ = nullptr;
@@ -75,8 +68,6 @@ class PhotoEditorView : public QWidget {
     QToolButton* crop_ = nullptr;
     QToolButton* play_ = nullptr;
     QLabel* photoNote_ = nullptr;
-    std::shared_ptr<const BuiltComposition> built_;
-    bool cropping_ = false;
     double split_ = 0.5;
 };
 

@@ -2,10 +2,10 @@
 
 #include "Core/TimeFormat.h"
 #include "app/Edit/EditIcons.h"
-#include "app/Edit/JumpSlider.h"
-#include "app/Edit/Transport.h"
 #include "app/Edit/TrimViewport.h"
-#include "app/Edit/WorkspaceKeys.h"
+#include "app/Preview/JumpSlider.h"
+#include "app/Preview/Transport.h"
+#include "app/Preview/WorkspaceKeys.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

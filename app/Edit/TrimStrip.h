@@ -5,7 +5,7 @@
 #include "Lanes/DataLane.h"
 #include "Project/Ride.h"
 #include "app/Edit/TrimGeometry.h"
-#include "app/Edit/WorkspaceKeys.h"
+#include "app/Preview/WorkspaceKeys.h"
 
 #include <QColor>
 #include <QPointer>

@@ -17,6 +17,14 @@ QColor secondaryColor(const QWidget* widget) {
     return text;
 }
 
+QFont tabularDigits(QFont font) {
+    // Qt here sets no OpenType features, so the digits come from the monospace face.
+    font.setFamilies({QStringLiteral("monospace")});
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
 QFont captionFont(const QWidget* widget) {
     QFont font = widget ? widget->font() : QApplication::font();
     if (font.pointSizeF() > 0) {

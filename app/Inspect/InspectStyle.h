@@ -18,6 +18,9 @@ QColor secondaryColor(const QWidget* widget);
 // Smaller text for notes and footers: the widget's font at 85 %.
 QFont captionFont(const QWidget* widget);
 
+// `font` with digits of one width, for numbers that change in place.
+QFont tabularDigits(QFont font);
+
 // A wrapping note in the caption font and the secondary colour.
 QLabel* note(const QString& text, QWidget* parent = nullptr);
 // A bold section heading.

@@ -5,7 +5,7 @@
 #include "app/Core/SymbolIcon.h"
 #include "app/Core/Task.h"
 #include "app/Inspect/InspectStyle.h"
-#include "app/Timeline/TimelineKeys.h"
+#include "app/Timeline/TimelineBuildKey.h"
 #include "app/Timeline/TimelineText.h"
 
 #include <QApplication>

@@ -39,7 +39,7 @@ ClipHeader::ClipHeader(AppModel& model, QWidget* parent) : QWidget(parent), mode
     headline.setBold(true);
     title_->setFont(headline);
     detail_ = new QLabel(this);
-    QFont digits = detail_->font();
+    const QFont digits = InspectStyle::tabularDigits(detail_->font());
     detail_->setFont(digits);
     InspectStyle::setTextColor(detail_, InspectStyle::secondaryColor(this));
     beat_ = new QLabel(this);

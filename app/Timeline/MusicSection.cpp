@@ -5,6 +5,7 @@
 #include "app/Core/Notifications.h"
 #include "app/Core/QtText.h"
 #include "app/Core/SymbolIcon.h"
+#include "app/Files/ElidedLabel.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Timeline/MusicLayout.h"
 #include "app/Timeline/TimelinePlayback.h"
@@ -38,8 +39,7 @@ QString cutsText(BeatSnap snap) {
 QLabel* tabularNote(const QString& text, QWidget* parent) {
     QLabel* label = InspectStyle::note(text, parent);
     label->setWordWrap(false);
-    QFont font = label->font();
-    label->setFont(font);
+    label->setFont(InspectStyle::tabularDigits(label->font()));
     return label;
 }
 
@@ -169,8 +169,7 @@ QWidget* MusicSection::makeSongRows() {
     icon->setPixmap(symbolIcon(QStringLiteral("music.note"), InspectStyle::accentColor(this)).pixmap(16, 16));
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
-    name_ = new QLabel(rows);
-    name_->setMinimumWidth(40);
+    name_ = new ElidedLabel(rows);
     details_ = tabularNote(QString(), rows);
     names->addWidget(name_);
     names->addWidget(details_);
@@ -252,6 +251,10 @@ QWidget* MusicSection::makeSongRows() {
     return rows;
 }
 
+QLabel* MusicSection::nameLabel() const {
+    return name_;
+}
+
 void MusicSection::refresh() {
     const auto& music = model_.music();
     empty_->setVisible(!music && !model_.musicLoading());
@@ -263,7 +266,7 @@ void MusicSection::refresh() {
     const double total = timeline::clipTiming(model_).duration;
     const timeline::PlayedPart part = timeline::playedPart(*music, settings, total);
     const QString name = QString::fromStdString(music->name());
-    name_->setText(name_->fontMetrics().elidedText(name, Qt::ElideMiddle, std::max(name_->width(), 120)));
+    name_->setFullText(name);
     name_->setToolTip(name);
     details_->setText(
         timeline::musicDetails(music->duration, music->analysis.hasBeat(), music->analysis.bpm));

@@ -14,6 +14,7 @@ class QToolButton;
 namespace vexa::app {
 
 class AppModel;
+class ElidedLabel;
 
 // The song's loudness as bars, the part that plays framed in the accent colour;
 // dragging moves where the song starts, within 0 … its length − 1 s.
@@ -58,7 +59,10 @@ class MusicSection : public QWidget {
     QPushButton* addButton() const { return add_; }
     QWidget* loadingRow() const { return loading_; }
     QWidget* songRows() const { return song_; }
+    QLabel* nameLabel() const;
     QLabel* detailsLabel() const { return details_; }
+    QLabel* startsAtLabel() const { return startsAt_; }
+    QLabel* songLengthLabel() const { return songLength_; }
     MusicWaveform* waveform() const { return waveform_; }
     QComboBox* cutsPicker() const { return cuts_; }
     QLabel* volumeLabel() const { return volumeLabel_; }
@@ -79,7 +83,7 @@ class MusicSection : public QWidget {
     QPushButton* add_ = nullptr;
     QWidget* loading_ = nullptr;
     QWidget* song_ = nullptr;
-    QLabel* name_ = nullptr;
+    ElidedLabel* name_ = nullptr;
     QLabel* details_ = nullptr;
     MusicWaveform* waveform_ = nullptr;
     QLabel* startsAt_ = nullptr;

@@ -2,9 +2,9 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/SymbolIcon.h"
-#include "app/Edit/PreviewSize.h"
 #include "app/Inspect/InspectStyle.h"
 #include "app/Inspect/OverlayInspector.h"
+#include "app/Preview/PreviewSize.h"
 #include "app/Timeline/FadeControl.h"
 #include "app/Timeline/MusicSection.h"
 #include "app/Timeline/TimelinePlayback.h"
@@ -42,8 +42,7 @@ TimelineInspector::TimelineInspector(AppModel& model, QWidget* parent) : QWidget
     lengthRow->addWidget(new QLabel(tr("Length"), this));
     lengthRow->addStretch(1);
     length_ = new QLabel(this);
-    QFont digits = length_->font();
-    length_->setFont(digits);
+    length_->setFont(InspectStyle::tabularDigits(length_->font()));
     lengthRow->addWidget(length_);
     column->addLayout(lengthRow);
     auto* metricsRow = new QHBoxLayout;

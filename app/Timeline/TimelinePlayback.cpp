@@ -21,15 +21,6 @@ MontageTiming clipTiming(const AppModel& model) {
     return MontageTiming(model.timelineDurations(), model.resolvedTransitions());
 }
 
-double resumeTime(bool hadComposition, double current, double newEnd) {
-    if (!hadComposition || !std::isfinite(current)) return 0;
-    return std::max(0.0, std::min(current, newEnd));
-}
-
-double observedTime(double seconds) {
-    return std::isfinite(seconds) ? seconds : 0;
-}
-
 std::optional<size_t> laneIndex(const std::vector<std::optional<double>>& segmentDurations, size_t selected) {
     if (selected >= segmentDurations.size() || !hasLane(segmentDurations[selected])) return std::nullopt;
     return static_cast<size_t>(std::count_if(

@@ -18,13 +18,6 @@ namespace vexa::app::timeline {
 // the music asks for it) and each clip's own transition or else the default.
 MontageTiming clipTiming(const AppModel& model);
 
-// Where a rebuilt preview resumes: the old position, no later than the new end;
-// the start for the first build or a position that is not a number.
-double resumeTime(bool hadComposition, double current, double newEnd);
-
-// The playhead for a time the player reports: 0 for one that is not finite.
-double observedTime(double seconds);
-
 // Which of the built composition's lanes shows clip `selected`, from the length of
 // every clip's segment (none where its source is gone). The montage leaves out
 // segments of 0.1 s or less, so only the longer ones before it count, and a clip

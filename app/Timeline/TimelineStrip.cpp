@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QVariantAnimation>
 #include <algorithm>
 #include <set>
 
@@ -100,6 +101,11 @@ TimelineStrip::TimelineStrip(AppModel& model, std::function<void(const UUID&)> o
         },
         [this](const QString& text) { return dropOn(text, std::nullopt); }, row_);
     setWidget(row_);
+    glide_ = new QVariantAnimation(this);
+    glide_->setDuration(250);
+    glide_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(glide_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { horizontalScrollBar()->setValue(value.toInt()); });
     connect(&model_, &AppModel::timelineChanged, this, &TimelineStrip::rebuild);
     connect(&model_, &AppModel::selectedClipIDChanged, this, &TimelineStrip::refreshCards);
     rebuild();
@@ -118,7 +124,27 @@ void TimelineStrip::setPlayhead(double playhead) {
     refreshCards();
     // Follows the playing clip, scrolling as little as shows its card.
     if (moved && playing && *playing < model_.timeline().size())
-        if (ClipCard* shown = card(model_.timeline()[*playing].id)) ensureWidgetVisible(shown, 12, 0);
+        if (ClipCard* shown = card(model_.timeline()[*playing].id)) scrollTo(shown);
+}
+
+void TimelineStrip::scrollTo(QWidget* shown) {
+    constexpr int margin = 12;
+    QScrollBar* bar = horizontalScrollBar();
+    const QRect place(shown->mapTo(row_, QPoint(0, 0)), shown->size());
+    // The animation's own end, while one runs, so a second follow starts from where the first goes.
+    const int from =
+        glide_->state() == QAbstractAnimation::Running ? glide_->endValue().toInt() : bar->value();
+    int target = from;
+    if (place.left() - margin < target)
+        target = place.left() - margin;
+    else if (place.right() + margin >= target + viewport()->width())
+        target = place.right() + margin + 1 - viewport()->width();
+    target = std::clamp(target, bar->minimum(), bar->maximum());
+    if (target == from) return;
+    glide_->stop();
+    glide_->setStartValue(bar->value());
+    glide_->setEndValue(target);
+    glide_->start();
 }
 
 bool TimelineStrip::dropOn(const QString& text, const std::optional<UUID>& target) {

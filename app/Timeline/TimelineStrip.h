@@ -9,6 +9,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QVariantAnimation;
 
 namespace vexa::app {
 
@@ -50,6 +51,8 @@ class TimelineStrip : public QScrollArea {
   private:
     void rebuild();
     void refreshCards();
+    // Glides to the least scroll that shows `shown` with a margin.
+    void scrollTo(QWidget* shown);
 
     AppModel& model_;
     std::function<void(const UUID&)> onSelect_;
@@ -59,6 +62,7 @@ class TimelineStrip : public QScrollArea {
     QWidget* row_ = nullptr;
     QHBoxLayout* layout_ = nullptr;
     QWidget* addSlot_ = nullptr;
+    QVariantAnimation* glide_ = nullptr;
     std::map<UUID, ClipCard*> cards_;
     std::map<UUID, TransitionChip*> chips_; // by the clip the cut leads into
 };

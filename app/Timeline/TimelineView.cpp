@@ -2,20 +2,19 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/Task.h"
-#include "app/Edit/CropBar.h"
-#include "app/Edit/CropOverlay.h"
 #include "app/Edit/EmptyPanel.h"
-#include "app/Edit/LiveLane.h"
-#include "app/Edit/PreviewArea.h"
-#include "app/Edit/PreviewPlayer.h"
-#include "app/Edit/PreviewSize.h"
 #include "app/Edit/ToolbarButton.h"
 #include "app/Edit/TrimStrip.h"
-#include "app/Edit/WidgetLayoutBar.h"
-#include "app/Edit/WidgetLayoutOverlay.h"
-#include "app/Edit/WorkspaceKeys.h"
 #include "app/Inspect/ExportSheet.h"
 #include "app/Inspect/InspectStyle.h"
+#include "app/Preview/InspectorColumn.h"
+#include "app/Preview/LiveLane.h"
+#include "app/Preview/PreviewArea.h"
+#include "app/Preview/PreviewPlayer.h"
+#include "app/Preview/PreviewSize.h"
+#include "app/Preview/WidgetLayoutBar.h"
+#include "app/Preview/WidgetLayoutOverlay.h"
+#include "app/Preview/WorkspaceKeys.h"
 #include "app/Timeline/ClipEditors.h"
 #include "app/Timeline/TimelineInspector.h"
 #include "app/Timeline/TimelinePlayback.h"
@@ -39,7 +38,6 @@ namespace vexa::app {
 
 namespace {
 
-constexpr int buildWaitMilliseconds = 250;
 constexpr int selectClipDelayMilliseconds = 2000;
 
 QColor color(const OverlayColor& c) {
@@ -55,17 +53,15 @@ std::optional<size_t> indexOf(const std::vector<TimelineClip>& timeline, const s
 
 } // namespace
 
-TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage)
-    : QWidget(parent), model_(model), montage_(std::move(montage)),
-      playhead_(
-          [this](double seconds, std::function<void()> done) { player_->seek(seconds, std::move(done)); }) {
+TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage, int buildWaitMilliseconds)
+    : QWidget(parent), model_(model), montage_(std::move(montage)) {
     if (!montage_)
         montage_ = [](const CompositionFactory::MontageRequest& request, std::stop_token stop) {
             return CompositionFactory::montage(request, stop);
         };
     setObjectName(QStringLiteral("timelineView"));
-    player_ = new PreviewPlayer(this);
-    builder_ = new PreviewBuilder<timeline::BuildKey>(this, buildWaitMilliseconds);
+    preview_ =
+        new KeyedPreview<timeline::TimelineBuildKey>(model_, previewLanes(), this, buildWaitMilliseconds);
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setSingleShot(true);
     connect(refreshTimer_, &QTimer::timeout, this, &TimelineView::refresh);
@@ -75,14 +71,12 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage)
         // The timeline may have changed in the 2 s: the clip is looked up again.
         if (!selectClipNumber_) return;
         if (const auto t = timeline::selectClipTime(timeline::clipTiming(model_), *selectClipNumber_)) {
-            seekTo(*t);
+            preview_->seek(*t);
         }
     });
 
-    inspector_ = new TimelineInspector(model_, this);
-    inspector_->setMinimumWidth(260);
-    inspector_->setMaximumWidth(380);
-    inspector_->resize(300, inspector_->height());
+    inspector_ = new TimelineInspector(model_);
+    inspectorColumn_ = new InspectorColumn(inspector_, this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -99,51 +93,98 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage)
     stack_->addWidget(content_);
     column->addWidget(stack_, 1);
     row->addWidget(main, 1);
-    row->addWidget(inspector_);
+    row->addWidget(inspectorColumn_);
 
     addKeys();
 
-    connect(builder_, &PreviewRuns::built, this, &TimelineView::install);
-    connect(builder_, &PreviewRuns::buildingChanged, this,
-            [this] { area_->setBuilding(builder_->building() && !built_); });
-    connect(builder_, &PreviewRuns::errorChanged, this, [this] { area_->setError(builder_->error()); });
-    // The playhead follows the player while it plays; reports of earlier positions
-    // still on their way while a seek lands must not move it back.
-    connect(player_, &PreviewPlayer::timeChanged, this, [this](double t) {
-        if (player_->isPlaying() && playhead_.follow(timeline::observedTime(t))) showPlayhead();
-    });
-    connect(player_, &PreviewPlayer::playingChanged, this, [this](bool playing) {
-        if (!playing && playhead_.follow(timeline::observedTime(player_->player().currentTime().seconds())))
-            showPlayhead();
-    });
+    connect(preview_, &PreviewWorkspace::playheadChanged, this, [this] { strip_->setPlayhead(playhead()); });
     connectModel();
     connectItems();
     refresh();
 }
 
-TimelineView::~TimelineView() {
-    player_->pause();
+TimelineView::~TimelineView() = default;
+
+PreviewWorkspace::Lanes TimelineView::previewLanes() {
+    return {
+        .crop =
+            [this] {
+                std::vector<CropLane> lanes;
+                if (const auto selected = selectedLane()) {
+                    const TimelineClip& clip = model_.timeline()[selected->index];
+                    const auto& rect = selected->lane.rect;
+                    lanes.push_back(CropLane{static_cast<int>(selected->index),
+                                             tr("Clip %1").arg(selected->index + 1),
+                                             color(model_.overlay().accent), selected->lane,
+                                             clip.framings.framing(rect.width, rect.height)});
+                }
+                return lanes;
+            },
+        .setFraming = [this](int lane, const Framing& framing) { setFraming(lane, framing); },
+        .enterCrop = [this] { showSelectedClip(); },
+        .movesWidgets = true,
+    };
+}
+
+PreviewPlayer& TimelineView::player() const {
+    return preview_->player();
+}
+
+const PreviewBuilder<timeline::TimelineBuildKey>& TimelineView::builder() const {
+    return preview_->builder();
+}
+
+const std::shared_ptr<const BuiltComposition>& TimelineView::built() const {
+    return preview_->built();
+}
+
+double TimelineView::playhead() const {
+    return preview_->playhead();
+}
+
+bool TimelineView::isCropping() const {
+    return preview_->isCropping();
+}
+
+bool TimelineView::isMovingWidgets() const {
+    return preview_->isMovingWidgets();
+}
+
+PreviewArea* TimelineView::previewArea() const {
+    return preview_->area();
+}
+
+QAction* TimelineView::cropAction() const {
+    return preview_->cropAction();
+}
+
+QAction* TimelineView::widgetsAction() const {
+    return preview_->widgetsAction();
+}
+
+void TimelineView::setCropping(bool on) {
+    preview_->setCropping(on);
+}
+
+void TimelineView::setMovingWidgets(bool on) {
+    preview_->setMovingWidgets(on);
+}
+
+void TimelineView::togglePlay() {
+    preview_->togglePlay();
 }
 
 void TimelineView::addKeys() {
-    // Clicking anywhere in the workspace brings its keys back from the sidebar.
-    setFocusPolicy(Qt::ClickFocus);
-    cropAction_ = addWorkspaceKey(*this, tr("Crop"), Qt::Key_C, [this] { setCropping(!cropping_); });
-    widgetsAction_ =
-        addWorkspaceKey(*this, tr("Move Widgets"), Qt::Key_W, [this] { setMovingWidgets(!movingWidgets_); });
+    // The clip editor comes and goes with the selection: its trim mode is looked up each time.
+    auto trimming = [this] { return trimmer_ && trimmer_->strip()->isTrimming(); };
+    preview_->addKeys(*this, {.modes = {{trimming, [this] { trimmer_->strip()->keep(); },
+                                         [this] { trimmer_->strip()->cancel(); }}}});
     addWorkspaceKey(*this, tr("Delete Clip"), Qt::Key_Delete, [this] {
         if (model_.selectedClipID() && editor_) model_.deleteClip(*model_.selectedClipID());
     });
-    playAction_ = addWorkspaceKey(*this, tr("Play / Pause"), Qt::Key_Space, [this] { togglePlay(); });
     addWorkspaceKey(*this, tr("Trim"), Qt::CTRL | Qt::Key_T, [this] {
         if (trimmer_ && !trimmer_->strip()->isTrimming()) trimmer_->strip()->begin();
     });
-    // The clip editor comes and goes with the selection: its trim mode is looked up each time.
-    auto trimming = [this] { return trimmer_ && trimmer_->strip()->isTrimming(); };
-    addModeKeys(*this,
-                {{[this] { return cropping_; }, [this] { setCropping(false); }},
-                 {[this] { return movingWidgets_; }, [this] { setMovingWidgets(false); }},
-                 {trimming, [this] { trimmer_->strip()->keep(); }, [this] { trimmer_->strip()->cancel(); }}});
     keepNavigationKeys(*inspector_);
 }
 
@@ -151,17 +192,14 @@ QWidget* TimelineView::makeToolbar() {
     auto* toolbar = new QWidget(this);
     QHBoxLayout* row = workspaceToolbar(toolbar, tr("Timeline"));
     cropButton_ = toolbarButton(toolbar, tr("Crop"), QStringLiteral("crop"), QString());
-    cropButton_->setCheckable(true);
-    connect(cropButton_, &QToolButton::toggled, this, &TimelineView::setCropping);
     widgetsButton_ = toolbarButton(toolbar, tr("Widgets"), QStringLiteral("square.on.square.dashed"),
                                    tr("Move widgets around the frame (W)"));
-    widgetsButton_->setCheckable(true);
-    connect(widgetsButton_, &QToolButton::toggled, this, &TimelineView::setMovingWidgets);
+    preview_->bindModeButtons(cropButton_, widgetsButton_);
     exportButton_ = toolbarButton(toolbar, tr("Export"), QStringLiteral("square.and.arrow.up"), QString());
     connect(exportButton_, &QToolButton::clicked, this, &TimelineView::showExport);
     publishButton_ = publishToolbarButton(toolbar);
     connect(publishButton_, &QToolButton::clicked, this, &TimelineView::publish);
-    inspectorButton_ = settingsToolbarButton(toolbar, inspector_);
+    inspectorButton_ = settingsToolbarButton(toolbar, inspectorColumn_);
     for (QToolButton* b : {cropButton_, widgetsButton_, exportButton_, publishButton_, inspectorButton_})
         row->addWidget(b);
     return toolbar;
@@ -186,20 +224,7 @@ QWidget* TimelineView::makeContent() {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    area_ = new PreviewArea(player_, content);
-    cropOverlay_ = new CropOverlay([this](int lane, const Framing& f) { setFraming(lane, f); }, area_);
-    widgetOverlay_ = new WidgetLayoutOverlay([this](const OverlayConfig& c) { model_.setOverlay(c); }, area_);
-    for (QWidget* overlay : {static_cast<QWidget*>(cropOverlay_), static_cast<QWidget*>(widgetOverlay_)}) {
-        area_->addOverlay(overlay);
-        overlay->hide();
-    }
-    column->addWidget(area_, 1);
-    cropBar_ = new CropBar([this](int lane, const Framing& f) { setFraming(lane, f); },
-                           [this] { setCropping(false); }, content);
-    widgetBar_ = new WidgetLayoutBar([this](const OverlayConfig& c) { model_.setOverlay(c); },
-                                     [this] { setMovingWidgets(false); }, content);
-    column->addWidget(cropBar_);
-    column->addWidget(widgetBar_);
+    preview_->addTo(*column);
     auto* line = new QFrame(content);
     line->setFrameShape(QFrame::HLine);
     line->setForegroundRole(QPalette::Mid);
@@ -227,7 +252,7 @@ void TimelineView::connectModel() {
         connect(&model_, signal, this, &TimelineView::scheduleRefresh);
     }
     connect(&model_, &AppModel::selectedClipIDChanged, this, [this] {
-        if (cropping_) showSelectedClip();
+        if (isCropping()) showSelectedClip();
     });
 }
 
@@ -255,9 +280,8 @@ void TimelineView::refresh() {
     for (QWidget* w : {static_cast<QWidget*>(cropButton_), static_cast<QWidget*>(widgetsButton_),
                        static_cast<QWidget*>(exportButton_), static_cast<QWidget*>(publishButton_)})
         w->setEnabled(hasClips);
-    cropAction_->setEnabled(hasClips);
-    widgetsAction_->setEnabled(hasClips);
-    playAction_->setEnabled(hasClips);
+    for (QAction* action : {preview_->cropAction(), preview_->widgetsAction(), preview_->playAction()})
+        action->setEnabled(hasClips);
     if (!hasClips) {
         setCropping(false);
         setMovingWidgets(false);
@@ -266,32 +290,19 @@ void TimelineView::refresh() {
     strip_->setTiming(timeline::clipTiming(model_));
     inspector_->setRides(timelineRides());
     refreshEditor();
-    refreshModes();
+    preview_->refreshModes();
     requestBuild();
 }
 
 void TimelineView::requestBuild() {
-    const timeline::BuildKey key = timeline::buildKey(model_);
-    if (builder_->key() && *builder_->key() == key) return;
-    // Overlays that show motion need each ride's sensor data first; a load that
-    // ends derives the ride again, which changes the key and brings us back here.
-    if (model_.overlay().needsMotion()) {
-        bool waiting = false;
-        for (RideItem* ride : timelineRides()) {
-            ride->loadSensors();
-            waiting = waiting || ride->sensorsLoading();
-        }
-        if (waiting) {
-            area_->setBuilding(!built_);
-            return;
-        }
-    }
+    const timeline::TimelineBuildKey key = timeline::buildKey(model_);
+    if (builder().key() && *builder().key() == key) return;
+    if (preview_->awaitSensors(model_.overlay().needsMotion(), timelineRides())) return;
     const ExportPreset preset = previewPreset(model_.presetID());
     const QSize size = previewRenderSize(preset.width, preset.height);
     std::vector<MontageSegment> segments = model_.segments(size.width(), size.height());
     if (segments.empty()) {
-        builder_->clear();
-        clearPreview();
+        preview_->clear();
         return;
     }
     CompositionFactory::MontageRequest request{
@@ -306,106 +317,38 @@ void TimelineView::requestBuild() {
         .music = model_.music() ? std::make_shared<const MusicBed>(*model_.music()) : nullptr,
         .musicSettings = model_.musicSettings(),
     };
-    builder_->request(key, [montage = montage_, request = std::move(request)](std::stop_token stop) {
+    preview_->request(key, [montage = montage_, request = std::move(request)](std::stop_token stop) {
         return montage(request, stop);
     });
 }
 
-void TimelineView::install(std::shared_ptr<const BuiltComposition> composition) {
-    if (!composition || !composition->composition) return;
-    // While a seek is on its way the player's own time is stale: the held playhead is not.
-    const double target = timeline::resumeTime(
-        built_ != nullptr,
-        playhead_.resumeTime(player_->player().currentTime().seconds(), player_->isPlaying()),
-        composition->duration);
-    playhead_.seek(target, player_->replaceItemKeepingRate(
-                               std::make_shared<media::PlayerItem>(composition->makePlayerItem())));
-    built_ = std::move(composition);
-    // A route map's picture arrives after the build; the paused frame shows it at once.
-    built_->whenMapArrives([channel = ReplyChannel(player_), player = player_] {
-        channel.post([player] { player->redrawCurrentFrame(); });
-    });
-    area_->setBuilding(false);
-    showPlayhead();
-    refreshModes();
-}
-
-void TimelineView::clearPreview() {
-    built_.reset();
-    player_->replaceItem(nullptr);
-    playhead_.reset(0);
-    showPlayhead();
-    refreshModes();
-}
-
-void TimelineView::seekTo(double seconds) {
-    playhead_.seek(seconds);
-    showPlayhead();
-}
-
-void TimelineView::showPlayhead() {
-    strip_->setPlayhead(playhead_.value());
-    if (movingWidgets_) refreshModes();
-}
-
-void TimelineView::togglePlay() {
-    if (!player_->hasItem()) return;
-    if (player_->rate() != 0) {
-        player_->pause();
-        return;
-    }
-    if (built_ && playhead_.value() >= built_->duration - 0.05) seekTo(0);
-    player_->play();
-}
-
 void TimelineView::pick(const UUID& clipID) {
-    model_.setSelectedClipID(clipID);
+    // The start first: in crop mode the selection then shows the clip's telling frame.
     const auto index = indexOf(model_.timeline(), clipID);
-    if (!index) return;
     const MontageTiming timing = timeline::clipTiming(model_);
-    if (*index >= timing.starts.size()) return;
-    const double t = timing.starts[*index];
-    seekTo(t);
+    if (index && *index < timing.starts.size()) preview_->seek(timing.starts[*index]);
+    model_.setSelectedClipID(clipID);
 }
 
 std::optional<TimelineView::SelectedLane> TimelineView::selectedLane() const {
-    if (!built_) return std::nullopt;
+    const auto& composition = built();
+    if (!composition) return std::nullopt;
     const auto index = indexOf(model_.timeline(), model_.selectedClipID());
     if (!index) return std::nullopt;
     std::vector<std::optional<double>> durations;
-    for (const auto& segment : model_.clipSegments(built_->renderSize.width, built_->renderSize.height))
+    for (const auto& segment :
+         model_.clipSegments(composition->renderSize.width, composition->renderSize.height))
         durations.push_back(segment ? std::optional<double>(segment->duration()) : std::nullopt);
     const auto lane = timeline::laneIndex(durations, *index);
-    if (!lane || *lane >= built_->lanes.size()) return std::nullopt;
-    return SelectedLane{*index, built_->lanes[*lane]};
+    if (!lane || *lane >= composition->lanes.size()) return std::nullopt;
+    return SelectedLane{*index, composition->lanes[*lane]};
 }
 
 void TimelineView::showSelectedClip() {
-    player_->pause();
+    preview_->pause();
     const auto selected = selectedLane();
     if (!selected || !selected->lane.timeRange) return;
-    const double t = timeline::telltaleTime(selected->lane.timeRange->lower, selected->lane.timeRange->upper);
-    seekTo(t);
-}
-
-void TimelineView::setCropping(bool on) {
-    if (on == cropping_) return;
-    cropping_ = on;
-    if (on) {
-        showSelectedClip();
-        movingWidgets_ = false;
-    }
-    refreshModes();
-}
-
-void TimelineView::setMovingWidgets(bool on) {
-    if (on == movingWidgets_) return;
-    movingWidgets_ = on;
-    if (on) {
-        player_->pause();
-        cropping_ = false;
-    }
-    refreshModes();
+    preview_->seek(timeline::telltaleTime(selected->lane.timeRange->lower, selected->lane.timeRange->upper));
 }
 
 void TimelineView::setFraming(int lane, const Framing& framing) {
@@ -413,45 +356,9 @@ void TimelineView::setFraming(int lane, const Framing& framing) {
     if (!selected || lane != static_cast<int>(selected->index)) return;
     FramingSet framings = model_.timeline()[selected->index].framings;
     // Stored with the clip for the lane's output shape, shown live on the lane, no rebuild.
-    showLaneFraming(selected->lane, *player_, framings, framing);
+    showLaneFraming(selected->lane, player(), framings, framing);
     model_.updateClip(model_.timeline()[selected->index].id,
                       [&framings](TimelineClip& clip) { clip.framings = framings; });
-}
-
-void TimelineView::refreshModes() {
-    const ExportPreset preset = previewPreset(model_.presetID());
-    area_->setAspect(QSizeF(static_cast<double>(preset.width), static_cast<double>(preset.height)));
-    for (auto [button, on] : {std::pair{cropButton_, cropping_}, std::pair{widgetsButton_, movingWidgets_}}) {
-        const QSignalBlocker block(button);
-        button->setChecked(on);
-    }
-    std::vector<CropLane> lanes;
-    if (const auto selected = selectedLane()) {
-        const TimelineClip& clip = model_.timeline()[selected->index];
-        const auto& rect = selected->lane.rect;
-        lanes.push_back(CropLane{static_cast<int>(selected->index), tr("Clip %1").arg(selected->index + 1),
-                                 color(model_.overlay().accent), selected->lane,
-                                 clip.framings.framing(rect.width, rect.height)});
-    }
-    const QSizeF renderSize =
-        built_ ? QSizeF(built_->renderSize.width, built_->renderSize.height)
-               : QSizeF(static_cast<double>(preset.width), static_cast<double>(preset.height));
-    if (cropping_) {
-        cropOverlay_->setLanes(renderSize, lanes);
-        cropBar_->setLanes(lanes);
-    }
-    cropOverlay_->setVisible(cropping_);
-    cropBar_->setVisible(cropping_);
-
-    const bool widgetsShown = movingWidgets_ && built_ && built_->widgetArea;
-    if (widgetsShown) {
-        std::vector<PlacedWidget> widgets = built_->widgetsAt(playhead_.value());
-        if (widgets.empty() && !built_->widgets.empty()) widgets = built_->widgets.front().items;
-        widgetOverlay_->setInputs(renderSize, *built_->widgetArea, std::move(widgets), model_.overlay());
-    }
-    widgetOverlay_->setVisible(widgetsShown);
-    if (movingWidgets_) widgetBar_->setConfig(model_.overlay());
-    widgetBar_->setVisible(movingWidgets_);
 }
 
 void TimelineView::refreshEditor() {
@@ -512,8 +419,8 @@ void TimelineView::showExport() {
         .music = model_.music() ? std::make_shared<const MusicBed>(*model_.music()) : nullptr,
         .musicSettings = model_.musicSettings(),
     };
-    ExportSheet::Make make = [segments = std::move(segments), base](const ExportPreset& preset,
-                                                                    std::stop_token stop) {
+    PreviewWorkspace::Make make = [segments = std::move(segments), base](const ExportPreset& preset,
+                                                                         std::stop_token stop) {
         CompositionFactory::MontageRequest request = base;
         if (const auto found = segments.find({preset.width, preset.height}); found != segments.end())
             request.segments = found->second;
@@ -522,11 +429,9 @@ void TimelineView::showExport() {
         request.safeInsets = preset.safeInsets;
         return CompositionFactory::montage(request, stop);
     };
-    auto* sheet = new ExportSheet(
-        model_, QStringLiteral("timeline"), timeline::exportTitle(model_.timeline().size()),
-        timeline::clipTiming(model_).duration, timeline::exportBaseName(model_.projectURL()), make, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
+    preview_->showExport(QStringLiteral("timeline"), timeline::exportTitle(model_.timeline().size()),
+                         timeline::clipTiming(model_).duration, timeline::exportBaseName(model_.projectURL()),
+                         std::move(make));
 }
 
 void TimelineView::publish() {
@@ -550,7 +455,7 @@ void TimelineView::showEvent(QShowEvent* event) {
 
 void TimelineView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (!event->spontaneous()) player_->pause();
+    if (!event->spontaneous()) preview_->pause();
 }
 
 } // namespace vexa::app

@@ -3,9 +3,8 @@
 #include "Render/BuiltComposition.h"
 #include "Render/FramingSet.h"
 #include "Render/MontageComposition.h"
-#include "app/Edit/PreviewBuilder.h"
-#include "app/Edit/PreviewPlayhead.h"
-#include "app/Timeline/TimelineKeys.h"
+#include "app/Preview/PreviewWorkspace.h"
+#include "app/Timeline/TimelineBuildKey.h"
 
 #include <QList>
 #include <QWidget>
@@ -24,16 +23,13 @@ namespace vexa::app {
 
 class AppModel;
 class ClipTrimmer;
-class CropBar;
-class CropOverlay;
+class InspectorColumn;
 class PhotoClipEditor;
 class PreviewArea;
 class PreviewPlayer;
 class RideItem;
 class TimelineInspector;
 class TimelineStrip;
-class WidgetLayoutBar;
-class WidgetLayoutOverlay;
 
 // The Timeline workspace: the montage of the model's clips previewed in one player
 // with its sound, the strip of cards, the selected clip's editor, crop and
@@ -47,22 +43,25 @@ class TimelineView : public QWidget {
     using Montage =
         std::function<BuiltComposition(const CompositionFactory::MontageRequest&, std::stop_token)>;
 
-    // `montage` builds the preview (the library's builder unless a test gives its own).
-    explicit TimelineView(AppModel& model, QWidget* parent = nullptr, Montage montage = {});
+    // `montage` builds the preview (the library's builder unless a test gives its own)
+    // a quarter second after the last change.
+    explicit TimelineView(AppModel& model, QWidget* parent = nullptr, Montage montage = {},
+                          int buildWaitMilliseconds = 250);
     ~TimelineView() override;
 
-    PreviewPlayer& player() const { return *player_; }
-    const PreviewBuilder<timeline::BuildKey>& builder() const { return *builder_; }
-    const std::shared_ptr<const BuiltComposition>& built() const { return built_; }
-    double playhead() const { return playhead_.value(); }
-    bool isCropping() const { return cropping_; }
-    bool isMovingWidgets() const { return movingWidgets_; }
+    PreviewWorkspace& preview() const { return *preview_; }
+    PreviewPlayer& player() const;
+    const PreviewBuilder<timeline::TimelineBuildKey>& builder() const;
+    const std::shared_ptr<const BuiltComposition>& built() const;
+    double playhead() const;
+    bool isCropping() const;
+    bool isMovingWidgets() const;
     TimelineStrip* strip() const { return strip_; }
     TimelineInspector* inspector() const { return inspector_; }
     QWidget* editor() const { return editor_; }
-    PreviewArea* previewArea() const { return area_; }
-    QAction* cropAction() const { return cropAction_; }
-    QAction* widgetsAction() const { return widgetsAction_; }
+    PreviewArea* previewArea() const;
+    QAction* cropAction() const;
+    QAction* widgetsAction() const;
     QToolButton* exportButton() const { return exportButton_; }
     QToolButton* publishButton() const { return publishButton_; }
     QToolButton* inspectorButton() const { return inspectorButton_; }
@@ -76,7 +75,8 @@ class TimelineView : public QWidget {
     std::optional<SelectedLane> selectedLane() const;
     // Pauses and shows a telling frame of the selected clip.
     void showSelectedClip();
-    // The card pick: selects the clip and puts the preview at its first frame.
+    // The card pick: puts the preview at the clip's first frame and selects it (in
+    // crop mode the selection then shows its telling frame).
     void pick(const UUID& clipID);
     void setCropping(bool on);
     void setMovingWidgets(bool on);
@@ -100,23 +100,14 @@ class TimelineView : public QWidget {
     void connectItems();
     void scheduleRefresh();
     void refresh();
+    PreviewWorkspace::Lanes previewLanes();
     void requestBuild();
-    void install(std::shared_ptr<const BuiltComposition> composition);
-    void clearPreview();
-    void refreshModes();
     void refreshEditor();
     void applyLaunchOptions();
-    void seekTo(double seconds);
-    void showPlayhead();
 
     AppModel& model_;
     Montage montage_;
-    PreviewPlayer* player_ = nullptr;
-    PreviewBuilder<timeline::BuildKey>* builder_ = nullptr;
-    std::shared_ptr<const BuiltComposition> built_;
-    PreviewPlayhead playhead_;
-    bool cropping_ = false;
-    bool movingWidgets_ = false;
+    KeyedPreview<timeline::TimelineBuildKey>* preview_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
     QTimer* selectClipTimer_ = nullptr;
     std::optional<size_t> selectClipNumber_;
@@ -126,20 +117,13 @@ class TimelineView : public QWidget {
     QWidget* empty_ = nullptr;
     QWidget* content_ = nullptr;
     QPushButton* goToEdit_ = nullptr;
-    PreviewArea* area_ = nullptr;
-    CropOverlay* cropOverlay_ = nullptr;
-    WidgetLayoutOverlay* widgetOverlay_ = nullptr;
-    CropBar* cropBar_ = nullptr;
-    WidgetLayoutBar* widgetBar_ = nullptr;
     TimelineStrip* strip_ = nullptr;
     QWidget* editorHost_ = nullptr;
     QWidget* editor_ = nullptr;
     ClipTrimmer* trimmer_ = nullptr;
     PhotoClipEditor* photoEditor_ = nullptr;
     TimelineInspector* inspector_ = nullptr;
-    QAction* cropAction_ = nullptr;
-    QAction* widgetsAction_ = nullptr;
-    QAction* playAction_ = nullptr;
+    InspectorColumn* inspectorColumn_ = nullptr;
     QToolButton* cropButton_ = nullptr;
     QToolButton* widgetsButton_ = nullptr;
     QToolButton* exportButton_ = nullptr;

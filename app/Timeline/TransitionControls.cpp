@@ -66,6 +66,10 @@ TransitionControls::TransitionControls(Binding binding, QWidget* parent)
     slider_->setObjectName(QStringLiteral("transitionLength"));
     slider_->setRange(static_cast<int>(TransitionDurationRange::lower * sliderScale),
                       static_cast<int>(TransitionDurationRange::upper * sliderScale));
+    // Keys, the wheel and groove clicks move by the tenths the length keeps;
+    // a millisecond step would round straight back.
+    slider_->setSingleStep(sliderScale / 10);
+    slider_->setPageStep(sliderScale / 2);
     connect(slider_, &QSlider::valueChanged, this, [this](int value) {
         binding_.set(timeline::withLength(binding_.get(), double(value) / sliderScale));
         refresh();

@@ -9,6 +9,7 @@
 #include "platform/format/DecimalNumber.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace vexa::app {
 
@@ -41,6 +42,42 @@ std::optional<ActivityAlignment> placement(const Ride& camera, double clockCorre
     return found;
 }
 
+// Every ride's link, clock and GPS, and every activity's time shift.
+void printPlacement(const AppModel& model) {
+    for (const RideItem* item : model.rides()) {
+        printReport(QStringLiteral("RIDE %1 link=%2 correction=%3 date=%4 gps=%5")
+                        .arg(QString::fromStdString(item->ride()->name()), linkText(item->link()),
+                             shortestForm(item->clockCorrection()), item->dateText(),
+                             item->ride()->series() && item->ride()->series()->isValid()
+                                 ? QStringLiteral("true")
+                                 : QStringLiteral("false")));
+    }
+    for (const ActivityItem* item : model.activities()) {
+        printReport(QStringLiteral("ACTIVITY %1 shift=%2 start=%3")
+                        .arg(QString::fromStdString(item->activity()->name), shortestForm(item->timeShift()),
+                             dateForm(item->activity()->start)));
+    }
+}
+
+// Runs `next` once no ride of the model is being derived any more: a line-up
+// derives its rides again (one without GPS takes the activity's positions).
+void whenRidesSettled(AppModel& model, QObject* context, std::function<void()> next) {
+    const auto deriving = [&model] {
+        const auto& rides = model.rides();
+        return std::any_of(rides.begin(), rides.end(), [](const RideItem* ride) { return ride->deriving(); });
+    };
+    if (!deriving()) return next();
+    auto* watch = new QObject(context);
+    for (RideItem* ride : model.rides()) {
+        QObject::connect(ride, &RideItem::rideSettled, watch, [watch, deriving, next] {
+            if (deriving() || watch->property("done").toBool()) return;
+            watch->setProperty("done", true);
+            watch->deleteLater();
+            next();
+        });
+    }
+}
+
 } // namespace
 
 void LaunchTask::testPlaceStep(Next next) {
@@ -51,20 +88,10 @@ void LaunchTask::testPlaceStep(Next next) {
     const bool automatic = *value == QStringLiteral("auto");
     const auto seconds = automatic ? std::nullopt : format::parseDecimal(value->toStdString());
     const auto report = [this, next = std::move(next)] {
-        for (const RideItem* item : model().rides()) {
-            printReport(QStringLiteral("RIDE %1 link=%2 correction=%3 date=%4 gps=%5")
-                            .arg(QString::fromStdString(item->ride()->name()), linkText(item->link()),
-                                 shortestForm(item->clockCorrection()), item->dateText(),
-                                 item->ride()->series() && item->ride()->series()->isValid()
-                                     ? QStringLiteral("true")
-                                     : QStringLiteral("false")));
-        }
-        for (const ActivityItem* item : model().activities()) {
-            printReport(QStringLiteral("ACTIVITY %1 shift=%2 start=%3")
-                            .arg(QString::fromStdString(item->activity()->name),
-                                 shortestForm(item->timeShift()), dateForm(item->activity()->start)));
-        }
-        next();
+        whenRidesSettled(model(), this, [this, next] {
+            printPlacement(model());
+            next();
+        });
     };
     QPointer<RideItem> item(ride);
     const UUID activityID = activity->id();

@@ -6,6 +6,7 @@
 #include "app/Compare/StatusLine.h"
 #include "app/Core/AppModel.h"
 #include "app/Edit/ClipAutoAdjust.h"
+#include "app/Timeline/TimelineView.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/DevSnapshot.h"
 #include "app/Window/LaunchTask.h"
@@ -21,6 +22,7 @@ namespace vexa::app {
 namespace {
 
 constexpr int compareReportPasses = 40;
+constexpr int timelineReportPasses = 40;
 
 QStringList sortedByCode(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
@@ -106,6 +108,31 @@ void LaunchTask::waitForComparison(int passesLeft, Next next) {
 
 void LaunchTask::publishStep(Next next) {
     if (options_.flag(QStringLiteral("--publish"))) model().setMode(WorkspaceMode::publish);
+    next();
+}
+
+void LaunchTask::timelineReportStep(Next next) {
+    if (!options_.flag(QStringLiteral("--report-timeline"))) return next();
+    waitForTimeline(timelineReportPasses, std::move(next));
+}
+
+// Waits for the Timeline workspace's playhead to leave zero, as a selected
+// clip's launch seek moves it (at most 40 × 0.25 s), then reports the
+// selected clip's number from 1, the playhead and the widget mode:
+// "TIMELINE selected=2 playhead=1.7 widgets=true".
+void LaunchTask::waitForTimeline(int passesLeft, Next next) {
+    auto* view = qobject_cast<TimelineView*>(window_.currentWorkspace());
+    if ((!view || view->playhead() <= 0) && passesLeft > 0)
+        return sleep(0.25,
+                     [this, passesLeft, next = std::move(next)] { waitForTimeline(passesLeft - 1, next); });
+    const auto& clips = model().timeline();
+    const auto selected = std::find_if(clips.begin(), clips.end(), [&](const TimelineClip& clip) {
+        return clip.id == model().selectedClipID();
+    });
+    printReport(QStringLiteral("TIMELINE selected=%1 playhead=%2 widgets=%3")
+                    .arg(selected == clips.end() ? 0 : int(selected - clips.begin()) + 1)
+                    .arg(oneDecimal(view ? view->playhead() : 0),
+                         view && view->isMovingWidgets() ? QStringLiteral("true") : QStringLiteral("false")));
     next();
 }
 

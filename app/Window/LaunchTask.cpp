@@ -60,6 +60,7 @@ const std::vector<LaunchTask::Step>& LaunchTask::steps() {
         &LaunchTask::settingsStep,       // --settings
         &LaunchTask::workspaceStep,      // --compare, --timeline, --edit
         &LaunchTask::compareReportStep,  // --report-compare
+        &LaunchTask::timelineReportStep, // --report-timeline
         &LaunchTask::publishStep,        // --publish
         &LaunchTask::selectPostStep,     // --select-post PLATFORM
         &LaunchTask::dumpPostsStep,      // --dump-posts

@@ -65,6 +65,8 @@ class LaunchTask : public QObject {
     void testPlaceStep(Next next);
     void dumpRidesStep(Next next);
     void compareReportStep(Next next);
+    void timelineReportStep(Next next);
+    void waitForTimeline(int passesLeft, Next next);
     void waitForComparison(int passesLeft, Next next);
     void publishStep(Next next);
     void selectPostStep(Next next);

@@ -30,9 +30,7 @@ QStringList copyArguments(int argc, char* argv[]) {
 
 } // namespace
 
-int runVexaEditor(int argc, char* argv[]) {
-    const LaunchOptions options(copyArguments(argc, argv));
-    QApplication application(argc, argv);
+void prepareApplication(QApplication& application) {
     QApplication::setApplicationName(QStringLiteral("Vexa Editor"));
     QApplication::setOrganizationName(QStringLiteral("Vexa"));
     QApplication::setDesktopFileName(QStringLiteral("vexa-editor"));
@@ -45,6 +43,12 @@ int runVexaEditor(int argc, char* argv[]) {
     // Numbers and dates a person reads follow LC_ALL, LC_NUMERIC or LANG; what
     // machines read is written locale-free wherever it is made.
     format::useEnvironmentLocale();
+}
+
+int runVexaEditor(int argc, char* argv[]) {
+    const LaunchOptions options(copyArguments(argc, argv));
+    QApplication application(argc, argv);
+    prepareApplication(application);
 
     // One model for the process, shared by the main window and the Settings window.
     AppModel model;

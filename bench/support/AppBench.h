@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/Edit/PreviewPlayer.h"
+#include "app/Preview/PreviewPlayer.h"
+#include "bench/support/StallStacks.h"
 #include "support/ProcessTiming.h"
 
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,17 +25,21 @@ inline double msSince(const QElapsedTimer& timer) {
 }
 
 // The main thread's longest stall: the largest spacing of a 2 ms timer's ticks.
+// With VEXA_BENCH_STACKS=1 each stall over 50 ms prints the stacks it was spent in.
 struct StallWatch {
     QTimer ticks;
     QElapsedTimer clock;
     double last = 0;
     double longest = 0;
+    std::unique_ptr<StallStacks> stacks =
+        qEnvironmentVariableIntValue("VEXA_BENCH_STACKS") ? std::make_unique<StallStacks>() : nullptr;
 
     StallWatch() {
         QObject::connect(&ticks, &QTimer::timeout, [this] {
             const double now = msSince(clock);
             longest = std::max(longest, now - last);
             last = now;
+            if (stacks) stacks->beat();
         });
         clock.start();
         ticks.start(2);

@@ -438,8 +438,12 @@ MusicAnalysis analyze(const OnsetEnvelopes& onsets, std::vector<float> envelope,
 
     const double period = candidates.front().period;
     const BeatTrack beats = track(onset, period, trackingTightness);
+    // A frame's flux rises most for an onset in the hop after the frame's
+    // centre, so a beat is that hop's middle: the centre alone put every beat
+    // about 10 ms before its hit.
     for (int frame : beats.beatFrames)
-        analysis.beats.push_back((hopLength * static_cast<double>(frame) + frameLength / 2) / sampleRate);
+        analysis.beats.push_back((hopLength * static_cast<double>(frame) + frameLength / 2 + hopLength / 2) /
+                                 sampleRate);
     analysis.barPhase = barPhase(beats.beatFrames, normalized(onsets.low), onsets.chroma);
     if (analysis.beats.size() >= 2) analysis.bpm = bpmPerFrameRate / period;
     return analysis;

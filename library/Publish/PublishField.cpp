@@ -6,6 +6,7 @@
 #include "platform/format/DateTimeFormat.h"
 #include "platform/format/FixedNumber.h"
 #include "platform/format/UnicodeText.h"
+#include "platform/geo/Gazetteer.h"
 
 #include <cmath>
 
@@ -96,6 +97,15 @@ std::string linkLines(const std::vector<PublishLink>& links) {
     return text;
 }
 
+// The post's zone, else the zone at the ride's first fix: the computer's zone
+// only for a ride without a position.
+std::string rideZone(const PublishPost& post, const RideFacts& facts) {
+    if (post.timeZone && format::isKnownTimeZone(*post.timeZone)) return *post.timeZone;
+    if (facts.start)
+        if (auto zone = geo::timeZoneAt(facts.start->lat, facts.start->lon)) return *std::move(zone);
+    return format::currentTimeZone();
+}
+
 } // namespace
 
 const std::array<PublishField, publishFieldCount>& allPublishFields() {
@@ -149,9 +159,7 @@ std::optional<PublishFieldGroup> publishFieldGroup(std::string_view raw) {
 std::map<std::string, std::string> values(const PublishPost& post, const RideFacts& facts,
                                           const std::optional<std::vector<VideoChapter>>& chapters,
                                           const std::string& locale) {
-    const std::string zone =
-        post.timeZone && format::isKnownTimeZone(*post.timeZone) ? *post.timeZone : format::currentTimeZone();
-    const FactFormatter formatter{post.units, locale, zone};
+    const FactFormatter formatter{post.units, locale, rideZone(post, facts)};
     const PlaceDetail detail = post.placeDetail;
     const std::string startFull = post.startPlace ? post.startPlace->full(detail) : "";
     const std::string endFull = post.endPlace ? post.endPlace->full(detail) : "";

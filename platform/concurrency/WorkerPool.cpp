@@ -1,6 +1,7 @@
 #include "platform/concurrency/WorkerPool.h"
 
 #include "platform/concurrency/TaskGroup.h"
+#include "platform/concurrency/UsableCores.h"
 
 #include <algorithm>
 
@@ -24,8 +25,7 @@ WorkerPool::~WorkerPool() {
 WorkerPool& WorkerPool::shared() {
     // Never destroyed: its threads may still be parked when static destructors run.
     // The thread that waits on a group works too, so one thread per core is left for it.
-    static WorkerPool* pool =
-        new WorkerPool(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 16u)) - 1);
+    static WorkerPool* pool = new WorkerPool(std::clamp(usableCores(), 2, 16) - 1);
     return *pool;
 }
 

@@ -25,7 +25,8 @@ class WorkerPool {
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     // The process's pool, living until the process ends: one thread per core
-    // but one (at least one, at most 15), as the waiting thread works too.
+    // it may use (`usableCores`) but one (at least one, at most 15), as the
+    // waiting thread works too.
     static WorkerPool& shared();
 
     int threadCount() const { return static_cast<int>(threads_.size()); }

@@ -29,8 +29,9 @@ struct LineUps : ::testing::Test {
         vexa::app::test::ModelSeed::setRides(model, rides);
         return item;
     }
-    ActivityItem* addActivity(std::shared_ptr<const Activity> activity, const std::string& file) {
-        auto* item = new ActivityItem("/data/" + file, std::move(activity), 0, &model);
+    ActivityItem* addActivity(std::shared_ptr<const Activity> activity, const std::string& file,
+                              double timeShift = 0) {
+        auto* item = new ActivityItem("/data/" + file, std::move(activity), timeShift, &model);
         auto activities = model.activities();
         activities.append(item);
         vexa::app::test::ModelSeed::setActivities(model, activities);
@@ -116,29 +117,41 @@ TEST_F(LineUps, CommitCorrectsTheCameraClockOfTheSameCamerasClips) {
     EXPECT_EQ(other->clockCorrection(), 0);
     EXPECT_EQ(ride->link()->alignment.offset, 100);
     EXPECT_EQ(ride->link()->alignment.clockOffset, 100);
-    // The hand-placed clip stays; the clock-placed one was lined up again, not moved with the ride.
+    // The hand-placed clip stays; the clock-placed one was lined up again by its corrected clock.
     EXPECT_EQ(placed->link()->alignment.offset, 1900);
-    EXPECT_TRUE(!sibling->link() || sibling->link()->alignment.offset != 1500);
+    ASSERT_TRUE(sibling->link());
+    EXPECT_EQ(sibling->link()->alignment.method, Method::cameraClock);
+    EXPECT_NEAR(sibling->link()->alignment.offset, 900, 1);
 }
 
 TEST_F(LineUps, CommitShiftsTheActivityForACameraWithGPSTime) {
+    // Recorded two minutes late, and shifted by a wrong 2 minutes back to noon.
     ActivityItem* activity =
-        addActivity(vexa::app::test::testActivity("Loop", vexa::app::test::noon(), 3600), "loop.fit");
+        addActivity(vexa::app::test::testActivity("Loop", at(120), 3600), "loop.fit", -120);
     RideItem* ride = addRide(vexa::app::test::cameraRide("A", 120, "HERO11 Black", at(250)));
-    RideItem* second = addRide(vexa::app::test::cameraRide("B", 120, "HERO11 Black", at(900)));
+    RideItem* byClock = addRide(vexa::app::test::cameraRide("B", 120, "HERO11 Black", at(900)));
     RideItem* noClock = addRide(vexa::app::test::cameraRide("C", 120, "HERO11 Black", at(1500)));
-    link(*second, *activity, {900, Method::gpsClock, 0.9, 900, std::nullopt});
+    RideItem* matched = addRide(vexa::app::test::cameraRide("D", 120, "HERO11 Black", at(2000)));
+    link(*byClock, *activity, {900, Method::gpsClock, 0.9, 900, std::nullopt});
     link(*noClock, *activity, {1500, Method::manual, std::nullopt, std::nullopt, std::nullopt});
+    link(*matched, *activity, {1990, Method::matched, 0.8, 2000, 0.3});
     run([&](auto done) {
         model.commitAlignment(*ride, activity->id(), {130, Method::manual, std::nullopt, 250, std::nullopt},
                               false, true, {}, done);
     });
-    EXPECT_EQ(activity->timeShift(), 120);
+    EXPECT_EQ(activity->timeShift(), 0);
     EXPECT_EQ(activity->activity()->start, at(120));
     EXPECT_EQ(ride->link()->alignment.offset, 130);
     EXPECT_EQ(ride->link()->alignment.clockOffset, 130);
-    EXPECT_EQ(second->link()->alignment.offset, 900);
-    EXPECT_EQ(second->link()->alignment.clockOffset, 780);
+    // The GPS-clock line-up carried the activity's old error: made again from the new start.
+    ASSERT_TRUE(byClock->link());
+    EXPECT_EQ(byClock->link()->alignment.method, Method::gpsClock);
+    EXPECT_NEAR(byClock->link()->alignment.offset, 780, 1);
+    EXPECT_NEAR(*byClock->link()->alignment.clockOffset, 780, 1);
+    // Line-ups by hand and by the data keep their place in the activity.
+    EXPECT_EQ(matched->link()->alignment.offset, 1990);
+    EXPECT_EQ(matched->link()->alignment.clockOffset, 1880);
+    EXPECT_EQ(noClock->link()->alignment.offset, 1500);
     EXPECT_FALSE(noClock->link()->alignment.clockOffset);
 }
 

@@ -39,6 +39,20 @@ TEST(ActivityLaunch, TestPlaceCorrectsTheCameraClockAndReports) {
         << lines[1].toStdString();
 }
 
+TEST(ActivityLaunch, TestPlaceReportsTheGPSAClipTakesFromTheActivity) {
+    // The clip's clock puts it years off the ride; placed 100 s into the ride
+    // it takes the bike computer's positions, and the report waits for them.
+    QTemporaryDir home;
+    const vexa::test::EditorRun run = vexa::test::runEditor(
+        home, importArguments() + QStringList{"--test-place=-175501555", "--snapshot", "s.png",
+                                              "--snapshot-delay", "0", "--quit"});
+    ASSERT_TRUE(run.finished) << run.errors.toStdString();
+    const QStringList lines = run.lines.filter(QRegularExpression("^RIDE "));
+    ASSERT_EQ(lines.size(), 1) << run.lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("RIDE karma link=100.0 manual clock=100.0 ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(" gps=true")) << lines[0].toStdString();
+}
+
 TEST(ActivityLaunch, AWordThatIsNoNumberCommitsNothingButStillReports) {
     QTemporaryDir home;
     const vexa::test::EditorRun run = vexa::test::runEditor(

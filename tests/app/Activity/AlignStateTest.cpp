@@ -106,6 +106,21 @@ TEST(AlignStateTest, PlacementsAndTheirNotes) {
     EXPECT_EQ(state.statusText(), QStringLiteral("GPS clock"));
 }
 
+TEST(AlignStateTest, AFailedPlacementLeavesTheClockFixUnticked) {
+    // Nothing matched, yet the clock from the last activity is far off: Return must not commit a fix.
+    AlignState state;
+    state.clockOffset = 200'000'000;
+    state.placed(std::nullopt, true, true);
+    ASSERT_TRUE(state.clockFixOffered());
+    EXPECT_FALSE(state.fixClock);
+    const AlignState::Commit failed = state.commit(false);
+    EXPECT_FALSE(failed.correctCamera || failed.correctActivity);
+    // A placement the data backed offers its fix ticked again.
+    state.placed(ActivityAlignment{10, Method::gpsClock, std::nullopt, 100, std::nullopt}, false, true);
+    EXPECT_TRUE(state.fixClock);
+    EXPECT_TRUE(state.commit(true).correctActivity);
+}
+
 TEST(AlignStateTest, DragsOnTheOverviewAndTheDetail) {
     AlignState state;
     state.offset = 100;

@@ -3,7 +3,7 @@
 #include "ActivityTestMedia.h"
 #include "app/Activity/DetailChart.h"
 #include "app/Activity/OverviewChart.h"
-#include "app/Activity/SpeedChartView.h"
+#include "app/Preview/SpeedChartView.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // title and length, mark rules and texts, the status line's order and the keys.
 #include "app/Compare/CompareRules.h"
 
+#include "app/Compare/CompareBuildKey.h"
 #include "app/Compare/CompareInputs.h"
-#include "app/Compare/CompareKeys.h"
 #include "app/Compare/CompareText.h"
 #include "app/Core/AppModel.h"
-#include "app/Edit/PreviewSize.h"
+#include "app/Preview/PreviewSize.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -140,7 +140,7 @@ TEST(CompareKeys, TheBuildFollowsNamesAndEveryNewAlignment) {
     AppModel model;
     RideAlignment alignment;
     alignment.bStart = 4;
-    const BuildKey first = buildKey(model, alignment, 1);
+    const CompareBuildKey first = buildKey(model, alignment, 1);
     // A's Out moved: the same start of B, but a new alignment.
     EXPECT_NE(buildKey(model, alignment, 2), first);
     model.setNameA("Ann");

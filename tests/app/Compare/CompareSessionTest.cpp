@@ -6,9 +6,10 @@
 
 #include "CompareTestRide.h"
 #include "Core/VexaError.h"
-#include "app/Edit/PreviewPlayer.h"
+#include "app/Preview/PreviewPlayer.h"
 
 #include <QTest>
+#include <QWidget>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -25,11 +26,14 @@ class CompareSessionTest : public vexa::app::test::ComparePairTest {
         OverlayConfig overlay;
         overlay.widgets.clear();
         model_.setOverlay(overlay);
-        player_ = std::make_unique<PreviewPlayer>(PreviewPlayer::Options{.sound = false});
+        host_ = std::make_unique<QWidget>();
+        // No waits before aligning and building: a test waits for the work itself.
+        preview_ = new CompareSession::Preview(model_, {}, host_.get(), 0);
+        player_ = &preview_->player();
     }
     void TearDown() override {
         session_.reset();
-        player_.reset();
+        host_.reset();
     }
     // A session whose alignment is `alignment_` (or the model's own when `own`).
     void open(bool own = false) {
@@ -52,7 +56,7 @@ class CompareSessionTest : public vexa::app::test::ComparePairTest {
             if (failBuilds_) throw VexaError::exportFailed("no disk");
             return CompositionFactory::compare(request, stop);
         };
-        session_ = std::make_unique<CompareSession>(model_, *player_, nullptr, align, compose);
+        session_ = std::make_unique<CompareSession>(model_, *preview_, nullptr, align, compose, 0);
         QObject::connect(session_.get(), &CompareSession::changed, [this] {
             if (session_->buildError()) ++errorsShown_;
         });
@@ -63,16 +67,14 @@ class CompareSessionTest : public vexa::app::test::ComparePairTest {
             [&] { return session_->built() && !session_->builder().building() && !session_->isAligning(); },
             20000));
     }
-    // Lets the waits before aligning and building and the work after them run out.
+    // Lets every realignment and build the changes so far started run out.
     void settle() {
-        for (int i = 0; i < 2; ++i) {
-            QTest::qWait(400);
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return !session_->isAligning() && !session_->builder().building(); }, 20000));
-        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session_->isSettled(); }, 20000));
     }
 
-    std::unique_ptr<PreviewPlayer> player_;
+    std::unique_ptr<QWidget> host_;
+    CompareSession::Preview* preview_ = nullptr;
+    PreviewPlayer* player_ = nullptr;
     std::unique_ptr<CompareSession> session_;
     RideAlignment alignment_ = lineUp(10);
     bool alignError_ = false;
@@ -106,7 +108,7 @@ TEST_F(CompareSessionTest, TheSameRideTwiceOrNoRideClearsTheAlignmentAtOnce) {
         ASSERT_TRUE(session_->alignment());
         const auto built = session_->built();
         model_.setCompareBID(b);
-        QTest::qWait(20); // less than the wait before an alignment
+        settle();
         EXPECT_FALSE(session_->alignment());
         EXPECT_FALSE(session_->alignError());
         EXPECT_FALSE(session_->isAligning());
@@ -211,7 +213,7 @@ TEST_F(CompareSessionTest, ABuildOvertakenByANewerOneReportsNoError) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return session_->builder().building(); }, 5000));
     failBuilds_ = false;
     model_.setNameA("Anna"); // overtakes the held run, which then fails
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session_->builder().key()->names[0] == "Anna"; }, 5000));
     hold_ = false;
     settle();
     EXPECT_EQ(errorsShown_, 0);

@@ -6,16 +6,16 @@
 
 #include "CompareTestRide.h"
 #include "Core/VexaError.h"
-#include "app/Activity/SpeedChartView.h"
 #include "app/Compare/CompareInspector.h"
 #include "app/Compare/MarkingPanel.h"
 #include "app/Compare/RidePickers.h"
 #include "app/Compare/StatusLine.h"
 #include "app/Compare/SyncBar.h"
 #include "app/Core/JobList.h"
-#include "app/Edit/PreviewArea.h"
-#include "app/Edit/PreviewPlayer.h"
 #include "app/Inspect/ExportSheet.h"
+#include "app/Preview/PreviewArea.h"
+#include "app/Preview/PreviewPlayer.h"
+#include "app/Preview/SpeedChartView.h"
 #include "app/support/ModelSeed.h"
 
 #include <QAction>

@@ -7,7 +7,7 @@
 #include "app/Compare/MarkChip.h"
 #include "app/Compare/MarkPlayer.h"
 #include "app/Core/AppModel.h"
-#include "app/Edit/PreviewPlayer.h"
+#include "app/Preview/PreviewPlayer.h"
 #include "app/support/ModelSeed.h"
 
 #include <QLabel>

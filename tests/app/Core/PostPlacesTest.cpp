@@ -1,4 +1,4 @@
-#include "app/Core/OfflinePlaces.h"
+#include "app/Core/PlaceLookup.h"
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
 
@@ -12,11 +12,13 @@ using namespace vexa::app::test;
 
 namespace {
 
-// Answers north of 40.03 N only, counting every question.
+// Names towns north of 40.03 N, knows only the zone south of 39 N and nothing
+// between, counting every question.
 class FakeLookup final : public PlaceLookup {
   public:
     std::optional<PlaceAnswer> answer(const RideFacts::Coordinate& position) const override {
         ++asked;
+        if (position.lat < 39) return PlaceAnswer{.regionName = "United States", .timeZone = zone};
         if (position.lat < 40.03) return std::nullopt;
         return PlaceAnswer{.name = "Trailhead",
                            .city = position.lat < 40.06 ? "Boulder" : "Lyons",
@@ -64,18 +66,29 @@ TEST_F(PostPlaces, AFarEndIsAskedForAndFallsBackToTheStart) {
     EXPECT_EQ(lookup->asked, 2);
     EXPECT_EQ(looked().endPlace->town, "Lyons");
 
-    lookup->asked = 0;
-    lookUp({40.04, -105}, RideFacts::Coordinate{40.04 - 5 * kmOfLatitude, -105}); // the end has no answer
-    EXPECT_EQ(lookup->asked, 2);
-    EXPECT_EQ(looked().endPlace, looked().startPlace);
-    EXPECT_FALSE(model.toast());
+    for (const double endLat : {40.04 - 5 * kmOfLatitude, 38.5}) { // no answer; no town, only a zone
+        lookup->asked = 0;
+        lookUp({40.04, -105}, RideFacts::Coordinate{endLat, -105});
+        EXPECT_EQ(lookup->asked, 2);
+        EXPECT_EQ(looked().endPlace, looked().startPlace);
+        EXPECT_FALSE(model.toast());
+    }
 }
 
 TEST_F(PostPlaces, NoAnswerForTheStartChangesNothingAndSaysSo) {
     lookUp({40.0, -105}, std::nullopt);
     EXPECT_FALSE(looked().startPlace);
     EXPECT_EQ(looked().timeZone, "Europe/Zurich");
-    EXPECT_EQ(model.toast(), QStringLiteral("Couldn't look up the place (offline?)"));
+    EXPECT_EQ(model.toast(), QStringLiteral("No town near this ride's start"));
+}
+
+TEST_F(PostPlaces, NoTownNearTheStartSetsOnlyTheZoneAndSaysSo) {
+    lookUp({38.5, -109.9}, RideFacts::Coordinate{40.04, -105});
+    EXPECT_EQ(lookup->asked, 1);
+    EXPECT_FALSE(looked().startPlace);
+    EXPECT_FALSE(looked().endPlace);
+    EXPECT_EQ(looked().timeZone, "America/Denver");
+    EXPECT_EQ(model.toast(), QStringLiteral("No town near this ride's start"));
 }
 
 TEST_F(PostPlaces, AnAnswerWithoutAZoneClearsThePostsZone) {
@@ -83,17 +96,6 @@ TEST_F(PostPlaces, AnAnswerWithoutAZoneClearsThePostsZone) {
     lookUp({40.04, -105}, std::nullopt);
     EXPECT_TRUE(looked().startPlace);
     EXPECT_FALSE(looked().timeZone);
-}
-
-TEST(OfflinePlaces, ANearbyTownNamesThePlaceWithoutTheNetwork) {
-    const auto answer = OfflinePlaces().answer({40.02, -105.27});
-    ASSERT_TRUE(answer);
-    const PlaceName place = placeName(*answer);
-    EXPECT_EQ(place.town, "Boulder");
-    EXPECT_EQ(place.region, "Colorado");
-    EXPECT_FALSE(place.name);
-    EXPECT_EQ(answer->timeZone, "America/Denver");
-    EXPECT_FALSE(OfflinePlaces().answer({0, -140}));
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "app/Edit/ClipMarks.h"
 #include "app/Edit/DataLaneLayout.h"
 #include "app/Edit/PanelHeight.h"
-#include "app/Edit/PreviewSize.h"
-#include "app/Edit/Transport.h"
+#include "app/Preview/PreviewSize.h"
+#include "app/Preview/Transport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Crop and widget-moving overlays with Qt Test's mouse: reports of drags, pinches and
 // drops, and the widget drop's wait for new placements.
 #include "app/Edit/ClipAutoAdjust.h"
-#include "app/Edit/CropOverlay.h"
-#include "app/Edit/WidgetLayoutOverlay.h"
+#include "app/Preview/CropOverlay.h"
+#include "app/Preview/WidgetLayoutOverlay.h"
 
 #include <QTest>
 #include <QWheelEvent>

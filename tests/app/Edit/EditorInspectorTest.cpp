@@ -2,7 +2,7 @@
 // show the middle of the clip, and follow In and Out.
 #include "app/Edit/EditorInspector.h"
 
-#include "EditTestMedia.h"
+#include "IndexedRide.h"
 #include "TaskDrain.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/RideItem.h"

@@ -2,15 +2,15 @@
 // for marks, transport and modes, live crop without a rebuild, and frame stepping.
 #include "app/Edit/EditorView.h"
 
-#include "EditTestMedia.h"
+#include "IndexedRide.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/RideItem.h"
 #include "app/Edit/ClipAutoAdjust.h"
 #include "app/Edit/ClipBar.h"
-#include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/TrimViewport.h"
 #include "app/Inspect/ExportSheet.h"
+#include "app/Preview/PreviewPlayer.h"
 #include "app/support/ModelSeed.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"

@@ -3,7 +3,7 @@
 // after the end.
 #include "app/Edit/FilmstripCache.h"
 
-#include "EditTestMedia.h"
+#include "IndexedRide.h"
 #include "TaskDrain.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"

@@ -1,8 +1,8 @@
 // The transport bar's zoom slider: a click on its track zooms the filmstrip to that place.
 #include "app/Edit/TransportBar.h"
 
-#include "app/Edit/Transport.h"
 #include "app/Edit/TrimViewport.h"
+#include "app/Preview/Transport.h"
 
 #include <QSlider>
 #include <QTest>

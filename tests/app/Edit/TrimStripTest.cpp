@@ -2,7 +2,7 @@
 // two-minute test ride.
 #include "app/Edit/TrimStrip.h"
 
-#include "EditTestMedia.h"
+#include "IndexedRide.h"
 #include "app/Edit/DataLanesView.h"
 #include "app/Edit/FilmstripCache.h"
 #include "app/Edit/TrimViewport.h"

@@ -3,6 +3,7 @@
 #include "PaperRides.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/Notifications.h"
+#include "app/Timeline/ClipEditors.h"
 #include "app/Timeline/FadeControl.h"
 #include "app/Timeline/MusicSection.h"
 #include "app/Timeline/TimelineInspector.h"
@@ -17,6 +18,9 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vexa::app {
@@ -42,6 +46,43 @@ TEST(TransitionControlsTest, TilesTakeTheirKindsDefaultLengthAndTheSliderTenths)
     controls.tile(TransitionKind::cut)->click();
     EXPECT_EQ(bound, ClipTransition::cut);
     EXPECT_TRUE(controls.lengthRow()->isHidden());
+}
+
+TEST(TransitionControlsTest, KeysTheWheelAndGrooveClicksMoveTheLength) {
+    ClipTransition bound = ClipTransition::make(TransitionKind::dissolve, 0.8);
+    TransitionControls controls({[&] { return bound; }, [&](const ClipTransition& t) { bound = t; }});
+    controls.resize(300, 200);
+    controls.show();
+    QSlider* slider = controls.slider();
+    const auto wheel = [slider](int notches) {
+        const QPointF at = QRectF(slider->rect()).center();
+        QWheelEvent event(at, slider->mapToGlobal(at), {}, {0, 120 * notches}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(slider, &event);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        double expected;
+    };
+    const Step steps[] = {
+        {"right arrow", [&] { QTest::keyClick(slider, Qt::Key_Right); }, 0.9},
+        {"left arrow", [&] { QTest::keyClick(slider, Qt::Key_Left); }, 0.8},
+        {"page up", [&] { QTest::keyClick(slider, Qt::Key_PageUp); }, 1.3},
+        {"page down", [&] { QTest::keyClick(slider, Qt::Key_PageDown); }, 0.8},
+        {"wheel up", [&] { wheel(1); }, 1.1},
+        {"groove click at the left end",
+         [&] {
+             QTest::mouseClick(slider, Qt::LeftButton, {}, {2, slider->height() / 2});
+         },
+         0.6},
+        {"home", [&] { QTest::keyClick(slider, Qt::Key_Home); }, 0.2},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_DOUBLE_EQ(bound.duration, step.expected) << step.what;
+        EXPECT_EQ(slider->value(), std::lround(step.expected * 1000)) << step.what;
+    }
 }
 
 TEST(FadeControlTest, TheSwitchGivesTheStandardLengthOrNone) {
@@ -171,6 +212,44 @@ TEST_F(ModelFixture, TheMusicSectionShowsOneOfItsThreeStates) {
 
     model.removeMusic();
     EXPECT_TRUE(section.songRows()->isHidden());
+}
+
+TEST_F(ModelFixture, LongSongNamesTakeTheRoomTheyHaveAndNumbersKeepTheirPlace) {
+    MusicSection section(model);
+    MusicBed song;
+    const QString name = QStringLiteral("A very long song title that goes on and on past any sensible width");
+    song.url = name.toStdString() + ".mp3";
+    song.duration = 180;
+    song.analysis.envelope.assign(3600, 0.5f);
+    model.setMusic(song);
+    QLabel* label = section.nameLabel();
+    const int full = label->fontMetrics().horizontalAdvance(name);
+    for (const int width : {260, 520, full + 200, 300}) {
+        section.resize(width, 400);
+        section.show();
+        QCoreApplication::processEvents();
+        // Elided to the label's own width, whatever it is now, and whole when it fits.
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << width;
+        EXPECT_GE(label->fontMetrics().horizontalAdvance(label->text()), std::min(full, label->width() - 40))
+            << width;
+        EXPECT_EQ(label->text() == name, full <= label->width()) << width;
+    }
+    EXPECT_EQ(label->toolTip(), name);
+
+    TimelineInspector inspector(model);
+    ClipHeader header(model);
+    const std::pair<const char*, QLabel*> numbers[] = {
+        {"length", inspector.lengthValue()},        {"clip detail", header.detailLabel()},
+        {"song details", section.detailsLabel()},   {"song start", section.startsAtLabel()},
+        {"song length", section.songLengthLabel()},
+    };
+    for (const auto& [what, shown] : numbers) {
+        const QFontMetrics metrics(shown->font());
+        EXPECT_TRUE(QFontInfo(shown->font()).fixedPitch()) << what;
+        EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("1111")),
+                  metrics.horizontalAdvance(QStringLiteral("0000")))
+            << what;
+    }
 }
 
 } // namespace

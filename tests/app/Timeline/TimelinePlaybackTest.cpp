@@ -1,27 +1,11 @@
-// The preview's time arithmetic: where a rebuild resumes, which lane shows the
-// selected clip, and the "--select-clip" option.
+// The preview's time arithmetic: which lane shows the selected clip, and the
+// "--select-clip" option.
 #include "app/Timeline/TimelinePlayback.h"
 
 #include <gtest/gtest.h>
-#include <limits>
 
 namespace vexa::app::timeline {
 namespace {
-
-TEST(TimelinePlaybackTest, ARebuildResumesWhereItWasNoLaterThanTheNewEnd) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case {
-        bool had;
-        double current, end, expected;
-    };
-    for (const Case& c : {Case{true, 8, 20, 8}, Case{true, 12, 10, 10}, Case{true, 10, 10, 10},
-                          Case{false, 8, 20, 0}, Case{true, nan, 20, 0}}) {
-        EXPECT_EQ(resumeTime(c.had, c.current, c.end), c.expected) << c.current << " of " << c.end;
-    }
-    EXPECT_EQ(observedTime(std::numeric_limits<double>::infinity()), 0);
-    EXPECT_EQ(observedTime(nan), 0);
-    EXPECT_EQ(observedTime(3.2), 3.2);
-}
 
 TEST(TimelinePlaybackTest, TheLaneCountsOnlyClipsTheMontageKeeps) {
     using D = std::vector<std::optional<double>>;

@@ -9,6 +9,7 @@
 #include "app/support/ModelSeed.h"
 
 #include <QAction>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -113,6 +114,33 @@ TEST_F(StripFixture, ThePlayingCardShowsItsProgress) {
     EXPECT_FALSE(strip->card(id(0))->inputs().progress);
     ASSERT_TRUE(strip->card(id(1))->inputs().progress);
     EXPECT_DOUBLE_EQ(*strip->card(id(1))->inputs().progress, 0.25);
+}
+
+TEST_F(StripFixture, FollowingThePlayingClipGlidesToItsCard) {
+    for (int i = 0; i < 5; ++i)
+        model.addToTimeline(*ride, false);
+    const MontageTiming timing(model.timelineDurations(), model.resolvedTransitions());
+    strip->setTiming(timing);
+    strip->resize(300, 118);
+    strip->show();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = strip->horizontalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    ASSERT_GT(bar->maximum(), 0);
+    const size_t last = model.timeline().size() - 1;
+    strip->setPlayhead(timing.duration - 0.5);
+    // No jump: the row starts to move, then reaches the least scroll that shows the card.
+    EXPECT_LT(bar->value(), bar->maximum() / 2);
+    ClipCard* card = strip->card(id(last));
+    const auto shown = [&] {
+        const QRect place(card->mapTo(strip->viewport(), QPoint(0, 0)), card->size());
+        return strip->viewport()->rect().contains(place);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(shown, 5000));
+    // Back to the first clip: glides back to the start.
+    strip->setPlayhead(1);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }, 5000));
 }
 
 TEST_F(StripFixture, ACardsPictureReloadsOnlyForAnotherWholeSecond) {

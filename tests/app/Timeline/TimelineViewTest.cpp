@@ -5,9 +5,9 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/JobList.h"
-#include "app/Edit/PreviewPlayer.h"
 #include "app/Edit/TrimStrip.h"
 #include "app/Inspect/ExportSheet.h"
+#include "app/Preview/PreviewPlayer.h"
 #include "app/Timeline/ClipCard.h"
 #include "app/Timeline/ClipEditors.h"
 #include "app/Timeline/TimelineInspector.h"

@@ -1,10 +1,13 @@
 #include "Audio/BeatDetector.h"
 
+#include "Audio/SongAnalyzer.h"
+#include "support/Fixtures.h"
 #include "support/TestSongs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace vexa {
 namespace {
@@ -39,6 +42,42 @@ TEST(BeatDetector, ClickTrackAt120BPMWithItsBarAccents) {
     // Bars fall on the accented beats 2, 6, 10, … (times 1.0 + 2k s).
     for (double bar : analysis.bars())
         EXPECT_LT(std::abs(std::remainder(bar - 1.0, 2.0)), 0.05) << bar;
+}
+
+// Every beat within 20 ms of a click, no lean to either side, and the clicks all found.
+void expectOnTheClicks(const MusicAnalysis& analysis, const test::ClickTrack& clicks,
+                       const std::string& what) {
+    ASSERT_TRUE(analysis.hasBeat()) << what;
+    const double period = 60 / clicks.bpm;
+    EXPECT_GE(analysis.beats.size(), static_cast<size_t>((clicks.seconds - clicks.firstBeat) / period) - 3)
+        << what;
+    double sum = 0;
+    for (double beat : analysis.beats) {
+        const double error = std::remainder(beat - clicks.firstBeat, period);
+        sum += error;
+        EXPECT_LE(std::abs(error), 0.02) << what << ": beat " << beat;
+    }
+    EXPECT_LE(std::abs(sum / static_cast<double>(analysis.beats.size())), 0.005) << what;
+}
+
+TEST(BeatDetector, BeatTimesFallOnTheClicksAtAnyTempoAndOffset) {
+    const std::pair<double, double> cases[] = {{120, 0},    {120, 0.25}, {90, 0.13}, {100, 0.37},
+                                               {140, 0.05}, {175, 0.21}, {72, 0.6}};
+    for (const auto& [bpm, firstBeat] : cases) {
+        const test::ClickTrack clicks{.seconds = 30, .bpm = bpm, .firstBeat = firstBeat};
+        expectOnTheClicks(analyze(test::clickTrack(clicks).samples), clicks,
+                          std::to_string(bpm) + " BPM from " + std::to_string(firstBeat) + " s");
+    }
+}
+
+TEST(BeatDetector, SongFilesKeepTheirBeatTimes) {
+    // Through the decoder, resampled from 44.1 kHz, as a song is loaded.
+    test::TemporaryFolder folder;
+    const test::ClickTrack clicks{.seconds = 20, .bpm = 120, .firstBeat = 0.5, .sampleRate = 44100};
+    for (const char* name : {"clicks.wav", "clicks.m4a"}) {
+        test::writeSound(folder / name, test::clickTrack(clicks));
+        expectOnTheClicks(SongAnalyzer::analyze(folder / name), clicks, name);
+    }
 }
 
 TEST(BeatDetector, SilenceAndNoiseFindNoTempoWithoutFailing) {

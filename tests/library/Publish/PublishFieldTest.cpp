@@ -83,6 +83,11 @@ TEST(PublishField, FactsInThePostsUnitsLocaleAndZone) {
     p.timeZone = "Not/AZone";
     const FactFormatter local{p.units, "en_US", format::currentTimeZone()};
     EXPECT_EQ(vexa::values(p, facts, std::nullopt, "en_US").at("date"), local.date(*facts.date));
+
+    // Without a zone of its own the post takes the zone at the ride's first fix, not the computer's.
+    p.timeZone.reset();
+    facts.start = RideFacts::Coordinate{38.5733, -109.5498};
+    EXPECT_EQ(vexa::values(p, facts, std::nullopt, "de_DE").at("time"), "21:30");
 }
 
 TEST(PublishField, ThresholdsAndNonFiniteFacts) {

@@ -189,9 +189,10 @@ TEST(StillImage, HostileFilesFailCleanly) {
 // A movie box claiming half a gigabyte, named as a photo: refused at once,
 // without parsing the container by what it claims.
 std::vector<uint8_t> movieHeaderClaimingHalfAGigabyte() {
-    std::vector<uint8_t> bytes = {0x20, 0x00, 0x00, 0x00, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 2, 0};
-    for (const char* brand : {"isom", "iso2", "avc1", "mp41"})
-        bytes.insert(bytes.end(), brand, brand + 4);
+    // Size, type, major brand and version, then four compatible brands.
+    std::vector<uint8_t> bytes = {0x20, 0x00, 0x00, 0x00, 'f', 't', 'y', 'p', 'i', 's', 'o',
+                                  'm',  0,    0,    2,    0,   'i', 's', 'o', 'm', 'i', 's',
+                                  'o',  '2',  'a',  'v',  'c', '1', 'm', 'p', '4', '1'};
     bytes.resize(80, 0);
     return bytes;
 }

@@ -1,0 +1,42 @@
+#include "app/Compare/CompareBuildKey.h"
+
+#include "app/Core/AppModel.h"
+
+namespace vexa::app::compare {
+
+AlignKey alignKey(const AppModel& model) {
+    AlignKey key{.a = model.compareAID(), .b = model.compareBID(), .sync = model.compareSync()};
+    const RideItem* a = model.item(key.a);
+    const RideItem* b = model.item(key.b);
+    for (const RideItem* item : {a, b})
+        if (item) key.rides.push_back(item->ride().get());
+    if (a) {
+        key.aStart = a->clipStart();
+        key.aEnd = a->clipEnd();
+    }
+    if (key.sync == RideAlignment::Method::manual) key.marks = model.compareMarks();
+    return key;
+}
+
+CompareBuildKey buildKey(const AppModel& model, const std::optional<RideAlignment>& alignment,
+                         uint64_t revision) {
+    return CompareBuildKey{
+        .align = alignKey(model),
+        .bStart = alignment ? std::optional<double>(alignment->bStart) : std::nullopt,
+        .revision = revision,
+        .mode = model.compareMode(),
+        .layout = model.compareLayout(),
+        .audio = model.compareAudio(),
+        .names = {model.nameA(), model.nameB()},
+        .overlay = model.overlay(),
+        .presetID = model.presetID(),
+        .adjust = {sideAdjustments(model, model.compareAID()), sideAdjustments(model, model.compareBID())},
+    };
+}
+
+ImageAdjustments sideAdjustments(const AppModel& model, const std::optional<UUID>& rideID) {
+    const RideItem* ride = model.item(rideID);
+    return ride ? ride->adjust().combined(model.look()) : ImageAdjustments::identity();
+}
+
+} // namespace vexa::app::compare

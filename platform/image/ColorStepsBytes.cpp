@@ -1,0 +1,310 @@
+#include "platform/image/ColorSteps.h"
+#include "platform/image/Straightening.h"
+#include "platform/image/VectorChoice.h"
+#include "platform/image/VectorClones.h"
+
+#include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+// The steps' rows in and out: 8-bit premultiplied pixels into straight float
+// colour (through the linear-light tables where a stage asks for them) and back.
+namespace vexa::image {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+#define VEXA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// Eight straight values held to 1, premultiplied by `alpha` and rounded, as
+// encode does; those below 0 (and NaN, which min keeps) come out negative
+// and are packed to 0.
+VEXA_AVX2_INLINE __m256i premultiplied(const float* values, __m256 alpha) {
+    const __m256 v = _mm256_min_ps(_mm256_set1_ps(1), _mm256_loadu_ps(values));
+    return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, alpha), _mm256_set1_ps(0.5f)));
+}
+
+// Table entries 0...31 (0...15 when `sixteen`) at eight bytes (the others'
+// lanes hold any of them): picked from registers, as gathers are slow.
+VEXA_AVX2_INLINE __m256 firstEntries(const float* table, __m256i bytes, bool sixteen = false) {
+    const __m256 eights = _mm256_castsi256_ps(_mm256_slli_epi32(bytes, 28));
+    __m256 picked[4];
+    for (int k = 0; k < (sixteen ? 2 : 4); ++k)
+        picked[k] = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + 8 * k), bytes);
+    const __m256 low = _mm256_blendv_ps(picked[0], picked[1], eights);
+    if (sixteen) return low;
+    return _mm256_blendv_ps(low, _mm256_blendv_ps(picked[2], picked[3], eights),
+                            _mm256_castsi256_ps(_mm256_slli_epi32(bytes, 27)));
+}
+
+// Channel c's bytes of eight BGRA pixels, each alone in its lane.
+VEXA_AVX2_INLINE __m256i channelBytes(__m256i pixels, int c) {
+    if (c == 0) return _mm256_and_si256(pixels, _mm256_set1_epi32(0xff));
+    const char at = static_cast<char>(c), none = -1;
+    const __m256i pick = _mm256_setr_epi8(at, none, none, none, at + 4, none, none, none, at + 8, none, none,
+                                          none, at + 12, none, none, none, at, none, none, none, at + 4, none,
+                                          none, none, at + 8, none, none, none, at + 12, none, none, none);
+    return _mm256_shuffle_epi8(pixels, pick);
+}
+
+// A channel's byte table and line, its constants as vectors made once a row
+// rather than fetched and broadcast again for every group.
+struct TableChannel {
+    const float* table;
+    int fromByte;
+    __m256 perByte, offset;
+    __m256i from;
+};
+
+VEXA_AVX2_INLINE TableChannel tableChannel(const std::array<float, 256>& table, const LinearLightLine& line) {
+    return {table.data(), line.fromByte, _mm256_set1_ps(line.perByte), _mm256_set1_ps(line.offset),
+            _mm256_set1_epi32(line.fromByte)};
+}
+
+// Eight bytes of one channel on its line.
+VEXA_AVX2_INLINE __m256 onLine(__m256i bytes, const TableChannel& channel) {
+    return _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(bytes), channel.perByte), channel.offset);
+}
+
+// Eight opaque pixels' bytes of one channel through its byte table: the line
+// the table holds from `fromByte` up, the table's first entries below.
+VEXA_AVX2_INLINE __m256 throughTable(__m256i bytes, const TableChannel& channel) {
+    const __m256 line = onLine(bytes, channel);
+    const __m256i below = _mm256_cmpgt_epi32(channel.from, bytes);
+    // Where the line starts at a gain of 1 or more (byte 11), the first 16
+    // entries are two registers: cheaper to read always than to branch on.
+    if (channel.fromByte <= 16)
+        return _mm256_blendv_ps(line, firstEntries(channel.table, bytes, true), _mm256_castsi256_ps(below));
+    if (_mm256_movemask_epi8(below) == 0) return line;
+    const __m256 entries = channel.fromByte <= 32 ? firstEntries(channel.table, bytes)
+                                                  : _mm256_i32gather_ps(channel.table, bytes, 4);
+    return _mm256_blendv_ps(line, entries, _mm256_castsi256_ps(below));
+}
+
+#undef VEXA_AVX2_INLINE
+
+// Opaque pixels from x on, eight at a time, through `tables` (one a channel,
+// red first) when decoding does more than scale (`folded`). Stops at a
+// group with a pixel that is not opaque, or fewer than eight left, and
+// returns where.
+template <bool folded>
+__attribute__((target("avx2"))) int decodeOpaqueAvx2(const uint8_t* p, int x, int width, RowPixels& row,
+                                                     const std::array<std::array<float, 256>, 3>& tables,
+                                                     const std::array<LinearLightLine, 3>& lines) {
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256 full = _mm256_set1_ps(255), scale = _mm256_set1_ps(perByte);
+    // Held apart from the rows written, so the stores make nothing be read again.
+    float* __restrict red = row.r.get();
+    float* __restrict green = row.g.get();
+    float* __restrict blue = row.b.get();
+    float* __restrict alpha = row.a.get();
+    const TableChannel r = tableChannel(tables[0], lines[0]), g = tableChannel(tables[1], lines[1]),
+                       b = tableChannel(tables[2], lines[2]);
+    // Each channel's first byte on its line, in its place in a pixel: a group
+    // with no byte below them is on the lines alone, the common case away
+    // from black. A line that starts past byte 255 leaves every group to the tables.
+    const bool lineReached = std::max({r.fromByte, g.fromByte, b.fromByte}) <= 255;
+    const __m256i starts = _mm256_set1_epi32(b.fromByte | g.fromByte << 8 | r.fromByte << 16);
+    for (; x + 8 <= width; x += 8) {
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x * 4));
+        if (!_mm256_testc_si256(pixels, opaque)) break;
+        const __m256i blueBytes = channelBytes(pixels, 0), greenBytes = channelBytes(pixels, 1),
+                      redBytes = channelBytes(pixels, 2);
+        const __m256i shortOfLine = _mm256_subs_epu8(starts, pixels);
+        if constexpr (!folded) {
+            // As the plain table's values are made.
+            _mm256_storeu_ps(blue + x, _mm256_mul_ps(_mm256_cvtepi32_ps(blueBytes), scale));
+            _mm256_storeu_ps(green + x, _mm256_mul_ps(_mm256_cvtepi32_ps(greenBytes), scale));
+            _mm256_storeu_ps(red + x, _mm256_mul_ps(_mm256_cvtepi32_ps(redBytes), scale));
+        } else if (lineReached && _mm256_testz_si256(shortOfLine, shortOfLine)) {
+            _mm256_storeu_ps(blue + x, onLine(blueBytes, b));
+            _mm256_storeu_ps(green + x, onLine(greenBytes, g));
+            _mm256_storeu_ps(red + x, onLine(redBytes, r));
+        } else {
+            _mm256_storeu_ps(blue + x, throughTable(blueBytes, b));
+            _mm256_storeu_ps(green + x, throughTable(greenBytes, g));
+            _mm256_storeu_ps(red + x, throughTable(redBytes, r));
+        }
+        _mm256_storeu_ps(alpha + x, full);
+    }
+    return x;
+}
+
+// encode's arithmetic eight pixels at a time from x; returns where fewer than eight are left.
+__attribute__((target("avx2"))) int encodeAvx2(const RowPixels& row, uint8_t* p, int x, int width) {
+    // Packed with unsigned saturation to bytes b0-3 g0-3 r0-3 a0-3 in each
+    // half, then each half's pixels put together.
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8,
+                                                12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    // Held apart from the bytes written, so the stores make nothing be read again.
+    const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
+    for (; x + 8 <= width; x += 8) {
+        const __m256 a = _mm256_loadu_ps(alpha + x);
+        const __m256i blueGreen =
+            _mm256_packus_epi32(premultiplied(blue + x, a), premultiplied(green + x, a));
+        const __m256i redAlpha = _mm256_packus_epi32(premultiplied(red + x, a), _mm256_cvttps_epi32(a));
+        const __m256i pixels = _mm256_shuffle_epi8(_mm256_packus_epi16(blueGreen, redAlpha), interleave);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x * 4), pixels);
+    }
+    return x;
+}
+
+// readBetween's arithmetic on eight values at a time from x; returns where
+// fewer than eight are left. The table's two entries are read only for a
+// group with a value below the straight part.
+__attribute__((target("avx2"))) int readBetweenAvx2(const std::array<float, 256>& table,
+                                                    const LinearLightLine& line, float* values, int x,
+                                                    int width) {
+    const __m256 full = _mm256_set1_ps(255);
+    const __m256i last = _mm256_set1_epi32(254);
+    const __m256 from = _mm256_set1_ps(line.straightFrom), slope = _mm256_set1_ps(line.slope),
+                 offset = _mm256_set1_ps(line.offset);
+    for (; x + 8 <= width; x += 8) {
+        const __m256 v = _mm256_loadu_ps(values + x);
+        __m256 out = _mm256_add_ps(_mm256_mul_ps(v, slope), offset);
+        const __m256 below = _mm256_cmp_ps(v, from, _CMP_LT_OQ);
+        if (_mm256_movemask_ps(below) != 0) {
+            const __m256 at = _mm256_mul_ps(v, full);
+            // Held to the table, whatever the other lanes of the group hold.
+            const __m256i i =
+                _mm256_max_epi32(_mm256_min_epi32(_mm256_cvttps_epi32(at), last), _mm256_setzero_si256());
+            // Near black the entries are among the first 32 where the gain
+            // is 1 or more, picked from registers rather than gathered.
+            const bool first = line.fromByte <= 30, sixteen = line.fromByte <= 15;
+            const __m256 low =
+                first ? firstEntries(table.data(), i, sixteen) : _mm256_i32gather_ps(table.data(), i, 4);
+            const __m256 high = first ? firstEntries(table.data() + 1, i, sixteen)
+                                      : _mm256_i32gather_ps(table.data() + 1, i, 4);
+            const __m256 share = _mm256_sub_ps(at, _mm256_cvtepi32_ps(i));
+            out = _mm256_blendv_ps(out, _mm256_add_ps(low, _mm256_mul_ps(_mm256_sub_ps(high, low), share)),
+                                   below);
+        }
+        _mm256_storeu_ps(values + x, out);
+    }
+    return x;
+}
+
+} // namespace
+#endif
+
+namespace {
+// Each of `width` values 0...1 through a channel's linear-light function.
+void readBetween(const std::array<float, 256>& table, const LinearLightLine& line, float* values, int width) {
+    int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx2Loops()) x = readBetweenAvx2(table, line, values, x, width);
+#endif
+    for (; x < width; ++x) {
+        const float v = values[x];
+        if (v >= line.straightFrom) {
+            values[x] = v * line.slope + line.offset;
+            continue;
+        }
+        const float at = v * 255;
+        const int i = std::clamp(static_cast<int>(at), 0, 254);
+        values[x] = table[i] + (table[i + 1] - table[i]) * (at - static_cast<float>(i));
+    }
+}
+} // namespace
+
+// `width` BGRA pixels at `p` into the row.
+void ColorSteps::decode(const uint8_t* p, int width, RowPixels& row) const {
+    float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
+#if defined(__x86_64__) && defined(__GNUC__)
+    const bool wide = avx2Loops();
+#endif
+    for (int x = 0; x < width; ++x) {
+#if defined(__x86_64__) && defined(__GNUC__)
+        // Runs of opaque pixels eight at a time; the others one by one below.
+        if (wide && (x & 7) == 0) {
+            x = (linear_ ? decodeOpaqueAvx2<true> : decodeOpaqueAvx2<false>)(p, x, width, row, decode_,
+                                                                             linearLines_);
+            if (x == width) break;
+        }
+#endif
+        const uint8_t a = p[x * 4 + 3];
+        alpha[x] = a;
+        if (a == 255) {
+            blue[x] = decode_[2][p[x * 4]];
+            green[x] = decode_[1][p[x * 4 + 1]];
+            red[x] = decode_[0][p[x * 4 + 2]];
+            continue;
+        }
+        const float scale = a > 0 ? 1.0f / a : 0.0f;
+        red[x] = inLinearLight(p[x * 4 + 2] * scale, 0);
+        green[x] = inLinearLight(p[x * 4 + 1] * scale, 1);
+        blue[x] = inLinearLight(p[x * 4] * scale, 2);
+    }
+}
+
+void ColorSteps::decodeRow(ImageView picture, int y, RowPixels& row) const {
+    if (turn_) {
+        decodeTurned(picture, y, row);
+        return;
+    }
+    decode(picture.row(y), w_, row);
+}
+
+// The turned row comes premultiplied in float; its colour is made straight
+// with the unrounded alpha, which is then rounded as the picture keeps it. A
+// pixel whose alpha rounds to 0 is clear, and black, as in any picture.
+VEXA_VECTOR_CLONES void ColorSteps::decodeTurned(ImageView picture, int y, RowPixels& row) const {
+    float* __restrict red = row.r.get();
+    float* __restrict green = row.g.get();
+    float* __restrict blue = row.b.get();
+    float* __restrict alpha = row.a.get();
+    straightenRow(picture, *turn_, y, red, green, blue, alpha);
+    for (int x = 0; x < w_; ++x) {
+        const float a = alpha[x];
+        const float scale = a >= 0.5f ? 1 / a : 0.0f;
+        red[x] = std::min(red[x] * scale, 1.0f);
+        green[x] = std::min(green[x] * scale, 1.0f);
+        blue[x] = std::min(blue[x] * scale, 1.0f);
+        alpha[x] = std::nearbyint(a);
+    }
+    if (!linear_) return;
+    // Over the sRGB curve's power part a gain in linear light is a straight
+    // line, so the byte tables are read with linear interpolation between bytes.
+    readBetween(decode_[0], linearLines_[0], red, w_);
+    readBetween(decode_[1], linearLines_[1], green, w_);
+    readBetween(decode_[2], linearLines_[2], blue, w_);
+}
+
+// Premultiplied by the picture's own alpha, rounded.
+void ColorSteps::encode(const RowPixels& row, uint8_t* p) const {
+    const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
+    int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx2Loops()) x = encodeAvx2(row, p, x, w_);
+#endif
+#if defined(__SSE2__)
+    // Four pixels at a time, alpha written back as it was read. Clamping with
+    // max before min sends NaN to 0 as clampUnit does; conversion truncates.
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), half = _mm_set1_ps(0.5f);
+    const auto channel = [&](const float* values, __m128 a) {
+        const __m128 v = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(values), zero), one);
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, a), half));
+    };
+    for (; x + 4 <= w_; x += 4) {
+        const __m128 a = _mm_loadu_ps(alpha + x);
+        const __m128i pixels = _mm_or_si128(
+            _mm_or_si128(channel(blue + x, a), _mm_slli_epi32(channel(green + x, a), 8)),
+            _mm_or_si128(_mm_slli_epi32(channel(red + x, a), 16), _mm_slli_epi32(_mm_cvttps_epi32(a), 24)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x * 4), pixels);
+    }
+#endif
+    for (; x < w_; ++x) {
+        const float a = alpha[x];
+        p[x * 4] = static_cast<uint8_t>(clampUnit(blue[x]) * a + 0.5f);
+        p[x * 4 + 1] = static_cast<uint8_t>(clampUnit(green[x]) * a + 0.5f);
+        p[x * 4 + 2] = static_cast<uint8_t>(clampUnit(red[x]) * a + 0.5f);
+        p[x * 4 + 3] = static_cast<uint8_t>(a);
+    }
+}
+
+} // namespace vexa::image
