@@ -45,16 +45,16 @@ void loadingPosts() {
         PublishPost post("Post " + std::to_string(i), allPublishPlatforms[static_cast<size_t>(i) % 5],
                          PublishPost::Source::timeline());
         post.hashtags = {"#enduro", "#mtb", "#ride"};
-        model.writePost(post);
+        model.posts().writePost(post);
     }
     std::vector<double> loads;
     for (int i = 0; i < 10; ++i) {
         QElapsedTimer timer;
         timer.start();
-        model.loadPosts();
+        model.posts().loadPosts();
         loads.push_back(msSince(timer));
     }
-    std::printf("loaded %zu posts\n", model.posts().size());
+    std::printf("loaded %zu posts\n", model.posts().list().size());
     print("loadPosts() of 300 posts", loads, 50);
 }
 
@@ -80,9 +80,9 @@ void fingerprints() {
     for (int i = 0; i < 200; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const std::string fingerprint = model.sourceFingerprint(post);
+        const std::optional<std::string> fingerprint = model.posts().sourceFingerprint(post);
         takes.push_back(msSince(timer));
-        if (fingerprint.empty()) std::printf("no fingerprint\n");
+        if (!fingerprint) std::printf("no fingerprint\n");
     }
     print("sourceFingerprint, 50 rides and 200 clips", takes, 5);
 }
@@ -90,7 +90,7 @@ void fingerprints() {
 void factsOfALongRide() {
     app::test::PostProject project;
     AppModel& model = project.model;
-    model.publishing().setPlaceLookup(nullptr);
+    model.posts().setPlaceLookup(nullptr);
     auto* ride = new RideItem(app::test::gpsRide("Six hours", 6 * 3600, 12), &model);
     vexa::app::test::ModelSeed::setRides(model, {ride});
     TimelineClip clip;
@@ -99,12 +99,12 @@ void factsOfALongRide() {
     clip.end = 6 * 3600;
     vexa::app::test::ModelSeed::setTimeline(model, {clip});
     const PublishPost post("Long day", PublishPlatform::strava, PublishPost::Source::timeline());
-    model.setPosts({post});
+    model.posts().setList({post});
     vexa::bench::StallWatch stalls;
     QElapsedTimer timer;
     timer.start();
     bool done = false;
-    model.refreshFacts(post.id, [&] { done = true; });
+    model.posts().refreshFacts(post.id, [&] { done = true; });
     vexa::bench::runUntil([&] { return done; }, 120'000, "the facts");
     std::printf("%-44s %8.2f ms; longest main-thread wait %.2f ms (target 50 ms)\n",
                 "facts refresh of a six-hour ride", msSince(timer), stalls.longest);
@@ -120,21 +120,21 @@ void renderOfAClip() {
     vexa::app::test::ModelSeed::setRides(model, {ride});
     PublishPost post("Clip", PublishPlatform::youtube,
                      PublishPost::Source::clip(files.front().string(), 0, ride->ride()->duration()));
-    model.setPosts({post});
+    model.posts().setList({post});
     const ExportPreset preset = *post.preset();
 
     // The same composition written alone, first.
     QElapsedTimer alone;
     alone.start();
-    const BuiltComposition built = model.composition(post, preset)({});
+    const BuiltComposition built = model.posts().composition(post, preset)({});
     Exporter::exportMovie(built, preset, project.root.path().toStdString() + "/alone.mp4");
     const double aloneMs = msSince(alone);
 
     vexa::bench::StallWatch stalls;
     QElapsedTimer render;
     render.start();
-    model.renderVideo(post.id);
-    vexa::bench::runUntil([&] { return model.renderTasks().empty(); }, 3'600'000, "the render");
+    model.posts().renderVideo(post.id);
+    vexa::bench::runUntil([&] { return model.posts().renderTasks().empty(); }, 3'600'000, "the render");
     const double renderMs = msSince(render);
     std::printf("render of a %.1f-minute 1080p clip post: %.0f ms, exportMovie alone %.0f ms: %.3f times "
                 "(target at most 1.05); longest main-thread wait %.2f ms (target 50 ms)%s\n",

@@ -57,7 +57,7 @@ int main(int argc, char* argv[]) {
 
     app::test::PostProject project;
     AppModel& model = project.model;
-    model.publishing().setPlaceLookup(nullptr);
+    model.posts().setPlaceLookup(nullptr);
     model.settings().setProjectsFolder(project.root.path());
     auto* ride = new RideItem(app::test::gpsRide("Long", 6000, 12), &model);
     vexa::app::test::ModelSeed::setRides(model, {ride});
@@ -78,9 +78,9 @@ int main(int argc, char* argv[]) {
                            PublishPost::Source::timeline());
     posts.front().textTemplate =
         info(PublishPlatform::youtube).defaultTextTemplate + "\n" + std::string(4400, 'x');
-    model.setPosts(posts);
+    model.posts().setList(posts);
 
-    PublishView view(model);
+    PublishView view(model.posts());
     view.resize(1600, 1000);
     view.show();
     QTest::qWait(50);
@@ -90,14 +90,14 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < 100; ++i) {
         QElapsedTimer timer;
         timer.start();
-        model.setSelectedPostID(posts[static_cast<size_t>(i * 7) % posts.size()].id);
+        model.posts().setSelectedPostID(posts[static_cast<size_t>(i * 7) % posts.size()].id);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(); // laid out and drawn
         switches.push_back(msSince(timer));
     }
     print("select another post", switches, 50);
 
-    model.setSelectedPostID(posts.front().id);
+    model.posts().setSelectedPostID(posts.front().id);
     QCoreApplication::processEvents();
     TextSection* text = view.editor()->section<TextSection>();
     std::printf("youtube timeline post: %zu clips, finished text %lld characters\n", model.timeline().size(),
@@ -117,7 +117,7 @@ int main(int argc, char* argv[]) {
     // A rendered 4K video, its still read anew each time its post is selected.
     const UUID rendered = posts[1].id;
     const double beforeMovie = stalls.longest;
-    const QString folder = model.folder(posts[1]);
+    const QString folder = model.posts().folder(posts[1]);
     QDir().mkpath(folder);
     vexa::test::TestMovie movie;
     movie.width = 3840;
@@ -131,11 +131,11 @@ int main(int argc, char* argv[]) {
     stalls.longest = 0; // writing the movie is the benchmark's own wait
     std::vector<double> stills;
     for (int i = 0; i < 10; ++i) {
-        model.setSelectedPostID(posts[2].id);
+        model.posts().setSelectedPostID(posts[2].id);
         QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
-        model.setSelectedPostID(rendered);
+        model.posts().setSelectedPostID(rendered);
         PostPreview* preview = view.panel()->preview();
         if (!QTest::qWaitFor([&] { return preview->thumbnail()->hasStill(); }, 5000)) {
             std::printf("gave up waiting for the still\n");

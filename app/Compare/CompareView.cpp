@@ -292,7 +292,7 @@ void CompareView::showExport() {
 
 void CompareView::publish() {
     if (!session_->alignment()) return;
-    model_.setNewPostRequest(NewPostRequest{UUID::random(), PublishPost::Source::compare()});
+    model_.posts().setNewPostRequest(NewPostRequest{UUID::random(), PublishPost::Source::compare()});
 }
 
 void CompareView::applyLaunchOptions() {

@@ -20,12 +20,12 @@ constexpr int toastMilliseconds = 2000;
 
 AppModel::AppModel(QObject* parent)
     : QObject(parent), settings_(new AppSettings(this)), jobs_(new JobList(this)),
-      publishing_(new ProjectPosts(this)) {
+      posts_(new PostsModel(*this)) {
     styling_.overlay = initialOverlay(settings_->defaults());
     workspace_.visibleLanes = savedLanes(settings_->defaults());
     linkedUnits_ = styling_.overlay.units;
     new EditedWatch(*this);
-    connect(publishing_, &ProjectPosts::saveDue, this, &AppModel::saveDue);
+    connect(this, &AppModel::projectURLChanged, posts_, &PostsModel::loadPosts);
     toastClock_ = [this](int milliseconds, std::function<void()> then) {
         QTimer::singleShot(milliseconds, this, std::move(then));
     };
@@ -35,6 +35,7 @@ AppModel::AppModel(QObject* parent)
 }
 
 AppModel::~AppModel() {
+    posts_->flush(); // while the posts can still be resolved
     generationStop_.request_stop();
     stopTasks(); // a render's worker removes its part file and writes nothing more
 }

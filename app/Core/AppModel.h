@@ -36,9 +36,8 @@
 #include "app/Core/Observed.h"
 #include "app/Core/OpenProject.h"
 #include "app/Core/PhotoItem.h"
-#include "app/Core/ProjectPosts.h"
+#include "app/Core/PostsModel.h"
 #include "app/Core/PromptState.h"
-#include "app/Core/PublishState.h"
 #include "app/Core/ResolvedPost.h"
 #include "app/Core/RideItem.h"
 #include "app/Core/SavedState.h"
@@ -201,24 +200,6 @@ class AppModel : public QObject {
     Job* copyJob() const;
     VEXA_OBSERVED_IN(prompts_, std::optional<MediaSummary>, copyMediaPrompt, setCopyMediaPrompt)
 
-    // Publishing
-    VEXA_OBSERVED_IN(publish_, std::vector<PublishPost>, posts, setPosts)
-    VEXA_OBSERVED_IN(publish_, std::optional<UUID>, selectedPostID, setSelectedPostID)
-    using PostFolders = PublishState::PostFolders;
-    VEXA_GETTER(PostFolders, postFolders, publish_.postFolders)
-    using PostFacts = PublishState::PostFacts;
-    VEXA_OBSERVED_IN(publish_, PostFacts, postFacts, setPostFacts)
-    VEXA_OBSERVED_IN(publish_, std::set<UUID>, postFactsLoading, setPostFactsLoading)
-    using PostProgress = PublishState::PostProgress;
-    VEXA_OBSERVED_IN(publish_, PostProgress, renderProgress, setRenderProgress)
-    using PostErrors = PublishState::PostErrors;
-    VEXA_OBSERVED_IN(publish_, PostErrors, renderErrors, setRenderErrors)
-    using PostTasks = PublishState::PostTasks;
-    VEXA_GETTER(PostTasks, renderTasks, publish_.renderTasks)
-    VEXA_ANNOUNCED_IN(publish_, std::optional<NewPostRequest>, newPostRequest, setNewPostRequest)
-    VEXA_OBSERVED_IN(publish_, PublishLibrary, publishLibrary, setPublishLibrary)
-    VEXA_GETTER(bool, publishLibraryLoaded, publish_.publishLibraryLoaded)
-
     // Exports
     VEXA_OBSERVED_IN(saved_, int64_t, exportsRevision, setExportsRevision)
 
@@ -343,60 +324,12 @@ class AppModel : public QObject {
     };
     void setCopyHooks(CopyHooks hooks) { copyHooks_ = std::move(hooks); }
 
-    // Post commands (app/Core/Post*.cpp). The working parts no view reads.
-    ProjectPosts& publishing() const { return *publishing_; }
-    // Reads the open project's "Publish" folder; pending saves are written
-    // first and running renders stop.
-    void loadPosts();
-    // The post's folder, chosen at first use and then kept for its id.
-    Path folder(const PublishPost& post);
-    // Writes "post.json" and "post.txt" atomically; a failure goes to errorMessage.
-    void writePost(const PublishPost& post);
-    // Writes the post as it is half a second after the last call for it.
-    void scheduleSave(const UUID& id);
-    // Moves the post's folder to the Trash and forgets the post.
-    void deletePost(const UUID& id);
-    // The shared hashtag sets and links, in "Publish Library.json" of the projects folder.
-    void loadPublishLibrary();
-    void savePublishLibrary();
-    ResolvedPost resolved(const PublishPost& post) const;
-    // The timeline as YouTube chapters in the post's titles; none below three.
-    std::optional<std::vector<VideoChapter>> timelineChapters(const PublishPost& post) const;
-    QString defaultChapterTitle(int64_t index, PublishUnits units) const;
-    // One post per named platform, in platform order, written at once; the
-    // first is selected and Publish shown; their facts follow one by one.
-    void createPosts(const std::vector<PublishPlatform>& platforms, const PublishPost::Source& source,
-                     const QString& name, Done done = {});
-    PublishPost::Source defaultPostSource() const;
-    // The rides and stretches a post's facts cover, in the order they add up.
-    std::vector<FactRange> factRanges(const PublishPost& post) const;
-    // Works the post's facts out again (published before and after the
-    // sensors are read), finds its places and writes it; `done` follows.
-    void refreshFacts(const UUID& id, Done done = {});
-    std::optional<double> videoLength(const PublishPost::Source& source) const;
-    QString sourceText(const PublishPost::Source& source) const;
-    // Names the post's start and end places and its time zone; a toast when
-    // the start has no answer. The end is asked for only when it is far away.
-    void lookUpPlaces(const UUID& id, RideFacts::Coordinate start, std::optional<RideFacts::Coordinate> end,
-                      Done done = {});
-    // Renders the post's video into its folder ("video.part.mp4", then
-    // "video.mp4"); returns at once. Nothing happens while it renders already
-    // or without a known preset. Several posts may render at once.
-    void renderVideo(const UUID& id);
-    void cancelRender(const UUID& id);
-    // Work to run off the main thread, made from the model as it is now.
-    using CompositionJob = std::function<BuiltComposition(std::stop_token)>;
-    using AlignmentJob = std::function<RideAlignment(std::stop_token)>;
-    // The post's source at the preset's size; the job throws what the
-    // builders throw, or VexaError::exportFailed naming what is missing.
-    CompositionJob composition(const PublishPost& post, const ExportPreset& preset) const;
+    // The project's posts, their files, facts and renders.
+    PostsModel& posts() const { return *posts_; }
     // How Compare's ride B lines up with ride A; none without two different
-    // rides or, for manual sync, without marks. Compare reuses it.
+    // rides or, for manual sync, without marks. Compare and the posts' renders use it.
+    using AlignmentJob = std::function<RideAlignment(std::stop_token)>;
     AlignmentJob compareAlignment() const;
-    // 24 hex digits of what the post's video would be made of now.
-    std::string sourceFingerprint(const PublishPost& post) const;
-    // The first ride whose first chapter file has this path.
-    RideItem* rideOfFile(const std::string& path) const;
 
     // The project document
     // Throws std::logic_error while the project opens: its lists are only partly there.
@@ -516,15 +449,6 @@ class AppModel : public QObject {
     void saveSheetChanged();
     void pendingImportChanged();
     void copyMediaPromptChanged();
-    void postsChanged();
-    void selectedPostIDChanged();
-    void postFoldersChanged();
-    void postFactsChanged();
-    void postFactsLoadingChanged();
-    void renderProgressChanged();
-    void renderErrorsChanged();
-    void newPostRequestChanged();
-    void publishLibraryChanged();
     void exportsRevisionChanged();
     void projectBikeChanged();
     void engineJobsChanged();
@@ -547,9 +471,6 @@ class AppModel : public QObject {
     VEXA_OBSERVED_SETTER(MarksByPair, syncMarksByPair, setSyncMarksByPair, compare_.syncMarksByPair)
     VEXA_OBSERVED_SETTER(FramingsByPair, framingsByPair, setFramingsByPair, compare_.framingsByPair)
     VEXA_OBSERVED_SETTER(std::vector<TimelineClip>, timeline, setTimeline, montage_.timeline)
-    VEXA_OBSERVED_SETTER(PostFolders, postFolders, setPostFolders, publish_.postFolders)
-    VEXA_UNOBSERVED_SETTER(PostTasks, renderTasks, setRenderTasks, publish_.renderTasks)
-    VEXA_UNOBSERVED_SETTER(bool, publishLibraryLoaded, setPublishLibraryLoaded, publish_.publishLibraryLoaded)
     VEXA_OBSERVED_SETTER(std::vector<EngineJob>, engineJobs, setEngineJobs, engine_.engineJobs)
     VEXA_UNOBSERVED_SETTER(TaskHandle, engineTask, setEngineTask, engine_.engineTask)
     VEXA_UNOBSERVED_SETTER(std::optional<RideEvidence>, engineEvidence, setEngineEvidence,
@@ -563,7 +484,6 @@ class AppModel : public QObject {
     void assign(CompareState next);
     void assign(MusicState next);
     void assign(LookState next);
-    void assign(PublishState next);
     void assign(SavedState next);
     void assign(PromptState next);
     void assign(WorkspaceState next);
@@ -625,17 +545,6 @@ class AppModel : public QObject {
     bool hasActivityFile(const QString& url) const;
     void startPosterFrame(RideItem* ride);
     void startPhotoThumbnail(PhotoItem* photo);
-    void saveDue(const UUID& id);
-    struct RenderOutcome {
-        bool succeeded = false;
-        std::optional<std::string> error; // none when it succeeded or was stopped
-    };
-    void noteRenderProgress(const UUID& id, const TaskHandle& task, double fraction);
-    void finishRender(const UUID& id, const TaskHandle& task, const Path& folder,
-                      const std::string& fingerprint, const RenderOutcome& outcome);
-    // Writes every post whose save is still waiting, to its recorded folder.
-    void flushPendingSaves();
-    void cancelRenders();
 
     AppSettings* settings_; // a child of the model, never replaced
     JobList* jobs_;         // a child of the model, never replaced
@@ -644,7 +553,6 @@ class AppModel : public QObject {
     CompareState compare_;
     MontageState montage_;
     MusicState soundtrack_;
-    PublishState publish_;
     EngineState engine_;
     LookState styling_;
     WorkspaceState workspace_;
@@ -654,7 +562,7 @@ class AppModel : public QObject {
 
     EngineJobs* engineWork_ = nullptr; // a child, made on first use
     CopyHooks copyHooks_;
-    ProjectPosts* publishing_; // a child of the model, never replaced
+    PostsModel* posts_; // a child of the model, never replaced
     ToastClock toastClock_;
     // Each open or new project takes a new generation; work of an older one
     // writes nothing once it sees it has been overtaken.

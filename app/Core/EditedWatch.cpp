@@ -2,36 +2,51 @@
 
 #include "app/Core/AppModel.h"
 
-#include <QMetaMethod>
-#include <QStringList>
-#include <algorithm>
+#include <initializer_list>
 
 namespace vexa::app {
 namespace {
 
-// Signals of work under way and of pictures: they change nothing saved, and
-// leaving them out keeps the document from being encoded at every report.
-bool changesNothingSaved(const QMetaMethod& signal) {
-    static const QStringList words = {
-        QStringLiteral("Progress"),      QStringLiteral("toast"),     QStringLiteral("Loading"),
-        QStringLiteral("engineJobs"),    QStringLiteral("importing"), QStringLiteral("aligning"),
-        QStringLiteral("photosCopying"), QStringLiteral("thumbnail"), QStringLiteral("speedSamples"),
-        QStringLiteral("sensors"),       QStringLiteral("Lanes"),     QStringLiteral("edited"),
-        QStringLiteral("errorMessage")};
-    const QString name = QString::fromLatin1(signal.name());
-    return std::any_of(words.begin(), words.end(), [&](const QString& word) { return name.contains(word); });
-}
+// The signals of each part that may change the saved document, or what it is
+// compared with. Work under way, pictures, selections and posts change nothing
+// saved: leaving them out keeps the document from being encoded at every report.
+template <class Object> using Signal = void (Object::*)();
 
-// Starts `timer` on every signal of `object` that may change the document,
-// once per signal however often this is called.
-void watch(QObject& object, QTimer& timer) {
-    const QMetaMethod start = timer.metaObject()->method(timer.metaObject()->indexOfSlot("start()"));
-    const QMetaObject* meta = object.metaObject();
-    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
-        const QMetaMethod signal = meta->method(i);
-        if (signal.methodType() != QMetaMethod::Signal || changesNothingSaved(signal)) continue;
-        QObject::connect(&object, signal, &timer, start, Qt::UniqueConnection);
-    }
+const std::initializer_list<Signal<AppModel>> modelSignals = {
+    // media
+    &AppModel::ridesChanged, &AppModel::photosChanged, &AppModel::activitiesChanged,
+    &AppModel::unloadedChanged,
+    // timeline
+    &AppModel::timelineChanged, &AppModel::defaultTransitionChanged, &AppModel::startFadeChanged,
+    &AppModel::endFadeChanged, &AppModel::montageMetricsChanged,
+    // compare
+    &AppModel::compareAIDChanged, &AppModel::compareBIDChanged, &AppModel::compareModeChanged,
+    &AppModel::compareLayoutChanged, &AppModel::nameAChanged, &AppModel::nameBChanged,
+    &AppModel::compareSyncChanged, &AppModel::syncMarksByPairChanged, &AppModel::framingsByPairChanged,
+    // music, look and output
+    &AppModel::musicChanged, &AppModel::musicSettingsChanged, &AppModel::overlayChanged,
+    &AppModel::lookChanged, &AppModel::presetIDChanged, &AppModel::projectBikeChanged,
+    // what the document is compared with
+    &AppModel::savedSignatureChanged, &AppModel::openingChanged, &AppModel::projectURLChanged};
+
+const std::initializer_list<Signal<RideItem>> rideSignals = {
+    &RideItem::rideChanged,      &RideItem::linkChanged,    &RideItem::clockCorrectionChanged,
+    &RideItem::clipStartChanged, &RideItem::clipEndChanged, &RideItem::framingsChanged,
+    &RideItem::adjustChanged};
+
+const std::initializer_list<Signal<PhotoItem>> photoSignals = {
+    &PhotoItem::durationChanged, &PhotoItem::slowZoomChanged, &PhotoItem::framingsChanged,
+    &PhotoItem::adjustChanged};
+
+const std::initializer_list<Signal<ActivityItem>> activitySignals = {&ActivityItem::timeShiftChanged,
+                                                                     &ActivityItem::activityChanged};
+
+// Starts `timer` on each of the object's signals, once per signal however
+// often this is called.
+template <class Object>
+void watch(Object& object, QTimer& timer, const std::initializer_list<Signal<Object>>& list) {
+    for (Signal<Object> signal : list)
+        QObject::connect(&object, signal, &timer, qOverload<>(&QTimer::start), Qt::UniqueConnection);
 }
 
 } // namespace
@@ -40,18 +55,18 @@ EditedWatch::EditedWatch(AppModel& model) : QObject(&model), model_(model), edit
     settle_.setSingleShot(true);
     settle_.setInterval(0);
     connect(&settle_, &QTimer::timeout, this, &EditedWatch::update);
-    watch(model, settle_);
+    watch(model, settle_, modelSignals);
     for (auto signal : {&AppModel::ridesChanged, &AppModel::photosChanged, &AppModel::activitiesChanged})
         connect(&model, signal, this, &EditedWatch::watchItems);
 }
 
 void EditedWatch::watchItems() {
     for (RideItem* ride : model_.rides())
-        watch(*ride, settle_);
+        watch(*ride, settle_, rideSignals);
     for (PhotoItem* photo : model_.photos())
-        watch(*photo, settle_);
+        watch(*photo, settle_, photoSignals);
     for (ActivityItem* activity : model_.activities())
-        watch(*activity, settle_);
+        watch(*activity, settle_, activitySignals);
 }
 
 void EditedWatch::update() {

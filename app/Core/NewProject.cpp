@@ -2,14 +2,6 @@
 #include "app/Core/EngineJobs.h"
 
 namespace vexa::app {
-namespace {
-
-// A request announces every write: the one still waiting is not asked for again.
-template <class Request> bool sameRequest(const std::optional<Request>& a, const std::optional<Request>& b) {
-    return a.has_value() == b.has_value() && (!a || a->id == b->id);
-}
-
-} // namespace
 
 void AppModel::clearMedia() {
     const MediaState old = media_;
@@ -30,7 +22,7 @@ void AppModel::clearMedia() {
 }
 
 void AppModel::newProject() {
-    flushPendingSaves(); // while the posts still know their folders
+    posts_->newProject();
     shutdown();
     setOpening(false);
     engineWork().reset();
@@ -39,7 +31,6 @@ void AppModel::newProject() {
     assign(compare_.forNewProject());
     assign(soundtrack_.forNewProject());
     assign(styling_.forNewProject());
-    assign(publish_.forNewProject());
     setProjectURL(std::nullopt);
     assign(saved_.forNewProject());
     assign(prompts_.forNewProject());
@@ -94,21 +85,6 @@ void AppModel::assign(LookState next) {
     setAdjustClipboard(std::move(next.adjustClipboard));
     setBeforeAfter(next.beforeAfter);
     setPresetID(std::move(next.presetID));
-}
-
-void AppModel::assign(PublishState next) {
-    setPosts(std::move(next.posts));
-    setSelectedPostID(next.selectedPostID);
-    setPostFolders(std::move(next.postFolders));
-    setPostFacts(std::move(next.postFacts));
-    setPostFactsLoading(std::move(next.postFactsLoading));
-    setRenderProgress(std::move(next.renderProgress));
-    setRenderErrors(std::move(next.renderErrors));
-    setRenderTasks(std::move(next.renderTasks));
-    if (!sameRequest(publish_.newPostRequest, next.newPostRequest))
-        setNewPostRequest(std::move(next.newPostRequest));
-    setPublishLibrary(std::move(next.publishLibrary));
-    setPublishLibraryLoaded(next.publishLibraryLoaded);
 }
 
 void AppModel::assign(SavedState next) {

@@ -1,5 +1,6 @@
 // Making new posts, and the source a new post proposes.
 #include "app/Core/AppModel.h"
+#include "app/Core/PostsModel.h"
 
 #include <QPointer>
 
@@ -10,13 +11,13 @@ namespace {
 // Above this top speed (m/s) a ride is on a motorcycle, whatever the overlay shows.
 constexpr double motorcycleSpeed = 20;
 
-std::string sportOf(const AppModel& model, const PublishPost::Source& source) {
+std::string sportOf(const PostsModel& model, const OverlayConfig& overlay,
+                    const PublishPost::Source& source) {
     const PublishPost scratch("", PublishPlatform::youtube, source);
     for (const FactRange& range : model.factRanges(scratch)) {
         const auto& series = range.item->ride()->series();
         if (series && series->maxSpeed() > motorcycleSpeed) return "Motorcycle";
     }
-    const OverlayConfig& overlay = model.overlay();
     if (overlay.contains(WidgetKind::lean) || overlay.contains(WidgetKind::gForce)) return "Motorcycle";
     if (overlay.contains(WidgetKind::power) || overlay.contains(WidgetKind::cadence)) return "Bike";
     return "Motorcycle";
@@ -24,8 +25,8 @@ std::string sportOf(const AppModel& model, const PublishPost::Source& source) {
 
 // Refreshes the posts' facts one after another, so later posts of a source
 // copy the places the first one found.
-void refreshInTurn(QPointer<AppModel> model, std::shared_ptr<std::vector<UUID>> ids, size_t index,
-                   AppModel::Done done) {
+void refreshInTurn(QPointer<PostsModel> model, std::shared_ptr<std::vector<UUID>> ids, size_t index,
+                   PostsModel::Done done) {
     if (!model) return;
     if (index >= ids->size()) {
         if (done) done();
@@ -37,46 +38,46 @@ void refreshInTurn(QPointer<AppModel> model, std::shared_ptr<std::vector<UUID>> 
 
 } // namespace
 
-void AppModel::createPosts(const std::vector<PublishPlatform>& platforms, const PublishPost::Source& source,
-                           const QString& name, Done done) {
-    if (!projectURL()) {
+void PostsModel::createPosts(const std::vector<PublishPlatform>& platforms, const PublishPost::Source& source,
+                             const QString& name, Done done) {
+    if (!app_.projectURL()) {
         if (done) done();
         return;
     }
     auto made = std::make_shared<std::vector<UUID>>();
-    const std::string sport = sportOf(*this, source);
+    const std::string sport = sportOf(*this, app_.overlay(), source);
     for (PublishPlatform platform : allPublishPlatforms) {
         if (std::find(platforms.begin(), platforms.end(), platform) == platforms.end()) continue;
         PublishPost post(name.toStdString(), platform, source);
         post.units =
-            styling_.overlay.units == UnitSystem::metric ? PublishUnits::metric : PublishUnits::imperial;
+            app_.overlay().units == UnitSystem::metric ? PublishUnits::metric : PublishUnits::imperial;
         post.sport = sport;
-        for (const PublishPost& earlier : publish_.posts) {
+        for (const PublishPost& earlier : state_.posts) {
             if (earlier.source != source || !earlier.startPlace) continue;
             post.startPlace = earlier.startPlace;
             post.endPlace = earlier.endPlace;
             post.timeZone = earlier.timeZone;
             break;
         }
-        std::vector<PublishPost> posts = publish_.posts;
+        std::vector<PublishPost> posts = state_.posts;
         posts.push_back(post);
-        setPosts(std::move(posts));
+        setList(std::move(posts));
         writePost(post);
         made->push_back(post.id);
     }
     setSelectedPostID(made->empty() ? std::nullopt : std::optional(made->front()));
-    if (workspace_.mode != WorkspaceMode::publish) setMode(WorkspaceMode::publish);
+    if (app_.mode() != WorkspaceMode::publish) app_.setMode(WorkspaceMode::publish);
     refreshInTurn(this, made, 0, std::move(done));
 }
 
-PublishPost::Source AppModel::defaultPostSource() const {
-    if (!montage_.timeline.empty()) return PublishPost::Source::timeline();
-    if (const RideItem* ride = selectedRide(); ride && ride->ride()) {
+PublishPost::Source PostsModel::defaultPostSource() const {
+    if (!app_.timeline().empty()) return PublishPost::Source::timeline();
+    if (const RideItem* ride = app_.selectedRide(); ride && ride->ride()) {
         const auto urls = ride->ride()->urls();
         if (!urls.empty())
             return PublishPost::Source::clip(urls.front().string(), ride->clipStart(), ride->clipEnd());
     }
-    if (item(compare_.compareAID)) return PublishPost::Source::compare();
+    if (app_.item(app_.compareAID())) return PublishPost::Source::compare();
     return PublishPost::Source::timeline();
 }
 

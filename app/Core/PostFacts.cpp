@@ -2,6 +2,7 @@
 #include "Core/TimeFormat.h"
 #include "Lanes/RideExtrasStats.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/PostsModel.h"
 #include "app/Core/Task.h"
 
 #include <QPointer>
@@ -70,12 +71,6 @@ void addLaneMaxima(RideFacts& facts, const std::vector<FactRange>& ranges) {
     }
 }
 
-const PublishPost* findPost(const std::vector<PublishPost>& posts, const UUID& id) {
-    const auto found =
-        std::find_if(posts.begin(), posts.end(), [&](const PublishPost& p) { return p.id == id; });
-    return found == posts.end() ? nullptr : &*found;
-}
-
 // A refresh under way: the post, its ranges and the facts so far.
 struct FactsRefresh {
     UUID id;
@@ -84,21 +79,21 @@ struct FactsRefresh {
     RideFacts facts;
     size_t nextSensor = 0;
     bool asked = false; // whether this refresh started the next item's sensor load
-    AppModel::Done done;
+    PostsModel::Done done;
 };
 
-void finishRefresh(AppModel& model, const std::shared_ptr<FactsRefresh>& refresh);
+void finishRefresh(PostsModel& model, const std::shared_ptr<FactsRefresh>& refresh);
 
 // Waits, by the item's own signals, until every range's ride has its sensor
 // data; the main thread is free meanwhile.
-void awaitSensors(AppModel& model, const std::shared_ptr<FactsRefresh>& refresh) {
+void awaitSensors(PostsModel& model, const std::shared_ptr<FactsRefresh>& refresh) {
     while (refresh->nextSensor < refresh->items.size()) {
         RideItem* item = refresh->items[refresh->nextSensor];
         // Asked once only: a read that fails leaves the ride without sensors.
         if (item && !item->sensors() && !item->sensorsLoading() && !std::exchange(refresh->asked, true))
             item->loadSensors();
         if (item && item->sensorsLoading()) {
-            QPointer<AppModel> guard(&model);
+            QPointer<PostsModel> guard(&model);
             auto resume = [guard, refresh] {
                 if (guard) awaitSensors(*guard, refresh);
             };
@@ -122,39 +117,36 @@ void awaitSensors(AppModel& model, const std::shared_ptr<FactsRefresh>& refresh)
     finishRefresh(model, refresh);
 }
 
-void endRefresh(AppModel& model, const std::shared_ptr<FactsRefresh>& refresh) {
+void endRefresh(PostsModel& model, const std::shared_ptr<FactsRefresh>& refresh) {
     std::set<UUID> loading = model.postFactsLoading();
     loading.erase(refresh->id);
     model.setPostFactsLoading(std::move(loading));
-    if (const PublishPost* post = findPost(model.posts(), refresh->id)) model.writePost(*post);
+    if (const PublishPost* post = model.find(refresh->id)) model.writePost(*post);
     if (refresh->done) refresh->done();
 }
 
-void storeFacts(AppModel& model, const UUID& id, const RideFacts& facts) {
-    AppModel::PostFacts all = model.postFacts();
+void storeFacts(PostsModel& model, const UUID& id, const RideFacts& facts) {
+    PostsModel::PostFacts all = model.postFacts();
     all[id] = facts;
     model.setPostFacts(std::move(all));
 }
 
-void finishRefresh(AppModel& model, const std::shared_ptr<FactsRefresh>& refresh) {
+void finishRefresh(PostsModel& model, const std::shared_ptr<FactsRefresh>& refresh) {
     storeFacts(model, refresh->id, refresh->facts);
-    const PublishPost* post = findPost(model.posts(), refresh->id);
+    const PublishPost* post = model.find(refresh->id);
     if (!post || post->startPlace) return endRefresh(model, refresh);
-    for (const PublishPost& other : model.posts()) {
+    for (const PublishPost& other : model.list()) {
         if (other.id == post->id || other.source != post->source || !other.startPlace) continue;
         const PublishPost sibling = other;
-        std::vector<PublishPost> posts = model.posts();
-        for (PublishPost& each : posts)
-            if (each.id == refresh->id) {
-                each.startPlace = sibling.startPlace;
-                each.endPlace = sibling.endPlace;
-                each.timeZone = sibling.timeZone;
-            }
-        model.setPosts(std::move(posts));
+        model.change(refresh->id, [&](PublishPost& each) {
+            each.startPlace = sibling.startPlace;
+            each.endPlace = sibling.endPlace;
+            each.timeZone = sibling.timeZone;
+        });
         return endRefresh(model, refresh);
     }
     if (!refresh->facts.start) return endRefresh(model, refresh);
-    QPointer<AppModel> guard(&model);
+    QPointer<PostsModel> guard(&model);
     model.lookUpPlaces(refresh->id, *refresh->facts.start, refresh->facts.end, [guard, refresh] {
         if (guard) endRefresh(*guard, refresh);
     });
@@ -162,30 +154,31 @@ void finishRefresh(AppModel& model, const std::shared_ptr<FactsRefresh>& refresh
 
 } // namespace
 
-RideItem* AppModel::rideOfFile(const std::string& path) const {
-    for (RideItem* ride : media_.rides) {
+RideItem* PostsModel::rideOf(const PublishPost::Source& source) const {
+    if (source.kind != Kind::clip) return nullptr;
+    for (RideItem* ride : app_.rides()) {
         if (!ride->ride()) continue;
         const auto urls = ride->ride()->urls();
-        if (!urls.empty() && urls.front().string() == path) return ride;
+        if (!urls.empty() && urls.front().string() == source.path) return ride;
     }
     return nullptr;
 }
 
-std::vector<FactRange> AppModel::factRanges(const PublishPost& post) const {
+std::vector<FactRange> PostsModel::factRanges(const PublishPost& post) const {
     const bool video = post.scope == FactScope::video;
     auto whole = [](RideItem* ride) { return FactRange{ride, {0, ride->ride()->duration()}}; };
     std::vector<FactRange> ranges;
     switch (post.source.kind) {
     case Kind::clip:
-        if (RideItem* ride = rideOfFile(post.source.path))
+        if (RideItem* ride = rideOf(post.source))
             ranges.push_back(
                 video ? FactRange{ride, {post.source.start, std::max(post.source.start, post.source.end)}}
                       : whole(ride));
         break;
     case Kind::timeline: {
         std::set<UUID> seen;
-        for (const TimelineClip& clip : montage_.timeline) {
-            RideItem* ride = item(clip.sourceID);
+        for (const TimelineClip& clip : app_.timeline()) {
+            RideItem* ride = app_.item(clip.sourceID);
             if (!ride || !ride->ride()) continue;
             if (video)
                 ranges.push_back({ride, {clip.start, std::max(clip.start, clip.end)}});
@@ -195,34 +188,34 @@ std::vector<FactRange> AppModel::factRanges(const PublishPost& post) const {
         break;
     }
     case Kind::compare:
-        if (RideItem* a = item(compare_.compareAID); a && a->ride())
+        if (RideItem* a = app_.item(app_.compareAID()); a && a->ride())
             ranges.push_back(video ? FactRange{a, a->clip()} : whole(a));
         break;
     }
     return ranges;
 }
 
-std::optional<double> AppModel::videoLength(const PublishPost::Source& source) const {
+std::optional<double> PostsModel::videoLength(const PublishPost::Source& source) const {
     switch (source.kind) {
     case Kind::clip:
         return source.end - source.start;
     case Kind::compare:
-        if (const RideItem* a = item(compare_.compareAID)) return a->clipEnd() - a->clipStart();
+        if (const RideItem* a = app_.item(app_.compareAID())) return a->clipEnd() - a->clipStart();
         return std::nullopt;
     case Kind::timeline:
-        if (montage_.timeline.empty()) return std::nullopt;
-        return montageTiming().duration();
+        if (app_.timeline().empty()) return std::nullopt;
+        return app_.montageTiming().duration();
     }
     return std::nullopt;
 }
 
-QString AppModel::sourceText(const PublishPost::Source& source) const {
+QString PostsModel::sourceText(const PublishPost::Source& source) const {
     auto clockText = [](double seconds) { return QString::fromStdString(TimeFormat::clock(seconds, false)); };
     switch (source.kind) {
     case Kind::compare:
-        return QStringLiteral("Compare · ") + compare_.nameA + QStringLiteral(" vs ") + compare_.nameB;
+        return QStringLiteral("Compare · ") + app_.nameA() + QStringLiteral(" vs ") + app_.nameB();
     case Kind::clip: {
-        const RideItem* ride = rideOfFile(source.path);
+        const RideItem* ride = rideOf(source);
         const QString name = ride
                                  ? QString::fromStdString(ride->ride()->name())
                                  : QString::fromStdString(std::filesystem::path(source.path).stem().string());
@@ -230,7 +223,7 @@ QString AppModel::sourceText(const PublishPost::Source& source) const {
                clockText(source.end);
     }
     case Kind::timeline: {
-        const size_t count = montage_.timeline.size();
+        const size_t count = app_.timeline().size();
         return QStringLiteral("Timeline · %1 clip%2 · ")
                    .arg(count)
                    .arg(count == 1 ? QString() : QStringLiteral("s")) +
@@ -240,19 +233,23 @@ QString AppModel::sourceText(const PublishPost::Source& source) const {
     return {};
 }
 
-void AppModel::refreshFacts(const UUID& id, Done done) {
-    const PublishPost* post = findPost(publish_.posts, id);
+void PostsModel::refreshFacts(const UUID& id, Done done) {
+    const PublishPost* post = find(id);
     if (!post) {
         if (done) done();
         return;
     }
-    std::set<UUID> loading = publish_.postFactsLoading;
+    std::set<UUID> loading = state_.postFactsLoading;
     loading.insert(id);
     setPostFactsLoading(std::move(loading));
 
+    beginWork();
     auto refresh = std::make_shared<FactsRefresh>();
     refresh->id = id;
-    refresh->done = std::move(done);
+    refresh->done = [this, done = std::move(done)] {
+        if (done) done();
+        endWork();
+    };
     refresh->ranges = factRanges(*post);
     std::vector<RideStretch> stretches;
     for (const FactRange& range : refresh->ranges) {
@@ -268,7 +265,7 @@ void AppModel::refreshFacts(const UUID& id, Done done) {
             known.camera = RideFacts::cameraName(first.item->cameraRide()->telemetry().deviceName);
         known.rideName = first.item->ride()->name();
     }
-    if (auto name = projectName()) known.project = name->toStdString();
+    if (auto name = app_.projectName()) known.project = name->toStdString();
     known.videoLength = videoLength(post->source);
     switch (post->source.kind) {
     case Kind::clip:
@@ -278,14 +275,15 @@ void AppModel::refreshFacts(const UUID& id, Done done) {
         known.clips = 2;
         break;
     case Kind::timeline:
-        known.clips = static_cast<int64_t>(montage_.timeline.size());
-        if (soundtrack_.music) known.music = soundtrack_.music->url.stem().string();
+        known.clips = static_cast<int64_t>(app_.timeline().size());
+        if (app_.music()) known.music = app_.music()->url.stem().string();
         break;
     }
     runTask(
         this, [stretches = std::move(stretches)] { return routeFacts(stretches); },
         [model = this, refresh, known](TaskOutcome<RideFacts> route) {
-            if (!route.value) return;
+            // A failed sum still ends the refresh, with the facts known without it.
+            if (!route.value) route.value = RideFacts();
             RideFacts& facts = refresh->facts;
             facts = std::move(*route.value);
             facts.date = known.date;

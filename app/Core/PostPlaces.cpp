@@ -1,5 +1,6 @@
 // Where a post's ride starts and ends, and its time zone, from the place lookup.
 #include "app/Core/AppModel.h"
+#include "app/Core/PostsModel.h"
 #include "app/Core/Task.h"
 #include "platform/geo/Geo.h"
 
@@ -17,9 +18,10 @@ struct PlaceAnswers {
 
 } // namespace
 
-void AppModel::lookUpPlaces(const UUID& id, RideFacts::Coordinate start,
-                            std::optional<RideFacts::Coordinate> end, Done done) {
-    std::shared_ptr<const PlaceLookup> lookup = publishing_->placeLookup();
+void PostsModel::lookUpPlaces(const UUID& id, RideFacts::Coordinate start,
+                              std::optional<RideFacts::Coordinate> end, Done done) {
+    std::shared_ptr<const PlaceLookup> lookup = placeLookup_;
+    beginWork();
     runTask(
         this,
         [lookup, start, end] {
@@ -32,38 +34,26 @@ void AppModel::lookUpPlaces(const UUID& id, RideFacts::Coordinate start,
             if (answers.end && !answers.end->city) answers.end.reset(); // no town there: the start's stands
             return answers;
         },
-        [model = this, id, done = std::move(done)](TaskOutcome<PlaceAnswers> outcome) {
-            if (!outcome.value) return;
-            const PlaceAnswers& answers = *outcome.value;
+        [this, id, done = std::move(done)](TaskOutcome<PlaceAnswers> outcome) {
+            // A look-up that failed found nothing.
+            const PlaceAnswers answers = outcome.value.value_or(PlaceAnswers());
             if (!answers.start || !answers.start->city) {
-                model->showToast(QStringLiteral("No town near this ride's start"));
+                showToast(QStringLiteral("No town near this ride's start"));
                 // Without a town the answer still knows the zone, on land or at sea.
-                std::vector<PublishPost> posts = model->posts();
-                const auto post =
-                    std::find_if(posts.begin(), posts.end(), [&](auto& each) { return each.id == id; });
-                if (answers.start && answers.start->timeZone && post != posts.end()) {
-                    post->timeZone = answers.start->timeZone;
-                    model->setPosts(std::move(posts));
-                }
-            } else {
+                if (answers.start && answers.start->timeZone && find(id))
+                    change(id, [&](PublishPost& post) { post.timeZone = answers.start->timeZone; });
+            } else if (find(id)) {
                 const PlaceName startPlace = placeName(*answers.start);
                 const PlaceName endPlace = answers.end ? placeName(*answers.end) : startPlace;
                 const std::optional<std::string> zone = answers.start->timeZone;
-                auto change = [&](const std::function<void(PublishPost&)>& apply) {
-                    std::vector<PublishPost> posts = model->posts();
-                    for (PublishPost& post : posts)
-                        if (post.id == id) apply(post);
-                    model->setPosts(std::move(posts));
-                };
-                const bool present = std::any_of(model->posts().begin(), model->posts().end(),
-                                                 [&](const PublishPost& post) { return post.id == id; });
-                if (present) {
-                    change([&](PublishPost& post) { post.startPlace = startPlace; });
-                    change([&](PublishPost& post) { post.endPlace = endPlace; });
-                    change([&](PublishPost& post) { post.timeZone = zone; });
-                }
+                change(id, [&](PublishPost& post) {
+                    post.startPlace = startPlace;
+                    post.endPlace = endPlace;
+                    post.timeZone = zone;
+                });
             }
             if (done) done();
+            endWork();
         });
 }
 

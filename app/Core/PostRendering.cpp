@@ -1,6 +1,5 @@
 // A post's video: its composition, the render into the post's folder, and
 // the fingerprint that tells a rendered video is out of date.
-#include "Align/RouteAligner.h"
 #include "Core/VexaError.h"
 #include "Render/CompareComposition.h"
 #include "Render/MontageComposition.h"
@@ -8,6 +7,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/MapPictures.h"
+#include "app/Core/PostsModel.h"
 #include "app/Core/Task.h"
 #include "platform/format/ShortestNumber.h"
 
@@ -34,40 +34,12 @@ void removeQuietly(const std::filesystem::path& file) {
 
 } // namespace
 
-AppModel::AlignmentJob AppModel::compareAlignment() const {
-    const RideItem* a = item(compare_.compareAID);
-    const RideItem* b = item(compare_.compareBID);
-    if (!a || !b || a->id() == b->id() || !a->ride() || !b->ride()) return {};
-    if (compare_.compareSync == RideAlignment::Method::gps) {
-        const auto seriesA = a->ride()->series(), seriesB = b->ride()->series();
-        const bool validA = seriesA && seriesA->isValid(), validB = seriesB && seriesB->isValid();
-        if (!validA || !validB) {
-            const QString name = validA ? compare_.nameB : compare_.nameA;
-            const VexaError error =
-                VexaError::noTelemetry(name.toStdString() + " has no GPS — switch Sync to Manual marks");
-            return [error](std::stop_token) -> RideAlignment { throw error; };
-        }
-        // In–Out ordered and at least half a second long, even where Out lies before In.
-        const ClosedRange range = a->clip();
-        return [seriesA, seriesB, range](std::stop_token) {
-            return RouteAligner::align(*seriesA, range, *seriesB, std::nullopt, std::nullopt, 30);
-        };
-    }
-    const std::vector<SyncMark> marks = compareMarks();
-    if (marks.empty()) return {};
-    const double aStart = std::max(a->clipStart(), marks.front().a - 3);
-    const double aEnd = std::max(a->clipEnd(), aStart + 1);
-    const double bDuration = b->ride()->duration();
-    return [marks, aStart, aEnd, bDuration](std::stop_token) {
-        return RideAlignment::manual(marks, {aStart, aEnd}, bDuration);
-    };
-}
-
-AppModel::CompositionJob AppModel::composition(const PublishPost& post, const ExportPreset& preset) const {
+PostsModel::CompositionJob PostsModel::composition(const PublishPost& post,
+                                                   const ExportPreset& preset) const {
     const image::Size size = sizeOf(preset);
     switch (post.source.kind) {
     case Kind::clip: {
-        const RideItem* ride = rideOfFile(post.source.path);
+        const RideItem* ride = rideOf(post.source);
         if (!ride)
             return [](std::stop_token) -> BuiltComposition {
                 fail("This post's ride isn't in the project any more.");
@@ -76,63 +48,63 @@ AppModel::CompositionJob AppModel::composition(const PublishPost& post, const Ex
             .ride = ride->ride(),
             .start = post.source.start,
             .duration = post.source.end - post.source.start,
-            .overlay = styling_.overlay,
+            .overlay = app_.overlay(),
             .renderSize = size,
             .maxFPS = preset.maxFPS,
             .safeInsets = preset.safeInsets,
             .framing = ride->framings().framing(size.width, size.height),
-            .adjust = styling_.look.combined(ride->adjust()),
-            .maps = mapPictures(settings()),
+            .adjust = app_.look().combined(ride->adjust()),
+            .maps = mapPictures(app_.settings()),
         };
         return [request](std::stop_token stop) { return CompositionFactory::single(request, stop); };
     }
     case Kind::timeline: {
-        if (montage_.timeline.empty())
+        if (app_.timeline().empty())
             return [](std::stop_token) -> BuiltComposition { fail("The timeline is empty."); };
         CompositionFactory::MontageRequest request{
-            .segments = segments(size.width, size.height),
-            .overlay = styling_.overlay,
+            .segments = app_.segments(size.width, size.height),
+            .overlay = app_.overlay(),
             .renderSize = size,
             .maxFPS = preset.maxFPS,
             .safeInsets = preset.safeInsets,
-            .startFade = montage_.startFade,
-            .endFade = montage_.endFade,
-            .metrics = montage_.montageMetrics,
-            .music = soundtrack_.music ? std::make_shared<const MusicBed>(*soundtrack_.music) : nullptr,
-            .musicSettings = soundtrack_.musicSettings,
-            .maps = mapPictures(settings()),
+            .startFade = app_.startFade(),
+            .endFade = app_.endFade(),
+            .metrics = app_.montageMetrics(),
+            .music = app_.music() ? std::make_shared<const MusicBed>(*app_.music()) : nullptr,
+            .musicSettings = app_.musicSettings(),
+            .maps = mapPictures(app_.settings()),
         };
         return [request](std::stop_token stop) { return CompositionFactory::montage(request, stop); };
     }
     case Kind::compare: {
-        const RideItem* a = item(compare_.compareAID);
-        const RideItem* b = item(compare_.compareBID);
+        const RideItem* a = app_.item(app_.compareAID());
+        const RideItem* b = app_.item(app_.compareBID());
         if (!a || !b)
             return [](std::stop_token) -> BuiltComposition { fail("Pick rides A and B in Compare first."); };
         const CompareLayout layout =
-            compare_.compareLayout == LayoutChoice::stacked ? CompareLayout::stacked
-            : compare_.compareLayout == LayoutChoice::sideBySide
+            app_.compareLayout() == LayoutChoice::stacked ? CompareLayout::stacked
+            : app_.compareLayout() == LayoutChoice::sideBySide
                 ? CompareLayout::sideBySide
                 : (preset.height > preset.width ? CompareLayout::stacked : CompareLayout::sideBySide);
         const CompositionFactory::CompareLanes lanes = CompositionFactory::compareLanes(size, layout);
-        const std::vector<FramingSet> framings = compareFramings();
+        const std::vector<FramingSet> framings = app_.compareFramings();
         CompositionFactory::CompareRequest request{
             .a = a->ride(),
             .b = b->ride(),
-            .mode = compare_.compareMode,
+            .mode = app_.compareMode(),
             .layout = layout,
-            .overlay = styling_.overlay,
+            .overlay = app_.overlay(),
             .renderSize = size,
             .maxFPS = preset.maxFPS,
             .safeInsets = preset.safeInsets,
-            .audio = compare_.compareAudio,
-            .names = {compare_.nameA.toStdString(), compare_.nameB.toStdString()},
+            .audio = app_.compareAudio(),
+            .names = {app_.nameA().toStdString(), app_.nameB().toStdString()},
             .framings = {framings[0].framing(lanes.lanes[0].width, lanes.lanes[0].height),
                          framings[1].framing(lanes.lanes[1].width, lanes.lanes[1].height)},
-            .adjustments = {styling_.look.combined(a->adjust()), styling_.look.combined(b->adjust())},
-            .maps = mapPictures(settings()),
+            .adjustments = {app_.look().combined(a->adjust()), app_.look().combined(b->adjust())},
+            .maps = mapPictures(app_.settings()),
         };
-        AlignmentJob alignment = compareAlignment();
+        AppModel::AlignmentJob alignment = app_.compareAlignment();
         return [request, alignment](std::stop_token stop) mutable {
             if (!alignment) fail("Mark where the rides line up in Compare first.");
             request.alignment = alignment(stop);
@@ -143,8 +115,10 @@ AppModel::CompositionJob AppModel::composition(const PublishPost& post, const Ex
     return {};
 }
 
-std::string AppModel::sourceFingerprint(const PublishPost& post) const {
-    ProjectDocument document = makeDocument(false);
+std::optional<std::string> PostsModel::sourceFingerprint(const PublishPost& post) const {
+    // While the project opens its lists are only partly there: nothing to tell.
+    if (app_.isOpening()) return std::nullopt;
+    ProjectDocument document = app_.makeDocument(false);
     document.presetID = post.presetID.value_or("");
     std::string suffix;
     switch (post.source.kind) {
@@ -184,31 +158,26 @@ std::string AppModel::sourceFingerprint(const PublishPost& post) const {
     return digest.left(12).toHex().toStdString();
 }
 
-void AppModel::cancelRender(const UUID& id) {
-    if (const auto task = publish_.renderTasks.find(id); task != publish_.renderTasks.end() && task->second)
-        task->second->cancel();
-}
-
-void AppModel::renderVideo(const UUID& id) {
-    if (publish_.renderTasks.contains(id)) return;
-    const auto post = std::find_if(publish_.posts.begin(), publish_.posts.end(),
+void PostsModel::renderVideo(const UUID& id) {
+    if (state_.renderTasks.contains(id)) return;
+    const auto post = std::find_if(state_.posts.begin(), state_.posts.end(),
                                    [&](const PublishPost& p) { return p.id == id; });
-    if (post == publish_.posts.end() || !post->presetID) return;
+    if (post == state_.posts.end() || !post->presetID) return;
     const std::optional<ExportPreset> preset = ExportPreset::named(*post->presetID);
     if (!preset) return;
-    const Path folder = AppSettings::prepare(this->folder(*post));
-    const std::string fingerprint = sourceFingerprint(*post);
-    PostErrors errors = publish_.renderErrors;
+    const QString folder = AppSettings::prepare(this->folder(*post));
+    const std::optional<std::string> fingerprint = sourceFingerprint(*post);
+    PostErrors errors = state_.renderErrors;
     errors.erase(id);
     setRenderErrors(std::move(errors));
-    PostProgress progress = publish_.renderProgress;
+    PostProgress progress = state_.renderProgress;
     progress[id] = 0;
     setRenderProgress(std::move(progress));
 
     auto task = std::make_shared<CancellableTask>();
-    publish_.renderTasks[id] = task;
+    state_.renderTasks[id] = task;
     const CompositionJob make = composition(*post, *preset);
-    const ProjectPosts::MovieWriter write = publishing_->movieWriter();
+    const MovieWriter write = movieWriter_;
     const TaskOptions options{
         .pool = TaskPool::longIO,
         .stop = task->token(),
@@ -240,31 +209,31 @@ void AppModel::renderVideo(const UUID& id) {
         });
 }
 
-void AppModel::noteRenderProgress(const UUID& id, const TaskHandle& task, double fraction) {
-    const auto running = publish_.renderTasks.find(id);
-    if (running == publish_.renderTasks.end() || running->second != task || task->isCancelled()) return;
-    PostProgress progress = publish_.renderProgress;
+void PostsModel::noteRenderProgress(const UUID& id, const TaskHandle& task, double fraction) {
+    const auto running = state_.renderTasks.find(id);
+    if (running == state_.renderTasks.end() || running->second != task || task->isCancelled()) return;
+    PostProgress progress = state_.renderProgress;
     progress[id] = fraction;
     setRenderProgress(std::move(progress));
 }
 
-void AppModel::finishRender(const UUID& id, const TaskHandle& task, const Path& folder,
-                            const std::string& fingerprint, const RenderOutcome& outcome) {
-    if (const auto running = publish_.renderTasks.find(id);
-        running != publish_.renderTasks.end() && running->second == task) {
-        publish_.renderTasks.erase(running);
-        PostProgress progress = publish_.renderProgress;
+void PostsModel::finishRender(const UUID& id, const TaskHandle& task, const QString& folder,
+                              const std::optional<std::string>& fingerprint, const RenderOutcome& outcome) {
+    if (const auto running = state_.renderTasks.find(id);
+        running != state_.renderTasks.end() && running->second == task) {
+        state_.renderTasks.erase(running);
+        PostProgress progress = state_.renderProgress;
         progress.erase(id);
         setRenderProgress(std::move(progress));
     }
-    const auto post = std::find_if(publish_.posts.begin(), publish_.posts.end(),
+    const auto post = std::find_if(state_.posts.begin(), state_.posts.end(),
                                    [&](const PublishPost& p) { return p.id == id; });
-    const auto recorded = publish_.postFolders.find(id);
+    const auto recorded = state_.postFolders.find(id);
     // A post of a project opened since, or one that moved, gets nothing recorded.
-    if (post == publish_.posts.end() || recorded == publish_.postFolders.end() || recorded->second != folder)
+    if (post == state_.posts.end() || recorded == state_.postFolders.end() || recorded->second != folder)
         return;
     if (outcome.error) {
-        PostErrors errors = publish_.renderErrors;
+        PostErrors errors = state_.renderErrors;
         errors[id] = QString::fromStdString(*outcome.error);
         setRenderErrors(std::move(errors));
         return;
@@ -275,15 +244,12 @@ void AppModel::finishRender(const UUID& id, const TaskHandle& task, const Path& 
     changed.renderedAt =
         std::chrono::time_point_cast<std::chrono::duration<double>>(std::chrono::system_clock::now());
     changed.renderedFrom = fingerprint;
-    std::vector<PublishPost> posts = publish_.posts;
-    for (PublishPost& each : posts)
-        if (each.id == id) each = changed;
-    setPosts(std::move(posts));
-    writePost(changed);
-    showToast(QStringLiteral("Rendered the ") +
-              QString::fromUtf8(info(changed.platform).title.data(),
-                                static_cast<qsizetype>(info(changed.platform).title.size())) +
-              QStringLiteral(" video"));
+    change(id, [&](PublishPost& each) { each = changed; });
+    writeNow(id);
+    app_.showToast(QStringLiteral("Rendered the ") +
+                   QString::fromUtf8(info(changed.platform).title.data(),
+                                     static_cast<qsizetype>(info(changed.platform).title.size())) +
+                   QStringLiteral(" video"));
 }
 
 } // namespace vexa::app

@@ -2,17 +2,18 @@
 #include "Publish/PublishField.h"
 #include "Publish/PublishTemplate.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/PostsModel.h"
 
 #include <QLocale>
 
 namespace vexa::app {
 
-ResolvedPost AppModel::resolved(const PublishPost& post) const {
+ResolvedPost PostsModel::resolved(const PublishPost& post) const {
     ResolvedPost result;
     if (post.platform == PublishPlatform::youtube && post.source.kind == PublishPost::Source::Kind::timeline)
         result.chapters = timelineChapters(post);
-    const auto facts = publish_.postFacts.find(post.id);
-    result.values = values(post, facts == publish_.postFacts.end() ? RideFacts() : facts->second,
+    const auto facts = state_.postFacts.find(post.id);
+    result.values = values(post, facts == state_.postFacts.end() ? RideFacts() : facts->second,
                            result.chapters, QLocale().name().toStdString());
     if (info(post.platform).hasTitle)
         result.title = PublishTemplate::renderLine(post.titleTemplate, result.values);
@@ -20,9 +21,9 @@ ResolvedPost AppModel::resolved(const PublishPost& post) const {
     return result;
 }
 
-std::optional<std::vector<VideoChapter>> AppModel::timelineChapters(const PublishPost& post) const {
+std::optional<std::vector<VideoChapter>> PostsModel::timelineChapters(const PublishPost& post) const {
     // Only the clips the video holds get a chapter; each keeps its own number's title.
-    const MontageClipTiming timing = montageTiming();
+    const MontageClipTiming timing = app_.montageTiming();
     if (timing.keptClips.empty()) return std::nullopt;
     std::vector<std::string> titles;
     for (size_t index : timing.keptClips) {
@@ -34,13 +35,22 @@ std::optional<std::vector<VideoChapter>> AppModel::timelineChapters(const Publis
     return YouTubeChapters::make(timing.kept.starts, titles, timing.duration());
 }
 
-QString AppModel::defaultChapterTitle(int64_t index, PublishUnits units) const {
+std::vector<std::optional<double>> PostsModel::clipStarts() const {
+    // A clip the video leaves out has no start.
+    const MontageClipTiming timing = app_.montageTiming();
+    std::vector<std::optional<double>> starts;
+    for (size_t index = 0; index < app_.timeline().size(); ++index)
+        starts.push_back(timing.start(index));
+    return starts;
+}
+
+QString PostsModel::defaultChapterTitle(int64_t index, PublishUnits units) const {
     const QString fallback = QStringLiteral("Part %1").arg(index + 1);
-    if (index < 0 || static_cast<size_t>(index) >= montage_.timeline.size()) return fallback;
-    const TimelineClip& clip = montage_.timeline[static_cast<size_t>(index)];
-    if (const PhotoItem* photo = this->photo(clip.sourceID))
+    if (index < 0 || static_cast<size_t>(index) >= app_.timeline().size()) return fallback;
+    const TimelineClip& clip = app_.timeline()[static_cast<size_t>(index)];
+    if (const PhotoItem* photo = app_.photo(clip.sourceID))
         return QString::fromStdString(photo->photo()->name());
-    const RideItem* ride = item(clip.sourceID);
+    const RideItem* ride = app_.item(clip.sourceID);
     if (!ride || !ride->ride() || !ride->ride()->series() || !ride->ride()->series()->isValid())
         return fallback;
     const double distance = ride->ride()->series()->state(clip.start).distance;
@@ -52,8 +62,8 @@ QString AppModel::defaultChapterTitle(int64_t index, PublishUnits units) const {
     else
         title = QStringLiteral("Mile ") + QString::number(distance / 1609.344, 'f', 1);
     std::set<UUID> rides;
-    for (const TimelineClip& each : montage_.timeline)
-        if (item(each.sourceID)) rides.insert(each.sourceID);
+    for (const TimelineClip& each : app_.timeline())
+        if (app_.item(each.sourceID)) rides.insert(each.sourceID);
     if (rides.size() < 2) return title;
     return QString::fromStdString(ride->ride()->name()) + QStringLiteral(" · ") + title;
 }

@@ -74,15 +74,17 @@ void AppModel::runWaitingForOpen() {
 void AppModel::stopTasks() {
     if (Job* copy = copyJob()) copy->cancel();
     if (engineWork_) engineWork_->cancelReading();
-    cancelRenders();
+    posts_->cancelRenders();
 }
 
 void AppModel::shutdown() {
+    posts_->flush();
     beginGeneration();
     stopTasks();
 }
 
 void AppModel::open(ProjectDocument document, std::optional<Path> url, Done done) {
+    posts_->flush();
     beginGeneration();
     engineWork().reset();
     setOpening(true);

@@ -508,7 +508,7 @@ void EditorView::publish() {
     if (!item_ || !item_->ride()) return;
     const auto urls = item_->ride()->urls();
     if (urls.empty()) return;
-    model_.setNewPostRequest(
+    model_.posts().setNewPostRequest(
         NewPostRequest{UUID::random(), PublishPost::Source::clip(urls.front().string(), item_->clipStart(),
                                                                  item_->clipEnd())});
 }

@@ -277,6 +277,8 @@ void ProjectFiles::copyMediaIntoProject(std::function<void()> done) {
         for (size_t i = 0; i < model.timeline().size(); ++i)
             if (model.selectedClipID() == model.timeline()[i].id) clip = qsizetype(i);
         const size_t relinked = moved.size();
+        // The clip posts follow their rides to the copies; opening writes them.
+        model.posts().relocate(moved);
         model.open(model.makeDocument(true).relocating(moved), file,
                    [self, file, mode, photo, ride, clip, relinked, generation, finish] {
                        if (!self || self->generation_ != generation) return finish();

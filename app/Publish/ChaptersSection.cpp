@@ -2,6 +2,7 @@
 
 #include "Publish/VideoChapter.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/PostsModel.h"
 #include "app/Publish/PostBinding.h"
 
 #include <QApplication>
@@ -154,9 +155,9 @@ void ChaptersSection::refresh(const PublishPost& post, const ResolvedPost& resol
                        "before. {chapters} puts them in the description.")
                   : tr("YouTube shows chapters only with at least 3 parts of 10 seconds or more, so "
                        "{chapters} is left out for now."));
-    AppModel& m = model();
-    const int clips = static_cast<int>(m.timeline().size());
-    const MontageClipTiming timing = m.montageTiming();
+    PostsModel& m = model();
+    const std::vector<std::optional<double>> starts = m.clipStarts();
+    const int clips = static_cast<int>(starts.size());
     if (table_->rowCount() != clips) {
         table_->setRowCount(clips);
         fitHeight();
@@ -165,9 +166,7 @@ void ChaptersSection::refresh(const PublishPost& post, const ResolvedPost& resol
         if (item->data(role).toString() != value) item->setData(role, value);
     };
     for (int i = 0; i < clips; ++i) {
-        const auto index = static_cast<size_t>(i);
-        // A clip the video leaves out has no start.
-        const std::optional<double> at = timing.start(index);
+        const std::optional<double> at = starts[static_cast<size_t>(i)];
         update(cell(table_, i, startColumn), Qt::DisplayRole,
                at ? QString::fromStdString(YouTubeChapters::timestamp(*at)) : QString());
         const auto typed = post.chapterTitles.find(std::to_string(i + 1));

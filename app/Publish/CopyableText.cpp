@@ -3,6 +3,7 @@
 #include "app/Publish/CopyButton.h"
 #include "app/Publish/PostTexts.h"
 #include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolLabel.h"
 #include "platform/format/UnicodeText.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -44,7 +45,9 @@ void replaceChanged(QPlainTextEdit& box, const QString& text) {
 
 CopyableText::CopyableText(bool multiline, bool showText, QWidget* parent)
     : QWidget(parent), multiline_(multiline), box_(new QPlainTextEdit(this)), count_(new QLabel(this)),
-      warning_(new QLabel(tr("YouTube doesn't allow < or >"), this)), copy_(new CopyButton(this)) {
+      warning_(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), InspectStyle::warningColor(),
+                               this)),
+      copy_(new CopyButton(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -66,8 +69,9 @@ CopyableText::CopyableText(bool multiline, bool showText, QWidget* parent)
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     count_->setFont(InspectStyle::captionFont(this));
-    warning_->setFont(InspectStyle::captionFont(this));
-    InspectStyle::setTextColor(warning_, InspectStyle::warningColor());
+    warning_->setText(tr("YouTube doesn't allow < or >"));
+    warning_->setSmall();
+    warning_->setColor(InspectStyle::warningColor()); // the symbol at the small text's size
     warning_->setVisible(false);
     row->addWidget(count_);
     row->addWidget(warning_);

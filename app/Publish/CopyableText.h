@@ -11,6 +11,7 @@ class QPlainTextEdit;
 namespace vexa::app {
 
 class CopyButton;
+class SymbolLabel;
 
 // A finished title or text: the text in a light box (when shown; a title's
 // first two lines, a text's every line), its character count against the
@@ -27,7 +28,7 @@ class CopyableText : public QWidget {
     QPlainTextEdit* box() const { return box_; }
     QString boxText() const;
     QLabel* count() const { return count_; }
-    QLabel* warning() const { return warning_; }
+    SymbolLabel* warning() const { return warning_; }
     CopyButton* copyButton() const { return copy_; }
     bool countIsOver() const { return over_; }
 
@@ -37,7 +38,7 @@ class CopyableText : public QWidget {
     bool multiline_;
     QPlainTextEdit* box_;
     QLabel* count_;
-    QLabel* warning_;
+    SymbolLabel* warning_;
     CopyButton* copy_;
     bool over_ = false;
     bool fitting_ = false;

@@ -1,6 +1,6 @@
 #include "app/Publish/FactsSection.h"
 
-#include "app/Core/AppModel.h"
+#include "app/Core/PostsModel.h"
 #include "app/Core/QtText.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/SegmentedChoice.h"
@@ -83,16 +83,24 @@ FactsSection::FactsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     });
 
     // The place in its three forms: fields, "Looking it up…", or "Type It In".
-    auto* fields = new QHBoxLayout;
+    // The name on a row of its own, town and state sharing the next: each
+    // wide enough for its text rather than showing only its end.
+    auto* fields = new QVBoxLayout;
     fields->setSpacing(6);
+    auto* townAndState = new QHBoxLayout;
+    townAndState->setSpacing(6);
     const QString prompts[] = {tr("Trailhead, park…"), tr("Town"), tr("State")};
     for (int part = 0; part < 3; ++part) {
         placeFields_[part] = new QLineEdit(this);
         placeFields_[part]->setPlaceholderText(prompts[part]);
-        fields->addWidget(placeFields_[part], part == namePart ? 2 : 1);
+        if (part == namePart)
+            fields->addWidget(placeFields_[part]);
+        else
+            townAndState->addWidget(placeFields_[part], 1);
         connect(placeFields_[part], &QLineEdit::textEdited, this,
                 [this, part](const QString& text) { setPlacePart(part, text); });
     }
+    fields->addLayout(townAndState);
     placeRow_ = labelledRow(tr("Place"), bare(this, fields), this);
     rows()->addWidget(placeRow_);
     lookUp_ = new QPushButton(tr("Look Up Again"), this);
@@ -228,7 +236,11 @@ void FactsSection::refresh(const PublishPost& post, const ResolvedPost& resolved
         PlaceName place = *post.startPlace;
         for (int part = 0; part < 3; ++part) {
             const QString text = QString::fromStdString(partOf(place, part).value_or(std::string()));
-            if (placeFields_[part]->text() != text) placeFields_[part]->setText(text);
+            QLineEdit* field = placeFields_[part];
+            if (field->text() == text) continue;
+            field->setText(text);
+            // A field not being typed in shows where its text begins.
+            if (!field->hasFocus()) field->setCursorPosition(0);
         }
     }
     const QString sport = QString::fromStdString(post.sport);

@@ -1,7 +1,7 @@
 #include "app/Publish/HashtagsSection.h"
 
-#include "app/Core/AppModel.h"
 #include "app/Core/ItemText.h"
+#include "app/Core/PostsModel.h"
 #include "app/Publish/CommitField.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostTexts.h"

@@ -1,7 +1,7 @@
 #include "app/Publish/LinksSection.h"
 
-#include "app/Core/AppModel.h"
 #include "app/Core/ItemText.h"
+#include "app/Core/PostsModel.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Style/SymbolIcon.h"
 #include "platform/format/UnicodeText.h"

@@ -59,7 +59,7 @@ QString defaultPostName(const AppModel& model, const PublishPost::Source& source
     case Kind::compare:
         return model.nameA() + QStringLiteral(" vs ") + model.nameB();
     case Kind::clip:
-        if (const RideItem* ride = model.rideOfFile(source.path))
+        if (const RideItem* ride = model.posts().rideOf(source))
             return QString::fromStdString(ride->ride()->name());
         return QStringLiteral("Clip");
     }
@@ -171,7 +171,7 @@ void NewPostSheet::fillSources() {
     const QSignalBlocker quiet(sourcePicker_);
     sourcePicker_->clear();
     for (const PublishPost::Source& source : sources_)
-        sourcePicker_->addItem(model_.sourceText(source));
+        sourcePicker_->addItem(model_.posts().sourceText(source));
     const auto kept = std::find(sources_.begin(), sources_.end(), current);
     sourcePicker_->setCurrentIndex(kept == sources_.end() ? 0 : static_cast<int>(kept - sources_.begin()));
 }
@@ -193,7 +193,7 @@ void NewPostSheet::makePosts() {
         if (box->isChecked()) platforms.push_back(platform);
     const PublishPost::Source source = chosenSource();
     const QString typed = name_->text();
-    model_.createPosts(platforms, source, blank(typed) ? defaultPostName(model_, source) : typed);
+    model_.posts().createPosts(platforms, source, blank(typed) ? defaultPostName(model_, source) : typed);
     accept();
 }
 
@@ -201,8 +201,9 @@ void NewPostSheet::presentRequests(AppModel& model, QWidget* window) {
     // Edit's Publish asks for this sheet: it shows only where someone presents it.
     SheetPresenters::of(model).add(SheetPresenters::Sheet::newPost);
     auto sheet = std::make_shared<QPointer<NewPostSheet>>();
-    QObject::connect(&model, &AppModel::newPostRequestChanged, window, [&model, window, sheet] {
-        const auto& request = model.newPostRequest();
+    PostsModel& posts = model.posts();
+    QObject::connect(&posts, &PostsModel::newPostRequestChanged, window, [&model, &posts, window, sheet] {
+        const auto& request = posts.newPostRequest();
         if (!request) {
             if (*sheet) (*sheet)->reject();
             return;
@@ -216,9 +217,9 @@ void NewPostSheet::presentRequests(AppModel& model, QWidget* window) {
         shown->setAttribute(Qt::WA_DeleteOnClose);
         *sheet = shown;
         const UUID id = request->id;
-        QObject::connect(shown, &QDialog::finished, &model, [&model, id] {
-            if (model.newPostRequest() && model.newPostRequest()->id == id)
-                model.setNewPostRequest(std::nullopt);
+        QObject::connect(shown, &QDialog::finished, &posts, [&posts, id] {
+            if (posts.newPostRequest() && posts.newPostRequest()->id == id)
+                posts.setNewPostRequest(std::nullopt);
         });
         shown->open();
     });

@@ -1,6 +1,6 @@
 #include "app/Publish/PostBinding.h"
 
-#include "app/Core/AppModel.h"
+#include "app/Core/PostsModel.h"
 
 #include <QDir>
 #include <algorithm>
@@ -15,23 +15,23 @@ template <class Posts> auto findPost(Posts& posts, const UUID& id) {
 
 } // namespace
 
-std::shared_ptr<PostBinding> PostBinding::make(AppModel& model, const UUID& id) {
-    const auto found = findPost(model.posts(), id);
-    if (found == model.posts().end()) return nullptr;
+std::shared_ptr<PostBinding> PostBinding::make(PostsModel& model, const UUID& id) {
+    const auto found = findPost(model.list(), id);
+    if (found == model.list().end()) return nullptr;
     return std::make_shared<PostBinding>(model, *found);
 }
 
 const PublishPost& PostBinding::get() const {
-    const auto found = findPost(model_.posts(), kept_.id);
-    return found == model_.posts().end() ? kept_ : *found;
+    const auto found = findPost(model_.list(), kept_.id);
+    return found == model_.list().end() ? kept_ : *found;
 }
 
 void PostBinding::set(PublishPost post) const {
-    std::vector<PublishPost> posts = model_.posts();
+    std::vector<PublishPost> posts = model_.list();
     const auto found = findPost(posts, kept_.id);
     if (found == posts.end()) return;
     *found = std::move(post);
-    model_.setPosts(std::move(posts));
+    model_.setList(std::move(posts));
 }
 
 void PostBinding::edit(const std::function<void(PublishPost&)>& change) const {
@@ -40,7 +40,7 @@ void PostBinding::edit(const std::function<void(PublishPost&)>& change) const {
     set(std::move(post));
 }
 
-QString videoPath(AppModel& model, const PublishPost& post) {
+QString videoPath(PostsModel& model, const PublishPost& post) {
     if (!post.videoFile) return {};
     return QDir(model.folder(post)).filePath(QString::fromStdString(*post.videoFile));
 }

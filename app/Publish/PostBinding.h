@@ -10,7 +10,7 @@
 
 namespace vexa::app {
 
-class AppModel;
+class PostsModel;
 
 // The two-way link between a Publish view and one post inside the model's
 // posts. Reading gives the post as the model holds it now, or the copy kept
@@ -19,23 +19,23 @@ class AppModel;
 class PostBinding {
   public:
     // None when no post has the id.
-    static std::shared_ptr<PostBinding> make(AppModel& model, const UUID& id);
+    static std::shared_ptr<PostBinding> make(PostsModel& model, const UUID& id);
 
     const UUID& id() const { return kept_.id; }
-    AppModel& model() const { return model_; }
+    PostsModel& model() const { return model_; }
     const PublishPost& get() const;
     void set(PublishPost post) const;
     // Reads, changes and writes back.
     void edit(const std::function<void(PublishPost&)>& change) const;
 
-    PostBinding(AppModel& model, PublishPost kept) : model_(model), kept_(std::move(kept)) {}
+    PostBinding(PostsModel& model, PublishPost kept) : model_(model), kept_(std::move(kept)) {}
 
   private:
-    AppModel& model_;
+    PostsModel& model_;
     PublishPost kept_;
 };
 
 // The rendered video's location in the post's folder; empty without one.
-QString videoPath(AppModel& model, const PublishPost& post);
+QString videoPath(PostsModel& model, const PublishPost& post);
 
 } // namespace vexa::app

@@ -1,6 +1,7 @@
 #include "app/Publish/PostEditor.h"
 
 #include "app/Core/AppModel.h"
+#include "app/Core/PostsModel.h"
 #include "app/Publish/ChaptersSection.h"
 #include "app/Publish/FactsSection.h"
 #include "app/Publish/HashtagsSection.h"
@@ -48,11 +49,11 @@ PostEditor::PostEditor(std::shared_ptr<PostBinding> post, QWidget* parent)
     place(new NotesSection(post_));
     column->addStretch(1);
 
-    AppModel& model = post_->model();
+    PostsModel& model = post_->model();
     for (auto signal :
-         {&AppModel::postsChanged, &AppModel::postFactsChanged, &AppModel::postFactsLoadingChanged,
-          &AppModel::renderProgressChanged, &AppModel::renderErrorsChanged, &AppModel::postFoldersChanged,
-          &AppModel::timelineChanged, &AppModel::ridesChanged, &AppModel::publishLibraryChanged})
+         {&PostsModel::postsChanged, &PostsModel::postFactsChanged, &PostsModel::postFactsLoadingChanged,
+          &PostsModel::renderProgressChanged, &PostsModel::renderErrorsChanged,
+          &PostsModel::postFoldersChanged, &PostsModel::sourcesChanged, &PostsModel::publishLibraryChanged})
         connect(&model, signal, this, &PostEditor::refresh);
     refresh();
 }
@@ -85,7 +86,7 @@ void PostEditor::refresh() {
 }
 
 void PostEditor::keepFactsFresh(const PublishPost& post) {
-    FactsKey key{post.id, post.source, post.scope};
+    FactsKey key{post.id, post.source, post.scope, post_->model().sourceGeneration(post)};
     if (factsKey_ == key) return;
     factsKey_ = std::move(key);
     ++factRefreshes_;

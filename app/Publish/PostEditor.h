@@ -4,20 +4,21 @@
 #include "Publish/PublishPost.h"
 
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace vexa::app {
 
-class AppModel;
+class PostsModel;
 class PostBinding;
 class PostSection;
 
 // The middle of the Publish workspace: a scrolling form of sections that edit
 // one post through its binding. Made anew for every selected post. While it is
 // shown it keeps the post's facts fresh: a refresh whenever the post's source
-// or scope changes.
+// or scope changes, or the data of its rides.
 class PostEditor : public QWidget {
     Q_OBJECT
 
@@ -49,6 +50,7 @@ class PostEditor : public QWidget {
         UUID id;
         PublishPost::Source source;
         FactScope scope;
+        uint64_t generation = 0; // of the rides' data: a line-up landing later refreshes
         bool operator==(const FactsKey&) const = default;
     };
 

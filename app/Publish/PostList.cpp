@@ -1,6 +1,6 @@
 #include "app/Publish/PostList.h"
 
-#include "app/Core/AppModel.h"
+#include "app/Core/PostsModel.h"
 #include "app/Files/Desktop.h"
 #include "app/Publish/PostRow.h"
 
@@ -25,7 +25,7 @@ std::optional<UUID> idOf(const QListWidgetItem* item) {
 
 } // namespace
 
-PostList::PostList(AppModel& model, QWidget* parent)
+PostList::PostList(PostsModel& model, QWidget* parent)
     : QWidget(parent), model_(model), list_(new QListWidget(this)), note_(new QLabel(this)) {
     setObjectName(QStringLiteral("postList"));
     auto* column = new QVBoxLayout(this);
@@ -53,19 +53,18 @@ PostList::PostList(AppModel& model, QWidget* parent)
         menu->addAction(tr("Delete Post…"), this, [this, id = *id] { confirmDelete(id); });
         menu->popup(list_->viewport()->mapToGlobal(at));
     });
-    connect(&model_, &AppModel::postsChanged, this, &PostList::rebuild);
-    connect(&model_, &AppModel::projectURLChanged, this, &PostList::rebuild);
-    connect(&model_, &AppModel::selectedPostIDChanged, this, &PostList::showSelection);
+    connect(&model_, &PostsModel::postsChanged, this, &PostList::rebuild);
+    connect(&model_, &PostsModel::selectedPostIDChanged, this, &PostList::showSelection);
     rebuild();
 }
 
 // What a row shows: a post's text edits leave the list alone.
 QStringList PostList::rowTexts() const {
     QStringList rows;
-    for (const PublishPost& post : model_.posts())
+    for (const PublishPost& post : model_.list())
         rows << QString::fromStdString(post.id.text()) + QString::number(int(post.platform)) +
                     QString::number(int(post.status())) + QString::fromStdString(post.name);
-    rows << (model_.projectURL() ? QStringLiteral("saved") : QString());
+    rows << (model_.hasProject() ? QStringLiteral("saved") : QString());
     return rows;
 }
 
@@ -75,7 +74,7 @@ void PostList::rebuild() {
     shownRows_ = std::move(rows);
     const QSignalBlocker quiet(list_);
     list_->clear();
-    for (const PublishPost& post : model_.posts()) {
+    for (const PublishPost& post : model_.list()) {
         auto* item = new QListWidgetItem(list_);
         item->setData(idRole, QString::fromStdString(post.id.text()));
         auto* row = new PostRow(post);
@@ -83,8 +82,8 @@ void PostList::rebuild() {
         item->setSizeHint(row->sizeHint());
         list_->setItemWidget(item, row);
     }
-    note_->setText(model_.projectURL() ? tr("No posts yet.") : tr("Save the project to make posts."));
-    note_->setVisible(model_.posts().empty());
+    note_->setText(model_.hasProject() ? tr("No posts yet.") : tr("Save the project to make posts."));
+    note_->setVisible(model_.list().empty());
     placeNote();
     showSelection();
 }
@@ -101,7 +100,7 @@ void PostList::showSelection() {
 }
 
 void PostList::showInFileManager(const UUID& id) {
-    for (const PublishPost& post : model_.posts())
+    for (const PublishPost& post : model_.list())
         if (post.id == id) Desktop::current().showInFileManager(model_.folder(post));
 }
 

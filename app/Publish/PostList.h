@@ -12,7 +12,7 @@ class QMessageBox;
 
 namespace vexa::app {
 
-class AppModel;
+class PostsModel;
 
 // The Publish workspace's left column: the project's posts, one row each,
 // bound to the model's selection; a row's menu shows its folder or deletes
@@ -21,7 +21,7 @@ class PostList : public QWidget {
     Q_OBJECT
 
   public:
-    explicit PostList(AppModel& model, QWidget* parent = nullptr);
+    explicit PostList(PostsModel& model, QWidget* parent = nullptr);
 
     QListWidget* list() const { return list_; }
     QLabel* emptyNote() const { return note_; }
@@ -39,7 +39,7 @@ class PostList : public QWidget {
     void showSelection();
     void placeNote();
 
-    AppModel& model_;
+    PostsModel& model_;
     QListWidget* list_;
     QLabel* note_;
     QMessageBox* confirm_ = nullptr;

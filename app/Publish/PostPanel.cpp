@@ -1,6 +1,7 @@
 #include "app/Publish/PostPanel.h"
 
 #include "app/Core/AppModel.h"
+#include "app/Core/PostsModel.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostPreview.h"
 #include "app/Publish/PostedSection.h"
@@ -25,9 +26,9 @@ PostPanel::PostPanel(std::shared_ptr<PostBinding> post, QWidget* parent)
     for (PostSection* section : std::initializer_list<PostSection*>{settings_, upload_, posted_})
         column->addWidget(section);
     column->addStretch(1);
-    AppModel& model = post_->model();
-    for (auto signal : {&AppModel::postsChanged, &AppModel::postFactsChanged, &AppModel::postFoldersChanged,
-                        &AppModel::timelineChanged})
+    PostsModel& model = post_->model();
+    for (auto signal : {&PostsModel::postsChanged, &PostsModel::postFactsChanged,
+                        &PostsModel::postFoldersChanged, &PostsModel::sourcesChanged})
         connect(&model, signal, this, &PostPanel::refresh);
     refresh();
 }
@@ -39,7 +40,7 @@ PostPanel::~PostPanel() {
 
 void PostPanel::refresh() {
     const PublishPost post = post_->get();
-    AppModel& model = post_->model();
+    PostsModel& model = post_->model();
     const ResolvedPost resolved = model.resolved(post);
     preview_->show(post, resolved, videoPath(model, post));
     for (PostSection* section : std::initializer_list<PostSection*>{settings_, upload_, posted_})

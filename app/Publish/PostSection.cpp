@@ -54,7 +54,7 @@ PostSection::PostSection(std::shared_ptr<PostBinding> post, const QString& headi
     column->addWidget(footer_);
 }
 
-AppModel& PostSection::model() const {
+PostsModel& PostSection::model() const {
     return post_->model();
 }
 

@@ -14,7 +14,7 @@ struct PublishPost;
 
 namespace vexa::app {
 
-class AppModel;
+class PostsModel;
 class PostBinding;
 
 // One section of the post editor or panel: a heading, its rows, a footer.
@@ -32,7 +32,7 @@ class PostSection : public QWidget {
     QLabel* footerLabel() const { return footer_; }
 
   protected:
-    AppModel& model() const;
+    PostsModel& model() const;
     const std::shared_ptr<PostBinding>& binding() const { return post_; }
     QVBoxLayout* rows() const { return rows_; }
     QWidget* headingRow() const { return headingRow_; }

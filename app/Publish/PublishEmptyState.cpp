@@ -1,6 +1,7 @@
 #include "app/Publish/PublishEmptyState.h"
 
 #include "app/Core/AppModel.h"
+#include "app/Core/PostsModel.h"
 #include "app/Style/SymbolIcon.h"
 
 #include <QLabel>
@@ -9,11 +10,11 @@
 
 namespace vexa::app {
 
-void requestNewPost(AppModel& model) {
+void requestNewPost(PostsModel& model) {
     model.setNewPostRequest(NewPostRequest{UUID::random(), model.defaultPostSource()});
 }
 
-PublishEmptyState::PublishEmptyState(AppModel& model, QWidget* parent) : QWidget(parent) {
+PublishEmptyState::PublishEmptyState(PostsModel& model, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("publishEmpty"));
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(10);

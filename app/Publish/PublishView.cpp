@@ -1,6 +1,7 @@
 #include "app/Publish/PublishView.h"
 
 #include "app/Core/AppModel.h"
+#include "app/Core/PostsModel.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostEditor.h"
 #include "app/Publish/PostList.h"
@@ -40,7 +41,7 @@ QFrame* divider(QWidget* parent) {
 
 } // namespace
 
-PublishView::PublishView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+PublishView::PublishView(PostsModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("publishView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -78,8 +79,8 @@ PublishView::PublishView(AppModel& model, QWidget* parent) : QWidget(parent), mo
         inspectorEdge->setVisible(on);
     });
 
-    connect(&model_, &AppModel::selectedPostIDChanged, this, &PublishView::follow);
-    connect(&model_, &AppModel::postsChanged, this, &PublishView::follow);
+    connect(&model_, &PostsModel::selectedPostIDChanged, this, &PublishView::follow);
+    connect(&model_, &PostsModel::postsChanged, this, &PublishView::follow);
     follow();
 }
 

@@ -11,7 +11,7 @@ class QToolButton;
 
 namespace vexa::app {
 
-class AppModel;
+class PostsModel;
 class PostEditor;
 class PostList;
 class PostPanel;
@@ -23,7 +23,7 @@ class PublishView : public QWidget {
     Q_OBJECT
 
   public:
-    explicit PublishView(AppModel& model, QWidget* parent = nullptr);
+    explicit PublishView(PostsModel& model, QWidget* parent = nullptr);
 
     PostList* postList() const { return list_; }
     // None while no post is selected.
@@ -43,7 +43,7 @@ class PublishView : public QWidget {
     // Makes the editor and panel anew when the selected post changes or leaves.
     void follow();
 
-    AppModel& model_;
+    PostsModel& model_;
     PostList* list_ = nullptr;
     QStackedLayout* middle_ = nullptr;
     QWidget* empty_ = nullptr;

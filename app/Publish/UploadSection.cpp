@@ -1,6 +1,7 @@
 #include "app/Publish/UploadSection.h"
 
 #include "app/Core/AppModel.h"
+#include "app/Core/PostsModel.h"
 #include "app/Files/Desktop.h"
 #include "app/Files/FileRows.h"
 #include "app/Publish/CopyButton.h"

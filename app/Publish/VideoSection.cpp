@@ -1,9 +1,10 @@
 #include "app/Publish/VideoSection.h"
 
 #include "Core/TimeFormat.h"
-#include "app/Core/AppModel.h"
+#include "app/Core/PostsModel.h"
 #include "app/Core/RideItem.h"
 #include "app/Files/Desktop.h"
+#include "app/Files/ElidedLabel.h"
 #include "app/Files/MediaCopier.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostTexts.h"
@@ -29,9 +30,9 @@ QHBoxLayout* bareRow(QWidget* row) {
 }
 
 // The ride of a clip post whose In–Out moved by more than 0.05 s since.
-RideItem* movedRide(const AppModel& model, const PublishPost::Source& source) {
+RideItem* movedRide(const PostsModel& model, const PublishPost::Source& source) {
     if (source.kind != PublishPost::Source::Kind::clip) return nullptr;
-    RideItem* ride = model.rideOfFile(source.path);
+    RideItem* ride = model.rideOf(source);
     if (!ride) return nullptr;
     const bool moved =
         std::abs(ride->clipStart() - source.start) > 0.05 || std::abs(ride->clipEnd() - source.end) > 0.05;
@@ -54,7 +55,7 @@ VideoSection::VideoSection(std::shared_ptr<PostBinding> post, QWidget* parent)
                                      InspectStyle::warningColor(), this)),
       renderingRow_(new QWidget(this)), progress_(new QProgressBar(renderingRow_)),
       percent_(new QLabel(renderingRow_)), cancel_(new QPushButton(tr("Cancel"), renderingRow_)),
-      renderedRow_(new QWidget(this)), file_(new QLabel(renderedRow_)),
+      renderedRow_(new QWidget(this)), file_(new ElidedLabel(renderedRow_, Qt::ElideRight)),
       showFile_(new QPushButton(tr("Show in File Manager"), renderedRow_)),
       renderAgain_(new QPushButton(tr("Render Again"), renderedRow_)), notRenderedRow_(new QWidget(this)),
       notRendered_(new QLabel(tr("Not rendered yet"), notRenderedRow_)),
@@ -99,7 +100,6 @@ VideoSection::VideoSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     auto* film = new QLabel(renderedRow_);
     film->setPixmap(symbolIcon(QStringLiteral("film")).pixmap(16, 16));
     file_->setTextFormat(Qt::PlainText);
-    file_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     renderedLayout->addWidget(film);
     renderedLayout->addWidget(file_, 1);
     renderedLayout->addWidget(showFile_);
@@ -131,7 +131,7 @@ void VideoSection::useCurrentInOut() {
 }
 
 void VideoSection::refresh(const PublishPost& post, const ResolvedPost&) {
-    AppModel& m = model();
+    PostsModel& m = model();
     shows_->setText(m.sourceText(post.source));
     RideItem* moved = movedRide(m, post.source);
     useInOut_->setVisible(moved != nullptr);
@@ -166,14 +166,16 @@ void VideoSection::refresh(const PublishPost& post, const ResolvedPost&) {
     notRenderedRow_->setVisible(settled && !post.videoFile);
     if (settled && post.videoFile) {
         const QString path = videoPath(m, post);
-        file_->setText(videoFileText(path, MediaCopier::size(path), post.renderedAt));
+        file_->setFullText(videoFileText(path, MediaCopier::size(path), post.renderedAt));
     }
     const auto error = m.renderErrors().find(post.id);
     const bool showError = settled && error != m.renderErrors().end();
     error_->setText(showError ? error->second : QString());
     error_->setVisible(showError);
-    const bool outdated =
-        settled && post.videoFile && post.renderedFrom && *post.renderedFrom != m.sourceFingerprint(post);
+    const bool outdated = settled && post.videoFile && post.renderedFrom && [&] {
+        const std::optional<std::string> now = m.sourceFingerprint(post);
+        return now && *now != *post.renderedFrom; // unknown while the project opens
+    }();
     if (outdated)
         outOfDate_->setText(QStringLiteral("Out of date: the ") +
                             (post.source.kind == PublishPost::Source::Kind::timeline

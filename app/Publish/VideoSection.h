@@ -8,6 +8,7 @@ class QPushButton;
 
 namespace vexa::app {
 
+class ElidedLabel;
 class SymbolLabel;
 
 // "Video": what the post's video shows (and taking over the ride's current
@@ -28,7 +29,7 @@ class VideoSection : public PostSection {
     QProgressBar* progressBar() const { return progress_; }
     QLabel* percent() const { return percent_; }
     QPushButton* cancelButton() const { return cancel_; }
-    QLabel* fileLabel() const { return file_; }
+    ElidedLabel* fileLabel() const { return file_; }
     QPushButton* showFileButton() const { return showFile_; }
     QPushButton* renderAgainButton() const { return renderAgain_; }
     QLabel* notRenderedLabel() const { return notRendered_; }
@@ -50,7 +51,7 @@ class VideoSection : public PostSection {
     QLabel* percent_;
     QPushButton* cancel_;
     QWidget* renderedRow_;
-    QLabel* file_;
+    ElidedLabel* file_;
     QPushButton* showFile_;
     QPushButton* renderAgain_;
     QWidget* notRenderedRow_;

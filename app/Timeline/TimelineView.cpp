@@ -402,7 +402,7 @@ void TimelineView::showExport() {
 
 void TimelineView::publish() {
     if (model_.timeline().empty()) return;
-    model_.setNewPostRequest(NewPostRequest{UUID::random(), PublishPost::Source::timeline()});
+    model_.posts().setNewPostRequest(NewPostRequest{UUID::random(), PublishPost::Source::timeline()});
 }
 
 void TimelineView::applyLaunchOptions() {

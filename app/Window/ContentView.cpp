@@ -161,13 +161,12 @@ void ContentView::connectModel() {
     AlignSheet::presentRequests(model_, this);
     ActivityTimeSheet::presentRequests(model_, this);
     NewPostSheet::presentRequests(model_, this);
-    connectPosts();
     connect(&model_, &AppModel::modeChanged, this, [this] {
         modePicker_->setCurrent(int(model_.mode()));
         updateWorkspace();
     });
     connect(&model_, &AppModel::timelineChanged, this, &ContentView::updateModeTitles);
-    connect(&model_, &AppModel::postsChanged, this, &ContentView::updateModeTitles);
+    connect(&model_.posts(), &PostsModel::postsChanged, this, &ContentView::updateModeTitles);
     for (auto signal : {&AppModel::selectedRideIDChanged, &AppModel::selectedPhotoIDChanged,
                         &AppModel::ridesChanged, &AppModel::photosChanged})
         connect(&model_, signal, this, &ContentView::updateWorkspace);
@@ -182,7 +181,7 @@ void ContentView::connectModel() {
 void ContentView::updateModeTitles() {
     for (WorkspaceMode mode : allWorkspaceModes)
         modePicker_->setTitle(int(mode),
-                              modeSegmentTitle(mode, model_.timeline().size(), model_.posts().size()));
+                              modeSegmentTitle(mode, model_.timeline().size(), model_.posts().list().size()));
     modePicker_->setCurrent(int(model_.mode()));
 }
 
@@ -225,7 +224,7 @@ void ContentView::updateWorkspace() {
         if (key != workspaceKey_) next = new TimelineView(model_, detail_);
     } else if (mode == WorkspaceMode::publish) {
         key = QStringLiteral("publish");
-        if (key != workspaceKey_) next = new PublishView(model_, detail_);
+        if (key != workspaceKey_) next = new PublishView(model_.posts(), detail_);
     } else if (mode == WorkspaceMode::compare) {
         key = QStringLiteral("compare");
         if (key != workspaceKey_) next = new CompareView(model_, detail_);

@@ -91,8 +91,6 @@ class ContentView : public QMainWindow {
     void buildToolbar();
     void buildSplit();
     void connectModel();
-    // Posts load with each project and are saved after each change.
-    void connectPosts();
     void handle(Notification notification, const QVariant& object);
 
     void updateModeTitles();
@@ -138,7 +136,6 @@ class ContentView : public QMainWindow {
     uint64_t openGeneration_ = 0;
     bool launched_ = false;
     bool readyToClose_ = false;
-    std::vector<PublishPost> savedPosts_; // the posts as they were before the latest change
 };
 
 } // namespace vexa::app

@@ -11,27 +11,28 @@ namespace vexa::app {
 void LaunchTask::newPostsStep(Next next) {
     const auto list = options_.value(QStringLiteral("--new-posts"));
     if (!list) return next();
-    model().loadPosts();
     std::vector<PublishPlatform> platforms;
     for (const QString& piece : list->split(QLatin1Char(','), Qt::SkipEmptyParts))
         if (auto platform = publishPlatform(piece.toStdString())) platforms.push_back(*platform);
     const QString name = model().projectName().value_or(QStringLiteral("Test"));
-    model().createPosts(platforms, model().defaultPostSource(), name);
+    PostsModel& posts = model().posts();
+    posts.createPosts(platforms, posts.defaultPostSource(), name);
     next();
 }
 
 void LaunchTask::renderPostStep(Next next) {
-    if (options_.flag(QStringLiteral("--render-post")) && !model().posts().empty())
-        model().renderVideo(model().posts().front().id);
+    PostsModel& posts = model().posts();
+    if (options_.flag(QStringLiteral("--render-post")) && !posts.list().empty())
+        posts.renderVideo(posts.list().front().id);
     next();
 }
 
 void LaunchTask::selectPostStep(Next next) {
     if (const auto raw = options_.value(QStringLiteral("--select-post")))
         if (const auto platform = publishPlatform(raw->toStdString()))
-            for (const PublishPost& post : model().posts())
+            for (const PublishPost& post : model().posts().list())
                 if (post.platform == *platform) {
-                    model().setSelectedPostID(post.id);
+                    model().posts().setSelectedPostID(post.id);
                     break;
                 }
     next();
@@ -40,7 +41,7 @@ void LaunchTask::selectPostStep(Next next) {
 namespace {
 
 // "post: youtube · Draft · Karma Trail · Bike ride · Apr 17, 2017", the finished title last.
-QString postLine(const AppModel& model, const PublishPost& post) {
+QString postLine(const PostsModel& model, const PublishPost& post) {
     const bool selected = model.selectedPostID() == post.id;
     return QStringLiteral("post: %1 · %2 · %3 · %4%5")
         .arg(QString::fromUtf8(rawValue(post.platform).data(),
@@ -56,17 +57,18 @@ QString postLine(const AppModel& model, const PublishPost& post) {
 
 void LaunchTask::dumpPostsStep(Next next) {
     if (!options_.flag(QStringLiteral("--dump-posts"))) return next();
-    // Once every post's facts are in, so the titles are filled.
+    // Once every post's facts and places are in, so the titles are filled.
     auto report = std::make_shared<std::function<void()>>();
     auto waiting = std::make_shared<QMetaObject::Connection>();
     *report = [this, waiting, next = std::move(next)] {
-        if (!model().postFactsLoading().empty()) return;
+        const PostsModel& posts = model().posts();
+        if (!posts.isSettled()) return;
         QObject::disconnect(*waiting);
-        for (const PublishPost& post : model().posts())
-            printReport(postLine(model(), post));
+        for (const PublishPost& post : posts.list())
+            printReport(postLine(posts, post));
         next();
     };
-    *waiting = connect(&model(), &AppModel::postFactsLoadingChanged, this, [report] { (*report)(); });
+    *waiting = connect(&model().posts(), &PostsModel::settled, this, [report] { (*report)(); });
     (*report)();
 }
 

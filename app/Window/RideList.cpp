@@ -117,7 +117,7 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     connect(&model_, &AppModel::activitiesChanged, this, &RideList::syncActivities);
     connect(&model_, &AppModel::photosChanged, this, &RideList::syncPhotos);
     connect(&model_, &AppModel::musicChanged, this, &RideList::syncMusic);
-    connect(&model_, &AppModel::postsChanged, this, &RideList::syncPosts);
+    connect(&model_.posts(), &PostsModel::postsChanged, this, &RideList::syncPosts);
     connect(&model_, &AppModel::exportsRevisionChanged, this, &RideList::syncExports);
     connect(&model_, &AppModel::projectURLChanged, this, &RideList::syncExports);
     connect(&model_.settings(), &AppSettings::exportsPerProjectChanged, this, &RideList::syncExports);
@@ -260,10 +260,10 @@ void RideList::syncMusic() {
 
 void RideList::syncPosts() {
     posts_->rows->clear();
-    for (const PublishPost& post : model_.posts()) {
+    for (const PublishPost& post : model_.posts().list()) {
         auto* row = new PostRow(post, posts_->box);
         connect(row, &PostRow::clicked, this, [this](const UUID& id) {
-            model_.setSelectedPostID(id);
+            model_.posts().setSelectedPostID(id);
             if (model_.mode() != WorkspaceMode::publish) model_.setMode(WorkspaceMode::publish);
         });
         addFileRow(posts_->rows, row);
@@ -350,7 +350,7 @@ void RideList::syncVisibility() {
     data_->box->setVisible(!model_.activities().isEmpty() || !kept.activities.empty());
     photos_->box->setVisible(photosShown);
     music_->box->setVisible(model_.music().has_value());
-    posts_->box->setVisible(!model_.posts().empty());
+    posts_->box->setVisible(!model_.posts().list().empty());
     exports_->box->setVisible(exports_->rows->count() > 0);
 }
 

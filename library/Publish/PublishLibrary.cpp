@@ -59,6 +59,18 @@ PublishLibrary PublishLibraryFile::load() {
     return PublishLibrary();
 }
 
+std::filesystem::path PublishLibraryFile::setAside() {
+    const std::filesystem::path copy = backupName(file_, "unreadable");
+    std::error_code error;
+    std::filesystem::rename(file_, copy, error);
+    if (error)
+        throw std::runtime_error("cannot keep " + file_.string() + " as " + copy.filename().string() + ": " +
+                                 error.message());
+    backup_ = copy;
+    readError_.reset();
+    return copy;
+}
+
 void PublishLibraryFile::save(const PublishLibrary& library) {
     const std::string bytes = library.encoded();
     if ((readError_ || !read_) && std::filesystem::exists(file_)) {

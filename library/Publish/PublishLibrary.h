@@ -52,7 +52,11 @@ class PublishLibraryFile {
     // which names the file, is kept in readError() until a save has backed it up.
     PublishLibrary load();
     const std::optional<std::string>& readError() const { return readError_; }
-    // Where the copy of an unreadable file went, once a save has made one.
+    // Moves an unreadable file aside, under the name save() would copy it
+    // to, so that the library starts empty and nothing is lost; where it
+    // went. Throws std::runtime_error naming the file when it cannot move.
+    std::filesystem::path setAside();
+    // Where the copy of an unreadable file went, once one was made.
     const std::optional<std::filesystem::path>& backup() const { return backup_; }
 
     // Writes the library atomically, first copying an unreadable file to

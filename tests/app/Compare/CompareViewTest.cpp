@@ -325,8 +325,8 @@ TEST_F(CompareViewTest, PublishAsksForPostsOfTheComparison) {
     choosePair();
     settle();
     view_->publishButton()->click();
-    ASSERT_TRUE(model_.newPostRequest());
-    EXPECT_EQ(model_.newPostRequest()->source.kind, PublishPost::Source::Kind::compare);
+    ASSERT_TRUE(model_.posts().newPostRequest());
+    EXPECT_EQ(model_.posts().newPostRequest()->source.kind, PublishPost::Source::Kind::compare);
 }
 
 TEST_F(CompareViewTest, LeavingTheWorkspacePausesThePreview) {

@@ -279,8 +279,11 @@ TEST_F(ModelFixture, ANewProjectEmptiesTheProjectAndKeepsTheUsersChoices) {
          sameField(&AppModel::look), false},
         {"adjustScope", [](AppModel& m) { m.setAdjustScope(AdjustScope::all); },
          sameField(&AppModel::adjustScope), false},
-        {"selectedPostID", [post](AppModel& m) { m.setSelectedPostID(post); },
-         sameField(&AppModel::selectedPostID), false},
+        {"selectedPostID", [post](AppModel& m) { m.posts().setSelectedPostID(post); },
+         [](const AppModel& a, const AppModel& b) {
+             return a.posts().selectedPostID() == b.posts().selectedPostID();
+         },
+         false},
         {"projectBike", [](AppModel& m) { m.setProjectBike(EngineProfile{}); },
          sameField(&AppModel::projectBike), false},
         {"savedSignature", [](AppModel& m) { m.setSavedSignature("{}"); },
@@ -301,16 +304,14 @@ TEST_F(ModelFixture, ANewProjectEmptiesTheProjectAndKeepsTheUsersChoices) {
          sameField(&AppModel::compareMarking), true},
         {"montageMetrics", [](AppModel& m) { m.setMontageMetrics(MontageMetrics::sinceRideStart); },
          sameField(&AppModel::montageMetrics), true},
-        {"renderProgress",
-         [post](AppModel& m) {
-             m.setRenderProgress({{post, 0.5}});
-         },
-         sameField(&AppModel::renderProgress), true},
         {"renderErrors",
          [post](AppModel& m) {
-             m.setRenderErrors({{post, QStringLiteral("Disk full")}});
+             m.posts().setRenderErrors({{post, QStringLiteral("Disk full")}});
          },
-         sameField(&AppModel::renderErrors), true},
+         [](const AppModel& a, const AppModel& b) {
+             return a.posts().renderErrors() == b.posts().renderErrors();
+         },
+         true},
         {"beforeAfter", [](AppModel& m) { m.setBeforeAfter(true); }, sameField(&AppModel::beforeAfter), true},
         {"presetID", [](AppModel& m) { m.setPresetID("instagram-reel"); }, sameField(&AppModel::presetID),
          true},

@@ -2,6 +2,7 @@
 #include "app/support/PaperRides.h"
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/TaskDrain.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -22,9 +23,24 @@ std::string firstFile(const RideItem& ride) {
 bool createToEnd(AppModel& model, const std::vector<PublishPlatform>& platforms, const Source& source,
                  const QString& name = QStringLiteral("Ride")) {
     bool finished = false;
-    model.createPosts(platforms, source, name, [&] { finished = true; });
-    return QTest::qWaitFor([&] { return finished; }, 20000);
+    model.posts().createPosts(platforms, source, name, [&] { finished = true; });
+    const bool ended = QTest::qWaitFor([&] { return finished; }, 20000);
+    drainTasks(); // the files written behind
+    return ended;
 }
+
+// Names every place alike, or fails when told to.
+class ScriptedLookup final : public PlaceLookup {
+  public:
+    explicit ScriptedLookup(bool fail) : fail_(fail) {}
+    std::optional<PlaceAnswer> answer(const RideFacts::Coordinate&) const override {
+        if (fail_) throw std::runtime_error("the place names are damaged");
+        return PlaceAnswer{.name = "Pass", .city = "Bormio", .timeZone = "Europe/Rome"};
+    }
+
+  private:
+    bool fail_;
+};
 
 struct PostCommands : testing::Test {
     PostProject project;
@@ -33,7 +49,7 @@ struct PostCommands : testing::Test {
     RideItem* slow = new RideItem(gpsRide("Slow", 120, 15), &model);
     void SetUp() override {
         vexa::app::test::ModelSeed::setRides(model, {fast, slow});
-        model.publishing().setPlaceLookup(nullptr); // places come only from other posts here
+        model.posts().setPlaceLookup(nullptr); // places come only from other posts here
     }
 };
 
@@ -42,28 +58,28 @@ TEST_F(PostCommands, PostsAreMadeOncePerPlatformInPlatformOrderAndWritten) {
     ASSERT_TRUE(
         createToEnd(model, {PublishPlatform::instagram, PublishPlatform::youtube, PublishPlatform::instagram},
                     Source::timeline(), QStringLiteral("Alps")));
-    ASSERT_EQ(model.posts().size(), 2u);
-    EXPECT_EQ(model.posts()[0].platform, PublishPlatform::youtube);
-    EXPECT_EQ(model.posts()[1].platform, PublishPlatform::instagram);
-    EXPECT_EQ(model.posts()[0].name, "Alps");
-    EXPECT_EQ(model.selectedPostID(), model.posts()[0].id);
+    ASSERT_EQ(model.posts().list().size(), 2u);
+    EXPECT_EQ(model.posts().list()[0].platform, PublishPlatform::youtube);
+    EXPECT_EQ(model.posts().list()[1].platform, PublishPlatform::instagram);
+    EXPECT_EQ(model.posts().list()[0].name, "Alps");
+    EXPECT_EQ(model.posts().selectedPostID(), model.posts().list()[0].id);
     EXPECT_EQ(model.mode(), WorkspaceMode::publish);
-    for (const PublishPost& post : model.posts())
-        EXPECT_TRUE(QFileInfo::exists(model.folder(post) + QStringLiteral("/post.txt")));
-    EXPECT_TRUE(model.postFactsLoading().empty());
-    EXPECT_EQ(model.postFacts().size(), 2u);
+    for (const PublishPost& post : model.posts().list())
+        EXPECT_TRUE(QFileInfo::exists(model.posts().folder(post) + QStringLiteral("/post.txt")));
+    EXPECT_TRUE(model.posts().postFactsLoading().empty());
+    EXPECT_EQ(model.posts().postFacts().size(), 2u);
 
     // No platform: no post, but the selection is cleared and Publish shown.
     ASSERT_TRUE(createToEnd(model, {}, Source::timeline()));
-    EXPECT_EQ(model.posts().size(), 2u);
-    EXPECT_FALSE(model.selectedPostID());
+    EXPECT_EQ(model.posts().list().size(), 2u);
+    EXPECT_FALSE(model.posts().selectedPostID());
 }
 
 TEST_F(PostCommands, AnUnsavedProjectGetsNoPosts) {
     model.setProjectURL(std::nullopt);
     model.setMode(WorkspaceMode::edit);
     ASSERT_TRUE(createToEnd(model, {PublishPlatform::youtube}, Source::timeline()));
-    EXPECT_TRUE(model.posts().empty());
+    EXPECT_TRUE(model.posts().list().empty());
     EXPECT_EQ(model.mode(), WorkspaceMode::edit);
 }
 
@@ -94,7 +110,8 @@ TEST_F(PostCommands, TheSportFollowsTopSpeedThenTheOverlay) {
         model.setCompareAID(c.compareA);
         model.setCompareBID(c.compareB);
         ASSERT_TRUE(createToEnd(model, {PublishPlatform::strava}, c.source));
-        EXPECT_EQ(model.posts().back().sport, c.sport) << model.sourceText(c.source).toStdString();
+        EXPECT_EQ(model.posts().list().back().sport, c.sport)
+            << model.posts().sourceText(c.source).toStdString();
     }
 }
 
@@ -104,19 +121,19 @@ TEST_F(PostCommands, UnitsComeFromTheOverlayAndPlacesFromAnEarlierPostOfTheSameS
     model.setOverlay(overlay);
     const Source clip = Source::clip(firstFile(*fast), 5, 30);
     ASSERT_TRUE(createToEnd(model, {PublishPlatform::youtube}, clip));
-    EXPECT_EQ(model.posts()[0].units, PublishUnits::metric);
-    project.edit(model.posts()[0].id, [](PublishPost& post) {
+    EXPECT_EQ(model.posts().list()[0].units, PublishUnits::metric);
+    project.edit(model.posts().list()[0].id, [](PublishPost& post) {
         post.startPlace = PlaceName{std::nullopt, "Boulder", std::nullopt, std::nullopt};
         post.timeZone = "America/Denver";
     });
     ASSERT_TRUE(createToEnd(model, {PublishPlatform::youtubeShorts, PublishPlatform::strava}, clip));
-    ASSERT_EQ(model.posts().size(), 3u);
-    EXPECT_EQ(model.posts()[1].startPlace, model.posts()[0].startPlace);
-    EXPECT_EQ(model.posts()[2].timeZone, "America/Denver");
-    EXPECT_FALSE(model.posts()[2].endPlace);
+    ASSERT_EQ(model.posts().list().size(), 3u);
+    EXPECT_EQ(model.posts().list()[1].startPlace, model.posts().list()[0].startPlace);
+    EXPECT_EQ(model.posts().list()[2].timeZone, "America/Denver");
+    EXPECT_FALSE(model.posts().list()[2].endPlace);
 
     ASSERT_TRUE(createToEnd(model, {PublishPlatform::youtube}, Source::clip(firstFile(*fast), 5, 31)));
-    EXPECT_FALSE(model.posts().back().startPlace);
+    EXPECT_FALSE(model.posts().list().back().startPlace);
 }
 
 TEST_F(PostCommands, TheProposedSourceFollowsTimelineRideAndComparison) {
@@ -124,26 +141,26 @@ TEST_F(PostCommands, TheProposedSourceFollowsTimelineRideAndComparison) {
     model.setSelectedRideID(fast->id());
     model.setCompareAID(slow->id());
     model.setCompareBID(fast->id());
-    EXPECT_EQ(model.defaultPostSource(), Source::clip(firstFile(*fast), 3, 9));
+    EXPECT_EQ(model.posts().defaultPostSource(), Source::clip(firstFile(*fast), 3, 9));
     model.setSelectedRideID(std::nullopt);
-    EXPECT_EQ(model.defaultPostSource(), Source::compare());
+    EXPECT_EQ(model.posts().defaultPostSource(), Source::compare());
     model.setCompareAID(std::nullopt);
-    EXPECT_EQ(model.defaultPostSource(), Source::timeline());
+    EXPECT_EQ(model.posts().defaultPostSource(), Source::timeline());
     model.setSelectedRideID(fast->id());
     model.addToTimeline(*fast, false);
-    EXPECT_EQ(model.defaultPostSource(), Source::timeline());
+    EXPECT_EQ(model.posts().defaultPostSource(), Source::timeline());
 }
 
 TEST_F(PostCommands, FactRangesFollowSourceAndScope) {
     PublishPost clip("Clip", PublishPlatform::youtube, Source::clip(firstFile(*fast), 10, 70));
     clip.scope = FactScope::video;
-    const auto video = model.factRanges(clip);
+    const auto video = model.posts().factRanges(clip);
     ASSERT_EQ(video.size(), 1u);
     EXPECT_EQ(video[0].item, fast);
     EXPECT_EQ(video[0].range, (ClosedRange{10, 70}));
-    EXPECT_EQ(model.videoLength(clip.source), 60);
+    EXPECT_EQ(model.posts().videoLength(clip.source), 60);
     clip.scope = FactScope::ride;
-    EXPECT_EQ(model.factRanges(clip)[0].range, (ClosedRange{0, 120}));
+    EXPECT_EQ(model.posts().factRanges(clip)[0].range, (ClosedRange{0, 120}));
 
     fast->setClip({5, 20});
     model.addToTimeline(*fast, false);
@@ -151,31 +168,33 @@ TEST_F(PostCommands, FactRangesFollowSourceAndScope) {
     fast->setClip({40, 50});
     model.addToTimeline(*fast, false);
     PublishPost timeline("T", PublishPlatform::youtube, Source::timeline());
-    EXPECT_EQ(model.factRanges(timeline).size(), 1u);
+    EXPECT_EQ(model.posts().factRanges(timeline).size(), 1u);
     timeline.scope = FactScope::video;
-    const auto clips = model.factRanges(timeline);
+    const auto clips = model.posts().factRanges(timeline);
     ASSERT_EQ(clips.size(), 2u);
     EXPECT_EQ(clips[1].range, (ClosedRange{40, 50}));
 
     model.setCompareAID(slow->id());
     PublishPost compare("C", PublishPlatform::youtube, Source::compare());
     compare.scope = FactScope::video;
-    ASSERT_EQ(model.factRanges(compare).size(), 1u);
-    EXPECT_EQ(model.factRanges(compare)[0].range, (ClosedRange{0, 65}));
-    EXPECT_EQ(model.videoLength(Source::compare()), 65);
-    EXPECT_TRUE(
-        model.factRanges(PublishPost("X", PublishPlatform::youtube, Source::clip("/else", 0, 1))).empty());
+    ASSERT_EQ(model.posts().factRanges(compare).size(), 1u);
+    EXPECT_EQ(model.posts().factRanges(compare)[0].range, (ClosedRange{0, 65}));
+    EXPECT_EQ(model.posts().videoLength(Source::compare()), 65);
+    EXPECT_TRUE(model.posts()
+                    .factRanges(PublishPost("X", PublishPlatform::youtube, Source::clip("/else", 0, 1)))
+                    .empty());
 }
 
 TEST_F(PostCommands, SourcesAreNamedInOneLine) {
-    EXPECT_EQ(model.sourceText(Source::compare()), QStringLiteral("Compare · A vs B"));
-    EXPECT_EQ(model.sourceText(Source::clip(firstFile(*fast), 5, 65)), QStringLiteral("Fast · 0:05–1:05"));
-    EXPECT_EQ(model.sourceText(Source::clip("/media/GX010099.MP4", 0, 3600)),
+    EXPECT_EQ(model.posts().sourceText(Source::compare()), QStringLiteral("Compare · A vs B"));
+    EXPECT_EQ(model.posts().sourceText(Source::clip(firstFile(*fast), 5, 65)),
+              QStringLiteral("Fast · 0:05–1:05"));
+    EXPECT_EQ(model.posts().sourceText(Source::clip("/media/GX010099.MP4", 0, 3600)),
               QStringLiteral("GX010099 · 0:00–1:00:00"));
-    EXPECT_EQ(model.sourceText(Source::timeline()), QStringLiteral("Timeline · 0 clips · 0:00"));
+    EXPECT_EQ(model.posts().sourceText(Source::timeline()), QStringLiteral("Timeline · 0 clips · 0:00"));
     fast->setClip({0, 65});
     model.addToTimeline(*fast, false);
-    EXPECT_EQ(model.sourceText(Source::timeline()), QStringLiteral("Timeline · 1 clip · 1:05"));
+    EXPECT_EQ(model.posts().sourceText(Source::timeline()), QStringLiteral("Timeline · 1 clip · 1:05"));
 }
 
 TEST_F(PostCommands, ChannelAveragesWeighEachRangeByItsLength) {
@@ -196,11 +215,11 @@ TEST_F(PostCommands, ChannelAveragesWeighEachRangeByItsLength) {
     model.addToTimeline(*linked, false);
     PublishPost post("Power", PublishPlatform::strava, Source::timeline());
     post.scope = FactScope::video;
-    model.setPosts({post});
+    model.posts().setList({post});
     bool finished = false;
-    model.refreshFacts(post.id, [&] { finished = true; });
+    model.posts().refreshFacts(post.id, [&] { finished = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
-    const RideFacts& facts = model.postFacts().at(post.id);
+    const RideFacts& facts = model.posts().postFacts().at(post.id);
     ASSERT_TRUE(facts.avgPower);
     EXPECT_NEAR(*facts.avgPower, 175, 1e-9);
     EXPECT_EQ(facts.maxPower, 200);
@@ -208,8 +227,9 @@ TEST_F(PostCommands, ChannelAveragesWeighEachRangeByItsLength) {
     EXPECT_EQ(facts.rideName, "Linked");
     EXPECT_EQ(facts.project, "Trip");
     EXPECT_TRUE(facts.distance);
-    EXPECT_TRUE(model.postFactsLoading().empty());
-    EXPECT_TRUE(QFileInfo::exists(model.folder(post) + QStringLiteral("/post.json")));
+    EXPECT_TRUE(model.posts().postFactsLoading().empty());
+    drainTasks(); // the write behind
+    EXPECT_TRUE(QFileInfo::exists(model.posts().folder(post) + QStringLiteral("/post.json")));
 }
 
 TEST_F(PostCommands, ChaptersAreTitledByPlaceInTheRideAndByTheUsersOwnTitles) {
@@ -219,34 +239,58 @@ TEST_F(PostCommands, ChaptersAreTitledByPlaceInTheRideAndByTheUsersOwnTitles) {
     model.addToTimeline(*fast, false);
     other->setClip({1236, 1300}); // 12,360 m in
     model.addToTimeline(*other, false);
-    EXPECT_EQ(model.defaultChapterTitle(0, PublishUnits::metric), QStringLiteral("Fast · Start"));
-    EXPECT_EQ(model.defaultChapterTitle(1, PublishUnits::metric), QStringLiteral("Other · Km 12.4"));
-    EXPECT_EQ(model.defaultChapterTitle(1, PublishUnits::both), QStringLiteral("Other · Mile 7.7"));
-    EXPECT_EQ(model.defaultChapterTitle(7, PublishUnits::metric), QStringLiteral("Part 8"));
+    EXPECT_EQ(model.posts().defaultChapterTitle(0, PublishUnits::metric), QStringLiteral("Fast · Start"));
+    EXPECT_EQ(model.posts().defaultChapterTitle(1, PublishUnits::metric), QStringLiteral("Other · Km 12.4"));
+    EXPECT_EQ(model.posts().defaultChapterTitle(1, PublishUnits::both), QStringLiteral("Other · Mile 7.7"));
+    EXPECT_EQ(model.posts().defaultChapterTitle(7, PublishUnits::metric), QStringLiteral("Part 8"));
 
     PublishPost post("Chapters", PublishPlatform::youtube, Source::timeline());
-    EXPECT_FALSE(model.timelineChapters(post)); // two chapters are not enough
+    EXPECT_FALSE(model.posts().timelineChapters(post)); // two chapters are not enough
     fast->setClip({60, 100});
     model.addToTimeline(*fast, false);
     post.chapterTitles["2"] = "The climb";
-    const auto chapters = model.timelineChapters(post);
+    const auto chapters = model.posts().timelineChapters(post);
     ASSERT_TRUE(chapters);
     ASSERT_EQ(chapters->size(), 3u);
     EXPECT_EQ((*chapters)[1].title, "The climb");
     EXPECT_EQ((*chapters)[1].start, 39);
-    EXPECT_EQ(model.resolved(post).chapters, chapters);
+    EXPECT_EQ(model.posts().resolved(post).chapters, chapters);
     post.platform = PublishPlatform::youtubeShorts;
-    EXPECT_FALSE(model.resolved(post).chapters);
+    EXPECT_FALSE(model.posts().resolved(post).chapters);
 }
 
 TEST_F(PostCommands, AResolvedPostUsesItsOwnTextAndNoTitleWhereThePlatformHasNone) {
     PublishPost post("Ride", PublishPlatform::instagram, Source::timeline());
     post.titleTemplate = "{placeName} title";
     post.text = "My own words";
-    const ResolvedPost resolved = model.resolved(post);
+    const ResolvedPost resolved = model.posts().resolved(post);
     EXPECT_EQ(resolved.title, "");
     EXPECT_EQ(resolved.text, "My own words");
     EXPECT_FALSE(resolved.values.empty());
 }
 
 } // namespace
+
+TEST_F(PostCommands, ARefreshEndsOnEveryOutcomeAndABatchSettlesOnceWithAllItsFacts) {
+    for (const bool fail : {true, false}) {
+        model.posts().setPlaceLookup(std::make_shared<ScriptedLookup>(fail));
+        model.posts().setList({});
+        model.posts().setPostFacts({});
+        int settled = 0;
+        size_t factsWhenSettled = 0;
+        const auto counting = QObject::connect(&model.posts(), &PostsModel::settled, [&] {
+            ++settled;
+            factsWhenSettled = model.posts().postFacts().size();
+        });
+        ASSERT_TRUE(createToEnd(model, {PublishPlatform::youtube, PublishPlatform::strava},
+                                Source::clip(firstFile(*fast), 0, 60)))
+            << fail;
+        QObject::disconnect(counting);
+        EXPECT_TRUE(model.posts().isSettled()) << fail;
+        EXPECT_TRUE(model.posts().postFactsLoading().empty()) << fail;
+        EXPECT_EQ(settled, 1) << fail;
+        EXPECT_EQ(factsWhenSettled, 2u) << fail;
+        for (const PublishPost& post : model.posts().list())
+            EXPECT_EQ(post.startPlace.has_value(), !fail) << fail;
+    }
+}

@@ -37,13 +37,13 @@ struct PostPlaces : testing::Test {
     PublishPost post{"Ride", PublishPlatform::youtube, PublishPost::Source::timeline()};
 
     void SetUp() override {
-        model.publishing().setPlaceLookup(lookup);
+        model.posts().setPlaceLookup(lookup);
         post.timeZone = "Europe/Zurich";
-        model.setPosts({post});
+        model.posts().setList({post});
     }
     void lookUp(RideFacts::Coordinate start, std::optional<RideFacts::Coordinate> end) {
         bool finished = false;
-        model.lookUpPlaces(post.id, start, end, [&] { finished = true; });
+        model.posts().lookUpPlaces(post.id, start, end, [&] { finished = true; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
     }
     const PublishPost& looked() const { return project.post(post.id); }

@@ -4,6 +4,7 @@
 #include "app/support/PaperRides.h"
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/TaskDrain.h"
 #include "support/CameraClip.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ struct FakeWriter {
     };
     std::shared_ptr<Script> script = std::make_shared<Script>();
 
-    ProjectPosts::MovieWriter writer() const {
+    PostsModel::MovieWriter writer() const {
         return
             [script = script](const BuiltComposition&, const ExportPreset&, const std::filesystem::path& file,
                               std::stop_token stop, const Progress& progress) {
@@ -70,15 +71,17 @@ struct PostRender : testing::Test {
         const auto files = vexa::test::writeCameraClip(project.root.path().toStdString(), options);
         ride = new RideItem(Ride::load(files), &model);
         vexa::app::test::ModelSeed::setRides(model, {ride});
-        model.publishing().setMovieWriter(fake.writer());
+        model.posts().setMovieWriter(fake.writer());
         post.source = Source::clip(files.front().string(), 0, 2);
-        model.setPosts({post});
-        model.writePost(post);
+        model.posts().setList({post});
+        model.posts().writePost(post);
     }
-    QString file(const QString& name) { return model.folder(post) + '/' + name; }
+    QString file(const QString& name) { return model.posts().folder(post) + '/' + name; }
     bool renderToEnd() {
-        model.renderVideo(post.id);
-        return QTest::qWaitFor([&] { return model.renderTasks().empty(); }, 30000);
+        model.posts().renderVideo(post.id);
+        const bool ended = QTest::qWaitFor([&] { return model.posts().renderTasks().empty(); }, 30000);
+        drainTasks(); // the post's files, written behind
+        return ended;
     }
 };
 
@@ -90,22 +93,22 @@ TEST_F(PostRender, ARenderRecordsItsVideoAndFingerprint) {
     const PublishPost& done = project.post(post.id);
     EXPECT_EQ(done.videoFile, "video.mp4");
     EXPECT_TRUE(done.renderedAt);
-    EXPECT_EQ(done.renderedFrom, model.sourceFingerprint(done));
-    EXPECT_TRUE(model.renderProgress().empty());
+    EXPECT_EQ(done.renderedFrom, *model.posts().sourceFingerprint(done));
+    EXPECT_TRUE(model.posts().renderProgress().empty());
     EXPECT_EQ(model.toast(), QStringLiteral("Rendered the YouTube video"));
     EXPECT_TRUE(readAll(file("post.json")).contains("video.mp4"));
 }
 
 TEST_F(PostRender, TwoQuickRequestsRenderOnceAndAPostWithoutPresetNotAtAll) {
-    model.renderVideo(post.id);
+    model.posts().renderVideo(post.id);
     ASSERT_TRUE(renderToEnd());
     EXPECT_EQ(fake.script->calls, 1);
 
     PublishPost strava("Strava", PublishPlatform::strava, Source::timeline());
-    model.setPosts({post, strava});
-    model.renderVideo(strava.id);
-    EXPECT_TRUE(model.renderTasks().empty());
-    EXPECT_FALSE(model.renderProgress().contains(strava.id));
+    model.posts().setList({post, strava});
+    model.posts().renderVideo(strava.id);
+    EXPECT_TRUE(model.posts().renderTasks().empty());
+    EXPECT_FALSE(model.posts().renderProgress().contains(strava.id));
 }
 
 TEST_F(PostRender, CancellingKeepsTheOlderVideoAndSaysNothing) {
@@ -113,25 +116,28 @@ TEST_F(PostRender, CancellingKeepsTheOlderVideoAndSaysNothing) {
     const auto renderedAt = project.post(post.id).renderedAt;
     writeAll(file("video.mp4"), "old movie");
     fake.script->holdUntilStopped = true;
-    model.renderVideo(post.id);
+    model.posts().renderVideo(post.id);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return model.renderProgress().contains(post.id) && model.renderProgress().at(post.id) == 0.3; },
+        [&] {
+            return model.posts().renderProgress().contains(post.id) &&
+                   model.posts().renderProgress().at(post.id) == 0.3;
+        },
         30000));
-    model.cancelRender(post.id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.renderTasks().empty(); }, 30000));
+    model.posts().cancelRender(post.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.posts().renderTasks().empty(); }, 30000));
     QCoreApplication::processEvents(); // any report still queued
     EXPECT_FALSE(QFileInfo::exists(file("video.part.mp4")));
     EXPECT_EQ(contents(file("video.mp4")), "old movie");
     EXPECT_EQ(project.post(post.id).renderedAt, renderedAt);
-    EXPECT_TRUE(model.renderErrors().empty());
-    EXPECT_TRUE(model.renderProgress().empty());
+    EXPECT_TRUE(model.posts().renderErrors().empty());
+    EXPECT_TRUE(model.posts().renderProgress().empty());
 }
 
 TEST_F(PostRender, FailuresStayUnderThePostAndTheOlderVideoStays) {
     writeAll(file("video.mp4"), "old movie");
     fake.script->fail = true;
     ASSERT_TRUE(renderToEnd());
-    EXPECT_EQ(model.renderErrors().at(post.id), QStringLiteral("Export failed: the disk is full"));
+    EXPECT_EQ(model.posts().renderErrors().at(post.id), QStringLiteral("Export failed: the disk is full"));
     EXPECT_EQ(contents(file("video.mp4")), "old movie");
     EXPECT_FALSE(project.post(post.id).renderedAt);
 
@@ -140,7 +146,7 @@ TEST_F(PostRender, FailuresStayUnderThePostAndTheOlderVideoStays) {
     QFile::remove(file("video.mp4"));
     QDir().mkpath(file("video.mp4/kept"));
     ASSERT_TRUE(renderToEnd());
-    EXPECT_TRUE(model.renderErrors().contains(post.id));
+    EXPECT_TRUE(model.posts().renderErrors().contains(post.id));
     EXPECT_TRUE(QFileInfo::exists(file("video.mp4/kept")));
     EXPECT_FALSE(QFileInfo::exists(file("video.part.mp4")));
     EXPECT_FALSE(project.post(post.id).renderedAt);
@@ -148,14 +154,14 @@ TEST_F(PostRender, FailuresStayUnderThePostAndTheOlderVideoStays) {
     // The next render clears the error.
     QDir(file("video.mp4")).removeRecursively();
     ASSERT_TRUE(renderToEnd());
-    EXPECT_FALSE(model.renderErrors().contains(post.id));
+    EXPECT_FALSE(model.posts().renderErrors().contains(post.id));
 }
 
 TEST_F(PostRender, AReloadStopsARenderAndNothingIsRecorded) {
     fake.script->holdUntilStopped = true;
-    model.renderVideo(post.id);
-    model.loadPosts();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.renderTasks().empty(); }, 30000));
+    model.posts().renderVideo(post.id);
+    project.load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.posts().renderTasks().empty(); }, 30000));
     EXPECT_FALSE(project.post(post.id).renderedAt);
     EXPECT_FALSE(QFileInfo::exists(file("video.part.mp4")));
 }
@@ -165,7 +171,7 @@ TEST_F(PostRender, MissingSourcesFailWithSentencesThatSayWhatToDo) {
     auto failure = [&](const Source& source) -> std::string {
         const PublishPost other("Other", PublishPlatform::youtube, source);
         try {
-            model.composition(other, preset)({});
+            model.posts().composition(other, preset)({});
         } catch (...) {
             return describe(std::current_exception()).value_or("");
         }
@@ -224,20 +230,54 @@ TEST_F(PostRender, TheFingerprintCoversTheSourceNotTheWords) {
     PublishPost twin = post;
     twin.id = UUID::random();
     twin.titleTemplate = "Something else entirely";
-    EXPECT_EQ(model.sourceFingerprint(twin), model.sourceFingerprint(post));
-    EXPECT_EQ(model.sourceFingerprint(post).size(), 24u);
+    EXPECT_EQ(*model.posts().sourceFingerprint(twin), *model.posts().sourceFingerprint(post));
+    EXPECT_EQ(model.posts().sourceFingerprint(post)->size(), 24u);
     twin.source.end = 1.5;
-    EXPECT_NE(model.sourceFingerprint(twin), model.sourceFingerprint(post));
+    EXPECT_NE(*model.posts().sourceFingerprint(twin), *model.posts().sourceFingerprint(post));
     ride->setClip({0.5, 1}); // the Edit In–Out is not the clip post's range
-    EXPECT_EQ(model.sourceFingerprint(post.source == twin.source ? twin : post),
-              model.sourceFingerprint(post));
+    EXPECT_EQ(*model.posts().sourceFingerprint(post.source == twin.source ? twin : post),
+              *model.posts().sourceFingerprint(post));
 
     // A number JSON cannot hold still leaves the rest of the project in the fingerprint.
     PublishPost timeline("T", PublishPlatform::youtube, Source::timeline());
     model.setStartFade(std::numeric_limits<double>::quiet_NaN());
-    const std::string before = model.sourceFingerprint(timeline);
+    const std::string before = *model.posts().sourceFingerprint(timeline);
     model.setEndFade(2);
-    EXPECT_NE(model.sourceFingerprint(timeline), before);
+    EXPECT_NE(*model.posts().sourceFingerprint(timeline), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PostRender, ANewProjectStopsARenderWithoutLeavingItsRowBehind) {
+    fake.script->holdUntilStopped = true;
+    model.posts().renderVideo(post.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.posts().renderProgress().contains(post.id); }, 30000));
+    const auto rideData = ride->ride();
+    model.newProject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.posts().renderTasks().empty(); }, 30000));
+    drainTasks();
+    EXPECT_TRUE(model.posts().renderProgress().empty());
+
+    // The project again: its post renders as before.
+    fake.script->holdUntilStopped = false;
+    model.setProjectURL(project.projectFile());
+    drainTasks();
+    ASSERT_TRUE(model.posts().find(post.id));
+    vexa::app::test::ModelSeed::setRides(model, {new RideItem(rideData, &model)});
+    ASSERT_TRUE(renderToEnd());
+    EXPECT_EQ(project.post(post.id).videoFile, "video.mp4");
+}
+
+TEST_F(PostRender, WhileTheProjectOpensTheFingerprintIsUnknown) {
+    ASSERT_TRUE(model.posts().sourceFingerprint(post));
+    bool opened = false;
+    model.open(model.makeDocument(false), project.projectFile(), [&] { opened = true; });
+    ASSERT_TRUE(model.isOpening());
+    EXPECT_FALSE(model.posts().sourceFingerprint(post));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 30000));
+    EXPECT_TRUE(model.posts().sourceFingerprint(post));
 }
 
 } // namespace

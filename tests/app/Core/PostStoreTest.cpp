@@ -2,11 +2,13 @@
 #include "app/Core/AppSettings.h"
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/TaskDrain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -45,22 +47,26 @@ std::pair<ino_t, ino_t> fileNodes(const QString& folder) {
 TEST(PostStore, WritingAPostAsItWasWrittenLeavesItsFilesAlone) {
     PostProject project;
     PublishPost post = makePost("Ride");
-    project.model.setPosts({post});
-    project.model.writePost(post);
-    const QString folder = project.model.folder(post);
+    project.model.posts().setList({post});
+    project.model.posts().writePost(post);
+    drainTasks();
+    const QString folder = project.model.posts().folder(post);
     const auto written = fileNodes(folder);
-    project.model.writePost(post);
+    project.model.posts().writePost(post);
+    drainTasks();
     EXPECT_EQ(fileNodes(folder), written);
 
     post.notes = "Changed";
-    project.model.writePost(post);
+    project.model.posts().writePost(post);
+    drainTasks();
     const auto changed = fileNodes(folder);
     EXPECT_NE(changed.first, written.first);
     EXPECT_TRUE(readAll(folder + QStringLiteral("/post.json")).contains("Changed"));
 
     // Gone from the disk: written again, as it is.
     QDir(folder).removeRecursively();
-    project.model.writePost(post);
+    project.model.posts().writePost(post);
+    drainTasks();
     EXPECT_TRUE(readAll(folder + QStringLiteral("/post.json")).contains("Changed"));
 }
 
@@ -72,14 +78,15 @@ TEST(PostStore, PostsOfOneNameGetNumberedFoldersThatKeepTheirNames) {
         post.created = Date(std::chrono::duration<double>(1772366400)); // 2026-03-01 12:00 UTC
         posts.push_back(post);
     }
-    project.model.setPosts(posts);
+    project.model.posts().setList(posts);
     for (const PublishPost& post : posts)
-        project.model.writePost(post);
+        project.model.posts().writePost(post);
+    drainTasks();
     const QString base = project.publishFolder() + '/' + QString::fromStdString(posts[0].folderName());
     EXPECT_TRUE(base.endsWith(QStringLiteral("Col- du-Lac")));
-    EXPECT_EQ(project.model.folder(posts[0]), base);
-    EXPECT_EQ(project.model.folder(posts[1]), base + QStringLiteral(" 2"));
-    EXPECT_EQ(project.model.folder(posts[2]), base + QStringLiteral(" 3"));
+    EXPECT_EQ(project.model.posts().folder(posts[0]), base);
+    EXPECT_EQ(project.model.posts().folder(posts[1]), base + QStringLiteral(" 2"));
+    EXPECT_EQ(project.model.posts().folder(posts[2]), base + QStringLiteral(" 3"));
     for (const QString& folder : {base, base + QStringLiteral(" 2"), base + QStringLiteral(" 3")}) {
         EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/post.json")));
         EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/post.txt")));
@@ -88,14 +95,15 @@ TEST(PostStore, PostsOfOneNameGetNumberedFoldersThatKeepTheirNames) {
     // A renamed post keeps writing where it was first written, also after a reload.
     PublishPost renamed = posts[1];
     renamed.name = "Somewhere else";
-    project.model.writePost(renamed);
-    project.model.loadPosts();
-    ASSERT_EQ(project.model.posts().size(), 3u);
-    const auto found = std::find_if(project.model.posts().begin(), project.model.posts().end(),
+    project.model.posts().writePost(renamed);
+    drainTasks();
+    project.load();
+    ASSERT_EQ(project.model.posts().list().size(), 3u);
+    const auto found = std::find_if(project.model.posts().list().begin(), project.model.posts().list().end(),
                                     [&](const PublishPost& p) { return p.id == renamed.id; });
-    ASSERT_NE(found, project.model.posts().end());
+    ASSERT_NE(found, project.model.posts().list().end());
     EXPECT_EQ(found->name, "Somewhere else");
-    EXPECT_EQ(project.model.folder(*found), base + QStringLiteral(" 2"));
+    EXPECT_EQ(project.model.posts().folder(*found), base + QStringLiteral(" 2"));
     EXPECT_EQ(QDir(project.publishFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
 }
 
@@ -104,12 +112,13 @@ TEST(PostStore, ANumberedFolderOfALongNameStillFits) {
     PublishPost first = makePost(std::string(300, 'x'));
     PublishPost second = first;
     second.id = UUID::random();
-    project.model.writePost(first);
-    project.model.writePost(second);
-    const QString folder = QFileInfo(project.model.folder(second)).fileName();
+    project.model.posts().writePost(first);
+    project.model.posts().writePost(second);
+    drainTasks();
+    const QString folder = QFileInfo(project.model.posts().folder(second)).fileName();
     EXPECT_LE(folder.toUtf8().size(), 255);
     EXPECT_TRUE(folder.endsWith(QStringLiteral("x 2")));
-    EXPECT_TRUE(QFileInfo::exists(project.model.folder(second) + QStringLiteral("/post.json")));
+    EXPECT_TRUE(QFileInfo::exists(project.model.posts().folder(second) + QStringLiteral("/post.json")));
 }
 
 TEST(PostStore, AnEmptyPostFileStillTakesItsFolderName) {
@@ -117,26 +126,28 @@ TEST(PostStore, AnEmptyPostFileStillTakesItsFolderName) {
     const PublishPost post = makePost("Ride");
     const QString taken = project.publishFolder() + '/' + QString::fromStdString(post.folderName());
     writeAll(taken + QStringLiteral("/post.json"), {});
-    project.model.loadPosts();
-    EXPECT_TRUE(project.model.posts().empty());
-    EXPECT_EQ(project.model.folder(post), taken + QStringLiteral(" 2"));
+    project.load();
+    EXPECT_TRUE(project.model.posts().list().empty());
+    EXPECT_EQ(project.model.posts().folder(post), taken + QStringLiteral(" 2"));
 }
 
 TEST(PostStore, TwoEditsInQuickSuccessionAreWrittenOnceWithBoth) {
     PostProject project;
     PublishPost post = makePost("Ride");
-    project.model.setPosts({post});
-    project.model.writePost(post);
-    const QString json = project.model.folder(post) + QStringLiteral("/post.json");
+    project.model.posts().setList({post});
+    project.model.posts().writePost(post);
+    drainTasks();
+    const QString json = project.model.posts().folder(post) + QStringLiteral("/post.json");
 
     project.edit(post.id, [](PublishPost& p) { p.notes = "first"; });
-    project.model.scheduleSave(post.id);
+    project.model.posts().scheduleSave(post.id);
     project.edit(post.id, [](PublishPost& p) { p.name = "Second"; });
-    project.model.scheduleSave(post.id);
-    EXPECT_EQ(project.model.publishing().pendingSaves(), std::vector{post.id});
+    project.model.posts().scheduleSave(post.id);
+    EXPECT_EQ(project.model.posts().pendingSaves(), std::vector{post.id});
     EXPECT_FALSE(readAll(json).contains("first")); // nothing yet: the save waits
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return project.model.publishing().pendingSaves().empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project.model.posts().pendingSaves().empty(); }, 5000));
+    drainTasks(); // the write behind
     const PublishPost written = readStoredPost(readAll(json).toStdString());
     EXPECT_EQ(written.notes, "first");
     EXPECT_EQ(written.name, "Second");
@@ -145,21 +156,22 @@ TEST(PostStore, TwoEditsInQuickSuccessionAreWrittenOnceWithBoth) {
 TEST(PostStore, AReloadWritesAPendingEditFirst) {
     PostProject project;
     PublishPost post = makePost("Ride");
-    project.model.setPosts({post});
-    project.model.writePost(post);
+    project.model.posts().setList({post});
+    project.model.posts().writePost(post);
+    drainTasks();
     project.edit(post.id, [](PublishPost& p) { p.notes = "typed just now"; });
-    project.model.scheduleSave(post.id);
-    project.model.loadPosts();
-    EXPECT_TRUE(project.model.publishing().pendingSaves().empty());
-    ASSERT_EQ(project.model.posts().size(), 1u);
-    EXPECT_EQ(project.model.posts()[0].notes, "typed just now");
+    project.model.posts().scheduleSave(post.id);
+    project.load();
+    EXPECT_TRUE(project.model.posts().pendingSaves().empty());
+    ASSERT_EQ(project.model.posts().list().size(), 1u);
+    EXPECT_EQ(project.model.posts().list()[0].notes, "typed just now");
 
     // A new project writes it too, before it forgets the posts.
     project.edit(post.id, [](PublishPost& p) { p.notes = "and this"; });
-    project.model.scheduleSave(post.id);
-    const QString json = project.model.folder(post) + QStringLiteral("/post.json");
+    project.model.posts().scheduleSave(post.id);
+    const QString json = project.model.posts().folder(post) + QStringLiteral("/post.json");
     project.model.newProject();
-    EXPECT_TRUE(project.model.posts().empty());
+    EXPECT_TRUE(project.model.posts().list().empty());
     EXPECT_EQ(readStoredPost(readAll(json).toStdString()).notes, "and this");
 }
 
@@ -190,8 +202,8 @@ TEST(PostStore, LoadingSkipsWhatIsNoPostAndMendsWhatItCan) {
     copy.name = "Copied folder";
     store(publish + QStringLiteral("/d"), copy);
 
-    project.model.loadPosts();
-    const auto& posts = project.model.posts();
+    project.load();
+    const auto& posts = project.model.posts().list();
     ASSERT_EQ(posts.size(), 4u);
     EXPECT_EQ(names(posts).size(), 4);
     for (const PublishPost& post : posts) {
@@ -210,7 +222,7 @@ TEST(PostStore, LoadingSkipsWhatIsNoPostAndMendsWhatItCan) {
     for (const PublishPost& post : posts)
         ids.insert(post.id);
     EXPECT_EQ(ids.size(), 4u); // the copied folder's post got an id of its own
-    EXPECT_EQ(project.model.postFolders().size(), 4u);
+    EXPECT_EQ(project.model.posts().postFolders().size(), 4u);
 }
 
 TEST(PostStore, PostsSortByCreationThenPlatformAndTheSelectionFollowsTheRule) {
@@ -225,21 +237,21 @@ TEST(PostStore, PostsSortByCreationThenPlatformAndTheSelectionFollowsTheRule) {
     store(project.publishFolder() + QStringLiteral("/2 youtube"), youtube);
     store(project.publishFolder() + QStringLiteral("/3 older"), older);
 
-    project.model.loadPosts();
-    EXPECT_EQ(names(project.model.posts()), (QStringList{"Older", "Y", "I"}));
-    EXPECT_EQ(project.model.selectedPostID(), older.id);
-    project.model.setSelectedPostID(instagram.id);
-    project.model.loadPosts();
-    EXPECT_EQ(project.model.selectedPostID(), instagram.id);
+    project.load();
+    EXPECT_EQ(names(project.model.posts().list()), (QStringList{"Older", "Y", "I"}));
+    EXPECT_EQ(project.model.posts().selectedPostID(), older.id);
+    project.model.posts().setSelectedPostID(instagram.id);
+    project.load();
+    EXPECT_EQ(project.model.posts().selectedPostID(), instagram.id);
 
     project.model.setProjectURL(project.root.path() + QStringLiteral("/Other/Other.json"));
-    project.model.loadPosts();
-    EXPECT_TRUE(project.model.posts().empty());
-    EXPECT_FALSE(project.model.selectedPostID());
+    project.load();
+    EXPECT_TRUE(project.model.posts().list().empty());
+    EXPECT_FALSE(project.model.posts().selectedPostID());
     project.model.setProjectURL(std::nullopt);
-    project.model.setSelectedPostID(older.id);
-    project.model.loadPosts();
-    EXPECT_FALSE(project.model.selectedPostID());
+    project.model.posts().setSelectedPostID(older.id);
+    project.load();
+    EXPECT_FALSE(project.model.posts().selectedPostID());
 }
 
 TEST(PostStore, DeletingMovesTheFolderToTheTrashAndMovesTheSelection) {
@@ -260,17 +272,18 @@ TEST(PostStore, DeletingMovesTheFolderToTheTrashAndMovesTheSelection) {
         std::vector<PublishPost> posts;
         for (int i = 0; i < c.count; ++i)
             posts.push_back(makePost("Post " + std::to_string(i)));
-        project.model.setPosts(posts);
+        project.model.posts().setList(posts);
         for (const PublishPost& post : posts)
-            project.model.writePost(post);
-        project.model.setSelectedPostID(posts[static_cast<size_t>(c.selected)].id);
+            project.model.posts().writePost(post);
+        drainTasks();
+        project.model.posts().setSelectedPostID(posts[static_cast<size_t>(c.selected)].id);
         const PublishPost& doomed = posts[static_cast<size_t>(c.deleted)];
-        const QString folder = project.model.folder(doomed);
-        project.model.deletePost(doomed.id);
+        const QString folder = project.model.posts().folder(doomed);
+        project.model.posts().deletePost(doomed.id);
         EXPECT_EQ(project.trash->moved, QStringList{folder});
-        EXPECT_EQ(project.model.posts().size(), static_cast<size_t>(c.count - 1));
-        EXPECT_FALSE(project.model.postFolders().contains(doomed.id));
-        EXPECT_EQ(project.model.selectedPostID(),
+        EXPECT_EQ(project.model.posts().list().size(), static_cast<size_t>(c.count - 1));
+        EXPECT_FALSE(project.model.posts().postFolders().contains(doomed.id));
+        EXPECT_EQ(project.model.posts().selectedPostID(),
                   c.expected ? std::optional(posts[static_cast<size_t>(*c.expected)].id) : std::nullopt);
     }
 }
@@ -278,12 +291,13 @@ TEST(PostStore, DeletingMovesTheFolderToTheTrashAndMovesTheSelection) {
 TEST(PostStore, APostTheTrashRefusesStaysListed) {
     PostProject project;
     const PublishPost post = makePost("Kept");
-    project.model.setPosts({post});
-    project.model.writePost(post);
+    project.model.posts().setList({post});
+    project.model.posts().writePost(post);
+    drainTasks();
     project.trash->fail = true;
-    project.model.deletePost(post.id);
-    ASSERT_EQ(project.model.posts().size(), 1u);
-    EXPECT_TRUE(project.model.postFolders().contains(post.id));
+    project.model.posts().deletePost(post.id);
+    ASSERT_EQ(project.model.posts().list().size(), 1u);
+    EXPECT_TRUE(project.model.posts().postFolders().contains(post.id));
     EXPECT_EQ(project.model.errorMessage(),
               QStringLiteral("Couldn't move the post to the Trash: Permission denied"));
 }
@@ -291,7 +305,8 @@ TEST(PostStore, APostTheTrashRefusesStaysListed) {
 TEST(PostStore, AFailedWriteSaysWhy) {
     PostProject project;
     writeAll(project.publishFolder(), "a file where the folder should be");
-    project.model.writePost(makePost("Ride"));
+    project.model.posts().writePost(makePost("Ride"));
+    drainTasks();
     ASSERT_TRUE(project.model.errorMessage());
     EXPECT_TRUE(project.model.errorMessage()->startsWith(QStringLiteral("Couldn't save the post: ")));
 }
@@ -303,16 +318,91 @@ TEST(PostStore, TheLibraryFileOfAnotherRunIsKeptBeforeTheFirstSave) {
     writeAll(folder + QStringLiteral("/Publish Library.json"), R"({"hashtagSets":[],"links":[]})");
     PublishLibrary library;
     library.hashtagSets = {{"Moto", {"#moto"}}};
-    project.model.setPublishLibrary(library);
-    project.model.savePublishLibrary();
+    project.model.posts().setPublishLibrary(library);
+    project.model.posts().savePublishLibrary();
     EXPECT_FALSE(project.model.errorMessage());
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Publish Library (earlier).json")));
 
     AppModel other;
     other.settings().setProjectsFolder(folder);
-    other.loadPublishLibrary();
-    EXPECT_EQ(other.publishLibrary(), library);
-    EXPECT_TRUE(other.publishLibraryLoaded());
+    other.posts().loadPublishLibrary();
+    EXPECT_EQ(other.posts().publishLibrary(), library);
+    EXPECT_TRUE(other.posts().publishLibraryLoaded());
+}
+
+} // namespace
+
+namespace {
+
+TEST(PostStore, AnEditIsOnDiskAtOnceWhateverEndsTheProject) {
+    using End = std::function<void(std::unique_ptr<AppModel>&)>;
+    const std::vector<std::pair<std::string, End>> ends = {
+        {"quit", [](std::unique_ptr<AppModel>& model) { model->shutdown(); }},
+        {"new project", [](std::unique_ptr<AppModel>& model) { model->newProject(); }},
+        {"open", [](std::unique_ptr<AppModel>& model) { model->open(ProjectDocument{}, std::nullopt); }},
+        {"the model goes", [](std::unique_ptr<AppModel>& model) { model.reset(); }},
+    };
+    for (const auto& [name, end] : ends) {
+        QTemporaryDir root;
+        auto model = std::make_unique<AppModel>();
+        model->setProjectURL(root.path() + QStringLiteral("/Trip/Trip.json"));
+        drainTasks();
+        PublishPost post = makePost("Ride");
+        model->posts().setList({post});
+        model->posts().writePost(post);
+        const QString json = model->posts().folder(post) + QStringLiteral("/post.json");
+        post.notes = "the last word";
+        model->posts().setList({post}); // saved half a second later
+        ASSERT_EQ(model->posts().pendingSaves(), std::vector{post.id}) << name;
+        end(model);
+        EXPECT_TRUE(readAll(json).contains("the last word")) << name;
+        drainTasks();
+    }
+}
+
+TEST(PostStore, WritesCompareWithTheDiskAndLandInOrder) {
+    PostProject project;
+    PublishPost post = makePost("Ride");
+    project.model.posts().setList({post});
+    for (int i = 0; i < 20; ++i) {
+        post.notes = "note " + std::to_string(i);
+        project.model.posts().writePost(post);
+    }
+    drainTasks();
+    const QString folder = project.model.posts().folder(post);
+    EXPECT_EQ(readStoredPost(readAll(folder + QStringLiteral("/post.json")).toStdString()).notes, "note 19");
+
+    // Deleted or changed outside the editor: the same post is written again.
+    QFile::remove(folder + QStringLiteral("/post.txt"));
+    writeAll(folder + QStringLiteral("/post.json"), R"({"platform":"youtube","name":"Edited elsewhere"})");
+    const auto before = fileNodes(folder);
+    project.model.posts().writePost(post);
+    drainTasks();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/post.txt")));
+    EXPECT_EQ(readStoredPost(readAll(folder + QStringLiteral("/post.json")).toStdString()).notes, "note 19");
+    const auto after = fileNodes(folder);
+    EXPECT_NE(after.first, before.first);
+    project.model.posts().writePost(post);
+    drainTasks();
+    EXPECT_EQ(fileNodes(folder), after);
+}
+
+TEST(PostStore, AnUnreadableLibraryIsSetAsideAndSaidSoOnce) {
+    PostProject project;
+    const QString folder = project.root.path() + QStringLiteral("/Projects");
+    project.model.settings().setProjectsFolder(folder);
+    writeAll(folder + QStringLiteral("/Publish Library.json"), "{ not a library");
+    project.model.posts().loadPublishLibrary();
+    EXPECT_EQ(project.model.errorMessage(),
+              QStringLiteral("Publish Library.json couldn't be read; it was kept "
+                             "as Publish Library (unreadable).json."));
+    EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library (unreadable).json")), "{ not a library");
+    EXPECT_EQ(project.model.posts().publishLibrary(), PublishLibrary());
+
+    AppModel next;
+    next.settings().setProjectsFolder(folder);
+    next.posts().loadPublishLibrary();
+    EXPECT_FALSE(next.errorMessage());
 }
 
 } // namespace

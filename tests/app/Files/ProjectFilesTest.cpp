@@ -7,6 +7,7 @@
 #include "app/Files/PhotosCopies.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/SampleMedia.h"
+#include "app/support/TaskDrain.h"
 #include "support/CameraClip.h"
 
 #include <QDateTime>
@@ -365,4 +366,45 @@ TEST_F(ProjectFilesFixture, CopyingMediaOfALooseFileAsksForThePlaceBeforeTouchin
     EXPECT_FALSE(model.copyJob());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Desktop/Trip/media"))));
     EXPECT_EQ(read(other), QByteArray(5, 'o'));
+}
+
+TEST_F(ProjectFilesFixture, CopyingMediaIntoTheProjectTakesTheClipPostsAlong) {
+    vexa::test::CameraClipOptions options;
+    options.duration = 2;
+    options.width = 64;
+    options.height = 48;
+    QDir().mkpath(path(QStringLiteral("card/DCIM")));
+    const auto chapters =
+        vexa::test::writeCameraClip(path(QStringLiteral("card/DCIM")).toStdString(), options);
+    model.settings().setImportCopy(ImportCopy::never);
+    ASSERT_TRUE(files.saveProject(path(QStringLiteral("Projects/Alps/Alps.json"))));
+    bool imported = false;
+    model.importURLs({QString::fromStdString(chapters[0].string())}, false, [&] { imported = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return imported; }, 20000));
+    model.setListSelection(model.rides().front()->id());
+    PostsModel& posts = model.posts();
+    posts.setPlaceLookup(nullptr);
+    bool made = false;
+    posts.createPosts({PublishPlatform::youtube}, posts.defaultPostSource(), QStringLiteral("Alps"),
+                      [&] { made = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made; }, 10000));
+    ASSERT_EQ(posts.list().size(), 1u);
+    const UUID id = posts.list().front().id;
+
+    bool copied = false;
+    files.copyMediaIntoProject([&] { copied = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copied && !model.isOpening(); }, 20000));
+    vexa::app::test::drainTasks();
+    const QString copy = path(QStringLiteral("Projects/Alps/media/")) +
+                         QFileInfo(QString::fromStdString(chapters[0].string())).fileName();
+    ASSERT_TRUE(posts.find(id));
+    const PublishPost post = *posts.find(id);
+    EXPECT_EQ(QString::fromStdString(post.source.path), copy);
+    EXPECT_TRUE(read(posts.folder(post) + QStringLiteral("/post.json")).contains(copy.toUtf8()));
+    // Its facts cover the ride, and its video can be made.
+    ASSERT_EQ(posts.factRanges(post).size(), 1u);
+    EXPECT_EQ(posts.rideOf(post.source), model.rides().front());
+    const auto preset = ExportPreset::named(*post.presetID);
+    ASSERT_TRUE(preset);
+    EXPECT_NO_THROW(posts.composition(post, *preset)({}));
 }

@@ -2,6 +2,7 @@
 #include "app/Publish/CopyButton.h"
 #include "app/Publish/CopyableText.h"
 #include "app/Publish/InsertFieldMenu.h"
+#include "app/Publish/SymbolLabel.h"
 #include "app/support/QtPrinting.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -99,6 +101,8 @@ TEST(CopyableText, CountsTheTextAndWarnsOfRefusedCharacters) {
     text.setText("Ride > walk 🏍️", 5000, {'<', '>'});
     EXPECT_EQ(text.count()->text(), QStringLiteral("13 / 5,000"));
     EXPECT_FALSE(text.warning()->isHidden());
+    EXPECT_EQ(text.warning()->text(), QStringLiteral("YouTube doesn't allow < or >"));
+    EXPECT_EQ(text.warning()->findChildren<QLabel*>().size(), 2); // its symbol and its words
     text.setText("Ride > walk", std::nullopt, {});
     EXPECT_EQ(text.count()->text(), QStringLiteral("11 characters"));
     EXPECT_TRUE(text.warning()->isHidden());

@@ -78,9 +78,9 @@ TEST_F(Sheet, TheMakeButtonCountsPlatformsAndMakesThePosts) {
     QSignalSpy closed(&sheet, &QDialog::finished);
     sheet.show();
     QTest::keyClick(sheet.nameField(), Qt::Key_Return);
-    ASSERT_EQ(model.posts().size(), 2u);
-    EXPECT_EQ(model.posts()[0].platform, PublishPlatform::facebook);
-    EXPECT_EQ(model.posts()[0].name, "Trip");
+    ASSERT_EQ(model.posts().list().size(), 2u);
+    EXPECT_EQ(model.posts().list()[0].platform, PublishPlatform::facebook);
+    EXPECT_EQ(model.posts().list()[0].name, "Trip");
     EXPECT_EQ(closed.count(), 1);
 }
 
@@ -95,12 +95,12 @@ TEST_F(Sheet, AnUnsavedProjectShowsTheNoteAndCannotMakePosts) {
 TEST_F(Sheet, RequestsOpenTheSheetAndClosingClearsThem) {
     QWidget window;
     NewPostSheet::presentRequests(model, &window);
-    model.setNewPostRequest(NewPostRequest{UUID::random(), Source::timeline()});
+    model.posts().setNewPostRequest(NewPostRequest{UUID::random(), Source::timeline()});
     auto* sheet = window.findChild<NewPostSheet*>();
     ASSERT_TRUE(sheet);
     QTest::keyClick(sheet, Qt::Key_Escape);
-    EXPECT_FALSE(model.newPostRequest());
-    EXPECT_TRUE(model.posts().empty());
+    EXPECT_FALSE(model.posts().newPostRequest());
+    EXPECT_TRUE(model.posts().list().empty());
 }
 
 TEST(PlatformText, FormatsLinesAndBadges) {

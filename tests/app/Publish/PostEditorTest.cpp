@@ -2,6 +2,7 @@
 
 #include "PublishWorkspace.h"
 #include "app/Core/RideItem.h"
+#include "app/Files/ElidedLabel.h"
 #include "app/Publish/ChaptersSection.h"
 #include "app/Publish/CommitField.h"
 #include "app/Publish/CopyableText.h"
@@ -93,6 +94,24 @@ TEST_F(Editor, TheNameIsEditedInPlaceAndFactsRefreshOnlyForSourceOrScope) {
     drainTasks();
 }
 
+TEST_F(Editor, FactsRefreshWhenTheDataOfThePostsRidesChanges) {
+    auto* ride = new RideItem(gpsRide("Late", 60, 10), &model);
+    auto* other = new RideItem(gpsRide("Other", 60, 10), &model);
+    ModelSeed::setRides(model, {ride, other});
+    TimelineClip clip;
+    clip.id = UUID::random();
+    clip.sourceID = ride->id();
+    clip.end = 30;
+    ModelSeed::setTimeline(model, {clip});
+    auto editor = open(add(PublishPlatform::youtube));
+    const int before = editor->factRefreshes();
+    emit other->rideChanged(); // not the post's ride
+    EXPECT_EQ(editor->factRefreshes(), before);
+    emit ride->rideChanged(); // a line-up landing late
+    EXPECT_EQ(editor->factRefreshes(), before + 1);
+    drainTasks();
+}
+
 TEST_F(Editor, HashtagsAreTidiedOnReturnAndCountedAgainstTheLimit) {
     const UUID id = add(PublishPlatform::instagram);
     edit(id, [](PublishPost& p) { p.hashtags.clear(); });
@@ -122,17 +141,17 @@ TEST_F(Editor, HashtagSetsAreSavedAddedAndDeleted) {
     ASSERT_NE(section->saveDialog(), nullptr);
     section->setNameField()->setText(QStringLiteral("  Dirt "));
     section->saveDialog()->accept();
-    ASSERT_EQ(model.publishLibrary().hashtagSets.size(), 1u);
-    EXPECT_EQ(model.publishLibrary().hashtagSets.front().name, "Dirt");
+    ASSERT_EQ(model.posts().publishLibrary().hashtagSets.size(), 1u);
+    EXPECT_EQ(model.posts().publishLibrary().hashtagSets.front().name, "Dirt");
     EXPECT_TRUE(QFile::exists(project.root.path() + QStringLiteral("/Publish Library.json")));
 
-    PublishLibrary library = model.publishLibrary();
+    PublishLibrary library = model.posts().publishLibrary();
     library.hashtagSets.push_back({"More", {"#trail", "#enduro"}});
-    model.setPublishLibrary(library);
+    model.posts().setPublishLibrary(library);
     section->addSet("More");
     EXPECT_EQ(post(id).hashtags, (std::vector<std::string>{"#Trail", "#enduro"}));
     section->deleteSet("Dirt");
-    EXPECT_EQ(model.publishLibrary().hashtagSets.size(), 1u);
+    EXPECT_EQ(model.posts().publishLibrary().hashtagSets.size(), 1u);
     drainTasks();
 }
 
@@ -222,13 +241,13 @@ TEST_F(Editor, LinkRowsAddEditAndRemoveByIdentity) {
     EXPECT_EQ(links->rowCount(), 1);
 
     links->saveTheseLinks();
-    ASSERT_EQ(model.publishLibrary().links.size(), 1u);
-    links->addSaved(model.publishLibrary().links.front()); // the post has that address already
+    ASSERT_EQ(model.posts().publishLibrary().links.size(), 1u);
+    links->addSaved(model.posts().publishLibrary().links.front()); // the post has that address already
     EXPECT_EQ(post(id).links.size(), 1u);
     QMenu* menu = links->savedLinksMenu();
     EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("https://x.test"));
     links->deleteSaved("https://x.test");
-    EXPECT_TRUE(model.publishLibrary().links.empty());
+    EXPECT_TRUE(model.posts().publishLibrary().links.empty());
     drainTasks();
 }
 
@@ -251,7 +270,7 @@ TEST_F(Editor, ChapterRowsShowTheirStartsAndClearingRemovesTheTitle) {
     EXPECT_EQ(chapters->startText(2), QStringLiteral("1:02:05"));
     QLineEdit* title = chapters->editTitle(1);
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->placeholderText(), model.defaultChapterTitle(1, post(id).units));
+    EXPECT_EQ(title->placeholderText(), model.posts().defaultChapterTitle(1, post(id).units));
     title->setFocus();
     QTest::keyClicks(title, QStringLiteral("Up"));
     EXPECT_EQ(post(id).chapterTitles.at("2"), "Up");
@@ -260,7 +279,7 @@ TEST_F(Editor, ChapterRowsShowTheirStartsAndClearingRemovesTheTitle) {
     title->selectAll();
     QTest::keyClick(title, Qt::Key_Backspace);
     EXPECT_FALSE(post(id).chapterTitles.contains("2"));
-    EXPECT_EQ(chapters->placeholder(1), model.defaultChapterTitle(1, post(id).units));
+    EXPECT_EQ(chapters->placeholder(1), model.posts().defaultChapterTitle(1, post(id).units));
     drainTasks();
 }
 
@@ -330,17 +349,19 @@ TEST_F(Editor, TheVideoSectionFollowsTheRender) {
     EXPECT_TRUE(video->lengthWarning()->isHidden());
     EXPECT_TRUE(video->notRenderedLabel()->isVisible());
 
-    model.setRenderProgress({{id, 0.5}});
+    model.posts().setRenderProgress({{id, 0.5}});
     EXPECT_EQ(video->percent()->text(), QStringLiteral("50%"));
     EXPECT_FALSE(video->notRenderedLabel()->isVisible());
-    model.setRenderProgress({});
-    model.setRenderErrors({{id, QStringLiteral("Disk full")}});
+    model.posts().setRenderProgress({});
+    model.posts().setRenderErrors({{id, QStringLiteral("Disk full")}});
     edit(id, [](PublishPost& p) {
         p.videoFile = "video.mp4";
         p.renderedFrom = "old";
     });
     EXPECT_EQ(video->errorLabel()->text(), QStringLiteral("Disk full"));
-    EXPECT_TRUE(video->fileLabel()->text().startsWith(QStringLiteral("video.mp4 · ")));
+    EXPECT_TRUE(video->fileLabel()->fullText().startsWith(QStringLiteral("video.mp4 · ")));
+    video->fileLabel()->resize(60, video->fileLabel()->height()); // too narrow: cut with an ellipsis
+    EXPECT_TRUE(video->fileLabel()->text().endsWith(QChar(0x2026)));
     EXPECT_EQ(video->outOfDateLabel()->text(),
               QStringLiteral("Out of date: the video or its settings changed since this was rendered."));
     QTest::mouseClick(video->showFileButton(), Qt::LeftButton);

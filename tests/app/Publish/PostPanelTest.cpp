@@ -43,7 +43,7 @@ TEST_F(Panel, CopyAllPutsTheWholePostOnTheClipboardAndSaysSo) {
     auto panel = open(id);
     QApplication::clipboard()->setText(QStringLiteral("old"));
     QTest::mouseClick(panel->upload()->copyAllButton(), Qt::LeftButton);
-    const ResolvedPost resolved = model.resolved(post(id));
+    const ResolvedPost resolved = model.posts().resolved(post(id));
     EXPECT_EQ(QApplication::clipboard()->text(),
               QString::fromStdString(post(id).plainText(resolved.title, resolved.text, resolved.values)));
     EXPECT_EQ(model.toast(), QStringLiteral("Copied everything"));
@@ -149,7 +149,7 @@ TEST_F(Panel, ThePreviewFoldsByPlatformAndTitlesFallBack) {
 
 TEST_F(Panel, TheStillIsTakenFromTheRenderedVideoOffTheMainThread) {
     const UUID id = add(PublishPlatform::instagram);
-    const QString folder = model.folder(post(id));
+    const QString folder = model.posts().folder(post(id));
     QDir().mkpath(folder);
     vexa::test::TestMovie movie;
     movie.frameCount = 25; // a second: shorter than the still's 2 s

@@ -36,7 +36,7 @@ struct Workspace : testing::Test, PublishWorkspace {
 
 TEST_F(Workspace, WithoutASelectionTheMiddleInvitesAPostAndTheInspectorAsksForOne) {
     add(PublishPlatform::youtube);
-    PublishView view(model);
+    PublishView view(model.posts());
     EXPECT_EQ(view.editor(), nullptr);
     EXPECT_FALSE(view.emptyState()->isHidden());
     EXPECT_EQ(view.postList()->list()->count(), 1);
@@ -45,12 +45,12 @@ TEST_F(Workspace, WithoutASelectionTheMiddleInvitesAPostAndTheInspectorAsksForOn
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
                             [](QLabel* l) { return l->text() == QStringLiteral("Select a post"); }));
 
-    model.setSelectedPostID(UUID::random()); // no post has it
+    model.posts().setSelectedPostID(UUID::random()); // no post has it
     EXPECT_EQ(view.editor(), nullptr);
 }
 
 TEST_F(Workspace, TheEmptyListSaysWhy) {
-    PublishView view(model);
+    PublishView view(model.posts());
     EXPECT_EQ(view.postList()->emptyNote()->text(), QStringLiteral("No posts yet."));
     EXPECT_FALSE(view.postList()->emptyNote()->isHidden());
     model.setProjectURL(std::nullopt);
@@ -60,16 +60,16 @@ TEST_F(Workspace, TheEmptyListSaysWhy) {
 TEST_F(Workspace, SelectingARowMakesTheEditorAndPanelAnewAndThePreviewToggleStays) {
     const UUID first = add(PublishPlatform::youtube);
     const UUID second = add(PublishPlatform::instagram);
-    PublishView view(model);
+    PublishView view(model.posts());
     view.postList()->list()->setCurrentRow(1);
-    EXPECT_EQ(model.selectedPostID(), second);
+    EXPECT_EQ(model.posts().selectedPostID(), second);
     ASSERT_NE(view.editor(), nullptr);
     EXPECT_EQ(view.editor()->binding()->id(), second);
     QTest::mouseClick(view.previewButton(), Qt::LeftButton);
     EXPECT_TRUE(view.inspector()->isHidden());
 
     const PostEditor* before = view.editor();
-    model.setSelectedPostID(first);
+    model.posts().setSelectedPostID(first);
     EXPECT_NE(view.editor(), before);
     EXPECT_EQ(view.editor()->binding()->id(), first);
     EXPECT_EQ(view.postList()->list()->currentRow(), 0);
@@ -78,8 +78,8 @@ TEST_F(Workspace, SelectingARowMakesTheEditorAndPanelAnewAndThePreviewToggleStay
 }
 
 TEST_F(Workspace, OnAWideWindowTheFormKeepsAReadableWidthCentred) {
-    model.setSelectedPostID(add(PublishPlatform::youtube));
-    PublishView view(model);
+    model.posts().setSelectedPostID(add(PublishPlatform::youtube));
+    PublishView view(model.posts());
     view.resize(1920, 1000);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -92,23 +92,23 @@ TEST_F(Workspace, OnAWideWindowTheFormKeepsAReadableWidthCentred) {
 }
 
 TEST_F(Workspace, NewPostAsksForTheSheetWithAFreshRequestEachTime) {
-    PublishView view(model);
+    PublishView view(model.posts());
     QTest::mouseClick(view.newPostButton(), Qt::LeftButton);
-    ASSERT_TRUE(model.newPostRequest());
-    const UUID first = model.newPostRequest()->id;
-    EXPECT_EQ(model.newPostRequest()->source, model.defaultPostSource());
-    model.setNewPostRequest(std::nullopt);
+    ASSERT_TRUE(model.posts().newPostRequest());
+    const UUID first = model.posts().newPostRequest()->id;
+    EXPECT_EQ(model.posts().newPostRequest()->source, model.posts().defaultPostSource());
+    model.posts().setNewPostRequest(std::nullopt);
     QTest::mouseClick(view.newPostButton(), Qt::LeftButton);
-    ASSERT_TRUE(model.newPostRequest());
-    EXPECT_NE(model.newPostRequest()->id, first);
+    ASSERT_TRUE(model.posts().newPostRequest());
+    EXPECT_NE(model.posts().newPostRequest()->id, first);
 }
 
 TEST_F(Workspace, DeletingAsksFirstAndMovesTheFolderToTheTrash) {
     const UUID keep = add(PublishPlatform::youtube);
     const UUID gone = add(PublishPlatform::strava);
-    model.writePost(post(gone));
-    model.setSelectedPostID(gone);
-    PublishView view(model);
+    model.posts().writePost(post(gone));
+    model.posts().setSelectedPostID(gone);
+    PublishView view(model.posts());
     view.postList()->confirmDelete(gone);
     QMessageBox* ask = view.postList()->deleteConfirmation();
     ASSERT_NE(ask, nullptr);
@@ -116,13 +116,13 @@ TEST_F(Workspace, DeletingAsksFirstAndMovesTheFolderToTheTrash) {
     EXPECT_EQ(ask->informativeText(),
               QStringLiteral("Its folder, with the rendered video, goes to the Trash."));
     ask->reject();
-    EXPECT_EQ(model.posts().size(), 2u);
+    EXPECT_EQ(model.posts().list().size(), 2u);
 
     view.postList()->confirmDelete(gone);
     ask = view.postList()->deleteConfirmation();
     dialogButton(ask, QStringLiteral("Move to Trash"))->click();
-    ASSERT_EQ(model.posts().size(), 1u);
-    EXPECT_EQ(model.posts().front().id, keep);
+    ASSERT_EQ(model.posts().list().size(), 1u);
+    EXPECT_EQ(model.posts().list().front().id, keep);
     EXPECT_EQ(project.trash->moved.size(), 1);
     drainTasks();
 }
@@ -130,7 +130,7 @@ TEST_F(Workspace, DeletingAsksFirstAndMovesTheFolderToTheTrash) {
 TEST_F(Workspace, ShowInFileManagerRevealsThatRowsFolder) {
     add(PublishPlatform::youtube);
     const UUID other = add(PublishPlatform::facebook, "Other");
-    PublishView view(model);
+    PublishView view(model.posts());
     view.postList()->showInFileManager(other);
     ASSERT_EQ(desktop.calls.size(), 1);
     EXPECT_TRUE(desktop.calls.front().endsWith(QStringLiteral("Facebook – Other")))
@@ -143,7 +143,7 @@ TEST_F(Workspace, BadgesNameTheStatus) {
         p.videoFile = "video.mp4";
         p.postedAt = Date{};
     });
-    PublishView view(model);
+    PublishView view(model.posts());
     auto* row = qobject_cast<PostRow*>(view.postList()->list()->itemWidget(view.postList()->list()->item(0)));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->badge()->text(), QStringLiteral("Posted"));
@@ -156,14 +156,14 @@ TEST_F(Workspace, TheLibraryIsReadOnceWhenFirstShown) {
     writeAll(project.root.path() + QStringLiteral("/Publish Library.json"),
              R"({"hashtagSets": [{"name": "Trail", "hashtags": ["#a"]}], "links": []})");
     {
-        PublishView view(model);
+        PublishView view(model.posts());
         view.show();
-        ASSERT_EQ(model.publishLibrary().hashtagSets.size(), 1u);
+        ASSERT_EQ(model.posts().publishLibrary().hashtagSets.size(), 1u);
     }
     writeAll(project.root.path() + QStringLiteral("/Publish Library.json"), "not json");
-    PublishView again(model);
+    PublishView again(model.posts());
     again.show();
-    EXPECT_EQ(model.publishLibrary().hashtagSets.size(), 1u);
+    EXPECT_EQ(model.posts().publishLibrary().hashtagSets.size(), 1u);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 namespace vexa::app::test {
 
 PublishWorkspace::PublishWorkspace() {
-    model.publishing().setPlaceLookup(nullptr);
+    model.posts().setPlaceLookup(nullptr);
     model.settings().setProjectsFolder(project.root.path());
 }
 
@@ -16,9 +16,9 @@ PublishWorkspace::~PublishWorkspace() {
 
 UUID PublishWorkspace::add(PublishPlatform platform, const std::string& name, PublishPost::Source source) {
     PublishPost post(name, platform, std::move(source));
-    std::vector<PublishPost> posts = model.posts();
+    std::vector<PublishPost> posts = model.posts().list();
     posts.push_back(post);
-    model.setPosts(std::move(posts));
+    model.posts().setList(std::move(posts));
     return post.id;
 }
 

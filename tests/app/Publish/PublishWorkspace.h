@@ -23,7 +23,7 @@ struct PublishWorkspace {
     // Adds a post of the timeline and returns its id.
     UUID add(PublishPlatform platform, const std::string& name = "Ride",
              PublishPost::Source source = PublishPost::Source::timeline());
-    std::shared_ptr<PostBinding> bind(const UUID& id) { return PostBinding::make(model, id); }
+    std::shared_ptr<PostBinding> bind(const UUID& id) { return PostBinding::make(model.posts(), id); }
     const PublishPost& post(const UUID& id) const { return project.post(id); }
     void edit(const UUID& id, const std::function<void(PublishPost&)>& change) { project.edit(id, change); }
 };

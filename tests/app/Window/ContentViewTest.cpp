@@ -14,6 +14,8 @@
 #include "app/Files/ProjectHeader.h"
 #include "app/Inspect/ExportSheet.h"
 #include "app/Preview/TrimViewport.h"
+#include "app/Publish/PostEditor.h"
+#include "app/Publish/PostHeader.h"
 #include "app/Publish/PublishView.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/ModePicker.h"
@@ -30,6 +32,7 @@
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -476,4 +479,72 @@ TEST(ContentView, TheSidebarKeepsItsWidthWhenTheProjectIsEdited) {
     QCoreApplication::processEvents();
     EXPECT_EQ(window.view.sidebar().width(), width);
     EXPECT_EQ(window.view.size(), ContentView::minimumWindowSize);
+}
+
+TEST(ContentView, EditsInThePostEditorReachItsFileAlsoWhenQuittingAtOnce) {
+    QTemporaryDir folder;
+    QDir().mkpath(folder.filePath("Trip"));
+    Window window;
+    window.view.resize(1280, 760);
+    window.view.show();
+    window.model.setProjectURL(folder.filePath("Trip/Trip.json"));
+    vexa::app::test::drainTasks();
+    PostsModel& posts = window.model.posts();
+    posts.setPlaceLookup(nullptr);
+    bool made = false;
+    posts.createPosts({vexa::PublishPlatform::youtube}, vexa::PublishPost::Source::timeline(),
+                      QStringLiteral("Trip"), [&] { made = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made; }, 10000));
+    const auto* publish = qobject_cast<PublishView*>(window.view.currentWorkspace());
+    ASSERT_NE(publish, nullptr);
+    ASSERT_NE(publish->editor(), nullptr);
+    const QString json = posts.folder(posts.list().front()) + QStringLiteral("/post.json");
+    auto written = [&] {
+        QFile file(json);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    QLineEdit* name = publish->editor()->section<PostHeader>()->nameField();
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral(" day 1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written().contains("Trip day 1"); }, 5000));
+
+    QTest::keyClicks(name, QStringLiteral(" and 2"));
+    window.view.closeWithoutAsking();
+    EXPECT_TRUE(written().contains("Trip day 1 and 2"));
+}
+
+TEST(ContentView, OpeningWhilePublishShowsARenderedPostKeepsTheWindow) {
+    QTemporaryDir folder;
+    QDir().mkpath(folder.filePath("Trip"));
+    Window window;
+    window.view.resize(1280, 760);
+    window.view.show();
+    vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 1, 0);
+    window.model.setProjectURL(folder.filePath("Trip/Trip.json"));
+    vexa::app::test::drainTasks();
+    PostsModel& posts = window.model.posts();
+    posts.setPlaceLookup(nullptr);
+    bool made = false;
+    posts.createPosts({vexa::PublishPlatform::youtube}, vexa::PublishPost::Source::timeline(),
+                      QStringLiteral("Trip"), [&] { made = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made; }, 10000));
+    const vexa::UUID id = posts.list().front().id;
+    QFile video(posts.folder(posts.list().front()) + QStringLiteral("/video.mp4"));
+    ASSERT_TRUE(video.open(QIODevice::WriteOnly));
+    video.write("movie");
+    video.close();
+    posts.change(id, [](vexa::PublishPost& post) {
+        post.videoFile = "video.mp4";
+        post.renderedFrom = "older";
+    });
+    ASSERT_NE(qobject_cast<PublishView*>(window.view.currentWorkspace()), nullptr);
+
+    bool opened = false;
+    window.model.open(window.model.makeDocument(true), window.model.projectURL(), [&] { opened = true; });
+    EXPECT_TRUE(window.model.isOpening());
+    QCoreApplication::processEvents(); // the editor redraws while the project opens
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 20000));
+    EXPECT_TRUE(window.view.isVisible());
+    vexa::app::test::drainTasks();
 }

@@ -267,15 +267,15 @@ TEST(RideListPosts, APostRowSelectsThePostAndOpensPublish) {
                                   vexa::PublishPost::Source::timeline());
     const vexa::PublishPost second("Alps", vexa::PublishPlatform::strava,
                                    vexa::PublishPost::Source::timeline());
-    sidebar.model.setPosts({first, second});
+    sidebar.model.posts().setList({first, second});
     EXPECT_TRUE(sidebar.list.sectionTitles().contains(QStringLiteral("Publish")));
     const auto rows = sidebar.list.findChildren<PostRow*>();
     ASSERT_EQ(rows.size(), 2);
     PostRow* strava = rows[0]->postID() == second.id ? rows[0] : rows[1];
     QTest::mouseClick(strava, Qt::LeftButton);
-    EXPECT_EQ(sidebar.model.selectedPostID(), second.id);
+    EXPECT_EQ(sidebar.model.posts().selectedPostID(), second.id);
     EXPECT_EQ(sidebar.model.mode(), WorkspaceMode::publish);
-    sidebar.model.setPosts({});
+    sidebar.model.posts().setList({});
     EXPECT_FALSE(sidebar.list.sectionTitles().contains(QStringLiteral("Publish")));
 }
 

@@ -1,5 +1,7 @@
 #include "PostProject.h"
 
+#include "TaskDrain.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,24 +12,29 @@ namespace vexa::app::test {
 
 PostProject::PostProject() {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    model.publishing().setTrash(std::make_unique<FakeTrash>(trash));
+    model.posts().setTrash(std::make_unique<FakeTrash>(trash));
     QDir().mkpath(root.path() + QStringLiteral("/Trip"));
     model.setProjectURL(projectFile());
 }
 
 const PublishPost& PostProject::post(const UUID& id) const {
-    const auto& posts = model.posts();
+    const auto& posts = model.posts().list();
     const auto found =
         std::find_if(posts.begin(), posts.end(), [&](const PublishPost& p) { return p.id == id; });
     if (found == posts.end()) throw std::logic_error("no such post");
     return *found;
 }
 
+void PostProject::load() {
+    model.posts().loadPosts();
+    drainTasks();
+}
+
 void PostProject::edit(const UUID& id, const std::function<void(PublishPost&)>& change) {
-    std::vector<PublishPost> posts = model.posts();
+    std::vector<PublishPost> posts = model.posts().list();
     for (PublishPost& post : posts)
         if (post.id == id) change(post);
-    model.setPosts(std::move(posts));
+    model.posts().setList(std::move(posts));
 }
 
 QByteArray readAll(const QString& file) {

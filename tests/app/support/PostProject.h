@@ -40,6 +40,8 @@ struct PostProject {
     // The post of that id as the model holds it.
     const PublishPost& post(const UUID& id) const;
     void edit(const UUID& id, const std::function<void(PublishPost&)>& change);
+    // Reads the project's posts again and waits for them.
+    void load();
 };
 
 QByteArray readAll(const QString& file);

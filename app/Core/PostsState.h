@@ -17,8 +17,7 @@ namespace vexa::app {
 
 // The project's posts as Publish shows them: each post, its folder and
 // facts, its video's render, and the shared library of hashtags and links.
-// ProjectPosts keeps the working parts no view reads.
-struct PublishState {
+struct PostsState {
     using PostFolders = std::map<UUID, QString>;
     using PostFacts = std::map<UUID, RideFacts>;
     using PostProgress = std::map<UUID, double>;
@@ -37,12 +36,14 @@ struct PublishState {
     PublishLibrary publishLibrary;
     bool publishLibraryLoaded = false;
 
-    // A new project has no posts. The renders' last progress and errors, a
-    // New Post request on its way and the library outlive the project.
-    PublishState forNewProject() const {
-        return freshKeeping(*this, &PublishState::renderProgress, &PublishState::renderErrors,
-                            &PublishState::newPostRequest, &PublishState::publishLibrary,
-                            &PublishState::publishLibraryLoaded);
+    // A new project has no posts. The renders, stopped, keep their rows until
+    // they end, so a post of the project opened again never shows a dead one;
+    // their last errors, a New Post request on its way and the library outlive
+    // the project.
+    PostsState forNewProject() const {
+        return freshKeeping(*this, &PostsState::renderProgress, &PostsState::renderTasks,
+                            &PostsState::renderErrors, &PostsState::newPostRequest,
+                            &PostsState::publishLibrary, &PostsState::publishLibraryLoaded);
     }
 };
 

@@ -1,0 +1,186 @@
+// The posts on disk: one folder a post in the project's "Publish" folder,
+// read in a task when the project changes, written behind the main thread,
+// moved to the Trash when deleted; and the library file all projects share.
+#include "Publish/StoredPost.h"
+#include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
+#include "app/Core/PostWriter.h"
+#include "app/Core/PostsModel.h"
+#include "app/Core/Task.h"
+#include "platform/format/AtomicFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace vexa::app {
+
+namespace {
+
+struct LoadedPost {
+    PublishPost post;
+    QString folder;
+};
+
+std::optional<PublishPost> readPostFolder(const QString& folder) {
+    try {
+        const std::filesystem::path file = (folder + QStringLiteral("/post.json")).toStdString();
+        PublishPost post = readStoredPost(format::readWholeFile(file, maxStoredPostBytes));
+        if (post.videoFile && !QFileInfo::exists(folder + '/' + QString::fromStdString(*post.videoFile)))
+            post.videoFile.reset();
+        return post;
+    } catch (const std::exception&) {
+        return std::nullopt; // not a post: skipped without a word
+    }
+}
+
+size_t platformRank(PublishPlatform platform) {
+    return static_cast<size_t>(std::find(allPublishPlatforms.begin(), allPublishPlatforms.end(), platform) -
+                               allPublishPlatforms.begin());
+}
+
+// Every post of the folder, in the order they show.
+std::vector<LoadedPost> readPublishFolder(const QString& path) {
+    const QDir publish(path);
+    std::vector<LoadedPost> loaded;
+    std::set<UUID> ids;
+    for (const QString& name : publish.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString folder = publish.filePath(name);
+        std::optional<PublishPost> post = readPostFolder(folder);
+        if (!post) continue;
+        if (!ids.insert(post->id).second) {
+            post->id = UUID::random();
+            ids.insert(post->id);
+        }
+        loaded.push_back({std::move(*post), folder});
+    }
+    std::stable_sort(loaded.begin(), loaded.end(), [](const LoadedPost& a, const LoadedPost& b) {
+        if (a.post.created != b.post.created) return a.post.created < b.post.created;
+        return platformRank(a.post.platform) < platformRank(b.post.platform);
+    });
+    return loaded;
+}
+
+QString publishFolderOf(const AppSettings& settings, const std::optional<QString>& projectURL) {
+    return settings.projectFolder(projectURL.value_or(QString())) + QStringLiteral("/Publish");
+}
+
+std::filesystem::path libraryPath(const AppSettings& settings) {
+    return std::filesystem::path(settings.projectsFolder().toStdString()) /
+           std::string(PublishLibraryFile::fileName);
+}
+
+} // namespace
+
+void PostsModel::loadPosts() {
+    flush();
+    cancelRenders();
+    for (const UUID& id : pendingSaves())
+        dropSave(id);
+    const uint64_t load = ++loads_;
+    state_.posts.clear();
+    emit postsChanged();
+    setPostFolders({});
+    setPostFacts({});
+    if (!app_.projectURL()) {
+        setSelectedPostID(std::nullopt);
+        return;
+    }
+    beginWork();
+    runTask(
+        this,
+        [path = publishFolderOf(app_.settings(), app_.projectURL())] { return readPublishFolder(path); },
+        [this, load](TaskOutcome<std::vector<LoadedPost>> outcome) {
+            if (load == loads_ && outcome.value) {
+                // Posts made while the folder was read stay, after the ones read.
+                std::vector<PublishPost> posts;
+                PostFolders folders = state_.postFolders;
+                for (LoadedPost& entry : *outcome.value) {
+                    if (find(entry.post.id)) continue;
+                    folders[entry.post.id] = entry.folder;
+                    posts.push_back(std::move(entry.post));
+                }
+                posts.insert(posts.end(), state_.posts.begin(), state_.posts.end());
+                const bool keepSelection =
+                    state_.selectedPostID &&
+                    std::any_of(posts.begin(), posts.end(),
+                                [&](const PublishPost& post) { return post.id == *state_.selectedPostID; });
+                const std::optional<UUID> selection =
+                    keepSelection ? state_.selectedPostID
+                                  : (posts.empty() ? std::nullopt : std::optional(posts.front().id));
+                state_.posts = std::move(posts);
+                emit postsChanged();
+                setPostFolders(std::move(folders));
+                setSelectedPostID(selection);
+            }
+            endWork();
+        });
+}
+
+QString PostsModel::folder(const PublishPost& post) {
+    if (const auto found = state_.postFolders.find(post.id); found != state_.postFolders.end())
+        return found->second;
+    const QString publish = publishFolderOf(app_.settings(), app_.projectURL()) + '/';
+    // Taken: on disk, or by a post whose files are still on their way there.
+    auto taken = [&](const QString& location) {
+        return QFileInfo::exists(location) || QFileInfo(location).isSymLink() ||
+               std::any_of(state_.postFolders.begin(), state_.postFolders.end(),
+                           [&](const auto& entry) { return entry.second == location; });
+    };
+    QString location = publish + QString::fromStdString(post.folderName());
+    for (int number = 2; taken(location); ++number)
+        location = publish + QString::fromStdString(post.folderName(" " + std::to_string(number)));
+    PostFolders folders = state_.postFolders;
+    folders[post.id] = location;
+    setPostFolders(std::move(folders));
+    return location;
+}
+
+void PostsModel::writePost(const PublishPost& post) {
+    const QString location = folder(post);
+    try {
+        const ResolvedPost resolved = this->resolved(post);
+        writer_->write(location,
+                       {post.encoded(), post.plainText(resolved.title, resolved.text, resolved.values)});
+    } catch (...) {
+        app_.setErrorMessage(
+            QStringLiteral("Couldn't save the post: ") +
+            QString::fromStdString(describe(std::current_exception()).value_or("unknown error")));
+    }
+}
+
+PublishLibraryFile& PostsModel::libraryFile() {
+    const std::filesystem::path path = libraryPath(app_.settings());
+    if (!libraryFile_ || libraryFile_->path() != path) libraryFile_.emplace(path);
+    return *libraryFile_;
+}
+
+void PostsModel::loadPublishLibrary() {
+    PublishLibraryFile& file = libraryFile();
+    setPublishLibrary(file.load());
+    state_.publishLibraryLoaded = true;
+    if (!file.readError()) return;
+    // Said once: the rider would otherwise take the empty library for the sets and links lost.
+    const QString name = QString::fromUtf8(PublishLibraryFile::fileName.data(),
+                                           static_cast<qsizetype>(PublishLibraryFile::fileName.size()));
+    try {
+        const std::filesystem::path kept = file.setAside();
+        app_.setErrorMessage(name + QStringLiteral(" couldn't be read; it was kept as ") +
+                             QString::fromStdString(kept.filename().string()) + QStringLiteral("."));
+    } catch (const std::exception& failure) {
+        app_.setErrorMessage(name + QStringLiteral(" couldn't be read; it was left as it is: ") +
+                             QString::fromStdString(failure.what()));
+    }
+}
+
+void PostsModel::savePublishLibrary() {
+    AppSettings::prepare(app_.settings().projectsFolder());
+    try {
+        libraryFile().save(state_.publishLibrary);
+    } catch (const std::exception& failure) {
+        app_.setErrorMessage(QStringLiteral("Couldn't save the hashtag sets and links: ") +
+                             QString::fromStdString(failure.what()));
+    }
+}
+
+} // namespace vexa::app

@@ -1,0 +1,90 @@
+#include "app/Core/PostWriter.h"
+
+#include "Core/ErrorText.h"
+#include "app/Core/Task.h"
+#include "platform/format/AtomicFile.h"
+
+#include <QDir>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+namespace vexa::app {
+
+namespace {
+
+// Whether the file holds exactly `bytes`: what another run, a hand edit or a
+// deletion left on disk decides, not what this run wrote last.
+bool holds(const std::filesystem::path& file, const std::string& bytes) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error || size != bytes.size()) return false;
+    std::ifstream input(file, std::ios::binary);
+    std::string present(bytes.size(), '\0');
+    return input.read(present.data(), static_cast<std::streamsize>(present.size())) && present == bytes;
+}
+
+} // namespace
+
+// The files waiting for one folder. Writes of the folder run one at a time
+// under `writing`, and each takes the newest files only once it holds it.
+struct PostWriter::Folder {
+    std::mutex writing;
+    std::mutex lock;
+    std::optional<Files> pending;
+};
+
+PostWriter::PostWriter(QObject* parent) : QObject(parent) {}
+
+PostWriter::~PostWriter() {
+    for (auto& [path, folder] : folders_)
+        writeNewest(path, *folder);
+}
+
+void PostWriter::write(const QString& folder, Files files) {
+    std::shared_ptr<Folder>& shared = folders_[folder];
+    if (!shared) shared = std::make_shared<Folder>();
+    {
+        const std::lock_guard hold(shared->lock);
+        shared->pending = std::move(files);
+    }
+    runTask(
+        this, [folder, shared] { return writeNewest(folder, *shared); },
+        [this](TaskOutcome<std::optional<QString>> outcome) {
+            if (outcome.value && *outcome.value && !(*outcome.value)->isEmpty())
+                emit writeFailed(**outcome.value);
+        });
+}
+
+void PostWriter::flush() {
+    for (auto& [path, folder] : folders_)
+        if (const std::optional<QString> failure = writeNewest(path, *folder); failure && !failure->isEmpty())
+            emit writeFailed(*failure);
+}
+
+std::optional<QString> PostWriter::writeNewest(const QString& path, Folder& folder) {
+    const std::lock_guard hold(folder.writing);
+    std::optional<Files> taken;
+    {
+        const std::lock_guard take(folder.lock);
+        taken.swap(folder.pending);
+    }
+    if (!taken) return std::nullopt;
+    return writeFiles(path, *taken);
+}
+
+QString PostWriter::writeFiles(const QString& path, const Files& files) {
+    QDir().mkpath(path); // a folder that couldn't be made fails the write below
+    const std::filesystem::path base = path.toStdString();
+    try {
+        // "post.json" first: a failure there leaves "post.txt" as it was.
+        if (!holds(base / "post.json", files.json))
+            format::writeFileAtomically(base / "post.json", files.json);
+        if (!holds(base / "post.txt", files.text)) format::writeFileAtomically(base / "post.txt", files.text);
+        return {};
+    } catch (...) {
+        return QString::fromStdString(describe(std::current_exception()).value_or("unknown error"));
+    }
+}
+
+} // namespace vexa::app

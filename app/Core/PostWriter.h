@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vexa::app {
+
+// Writes the posts' files behind the main thread, one ordered writer per post
+// folder: each write takes the newest files handed over for its folder only
+// once the folder's previous write has ended, so older files never land after
+// newer ones. Files equal to those on disk are not written (nor synced) again.
+class PostWriter : public QObject {
+    Q_OBJECT
+
+  public:
+    struct Files {
+        std::string json; // "post.json"
+        std::string text; // "post.txt"
+    };
+
+    explicit PostWriter(QObject* parent = nullptr);
+    // Writes what is still handed over, silently.
+    ~PostWriter() override;
+
+    // Hands the folder's newest files over and starts a write behind.
+    void write(const QString& folder, Files files);
+    // Writes every folder's files still handed over now, on the calling
+    // thread, after the writes under way; failures are reported as usual.
+    void flush();
+
+  signals:
+    // A write failed: why, in words.
+    void writeFailed(QString reason);
+
+  private:
+    struct Folder;
+    // The files handed over last, if a write has not taken them yet; none
+    // when nothing waited, else the failure's text or an empty one.
+    static std::optional<QString> writeNewest(const QString& path, Folder& folder);
+    static QString writeFiles(const QString& path, const Files& files);
+
+    std::map<QString, std::shared_ptr<Folder>> folders_;
+};
+
+} // namespace vexa::app

@@ -1,0 +1,243 @@
+// The posts' state, how it follows the project, and the saves half a second
+// after a post's last change.
+#include "app/Core/PostsModel.h"
+
+#include "Render/Exporter.h"
+#include "app/Core/AppModel.h"
+#include "app/Core/Observed.h"
+#include "app/Core/OfflinePlaces.h"
+#include "app/Core/PostWriter.h"
+#include "app/Core/RideItem.h"
+
+#include <algorithm>
+
+namespace vexa::app {
+
+PostsModel::PostsModel(AppModel& app)
+    : QObject(&app), app_(app), writer_(new PostWriter(this)),
+      placeLookup_(std::make_shared<OfflinePlaces>()), movieWriter_(&Exporter::exportMovie) {
+    connect(writer_, &PostWriter::writeFailed, this, [this](const QString& reason) {
+        app_.setErrorMessage(QStringLiteral("Couldn't save the post: ") + reason);
+    });
+    connect(&app_, &AppModel::ridesChanged, this, &PostsModel::watchRides);
+    for (auto signal : {&AppModel::ridesChanged, &AppModel::timelineChanged})
+        connect(&app_, signal, this, &PostsModel::sourcesChanged);
+}
+
+// The model flushes first: its parts are gone by now.
+PostsModel::~PostsModel() = default;
+
+void PostsModel::setMovieWriter(MovieWriter writer) {
+    movieWriter_ = writer ? std::move(writer) : MovieWriter(&Exporter::exportMovie);
+}
+
+void PostsModel::setList(std::vector<PublishPost> posts) {
+    if (state_.posts == posts) return;
+    // Posts added or removed are written by their own commands.
+    for (const PublishPost& post : posts)
+        if (const PublishPost* before = find(post.id); before && !(*before == post)) scheduleSave(post.id);
+    state_.posts = std::move(posts);
+    emit postsChanged();
+}
+
+const PublishPost* PostsModel::find(const UUID& id) const {
+    const auto found = std::find_if(state_.posts.begin(), state_.posts.end(),
+                                    [&](const PublishPost& post) { return post.id == id; });
+    return found == state_.posts.end() ? nullptr : &*found;
+}
+
+void PostsModel::change(const UUID& id, const std::function<void(PublishPost&)>& apply) {
+    std::vector<PublishPost> posts = state_.posts;
+    for (PublishPost& post : posts)
+        if (post.id == id) apply(post);
+    setList(std::move(posts));
+}
+
+void PostsModel::setSelectedPostID(std::optional<UUID> id) {
+    assignCompared(this, state_.selectedPostID, std::move(id), &PostsModel::selectedPostIDChanged);
+}
+
+void PostsModel::setPostFolders(PostFolders folders) {
+    assignCompared(this, state_.postFolders, std::move(folders), &PostsModel::postFoldersChanged);
+}
+
+void PostsModel::setPostFacts(PostFacts facts) {
+    assignCompared(this, state_.postFacts, std::move(facts), &PostsModel::postFactsChanged);
+}
+
+void PostsModel::setPostFactsLoading(std::set<UUID> loading) {
+    assignCompared(this, state_.postFactsLoading, std::move(loading), &PostsModel::postFactsLoadingChanged);
+}
+
+void PostsModel::setRenderProgress(PostProgress progress) {
+    assignCompared(this, state_.renderProgress, std::move(progress), &PostsModel::renderProgressChanged);
+}
+
+void PostsModel::setRenderErrors(PostErrors errors) {
+    assignCompared(this, state_.renderErrors, std::move(errors), &PostsModel::renderErrorsChanged);
+}
+
+void PostsModel::setNewPostRequest(std::optional<NewPostRequest> request) {
+    assignAlways(this, state_.newPostRequest, std::move(request), &PostsModel::newPostRequestChanged);
+}
+
+void PostsModel::setPublishLibrary(PublishLibrary library) {
+    assignCompared(this, state_.publishLibrary, std::move(library), &PostsModel::publishLibraryChanged);
+}
+
+void PostsModel::assign(PostsState next) {
+    // Not through setList: a new project's posts are no edit to save.
+    assignCompared(this, state_.posts, std::move(next.posts), &PostsModel::postsChanged);
+    setSelectedPostID(next.selectedPostID);
+    setPostFolders(std::move(next.postFolders));
+    setPostFacts(std::move(next.postFacts));
+    setPostFactsLoading(std::move(next.postFactsLoading));
+    setRenderProgress(std::move(next.renderProgress));
+    setRenderErrors(std::move(next.renderErrors));
+    state_.renderTasks = std::move(next.renderTasks);
+    const auto& now = state_.newPostRequest;
+    const bool sameRequest =
+        now.has_value() == next.newPostRequest.has_value() && (!now || now->id == next.newPostRequest->id);
+    if (!sameRequest) setNewPostRequest(std::move(next.newPostRequest));
+    setPublishLibrary(std::move(next.publishLibrary));
+    state_.publishLibraryLoaded = next.publishLibraryLoaded;
+}
+
+bool PostsModel::hasProject() const {
+    return app_.projectURL().has_value();
+}
+
+void PostsModel::showToast(const QString& text) {
+    app_.showToast(text);
+}
+
+void PostsModel::newProject() {
+    flush(); // while the posts still know their folders
+    cancelRenders();
+    assign(state_.forNewProject());
+}
+
+void PostsModel::scheduleSave(const UUID& id) {
+    QTimer*& timer = saveTimers_[id];
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setInterval(saveDelayMs);
+        connect(timer, &QTimer::timeout, this, [this, id] { writeNow(id); });
+    }
+    timer->start();
+}
+
+std::vector<UUID> PostsModel::pendingSaves() const {
+    std::vector<UUID> ids;
+    for (const auto& [id, timer] : saveTimers_)
+        if (timer->isActive()) ids.push_back(id);
+    return ids;
+}
+
+void PostsModel::dropSave(const UUID& id) {
+    const auto found = saveTimers_.find(id);
+    if (found == saveTimers_.end()) return;
+    found->second->stop();
+    found->second->deleteLater();
+    saveTimers_.erase(found);
+}
+
+void PostsModel::writeNow(const UUID& id) {
+    dropSave(id);
+    if (const PublishPost* post = find(id)) writePost(*post);
+}
+
+void PostsModel::flush() {
+    for (const UUID& id : pendingSaves()) {
+        dropSave(id);
+        // Only to the folder the post already has: the project may be changing.
+        if (const PublishPost* post = find(id); post && state_.postFolders.contains(id)) writePost(*post);
+    }
+    writer_->flush();
+}
+
+void PostsModel::relocate(const std::map<std::string, std::string>& moved) {
+    std::vector<PublishPost> posts = state_.posts;
+    for (PublishPost& post : posts) {
+        if (post.source.kind != PublishPost::Source::Kind::clip) continue;
+        if (const auto copy = moved.find(post.source.path); copy != moved.end())
+            post.source.path = copy->second;
+    }
+    setList(std::move(posts));
+}
+
+void PostsModel::watchRides() {
+    std::erase_if(watched_, [](const QPointer<RideItem>& ride) { return ride.isNull(); });
+    for (RideItem* ride : app_.rides()) {
+        if (std::find(watched_.begin(), watched_.end(), ride) != watched_.end()) continue;
+        watched_.emplace_back(ride);
+        connect(ride, &RideItem::rideChanged, this, [this, id = ride->id()] {
+            ++rideGenerations_[id];
+            emit sourcesChanged();
+        });
+    }
+}
+
+uint64_t PostsModel::sourceGeneration(const PublishPost& post) const {
+    uint64_t generation = 0;
+    for (const FactRange& range : factRanges(post))
+        if (const auto found = rideGenerations_.find(range.item->id()); found != rideGenerations_.end())
+            generation += found->second;
+    return generation;
+}
+
+void PostsModel::beginWork() {
+    ++busy_;
+}
+
+void PostsModel::endWork() {
+    if (busy_ > 0 && --busy_ == 0) emit settled();
+}
+
+void PostsModel::cancelRender(const UUID& id) {
+    if (const auto task = state_.renderTasks.find(id); task != state_.renderTasks.end() && task->second)
+        task->second->cancel();
+}
+
+void PostsModel::cancelRenders() {
+    for (const auto& [id, task] : state_.renderTasks)
+        if (task) task->cancel();
+}
+
+void PostsModel::deletePost(const UUID& id) {
+    cancelRender(id);
+    const bool savePending = saveTimers_.contains(id) && saveTimers_.at(id)->isActive();
+    dropSave(id);
+    if (const auto found = state_.postFolders.find(id); found != state_.postFolders.end()) {
+        // A write behind of its files lands first, or it would bring the folder back.
+        writer_->flush();
+        if (auto failure = trash_->moveToTrash(found->second)) {
+            // The post stays, and so does its last edit.
+            if (savePending) scheduleSave(id);
+            app_.setErrorMessage(QStringLiteral("Couldn't move the post to the Trash: ") + *failure);
+            return;
+        }
+    }
+    const auto first = std::find_if(state_.posts.begin(), state_.posts.end(),
+                                    [&](const PublishPost& p) { return p.id == id; });
+    if (first == state_.posts.end()) return;
+    const auto index = static_cast<size_t>(first - state_.posts.begin());
+    std::vector<PublishPost> posts = state_.posts;
+    std::erase_if(posts, [&](const PublishPost& p) { return p.id == id; });
+    PostFolders folders = state_.postFolders;
+    folders.erase(id);
+    PostFacts facts = state_.postFacts;
+    facts.erase(id);
+    const bool wasSelected = state_.selectedPostID == id;
+    setList(std::move(posts));
+    setPostFolders(std::move(folders));
+    setPostFacts(std::move(facts));
+    if (!wasSelected) return;
+    if (state_.posts.empty())
+        setSelectedPostID(std::nullopt);
+    else
+        setSelectedPostID(state_.posts[std::min(index, state_.posts.size() - 1)].id);
+}
+
+} // namespace vexa::app

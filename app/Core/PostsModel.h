@@ -1,0 +1,231 @@
+#pragma once
+
+#include "Core/Job.h"
+#include "Core/UUID.h"
+#include "Publish/PublishLibrary.h"
+#include "Publish/PublishPost.h"
+#include "Publish/RideFacts.h"
+#include "Render/BuiltComposition.h"
+#include "Render/ExportPreset.h"
+#include "app/Core/FactRange.h"
+#include "app/Core/ModelRequests.h"
+#include "app/Core/PlaceLookup.h"
+#include "app/Core/PostTrash.h"
+#include "app/Core/PostsState.h"
+#include "app/Core/ResolvedPost.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace vexa::app {
+
+class AppModel;
+class PostWriter;
+class RideItem;
+
+// The project's posts: their state, their files in the project's "Publish"
+// folder, their facts, places and rendered videos, and the library of hashtag
+// sets and links all projects share. A child of the model, on the main thread;
+// it reads the project (rides, timeline, comparison, look) through the model.
+// Every post that changes in place is saved half a second later, behind the
+// main thread; flush() writes what is waiting at once.
+class PostsModel : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit PostsModel(AppModel& app);
+    ~PostsModel() override;
+
+    // How long a post waits after its last change before it is written.
+    static constexpr int saveDelayMs = 500;
+
+    using PostFolders = PostsState::PostFolders;
+    using PostFacts = PostsState::PostFacts;
+    using PostProgress = PostsState::PostProgress;
+    using PostErrors = PostsState::PostErrors;
+    using PostTasks = PostsState::PostTasks;
+    using Done = std::function<void()>;
+
+    // The posts, in the order of loading, new ones last. A post that was in
+    // the list before and now differs is saved half a second later.
+    const std::vector<PublishPost>& list() const { return state_.posts; }
+    void setList(std::vector<PublishPost> posts);
+    // The post of that id, or none.
+    const PublishPost* find(const UUID& id) const;
+    // Changes the post of that id in place, if there is one.
+    void change(const UUID& id, const std::function<void(PublishPost&)>& apply);
+    const std::optional<UUID>& selectedPostID() const { return state_.selectedPostID; }
+    void setSelectedPostID(std::optional<UUID> id);
+    const PostFolders& postFolders() const { return state_.postFolders; }
+    const PostFacts& postFacts() const { return state_.postFacts; }
+    void setPostFacts(PostFacts facts);
+    const std::set<UUID>& postFactsLoading() const { return state_.postFactsLoading; }
+    void setPostFactsLoading(std::set<UUID> loading);
+    const PostProgress& renderProgress() const { return state_.renderProgress; }
+    void setRenderProgress(PostProgress progress);
+    const PostErrors& renderErrors() const { return state_.renderErrors; }
+    void setRenderErrors(PostErrors errors);
+    const PostTasks& renderTasks() const { return state_.renderTasks; }
+    const std::optional<NewPostRequest>& newPostRequest() const { return state_.newPostRequest; }
+    // Every request announces, an equal one too.
+    void setNewPostRequest(std::optional<NewPostRequest> request);
+    const PublishLibrary& publishLibrary() const { return state_.publishLibrary; }
+    void setPublishLibrary(PublishLibrary library);
+    bool publishLibraryLoaded() const { return state_.publishLibraryLoaded; }
+
+    // The project, as the model forwards it.
+    bool hasProject() const;
+    // Shows `text` for a moment.
+    void showToast(const QString& text);
+    // The project's file moved or changed: the posts of the new one are read
+    // in a task; the waiting saves are written first and running renders stop.
+    void loadPosts();
+    // Writes every waiting save now, to the folders the posts have: before the
+    // project changes, at quit and when the model goes.
+    void flush();
+    // A new project: renders stop, the posts go.
+    void newProject();
+    // The media copy moved the project's files: clip posts follow to the copies.
+    void relocate(const std::map<std::string, std::string>& moved);
+
+    // No facts refresh, place look-up or load is under way: settled follows
+    // each time the last one ends.
+    bool isSettled() const { return busy_ == 0; }
+
+    // The post's folder, chosen at first use and then kept for its id.
+    QString folder(const PublishPost& post);
+    // Writes "post.json" and "post.txt" behind the main thread; a failure
+    // goes to the model's error text.
+    void writePost(const PublishPost& post);
+    // Writes the post as it is half a second after the last call for it.
+    void scheduleSave(const UUID& id);
+    // The posts with a save waiting.
+    std::vector<UUID> pendingSaves() const;
+    // Moves the post's folder to the Trash and forgets the post.
+    void deletePost(const UUID& id);
+
+    // The shared hashtag sets and links, in "Publish Library.json" of the
+    // projects folder. An unreadable file is kept aside, and said so once.
+    void loadPublishLibrary();
+    void savePublishLibrary();
+
+    ResolvedPost resolved(const PublishPost& post) const;
+    // The timeline as YouTube chapters in the post's titles; none below three.
+    std::optional<std::vector<VideoChapter>> timelineChapters(const PublishPost& post) const;
+    QString defaultChapterTitle(int64_t index, PublishUnits units) const;
+    // Where each of the timeline's clips starts in the montage; none where unknown.
+    std::vector<std::optional<double>> clipStarts() const;
+
+    // One post per named platform, in platform order, written at once; the
+    // first is selected and Publish shown; their facts follow one by one.
+    void createPosts(const std::vector<PublishPlatform>& platforms, const PublishPost::Source& source,
+                     const QString& name, Done done = {});
+    PublishPost::Source defaultPostSource() const;
+
+    // The ride a clip post shows: the first whose first chapter file has its path.
+    RideItem* rideOf(const PublishPost::Source& source) const;
+    // The rides and stretches a post's facts cover, in the order they add up.
+    std::vector<FactRange> factRanges(const PublishPost& post) const;
+    // Grows each time the data of a ride the post's facts cover changes (a
+    // line-up landing, a ride derived again): its facts are then stale.
+    uint64_t sourceGeneration(const PublishPost& post) const;
+    // Works the post's facts out again (published before and after the
+    // sensors are read), finds its places and writes it; `done` follows on
+    // every outcome.
+    void refreshFacts(const UUID& id, Done done = {});
+    std::optional<double> videoLength(const PublishPost::Source& source) const;
+    QString sourceText(const PublishPost::Source& source) const;
+    // Names the post's start and end places and its time zone; a toast when
+    // the start has no answer. The end is asked for only when it is far away.
+    // `done` follows on every outcome.
+    void lookUpPlaces(const UUID& id, RideFacts::Coordinate start, std::optional<RideFacts::Coordinate> end,
+                      Done done = {});
+
+    // Renders the post's video into its folder ("video.part.mp4", then
+    // "video.mp4"); returns at once. Nothing happens while it renders already
+    // or without a known preset. Several posts may render at once.
+    void renderVideo(const UUID& id);
+    void cancelRender(const UUID& id);
+    void cancelRenders();
+    using CompositionJob = std::function<BuiltComposition(std::stop_token)>;
+    // The post's source at the preset's size; the job throws what the
+    // builders throw, or VexaError::exportFailed naming what is missing.
+    CompositionJob composition(const PublishPost& post, const ExportPreset& preset) const;
+    // 24 hex digits of what the post's video would be made of now; none
+    // while the project opens, when that cannot be known.
+    std::optional<std::string> sourceFingerprint(const PublishPost& post) const;
+
+    // Where the posts go when deleted: the system's Trash unless a test gives its own.
+    void setTrash(std::unique_ptr<PostTrash> trash) { trash_ = std::move(trash); }
+    // Where place names come from: the gazetteer on this machine unless a
+    // test gives its own; none: every look-up finds nothing.
+    std::shared_ptr<const PlaceLookup> placeLookup() const { return placeLookup_; }
+    void setPlaceLookup(std::shared_ptr<const PlaceLookup> lookup) { placeLookup_ = std::move(lookup); }
+    // Writes a post's movie; the library's exporter unless a test gives its own.
+    using MovieWriter = std::function<void(const BuiltComposition&, const ExportPreset&,
+                                           const std::filesystem::path&, std::stop_token, const Progress&)>;
+    void setMovieWriter(MovieWriter writer);
+
+  signals:
+    void postsChanged();
+    void selectedPostIDChanged();
+    void postFoldersChanged();
+    void postFactsChanged();
+    void postFactsLoadingChanged();
+    void renderProgressChanged();
+    void renderErrorsChanged();
+    void newPostRequestChanged();
+    void publishLibraryChanged();
+    // The rides, the timeline or a ride's data changed: resolved posts, fact
+    // ranges and sourceGeneration() may differ.
+    void sourcesChanged();
+    void settled();
+
+  private:
+    void assign(PostsState next);
+    void setPostFolders(PostFolders folders);
+    // Writes the post as the list holds it now, instead of a save waiting.
+    void writeNow(const UUID& id);
+    void dropSave(const UUID& id);
+    // Counts work under way for isSettled(); the end of the last says so.
+    void beginWork();
+    void endWork();
+    void watchRides();
+    struct RenderOutcome {
+        bool succeeded = false;
+        std::optional<std::string> error; // none when it succeeded or was stopped
+    };
+    void noteRenderProgress(const UUID& id, const TaskHandle& task, double fraction);
+    void finishRender(const UUID& id, const TaskHandle& task, const QString& folder,
+                      const std::optional<std::string>& fingerprint, const RenderOutcome& outcome);
+    PublishLibraryFile& libraryFile();
+
+    AppModel& app_;
+    PostsState state_;
+    PostWriter* writer_;
+    std::map<UUID, QTimer*> saveTimers_;
+    std::unique_ptr<PostTrash> trash_ = PostTrash::system();
+    std::optional<PublishLibraryFile> libraryFile_;
+    std::shared_ptr<const PlaceLookup> placeLookup_;
+    MovieWriter movieWriter_;
+    // Each load of the posts takes a number: an older one's answer is dropped.
+    uint64_t loads_ = 0;
+    int busy_ = 0;
+    // How often each ride's data changed, by the ride's id.
+    std::map<UUID, uint64_t> rideGenerations_;
+    std::vector<QPointer<RideItem>> watched_;
+};
+
+} // namespace vexa::app
