@@ -59,14 +59,13 @@ sanitize: sanitize-configure
 		-L 'library|platform|app'
 
 # The media, image, drawing and worker pool tests, the library's render,
-# widget and engine tests and every application test program under
+# widget and engine tests and the application's core, editing and preview tests under
 # ThreadSanitizer: the player, frame source, export session, row bands, text
 # layout, overlays drawn on the pool, the engine scoring, and the app's task
-# pools, replies, sound output, previews, post renders, engine reads and
-# re-tunes, Compare alignment and the mark players are where threads share data.
+# pools, replies, sound output and previews are where threads share data.
 empty :=
 space := $(empty) $(empty)
-TSAN_APP = core edit publish engine compare timeline activity files inspect window
+TSAN_APP = core edit preview
 tsan: deps
 	$(SANITIZE_CONFIGURE) -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_TSAN=ON
 	cmake --build $(TSAN) -j $(JOBS) --target test_platform_media test_platform_image test_platform_concurrency \

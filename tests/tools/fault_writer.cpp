@@ -45,14 +45,17 @@ void writePosts(const std::filesystem::path& folder, const std::function<void()>
     app::AppModel model;
     model.setProjectURL(QString::fromStdString((folder / "Trip" / "Trip.json").string()));
     // The post an earlier run saved, as the editor opens it again.
-    model.loadPosts();
-    PublishPost post = model.posts().empty()
+    model.posts().loadPosts();
+    while (!model.posts().isSettled())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    PublishPost post = model.posts().list().empty()
                            ? PublishPost("Ride", PublishPlatform::youtube, PublishPost::Source::timeline())
-                           : model.posts().front();
-    model.setPosts({post});
+                           : model.posts().list().front();
+    model.posts().setList({post});
     for (size_t n = 0;; ++n) {
         post.notes = std::string(1 << 19, n % 2 ? 'B' : 'A');
-        model.writePost(post);
+        model.posts().writePost(post);
+        model.posts().flush();
         ready();
     }
 }

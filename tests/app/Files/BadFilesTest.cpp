@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -202,7 +203,8 @@ TEST(BadFiles, APostFileThatCannotBeReadIsLeftAsItWas) {
         const QString folder = project.publishFolder() + QStringLiteral("/Damaged");
         QDir().mkpath(folder);
         app::test::writeAll(folder + QStringLiteral("/post.json"), QByteArray::fromStdString(bytes));
-        project.model.loadPosts();
+        project.model.posts().loadPosts();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return project.model.posts().isSettled(); }, 10000)) << damage.name;
         EXPECT_EQ(app::test::readAll(folder + QStringLiteral("/post.json")).toStdString(), bytes)
             << damage.name;
     }

@@ -98,32 +98,34 @@ const Writer writers[] = {
     {"post",
      [](PostProject& p) {
          PublishPost post("Ride", PublishPlatform::youtube, PublishPost::Source::timeline());
-         p.model.setPosts({post});
-         p.model.writePost(post);
-         return p.model.folder(post) + QStringLiteral("/post.json");
+         p.model.posts().setList({post});
+         p.model.posts().writePost(post);
+         p.model.posts().flush();
+         return p.model.posts().folder(post) + QStringLiteral("/post.json");
      },
      [](PostProject& p, const Fault& f) {
-         PublishPost post = p.model.posts().front();
+         PublishPost post = p.model.posts().list().front();
          post.notes = "changed on a full disk";
          const FullDiskScope full(f.atomic);
-         p.model.writePost(post);
-         return modelOutcome(p, p.model.folder(post) + QStringLiteral("/post.json"));
+         p.model.posts().writePost(post);
+         p.model.posts().flush();
+         return modelOutcome(p, p.model.posts().folder(post) + QStringLiteral("/post.json"));
      }},
     {"publish library",
      [](PostProject& p) {
          p.model.settings().setProjectsFolder(p.root.path());
-         p.model.savePublishLibrary();
+         p.model.posts().savePublishLibrary();
          EXPECT_FALSE(p.model.errorMessage());
          return p.root.path() + QLatin1Char('/') +
                 QString::fromUtf8(PublishLibraryFile::fileName.data(),
                                   qsizetype(PublishLibraryFile::fileName.size()));
      },
      [](PostProject& p, const Fault& f) {
-         PublishLibrary library = p.model.publishLibrary();
+         PublishLibrary library = p.model.posts().publishLibrary();
          library.hashtagSets.push_back({"Trail", {"#enduro"}});
-         p.model.setPublishLibrary(library);
+         p.model.posts().setPublishLibrary(library);
          const FullDiskScope full(f.atomic);
-         p.model.savePublishLibrary();
+         p.model.posts().savePublishLibrary();
          return modelOutcome(p, p.root.path() + QLatin1Char('/') +
                                     QString::fromUtf8(PublishLibraryFile::fileName.data(),
                                                       qsizetype(PublishLibraryFile::fileName.size())));

@@ -103,8 +103,9 @@ struct Project {
         model.setCompareMarks({SyncMark(2, 2.5), SyncMark(6, 6.4)});
 
         done = false;
-        model.createPosts({PublishPlatform::youtube, PublishPlatform::instagram}, model.defaultPostSource(),
-                          QString::fromStdString(longName), [&] { done = true; });
+        model.posts().createPosts({PublishPlatform::youtube, PublishPlatform::instagram},
+                                  model.posts().defaultPostSource(), QString::fromStdString(longName),
+                                  [&] { done = true; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
         vexa::app::test::drainTasks();
         model.setMode(WorkspaceMode::edit);
@@ -219,7 +220,7 @@ const std::vector<Screen>& screens() {
         {"Publish",
          [](Project& p) {
              p.model.setMode(WorkspaceMode::publish);
-             p.model.setSelectedPostID(p.model.posts().front().id);
+             p.model.posts().setSelectedPostID(p.model.posts().list().front().id);
              return mainWindow(p);
          }},
         {"Analyze Engine Sound",
@@ -243,7 +244,8 @@ const std::vector<Screen>& screens() {
         {"New Post",
          [](Project& p) {
              return opened(p, [&] {
-                 p.model.setNewPostRequest(NewPostRequest{.source = p.model.defaultPostSource()});
+                 p.model.posts().setNewPostRequest(
+                     NewPostRequest{.source = p.model.posts().defaultPostSource()});
              });
          }},
         {"Save Project",

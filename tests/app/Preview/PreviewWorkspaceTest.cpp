@@ -59,7 +59,7 @@ struct Workspace {
 };
 
 Opened openEdit(Fixture& f) {
-    auto view = std::make_unique<EditorView>(f.model);
+    auto view = std::make_unique<EditorView>(f.model, vexa::app::test::engineTabStandIn);
     PreviewWorkspace* preview = &view->preview();
     return {std::move(view), preview, [&f] {
                 OverlayConfig overlay = f.model.overlay();

@@ -141,7 +141,7 @@ TEST_F(StripFixture, ThePlayingCardShowsItsProgress) {
 TEST_F(StripFixture, FollowingThePlayingClipGlidesToItsCard) {
     for (int i = 0; i < 5; ++i)
         model.addToTimeline(*ride, false);
-    const MontageTiming timing(model.timelineDurations(), model.resolvedTransitions());
+    const MontageClipTiming timing = model.montageTiming();
     strip->setTiming(timing);
     strip->resize(300, 118);
     strip->show();
@@ -150,7 +150,7 @@ TEST_F(StripFixture, FollowingThePlayingClipGlidesToItsCard) {
     ASSERT_EQ(bar->value(), 0);
     ASSERT_GT(bar->maximum(), 0);
     const size_t last = model.timeline().size() - 1;
-    strip->setPlayhead(timing.duration - 0.5);
+    strip->setPlayhead(timing.duration() - 0.5);
     // No jump: the row starts to move, then reaches the least scroll that shows the card.
     EXPECT_LT(bar->value(), bar->maximum() / 2);
     ClipCard* card = strip->card(id(last));

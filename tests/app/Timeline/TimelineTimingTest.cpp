@@ -74,8 +74,8 @@ TEST(TimelineTimingTest, TheStripsTimesAreTheBuiltMontages) {
 
     // The video's length and its chapters: a clip the video leaves out has none.
     PublishPost post("Chapters", PublishPlatform::youtube, PublishPost::Source::timeline());
-    EXPECT_EQ(model.videoLength(post.source), 33);
-    const auto chapters = model.timelineChapters(post);
+    EXPECT_EQ(model.posts().videoLength(post.source), 33);
+    const auto chapters = model.posts().timelineChapters(post);
     ASSERT_TRUE(chapters);
     ASSERT_EQ(chapters->size(), 3u);
     EXPECT_EQ((*chapters)[1].start, 11);
