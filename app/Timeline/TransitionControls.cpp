@@ -49,7 +49,8 @@ TransitionControls::TransitionControls(Binding binding, QWidget* parent)
             if (binding_.get().kind != kind) binding_.set(ClipTransition::make(kind));
             refresh();
         });
-        grid->addWidget(tile, static_cast<int>(i / 3), static_cast<int>(i % 3));
+        // Two a row: the inspector column is narrow for three of these names.
+        grid->addWidget(tile, static_cast<int>(i / 2), static_cast<int>(i % 2));
         tiles_[i] = tile;
     }
     column->addLayout(grid);

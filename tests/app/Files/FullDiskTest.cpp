@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 #include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
@@ -109,6 +110,8 @@ const Writer writers[] = {
          const FullDiskScope full(f.atomic);
          p.model.posts().writePost(post);
          p.model.posts().flush();
+         // A write under way reports from its own thread.
+         (void)QTest::qWaitFor([&] { return p.model.errorMessage().has_value(); }, 5000);
          return modelOutcome(p, p.model.posts().folder(post) + QStringLiteral("/post.json"));
      }},
     {"publish library",
