@@ -8,11 +8,13 @@
 
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <iterator>
 
 namespace vexa::app {
 
@@ -74,20 +76,24 @@ ActivityTimeSheet::ActivityTimeSheet(AppModel& model, ActivityItem& item, QWidge
         refresh();
     });
 
-    auto* shiftRow = new QHBoxLayout;
+    // Back steps above, forward steps below: eight in one row don't fit the sheet.
+    auto* shiftRow = new QGridLayout;
     shiftRow->setSpacing(6);
     auto* shiftLabel = new QLabel(tr("Shift"), this);
     shiftLabel->setForegroundRole(QPalette::PlaceholderText);
-    shiftRow->addWidget(shiftLabel);
+    shiftRow->addWidget(shiftLabel, 0, 0);
+    const int perRow = static_cast<int>(std::size(steps) + 1) / 2;
+    int placed = 0;
     for (const double step : steps) {
         auto* button = new QPushButton(label(step), this);
         button->setObjectName(QStringLiteral("shift%1").arg(static_cast<long long>(step)));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this,
                 [this, step] { setStart(start_ + std::chrono::duration<double>(step)); });
-        shiftRow->addWidget(button);
+        shiftRow->addWidget(button, placed / perRow, 1 + placed % perRow);
+        ++placed;
     }
-    shiftRow->addStretch();
+    shiftRow->setColumnStretch(perRow + 1, 1);
     column->addLayout(shiftRow);
 
     auto* recordedRow = new QHBoxLayout;

@@ -4,6 +4,7 @@
 #include "Telemetry/SensorData.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/Task.h"
+#include "app/Files/ElidedLabel.h"
 #include "app/Files/FileChooser.h"
 #include "app/Inspect/SensorExport.h"
 #include "app/Inspect/StreamGroup.h"
@@ -56,22 +57,23 @@ class StreamRow : public QWidget {
         head->addWidget(key);
         column->addLayout(head);
         column->addWidget(caption(SensorInspector::details(stream, QLocale()), this));
-        value_ = caption(QString(), this);
-        value_->setForegroundRole(QPalette::WindowText);
-        value_->setWordWrap(true);
-        value_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        value_->setMaximumHeight(2 * value_->fontMetrics().lineSpacing() + 2);
+        // One line that keeps its height as the playhead moves; a long row of
+        // values ends in an ellipsis and is whole in the tooltip.
+        value_ = new ElidedLabel(this, Qt::ElideRight);
+        QFont font = value_->font();
+        font.setPointSizeF(font.pointSizeF() * 0.88);
+        value_->setFont(font);
         column->addWidget(value_);
         setContextMenuPolicy(Qt::CustomContextMenu);
     }
 
     const SensorStream& stream() const { return stream_; }
-    void setPlayhead(double seconds) { value_->setText(SensorInspector::valueAt(stream_, seconds)); }
+    void setPlayhead(double seconds) { value_->setFullText(SensorInspector::valueAt(stream_, seconds)); }
 
   private:
     std::shared_ptr<const SensorData> sensors_; // keeps stream_ alive
     const SensorStream& stream_;
-    QLabel* value_;
+    ElidedLabel* value_;
 };
 
 } // namespace

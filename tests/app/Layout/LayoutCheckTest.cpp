@@ -284,15 +284,8 @@ struct KnownFault {
     const char* fault;
 };
 const std::vector<KnownFault> knownFaults = {
-    // The Adjust Activity Time and Align Data sheets' step buttons and detail chart.
-    {"Adjust Activity Time", "shift"},
-    {"Align Data", "nudge"},
-    {"Align Data", "detailChart: overlaps"},
-    // The Data tab's stream rows.
-    {"Edit · Data", "stream-"},
-    // Publish's post name and place fields.
+    // Publish's post name field.
     {"Publish", "postName: shows its text cut"},
-    {"Publish", "QLineEdit"},
 };
 
 bool isKnown(const QString& screen, const QString& fault) {
