@@ -79,7 +79,7 @@ TEST(TileSnapshot, OnlyAWebTemplateWithItsThreePlaceholdersSteersAFetch) {
     for (const auto& [text, valid] : cases)
         EXPECT_EQ(isTileTemplate(text), valid) << text;
     EXPECT_FALSE(isTileTemplate("https://t.example/" + std::string(3000, 'a') + "/{z}/{x}/{y}"));
-    EXPECT_FALSE(isTileTemplate(std::string("https://t.example/{z}/{x}/{y}\0", 33)));
+    EXPECT_FALSE(isTileTemplate(std::string("https://t.example/{z}/{x}/{y}") + '\0'));
 }
 
 TEST(TileSnapshot, CacheFolderFollowsXDG) {
