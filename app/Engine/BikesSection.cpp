@@ -126,7 +126,8 @@ void BikesSection::refresh() {
         connect(remove, &QToolButton::clicked, this, [this, id] { model_.settings().removeBike(id); });
     }
     more_->setVisible(shown < bikes.size());
-    more_->setText(tr("Showing the first %1 of %2 bikes.").arg(shown).arg(bikes.size()));
+    more_->setText(
+        tr("Showing the first %1 of %2 bikes.").arg(QString::number(shown), QString::number(bikes.size())));
     // As tall as the rows, up to a few of them; more scroll.
     int height = 0;
     for (int i = 0; i < std::min(rows_->count(), visibleBikeRows); ++i)
