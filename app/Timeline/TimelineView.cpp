@@ -74,6 +74,7 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage, in
         if (const auto t = timeline::selectClipTime(timeline::clipTiming(model_), *selectClipNumber_)) {
             preview_->seek(*t);
         }
+        reportLaunchSettled();
     });
 
     inspector_ = new TimelineInspector(model_);
@@ -99,6 +100,7 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage, in
     addKeys();
 
     connect(preview_, &PreviewWorkspace::playheadChanged, this, [this] { strip_->setPlayhead(playhead()); });
+    connect(preview_, &PreviewWorkspace::settled, this, &TimelineView::reportLaunchSettled);
     connectModel();
     connectItems();
     refresh();
@@ -409,9 +411,24 @@ void TimelineView::applyLaunchOptions() {
     const QStringList arguments = QApplication::arguments();
     if (arguments.contains(QStringLiteral("--move-widgets"))) setMovingWidgets(true);
     selectClipNumber_ = timeline::selectClipOption(arguments, model_.timeline().size());
-    if (!selectClipNumber_) return;
-    model_.setSelectedClipID(model_.timeline()[*selectClipNumber_ - 1].id);
-    selectClipTimer_->start(selectClipDelayMilliseconds);
+    launchApplied_ = true;
+    launchReported_ = false;
+    if (selectClipNumber_) {
+        model_.setSelectedClipID(model_.timeline()[*selectClipNumber_ - 1].id);
+        selectClipTimer_->start(selectClipDelayMilliseconds);
+    }
+    reportLaunchSettled();
+}
+
+bool TimelineView::isLaunchSettled() const {
+    // The selected clip's seek may come before the first build: it lands with it.
+    return launchApplied_ && !selectClipTimer_->isActive() && (!selectClipNumber_ || preview_->isSettled());
+}
+
+void TimelineView::reportLaunchSettled() {
+    if (launchReported_ || !isLaunchSettled()) return;
+    launchReported_ = true;
+    emit launchSettled();
 }
 
 void TimelineView::showEvent(QShowEvent* event) {
