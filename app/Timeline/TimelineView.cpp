@@ -12,6 +12,7 @@
 #include "app/Preview/TrimStrip.h"
 #include "app/Preview/WidgetLayoutBar.h"
 #include "app/Preview/WidgetLayoutOverlay.h"
+#include "app/Preview/WorkspaceFrame.h"
 #include "app/Preview/WorkspaceKeys.h"
 #include "app/Style/EmptyPanel.h"
 #include "app/Style/InspectStyle.h"
@@ -78,24 +79,15 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage, in
     });
 
     inspector_ = new TimelineInspector(model_);
-    inspectorColumn_ = new InspectorColumn(inspector_, this);
-
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto* main = new QWidget(this);
-    auto* column = new QVBoxLayout(main);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(makeToolbar());
-    stack_ = new QStackedWidget(main);
+    const WorkspaceFrame frame = frameWorkspace(*this, inspector_);
+    inspectorColumn_ = frame.inspector;
+    frame.column->addWidget(makeToolbar());
+    stack_ = new QStackedWidget(frame.main);
     empty_ = makeEmptyState();
     content_ = makeContent();
     stack_->addWidget(empty_);
     stack_->addWidget(content_);
-    column->addWidget(stack_, 1);
-    row->addWidget(main, 1);
-    row->addWidget(inspectorColumn_);
+    frame.column->addWidget(stack_, 1);
 
     addKeys();
 
