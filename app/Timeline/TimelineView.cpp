@@ -412,6 +412,10 @@ void TimelineView::applyLaunchOptions() {
     reportLaunchSettled();
 }
 
+bool TimelineView::isSettled() const {
+    return !refreshTimer_->isActive() && preview_->runs().idle();
+}
+
 bool TimelineView::isLaunchSettled() const {
     // The selected clip's seek may come before the first build: it lands with it.
     return launchApplied_ && !selectClipTimer_->isActive() && (!selectClipNumber_ || preview_->isSettled());

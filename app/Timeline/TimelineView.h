@@ -86,6 +86,8 @@ class TimelineView : public QWidget {
     void publish();
     // The distinct rides of the timeline's clips, in order.
     QList<RideItem*> timelineRides() const;
+    // Nothing waits or runs: every change so far has refreshed and rebuilt what it will.
+    bool isSettled() const;
     // The launch options are carried out: a selected clip's seek has landed.
     bool isLaunchSettled() const;
 
