@@ -10,6 +10,7 @@
 #include "app/Core/RideItem.h"
 #include "app/Edit/EditorView.h"
 #include "app/Edit/PhotoEditorView.h"
+#include "app/Preview/InspectorColumn.h"
 #include "app/Preview/PlayerControls.h"
 #include "app/Preview/PlayerView.h"
 #include "app/Preview/PreviewArea.h"
@@ -116,10 +117,13 @@ class PreviewWorkspaceTest : public testing::TestWithParam<Workspace> {
                          [this](double seconds) { shown_ = seconds; });
     }
     void showAndBuild() {
+        show();
+        waitForBuild();
+    }
+    void show() {
         opened_.view->resize(1280, 760);
         opened_.view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(opened_.view.get()));
-        waitForBuild();
     }
     void waitForBuild() {
         ASSERT_TRUE(
@@ -165,6 +169,13 @@ class PlayingPreviewTest : public PreviewWorkspaceTest {};
 class FirstBuildPreviewTest : public PreviewWorkspaceTest {
   protected:
     void SetUp() override { open(); }
+};
+class WorkspaceFrameTest : public PreviewWorkspaceTest {
+  protected:
+    void SetUp() override {
+        open();
+        show();
+    }
 };
 
 TEST_P(PausedPreviewTest, TheControlsMoveThePlayheadAndARebuildResumesThere) {
@@ -224,6 +235,27 @@ TEST_P(PlayingPreviewTest, ARebuildKeepsTheTimeAndTheRate) {
     EXPECT_GT(preview().playhead(), resumed - 0.2);
 }
 
+// The picture stands in the main column, beside the inspector column every workspace
+// shares; a width chosen in one is where the next one's column opens.
+TEST_P(WorkspaceFrameTest, ThePictureStandsBesideTheSharedInspectorColumn) {
+    QWidget& view = *opened_.view;
+    auto* column = view.findChild<InspectorColumn*>();
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->parentWidget(), &view);
+    EXPECT_EQ(column->width(), InspectorColumn::idealWidth);
+    EXPECT_EQ(column->geometry().right(), view.width() - 1);
+    const QWidget* picture = preview().area()->playerView();
+    EXPECT_LE(picture->mapTo(&view, QPoint(picture->width(), 0)).x(), column->x());
+
+    column->setColumnWidth(340);
+    Opened next = GetParam().open(fixture_);
+    next.view->resize(1280, 760);
+    next.view->show();
+    const int nextWidth = next.view->findChild<InspectorColumn*>()->width();
+    column->setColumnWidth(InspectorColumn::idealWidth); // the next test opens at the usual width
+    EXPECT_EQ(nextWidth, 340);
+}
+
 std::string nameOf(const testing::TestParamInfo<Workspace>& info) {
     return info.param.name;
 }
@@ -234,6 +266,7 @@ const auto workspaces =
 INSTANTIATE_TEST_SUITE_P(Workspaces, PausedPreviewTest, workspaces, nameOf);
 INSTANTIATE_TEST_SUITE_P(Workspaces, PlayingPreviewTest, workspaces, nameOf);
 INSTANTIATE_TEST_SUITE_P(Workspaces, FirstBuildPreviewTest, workspaces, nameOf);
+INSTANTIATE_TEST_SUITE_P(Workspaces, WorkspaceFrameTest, workspaces, nameOf);
 
 } // namespace
 } // namespace vexa::app
