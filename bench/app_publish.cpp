@@ -144,6 +144,15 @@ int main(int argc, char* argv[]) {
         stills.push_back(msSince(timer));
     }
     if (!stills.empty()) print("still of a rendered 4K video", stills, 300);
+    // The decode alone, off the main thread as the panel runs it.
+    std::vector<double> decodes;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        std::thread([&] { PostPreview::still(folder + QStringLiteral("/video.mp4")); }).join();
+        decodes.push_back(msSince(timer));
+    }
+    print("  of which reading the still", decodes, 300);
     std::printf("%-34s %7.2f ms  (target 50 ms)\n", "longest main-thread wait",
                 std::max(beforeMovie, stalls.longest));
     return 0;
