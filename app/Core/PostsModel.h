@@ -241,6 +241,8 @@ class PostsModel : public QObject {
     // How often each ride's data changed, by the ride's id.
     std::map<UUID, uint64_t> rideGenerations_;
     std::vector<QPointer<RideItem>> watched_;
+    // The unreadable "post.json" files the rider was told of.
+    std::set<QString> reportedUnreadable_;
 };
 
 } // namespace vexa::app
