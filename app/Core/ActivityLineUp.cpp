@@ -84,7 +84,7 @@ void AppModel::importNextActivity(std::shared_ptr<ActivityImport> run) {
                 run->added = true;
                 emit activitiesChanged();
             } else if (!loaded.value && !loaded.cancelled) {
-                run->failures << failureLine(QFileInfo(url).fileName(), loaded.error);
+                run->failures << QFileInfo(url).fileName() + QStringLiteral(": ") + loaded.error;
             }
             setImporting(status_.importing - 1);
             importNextActivity(run);

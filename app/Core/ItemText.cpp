@@ -16,11 +16,6 @@ QString importFailureMessage(const QStringList& failures) {
            failures.join(QLatin1Char('\n'));
 }
 
-QString failureLine(const QString& fileName, const QString& error) {
-    const QString prefix = fileName + QStringLiteral(": ");
-    return error.startsWith(prefix) ? error : prefix + error;
-}
-
 QString itemDateTimeText(const Date& date) {
     return QString::fromStdString(format::formatDateTime(date, format::DateStyle::medium,
                                                          format::TimeStyle::standard, format::currentLocale(),

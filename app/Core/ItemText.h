@@ -12,9 +12,6 @@ QString itemDateText(const Date& date);
 // What an import could not read, a line a file ("GX010001.MP4: …"), under a
 // heading when there are several.
 QString importFailureMessage(const QStringList& failures);
-// One line of that message: the file's name, then why; readers' errors that
-// already begin with the name keep it once.
-QString failureLine(const QString& fileName, const QString& error);
 // The same with the locale's standard time, seconds included.
 QString itemDateTimeText(const Date& date);
 // Text for a menu entry that shows every "&" instead of taking it as a mnemonic.

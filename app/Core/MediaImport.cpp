@@ -118,7 +118,7 @@ void AppModel::importFiles(std::shared_ptr<ImportRun> run) {
     }
     loadMusicBed(*song, false,
                  [run, name = QFileInfo(*song).fileName()](AppModel* model, std::optional<QString> error) {
-                     if (error) run->failures << failureLine(name, *error);
+                     if (error) run->failures << name + QStringLiteral(": ") + *error;
                      model->importStills(run);
                  });
 }
@@ -185,7 +185,7 @@ void AppModel::readNextGroup(std::shared_ptr<ImportRun> run) {
                 addRide(relinkedOrNew(group, loaded.value));
                 run->made << media_.rides.back();
             } else if (!loaded.cancelled) {
-                run->failures << failureLine(fileName(group.front()), loaded.error);
+                run->failures << fileName(group.front()) + QStringLiteral(": ") + loaded.error;
             }
             setImporting(status_.importing - 1);
             readNextGroup(run);
