@@ -111,6 +111,7 @@ TEST_F(CompareViewTest, WithoutAnAlignmentCropExportAndPublishAreDisabled) {
     EXPECT_FALSE(view_->publishButton()->isEnabled());
     EXPECT_FALSE(view_->cropAction()->isEnabled());
     EXPECT_TRUE(view_->inspectorButton()->isEnabled());
+    ASSERT_TRUE(view_->inspector()->isVisible());
     view_->inspectorButton()->click();
     EXPECT_FALSE(view_->inspector()->isVisible());
 }
