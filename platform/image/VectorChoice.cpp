@@ -19,7 +19,7 @@ bool avx2Loops() {
 
 bool avx512Loops() {
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool supported = __builtin_cpu_supports("avx512f");
+    static const bool supported = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     return supported && avx2Loops() && !avx2Only.load(std::memory_order_relaxed);
 #else
     return false;

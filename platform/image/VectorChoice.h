@@ -6,8 +6,9 @@ namespace vexa::image {
 // the plain loops (which give the same results) were not asked for instead.
 bool avx2Loops();
 
-// Whether the loops written for AVX-512 run before the AVX2 ones: the
-// processor has it and neither the plain nor the AVX2 loops were asked for.
+// Whether the loops written for AVX-512 (its foundation and byte and word
+// instructions) run before the AVX2 ones: the processor has them and neither
+// the plain nor the AVX2 loops were asked for.
 bool avx512Loops();
 
 // Runs the plain loops from now on (or the AVX2 ones again, where the

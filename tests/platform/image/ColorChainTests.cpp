@@ -143,7 +143,7 @@ TEST(ColorChain, BandsOfRowsMeetWithoutSeams) {
 // in each channel. The AVX2 loops give the plain loops' bytes for every byte
 // of every channel, in groups of opaque pixels, groups broken by a
 // translucent one and the columns past the last group.
-TEST(ColorChain, BothLoopsDecodeEveryByteAlike) {
+TEST(ColorChain, EveryLoopDecodesAndEncodesEveryByteAlike) {
     const int w = 263, h = 24;
     Image picture(w, h);
     for (int y = 0; y < h; ++y)
@@ -164,15 +164,22 @@ TEST(ColorChain, BothLoopsDecodeEveryByteAlike) {
     for (const Light& light : lights) {
         ColorChain chain;
         chain.linearLight = light;
-        Image wide = picture, plain = picture;
+        // The widest loops the processor has, AVX2 ones and the plain ones.
+        Image wide = picture, avx2 = picture, plain = picture;
         applyColorChain(mutableView(wide), chain);
+        preferAvx2Loops(true);
+        applyColorChain(mutableView(avx2), chain);
+        preferAvx2Loops(false);
         preferPlainLoops(true);
         applyColorChain(mutableView(plain), chain);
         preferPlainLoops(false);
         EXPECT_NE(std::memcmp(wide.data(), picture.data(), picture.byteCount()), 0);
-        for (int y = 0; y < h; ++y)
+        for (int y = 0; y < h; ++y) {
             ASSERT_EQ(std::memcmp(wide.row(y), plain.row(y), static_cast<size_t>(w) * 4), 0)
                 << "exposure " << light.exposure << ", row " << y;
+            ASSERT_EQ(std::memcmp(avx2.row(y), plain.row(y), static_cast<size_t>(w) * 4), 0)
+                << "exposure " << light.exposure << ", row " << y << ", AVX2";
+        }
     }
 }
 
