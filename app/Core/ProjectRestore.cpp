@@ -73,7 +73,7 @@ void AppModel::runWaitingForOpen() {
 
 void AppModel::stopTasks() {
     if (Job* copy = copyJob()) copy->cancel();
-    if (engineWork_) engineWork_->cancelReading();
+    if (engineJobs_) engineJobs_->cancelReading();
     posts_->cancelRenders();
 }
 
