@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
@@ -24,6 +25,8 @@ constexpr int stillSide = 640;
 constexpr size_t stillsInMemory = 24;
 // Kept in the cache folder, the oldest going first: some 60 KB each.
 constexpr qsizetype stillsOnDisk = 400;
+// No kept still is larger: one that is was not written here.
+constexpr qint64 largestKept = 2 << 20;
 
 // A video as it is on disk: a render that replaces it changes the key.
 struct VideoKey {
@@ -79,8 +82,15 @@ QString stillFile(const VideoKey& key) {
 }
 
 std::optional<QImage> readKept(const VideoKey& key) {
-    QImageReader reader(stillFile(key), "jpg");
-    // Only a picture of the size this writes; anything else is made again.
+    // Only a whole picture of the size this writes; anything else (cut short,
+    // grown, replaced) is made again. A JPEG cut short still decodes, its
+    // lower part grey: it must end with the format's end marker.
+    QFile file(stillFile(key));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > largestKept) return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (!bytes.endsWith("\xff\xd9")) return std::nullopt;
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "jpg");
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > stillSide || size.height() > stillSide) return std::nullopt;
     QImage still = reader.read();
@@ -133,6 +143,11 @@ std::optional<QImage> read(const QString& video) {
     }
     memoryStills().keep(*key, *still);
     return still;
+}
+
+std::optional<QString> keptFile(const QString& video) {
+    const std::optional<VideoKey> key = keyOf(video);
+    return key ? std::optional(stillFile(*key)) : std::nullopt;
 }
 
 std::optional<QImage> known(const QString& video) {

@@ -21,6 +21,9 @@ std::optional<QImage> read(const QString& video);
 std::optional<QImage> known(const QString& video);
 // The still decoded from the video itself, keeping nothing.
 std::optional<QImage> decode(const QString& video);
+// The file in the cache folder that keeps the video's still; none when the
+// video is no file.
+std::optional<QString> keptFile(const QString& video);
 
 } // namespace PostStills
 

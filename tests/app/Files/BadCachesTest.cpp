@@ -2,10 +2,12 @@
 // or another program damages it: read without a crash or a hang, and made
 // again from its source, since nothing the rider made is in it.
 #include "Render/BlankVideo.h"
+#include "app/Core/PostStills.h"
 #include "platform/geo/TileSnapshot.h"
 #include "platform/media/FrameGrabber.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
+#include "support/TestMedia.h"
 #include "support/TileServer.h"
 
 #include <filesystem>
@@ -30,14 +32,23 @@ struct MadeCache {
 
 struct CacheKind {
     const char* name;
-    // Where the format keeps 32-bit big-endian sizes and counts.
-    std::vector<size_t> sizeFields;
+    // Where a good file keeps 32-bit big-endian sizes and counts.
+    std::function<std::vector<size_t>(const std::string& good)> sizeFields;
     std::function<MadeCache(const fs::path& folder)> make;
 };
 
+// Where a JPEG's frame header keeps the picture's height and width.
+std::vector<size_t> jpegSize(const std::string& good) {
+    const size_t frame = good.find("\xff\xc0");
+    return {frame == std::string::npos ? 0 : frame + 5};
+}
+
 const CacheKind cacheKinds[] = {
     {"map tile",
-     {8, 16, 20}, // the header chunk's length, the picture's width and height
+     // The header chunk's length, the picture's width and height.
+     [](const std::string&) {
+         return std::vector<size_t>{8, 16, 20};
+     },
      [](const fs::path& folder) {
          auto server = std::make_shared<test::TileServer>();
          const double span = geo::mapWorldSize / 8; // four tiles at zoom 3
@@ -60,7 +71,10 @@ const CacheKind cacheKinds[] = {
                           }};
      }},
     {"blank movie",
-     {0, 8}, // the first box's size, and what follows it
+     // The first box's size, and what follows it.
+     [](const std::string&) {
+         return std::vector<size_t>{0, 8};
+     },
      [](const fs::path& folder) {
          EXPECT_NO_THROW(BlankVideo(folder).source());
          return MadeCache{folder / BlankVideo::fileName, [folder] {
@@ -76,6 +90,29 @@ const CacheKind cacheKinds[] = {
                               } catch (const std::exception& error) {
                                   return std::optional<std::string>(error.what());
                               }
+                          }};
+     }},
+    {"post still", jpegSize,
+     [](const fs::path& folder) {
+         test::TestMovie movie;
+         movie.frameCount = 75; // the still is the key frame at 2 s
+         test::writeTestMovie(folder / "made.mp4", movie);
+         const auto made = app::PostStills::read(QString::fromStdString((folder / "made.mp4").string()));
+         EXPECT_TRUE(made);
+         // Another video like it, whose still is read from the cache folder first
+         // (the one just made is also kept in memory).
+         fs::copy_file(folder / "made.mp4", folder / "video.mp4");
+         fs::last_write_time(folder / "video.mp4", fs::last_write_time(folder / "made.mp4"));
+         const QString video = QString::fromStdString((folder / "video.mp4").string());
+         const fs::path file = app::PostStills::keptFile(video)->toStdString();
+         fs::copy_file(
+             app::PostStills::keptFile(QString::fromStdString((folder / "made.mp4").string()))->toStdString(),
+             file);
+         return MadeCache{file, [video, made] {
+                              const auto still = app::PostStills::read(video);
+                              if (!still || !made || still->size() != made->size())
+                                  return std::optional<std::string>("no still");
+                              return std::optional<std::string>();
                           }};
      }},
 };
@@ -95,7 +132,7 @@ const CacheDamage cacheDamages[] = {
     {"huge numbers",
      [](const std::string& good, const CacheKind& kind) {
          std::string damaged = good;
-         for (size_t at : kind.sizeFields)
+         for (size_t at : kind.sizeFields(good))
              damaged.replace(at, 4, "\x7f\xff\xff\xf0");
          return damaged;
      }},
@@ -118,10 +155,11 @@ TEST(BadCaches, ADamagedCacheIsReadWithoutACrashAndMadeAgain) {
             const MadeCache cache = kind.make(folder.path());
             ASSERT_TRUE(fs::is_regular_file(cache.file)) << where;
             const auto good = test::readFile<std::string>(cache.file);
-            test::writeFile(cache.file, damage.damage(good, kind));
+            const std::string damaged = damage.damage(good, kind);
+            test::writeFile(cache.file, damaged);
             EXPECT_EQ(cache.read(), std::nullopt) << where;
             EXPECT_EQ(cache.read(), std::nullopt) << where << ", read again";
-            EXPECT_LT(fs::file_size(cache.file), good.size() + (1 << 20)) << where << ": the damage stayed";
+            EXPECT_TRUE(test::readFile<std::string>(cache.file) != damaged) << where << ": the damage stayed";
         }
         // A folder in the file's place stops even root: no answer then, but no crash.
         test::TemporaryFolder folder;
