@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,10 +35,13 @@ void setFontDelta(QWidget* widget, double delta, bool bold = false) {
     widget->setFont(font);
 }
 
-void keepPlaceWhenHidden(QWidget* widget) {
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
+// Fusion gives a text button at least 80 px; this one is as wide as its text and
+// the style's own margins, so the project name beside it keeps the room.
+void fitToText(QPushButton* button) {
+    const QStyle* style = button->style();
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                             style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + margins + 4);
 }
 
 void setColor(QWidget* widget, const QColor& color) {
@@ -75,11 +79,12 @@ ProjectHeader::ProjectHeader(AppModel& model, QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("projectHeader"));
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(10 + 12, 4 + 9, 10 + 12, 6 + 9);
-    outer->setSpacing(10);
+    outer->setSpacing(6);
 
     auto* icon = new QLabel(this);
     icon->setPixmap(symbolIcon(QStringLiteral("film"), palette().color(QPalette::Highlight)).pixmap(22, 22));
     outer->addWidget(icon, 0, Qt::AlignVCenter);
+    outer->addSpacing(4);
 
     auto* lines = new QVBoxLayout;
     lines->setSpacing(1);
@@ -94,7 +99,8 @@ ProjectHeader::ProjectHeader(AppModel& model, QWidget* parent) : QWidget(parent)
     dot_->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(edited.name()));
     dot_->setToolTip(QStringLiteral("Edited since it was saved"));
     nameRow->addWidget(dot_, 0, Qt::AlignVCenter);
-    keepPlaceWhenHidden(dot_);
+    // No place kept while hidden: it shows only beside a saved project's name,
+    // and an untitled one needs the room.
     nameRow->addStretch(1);
     lines->addLayout(nameRow);
     // Shortened rather than widened: the sidebar keeps its width whatever the state says.
@@ -111,6 +117,7 @@ ProjectHeader::ProjectHeader(AppModel& model, QWidget* parent) : QWidget(parent)
     save_ = new QPushButton(QStringLiteral("Save"), this);
     save_->setToolTip(QStringLiteral("Save the project (Ctrl+S)"));
     setFontDelta(save_, -1);
+    fitToText(save_);
     connect(save_, &QPushButton::clicked, this, [this] { ProjectFiles::of(model_).saveCurrent(); });
     // Its place goes to the name while it is hidden; the header's narrowest
     // width, and so the sidebar's, does not depend on it.

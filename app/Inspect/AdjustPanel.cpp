@@ -10,6 +10,7 @@
 #include "app/Inspect/LookPreview.h"
 #include "app/Inspect/LookTile.h"
 #include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -146,8 +147,9 @@ QWidget* AdjustPanel::makeScopeSection() {
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    autoButton_ = new QPushButton(InspectStyle::icon("tools-wizard", QStyle::SP_DialogApplyButton),
-                                  QStringLiteral("Auto"));
+    // The kit's symbols: the theme has no wizard or split icon by those names, and
+    // the style's fallbacks (a green tick, a window button) misread.
+    autoButton_ = new QPushButton(symbolIcon(QStringLiteral("wand.and.stars")), QStringLiteral("Auto"));
     autoButton_->setToolTip(
         noun_ == QStringLiteral("clip")
             ? QStringLiteral("Set exposure and colour from this clip's frames, and Straighten from "
@@ -161,7 +163,7 @@ QWidget* AdjustPanel::makeScopeSection() {
     actions->addStretch();
     beforeAfter_ = new QToolButton;
     beforeAfter_->setCheckable(true);
-    beforeAfter_->setIcon(InspectStyle::icon("view-dual", QStyle::SP_TitleBarNormalButton));
+    beforeAfter_->setIcon(symbolIcon(QStringLiteral("rectangle.split.2x1")));
     beforeAfter_->setText(QStringLiteral("Before/After"));
     beforeAfter_->setAccessibleName(QStringLiteral("Before/After"));
     beforeAfter_->setToolTip(

@@ -1,32 +1,18 @@
 #include "app/Style/EditIcons.h"
 
+#include "app/Style/SymbolIcon.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
-#include <QStandardPaths>
 
 namespace vexa::app {
 
-namespace {
-// Platforms without a theme of their own (offscreen) search only Qt's resources:
-// add the system's icon folders and use Adwaita there.
-void findSystemIcons() {
-    QStringList paths = QIcon::themeSearchPaths();
-    for (const QString& folder : QStandardPaths::locateAll(
-             QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory)) {
-        if (!paths.contains(folder)) paths.append(folder);
-    }
-    QIcon::setThemeSearchPaths(paths);
-    const QString theme = QIcon::themeName();
-    if (theme.isEmpty() || theme == QStringLiteral("hicolor")) QIcon::setThemeName(QStringLiteral("Adwaita"));
-}
-} // namespace
-
 QIcon editIcon(const QString& name) {
-    static const bool found = (findSystemIcons(), true);
-    (void)found;
+    static const bool themed = (useIconTheme(), true);
+    (void)themed;
     static QHash<QString, QIcon> cache;
     if (const auto found = cache.constFind(name); found != cache.constEnd()) return *found;
     const QIcon source = QIcon::fromTheme(name + QStringLiteral("-symbolic"), QIcon::fromTheme(name));

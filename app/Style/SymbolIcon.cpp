@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QStandardPaths>
 
 static void initSymbolResources() {
     Q_INIT_RESOURCE(symbols);
@@ -72,19 +73,34 @@ QString themeIconName(const QString& symbol) {
 }
 
 void useIconTheme() {
+    // Platforms without a theme of their own (offscreen) search only Qt's
+    // resources: add the system's icon folders, or every symbol asked for before
+    // would fall back to the bundled drawings and stay blank where none ships.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& folder : QStandardPaths::locateAll(
+             QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory)) {
+        if (!paths.contains(folder)) paths.append(folder);
+    }
+    if (paths != QIcon::themeSearchPaths()) QIcon::setThemeSearchPaths(paths);
     const QString theme = QIcon::themeName();
     if (theme.isEmpty() || theme == QStringLiteral("hicolor")) QIcon::setThemeName(QStringLiteral("Adwaita"));
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 }
 
+QString bundledSymbolPath(const QString& symbol) {
+    static const bool loaded = (initSymbolResources(), true);
+    (void)loaded;
+    return QStringLiteral(":/symbols/%1.svg").arg(symbol);
+}
+
 namespace {
 
 QIcon sourceIcon(const QString& symbol) {
+    static const bool themed = (useIconTheme(), true);
+    (void)themed;
     const QString themeName = themeIconName(symbol);
     if (!themeName.isEmpty() && QIcon::hasThemeIcon(themeName)) return QIcon::fromTheme(themeName);
-    static const bool loaded = (initSymbolResources(), true);
-    (void)loaded;
-    return QIcon(QStringLiteral(":/symbols/%1.svg").arg(symbol));
+    return QIcon(bundledSymbolPath(symbol));
 }
 
 QPixmap tinted(const QIcon& icon, int side, const QColor& color) {

@@ -15,7 +15,11 @@ QIcon symbolIcon(const QString& symbol, const QColor& color = {});
 // The theme icon a symbol maps to; empty when only the bundled drawing serves.
 QString themeIconName(const QString& symbol);
 
-// Uses Adwaita when the platform names no icon theme of its own.
+// Where the drawing that ships for a symbol is, or would be.
+QString bundledSymbolPath(const QString& symbol);
+
+// Uses Adwaita when the platform names no icon theme of its own, and searches the
+// system's icon folders too; the lookups call it themselves before their first icon.
 void useIconTheme();
 
 } // namespace vexa::app

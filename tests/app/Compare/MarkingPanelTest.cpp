@@ -120,6 +120,7 @@ TEST_F(MarkingPanelTest, DeletingTheOnlyMarkReturnsTheStartStateSilently) {
     const SyncMark mark(3, 2);
     model_.setCompareMarks({mark});
     open();
+    ASSERT_TRUE(panel_->chipStrip()->isVisible());
     model_.setToast(std::nullopt);
     panel_->deleteMark(model_.compareMarks().front().id);
     EXPECT_TRUE(model_.compareMarks().empty());

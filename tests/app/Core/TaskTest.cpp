@@ -30,6 +30,7 @@ TEST(Task, ValueArrivesOnTheMainThread) {
             replyThread = QThread::currentThread();
             value = outcome.value;
         });
+    EXPECT_TRUE(task.isRunning()); // until its reply is handed over on this thread
     drainTasks();
     EXPECT_EQ(value, 42);
     EXPECT_EQ(replyThread, QCoreApplication::instance()->thread());

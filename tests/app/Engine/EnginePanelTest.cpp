@@ -139,6 +139,7 @@ TEST_F(EngineTab, ControlsWaitForTheEvidenceWhoseProgressShows) {
         return child<QLabel>("evidenceProgress")->text() ==
                QStringLiteral("Reading the sound so it can be tuned… 42%");
     }));
+    EXPECT_TRUE(child<QLabel>("evidenceProgress")->isVisible());
     fake.succeed();
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isReady(); }, 20000));
     EXPECT_TRUE(child<QSlider>("smoothing")->isEnabled());

@@ -183,6 +183,7 @@ TEST(ExportSheet, ACancelledExportLeavesNoFileNoBarAndIgnoresLateReports) {
     QSignalSpy closed(&f.sheet, &QDialog::rejected);
     QTest::mouseClick(f.button("Export"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.sheet.progress() == 0.25; }, 5000));
+    ASSERT_TRUE(f.sheet.findChild<QProgressBar*>()->isVisible());
     // The sheet cannot be dismissed while it exports.
     QTest::keyClick(&f.sheet, Qt::Key_Escape);
     f.sheet.reject();

@@ -481,6 +481,25 @@ TEST(ContentView, TheSidebarKeepsItsWidthWhenTheProjectIsEdited) {
     EXPECT_EQ(window.view.size(), ContentView::minimumWindowSize);
 }
 
+// The Save button of an untitled project is as wide as its word, not the style's
+// 80 px, so the default name beside it reads whole at the smallest window.
+TEST(ContentView, AnUntitledProjectsNameReadsWholeBesideItsSaveButton) {
+    Window window;
+    vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 1, 0);
+    window.view.resize(ContentView::minimumWindowSize);
+    window.view.show();
+    auto* header = window.view.findChild<ProjectHeader*>();
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header->saveButton()->isVisible(); }, 5000));
+    QCoreApplication::processEvents();
+    const auto* name = window.view.findChild<QLabel*>(QStringLiteral("projectName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("Untitled Project"));
+    const QPushButton* save = header->saveButton();
+    EXPECT_LT(save->width(), 60);
+    EXPECT_GE(save->width(), save->fontMetrics().horizontalAdvance(save->text()) + 12);
+}
+
 TEST(ContentView, EditsInThePostEditorReachItsFileAlsoWhenQuittingAtOnce) {
     QTemporaryDir folder;
     QDir().mkpath(folder.filePath("Trip"));

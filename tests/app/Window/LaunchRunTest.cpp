@@ -140,3 +140,34 @@ TEST(LaunchRun, OpenOfADeviceFailsAtOnceAndSaveAsWritesTheDocument) {
     EXPECT_EQ(run.lines.size(), 1);
     EXPECT_TRUE(QFile::exists(home.filePath("copy.json")));
 }
+
+// A project that fails to open leaves no view built that set the icon theme up:
+// the workspaces shown next still draw every symbol, none falls back to a
+// drawing that does not ship.
+TEST(LaunchRun, AProjectThatFailsToOpenLeavesTheSymbolsDrawn) {
+    struct Broken {
+        const char* name;
+        QByteArray text; // empty: a folder of that name
+    };
+    const Broken cases[] = {
+        {"bad-json.json", "{\"version\": 1, \"rides\": ["},
+        {"folder.json", {}},
+        {"truncated.json", "{\n  \"activities\": [],\n  \"compare\": {\n    \"a\": 0,\n    \"layout\""},
+    };
+    for (const Broken& broken : cases) {
+        QTemporaryDir home;
+        if (broken.text.isEmpty()) {
+            ASSERT_TRUE(QDir(home.path()).mkdir(broken.name));
+        } else {
+            QFile file(home.filePath(broken.name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(broken.text);
+        }
+        const EditorRun run = runEditor(home, {"--open", broken.name, "--publish", "--snapshot", "shot.png",
+                                               "--snapshot-delay", "0", "--quit"});
+        ASSERT_TRUE(run.finished) << broken.name;
+        EXPECT_EQ(run.lines.size(), 1) << broken.name;
+        EXPECT_FALSE(run.errors.contains("qt.svg") || run.errors.contains(":/symbols/"))
+            << broken.name << ": " << run.errors.toStdString();
+    }
+}

@@ -81,7 +81,7 @@ TEST_F(WorkspaceKeys, EscLeavesCropAndWidgetsAndReturnCommitsEveryMode) {
     clickInside(*editor());
     for (Qt::Key modeKey : {Qt::Key_C, Qt::Key_W}) {
         press(modeKey);
-        EXPECT_TRUE(editor()->isCropping() || editor()->isMovingWidgets());
+        ASSERT_TRUE(modeKey == Qt::Key_C ? editor()->isCropping() : editor()->isMovingWidgets()) << modeKey;
         press(Qt::Key_Escape);
         EXPECT_FALSE(editor()->isCropping() || editor()->isMovingWidgets()) << modeKey;
     }
@@ -97,6 +97,8 @@ TEST_F(WorkspaceKeys, EscLeavesCropAndWidgetsAndReturnCommitsEveryMode) {
     // Esc leaves the mode over the preview first, then the trim.
     press(Qt::Key_T, Qt::ControlModifier);
     press(Qt::Key_W);
+    ASSERT_TRUE(editor()->trimStrip().isTrimming());
+    ASSERT_TRUE(editor()->isMovingWidgets());
     press(Qt::Key_Escape);
     EXPECT_FALSE(editor()->isMovingWidgets());
     EXPECT_TRUE(editor()->trimStrip().isTrimming());
