@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -221,8 +222,18 @@ const std::vector<Screen>& screens() {
          [](Project& p) {
              p.model.setMode(WorkspaceMode::publish);
              const UUID id = p.model.posts().list().front().id;
+             // Rendered, from a source since changed: the video section's rendered row and its note.
+             const QString folder = p.model.posts().folder(*p.model.posts().find(id));
+             QDir().mkpath(folder);
+             QFile video(folder + QStringLiteral("/video.mp4"));
+             EXPECT_TRUE(video.open(QIODevice::WriteOnly) && video.write("movie") == 5);
+             video.close();
              // A place with long parts: the fields and the platform's location setting show it.
              p.model.posts().change(id, [](PublishPost& post) {
+                 post.videoFile = "video.mp4";
+                 post.renderedAt = std::chrono::time_point_cast<std::chrono::duration<double>>(
+                     std::chrono::system_clock::now());
+                 post.renderedFrom = "an older source";
                  post.startPlace = PlaceName{.name = "Uetliberg summit trailhead above the lake",
                                              .town = "Langnau am Albis near Adliswil",
                                              .region = "Canton of Zurich",
