@@ -59,19 +59,24 @@ sanitize: sanitize-configure
 		-L 'library|platform|app'
 
 # The media, image, drawing and worker pool tests, the library's render,
-# widget and engine tests and the application's core, editing and preview tests under
+# widget and engine tests and every application test program under
 # ThreadSanitizer: the player, frame source, export session, row bands, text
 # layout, overlays drawn on the pool, the engine scoring, and the app's task
-# pools, replies, sound output and previews are where threads share data.
+# pools, replies, sound output, previews, post renders, engine reads and
+# re-tunes, Compare's alignment and the mark players' builds are where threads
+# share data. Two tests are left out: the bad-file table reads large files on
+# one thread, and the killed writers run in programs killed at random; both
+# take minutes here, and AddressSanitizer runs them.
 empty :=
 space := $(empty) $(empty)
-TSAN_APP = core edit preview
+TSAN_APP  = $(shell ls $(CURDIR)/tests/app | grep -vx support | tr A-Z a-z)
+TSAN_SKIP = BadFiles.EveryStoredFileIsReadWithoutACrashAndNeverLost:Kill.*
 tsan: deps
 	$(SANITIZE_CONFIGURE) -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_TSAN=ON
 	cmake --build $(TSAN) -j $(JOBS) --target test_platform_media test_platform_image test_platform_concurrency \
 		test_platform_draw test_library_render test_library_widgets test_library_engine $(TSAN_APP:%=test_app_%)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan-suppressions.txt" \
-		ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) \
+		GTEST_FILTER='-$(TSAN_SKIP)' ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) \
 		-R '^test_(platform_(media|image|concurrency|draw)|library_(render|widgets|engine)|app_($(subst $(space),|,$(strip $(TSAN_APP)))))$$'
 
 # Benchmarks time the code as a developer build compiles it, one source at a time.

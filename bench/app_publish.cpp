@@ -3,10 +3,12 @@
 // post with 100 clips and a 5,000-character text (resolve, counts, fold), the
 // still of a rendered 4K video after selecting its post, and the main
 // thread's longest wait through all of it. Targets: switch p95 under 50 ms,
-// keystroke under 16 ms, still within 300 ms, no wait over 50 ms.
+// keystroke under 16 ms, still within 300 ms, no wait over 50 ms. Also shown:
+// the first still of a 4K video no render kept, which decodes a key frame.
 
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/PostStills.h"
 #include "app/Core/RideItem.h"
 #include "app/Publish/PostEditor.h"
 #include "app/Publish/PostPanel.h"
@@ -23,7 +25,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +55,9 @@ void print(const char* what, const std::vector<double>& ms, double target) {
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Stills kept by an earlier run would hide the work measured here.
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     QApplication application(argc, argv);
     vexa::app::prepareApplication(application);
     std::printf("app_publish: %u hardware threads\n", std::thread::hardware_concurrency());
@@ -114,7 +121,8 @@ int main(int argc, char* argv[]) {
     }
     print("keystroke in the text template", keys, 16);
 
-    // A rendered 4K video, its still read anew each time its post is selected.
+    // A rendered 4K video: the render keeps its still as its last step, off
+    // the main thread, before its post is shown.
     const UUID rendered = posts[1].id;
     const double beforeMovie = stalls.longest;
     const QString folder = model.posts().folder(posts[1]);
@@ -125,25 +133,51 @@ int main(int argc, char* argv[]) {
     movie.frameCount = 75;
     movie.detailed = true;
     movie.keyframeInterval = 25; // a key frame a second, as cameras write
-    vexa::test::writeTestMovie((folder + QStringLiteral("/video.mp4")).toStdString(), movie);
+    const QString video = folder + QStringLiteral("/video.mp4");
+    vexa::test::writeTestMovie(video.toStdString(), movie);
+    QElapsedTimer renderStep;
+    renderStep.start();
+    std::thread([&] { PostStills::read(video); }).join();
+    std::printf("%-34s %7.2f ms  (in the render's task)\n", "the render keeping its still",
+                msSince(renderStep));
     project.edit(rendered, [](PublishPost& p) { p.videoFile = "video.mp4"; });
     QCoreApplication::processEvents();
     stalls.longest = 0; // writing the movie is the benchmark's own wait
-    std::vector<double> stills;
-    for (int i = 0; i < 10; ++i) {
+
+    // Selecting the post until its still shows.
+    auto showStill = [&](const UUID& id) -> std::optional<double> {
         model.posts().setSelectedPostID(posts[2].id);
         QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
-        model.posts().setSelectedPostID(rendered);
+        model.posts().setSelectedPostID(id);
         PostPreview* preview = view.panel()->preview();
-        if (!QTest::qWaitFor([&] { return preview->thumbnail()->hasStill(); }, 5000)) {
-            std::printf("gave up waiting for the still\n");
-            break;
-        }
-        stills.push_back(msSince(timer));
-    }
+        if (!QTest::qWaitFor([&] { return preview->thumbnail()->hasStill(); }, 5000)) return std::nullopt;
+        return msSince(timer);
+    };
+    std::vector<double> stills;
+    for (int i = 0; i < 10; ++i)
+        if (const auto shown = showStill(rendered)) stills.push_back(*shown);
     if (!stills.empty()) print("still of a rendered 4K video", stills, 300);
+
+    // A 4K video this run has not read and no render kept (say one copied
+    // in): decoded once, off the main thread, then kept like the others.
+    const UUID copied = posts[3].id;
+    const QString copiedFolder = model.posts().folder(posts[3]);
+    QDir().mkpath(copiedFolder);
+    QFile::copy(video, copiedFolder + QStringLiteral("/video.mp4"));
+    project.edit(copied, [](PublishPost& p) { p.videoFile = "video.mp4"; });
+    QCoreApplication::processEvents();
+    if (const auto first = showStill(copied))
+        std::printf("%-34s %7.2f ms  (a key frame decoded)\n", "first still of an unseen 4K video", *first);
+    std::vector<double> decodes;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        std::thread([&] { PostStills::decode(video); }).join();
+        decodes.push_back(msSince(timer));
+    }
+    print("  decoding a 4K key frame alone", decodes, 300);
     std::printf("%-34s %7.2f ms  (target 50 ms)\n", "longest main-thread wait",
                 std::max(beforeMovie, stalls.longest));
     return 0;

@@ -17,6 +17,7 @@
 #include "app/Preview/PreviewPlayer.h"
 #include "app/Preview/PreviewSize.h"
 #include "app/Preview/SpeedChartView.h"
+#include "app/Preview/WorkspaceFrame.h"
 #include "app/Preview/WorkspaceKeys.h"
 #include "app/Style/EmptyPanel.h"
 #include "app/Style/InspectStyle.h"
@@ -74,15 +75,10 @@ CompareView::CompareView(AppModel& model, QWidget* parent, compare::CompareSessi
     session_ = new compare::CompareSession(model_, *preview_, this, std::move(align), std::move(compose),
                                            waits.align);
     inspector_ = new CompareInspector(model_);
-    inspectorColumn_ = new InspectorColumn(inspector_, this);
-
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto* main = new QWidget(this);
-    auto* column = new QVBoxLayout(main);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    const WorkspaceFrame frame = frameWorkspace(*this, inspector_);
+    inspectorColumn_ = frame.inspector;
+    QWidget* main = frame.main;
+    QVBoxLayout* column = frame.column;
     column->addWidget(makeToolbar());
     pickers_ = new RidePickers(model_, main);
     column->addWidget(inset(pickers_, 8, 8, main));
@@ -96,8 +92,6 @@ CompareView::CompareView(AppModel& model, QWidget* parent, compare::CompareSessi
     stack_->addWidget(empty_);
     stack_->addWidget(content_);
     column->addWidget(stack_, 1);
-    row->addWidget(main, 1);
-    row->addWidget(inspectorColumn_);
 
     // Keys belong to this workspace; a name field keeps its letters.
     preview_->addKeys(*this, {.playPause = false});

@@ -35,11 +35,11 @@ void AppModel::commitAlignment(RideItem& ride, const UUID& activityID, ActivityA
             // A line-up by the clocks was off by the activity's old error: it is
             // dropped here and made again below, as a time shift does.
             if (clockMade(link.alignment.method)) {
-                other->apply(std::nullopt, nullptr, styling_.overlay.units);
+                other->apply(std::nullopt, nullptr, look_.overlay.units);
                 continue;
             }
             if (link.alignment.clockOffset) *link.alignment.clockOffset -= d;
-            other->apply(link, item->activity(), styling_.overlay.units);
+            other->apply(link, item->activity(), look_.overlay.units);
         }
         alignment.clockOffset = alignment.offset;
     }
@@ -56,7 +56,7 @@ void AppModel::commitAlignment(RideItem& ride, const UUID& activityID, ActivityA
             other->setClockCorrection(other->clockCorrection() + d);
         alignment.clockOffset = alignment.offset;
     }
-    ride.apply(DataLink{activityID, alignment}, item->activity(), styling_.overlay.units);
+    ride.apply(DataLink{activityID, alignment}, item->activity(), look_.overlay.units);
 
     // Rides without a link may fall inside the activity once it moved.
     const auto lineUpUnlinked = [this, activityID, correctActivity, done] {
@@ -75,7 +75,7 @@ void AppModel::commitAlignment(RideItem& ride, const UUID& activityID, ActivityA
         for (RideItem* other : sameCamera) {
             if (other->link() && other->link()->alignment.method == ActivityAlignment::Method::manual)
                 continue;
-            other->apply(std::nullopt, nullptr, styling_.overlay.units);
+            other->apply(std::nullopt, nullptr, look_.overlay.units);
             relink << other;
         }
         autoLink(relink, std::nullopt, lineUpUnlinked);
@@ -88,7 +88,7 @@ void AppModel::commitAlignment(RideItem& ride, const UUID& activityID, ActivityA
         link.alignment.offset += s;
         link.alignment.method = ActivityAlignment::Method::manual;
         link.alignment.score = std::nullopt;
-        other->apply(link, item->activity(), styling_.overlay.units);
+        other->apply(link, item->activity(), look_.overlay.units);
     }
     lineUpUnlinked();
 }
@@ -102,13 +102,13 @@ void AppModel::setTimeShift(ActivityItem& item, double seconds, Done done) {
             candidates << ride;
         } else if (ride->link()->activityID == id &&
                    ride->link()->alignment.method != ActivityAlignment::Method::manual) {
-            ride->apply(std::nullopt, nullptr, styling_.overlay.units);
+            ride->apply(std::nullopt, nullptr, look_.overlay.units);
             candidates << ride;
         }
     }
     // Links set by hand keep their place in the activity's data and move with it.
     for (RideItem* ride : media_.rides)
-        if (linkedTo(*ride, id)) ride->apply(ride->link(), item.activity(), styling_.overlay.units);
+        if (linkedTo(*ride, id)) ride->apply(ride->link(), item.activity(), look_.overlay.units);
     autoLink(candidates, id, std::move(done));
 }
 

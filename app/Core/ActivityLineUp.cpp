@@ -184,7 +184,7 @@ void AppModel::autoLink(QList<RideItem*> rides, std::optional<UUID> only, Done d
                 if (current && current != copy.link && !ratesHigher(result.alignment, current->alignment))
                     continue;
                 ride->apply(DataLink{result.activity, result.alignment}, activity->activity(),
-                            styling_.overlay.units);
+                            look_.overlay.units);
             }
             setAligning(media_.aligning - 1);
             if (done) done();

@@ -10,14 +10,14 @@ void AppModel::lineUpAgain(const UUID& activityID, Done done) {
     for (RideItem* ride : media_.rides)
         if (!ride->link() || ride->link()->activityID == activityID) candidates.append(ride);
     for (RideItem* ride : candidates)
-        if (ride->link()) ride->apply(std::nullopt, nullptr, styling_.overlay.units);
+        if (ride->link()) ride->apply(std::nullopt, nullptr, look_.overlay.units);
     autoLink(candidates, activityID, std::move(done));
 }
 
 void AppModel::relinkInUnits() {
     // Activity lanes carry units: a change of units builds them again.
-    if (styling_.overlay.units == linkedUnits_) return;
-    linkedUnits_ = styling_.overlay.units;
+    if (look_.overlay.units == linkedUnits_) return;
+    linkedUnits_ = look_.overlay.units;
     for (RideItem* ride : media_.rides)
         if (ride->link()) ride->apply(ride->link(), ride->linkedActivity(), linkedUnits_);
 }

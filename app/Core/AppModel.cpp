@@ -21,9 +21,9 @@ constexpr int toastMilliseconds = 2000;
 AppModel::AppModel(QObject* parent)
     : QObject(parent), settings_(new AppSettings(this)), jobs_(new JobList(this)),
       posts_(new PostsModel(*this)) {
-    styling_.overlay = initialOverlay(settings_->defaults());
+    look_.overlay = initialOverlay(settings_->defaults());
     workspace_.visibleLanes = savedLanes(settings_->defaults());
-    linkedUnits_ = styling_.overlay.units;
+    linkedUnits_ = look_.overlay.units;
     new EditedWatch(*this);
     connect(this, &AppModel::projectURLChanged, posts_, &PostsModel::loadPosts);
     toastClock_ = [this](int milliseconds, std::function<void()> then) {
@@ -84,7 +84,7 @@ void AppModel::setProjectURL(std::optional<Path> url) {
 }
 
 void AppModel::setLogo(std::optional<LogoOverlay> logo) {
-    styling_.overlay.logo = logo;
+    look_.overlay.logo = logo;
     emit overlayChanged();
     bool stored = false;
     if (logo) {

@@ -133,12 +133,12 @@ class AppModel : public QObject {
     VEXA_OBSERVED_IN(workspace_, WorkspaceMode, mode, setMode)
 
     // Look and output
-    VEXA_OBSERVED_IN(styling_, OverlayConfig, overlay, setOverlay)
-    VEXA_OBSERVED_IN(styling_, ImageAdjustments, look, setLook)
-    VEXA_OBSERVED_IN(styling_, AdjustScope, adjustScope, setAdjustScope)
-    VEXA_OBSERVED_IN(styling_, std::optional<ImageAdjustments>, adjustClipboard, setAdjustClipboard)
-    VEXA_OBSERVED_IN(styling_, bool, beforeAfter, setBeforeAfter)
-    VEXA_OBSERVED_IN(styling_, std::string, presetID, setPresetID)
+    VEXA_OBSERVED_IN(look_, OverlayConfig, overlay, setOverlay)
+    VEXA_OBSERVED_IN(look_, ImageAdjustments, look, setLook)
+    VEXA_OBSERVED_IN(look_, AdjustScope, adjustScope, setAdjustScope)
+    VEXA_OBSERVED_IN(look_, std::optional<ImageAdjustments>, adjustClipboard, setAdjustClipboard)
+    VEXA_OBSERVED_IN(look_, bool, beforeAfter, setBeforeAfter)
+    VEXA_OBSERVED_IN(look_, std::string, presetID, setPresetID)
 
     // Progress and errors
     VEXA_OBSERVED_IN(status_, int64_t, importing, setImporting)
@@ -173,9 +173,9 @@ class AppModel : public QObject {
     VEXA_OBSERVED_IN(status_, std::optional<QString>, toast, setToast)
 
     // Music
-    VEXA_ANNOUNCED_IN(soundtrack_, std::optional<MusicBed>, music, setMusic)
-    VEXA_OBSERVED_IN(soundtrack_, MusicSettings, musicSettings, setMusicSettings)
-    VEXA_OBSERVED_IN(soundtrack_, bool, musicLoading, setMusicLoading)
+    VEXA_ANNOUNCED_IN(music_, std::optional<MusicBed>, music, setMusic)
+    VEXA_OBSERVED_IN(music_, MusicSettings, musicSettings, setMusicSettings)
+    VEXA_OBSERVED_IN(music_, bool, musicLoading, setMusicLoading)
 
     // Lanes and inspector
     const std::set<DataLaneKind>& visibleLanes() const { return workspace_.visibleLanes; }
@@ -192,13 +192,13 @@ class AppModel : public QObject {
     JobList& jobs() const { return *jobs_; }
     VEXA_OBSERVED_IN(saved_, std::optional<std::string>, savedSignature, setSavedSignature)
     VEXA_OBSERVED_IN(saved_, std::optional<QDateTime>, savedAt, setSavedAt)
-    VEXA_OBSERVED_IN(prompts_, std::optional<SaveSheetRequest>, saveSheet, setSaveSheet)
+    VEXA_OBSERVED_IN(prompt_, std::optional<SaveSheetRequest>, saveSheet, setSaveSheet)
 
     // Media copy
-    VEXA_OBSERVED_IN(prompts_, std::optional<PathList>, pendingImport, setPendingImport)
+    VEXA_OBSERVED_IN(prompt_, std::optional<PathList>, pendingImport, setPendingImport)
     // The media copy under way, a job of jobs(); none once it was asked to stop.
     Job* copyJob() const;
-    VEXA_OBSERVED_IN(prompts_, std::optional<MediaSummary>, copyMediaPrompt, setCopyMediaPrompt)
+    VEXA_OBSERVED_IN(prompt_, std::optional<MediaSummary>, copyMediaPrompt, setCopyMediaPrompt)
 
     // Exports
     VEXA_OBSERVED_IN(saved_, int64_t, exportsRevision, setExportsRevision)
@@ -552,15 +552,15 @@ class AppModel : public QObject {
     MediaState media_;
     CompareState compare_;
     MontageState montage_;
-    MusicState soundtrack_;
+    MusicState music_;
     EngineState engine_;
-    LookState styling_;
+    LookState look_;
     WorkspaceState workspace_;
     StatusState status_;
     SavedState saved_;
-    PromptState prompts_;
+    PromptState prompt_;
 
-    EngineJobs* engineWork_ = nullptr; // a child, made on first use
+    EngineJobs* engineJobs_ = nullptr; // a child, made on first use
     CopyHooks copyHooks_;
     PostsModel* posts_; // a child of the model, never replaced
     ToastClock toastClock_;

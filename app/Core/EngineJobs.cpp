@@ -317,8 +317,8 @@ void EngineJobs::save(const RideItem& ride) {
 // The model's engine commands.
 
 EngineJobs& AppModel::engineWork() {
-    if (!engineWork_) engineWork_ = new EngineJobs(*this);
-    return *engineWork_;
+    if (!engineJobs_) engineJobs_ = new EngineJobs(*this);
+    return *engineJobs_;
 }
 
 std::vector<EngineProfile> AppModel::bikeChoices() const {

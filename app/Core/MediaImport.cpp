@@ -212,7 +212,7 @@ RideItem* AppModel::relinkedOrNew(const std::vector<std::filesystem::path>& chap
     std::erase_if(unloaded_.rides, [&](const auto& other) { return other.id == entry.id; });
     emit unloadedChanged();
     return rideFromEntry(new RideItem(entry.id, std::move(ride), this), entry.entry, entry.activity,
-                         styling_.overlay.units);
+                         look_.overlay.units);
 }
 
 void AppModel::addRide(RideItem* ride) {
@@ -327,7 +327,7 @@ void AppModel::loadMusicBed(const Path& url, bool keepSettings, MusicDone done) 
             const MusicBed& music = *loaded.value;
             unloaded_.music = std::nullopt;
             setMusic(loaded.value);
-            MusicSettings settings = soundtrack_.musicSettings;
+            MusicSettings settings = music_.musicSettings;
             if (!keepSettings) settings.offset = 0;
             if (!music.analysis.hasBeat()) settings.snap = BeatSnap::off;
             setMusicSettings(settings);

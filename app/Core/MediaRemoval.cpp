@@ -57,7 +57,7 @@ void AppModel::remove(ActivityItem* activity) {
     const UUID id = activity->id();
     for (RideItem* ride : media_.rides)
         if (ride->link() && ride->link()->activityID == id)
-            ride->apply(std::nullopt, nullptr, styling_.overlay.units);
+            ride->apply(std::nullopt, nullptr, look_.overlay.units);
     bool keptChanged = false;
     for (auto& ride : unloaded_.rides)
         if (ride.activity == id) {

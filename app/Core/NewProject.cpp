@@ -29,11 +29,11 @@ void AppModel::newProject() {
     clearMedia();
     assign(montage_.forNewProject());
     assign(compare_.forNewProject());
-    assign(soundtrack_.forNewProject());
-    assign(styling_.forNewProject());
+    assign(music_.forNewProject());
+    assign(look_.forNewProject());
     setProjectURL(std::nullopt);
     assign(saved_.forNewProject());
-    assign(prompts_.forNewProject());
+    assign(prompt_.forNewProject());
     assign(workspace_.forNewProject());
     runWaitingForOpen();
 }

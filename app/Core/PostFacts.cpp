@@ -14,14 +14,11 @@ namespace {
 
 using Kind = PublishPost::Source::Kind;
 
-struct RideStretch {
-    std::shared_ptr<const Ride> ride;
-    ClosedRange range;
-};
+using RideStretch = PostsModel::RideStretch;
 
-// Distances, times and the activity's channels: the part that reads whole
-// series, worked out on the thread pool.
-RideFacts routeFacts(const std::vector<RideStretch>& stretches) {
+} // namespace
+
+RideFacts PostsModel::sumRoute(const std::vector<RideStretch>& stretches) {
     RideFacts facts;
     for (const RideStretch& stretch : stretches)
         if (stretch.ride->series()) facts.add(stretch.ride->series()->stats(stretch.range));
@@ -54,6 +51,8 @@ RideFacts routeFacts(const std::vector<RideStretch>& stretches) {
     }
     return facts;
 }
+
+namespace {
 
 // The largest lean and G-force over the ranges, from every lane the items have now.
 void addLaneMaxima(RideFacts& facts, const std::vector<FactRange>& ranges) {
@@ -280,7 +279,7 @@ void PostsModel::refreshFacts(const UUID& id, Done done) {
         break;
     }
     runTask(
-        this, [stretches = std::move(stretches)] { return routeFacts(stretches); },
+        this, [sum = routeSum_, stretches = std::move(stretches)] { return sum(stretches); },
         [model = this, refresh, known](TaskOutcome<RideFacts> route) {
             // A failed sum still ends the refresh, with the facts known without it.
             if (!route.value) route.value = RideFacts();

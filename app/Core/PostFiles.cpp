@@ -22,15 +22,25 @@ struct LoadedPost {
     QString folder;
 };
 
-std::optional<PublishPost> readPostFolder(const QString& folder) {
+struct PublishFolder {
+    std::vector<LoadedPost> posts;
+    // The "post.json" files there that could not be read, left as they are.
+    QStringList unreadable;
+};
+
+// The post of the folder; none for a folder without "post.json" (not a post)
+// or with one that cannot be read, which `unreadable` then names.
+std::optional<PublishPost> readPostFolder(const QString& folder, QStringList& unreadable) {
+    const QString json = folder + QStringLiteral("/post.json");
+    if (!QFileInfo::exists(json) && !QFileInfo(json).isSymLink()) return std::nullopt;
     try {
-        const std::filesystem::path file = (folder + QStringLiteral("/post.json")).toStdString();
-        PublishPost post = readStoredPost(format::readWholeFile(file, maxStoredPostBytes));
+        PublishPost post = readStoredPost(format::readWholeFile(json.toStdString(), maxStoredPostBytes));
         if (post.videoFile && !QFileInfo::exists(folder + '/' + QString::fromStdString(*post.videoFile)))
             post.videoFile.reset();
         return post;
     } catch (const std::exception&) {
-        return std::nullopt; // not a post: skipped without a word
+        unreadable << json;
+        return std::nullopt;
     }
 }
 
@@ -40,13 +50,14 @@ size_t platformRank(PublishPlatform platform) {
 }
 
 // Every post of the folder, in the order they show.
-std::vector<LoadedPost> readPublishFolder(const QString& path) {
+PublishFolder readPublishFolder(const QString& path) {
     const QDir publish(path);
-    std::vector<LoadedPost> loaded;
+    PublishFolder read;
+    std::vector<LoadedPost>& loaded = read.posts;
     std::set<UUID> ids;
     for (const QString& name : publish.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString folder = publish.filePath(name);
-        std::optional<PublishPost> post = readPostFolder(folder);
+        std::optional<PublishPost> post = readPostFolder(folder, read.unreadable);
         if (!post) continue;
         if (!ids.insert(post->id).second) {
             post->id = UUID::random();
@@ -58,7 +69,19 @@ std::vector<LoadedPost> readPublishFolder(const QString& path) {
         if (a.post.created != b.post.created) return a.post.created < b.post.created;
         return platformRank(a.post.platform) < platformRank(b.post.platform);
     });
-    return loaded;
+    return read;
+}
+
+// Names the first file and counts the others.
+QString unreadableText(const QStringList& files) {
+    const QFileInfo first(files.front());
+    QString text = QStringLiteral("“%1/%2”").arg(first.dir().dirName(), first.fileName());
+    if (files.size() == 2) text += QStringLiteral(" and 1 other post's file");
+    if (files.size() > 2) text += QStringLiteral(" and %1 other posts' files").arg(files.size() - 1);
+    return text + QStringLiteral(" couldn't be read; ") +
+           (files.size() == 1
+                ? QStringLiteral("that post isn't shown and its file was left as it is.")
+                : QStringLiteral("those posts aren't shown and their files were left as they are."));
 }
 
 QString publishFolderOf(const AppSettings& settings, const std::optional<QString>& projectURL) {
@@ -90,12 +113,12 @@ void PostsModel::loadPosts() {
     runTask(
         this,
         [path = publishFolderOf(app_.settings(), app_.projectURL())] { return readPublishFolder(path); },
-        [this, load](TaskOutcome<std::vector<LoadedPost>> outcome) {
+        [this, load](TaskOutcome<PublishFolder> outcome) {
             if (load == loads_ && outcome.value) {
                 // Posts made while the folder was read stay, after the ones read.
                 std::vector<PublishPost> posts;
                 PostFolders folders = state_.postFolders;
-                for (LoadedPost& entry : *outcome.value) {
+                for (LoadedPost& entry : outcome.value->posts) {
                     if (find(entry.post.id)) continue;
                     folders[entry.post.id] = entry.folder;
                     posts.push_back(std::move(entry.post));
@@ -112,6 +135,11 @@ void PostsModel::loadPosts() {
                 emit postsChanged();
                 setPostFolders(std::move(folders));
                 setSelectedPostID(selection);
+                // Said once a run for each file: the rider would otherwise take the post for lost.
+                QStringList unsaid;
+                for (const QString& file : outcome.value->unreadable)
+                    if (reportedUnreadable_.insert(file).second) unsaid << file;
+                if (!unsaid.isEmpty()) app_.setErrorMessage(unreadableText(unsaid));
             }
             endWork();
         });

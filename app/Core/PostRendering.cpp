@@ -7,6 +7,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/MapPictures.h"
+#include "app/Core/PostStills.h"
 #include "app/Core/PostsModel.h"
 #include "app/Core/Task.h"
 #include "platform/format/ShortestNumber.h"
@@ -196,6 +197,8 @@ void PostsModel::renderVideo(const UUID& id) {
                 throwIfStopped(stop);
                 // One rename: the older video stays whole until the new one replaces it.
                 std::filesystem::rename(part, final);
+                // Its still is ready before its post shows it.
+                PostStills::read(QString::fromStdString(final.string()));
             } catch (...) {
                 removeQuietly(part);
                 throw;

@@ -15,7 +15,8 @@ namespace vexa::app {
 
 PostsModel::PostsModel(AppModel& app)
     : QObject(&app), app_(app), writer_(new PostWriter(this)),
-      placeLookup_(std::make_shared<OfflinePlaces>()), movieWriter_(&Exporter::exportMovie) {
+      placeLookup_(std::make_shared<OfflinePlaces>()), movieWriter_(&Exporter::exportMovie),
+      routeSum_(&PostsModel::sumRoute) {
     connect(writer_, &PostWriter::writeFailed, this, [this](const QString& reason) {
         app_.setErrorMessage(QStringLiteral("Couldn't save the post: ") + reason);
     });
@@ -29,6 +30,10 @@ PostsModel::~PostsModel() = default;
 
 void PostsModel::setMovieWriter(MovieWriter writer) {
     movieWriter_ = writer ? std::move(writer) : MovieWriter(&Exporter::exportMovie);
+}
+
+void PostsModel::setRouteSum(RouteSum sum) {
+    routeSum_ = sum ? std::move(sum) : RouteSum(&PostsModel::sumRoute);
 }
 
 void PostsModel::setList(std::vector<PublishPost> posts) {

@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+namespace vexa {
+class Ride;
+}
+
 namespace vexa::app {
 
 class AppModel;
@@ -177,6 +181,16 @@ class PostsModel : public QObject {
     using MovieWriter = std::function<void(const BuiltComposition&, const ExportPreset&,
                                            const std::filesystem::path&, std::stop_token, const Progress&)>;
     void setMovieWriter(MovieWriter writer);
+    // A stretch of a ride a post's facts cover, as the facts task reads it.
+    struct RideStretch {
+        std::shared_ptr<const Ride> ride;
+        ClosedRange range;
+    };
+    // Sums a post's route off the main thread (distances, times, the
+    // activity's channels); the library's sums unless a test gives its own.
+    using RouteSum = std::function<RideFacts(const std::vector<RideStretch>&)>;
+    void setRouteSum(RouteSum sum);
+    static RideFacts sumRoute(const std::vector<RideStretch>& stretches);
 
   signals:
     void postsChanged();
@@ -220,12 +234,15 @@ class PostsModel : public QObject {
     std::optional<PublishLibraryFile> libraryFile_;
     std::shared_ptr<const PlaceLookup> placeLookup_;
     MovieWriter movieWriter_;
+    RouteSum routeSum_;
     // Each load of the posts takes a number: an older one's answer is dropped.
     uint64_t loads_ = 0;
     int busy_ = 0;
     // How often each ride's data changed, by the ride's id.
     std::map<UUID, uint64_t> rideGenerations_;
     std::vector<QPointer<RideItem>> watched_;
+    // The unreadable "post.json" files the rider was told of.
+    std::set<QString> reportedUnreadable_;
 };
 
 } // namespace vexa::app

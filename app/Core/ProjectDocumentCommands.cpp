@@ -197,22 +197,22 @@ ProjectDocument AppModel::makeDocument(bool bookmarks) const {
     compare.layout = title(compare_.compareLayout).toStdString();
     document.compare = std::move(compare);
 
-    document.overlay = styling_.overlay;
-    document.look = unlessIdentity(styling_.look);
-    document.presetID = styling_.presetID;
+    document.overlay = look_.overlay;
+    document.look = unlessIdentity(look_.look);
+    document.presetID = look_.presetID;
     document.transition = montage_.defaultTransition;
     document.crossfade =
         montage_.defaultTransition.kind == TransitionKind::dissolve ? montage_.defaultTransition.duration : 0;
     if (montage_.startFade > 0) document.startFade = montage_.startFade;
     if (montage_.endFade > 0) document.endFade = montage_.endFade;
     document.metrics = montage_.montageMetrics;
-    if (soundtrack_.music) {
-        document.music = ProjectDocument::MusicEntry{soundtrack_.music->url.string(), std::nullopt,
-                                                     soundtrack_.musicSettings};
-        if (bookmarks) document.music->bookmark = bookmarkOf(soundtrack_.music->url);
+    if (music_.music) {
+        document.music =
+            ProjectDocument::MusicEntry{music_.music->url.string(), std::nullopt, music_.musicSettings};
+        if (bookmarks) document.music->bookmark = bookmarkOf(music_.music->url);
     } else if (unloaded_.music) {
         document.music =
-            ProjectDocument::MusicEntry{unloaded_.music->path, std::nullopt, soundtrack_.musicSettings};
+            ProjectDocument::MusicEntry{unloaded_.music->path, std::nullopt, music_.musicSettings};
         if (bookmarks) document.music->bookmark = unloaded_.music->bookmark;
     }
     document.bike = engine_.projectBike;
@@ -229,7 +229,7 @@ std::optional<std::string> AppModel::documentSignature() const {
 
 bool AppModel::hasContent() const {
     return !media_.rides.isEmpty() || !media_.photos.isEmpty() || !media_.activities.isEmpty() ||
-           !montage_.timeline.empty() || soundtrack_.music.has_value();
+           !montage_.timeline.empty() || music_.music.has_value();
 }
 
 bool AppModel::isEdited() const {

@@ -1,9 +1,8 @@
-#include "Engine/EngineAnalysis.h"
-#include "RideData/RideEngine.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/EngineJobs.h"
 #include "app/Core/Job.h"
 #include "app/Core/MediaLoading.h"
+#include "app/Core/StoredReadings.h"
 #include "app/Core/Task.h"
 
 #include <QFileInfo>
@@ -30,6 +29,7 @@ struct AppModel::Restore {
     std::map<int64_t, UUID> rideAt;
     std::map<int64_t, UUID> photoAt;
     QStringList failedActivities, failedRides, failedPhotos, failedSong;
+    QString unreadableReadings; // what is said of reading files that could not be read
 };
 
 namespace {
@@ -73,7 +73,7 @@ void AppModel::runWaitingForOpen() {
 
 void AppModel::stopTasks() {
     if (Job* copy = copyJob()) copy->cancel();
-    if (engineWork_) engineWork_->cancelReading();
+    if (engineJobs_) engineJobs_->cancelReading();
     posts_->cancelRenders();
 }
 
@@ -336,42 +336,22 @@ void AppModel::restoreSettings(std::shared_ptr<Restore> restore) {
 
 void AppModel::restoreEngineReadings(std::shared_ptr<Restore> restore) {
     setProjectURL(restore->url);
-    struct Reading {
-        UUID ride;
-        std::shared_ptr<const Ride> camera;
-        std::vector<std::filesystem::path> files; // the names to try, in order
-    };
-    std::vector<Reading> readings;
+    std::vector<StoredReadings::Files> rides;
     for (const RideItem* ride : media_.rides) {
-        Reading reading{ride->id(), ride->cameraRide(), {}};
+        StoredReadings::Files files{ride->id(), ride->cameraRide(), {}};
         for (const Path& file : engineFiles(*ride))
-            reading.files.push_back(filePath(file));
-        if (!reading.files.empty()) readings.push_back(std::move(reading));
+            files.names.push_back(filePath(file));
+        if (!files.names.empty()) rides.push_back(std::move(files));
     }
-    using Found = std::vector<std::pair<UUID, std::shared_ptr<const EngineAnalysis>>>;
     runTask(
-        this,
-        [readings] {
-            Found found;
-            for (const Reading& reading : readings) {
-                for (const auto& file : reading.files) {
-                    try {
-                        auto analysis = std::make_shared<const EngineAnalysis>(EngineAnalysis::read(file));
-                        if (!RideEngine::matches(*analysis, *reading.camera)) continue;
-                        found.emplace_back(reading.ride, analysis);
-                        break;
-                    } catch (const std::exception&) {
-                        // A missing, unreadable or foreign reading is simply not applied.
-                    }
-                }
-            }
-            return found;
-        },
-        [this, restore](TaskOutcome<Found> outcome) {
+        this, [rides] { return StoredReadings::read(rides); },
+        [this, restore](TaskOutcome<StoredReadings> outcome) {
             if (generation_ != restore->generation) return endRestore(restore);
-            for (auto& [id, analysis] : outcome.value.value_or(Found())) {
-                if (RideItem* ride = item(id)) ride->setEngine(std::move(analysis));
+            const StoredReadings readings = outcome.value.value_or(StoredReadings());
+            for (const auto& [id, analysis] : readings.found) {
+                if (RideItem* ride = item(id)) ride->setEngine(analysis);
             }
+            restore->unreadableReadings = readings.notice();
             finishRestore(restore);
         });
 }
@@ -388,10 +368,12 @@ void AppModel::finishRestore(const std::shared_ptr<Restore>& restore) {
     if (!unloaded_.isEmpty()) emit unloadedChanged();
     const QStringList failed =
         restore->failedActivities + restore->failedRides + restore->failedPhotos + restore->failedSong;
-    if (!failed.isEmpty()) {
-        setErrorMessage(QStringLiteral("Couldn't open ") + failed.join(QStringLiteral(", ")) +
-                        QStringLiteral(". Is the SD card or drive connected?"));
-    }
+    QStringList notices;
+    if (!failed.isEmpty())
+        notices << QStringLiteral("Couldn't open ") + failed.join(QStringLiteral(", ")) +
+                       QStringLiteral(". Is the SD card or drive connected?");
+    if (!restore->unreadableReadings.isEmpty()) notices << restore->unreadableReadings;
+    if (!notices.isEmpty()) setErrorMessage(notices.join(QLatin1Char(' ')));
     endRestore(restore);
     runWaitingForOpen();
 }

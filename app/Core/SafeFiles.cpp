@@ -148,6 +148,18 @@ bool renameNoReplace(const QString& from, const QString& to) {
     return true;
 }
 
+std::optional<QString> keepAside(const QString& file, KeepAside how) {
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = file + QStringLiteral(".unreadable") + (n > 1 ? QString::number(n) : QString());
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink()) continue;
+        // Neither QFile::copy nor renameNoReplace replaces an existing file.
+        if ((how == KeepAside::copy && QFile::copy(file, aside)) || renameNoReplace(file, aside))
+            return aside;
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 QString numberedStem(const QString& stem, int n) {
     return n <= 1 ? stem : stem + QLatin1Char(' ') + QString::number(n);
 }

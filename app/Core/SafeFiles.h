@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <stop_token>
 #include <sys/stat.h>
@@ -25,6 +26,16 @@ inline constexpr int64_t copyChunkBytes = 8 * 1024 * 1024;
 // it does. Never replaces a file, also on file systems without no-replace
 // renames (there a hard link and an unlink stand in).
 bool renameNoReplace(const QString& from, const QString& to);
+
+// How a file that cannot be read is kept beside it.
+enum class KeepAside {
+    copy, // a copy, or the file itself moved when even a copy cannot read it
+    move, // the file itself, so its place is free
+};
+// Keeps a file we cannot read beside it as NAME.unreadable (NAME.unreadable2…
+// when that is taken), never replacing anything. The kept file's path, or
+// nothing when it could not be kept.
+std::optional<QString> keepAside(const QString& file, KeepAside how);
 
 // "Trip" for n = 1, "Trip 2", "Trip 3"… after: how every taken name is counted.
 QString numberedStem(const QString& stem, int n);

@@ -23,9 +23,9 @@ CompositionFactory::SingleRequest SingleRideRecipe::request(const ExportPreset& 
 SingleRideRecipe AppModel::singleRide(const RideItem& ride) const {
     return {ride.ride(),
             ride.clip(),
-            styling_.overlay,
+            look_.overlay,
             ride.framings(),
-            styling_.look.combined(ride.adjust()),
+            look_.look.combined(ride.adjust()),
             mapPictures(settings())};
 }
 

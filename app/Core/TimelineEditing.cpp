@@ -28,7 +28,7 @@ std::vector<double> AppModel::timelineDurations() const {
     durations.reserve(montage_.timeline.size());
     for (const TimelineClip& clip : montage_.timeline)
         durations.push_back(clip.end - clip.start);
-    if (!soundtrack_.music || soundtrack_.musicSettings.snap == BeatSnap::off) return durations;
+    if (!music_.music || music_.musicSettings.snap == BeatSnap::off) return durations;
     std::vector<double> available;
     available.reserve(montage_.timeline.size());
     for (const TimelineClip& clip : montage_.timeline) {
@@ -41,7 +41,7 @@ std::vector<double> AppModel::timelineDurations() const {
         }
     }
     return BeatSnapper::snap(durations, available, resolvedTransitions(),
-                             soundtrack_.music->cutGrid(soundtrack_.musicSettings), shortestSnappedClip);
+                             music_.music->cutGrid(music_.musicSettings), shortestSnappedClip);
 }
 
 std::vector<std::optional<MontageSegment>> AppModel::clipSegments(double width, double height) const {
@@ -54,10 +54,10 @@ std::vector<std::optional<MontageSegment>> AppModel::clipSegments(double width, 
         const Framing framing = clip.framings.framing(width, height);
         if (const PhotoItem* photo = this->photo(clip.sourceID)) {
             segments.emplace_back(std::in_place, photo->photo(), durations[i], framing, clip.slowZoom,
-                                  styling_.look.combined(photo->adjust()), transitions[i]);
+                                  look_.look.combined(photo->adjust()), transitions[i]);
         } else if (const RideItem* ride = item(clip.sourceID)) {
             segments.emplace_back(std::in_place, ride->ride(), clip.start, clip.start + durations[i], framing,
-                                  styling_.look.combined(ride->adjust()), transitions[i]);
+                                  look_.look.combined(ride->adjust()), transitions[i]);
         } else {
             segments.emplace_back();
         }
@@ -213,7 +213,7 @@ void AppModel::deleteClip(const UUID& clipID) {
 void AppModel::removeMusic() {
     unloaded_.music = std::nullopt;
     setMusic(std::optional<MusicBed>());
-    MusicSettings settings = soundtrack_.musicSettings;
+    MusicSettings settings = music_.musicSettings;
     settings.snap = BeatSnap::off;
     setMusicSettings(settings);
 }

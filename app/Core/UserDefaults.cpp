@@ -13,20 +13,6 @@ namespace {
 // Settings are a few kilobytes; anything far larger is not ours.
 constexpr qint64 largestFile = qint64(DefaultsWriter::largestFile);
 
-// Keeps a file we cannot read beside it under a name that is not taken yet: a
-// copy, or the file itself when even a copy cannot read it. The kept file's
-// path, or nothing when it could not be kept.
-std::optional<QString> setAside(const QString& file) {
-    for (int n = 1; n < 1000; ++n) {
-        const QString aside = file + QStringLiteral(".unreadable") + (n > 1 ? QString::number(n) : QString());
-        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink()) continue;
-        // Neither QFile::copy nor renameNoReplace replaces an existing file.
-        if (QFile::copy(file, aside) || renameNoReplace(file, aside)) return aside;
-        if (errno != EEXIST) return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 UserDefaults::UserDefaults(QString file)
@@ -35,7 +21,7 @@ UserDefaults::UserDefaults(QString file)
     if (!input.exists() && !QFileInfo(file_).isSymLink()) return;
     if (!input.open(QIODevice::ReadOnly) || !QFileInfo(file_).isFile() || input.size() > largestFile) {
         input.close();
-        unreadable(setAside(file_));
+        unreadable(keepAside(file_, KeepAside::copy));
         return;
     }
     const QByteArray bytes = input.read(largestFile);
@@ -48,7 +34,7 @@ UserDefaults::UserDefaults(QString file)
         }
     } catch (const JSONDecodeError&) {
     }
-    unreadable(setAside(file_));
+    unreadable(keepAside(file_, KeepAside::copy));
 }
 
 void UserDefaults::unreadable(const std::optional<QString>& keptAs) {

@@ -31,6 +31,7 @@
 #include "app/Preview/TrimViewport.h"
 #include "app/Preview/WidgetLayoutBar.h"
 #include "app/Preview/WidgetLayoutOverlay.h"
+#include "app/Preview/WorkspaceFrame.h"
 #include "app/Preview/WorkspaceKeys.h"
 #include "app/Style/EditIcons.h"
 
@@ -81,13 +82,11 @@ EditorView::EditorView(AppModel& model, RideItem& item, EditorInspector::EngineT
     preview_ = new KeyedPreview<BuildKey>(model_, previewLanes(), this);
     viewport_ = new TrimViewport(this);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    main_ = new QWidget(this);
-    auto* column = new QVBoxLayout(main_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    inspector_ = new EditorInspector(model_, item, std::move(engineTab));
+    const WorkspaceFrame frame = frameWorkspace(*this, inspector_);
+    inspectorColumn_ = frame.inspector;
+    main_ = frame.main;
+    QVBoxLayout* column = frame.column;
     buildToolbar(column);
 
     preview_->addBeforeAfter([this] { applyAdjust(); });
@@ -108,11 +107,6 @@ EditorView::EditorView(AppModel& model, RideItem& item, EditorInspector::EngineT
         main_);
     column->addWidget(handle_);
     buildBottomPanel(column);
-    row->addWidget(main_, 1);
-
-    inspector_ = new EditorInspector(model_, item, std::move(engineTab));
-    inspectorColumn_ = new InspectorColumn(inspector_, this);
-    row->addWidget(inspectorColumn_);
 
     connect(preview_, &PreviewWorkspace::installed, this, [this] {
         applyAdjust();

@@ -19,6 +19,7 @@
 #include "app/Preview/PreviewBuilder.h"
 #include "app/Preview/PreviewPlayer.h"
 #include "app/Preview/PreviewSize.h"
+#include "app/Preview/WorkspaceFrame.h"
 #include "app/Preview/WorkspaceKeys.h"
 #include "app/Style/InspectStyle.h"
 
@@ -91,13 +92,9 @@ PhotoEditorView::PhotoEditorView(AppModel& model, PhotoItem& item, QWidget* pare
              }},
         this);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto* main = new QWidget;
-    auto* column = new QVBoxLayout(main);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    const WorkspaceFrame frame = frameWorkspace(*this, makeInspector());
+    inspector_ = frame.inspector;
+    QVBoxLayout* column = frame.column;
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(8, 4, 8, 4);
@@ -158,10 +155,6 @@ PhotoEditorView::PhotoEditorView(AppModel& model, PhotoItem& item, QWidget* pare
                                        }});
     bottomLayout->addWidget(timing_);
     column->addWidget(bottom);
-    row->addWidget(main, 1);
-
-    inspector_ = makeInspector();
-    row->addWidget(inspector_);
 
     auto addToTimeline = [this] {
         if (item_) model_.addToTimeline(*item_);
@@ -266,7 +259,7 @@ QWidget* PhotoEditorView::makeInspector() {
                               QStringLiteral("photo"), item_->id(), std::move(poster), std::move(autoAction));
     tabs_->addWidget(adjust_);
     layout->addWidget(tabs_, 1);
-    return new InspectorColumn(inspector);
+    return inspector;
 }
 
 QWidget* PhotoEditorView::makePhotoTab() {

@@ -6,11 +6,16 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QProcess>
+#include <QTimer>
 #include <QUrl>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vexa::app {
 namespace {
@@ -31,25 +36,36 @@ QString quoted(const QString& path) {
 
 // xdg-open, not waited for: it fails to start, or ends with an error when no
 // application takes the file; either is reported. The path is one argument,
-// never a command line.
+// never a command line. Spawned rather than started by QProcess, whose child
+// shares this process's memory until it execs, which ThreadSanitizer takes for
+// a fork of the whole process that may start no more threads.
 void launch(const QString& target, const QString& failure) {
-    auto* process = new QProcess(qApp);
-    process->setProgram(QStringLiteral("xdg-open"));
-    process->setArguments({QFileInfo(target).absoluteFilePath()});
-    process->setStandardOutputFile(QProcess::nullDevice()); // standard output carries report lines only
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QObject::connect(process, &QProcess::errorOccurred, process,
-                     [process, failure](QProcess::ProcessError error) {
-                         if (error != QProcess::FailedToStart) return;
-                         reportFailure(failure);
-                         process->deleteLater();
-                     });
-    QObject::connect(process, &QProcess::finished, process,
-                     [process, failure](int code, QProcess::ExitStatus status) {
-                         if (status != QProcess::NormalExit || code != 0) reportFailure(failure);
-                         process->deleteLater();
-                     });
-    process->start();
+    QByteArray program("xdg-open");
+    QByteArray path = QFile::encodeName(QFileInfo(target).absoluteFilePath());
+    char* argv[] = {program.data(), path.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Standard output carries report lines only; errors go where ours go.
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    const int spawned = posix_spawnp(&child, program.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        QTimer::singleShot(0, qApp, [failure] { reportFailure(failure); });
+        return;
+    }
+    // Reaped from the event loop once it ends.
+    auto* watch = new QTimer(qApp);
+    watch->setInterval(50);
+    QObject::connect(watch, &QTimer::timeout, watch, [watch, child, failure] {
+        int status = 0;
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == 0) return;
+        watch->deleteLater();
+        // Another reaper took it (ended < 0): its outcome is unknown, so nothing is said.
+        if (ended == child && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) reportFailure(failure);
+    });
+    watch->start();
 }
 
 void openFolderNow(const QString& folder) {

@@ -164,10 +164,6 @@ void PlayerControls::setFullScreen(bool on) {
 }
 
 void PlayerControls::refresh() {
-    const bool item = player_ && player_->hasItem();
-    for (QWidget* control : {static_cast<QWidget*>(back_), static_cast<QWidget*>(play_),
-                             static_cast<QWidget*>(forward_), static_cast<QWidget*>(scrubber_)})
-        control->setEnabled(item);
     const bool playing = player_ && player_->isPlaying();
     play_->setIcon(playing ? icons_.pause : icons_.play);
     play_->setToolTip(playing ? tr("Pause") : tr("Play"));
@@ -189,6 +185,10 @@ void PlayerControls::refresh() {
 
 void PlayerControls::refreshTime() {
     const bool item = player_ && player_->hasItem();
+    // Shown over an empty player, the controls come alive with its first frame.
+    for (QWidget* control : {static_cast<QWidget*>(back_), static_cast<QWidget*>(play_),
+                             static_cast<QWidget*>(forward_), static_cast<QWidget*>(scrubber_)})
+        control->setEnabled(item);
     const double length = item ? player_->duration() : 0;
     const double now = item ? std::clamp(player_->player().currentTime().seconds(), 0.0, length) : 0;
     played_->setText(clockText(now));

@@ -133,7 +133,9 @@ void PreviewWorkspace::follow(double seconds) {
 }
 
 void PreviewWorkspace::seek(double seconds) {
-    playhead_.seek(seconds);
+    // A move made before the first composition is where that composition opens.
+    if (!built_) soughtBeforeBuild_ = true;
+    playhead_.seek(seconds, [this] { landed(); });
     emit playheadChanged(playhead_.value());
     if (movingWidgets_) refreshModes();
 }
@@ -153,17 +155,28 @@ void PreviewWorkspace::togglePlay() {
     emit playheadChanged(playhead_.value());
 }
 
+void PreviewWorkspace::landed() {
+    if (isSettled()) emit settled();
+}
+
+double PreviewWorkspace::openingTime(double end) const {
+    if (!built_ && !soughtBeforeBuild_) return lanes_.firstTime ? lanes_.firstTime() : 0.0;
+    // While a seek is on its way the player's own time is stale: the held playhead is not.
+    return resumeTime(
+        true, playhead_.resumeTime(player_->player().currentTime().seconds(), player_->isPlaying()), end);
+}
+
 void PreviewWorkspace::install(std::shared_ptr<const BuiltComposition> composition) {
     if (!composition || !composition->composition) return;
-    // While a seek is on its way the player's own time is stale: the held playhead is not.
-    const double target = built_ ? resumeTime(true,
-                                              playhead_.resumeTime(player_->player().currentTime().seconds(),
-                                                                   player_->isPlaying()),
-                                              composition->duration)
-                                 : (lanes_.firstTime ? lanes_.firstTime() : 0.0);
-    playhead_.seek(target, player_->replaceItemKeepingRate(
-                               std::make_shared<media::PlayerItem>(composition->makePlayerItem())));
+    const double target = openingTime(composition->duration);
+    soughtBeforeBuild_ = false;
+    auto keepRate =
+        player_->replaceItemKeepingRate(std::make_shared<media::PlayerItem>(composition->makePlayerItem()));
     built_ = std::move(composition);
+    playhead_.seek(target, [this, keepRate = std::move(keepRate)] {
+        keepRate();
+        landed();
+    });
     // A route map's picture arrives after the build; the paused frame shows it at once.
     built_->whenMapArrives([channel = ReplyChannel(player_), player = player_] {
         channel.post([player] { player->redrawCurrentFrame(); });
@@ -177,6 +190,7 @@ void PreviewWorkspace::install(std::shared_ptr<const BuiltComposition> compositi
 void PreviewWorkspace::clear() {
     forgetKey();
     sensorWait_ = false;
+    soughtBeforeBuild_ = false;
     if (built_ || player_->hasItem()) {
         built_.reset();
         player_->replaceItem(nullptr);

@@ -78,6 +78,8 @@ class PreviewWorkspace : public QObject {
     const PreviewRuns& runs() const { return *runs_; }
     const std::shared_ptr<const BuiltComposition>& built() const { return built_; }
     double playhead() const { return playhead_.value(); }
+    // A composition is on screen at the playhead, no seek on its way.
+    bool isSettled() const { return built_ && !playhead_.isSeeking(); }
     bool isCropping() const { return cropping_; }
     bool isMovingWidgets() const { return movingWidgets_; }
     QAction* cropAction() const { return cropAction_; }
@@ -123,6 +125,8 @@ class PreviewWorkspace : public QObject {
     void playheadChanged(double seconds);
     // A composition is on screen.
     void installed();
+    // A seek or a rebuilt composition has landed: the picture shows the playhead.
+    void settled();
     // Crop or widget mode went on or off.
     void modesChanged();
 
@@ -132,6 +136,9 @@ class PreviewWorkspace : public QObject {
 
   private:
     void install(std::shared_ptr<const BuiltComposition> composition);
+    // Where a composition ending at `end` opens: the held playhead once there is one.
+    double openingTime(double end) const;
+    void landed();
     void follow(double seconds);
 
     AppModel& model_;
@@ -144,6 +151,7 @@ class PreviewWorkspace : public QObject {
     bool cropping_ = false;
     bool movingWidgets_ = false;
     bool sensorWait_ = false;
+    bool soughtBeforeBuild_ = false;
 
     PreviewArea* area_ = nullptr;
     CropOverlay* cropOverlay_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/Core/PostsModel.h"
 #include "app/Core/QtText.h"
+#include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/SegmentedChoice.h"
 #include "app/Style/InspectStyle.h"
@@ -60,7 +61,7 @@ FactsSection::FactsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
       scope_(new SegmentedChoice(titles(allFactScopes), this)),
       units_(new SegmentedChoice(titles(allPublishUnits), this)),
       detail_(new SegmentedChoice(titles(allPlaceDetails), this)), busy_(new QProgressBar(headingRow())),
-      sport_(new QLineEdit(this)), everyField_(new QToolButton(this)), fieldList_(new QWidget(this)) {
+      sport_(new ElidingLineEdit(this)), everyField_(new QToolButton(this)), fieldList_(new QWidget(this)) {
     busy_->setRange(0, 0);
     busy_->setFixedSize(60, 8);
     busy_->setTextVisible(false);
@@ -91,7 +92,7 @@ FactsSection::FactsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     townAndState->setSpacing(6);
     const QString prompts[] = {tr("Trailhead, park…"), tr("Town"), tr("State")};
     for (int part = 0; part < 3; ++part) {
-        placeFields_[part] = new QLineEdit(this);
+        placeFields_[part] = new ElidingLineEdit(this);
         placeFields_[part]->setPlaceholderText(prompts[part]);
         if (part == namePart)
             fields->addWidget(placeFields_[part]);

@@ -2,6 +2,7 @@
 
 #include "app/Core/ItemText.h"
 #include "app/Core/PostsModel.h"
+#include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Style/SymbolIcon.h"
 #include "platform/format/UnicodeText.h"
@@ -116,11 +117,11 @@ void LinksSection::rebuildRows(const std::vector<PublishLink>& links) {
         row.widget = new QWidget(this);
         auto* layout = new QHBoxLayout(row.widget);
         layout->setContentsMargins(0, 0, 0, 0);
-        row.label = new QLineEdit(row.widget);
+        row.label = new ElidingLineEdit(row.widget);
         row.label->setAccessibleName(tr("Label"));
         row.label->setPlaceholderText(tr("Strava activity"));
         row.label->setMaximumWidth(150);
-        row.url = new QLineEdit(row.widget);
+        row.url = new ElidingLineEdit(row.widget);
         row.url->setAccessibleName(tr("Link"));
         row.url->setPlaceholderText(tr("https://"));
         row.remove = new QToolButton(row.widget);

@@ -2,6 +2,7 @@
 
 #include "app/Core/SheetPresenters.h"
 #include "app/Files/ProjectFiles.h"
+#include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/PlatformText.h"
 #include "app/Style/SymbolIcon.h"
 
@@ -87,7 +88,7 @@ NewPostSheet::NewPostSheet(AppModel& model, NewPostRequest request, QWidget* par
 
     auto* form = new QFormLayout;
     sourcePicker_ = new QComboBox(this);
-    name_ = new QLineEdit(this);
+    name_ = new ElidingLineEdit(this);
     form->addRow(QStringLiteral("Video"), sourcePicker_);
     form->addRow(QStringLiteral("Name"), name_);
     column->addLayout(form);

@@ -1,5 +1,6 @@
 #include "app/Publish/PostHeader.h"
 
+#include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/PlatformText.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostTexts.h"
@@ -16,8 +17,9 @@
 namespace vexa::app {
 
 PostHeader::PostHeader(std::shared_ptr<PostBinding> post, QWidget* parent)
-    : PostSection(std::move(post), QString(), parent), icon_(new QLabel(this)), name_(new QLineEdit(this)),
-      caption_(new QLabel(this)), badge_(new StatusBadge(PublishPost::Status::draft, this)) {
+    : PostSection(std::move(post), QString(), parent), icon_(new QLabel(this)),
+      name_(new ElidingLineEdit(this)), caption_(new QLabel(this)),
+      badge_(new StatusBadge(PublishPost::Status::draft, this)) {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     row->addWidget(icon_, 0, Qt::AlignVCenter);

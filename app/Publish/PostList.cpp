@@ -79,7 +79,8 @@ void PostList::rebuild() {
         item->setData(idRole, QString::fromStdString(post.id.text()));
         auto* row = new PostRow(post);
         row->setContentsMargins(8, 2, 8, 2);
-        item->setSizeHint(row->sizeHint());
+        // As wide as the list: the row shortens its name to keep its badge in view.
+        item->setSizeHint(QSize(0, row->sizeHint().height()));
         list_->setItemWidget(item, row);
     }
     note_->setText(model_.hasProject() ? tr("No posts yet.") : tr("Save the project to make posts."));

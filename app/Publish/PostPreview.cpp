@@ -1,68 +1,23 @@
 #include "app/Publish/PostPreview.h"
 
 #include "Publish/PublishPost.h"
-#include "app/Core/QtImage.h"
+#include "app/Core/PostStills.h"
 #include "app/Publish/PlatformText.h"
 #include "app/Publish/PostTexts.h"
 #include "app/Style/InspectStyle.h"
 #include "app/Style/SymbolIcon.h"
-#include "platform/media/FrameGrabber.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <deque>
 
 namespace vexa::app {
 
 namespace {
 
 constexpr int maxBoxHeight = 220;
-constexpr int stillSide = 640;
-
-// A rendered video as it is on disk: a render that replaces it changes the key.
-struct VideoIdentity {
-    QString path;
-    qint64 size = 0;
-    QDateTime modified;
-    bool operator==(const VideoIdentity&) const = default;
-};
-
-VideoIdentity identityOf(const QString& path) {
-    const QFileInfo file(path);
-    return {path, file.size(), file.lastModified()};
-}
-
-// The stills read lately, newest first: coming back to a post shows its still
-// at once instead of decoding the video again.
-class StillCache {
-  public:
-    std::optional<QImage> find(const VideoIdentity& video) const {
-        const auto found = std::find_if(stills_.begin(), stills_.end(),
-                                        [&](const auto& entry) { return entry.first == video; });
-        if (found == stills_.end()) return std::nullopt;
-        return found->second;
-    }
-
-    void keep(const VideoIdentity& video, const QImage& still) {
-        std::erase_if(stills_, [&](const auto& entry) { return entry.first.path == video.path; });
-        stills_.emplace_front(video, still);
-        if (stills_.size() > capacity) stills_.pop_back();
-    }
-
-  private:
-    static constexpr size_t capacity = 24; // at most 640×640 each: some 40 MB
-    std::deque<std::pair<VideoIdentity, QImage>> stills_;
-};
-
-StillCache& stillCache() {
-    static StillCache cache;
-    return cache;
-}
 
 // The folded text in the secondary colour and a bold "more" in the text colour.
 QString foldedHTML(const FoldedText& text, const QColor& secondary, const QColor& normal) {
@@ -187,35 +142,20 @@ void PostPreview::loadStill(const QString& video) {
     loading_.stop();
     still_.reset();
     if (video.isEmpty()) return;
-    const VideoIdentity identity = identityOf(video);
-    if (std::optional<QImage> known = stillCache().find(identity)) {
+    if (std::optional<QImage> known = PostStills::known(video)) {
         still_ = std::move(known);
         thumbnail_->setStill(still_);
         emit stillShown();
         return;
     }
     loading_ = runTask(
-        this, TaskOptions{}, [video] { return still(video); },
-        [this, identity](TaskOutcome<std::optional<QImage>> outcome) {
+        this, TaskOptions{}, [video] { return PostStills::read(video); },
+        [this](TaskOutcome<std::optional<QImage>> outcome) {
             if (!outcome.value) return;
-            if (*outcome.value) stillCache().keep(identity, **outcome.value);
             still_ = std::move(*outcome.value);
             thumbnail_->setStill(still_);
             emit stillShown();
         });
-}
-
-std::optional<QImage> PostPreview::still(const QString& video) {
-    try {
-        // The key frame at or before 2 s: a thumbnail need not be frame-exact,
-        // and an exact seek into 4K footage costs seconds.
-        media::FrameGrabber grabber(video.toStdString(), {stillSide, media::SeekAccuracy::keyFrame});
-        QImage image = toQImage(grabber.imageAt(media::MediaTime(1200, 600)).image);
-        if (image.isNull()) return std::nullopt;
-        return image;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
 }
 
 } // namespace vexa::app

@@ -64,10 +64,6 @@ class PostPreview : public QWidget {
     // Whether a still is being loaded.
     bool isLoading() const { return loading_.isRunning(); }
 
-    // The still at the key frame 2 s into a movie (its last when shorter), upright,
-    // within 640×640; none when it cannot be read. Blocks: off the main thread.
-    static std::optional<QImage> still(const QString& video);
-
   signals:
     void stillShown();
 

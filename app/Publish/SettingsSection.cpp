@@ -2,6 +2,7 @@
 
 #include "app/Core/QtText.h"
 #include "app/Publish/CopyButton.h"
+#include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Style/SymbolIcon.h"
 
@@ -29,7 +30,7 @@ SettingsSection::SettingsSection(std::shared_ptr<PostBinding> post, QWidget* par
                     [this, id = setting.id](int index) { store(id, rows_.at(id).picker->itemText(index)); });
             layout->addWidget(row.picker, 1);
         } else {
-            row.field = new QLineEdit(content);
+            row.field = new ElidingLineEdit(content);
             row.field->setPlaceholderText(setting.help ? QString::fromStdString(*setting.help) : QString());
             row.field->setAlignment(Qt::AlignRight);
             connect(row.field, &QLineEdit::textEdited, this,

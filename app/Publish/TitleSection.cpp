@@ -2,6 +2,7 @@
 
 #include "app/Core/QtText.h"
 #include "app/Publish/CopyableText.h"
+#include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/InsertFieldMenu.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Style/InspectStyle.h"
@@ -27,9 +28,9 @@ void showUnknownFields(SymbolLabel& label, std::string_view templateText) {
 }
 
 TitleSection::TitleSection(std::shared_ptr<PostBinding> post, QWidget* parent)
-    : PostSection(post, qText(info(post->get().platform).titleName), parent), template_(new QLineEdit(this)),
-      insert_(new InsertFieldMenu(this)), finished_(new CopyableText(false, true, this)),
-      unknown_(unknownFieldsLabel(this)) {
+    : PostSection(post, qText(info(post->get().platform).titleName), parent),
+      template_(new ElidingLineEdit(this)), insert_(new InsertFieldMenu(this)),
+      finished_(new CopyableText(false, true, this)), unknown_(unknownFieldsLabel(this)) {
     template_->setObjectName(QStringLiteral("titleTemplate"));
     template_->setAccessibleName(tr("Template"));
     template_->setPlaceholderText(

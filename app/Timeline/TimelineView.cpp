@@ -12,6 +12,7 @@
 #include "app/Preview/TrimStrip.h"
 #include "app/Preview/WidgetLayoutBar.h"
 #include "app/Preview/WidgetLayoutOverlay.h"
+#include "app/Preview/WorkspaceFrame.h"
 #include "app/Preview/WorkspaceKeys.h"
 #include "app/Style/EmptyPanel.h"
 #include "app/Style/InspectStyle.h"
@@ -74,31 +75,24 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage, in
         if (const auto t = timeline::selectClipTime(timeline::clipTiming(model_), *selectClipNumber_)) {
             preview_->seek(*t);
         }
+        reportLaunchSettled();
     });
 
     inspector_ = new TimelineInspector(model_);
-    inspectorColumn_ = new InspectorColumn(inspector_, this);
-
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto* main = new QWidget(this);
-    auto* column = new QVBoxLayout(main);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(makeToolbar());
-    stack_ = new QStackedWidget(main);
+    const WorkspaceFrame frame = frameWorkspace(*this, inspector_);
+    inspectorColumn_ = frame.inspector;
+    frame.column->addWidget(makeToolbar());
+    stack_ = new QStackedWidget(frame.main);
     empty_ = makeEmptyState();
     content_ = makeContent();
     stack_->addWidget(empty_);
     stack_->addWidget(content_);
-    column->addWidget(stack_, 1);
-    row->addWidget(main, 1);
-    row->addWidget(inspectorColumn_);
+    frame.column->addWidget(stack_, 1);
 
     addKeys();
 
     connect(preview_, &PreviewWorkspace::playheadChanged, this, [this] { strip_->setPlayhead(playhead()); });
+    connect(preview_, &PreviewWorkspace::settled, this, &TimelineView::reportLaunchSettled);
     connectModel();
     connectItems();
     refresh();
@@ -409,9 +403,28 @@ void TimelineView::applyLaunchOptions() {
     const QStringList arguments = QApplication::arguments();
     if (arguments.contains(QStringLiteral("--move-widgets"))) setMovingWidgets(true);
     selectClipNumber_ = timeline::selectClipOption(arguments, model_.timeline().size());
-    if (!selectClipNumber_) return;
-    model_.setSelectedClipID(model_.timeline()[*selectClipNumber_ - 1].id);
-    selectClipTimer_->start(selectClipDelayMilliseconds);
+    launchApplied_ = true;
+    launchReported_ = false;
+    if (selectClipNumber_) {
+        model_.setSelectedClipID(model_.timeline()[*selectClipNumber_ - 1].id);
+        selectClipTimer_->start(selectClipDelayMilliseconds);
+    }
+    reportLaunchSettled();
+}
+
+bool TimelineView::isSettled() const {
+    return !refreshTimer_->isActive() && preview_->runs().idle();
+}
+
+bool TimelineView::isLaunchSettled() const {
+    // The selected clip's seek may come before the first build: it lands with it.
+    return launchApplied_ && !selectClipTimer_->isActive() && (!selectClipNumber_ || preview_->isSettled());
+}
+
+void TimelineView::reportLaunchSettled() {
+    if (launchReported_ || !isLaunchSettled()) return;
+    launchReported_ = true;
+    emit launchSettled();
 }
 
 void TimelineView::showEvent(QShowEvent* event) {

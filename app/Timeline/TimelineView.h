@@ -86,6 +86,14 @@ class TimelineView : public QWidget {
     void publish();
     // The distinct rides of the timeline's clips, in order.
     QList<RideItem*> timelineRides() const;
+    // Nothing waits or runs: every change so far has refreshed and rebuilt what it will.
+    bool isSettled() const;
+    // The launch options are carried out: a selected clip's seek has landed.
+    bool isLaunchSettled() const;
+
+  signals:
+    // Once a showing's launch options are carried out.
+    void launchSettled();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -104,6 +112,7 @@ class TimelineView : public QWidget {
     void requestBuild();
     void refreshEditor();
     void applyLaunchOptions();
+    void reportLaunchSettled();
 
     AppModel& model_;
     Montage montage_;
@@ -111,6 +120,8 @@ class TimelineView : public QWidget {
     QTimer* refreshTimer_ = nullptr;
     QTimer* selectClipTimer_ = nullptr;
     std::optional<size_t> selectClipNumber_;
+    bool launchApplied_ = false;
+    bool launchReported_ = false;
     QList<QMetaObject::Connection> itemConnections_;
 
     QStackedWidget* stack_ = nullptr;

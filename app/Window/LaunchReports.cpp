@@ -116,15 +116,21 @@ void LaunchTask::timelineReportStep(Next next) {
     waitForTimeline(timelineReportPasses, std::move(next));
 }
 
-// Waits for the Timeline workspace's playhead to leave zero, as a selected
-// clip's launch seek moves it (at most 40 × 0.25 s), then reports the
-// selected clip's number from 1, the playhead and the widget mode:
-// "TIMELINE selected=2 playhead=1.7 widgets=true".
+// Waits for the Timeline workspace (at most 40 × 0.25 s) and for its launch
+// options to be carried out (a selected clip's seek lands 2 s after showing,
+// with the first build at the latest), then reports the selected clip's number
+// from 1, the playhead and the widget mode: "TIMELINE selected=2 playhead=1.7 widgets=true".
 void LaunchTask::waitForTimeline(int passesLeft, Next next) {
     auto* view = qobject_cast<TimelineView*>(window_.currentWorkspace());
-    if ((!view || view->playhead() <= 0) && passesLeft > 0)
+    if (!view && passesLeft > 0)
         return sleep(0.25,
                      [this, passesLeft, next = std::move(next)] { waitForTimeline(passesLeft - 1, next); });
+    if (view && !view->isLaunchSettled()) {
+        connect(
+            view, &TimelineView::launchSettled, this,
+            [this, next = std::move(next)] { waitForTimeline(0, next); }, Qt::SingleShotConnection);
+        return;
+    }
     const auto& clips = model().timeline();
     const auto selected = std::find_if(clips.begin(), clips.end(), [&](const TimelineClip& clip) {
         return clip.id == model().selectedClipID();

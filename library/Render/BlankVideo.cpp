@@ -4,6 +4,7 @@
 #include "Core/VexaError.h"
 #include "platform/format/CacheFolder.h"
 #include "platform/image/Image.h"
+#include "platform/media/FrameGrabber.h"
 #include "platform/media/Writer.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@ constexpr int width = 160;
 constexpr int height = 90;
 constexpr int frameCount = 60;
 constexpr media::MediaTime frameDuration{1, 30};
+// The movie is written at about a megabyte.
+constexpr uintmax_t maxFileBytes = 16 << 20;
 
 } // namespace
 
@@ -81,6 +84,12 @@ BlankVideo::Source BlankVideo::open() const {
     if (tracks.empty()) throw VexaError::exportFailed("blank video has no track");
     const double duration = tracks.front().timeRange.duration.seconds();
     if (!(duration > 0.5)) throw VexaError::exportFailed("blank video is too short");
+    // A movie cut short keeps its index but not its last frames, and one grown
+    // past what was written is not ours: either is written anew.
+    if (std::filesystem::file_size(path_) > maxFileBytes)
+        throw VexaError::exportFailed("blank video is too large");
+    const auto last = media::MediaTime::fromFrames(frameCount - 1, frameDuration);
+    media::FrameGrabber(path_, {.accuracy = media::SeekAccuracy::exact}).imageAt(last);
     return {asset, tracks.front(), duration};
 }
 

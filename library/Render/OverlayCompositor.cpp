@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -229,52 +230,37 @@ class OverlayCompositor::Drawing {
     }
 
   private:
-    // One lane filling the frame, scaled bilinearly and at most straightened,
-    // then the widgets and the logo laid on the planes; none when the frame
-    // needs more (it is then drawn in BGRA).
+    // Lanes that together fill the frame, each on whole chroma samples, scaled
+    // bilinearly and at most straightened, then the dividers, widgets and
+    // logo laid on the planes; none when the frame needs more (it is then
+    // drawn in BGRA).
     std::shared_ptr<const image::Yuv420Image> drawOnPlanes(const media::CompositionRequest& request) {
         const auto* instruction = dynamic_cast<const OverlayInstruction*>(request.instruction.get());
         if (!instruction || request.sourcePlanes.empty() ||
             !instruction->mayKeepPlanes(request.compositionTime))
             return nullptr;
         const RenderPlan& plan = *instruction->plan();
-        const RenderPlan::Lane& lane = plan.lanes.front();
-        const auto source = request.sourcePlanesOf(lane.trackID);
-        if (!source) return nullptr;
         const double t = request.compositionTime.seconds();
         const PixelRect whole{0, 0, request.renderSize.width, request.renderSize.height};
-        const auto placed = placement(lane, source->width(), source->height(), t, whole, request.preview);
-        if (!placed || placed->pixels != whole || placed->filter != image::ScaleFilter::bilinear ||
-            whole.width % 2 || whole.height % 2)
-            return nullptr;
-        const auto chain = colorChain(lane.adjust ? lane.adjust->value() : ImageAdjustments{},
-                                      {static_cast<double>(whole.width), static_cast<double>(whole.height)});
-        if (chain.changesColor()) return nullptr; // the adjustment changed since the frame was fetched
+        if (whole.width % 2 || whole.height % 2) return nullptr;
+        std::vector<PlanesLane> lanes;
+        int64_t covered = 0;
+        for (const RenderPlan::Lane& lane : plan.lanes) {
+            auto laid = planesLane(lane, request, t, whole);
+            if (!laid) return nullptr;
+            const PixelRect& P = laid->pixels;
+            for (const PlanesLane& other : lanes)
+                if (!other.pixels.intersection(P).isEmpty()) return nullptr;
+            covered += static_cast<int64_t>(P.width) * P.height;
+            lanes.push_back(std::move(*laid));
+        }
+        if (covered != static_cast<int64_t>(whole.width) * whole.height) return nullptr;
 
         auto canvas = planes_.take(whole.width, whole.height);
-        const image::Yuv420Planes& from = source->planes();
-        const image::Yuv420Planes& to = canvas->planes();
-        const Rect& behind = placed->behind;
-        const auto scalePlane = [&](const uint8_t* in, std::ptrdiff_t inStride, int inWidth, int inHeight,
-                                    uint8_t* out, std::ptrdiff_t outStride, int outWidth, int outHeight,
-                                    double k) {
-            const image::PlaneView plane{in, inStride, inWidth, inHeight};
-            const image::MutablePlaneView target{out, outStride, outWidth, outHeight};
-            const Rect rect{behind.x * k, behind.y * k, behind.width * k, behind.height * k};
-            if (chain.straighten)
-                image::scalePlaneTurned(plane, rect, target, chain.straighten->degrees,
-                                        chain.straighten->scale);
-            else
-                image::scalePlane(plane, rect, target);
-        };
-        scalePlane(from.y, from.yStride, source->width(), source->height(), to.y, to.yStride, canvas->width(),
-                   canvas->height(), 1);
-        // Chroma samples stand for 2 × 2 pixels, so their plane is the picture at half size.
-        scalePlane(from.u, from.uStride, source->chromaWidth(), source->chromaHeight(), to.u, to.uStride,
-                   canvas->chromaWidth(), canvas->chromaHeight(), 0.5);
-        scalePlane(from.v, from.vStride, source->chromaWidth(), source->chromaHeight(), to.v, to.vStride,
-                   canvas->chromaWidth(), canvas->chromaHeight(), 0.5);
-
+        for (const PlanesLane& lane : lanes)
+            drawLaneOnPlanes(lane, *canvas);
+        for (const Rect& divider : plan.dividers)
+            if (isFinite(divider)) image::fadeTowardsBlack(*canvas, pixelRect(divider), 0.85);
         for (const auto& overlay : plan.overlays)
             drawOverlay(overlay, t, [&](const image::Image& widget, int x, int y, double opacity) {
                 image::sourceOver(*canvas, image::view(widget), x, y, opacity);
@@ -285,6 +271,74 @@ class OverlayCompositor::Drawing {
             image::sourceOver(*canvas, image::view(*plan.logo->image), x, y);
         }
         return canvas;
+    }
+
+    // A lane as the planes path draws it: its source's planes (none for a
+    // lane whose track has no frame now, left black) into `pixels`.
+    struct PlanesLane {
+        PixelRect pixels;
+        std::shared_ptr<const image::Yuv420Image> source;
+        Rect behind;
+        std::optional<image::ColorChain::Straighten> turn;
+    };
+
+    // None when the lane cannot be drawn on planes: a frame that came in
+    // BGRA, a reduction bilinear mixing would not do, colour work, or edges
+    // that split chroma samples.
+    static std::optional<PlanesLane> planesLane(const RenderPlan::Lane& lane,
+                                                const media::CompositionRequest& request, double t,
+                                                const PixelRect& whole) {
+        const auto even = [](const PixelRect& r) { return (r.x | r.y | r.width | r.height) % 2 == 0; };
+        const auto source = request.sourcePlanesOf(lane.trackID);
+        if (!source) {
+            if (request.sourceFrame(lane.trackID) || !isFinite(lane.rect)) return std::nullopt;
+            const PixelRect P = pixelRect(lane.rect).intersection(whole);
+            if (P.isEmpty() || !even(P)) return std::nullopt;
+            return PlanesLane{P, nullptr, {}, std::nullopt};
+        }
+        const auto placed = placement(lane, source->width(), source->height(), t, whole, request.preview);
+        if (!placed || placed->filter != image::ScaleFilter::bilinear || !even(placed->pixels))
+            return std::nullopt;
+        const PixelRect& P = placed->pixels;
+        const auto chain = colorChain(lane.adjust ? lane.adjust->value() : ImageAdjustments{},
+                                      {static_cast<double>(P.width), static_cast<double>(P.height)});
+        if (chain.changesColor()) return std::nullopt; // the adjustment changed since the frame was fetched
+        return PlanesLane{P, source, placed->behind, chain.straighten};
+    }
+
+    static void drawLaneOnPlanes(const PlanesLane& lane, image::Yuv420Image& canvas) {
+        const image::Yuv420Planes& to = canvas.planes();
+        const PixelRect& P = lane.pixels;
+        // Chroma samples stand for 2 × 2 pixels, so their plane is the picture at half size.
+        uint8_t* y = to.y + P.y * to.yStride + P.x;
+        uint8_t* u = to.u + P.y / 2 * to.uStride + P.x / 2;
+        uint8_t* v = to.v + P.y / 2 * to.vStride + P.x / 2;
+        if (!lane.source) {
+            for (int row = 0; row < P.height; ++row)
+                std::memset(y + row * to.yStride, 16, static_cast<size_t>(P.width));
+            for (int row = 0; row < P.height / 2; ++row) {
+                std::memset(u + row * to.uStride, 128, static_cast<size_t>(P.width / 2));
+                std::memset(v + row * to.vStride, 128, static_cast<size_t>(P.width / 2));
+            }
+            return;
+        }
+        const image::Yuv420Image& source = *lane.source;
+        const image::Yuv420Planes& from = source.planes();
+        const auto scalePlane = [&](const uint8_t* in, std::ptrdiff_t inStride, int inWidth, int inHeight,
+                                    uint8_t* out, std::ptrdiff_t outStride, double k) {
+            const image::PlaneView plane{in, inStride, inWidth, inHeight};
+            const image::MutablePlaneView target{out, outStride, static_cast<int>(P.width * k),
+                                                 static_cast<int>(P.height * k)};
+            const Rect& behind = lane.behind;
+            const Rect rect{behind.x * k, behind.y * k, behind.width * k, behind.height * k};
+            if (lane.turn)
+                image::scalePlaneTurned(plane, rect, target, lane.turn->degrees, lane.turn->scale);
+            else
+                image::scalePlane(plane, rect, target);
+        };
+        scalePlane(from.y, from.yStride, source.width(), source.height(), y, to.yStride, 1);
+        scalePlane(from.u, from.uStride, source.chromaWidth(), source.chromaHeight(), u, to.uStride, 0.5);
+        scalePlane(from.v, from.vStride, source.chromaWidth(), source.chromaHeight(), v, to.vStride, 0.5);
     }
 
     // True when the lane is a track frame drawn opaque over every pixel of the canvas.

@@ -2,6 +2,7 @@
 
 #include "Render/ColorRendering.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vexa {
@@ -20,13 +21,14 @@ OverlayInstruction::OverlayInstruction(media::TimeRange timeRange, std::shared_p
 
 bool OverlayInstruction::mayKeepPlanes(media::MediaTime t) const {
     const RenderPlan& plan = *plan_;
-    if (plan.lanes.size() != 1 || !plan.dividers.empty()) return false;
-    const RenderPlan::Lane& lane = plan.lanes.front();
-    if (lane.still || lane.transition || lane.orientation > 1) return false;
+    if (plan.lanes.empty()) return false;
     if (plan.fade && plan.fade->level(t.seconds()) < 0.999) return false;
-    if (!lane.adjust) return true;
-    const auto chain = colorChain(lane.adjust->value(), plan.renderSize);
-    return !chain.changesColor() && !(chain.straighten && lane.adjust->split());
+    return std::all_of(plan.lanes.begin(), plan.lanes.end(), [&](const RenderPlan::Lane& lane) {
+        if (lane.still || lane.transition || lane.orientation > 1) return false;
+        if (!lane.adjust) return true;
+        const auto chain = colorChain(lane.adjust->value(), plan.renderSize);
+        return !chain.changesColor() && !(chain.straighten && lane.adjust->split());
+    });
 }
 
 } // namespace vexa

@@ -14,8 +14,8 @@ class OverlayInstruction final : public media::VideoInstruction {
     OverlayInstruction(media::TimeRange timeRange, std::shared_ptr<const RenderPlan> plan);
 
     const std::shared_ptr<const RenderPlan>& plan() const { return plan_; }
-    // One camera lane that nothing recolours, without a transition, divider
-    // or fade at `t`: its widgets can be laid on the decoded planes.
+    // Camera lanes that nothing recolours, without a transition or fade at
+    // `t`: they, their dividers and widgets can be laid on the decoded planes.
     bool mayKeepPlanes(media::MediaTime t) const override;
 
   private:

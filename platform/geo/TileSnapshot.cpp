@@ -53,22 +53,33 @@ bool store(const std::filesystem::path& file, const std::string& bytes) {
     return !error;
 }
 
-std::optional<image::Image> tile(const TileSource& source, const std::filesystem::path& folder, int z,
-                                 long long x, long long y, std::stop_token stop) {
-    const auto file = folder / std::to_string(z) / std::to_string(x) / (std::to_string(y) + ".tile");
+std::optional<image::Image> decodeTile(const std::filesystem::path& file) {
     std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
-        const auto bytes =
-            httpGet(tileURL(source.urlTemplate, z, x, y), source.userAgent, stop, maxTileBytes);
-        if (!bytes || !store(file, *bytes)) return std::nullopt;
-    }
+    // A tile larger than any server may send is no tile of ours.
+    if (!std::filesystem::is_regular_file(file, error) ||
+        std::filesystem::file_size(file, error) > maxTileBytes || error)
+        return std::nullopt;
     try {
         return image::StillImage::decode(file, 4 * tilePixels);
     } catch (const std::exception&) {
-        // Not a picture: forget it so a later attempt fetches it afresh.
-        std::filesystem::remove(file, error);
         return std::nullopt;
     }
+}
+
+std::optional<image::Image> tile(const TileSource& source, const std::filesystem::path& folder, int z,
+                                 long long x, long long y, std::stop_token stop) {
+    const auto file = folder / std::to_string(z) / std::to_string(x) / (std::to_string(y) + ".tile");
+    if (auto cached = decodeTile(file)) return cached;
+    // Missing, or a cached copy that is no tile (cut short, damaged, replaced):
+    // fetched afresh in its place.
+    std::error_code error;
+    std::filesystem::remove(file, error);
+    const auto bytes = httpGet(tileURL(source.urlTemplate, z, x, y), source.userAgent, stop, maxTileBytes);
+    if (!bytes || !store(file, *bytes)) return std::nullopt;
+    auto fetched = decodeTile(file);
+    // Not a picture: forget it so a later attempt fetches it afresh.
+    if (!fetched) std::filesystem::remove(file, error);
+    return fetched;
 }
 
 } // namespace

@@ -117,6 +117,65 @@ __attribute__((target("avx2"))) int readEighthsAvx2(const std::array<std::array<
     return x;
 }
 
+// GCC 12's AVX-512 intrinsics pass an unset "undefined" vector to the masked
+// forms they are built on, and it warns of that vector (its bug 105593).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#define VEXA_AVX512_INLINE __attribute__((target("avx512f"), always_inline)) inline
+
+// Sixteen values from `x` on, each times its gain when there are `gains`.
+VEXA_AVX512_INLINE __m512 scaledSixteen(const float* values, const float* gains, int x) {
+    const __m512 v = _mm512_loadu_ps(values + x);
+    return gains ? _mm512_mul_ps(v, _mm512_loadu_ps(gains + x)) : v;
+}
+
+// Eighth `cell`'s cubic at `at`, s = at − cell (1 at the very top), its
+// coefficients in the first eight lanes of c0...c3.
+VEXA_AVX512_INLINE __m512 eighthAt(__m512 at, __m512i cell, __m512 c0, __m512 c1, __m512 c2, __m512 c3) {
+    const __m512 s = _mm512_sub_ps(at, _mm512_cvtepi32_ps(cell));
+    __m512 value = _mm512_permutexvar_ps(cell, c3);
+    value = _mm512_add_ps(_mm512_mul_ps(value, s), _mm512_permutexvar_ps(cell, c2));
+    value = _mm512_add_ps(_mm512_mul_ps(value, s), _mm512_permutexvar_ps(cell, c1));
+    return _mm512_add_ps(_mm512_mul_ps(value, s), _mm512_permutexvar_ps(cell, c0));
+}
+
+// readEighthsAvx2's arithmetic on sixteen values at a time; returns where
+// fewer than sixteen are left.
+__attribute__((target("avx512f"))) int readEighthsAvx512(const std::array<std::array<float, 8>, 4>& power,
+                                                         bool zeroToOne, float* values, const float* gains,
+                                                         int x, int count) {
+    const __m512 c0 = _mm512_castps256_ps512(_mm256_loadu_ps(power[0].data())),
+                 c1 = _mm512_castps256_ps512(_mm256_loadu_ps(power[1].data())),
+                 c2 = _mm512_castps256_ps512(_mm256_loadu_ps(power[2].data())),
+                 c3 = _mm512_castps256_ps512(_mm256_loadu_ps(power[3].data()));
+    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1), eight = _mm512_set1_ps(8),
+                 lastCell = _mm512_set1_ps(7);
+    if (zeroToOne) {
+        const __m512 belowOne = _mm512_set1_ps(std::nextafter(1.0f, 0.0f));
+        for (; x + 16 <= count; x += 16) {
+            const __m512 at = _mm512_mul_ps(
+                _mm512_min_ps(_mm512_max_ps(scaledSixteen(values, gains, x), zero), belowOne), eight);
+            _mm512_storeu_ps(values + x, eighthAt(at, _mm512_cvttps_epi32(at), c0, c1, c2, c3));
+        }
+        return x;
+    }
+    for (; x + 16 <= count; x += 16) {
+        const __m512 v = scaledSixteen(values, gains, x);
+        const __mmask16 inside =
+            _mm512_cmp_ps_mask(v, zero, _CMP_GE_OQ) & _mm512_cmp_ps_mask(v, one, _CMP_LE_OQ);
+        const __m512 at = _mm512_mul_ps(_mm512_min_ps(_mm512_max_ps(v, zero), one), eight);
+        const __m512 value = eighthAt(at, _mm512_cvttps_epi32(_mm512_min_ps(at, lastCell)), c0, c1, c2, c3);
+        const __m512 outside = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(v, one, _CMP_GT_OQ), one);
+        _mm512_storeu_ps(values + x, _mm512_mask_blend_ps(inside, outside, value));
+    }
+    return x;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 } // namespace
 #endif
 
@@ -161,6 +220,7 @@ float EighthsCurve::read(float v) const {
 void EighthsCurve::applyTo(float* values, int count, const float* gains) const {
     int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
+    if (avx512Loops()) x = readEighthsAvx512(power_, zeroToOne_, values, gains, x, count);
     x = readEighthsAvx2(power_, zeroToOne_, values, gains, x, count);
 #endif
     for (; x < count; ++x)

@@ -47,13 +47,12 @@ __attribute__((target("avx2"))) int widenLoop(const float* ring, int cell, int c
     return cell;
 }
 
-// weightedSum's arithmetic, 32 columns at a time: four sums held in
-// registers over every pair of taps, so no add waits on the one before.
-// Returns where fewer than eight columns are left.
+// weightedSum's arithmetic from column x on, 32 columns at a time: four sums
+// held in registers over every pair of taps, so no add waits on the one
+// before. Returns where fewer than eight columns are left.
 __attribute__((target("avx2"))) int weightedSumLoop(const float* const* inputs, const float* weights,
-                                                    int taps, float* out, int width) {
+                                                    int taps, float* out, int x, int width) {
     const int centre = taps / 2;
-    int x = 0;
     for (; x + 32 <= width; x += 32) {
         // Named, not an array: an array of sums is kept in memory at -O2.
         const __m256 middle = _mm256_broadcast_ss(weights + centre);
@@ -90,6 +89,48 @@ __attribute__((target("avx2"))) int weightedSumLoop(const float* const* inputs, 
     }
     return x;
 }
+
+// GCC 12's AVX-512 intrinsics pass an unset "undefined" vector to the masked
+// forms they are built on, and it warns of that vector (its bug 105593).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// weightedSumLoop's arithmetic, 64 columns at a time in four sums of
+// sixteen; returns where fewer than 64 columns are left.
+__attribute__((target("avx512f"))) int weightedSumLoop512(const float* const* inputs, const float* weights,
+                                                          int taps, float* out, int width) {
+    const int centre = taps / 2;
+    int x = 0;
+    for (; x + 64 <= width; x += 64) {
+        const __m512 middle = _mm512_set1_ps(weights[centre]);
+        const float* in = inputs[centre] + x;
+        __m512 s0 = _mm512_mul_ps(middle, _mm512_loadu_ps(in)),
+               s1 = _mm512_mul_ps(middle, _mm512_loadu_ps(in + 16)),
+               s2 = _mm512_mul_ps(middle, _mm512_loadu_ps(in + 32)),
+               s3 = _mm512_mul_ps(middle, _mm512_loadu_ps(in + 48));
+        for (int k = centre - 1; k >= 0; --k) {
+            const __m512 weight = _mm512_set1_ps(weights[k]);
+            const float *a = inputs[k] + x, *b = inputs[taps - 1 - k] + x;
+            s0 = _mm512_add_ps(s0,
+                               _mm512_mul_ps(weight, _mm512_add_ps(_mm512_loadu_ps(a), _mm512_loadu_ps(b))));
+            s1 = _mm512_add_ps(
+                s1, _mm512_mul_ps(weight, _mm512_add_ps(_mm512_loadu_ps(a + 16), _mm512_loadu_ps(b + 16))));
+            s2 = _mm512_add_ps(
+                s2, _mm512_mul_ps(weight, _mm512_add_ps(_mm512_loadu_ps(a + 32), _mm512_loadu_ps(b + 32))));
+            s3 = _mm512_add_ps(
+                s3, _mm512_mul_ps(weight, _mm512_add_ps(_mm512_loadu_ps(a + 48), _mm512_loadu_ps(b + 48))));
+        }
+        _mm512_storeu_ps(out + x, s0);
+        _mm512_storeu_ps(out + x + 16, s1);
+        _mm512_storeu_ps(out + x + 32, s2);
+        _mm512_storeu_ps(out + x + 48, s3);
+    }
+    return x;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 } // namespace
 #endif
 
@@ -103,7 +144,8 @@ VEXA_VECTOR_CLONES void weightedSum(const float* const* inputs, const float* wei
                                     float* __restrict out, int width) {
     int first = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (avx2Loops()) first = weightedSumLoop(inputs, weights, taps, out, width);
+    if (avx512Loops()) first = weightedSumLoop512(inputs, weights, taps, out, width);
+    if (avx2Loops()) first = weightedSumLoop(inputs, weights, taps, out, first, width);
 #endif
     // One pair of taps at a time over the rest of the row, which stays in cache.
     const int centre = taps / 2;

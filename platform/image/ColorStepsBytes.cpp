@@ -154,6 +154,45 @@ __attribute__((target("avx2"))) int encodeAvx2(const RowPixels& row, uint8_t* p,
     return x;
 }
 
+// GCC 12's AVX-512 intrinsics pass an unset "undefined" vector to the masked
+// forms they are built on, and it warns of that vector (its bug 105593).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#define VEXA_AVX512_INLINE __attribute__((target("avx512f,avx512bw"), always_inline)) inline
+
+// premultiplied()'s arithmetic on sixteen values.
+VEXA_AVX512_INLINE __m512i premultipliedSixteen(const float* values, __m512 alpha) {
+    const __m512 v = _mm512_min_ps(_mm512_set1_ps(1), _mm512_loadu_ps(values));
+    return _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(v, alpha), _mm512_set1_ps(0.5f)));
+}
+
+// encodeAvx2's arithmetic sixteen pixels at a time: each 128-bit lane packs
+// and orders its own four pixels, so no lane crosses another.
+__attribute__((target("avx512f,avx512bw"))) int encodeAvx512(const RowPixels& row, uint8_t* p, int x,
+                                                             int width) {
+    static constexpr uint8_t order[64] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
+                                          0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
+                                          0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
+                                          0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
+    const __m512i interleave = _mm512_loadu_si512(order);
+    const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
+    for (; x + 16 <= width; x += 16) {
+        const __m512 a = _mm512_loadu_ps(alpha + x);
+        const __m512i blueGreen =
+            _mm512_packus_epi32(premultipliedSixteen(blue + x, a), premultipliedSixteen(green + x, a));
+        const __m512i redAlpha =
+            _mm512_packus_epi32(premultipliedSixteen(red + x, a), _mm512_cvttps_epi32(a));
+        const __m512i pixels = _mm512_shuffle_epi8(_mm512_packus_epi16(blueGreen, redAlpha), interleave);
+        _mm512_storeu_si512(p + x * 4, pixels);
+    }
+    return x;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 // readBetween's arithmetic on eight values at a time from x; returns where
 // fewer than eight are left. The table's two entries are read only for a
 // group with a value below the straight part.
@@ -280,6 +319,7 @@ void ColorSteps::encode(const RowPixels& row, uint8_t* p) const {
     const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
     int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
+    if (avx512Loops()) x = encodeAvx512(row, p, x, w_);
     if (avx2Loops()) x = encodeAvx2(row, p, x, w_);
 #endif
 #if defined(__SSE2__)

@@ -225,4 +225,35 @@ void sourceOver(Yuv420Image& target, ImageView source, int x, int y, double opac
     });
 }
 
+void fadeTowardsBlack(Yuv420Image& target, PixelRect area, double amount) {
+    const int t = static_cast<int>(std::lround(std::clamp(amount, 0.0, 1.0) * 256));
+    area = area.intersection({0, 0, target.width(), target.height()});
+    if (t == 0 || area.isEmpty()) return;
+    const Yuv420Planes& planes = target.planes();
+    const int keep = 256 - t;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        uint8_t* luma = planes.y + y * planes.yStride;
+        for (int x = area.x; x < area.x + area.width; ++x)
+            luma[x] = toByte(16 + (((luma[x] - 16) * keep + 128) >> 8));
+    }
+    // Each sample averages four pixels, the last column or row counted twice
+    // on a picture of odd size: those inside `area` take it towards grey.
+    const auto inside = [](int at, int from, int count) { return at >= from && at < from + count; };
+    const int cx0 = area.x / 2, cx1 = (area.x + area.width + 1) / 2;
+    const int cy0 = area.y / 2, cy1 = (area.y + area.height + 1) / 2;
+    for (int cy = cy0; cy < cy1; ++cy) {
+        const int rows = inside(cy * 2, area.y, area.height) +
+                         inside(std::min(cy * 2 + 1, target.height() - 1), area.y, area.height);
+        uint8_t* u = planes.u + cy * planes.uStride;
+        uint8_t* v = planes.v + cy * planes.vStride;
+        for (int cx = cx0; cx < cx1; ++cx) {
+            const int columns = inside(cx * 2, area.x, area.width) +
+                                inside(std::min(cx * 2 + 1, target.width() - 1), area.x, area.width);
+            const int kept = 1024 - t * rows * columns;
+            u[cx] = toByte(128 + (((u[cx] - 128) * kept + 512) >> 10));
+            v[cx] = toByte(128 + (((v[cx] - 128) * kept + 512) >> 10));
+        }
+    }
+}
+
 } // namespace vexa::image

@@ -22,7 +22,9 @@ namespace vexa::media {
 // The player's machinery behind the Player facade: one render thread for seeks
 // and redraws, a fetch thread and compose threads for the frames ahead, and a
 // clock thread that presents them on time. The commands (PlayerEngine.cpp) set
-// state under one mutex and wake the threads (PlayerThreads.cpp).
+// state under one mutex and wake the threads (PlayerThreads.cpp). They repeat the
+// facade's list on purpose: Player.h, which the application includes throughout,
+// then holds no thread, lock or queue.
 class Player::Engine {
   public:
     Engine(FrameSink& sink, AudioOutput* audioOutput);

@@ -52,7 +52,10 @@ void writePosts(const std::filesystem::path& folder, const std::function<void()>
                            ? PublishPost("Ride", PublishPlatform::youtube, PublishPost::Source::timeline())
                            : model.posts().list().front();
     model.posts().setList({post});
-    for (size_t n = 0;; ++n) {
+    // A post is written only when it changed, and only a write clears the folder's
+    // leftovers: the first version differs from the stored one.
+    const size_t first = !post.notes.empty() && post.notes.front() == 'A' ? 1 : 0;
+    for (size_t n = first;; ++n) {
         post.notes = std::string(1 << 19, n % 2 ? 'B' : 'A');
         model.posts().writePost(post);
         model.posts().flush();

@@ -73,13 +73,9 @@ class CompareViewTest : public testing::Test {
             },
             20000));
     }
+    // Lets every change so far realign and rebuild.
     void settle() {
-        for (int i = 0; i < 2; ++i) {
-            QTest::qWait(400);
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return !view_->session().isAligning() && !view_->session().builder().building(); },
-                20000));
-        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view_->session().isSettled(); }, 20000));
     }
     QWidget* middle() const { return view_->markingPanel()->parentWidget(); }
     bool markingShown() const {
@@ -101,8 +97,7 @@ TEST_F(CompareViewTest, FewerThanTwoRidesShowOnlyThePickersAndTheImportPanel) {
     EXPECT_FALSE(view_->statusLine()->isVisible());
     EXPECT_TRUE(view_->pickers()->isVisible());
     addRides(2);
-    QTest::qWait(20);
-    EXPECT_TRUE(view_->syncBar()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view_->syncBar()->isVisible(); }, 5000));
 }
 
 TEST_F(CompareViewTest, WithoutAnAlignmentCropExportAndPublishAreDisabled) {

@@ -61,8 +61,7 @@ TEST_F(SyncBarTest, ANarrowBarPutsTheSyncControlsOnASecondRow) {
     bar.show();
     EXPECT_TRUE(bar.isOneRow());
     bar.resize(500, 80);
-    QTest::qWait(10);
-    EXPECT_FALSE(bar.isOneRow());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.isOneRow(); }, 5000));
     EXPECT_TRUE(bar.sync()->isVisible());
 }
 

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QTest>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -270,6 +271,37 @@ TEST_F(PostCommands, AResolvedPostUsesItsOwnTextAndNoTitleWhereThePlatformHasNon
 }
 
 } // namespace
+
+TEST_F(PostCommands, AFailingFactsTaskEndsItsRefreshAndTheBatchGoesOn) {
+    // The first post's sum fails; the next one's is the real sum.
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    model.posts().setRouteSum([calls](const std::vector<PostsModel::RideStretch>& stretches) {
+        if ((*calls)++ == 0) throw std::runtime_error("the series are damaged");
+        return PostsModel::sumRoute(stretches);
+    });
+    int settled = 0;
+    QObject::connect(&model.posts(), &PostsModel::settled, [&] { ++settled; });
+    ASSERT_TRUE(createToEnd(model, {PublishPlatform::youtube, PublishPlatform::strava},
+                            Source::clip(firstFile(*fast), 0, 60)));
+    EXPECT_EQ(calls->load(), 2);
+    EXPECT_TRUE(model.posts().isSettled());
+    EXPECT_EQ(settled, 1);
+    EXPECT_TRUE(model.posts().postFactsLoading().empty()); // "Looking it up…" goes
+    ASSERT_EQ(model.posts().list().size(), 2u);
+    const PublishPost failed = model.posts().list()[0], later = model.posts().list()[1];
+    ASSERT_TRUE(model.posts().postFacts().contains(failed.id));
+    ASSERT_TRUE(model.posts().postFacts().contains(later.id));
+    // The failed one keeps what is known without the sum; the later one has it all.
+    EXPECT_EQ(model.posts().postFacts().at(failed.id).rideName, "Fast");
+    EXPECT_FALSE(model.posts().postFacts().at(failed.id).distance);
+    EXPECT_GT(model.posts().postFacts().at(later.id).distance.value_or(0), 0);
+    // Written as the refresh ended: its text holds the title as it now reads.
+    const QString text =
+        QString::fromUtf8(readAll(model.posts().folder(failed) + QStringLiteral("/post.txt")));
+    EXPECT_TRUE(text.contains(QString::fromStdString(model.posts().resolved(failed).title)))
+        << qPrintable(text);
+    EXPECT_TRUE(QFileInfo::exists(model.posts().folder(later) + QStringLiteral("/post.json")));
+}
 
 TEST_F(PostCommands, ARefreshEndsOnEveryOutcomeAndABatchSettlesOnceWithAllItsFacts) {
     for (const bool fail : {true, false}) {

@@ -1,11 +1,13 @@
 #include "Core/ErrorText.h"
 #include "Core/VexaError.h"
+#include "app/Core/PostStills.h"
 #include "app/support/ModelSeed.h"
 #include "app/support/PaperRides.h"
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/TaskDrain.h"
 #include "support/CameraClip.h"
+#include "support/TestMedia.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -97,6 +99,16 @@ TEST_F(PostRender, ARenderRecordsItsVideoAndFingerprint) {
     EXPECT_TRUE(model.posts().renderProgress().empty());
     EXPECT_EQ(model.toast(), QStringLiteral("Rendered the YouTube video"));
     EXPECT_TRUE(readAll(file("post.json")).contains("video.mp4"));
+}
+
+TEST_F(PostRender, TheRenderKeepsItsVideosStillBeforeThePostShowsIt) {
+    model.posts().setMovieWriter(
+        [](const BuiltComposition&, const ExportPreset&, const std::filesystem::path& file, std::stop_token,
+           const Progress&) { vexa::test::writeTestMovie(file, vexa::test::TestMovie{}); });
+    ASSERT_TRUE(renderToEnd());
+    const std::optional<QImage> still = PostStills::known(file("video.mp4"));
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->size(), QSize(320, 240));
 }
 
 TEST_F(PostRender, TwoQuickRequestsRenderOnceAndAPostWithoutPresetNotAtAll) {

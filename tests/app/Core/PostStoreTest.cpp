@@ -131,6 +131,39 @@ TEST(PostStore, AnEmptyPostFileStillTakesItsFolderName) {
     EXPECT_EQ(project.model.posts().folder(post), taken + QStringLiteral(" 2"));
 }
 
+TEST(PostStore, UnreadablePostFilesAreSaidOnceByNameAndLeftAsTheyAre) {
+    PostProject project;
+    const QString publish = project.publishFolder();
+    const PublishPost post = makePost("Ride");
+    const QString broken = publish + '/' + QString::fromStdString(post.folderName());
+    writeAll(broken + QStringLiteral("/post.json"), "{\"platform\": ");
+    QDir().mkpath(publish + QStringLiteral("/no post here"));
+    store(publish + QStringLiteral("/a"), makePost("Fine"));
+    project.model.setErrorMessage(std::nullopt);
+    project.load();
+    ASSERT_EQ(project.model.posts().list().size(), 1u);
+    EXPECT_EQ(
+        project.model.errorMessage(),
+        QStringLiteral("“%1/post.json” couldn't be read; that post isn't shown and its file was left as "
+                       "it is.")
+            .arg(QString::fromStdString(post.folderName())));
+    // A new post of that name gets a folder of its own; the file stays as it was.
+    EXPECT_EQ(project.model.posts().folder(post), broken + QStringLiteral(" 2"));
+    EXPECT_EQ(readAll(broken + QStringLiteral("/post.json")), "{\"platform\": ");
+
+    // Loaded again: not said again; a second unreadable file is, with the count.
+    project.model.setErrorMessage(std::nullopt);
+    project.load();
+    EXPECT_EQ(project.model.errorMessage(), std::nullopt);
+    writeAll(publish + QStringLiteral("/b/post.json"), "");
+    writeAll(publish + QStringLiteral("/c/post.json"), "[]");
+    project.load();
+    EXPECT_EQ(
+        project.model.errorMessage(),
+        QStringLiteral("“b/post.json” and 1 other post's file couldn't be read; those posts aren't shown "
+                       "and their files were left as they are."));
+}
+
 TEST(PostStore, TwoEditsInQuickSuccessionAreWrittenOnceWithBoth) {
     PostProject project;
     PublishPost post = makePost("Ride");

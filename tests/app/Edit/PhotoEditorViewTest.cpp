@@ -56,7 +56,8 @@ TEST(PhotoEditorView, BuildsAtOnceThenOnceAfterABurstOfTimingChanges) {
     warm.temperature = 30;
     item.setAdjust(warm);
     EXPECT_EQ(editor.built()->lanes.front().adjust->value(), warm);
-    QTest::qWait(300);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return editor.preview().runs().idle(); }, 5000)); // nothing waits to build
     EXPECT_EQ(editor.buildsStarted(), 2);
 
     model.setBeforeAfter(true);

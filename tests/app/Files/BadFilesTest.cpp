@@ -4,9 +4,14 @@
 #include "Core/JSONCoding.h"
 #include "Engine/EngineAnalysis.h"
 #include "Publish/PublishLibrary.h"
+#include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/StoredReadings.h"
 #include "app/Window/ProjectFile.h"
 #include "app/support/PostProject.h"
+#include "app/support/QtPrinting.h"
+#include "app/support/SampleMedia.h"
+#include "app/support/TaskDrain.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
 
@@ -145,13 +150,13 @@ const StoredKind kinds[] = {
      }},
     {"engine reading", [] { return JSON::parse(EngineAnalysis().encoded()); },
      [](const fs::path& file) {
-         try {
-             EngineAnalysis::read(file);
-             return false;
-         } catch (const std::exception& error) {
-             EXPECT_NE(std::string(error.what()), "") << file;
-             return true;
-         }
+         const auto ride = std::make_shared<const Ride>(Ride::Fields{});
+         const auto readings = app::StoredReadings::read({{UUID::random(), ride, {file}}});
+         const QString notice = readings.notice();
+         EXPECT_EQ(notice.isEmpty(), readings.unreadable.empty()) << file;
+         EXPECT_TRUE(notice.isEmpty() || notice.contains(QString::fromStdString(file.string())))
+             << notice.toStdString();
+         return !notice.isEmpty();
      }},
 };
 
@@ -208,6 +213,41 @@ TEST(BadFiles, APostFileThatCannotBeReadIsLeftAsItWas) {
         EXPECT_EQ(app::test::readAll(folder + QStringLiteral("/post.json")).toStdString(), bytes)
             << damage.name;
     }
+}
+
+TEST(BadFiles, AnOpenedProjectTellsOnceOfAnEngineReadingItCannotReadAndKeepsIt) {
+    vexa::test::TemporaryFolder folder;
+    const QString project = QString::fromStdString((folder / "Trip.json").string());
+    app::AppModel model;
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 0);
+    model.setProjectURL(project);
+    const ProjectDocument document = model.makeDocument(false);
+    document.write(project.toStdString());
+    const fs::path reading = model.engineFile(*model.rides()[0])->toStdString();
+    fs::create_directories(reading.parent_path());
+    const std::string bytes = EngineAnalysis().encoded().substr(0, 40);
+    vexa::test::writeFile(reading, bytes);
+
+    const auto open = [&](app::AppModel& opened) {
+        bool done = false;
+        opened.open(document, project, [&] { done = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
+        vexa::app::test::drainTasks();
+    };
+    app::AppModel opened;
+    open(opened);
+    ASSERT_TRUE(opened.errorMessage());
+    EXPECT_TRUE(opened.errorMessage()->contains(QString::fromStdString(reading.string())))
+        << opened.errorMessage()->toStdString();
+    EXPECT_TRUE(opened.errorMessage()->contains(QStringLiteral(".engine.json.unreadable")));
+    EXPECT_FALSE(opened.rides()[0]->engine());
+    // Kept aside, so a new reading takes its place without touching it.
+    EXPECT_FALSE(fs::exists(reading));
+    EXPECT_EQ(vexa::test::readFile<std::string>(reading.string() + ".unreadable"), bytes);
+
+    app::AppModel again;
+    open(again);
+    EXPECT_FALSE(again.errorMessage()) << "said once";
 }
 
 } // namespace

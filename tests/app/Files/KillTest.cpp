@@ -4,13 +4,14 @@
 // write in that folder.
 #include "Document/ProjectDocument.h"
 #include "Publish/PublishPost.h"
+#include "app/support/EditorProcess.h"
 #include "app/support/PostProject.h"
 #include "platform/format/Leftovers.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/MovieProbe.h"
 
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 #include <chrono>
 #include <cstdio>
@@ -113,19 +114,19 @@ std::vector<fs::path> oldLeftovers(const fs::path& folder, fs::file_time_type si
 // of the next two writes' time (none: at once).
 void runAndKill(const KilledWriter& writer, const fs::path& folder, std::mt19937* random,
                 const std::string& where) {
-    QProcess process;
-    process.start(QStringLiteral(VEXA_FAULT_WRITER_PATH),
-                  {QString::fromLatin1(writer.mode), QString::fromStdString(folder.string())});
-    ASSERT_TRUE(process.waitForStarted(10000)) << where;
-    ASSERT_TRUE(process.waitForReadyRead(60000)) << where << process.readAllStandardError().toStdString();
-    const QByteArray line = process.readLine();
-    ASSERT_TRUE(line.startsWith("ready ")) << where << line.toStdString();
+    vexa::test::RunningProgram writing(
+        QStringLiteral(VEXA_FAULT_WRITER_PATH),
+        {QString::fromLatin1(writer.mode), QString::fromStdString(folder.string())},
+        QProcessEnvironment::systemEnvironment().toStringList(), {});
+    ASSERT_TRUE(writing.started()) << where;
+    const QByteArray line = writing.readLine(60000).value_or(QByteArray());
+    ASSERT_TRUE(line.startsWith("ready ")) << where << line.toStdString() << writing.errors().toStdString();
     const int cycle = std::max(1, line.mid(6).trimmed().toInt());
     if (random)
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::uniform_int_distribution<int>(0, cycle * 2000)(*random)));
-    process.kill();
-    ASSERT_TRUE(process.waitForFinished(10000)) << where;
+    writing.kill();
+    EXPECT_FALSE(writing.isRunning()) << where;
 }
 
 TEST(Kill, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewVersion) {

@@ -239,7 +239,16 @@ const std::vector<Screen>& screens() {
         {"Publish",
          [](Project& p) {
              p.model.setMode(WorkspaceMode::publish);
-             p.model.posts().setSelectedPostID(p.model.posts().list().front().id);
+             const UUID id = p.model.posts().list().front().id;
+             // A place with long parts: the fields and the platform's location setting show it.
+             p.model.posts().change(id, [](PublishPost& post) {
+                 post.startPlace = PlaceName{.name = "Uetliberg summit trailhead above the lake",
+                                             .town = "Langnau am Albis near Adliswil",
+                                             .region = "Canton of Zurich",
+                                             .country = "Switzerland"};
+                 post.placeDetail = PlaceDetail::town;
+             });
+             p.model.posts().setSelectedPostID(id);
              return mainWindow(p);
          }},
         {"Analyze Engine Sound",
@@ -302,10 +311,7 @@ struct KnownFault {
     const char* screen;
     const char* fault;
 };
-const std::vector<KnownFault> knownFaults = {
-    // Publish's post name field.
-    {"Publish", "postName: shows its text cut"},
-};
+const std::vector<KnownFault> knownFaults = {};
 
 bool isKnown(const QString& screen, const QString& fault) {
     return std::any_of(knownFaults.begin(), knownFaults.end(), [&](const KnownFault& known) {

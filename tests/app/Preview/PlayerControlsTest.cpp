@@ -139,7 +139,7 @@ TEST_F(PlayerControlsTest, FullScreenShowsThePreviewUntilEscape) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return full.isNull(); }, 2000));
 }
 
-TEST(PlayerControlsEmptyTest, APlayerWithoutAnItemShowsItsControlsDisabled) {
+TEST(PlayerControlsEmptyTest, APlayerWithoutAnItemShowsItsControlsDisabledUntilItsFirstFrame) {
     PreviewPlayer player(PreviewPlayer::Options{.sound = false});
     PlayerView view(&player);
     view.resize(640, 360);
@@ -149,6 +149,16 @@ TEST(PlayerControlsEmptyTest, APlayerWithoutAnItemShowsItsControlsDisabled) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.controls()->isVisible(); }, 2000));
     EXPECT_FALSE(buttonNamed(*view.controls(), "Play")->isEnabled());
     EXPECT_TRUE(buttonNamed(*view.controls(), "Full Screen")->isEnabled());
+
+    // A first composition lands under the shown controls: they work at once.
+    vexa::test::TemporaryFolder folder;
+    const BuiltComposition built =
+        vexa::app::test::plainPreview(vexa::app::test::indexedRide(folder.path(), {1, 10}, 30));
+    player.replaceItem(std::make_shared<media::PlayerItem>(built.makePlayerItem()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.frame() != nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return buttonNamed(*view.controls(), "Forward 10 seconds")->isEnabled(); }, 5000));
+    EXPECT_TRUE(view.controls()->findChild<JumpSlider*>(QStringLiteral("scrubber"))->isEnabled());
 }
 
 } // namespace

@@ -26,14 +26,24 @@ Key keyAt(double clipEnd) {
     return Key{clipEnd, "youtube-1080p"};
 }
 
-PreviewRuns::Build fakeBuild(std::atomic<int>& calls, int widthTag, int millis = 0, bool fail = false) {
-    return [&calls, widthTag, millis, fail](std::stop_token) {
+PreviewRuns::Build fakeBuild(std::atomic<int>& calls, int widthTag, bool fail = false) {
+    return [&calls, widthTag, fail](std::stop_token) {
         ++calls;
-        std::this_thread::sleep_for(std::chrono::milliseconds(millis));
         if (fail) throw std::runtime_error("no picture");
         BuiltComposition built;
         built.renderSize = {static_cast<double>(widthTag), 10};
         return built;
+    };
+}
+
+// A build that runs until the test lets it go.
+PreviewRuns::Build heldBuild(std::atomic<int>& calls, std::atomic<bool>& hold, bool fail = false) {
+    return [&calls, &hold, fail](std::stop_token) {
+        ++calls;
+        while (hold)
+            std::this_thread::yield();
+        if (fail) throw std::runtime_error("no picture");
+        return BuiltComposition{};
     };
 }
 
@@ -67,18 +77,9 @@ TEST(PreviewBuilderTest, SupersededRunsEndSilently) {
     QObject::connect(&builder, &PreviewRuns::buildingChanged, [&](bool b) { buildingStates.push_back(b); });
     test::drainTasks();
     std::atomic<bool> holdFirst = true, holdSecond = true;
-    auto held = [&calls](std::atomic<bool>& hold, bool fail) {
-        return [&calls, &hold, fail](std::stop_token) {
-            ++calls;
-            while (hold)
-                std::this_thread::yield();
-            if (fail) throw std::runtime_error("no picture");
-            return BuiltComposition{};
-        };
-    };
-    builder.request(keyAt(10), held(holdFirst, true)); // the first run will fail
+    builder.request(keyAt(10), heldBuild(calls, holdFirst, true)); // the first run will fail
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, 5000));
-    builder.request(keyAt(20), held(holdSecond, false)); // but is superseded while it runs
+    builder.request(keyAt(20), heldBuild(calls, holdSecond)); // but is superseded while it runs
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 2; }, 5000));
     holdFirst = false;
     // The failed run has ended and its outcome was dropped; the newer one still runs.
@@ -98,7 +99,7 @@ TEST(PreviewBuilderTest, AFailureKeepsTheLastCompositionUntilASuccess) {
     QObject::connect(&builder, &PreviewRuns::built, [&] { ++installs; });
     builder.request(keyAt(10), fakeBuild(calls, 1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return installs == 1 && !builder.building(); }, 5000));
-    builder.request(keyAt(20), fakeBuild(calls, 2, 0, true));
+    builder.request(keyAt(20), fakeBuild(calls, 2, true));
     ASSERT_TRUE(QTest::qWaitFor([&] { return builder.error().has_value(); }, 5000));
     EXPECT_EQ(*builder.error(), "no picture");
     EXPECT_EQ(installs, 1);
@@ -117,7 +118,7 @@ TEST(PreviewBuilderTest, ClearingStopsTheRunAndTheNextBuildsAtOnce) {
     EXPECT_TRUE(builder.request(1, fakeBuild(calls, 1)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return installs == 1 && !builder.building(); }, 5000));
     EXPECT_FALSE(builder.request(1, fakeBuild(calls, 1)));
-    EXPECT_TRUE(builder.request(2, fakeBuild(calls, 2, 100))); // waits its 10 s
+    EXPECT_TRUE(builder.request(2, fakeBuild(calls, 2))); // waits its 10 s
     builder.clear();
     EXPECT_FALSE(builder.hasBuilt());
     EXPECT_TRUE(builder.request(2, fakeBuild(calls, 3))); // no wait once cleared
@@ -128,12 +129,15 @@ TEST(PreviewBuilderTest, ClearingStopsTheRunAndTheNextBuildsAtOnce) {
 
 TEST(PreviewBuilderTest, ADestroyedBuilderDropsItsRun) {
     std::atomic<int> calls = 0;
+    std::atomic<bool> hold = true;
     bool reported = false;
     {
         PreviewBuilder<Key> builder(nullptr, 0);
         QObject::connect(&builder, &PreviewRuns::built, [&] { reported = true; });
-        builder.request(keyAt(10), fakeBuild(calls, 1, 100));
+        builder.request(keyAt(10), heldBuild(calls, hold));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, 5000)); // it runs as the builder goes
     }
+    hold = false;
     test::drainTasks();
     EXPECT_FALSE(reported);
 }

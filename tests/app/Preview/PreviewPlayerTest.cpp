@@ -9,6 +9,7 @@
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -122,7 +123,8 @@ TEST(PreviewPlayerTest, SeekCompletionNeverReachesADestroyedPlayer) {
         player.replaceItem(std::make_shared<media::PlayerItem>(built.makePlayerItem()));
         player.seek(0.5, [&] { called = true; });
     }
-    QTest::qWait(100);
+    // The player's threads ended with it: whatever they reported is already queued.
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(called);
 }
 
@@ -212,7 +214,12 @@ TEST(RedrawThrottleTest, DestroyedThrottleDropsItsTrailingRedraw) {
     throttle->request();
     throttle->request();
     delete throttle;
-    QTest::qWait(80);
+    // A throttle whose trailing redraw falls due after the deleted one's would have.
+    int witnessed = 0;
+    RedrawThrottle witness([&] { ++witnessed; });
+    witness.request();
+    witness.request();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return witnessed == 2; }, 5000));
     EXPECT_EQ(redraws, 1);
 }
 

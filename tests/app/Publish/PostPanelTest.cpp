@@ -1,6 +1,7 @@
 #include "app/Publish/PostPanel.h"
 
 #include "PublishWorkspace.h"
+#include "app/Core/PostStills.h"
 #include "app/Publish/CopyButton.h"
 #include "app/Publish/PostPreview.h"
 #include "app/Publish/PostedSection.h"
@@ -160,8 +161,7 @@ TEST_F(Panel, TheStillIsTakenFromTheRenderedVideoOffTheMainThread) {
     EXPECT_TRUE(panel->preview()->isLoading());
     drainTasks();
     ASSERT_TRUE(panel->preview()->thumbnail()->hasStill()); // shorter than 2 s: its last picture
-    EXPECT_EQ(panel->preview()->still(folder + QStringLiteral("/video.mp4"))->size(),
-              QSize(240, 320)); // upright
+    EXPECT_EQ(PostStills::decode(folder + QStringLiteral("/video.mp4"))->size(), QSize(240, 320)); // upright
     // Coming back to the post shows the still at once.
     auto again = open(id);
     EXPECT_FALSE(again->preview()->isLoading());

@@ -1,6 +1,7 @@
 #include "app/Publish/PublishView.h"
 
 #include "PublishWorkspace.h"
+#include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/PostEditor.h"
 #include "app/Publish/PostList.h"
 #include "app/Publish/PostPanel.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -150,6 +152,31 @@ TEST_F(Workspace, BadgesNameTheStatus) {
     edit(id, [](PublishPost& p) { p.postedAt.reset(); });
     row = qobject_cast<PostRow*>(view.postList()->list()->itemWidget(view.postList()->list()->item(0)));
     EXPECT_EQ(row->badge()->text(), QStringLiteral("Rendered"));
+}
+
+TEST_F(Workspace, ALongNameIsShortenedAtItsEndAndTheBadgeStaysInView) {
+    const std::string name = "Evening loop over the Albis pass and down the long descent to Zurich";
+    model.posts().setSelectedPostID(add(PublishPlatform::youtube, name));
+    PublishView view(model.posts());
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QListWidget* list = view.postList()->list();
+    auto* row = qobject_cast<PostRow*>(list->itemWidget(list->item(0)));
+    ASSERT_NE(row, nullptr);
+    const QRect badge(row->badge()->mapTo(list->viewport(), QPoint(0, 0)), row->badge()->size());
+    EXPECT_TRUE(list->viewport()->rect().contains(badge))
+        << badge.right() << " > " << list->viewport()->width();
+
+    auto* field =
+        qobject_cast<ElidingLineEdit*>(view.editor()->findChild<QLineEdit*>(QStringLiteral("postName")));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isElided());
+    EXPECT_EQ(field->toolTip(), QString::fromStdString(name));
+    field->setText(QStringLiteral("Short"));
+    EXPECT_FALSE(field->isElided());
+    EXPECT_TRUE(field->toolTip().isEmpty());
+    drainTasks();
 }
 
 TEST_F(Workspace, TheLibraryIsReadOnceWhenFirstShown) {

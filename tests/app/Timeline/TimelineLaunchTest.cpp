@@ -52,10 +52,9 @@ TEST(TimelineLaunch, OpensTheMontageInWidgetModeAndSnapshotsIt) {
     const QRegularExpressionMatch fields = report.match(run.lines.front());
     ASSERT_TRUE(fields.hasMatch()) << run.lines.front().toStdString();
     EXPECT_EQ(fields.captured(1), QStringLiteral("2"));
-    // The player may run on for a moment after the seek; never before it.
-    const double playhead = fields.captured(2).toDouble();
-    EXPECT_GE(playhead, montage.secondClipSeek - 0.05);
-    EXPECT_LE(playhead, montage.secondClipSeek + 0.5);
+    // The report waits for the seek to land; widget mode holds the picture there
+    // (the report rounds to a tenth).
+    EXPECT_NEAR(fields.captured(2).toDouble(), montage.secondClipSeek, 0.051);
     EXPECT_EQ(fields.captured(3), QStringLiteral("true"));
     EXPECT_EQ(run.lines[1], "snapshot: wrote " + shot + " 1280x760");
     const QImage image(shot);

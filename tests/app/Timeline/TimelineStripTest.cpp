@@ -90,7 +90,7 @@ TEST_F(StripFixture, ACardsDragRunsOutsideItsOwnHandlerSoTheCardMayGoMeanwhile) 
     EXPECT_TRUE(card->findChildren<QDrag*>().isEmpty());
     // The clip goes before the drag starts: its card with it.
     model.deleteClip(dragged);
-    QTest::qWait(1);
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(card);
     EXPECT_EQ(model.timeline().size(), 2u);

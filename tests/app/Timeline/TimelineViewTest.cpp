@@ -73,10 +73,7 @@ class TimelineViewTest : public testing::Test {
     }
     // Lets coalesced refreshes and a debounced build run to the end.
     void settle() {
-        QTest::qWait(50);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->builder().building(); }, 20000));
-        QTest::qWait(400);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->builder().building(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view_->isSettled(); }, 20000));
     }
     const UUID& clip(size_t i) const { return model_.timeline()[i].id; }
 

@@ -134,12 +134,11 @@ TEST(EngineLaunch, TheBinaryReadsASynthesisedEngineAndSavesTheReadingWithItsLane
     const bool written = QTest::qWaitFor(
         [&] {
             reading = findFile(home.path(), QStringLiteral("RIDE0001.engine.json"));
-            return (reading && shows("rpm")) || editor->state() == QProcess::NotRunning;
+            return (reading && shows("rpm")) || !editor->isRunning();
         },
         120000);
     editor->kill();
-    editor->waitForFinished();
-    ASSERT_TRUE(written && reading) << editor->readAllStandardError().toStdString();
+    ASSERT_TRUE(written && reading) << editor->errors().toStdString();
     EXPECT_TRUE(reading->endsWith(QStringLiteral("/analysis/RIDE0001.engine.json")));
     const EngineAnalysis analysis = EngineAnalysis::read(reading->toStdString());
     EXPECT_EQ(analysis.profile, bike);

@@ -1,6 +1,6 @@
 #include "EditorProcess.h"
 
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -16,7 +16,7 @@ namespace vexa::test {
 
 namespace {
 
-QProcessEnvironment editorEnvironment(const QTemporaryDir& home) {
+QStringList editorEnvironment(const QTemporaryDir& home) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home.path());
     environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
@@ -26,7 +26,7 @@ QProcessEnvironment editorEnvironment(const QTemporaryDir& home) {
     environment.insert("XDG_VIDEOS_DIR", home.filePath("Videos"));
     environment.insert("XDG_PICTURES_DIR", home.filePath("Pictures"));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    return environment;
+    return environment.toStringList();
 }
 
 // NUL-terminated copies and the pointer array posix_spawn takes.
@@ -57,80 +57,131 @@ struct Pipe {
     }
 };
 
-// Reads what is ready on the open read ends into `out`, closing those at their
-// end; false when nothing came within `timeoutMs`.
-bool readReady(std::array<Pipe*, 2> pipes, std::array<QByteArray*, 2> out, int timeoutMs) {
-    std::array<pollfd, 2> fds{};
-    for (int i = 0; i < 2; ++i)
-        fds[i] = {pipes[i]->ends[0], POLLIN, 0};
-    if (::poll(fds.data(), fds.size(), timeoutMs) <= 0) return false;
-    for (int i = 0; i < 2; ++i) {
-        if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        char buffer[65536];
-        const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
-        if (got > 0)
-            out[i]->append(buffer, got);
-        else if (got == 0 || errno != EINTR)
-            pipes[i]->closeEnd(0);
-    }
-    return true;
-}
-
 } // namespace
 
-std::unique_ptr<QProcess> startEditor(const QTemporaryDir& home, const QStringList& arguments) {
-    auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(editorEnvironment(home));
-    process->setWorkingDirectory(home.path());
-    process->start(QStringLiteral(VEXA_EDITOR_PATH), arguments);
-    return process;
-}
-
-// Started through posix_spawn, not QProcess: Qt starts a child sharing this
-// process's memory until it execs, and ThreadSanitizer's handling of that
-// child then marks this whole process as a fork that may start no threads.
-EditorRun runEditor(const QTemporaryDir& home, const QStringList& arguments, int timeoutMs) {
-    EditorRun run;
+struct RunningProgram::Pipes {
     Pipe out, err;
-    if (out.ends[0] < 0 || err.ends[0] < 0) return run;
+};
+
+RunningProgram::RunningProgram(const QString& program, const QStringList& arguments,
+                               const QStringList& environment, const QString& folder)
+    : pipes_(std::make_unique<Pipes>()) {
+    Pipe& out = pipes_->out;
+    Pipe& err = pipes_->err;
+    if (out.ends[0] < 0 || err.ends[0] < 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out.ends[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err.ends[1], STDERR_FILENO);
-    const QByteArray folder = home.path().toLocal8Bit();
-    posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
-    CStrings argv(QStringList{QStringLiteral(VEXA_EDITOR_PATH)} + arguments);
-    CStrings envp(editorEnvironment(home).toStringList());
+    const QByteArray directory = folder.toLocal8Bit();
+    if (!folder.isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
+    CStrings argv(QStringList{program} + arguments);
+    CStrings envp(environment);
     pid_t pid = -1;
     const int spawned =
         posix_spawn(&pid, argv.pointers[0], &actions, nullptr, argv.pointers.data(), envp.pointers.data());
     posix_spawn_file_actions_destroy(&actions);
     out.closeEnd(1);
     err.closeEnd(1);
-    if (spawned != 0) return run;
+    if (spawned == 0) pid_ = pid;
+}
 
-    QByteArray output, errors;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+RunningProgram::~RunningProgram() {
+    kill();
+}
+
+bool RunningProgram::read(int timeoutMs) {
+    std::array<Pipe*, 2> pipes{&pipes_->out, &pipes_->err};
+    std::array<QByteArray*, 2> into{&output_, &errors_};
+    std::array<pollfd, 2> fds{};
+    for (int i = 0; i < 2; ++i)
+        fds[i] = {pipes[i]->ends[0], POLLIN, 0};
+    if (fds[0].fd < 0 && fds[1].fd < 0) return false;
+    if (::poll(fds.data(), fds.size(), timeoutMs) <= 0) return false;
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        char buffer[65536];
+        const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+        if (got > 0)
+            into[i]->append(buffer, got);
+        else if (got == 0 || errno != EINTR)
+            pipes[i]->closeEnd(0);
+    }
+    return true;
+}
+
+void RunningProgram::reap(int options) {
+    if (pid_ <= 0 || exitCode_) return;
     int status = 0;
-    while (true) {
-        readReady({&out, &err}, {&output, &errors}, 50);
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            run.finished = true;
-            break;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            break;
-        }
+    if (::waitpid(pid_, &status, options) != pid_) return;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool RunningProgram::isRunning() {
+    while (read(0)) {
     }
-    // What the editor wrote just before it ended (a child it left may hold the pipes).
-    while ((out.ends[0] >= 0 || err.ends[0] >= 0) && readReady({&out, &err}, {&output, &errors}, 1000)) {
+    reap(WNOHANG);
+    return started() && !exitCode_;
+}
+
+std::optional<int> RunningProgram::waitForExit(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (isRunning() && std::chrono::steady_clock::now() < deadline)
+        read(50);
+    if (isRunning()) return std::nullopt;
+    // What it wrote just before it ended (a child it left may hold the pipes).
+    while (read(1000)) {
     }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.lines = QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts);
-    run.errors = QString::fromUtf8(errors);
+    return exitCode_;
+}
+
+std::optional<QByteArray> RunningProgram::readLine(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const qsizetype end = output_.indexOf('\n', lineStart_);
+        if (end >= 0) {
+            const QByteArray line = output_.mid(lineStart_, end + 1 - lineStart_);
+            lineStart_ = end + 1;
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || (!read(int(left.count())) && !isRunning())) return std::nullopt;
+    }
+}
+
+void RunningProgram::kill() {
+    if (pid_ <= 0 || exitCode_) return;
+    ::kill(pid_, SIGKILL);
+    reap(0);
+}
+
+const QByteArray& RunningProgram::output() {
+    isRunning();
+    return output_;
+}
+
+const QByteArray& RunningProgram::errors() {
+    isRunning();
+    return errors_;
+}
+
+EditorRun runEditor(const QTemporaryDir& home, const QStringList& arguments, int timeoutMs) {
+    EditorRun run;
+    RunningProgram editor(QStringLiteral(VEXA_EDITOR_PATH), arguments, editorEnvironment(home), home.path());
+    if (!editor.started()) return run;
+    const auto exitCode = editor.waitForExit(timeoutMs);
+    editor.kill();
+    run.finished = exitCode.has_value();
+    run.exitCode = exitCode.value_or(-1);
+    run.lines = QString::fromUtf8(editor.output()).split('\n', Qt::SkipEmptyParts);
+    run.errors = QString::fromUtf8(editor.errors());
     return run;
+}
+
+std::unique_ptr<RunningProgram> startEditor(const QTemporaryDir& home, const QStringList& arguments) {
+    return std::make_unique<RunningProgram>(QStringLiteral(VEXA_EDITOR_PATH), arguments,
+                                            editorEnvironment(home), home.path());
 }
 
 } // namespace vexa::test

@@ -169,6 +169,9 @@ int textCut(const QWidget* widget) {
         const int frame =
             field->hasFrame() ? 2 * field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
         const int room = field->width() - frame - 4 - margins.left() - margins.right();
+        // A field that draws its text shortened must still show a letter of it.
+        if (field->property("elidesText").toBool())
+            return std::max(0, advance(field, text.left(1) + QChar(0x2026)) - room);
         return std::max(0, advance(field, text) - room);
     }
     if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {

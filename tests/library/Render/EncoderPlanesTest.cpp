@@ -1,5 +1,6 @@
 // A lane without colour work is drawn on the decoder's 4:2:0 planes for an
 // export; these tests hold that path to the BGRA one.
+#include "Render/CompareComposition.h"
 #include "Render/OverlayCompositor.h"
 #include "Render/OverlayInstruction.h"
 #include "platform/image/Compositing.h"
@@ -132,6 +133,49 @@ TEST(EncoderPlanes, ALaneDrawnOnPlanesMatchesTheBGRAPathAfterDecoding) {
     }
 }
 
+// Two rides in the lanes of a comparison, the divider between them splitting
+// chroma samples: drawn on planes, as in BGRA. A ride with no frame at that
+// time leaves its lane black.
+std::shared_ptr<RenderPlan> comparePlan(int width, int height, CompareLayout layout) {
+    auto plan = lanePlan(width, height, Framing::centered(), {});
+    const auto lanes =
+        CompositionFactory::compareLanes({static_cast<double>(width), static_cast<double>(height)}, layout);
+    plan->lanes = {test::planLane(lanes.lanes[0], 1, Framing{0.2, 0, 1.1}),
+                   test::planLane(lanes.lanes[1], 2, Framing::centered())};
+    plan->dividers = {lanes.divider};
+    return plan;
+}
+
+TEST(EncoderPlanes, ComparedLanesDrawnOnPlanesMatchTheBGRAPath) {
+    const int width = 192, height = 108;
+    const auto a = std::make_shared<const image::Image>(gradient(width, height));
+    const auto b = std::make_shared<const image::Image>(gradient(height, width));
+    const struct {
+        const char* name;
+        int width, height;
+        CompareLayout layout;
+        bool bHasFrame;
+    } cases[] = {
+        {"side by side", width, height, CompareLayout::sideBySide, true},
+        {"stacked, portrait", height, width, CompareLayout::stacked, true},
+        {"stacked, landscape", width, height, CompareLayout::stacked, true},
+        {"ride B not started", width, height, CompareLayout::sideBySide, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto plan = comparePlan(c.width, c.height, c.layout);
+        auto onPlanes = test::compositorRequest(plan, 1.0, {{2, nullptr}});
+        onPlanes.sourcePlanes = {{1, planesOf(*a)}};
+        if (c.bHasFrame) onPlanes.sourcePlanes.emplace_back(2, planesOf(*b));
+        OverlayCompositor compositor;
+        const auto planar = compositor.renderForEncoder(onPlanes);
+        ASSERT_TRUE(planar.planes) << "the frame left its planes";
+        const auto bgra =
+            compositor.render(test::compositorRequest(plan, 1.0, {{1, a}, {2, c.bHasFrame ? b : nullptr}}));
+        EXPECT_LE(largestDifference(*planar.planes, *planesOf(*bgra)), 3);
+    }
+}
+
 TEST(EncoderPlanes, FramesThatNeedColourOrLeaveBlackAreDrawnInBGRA) {
     const int width = 96, height = 54;
     const auto sourcePlanes = planesOf(gradient(width, height));
@@ -141,7 +185,10 @@ TEST(EncoderPlanes, FramesThatNeedColourOrLeaveBlackAreDrawnInBGRA) {
     inset->lanes[0].rect = {8, 0, 80, 54};
     auto fading = lanePlan(width, height, Framing::centered(), {});
     fading->fade = FrameFade{2, 0, 10};
-    for (const auto& plan : {coloured, inset, fading}) {
+    auto splitting = comparePlan(width, height, CompareLayout::sideBySide);
+    splitting->lanes[0].rect = {0, 0, 47, 54};
+    splitting->lanes[1].rect = {47, 0, 49, 54};
+    for (const auto& plan : {coloured, inset, fading, splitting}) {
         auto request = test::compositorRequest(plan, 1.0, {});
         request.sourcePlanes = {{1, sourcePlanes}};
         OverlayCompositor compositor;

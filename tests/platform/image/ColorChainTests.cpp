@@ -63,6 +63,33 @@ TEST(ColorChain, BlurMatchesTheExactCascadeAtEverySizeOnBothLoops) {
     preferPlainLoops(false);
 }
 
+// The narrow blur's weighted sum gives the same floats to the last bit on
+// each width of loop, at widths that leave columns past every width's groups.
+TEST(ColorChain, WeightedSumsAgreeOnEveryLoop) {
+    const std::vector<float> weights = cascadeKernel(boxRadii(1.5));
+    const int taps = static_cast<int>(weights.size());
+    for (const int width : {5, 63, 200, 1931}) {
+        std::vector<std::vector<float>> rows(static_cast<size_t>(taps));
+        std::vector<const float*> inputs;
+        for (int k = 0; k < taps; ++k) {
+            for (int x = 0; x < width; ++x)
+                rows[k].push_back(static_cast<float>(((k + 3) * 7919 + x * 104729) % 1000) / 999.0f);
+            inputs.push_back(rows[k].data());
+        }
+        std::vector<float> plain(static_cast<size_t>(width));
+        preferPlainLoops(true);
+        weightedSum(inputs.data(), weights.data(), taps, plain.data(), width);
+        preferPlainLoops(false);
+        for (const bool avx2 : {false, true}) {
+            preferAvx2Loops(avx2);
+            std::vector<float> out(static_cast<size_t>(width));
+            weightedSum(inputs.data(), weights.data(), taps, out.data(), width);
+            EXPECT_EQ(out, plain) << width << (avx2 ? ", AVX2" : "");
+        }
+        preferAvx2Loops(false);
+    }
+}
+
 TEST(ColorChain, TransparentPixelsStayTransparentAndAnEmptyChainChangesNothing) {
     Image picture = solidImage(36, 64, Color{0.2, 0.5, 0.9, 0.5});
     fill(mutableView(picture).cropped({0, 0, 36, 8}), Color::clear());
@@ -116,7 +143,7 @@ TEST(ColorChain, BandsOfRowsMeetWithoutSeams) {
 // in each channel. The AVX2 loops give the plain loops' bytes for every byte
 // of every channel, in groups of opaque pixels, groups broken by a
 // translucent one and the columns past the last group.
-TEST(ColorChain, BothLoopsDecodeEveryByteAlike) {
+TEST(ColorChain, EveryLoopDecodesAndEncodesEveryByteAlike) {
     const int w = 263, h = 24;
     Image picture(w, h);
     for (int y = 0; y < h; ++y)
@@ -137,15 +164,22 @@ TEST(ColorChain, BothLoopsDecodeEveryByteAlike) {
     for (const Light& light : lights) {
         ColorChain chain;
         chain.linearLight = light;
-        Image wide = picture, plain = picture;
+        // The widest loops the processor has, AVX2 ones and the plain ones.
+        Image wide = picture, avx2 = picture, plain = picture;
         applyColorChain(mutableView(wide), chain);
+        preferAvx2Loops(true);
+        applyColorChain(mutableView(avx2), chain);
+        preferAvx2Loops(false);
         preferPlainLoops(true);
         applyColorChain(mutableView(plain), chain);
         preferPlainLoops(false);
         EXPECT_NE(std::memcmp(wide.data(), picture.data(), picture.byteCount()), 0);
-        for (int y = 0; y < h; ++y)
+        for (int y = 0; y < h; ++y) {
             ASSERT_EQ(std::memcmp(wide.row(y), plain.row(y), static_cast<size_t>(w) * 4), 0)
                 << "exposure " << light.exposure << ", row " << y;
+            ASSERT_EQ(std::memcmp(avx2.row(y), plain.row(y), static_cast<size_t>(w) * 4), 0)
+                << "exposure " << light.exposure << ", row " << y << ", AVX2";
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/image/ColorCurves.h"
+#include "platform/image/VectorChoice.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -24,17 +25,22 @@ TEST(ColorCurves, EighthsCurveReadsAsTheTable) {
                                  -std::numeric_limits<float>::infinity(), 1e30f, -1e30f};
     for (int i = -200; i <= 4200; ++i)
         inputs.push_back(static_cast<float>(i) / 4000);
-    for (const auto& curve : curves) {
-        const auto eighths = EighthsCurve::of(curve);
-        if (!eighths) GTEST_SKIP() << "no AVX2 on this processor";
-        const Table table(toneSpline(curve), [](float v) { return v > 1 ? 1.0f : 0.0f; });
-        std::vector<float> read = inputs, expected = inputs;
-        eighths->applyTo(read.data(), static_cast<int>(read.size()));
-        table.applyTo(expected.data(), static_cast<int>(expected.size()));
-        for (size_t i = 0; i < inputs.size(); ++i)
-            ASSERT_NEAR(read[i], expected[i], 2e-5)
-                << "input " << inputs[i] << ", curve through " << curve[2].y;
+    // Read sixteen at a time where the processor can, and eight at a time.
+    for (const bool avx2 : {false, true}) {
+        preferAvx2Loops(avx2);
+        for (const auto& curve : curves) {
+            const auto eighths = EighthsCurve::of(curve);
+            if (!eighths) GTEST_SKIP() << "no AVX2 on this processor";
+            const Table table(toneSpline(curve), [](float v) { return v > 1 ? 1.0f : 0.0f; });
+            std::vector<float> read = inputs, expected = inputs;
+            eighths->applyTo(read.data(), static_cast<int>(read.size()));
+            table.applyTo(expected.data(), static_cast<int>(expected.size()));
+            for (size_t i = 0; i < inputs.size(); ++i)
+                ASSERT_NEAR(read[i], expected[i], 2e-5)
+                    << "input " << inputs[i] << ", curve through " << curve[2].y << (avx2 ? ", AVX2" : "");
+        }
     }
+    preferAvx2Loops(false);
 }
 
 TEST(ColorCurves, CurvesOffTheEighthsKeepTheTable) {

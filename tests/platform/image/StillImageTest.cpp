@@ -7,8 +7,10 @@
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <vector>
 
 namespace vexa::image {
@@ -189,11 +191,14 @@ TEST(StillImage, HostileFilesFailCleanly) {
 // A movie box claiming half a gigabyte, named as a photo: refused at once,
 // without parsing the container by what it claims.
 std::vector<uint8_t> movieHeaderClaimingHalfAGigabyte() {
-    // Size, type, major brand and version, then four compatible brands.
-    std::vector<uint8_t> bytes = {0x20, 0x00, 0x00, 0x00, 'f', 't', 'y', 'p', 'i', 's', 'o',
+    // Size, type, major brand and version, then four compatible brands, at
+    // the start of 80 bytes made whole at once: GCC 12 at -O3 takes growing
+    // the vector past these for a copy beyond its end.
+    constexpr uint8_t header[] = {0x20, 0x00, 0x00, 0x00, 'f', 't', 'y', 'p', 'i', 's', 'o',
                                   'm',  0,    0,    2,    0,   'i', 's', 'o', 'm', 'i', 's',
                                   'o',  '2',  'a',  'v',  'c', '1', 'm', 'p', '4', '1'};
-    bytes.resize(80, 0);
+    std::vector<uint8_t> bytes(80, 0);
+    std::copy(std::begin(header), std::end(header), bytes.begin());
     return bytes;
 }
 

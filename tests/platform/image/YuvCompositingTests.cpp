@@ -1,4 +1,5 @@
 #include "platform/image/Compositing.h"
+#include "platform/image/Transitions.h"
 #include "platform/image/YuvCompositing.h"
 #include "platform/image/YuvConversion.h"
 
@@ -114,5 +115,36 @@ TEST(YuvCompositing, WideRunsGiveWhatPixelByPixelGives) {
         for (int x = 0; x < widget.width(); x += 2)
             sourceOver(strips, view(widget).cropped({x, 0, 2, widget.height()}), 14 + x, 12, opacity);
         EXPECT_EQ(largestDifference(whole, strips), 0);
+    }
+}
+
+// Fading a band of the planes towards black gives what fading those pixels
+// and then converting gives, where the band splits 2 × 2 blocks too.
+TEST(YuvCompositing, FadingTowardsBlackMatchesFadingThePictureThenConverting) {
+    const struct {
+        const char* name;
+        int width, height;
+        PixelRect area;
+        double amount;
+    } cases[] = {
+        {"whole blocks", 48, 32, {0, 14, 48, 4}, 0.85},
+        {"a divider splitting blocks", 48, 32, {0, 15, 48, 3}, 0.85},
+        {"an upright divider", 48, 32, {23, 0, 3, 32}, 0.85},
+        {"odd picture size, at its last column and row", 37, 23, {30, 20, 9, 9}, 0.5},
+        {"past every edge", 48, 32, {-4, -4, 60, 40}, 1},
+        {"nothing", 48, 32, {10, 10, 8, 8}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image under = background(c.width, c.height);
+        Yuv420Image planes(c.width, c.height);
+        convertToYuv420BT709(view(under), planes.planes());
+        fadeTowardsBlack(planes, c.area, c.amount);
+
+        Image picture = under;
+        fadeTowards(mutableView(picture).cropped(c.area), Color::black(), c.amount);
+        Yuv420Image expected(c.width, c.height);
+        convertToYuv420BT709(view(picture), expected.planes());
+        EXPECT_LE(largestDifference(planes, expected), 1);
     }
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+class QVBoxLayout;
+class QWidget;
+
+namespace vexa::app {
+
+class InspectorColumn;
+
+// The frame every workspace stands in: its main column, which the workspace fills
+// from the top down (toolbar, picture, strips), beside its inspector column.
+struct WorkspaceFrame {
+    QWidget* main = nullptr;
+    QVBoxLayout* column = nullptr;
+    InspectorColumn* inspector = nullptr;
+};
+
+// Lays `workspace` out as that frame, with `inspector` as the inspector column's content.
+WorkspaceFrame frameWorkspace(QWidget& workspace, QWidget* inspector);
+
+} // namespace vexa::app

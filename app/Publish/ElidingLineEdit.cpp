@@ -1,0 +1,51 @@
+#include "app/Publish/ElidingLineEdit.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+namespace vexa::app {
+
+ElidingLineEdit::ElidingLineEdit(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textChanged, this, &ElidingLineEdit::updateToolTip);
+}
+
+QRect ElidingLineEdit::textRect() const {
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    // QLineEdit keeps 2 px beside its text and 1 px above and below.
+    return style()
+        ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+        .marginsRemoved(textMargins())
+        .adjusted(2, 1, -2, -1);
+}
+
+bool ElidingLineEdit::isElided() const {
+    return !hasFocus() && fontMetrics().horizontalAdvance(text()) > textRect().width();
+}
+
+void ElidingLineEdit::paintEvent(QPaintEvent* event) {
+    if (!isElided()) return QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    const QRect room = textRect();
+    painter.setClipRect(room);
+    painter.setFont(font());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+}
+
+void ElidingLineEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    updateToolTip();
+}
+
+void ElidingLineEdit::updateToolTip() {
+    const bool cut = fontMetrics().horizontalAdvance(text()) > textRect().width();
+    setToolTip(cut ? text() : QString());
+}
+
+} // namespace vexa::app
