@@ -3,6 +3,7 @@
 #include "app/Compare/CompareSession.h"
 #include "app/Compare/CompareView.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
 #include "app/Core/RideItem.h"
 #include "app/Edit/EditorView.h"
 #include "app/Timeline/TimelineView.h"
@@ -16,6 +17,7 @@
 #include "support/TestSongs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -176,6 +178,23 @@ QWidget* opened(Project& project, const std::function<void()>& open) {
     return nullptr;
 }
 
+// The bike sheet the Analyze Engine Sound sheet opens, with the gearing rows
+// shown when `gearing`.
+QWidget* bikeEditor(Project& project, bool gearing) {
+    QWidget* sheet = opened(project, [&] { project.model.askToAnalyzeEngine({project.rideA}); });
+    for (auto* button : sheet ? sheet->findChildren<QPushButton*>() : QList<QPushButton*>()) {
+        if (!button->isVisible() ||
+            (button->text() != QStringLiteral("New…") && button->text() != QStringLiteral("Add Bike…")))
+            continue;
+        QWidget* editor = opened(project, [button] { button->click(); });
+        for (auto* box : editor&& gearing ? editor->findChildren<QCheckBox*>() : QList<QCheckBox*>())
+            if (box->text() == QStringLiteral("I know the gearing")) box->click();
+        project.settle();
+        return editor;
+    }
+    return nullptr;
+}
+
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> table = {
         {"Edit · Widgets",
@@ -247,15 +266,8 @@ const std::vector<Screen>& screens() {
          [](Project& p) { return opened(p, [&] {
                               p.model.askToAnalyzeEngine({p.rideA, p.rideB});
                           }); }},
-        {"Bike editor",
-         [](Project& p) {
-             QWidget* sheet = opened(p, [&] { p.model.askToAnalyzeEngine({p.rideA}); });
-             for (auto* button : sheet ? sheet->findChildren<QPushButton*>() : QList<QPushButton*>())
-                 if (button->isVisible() && (button->text() == QStringLiteral("New…") ||
-                                             button->text() == QStringLiteral("Add Bike…")))
-                     return opened(p, [button] { button->click(); });
-             return static_cast<QWidget*>(nullptr);
-         }},
+        {"Bike editor", [](Project& p) { return bikeEditor(p, false); }},
+        {"Bike editor · gearing", [](Project& p) { return bikeEditor(p, true); }},
         {"Align Data", [](Project& p) { return opened(p, [&] { p.model.setAlignRideID(p.rideA->id()); }); }},
         {"Adjust Activity Time",
          [](Project& p) {
@@ -292,6 +304,13 @@ const std::vector<Screen>& screens() {
              return opened(p, [view] { view->showExport(); });
          }},
         {"Settings", [](Project& p) { return opened(p, [&] { p.window.openSettings(); }); }},
+        {"Settings · bikes",
+         [](Project& p) {
+             // The bikes stay for the screens after: the engine sheet then offers them.
+             p.model.settings().setBikes(
+                 {vexa::app::test::fakeBike(longName), vexa::app::test::fakeBike("Road")});
+             return opened(p, [&] { p.window.openSettings(); });
+         }},
     };
     return table;
 }
