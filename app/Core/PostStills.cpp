@@ -141,7 +141,11 @@ std::optional<QImage> read(const QString& video) {
         if (!still) return std::nullopt;
         keepOnDisk(*key, *still);
     }
-    memoryStills().keep(*key, *still);
+    try {
+        memoryStills().keep(*key, *still);
+    } catch (const std::bad_alloc&) {
+        // Shown without being kept: a render that made the video still succeeded.
+    }
     return still;
 }
 

@@ -17,6 +17,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -127,11 +131,22 @@ SettingsView::SettingsView(AppModel& model, const Section& bikes, QWidget* paren
     connect(closing, &QAction::triggered, this, &QWidget::close);
     addAction(closing);
     AppSettings& settings = model.settings();
-    auto* form = new QVBoxLayout(this);
+    // A fixed width; the height follows the rows shown up to the screen's
+    // room, and a long list of bikes scrolls beyond it.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("settingsScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll_);
+    scroll_->setWidget(content);
+    outer->addWidget(scroll_);
+    content->installEventFilter(this);
+    auto* form = new QVBoxLayout(content);
     form->setContentsMargins(20, 20, 20, 20);
     form->setSpacing(8);
-    // A fixed width; the height follows the rows shown.
-    form->setSizeConstraint(QLayout::SetFixedSize);
     auto* strut = new QWidget(this);
     strut->setFixedSize(580 - 40, 0);
     form->addWidget(strut);
@@ -204,6 +219,25 @@ SettingsView::SettingsView(AppModel& model, const Section& bikes, QWidget* paren
         connect(&settings, signal, this, &SettingsView::refresh);
     connect(&model, &AppModel::projectURLChanged, this, &SettingsView::refresh);
     refresh();
+    fitToContent();
+}
+
+bool SettingsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->widget() && event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, &SettingsView::fitToContent);
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsView::fitToContent() {
+    const QWidget* content = scroll_->widget();
+    const int width = content->sizeHint().width();
+    const int wanted =
+        content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    const QScreen* shownOn = screen();
+    const int room = shownOn ? shownOn->availableGeometry().height() - 48 : wanted;
+    const bool scrolls = wanted > room;
+    const int bar = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
+    setFixedSize(width + bar, std::max(200, std::min(wanted, room)));
 }
 
 SettingsView& SettingsView::showWindow(AppModel& model, const Section& bikes) {

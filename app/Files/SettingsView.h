@@ -10,6 +10,7 @@ class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vexa::app {
@@ -50,8 +51,12 @@ class SettingsView : public QWidget {
     bool exportsFolderRowShown() const;
     bool untitledNoteShown() const;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void refresh();
+    void fitToContent();
 
     AppModel& model_;
     ElidedLabel* projectsPath_;
@@ -63,6 +68,7 @@ class SettingsView : public QWidget {
     QButtonGroup* policies_;
     QLabel* importNote_;
     QPushButton* restore_;
+    QScrollArea* scroll_;
 };
 
 } // namespace vexa::app

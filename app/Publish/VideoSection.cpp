@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace vexa::app {
@@ -96,14 +97,23 @@ VideoSection::VideoSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     rows()->addWidget(renderingRow_);
     connect(cancel_, &QPushButton::clicked, this, [this] { model().cancelRender(binding()->id()); });
 
-    auto* renderedLayout = bareRow(renderedRow_);
+    // The file, its size and its date on a line of their own, the buttons below:
+    // side by side they left the date no room in a narrow column.
+    auto* rendered = new QVBoxLayout(renderedRow_);
+    rendered->setContentsMargins(0, 0, 0, 0);
+    rendered->setSpacing(6);
+    auto* fileLine = new QHBoxLayout;
     auto* film = new QLabel(renderedRow_);
     film->setPixmap(symbolIcon(QStringLiteral("film")).pixmap(16, 16));
     file_->setTextFormat(Qt::PlainText);
-    renderedLayout->addWidget(film);
-    renderedLayout->addWidget(file_, 1);
-    renderedLayout->addWidget(showFile_);
-    renderedLayout->addWidget(renderAgain_);
+    fileLine->addWidget(film);
+    fileLine->addWidget(file_, 1);
+    rendered->addLayout(fileLine);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(showFile_);
+    buttons->addWidget(renderAgain_);
+    rendered->addLayout(buttons);
     rows()->addWidget(renderedRow_);
     connect(showFile_, &QPushButton::clicked, this,
             [this] { Desktop::current().showInFileManager(videoPath(model(), binding()->get())); });

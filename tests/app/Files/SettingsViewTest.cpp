@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -80,5 +83,35 @@ TEST(SettingsView, EscapeAndControlWCloseTheWindow) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(view));
         QTest::keySequence(view, keys);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !view; })) << keys.toString().toStdString();
+    }
+}
+
+// The height follows the rows up to the screen's room; a section taller than
+// that scrolls instead of running off the screen, its last row still reachable.
+TEST(SettingsView, ALongSectionScrollsWithinTheScreen) {
+    AppModel model;
+    const auto tall = [](AppModel&, QWidget* parent) {
+        auto* bikes = new QLabel(QStringLiteral("Bikes"), parent);
+        bikes->setObjectName(QStringLiteral("bikesStandIn"));
+        bikes->setFixedHeight(3000);
+        return bikes;
+    };
+    for (const bool isTall : {false, true}) {
+        SettingsView view(model, isTall ? SettingsView::Section(tall) : SettingsView::Section(bikesStandIn));
+        view.show();
+        QCoreApplication::processEvents();
+        const int room = view.screen()->availableGeometry().height();
+        auto* label = view.findChild<QLabel*>(QStringLiteral("bikesStandIn"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(view.height(), room) << isTall;
+        EXPECT_EQ(view.height() < label->height(), isTall);
+        auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("settingsScroll"));
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), isTall);
+        // Nothing is cut at the side, the scroll bar included.
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << isTall;
+        EXPECT_GE(scroll->widget()->width(), scroll->widget()->minimumSizeHint().width()) << isTall;
+        scroll->ensureWidgetVisible(label, 0, 0);
+        EXPECT_EQ(scroll->verticalScrollBar()->value() > 0, isTall);
     }
 }

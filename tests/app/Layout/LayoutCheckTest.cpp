@@ -3,6 +3,7 @@
 #include "app/Compare/CompareSession.h"
 #include "app/Compare/CompareView.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
 #include "app/Core/RideItem.h"
 #include "app/Edit/EditorView.h"
 #include "app/Timeline/TimelineView.h"
@@ -16,8 +17,10 @@
 #include "support/TestSongs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -175,6 +178,23 @@ QWidget* opened(Project& project, const std::function<void()>& open) {
     return nullptr;
 }
 
+// The bike sheet the Analyze Engine Sound sheet opens, with the gearing rows
+// shown when `gearing`.
+QWidget* bikeEditor(Project& project, bool gearing) {
+    QWidget* sheet = opened(project, [&] { project.model.askToAnalyzeEngine({project.rideA}); });
+    for (auto* button : sheet ? sheet->findChildren<QPushButton*>() : QList<QPushButton*>()) {
+        if (!button->isVisible() ||
+            (button->text() != QStringLiteral("New…") && button->text() != QStringLiteral("Add Bike…")))
+            continue;
+        QWidget* editor = opened(project, [button] { button->click(); });
+        for (auto* box : editor&& gearing ? editor->findChildren<QCheckBox*>() : QList<QCheckBox*>())
+            if (box->text() == QStringLiteral("I know the gearing")) box->click();
+        project.settle();
+        return editor;
+    }
+    return nullptr;
+}
+
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> table = {
         {"Edit · Widgets",
@@ -221,8 +241,18 @@ const std::vector<Screen>& screens() {
          [](Project& p) {
              p.model.setMode(WorkspaceMode::publish);
              const UUID id = p.model.posts().list().front().id;
+             // Rendered, from a source since changed: the video section's rendered row and its note.
+             const QString folder = p.model.posts().folder(*p.model.posts().find(id));
+             QDir().mkpath(folder);
+             QFile video(folder + QStringLiteral("/video.mp4"));
+             EXPECT_TRUE(video.open(QIODevice::WriteOnly) && video.write("movie") == 5);
+             video.close();
              // A place with long parts: the fields and the platform's location setting show it.
              p.model.posts().change(id, [](PublishPost& post) {
+                 post.videoFile = "video.mp4";
+                 post.renderedAt = std::chrono::time_point_cast<std::chrono::duration<double>>(
+                     std::chrono::system_clock::now());
+                 post.renderedFrom = "an older source";
                  post.startPlace = PlaceName{.name = "Uetliberg summit trailhead above the lake",
                                              .town = "Langnau am Albis near Adliswil",
                                              .region = "Canton of Zurich",
@@ -236,15 +266,8 @@ const std::vector<Screen>& screens() {
          [](Project& p) { return opened(p, [&] {
                               p.model.askToAnalyzeEngine({p.rideA, p.rideB});
                           }); }},
-        {"Bike editor",
-         [](Project& p) {
-             QWidget* sheet = opened(p, [&] { p.model.askToAnalyzeEngine({p.rideA}); });
-             for (auto* button : sheet ? sheet->findChildren<QPushButton*>() : QList<QPushButton*>())
-                 if (button->isVisible() && (button->text() == QStringLiteral("New…") ||
-                                             button->text() == QStringLiteral("Add Bike…")))
-                     return opened(p, [button] { button->click(); });
-             return static_cast<QWidget*>(nullptr);
-         }},
+        {"Bike editor", [](Project& p) { return bikeEditor(p, false); }},
+        {"Bike editor · gearing", [](Project& p) { return bikeEditor(p, true); }},
         {"Align Data", [](Project& p) { return opened(p, [&] { p.model.setAlignRideID(p.rideA->id()); }); }},
         {"Adjust Activity Time",
          [](Project& p) {
@@ -281,6 +304,13 @@ const std::vector<Screen>& screens() {
              return opened(p, [view] { view->showExport(); });
          }},
         {"Settings", [](Project& p) { return opened(p, [&] { p.window.openSettings(); }); }},
+        {"Settings · bikes",
+         [](Project& p) {
+             // The bikes stay for the screens after: the engine sheet then offers them.
+             p.model.settings().setBikes(
+                 {vexa::app::test::fakeBike(longName), vexa::app::test::fakeBike("Road")});
+             return opened(p, [&] { p.window.openSettings(); });
+         }},
     };
     return table;
 }

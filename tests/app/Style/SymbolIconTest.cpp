@@ -1,5 +1,6 @@
 #include "app/Style/SymbolIcon.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
@@ -91,5 +92,25 @@ TEST(SymbolIcon, EverySymbolTheViewsUseDrawsInTheTint) {
                 }
             }
         EXPECT_GT(inked, 4) << symbol;
+    }
+}
+
+// Each drawing that ships parses and draws ink, whether or not the theme
+// stands in for it on this machine.
+TEST(SymbolIcon, EveryBundledDrawingDraws) {
+    (void)vexa::app::bundledSymbolPath(QStringLiteral("film")); // registers the drawings
+    const QStringList drawings = QDir(QStringLiteral(":/symbols")).entryList(QDir::Files);
+    ASSERT_TRUE(drawings.contains(QStringLiteral("checkmark.circle.fill.svg")));
+    for (const QString& drawing : drawings) {
+        const QImage image = QIcon(QStringLiteral(":/symbols/") + drawing)
+                                 .pixmap(16, 16)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += image.pixelColor(x, y).alpha() > 200;
+        EXPECT_GT(inked, 4) << drawing.toStdString();
+        EXPECT_LT(inked, 16 * 16) << drawing.toStdString();
     }
 }
