@@ -44,7 +44,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+# Only what the tests run: the test programs and the editor they launch.
+# Benchmarks and tools are built by `make build` and `make bench-build`.
+test: configure
+	cmake --build $(BUILD) -j $(JOBS) --target unit_tests vexa-editor
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # Library, platform and application tests, the main window's random-input
