@@ -20,8 +20,12 @@ QRect ElidingLineEdit::textRect() const {
         .adjusted(2, 1, -2, -1);
 }
 
+bool ElidingLineEdit::textIsTooLong() const {
+    return fontMetrics().horizontalAdvance(text()) > textRect().width();
+}
+
 bool ElidingLineEdit::isElided() const {
-    return !hasFocus() && fontMetrics().horizontalAdvance(text()) > textRect().width();
+    return !hasFocus() && textIsTooLong();
 }
 
 void ElidingLineEdit::paintEvent(QPaintEvent* event) {
@@ -44,8 +48,7 @@ void ElidingLineEdit::resizeEvent(QResizeEvent* event) {
 }
 
 void ElidingLineEdit::updateToolTip() {
-    const bool cut = fontMetrics().horizontalAdvance(text()) > textRect().width();
-    setToolTip(cut ? text() : QString());
+    setToolTip(textIsTooLong() ? text() : QString());
 }
 
 } // namespace vexa::app

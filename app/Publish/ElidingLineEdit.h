@@ -24,6 +24,7 @@ class ElidingLineEdit : public QLineEdit {
 
   private:
     QRect textRect() const;
+    bool textIsTooLong() const;
     void updateToolTip();
 };
 
