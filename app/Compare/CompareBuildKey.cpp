@@ -4,6 +4,14 @@
 
 namespace vexa::app::compare {
 
+bool onlyRestyles(const CompareBuildKey& shown, const CompareBuildKey& next) {
+    if (shown.overlay.logo != next.overlay.logo) return false;
+    CompareBuildKey restyled = shown;
+    restyled.names = next.names;
+    restyled.overlay = next.overlay;
+    return restyled == next;
+}
+
 AlignKey alignKey(const AppModel& model) {
     AlignKey key{.a = model.compareAID(), .b = model.compareBID(), .sync = model.compareSync()};
     const RideItem* a = model.item(key.a);

@@ -55,6 +55,10 @@ struct CompareBuildKey {
     bool operator==(const CompareBuildKey&) const = default;
 };
 
+// Whether a composition built for `shown` becomes one for `next` by drawing its
+// overlay anew: only the names or the overlay's widgets differ (not its logo).
+bool onlyRestyles(const CompareBuildKey& shown, const CompareBuildKey& next);
+
 AlignKey alignKey(const AppModel& model);
 CompareBuildKey buildKey(const AppModel& model, const std::optional<RideAlignment>& alignment,
                          uint64_t revision);

@@ -31,7 +31,10 @@ CompareSession::CompareSession(AppModel& model, Preview& preview, QObject* paren
     alignWait_ = new QTimer(this);
     alignWait_->setSingleShot(true);
     connect(alignWait_, &QTimer::timeout, this, &CompareSession::startAlignment);
-    connect(&preview_, &PreviewWorkspace::installed, this, &CompareSession::changed);
+    connect(&preview_, &PreviewWorkspace::installed, this, [this] {
+        shownKey_ = builder().key();
+        emit changed();
+    });
     connect(&preview_.runs(), &PreviewRuns::buildingChanged, this, &CompareSession::changed);
     connect(&preview_.runs(), &PreviewRuns::errorChanged, this, &CompareSession::changed);
     connectModel();
@@ -198,13 +201,16 @@ void CompareSession::requestBuild() {
         return;
     const ExportPreset preset = previewPreset(model_.presetID());
     const QSize size = previewRenderSize(preset.width, preset.height);
-    const auto request = compareRequest(
-        *inputs, preset, {static_cast<double>(size.width()), static_cast<double>(size.height())});
+    auto request = compareRequest(*inputs, preset,
+                                  {static_cast<double>(size.width()), static_cast<double>(size.height())});
+    // A new name or widget only redraws the overlay over the tracks the player already has.
+    if (shownKey_ && built() && onlyRestyles(*shownKey_, key)) request.restyle = built();
     preview_.request(key,
                      [compose = compose_, request](std::stop_token stop) { return compose(request, stop); });
 }
 
 void CompareSession::clearPreview() {
+    shownKey_.reset();
     preview_.clear();
 }
 

@@ -88,6 +88,7 @@ class CompareSession : public QObject {
 
     bool active_ = false;
     std::optional<AlignKey> alignKey_;
+    std::optional<CompareBuildKey> shownKey_; // of the composition in the player
     std::optional<std::pair<std::optional<UUID>, std::optional<UUID>>> checkedPair_;
     Task alignTask_;
     uint64_t alignRun_ = 0;

@@ -168,15 +168,23 @@ double PreviewWorkspace::openingTime(double end) const {
 
 void PreviewWorkspace::install(std::shared_ptr<const BuiltComposition> composition) {
     if (!composition || !composition->composition) return;
-    const double target = openingTime(composition->duration);
-    soughtBeforeBuild_ = false;
-    auto keepRate =
-        player_->replaceItemKeepingRate(std::make_shared<media::PlayerItem>(composition->makePlayerItem()));
-    built_ = std::move(composition);
-    playhead_.seek(target, [this, keepRate = std::move(keepRate)] {
-        keepRate();
+    composition->takeOverlay();
+    if (built_ && composition->drawsTheSameTracksAs(*built_)) {
+        // Only what is drawn changed: the player keeps its item, time and rate.
+        built_ = std::move(composition);
+        player_->redrawCurrentFrame(); // moot while playing: the next frames draw it
         landed();
-    });
+    } else {
+        const double target = openingTime(composition->duration);
+        soughtBeforeBuild_ = false;
+        auto keepRate = player_->replaceItemKeepingRate(
+            std::make_shared<media::PlayerItem>(composition->makePlayerItem()));
+        built_ = std::move(composition);
+        playhead_.seek(target, [this, keepRate = std::move(keepRate)] {
+            keepRate();
+            landed();
+        });
+    }
     // A route map's picture arrives after the build; the paused frame shows it at once.
     built_->whenMapArrives([channel = ReplyChannel(player_), player = player_] {
         channel.post([player] { player->redrawCurrentFrame(); });

@@ -20,6 +20,15 @@ std::vector<PlacedWidget> BuiltComposition::widgetsAt(double time) const {
     return {};
 }
 
+void BuiltComposition::takeOverlay() const {
+    if (overlaySlot && restyledOverlay) overlaySlot->set(restyledOverlay);
+}
+
+bool BuiltComposition::drawsTheSameTracksAs(const BuiltComposition& shown) const {
+    return composition == shown.composition && videoComposition == shown.videoComposition &&
+           audioMix == shown.audioMix;
+}
+
 media::TimeRange BuiltComposition::timeRange() const {
     return {media::MediaTime::zero(), compositionTime(duration)};
 }

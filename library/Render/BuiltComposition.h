@@ -2,6 +2,7 @@
 
 #include "Core/ClosedRange.h"
 #include "Render/LaneGeometry.h"
+#include "Render/OverlaySlot.h"
 #include "Widgets/OverlayRenderer.h"
 #include "Widgets/WidgetKind.h"
 #include "platform/image/Geometry.h"
@@ -54,6 +55,10 @@ struct BuiltComposition {
     std::optional<image::Rect> widgetArea; // where the widgets were laid out
     // The route maps' pictures, fetched while the composition is in use.
     std::vector<std::shared_ptr<MapFetch>> mapFetches = {};
+    // The overlay every frame draws, where it can be swapped while the composition plays.
+    std::shared_ptr<OverlaySlot> overlaySlot = {};
+    // A composition restyled from another: the overlay its slot takes once it is shown.
+    std::shared_ptr<const OverlaySource> restyledOverlay = {};
 
     // Takes in the map fetches of a renderer's lanes and its shared map.
     void addMapFetches(const OverlayRenderer& renderer);
@@ -65,6 +70,13 @@ struct BuiltComposition {
     // thread (at once for one already there), so a preview can redraw.
     // `arrived` must only post work elsewhere.
     void whenMapArrives(const std::function<void()>& arrived) const;
+
+    // Puts the restyled overlay in the slot, where there is one: from then on
+    // every frame draws it (on the main thread, when this composition is shown).
+    void takeOverlay() const;
+    // Whether showing this composition after `shown` only redraws the frames: the same
+    // tracks drawn by the same video composition (a restyled one, its overlay taken).
+    bool drawsTheSameTracksAs(const BuiltComposition& shown) const;
 
     // The placements of the first entry holding `time` (ends included); none when no entry does.
     std::vector<PlacedWidget> widgetsAt(double time) const;

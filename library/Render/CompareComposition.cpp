@@ -7,6 +7,7 @@
 #include "Render/FramingRef.h"
 #include "Render/OverlayCompositor.h"
 #include "Render/OverlayInstruction.h"
+#include "Render/OverlaySlot.h"
 #include "Render/RenderPlan.h"
 #include "Render/RideTracks.h"
 #include "Widgets/LogoPainter.h"
@@ -121,6 +122,36 @@ void insertWarped(const Ride& ride, const TimeMap& map, media::CompositionTrack&
     }
 }
 
+namespace {
+
+CompareOverlayInput overlayInput(const CompareRequest& request, const CompareTiming& timing) {
+    CompareOverlayInput input;
+    input.a = request.a.get();
+    input.b = request.b.get();
+    input.mapA = &timing.a;
+    input.mapB = &timing.b;
+    input.lanes = compareLanes(request.renderSize, request.layout);
+    input.layout = request.layout;
+    input.names = request.names;
+    input.alignment = &request.alignment;
+    return input;
+}
+
+std::shared_ptr<const OverlayRenderer> overlayOf(const CompareRequest& request, const CompareTiming& timing) {
+    return compareOverlay(overlayInput(request, timing), request.overlay, request.renderSize,
+                          request.safeInsets, request.maps);
+}
+
+BuiltComposition restyled(const BuiltComposition& shown, std::shared_ptr<const OverlayRenderer> overlay) {
+    BuiltComposition built = shown;
+    built.mapFetches.clear();
+    built.addMapFetches(*overlay);
+    built.restyledOverlay = std::move(overlay);
+    return built;
+}
+
+} // namespace
+
 BuiltComposition compare(const CompareRequest& request, std::stop_token stop, const Progress& progress) {
     if (!request.a || !request.b) throw VexaError::exportFailed("no rides to compare");
     throwIfStopped(stop);
@@ -128,6 +159,11 @@ BuiltComposition compare(const CompareRequest& request, std::stop_token stop, co
     const Ride& b = *request.b;
     const CompareTiming timing = compareTiming(request.alignment, request.mode, request.maxDuration);
     const double duration = timing.duration;
+    if (request.restyle && request.restyle->overlaySlot) {
+        BuiltComposition built = restyled(*request.restyle, overlayOf(request, timing));
+        progress(1);
+        return built;
+    }
 
     auto composition = std::make_shared<media::Composition>();
     media::CompositionTrack& videoA = composition->addTrack(media::MediaType::video);
@@ -145,17 +181,9 @@ BuiltComposition compare(const CompareRequest& request, std::stop_token stop, co
     progress(0.4);
     throwIfStopped(stop);
 
-    CompareOverlayInput input;
-    input.a = &a;
-    input.b = &b;
-    input.mapA = &timing.a;
-    input.mapB = &timing.b;
-    input.lanes = compareLanes(request.renderSize, request.layout);
-    input.layout = request.layout;
-    input.names = request.names;
-    input.alignment = &request.alignment;
-    auto overlay =
-        compareOverlay(input, request.overlay, request.renderSize, request.safeInsets, request.maps);
+    const CompareLanes lanes = compareLanes(request.renderSize, request.layout);
+    auto overlay = overlayOf(request, timing);
+    auto slot = std::make_shared<OverlaySlot>(overlay);
     progress(0.8);
     throwIfStopped(stop);
 
@@ -169,7 +197,7 @@ BuiltComposition compare(const CompareRequest& request, std::stop_token stop, co
     for (size_t i = 0; i < rides.size(); ++i) {
         RenderPlan::Lane lane;
         lane.trackID = trackIDs[i];
-        lane.rect = input.lanes.lanes[i];
+        lane.rect = lanes.lanes[i];
         lane.orientation = rides[i]->orientation();
         lane.framing = std::make_shared<FramingRef>(framings[i]);
         lane.adjust = std::make_shared<AdjustRef>(adjustments[i]);
@@ -181,8 +209,8 @@ BuiltComposition compare(const CompareRequest& request, std::stop_token stop, co
         lanePlace.adjust = lane.adjust;
         geometry.push_back(lanePlace);
     }
-    plan->overlays = {RenderPlan::TimedOverlay::always(overlay)};
-    plan->dividers = {input.lanes.divider};
+    plan->overlays = {RenderPlan::TimedOverlay::always(slot)};
+    plan->dividers = {lanes.divider};
     if (request.overlay.logo)
         if (auto placed = LogoPainter::place(*request.overlay.logo, request.renderSize, request.safeInsets))
             plan->logo = RenderPlan::Logo{std::move(placed->image), placed->rect};
@@ -205,6 +233,7 @@ BuiltComposition compare(const CompareRequest& request, std::stop_token stop, co
     built.frameRate = 1 / frame.seconds();
     built.lanes = std::move(geometry);
     built.addMapFetches(*overlay);
+    built.overlaySlot = std::move(slot);
     progress(1);
     return built;
 }

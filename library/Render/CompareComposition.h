@@ -74,6 +74,10 @@ struct CompareRequest {
     std::pair<Framing, Framing> framings{Framing::centered(), Framing::centered()};
     std::pair<ImageAdjustments, ImageAdjustments> adjustments = {};
     std::shared_ptr<const SnapshotProvider> maps = {};
+    // The comparison on screen, built from this request but for the names and the
+    // overlay's widgets (the logo the same): its tracks and video composition are
+    // kept, and only the overlay is drawn anew, for its slot to take when shown.
+    std::shared_ptr<const BuiltComposition> restyle = {};
 };
 
 // Both rides in their lanes with one overlay, timed by the mode. Position-locked

@@ -12,24 +12,24 @@ namespace vexa {
 
 namespace {
 
-using Bytes = std::span<const std::uint8_t>;
+using ByteSpan = std::span<const std::uint8_t>;
 using Range = MP4Reader::Range;
 
-std::string fourCC(Bytes bytes) {
+std::string fourCC(ByteSpan bytes) {
     return format::utf8WithReplacement(bytes.first(std::min<std::size_t>(4, bytes.size())));
 }
 
 std::string fourCC(std::uint32_t type) {
     const std::array<std::uint8_t, 4> bytes{std::uint8_t(type >> 24), std::uint8_t(type >> 16),
                                             std::uint8_t(type >> 8), std::uint8_t(type)};
-    return fourCC(Bytes(bytes));
+    return fourCC(ByteSpan(bytes));
 }
 
-format::ByteReader readerOver(Bytes bytes, Range range) {
+format::ByteReader readerOver(ByteSpan bytes, Range range) {
     return format::ByteReader(bytes.subspan(range.lowerBound, range.size()));
 }
 
-std::optional<Range> childOf(Bytes bytes, Range range, std::initializer_list<std::string_view> path) {
+std::optional<Range> childOf(ByteSpan bytes, Range range, std::initializer_list<std::string_view> path) {
     return MP4Reader::child(bytes, range, std::span(path.begin(), path.size()));
 }
 
@@ -126,7 +126,7 @@ std::optional<std::uint32_t> versionedField(format::ByteReader r, std::size_t of
 
 } // namespace
 
-std::vector<MP4Reader::Box> MP4Reader::boxes(Bytes bytes, Range range) {
+std::vector<MP4Reader::Box> MP4Reader::boxes(ByteSpan bytes, Range range) {
     const std::size_t end = std::min(range.upperBound, bytes.size());
     if (range.lowerBound >= end) return {};
     std::vector<Box> result;
@@ -138,7 +138,7 @@ std::vector<MP4Reader::Box> MP4Reader::boxes(Bytes bytes, Range range) {
     return result;
 }
 
-std::optional<MP4Reader::Range> MP4Reader::child(Bytes bytes, Range range,
+std::optional<MP4Reader::Range> MP4Reader::child(ByteSpan bytes, Range range,
                                                  std::span<const std::string_view> path) {
     Range current = range;
     for (const std::string_view type : path) {
@@ -151,7 +151,7 @@ std::optional<MP4Reader::Range> MP4Reader::child(Bytes bytes, Range range,
     return current;
 }
 
-std::vector<MP4Track> MP4Reader::parseMoov(Bytes moov) {
+std::vector<MP4Track> MP4Reader::parseMoov(ByteSpan moov) {
     std::vector<MP4Track> tracks;
     for (const Box& box : boxes(moov, {0, moov.size()}))
         if (box.type == "trak")
@@ -159,7 +159,7 @@ std::vector<MP4Track> MP4Reader::parseMoov(Bytes moov) {
     return tracks;
 }
 
-std::optional<MP4Track> MP4Reader::parseTrak(Bytes moov, Range trak) {
+std::optional<MP4Track> MP4Reader::parseTrak(ByteSpan moov, Range trak) {
     const auto tkhd = childOf(moov, trak, {"tkhd"});
     const auto mdia = childOf(moov, trak, {"mdia"});
     if (!tkhd || !mdia) return std::nullopt;

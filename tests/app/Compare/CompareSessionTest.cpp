@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vexa::app::compare {
@@ -235,6 +236,45 @@ TEST_F(CompareSessionTest, ARebuildWhilePlayingKeepsTheTimeAndTheRate) {
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return player_->isPlaying() && player_->time() > installedAt; }, 10000));
     EXPECT_DOUBLE_EQ(player_->rate(), 1.0);
+}
+
+TEST_F(CompareSessionTest, ANewNameOrWidgetRedrawsOverTheTracksThePlayerHasAndOtherChangesReplaceThem) {
+    open();
+    choosePair();
+    waitForBuild();
+    settle();
+    struct Case {
+        const char* change;
+        std::function<void(AppModel&)> apply;
+        bool keepsItem;
+    } cases[] = {
+        {"widgets",
+         [](AppModel& m) {
+             OverlayConfig overlay = m.overlay();
+             overlay.widgets = {WidgetKind::label};
+             m.setOverlay(overlay);
+         },
+         true},
+        {"name A", [](AppModel& m) { m.setNameA("Annabelle"); }, true},
+        {"name B", [](AppModel& m) { m.setNameB("Bo"); }, true},
+        {"mode", [](AppModel& m) { m.setCompareMode(CompareMode::positionLocked); }, false},
+        {"name and sound together",
+         [](AppModel& m) {
+             m.setNameA("Ann");
+             m.setCompareAudio(CompareAudio::none);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        const auto built = session_->built();
+        const auto item = player_->player().currentItem();
+        const auto frame = player_->frame();
+        c.apply(model_);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session_->built() != built; }, 20000)) << c.change;
+        EXPECT_EQ(player_->player().currentItem() == item, c.keepsItem) << c.change;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return player_->frame() != frame; }, 20000)) << c.change;
+        settle();
+    }
 }
 
 TEST_F(CompareSessionTest, OffScreenNothingRealigns) {

@@ -4,6 +4,7 @@
 #include "Render/CompareComposition.h"
 #include "Render/MontageComposition.h"
 #include "Render/OverlayInstruction.h"
+#include "Render/OverlaySlot.h"
 #include "Render/SingleComposition.h"
 #include "Widgets/OverlayLayout.h"
 #include "support/EastboundRide.h"
@@ -34,7 +35,10 @@ RideAlignment sameStart(double length) {
 const OverlayRenderer& overlayOf(const BuiltComposition& built) {
     const auto& instruction =
         dynamic_cast<const OverlayInstruction&>(*built.videoComposition->instructions().front());
-    return dynamic_cast<const OverlayRenderer&>(*instruction.plan()->overlays.front().renderer);
+    const OverlaySource* overlay = instruction.plan()->overlays.front().renderer.get();
+    // A comparison draws its overlay through a swappable slot, which keeps it.
+    if (const auto* slot = dynamic_cast<const OverlaySlot*>(overlay)) overlay = slot->overlay().get();
+    return dynamic_cast<const OverlayRenderer&>(*overlay);
 }
 
 // A map picture that never comes until it is told to stop.

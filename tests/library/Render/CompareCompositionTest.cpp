@@ -237,6 +237,43 @@ TEST(CompareComposition, TheSoundChoiceHoldsExceptThatPositionLockedPlaysA) {
     EXPECT_EQ(shown(*early.composition->track(2), 1.5), (std::pair<std::string, double>{"b.mp4", 1.5}));
 }
 
+TEST(CompareComposition, ARestyleKeepsTheTracksAndDrawsTheNewNamesOnceTaken) {
+    CompositionFactory::CompareRequest request;
+    request.a = chapteredRide({10});
+    request.b = chapteredRide({10});
+    request.alignment = alignment(0, 10, 0, 10);
+    request.renderSize = {640, 360};
+    request.overlay.widgets = {WidgetKind::label};
+    request.names = {"A", "B"};
+    const auto shown = std::make_shared<const BuiltComposition>(CompositionFactory::compare(request));
+    ASSERT_TRUE(shown->overlaySlot);
+    const auto drawn = [&] {
+        std::vector<int64_t> widths;
+        for (const WidgetImage& widget : shown->overlaySlot->render(1))
+            widths.push_back(widget.image->width());
+        return widths;
+    };
+    const auto before = drawn();
+    const auto firstOverlay = shown->overlaySlot->overlay();
+
+    request.names = {"Annabelle", "B"};
+    request.restyle = shown;
+    const BuiltComposition restyled = CompositionFactory::compare(request);
+    EXPECT_TRUE(restyled.drawsTheSameTracksAs(*shown));
+    EXPECT_EQ(restyled.overlaySlot, shown->overlaySlot);
+    EXPECT_EQ(shown->overlaySlot->overlay(), firstOverlay); // nothing changes before it is shown
+    restyled.takeOverlay();
+    EXPECT_EQ(shown->overlaySlot->overlay(), restyled.restyledOverlay);
+    const auto after = drawn();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_GT(after[0], before[0]); // the longer name's label
+    EXPECT_EQ(after[1], before[1]);
+
+    // Without a composition to restyle, a build makes its own tracks.
+    request.restyle = nullptr;
+    EXPECT_FALSE(CompositionFactory::compare(request).drawsTheSameTracksAs(*shown));
+}
+
 TEST(CompareComposition, SubtitleWritesTheRideTimeOrFallsBackToTheName) {
     EXPECT_EQ(CompositionFactory::subtitle(*chapteredRide({10}), 5, "en_US", "UTC"), "Morning loop");
     Ride::Fields fields;
