@@ -210,13 +210,15 @@ int main(int argc, char* argv[]) {
                 percentile95(crops), view.session().built() == built ? "no" : "yes");
 
     // A rename: until the preview shows it, at the same playing time.
+    // Paused, the picture changes only for the new composition; its frame may come
+    // with the composition's installing, so the wait starts before.
     const double before = view.player().time();
+    const auto unnamed = view.player().frame();
     QElapsedTimer timer;
     timer.start();
     model.setNameA("Ann");
     runUntil([&] { return view.session().built() != built; }, 10000, "the renamed preview");
-    const auto renamed = view.player().frame();
-    runUntil([&] { return view.player().frame() != renamed; }, 10000, "its frame");
+    runUntil([&] { return view.player().frame() != unnamed; }, 10000, "its frame");
     std::printf("rename in the preview: %.0f ms (target under 350 ms), time %.2f s before, %.2f s after\n",
                 msSince(timer), before, view.player().time());
 

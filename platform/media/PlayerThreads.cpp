@@ -178,7 +178,9 @@ void Player::Engine::fetchLoop() {
         try {
             auto instruction = video.instructionAt(time);
             if (instruction) {
-                fetched.request = state->frames->request(time, std::move(instruction), video.renderSize());
+                // Frames streaming past skip what cannot be seen at their pace.
+                fetched.request = state->frames->request(time, std::move(instruction), video.renderSize(), {},
+                                                         FrameForm::picture, DecodeQuality::fast);
                 fetched.request.preview = true;
             }
         } catch (const std::exception& e) {
