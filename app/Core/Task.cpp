@@ -1,7 +1,9 @@
 #include "app/Core/Task.h"
 
 #include "app/Core/TsanHandoff.h"
+#include "platform/concurrency/ThreadPriority.h"
 #include "platform/concurrency/UsableCores.h"
+#include "platform/concurrency/WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -87,15 +89,19 @@ namespace {
 // from the last write before it leaves to the first read where it arrives.
 class QueuedWork final : public QRunnable {
   public:
-    explicit QueuedWork(std::function<void()> body) : body_(std::move(body)) {}
+    QueuedWork(std::function<void()> body, int niceness) : body_(std::move(body)), niceness_(niceness) {}
 
     void run() override {
         handOffAcquire(this);
+        // Each pool's threads run its work only, so once per thread is enough.
+        thread_local const bool lowered = (concurrency::lowerThreadPriority(niceness_), true);
+        (void)lowered;
         body_();
     }
 
   private:
     std::function<void()> body_;
+    int niceness_;
 };
 
 class Reply final : public QEvent {
@@ -169,6 +175,9 @@ QThreadPool& pool(TaskPool which) {
         QThreadPool::globalInstance()->setMaxThreadCount(cores);
         quickPool().setMaxThreadCount(cores);
         longIOPool().setMaxThreadCount(std::clamp(cores / 2, 2, 4));
+        // The row-band workers serve the preview's playback too: started here, from the
+        // main thread, they keep its priority rather than a task thread's lower one.
+        concurrency::WorkerPool::shared();
         return true;
     }();
     (void)sized;
@@ -190,7 +199,9 @@ bool Task::isRunning() const {
 }
 
 void queueTask(TaskPool which, std::function<void()> body) {
-    auto* work = new QueuedWork(std::move(body));
+    // Background work gives way to the window when the cores are busy: a paint waits on
+    // Qt's own pool threads, which would otherwise share the cores evenly with ours.
+    auto* work = new QueuedWork(std::move(body), which == TaskPool::longIO ? 10 : 5);
     handOffRelease(work);
     pool(which).start(work);
 }

@@ -1,6 +1,7 @@
 #include "app/Core/Task.h"
 
 #include "app/support/TaskDrain.h"
+#include "platform/concurrency/ThreadPriority.h"
 
 #include <QThread>
 #include <future>
@@ -36,6 +37,21 @@ TEST(Task, ValueArrivesOnTheMainThread) {
     EXPECT_EQ(replyThread, QCoreApplication::instance()->thread());
     EXPECT_NE(workThread, replyThread);
     EXPECT_FALSE(task.isRunning());
+}
+
+TEST(Task, WorkGivesWayToTheWindowThread) {
+    const int window = concurrency::threadNiceValue();
+    for (const TaskPool pool : {TaskPool::quick, TaskPool::longIO}) {
+        QObject owner;
+        std::optional<int> nice;
+        runTask(
+            &owner, {.pool = pool}, [] { return concurrency::threadNiceValue(); },
+            [&](TaskOutcome<int> outcome) { nice = outcome.value; });
+        drainTasks();
+        ASSERT_TRUE(nice);
+        EXPECT_GT(*nice, window);
+    }
+    EXPECT_EQ(concurrency::threadNiceValue(), window);
 }
 
 TEST(Task, ExceptionsBecomeTheErrorText) {
