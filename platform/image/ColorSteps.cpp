@@ -23,6 +23,9 @@ namespace {
 // How many times over an error of the tone mask reaches the colour: its gain
 // of up to 1.5 stops is steep in the mask.
 constexpr double toneMaskWeight = 6;
+// Pixels every step runs on before the next step starts, so they stay in the
+// first-level cache from the first step to the last.
+constexpr int runPixels = 256;
 } // namespace
 
 ColorSteps::ColorSteps(const ColorChain& chain, int width, int height)
@@ -276,12 +279,12 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
         else
             blurred[i] = readGrid(blur, y, row, row.grids.get() + static_cast<size_t>(step.blur) * w_);
     }
-    // The vignette, when it runs, is the last step.
-    const VignetteRow edge =
-        from < to && steps_[to - 1].kind == StepKind::vignette ? vignetteRow(y) : VignetteRow{};
-    constexpr int run = 256;
-    for (int x0 = 0; x0 < w; x0 += run) {
-        const int x1 = std::min(w, x0 + run);
+    // The vignette, when it runs, is the last step; kept factors need no spans.
+    const VignetteRow edge = from < to && steps_[to - 1].kind == StepKind::vignette && !vignetteQuarter_
+                                 ? vignetteRow(y)
+                                 : VignetteRow{};
+    for (int x0 = 0; x0 < w; x0 += runPixels) {
+        const int x1 = std::min(w, x0 + runPixels);
         float* __restrict red = row.r.get();
         float* __restrict green = row.g.get();
         float* __restrict blue = row.b.get();
@@ -523,8 +526,9 @@ void ColorSteps::keepVignetteQuarter(std::vector<float>& factors, std::array<flo
                 float* row = factors.data() + static_cast<size_t>(y) * quarterWidth;
                 std::fill(row, row + quarterWidth, 1.0f);
                 const VignetteRow edge = vignetteRow(y);
-                for (int x0 = 0; x0 < quarterWidth; x0 += 256)
-                    vignette(edge, row, green.data(), blue.data(), x0, std::min(quarterWidth, x0 + 256));
+                for (int x0 = 0; x0 < quarterWidth; x0 += runPixels)
+                    vignette(edge, row, green.data(), blue.data(), x0,
+                             std::min(quarterWidth, x0 + runPixels));
             }
         });
         look = now;
