@@ -166,6 +166,7 @@ int main(int argc, char* argv[]) {
     const QString copiedFolder = model.posts().folder(posts[3]);
     QDir().mkpath(copiedFolder);
     QFile::copy(video, copiedFolder + QStringLiteral("/video.mp4"));
+    stalls.skip(); // copying the movie is the benchmark's own wait
     project.edit(copied, [](PublishPost& p) { p.videoFile = "video.mp4"; });
     QCoreApplication::processEvents();
     if (const auto first = showStill(copied))

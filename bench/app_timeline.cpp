@@ -201,6 +201,7 @@ int main(int argc, char* argv[]) {
         runUntil([&] { return view.player().frame() != frame; }, 10000, "a picked card");
         picks.push_back(msSince(timer));
         pickPeers.push_back(bench::ffmpegSeekAndDecode(files.front(), sourceTime(clip.start)));
+        stalls.skip(); // before the next wait lets the timer count the peer's run as a stall
         // Half a second into the dissolve that brings this clip in.
         inside.push_back(seekTime(view, reordered.start(i).value_or(0) + 0.5));
         insidePeers.push_back(bench::ffmpegSeekAndDecode(files.front(), sourceTime(clip.start + 0.5)));

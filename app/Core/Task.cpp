@@ -1,7 +1,9 @@
 #include "app/Core/Task.h"
 
 #include "app/Core/TsanHandoff.h"
+#include "platform/concurrency/ThreadPriority.h"
 #include "platform/concurrency/UsableCores.h"
+#include "platform/concurrency/WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,6 +12,8 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <latch>
+#include <memory>
 
 namespace vexa::app {
 
@@ -87,15 +91,19 @@ namespace {
 // from the last write before it leaves to the first read where it arrives.
 class QueuedWork final : public QRunnable {
   public:
-    explicit QueuedWork(std::function<void()> body) : body_(std::move(body)) {}
+    QueuedWork(std::function<void()> body, int niceness) : body_(std::move(body)), niceness_(niceness) {}
 
     void run() override {
         handOffAcquire(this);
+        // Each pool's threads run its work only, so once per thread is enough.
+        thread_local const bool lowered = (concurrency::lowerThreadPriority(niceness_), true);
+        (void)lowered;
         body_();
     }
 
   private:
     std::function<void()> body_;
+    int niceness_;
 };
 
 class Reply final : public QEvent {
@@ -161,6 +169,15 @@ QThreadPool& quickPool() {
     return pool;
 }
 
+// Starts `count` threads in `pool` that stay: each first task waits until all have started,
+// so none can take two.
+void startEveryThread(QThreadPool& pool, int count) {
+    pool.setExpiryTimeout(-1);
+    auto started = std::make_shared<std::latch>(count);
+    for (int i = 0; i < count; ++i)
+        pool.start([started] { started->arrive_and_wait(); });
+}
+
 // Each pool sized from the cores this process may use, not the machine's:
 // on 2 allowed cores a guess from the machine would start a thread for each of 8.
 QThreadPool& pool(TaskPool which) {
@@ -169,6 +186,11 @@ QThreadPool& pool(TaskPool which) {
         QThreadPool::globalInstance()->setMaxThreadCount(cores);
         quickPool().setMaxThreadCount(cores);
         longIOPool().setMaxThreadCount(std::clamp(cores / 2, 2, 4));
+        // Threads keep the priority of the thread that starts them. The row-band workers serve
+        // the preview's playback, and Qt's pool does the fills a paint waits for: both are
+        // started here, from the main thread, and kept, so no lower task thread starts them.
+        concurrency::WorkerPool::shared();
+        startEveryThread(*QThreadPool::globalInstance(), cores);
         return true;
     }();
     (void)sized;
@@ -190,7 +212,9 @@ bool Task::isRunning() const {
 }
 
 void queueTask(TaskPool which, std::function<void()> body) {
-    auto* work = new QueuedWork(std::move(body));
+    // Background work gives way to the window when the cores are busy: a paint waits on
+    // Qt's own pool threads, which would otherwise share the cores evenly with ours.
+    auto* work = new QueuedWork(std::move(body), which == TaskPool::longIO ? 10 : 5);
     handOffRelease(work);
     pool(which).start(work);
 }

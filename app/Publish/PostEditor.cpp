@@ -75,12 +75,13 @@ void PostEditor::refresh() {
     }
     refreshing_ = true;
     do {
+        // Asking for facts announces that they are loading: drawn here, not in a second pass.
+        keepFactsFresh(post_->get());
         again_ = false;
         const PublishPost post = post_->get();
         const ResolvedPost resolved = post_->model().resolved(post);
         for (PostSection* section : sections_)
             section->refresh(post, resolved);
-        keepFactsFresh(post);
     } while (again_);
     refreshing_ = false;
 }

@@ -1,5 +1,7 @@
 #include "platform/format/DateTimeFormat.h"
 
+#include "platform/format/ThreadFormatters.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -34,6 +36,15 @@ std::string format(icu::DateFormat* formatter, Instant instant, const std::strin
     return utf8(text);
 }
 
+std::unique_ptr<icu::DateFormat> makePatternFormat(std::string_view pattern, const std::string& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto formatter = std::make_unique<icu::SimpleDateFormat>(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size()))),
+        icu::Locale::createCanonical(locale.c_str()), status);
+    if (U_FAILURE(status)) return nullptr;
+    return formatter;
+}
+
 } // namespace
 
 std::string formatDateTime(Instant instant, DateStyle date, TimeStyle time, const std::string& locale,
@@ -42,19 +53,19 @@ std::string formatDateTime(Instant instant, DateStyle date, TimeStyle time, cons
     const auto timeStyle = time == TimeStyle::shortTime  ? icu::DateFormat::kShort
                            : time == TimeStyle::standard ? icu::DateFormat::kMedium
                                                          : icu::DateFormat::kNone;
-    std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateTimeInstance(
-        dateStyle, timeStyle, icu::Locale::createCanonical(locale.c_str())));
-    return format(formatter.get(), instant, timeZone);
+    const std::string key = std::to_string(dateStyle) + " " + std::to_string(timeStyle) + " " + locale;
+    icu::DateFormat* formatter = threadFormatter<icu::DateFormat>(key, [&] {
+        return std::unique_ptr<icu::DateFormat>(icu::DateFormat::createDateTimeInstance(
+            dateStyle, timeStyle, icu::Locale::createCanonical(locale.c_str())));
+    });
+    return format(formatter, instant, timeZone);
 }
 
 std::string formatPattern(Instant instant, std::string_view pattern, const std::string& locale,
                           const std::string& timeZone) {
-    UErrorCode status = U_ZERO_ERROR;
-    auto formatter = std::make_unique<icu::SimpleDateFormat>(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size()))),
-        icu::Locale::createCanonical(locale.c_str()), status);
-    if (U_FAILURE(status)) return "";
-    return format(formatter.get(), instant, timeZone);
+    icu::DateFormat* formatter = threadFormatter<icu::DateFormat>(
+        "pattern " + locale + " " + std::string(pattern), [&] { return makePatternFormat(pattern, locale); });
+    return format(formatter, instant, timeZone);
 }
 
 bool isKnownTimeZone(const std::string& identifier) {

@@ -1,6 +1,7 @@
 #include "platform/format/NumberFormat.h"
 
 #include "platform/format/FixedNumber.h"
+#include "platform/format/ThreadFormatters.h"
 
 #include <memory>
 #include <unicode/locid.h>
@@ -9,13 +10,24 @@
 
 namespace vexa::format {
 
-std::string wholeNumber(long long value) {
-    // A formatter per call: nothing is shared between threads.
+namespace {
+
+std::unique_ptr<icu::NumberFormat> makeNumberFormat(const icu::Locale& locale, int fractionDigits) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> formatter(
-        icu::NumberFormat::createInstance(icu::Locale::getDefault(), status));
-    if (U_FAILURE(status) || !formatter) return std::to_string(value);
-    formatter->setMaximumFractionDigits(0);
+    std::unique_ptr<icu::NumberFormat> formatter(icu::NumberFormat::createInstance(locale, status));
+    if (U_FAILURE(status) || !formatter) return nullptr;
+    formatter->setMinimumFractionDigits(fractionDigits);
+    formatter->setMaximumFractionDigits(fractionDigits);
+    return formatter;
+}
+
+} // namespace
+
+std::string wholeNumber(long long value) {
+    const icu::Locale& locale = icu::Locale::getDefault();
+    icu::NumberFormat* formatter = threadFormatter<icu::NumberFormat>(
+        std::string("whole ") + locale.getName(), [&] { return makeNumberFormat(locale, 0); });
+    if (!formatter) return std::to_string(value);
     icu::UnicodeString text;
     formatter->format(static_cast<int64_t>(value), text);
     std::string out;
@@ -24,12 +36,11 @@ std::string wholeNumber(long long value) {
 }
 
 std::string decimal(double value, int fractionDigits, const std::string& locale) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> formatter(
-        icu::NumberFormat::createInstance(icu::Locale::createCanonical(locale.c_str()), status));
-    if (U_FAILURE(status) || !formatter) return fixed(value, fractionDigits);
-    formatter->setMinimumFractionDigits(fractionDigits);
-    formatter->setMaximumFractionDigits(fractionDigits);
+    icu::NumberFormat* formatter =
+        threadFormatter<icu::NumberFormat>(std::to_string(fractionDigits) + " " + locale, [&] {
+            return makeNumberFormat(icu::Locale::createCanonical(locale.c_str()), fractionDigits);
+        });
+    if (!formatter) return fixed(value, fractionDigits);
     icu::UnicodeString text;
     formatter->format(value, text);
     std::string out;

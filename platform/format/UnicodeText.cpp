@@ -1,5 +1,6 @@
 #include "platform/format/UnicodeText.h"
 
+#include <algorithm>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
@@ -82,6 +83,17 @@ template <typename Strip> std::string_view trim(std::string_view text, Strip str
     return text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
 }
 
+// Making a character iterator loads ICU's rules, about a millisecond; a clone shares them.
+std::unique_ptr<icu::BreakIterator> characterIterator() {
+    thread_local const std::unique_ptr<icu::BreakIterator> prototype = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
+    return prototype ? std::unique_ptr<icu::BreakIterator>(prototype->clone()) : nullptr;
+}
+
 // A character iterator over UTF-8 text, or none when ICU cannot make one.
 struct Characters {
     UText* text = nullptr;
@@ -91,11 +103,8 @@ struct Characters {
         UErrorCode status = U_ZERO_ERROR;
         text = utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
         if (U_FAILURE(status)) return;
-        iterator.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) {
-            iterator.reset();
-            return;
-        }
+        iterator = characterIterator();
+        if (!iterator) return;
         iterator->setText(text, status);
         if (U_FAILURE(status)) iterator.reset();
     }
@@ -125,6 +134,16 @@ std::string_view trimSpacesAndTabs(std::string_view text) {
 std::vector<std::string_view> graphemes(std::string_view text) {
     std::vector<std::string_view> pieces;
     if (text.empty()) return pieces;
+    // In ASCII every byte is a character but a CR before an LF.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        pieces.reserve(text.size());
+        for (size_t at = 0; at < text.size();) {
+            const size_t length = text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+            pieces.push_back(text.substr(at, length));
+            at += length;
+        }
+        return pieces;
+    }
     Characters characters(text);
     if (!characters.iterator) {
         pieces.push_back(text);

@@ -1,8 +1,10 @@
 #include "app/Core/Task.h"
 
 #include "app/support/TaskDrain.h"
+#include "platform/concurrency/ThreadPriority.h"
 
 #include <QThread>
+#include <QThreadPool>
 #include <future>
 #include <gtest/gtest.h>
 #include <latch>
@@ -36,6 +38,35 @@ TEST(Task, ValueArrivesOnTheMainThread) {
     EXPECT_EQ(replyThread, QCoreApplication::instance()->thread());
     EXPECT_NE(workThread, replyThread);
     EXPECT_FALSE(task.isRunning());
+}
+
+TEST(Task, WorkGivesWayToTheWindowThread) {
+    const int window = concurrency::threadNiceValue();
+    for (const TaskPool pool : {TaskPool::quick, TaskPool::longIO}) {
+        QObject owner;
+        std::optional<int> nice;
+        runTask(
+            &owner, {.pool = pool}, [] { return concurrency::threadNiceValue(); },
+            [&](TaskOutcome<int> outcome) { nice = outcome.value; });
+        drainTasks();
+        ASSERT_TRUE(nice);
+        EXPECT_GT(*nice, window);
+    }
+    EXPECT_EQ(concurrency::threadNiceValue(), window);
+
+    // Qt's pool does the fills a paint waits for, also when work scales or paints an image.
+    QObject owner;
+    std::optional<int> fills;
+    runTask(
+        &owner,
+        [] {
+            std::promise<int> nice;
+            QThreadPool::globalInstance()->start([&] { nice.set_value(concurrency::threadNiceValue()); });
+            return nice.get_future().get();
+        },
+        [&](TaskOutcome<int> outcome) { fills = outcome.value; });
+    drainTasks();
+    EXPECT_EQ(fills, window);
 }
 
 TEST(Task, ExceptionsBecomeTheErrorText) {
