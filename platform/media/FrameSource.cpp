@@ -31,7 +31,7 @@ class FrameSource::Cache {
   public:
     // `servesUntil`: the end of the segment, in composition time, the frame is shown in.
     VideoFrame frame(const std::filesystem::path& file, int32_t trackID, MediaTime time,
-                     MediaTime servesUntil, std::stop_token stop, FrameForm form, DecodeQuality quality) {
+                     MediaTime servesUntil, std::stop_token stop, FrameForm form) {
         std::shared_ptr<Slot> slot = acquire({file, trackID}, time, servesUntil, stop);
         if (!slot) return {};
         struct Release {
@@ -48,7 +48,6 @@ class FrameSource::Cache {
                 throw;
             }
         }
-        slot->decoder->setQuality(quality);
         const bool reused = slot->last && slot->last->contains(time);
         std::optional<VideoFrame> frame = slot->decoder->frameAt(time, SeekAccuracy::exact, form);
         if (!frame) {
@@ -179,19 +178,17 @@ std::shared_ptr<const image::Image> FrameSource::frame(int32_t trackID, MediaTim
     return frame(trackID, t, stop, FrameForm::picture).image;
 }
 
-VideoFrame FrameSource::frame(int32_t trackID, MediaTime t, std::stop_token stop, FrameForm form,
-                              DecodeQuality quality) {
+VideoFrame FrameSource::frame(int32_t trackID, MediaTime t, std::stop_token stop, FrameForm form) {
     const CompositionTrack* track = composition_->track(trackID);
     if (!track || track->mediaType() != MediaType::video) return {};
     const CompositionSegment* segment = track->segmentAt(t);
     if (!segment || segment->isEmpty()) return {};
     return cache_->frame(segment->source->file, segment->source->trackID, *segment->sourceTime(t),
-                         segment->target.endExclusive(), stop, form, quality);
+                         segment->target.endExclusive(), stop, form);
 }
 
 CompositionRequest FrameSource::request(MediaTime t, std::shared_ptr<const VideoInstruction> instruction,
-                                        RenderSize renderSize, std::stop_token stop, FrameForm form,
-                                        DecodeQuality quality) {
+                                        RenderSize renderSize, std::stop_token stop, FrameForm form) {
     CompositionRequest request{t, std::move(instruction), renderSize, {}, {}};
     if (!request.instruction) return request;
     for (const int32_t trackID : request.instruction->requiredSourceTrackIDs()) {
@@ -205,10 +202,10 @@ CompositionRequest FrameSource::request(MediaTime t, std::shared_ptr<const Video
     std::vector<VideoFrame> frames(request.sourceFrames.size());
     concurrency::TaskGroup others(stop);
     for (size_t i = 1; i < frames.size(); ++i)
-        others.run([this, &request, &frames, i, t, stop, form, quality] {
-            frames[i] = frame(request.sourceFrames[i].first, t, stop, form, quality);
+        others.run([this, &request, &frames, i, t, stop, form] {
+            frames[i] = frame(request.sourceFrames[i].first, t, stop, form);
         });
-    if (!frames.empty()) frames[0] = frame(request.sourceFrames[0].first, t, stop, form, quality);
+    if (!frames.empty()) frames[0] = frame(request.sourceFrames[0].first, t, stop, form);
     others.wait();
     for (size_t i = 0; i < frames.size(); ++i)
         if (frames[i].planes)

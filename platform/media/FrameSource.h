@@ -36,18 +36,15 @@ class FrameSource {
     // compositor draws what it has). Throws MediaError when a source cannot be decoded.
     // With FrameForm::planes, frames already in the encoder's form come as
     // their planes, in `sourcePlanes`.
-    // Playback asks for DecodeQuality::fast frames.
     CompositionRequest request(MediaTime t, std::shared_ptr<const VideoInstruction> instruction,
                                RenderSize renderSize, std::stop_token stop = {},
-                               FrameForm form = FrameForm::picture,
-                               DecodeQuality quality = DecodeQuality::exact);
+                               FrameForm form = FrameForm::picture);
 
     // The frame of composition track `trackID` at composition time `t`, or none.
     // Throws MediaError when the source file cannot be opened or decoded.
     std::shared_ptr<const image::Image> frame(int32_t trackID, MediaTime t, std::stop_token stop = {});
     // The same as a picture or planes (see VideoDecoder's FrameForm); image and planes none for no frame.
-    VideoFrame frame(int32_t trackID, MediaTime t, std::stop_token stop, FrameForm form,
-                     DecodeQuality quality = DecodeQuality::exact);
+    VideoFrame frame(int32_t trackID, MediaTime t, std::stop_token stop, FrameForm form);
 
     // The caller asks for nothing before `t` from now on (an export moving
     // forward): closes the idle decoders whose last frame came from a segment

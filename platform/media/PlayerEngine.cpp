@@ -23,9 +23,8 @@ std::shared_ptr<const image::Image> Player::Engine::fittedInto(std::shared_ptr<c
     const int width = std::max(1, static_cast<int>(std::lround(frame->width() * scale)));
     const int height = std::max(1, static_cast<int>(std::lround(frame->height() * scale)));
     if (width == frame->width() && height == frame->height()) return frame;
-    auto fitted = fitted_.take(width, height);
-    image::scale(image::view(*frame), image::mutableView(*fitted), image::ScaleFilter::box);
-    return fitted;
+    return std::make_shared<image::Image>(
+        image::scaled(image::view(*frame), width, height, image::ScaleFilter::box));
 }
 
 Player::Engine::Engine(FrameSink& sink, AudioOutput* audioOutput)

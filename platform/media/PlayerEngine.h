@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/image/FramePool.h"
 #include "platform/media/Compositor.h"
 #include "platform/media/DeferredCalls.h"
 #include "platform/media/FramePacing.h"
@@ -51,8 +50,8 @@ class Player::Engine {
 
     // Shared by the two halves: the time of the steady clock, and a frame fitted into the view's bounds.
     static double steadySeconds();
-    std::shared_ptr<const image::Image> fittedInto(std::shared_ptr<const image::Image> frame,
-                                                   std::optional<RenderSize> bounds);
+    static std::shared_ptr<const image::Image> fittedInto(std::shared_ptr<const image::Image> frame,
+                                                          std::optional<RenderSize> bounds);
 
   private:
     struct ItemState {
@@ -155,9 +154,6 @@ class Player::Engine {
     bool redrawPending_ = false;
     std::optional<Shown> shown_;
     std::optional<RenderSize> outputBounds_;
-    // Frames fitted to the view, reused once the view lets go: as many as wait
-    // composed ahead, the one shown and the one on its way.
-    image::FramePool fitted_{PlaybackQueue::composedCapacity + 2};
     Statistics statistics_;
 
     std::mutex presentMutex_;

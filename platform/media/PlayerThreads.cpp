@@ -178,9 +178,7 @@ void Player::Engine::fetchLoop() {
         try {
             auto instruction = video.instructionAt(time);
             if (instruction) {
-                // Frames streaming past skip what cannot be seen at their pace.
-                fetched.request = state->frames->request(time, std::move(instruction), video.renderSize(), {},
-                                                         FrameForm::picture, DecodeQuality::fast);
+                fetched.request = state->frames->request(time, std::move(instruction), video.renderSize());
                 fetched.request.preview = true;
             }
         } catch (const std::exception& e) {

@@ -57,7 +57,6 @@ struct VideoDecoder::Impl {
     AVStream* stream = nullptr;
     int width = 0, height = 0;
     MediaTime nominalDuration;
-    bool preview = false;
 
     std::deque<Decoded> ahead;      // decoded, not yet returned, in presentation order
     std::optional<Decoded> current; // last returned
@@ -230,9 +229,9 @@ VideoDecoder::VideoDecoder(const std::filesystem::path& file, int32_t trackID, O
                                  file);
     d.decoder.emplace(std::move(input), d.track.streamIndex, options.threadCount, file, "Decoding video");
     d.stream = &d.decoder->stream();
-    d.preview = options.preview;
     if (options.preview) {
-        setQuality(DecodeQuality::fast);
+        // Deblocking is invisible at preview sizes and costs a good part of the decode.
+        d.decoder->codec().skip_loop_filter = AVDISCARD_ALL;
         d.decoder->codec().flags2 |= AV_CODEC_FLAG2_FAST;
     }
     if (options.keyFramesOnly) d.decoder->decodeKeyFramesOnly();
@@ -250,12 +249,6 @@ const std::filesystem::path& VideoDecoder::file() const {
 const AssetTrack& VideoDecoder::track() const {
     return impl_->track;
 }
-void VideoDecoder::setQuality(DecodeQuality quality) {
-    Impl& d = *impl_;
-    d.decoder->codec().skip_loop_filter =
-        d.preview || quality == DecodeQuality::fast ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
-}
-
 int VideoDecoder::outputWidth() const {
     return impl_->width;
 }

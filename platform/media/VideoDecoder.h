@@ -38,11 +38,6 @@ enum class FrameForm {
     planes
 };
 
-// How closely decoding follows the stream. Frames that stream past in playback
-// may skip the deblocking filter, which cannot be seen at preview sizes and
-// costs a good part of the decode; a paused frame is decoded exactly.
-enum class DecodeQuality { exact, fast };
-
 // Decodes one video track of one file to BGRA frames, with FFmpeg's own
 // threads. Frames are pictures as stored (the display matrix is not applied).
 //
@@ -87,9 +82,6 @@ class VideoDecoder {
 
     // Positions the decoder so that nextFrame() returns the frame containing `time`.
     void seek(MediaTime time);
-
-    // From the next frame decoded; a preview decoder is always fast.
-    void setQuality(DecodeQuality quality);
 
   private:
     struct Impl;

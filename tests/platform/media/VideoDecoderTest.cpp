@@ -165,37 +165,6 @@ TEST(VideoDecoder, ScalesDownToTheRequestedSide) {
     EXPECT_EQ(test::frameIndexInImage(*frame->image), 5);
 }
 
-TEST(VideoDecoder, FastFramesSkipTheDeblockingAndExactOnesComeBackAfterASeek) {
-    test::TemporaryFolder folder;
-    test::TestMovie recipe;
-    recipe.frameCount = 10;
-    recipe.detailed = true;
-    recipe.crf = 40; // coarse enough to block, so the filter has work
-    const auto file = folder / "coarse.mp4";
-    test::writeTestMovie(file, recipe);
-    const MediaTime later = recipe.frameDuration * 6;
-    const auto pixels = [](const VideoFrame& frame) {
-        return std::vector<uint8_t>(frame.image->data(), frame.image->data() + frame.image->byteCount());
-    };
-    VideoDecoder reference(file, 0, {.threadCount = 1});
-    const auto exact = reference.frameAt(later);
-    ASSERT_TRUE(exact);
-
-    VideoDecoder decoder(file, 0, {.threadCount = 1});
-    decoder.setQuality(DecodeQuality::fast);
-    const auto fast = decoder.frameAt(later);
-    ASSERT_TRUE(fast);
-    EXPECT_EQ(test::frameIndexInImage(*fast->image), 6);
-    EXPECT_NE(pixels(*fast), pixels(*exact));
-
-    decoder.setQuality(DecodeQuality::exact);
-    const auto again = decoder.frameAt(MediaTime::zero());
-    ASSERT_TRUE(again);
-    const auto back = decoder.frameAt(later);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(pixels(*back), pixels(*exact));
-}
-
 TEST(VideoDecoder, CameraMovie) {
     VideoDecoder decoder(test::fixture("camera/karma.mp4"));
     const MediaTime fd(3003, 90000);
