@@ -174,10 +174,10 @@ void DetailChart::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(StatusColors::blue());
     for (const auto& piece : drawn.camera)
-        painter.drawPolygon(columnBand(columnSpans(piece), 1.4));
+        fillBand(painter, columnBand(columnSpans(piece), 1.4));
     painter.setBrush(StatusColors::green());
     for (const auto& piece : drawn.reference)
-        painter.drawPolygon(columnBand(columnSpans(piece), 2));
+        fillBand(painter, columnBand(columnSpans(piece), 2));
 }
 
 } // namespace vexa::app

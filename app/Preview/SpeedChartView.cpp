@@ -7,7 +7,6 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -147,19 +146,19 @@ void SpeedChartView::paintEvent(QPaintEvent*) {
         // A ride has more fixes than the chart has pixel columns: each column
         // is drawn as the span its fixes reach.
         const auto spans = columnSpans(points);
-        QPainterPath area;
-        area.moveTo(points.front().x(), plot.bottom());
+        const QPointF left(points.front().x(), plot.bottom());
+        const QPointF right(points.back().x(), plot.bottom());
+        Band area{{left}, {left, right}};
         for (const ColumnSpan& span : spans)
-            area.lineTo(span.x, span.low);
-        area.lineTo(points.back().x(), plot.bottom());
-        area.closeSubpath();
+            area.top.append({span.x, span.low});
+        area.top.append(right);
         // The soft fill needs no smoothing: the line drawn over it hides its edge, at half the cost.
         painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.fillPath(area, fill);
+        painter.setBrush(fill);
+        fillBand(painter, area);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
         painter.setBrush(inputs_.accent);
-        painter.drawPolygon(columnBand(spans, lineWidth));
+        fillBand(painter, columnBand(spans, lineWidth));
         first = end;
     }
 
