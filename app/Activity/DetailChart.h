@@ -1,9 +1,12 @@
 #pragma once
 
 #include "RideData/ActivityAligner.h"
+#include "app/Core/CachedLayer.h"
 
 #include <QWidget>
+#include <array>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace vexa::app {
@@ -48,9 +51,14 @@ class DetailChart : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     Inputs inputs_;
+    // The grid and the camera's line, which a drag leaves as they are unless the scale changes.
+    CachedLayer<std::tuple<std::optional<std::vector<double>>, std::optional<ActivityAligner::MatchKind>,
+                           double, std::array<double, 5>>>
+        cameraLayer_;
 };
 
 } // namespace vexa::app

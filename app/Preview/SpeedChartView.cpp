@@ -4,6 +4,7 @@
 #include "app/Core/ChartColumns.h"
 #include "app/Style/StatusColors.h"
 
+#include <QEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -93,8 +94,12 @@ double SpeedChartView::speedTop() const {
     return steps.empty() ? 1 : std::max(steps.back(), top);
 }
 
-void SpeedChartView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void SpeedChartView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) curveLayer_.clear();
+    QWidget::changeEvent(event);
+}
+
+void SpeedChartView::paintCurve(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF plot = plotArea(size());
     const double span = domain();
@@ -161,6 +166,18 @@ void SpeedChartView::paintEvent(QPaintEvent*) {
         fillBand(painter, columnBand(spans, lineWidth));
         first = end;
     }
+}
+
+void SpeedChartView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    curveLayer_.draw(painter, size(), {inputs_.samples, inputs_.duration, inputs_.units, inputs_.accent},
+                     [this](QPainter& layer) { paintCurve(layer); });
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF plot = plotArea(size());
+    const double span = domain();
+    const auto xOf = [&](double t) { return plot.left() + plot.width() * t / span; };
+    QFont small = font();
+    small.setPixelSize(9);
 
     const double in = xOf(inputs_.clip.lower);
     const double out = xOf(inputs_.clip.upper);
@@ -191,9 +208,9 @@ void SpeedChartView::paintEvent(QPaintEvent*) {
         const double a = xOf(dragSelection_->lower);
         painter.fillRect(QRectF(a, plot.top(), xOf(dragSelection_->upper) - a, plot.height()), selection);
     }
-    if (samples.empty()) {
+    if (inputs_.samples.empty()) {
         painter.setFont(font());
-        painter.setPen(label);
+        painter.setPen(palette().color(QPalette::PlaceholderText));
         painter.drawText(
             plot, Qt::AlignCenter | Qt::TextWordWrap,
             tr("No GPS telemetry — widgets will show “--”. Drop a GPX file on the ride list to add it."));
