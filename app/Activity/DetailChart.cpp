@@ -168,7 +168,10 @@ DetailChart::Lines DetailChart::lines(const Inputs& inputs, double width, double
 }
 
 void DetailChart::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) cameraLayer_.clear();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        gridLayer_.clear();
+        cameraLayer_.clear();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -187,27 +190,29 @@ void DetailChart::paintEvent(QPaintEvent*) {
         for (const auto& piece : polyline(values, scale, camera, w, h, count))
             fillBand(on, columnBand(columnSpans(piece), thickness));
     };
+    gridLayer_.draw(painter, size(), inputs_.duration, [&](QPainter& layer) {
+        layer.setRenderHint(QPainter::Antialiasing);
+        layer.setPen(Qt::NoPen);
+        layer.setBrush(StatusColors::faint(palette(), 0.05));
+        layer.drawRoundedRect(QRectF(rect()), 6, 6);
+        QFont small = font();
+        small.setPixelSize(9);
+        layer.setFont(small);
+        const double span = std::max(inputs_.duration, 1.0);
+        for (const double t : gridTimes(inputs_.duration)) {
+            const double x = w * t / span;
+            layer.fillRect(QRectF(x, 0, 0.5, h), StatusColors::faint(palette(), 0.12));
+            layer.setPen(palette().color(QPalette::PlaceholderText));
+            layer.drawText(QRectF(x + 3, h - 12, 80, 12), Qt::AlignLeft | Qt::AlignVCenter,
+                           QString::fromStdString(TimeFormat::clock(t, false)));
+        }
+    });
+    if (!reading) return;
     const std::array<double, 5> scaleKey{scale.floor, scale.top, scale.sign, scale.low, scale.span};
-    cameraLayer_.draw(painter, size(), {inputs_.camera, inputs_.kind, inputs_.duration, scaleKey},
-                      [&](QPainter& layer) {
-                          layer.setRenderHint(QPainter::Antialiasing);
-                          layer.setPen(Qt::NoPen);
-                          layer.setBrush(StatusColors::faint(palette(), 0.05));
-                          layer.drawRoundedRect(QRectF(rect()), 6, 6);
-                          QFont small = font();
-                          small.setPixelSize(9);
-                          layer.setFont(small);
-                          const double span = std::max(inputs_.duration, 1.0);
-                          for (const double t : gridTimes(inputs_.duration)) {
-                              const double x = w * t / span;
-                              layer.fillRect(QRectF(x, 0, 0.5, h), StatusColors::faint(palette(), 0.12));
-                              layer.setPen(palette().color(QPalette::PlaceholderText));
-                              layer.drawText(QRectF(x + 3, h - 12, 80, 12), Qt::AlignLeft | Qt::AlignVCenter,
-                                             QString::fromStdString(TimeFormat::clock(t, false)));
-                          }
-                          if (reading) drawLine(layer, *inputs_.camera, true, StatusColors::blue(), 1.4);
-                      });
-    if (reading) drawLine(painter, reading->reference, false, StatusColors::green(), 2);
+    cameraLayer_.draw(painter, size(), {inputs_.camera, inputs_.kind, scaleKey}, [&](QPainter& layer) {
+        drawLine(layer, *inputs_.camera, true, StatusColors::blue(), 1.4);
+    });
+    drawLine(painter, reading->reference, false, StatusColors::green(), 2);
 }
 
 } // namespace vexa::app

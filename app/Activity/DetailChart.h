@@ -55,9 +55,10 @@ class DetailChart : public QWidget {
 
   private:
     Inputs inputs_;
-    // The grid and the camera's line, which a drag leaves as they are unless the scale changes.
+    // What a drag leaves as it is: the grid, and the camera's line unless the scale changes.
+    CachedLayer<double> gridLayer_;
     CachedLayer<std::tuple<std::optional<std::vector<double>>, std::optional<ActivityAligner::MatchKind>,
-                           double, std::array<double, 5>>>
+                           std::array<double, 5>>>
         cameraLayer_;
 };
 
