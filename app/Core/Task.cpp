@@ -12,6 +12,8 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <latch>
+#include <memory>
 
 namespace vexa::app {
 
@@ -167,6 +169,15 @@ QThreadPool& quickPool() {
     return pool;
 }
 
+// Starts `count` threads in `pool` that stay: each first task waits until all have started,
+// so none can take two.
+void startEveryThread(QThreadPool& pool, int count) {
+    pool.setExpiryTimeout(-1);
+    auto started = std::make_shared<std::latch>(count);
+    for (int i = 0; i < count; ++i)
+        pool.start([started] { started->arrive_and_wait(); });
+}
+
 // Each pool sized from the cores this process may use, not the machine's:
 // on 2 allowed cores a guess from the machine would start a thread for each of 8.
 QThreadPool& pool(TaskPool which) {
@@ -175,9 +186,11 @@ QThreadPool& pool(TaskPool which) {
         QThreadPool::globalInstance()->setMaxThreadCount(cores);
         quickPool().setMaxThreadCount(cores);
         longIOPool().setMaxThreadCount(std::clamp(cores / 2, 2, 4));
-        // The row-band workers serve the preview's playback too: started here, from the
-        // main thread, they keep its priority rather than a task thread's lower one.
+        // Threads keep the priority of the thread that starts them. The row-band workers serve
+        // the preview's playback, and Qt's pool does the fills a paint waits for: both are
+        // started here, from the main thread, and kept, so no lower task thread starts them.
         concurrency::WorkerPool::shared();
+        startEveryThread(*QThreadPool::globalInstance(), cores);
         return true;
     }();
     (void)sized;

@@ -120,6 +120,7 @@ void runColorStages(ImageView picture, MutableImageView target, const ColorChain
                     ColorChainBuffers::Planes& planes) {
     if (picture.isEmpty() || !chain.changesColor()) return;
     ColorSteps steps(chain, picture.width, picture.height);
+    steps.keepVignetteQuarter(planes.vignette, planes.vignetteLook);
     // The last blur, when narrow, is blurred band by band.
     std::vector<LumaBlur>& blurs = steps.blurs();
     if (!blurs.empty() && blurs.back().factor == 1) blurs.back().local = true;

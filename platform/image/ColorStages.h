@@ -18,6 +18,8 @@ struct ColorChainBuffers::Planes {
     std::vector<uint8_t> unturned;           // the same before it is turned
     std::vector<uint8_t> coarser;            // the reduced picture averaged over larger blocks
     std::array<std::vector<float>, 3> wider; // grids averaged to a later blur's wider cells
+    std::vector<float> vignette;             // a centred vignette's factors over a quarter of the picture
+    std::array<float, 7> vignetteLook{};     // the size and vignette they were made for
 };
 
 // Radii of three boxes whose cascade comes closest to a Gaussian of `sigma`.

@@ -1,6 +1,7 @@
 #include "platform/image/ColorSteps.h"
 
 #include "platform/image/ColorCurves.h"
+#include "platform/image/RowBands.h"
 #include "platform/image/Straightening.h"
 #include "platform/image/VectorChoice.h"
 #include "platform/image/VectorClones.h"
@@ -22,10 +23,13 @@ namespace {
 // How many times over an error of the tone mask reaches the colour: its gain
 // of up to 1.5 stops is steep in the mask.
 constexpr double toneMaskWeight = 6;
+// Pixels every step runs on before the next step starts, so they stay in the
+// first-level cache from the first step to the last.
+constexpr int runPixels = 256;
 } // namespace
 
 ColorSteps::ColorSteps(const ColorChain& chain, int width, int height)
-    : w_(width), straighten_(chain.straighten) {
+    : w_(width), h_(height), straighten_(chain.straighten) {
     prepareDecoding(chain);
     if (chain.straighten) {
         turn_ = TurnedMapping(Rect{0, 0, double(width), double(height)}, width, height,
@@ -275,12 +279,12 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
         else
             blurred[i] = readGrid(blur, y, row, row.grids.get() + static_cast<size_t>(step.blur) * w_);
     }
-    // The vignette, when it runs, is the last step.
-    const VignetteRow edge =
-        from < to && steps_[to - 1].kind == StepKind::vignette ? vignetteRow(y) : VignetteRow{};
-    constexpr int run = 256;
-    for (int x0 = 0; x0 < w; x0 += run) {
-        const int x1 = std::min(w, x0 + run);
+    // The vignette, when it runs, is the last step; kept factors need no spans.
+    const VignetteRow edge = from < to && steps_[to - 1].kind == StepKind::vignette && !vignetteQuarter_
+                                 ? vignetteRow(y)
+                                 : VignetteRow{};
+    for (int x0 = 0; x0 < w; x0 += runPixels) {
+        const int x1 = std::min(w, x0 + runPixels);
         float* __restrict red = row.r.get();
         float* __restrict green = row.g.get();
         float* __restrict blue = row.b.get();
@@ -367,7 +371,10 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
                 break;
             }
             case StepKind::vignette:
-                vignette(edge, red, green, blue, x0, x1);
+                if (vignetteQuarter_)
+                    mirroredVignette(y, red, green, blue, x0, x1);
+                else
+                    vignette(edge, red, green, blue, x0, x1);
                 break;
             }
         }
@@ -494,6 +501,58 @@ VEXA_VECTOR_CLONES void ColorSteps::vignette(const VignetteRow& row, float* __re
         soften(row.beyondLeft, row.beyondRight);
     }
     scale(row.beyondRight, x1);
+}
+
+void ColorSteps::keepVignetteQuarter(std::vector<float>& factors, std::array<float, 7>& look) {
+    vignetteQuarter_ = nullptr;
+    if (steps_.empty() || steps_.back().kind != StepKind::vignette) return;
+    const float width = static_cast<float>(w_), height = static_cast<float>(h_);
+    if (!(vignetteCentre_[0] * 2 == width && vignetteCentre_[1] * 2 == height)) return;
+    const int quarterWidth = (w_ + 1) / 2, quarterHeight = (h_ + 1) / 2;
+    const std::array<float, 7> now = {width,
+                                      height,
+                                      vignetteInner_,
+                                      vignettePerSpan_,
+                                      vignetteIntensity_,
+                                      vignetteCentre_[0],
+                                      vignetteCentre_[1]};
+    const size_t cells = static_cast<size_t>(quarterWidth) * quarterHeight;
+    if (look != now || factors.size() != cells) {
+        factors.resize(cells);
+        // The vignette's own arithmetic on a row of ones, in the runs rows take.
+        forEachRowBand(quarterHeight, quarterWidth, [&](int y0, int y1) {
+            std::vector<float> green(static_cast<size_t>(quarterWidth)), blue(green.size());
+            for (int y = y0; y < y1; ++y) {
+                float* row = factors.data() + static_cast<size_t>(y) * quarterWidth;
+                std::fill(row, row + quarterWidth, 1.0f);
+                const VignetteRow edge = vignetteRow(y);
+                for (int x0 = 0; x0 < quarterWidth; x0 += runPixels)
+                    vignette(edge, row, green.data(), blue.data(), x0,
+                             std::min(quarterWidth, x0 + runPixels));
+            }
+        });
+        look = now;
+    }
+    vignetteQuarter_ = factors.data();
+}
+
+// The kept factors on pixels [x0, x1) of row y: the rows and columns past
+// the middle read those mirrored.
+VEXA_VECTOR_CLONES void ColorSteps::mirroredVignette(int y, float* __restrict red, float* __restrict green,
+                                                     float* __restrict blue, int x0, int x1) const {
+    const int quarterWidth = (w_ + 1) / 2;
+    const float* factors = vignetteQuarter_ + static_cast<size_t>(std::min(y, h_ - 1 - y)) * quarterWidth;
+    for (int x = x0; x < std::min(x1, quarterWidth); ++x) {
+        red[x] *= factors[x];
+        green[x] *= factors[x];
+        blue[x] *= factors[x];
+    }
+    for (int x = std::max(x0, quarterWidth); x < x1; ++x) {
+        const float k = factors[w_ - 1 - x];
+        red[x] *= k;
+        green[x] *= k;
+        blue[x] *= k;
+    }
 }
 
 // Each blurred luma value into the highlight and shadow gain there: up to

@@ -82,6 +82,11 @@ class ColorSteps {
     // Each of `count` blurred luma values into the highlight and shadow gain
     // there: up to 1.5 stops where the surroundings are darkest or brightest.
     void toneGains(float* masks, size_t count) const;
+    // A vignette centred on the picture is the same mirrored across either
+    // middle line: its factors over the top left quarter are kept in
+    // `factors`, made again only when `look` (what they were made for)
+    // differs, and the rows read them instead of working each pixel's out.
+    void keepVignetteQuarter(std::vector<float>& factors, std::array<float, 7>& look);
 
   private:
     int addBlur(double sigma, double weight);
@@ -117,8 +122,9 @@ class ColorSteps {
     void linearRun(const float* gains, const float* mask, float* red, float* green, float* blue, int x0,
                    int x1) const;
     void vignette(const VignetteRow& row, float* red, float* green, float* blue, int x0, int x1) const;
+    void mirroredVignette(int y, float* red, float* green, float* blue, int x0, int x1) const;
 
-    int w_;
+    int w_, h_;
     std::optional<ColorChain::Straighten> straighten_;
     std::optional<TurnedMapping> turn_;
     static constexpr size_t maxSteps = 8; // one of each kind
@@ -138,6 +144,7 @@ class ColorSteps {
     float vibrance_ = 0;
     float vignetteInner_ = 0, vignettePerSpan_ = 1, vignetteIntensity_ = 0;
     std::array<float, 2> vignetteCentre_{};
+    const float* vignetteQuarter_ = nullptr; // (w_ + 1) / 2 factors a row, (h_ + 1) / 2 rows
     std::optional<LinearRun> linearRun_;
 };
 

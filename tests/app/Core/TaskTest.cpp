@@ -4,6 +4,7 @@
 #include "platform/concurrency/ThreadPriority.h"
 
 #include <QThread>
+#include <QThreadPool>
 #include <future>
 #include <gtest/gtest.h>
 #include <latch>
@@ -52,6 +53,20 @@ TEST(Task, WorkGivesWayToTheWindowThread) {
         EXPECT_GT(*nice, window);
     }
     EXPECT_EQ(concurrency::threadNiceValue(), window);
+
+    // Qt's pool does the fills a paint waits for, also when work scales or paints an image.
+    QObject owner;
+    std::optional<int> fills;
+    runTask(
+        &owner,
+        [] {
+            std::promise<int> nice;
+            QThreadPool::globalInstance()->start([&] { nice.set_value(concurrency::threadNiceValue()); });
+            return nice.get_future().get();
+        },
+        [&](TaskOutcome<int> outcome) { fills = outcome.value; });
+    drainTasks();
+    EXPECT_EQ(fills, window);
 }
 
 TEST(Task, ExceptionsBecomeTheErrorText) {

@@ -271,6 +271,32 @@ TEST(ColorChain, ReadingASeparateSourceGivesTheBytesOfTheChainInPlace) {
                  std::invalid_argument);
 }
 
+// A vignette centred on the picture reads its factors from a quarter kept for
+// the look, mirrored into the other three. Against the same vignette a
+// hundredth of a pixel off centre, worked out pixel by pixel: on even and odd
+// sizes, rows and columns of one pixel; one set of buffers through every
+// case, so factors kept for another size or vignette would show.
+TEST(ColorChain, AKeptVignetteMirrorsIntoEveryQuarter) {
+    const std::pair<int, int> sizes[] = {{160, 90}, {159, 89}, {157, 1}, {1, 37}, {33, 20}, {160, 90}};
+    const double intensities[] = {0.6, -0.5};
+    ColorChainBuffers buffers;
+    for (const auto& [w, h] : sizes)
+        for (const double intensity : intensities)
+            for (const double falloff : {0.6, 1.4}) {
+                const Image picture = cropped(referencePicture(), {0, 0, w, h});
+                ColorChain kept;
+                kept.vignette =
+                    ColorChain::Vignette{{w / 2.0, h / 2.0}, 0.3 * std::hypot(w, h), intensity, falloff};
+                ColorChain offCentre = kept;
+                offCentre.vignette->center.x += 0.01;
+                Image mirrored = picture, worked = picture;
+                applyColorChain(mutableView(mirrored), kept, buffers);
+                applyColorChain(mutableView(worked), offCentre);
+                EXPECT_LE(test::largestDifference(view(mirrored), view(worked)), 1)
+                    << w << "x" << h << ", intensity " << intensity << ", falloff " << falloff;
+            }
+}
+
 } // namespace
 } // namespace vexa::image
 

@@ -1,6 +1,8 @@
 #include "platform/image/Compositing.h"
+#include "platform/image/VectorChoice.h"
 #include "platform/image/YuvConversion.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -36,7 +38,8 @@ TEST(YuvConversion, UsesTheBT709MatrixInLimitedRange) {
         {{1, 1, 1, 0}, 16, 128, 128}, // transparent shows as black
     };
     for (const auto& c : cases) {
-        const Planes p(solidImage(3, 3, c.color)); // odd sizes take the edge pixels for chroma
+        // Odd sizes take the edge pixels for chroma; 17 wide runs the vector loop too.
+        const Planes p(solidImage(17, 3, c.color));
         for (uint8_t y : p.y)
             ASSERT_EQ(y, c.y) << c.color.red << c.color.green << c.color.blue;
         for (uint8_t u : p.u)
@@ -58,4 +61,27 @@ TEST(YuvConversion, ChromaAveragesTwoByTwoPixels) {
     EXPECT_EQ(p.v[0], 128);
     EXPECT_EQ(p.u[1], 240);
     EXPECT_EQ(p.v[1], 118);
+}
+
+// The vector loops give the plain loops' bytes for any pixel values, across
+// groups of sixteen pixels, the columns past the last group, an odd last
+// column and an odd last row.
+TEST(YuvConversion, EveryLoopGivesTheSameBytes) {
+    const int sizes[][2] = {{1, 1}, {15, 2}, {16, 2}, {17, 3}, {33, 5}, {64, 4}, {95, 7}};
+    for (const auto [w, h] : sizes) {
+        Image image(w, h);
+        uint32_t state = 12345u + static_cast<uint32_t>(w * 31 + h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w * 4; ++x) {
+                state = state * 1664525u + 1013904223u;
+                image.row(y)[x] = static_cast<uint8_t>(state >> 24);
+            }
+        const Planes wide(image);
+        preferPlainLoops(true);
+        const Planes plain(image);
+        preferPlainLoops(false);
+        EXPECT_EQ(wide.y, plain.y) << w << "x" << h;
+        EXPECT_EQ(wide.u, plain.u) << w << "x" << h;
+        EXPECT_EQ(wide.v, plain.v) << w << "x" << h;
+    }
 }
