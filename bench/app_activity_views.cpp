@@ -1,11 +1,11 @@
 // Activity views: one Align Data drag step (score and both charts at 700
 // points over a six-hour activity, target < 8 ms), the speed chart of 2,399
-// points at 1280 × 110 beside a bare drawPolyline of the same points (target
-// < 4 ms), a search of a one-hour ride in a six-hour activity and its clock
-// line-up on one core (targets < 0.5 s and < 0.2 s), lining up 20 one-hour
-// rides with three six-hour activities through the model (target < 5 s) with
-// the main thread's longest wait, and writing every stream of a one-hour ride
-// as CSV (target < 3 s).
+// points at 1280 × 110 drawn whole and with only its playhead moved, beside a
+// bare drawPolyline of the same points (targets < 4 ms), a search of a
+// one-hour ride in a six-hour activity and its clock line-up on one core
+// (targets < 0.5 s and < 0.2 s), lining up 20 one-hour rides with three
+// six-hour activities through the model (target < 5 s) with the main thread's
+// longest wait, and writing every stream of a one-hour ride as CSV (target < 3 s).
 
 #include "RideData/ActivityAligner.h"
 #include "app/Activity/AlignState.h"
@@ -110,9 +110,11 @@ int main(int argc, char* argv[]) {
     DetailChart detail;
     detail.resize(700, 140);
     QImage canvas(700, 200, QImage::Format_ARGB32_Premultiplied);
-    double offset = 7000;
+    // The drag starts where the ride sits and moves it 1.7 points a step, so both lines are drawn.
+    state.set(7777);
+    double translation = 0;
     const double step = median(51, [&] {
-        state.dragDetail(offset += 1.7, 700, 3600);
+        state.dragDetail(translation += 1.7, 700, 3600);
         const auto score = state.score();
         overview.set(activity, {{state.offset, 3600, true}});
         detail.set({state.cameraSeries(), state.reference, state.kind, state.offset, 3600});
@@ -121,6 +123,10 @@ int main(int argc, char* argv[]) {
         detail.render(&canvas, QPoint(0, 60));
         (void)score;
     });
+    if (!state.score()) {
+        std::fprintf(stderr, "activity_views: the drag left the activity\n");
+        return 1;
+    }
     std::printf("activity_views: Align drag step at 700 pt, 6 h activity: median %.2f ms (target < 8 ms)\n",
                 step);
 
@@ -130,9 +136,22 @@ int main(int argc, char* argv[]) {
     std::vector<SpeedSample> samples;
     for (int64_t i = 0; i < 2399; ++i)
         samples.push_back({i, i * 1.5, speedAt(i * 1.5), 1});
-    chart.set({samples, 3600, UnitSystem::metric, QColor(255, 149, 0), {600, 1800}, 1200, {300, 900}});
+    SpeedChartView::Inputs inputs{samples,     3600, UnitSystem::metric, QColor(255, 149, 0),
+                                  {600, 1800}, 1200, {300, 900}};
     QImage chartImage(1280, 110, QImage::Format_ARGB32_Premultiplied);
-    const double chartMs = median(31, [&] { chart.render(&chartImage); });
+    // Every redraw of the whole chart: a new accent is a new curve to draw.
+    int redraw = 0;
+    const double chartMs = median(31, [&] {
+        inputs.accent = QColor(255, 149, redraw++ % 2);
+        chart.set(inputs);
+        chart.render(&chartImage);
+    });
+    // What playback repaints: the playhead over the curve already drawn.
+    const double playheadMs = median(31, [&] {
+        inputs.playhead = *inputs.playhead + 1;
+        chart.set(inputs);
+        chart.render(&chartImage);
+    });
     std::vector<QPointF> points;
     for (const SpeedSample& sample : samples)
         points.emplace_back(sample.time / 3600 * 1280, 110 - sample.speed * 5);
@@ -143,9 +162,9 @@ int main(int argc, char* argv[]) {
         painter.setPen(QPen(QColor(255, 149, 0), 1.2));
         painter.drawPolyline(points.data(), static_cast<int>(points.size()));
     });
-    std::printf("activity_views: speed chart, 2399 points at 1280x110: median %.2f ms (target < 4 ms); bare "
-                "drawPolyline %.2f ms\n",
-                chartMs, bareMs);
+    std::printf("activity_views: speed chart, 2399 points at 1280x110: median %.2f ms (target < 4 ms), "
+                "playhead moved %.2f ms (target < 4 ms); bare drawPolyline %.2f ms\n",
+                chartMs, playheadMs, bareMs);
 
     // Search Whole Activity and Auto-Align on this thread alone.
     const double searchMs = median(5, [&] { (void)ActivityAligner::search(signal, *activity); });

@@ -4,6 +4,7 @@
 #include "app/Core/ChartColumns.h"
 #include "app/Style/StatusColors.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <algorithm>
 #include <array>
@@ -141,43 +142,77 @@ std::vector<double> DetailChart::referenceAtCamera(const ActivityAligner::Refere
     return result;
 }
 
+namespace {
+
+// The reference at the camera's seconds and the scale both lines share; none without a signal to show.
+struct DetailReading {
+    std::vector<double> reference;
+    Scale scale;
+};
+
+std::optional<DetailReading> detailReading(const DetailChart::Inputs& inputs) {
+    if (!inputs.kind || !inputs.camera || inputs.camera->empty()) return std::nullopt;
+    auto reference = DetailChart::referenceAtCamera(inputs.reference, inputs.offset, inputs.camera->size());
+    const Scale scale = scaleFor(inputs, *inputs.camera, reference);
+    return DetailReading{std::move(reference), scale};
+}
+
+} // namespace
+
 DetailChart::Lines DetailChart::lines(const Inputs& inputs, double width, double height) {
-    if (!inputs.kind || !inputs.camera || inputs.camera->empty()) return {};
-    const std::vector<double>& camera = *inputs.camera;
-    const auto reference = referenceAtCamera(inputs.reference, inputs.offset, camera.size());
-    const Scale scale = scaleFor(inputs, camera, reference);
-    return {polyline(camera, scale, true, width, height, camera.size()),
-            polyline(reference, scale, false, width, height, camera.size())};
+    const auto reading = detailReading(inputs);
+    if (!reading) return {};
+    const size_t count = inputs.camera->size();
+    return {polyline(*inputs.camera, reading->scale, true, width, height, count),
+            polyline(reading->reference, reading->scale, false, width, height, count)};
+}
+
+void DetailChart::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        gridLayer_.clear();
+        cameraLayer_.clear();
+    }
+    QWidget::changeEvent(event);
 }
 
 void DetailChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const double w = width();
     const double h = height();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(StatusColors::faint(palette(), 0.05));
-    painter.drawRoundedRect(QRectF(rect()), 6, 6);
-    QFont small = font();
-    small.setPixelSize(9);
-    painter.setFont(small);
-    const double span = std::max(inputs_.duration, 1.0);
-    for (const double t : gridTimes(inputs_.duration)) {
-        const double x = w * t / span;
-        painter.fillRect(QRectF(x, 0, 0.5, h), StatusColors::faint(palette(), 0.12));
-        painter.setPen(palette().color(QPalette::PlaceholderText));
-        painter.drawText(QRectF(x + 3, h - 12, 80, 12), Qt::AlignLeft | Qt::AlignVCenter,
-                         QString::fromStdString(TimeFormat::clock(t, false)));
-    }
-    const Lines drawn = lines(inputs_, w, h);
+    const auto reading = detailReading(inputs_);
+    const Scale scale = reading ? reading->scale : Scale{};
+    const size_t count = inputs_.camera ? inputs_.camera->size() : 0;
     // Seconds outnumber pixel columns: each column is drawn as the span its seconds reach.
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(StatusColors::blue());
-    for (const auto& piece : drawn.camera)
-        painter.drawPolygon(columnBand(columnSpans(piece), 1.4));
-    painter.setBrush(StatusColors::green());
-    for (const auto& piece : drawn.reference)
-        painter.drawPolygon(columnBand(columnSpans(piece), 2));
+    const auto drawLine = [&](QPainter& on, const std::vector<double>& values, bool camera,
+                              const QColor& colour, double thickness) {
+        on.setRenderHint(QPainter::Antialiasing);
+        on.setBrush(colour);
+        for (const auto& piece : polyline(values, scale, camera, w, h, count))
+            fillBand(on, columnBand(columnSpans(piece), thickness));
+    };
+    gridLayer_.draw(painter, size(), inputs_.duration, [&](QPainter& layer) {
+        layer.setRenderHint(QPainter::Antialiasing);
+        layer.setPen(Qt::NoPen);
+        layer.setBrush(StatusColors::faint(palette(), 0.05));
+        layer.drawRoundedRect(QRectF(rect()), 6, 6);
+        QFont small = font();
+        small.setPixelSize(9);
+        layer.setFont(small);
+        const double span = std::max(inputs_.duration, 1.0);
+        for (const double t : gridTimes(inputs_.duration)) {
+            const double x = w * t / span;
+            layer.fillRect(QRectF(x, 0, 0.5, h), StatusColors::faint(palette(), 0.12));
+            layer.setPen(palette().color(QPalette::PlaceholderText));
+            layer.drawText(QRectF(x + 3, h - 12, 80, 12), Qt::AlignLeft | Qt::AlignVCenter,
+                           QString::fromStdString(TimeFormat::clock(t, false)));
+        }
+    });
+    if (!reading) return;
+    const std::array<double, 5> scaleKey{scale.floor, scale.top, scale.sign, scale.low, scale.span};
+    cameraLayer_.draw(painter, size(), {inputs_.camera, inputs_.kind, scaleKey}, [&](QPainter& layer) {
+        drawLine(layer, *inputs_.camera, true, StatusColors::blue(), 1.4);
+    });
+    drawLine(painter, reading->reference, false, StatusColors::green(), 2);
 }
 
 } // namespace vexa::app

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "RideData/ActivityAligner.h"
+#include "app/Core/CachedLayer.h"
 
 #include <QWidget>
+#include <array>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace vexa::app {
@@ -48,9 +51,15 @@ class DetailChart : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     Inputs inputs_;
+    // What a drag leaves as it is: the grid, and the camera's line unless the scale changes.
+    CachedLayer<double> gridLayer_;
+    CachedLayer<std::tuple<std::optional<std::vector<double>>, std::optional<ActivityAligner::MatchKind>,
+                           std::array<double, 5>>>
+        cameraLayer_;
 };
 
 } // namespace vexa::app

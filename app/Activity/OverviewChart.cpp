@@ -2,6 +2,7 @@
 
 #include "app/Style/StatusColors.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -71,16 +72,24 @@ std::vector<OverviewChart::Bar> OverviewChart::bars(double activityDuration, con
     return result;
 }
 
+void OverviewChart::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) profileLayer_.clear();
+    QWidget::changeEvent(event);
+}
+
 void OverviewChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(StatusColors::faint(palette(), 0.05));
-    painter.drawRoundedRect(QRectF(rect()), 6, 6);
-    if (!activity_) return;
     const double w = width();
     const double h = height();
-    painter.fillPath(profile(*activity_, w, h), StatusColors::faint(palette(), 0.18));
+    profileLayer_.draw(painter, size(), activity_, [&](QPainter& layer) {
+        layer.setRenderHint(QPainter::Antialiasing);
+        layer.setPen(Qt::NoPen);
+        layer.setBrush(StatusColors::faint(palette(), 0.05));
+        layer.drawRoundedRect(QRectF(rect()), 6, 6);
+        if (activity_) layer.fillPath(profile(*activity_, w, h), StatusColors::faint(palette(), 0.18));
+    });
+    if (!activity_) return;
+    painter.setRenderHint(QPainter::Antialiasing);
     for (const Bar& bar : bars(drawnDuration(*activity_), clips_, w, h)) {
         QColor fill = StatusColors::blue();
         fill.setAlphaF(bar.current ? 0.8f : 0.3f);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Activity/Activity.h"
+#include "app/Core/CachedLayer.h"
 
 #include <QPainterPath>
 #include <QWidget>
@@ -41,10 +42,13 @@ class OverviewChart : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     std::shared_ptr<const Activity> activity_;
     std::vector<Clip> clips_;
+    // The background and profile, which a drag leaves as they are.
+    CachedLayer<std::shared_ptr<const Activity>> profileLayer_;
 };
 
 } // namespace vexa::app

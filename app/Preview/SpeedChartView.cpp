@@ -4,10 +4,10 @@
 #include "app/Core/ChartColumns.h"
 #include "app/Style/StatusColors.h"
 
+#include <QEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -94,8 +94,12 @@ double SpeedChartView::speedTop() const {
     return steps.empty() ? 1 : std::max(steps.back(), top);
 }
 
-void SpeedChartView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void SpeedChartView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) curveLayer_.clear();
+    QWidget::changeEvent(event);
+}
+
+void SpeedChartView::paintCurve(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF plot = plotArea(size());
     const double span = domain();
@@ -147,21 +151,33 @@ void SpeedChartView::paintEvent(QPaintEvent*) {
         // A ride has more fixes than the chart has pixel columns: each column
         // is drawn as the span its fixes reach.
         const auto spans = columnSpans(points);
-        QPainterPath area;
-        area.moveTo(points.front().x(), plot.bottom());
+        const QPointF left(points.front().x(), plot.bottom());
+        const QPointF right(points.back().x(), plot.bottom());
+        Band area{{left}, {left, right}};
         for (const ColumnSpan& span : spans)
-            area.lineTo(span.x, span.low);
-        area.lineTo(points.back().x(), plot.bottom());
-        area.closeSubpath();
+            area.top.append({span.x, span.low});
+        area.top.append(right);
         // The soft fill needs no smoothing: the line drawn over it hides its edge, at half the cost.
         painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.fillPath(area, fill);
+        painter.setBrush(fill);
+        fillBand(painter, area);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
         painter.setBrush(inputs_.accent);
-        painter.drawPolygon(columnBand(spans, lineWidth));
+        fillBand(painter, columnBand(spans, lineWidth));
         first = end;
     }
+}
+
+void SpeedChartView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    curveLayer_.draw(painter, size(), {inputs_.samples, inputs_.duration, inputs_.units, inputs_.accent},
+                     [this](QPainter& layer) { paintCurve(layer); });
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF plot = plotArea(size());
+    const double span = domain();
+    const auto xOf = [&](double t) { return plot.left() + plot.width() * t / span; };
+    QFont small = font();
+    small.setPixelSize(9);
 
     const double in = xOf(inputs_.clip.lower);
     const double out = xOf(inputs_.clip.upper);
@@ -192,9 +208,9 @@ void SpeedChartView::paintEvent(QPaintEvent*) {
         const double a = xOf(dragSelection_->lower);
         painter.fillRect(QRectF(a, plot.top(), xOf(dragSelection_->upper) - a, plot.height()), selection);
     }
-    if (samples.empty()) {
+    if (inputs_.samples.empty()) {
         painter.setFont(font());
-        painter.setPen(label);
+        painter.setPen(palette().color(QPalette::PlaceholderText));
         painter.drawText(
             plot, Qt::AlignCenter | Qt::TextWordWrap,
             tr("No GPS telemetry — widgets will show “--”. Drop a GPX file on the ride list to add it."));

@@ -2,11 +2,13 @@
 
 #include "Core/ClosedRange.h"
 #include "Telemetry/UnitSystem.h"
+#include "app/Core/CachedLayer.h"
 #include "app/Core/RideItem.h"
 
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace vexa::app {
@@ -57,6 +59,7 @@ class SpeedChartView : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -64,8 +67,11 @@ class SpeedChartView : public QWidget {
   private:
     double domain() const;
     double speedTop() const;
+    void paintCurve(QPainter& painter) const;
 
     Inputs inputs_;
+    // The grid, labels and curve, which the playhead, the clip and a drag leave as they are.
+    CachedLayer<std::tuple<std::vector<SpeedSample>, double, UnitSystem, QColor>> curveLayer_;
     std::optional<double> pressX_;
     std::optional<ClosedRange> dragSelection_;
 };

@@ -1,11 +1,13 @@
-// The geometry of the alignment charts and of the speed chart, and the speed
-// chart's gestures.
+// The geometry of the alignment charts and of the speed chart, the speed
+// chart's gestures, and that the pictures the charts keep follow their inputs.
 #include "ActivityTestMedia.h"
 #include "app/Activity/DetailChart.h"
 #include "app/Activity/OverviewChart.h"
 #include "app/Preview/SpeedChartView.h"
 
+#include <QImage>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vexa::app {
@@ -128,6 +130,145 @@ TEST_F(ChartGestures, WithoutASeekHandlerAClickDoesNothing) {
     chart.onSeek = {};
     drag(at(20), at(20));
     EXPECT_TRUE(clips.empty());
+}
+
+QImage picture(QWidget& widget) {
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    widget.render(&image);
+    return image;
+}
+
+std::vector<SpeedSample> wavySpeeds(double scale) {
+    std::vector<SpeedSample> samples;
+    for (int64_t i = 0; i < 1200; ++i)
+        samples.push_back({i, i * 0.5, scale * (8 + 3 * std::sin(i * 0.05)), i < 700 ? 1 : 2});
+    return samples;
+}
+
+std::unique_ptr<QWidget> speedChart() {
+    auto chart = std::make_unique<SpeedChartView>();
+    chart->resize(640, 110);
+    chart->set({.samples = wavySpeeds(1),
+                .duration = 600,
+                .units = UnitSystem::metric,
+                .accent = Qt::cyan,
+                .clip = {60, 300},
+                .playhead = 100,
+                .markers = {200}});
+    return chart;
+}
+
+void changeSpeedChart(QWidget& widget, const std::function<void(SpeedChartView::Inputs&)>& change) {
+    auto& chart = static_cast<SpeedChartView&>(widget);
+    auto inputs = chart.inputs();
+    change(inputs);
+    chart.set(inputs);
+}
+
+std::unique_ptr<QWidget> overviewChart() {
+    auto chart = std::make_unique<OverviewChart>();
+    chart->resize(700, 54);
+    chart->set(vexa::app::test::testActivity("ride", vexa::app::test::noon(), 3600), {{600, 300, true}});
+    return chart;
+}
+
+// A reference with a burst of speed from second 200 to 210, which sets the scale where it shows.
+DetailChart::Inputs detailInputs() {
+    DetailChart::Inputs inputs;
+    inputs.kind = ActivityAligner::MatchKind::speed;
+    std::vector<double> camera;
+    ActivityAligner::Reference reference{600, {{0, {}}}};
+    for (int i = 0; i < 600; ++i) {
+        reference.spans[0].values.push_back(i >= 200 && i < 210 ? 30 : 8 + 3 * std::sin(i / 9.0));
+        if (i < 100) camera.push_back(8 + 3 * std::sin(i / 9.0));
+    }
+    inputs.camera = camera;
+    inputs.reference = reference;
+    inputs.duration = 100;
+    return inputs;
+}
+
+std::unique_ptr<QWidget> detailChart() {
+    auto chart = std::make_unique<DetailChart>();
+    chart->resize(700, 140);
+    chart->set(detailInputs());
+    return chart;
+}
+
+void changeDetailChart(QWidget& widget, const std::function<void(DetailChart::Inputs&)>& change) {
+    auto& chart = static_cast<DetailChart&>(widget);
+    auto inputs = chart.inputs();
+    change(inputs);
+    chart.set(inputs);
+}
+
+TEST(ChartPictures, AChartThatDrewBeforeAChangeDrawsWhatANewOneDoes) {
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<QWidget>()> make;
+        std::function<void(QWidget&)> change;
+    };
+    QPalette lighter;
+    lighter.setColor(QPalette::PlaceholderText, Qt::yellow);
+    lighter.setColor(QPalette::WindowText, Qt::red);
+    const Case cases[] = {
+        {"speeds", speedChart,
+         [](QWidget& w) { changeSpeedChart(w, [](auto& in) { in.samples = wavySpeeds(1.5); }); }},
+        {"units", speedChart,
+         [](QWidget& w) { changeSpeedChart(w, [](auto& in) { in.units = UnitSystem::imperial; }); }},
+        {"accent", speedChart,
+         [](QWidget& w) { changeSpeedChart(w, [](auto& in) { in.accent = Qt::red; }); }},
+        {"duration", speedChart,
+         [](QWidget& w) { changeSpeedChart(w, [](auto& in) { in.duration = 900; }); }},
+        {"clip and playhead", speedChart,
+         [](QWidget& w) {
+             changeSpeedChart(w, [](auto& in) {
+                 in.clip = {120, 200};
+                 in.playhead = 400;
+             });
+         }},
+        {"speed chart size", speedChart, [](QWidget& w) { w.resize(500, 110); }},
+        {"speed chart palette", speedChart, [&](QWidget& w) { w.setPalette(lighter); }},
+        {"activity", overviewChart,
+         [](QWidget& w) {
+             static_cast<OverviewChart&>(w).set(
+                 vexa::app::test::testActivity("other", vexa::app::test::noon(), 1800), {{600, 300, true}});
+         }},
+        {"clip bars", overviewChart,
+         [](QWidget& w) {
+             auto& chart = static_cast<OverviewChart&>(w);
+             chart.set(vexa::app::test::testActivity("ride", vexa::app::test::noon(), 3600),
+                       {{900, 300, true}});
+         }},
+        {"overview size", overviewChart, [](QWidget& w) { w.resize(500, 54); }},
+        {"overview palette", overviewChart, [&](QWidget& w) { w.setPalette(lighter); }},
+        {"offset, same scale", detailChart,
+         [](QWidget& w) { changeDetailChart(w, [](auto& in) { in.offset = 40; }); }},
+        {"offset onto the burst: a new scale", detailChart,
+         [](QWidget& w) { changeDetailChart(w, [](auto& in) { in.offset = 150; }); }},
+        {"camera", detailChart,
+         [](QWidget& w) {
+             changeDetailChart(w, [](auto& in) {
+                 for (double& v : *in.camera)
+                     v *= 0.5;
+             });
+         }},
+        {"clip length", detailChart,
+         [](QWidget& w) { changeDetailChart(w, [](auto& in) { in.duration = 50; }); }},
+        {"detail size", detailChart, [](QWidget& w) { w.resize(500, 140); }},
+        {"detail palette", detailChart, [&](QWidget& w) { w.setPalette(lighter); }},
+    };
+    for (const Case& c : cases) {
+        const auto drawn = c.make();
+        const QImage before = picture(*drawn);
+        c.change(*drawn);
+        const QImage after = picture(*drawn);
+        EXPECT_FALSE(after == before) << c.what;
+        const auto fresh = c.make();
+        c.change(*fresh);
+        EXPECT_TRUE(after == picture(*fresh)) << c.what;
+    }
 }
 
 TEST(SpeedChartTest, TicksAreRoundAndSafe) {
