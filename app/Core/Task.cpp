@@ -106,6 +106,12 @@ class QueuedWork final : public QRunnable {
     int niceness_;
 };
 
+void startWork(QThreadPool& pool, std::function<void()> body, int niceness) {
+    auto* work = new QueuedWork(std::move(body), niceness);
+    handOffRelease(work);
+    pool.start(work);
+}
+
 class Reply final : public QEvent {
   public:
     Reply(std::shared_ptr<detail::TaskState> state, std::function<void()> call)
@@ -175,7 +181,8 @@ void startEveryThread(QThreadPool& pool, int count) {
     pool.setExpiryTimeout(-1);
     auto started = std::make_shared<std::latch>(count);
     for (int i = 0; i < count; ++i)
-        pool.start([started] { started->arrive_and_wait(); });
+        startWork(
+            pool, [started] { started->arrive_and_wait(); }, 0);
 }
 
 // Each pool sized from the cores this process may use, not the machine's:
@@ -214,9 +221,7 @@ bool Task::isRunning() const {
 void queueTask(TaskPool which, std::function<void()> body) {
     // Background work gives way to the window when the cores are busy: a paint waits on
     // Qt's own pool threads, which would otherwise share the cores evenly with ours.
-    auto* work = new QueuedWork(std::move(body), which == TaskPool::longIO ? 10 : 5);
-    handOffRelease(work);
-    pool(which).start(work);
+    startWork(pool(which), std::move(body), which == TaskPool::longIO ? 10 : 5);
 }
 
 void postReply(const std::shared_ptr<detail::TaskState>& state, std::function<void()> reply) {

@@ -1,5 +1,6 @@
 #include "app/Core/Task.h"
 
+#include "app/Core/TsanHandoff.h"
 #include "app/support/TaskDrain.h"
 #include "platform/concurrency/ThreadPriority.h"
 
@@ -60,8 +61,13 @@ TEST(Task, WorkGivesWayToTheWindowThread) {
     runTask(
         &owner,
         [] {
-            std::promise<int> nice;
-            QThreadPool::globalInstance()->start([&] { nice.set_value(concurrency::threadNiceValue()); });
+            // Captures nothing: Qt's queue hands work over under locks the sanitizer can't see.
+            static std::promise<int> nice;
+            handOffRelease(&nice);
+            QThreadPool::globalInstance()->start([] {
+                handOffAcquire(&nice);
+                nice.set_value(concurrency::threadNiceValue());
+            });
             return nice.get_future().get();
         },
         [&](TaskOutcome<int> outcome) { fills = outcome.value; });
