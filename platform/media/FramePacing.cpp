@@ -28,12 +28,19 @@ void FramePacing::restart(int64_t first, double now) {
 }
 
 void FramePacing::begin(double framesPerSecond, double now) {
-    if (drawTime_ > 0 && affordable(framesPerSecond) > stride_) change(affordable(framesPerSecond), now);
+    const int afforded = affordable(framesPerSecond, busyShare);
+    if (drawTime_ > 0 && afforded > stride_) change(afforded, now);
 }
 
-int FramePacing::affordable(double framesPerSecond) const {
-    const double pace = workers_ / std::max(drawTime_, 1e-6) * busyShare;
+int FramePacing::affordable(double framesPerSecond, double share) const {
+    const double pace = workers_ / std::max(drawTime_, 1e-6) * share;
     return std::clamp(static_cast<int>(std::ceil(framesPerSecond / pace)), 1, largestStride);
+}
+
+bool FramePacing::hiccup(double now, double framesPerSecond) const {
+    // Unknown pace, a narrower stride on trial, or compositors without room: the stride answers.
+    const bool trial = trying_ && now - changedAt_ < calm_;
+    return drawTime_ > 0 && !trial && affordable(framesPerSecond, roomyShare) <= stride_;
 }
 
 int64_t FramePacing::next(int64_t index) {
@@ -64,11 +71,11 @@ void FramePacing::drawn(double fetchSeconds, double drawSeconds, double now) {
 }
 
 void FramePacing::late(uint64_t epoch, double now, double framesPerSecond) {
-    if (epoch != epoch_ || now - changedAt_ < settling * lead()) return;
+    if (epoch != epoch_ || now - changedAt_ < settling * lead() || hiccup(now, framesPerSecond)) return;
     if (trying_ && now - changedAt_ < calm_) calm_ = std::min(2 * calm_, longestCalm);
     trying_ = false;
     // Late frames mean every compositor is busy, so their drawing time tells their pace.
-    change(std::min(std::max(stride_ + 1, affordable(framesPerSecond)), largestStride), now);
+    change(std::min(std::max(stride_ + 1, affordable(framesPerSecond, busyShare)), largestStride), now);
 }
 
 void FramePacing::change(int stride, double now) {

@@ -11,7 +11,11 @@ namespace vexa::media {
 // is ready before it is due. When a frame comes late the stride grows, at once to
 // what the compositors' pace affords; it shrinks again only once they idle enough
 // that a smaller one fits with room to spare, and a smaller stride that failed is
-// tried again only after twice the calm.
+// tried again only after twice the calm. A late frame while the compositors have
+// room to spare at their pace is not theirs to answer: a busy machine held the cores
+// a moment, or the fetch fell behind, which decodes every frame of the stream
+// whatever the stride. It costs the frames it made late and leaves the stride, which
+// would only drop more without making any frame sooner.
 // Times are seconds of the steady clock, given by the caller. Not locked: the
 // player's lock guards it.
 class FramePacing {
@@ -53,8 +57,10 @@ class FramePacing {
     static constexpr int largestStride = 30;
 
   private:
-    // The stride that keeps the compositors busy at most part of the time, at their pace.
-    int affordable(double framesPerSecond) const;
+    // The stride that keeps the compositors busy at most `share` of the time, at their pace.
+    int affordable(double framesPerSecond, double share) const;
+    // Whether a late frame at `now` is a hiccup the stride need not answer.
+    bool hiccup(double now, double framesPerSecond) const;
     void change(int stride, double now);
 
     int workers_;

@@ -45,8 +45,9 @@ class PlaybackQueue {
         Pace pace = {};
     };
 
-    // Frames composed or being composed ahead of the clock.
-    static constexpr size_t composedCapacity = 8;
+    // Frames composed or being composed ahead of the clock: 200 ms at 60 fps, so a busy
+    // machine holding the cores for a moment does not leave the clock without frames.
+    static constexpr size_t composedCapacity = 12;
     // Compositors drawing frames ahead at once: one frame takes a compositor about a
     // 60 fps frame's time, so one alone falls behind.
     static constexpr size_t composeThreads = 3;

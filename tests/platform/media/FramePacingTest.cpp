@@ -89,4 +89,30 @@ TEST(FramePacing, ANarrowerGridIsTriedOnlyWithRoomToSpareAndLessOftenWhenItFails
     EXPECT_EQ(pacing.stride(), 1);
 }
 
+TEST(FramePacing, LateFramesWhileTheCompositorsHaveRoomKeepTheGrid) {
+    struct Case {
+        const char* name;
+        double fetchSeconds, drawSeconds; // the fetch, and each of 3 compositors, at 60 fps
+        int strideAfterFirst, strideAfterSecond;
+    };
+    const Case cases[] = {
+        {"room to spare", 0.003, 0.005, 1, 1},
+        {"busy compositors", 0.003, 0.08, 2, 3},
+        {"a slow fetch, which decodes every frame whatever the stride", 0.012, 0.005, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramePacing pacing(3);
+        pacing.restart(0, 0);
+        double now = 0;
+        while (now < 3)
+            pacing.drawn(c.fetchSeconds, c.drawSeconds, now += 1.0 / 60);
+        for (double late : {0.0, 0.05, 0.1})
+            pacing.late(pacing.epoch(), now + late, 60);
+        EXPECT_EQ(pacing.stride(), c.strideAfterFirst);
+        pacing.late(pacing.epoch(), now + 1, 60);
+        EXPECT_EQ(pacing.stride(), c.strideAfterSecond);
+    }
+}
+
 } // namespace vexa::media
