@@ -235,6 +235,7 @@ int main(int argc, char* argv[]) {
     std::printf(
         "marking, ride B: %lld frames dropped (target 0)\n",
         static_cast<long long>(panel->player(1).player().statistics().framesDropped - statsB.framesDropped));
+    bench::printDropCauses(statsB, panel->player(1).player().statistics());
     panel->player(1).pause();
     std::vector<double> steps;
     for (int i = 0; i < 20; ++i) {

@@ -21,6 +21,7 @@
 #include "app/Preview/TrimGeometry.h"
 #include "app/Window/VexaEditorApp.h"
 #include "bench/support/BenchFootage.h"
+#include "bench/support/DropCauses.h"
 #include "bench/support/PacedAudioOutput.h"
 #include "platform/media/Asset.h"
 #include "platform/media/Player.h"
@@ -203,6 +204,7 @@ double playBack(const BuiltComposition& built, const char* label, double seconds
                 static_cast<long long>(after.framesDropped - before.framesDropped),
                 static_cast<long long>(after.longestGap), static_cast<long long>(after.stride),
                 after.stride == 1 ? "st" : "th");
+    bench::printDropCauses(before, after);
     std::printf("sound: %d underruns, %.0f ms dry, %.1f s played in %.1f s\n", sound.underruns(),
                 1000 * sound.drySeconds(), sound.playedSeconds(), timing.wall);
     // What playback costs the machine: decoding and composing, on every thread.

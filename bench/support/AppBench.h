@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Preview/PreviewPlayer.h"
+#include "bench/support/DropCauses.h"
 #include "bench/support/StallStacks.h"
 #include "support/ProcessTiming.h"
 
@@ -72,6 +73,7 @@ inline void playFor(app::PreviewPlayer& player, double seconds, const char* what
                 static_cast<long long>(shown), timing.wall,
                 static_cast<long long>(after.framesDropped - before.framesDropped),
                 shown > 0 ? timing.cpu * 1000 / static_cast<double>(shown) : 0.0);
+    printDropCauses(before, after);
 }
 
 // ffmpeg seeking to `seconds` of `file` and decoding that one frame, in milliseconds

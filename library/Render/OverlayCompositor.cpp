@@ -99,6 +99,48 @@ struct LaneScaling {
         else
             image::scale(image::view(picture), placed.behind, target, placed.filter);
     }
+
+    // The same from a picture's planes (bilinear only): scaled plane by plane into
+    // `scratch`, of the target's size, and converted from there, so no more pixels
+    // are converted than are shown.
+    void scale(const image::Yuv420Image& planes, image::MutableImageView target,
+               image::Yuv420Image& scratch) const {
+        const image::Yuv420Planes& from = planes.planes();
+        const image::Yuv420Planes& to = scratch.planes();
+        const Rect& b = placed.behind;
+        // A chroma sample covers 2 × 2 pixels, so an odd side's last one reaches a pixel past it.
+        const double across = 2.0 * scratch.chromaWidth() / target.width;
+        const double down = 2.0 * scratch.chromaHeight() / target.height;
+        const Rect chroma{b.x / 2, b.y / 2, b.width / 2 * across, b.height / 2 * down};
+        const auto one = [&](const uint8_t* in, std::ptrdiff_t inStride, int inWidth, int inHeight,
+                             uint8_t* out, std::ptrdiff_t outStride, int outWidth, int outHeight,
+                             const Rect& rect) {
+            const image::PlaneView source{in, inStride, inWidth, inHeight};
+            const image::MutablePlaneView into{out, outStride, outWidth, outHeight};
+            if (turn)
+                image::scalePlaneTurned(source, rect, into, turn->degrees, turn->scale);
+            else
+                image::scalePlane(source, rect, into);
+        };
+        one(from.y, from.yStride, planes.width(), planes.height(), to.y, to.yStride, scratch.width(),
+            scratch.height(), b);
+        one(from.u, from.uStride, planes.chromaWidth(), planes.chromaHeight(), to.u, to.uStride,
+            scratch.chromaWidth(), scratch.chromaHeight(), chroma);
+        one(from.v, from.vStride, planes.chromaWidth(), planes.chromaHeight(), to.v, to.vStride,
+            scratch.chromaWidth(), scratch.chromaHeight(), chroma);
+        image::convertFromYuv420(scratch, target);
+    }
+};
+
+// A lane's source this frame: a decoded frame, or a decoder's planes.
+struct LaneSource {
+    std::shared_ptr<const image::Image> frame;
+    std::shared_ptr<const image::Yuv420Image> planes;
+
+    std::shared_ptr<const void> key() const {
+        if (frame) return frame;
+        return planes;
+    }
 };
 
 // The last scaled picture of one lane, kept once the same source and
@@ -106,30 +148,31 @@ struct LaneScaling {
 // so later redraws only rerun the colour, reading it where it is kept.
 class ScaledLane {
   public:
-    // `source` scaled: the kept copy when it still holds, else scaled into
-    // `target`, or into the lane's own image when `apart` or when it came
-    // twice in a row.
-    image::ImageView picture(const std::shared_ptr<const image::Image>& key, const image::Image& source,
-                             const LaneScaling& scaling, image::MutableImageView target, bool apart) {
+    // The source of `key` scaled by `scale(into)`: the kept copy when it still
+    // holds, else scaled into `target`, or into the lane's own image when
+    // `apart` or when it came twice in a row.
+    template <typename Scale>
+    image::ImageView picture(const std::shared_ptr<const void>& key, const LaneScaling& scaling,
+                             image::MutableImageView target, bool apart, Scale&& scale) {
         const bool same = key && key == key_ && scaling == scaling_;
         if (same && kept_) return image::view(picture_);
         key_ = key;
         scaling_ = scaling;
         kept_ = apart || same;
         if (!kept_) {
-            scaling.scale(source, target);
+            scale(target);
             return target;
         }
         const PixelRect& P = scaling.placed.pixels;
         if (picture_.width() != P.width || picture_.height() != P.height)
             picture_ = image::Image(P.width, P.height);
-        scaling.scale(source, image::mutableView(picture_));
+        scale(image::mutableView(picture_));
         return image::view(picture_);
     }
 
   private:
     // Held, so that no decoder reuses the picture for another frame while it is the key.
-    std::shared_ptr<const image::Image> key_;
+    std::shared_ptr<const void> key_;
     LaneScaling scaling_{};
     bool kept_ = false;
     image::Image picture_;
@@ -199,8 +242,10 @@ class OverlayCompositor::Drawing {
         if (scaled_.size() != plan.lanes.size()) scaled_.resize(plan.lanes.size());
         for (size_t i = 0; i < plan.lanes.size(); ++i) {
             const auto& lane = plan.lanes[i];
-            drawLane(lane, lane.still ? nullptr : request.sourceFrame(lane.trackID), t, frame, scaled_[i],
-                     request.preview);
+            LaneSource source;
+            if (!lane.still)
+                source = {request.sourceFrame(lane.trackID), request.sourcePlanesOf(lane.trackID)};
+            drawLane(lane, std::move(source), t, frame, scaled_[i], request.preview);
         }
         for (const Rect& divider : plan.dividers)
             if (isFinite(divider))
@@ -346,9 +391,12 @@ class OverlayCompositor::Drawing {
                              image::MutableImageView canvas) {
         if (lane.still || lane.transition) return false;
         const auto frame = request.sourceFrame(lane.trackID);
-        if (!frame) return false;
+        const auto planes = request.sourcePlanesOf(lane.trackID);
+        if (!frame && !planes) return false;
         const PixelRect whole{0, 0, canvas.width, canvas.height};
-        const auto placed = placement(lane, frame->width(), frame->height(), t, whole, request.preview);
+        const auto placed =
+            frame ? placement(lane, frame->width(), frame->height(), t, whole, request.preview)
+                  : placement(lane, planes->width(), planes->height(), t, whole, request.preview);
         return placed && placed->pixels == whole;
     }
 
@@ -364,12 +412,26 @@ class OverlayCompositor::Drawing {
         return std::make_shared<const image::Image>(image::oriented(image::view(*frame), lane.orientation));
     }
 
-    void drawLane(const RenderPlan::Lane& lane, std::shared_ptr<const image::Image> frame, double t,
-                  image::MutableImageView canvas, ScaledLane& scaled, bool preview) {
-        const auto picture = sourcePicture(lane, frame, {0, 0, canvas.width, canvas.height});
-        if (!picture) return;
-        const auto placed = placement(lane, picture->width(), picture->height(), t,
-                                      {0, 0, canvas.width, canvas.height}, preview);
+    void drawLane(const RenderPlan::Lane& lane, LaneSource source, double t, image::MutableImageView canvas,
+                  ScaledLane& scaled, bool preview) {
+        const PixelRect whole{0, 0, canvas.width, canvas.height};
+        // The decoded picture, not a converted copy of it: pooled copies come back with other frames.
+        const std::shared_ptr<const void> key = lane.still ? nullptr : source.key();
+        if (source.planes) {
+            // Planes are scaled on their own where bilinear mixing serves; else they become a frame.
+            const auto& planes = *source.planes;
+            const auto placed = placement(lane, planes.width(), planes.height(), t, whole, preview);
+            if (lane.orientation > 1 || !placed || placed->filter != image::ScaleFilter::bilinear) {
+                auto frame = converted_.take(planes.width(), planes.height());
+                image::convertFromYuv420(planes, image::mutableView(*frame));
+                source = {std::move(frame), nullptr};
+            }
+        }
+        const auto picture = source.planes ? nullptr : sourcePicture(lane, source.frame, whole);
+        if (!picture && !source.planes) return;
+        const auto placed =
+            picture ? placement(lane, picture->width(), picture->height(), t, whole, preview)
+                    : placement(lane, source.planes->width(), source.planes->height(), t, whole, preview);
         if (!placed) return;
         const PixelRect& P = placed->pixels;
 
@@ -397,9 +459,14 @@ class OverlayCompositor::Drawing {
         // a split reads the picture apart from where it writes.
         const bool adjusted = chain.straighten || chain.changesColor();
         const bool apart = lane.still || chain.straighten || (adjusted && split);
-        const image::ImageView source =
-            scaled.picture(lane.still ? picture : frame, *picture, scaling, target, apart);
-        image::ImageView shown = source;
+        const image::ImageView scaledSource =
+            scaled.picture(lane.still ? std::shared_ptr<const void>(picture) : key, scaling, target, apart,
+                           [&](image::MutableImageView into) {
+                               if (!source.planes) return scaling.scale(*picture, into);
+                               const auto scratch = laneScratch_.take(into.width, into.height);
+                               scaling.scale(*source.planes, into, *scratch);
+                           });
+        image::ImageView shown = scaledSource;
         if (adjusted) {
             image::MutableImageView pixels = target;
             if (lane.still) {
@@ -407,7 +474,7 @@ class OverlayCompositor::Drawing {
                     still_ = image::Image(P.width, P.height);
                 pixels = image::mutableView(still_);
             }
-            colour(chain, split, lane.rect, P, source, pixels);
+            colour(chain, split, lane.rect, P, scaledSource, pixels);
             shown = pixels;
         }
         if (lane.still)
@@ -467,7 +534,9 @@ class OverlayCompositor::Drawing {
     }
 
     image::FramePool frames_;
+    image::FramePool converted_{2}; // planes of lanes that cannot be drawn from planes, as frames
     image::Yuv420Pool planes_;
+    image::Yuv420Pool laneScratch_; // a lane's planes scaled to its place, before conversion
     std::vector<std::weak_ptr<const OverlaySource>> shown_; // overlays of the last frame
     std::vector<ScaledLane> scaled_;
     ReducedStills reducedStills_;

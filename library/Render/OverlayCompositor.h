@@ -27,6 +27,8 @@ class OverlayCompositor final : public media::Compositor {
 
     // Throws std::runtime_error("unexpected instruction") for an instruction of another kind.
     std::shared_ptr<const image::Image> render(const media::CompositionRequest& request) override;
+    // Lanes that came as planes are scaled on them to their place and converted there.
+    bool drawsPlanes() const override { return true; }
     // A frame of one lane with nothing but geometry and widgets stays on the
     // source's planes when the request brought them; every other is drawn in BGRA.
     media::EncoderPicture renderForEncoder(media::CompositionRequest request) override;

@@ -62,6 +62,9 @@ class Compositor {
   public:
     virtual ~Compositor() = default;
     virtual std::shared_ptr<const image::Image> render(const CompositionRequest& request) = 0;
+    // Whether render() draws from source planes as well as frames; a player then
+    // fetches the decoder's planes and spares the full-size conversion to BGRA.
+    virtual bool drawsPlanes() const { return false; }
 
     // Draws a request that may carry source planes, for an export. This one
     // converts the planes to frames and renders; a compositor that can draw

@@ -50,9 +50,17 @@ class Player {
     enum class TimeControlStatus { paused, waitingToPlay, playing };
 
     struct Statistics {
-        int64_t framesRendered = 0;    // compositor calls, redraws included
-        int64_t framesPresented = 0;   // frames handed to the sink
-        int64_t framesDropped = 0;     // frames skipped in playback, never drawn or drawn too late
+        int64_t framesRendered = 0;  // compositor calls, redraws included
+        int64_t framesPresented = 0; // frames handed to the sink
+        int64_t framesDropped = 0;   // frames skipped in playback, never drawn or drawn too late
+        // Of those, where each was given up: left out by the stride, skipped before fetching
+        // because it would come late, fetched too late to draw, drawn too late to show.
+        int64_t droppedByStride = 0;
+        int64_t droppedBeforeFetch = 0;
+        int64_t droppedBeforeDraw = 0;
+        int64_t droppedAfterDraw = 0;
+        double fetchSeconds = 0;       // decoding the frames ahead, summed over frames
+        double drawSeconds = 0;        // composing them, summed over frames
         int64_t longestGap = 0;        // the most output frames from one frame shown in playback to the next
         int64_t stride = 1;            // playback draws every stride-th output frame to keep up
         int64_t framesDecoded = 0;     // source frames decoded for the current item

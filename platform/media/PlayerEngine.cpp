@@ -79,6 +79,10 @@ void Player::Engine::replaceCurrentItem(std::shared_ptr<const PlayerItem> item) 
                     if (!state->aheadCompositors.back())
                         throw std::invalid_argument("video composition made no compositor");
                 }
+                const bool planes =
+                    std::all_of(state->aheadCompositors.begin(), state->aheadCompositors.end(),
+                                [](const auto& compositor) { return compositor->drawsPlanes(); });
+                if (planes && state->compositor->drawsPlanes()) state->form = FrameForm::planes;
                 state->end = max(item->endTime(), MediaTime::zero());
                 state->frameCount = item->videoComposition->frameCount(state->end);
                 item_ = std::move(state);

@@ -62,6 +62,7 @@ class Player::Engine {
         std::vector<std::unique_ptr<Compositor>> aheadCompositors;
         MediaTime end;
         int64_t frameCount = 0;
+        FrameForm form = FrameForm::picture; // planes when every compositor draws them
     };
 
     struct Seek {

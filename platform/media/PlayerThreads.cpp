@@ -15,7 +15,7 @@ std::shared_ptr<const image::Image> Player::Engine::compose(ItemState& state, Me
     const VideoComposition& video = *state.item->videoComposition;
     auto instruction = video.instructionAt(t);
     if (!instruction) return nullptr;
-    request = state.frames->request(t, std::move(instruction), video.renderSize());
+    request = state.frames->request(t, std::move(instruction), video.renderSize(), {}, state.form);
     request.preview = true;
     return fittedInto(state.compositor->render(request), bounds);
 }
@@ -148,7 +148,8 @@ void Player::Engine::fetchLoop() {
             continue;
         }
         const VideoComposition& video = *item_->item->videoComposition;
-        int64_t index = pacing_.next(queue_.nextIndex);
+        const int64_t onGrid = pacing_.next(queue_.nextIndex);
+        int64_t index = onGrid;
         if (clock_.running()) {
             // A frame due before it could be drawn would show late: skip to one that will not.
             const double ahead = clock_.seconds() + pacing_.lead() * clock_.rate();
@@ -158,8 +159,12 @@ void Player::Engine::fetchLoop() {
                 index = pacing_.next(due);
             }
         }
-        statistics_.framesDropped +=
-            std::max<int64_t>(std::min(index, item_->frameCount) - queue_.nextIndex, 0);
+        const auto skipped = [&](int64_t upTo) {
+            return std::max<int64_t>(std::min(upTo, item_->frameCount) - queue_.nextIndex, 0);
+        };
+        statistics_.droppedByStride += skipped(onGrid);
+        statistics_.droppedBeforeFetch += skipped(index) - skipped(onGrid);
+        statistics_.framesDropped += skipped(index);
         pacing_.took(index);
         queue_.nextIndex = index + 1;
         if (index >= item_->frameCount) {
@@ -178,7 +183,8 @@ void Player::Engine::fetchLoop() {
         try {
             auto instruction = video.instructionAt(time);
             if (instruction) {
-                fetched.request = state->frames->request(time, std::move(instruction), video.renderSize());
+                fetched.request =
+                    state->frames->request(time, std::move(instruction), video.renderSize(), {}, state->form);
                 fetched.request.preview = true;
             }
         } catch (const std::exception& e) {
@@ -186,6 +192,7 @@ void Player::Engine::fetchLoop() {
         }
         fetched.pace.fetchSeconds = steadySeconds() - fetchStart;
         lock.lock();
+        statistics_.fetchSeconds += fetched.pace.fetchSeconds;
         queue_.fetching = false;
         if (generation == queue_.generation()) queue_.fetched.push_back(std::move(fetched));
         workReady_.notify_all();
@@ -224,6 +231,7 @@ void Player::Engine::runCompose(std::unique_lock<std::mutex>& lock, size_t worke
     }
     if (clock_.running() && playbackTime(clock_.seconds()) >= fetched.pace.until) {
         // Too late already: drawing it would only hold up frames that can still be shown.
+        ++statistics_.droppedBeforeDraw;
         droppedLateLocked(fetched.pace);
         return;
     }
@@ -247,6 +255,7 @@ void Player::Engine::runCompose(std::unique_lock<std::mutex>& lock, size_t worke
     const double drawEnd = steadySeconds();
     lock.lock();
     ++statistics_.framesRendered;
+    statistics_.drawSeconds += drawEnd - drawStart;
     if (generation != queue_.generation()) return;
     pacing_.drawn(fetched.pace.fetchSeconds, drawEnd - drawStart, drawEnd);
     if (failure) {
@@ -344,6 +353,7 @@ void Player::Engine::clockLoop() {
         } else if (const auto newest = queue_.newestReadyDue(now)) {
             // Present the newest frame due; older ones still drawing or waiting are late.
             for (size_t i = 0; i < *newest; ++i) {
+                ++statistics_.droppedAfterDraw;
                 droppedLateLocked(composed.front().pace);
                 composed.pop_front();
             }
@@ -352,6 +362,7 @@ void Player::Engine::clockLoop() {
             workReady_.notify_all();
             // Shown past its stretch it would trail the sound: the next frame is due.
             if (now >= frame.pace.until && now < item_->end) {
+                ++statistics_.droppedAfterDraw;
                 droppedLateLocked(frame.pace);
                 continue;
             }

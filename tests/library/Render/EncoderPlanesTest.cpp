@@ -4,6 +4,7 @@
 #include "Render/OverlayCompositor.h"
 #include "Render/OverlayInstruction.h"
 #include "platform/image/Compositing.h"
+#include "platform/image/Yuv420Image.h"
 #include "platform/image/YuvConversion.h"
 #include "platform/media/Asset.h"
 #include "platform/media/ExportSession.h"
@@ -249,6 +250,52 @@ TEST(EncoderPlanes, AnExportSwitchingPathsShowsNoJumpWhereNothingChanged) {
     const int within = largestDifference(*frames[8], *frames[9], untouched);
     EXPECT_LE(across, 3);
     EXPECT_LE(across, within + 3);
+}
+
+// A player hands the decoder's planes to the compositor, which scales them in
+// place of a full-size BGRA frame: what it shows stays the BGRA path's picture.
+TEST(PreviewPlanes, LanesDrawnFromPlanesMatchTheFrameConvertedFirst) {
+    const int width = 192, height = 108;
+    const auto sourcePlanes = planesOf(gradient(width, height));
+    auto converted = std::make_shared<image::Image>(width, height);
+    image::convertFromYuv420(*sourcePlanes, image::mutableView(*converted));
+    using Key = ImageAdjustments::Key;
+    auto reduced = lanePlan(128, 72, Framing::centered(), {});
+    auto coloured =
+        lanePlan(width, height, Framing{0.3, -0.2, 1.2}, ImageAdjustments({{Key::exposure, 0.4}}));
+    auto straightened =
+        lanePlan(width, height, Framing{-0.1, 0.1, 1.35}, ImageAdjustments({{Key::straighten, 2.5}}));
+    auto small = lanePlan(64, 36, Framing::centered(), {}); // under half size: box filtered from a frame
+    auto oddSides = comparePlan(width - 1, height - 1, CompareLayout::sideBySide);
+    oddSides->lanes[0].rect = {0, 0, 47, 107};
+    oddSides->lanes[1].rect = {47, 0, 144, 107};
+    oddSides->lanes[1].trackID = 1;
+    const struct {
+        const char* name;
+        std::shared_ptr<RenderPlan> plan;
+    } cases[] = {{"reduced to two thirds", reduced},
+                 {"zoomed with colour", coloured},
+                 {"straightened", straightened},
+                 {"reduced under half", small},
+                 {"odd lane sides", oddSides}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fromPlanes = test::compositorRequest(c.plan, 1.0, {});
+        fromPlanes.sourcePlanes = {{1, sourcePlanes}};
+        fromPlanes.preview = true;
+        auto fromFrame = test::compositorRequest(c.plan, 1.0, {{1, converted}});
+        fromFrame.preview = true;
+        OverlayCompositor compositor;
+        EXPECT_TRUE(compositor.drawsPlanes());
+        const auto planar = compositor.render(fromPlanes);
+        const auto bgra = compositor.render(fromFrame);
+        ASSERT_TRUE(planar && bgra);
+        ASSERT_EQ(planar->width(), bgra->width());
+        ASSERT_EQ(planar->height(), bgra->height());
+        // Chroma is mixed before conversion instead of repeated over 2 × 2 pixels: a few levels
+        // apart on this steep gradient; a chroma plane one sample off is more than twice that.
+        EXPECT_LE(largestDifference(*planar, *bgra, {0, 0, bgra->width(), bgra->height()}), 12);
+    }
 }
 
 } // namespace
