@@ -56,9 +56,15 @@ void drawSheet(QPainter& painter, QPoint at, QWidget* sheet) {
     painter.restore();
 }
 
-// Where a window lies over `window`: where it sits, or at the top, centred,
-// when the platform placed it outside.
+// Where a window lies over `window`. Desktops centre dialogs and other windows
+// over the window in front (the offscreen platform would push them into the
+// corner of its small screen); a popup stays where it sits, or at the top,
+// centred, when the platform placed it outside.
 QPoint placeOver(QWidget* window, QWidget* over) {
+    const Qt::WindowType type = over->windowType();
+    if (type == Qt::Dialog || type == Qt::Sheet || type == Qt::Window)
+        return QPoint(std::max(0, (window->width() - over->width()) / 2),
+                      std::max(0, (window->height() - over->height()) / 2));
     const QPoint at = over->geometry().topLeft() - window->geometry().topLeft();
     if (QRect(QPoint(), window->size()).contains(QRect(at, over->size()))) return at;
     return QPoint((window->width() - over->width()) / 2, 0);
@@ -81,12 +87,7 @@ QImage withSheets(QWidget* window) {
             (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog))
             owners.append(widget);
     for (QWidget* owner : owners) {
-        // Desktops open another window over the middle of the one in front.
-        if (owner != window)
-            drawSheet(painter,
-                      QPoint(std::max(0, (window->width() - owner->width()) / 2),
-                             std::max(0, (window->height() - owner->height()) / 2)),
-                      owner);
+        if (owner != window) drawSheet(painter, placeOver(window, owner), owner);
         for (QWidget* widget : widgets)
             if (isSheetOf(widget, owner)) drawSheet(painter, placeOver(window, widget), widget);
     }

@@ -6,6 +6,7 @@
 #include "app/Files/ReceivedMedia.h"
 #include "app/Style/SymbolIcon.h"
 #include "app/Window/ContentView.h"
+#include "app/Window/DevSnapshot.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -112,6 +113,29 @@ TEST(ErrorAlert, ALongMessageKeepsAReadingWidth) {
     ASSERT_NE(message, nullptr);
     EXPECT_GE(message->width(), 300);
     EXPECT_LE(message->height(), 3 * message->fontMetrics().lineSpacing());
+}
+
+// A snapshot shows the alert as a desktop does: over the middle of the window,
+// edged apart from the window of the same colour under it.
+TEST(ErrorAlert, ASnapshotShowsTheAlertEdgedOverTheMiddleOfTheWindow) {
+    QTemporaryDir folder;
+    AlertWindow window;
+    window.view.resize(ContentView::minimumWindowSize);
+    window.view.show();
+    window.model.setErrorMessage("Couldn't save: the disk is full.", ErrorHeading::save);
+    ASSERT_TRUE(waitForErrorAlert(window));
+    const QString file = folder.filePath("shot.png");
+    ASSERT_TRUE(DevSnapshot::write(file));
+    const QImage shot(file);
+    ASSERT_EQ(shot.size(), window.view.size());
+    const QSize alert = window.view.errorAlert()->size();
+    const QRect frame(QPoint((shot.width() - alert.width()) / 2, (shot.height() - alert.height()) / 2),
+                      alert);
+    const QRgb edge = window.view.errorAlert()->palette().color(QPalette::Light).rgb();
+    for (const QPoint& point :
+         {QPoint(frame.left(), frame.center().y()), QPoint(frame.right(), frame.center().y()),
+          QPoint(frame.center().x(), frame.top()), QPoint(frame.center().x(), frame.bottom())})
+        EXPECT_EQ(shot.pixel(point), edge) << point.x() << "," << point.y();
 }
 
 namespace {
