@@ -24,15 +24,23 @@ QMessageBox* makeAlert(QMessageBox::Icon icon, const QString& heading, const QSt
 }
 
 void setAlertText(QMessageBox& alert, const QString& heading, const QString& message) {
-    alert.setWindowTitle(heading);
-    alert.setText(heading);
-    alert.setInformativeText(message);
     // The box sizes itself to its heading and lets a word-wrapped message
     // shrink to that: a long message would stand in a column a few words wide.
-    if (auto* label = alert.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
-        const int widest = QFontMetrics(label->font()).horizontalAdvance(message) + 4;
+    // Set before the text too, as a shown box fits itself to the new text at once.
+    const auto keepReadingWidth = [&alert, &message] {
+        auto* label = alert.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        if (!label) return;
+        const QFontMetrics metrics(label->font());
+        int widest = 0;
+        for (const QString& line : message.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line) + 4);
         label->setMinimumWidth(std::min(widest, alertMessageWidth));
-    }
+    };
+    alert.setWindowTitle(heading);
+    alert.setText(heading);
+    keepReadingWidth();
+    alert.setInformativeText(message);
+    keepReadingWidth();
 }
 
 } // namespace vexa::app

@@ -9,6 +9,7 @@
 #include "app/Window/DevSnapshot.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -95,6 +96,11 @@ TEST(ErrorAlert, TheHeadingSaysWhatFailed) {
         EXPECT_TRUE(alert->informativeText().startsWith(failure.messageStart))
             << failure.heading << ": " << alert->informativeText().toStdString();
         EXPECT_EQ(alert->informativeText(), window.model.errorMessage().value_or(QString()));
+        // The shown box fits the new message at its reading width.
+        QCoreApplication::processEvents();
+        const auto* message = alert->findChild<QLabel*>("qt_msgbox_informativelabel");
+        ASSERT_NE(message, nullptr);
+        EXPECT_GE(message->width(), message->minimumWidth()) << failure.heading;
     }
     QTest::mouseClick(window.view.errorAlert()->button(QMessageBox::Ok), Qt::LeftButton);
     EXPECT_FALSE(window.model.errorMessage().has_value());
