@@ -51,7 +51,7 @@ struct StallWatch {
     // the work of two actions run back to back is not one stall.
     void settle() {
         const double before = last;
-        QTest::qWaitFor([&] { return last > before; }, 1000);
+        (void)QTest::qWaitFor([&] { return last > before; }, 1000);
     }
 };
 
