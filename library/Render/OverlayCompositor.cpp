@@ -418,10 +418,12 @@ class OverlayCompositor::Drawing {
         // The decoded picture, not a converted copy of it: pooled copies come back with other frames.
         const std::shared_ptr<const void> key = lane.still ? nullptr : source.key();
         if (source.planes) {
-            // Planes are scaled on their own where bilinear mixing serves; else they become a frame.
+            // Planes are scaled on their own where bilinear mixing serves; else they become a
+            // frame. Turned, three planes cost more than one BGRA picture, converted first.
             const auto& planes = *source.planes;
             const auto placed = placement(lane, planes.width(), planes.height(), t, whole, preview);
-            if (lane.orientation > 1 || !placed || placed->filter != image::ScaleFilter::bilinear) {
+            const bool turned = lane.adjust && lane.adjust->value().straighten != 0;
+            if (lane.orientation > 1 || turned || !placed || placed->filter != image::ScaleFilter::bilinear) {
                 auto frame = converted_.take(planes.width(), planes.height());
                 image::convertFromYuv420(planes, image::mutableView(*frame));
                 source = {std::move(frame), nullptr};
