@@ -95,6 +95,7 @@ int main(int argc, char* argv[]) {
 
     std::vector<double> switches;
     for (int i = 0; i < 100; ++i) {
+        stalls.settle();
         QElapsedTimer timer;
         timer.start();
         model.posts().setSelectedPostID(posts[static_cast<size_t>(i * 7) % posts.size()].id);
@@ -146,8 +147,10 @@ int main(int argc, char* argv[]) {
 
     // Selecting the post until its still shows.
     auto showStill = [&](const UUID& id) -> std::optional<double> {
+        stalls.settle();
         model.posts().setSelectedPostID(posts[2].id);
         QCoreApplication::processEvents();
+        stalls.settle();
         QElapsedTimer timer;
         timer.start();
         model.posts().setSelectedPostID(id);

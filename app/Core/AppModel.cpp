@@ -30,7 +30,8 @@ AppModel::AppModel(QObject* parent)
         QTimer::singleShot(milliseconds, this, std::move(then));
     };
     connect(settings_, &AppSettings::writeFailed, this, &AppModel::showToast);
-    if (const QString notice = settings_->startNotice(); !notice.isEmpty()) setErrorMessage(notice);
+    if (const QString notice = settings_->startNotice(); !notice.isEmpty())
+        setErrorMessage(notice, ErrorHeading::read);
     connect(this, &AppModel::overlayChanged, this, &AppModel::relinkInUnits);
 }
 
@@ -148,6 +149,13 @@ void AppModel::updateClip(const UUID& clipID, const std::function<void(TimelineC
             return;
         }
     }
+}
+
+void AppModel::setErrorMessage(std::optional<QString> message, ErrorHeading heading) {
+    if (status_.errorMessage == message && status_.errorHeading == heading) return;
+    status_.errorMessage = std::move(message);
+    status_.errorHeading = heading;
+    emit errorMessageChanged();
 }
 
 void AppModel::showToast(const QString& text) {

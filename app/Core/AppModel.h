@@ -144,7 +144,11 @@ class AppModel : public QObject {
     VEXA_OBSERVED_IN(status_, int64_t, importing, setImporting)
     VEXA_OBSERVED_IN(status_, int64_t, photosCopying, setPhotosCopying)
     VEXA_OBSERVED_IN(status_, std::optional<double>, photosProgress, setPhotosProgress)
-    VEXA_OBSERVED_IN(status_, std::optional<QString>, errorMessage, setErrorMessage)
+    VEXA_GETTER(std::optional<QString>, errorMessage, status_.errorMessage)
+    VEXA_GETTER(ErrorHeading, errorHeading, status_.errorHeading)
+    // The window's error alert: the message under a heading that says what
+    // failed; none takes the alert down.
+    void setErrorMessage(std::optional<QString> message, ErrorHeading heading = ErrorHeading::open);
 
     // Compare
     VEXA_OBSERVED_IN(compare_, std::optional<UUID>, compareAID, setCompareAID)

@@ -125,7 +125,8 @@ void EngineJobs::run(const EngineJob& job, std::function<void()> done) {
     if (!ride || !BikeFile::isUsable(job.bike)) {
         if (ride)
             model_.setErrorMessage(QStringLiteral("Couldn't read the engine sound of ") + rideName(*ride) +
-                                   QStringLiteral(": the bike's RPM range or cylinders are not usable"));
+                                       QStringLiteral(": the bike's RPM range or cylinders are not usable"),
+                                   ErrorHeading::read);
         QTimer::singleShot(0, this, std::move(done));
         return;
     }
@@ -170,7 +171,8 @@ void EngineJobs::run(const EngineJob& job, std::function<void()> done) {
 void EngineJobs::reportFailure(const EngineJob& job, const QString& error) {
     if (const RideItem* ride = model_.item(job.id))
         model_.setErrorMessage(QStringLiteral("Couldn't read the engine sound of ") + rideName(*ride) +
-                               QStringLiteral(": ") + error);
+                                   QStringLiteral(": ") + error,
+                               ErrorHeading::read);
 }
 
 void EngineJobs::finishJob(const EngineJob& job, std::shared_ptr<const EngineEvidence> evidence,
@@ -302,12 +304,12 @@ void EngineJobs::save(const RideItem& ride) {
                           writeReading(next.file, *next.reading);
                       } catch (...) {
                           const QString text =
+                              QStringLiteral("Couldn't save the engine reading: ") +
                               QString::fromStdString(describe(std::current_exception()).value_or("failed"));
                           // Runs only while the model's engine work lives.
                           channel.post([self, project, text] {
                               if (project == self->project_)
-                                  self->model_.setErrorMessage(
-                                      QStringLiteral("Couldn't save the engine reading: ") + text);
+                                  self->model_.setErrorMessage(text, ErrorHeading::save);
                           });
                       }
                   }

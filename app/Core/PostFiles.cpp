@@ -139,7 +139,7 @@ void PostsModel::loadPosts() {
                 QStringList unsaid;
                 for (const QString& file : outcome.value->unreadable)
                     if (reportedUnreadable_.insert(file).second) unsaid << file;
-                if (!unsaid.isEmpty()) app_.setErrorMessage(unreadableText(unsaid));
+                if (!unsaid.isEmpty()) app_.setErrorMessage(unreadableText(unsaid), ErrorHeading::read);
             }
             endWork();
         });
@@ -173,7 +173,8 @@ void PostsModel::writePost(const PublishPost& post) {
     } catch (...) {
         app_.setErrorMessage(
             QStringLiteral("Couldn't save the post: ") +
-            QString::fromStdString(describe(std::current_exception()).value_or("unknown error")));
+                QString::fromStdString(describe(std::current_exception()).value_or("unknown error")),
+            ErrorHeading::save);
     }
 }
 
@@ -194,10 +195,12 @@ void PostsModel::loadPublishLibrary() {
     try {
         const std::filesystem::path kept = file.setAside();
         app_.setErrorMessage(name + QStringLiteral(" couldn't be read; it was kept as ") +
-                             QString::fromStdString(kept.filename().string()) + QStringLiteral("."));
+                                 QString::fromStdString(kept.filename().string()) + QStringLiteral("."),
+                             ErrorHeading::read);
     } catch (const std::exception& failure) {
         app_.setErrorMessage(name + QStringLiteral(" couldn't be read; it was left as it is: ") +
-                             QString::fromStdString(failure.what()));
+                                 QString::fromStdString(failure.what()),
+                             ErrorHeading::read);
     }
 }
 
@@ -207,7 +210,8 @@ void PostsModel::savePublishLibrary() {
         libraryFile().save(state_.publishLibrary);
     } catch (const std::exception& failure) {
         app_.setErrorMessage(QStringLiteral("Couldn't save the hashtag sets and links: ") +
-                             QString::fromStdString(failure.what()));
+                                 QString::fromStdString(failure.what()),
+                             ErrorHeading::save);
     }
 }
 

@@ -18,7 +18,7 @@ PostsModel::PostsModel(AppModel& app)
       placeLookup_(std::make_shared<OfflinePlaces>()), movieWriter_(&Exporter::exportMovie),
       routeSum_(&PostsModel::sumRoute) {
     connect(writer_, &PostWriter::writeFailed, this, [this](const QString& reason) {
-        app_.setErrorMessage(QStringLiteral("Couldn't save the post: ") + reason);
+        app_.setErrorMessage(QStringLiteral("Couldn't save the post: ") + reason, ErrorHeading::save);
     });
     connect(&app_, &AppModel::ridesChanged, this, &PostsModel::watchRides);
     for (auto signal : {&AppModel::ridesChanged, &AppModel::timelineChanged})
@@ -220,7 +220,8 @@ void PostsModel::deletePost(const UUID& id) {
         if (auto failure = trash_->moveToTrash(found->second)) {
             // The post stays, and so does its last edit.
             if (savePending) scheduleSave(id);
-            app_.setErrorMessage(QStringLiteral("Couldn't move the post to the Trash: ") + *failure);
+            app_.setErrorMessage(QStringLiteral("Couldn't move the post to the Trash: ") + *failure,
+                                 ErrorHeading::trash);
             return;
         }
     }

@@ -6,6 +6,10 @@
 
 namespace vexa::app {
 
+// What failed, for the heading above the error message: a failed save must
+// not read "Couldn't open".
+enum class ErrorHeading { open, read, save, copy, nothingToCopy, exportFiles, trash, import };
+
 // What the model is busy with and what it tells the user: the files being
 // read in, the photos being copied, the last error and the passing toast.
 struct StatusState {
@@ -13,6 +17,7 @@ struct StatusState {
     int64_t photosCopying = 0;
     std::optional<double> photosProgress;
     std::optional<QString> errorMessage;
+    ErrorHeading errorHeading = ErrorHeading::open;
     std::optional<QString> toast;
 };
 

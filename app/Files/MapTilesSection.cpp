@@ -45,6 +45,10 @@ MapTilesSection::MapTilesSection(AppSettings& settings, QWidget* parent)
         field->setObjectName(QStringLiteral("mapTiles-") + QString::fromUtf8(rawValue(style)));
         field->setPlaceholderText(QStringLiteral("No tile server"));
         field->setClearButtonEnabled(true);
+        // The section is drawn in the fields' own colour: a lighter one shows where to type.
+        QPalette shade = field->palette();
+        shade.setColor(QPalette::Base, shade.color(QPalette::AlternateBase));
+        field->setPalette(shade);
         connect(field, &QLineEdit::editingFinished, this, [this, style] { store(style); });
         rows->addRow(title, field);
         fields_[style] = field;

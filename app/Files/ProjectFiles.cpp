@@ -95,7 +95,8 @@ bool ProjectFiles::saveWithoutReplacing(const QString& file) {
 
 bool ProjectFiles::saveProject(const QString& file) {
     if (model_.isOpening()) {
-        model_.setErrorMessage(QStringLiteral("Couldn't save: the project is still opening."));
+        model_.setErrorMessage(QStringLiteral("Couldn't save: the project is still opening."),
+                               ErrorHeading::save);
         return false;
     }
     const QString target = saveTarget(file);
@@ -103,7 +104,8 @@ bool ProjectFiles::saveProject(const QString& file) {
     try {
         format::writeFileAtomically(target.toStdString(), model_.makeDocument(true).encoded());
     } catch (const std::exception& error) {
-        model_.setErrorMessage(QStringLiteral("Couldn't save: ") + QString::fromStdString(error.what()));
+        model_.setErrorMessage(QStringLiteral("Couldn't save: ") + QString::fromStdString(error.what()),
+                               ErrorHeading::save);
         return false;
     }
     const auto& current = model_.projectURL();

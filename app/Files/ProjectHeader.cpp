@@ -6,6 +6,7 @@
 #include "app/Files/FileText.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Files/ProjectMenu.h"
+#include "app/Style/AlertBox.h"
 #include "app/Style/SymbolIcon.h"
 
 #include <QContextMenuEvent>
@@ -207,12 +208,10 @@ void ProjectHeader::refresh() {
 void ProjectHeader::showCopyAlert() {
     const auto& summary = model_.copyMediaPrompt();
     if (!summary || copyAlert_) return;
-    auto* alert =
-        new QMessageBox(QMessageBox::Question, QStringLiteral("Copy Media into Project?"),
-                        QStringLiteral("Copy Media into Project?"), QMessageBox::NoButton, window());
+    QMessageBox* alert =
+        makeAlert(QMessageBox::Question, QStringLiteral("Copy Media into Project?"),
+                  copyMediaMessage(*summary, ProjectFiles::of(model_).projectFolder()), window());
     alert->setObjectName(QStringLiteral("copyMediaAlert"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setInformativeText(copyMediaMessage(*summary, ProjectFiles::of(model_).projectFolder()));
     QPushButton* copy = alert->addButton(QStringLiteral("Copy"), QMessageBox::AcceptRole);
     copy->setEnabled(copyFits(*summary));
     alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);

@@ -119,7 +119,8 @@ void ProjectFiles::startNextCopy() {
                 if (job->state() == Job::State::failed)
                     // Files that could not be copied are used where they are.
                     model_.setErrorMessage(result ? job->error()
-                                                  : QStringLiteral("Couldn't copy: ") + job->error());
+                                                  : QStringLiteral("Couldn't copy: ") + job->error(),
+                                           ErrorHeading::copy);
                 // Copies made for a project that is no longer open are not handed on.
                 if (generation_ != generation) result.reset();
                 finishCopy(std::move(result), std::move(done));
@@ -233,9 +234,11 @@ void ProjectFiles::askToCopyMedia() {
         for (const QString& file : summary.missing)
             names << QFileInfo(file).fileName();
         model_.setErrorMessage(QStringLiteral("Couldn't find ") + names.join(QStringLiteral(", ")) +
-                               QStringLiteral(". Connect the card or drive they're on, then try again."));
+                                   QStringLiteral(". Connect the card or drive they're on, then try again."),
+                               ErrorHeading::copy);
     } else {
-        model_.setErrorMessage(QStringLiteral("Everything this project uses is already in its folder."));
+        model_.setErrorMessage(QStringLiteral("Everything this project uses is already in its folder."),
+                               ErrorHeading::nothingToCopy);
     }
 }
 

@@ -95,7 +95,8 @@ template <typename Item> void receiveNext(AppModel& model, std::shared_ptr<Recep
             return kept;
         },
         [&model, reception, last](TaskOutcome<QString> outcome) {
-            if (!outcome.error.isEmpty()) model.setErrorMessage(reception->failure + outcome.error);
+            if (!outcome.error.isEmpty())
+                model.setErrorMessage(reception->failure + outcome.error, ErrorHeading::import);
             if (outcome.value && !outcome.value->isEmpty()) reception->files.append(*outcome.value);
             const bool reports = !reception->sizes.empty();
             if (reports) model.setPhotosProgress(reception->fractionBefore(reception->next, 0));
@@ -177,14 +178,15 @@ void importDrop(AppModel& model, DropContents contents) {
         if (!contents.files.isEmpty())
             model.importURLs(contents.files, true);
         else if (contents.other)
-            model.setErrorMessage(nothingUsable);
+            model.setErrorMessage(nothingUsable, ErrorHeading::import);
         return;
     }
     // Readable by the user alone while the dropped data waits there.
     auto folder =
         std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/VexaEditor-drop-XXXXXX"));
     if (!folder->isValid()) {
-        model.setErrorMessage(QStringLiteral("Couldn't get what was dropped: ") + folder->errorString());
+        model.setErrorMessage(QStringLiteral("Couldn't get what was dropped: ") + folder->errorString(),
+                              ErrorHeading::import);
         return;
     }
     receiveEach<MediaData>(

@@ -200,16 +200,16 @@ SettingsView::SettingsView(AppModel& model, const Section& bikes, QWidget* paren
     importNote_ = captionLabel(QString(), this);
     form->addWidget(importNote_);
 
-    form->addSpacing(8);
-    addSection(form, this, QStringLiteral("Map Pictures"))->addWidget(new MapTilesSection(settings, this));
-
+    // Under the folders and the import choice it puts back, before the sections it leaves alone.
     auto* restoreRow = new QHBoxLayout;
     restoreRow->addStretch(1);
     restore_ = new QPushButton(QStringLiteral("Restore Defaults"), this);
     connect(restore_, &QPushButton::clicked, &settings, &AppSettings::resetLocations);
     restoreRow->addWidget(restore_);
-    form->addSpacing(8);
     form->addLayout(restoreRow);
+
+    form->addSpacing(8);
+    addSection(form, this, QStringLiteral("Map Pictures"))->addWidget(new MapTilesSection(settings, this));
 
     form->addSpacing(8);
     form->addWidget(bikes(model, this));

@@ -249,7 +249,8 @@ void SensorInspector::write(std::vector<SensorStream> streams, QStringList paths
             if (outcome.succeeded())
                 model->showToast(SensorExport::toast(paths));
             else if (!outcome.cancelled)
-                model->setErrorMessage(tr("Couldn't export the CSV files: %1").arg(outcome.error));
+                model->setErrorMessage(tr("Couldn't export the CSV files: %1").arg(outcome.error),
+                                       ErrorHeading::exportFiles);
         });
 }
 

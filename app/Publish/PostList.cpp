@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace vexa::app {
@@ -71,22 +72,41 @@ QStringList PostList::rowTexts() const {
 void PostList::rebuild() {
     QStringList rows = rowTexts();
     if (rows == shownRows_) return;
-    shownRows_ = std::move(rows);
+    const QStringList shown = std::exchange(shownRows_, std::move(rows));
+    const std::vector<PublishPost>& posts = model_.list();
     const QSignalBlocker quiet(list_);
-    list_->clear();
-    for (const PublishPost& post : model_.list()) {
-        auto* item = new QListWidgetItem(list_);
-        item->setData(idRole, QString::fromStdString(post.id.text()));
-        auto* row = new PostRow(post);
-        row->setContentsMargins(8, 2, 8, 2);
-        // As wide as the list: the row shortens its name to keep its badge in view.
-        item->setSizeHint(QSize(0, row->sizeHint().height()));
-        list_->setItemWidget(item, row);
+    // The same posts in the same order (a render ending, a rename): only the
+    // rows that changed are made anew, and the rest keep their widgets.
+    const bool sameOrder = shown.size() == shownRows_.size() && shown.back() == shownRows_.back() &&
+                           list_->count() == static_cast<int>(posts.size()) &&
+                           std::equal(posts.begin(), posts.end(), ids_.begin(), ids_.end(),
+                                      [](const PublishPost& post, const UUID& id) { return post.id == id; });
+    if (!sameOrder) {
+        list_->clear();
+        ids_.clear();
+        // Every row first, then their widgets: a widget set while rows are
+        // still being added is placed again with each row after it.
+        for (const PublishPost& post : posts) {
+            auto* item = new QListWidgetItem(list_);
+            item->setData(idRole, QString::fromStdString(post.id.text()));
+            ids_.push_back(post.id);
+        }
     }
+    for (size_t i = 0; i < posts.size(); ++i)
+        if (!sameOrder || shown[static_cast<qsizetype>(i)] != shownRows_[static_cast<qsizetype>(i)])
+            showRow(list_->item(static_cast<int>(i)), posts[i]);
     note_->setText(model_.hasProject() ? tr("No posts yet.") : tr("Save the project to make posts."));
-    note_->setVisible(model_.list().empty());
+    note_->setVisible(posts.empty());
     placeNote();
     showSelection();
+}
+
+void PostList::showRow(QListWidgetItem* item, const PublishPost& post) {
+    auto* row = new PostRow(post);
+    row->setContentsMargins(8, 2, 8, 2);
+    // As wide as the list: the row shortens its name to keep its badge in view.
+    item->setSizeHint(QSize(0, row->sizeHint().height()));
+    list_->setItemWidget(item, row); // the row it replaces goes
 }
 
 void PostList::showSelection() {

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "Core/UUID.h"
+#include "Publish/PublishPost.h"
 
 #include <QStringList>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QMessageBox;
 
 namespace vexa::app {
@@ -35,6 +38,7 @@ class PostList : public QWidget {
 
   private:
     void rebuild();
+    void showRow(QListWidgetItem* item, const PublishPost& post);
     QStringList rowTexts() const;
     void showSelection();
     void placeNote();
@@ -45,6 +49,7 @@ class PostList : public QWidget {
     QMessageBox* confirm_ = nullptr;
     std::optional<UUID> pendingDelete_;
     QStringList shownRows_;
+    std::vector<UUID> ids_; // of the rows shown, in their order
 };
 
 } // namespace vexa::app

@@ -27,7 +27,7 @@ QIcon editIcon(const QString& name) {
         painter.end();
         icon.addPixmap(pixmap);
     }
-    cache.insert(name, icon);
+    if (!icon.isNull()) cache.insert(name, icon); // a blank is asked again, not kept
     return icon;
 }
 

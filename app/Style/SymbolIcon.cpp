@@ -125,7 +125,9 @@ QIcon symbolIcon(const QString& symbol, const QColor& color) {
         const QPixmap pixmap = tinted(source, side, tint);
         if (!pixmap.isNull()) icon.addPixmap(pixmap);
     }
-    cache.insert(key, icon);
+    // A symbol that drew nothing (its theme or drawing not found yet) is asked
+    // again next time rather than kept blank for the rest of the run.
+    if (!icon.isNull()) cache.insert(key, icon);
     return icon;
 }
 

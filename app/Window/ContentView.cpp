@@ -19,6 +19,7 @@
 #include "app/Files/SettingsView.h"
 #include "app/Publish/NewPostSheet.h"
 #include "app/Publish/PublishView.h"
+#include "app/Style/AlertBox.h"
 #include "app/Timeline/TimelineView.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/FileMenu.h"
@@ -264,16 +265,14 @@ void ContentView::updateErrorAlert() {
         if (errorAlert_) errorAlert_->close();
         return;
     }
+    const QString heading = errorHeadingText(model_.errorHeading());
     if (!errorAlert_) {
-        errorAlert_ =
-            new QMessageBox(QMessageBox::Warning, tr("Couldn't open"), QString(), QMessageBox::Ok, this);
+        errorAlert_ = makeAlert(QMessageBox::Warning, heading, *message, this);
         errorAlert_->setObjectName(QStringLiteral("errorAlert"));
-        errorAlert_->setAttribute(Qt::WA_DeleteOnClose);
-        errorAlert_->setTextFormat(Qt::PlainText);
+        errorAlert_->setStandardButtons(QMessageBox::Ok);
         connect(errorAlert_, &QMessageBox::finished, this, [this] { model_.setErrorMessage(std::nullopt); });
     }
-    errorAlert_->setText(tr("Couldn't open"));
-    errorAlert_->setInformativeText(*message);
+    setAlertText(*errorAlert_, heading, *message);
     errorAlert_->open();
 }
 

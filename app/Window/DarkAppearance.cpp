@@ -11,9 +11,9 @@ namespace vexa::app {
 
 namespace {
 
-// Fusion outlines check boxes and radio buttons a shade darker than the
-// window, which vanishes on a dark one: an empty choice would look like no
-// control at all.
+// Fusion outlines check boxes, radio buttons and text fields a shade darker
+// than the window, which vanishes on a dark one: an empty choice or field would
+// look like no control at all.
 class DarkStyle : public QProxyStyle {
   public:
     DarkStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -21,6 +21,7 @@ class DarkStyle : public QProxyStyle {
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element == PE_PanelLineEdit) return outlineField(option, painter);
         if (element != PE_IndicatorRadioButton && element != PE_IndicatorCheckBox) return;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -34,6 +35,21 @@ class DarkStyle : public QProxyStyle {
         } else {
             painter->drawRoundedRect(box, 2, 2);
         }
+        painter->restore();
+    }
+
+  private:
+    // A framed field's edge at 3:1 on the window; the focus ring stays Fusion's.
+    static void outlineField(const QStyleOption* option, QPainter* painter) {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (!frame || frame->lineWidth <= 0 || (option->state & State_HasFocus)) return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QColor outline = option->palette.color(QPalette::PlaceholderText);
+        outline.setAlphaF(option->state & State_Enabled ? 0.7 : 0.35);
+        painter->setPen(QPen(outline, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
         painter->restore();
     }
 };

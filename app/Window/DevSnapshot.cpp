@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 
 namespace vexa::app::DevSnapshot {
@@ -37,19 +38,58 @@ QImage pictureOf(QWidget* widget) {
     return image;
 }
 
-// The window with the sheets open over it, each drawn where it sits (at the
-// top, centred, when the platform placed it outside the window).
+// A sheet as the desktop shows it: a window of its own, edged and lifted off the
+// window under it, whose colour it shares.
+void drawSheet(QPainter& painter, QPoint at, QWidget* sheet) {
+    const QRect frame(at, sheet->size());
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    for (int spread = 12; spread > 0; spread -= 3) {
+        painter.setBrush(QColor(0, 0, 0, 28));
+        painter.drawRoundedRect(frame.adjusted(-spread, -spread / 2, spread, spread + spread / 2), spread,
+                                spread);
+    }
+    painter.drawImage(at, pictureOf(sheet));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(sheet->palette().color(QPalette::Light));
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    painter.restore();
+}
+
+// Where a window lies over `window`. Desktops centre dialogs and other windows
+// over the window in front (the offscreen platform would push them into the
+// corner of its small screen); a popup stays where it sits, or at the top,
+// centred, when the platform placed it outside.
+QPoint placeOver(QWidget* window, QWidget* over) {
+    const Qt::WindowType type = over->windowType();
+    if (type == Qt::Dialog || type == Qt::Sheet || type == Qt::Window)
+        return QPoint(std::max(0, (window->width() - over->width()) / 2),
+                      std::max(0, (window->height() - over->height()) / 2));
+    const QPoint at = over->geometry().topLeft() - window->geometry().topLeft();
+    if (QRect(QPoint(), window->size()).contains(QRect(at, over->size()))) return at;
+    return QPoint((window->width() - over->width()) / 2, 0);
+}
+
+bool isSheetOf(QWidget* widget, QWidget* owner) {
+    return widget != owner && widget->isVisible() && widget->parentWidget() &&
+           widget->parentWidget()->window() == owner;
+}
+
+// The window with its sheets open over it, then the application's other
+// windows (Settings) with theirs.
 QImage withSheets(QWidget* window) {
     QImage image = pictureOf(window);
     QPainter painter(&image);
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget == window || !widget->isVisible() || !widget->parentWidget() ||
-            widget->parentWidget()->window() != window)
-            continue;
-        QPoint at = widget->geometry().topLeft() - window->geometry().topLeft();
-        if (!image.rect().contains(QRect(at, widget->size())))
-            at = QPoint((window->width() - widget->width()) / 2, 0);
-        painter.drawImage(at, pictureOf(widget));
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    QWidgetList owners{window};
+    for (QWidget* widget : widgets)
+        if (widget != window && widget->isVisible() && !widget->parentWidget() &&
+            (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog))
+            owners.append(widget);
+    for (QWidget* owner : owners) {
+        if (owner != window) drawSheet(painter, placeOver(window, owner), owner);
+        for (QWidget* widget : widgets)
+            if (isSheetOf(widget, owner)) drawSheet(painter, placeOver(window, widget), widget);
     }
     return image;
 }

@@ -4,6 +4,7 @@
 #include "app/Core/RecentProjects.h"
 #include "app/Core/Task.h"
 #include "app/Files/ProjectFiles.h"
+#include "app/Style/AlertBox.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/ProjectFile.h"
 #include "app/Window/WindowTexts.h"
@@ -16,11 +17,7 @@
 namespace vexa::app {
 
 QMessageBox* ContentView::question(const QString& title, const QString& message) {
-    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(message);
-    return box;
+    return makeAlert(QMessageBox::Warning, title, message, this);
 }
 
 void ContentView::saveThen(std::function<void()> next) {

@@ -49,6 +49,28 @@ QString openFailureMessage(const std::filesystem::path& file, const QString& rea
     return fileText(file.filename()) + tr(" isn't a Vexa Editor project: ") + reason;
 }
 
+QString errorHeadingText(ErrorHeading heading) {
+    switch (heading) {
+    case ErrorHeading::open:
+        break;
+    case ErrorHeading::read:
+        return tr("Couldn't read");
+    case ErrorHeading::save:
+        return tr("Couldn't save");
+    case ErrorHeading::copy:
+        return tr("Couldn't copy");
+    case ErrorHeading::nothingToCopy:
+        return tr("Nothing to copy");
+    case ErrorHeading::exportFiles:
+        return tr("Couldn't export");
+    case ErrorHeading::trash:
+        return tr("Couldn't move to the Trash");
+    case ErrorHeading::import:
+        return tr("Couldn't import");
+    }
+    return tr("Couldn't open");
+}
+
 std::optional<long long> wholePercent(double fraction) {
     const double percent = fraction * 100.0;
     if (!std::isfinite(percent) || std::fabs(percent) > 1e15) return std::nullopt;

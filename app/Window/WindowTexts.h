@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Core/StatusState.h"
 #include "app/Core/WorkspaceChoices.h"
 
 #include <QString>
@@ -30,6 +31,8 @@ QString runningWorkMessage(RunningWork work);
 QString openPromptTitle(const std::filesystem::path& file);
 // "Trip.txt isn't a Vexa Editor project: <why>"
 QString openFailureMessage(const std::filesystem::path& file, const QString& reason);
+// The error alert's heading: "Couldn't open", "Couldn't save"…
+QString errorHeadingText(ErrorHeading heading);
 // A fraction as a whole percent, halves away from zero; none when not finite.
 std::optional<long long> wholePercent(double fraction);
 

@@ -46,6 +46,13 @@ struct StallWatch {
     }
     // The benchmark's own blocking work (a peer's run, a synchronous reference) ended: no stall.
     void skip() { last = msSince(clock); }
+    // Lets the event loop turn until the watch ticks, before the benchmark's
+    // next action: a rider's two clicks never fall in one pass of the loop, so
+    // the work of two actions run back to back is not one stall.
+    void settle() {
+        const double before = last;
+        (void)QTest::qWaitFor([&] { return last > before; }, 1000);
+    }
 };
 
 inline bool runUntil(const std::function<bool()>& done, int milliseconds, const char* what) {

@@ -20,6 +20,7 @@ struct ThreadLog {
     int pendingLevel = AV_LOG_QUIET;
     int printPrefix = 1;
     std::deque<std::string> problems;
+    int quietWarnings = 0; // QuietWarnings alive on this thread
 };
 
 ThreadLog& threadLog() {
@@ -28,7 +29,7 @@ ThreadLog& threadLog() {
 }
 
 void keep(ThreadLog& log, std::string line, int level) {
-    if (level > AV_LOG_WARNING) return;
+    if (level > AV_LOG_WARNING || (level == AV_LOG_WARNING && log.quietWarnings > 0)) return;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
     if (line.empty()) return;
@@ -71,6 +72,14 @@ std::vector<std::string> takeLoggedProblems() {
     std::vector<std::string> problems(log.problems.begin(), log.problems.end());
     log.problems.clear();
     return problems;
+}
+
+QuietWarnings::QuietWarnings() {
+    ++threadLog().quietWarnings;
+}
+
+QuietWarnings::~QuietWarnings() {
+    --threadLog().quietWarnings;
 }
 
 void logLine(void* object, int level, const char* format, ...) {

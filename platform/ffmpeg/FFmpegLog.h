@@ -17,6 +17,16 @@ void routeLog();
 // oldest first (at most a few), each without its line end; taking them clears them.
 std::vector<std::string> takeLoggedProblems();
 
+// While one lives, this thread's warnings are not kept (errors still are):
+// around a call whose warnings are expected and say nothing of a failure.
+class QuietWarnings {
+  public:
+    QuietWarnings();
+    ~QuietWarnings();
+    QuietWarnings(const QuietWarnings&) = delete;
+    QuietWarnings& operator=(const QuietWarnings&) = delete;
+};
+
 // The callback itself, for tests: as FFmpeg calls it, with a printf format.
 void logLine(void* object, int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 

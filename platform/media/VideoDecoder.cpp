@@ -215,7 +215,10 @@ VideoDecoder::VideoDecoder(const std::filesystem::path& file, int32_t trackID, O
     : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
     d.file = file;
-    ffmpeg::InputPtr input = ffmpeg::openInput(file);
+    // Key frames are decoded one at a time, each drained at once: the
+    // reordering delay a probe's decode finds is not needed.
+    ffmpeg::InputPtr input =
+        ffmpeg::openInput(file, options.keyFramesOnly ? ffmpeg::Probing::headers : ffmpeg::Probing::decoding);
     const auto asset = Asset::describe(*input, file);
     const auto track = trackID == 0 ? asset->firstTrack(MediaType::video) : asset->track(trackID);
     if (!track || track->mediaType != MediaType::video)

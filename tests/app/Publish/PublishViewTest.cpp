@@ -154,6 +154,32 @@ TEST_F(Workspace, BadgesNameTheStatus) {
     EXPECT_EQ(row->badge()->text(), QStringLiteral("Rendered"));
 }
 
+// A post whose row changes (a render ending) remakes that row alone; a post
+// added or taken away lays the list out anew, each row with its own post.
+TEST_F(Workspace, AChangedPostRemakesItsRowAlone) {
+    const std::vector<UUID> ids{add(PublishPlatform::youtube, "First"),
+                                add(PublishPlatform::strava, "Second"),
+                                add(PublishPlatform::facebook, "Third")};
+    PublishView view(model.posts());
+    QListWidget* list = view.postList()->list();
+    auto rowAt = [&](int i) { return qobject_cast<PostRow*>(list->itemWidget(list->item(i))); };
+    const std::vector<PostRow*> before{rowAt(0), rowAt(1), rowAt(2)};
+    edit(ids[1], [](PublishPost& p) { p.videoFile = "video.mp4"; });
+    EXPECT_EQ(rowAt(0), before[0]);
+    EXPECT_NE(rowAt(1), before[1]);
+    EXPECT_EQ(rowAt(2), before[2]);
+    EXPECT_EQ(rowAt(1)->badge()->text(), QStringLiteral("Rendered"));
+
+    const UUID added = add(PublishPlatform::instagram, "Fourth");
+    ASSERT_EQ(list->count(), 4);
+    const std::vector<PublishPost>& posts = model.posts().list();
+    for (int i = 0; i < list->count(); ++i) {
+        ASSERT_NE(rowAt(i), nullptr);
+        EXPECT_EQ(rowAt(i)->postID(), posts[static_cast<size_t>(i)].id);
+    }
+    EXPECT_TRUE(std::any_of(posts.begin(), posts.end(), [&](const PublishPost& p) { return p.id == added; }));
+}
+
 TEST_F(Workspace, ALongNameIsShortenedAtItsEndAndTheBadgeStaysInView) {
     const std::string name = "Evening loop over the Albis pass and down the long descent to Zurich";
     model.posts().setSelectedPostID(add(PublishPlatform::youtube, name));

@@ -1,6 +1,8 @@
 #include "app/Window/DarkAppearance.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLineEdit>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyle>
@@ -59,4 +61,22 @@ TEST(DarkAppearance, EveryTextRoleReadsOnItsBackgrounds) {
     // The accent fill stands out from the window as a control does (3:1).
     EXPECT_GE(contrast(palette.color(R::Highlight), palette.color(R::Window)), 3.0);
     EXPECT_NE(palette.color(QPalette::Active, R::Text), palette.color(QPalette::Disabled, R::Text));
+}
+
+// An empty text field shows where it is: its edge stands out from the window
+// as a control's does (3:1), not only its slightly darker inside.
+TEST(DarkAppearance, AnEmptyTextFieldShowsItsEdge) {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    vexa::app::applyDarkAppearance(*application);
+    QWidget window;
+    window.setAutoFillBackground(true);
+    window.resize(200, 60);
+    auto* field = new QLineEdit(&window);
+    field->setPlaceholderText("watts");
+    field->setGeometry(20, 16, 120, 28);
+    const QImage image = window.grab().toImage();
+    const QColor background = QApplication::palette().color(QPalette::Window);
+    for (const QPoint& edge : {QPoint(20, 30), QPoint(139, 30), QPoint(80, 16), QPoint(80, 43)})
+        EXPECT_GE(contrast(image.pixelColor(edge), background), 3.0) << edge.x() << "," << edge.y();
 }

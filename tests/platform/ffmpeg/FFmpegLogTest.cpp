@@ -53,6 +53,24 @@ TEST(FFmpegLog, KeepsWarningsAndErrorsPerThreadAndPrintsNothing) {
     EXPECT_TRUE(takeLoggedProblems().empty()) << "taken";
 }
 
+// Warnings expected around a call are dropped while errors are kept, also
+// when quiet spans nest, and warnings are kept again once the spans end.
+TEST(FFmpegLog, QuietWarningsKeepErrors) {
+    routeLog();
+    (void)takeLoggedProblems();
+    {
+        const QuietWarnings outer;
+        {
+            const QuietWarnings inner;
+            logLine(nullptr, AV_LOG_WARNING, "inner warning\n");
+        }
+        logLine(nullptr, AV_LOG_WARNING, "outer warning\n");
+        logLine(nullptr, AV_LOG_ERROR, "error\n");
+    }
+    logLine(nullptr, AV_LOG_WARNING, "warning after\n");
+    EXPECT_EQ(takeLoggedProblems(), (std::vector<std::string>{"error", "warning after"}));
+}
+
 // A movie whose index is missing: the error names the cause in its own words
 // and carries what the demuxer logged.
 TEST(FFmpegLog, ErrorsCarryWhatFFmpegLogged) {

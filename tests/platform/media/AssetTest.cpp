@@ -1,5 +1,7 @@
 #include "platform/media/Asset.h"
 
+#include "platform/ffmpeg/FFmpegLog.h"
+#include "platform/ffmpeg/Input.h"
 #include "platform/media/MediaError.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
@@ -153,6 +155,53 @@ TEST(Asset, TimesBeyondWhatATimeHoldsAreADamagedMovie) {
     } catch (const MediaError& error) {
         EXPECT_NE(std::string(error.what()).find("time-overflow.mp4"), std::string::npos) << error.what();
     }
+}
+
+// Opening for key frames alone decodes nothing while probing: the movie is
+// described as the decoding probe describes it, and the probe's expected
+// complaint about the unknown pixel format is not kept as a problem.
+TEST(Asset, ProbingWithoutDecodingDescribesMoviesAlike) {
+    struct Case {
+        const char* name;
+        bool bFrames;
+        int rotation;
+        bool audio;
+        MediaTime frameDuration;
+    };
+    const Case cases[] = {
+        {"b-frames.mp4", true, 0, true, {1, 25}},
+        {"no-b-frames.mp4", false, 0, false, {1, 25}},
+        {"turned.mp4", true, 90, true, {1001, 30000}},
+    };
+    test::TemporaryFolder folder;
+    std::vector<std::filesystem::path> files{test::fixture("camera/karma.mp4")};
+    for (const Case& c : cases) {
+        test::TestMovie movie;
+        movie.width = 192;
+        movie.height = 108;
+        movie.frameCount = 40;
+        movie.bFrames = c.bFrames;
+        movie.rotationDegrees = c.rotation;
+        movie.audio = c.audio;
+        movie.frameDuration = c.frameDuration;
+        files.push_back(folder / c.name);
+        test::writeTestMovie(files.back(), movie);
+    }
+    // Sound alone, in a container outside the MP4 family: probed as usual.
+    files.push_back(folder / "tone.wav");
+    test::writeFile(files.back(), wavBytes(8000, 4000));
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const auto decoded = Asset::describe(*ffmpeg::openInput(file, ffmpeg::Probing::decoding), file);
+        (void)ffmpeg::takeLoggedProblems();
+        const auto headers = Asset::describe(*ffmpeg::openInput(file, ffmpeg::Probing::headers), file);
+        EXPECT_EQ(ffmpeg::takeLoggedProblems(), std::vector<std::string>{});
+        EXPECT_EQ(headers->tracks(), decoded->tracks());
+        EXPECT_EQ(headers->duration(), decoded->duration());
+        EXPECT_EQ(headers->creationDate(), decoded->creationDate());
+    }
+    // A movie the decoding probe refuses is refused alike.
+    EXPECT_THROW((void)ffmpeg::openInput(folder / "missing.mp4", ffmpeg::Probing::headers), MediaError);
 }
 
 } // namespace vexa::media

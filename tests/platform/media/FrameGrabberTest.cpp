@@ -1,12 +1,14 @@
 #include "platform/media/FrameGrabber.h"
 
 #include "platform/media/MediaError.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <tuple>
 
 namespace vexa::media {
 
@@ -119,6 +121,38 @@ TEST(FrameGrabber, CameraMovieThumbnail) {
 TEST(FrameGrabber, NoPictureNoGrabber) {
     test::TemporaryFolder folder;
     EXPECT_THROW(FrameGrabber(folder / "absent.mp4"), MediaError);
+}
+
+// A key-frame grabber probes the header without decoding: a damaged movie
+// gives a picture within the side asked or a MediaError, never more, and a
+// header that leaves the picture's size out is probed by decoding instead.
+TEST(FrameGrabber, DamagedMoviesGiveAPictureOrAMediaError) {
+    test::TemporaryFolder folder;
+    const std::string camera = test::readFile<std::string>(test::fixture("camera/karma.mp4"));
+    std::string sizeless = camera;
+    // The picture's stated width and height in the sample description, zeroed.
+    if (const size_t avc1 = sizeless.find("avc1"); avc1 != std::string::npos && avc1 + 36 <= sizeless.size())
+        sizeless.replace(avc1 + 28, 4, std::string(4, '\0'));
+    const std::tuple<const char*, std::string, bool> cases[] = {
+        {"empty.mp4", "", false},
+        {"truncated.mp4", camera.substr(0, camera.size() / 3), false},
+        {"header-only.mp4", camera.substr(0, 4096), false},
+        {"sizeless.mp4", sizeless, true},
+    };
+    for (const auto& [name, bytes, pictured] : cases) {
+        SCOPED_TRACE(name);
+        test::writeFile(folder / name, bytes);
+        if (pictured) {
+            EXPECT_NO_THROW(FrameGrabber(folder / name).imageAt(MediaTime(6, 1)));
+        }
+        try {
+            FrameGrabber grabber(folder / name, {.maxPixelSide = 64});
+            const auto grab = grabber.imageAt(MediaTime(6, 1));
+            EXPECT_GT(grab.image.width(), 0);
+            EXPECT_LE(std::max(grab.image.width(), grab.image.height()), 64);
+        } catch (const MediaError&) {
+        }
+    }
 }
 
 } // namespace vexa::media
