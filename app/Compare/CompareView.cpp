@@ -142,13 +142,11 @@ QWidget* CompareView::makeContent() {
     column->addWidget(divider(content));
 
     middle_ = new QStackedWidget(content);
-    marking_ = new MarkingPanel(model_, middle_);
     previewPage_ = new QWidget(middle_);
     auto* previewColumn = new QVBoxLayout(previewPage_);
     previewColumn->setContentsMargins(0, 0, 0, 0);
     previewColumn->setSpacing(0);
     preview_->addTo(*previewColumn);
-    middle_->addWidget(marking_);
     middle_->addWidget(previewPage_);
     column->addWidget(middle_, 1);
     column->addWidget(divider(content));
@@ -208,6 +206,14 @@ void CompareView::refreshSectionChart() {
                  .markers = std::move(markers)});
 }
 
+MarkingPanel* CompareView::markingPanel() {
+    if (!marking_) {
+        marking_ = new MarkingPanel(model_, middle_);
+        middle_->addWidget(marking_);
+    }
+    return marking_;
+}
+
 bool CompareView::showsMarking() const {
     const RideItem* a = model_.item(model_.compareAID());
     const RideItem* b = model_.item(model_.compareBID());
@@ -229,7 +235,7 @@ void CompareView::refresh() {
     if (marking) {
         // The preview pauses whenever the marking panel takes its place.
         if (middle_->currentWidget() != marking_) preview_->pause();
-        marking_->setRides(model_.item(model_.compareAID()), model_.item(model_.compareBID()));
+        markingPanel()->setRides(model_.item(model_.compareAID()), model_.item(model_.compareBID()));
     }
     middle_->setCurrentWidget(marking ? marking_ : previewPage_);
     preview_->refreshStatus();

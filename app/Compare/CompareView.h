@@ -63,7 +63,8 @@ class CompareView : public QWidget {
     RidePickers* pickers() const { return pickers_; }
     SyncBar* syncBar() const { return syncBar_; }
     StatusLine* statusLine() const { return status_; }
-    MarkingPanel* markingPanel() const { return marking_; }
+    // Made on first use: its two players start threads that a comparison never marked does not need.
+    MarkingPanel* markingPanel();
     PreviewArea* previewArea() const { return preview_->area(); }
     CompareInspector* inspector() const { return inspector_; }
     QToolButton* cropButton() const { return cropButton_; }

@@ -41,6 +41,11 @@ ClipCard::ClipCard(AppModel& model, CardActions actions, QWidget* parent)
     setAcceptDrops(true);
     setAttribute(Qt::WA_Hover);
     setFixedHeight(cardHeight);
+}
+
+QMenu* ClipCard::menu() {
+    // Made on first use: a strip of an hour's clips would otherwise build a menu per card as it opens.
+    if (menu_) return menu_;
     menu_ = new QMenu(this);
     auto clipID = [this] { return inputs_.clip.id; };
     menu_->addAction(tr("Move Left"), this, [this, clipID] { model_.moveClip(clipID(), int64_t{-1}); });
@@ -52,20 +57,27 @@ ClipCard::ClipCard(AppModel& model, CardActions actions, QWidget* parent)
     menu_->addSeparator();
     QAction* remove = menu_->addAction(tr("Delete"), this, [this, clipID] { model_.deleteClip(clipID()); });
     remove->setIcon(symbolIcon(QStringLiteral("trash"), InspectStyle::errorColor()));
+    return menu_;
 }
 
 void ClipCard::setInputs(Inputs inputs) {
-    if (thumbKey_ && inputs.index == inputs_.index && inputs.clip == inputs_.clip &&
+    if (hasInputs_ && inputs.index == inputs_.index && inputs.clip == inputs_.clip &&
         timeline::sameNumber(inputs.plays, inputs_.plays) && inputs.selected == inputs_.selected &&
         inputs.progress == inputs_.progress)
         return; // the playhead moved elsewhere: nothing on this card changes
-    const bool resized = !(inputs.plays == inputs_.plays) || !thumbKey_;
-    const bool otherSource = inputs.clip.sourceID != inputs_.clip.sourceID || !thumbKey_;
+    const bool resized = !(inputs.plays == inputs_.plays) || !hasInputs_;
+    const bool otherSource = inputs.clip.sourceID != inputs_.clip.sourceID || !hasInputs_;
     inputs_ = std::move(inputs);
+    hasInputs_ = true;
     if (otherSource) watchSource();
     if (resized) setFixedWidth(static_cast<int>(std::lround(timeline::cardWidth(inputs_.plays))));
     loadThumbnail();
     update();
+}
+
+void ClipCard::setPictureHeld(bool held) {
+    pictureHeld_ = held;
+    if (!held && hasInputs_) loadThumbnail();
 }
 
 void ClipCard::watchSource() {
@@ -83,14 +95,14 @@ QSize ClipCard::sizeHint() const {
 }
 
 QList<QAction*> ClipCard::menuActions() {
-    return menu_->actions();
+    return menu()->actions();
 }
 
 void ClipCard::loadThumbnail() {
     const TimelineClip& clip = inputs_.clip;
     const double startSecond = std::isfinite(clip.start) ? std::trunc(clip.start) : 0;
     const ThumbKey key{clip.sourceID, static_cast<int64_t>(std::clamp(startSecond, -1e15, 1e15))};
-    if (thumbKey_ == key) return;
+    if (pictureHeld_ || thumbKey_ == key) return;
     thumbKey_ = key;
     const uint64_t load = ++load_;
     if (const PhotoItem* photo = model_.photo(clip.sourceID)) {
@@ -279,7 +291,7 @@ void ClipCard::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ClipCard::contextMenuEvent(QContextMenuEvent* event) {
-    menu_->popup(event->globalPos());
+    menu()->popup(event->globalPos());
 }
 
 void ClipCard::dragEnterEvent(QDragEnterEvent* event) {

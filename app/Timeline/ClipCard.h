@@ -31,7 +31,7 @@ struct CardActions {
 // photo, its own colour and a length the beat changed, and how long it plays.
 // Clicked it selects; dragged it carries its clip's id; its menu moves, duplicates,
 // opens in Edit and deletes. It loads its picture off the main thread, again only
-// for another source or another whole second of start.
+// for another source or another whole second of start, and not while held.
 class ClipCard : public QWidget {
     Q_OBJECT
 
@@ -48,6 +48,8 @@ class ClipCard : public QWidget {
 
     void setInputs(Inputs inputs);
     const Inputs& inputs() const { return inputs_; }
+    // A held card waits to load its picture until let go, so more urgent work goes first.
+    void setPictureHeld(bool held);
     bool hasThumbnail() const { return !thumb_.isNull(); }
     // Thumbnail loads started, for tests that count reloads.
     int thumbnailLoads() const { return loads_; }
@@ -83,11 +85,14 @@ class ClipCard : public QWidget {
     QRect badgeRect(int slot) const; // slot 0 the rightmost badge before the length
     void watchSource();
     void loadThumbnail();
+    QMenu* menu();
     void takeThumbnail(uint64_t load, std::optional<QImage> image);
 
     AppModel& model_;
     CardActions actions_;
     Inputs inputs_;
+    bool hasInputs_ = false;
+    bool pictureHeld_ = false;
     QPixmap thumb_;
     std::optional<ThumbKey> thumbKey_;
     uint64_t load_ = 0;

@@ -85,8 +85,10 @@ void openInEdit(AppModel& model, const TimelineClip& clip) {
     if (model.mode() != WorkspaceMode::edit) model.setMode(WorkspaceMode::edit);
 }
 
-TimelineStrip::TimelineStrip(AppModel& model, std::function<void(const UUID&)> onSelect, QWidget* parent)
-    : QScrollArea(parent), model_(model), onSelect_(std::move(onSelect)), timing_({}, {}) {
+TimelineStrip::TimelineStrip(AppModel& model, std::function<void(const UUID&)> onSelect, QWidget* parent,
+                             bool holdPictures)
+    : QScrollArea(parent), model_(model), onSelect_(std::move(onSelect)), timing_({}, {}),
+      holdPictures_(holdPictures) {
     setFixedHeight(118 + horizontalScrollBar()->sizeHint().height());
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
@@ -111,6 +113,13 @@ TimelineStrip::TimelineStrip(AppModel& model, std::function<void(const UUID&)> o
     connect(&model_, &AppModel::timelineChanged, this, &TimelineStrip::rebuild);
     connect(&model_, &AppModel::selectedClipIDChanged, this, &TimelineStrip::refreshCards);
     rebuild();
+}
+
+void TimelineStrip::letPicturesLoad() {
+    if (!holdPictures_) return;
+    holdPictures_ = false;
+    for (ClipCard* c : cards())
+        c->setPictureHeld(false);
 }
 
 void TimelineStrip::setTiming(MontageClipTiming timing) {
@@ -232,7 +241,10 @@ void TimelineStrip::rebuild() {
             layout_->addWidget(chip);
         }
         ClipCard*& c = cards_[id];
-        if (!c) c = new ClipCard(model_, actions, row_);
+        if (!c) {
+            c = new ClipCard(model_, actions, row_);
+            c->setPictureHeld(holdPictures_);
+        }
         layout_->addWidget(c);
     }
     layout_->addWidget(addSlot_);

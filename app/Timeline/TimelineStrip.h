@@ -31,11 +31,17 @@ void openInEdit(AppModel& model, const TimelineClip& clip);
 // before every card but the first, and an add slot at the end. It marks the selected
 // and the playing clip, follows the playing clip, selects on a click and reorders by
 // drag and drop. Cards and chips are kept by clip id, so a moved card keeps its picture.
+// A strip made holding its pictures loads none until let go.
 class TimelineStrip : public QScrollArea {
     Q_OBJECT
 
   public:
-    TimelineStrip(AppModel& model, std::function<void(const UUID&)> onSelect, QWidget* parent = nullptr);
+    TimelineStrip(AppModel& model, std::function<void(const UUID&)> onSelect, QWidget* parent = nullptr,
+                  bool holdPictures = false);
+
+    // The cards load their pictures from now on.
+    void letPicturesLoad();
+    bool holdsPictures() const { return holdPictures_; }
 
     // The clips as the model holds them, at the montage's timing.
     void setTiming(MontageClipTiming timing);
@@ -61,6 +67,7 @@ class TimelineStrip : public QScrollArea {
     MontageClipTiming timing_;
     double playhead_ = 0;
     std::optional<size_t> playing_;
+    bool holdPictures_ = false;
     QWidget* row_ = nullptr;
     QHBoxLayout* layout_ = nullptr;
     QWidget* addSlot_ = nullptr;

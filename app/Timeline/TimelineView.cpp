@@ -41,6 +41,8 @@ namespace vexa::app {
 namespace {
 
 constexpr int selectClipDelayMilliseconds = 2000;
+// The longest the cards' pictures wait for the preview's first frame.
+constexpr int picturesWaitMilliseconds = 5000;
 
 QColor color(const OverlayColor& c) {
     return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
@@ -64,6 +66,9 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage, in
     setObjectName(QStringLiteral("timelineView"));
     preview_ =
         new KeyedPreview<timeline::TimelineBuildKey>(model_, previewLanes(), this, buildWaitMilliseconds);
+    // The preview builds while the rest of the view is made, and the player opens it
+    // while the view is shown.
+    requestBuild();
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setSingleShot(true);
     connect(refreshTimer_, &QTimer::timeout, this, &TimelineView::refresh);
@@ -96,6 +101,16 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage, in
     connectModel();
     connectItems();
     refresh();
+    holdPicturesForFirstFrame();
+}
+
+void TimelineView::holdPicturesForFirstFrame() {
+    // The cards' pictures read and decode as much as the first frame does: they wait
+    // for it (or for an error, or a while at most), so the preview comes first on a few cores.
+    auto letGo = [this] { strip_->letPicturesLoad(); };
+    connect(&player(), &PreviewPlayer::frameChanged, strip_, letGo, Qt::SingleShotConnection);
+    connect(&preview_->runs(), &PreviewRuns::errorChanged, strip_, letGo, Qt::SingleShotConnection);
+    QTimer::singleShot(picturesWaitMilliseconds, strip_, letGo);
 }
 
 TimelineView::~TimelineView() = default;
@@ -189,7 +204,7 @@ QWidget* TimelineView::makeContent() {
     line->setForegroundRole(QPalette::Mid);
     column->addWidget(line);
     strip_ = new TimelineStrip(
-        model_, [this](const UUID& id) { pick(id); }, content);
+        model_, [this](const UUID& id) { pick(id); }, content, true);
     column->addWidget(strip_);
     editorHost_ = new QWidget(content);
     auto* host = new QVBoxLayout(editorHost_);
@@ -262,6 +277,7 @@ void TimelineView::requestBuild() {
     std::vector<MontageSegment> segments = model_.segments(size.width(), size.height());
     if (segments.empty()) {
         preview_->clear();
+        if (strip_) strip_->letPicturesLoad(); // no frame is coming
         return;
     }
     CompositionFactory::MontageRequest request{

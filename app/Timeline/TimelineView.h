@@ -111,6 +111,7 @@ class TimelineView : public QWidget {
     PreviewWorkspace::Lanes previewLanes();
     void requestBuild();
     void refreshEditor();
+    void holdPicturesForFirstFrame();
     void applyLaunchOptions();
     void reportLaunchSettled();
 

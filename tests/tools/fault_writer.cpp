@@ -1,7 +1,8 @@
 // Writes one kind of file over and over, as the editor does, until it is
 // killed: the tests that kill a writer at random moments run it.
-//   fault_writer project|post|copy|export FOLDER
-// Prints "ready MS" once the first write is complete, MS being how long it took.
+//   fault_writer project|post|copy|export FOLDER [once]
+// Prints "ready MS" once the first write is complete, MS being how long it took;
+// with "once" it then ends, so no write of its own is under way when it does.
 #include "Document/ProjectDocument.h"
 #include "Publish/PublishPost.h"
 #include "app/Core/AppModel.h"
@@ -13,11 +14,13 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 
 using namespace vexa;
 
@@ -90,12 +93,13 @@ void exportMovies(const std::filesystem::path& folder, const std::function<void(
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: fault_writer project|post|copy|export FOLDER\n");
+    if (argc != 3 && !(argc == 4 && std::string_view(argv[3]) == "once")) {
+        std::fprintf(stderr, "usage: fault_writer project|post|copy|export FOLDER [once]\n");
         return 2;
     }
     const std::string mode = argv[1];
     const std::filesystem::path folder = argv[2];
+    const bool once = argc == 4;
     QCoreApplication application(argc, argv);
     const auto started = std::chrono::steady_clock::now();
     bool told = false;
@@ -106,6 +110,8 @@ int main(int argc, char* argv[]) {
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         std::printf("ready %lld\n", static_cast<long long>(took.count()));
         std::fflush(stdout);
+        // The write is whole on disk; nothing else is left to end.
+        if (once) std::_Exit(0);
     };
     try {
         if (mode == "project") writeProjects(folder, ready);

@@ -141,6 +141,7 @@ TEST_F(CompareViewTest, CropOnPausesAndCropOffDoesNotResume) {
 TEST_F(CompareViewTest, TheMarkingPanelTakesThePreviewsPlaceForTwoRidesWithManualMarks) {
     addRides(2);
     open();
+    EXPECT_EQ(view_->findChild<MarkingPanel*>(), nullptr); // its players start with its first showing
     choosePair();
     settle();
     ASSERT_EQ(model_.compareSync(), RideAlignment::Method::manual); // the rides have no GPS

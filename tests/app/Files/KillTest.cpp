@@ -129,6 +129,16 @@ void runAndKill(const KilledWriter& writer, const fs::path& folder, std::mt19937
     EXPECT_FALSE(writing.isRunning()) << where;
 }
 
+// Runs the writer for one whole write.
+void writeOnce(const KilledWriter& writer, const fs::path& folder) {
+    vexa::test::RunningProgram writing(
+        QStringLiteral(VEXA_FAULT_WRITER_PATH),
+        {QString::fromLatin1(writer.mode), QString::fromStdString(folder.string()), QStringLiteral("once")},
+        QProcessEnvironment::systemEnvironment().toStringList(), {});
+    ASSERT_TRUE(writing.started()) << writer.mode;
+    EXPECT_EQ(writing.waitForExit(60000), 0) << writer.mode << " " << writing.errors().toStdString();
+}
+
 TEST(Kill, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewVersion) {
     std::mt19937 random(20261214);
     for (const KilledWriter& writer : killedWriters) {
@@ -147,10 +157,12 @@ TEST(Kill, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewVersion) {
                                                std::chrono::steady_clock::now() - started)
                                                .count()));
         // What killed writes left under their working names goes when the next
-        // write in that folder starts, once it is a minute old.
+        // write in that folder starts, once it is a minute old. That write runs
+        // to its end: a copy killed after giving its part file the source's old
+        // time would leave one more.
         ageEverything(folder.path());
         const auto aged = fs::file_time_type::clock::now() - std::chrono::minutes(5);
-        runAndKill(writer, folder.path(), nullptr, std::string(writer.mode) + " cleaning");
+        writeOnce(writer, folder.path());
         for (const fs::path& left : oldLeftovers(folder.path(), aged))
             ADD_FAILURE() << writer.mode << " left " << left;
     }

@@ -61,6 +61,7 @@ class TimelineViewTest : public testing::Test {
         TimelineView::Montage counted = [this](const CompositionFactory::MontageRequest& request,
                                                std::stop_token stop) {
             ++builds_;
+            buildsHeld_.wait(true);
             return CompositionFactory::montage(request, stop);
         };
         view_ = std::make_unique<TimelineView>(model_, nullptr, counted);
@@ -76,11 +77,17 @@ class TimelineViewTest : public testing::Test {
         ASSERT_TRUE(QTest::qWaitFor([&] { return view_->isSettled(); }, 20000));
     }
     const UUID& clip(size_t i) const { return model_.timeline()[i].id; }
+    void letBuildsGo() {
+        buildsHeld_ = false;
+        buildsHeld_.notify_all();
+    }
+    void TearDown() override { letBuildsGo(); }
 
     static inline vexa::test::TemporaryFolder folder_;
     AppModel model_;
     RideItem* item_ = nullptr;
     std::atomic<int> builds_ = 0;
+    std::atomic<bool> buildsHeld_ = false;
     std::unique_ptr<TimelineView> view_;
 };
 
@@ -129,6 +136,27 @@ TEST_F(TimelineViewTest, CropSelectionAndPlayheadBuildNothing) {
     model_.setEndFade(1.5);
     settle();
     EXPECT_EQ(builds_.load(), 3);
+}
+
+TEST_F(TimelineViewTest, TheCardsPicturesWaitForThePreviewsFirstFrame) {
+    addClips();
+    buildsHeld_ = true;
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return builds_.load() == 1; }, 20000));
+    const auto cards = view_->strip()->cards();
+    ASSERT_EQ(cards.size(), 3u);
+    for (ClipCard* card : cards)
+        EXPECT_EQ(card->thumbnailLoads(), 0);
+    letBuildsGo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.front()->thumbnailLoads() > 0; }, 20000));
+    EXPECT_NE(view_->player().frame(), nullptr);
+    for (ClipCard* card : cards)
+        EXPECT_EQ(card->thumbnailLoads(), 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(cards.begin(), cards.end(), [](ClipCard* c) { return c->hasThumbnail(); });
+        },
+        20000));
 }
 
 TEST_F(TimelineViewTest, ARebuildKeepsThePlaceAndThePlayState) {
