@@ -41,7 +41,6 @@ class TimelineStrip : public QScrollArea {
 
     // The cards load their pictures from now on.
     void letPicturesLoad();
-    bool holdsPictures() const { return holdPictures_; }
 
     // The clips as the model holds them, at the montage's timing.
     void setTiming(MontageClipTiming timing);

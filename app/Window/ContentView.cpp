@@ -271,8 +271,9 @@ void ContentView::updateErrorAlert() {
         errorAlert_->setObjectName(QStringLiteral("errorAlert"));
         errorAlert_->setStandardButtons(QMessageBox::Ok);
         connect(errorAlert_, &QMessageBox::finished, this, [this] { model_.setErrorMessage(std::nullopt); });
+    } else {
+        setAlertText(*errorAlert_, heading, *message);
     }
-    setAlertText(*errorAlert_, heading, *message);
     errorAlert_->open();
 }
 
