@@ -1,9 +1,10 @@
 #include "app/Preview/InspectorColumn.h"
 
+#include "app/Preview/StagedBuild.h"
+
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -60,7 +61,8 @@ InspectorColumn::InspectorColumn(QWidget* content, QWidget* parent) : InspectorC
     place(content);
 }
 
-InspectorColumn::InspectorColumn(Make make, QWidget* parent) : QWidget(parent), make_(std::move(make)) {
+InspectorColumn::InspectorColumn(Make make, QWidget* parent)
+    : QWidget(parent), make_(std::move(make)), later_(new StagedBuild(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -90,7 +92,7 @@ int InspectorColumn::clampedWidth(double width) {
 void InspectorColumn::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (width() != lastWidth()) setFixedWidth(lastWidth());
-    if (make_) QTimer::singleShot(0, this, [this] { content(); });
+    if (make_ && later_->isDone()) later_->add([this] { content(); });
 }
 
 void InspectorColumn::setColumnWidth(double width) {

@@ -6,6 +6,8 @@
 
 namespace vexa::app {
 
+class StagedBuild;
+
 // A workspace's inspector column: its content beside a thin edge the user drags to
 // make the column narrower or wider, 260 to 380 pixels, 300 at first; a double-click
 // on the edge gives 300 again. The width chosen last is where the next workspace's
@@ -41,6 +43,7 @@ class InspectorColumn : public QWidget {
     void place(QWidget* content);
 
     Make make_;
+    StagedBuild* later_;
     QWidget* content_ = nullptr;
 };
 

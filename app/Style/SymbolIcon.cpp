@@ -2,10 +2,14 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOption>
+#include <utility>
 
 static void initSymbolResources() {
     Q_INIT_RESOURCE(symbols);
@@ -103,14 +107,53 @@ QIcon sourceIcon(const QString& symbol) {
     return QIcon(bundledSymbolPath(symbol));
 }
 
-QPixmap tinted(const QIcon& icon, int side, const QColor& color) {
-    QPixmap pixmap = icon.pixmap(side, side);
-    if (pixmap.isNull()) return pixmap;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
-    return pixmap;
-}
+class TintedIconEngine final : public QIconEngine {
+  public:
+    TintedIconEngine(QIcon source, QColor tint) : source_(std::move(source)), tint_(std::move(tint)) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const QString key = QStringLiteral("%1x%2/%3/%4")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(static_cast<int>(mode))
+                                .arg(static_cast<int>(state));
+        if (const auto found = drawn_.constFind(key); found != drawn_.constEnd()) return *found;
+        QPixmap pixmap = source_.pixmap(size, QIcon::Normal, state);
+        if (pixmap.isNull()) return pixmap; // asked again, not kept blank
+        {
+            QPainter painter(&pixmap);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(pixmap.rect(), tint_);
+        }
+        if (mode != QIcon::Normal) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+        }
+        drawn_.insert(key, pixmap);
+        return pixmap;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap drawn = pixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state);
+        drawn.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, drawn);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return source_.actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return source_.availableSizes(mode, state);
+    }
+    bool isNull() override { return source_.isNull(); }
+    QString key() const override { return QStringLiteral("vexa-tinted"); }
+    QIconEngine* clone() const override { return new TintedIconEngine(source_, tint_); }
+
+  private:
+    QIcon source_;
+    QColor tint_;
+    QHash<QString, QPixmap> drawn_;
+};
 
 } // namespace
 
@@ -119,16 +162,16 @@ QIcon symbolIcon(const QString& symbol, const QColor& color) {
     static QHash<QString, QIcon> cache;
     const QString key = symbol + QLatin1Char('|') + tint.name(QColor::HexArgb);
     if (const auto found = cache.constFind(key); found != cache.constEnd()) return *found;
-    const QIcon source = sourceIcon(symbol);
-    QIcon icon;
-    for (int side : {12, 16, 24, 32, 48, 64}) {
-        const QPixmap pixmap = tinted(source, side, tint);
-        if (!pixmap.isNull()) icon.addPixmap(pixmap);
-    }
+    const QIcon icon = tintedIcon(sourceIcon(symbol), tint);
     // A symbol that drew nothing (its theme or drawing not found yet) is asked
     // again next time rather than kept blank for the rest of the run.
     if (!icon.isNull()) cache.insert(key, icon);
     return icon;
+}
+
+QIcon tintedIcon(const QIcon& source, const QColor& color) {
+    if (source.isNull()) return {};
+    return QIcon(new TintedIconEngine(source, color));
 }
 
 } // namespace vexa::app

@@ -12,6 +12,10 @@ namespace vexa::app {
 // invalid), so the theme's dark symbolic icons read on the dark window.
 QIcon symbolIcon(const QString& symbol, const QColor& color = {});
 
+// `source` drawn in `color` alone: each size and mode is drawn when first asked
+// for and kept, as a view asks for one or two of the many sizes an icon could have.
+QIcon tintedIcon(const QIcon& source, const QColor& color);
+
 // The theme icon a symbol maps to; empty when only the bundled drawing serves.
 QString themeIconName(const QString& symbol);
 

@@ -3,6 +3,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Inspect/OverlayInspector.h"
 #include "app/Preview/PreviewSize.h"
+#include "app/Preview/StagedBuild.h"
 #include "app/Style/InspectStyle.h"
 #include "app/Style/SymbolIcon.h"
 #include "app/Timeline/FadeControl.h"
@@ -14,6 +15,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -103,13 +105,23 @@ TimelineInspector::TimelineInspector(AppModel& model, QWidget* parent) : QWidget
     column->addWidget(endFade_);
     column->addWidget(divider(this));
 
-    music_ = new MusicSection(model_, this);
-    column->addWidget(music_);
-    column->addWidget(divider(this));
-
-    overlay_ = new OverlaySections(model_, false, {}, this);
-    column->addWidget(overlay_);
+    // The music and the overlay lie below the first screenful: each is made on
+    // its own later turn of the loop, so showing the column never waits long.
     column->addStretch(1);
+    const auto below = [column](QWidget* section) { column->insertWidget(column->count() - 1, section); };
+    later_ = new StagedBuild(this);
+    later_->add([this, below] {
+        music_ = new MusicSection(model_, this);
+        below(music_);
+        below(divider(this));
+    });
+    later_->add([this, below] {
+        QList<RideItem*> rides;
+        for (const QPointer<RideItem>& ride : rides_)
+            if (ride) rides.append(ride);
+        overlay_ = new OverlaySections(model_, false, rides, this);
+        below(overlay_);
+    });
 
     for (auto signal : {&AppModel::timelineChanged, &AppModel::defaultTransitionChanged,
                         &AppModel::montageMetricsChanged, &AppModel::presetIDChanged, &AppModel::musicChanged,
@@ -120,7 +132,15 @@ TimelineInspector::TimelineInspector(AppModel& model, QWidget* parent) : QWidget
 }
 
 void TimelineInspector::setRides(QList<RideItem*> rides) {
-    overlay_->setRides(std::move(rides));
+    rides_.clear();
+    for (RideItem* ride : rides)
+        rides_.append(ride);
+    if (overlay_) overlay_->setRides(std::move(rides));
+}
+
+MusicSection* TimelineInspector::music() {
+    later_->finish();
+    return music_;
 }
 
 void TimelineInspector::refresh() {

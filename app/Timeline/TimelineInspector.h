@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QComboBox;
@@ -14,6 +15,7 @@ class FadeControl;
 class MusicSection;
 class OverlaySections;
 class RideItem;
+class StagedBuild;
 class TransitionControls;
 
 // The settings of the whole montage: its length against the preset's limit, the
@@ -36,13 +38,16 @@ class TimelineInspector : public QWidget {
     QPushButton* useForAllButton() const { return useForAll_; }
     FadeControl* startFade() const { return startFade_; }
     FadeControl* endFade() const { return endFade_; }
-    MusicSection* music() const { return music_; }
+    // Made now if it waited for its turn.
+    MusicSection* music();
 
   public slots:
     void refresh();
 
   private:
     AppModel& model_;
+    QList<QPointer<RideItem>> rides_; // for the overlay made later
+    StagedBuild* later_ = nullptr;
     QLabel* length_ = nullptr;
     QComboBox* metrics_ = nullptr;
     QWidget* warningRow_ = nullptr;

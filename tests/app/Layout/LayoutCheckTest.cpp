@@ -6,6 +6,7 @@
 #include "app/Core/AppSettings.h"
 #include "app/Core/RideItem.h"
 #include "app/Edit/EditorView.h"
+#include "app/Timeline/TimelineInspector.h"
 #include "app/Timeline/TimelineView.h"
 #include "app/Window/ContentView.h"
 #include "app/support/FakeEngineWork.h"
@@ -166,6 +167,18 @@ QWidget* mainWindow(Project& project) {
     return &project.window;
 }
 
+// The main window once the workspace's inspector has every section, however many
+// turns of the loop it would take to make them.
+QWidget* wholeTimeline(Project& project) {
+    if (auto* view = workspace<TimelineView>(project)) (void)view->inspector()->music();
+    return mainWindow(project);
+}
+
+QWidget* wholeCompare(Project& project) {
+    if (auto* view = workspace<CompareView>(project)) (void)view->inspector();
+    return mainWindow(project);
+}
+
 // The sheet or window `open` brings up.
 QWidget* opened(Project& project, const std::function<void()>& open) {
     const QWidgetList before = QApplication::topLevelWidgets();
@@ -217,19 +230,19 @@ const std::vector<Screen>& screens() {
          [](Project& p) {
              p.model.setMode(WorkspaceMode::timeline);
              p.model.setSelectedClipID(std::nullopt);
-             return mainWindow(p);
+             return wholeTimeline(p);
          }},
         {"Timeline · clip",
          [](Project& p) {
              p.model.setMode(WorkspaceMode::timeline);
              p.model.setSelectedClipID(p.model.timeline().front().id);
-             return mainWindow(p);
+             return wholeTimeline(p);
          }},
         {"Compare",
          [](Project& p) {
              p.model.setMode(WorkspaceMode::compare);
              p.model.setCompareMarking(false);
-             return mainWindow(p);
+             return wholeCompare(p);
          }},
         {"Compare · Mark",
          [](Project& p) {
