@@ -17,6 +17,7 @@
 #include "app/Preview/PreviewPlayer.h"
 #include "app/Preview/PreviewSize.h"
 #include "app/Preview/SpeedChartView.h"
+#include "app/Preview/StagedBuild.h"
 #include "app/Preview/WorkspaceFrame.h"
 #include "app/Preview/WorkspaceKeys.h"
 #include "app/Style/EmptyPanel.h"
@@ -72,6 +73,7 @@ CompareView::CompareView(AppModel& model, QWidget* parent, compare::CompareSessi
          .busy = [this] { return session_->previewBuilding(); },
          .error = [this] { return session_->previewError(); }},
         this, waits.build);
+    later_ = new StagedBuild(this);
     session_ = new compare::CompareSession(model_, *preview_, this, std::move(align), std::move(compose),
                                            waits.align);
     // The inspector's many rows wait for the turn after the view first shows.
@@ -239,7 +241,16 @@ void CompareView::refresh() {
     preview_->cropAction()->setEnabled(aligned);
     playAction_->setEnabled(aligned);
 
-    const bool marking = showsMarking();
+    bool marking = showsMarking();
+    if (marking && !marking_) {
+        // Its two players are made on a later turn of the loop: the workspace shows and answers first.
+        if (later_->isDone())
+            later_->add([this] {
+                markingPanel();
+                refresh();
+            });
+        marking = false;
+    }
     if (marking) {
         // The preview pauses whenever the marking panel takes its place.
         if (middle_->currentWidget() != marking_) preview_->pause();

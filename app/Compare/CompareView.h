@@ -24,6 +24,7 @@ class PreviewArea;
 class PreviewPlayer;
 class RidePickers;
 class SpeedChartView;
+class StagedBuild;
 class StatusLine;
 class SyncBar;
 
@@ -96,6 +97,7 @@ class CompareView : public QWidget {
     compare::CompareSession::Preview* preview_ = nullptr;
     compare::CompareSession* session_ = nullptr;
     uint64_t launchRun_ = 0;
+    StagedBuild* later_ = nullptr;
 
     QStackedWidget* stack_ = nullptr;
     QWidget* empty_ = nullptr;
