@@ -163,32 +163,47 @@ __attribute__((target("avx2"))) int encodeAvx2(const RowPixels& row, uint8_t* p,
 #define VEXA_AVX512_INLINE __attribute__((target("avx512f,avx512bw"), always_inline)) inline
 
 // premultiplied()'s arithmetic on sixteen values.
-VEXA_AVX512_INLINE __m512i premultipliedSixteen(const float* values, __m512 alpha) {
-    const __m512 v = _mm512_min_ps(_mm512_set1_ps(1), _mm512_loadu_ps(values));
+VEXA_AVX512_INLINE __m512i premultipliedSixteen(__m512 values, __m512 alpha) {
+    const __m512 v = _mm512_min_ps(_mm512_set1_ps(1), values);
     return _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(v, alpha), _mm512_set1_ps(0.5f)));
 }
 
-// encodeAvx2's arithmetic sixteen pixels at a time: each 128-bit lane packs
-// and orders its own four pixels, so no lane crosses another.
-__attribute__((target("avx512f,avx512bw"))) int encodeAvx512(const RowPixels& row, uint8_t* p, int x,
-                                                             int width) {
+// Sixteen pixels as encodeAvx2 writes them: each 128-bit lane packs and
+// orders its own four pixels, so no lane crosses another.
+VEXA_AVX512_INLINE __m512i encodedSixteen(__m512 red, __m512 green, __m512 blue, __m512 alpha) {
     static constexpr uint8_t order[64] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
                                           0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
                                           0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
                                           0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
-    const __m512i interleave = _mm512_loadu_si512(order);
+    const __m512i blueGreen =
+        _mm512_packus_epi32(premultipliedSixteen(blue, alpha), premultipliedSixteen(green, alpha));
+    const __m512i redAlpha =
+        _mm512_packus_epi32(premultipliedSixteen(red, alpha), _mm512_cvttps_epi32(alpha));
+    return _mm512_shuffle_epi8(_mm512_packus_epi16(blueGreen, redAlpha), _mm512_loadu_si512(order));
+}
+
+// encodeAvx2's arithmetic sixteen pixels at a time.
+__attribute__((target("avx512f,avx512bw"))) int encodeAvx512(const RowPixels& row, uint8_t* p, int x,
+                                                             int width) {
     const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
-    for (; x + 16 <= width; x += 16) {
-        const __m512 a = _mm512_loadu_ps(alpha + x);
-        const __m512i blueGreen =
-            _mm512_packus_epi32(premultipliedSixteen(blue + x, a), premultipliedSixteen(green + x, a));
-        const __m512i redAlpha =
-            _mm512_packus_epi32(premultipliedSixteen(red + x, a), _mm512_cvttps_epi32(a));
-        const __m512i pixels = _mm512_shuffle_epi8(_mm512_packus_epi16(blueGreen, redAlpha), interleave);
-        _mm512_storeu_si512(p + x * 4, pixels);
-    }
+    for (; x + 16 <= width; x += 16)
+        _mm512_storeu_si512(p + x * 4, encodedSixteen(_mm512_loadu_ps(red + x), _mm512_loadu_ps(green + x),
+                                                      _mm512_loadu_ps(blue + x), _mm512_loadu_ps(alpha + x)));
     return x;
 }
+
+// The luma's detail above `blurred`, times `amount`, added to each channel,
+// as advance adds it.
+VEXA_AVX512_INLINE void addDetail(__m512& red, __m512& green, __m512& blue, float amount, __m512 blurred) {
+    const __m512 luma = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(lumaRed), red),
+                                                    _mm512_mul_ps(_mm512_set1_ps(lumaGreen), green)),
+                                      _mm512_mul_ps(_mm512_set1_ps(lumaBlue), blue));
+    const __m512 detail = _mm512_mul_ps(_mm512_set1_ps(amount), _mm512_sub_ps(luma, blurred));
+    red = _mm512_add_ps(red, detail);
+    green = _mm512_add_ps(green, detail);
+    blue = _mm512_add_ps(blue, detail);
+}
+
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -416,10 +431,76 @@ VEXA_VECTOR_CLONES void ColorSteps::decodeTurned(ImageView picture, int y, RowPi
     readBetween(decode_[2], linearLines_[2], blue + first, w_ - first);
 }
 
-// Premultiplied by the picture's own alpha, rounded.
-void ColorSteps::encode(const RowPixels& row, uint8_t* p) const {
-    const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
+bool ColorSteps::finishesInRegisters(size_t from) const {
+    for (size_t i = from; i < steps_.size(); ++i) {
+        const Step& step = steps_[i];
+        const bool detail = (step.kind == StepKind::sharpen || step.kind == StepKind::unsharp) &&
+                            blurs_[step.blur].local && !(linearRun_ && linearRun_->last >= i);
+        if (!detail && !(step.kind == StepKind::vignette && vignetteQuarter_)) return false;
+    }
+    return true;
+}
+
+void ColorSteps::finish(int y, RowPixels& row, size_t from, const float* localBlurred, uint8_t* p) const {
     int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx512Loops() && finishesInRegisters(from)) x = finishAvx512(y, row, from, localBlurred, p);
+#endif
+    advance(y, row, from, steps_.size(), localBlurred, nullptr, x);
+    encode(row, p, x);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// The detail steps and a kept vignette, sixteen pixels at a time, each
+// pixel's channels held in registers from reading to encoding.
+__attribute__((target("avx512f,avx512bw"))) int
+ColorSteps::finishAvx512(int y, RowPixels& row, size_t from, const float* localBlurred, uint8_t* p) const {
+    const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
+    const int quarterWidth = (w_ + 1) / 2;
+    const float* factors = vignetteQuarter_ + static_cast<size_t>(std::min(y, h_ - 1 - y)) * quarterWidth;
+    const __m512i reversed = _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    int x = 0;
+    for (; x + 16 <= w_; x += 16) {
+        __m512 r = _mm512_loadu_ps(red + x), g = _mm512_loadu_ps(green + x), b = _mm512_loadu_ps(blue + x);
+        for (size_t i = from; i < steps_.size(); ++i) {
+            if (steps_[i].kind != StepKind::vignette) {
+                addDetail(r, g, b, steps_[i].kind == StepKind::unsharp ? unsharpAmount_ : sharpenAmount_,
+                          _mm512_loadu_ps(localBlurred + x));
+                continue;
+            }
+            // Columns past the middle read the factors mirrored.
+            __m512 k;
+            if (x + 16 <= quarterWidth) {
+                k = _mm512_loadu_ps(factors + x);
+            } else if (x >= quarterWidth) {
+                k = _mm512_permutexvar_ps(reversed, _mm512_loadu_ps(factors + (w_ - 16 - x)));
+            } else {
+                alignas(64) float straddling[16];
+                for (int j = 0; j < 16; ++j)
+                    straddling[j] = factors[x + j < quarterWidth ? x + j : w_ - 1 - x - j];
+                k = _mm512_load_ps(straddling);
+            }
+            r = _mm512_mul_ps(r, k);
+            g = _mm512_mul_ps(g, k);
+            b = _mm512_mul_ps(b, k);
+        }
+        _mm512_storeu_si512(p + x * 4, encodedSixteen(r, g, b, _mm512_loadu_ps(alpha + x)));
+    }
+    return x;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+// Premultiplied by the picture's own alpha, rounded.
+void ColorSteps::encode(const RowPixels& row, uint8_t* p, int from) const {
+    const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
+    int x = from;
 #if defined(__x86_64__) && defined(__GNUC__)
     if (avx512Loops()) x = encodeAvx512(row, p, x, w_);
     if (avx2Loops()) x = encodeAvx2(row, p, x, w_);
