@@ -23,24 +23,25 @@ void FramePacing::restart(int64_t first, double now) {
     origin_ = first;
     anchorPending_ = false;
     last_.reset();
+    quickest_ = 0;
     busy_ = 0;
     changedAt_ = now;
 }
 
 void FramePacing::begin(double framesPerSecond, double now) {
-    const int afforded = affordable(framesPerSecond, busyShare);
-    if (drawTime_ > 0 && afforded > stride_) change(afforded, now);
+    const int afforded = affordable(framesPerSecond, busyShare, quickest_);
+    if (quickest_ > 0 && afforded > stride_) change(afforded, now);
 }
 
-int FramePacing::affordable(double framesPerSecond, double share) const {
-    const double pace = workers_ / std::max(drawTime_, 1e-6) * share;
+int FramePacing::affordable(double framesPerSecond, double share, double drawTime) const {
+    const double pace = workers_ / std::max(drawTime, 1e-6) * share;
     return std::clamp(static_cast<int>(std::ceil(framesPerSecond / pace)), 1, largestStride);
 }
 
 bool FramePacing::hiccup(double now, double framesPerSecond) const {
     // Unknown pace, a narrower stride on trial, or compositors without room: the stride answers.
     const bool trial = trying_ && now - changedAt_ < calm_;
-    return drawTime_ > 0 && !trial && affordable(framesPerSecond, roomyShare) <= stride_;
+    return drawTime_ > 0 && !trial && affordable(framesPerSecond, roomyShare, drawTime_) <= stride_;
 }
 
 int64_t FramePacing::next(int64_t index) {
@@ -56,11 +57,14 @@ double FramePacing::lead() const {
     return leadMargin * latency_;
 }
 
-void FramePacing::drawn(double fetchSeconds, double drawSeconds, double now) {
+void FramePacing::drawn(double fetchSeconds, double drawSeconds, double now, double waitedSeconds) {
     const double weight = drawTime_ > 0 ? latencyWeight : 1;
+    // The wait for a core makes the frame later, so the lead takes it in; the pace does not.
     latency_ += weight * (fetchSeconds + drawSeconds - latency_);
-    drawTime_ += weight * (drawSeconds - drawTime_);
-    busy_ += drawSeconds;
+    const double working = std::max(drawSeconds - waitedSeconds, 0.0);
+    drawTime_ += weight * (working - drawTime_);
+    quickest_ = quickest_ > 0 ? std::min(quickest_, working) : working;
+    busy_ += working;
     const double span = now - changedAt_;
     if (stride_ == 1 || span < calm_) return;
     const double share = busy_ / (workers_ * span) * stride_ / (stride_ - 1);
@@ -75,7 +79,8 @@ void FramePacing::late(uint64_t epoch, double now, double framesPerSecond) {
     if (trying_ && now - changedAt_ < calm_) calm_ = std::min(2 * calm_, longestCalm);
     trying_ = false;
     // Late frames mean every compositor is busy, so their drawing time tells their pace.
-    change(std::min(std::max(stride_ + 1, affordable(framesPerSecond, busyShare)), largestStride), now);
+    change(std::min(std::max(stride_ + 1, affordable(framesPerSecond, busyShare, drawTime_)), largestStride),
+           now);
 }
 
 void FramePacing::change(int stride, double now) {

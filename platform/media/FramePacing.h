@@ -15,12 +15,13 @@ namespace vexa::media {
 // room to spare at their pace is not theirs to answer: a busy machine held the cores
 // a moment, or the fetch fell behind, which decodes every frame of the stream
 // whatever the stride. It costs the frames it made late and leaves the stride, which
-// would only drop more without making any frame sooner.
+// would only drop more without making any frame sooner. The compositors' pace is
+// their time on a core: a draw the machine kept waiting for one says nothing of it.
 // Times are seconds of the steady clock, given by the caller. Not locked: the
 // player's lock guards it.
 class FramePacing {
   public:
-    // `workers`: the compositors drawing frames at once.
+    // `workers`: the compositors drawing frames at once, at most one a core.
     explicit FramePacing(int workers) : workers_(workers) {}
 
     int stride() const { return stride_; }
@@ -31,7 +32,8 @@ class FramePacing {
     // stays, as the machine's pace does.
     void restart(int64_t first, double now);
     // The clock starts, the first frames drawn side by side: widens the grid at once
-    // when their pace affords no more at `framesPerSecond`.
+    // when even the quickest of them affords no more at `framesPerSecond`. A
+    // compositor's first frames are slow while it fills its caches and buffers.
     void begin(double framesPerSecond, double now);
 
     // The frame on the grid at or after `index`. After a change of stride the grid
@@ -43,8 +45,9 @@ class FramePacing {
     // How far ahead of the clock (seconds at rate 1) to fetch so a frame is ready in time.
     double lead() const;
 
-    // A frame took `fetchSeconds` to fetch and `drawSeconds` to draw.
-    void drawn(double fetchSeconds, double drawSeconds, double now);
+    // A frame took `fetchSeconds` to fetch and `drawSeconds` to draw, of which its
+    // thread spent `waitedSeconds` ready but waiting for a core.
+    void drawn(double fetchSeconds, double drawSeconds, double now, double waitedSeconds = 0);
     // A frame paced under `epoch` came too late to show, or frames were skipped to
     // stay ahead of the clock, playing `framesPerSecond` output frames. Frames fetched
     // before the last change, still on their way, say nothing of the new stride.
@@ -57,8 +60,9 @@ class FramePacing {
     static constexpr int largestStride = 30;
 
   private:
-    // The stride that keeps the compositors busy at most `share` of the time, at their pace.
-    int affordable(double framesPerSecond, double share) const;
+    // The stride that keeps the compositors busy at most `share` of the time, drawing
+    // a frame in `drawTime` each.
+    int affordable(double framesPerSecond, double share, double drawTime) const;
     // Whether a late frame at `now` is a hiccup the stride need not answer.
     bool hiccup(double now, double framesPerSecond) const;
     void change(int stride, double now);
@@ -70,8 +74,9 @@ class FramePacing {
     bool anchorPending_ = false;
     std::optional<int64_t> last_;
     double latency_ = 0;   // fetch and draw of one frame, smoothed
-    double drawTime_ = 0;  // draw of one frame, smoothed
-    double busy_ = 0;      // seconds drawn since the stride changed
+    double drawTime_ = 0;  // draw of one frame on a core, smoothed
+    double quickest_ = 0;  // the quickest draw on a core since playback started
+    double busy_ = 0;      // seconds drawn on a core since the stride changed
     double changedAt_ = 0; // when the stride last changed or playback started
     bool trying_ = false;  // the stride was made smaller and may not hold
     double calm_ = firstCalm;

@@ -61,6 +61,7 @@ class Player {
         int64_t droppedAfterDraw = 0;
         double fetchSeconds = 0;       // decoding the frames ahead, summed over frames
         double drawSeconds = 0;        // composing them, summed over frames
+        double drawWaitSeconds = 0;    // of that, the composing threads waiting for a core
         int64_t longestGap = 0;        // the most output frames from one frame shown in playback to the next
         int64_t stride = 1;            // playback draws every stride-th output frame to keep up
         int64_t framesDecoded = 0;     // source frames decoded for the current item

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/concurrency/UsableCores.h"
 #include "platform/media/Compositor.h"
 #include "platform/media/DeferredCalls.h"
 #include "platform/media/FramePacing.h"
@@ -10,6 +11,7 @@
 #include "platform/media/PlayerStatus.h"
 #include "platform/media/TimeObservers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -148,7 +150,9 @@ class Player::Engine {
     PlaybackClock clock_;
     PlaybackQueue queue_;
     TimeObservers observers_;
-    FramePacing pacing_{static_cast<int>(PlaybackQueue::composeThreads)};
+    // Paced by time on a core, the compositors draw at once only as many frames as there are cores.
+    FramePacing pacing_{
+        std::min(static_cast<int>(PlaybackQueue::composeThreads), concurrency::usableCores())};
     std::optional<int64_t> lastPresented_; // in this run of playback
     bool audioStarting_ = false;           // the output is being started; the clock waits for it
     std::optional<Seek> pendingSeek_;

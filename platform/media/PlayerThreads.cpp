@@ -1,5 +1,6 @@
 // The engine's threads: the render thread (seeks and redraws), the fetch and
 // compose threads (frames ahead of the clock), the sound and the clock thread.
+#include "platform/concurrency/CoreWait.h"
 #include "platform/media/AudioPump.h"
 #include "platform/media/PlayerEngine.h"
 
@@ -246,6 +247,7 @@ void Player::Engine::runCompose(std::unique_lock<std::mutex>& lock, size_t worke
     lock.unlock();
     std::shared_ptr<const image::Image> image;
     std::optional<std::string> failure;
+    const double waitStart = concurrency::secondsWaitingForACore();
     const double drawStart = steadySeconds();
     try {
         if (request.instruction) image = fittedInto(state->aheadCompositors[worker]->render(request), bounds);
@@ -253,11 +255,13 @@ void Player::Engine::runCompose(std::unique_lock<std::mutex>& lock, size_t worke
         failure = e.what();
     }
     const double drawEnd = steadySeconds();
+    const double waited = concurrency::secondsWaitingForACore() - waitStart;
     lock.lock();
     ++statistics_.framesRendered;
     statistics_.drawSeconds += drawEnd - drawStart;
+    statistics_.drawWaitSeconds += waited;
     if (generation != queue_.generation()) return;
-    pacing_.drawn(fetched.pace.fetchSeconds, drawEnd - drawStart, drawEnd);
+    pacing_.drawn(fetched.pace.fetchSeconds, drawEnd - drawStart, drawEnd, waited);
     if (failure) {
         failLocked(std::runtime_error(*failure), after);
         return;

@@ -1,6 +1,7 @@
 #include "platform/media/FramePacing.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace vexa::media {
 
@@ -51,6 +52,29 @@ TEST(FramePacing, ALateFrameWidensTheGridToWhatTheCompositorsAfford) {
     EXPECT_EQ(pacing.stride(), 4);
 }
 
+TEST(FramePacing, TheClockStartWidensTheGridOnlyWhenEvenTheQuickestFirstDrawAffordsNoMore) {
+    struct Case {
+        const char* name;
+        std::vector<double> draws; // by 3 compositors before the clock starts
+        double framesPerSecond;
+        int stride;
+    };
+    const Case cases[] = {
+        {"slow first draws filling caches, then a quick one", {0.12, 0.14, 0.01}, 60, 1},
+        {"compositors too slow from the first draw on", {0.2, 0.21, 0.2}, 30, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramePacing pacing(3);
+        pacing.restart(0, 0);
+        double now = 0;
+        for (double draw : c.draws)
+            pacing.drawn(0.005, draw, now += draw);
+        pacing.begin(c.framesPerSecond, now);
+        EXPECT_EQ(pacing.stride(), c.stride);
+    }
+}
+
 TEST(FramePacing, ANarrowerGridIsTriedOnlyWithRoomToSpareAndLessOftenWhenItFails) {
     struct Case {
         double drawSeconds; // each of 3 compositors, 10 frames a second between them at stride 2
@@ -92,13 +116,17 @@ TEST(FramePacing, ANarrowerGridIsTriedOnlyWithRoomToSpareAndLessOftenWhenItFails
 TEST(FramePacing, LateFramesWhileTheCompositorsHaveRoomKeepTheGrid) {
     struct Case {
         const char* name;
-        double fetchSeconds, drawSeconds; // the fetch, and each of 3 compositors, at 60 fps
+        // The fetch, and each of 3 compositors at 60 fps: a draw, and how much of it
+        // its thread waited for a core.
+        double fetchSeconds, drawSeconds, waitedSeconds;
         int strideAfterFirst, strideAfterSecond;
     };
     const Case cases[] = {
-        {"room to spare", 0.003, 0.005, 1, 1},
-        {"busy compositors", 0.003, 0.08, 2, 3},
-        {"a slow fetch, which decodes every frame whatever the stride", 0.012, 0.005, 1, 1},
+        {"room to spare", 0.003, 0.005, 0, 1, 1},
+        {"busy compositors", 0.003, 0.08, 0, 2, 3},
+        {"busy compositors that also wait for a core a little", 0.003, 0.09, 0.01, 2, 3},
+        {"a slow fetch, which decodes every frame whatever the stride", 0.012, 0.005, 0, 1, 1},
+        {"quick draws a busy machine kept waiting for a core", 0.003, 0.08, 0.075, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +134,7 @@ TEST(FramePacing, LateFramesWhileTheCompositorsHaveRoomKeepTheGrid) {
         pacing.restart(0, 0);
         double now = 0;
         while (now < 3)
-            pacing.drawn(c.fetchSeconds, c.drawSeconds, now += 1.0 / 60);
+            pacing.drawn(c.fetchSeconds, c.drawSeconds, now += 1.0 / 60, c.waitedSeconds);
         for (double late : {0.0, 0.05, 0.1})
             pacing.late(pacing.epoch(), now + late, 60);
         EXPECT_EQ(pacing.stride(), c.strideAfterFirst);

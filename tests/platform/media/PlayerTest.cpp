@@ -5,11 +5,13 @@
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -67,7 +69,8 @@ struct Shown {
     int index;
     MediaTime time;
     uint8_t live;
-    double heard; // seconds of sound played when the frame came, with a sound output
+    double heard;   // seconds of sound played when the frame came, with a sound output
+    int64_t stride; // the player's stride when the frame came, with a player to ask
 };
 
 struct RecordingSink final : FrameSink {
@@ -75,11 +78,13 @@ struct RecordingSink final : FrameSink {
     std::condition_variable changed;
     std::vector<Shown> shown;
     const AudioOutput* sound = nullptr;
+    const Player* player = nullptr;
 
     void present(std::shared_ptr<const image::Image> frame, MediaTime time) override {
         const double heard = sound ? sound->playedSeconds() : 0;
+        const int64_t stride = player ? player->statistics().stride : 0;
         std::lock_guard lock(mutex);
-        shown.push_back({test::frameIndexInImage(*frame), time, frame->row(0)[3], heard});
+        shown.push_back({test::frameIndexInImage(*frame), time, frame->row(0)[3], heard, stride});
         changed.notify_all();
     }
     size_t count() {
@@ -406,24 +411,27 @@ TEST(Player, ComposesAheadInParallelWithinItsBoundsAndPresentsInOrder) {
 TEST(Player, ACompositorTooSlowGetsFewerFramesEvenlySpacedWhileSoundAndClockGoOn) {
     // Three compositors at 200 ms a frame draw 15 frames a second of a 30 fps movie.
     const MediaTime frame(1, 30);
-    Fixture fixture(frame, 90, true);
+    const int frames = 180;
+    const double seconds = frames * frame.seconds();
+    Fixture fixture(frame, frames, true);
     fixture.compositor->drawTime = 200ms;
     RecordingSink sink;
     SlowAudioOutput output(10ms);
     sink.sound = &output;
     Player player(sink, &output);
+    sink.player = &player;
     player.replaceCurrentItem(fixture.item);
     ASSERT_TRUE(sink.waitFor(1));
     EndWatch end(player);
     player.play();
-    ASSERT_TRUE(end.wait(20s));
+    ASSERT_TRUE(end.wait(40s));
     const double heardAtEnd = output.playedSeconds();
-    EXPECT_TRUE(sink.waitForShown(89)); // the end draws the last frame
+    EXPECT_TRUE(sink.waitForShown(frames - 1)); // the end draws the last frame
 
     // The sound played once through, to the end, and the clock with it.
     EXPECT_EQ(output.starts(), 1);
-    EXPECT_GE(output.heardSeconds(), 3.0 - 1.0 / 48000);
-    EXPECT_GE(heardAtEnd, 3.0 - 1.0 / 48000);
+    EXPECT_GE(output.heardSeconds(), seconds - 1.0 / 48000);
+    EXPECT_GE(heardAtEnd, seconds - 1.0 / 48000);
 
     const Player::Statistics statistics = player.statistics();
     EXPECT_GT(statistics.stride, 1);
@@ -442,9 +450,20 @@ TEST(Player, ACompositorTooSlowGetsFewerFramesEvenlySpacedWhileSoundAndClockGoOn
         EXPECT_GE(played[i].heard, played[i].time.seconds());
         EXPECT_LT(played[i].heard, (played[i].time + frame * (2 * statistics.stride)).seconds());
     }
-    // Once the stride settles the frames are evenly spaced: the last ten are.
-    for (size_t i = played.size() - 10; i < played.size(); ++i)
-        EXPECT_EQ(played[i].index - played[i - 1].index, statistics.stride) << "at frame " << played[i].index;
+    // Once the stride settles the frames are evenly spaced. Those on their way when it
+    // last changed, at most a queue's worth, were paced under the stride before; from
+    // there to the end every frame comes a stride after the one before, ten at least.
+    size_t changed = played.size();
+    while (changed > 0 && played[changed - 1].stride == statistics.stride)
+        --changed;
+    size_t even = played.size();
+    while (even > 1 && played[even - 1].index - played[even - 2].index == statistics.stride)
+        --even;
+    std::string indices;
+    for (const Shown& shown : played)
+        indices += std::to_string(shown.index) + " ";
+    EXPECT_LE(even, changed + PlaybackQueue::composedCapacity + PlaybackQueue::fetchedCapacity) << indices;
+    EXPECT_GE(played.size() - even, 10u) << indices;
 }
 
 TEST(Player, TheClockFollowsTheSoundOutput) {
