@@ -75,10 +75,9 @@ class ColorSteps {
         int width = 0, cellRow = 0;
         std::array<const LumaBlur*, 3> grids{};
     };
-    // Runs steps [from, to) on row y, or on a row of the reduced picture.
-    // `localBlurred` is the band's blurred luma of this row, made from the
-    // luma the row holds.
-    // Pixels before `firstPixel` are left as they are.
+    // Runs steps [from, to) on row y, or on a row of the reduced picture,
+    // from pixel `firstPixel` on. `localBlurred` is the band's blurred luma
+    // of this row, made from the luma the row holds.
     void advance(int y, RowPixels& row, size_t from, size_t to, const float* localBlurred,
                  const ReducedRow* reduced = nullptr, int firstPixel = 0) const;
     // Runs the steps from `from` on on row y and encodes it at `p`.
