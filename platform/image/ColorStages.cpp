@@ -107,8 +107,7 @@ void finishWithLocalBlur(const ColorSteps& steps, ImageView picture, MutableImag
                     taps[k] = lumaRow(y + static_cast<int>(k) - margin);
                 weightedSum(taps.data(), kernel.data(), static_cast<int>(kernel.size()), blurred, width);
                 if (steps.step(until).kind == StepKind::highlightShadow) steps.toneGains(blurred, width);
-                steps.advance(y, row, until, steps.count(), blurred);
-                steps.encode(row, target.row(y));
+                steps.finish(y, row, until, blurred, target.row(y));
             }
         }
     });
@@ -136,8 +135,7 @@ void runColorStages(ImageView picture, MutableImageView target, const ColorChain
         RowPixels row(width);
         for (int y = y0; y < y1; ++y) {
             steps.decodeRow(picture, y, row);
-            steps.advance(y, row, 0, steps.count(), nullptr);
-            steps.encode(row, target.row(y));
+            steps.finish(y, row, 0, nullptr, target.row(y));
         }
     });
 }

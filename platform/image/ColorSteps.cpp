@@ -264,7 +264,8 @@ VEXA_VECTOR_CLONES const float* ColorSteps::readGrid(const LumaBlur& blur, int y
 // starts, so the run's colour stays in the first-level cache from the first
 // step to the last.
 VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, size_t to,
-                                            const float* localBlurred, const ReducedRow* reduced) const {
+                                            const float* localBlurred, const ReducedRow* reduced,
+                                            int firstPixel) const {
     const int w = reduced ? reduced->width : w_;
     // The blurred luma each step reads, a whole row each, made first.
     std::array<const float*, maxSteps> blurred{};
@@ -283,7 +284,19 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
     const VignetteRow edge = from < to && steps_[to - 1].kind == StepKind::vignette && !vignetteQuarter_
                                  ? vignetteRow(y)
                                  : VignetteRow{};
-    for (int x0 = 0; x0 < w; x0 += runPixels) {
+    if (from < to && steps_[to - 1].kind == StepKind::vignette && vignetteQuarter_) {
+        // The next row's kept factors are fetched ahead: read once or twice
+        // a frame, they are rarely still in cache, and the processor does
+        // not foresee a row read in runs between other work.
+        const int quarterWidth = (w_ + 1) / 2, next = std::min(y + 1, h_ - 2 - y);
+        if (next >= 0) {
+            const char* factors =
+                reinterpret_cast<const char*>(vignetteQuarter_ + static_cast<size_t>(next) * quarterWidth);
+            for (size_t at = 0; at < quarterWidth * sizeof(float); at += 64)
+                __builtin_prefetch(factors + at);
+        }
+    }
+    for (int x0 = firstPixel; x0 < w; x0 += runPixels) {
         const int x1 = std::min(w, x0 + runPixels);
         float* __restrict red = row.r.get();
         float* __restrict green = row.g.get();

@@ -66,19 +66,22 @@ class ColorSteps {
     void decodeRow(ImageView picture, int y, RowPixels& row) const;
     const std::optional<TurnedMapping>& turn() const { return turn_; }
     const std::optional<ColorChain::Straighten>& straighten() const { return straighten_; }
-    // The row into BGRA at `p`, premultiplied by the picture's own alpha, rounded.
-    void encode(const RowPixels& row, uint8_t* p) const;
+    // The row from pixel `from` on into BGRA at `p`, premultiplied by the
+    // picture's own alpha, rounded.
+    void encode(const RowPixels& row, uint8_t* p, int from = 0) const;
     // A row of the reduced picture, its ring cells included: its width, its
     // row of cells and the grid each earlier blur is read from, reduced alike.
     struct ReducedRow {
         int width = 0, cellRow = 0;
         std::array<const LumaBlur*, 3> grids{};
     };
-    // Runs steps [from, to) on row y, or on a row of the reduced picture.
-    // `localBlurred` is the band's blurred luma of this row, made from the
-    // luma the row holds.
+    // Runs steps [from, to) on row y, or on a row of the reduced picture,
+    // from pixel `firstPixel` on. `localBlurred` is the band's blurred luma
+    // of this row, made from the luma the row holds.
     void advance(int y, RowPixels& row, size_t from, size_t to, const float* localBlurred,
-                 const ReducedRow* reduced = nullptr) const;
+                 const ReducedRow* reduced = nullptr, int firstPixel = 0) const;
+    // Runs the steps from `from` on on row y and encodes it at `p`.
+    void finish(int y, RowPixels& row, size_t from, const float* localBlurred, uint8_t* p) const;
     // Each of `count` blurred luma values into the highlight and shadow gain
     // there: up to 1.5 stops where the surroundings are darkest or brightest.
     void toneGains(float* masks, size_t count) const;
@@ -104,6 +107,11 @@ class ColorSteps {
         int insideFrom = 0, insideTo = 0, beyondLeft = 0, beyondRight = 0;
     };
     VignetteRow vignetteRow(int y) const;
+    // Whether the steps from `from` on are the detail steps on the band's
+    // blur and a kept vignette, which finishAvx512 runs as it encodes; it
+    // returns where fewer than sixteen pixels are left.
+    bool finishesInRegisters(size_t from) const;
+    int finishAvx512(int y, RowPixels& row, size_t from, const float* localBlurred, uint8_t* p) const;
     bool gainInCurve(size_t i, size_t to) const;
 
     // The colour matrix, the unsharp mask and the colour controls are linear:

@@ -163,70 +163,182 @@ __attribute__((target("avx2"))) int encodeAvx2(const RowPixels& row, uint8_t* p,
 #define VEXA_AVX512_INLINE __attribute__((target("avx512f,avx512bw"), always_inline)) inline
 
 // premultiplied()'s arithmetic on sixteen values.
-VEXA_AVX512_INLINE __m512i premultipliedSixteen(const float* values, __m512 alpha) {
-    const __m512 v = _mm512_min_ps(_mm512_set1_ps(1), _mm512_loadu_ps(values));
+VEXA_AVX512_INLINE __m512i premultipliedSixteen(__m512 values, __m512 alpha) {
+    const __m512 v = _mm512_min_ps(_mm512_set1_ps(1), values);
     return _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(v, alpha), _mm512_set1_ps(0.5f)));
 }
 
-// encodeAvx2's arithmetic sixteen pixels at a time: each 128-bit lane packs
-// and orders its own four pixels, so no lane crosses another.
-__attribute__((target("avx512f,avx512bw"))) int encodeAvx512(const RowPixels& row, uint8_t* p, int x,
-                                                             int width) {
+// Sixteen pixels as encodeAvx2 writes them: each 128-bit lane packs and
+// orders its own four pixels, so no lane crosses another.
+VEXA_AVX512_INLINE __m512i encodedSixteen(__m512 red, __m512 green, __m512 blue, __m512 alpha) {
     static constexpr uint8_t order[64] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
                                           0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
                                           0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
                                           0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
-    const __m512i interleave = _mm512_loadu_si512(order);
+    const __m512i blueGreen =
+        _mm512_packus_epi32(premultipliedSixteen(blue, alpha), premultipliedSixteen(green, alpha));
+    const __m512i redAlpha =
+        _mm512_packus_epi32(premultipliedSixteen(red, alpha), _mm512_cvttps_epi32(alpha));
+    return _mm512_shuffle_epi8(_mm512_packus_epi16(blueGreen, redAlpha), _mm512_loadu_si512(order));
+}
+
+// encodeAvx2's arithmetic sixteen pixels at a time.
+__attribute__((target("avx512f,avx512bw"))) int encodeAvx512(const RowPixels& row, uint8_t* p, int x,
+                                                             int width) {
     const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
+    for (; x + 16 <= width; x += 16)
+        _mm512_storeu_si512(p + x * 4, encodedSixteen(_mm512_loadu_ps(red + x), _mm512_loadu_ps(green + x),
+                                                      _mm512_loadu_ps(blue + x), _mm512_loadu_ps(alpha + x)));
+    return x;
+}
+
+// The luma's detail above `blurred`, times `amount`, added to each channel,
+// as advance adds it.
+VEXA_AVX512_INLINE void addDetail(__m512& red, __m512& green, __m512& blue, float amount, __m512 blurred) {
+    const __m512 luma = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(lumaRed), red),
+                                                    _mm512_mul_ps(_mm512_set1_ps(lumaGreen), green)),
+                                      _mm512_mul_ps(_mm512_set1_ps(lumaBlue), blue));
+    const __m512 detail = _mm512_mul_ps(_mm512_set1_ps(amount), _mm512_sub_ps(luma, blurred));
+    red = _mm512_add_ps(red, detail);
+    green = _mm512_add_ps(green, detail);
+    blue = _mm512_add_ps(blue, detail);
+}
+
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+// readBetween's arithmetic on eight values. The table's two entries are read
+// only for a group with a value below the straight part.
+__attribute__((target("avx2"), always_inline)) inline __m256
+betweenEight(const std::array<float, 256>& table, const LinearLightLine& line, __m256 v) {
+    const __m256 out =
+        _mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(line.slope)), _mm256_set1_ps(line.offset));
+    const __m256 below = _mm256_cmp_ps(v, _mm256_set1_ps(line.straightFrom), _CMP_LT_OQ);
+    if (_mm256_movemask_ps(below) == 0) return out;
+    const __m256 at = _mm256_mul_ps(v, _mm256_set1_ps(255));
+    // Held to the table, whatever the other lanes of the group hold.
+    const __m256i i = _mm256_max_epi32(_mm256_min_epi32(_mm256_cvttps_epi32(at), _mm256_set1_epi32(254)),
+                                       _mm256_setzero_si256());
+    // Near black the entries are among the first 32 where the gain is 1 or
+    // more, picked from registers rather than gathered.
+    const bool first = line.fromByte <= 30, sixteen = line.fromByte <= 15;
+    const __m256 low =
+        first ? firstEntries(table.data(), i, sixteen) : _mm256_i32gather_ps(table.data(), i, 4);
+    const __m256 high =
+        first ? firstEntries(table.data() + 1, i, sixteen) : _mm256_i32gather_ps(table.data() + 1, i, 4);
+    const __m256 share = _mm256_sub_ps(at, _mm256_cvtepi32_ps(i));
+    return _mm256_blendv_ps(out, _mm256_add_ps(low, _mm256_mul_ps(_mm256_sub_ps(high, low), share)), below);
+}
+
+// readBetween's arithmetic on eight values at a time from x; returns where
+// fewer than eight are left.
+__attribute__((target("avx2"))) int readBetweenAvx2(const std::array<float, 256>& table,
+                                                    const LinearLightLine& line, float* values, int x,
+                                                    int width) {
+    for (; x + 8 <= width; x += 8)
+        _mm256_storeu_ps(values + x, betweenEight(table, line, _mm256_loadu_ps(values + x)));
+    return x;
+}
+
+// decodeTurned's arithmetic after turning, eight pixels at a time from x,
+// through the linear-light tables when `linear`: each channel is loaded and
+// stored once. Returns where fewer than eight are left.
+__attribute__((target("avx2"))) int straightAvx2(RowPixels& row, int x, int width, bool linear,
+                                                 const std::array<std::array<float, 256>, 3>& tables,
+                                                 const std::array<LinearLightLine, 3>& lines) {
+    float* __restrict red = row.r.get();
+    float* __restrict green = row.g.get();
+    float* __restrict blue = row.b.get();
+    float* __restrict alpha = row.a.get();
+    const __m256 one = _mm256_set1_ps(1), half = _mm256_set1_ps(0.5f), full = _mm256_set1_ps(255);
+    // What the division gives an opaque pixel, made once.
+    const __m256 opaqueScale = _mm256_div_ps(one, full);
+    for (; x + 8 <= width; x += 8) {
+        const __m256 a = _mm256_loadu_ps(alpha + x);
+        const __m256 scale = _mm256_movemask_ps(_mm256_cmp_ps(a, full, _CMP_EQ_OQ)) == 0xff
+                                 ? opaqueScale
+                                 : _mm256_and_ps(_mm256_div_ps(one, a), _mm256_cmp_ps(a, half, _CMP_GE_OQ));
+        __m256 r = _mm256_min_ps(one, _mm256_mul_ps(_mm256_loadu_ps(red + x), scale));
+        __m256 g = _mm256_min_ps(one, _mm256_mul_ps(_mm256_loadu_ps(green + x), scale));
+        __m256 b = _mm256_min_ps(one, _mm256_mul_ps(_mm256_loadu_ps(blue + x), scale));
+        if (linear) {
+            r = betweenEight(tables[0], lines[0], r);
+            g = betweenEight(tables[1], lines[1], g);
+            b = betweenEight(tables[2], lines[2], b);
+        }
+        _mm256_storeu_ps(red + x, r);
+        _mm256_storeu_ps(green + x, g);
+        _mm256_storeu_ps(blue + x, b);
+        _mm256_storeu_ps(alpha + x, _mm256_round_ps(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+    }
+    return x;
+}
+
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// Table entries at sixteen indices, all below `fromByte` where it matters:
+// the first 16 or 32 entries picked by one permute, others gathered.
+VEXA_AVX512_INLINE __m512 tableEntries(const float* table, __m512i i, int fromByte) {
+    if (fromByte <= 15) return _mm512_permutexvar_ps(i, _mm512_loadu_ps(table));
+    if (fromByte <= 30) return _mm512_permutex2var_ps(_mm512_loadu_ps(table), i, _mm512_loadu_ps(table + 16));
+    return _mm512_i32gather_ps(i, table, 4);
+}
+
+// betweenEight's arithmetic on sixteen values.
+VEXA_AVX512_INLINE __m512 betweenSixteen(const std::array<float, 256>& table, const LinearLightLine& line,
+                                         __m512 v) {
+    const __m512 out =
+        _mm512_add_ps(_mm512_mul_ps(v, _mm512_set1_ps(line.slope)), _mm512_set1_ps(line.offset));
+    const __mmask16 below = _mm512_cmp_ps_mask(v, _mm512_set1_ps(line.straightFrom), _CMP_LT_OQ);
+    if (below == 0) return out;
+    const __m512 at = _mm512_mul_ps(v, _mm512_set1_ps(255));
+    const __m512i i = _mm512_max_epi32(_mm512_min_epi32(_mm512_cvttps_epi32(at), _mm512_set1_epi32(254)),
+                                       _mm512_setzero_si512());
+    const __m512 low = tableEntries(table.data(), i, line.fromByte),
+                 high = tableEntries(table.data() + 1, i, line.fromByte);
+    const __m512 share = _mm512_sub_ps(at, _mm512_cvtepi32_ps(i));
+    return _mm512_mask_blend_ps(below, out,
+                                _mm512_add_ps(low, _mm512_mul_ps(_mm512_sub_ps(high, low), share)));
+}
+
+// straightAvx2's arithmetic sixteen pixels at a time from x; returns where
+// fewer than sixteen are left.
+__attribute__((target("avx512f,avx512bw"))) int
+straightAvx512(RowPixels& row, int x, int width, bool linear,
+               const std::array<std::array<float, 256>, 3>& tables,
+               const std::array<LinearLightLine, 3>& lines) {
+    float* __restrict red = row.r.get();
+    float* __restrict green = row.g.get();
+    float* __restrict blue = row.b.get();
+    float* __restrict alpha = row.a.get();
+    const __m512 one = _mm512_set1_ps(1), half = _mm512_set1_ps(0.5f), full = _mm512_set1_ps(255);
+    const __m512 opaqueScale = _mm512_div_ps(one, full);
     for (; x + 16 <= width; x += 16) {
         const __m512 a = _mm512_loadu_ps(alpha + x);
-        const __m512i blueGreen =
-            _mm512_packus_epi32(premultipliedSixteen(blue + x, a), premultipliedSixteen(green + x, a));
-        const __m512i redAlpha =
-            _mm512_packus_epi32(premultipliedSixteen(red + x, a), _mm512_cvttps_epi32(a));
-        const __m512i pixels = _mm512_shuffle_epi8(_mm512_packus_epi16(blueGreen, redAlpha), interleave);
-        _mm512_storeu_si512(p + x * 4, pixels);
+        const __m512 scale = _mm512_cmp_ps_mask(a, full, _CMP_EQ_OQ) == 0xffff
+                                 ? opaqueScale
+                                 : _mm512_maskz_div_ps(_mm512_cmp_ps_mask(a, half, _CMP_GE_OQ), one, a);
+        __m512 r = _mm512_min_ps(one, _mm512_mul_ps(_mm512_loadu_ps(red + x), scale));
+        __m512 g = _mm512_min_ps(one, _mm512_mul_ps(_mm512_loadu_ps(green + x), scale));
+        __m512 b = _mm512_min_ps(one, _mm512_mul_ps(_mm512_loadu_ps(blue + x), scale));
+        if (linear) {
+            r = betweenSixteen(tables[0], lines[0], r);
+            g = betweenSixteen(tables[1], lines[1], g);
+            b = betweenSixteen(tables[2], lines[2], b);
+        }
+        _mm512_storeu_ps(red + x, r);
+        _mm512_storeu_ps(green + x, g);
+        _mm512_storeu_ps(blue + x, b);
+        _mm512_storeu_ps(alpha + x, _mm512_roundscale_ps(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
     }
     return x;
 }
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
-
-// readBetween's arithmetic on eight values at a time from x; returns where
-// fewer than eight are left. The table's two entries are read only for a
-// group with a value below the straight part.
-__attribute__((target("avx2"))) int readBetweenAvx2(const std::array<float, 256>& table,
-                                                    const LinearLightLine& line, float* values, int x,
-                                                    int width) {
-    const __m256 full = _mm256_set1_ps(255);
-    const __m256i last = _mm256_set1_epi32(254);
-    const __m256 from = _mm256_set1_ps(line.straightFrom), slope = _mm256_set1_ps(line.slope),
-                 offset = _mm256_set1_ps(line.offset);
-    for (; x + 8 <= width; x += 8) {
-        const __m256 v = _mm256_loadu_ps(values + x);
-        __m256 out = _mm256_add_ps(_mm256_mul_ps(v, slope), offset);
-        const __m256 below = _mm256_cmp_ps(v, from, _CMP_LT_OQ);
-        if (_mm256_movemask_ps(below) != 0) {
-            const __m256 at = _mm256_mul_ps(v, full);
-            // Held to the table, whatever the other lanes of the group hold.
-            const __m256i i =
-                _mm256_max_epi32(_mm256_min_epi32(_mm256_cvttps_epi32(at), last), _mm256_setzero_si256());
-            // Near black the entries are among the first 32 where the gain
-            // is 1 or more, picked from registers rather than gathered.
-            const bool first = line.fromByte <= 30, sixteen = line.fromByte <= 15;
-            const __m256 low =
-                first ? firstEntries(table.data(), i, sixteen) : _mm256_i32gather_ps(table.data(), i, 4);
-            const __m256 high = first ? firstEntries(table.data() + 1, i, sixteen)
-                                      : _mm256_i32gather_ps(table.data() + 1, i, 4);
-            const __m256 share = _mm256_sub_ps(at, _mm256_cvtepi32_ps(i));
-            out = _mm256_blendv_ps(out, _mm256_add_ps(low, _mm256_mul_ps(_mm256_sub_ps(high, low), share)),
-                                   below);
-        }
-        _mm256_storeu_ps(values + x, out);
-    }
-    return x;
-}
 
 } // namespace
 #endif
@@ -298,7 +410,12 @@ VEXA_VECTOR_CLONES void ColorSteps::decodeTurned(ImageView picture, int y, RowPi
     float* __restrict blue = row.b.get();
     float* __restrict alpha = row.a.get();
     straightenRow(picture, *turn_, y, red, green, blue, alpha);
-    for (int x = 0; x < w_; ++x) {
+    int first = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx512Loops()) first = straightAvx512(row, first, w_, linear_, decode_, linearLines_);
+    if (avx2Loops()) first = straightAvx2(row, first, w_, linear_, decode_, linearLines_);
+#endif
+    for (int x = first; x < w_; ++x) {
         const float a = alpha[x];
         const float scale = a >= 0.5f ? 1 / a : 0.0f;
         red[x] = std::min(red[x] * scale, 1.0f);
@@ -306,18 +423,84 @@ VEXA_VECTOR_CLONES void ColorSteps::decodeTurned(ImageView picture, int y, RowPi
         blue[x] = std::min(blue[x] * scale, 1.0f);
         alpha[x] = std::nearbyint(a);
     }
-    if (!linear_) return;
+    if (!linear_ || first == w_) return;
     // Over the sRGB curve's power part a gain in linear light is a straight
     // line, so the byte tables are read with linear interpolation between bytes.
-    readBetween(decode_[0], linearLines_[0], red, w_);
-    readBetween(decode_[1], linearLines_[1], green, w_);
-    readBetween(decode_[2], linearLines_[2], blue, w_);
+    readBetween(decode_[0], linearLines_[0], red + first, w_ - first);
+    readBetween(decode_[1], linearLines_[1], green + first, w_ - first);
+    readBetween(decode_[2], linearLines_[2], blue + first, w_ - first);
 }
 
-// Premultiplied by the picture's own alpha, rounded.
-void ColorSteps::encode(const RowPixels& row, uint8_t* p) const {
-    const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
+bool ColorSteps::finishesInRegisters(size_t from) const {
+    for (size_t i = from; i < steps_.size(); ++i) {
+        const Step& step = steps_[i];
+        const bool detail = (step.kind == StepKind::sharpen || step.kind == StepKind::unsharp) &&
+                            blurs_[step.blur].local && !(linearRun_ && linearRun_->last >= i);
+        if (!detail && !(step.kind == StepKind::vignette && vignetteQuarter_)) return false;
+    }
+    return true;
+}
+
+void ColorSteps::finish(int y, RowPixels& row, size_t from, const float* localBlurred, uint8_t* p) const {
     int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx512Loops() && finishesInRegisters(from)) x = finishAvx512(y, row, from, localBlurred, p);
+#endif
+    advance(y, row, from, steps_.size(), localBlurred, nullptr, x);
+    encode(row, p, x);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// The detail steps and a kept vignette, sixteen pixels at a time, each
+// pixel's channels held in registers from reading to encoding.
+__attribute__((target("avx512f,avx512bw"))) int
+ColorSteps::finishAvx512(int y, RowPixels& row, size_t from, const float* localBlurred, uint8_t* p) const {
+    const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
+    const int quarterWidth = (w_ + 1) / 2;
+    const float* factors = vignetteQuarter_ + static_cast<size_t>(std::min(y, h_ - 1 - y)) * quarterWidth;
+    const __m512i reversed = _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    int x = 0;
+    for (; x + 16 <= w_; x += 16) {
+        __m512 r = _mm512_loadu_ps(red + x), g = _mm512_loadu_ps(green + x), b = _mm512_loadu_ps(blue + x);
+        for (size_t i = from; i < steps_.size(); ++i) {
+            if (steps_[i].kind != StepKind::vignette) {
+                addDetail(r, g, b, steps_[i].kind == StepKind::unsharp ? unsharpAmount_ : sharpenAmount_,
+                          _mm512_loadu_ps(localBlurred + x));
+                continue;
+            }
+            // Columns past the middle read the factors mirrored.
+            __m512 k;
+            if (x + 16 <= quarterWidth) {
+                k = _mm512_loadu_ps(factors + x);
+            } else if (x >= quarterWidth) {
+                k = _mm512_permutexvar_ps(reversed, _mm512_loadu_ps(factors + (w_ - 16 - x)));
+            } else {
+                alignas(64) float straddling[16];
+                for (int j = 0; j < 16; ++j)
+                    straddling[j] = factors[x + j < quarterWidth ? x + j : w_ - 1 - x - j];
+                k = _mm512_load_ps(straddling);
+            }
+            r = _mm512_mul_ps(r, k);
+            g = _mm512_mul_ps(g, k);
+            b = _mm512_mul_ps(b, k);
+        }
+        _mm512_storeu_si512(p + x * 4, encodedSixteen(r, g, b, _mm512_loadu_ps(alpha + x)));
+    }
+    return x;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+// Premultiplied by the picture's own alpha, rounded.
+void ColorSteps::encode(const RowPixels& row, uint8_t* p, int from) const {
+    const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
+    int x = from;
 #if defined(__x86_64__) && defined(__GNUC__)
     if (avx512Loops()) x = encodeAvx512(row, p, x, w_);
     if (avx2Loops()) x = encodeAvx2(row, p, x, w_);

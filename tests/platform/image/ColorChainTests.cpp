@@ -297,6 +297,70 @@ TEST(ColorChain, AKeptVignetteMirrorsIntoEveryQuarter) {
             }
 }
 
+// The widest loops the processor has, the AVX2 ones and the plain ones give
+// the same bytes for every stage but the curve (read by eighths on the vector
+// loops and from a table on the plain ones): turned or not, through the
+// linear-light tables, on a real frame, on saturated hues fading to clear and
+// at widths with pixels past the last group of eight or sixteen.
+TEST(ColorChain, EveryLoopGivesTheSameBytesForEveryStageButTheCurve) {
+    const auto everyStage = [](double w, double h) {
+        ColorChain chain;
+        chain.linearLight = ColorChain::LinearLight{0.4, ColorChain::WhitePoint{5600, 6}, {}};
+        chain.highlightShadow = ColorChain::HighlightShadow{0.7, 0.3, 10.8};
+        chain.colorMatrix = ColorChain::ColorMatrix{{{{1.03, 0.02, 0}, {0, 1.03, 0}, {0, -0.01, 1.03}}},
+                                                    {-0.03, -0.02, -0.03}};
+        chain.unsharpMask = ColorChain::UnsharpMask{27, 0.27};
+        chain.colorControls = ColorChain::ColorControls{1.15, 1.2, 0.02};
+        chain.vibrance = ColorChain::Vibrance{0.3};
+        chain.sharpenLuminance = ColorChain::SharpenLuminance{0.6, 1.5};
+        chain.vignette = ColorChain::Vignette{{w / 2, h / 2}, 0.3 * std::hypot(w, h), 0.3, 0.6};
+        return chain;
+    };
+    ColorChainBuffers buffers;
+    for (const auto& [name, whole] : test::colorTestPictures())
+        for (const int trim : {0, 5, 11}) {
+            const Image picture = cropped(whole, {0, 0, whole.width() - trim, whole.height() - trim / 2});
+            const double w = picture.width(), h = picture.height();
+            ColorChain all = everyStage(w, h);
+            ColorChain turned = all;
+            turned.straighten = ColorChain::Straighten{2, 1.08};
+            // The linear-light lines start within the first 16 bytes, the
+            // first 32 and beyond them.
+            ColorChain darkened = turned, farDarker = turned;
+            darkened.linearLight = ColorChain::LinearLight{-0.6, ColorChain::WhitePoint{3000, -60}, {}};
+            farDarker.linearLight = ColorChain::LinearLight{-3, {}, {}};
+            ColorChain gainThenMatrix = all;
+            gainThenMatrix.highlightShadow->radius = 1.5;
+            gainThenMatrix.unsharpMask.reset();
+            gainThenMatrix.vibrance->amount = -0.6;
+            ColorChain narrowDetail = all;
+            narrowDetail.unsharpMask->radius = 2;
+            narrowDetail.sharpenLuminance.reset();
+            narrowDetail.vignette->intensity = -0.4;
+            for (const auto& [setting, chain] :
+                 {std::pair{"every stage", all}, std::pair{"turned", turned},
+                  std::pair{"turned and darkened", darkened}, std::pair{"turned, far darker", farDarker},
+                  std::pair{"a narrow tone mask before the matrix", gainThenMatrix},
+                  std::pair{"a narrow unsharp mask", narrowDetail}}) {
+                Image wide = picture, avx2 = picture, plain = picture;
+                applyColorChain(mutableView(wide), chain, buffers);
+                preferAvx2Loops(true);
+                applyColorChain(mutableView(avx2), chain, buffers);
+                preferAvx2Loops(false);
+                preferPlainLoops(true);
+                applyColorChain(mutableView(plain), chain, buffers);
+                preferPlainLoops(false);
+                for (int y = 0; y < picture.height(); ++y) {
+                    const size_t bytes = picture.width() * size_t{4};
+                    ASSERT_EQ(std::memcmp(wide.row(y), plain.row(y), bytes), 0)
+                        << setting << " on " << name << " of " << w << "x" << h << ", row " << y;
+                    ASSERT_EQ(std::memcmp(avx2.row(y), plain.row(y), bytes), 0)
+                        << setting << " on " << name << " of " << w << "x" << h << ", row " << y << ", AVX2";
+                }
+            }
+        }
+}
+
 } // namespace
 } // namespace vexa::image
 
