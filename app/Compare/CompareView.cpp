@@ -74,8 +74,12 @@ CompareView::CompareView(AppModel& model, QWidget* parent, compare::CompareSessi
         this, waits.build);
     session_ = new compare::CompareSession(model_, *preview_, this, std::move(align), std::move(compose),
                                            waits.align);
-    inspector_ = new CompareInspector(model_);
-    const WorkspaceFrame frame = frameWorkspace(*this, inspector_);
+    // The inspector's many rows wait for the turn after the view first shows.
+    const WorkspaceFrame frame = frameWorkspace(*this, [this] {
+        inspector_ = new CompareInspector(model_);
+        keepNavigationKeys(*inspector_);
+        return inspector_;
+    });
     inspectorColumn_ = frame.inspector;
     QWidget* main = frame.main;
     QVBoxLayout* column = frame.column;
@@ -98,7 +102,6 @@ CompareView::CompareView(AppModel& model, QWidget* parent, compare::CompareSessi
     playAction_ = addWorkspaceKey(*this, tr("Play / Pause"), Qt::Key_Space, [this] {
         if (!showsMarking()) preview_->togglePlay();
     });
-    keepNavigationKeys(*inspector_);
 
     connect(session_, &compare::CompareSession::changed, this, &CompareView::refresh);
     connect(preview_, &PreviewWorkspace::modesChanged, this, &CompareView::refresh);
@@ -204,6 +207,11 @@ void CompareView::refreshSectionChart() {
                  .clip = a->clip(),
                  .playhead = std::nullopt,
                  .markers = std::move(markers)});
+}
+
+CompareInspector* CompareView::inspector() {
+    inspectorColumn_->content();
+    return inspector_;
 }
 
 MarkingPanel* CompareView::markingPanel() {

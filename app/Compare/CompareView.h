@@ -66,7 +66,8 @@ class CompareView : public QWidget {
     // Made on first use: its two players start threads that a comparison never marked does not need.
     MarkingPanel* markingPanel();
     PreviewArea* previewArea() const { return preview_->area(); }
-    CompareInspector* inspector() const { return inspector_; }
+    // Made now if it waited for the view's first showing.
+    CompareInspector* inspector();
     QToolButton* cropButton() const { return cropButton_; }
     QToolButton* exportButton() const { return exportButton_; }
     QToolButton* publishButton() const { return publishButton_; }

@@ -3,8 +3,10 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vexa::app {
 
@@ -54,13 +56,30 @@ class InspectorColumn::Edge final : public QWidget {
     int startWidth_ = 0;
 };
 
-InspectorColumn::InspectorColumn(QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
+InspectorColumn::InspectorColumn(QWidget* content, QWidget* parent) : InspectorColumn(Make{}, parent) {
+    place(content);
+}
+
+InspectorColumn::InspectorColumn(Make make, QWidget* parent) : QWidget(parent), make_(std::move(make)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(new Edge(*this));
-    row->addWidget(content_, 1);
+    row->addStretch(1);
     setFixedWidth(lastWidth());
+}
+
+QWidget* InspectorColumn::content() {
+    if (!content_ && make_) place(std::exchange(make_, {})());
+    return content_;
+}
+
+void InspectorColumn::place(QWidget* content) {
+    content_ = content;
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    delete row->takeAt(1); // the stretch that kept its place
+    row->addWidget(content_, 1);
+    if (isVisible()) content_->show(); // at once, not on the layout's next turn
 }
 
 int InspectorColumn::clampedWidth(double width) {
@@ -71,6 +90,7 @@ int InspectorColumn::clampedWidth(double width) {
 void InspectorColumn::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (width() != lastWidth()) setFixedWidth(lastWidth());
+    if (make_) QTimer::singleShot(0, this, [this] { content(); });
 }
 
 void InspectorColumn::setColumnWidth(double width) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 namespace vexa::app {
@@ -9,15 +10,23 @@ namespace vexa::app {
 // make the column narrower or wider, 260 to 380 pixels, 300 at first; a double-click
 // on the edge gives 300 again. The width chosen last is where the next workspace's
 // column starts while the app runs.
+//
+// A column given a way to make its content makes it on the event loop's turn
+// after the column first shows, or at once when the content is asked for:
+// a workspace shows its picture without waiting for an inspector of many rows.
 class InspectorColumn : public QWidget {
     Q_OBJECT
 
   public:
     static constexpr int minimumWidth = 260, idealWidth = 300, maximumWidth = 380;
+    using Make = std::function<QWidget*()>;
 
     explicit InspectorColumn(QWidget* content, QWidget* parent = nullptr);
+    explicit InspectorColumn(Make make, QWidget* parent = nullptr);
 
-    QWidget* content() const { return content_; }
+    // Made now if it waited.
+    QWidget* content();
+    bool hasContent() const { return content_ != nullptr; }
     // Within the limits; remembered for the columns made later.
     void setColumnWidth(double width);
     static int clampedWidth(double width);
@@ -29,7 +38,10 @@ class InspectorColumn : public QWidget {
   private:
     class Edge;
 
-    QWidget* content_;
+    void place(QWidget* content);
+
+    Make make_;
+    QWidget* content_ = nullptr;
 };
 
 } // namespace vexa::app

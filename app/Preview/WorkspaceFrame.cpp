@@ -4,10 +4,13 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace vexa::app {
 
-WorkspaceFrame frameWorkspace(QWidget& workspace, QWidget* inspector) {
+namespace {
+
+WorkspaceFrame frameBeside(QWidget& workspace, InspectorColumn* inspector) {
     auto* row = new QHBoxLayout(&workspace);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -16,10 +19,20 @@ WorkspaceFrame frameWorkspace(QWidget& workspace, QWidget* inspector) {
     frame.column = new QVBoxLayout(frame.main);
     frame.column->setContentsMargins(0, 0, 0, 0);
     frame.column->setSpacing(0);
-    frame.inspector = new InspectorColumn(inspector, &workspace);
+    frame.inspector = inspector;
     row->addWidget(frame.main, 1);
     row->addWidget(frame.inspector);
     return frame;
+}
+
+} // namespace
+
+WorkspaceFrame frameWorkspace(QWidget& workspace, QWidget* inspector) {
+    return frameBeside(workspace, new InspectorColumn(inspector, &workspace));
+}
+
+WorkspaceFrame frameWorkspace(QWidget& workspace, std::function<QWidget*()> makeInspector) {
+    return frameBeside(workspace, new InspectorColumn(std::move(makeInspector), &workspace));
 }
 
 } // namespace vexa::app

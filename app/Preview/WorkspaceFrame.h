@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QVBoxLayout;
 class QWidget;
 
@@ -17,5 +19,7 @@ struct WorkspaceFrame {
 
 // Lays `workspace` out as that frame, with `inspector` as the inspector column's content.
 WorkspaceFrame frameWorkspace(QWidget& workspace, QWidget* inspector);
+// The same with the inspector made once the column shows, or when its content is asked for.
+WorkspaceFrame frameWorkspace(QWidget& workspace, std::function<QWidget*()> makeInspector);
 
 } // namespace vexa::app

@@ -83,8 +83,8 @@ TimelineView::TimelineView(AppModel& model, QWidget* parent, Montage montage, in
         reportLaunchSettled();
     });
 
-    inspector_ = new TimelineInspector(model_);
-    const WorkspaceFrame frame = frameWorkspace(*this, inspector_);
+    // The inspector's many rows wait for the turn after the view first shows.
+    const WorkspaceFrame frame = frameWorkspace(*this, [this] { return makeInspector(); });
     inspectorColumn_ = frame.inspector;
     frame.column->addWidget(makeToolbar());
     stack_ = new QStackedWidget(frame.main);
@@ -159,7 +159,18 @@ void TimelineView::addKeys() {
     addWorkspaceKey(*this, tr("Trim"), Qt::CTRL | Qt::Key_T, [this] {
         if (trimmer_ && !trimmer_->strip()->isTrimming()) trimmer_->strip()->begin();
     });
+}
+
+QWidget* TimelineView::makeInspector() {
+    inspector_ = new TimelineInspector(model_);
+    inspector_->setRides(timelineRides());
     keepNavigationKeys(*inspector_);
+    return inspector_;
+}
+
+TimelineInspector* TimelineView::inspector() {
+    inspectorColumn_->content();
+    return inspector_;
 }
 
 QWidget* TimelineView::makeToolbar() {
@@ -262,7 +273,7 @@ void TimelineView::refresh() {
     }
     cropButton_->setToolTip(timeline::cropHelp(previewPreset(model_.presetID())));
     strip_->setTiming(timeline::clipTiming(model_));
-    inspector_->setRides(timelineRides());
+    if (inspector_) inspector_->setRides(timelineRides());
     refreshEditor();
     preview_->refreshModes();
     requestBuild();

@@ -57,7 +57,8 @@ class TimelineView : public QWidget {
     bool isCropping() const { return preview_->isCropping(); }
     bool isMovingWidgets() const { return preview_->isMovingWidgets(); }
     TimelineStrip* strip() const { return strip_; }
-    TimelineInspector* inspector() const { return inspector_; }
+    // Made now if it waited for the view's first showing.
+    TimelineInspector* inspector();
     QWidget* editor() const { return editor_; }
     PreviewArea* previewArea() const { return preview_->area(); }
     QAction* cropAction() const { return preview_->cropAction(); }
@@ -101,6 +102,7 @@ class TimelineView : public QWidget {
 
   private:
     void addKeys();
+    QWidget* makeInspector();
     QWidget* makeToolbar();
     QWidget* makeEmptyState();
     QWidget* makeContent();

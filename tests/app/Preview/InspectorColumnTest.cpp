@@ -1,5 +1,6 @@
 // The inspector column's edge under the offscreen platform: dragged within 260…380
-// pixels, a double-click for 300, and the width chosen last for the next column.
+// pixels, a double-click for 300, and the width chosen last for the next column;
+// content made once the column shows, or at once when asked for.
 #include "app/Preview/InspectorColumn.h"
 
 #include <QApplication>
@@ -48,6 +49,44 @@ TEST(InspectorColumnTest, TheEdgeDragsTheWidthWithinItsLimits) {
     QTest::mouseDClick(edge, Qt::LeftButton, {}, QPoint(2, 200));
     EXPECT_EQ(column->width(), InspectorColumn::idealWidth);
     EXPECT_EQ(InspectorColumn::clampedWidth(std::nan("")), InspectorColumn::idealWidth);
+}
+
+TEST(InspectorColumnTest, MadeContentWaitsForTheFirstShowingOrTheFirstAsking) {
+    struct Case {
+        bool shown;
+        bool asked;
+    };
+    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(testing::Message() << "shown " << c.shown << ", asked " << c.asked);
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        row->addWidget(new QWidget, 1);
+        int made = 0;
+        auto* column = new InspectorColumn([&made] {
+            ++made;
+            return new QWidget;
+        });
+        row->addWidget(column);
+        window.resize(1000, 400);
+        EXPECT_EQ(made, 0);
+        if (c.shown) window.show();
+        EXPECT_EQ(made, 0); // the showing itself does not wait for it
+        if (c.asked) {
+            ASSERT_NE(column->content(), nullptr);
+            EXPECT_EQ(made, 1);
+        }
+        if (c.shown) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return column->hasContent(); }, 5000));
+            EXPECT_TRUE(column->content()->isVisible());
+            // It fills the column beside the edge.
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            EXPECT_EQ(column->content()->geometry().right(), column->width() - 1);
+        } else {
+            QApplication::processEvents();
+            EXPECT_EQ(column->hasContent(), c.asked); // nothing for a column never shown
+        }
+        EXPECT_EQ(made, c.shown || c.asked ? 1 : 0);
+    }
 }
 
 } // namespace

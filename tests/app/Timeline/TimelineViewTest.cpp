@@ -6,6 +6,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/JobList.h"
 #include "app/Inspect/ExportSheet.h"
+#include "app/Preview/InspectorColumn.h"
 #include "app/Preview/PreviewPlayer.h"
 #include "app/Preview/TrimStrip.h"
 #include "app/Timeline/ClipCard.h"
@@ -16,7 +17,9 @@
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -38,6 +41,18 @@ std::shared_ptr<const Ride> writtenRide(const std::filesystem::path& folder) {
     const auto file = folder / "ride.mp4";
     vexa::test::writeTestMovie(file, movie);
     return Ride::load({file});
+}
+
+// What a panel shows, in order: its labels, buttons and pickers with their state.
+QStringList shownTexts(const QWidget& panel) {
+    QStringList texts;
+    for (const QWidget* widget : panel.findChildren<QWidget*>()) {
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) texts << label->text();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            texts << button->text() + (button->isChecked() ? QStringLiteral(" on") : QString());
+        if (const auto* combo = qobject_cast<const QComboBox*>(widget)) texts << combo->currentText();
+    }
+    return texts;
 }
 
 class TimelineViewTest : public testing::Test {
@@ -316,6 +331,42 @@ TEST_F(TimelineViewTest, TheClipTrimmersTrimModeKeepsOrPutsTheClipBack) {
     EXPECT_FALSE(strip->isTrimming());
     EXPECT_EQ(model_.timeline()[1].range(), (ClosedRange{5, 8}));
     EXPECT_EQ(item_->clip(), ridesOwn);
+}
+
+TEST_F(TimelineViewTest, TheInspectorIsMadeOnceShownAndTheViewWorksBefore) {
+    addClips();
+    model_.setSelectedClipID(clip(1));
+    TimelineView view(model_);
+    auto* column = view.findChild<InspectorColumn*>();
+    ASSERT_TRUE(column);
+    view.resize(1280, 760);
+    // A column hidden from the start makes nothing; keys and toolbar work without it.
+    view.inspectorButton()->click();
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(column->hasContent());
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_W);
+    EXPECT_TRUE(view.isMovingWidgets());
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_FALSE(view.isMovingWidgets());
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model_.timeline().size(), 2u);
+    view.exportButton()->click();
+    auto* sheet = view.findChild<ExportSheet*>();
+    ASSERT_TRUE(sheet);
+    sheet->reject();
+    EXPECT_FALSE(column->hasContent());
+
+    // Shown, the column makes it on a later turn, the same as one made at once.
+    view.inspectorButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return column->hasContent(); }, 5000));
+    EXPECT_TRUE(view.inspector()->isVisible());
+    TimelineInspector eager(model_);
+    eager.setRides(view.timelineRides());
+    EXPECT_EQ(shownTexts(*view.inspector()), shownTexts(eager));
 }
 
 TEST_F(TimelineViewTest, ExportIsAJobOfTheListAtThePresetsFullSize) {
