@@ -53,8 +53,9 @@ class PlaybackQueue {
     static constexpr size_t composeThreads = 3;
     // Requests whose source frames wait for a compositor.
     static constexpr size_t fetchedCapacity = composeThreads;
-    // Frames ready before the clock starts, so playback does not stutter at once.
-    static constexpr size_t startFill = 3;
+    // Frames ready before the clock starts: the picture moves as soon as the first is,
+    // while the compositors draw those after it side by side.
+    static constexpr size_t startFill = 1;
 
     uint64_t generation() const { return generation_; }
     bool filling() const { return filling_; }
