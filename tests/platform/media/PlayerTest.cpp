@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -535,6 +536,10 @@ TEST(Player, SurvivesConcurrentCommands) {
 }
 
 TEST(Player, AnUnusableItemFailsAndAMissingFileReportsIt) {
+    // Declared before the player, which may call the handler until it is gone.
+    std::promise<void> failedPromise;
+    std::future<void> failedReported = failedPromise.get_future();
+    std::atomic<bool> told{false};
     RecordingSink sink;
     Player player(sink);
     player.replaceCurrentItem(std::make_shared<PlayerItem>());
@@ -542,15 +547,17 @@ TEST(Player, AnUnusableItemFailsAndAMissingFileReportsIt) {
 
     Fixture fixture({1, 25}, 10);
     std::filesystem::remove(fixture.folder / "clip.mp4");
-    std::atomic<bool> failed{false};
-    player.setStatusHandler([&](Player::Status s) { failed = failed || s == Player::Status::failed; });
+    player.setStatusHandler([&](Player::Status s) {
+        if (s == Player::Status::failed && !told.exchange(true)) failedPromise.set_value();
+    });
     player.replaceCurrentItem(fixture.item);
     SeekWaiter waiter;
     player.seek(MediaTime(1, 25), waiter.completion());
     EXPECT_EQ(waiter.waitFor(1), std::vector<bool>{false});
     EXPECT_EQ(player.status(), Player::Status::failed);
     EXPECT_NE(player.error().find("clip.mp4"), std::string::npos) << player.error();
-    EXPECT_TRUE(failed);
+    // The handler runs on the player's thread once its lock is let go, maybe after the seek's answer.
+    EXPECT_EQ(failedReported.wait_for(5s), std::future_status::ready);
 }
 
 } // namespace vexa::media
