@@ -62,7 +62,7 @@ InspectorColumn::InspectorColumn(QWidget* content, QWidget* parent) : InspectorC
 }
 
 InspectorColumn::InspectorColumn(Make make, QWidget* parent)
-    : QWidget(parent), make_(std::move(make)), later_(new StagedBuild(this)) {
+    : QWidget(parent), make_(std::move(make)), later_(make_ ? new StagedBuild(this) : nullptr) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

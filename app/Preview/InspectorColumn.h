@@ -43,7 +43,7 @@ class InspectorColumn : public QWidget {
     void place(QWidget* content);
 
     Make make_;
-    StagedBuild* later_;
+    StagedBuild* later_; // only for content made later
     QWidget* content_ = nullptr;
 };
 

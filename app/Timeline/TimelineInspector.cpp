@@ -120,6 +120,7 @@ TimelineInspector::TimelineInspector(AppModel& model, QWidget* parent) : QWidget
         for (const QPointer<RideItem>& ride : rides_)
             if (ride) rides.append(ride);
         overlay_ = new OverlaySections(model_, false, rides, this);
+        rides_.clear();
         below(overlay_);
     });
 
@@ -132,10 +133,13 @@ TimelineInspector::TimelineInspector(AppModel& model, QWidget* parent) : QWidget
 }
 
 void TimelineInspector::setRides(QList<RideItem*> rides) {
+    if (overlay_) {
+        overlay_->setRides(std::move(rides));
+        return;
+    }
     rides_.clear();
     for (RideItem* ride : rides)
         rides_.append(ride);
-    if (overlay_) overlay_->setRides(std::move(rides));
 }
 
 MusicSection* TimelineInspector::music() {

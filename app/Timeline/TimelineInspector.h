@@ -46,7 +46,7 @@ class TimelineInspector : public QWidget {
 
   private:
     AppModel& model_;
-    QList<QPointer<RideItem>> rides_; // for the overlay made later
+    QList<QPointer<RideItem>> rides_; // until the overlay is made
     StagedBuild* later_ = nullptr;
     QLabel* length_ = nullptr;
     QComboBox* metrics_ = nullptr;
