@@ -57,14 +57,17 @@ double FramePacing::lead() const {
     return leadMargin * latency_;
 }
 
-void FramePacing::drawn(double fetchSeconds, double drawSeconds, double now, double waitedSeconds) {
-    const double weight = drawTime_ > 0 ? latencyWeight : 1;
+void FramePacing::drawn(double fetchSeconds, double drawSeconds, double now, double waitedSeconds,
+                        bool cold) {
     // The wait for a core makes the frame later, so the lead takes it in; the pace does not.
-    latency_ += weight * (fetchSeconds + drawSeconds - latency_);
+    latency_ += (latency_ > 0 ? latencyWeight : 1) * (fetchSeconds + drawSeconds - latency_);
     const double working = std::max(drawSeconds - waitedSeconds, 0.0);
-    drawTime_ += weight * (working - drawTime_);
-    quickest_ = quickest_ > 0 ? std::min(quickest_, working) : working;
     busy_ += working;
+    warming_ = cold && drawTime_ == 0;
+    if (!cold) {
+        drawTime_ += (drawTime_ > 0 ? latencyWeight : 1) * (working - drawTime_);
+        quickest_ = quickest_ > 0 ? std::min(quickest_, working) : working;
+    }
     const double span = now - changedAt_;
     if (stride_ == 1 || span < calm_) return;
     const double share = busy_ / (workers_ * span) * stride_ / (stride_ - 1);
@@ -75,7 +78,8 @@ void FramePacing::drawn(double fetchSeconds, double drawSeconds, double now, dou
 }
 
 void FramePacing::late(uint64_t epoch, double now, double framesPerSecond) {
-    if (epoch != epoch_ || now - changedAt_ < settling * lead() || hiccup(now, framesPerSecond)) return;
+    if (epoch != epoch_ || warming_ || now - changedAt_ < settling * lead() || hiccup(now, framesPerSecond))
+        return;
     if (trying_ && now - changedAt_ < calm_) calm_ = std::min(2 * calm_, longestCalm);
     trying_ = false;
     // Late frames mean every compositor is busy, so their drawing time tells their pace.

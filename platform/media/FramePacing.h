@@ -32,8 +32,7 @@ class FramePacing {
     // stays, as the machine's pace does.
     void restart(int64_t first, double now);
     // The clock starts, the first frames drawn side by side: widens the grid at once
-    // when even the quickest of them affords no more at `framesPerSecond`. A
-    // compositor's first frames are slow while it fills its caches and buffers.
+    // when even the quickest warm one affords no more at `framesPerSecond`.
     void begin(double framesPerSecond, double now);
 
     // The frame on the grid at or after `index`. After a change of stride the grid
@@ -46,11 +45,15 @@ class FramePacing {
     double lead() const;
 
     // A frame took `fetchSeconds` to fetch and `drawSeconds` to draw, of which its
-    // thread spent `waitedSeconds` ready but waiting for a core.
-    void drawn(double fetchSeconds, double drawSeconds, double now, double waitedSeconds = 0);
+    // thread spent `waitedSeconds` ready but waiting for a core. A `cold` draw, a
+    // compositor's first while it fills its caches and buffers, makes its frame later
+    // but says nothing of the pace.
+    void drawn(double fetchSeconds, double drawSeconds, double now, double waitedSeconds = 0,
+               bool cold = false);
     // A frame paced under `epoch` came too late to show, or frames were skipped to
     // stay ahead of the clock, playing `framesPerSecond` output frames. Frames fetched
-    // before the last change, still on their way, say nothing of the new stride.
+    // before the last change, still on their way, say nothing of the new stride, nor
+    // do frames made late while only cold draws were seen.
     void late(uint64_t epoch, double now, double framesPerSecond);
 
     // Calm before a smaller stride is first tried, and the longest wait after failures.
@@ -74,8 +77,9 @@ class FramePacing {
     bool anchorPending_ = false;
     std::optional<int64_t> last_;
     double latency_ = 0;   // fetch and draw of one frame, smoothed
-    double drawTime_ = 0;  // draw of one frame on a core, smoothed
-    double quickest_ = 0;  // the quickest draw on a core since playback started
+    double drawTime_ = 0;  // warm draw of one frame on a core, smoothed
+    double quickest_ = 0;  // the quickest warm draw on a core since playback started
+    bool warming_ = false; // cold draws seen, and no warm one yet
     double busy_ = 0;      // seconds drawn on a core since the stride changed
     double changedAt_ = 0; // when the stride last changed or playback started
     bool trying_ = false;  // the stride was made smaller and may not hold

@@ -79,6 +79,7 @@ void Player::Engine::replaceCurrentItem(std::shared_ptr<const PlayerItem> item) 
                     if (!state->aheadCompositors.back())
                         throw std::invalid_argument("video composition made no compositor");
                 }
+                state->aheadDrawn.assign(state->aheadCompositors.size(), false);
                 const bool planes =
                     std::all_of(state->aheadCompositors.begin(), state->aheadCompositors.end(),
                                 [](const auto& compositor) { return compositor->drawsPlanes(); });

@@ -62,6 +62,8 @@ class Player::Engine {
         std::unique_ptr<Compositor> compositor; // used by the render thread only
         // One per compose thread, each used by its thread only.
         std::vector<std::unique_ptr<Compositor>> aheadCompositors;
+        // Whether each of them has drawn a frame yet; guarded by the engine's mutex.
+        std::vector<bool> aheadDrawn;
         MediaTime end;
         int64_t frameCount = 0;
         FrameForm form = FrameForm::picture; // planes when every compositor draws them

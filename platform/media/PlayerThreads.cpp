@@ -260,8 +260,11 @@ void Player::Engine::runCompose(std::unique_lock<std::mutex>& lock, size_t worke
     ++statistics_.framesRendered;
     statistics_.drawSeconds += drawEnd - drawStart;
     statistics_.drawWaitSeconds += waited;
+    // A compositor's first frame fills its caches and buffers: slow, and no sign of its pace.
+    const bool cold = !state->aheadDrawn[worker];
+    state->aheadDrawn[worker] = true;
     if (generation != queue_.generation()) return;
-    pacing_.drawn(fetched.pace.fetchSeconds, drawEnd - drawStart, drawEnd, waited);
+    pacing_.drawn(fetched.pace.fetchSeconds, drawEnd - drawStart, drawEnd, waited, cold);
     if (failure) {
         failLocked(std::runtime_error(*failure), after);
         return;

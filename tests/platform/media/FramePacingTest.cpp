@@ -143,4 +143,32 @@ TEST(FramePacing, LateFramesWhileTheCompositorsHaveRoomKeepTheGrid) {
     }
 }
 
+TEST(FramePacing, ColdFirstDrawsSayNothingOfThePace) {
+    struct Case {
+        const char* name;
+        double warmDraw; // by each of 3 compositors at 60 fps, after a cold first draw of 0.15 s
+        int strideWhileCold, strideWhenWarm;
+    };
+    const Case cases[] = {
+        {"cold first draws, then quick warm ones", 0.005, 1, 1},
+        {"compositors really too slow", 0.08, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramePacing pacing(3);
+        pacing.restart(0, 0);
+        double now = 0.15;
+        for (int compositor = 0; compositor < 3; ++compositor)
+            pacing.drawn(0.005, 0.15, now, 0, true);
+        pacing.begin(60, now);
+        pacing.late(pacing.epoch(), now += 1, 60);
+        EXPECT_EQ(pacing.stride(), c.strideWhileCold);
+        const double warmFrom = now;
+        while (now < warmFrom + 1)
+            pacing.drawn(0.005, c.warmDraw, now += 1.0 / 60);
+        pacing.late(pacing.epoch(), now, 60);
+        EXPECT_EQ(pacing.stride(), c.strideWhenWarm);
+    }
+}
+
 } // namespace vexa::media
