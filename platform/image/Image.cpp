@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -15,53 +16,6 @@
 namespace vexa::image {
 namespace {
 constexpr std::ptrdiff_t rowAlignment = 64;
-
-// Frame-sized buffers are recycled: a fresh allocation of that size is a new
-// mapping whose thousands of pages each fault on first touch, and a stream of
-// decoded or composed frames would pay that on every frame. A bounded number of
-// freed buffers wait here for the next picture of the same byte size.
-class Recycler {
-  public:
-    static Recycler& shared() {
-        static Recycler* recycler = new Recycler(); // outlives every static Image
-        return *recycler;
-    }
-
-    uint8_t* take(size_t bytes) {
-        std::lock_guard lock(mutex_);
-        for (auto it = buffers_.begin(); it != buffers_.end(); ++it)
-            if (it->first == bytes) {
-                uint8_t* p = it->second;
-                held_ -= bytes;
-                buffers_.erase(it);
-                return p;
-            }
-        return nullptr;
-    }
-
-    bool keep(uint8_t* p, size_t bytes) {
-#ifdef __SANITIZE_ADDRESS__
-        // Freed pictures go back to the allocator, so AddressSanitizer sees every use after free.
-        (void)p;
-        (void)bytes;
-        return false;
-#endif
-        if (bytes < minBytes) return false;
-        std::lock_guard lock(mutex_);
-        if (buffers_.size() >= maxCount || held_ + bytes > maxBytes) return false;
-        buffers_.emplace_back(bytes, p);
-        held_ += bytes;
-        return true;
-    }
-
-  private:
-    static constexpr size_t minBytes = 256 * 1024; // small pictures come cheap from malloc
-    static constexpr size_t maxCount = 16;
-    static constexpr size_t maxBytes = 192u << 20;
-    std::mutex mutex_;
-    std::vector<std::pair<size_t, uint8_t*>> buffers_;
-    size_t held_ = 0;
-};
 
 // Each block starts with its byte count and a mark of how it was made; the
 // byte before the aligned pixels holds their distance from the start of the block.
@@ -108,6 +62,76 @@ uint8_t* map(size_t) {
 void unmap(uint8_t*, size_t) {}
 #endif
 
+// Gives the buffer of pixels `p` back to the system.
+void release(uint8_t* p) {
+    uint8_t* raw = p - p[-1];
+    size_t bytes;
+    std::memcpy(&bytes, raw, sizeof bytes);
+    if (raw[sizeof bytes] == mapped)
+        unmap(raw, bytes);
+    else
+        std::free(raw);
+}
+
+// Frame-sized buffers are recycled: a fresh allocation of that size is a new
+// mapping whose thousands of pages each fault on first touch, and a stream of
+// decoded or composed frames would pay that on every frame. A bounded number of
+// freed buffers wait here for the next picture of the same byte size.
+class Recycler {
+  public:
+    static Recycler& shared() {
+        static Recycler* recycler = new Recycler(); // outlives every static Image
+        return *recycler;
+    }
+
+    uint8_t* take(size_t bytes) {
+        std::lock_guard lock(mutex_);
+        // The newest first: its pixels are likeliest still in a cache.
+        for (auto it = buffers_.rbegin(); it != buffers_.rend(); ++it)
+            if (it->first == bytes) {
+                uint8_t* p = it->second;
+                held_ -= bytes;
+                buffers_.erase(std::next(it).base());
+                return p;
+            }
+        return nullptr;
+    }
+
+    bool keep(uint8_t* p, size_t bytes) {
+#ifdef __SANITIZE_ADDRESS__
+        // Freed pictures go back to the allocator, so AddressSanitizer sees every use after free.
+        (void)p;
+        (void)bytes;
+        return false;
+#endif
+        if (bytes < minBytes || bytes > maxBytes) return false;
+        // The oldest buffers make room: sizes no one asks for any more would otherwise
+        // hold every place, and each new frame would be a fresh mapping again.
+        std::vector<uint8_t*> oldest;
+        {
+            std::lock_guard lock(mutex_);
+            buffers_.emplace_back(bytes, p);
+            held_ += bytes;
+            while (buffers_.size() > maxCount || held_ > maxBytes) {
+                oldest.push_back(buffers_.front().second);
+                held_ -= buffers_.front().first;
+                buffers_.erase(buffers_.begin());
+            }
+        }
+        for (uint8_t* old : oldest)
+            release(old);
+        return true;
+    }
+
+  private:
+    static constexpr size_t minBytes = 256 * 1024; // small pictures come cheap from malloc
+    static constexpr size_t maxCount = 16;
+    static constexpr size_t maxBytes = 192u << 20;
+    std::mutex mutex_;
+    std::vector<std::pair<size_t, uint8_t*>> buffers_;
+    size_t held_ = 0;
+};
+
 // Pixels whose every byte is about to be written; `fresh` tells whether they
 // came zeroed from the system rather than from an earlier picture.
 uint8_t* allocate(size_t bytes, bool* fresh = nullptr) {
@@ -141,14 +165,9 @@ uint8_t* allocateZeroed(size_t bytes) {
 
 void Image::Free::operator()(uint8_t* p) const {
     if (!p) return;
-    uint8_t* raw = p - p[-1];
     size_t bytes;
-    std::memcpy(&bytes, raw, sizeof bytes);
-    if (Recycler::shared().keep(p, bytes)) return;
-    if (raw[sizeof bytes] == mapped)
-        unmap(raw, bytes);
-    else
-        std::free(raw);
+    std::memcpy(&bytes, p - p[-1], sizeof bytes);
+    if (!Recycler::shared().keep(p, bytes)) release(p);
 }
 
 Image::Image(int width, int height) {
