@@ -24,6 +24,7 @@
 #include "app/support/ModelSeed.h"
 #include "bench/support/AppBench.h"
 #include "bench/support/EventTimes.h"
+#include "bench/support/HostWindow.h"
 #include "support/Fixtures.h"
 #include "support/ProcessTiming.h"
 #include "support/RenderLoad.h"
@@ -184,10 +185,10 @@ int main(int argc, char* argv[]) {
     model.setCompareAID(a->id());
     model.setCompareBID(b->id());
     model.setCompareLayout(app::LayoutChoice::sideBySide);
+    bench::HostWindow host;
     bench::StallWatch stalls;
     app::CompareView view(model, nullptr, lineUpAtStarts(seconds));
-    view.resize(1920, 1080);
-    view.show();
+    host.place(view);
     model.setCompareSync(RideAlignment::Method::gps); // the check chose marks; the given alignment serves
     runUntil([&] { return view.session().built() && view.player().frame(); }, 60000, "the first frame");
     std::printf("preview %gx%g, %zu lanes\n", view.session().built()->renderSize.width,

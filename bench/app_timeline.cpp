@@ -29,6 +29,7 @@
 #include "bench/support/AppBench.h"
 #include "bench/support/BenchFootage.h"
 #include "bench/support/EventTimes.h"
+#include "bench/support/HostWindow.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
 #include "support/RenderLoad.h"
@@ -130,12 +131,12 @@ int main(int argc, char* argv[]) {
     const double libraryBuild = msSince(timer);
     std::printf("library montage build at 1280x720: %.0f ms\n", libraryBuild);
 
-    // Choosing Timeline: the view is made and shown, until its first frame.
+    // Choosing Timeline in the app's window: the view is made and shown, until its first frame.
+    bench::HostWindow host;
     bench::StallWatch stalls;
     timer.restart();
     app::TimelineView view(model);
-    view.resize(1920, 1080);
-    view.show();
+    host.place(view);
     runUntil([&] { return view.player().frame() != nullptr; }, 60000, "the first frame");
     const double firstFrame = msSince(timer);
     std::printf(
