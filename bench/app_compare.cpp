@@ -23,6 +23,8 @@
 #include "app/Window/VexaEditorApp.h"
 #include "app/support/ModelSeed.h"
 #include "bench/support/AppBench.h"
+#include "bench/support/EventTimes.h"
+#include "bench/support/HostWindow.h"
 #include "support/Fixtures.h"
 #include "support/ProcessTiming.h"
 #include "support/RenderLoad.h"
@@ -30,7 +32,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -165,7 +166,7 @@ void exportFigures(int seconds) {
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    bench::BenchApplication application(argc, argv);
     vexa::app::prepareApplication(application);
     const int seconds = qEnvironmentVariableIsSet("VEXA_BENCH_SECONDS")
                             ? qEnvironmentVariable("VEXA_BENCH_SECONDS").toInt()
@@ -184,10 +185,10 @@ int main(int argc, char* argv[]) {
     model.setCompareAID(a->id());
     model.setCompareBID(b->id());
     model.setCompareLayout(app::LayoutChoice::sideBySide);
+    bench::HostWindow host;
     bench::StallWatch stalls;
     app::CompareView view(model, nullptr, lineUpAtStarts(seconds));
-    view.resize(1920, 1080);
-    view.show();
+    host.place(view);
     model.setCompareSync(RideAlignment::Method::gps); // the check chose marks; the given alignment serves
     runUntil([&] { return view.session().built() && view.player().frame(); }, 60000, "the first frame");
     std::printf("preview %gx%g, %zu lanes\n", view.session().built()->renderSize.width,
@@ -204,7 +205,7 @@ int main(int argc, char* argv[]) {
         view.setFraming(0, Framing{0.02 * i, 0, 1.5});
         runUntil([&] { return view.player().frame() != frame; }, 2000, "a cropped frame");
         crops.push_back(msSince(timer));
-        QTest::qWait(40);
+        bench::wait(40);
     }
     std::printf("crop drag: p95 %.1f ms to the frame (target under 33 ms); rebuilt: %s\n",
                 percentile95(crops), view.session().built() == built ? "no" : "yes");
@@ -228,7 +229,7 @@ int main(int argc, char* argv[]) {
     app::MarkingPanel* panel = view.markingPanel();
     runUntil([&] { return panel->player(0).hasItem() && panel->player(1).hasItem(); }, 60000,
              "the marking players");
-    QTest::qWait(500);
+    bench::wait(500);
     const auto statsB = panel->player(1).player().statistics();
     panel->player(1).play();
     playFor(panel->player(0), playSeconds, "marking, ride A beside ride B");

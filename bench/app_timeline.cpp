@@ -28,6 +28,8 @@
 #include "app/support/ModelSeed.h"
 #include "bench/support/AppBench.h"
 #include "bench/support/BenchFootage.h"
+#include "bench/support/EventTimes.h"
+#include "bench/support/HostWindow.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
 #include "support/RenderLoad.h"
@@ -36,7 +38,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -66,7 +67,7 @@ double seekTime(app::TimelineView& view, double seconds) {
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    bench::BenchApplication application(argc, argv);
     vexa::app::prepareApplication(application);
     const double minutes = bench::footageMinutes();
     std::printf("app_timeline: %u hardware threads\n", std::thread::hardware_concurrency());
@@ -130,12 +131,12 @@ int main(int argc, char* argv[]) {
     const double libraryBuild = msSince(timer);
     std::printf("library montage build at 1280x720: %.0f ms\n", libraryBuild);
 
-    // Choosing Timeline: the view is made and shown, until its first frame.
+    // Choosing Timeline in the app's window: the view is made and shown, until its first frame.
+    bench::HostWindow host;
     bench::StallWatch stalls;
     timer.restart();
     app::TimelineView view(model);
-    view.resize(1920, 1080);
-    view.show();
+    host.place(view);
     runUntil([&] { return view.player().frame() != nullptr; }, 60000, "the first frame");
     const double firstFrame = msSince(timer);
     std::printf(
@@ -153,7 +154,7 @@ int main(int argc, char* argv[]) {
     // A minute at rate 1 from 20 s before the first photo: a dissolve, the photo's slow zoom, the song.
     const MontageClipTiming timing = app::timeline::clipTiming(model);
     view.player().seek(std::max(0.0, timing.start(1).value_or(0) - 20));
-    QTest::qWait(500);
+    bench::wait(500);
     bench::playFor(view.player(), 60, "a minute across a dissolve, a photo and the song");
 
     // 60 card thumbnails against the frame grabber reading the same frames in turn.
@@ -217,7 +218,7 @@ int main(int argc, char* argv[]) {
     // A crop drag on the paused frame: each step's frame on screen, without a build.
     view.pick(model.timeline()[4].id);
     view.setCropping(true);
-    QTest::qWait(500);
+    bench::wait(500);
     const auto selected = view.selectedLane();
     const auto cropBuilt = view.built();
     std::vector<double> crops;
@@ -227,9 +228,9 @@ int main(int argc, char* argv[]) {
         view.setFraming(int(selected->index), Framing{0.02 * i, 0, 1.5});
         runUntil([&] { return view.player().frame() != frame; }, 2000, "a cropped frame");
         crops.push_back(msSince(timer));
-        QTest::qWait(40);
+        bench::wait(40);
     }
-    QTest::qWait(500);
+    bench::wait(500);
     std::printf("crop drag: p95 %.1f ms to the frame (target under 33 ms); rebuilt: %s\n",
                 percentile95(crops), view.built() == cropBuilt ? "no" : "yes");
     view.setCropping(false);
@@ -264,7 +265,7 @@ int main(int argc, char* argv[]) {
         vexa::test::timed([&] { Exporter::exportMovie(exported, full, folder.path() / "library.mp4"); });
     stalls.skip();
     vexa::test::printExportTiming("library exporter:", library, frames);
-    QTest::qWait(1000);
+    bench::wait(1000);
     view.showExport();
     auto* sheet = view.findChild<app::ExportSheet*>();
     bool succeeded = false;

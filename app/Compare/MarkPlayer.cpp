@@ -7,10 +7,12 @@
 #include "app/Preview/PreviewPlayer.h"
 #include "app/Style/SymbolIcon.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vexa::app {
 
@@ -67,7 +69,11 @@ MarkPlayer::MarkPlayer(PreviewPlayer& player, QWidget* parent) : QWidget(parent)
     digits.setStyleHint(QFont::Monospace);
     digits.setFamily(QStringLiteral("monospace"));
     time_->setFont(digits);
-    time_->setMinimumWidth(64);
+    // A fixed size: the time changes every frame while playing, and a label that may
+    // change size has the whole window laid out again for each new text.
+    const QFontMetrics metrics(digits);
+    time_->setFixedSize(std::max(64, metrics.horizontalAdvance(QStringLiteral("00:00:00.0")) + 4),
+                        metrics.height());
     time_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(time_);
     column->addWidget(transport_);

@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,23 +55,40 @@ QWidget* column(QVBoxLayout*& layout) {
 
 } // namespace
 
-OverlaySections::OverlaySections(AppModel& model, bool compare, QList<RideItem*> rides, QWidget* parent)
+OverlaySections::OverlaySections(AppModel& model, bool compare, QList<RideItem*> rides, QWidget* parent,
+                                 const Later& later)
     : QWidget(parent), model_(model), compare_(compare) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
-    layout->addWidget(makeOutput());
-    layout->addWidget(makeWidgets());
+    std::vector<std::function<QWidget*()>> parts{[this] { return makeOutput(); },
+                                                 [this] { return makeWidgets(); }};
     if (!compare_) {
-        layout->addWidget(makeRiderData());
-        layout->addWidget(
-            makeKinds(QStringLiteral("Motion"), OverlayText::motionKinds(),
-                      QStringLiteral("From the camera's gravity sensor and accelerometer (GoPro). Lean is "
-                                     "zeroed to the ride's average, so a crooked mount reads level.")));
-        layout->addWidget(makeEngine());
+        parts.emplace_back([this] { return makeRiderData(); });
+        parts.emplace_back([this] {
+            return makeKinds(
+                QStringLiteral("Motion"), OverlayText::motionKinds(),
+                QStringLiteral("From the camera's gravity sensor and accelerometer (GoPro). Lean "
+                               "is zeroed to the ride's average, so a crooked mount reads level."));
+        });
+        parts.emplace_back([this] { return makeEngine(); });
     }
-    layout->addWidget(section(QStringLiteral("Style"), nullptr, new StyleSection(model_, compare_), nullptr));
-    layout->addWidget(section(QStringLiteral("Logo"), nullptr, new LogoSection(model_), nullptr));
+    parts.emplace_back([this] {
+        return section(QStringLiteral("Style"), nullptr, new StyleSection(model_, compare_), nullptr);
+    });
+    parts.emplace_back(
+        [this] { return section(QStringLiteral("Logo"), nullptr, new LogoSection(model_), nullptr); });
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i == 0 || !later) {
+            layout->addWidget(parts[i]());
+            continue;
+        }
+        later([self = QPointer(this), layout, part = std::move(parts[i])] {
+            if (!self) return;
+            layout->addWidget(part());
+            self->refresh();
+        });
+    }
 
     connect(&model_, &AppModel::overlayChanged, this, &OverlaySections::refresh);
     connect(&model_, &AppModel::presetIDChanged, this, &OverlaySections::refresh);
@@ -121,7 +137,7 @@ QWidget* OverlaySections::widgetRow(WidgetKind kind) {
     });
     if (compare_) {
         toggle->setText(text(title(kind)));
-        rows_.push_back({kind, toggle, nullptr});
+        rows_.push_back({kind, toggle});
         return toggle;
     }
     auto* row = new QWidget;
@@ -132,11 +148,9 @@ QWidget* OverlaySections::widgetRow(WidgetKind kind) {
     name->setBuddy(toggle);
     toggle->setAccessibleName(name->text());
     layout->addWidget(name, 1);
-    auto* spot = new SpotMenu(model_, kind);
-    spot->setGraphicsEffect(new QGraphicsOpacityEffect(spot));
-    layout->addWidget(spot);
+    layout->addWidget(new SpotMenu(model_, kind));
     layout->addWidget(toggle);
-    rows_.push_back({kind, toggle, spot});
+    rows_.push_back({kind, toggle});
     return row;
 }
 
@@ -328,10 +342,7 @@ void OverlaySections::refresh() {
         ExportText::presetSummary(ExportText::presetOrDefault(QString::fromStdString(model_.presetID()))));
     for (const WidgetRow& row : rows_) {
         const QSignalBlocker blocker(row.toggle);
-        const bool shown = overlay.contains(row.kind);
-        row.toggle->setChecked(shown);
-        if (row.spot)
-            static_cast<QGraphicsOpacityEffect*>(row.spot->graphicsEffect())->setOpacity(shown ? 1.0 : 0.35);
+        row.toggle->setChecked(overlay.contains(row.kind));
     }
     if (traceRow_) {
         traceRow_->setVisible(overlay.contains(WidgetKind::trace));

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -28,9 +29,15 @@ class OverlaySections : public QWidget {
     Q_OBJECT
 
   public:
+    // Runs a part on a later turn of the event loop.
+    using Later = std::function<void(std::function<void()>)>;
+
     // `compare` shows the two-ride set of widgets and no per-ride sections;
     // `rides` are the rides whose engine readings the Engine section reports.
-    OverlaySections(AppModel& model, bool compare, QList<RideItem*> rides, QWidget* parent = nullptr);
+    // Given `later`, only the first section is made at once and each of the
+    // others is one part passed to it, in order.
+    OverlaySections(AppModel& model, bool compare, QList<RideItem*> rides, QWidget* parent = nullptr,
+                    const Later& later = {});
 
     void setRides(QList<RideItem*> rides);
 
@@ -41,7 +48,6 @@ class OverlaySections : public QWidget {
     struct WidgetRow {
         WidgetKind kind;
         QCheckBox* toggle;
-        QWidget* spot; // none in compare mode
     };
     QWidget* makeOutput();
     QWidget* makeWidgets();

@@ -46,8 +46,14 @@ QIcon SpotMenu::spotIcon(WidgetSlot slot, const QColor& color) {
 }
 
 void SpotMenu::refresh() {
-    const WidgetSlot slot = model_.overlay().slot(kind_);
-    setIcon(spotIcon(slot, palette().color(QPalette::WindowText)));
+    const OverlayConfig& overlay = model_.overlay();
+    const WidgetSlot slot = overlay.slot(kind_);
+    // Faint while the widget is off: the spot is kept for when it is on again. The
+    // icon is drawn faint rather than the button through an effect, whose offscreen
+    // paints lay out the hidden menu too.
+    QColor color = palette().color(QPalette::WindowText);
+    if (!overlay.contains(kind_)) color.setAlphaF(0.35F);
+    setIcon(spotIcon(slot, color));
     setToolTip(OverlayText::spotHelp(kind_, slot));
     setAccessibleName(OverlayText::text(title(kind_)) + QStringLiteral(" spot"));
     for (QAction* action : menu()->actions())

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int cardHeight = 96;
 constexpr int thumbHeight = 62;
+constexpr int progressHeight = 3;
 constexpr int thumbPixels = 320;
 constexpr int badgeSide = 12;
 
@@ -62,9 +64,14 @@ QMenu* ClipCard::menu() {
 
 void ClipCard::setInputs(Inputs inputs) {
     if (hasInputs_ && inputs.index == inputs_.index && inputs.clip == inputs_.clip &&
-        timeline::sameNumber(inputs.plays, inputs_.plays) && inputs.selected == inputs_.selected &&
-        inputs.progress == inputs_.progress)
-        return; // the playhead moved elsewhere: nothing on this card changes
+        timeline::sameNumber(inputs.plays, inputs_.plays) && inputs.selected == inputs_.selected) {
+        // While it plays only the bar along the picture's foot moves: that strip is
+        // painted again, and only when the bar's end moves a pixel.
+        const bool moved = progressEnd(inputs.progress) != progressEnd(inputs_.progress);
+        inputs_.progress = inputs.progress;
+        if (moved) update(0, thumbHeight - progressHeight, width(), progressHeight);
+        return;
+    }
     const bool resized = !(inputs.plays == inputs_.plays) || !hasInputs_;
     const bool otherSource = inputs.clip.sourceID != inputs_.clip.sourceID || !hasInputs_;
     inputs_ = std::move(inputs);
@@ -73,6 +80,11 @@ void ClipCard::setInputs(Inputs inputs) {
     if (resized) setFixedWidth(static_cast<int>(std::lround(timeline::cardWidth(inputs_.plays))));
     loadThumbnail();
     update();
+}
+
+std::optional<int> ClipCard::progressEnd(std::optional<double> progress) const {
+    if (!progress) return std::nullopt;
+    return static_cast<int>(std::lround(width() * std::clamp(*progress, 0.0, 1.0)));
 }
 
 void ClipCard::setPictureHeld(bool held) {
@@ -230,8 +242,8 @@ void ClipCard::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::white);
     painter.drawText(capsule, Qt::AlignCenter, number);
 
-    if (inputs_.progress)
-        painter.fillRect(QRectF(0, thumbHeight - 3, width() * *inputs_.progress, 3), accent);
+    if (const auto end = progressEnd(inputs_.progress))
+        painter.fillRect(QRect(0, thumbHeight - progressHeight, *end, progressHeight), accent);
 
     // The title row: photo symbol, name, badges, length.
     const Badges b = badges();

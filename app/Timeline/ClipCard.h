@@ -83,6 +83,7 @@ class ClipCard : public QWidget {
     };
     Badges badges() const;
     QRect badgeRect(int slot) const; // slot 0 the rightmost badge before the length
+    std::optional<int> progressEnd(std::optional<double> progress) const; // in pixels
     void watchSource();
     void loadThumbnail();
     QMenu* menu();

@@ -119,7 +119,9 @@ TimelineInspector::TimelineInspector(AppModel& model, QWidget* parent) : QWidget
         QList<RideItem*> rides;
         for (const QPointer<RideItem>& ride : rides_)
             if (ride) rides.append(ride);
-        overlay_ = new OverlaySections(model_, false, rides, this);
+        // The overlay's own sections follow, each on a turn of its own.
+        overlay_ = new OverlaySections(model_, false, rides, this,
+                                       [this](std::function<void()> part) { later_->add(std::move(part)); });
         rides_.clear();
         below(overlay_);
     });

@@ -5,9 +5,10 @@
 #include "bench/support/StallStacks.h"
 #include "support/ProcessTiming.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QObject>
-#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -25,15 +26,46 @@ inline double msSince(const QElapsedTimer& timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+// Turns the event loop until `done` holds or `milliseconds` pass, and says whether
+// it holds. A real loop, as the application's: QTest's waits sleep 10 ms between
+// passes, and that sleep would count as the application's stall and gather the
+// work of several turns into one.
+inline bool waitUntil(const std::function<bool()>& done, int milliseconds) {
+    if (!done()) {
+        QEventLoop loop;
+        QTimer poll;
+        QTimer deadline;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (done()) loop.quit();
+        });
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        deadline.setSingleShot(true);
+        poll.start(1);
+        deadline.start(milliseconds);
+        loop.exec();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return done();
+}
+
+inline void wait(int milliseconds) {
+    (void)waitUntil([] { return false; }, milliseconds);
+}
+
 // The main thread's longest stall: the largest spacing of a 2 ms timer's ticks.
-// With VEXA_BENCH_STACKS=1 each stall over 50 ms prints the stacks it was spent in.
+// With VEXA_BENCH_STACKS=1 each stall over 50 ms prints the stacks it was spent in;
+// a larger number is the limit in milliseconds, to see what the shorter waits are made of.
 struct StallWatch {
     QTimer ticks;
     QElapsedTimer clock;
     double last = 0;
     double longest = 0;
-    std::unique_ptr<StallStacks> stacks =
-        qEnvironmentVariableIntValue("VEXA_BENCH_STACKS") ? std::make_unique<StallStacks>() : nullptr;
+    std::unique_ptr<StallStacks> stacks = makeStacks(qEnvironmentVariableIntValue("VEXA_BENCH_STACKS"));
+
+    static std::unique_ptr<StallStacks> makeStacks(int setting) {
+        if (setting <= 0) return nullptr;
+        return std::make_unique<StallStacks>(setting > 1 ? setting : 50);
+    }
 
     StallWatch() {
         QObject::connect(&ticks, &QTimer::timeout, [this] {
@@ -52,12 +84,12 @@ struct StallWatch {
     // the work of two actions run back to back is not one stall.
     void settle() {
         const double before = last;
-        (void)QTest::qWaitFor([&] { return last > before; }, 1000);
+        (void)waitUntil([&] { return last > before; }, 1000);
     }
 };
 
 inline bool runUntil(const std::function<bool()>& done, int milliseconds, const char* what) {
-    if (QTest::qWaitFor(done, milliseconds)) return true;
+    if (waitUntil(done, milliseconds)) return true;
     std::printf("gave up waiting for %s\n", what);
     return false;
 }
@@ -72,7 +104,7 @@ inline double percentile95(std::vector<double> values) {
 inline void playFor(app::PreviewPlayer& player, double seconds, const char* what) {
     const auto before = player.player().statistics();
     player.play();
-    const test::Timing timing = test::timed([&] { QTest::qWait(static_cast<int>(seconds * 1000)); });
+    const test::Timing timing = test::timed([&] { wait(static_cast<int>(seconds * 1000)); });
     player.pause();
     const auto after = player.player().statistics();
     const auto shown = after.framesPresented - before.framesPresented;

@@ -31,7 +31,7 @@ class StallStacks {
     static constexpr int depth = 48;
 
     // To be made on the thread to watch.
-    explicit StallStacks(double limitMs = 50) : limit_(limitMs), target_(pthread_self()) {
+    explicit StallStacks(double limitMs = 50) : limit_(limitMs), target_(pthread_self()), start_(now()) {
         void* warm[1];
         backtrace(warm, 1); // loads what backtrace needs before a signal handler calls it
         struct sigaction action {};
@@ -98,14 +98,14 @@ class StallStacks {
         return name + "  (" + module + text + ")";
     }
 
-    void report(int64_t stalledUs, const std::map<std::vector<void*>, int>& stacks) {
+    void report(int64_t stallStart, int64_t stalledUs, const std::map<std::vector<void*>, int>& stacks) {
         std::vector<std::pair<int, const std::vector<void*>*>> ordered;
         for (const auto& [stack, count] : stacks)
             ordered.push_back({count, &stack});
         std::sort(ordered.begin(), ordered.end(),
                   [](const auto& a, const auto& b) { return a.first > b.first; });
-        std::fprintf(stderr, "== main thread stalled %.0f ms; %zu stacks sampled\n", stalledUs / 1000.0,
-                     stacks.size());
+        std::fprintf(stderr, "== main thread stalled %.0f ms from %.0f ms; %zu stacks sampled\n",
+                     stalledUs / 1000.0, (stallStart - start_) / 1000.0, stacks.size());
         for (const auto& [count, stack] : ordered) {
             std::fprintf(stderr, "-- seen %d times\n", count);
             // The first frames are the signal handler's own.
@@ -133,7 +133,7 @@ class StallStacks {
                 if (sample.taken.load(std::memory_order_acquire))
                     ++stacks[std::vector<void*>(sample.stack, sample.stack + sample.frames)];
             } else if (!stacks.empty()) {
-                report(beat - stallStart, stacks);
+                report(stallStart, beat - stallStart, stacks);
                 stacks.clear();
             }
         }
@@ -141,6 +141,7 @@ class StallStacks {
 
     double limit_;
     pthread_t target_;
+    int64_t start_;
     std::atomic<int64_t> lastBeat_{0};
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace vexa::app {
@@ -167,6 +168,37 @@ TEST_F(MarkingPanelTest, AFrameStepWithoutAVideoDoesNothing) {
     EXPECT_FALSE(empty.hasItem());
     EXPECT_EQ(player.button(MarkPlayer::Button::playPause)->toolTip(), "");
     EXPECT_EQ(player.button(MarkPlayer::Button::back)->toolTip(), "Back 1 s");
+}
+
+// The time changes every frame while playing: its label keeps its size, so the
+// window is not laid out again for each new text, and the longest time still fits.
+TEST_F(MarkingPanelTest, ANewTimeLaysNothingOutAgainAndFits) {
+    PreviewPlayer empty(PreviewPlayer::Options{.sound = false});
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* player = new MarkPlayer(empty);
+    layout->addWidget(player);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    struct LayoutWatch : QObject {
+        int requests = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            requests += event->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } watch;
+    QCoreApplication::sendPostedEvents();
+    window.installEventFilter(&watch);
+    for (double seconds : {1.5, 65.0, 3599.9, 35999.9}) {
+        player->setTime(seconds);
+        QLabel* time = nullptr;
+        for (auto* label : player->findChildren<QLabel*>())
+            if (label->text() == player->timeText()) time = label;
+        ASSERT_TRUE(time);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(watch.requests, 0) << seconds;
+        EXPECT_LE(time->sizeHint().width(), time->width()) << seconds;
+    }
 }
 
 } // namespace

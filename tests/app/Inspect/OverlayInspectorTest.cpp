@@ -7,16 +7,20 @@
 #include "app/Inspect/StyleSection.h"
 #include "support/Fixtures.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -190,6 +194,40 @@ TEST(OverlayInspector, CompareModeShowsOnlyTheTwoRideSections) {
     EXPECT_NE(labelled<QPushButton>(sections, "Rider B color"), nullptr);
 }
 
+TEST(OverlaySections, MadeInPartsEndsTheSameAsMadeAtOnceAndOutlivedPartsDoNothing) {
+    AppModel model;
+    const auto texts = [](QWidget& root) {
+        QStringList all;
+        for (auto* label : root.findChildren<QLabel*>())
+            all << label->text();
+        for (auto* button : root.findChildren<QAbstractButton*>())
+            all << button->text() + button->accessibleName() + (button->isChecked() ? "+" : "-");
+        return all;
+    };
+    for (bool compare : {false, true}) {
+        std::vector<std::function<void()>> parts;
+        OverlaySections staged(model, compare, {}, nullptr,
+                               [&](std::function<void()> part) { parts.push_back(std::move(part)); });
+        EXPECT_NE(labelled<QComboBox>(staged, ""), nullptr); // the first section, the output, is whole
+        EXPECT_EQ(staged.findChildren<LogoSection*>().size(), 0u);
+        ASSERT_GE(parts.size(), 3u);
+        // A change made before a part is built shows in it once built.
+        OverlayConfig overlay = model.overlay();
+        overlay.widgets.erase(WidgetKind::timer);
+        model.setOverlay(overlay);
+        for (auto& part : parts)
+            part();
+        OverlaySections whole(model, compare, {});
+        EXPECT_EQ(texts(staged), texts(whole));
+    }
+    std::vector<std::function<void()>> parts;
+    auto* outlived = new OverlaySections(
+        model, false, {}, nullptr, [&](std::function<void()> part) { parts.push_back(std::move(part)); });
+    delete outlived;
+    for (auto& part : parts)
+        part();
+}
+
 TEST(SpotMenu, MovesAWidgetShownOrNotAndShowsItsSpot) {
     AppModel model;
     OverlayConfig overlay = model.overlay();
@@ -202,6 +240,21 @@ TEST(SpotMenu, MovesAWidgetShownOrNotAndShowsItsSpot) {
     EXPECT_EQ(model.overlay().slot(WidgetKind::timer), WidgetSlot::middleRight);
     EXPECT_FALSE(model.overlay().contains(WidgetKind::timer));
     EXPECT_EQ(menu.toolTip().toStdString(), "Timer: middle right. Click to move it.");
+
+    // Faint while the widget is off, whole once it is on.
+    const auto strongestAlpha = [&menu] {
+        const QImage picture = menu.icon().pixmap(20, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        int strongest = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                strongest = std::max(strongest, qAlpha(picture.pixel(x, y)));
+        return strongest;
+    };
+    EXPECT_LT(strongestAlpha(), 128);
+    overlay = model.overlay();
+    overlay.widgets.insert(WidgetKind::timer);
+    model.setOverlay(overlay);
+    EXPECT_EQ(strongestAlpha(), 255);
 }
 
 TEST(StyleSection, ColoursAndTheSpeedometerScaleWriteTheModel) {

@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QDrag>
+#include <QImage>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
@@ -136,6 +138,38 @@ TEST_F(StripFixture, ThePlayingCardShowsItsProgress) {
     EXPECT_FALSE(strip->card(id(0))->inputs().progress);
     ASSERT_TRUE(strip->card(id(1))->inputs().progress);
     EXPECT_DOUBLE_EQ(*strip->card(id(1))->inputs().progress, 0.25);
+}
+
+// While a card plays, only the strip of its bar is painted again, and only when the
+// bar's end moves a pixel; the bar reaches as far as the clip has played.
+TEST_F(StripFixture, ThePlayingCardPaintsOnlyItsBarAsItMoves) {
+    strip->resize(600, 118);
+    strip->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
+    ClipCard* card = strip->card(id(1));
+    struct PaintWatch : QObject {
+        std::vector<QRect> painted;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) painted.push_back(static_cast<QPaintEvent*>(event)->rect());
+            return false;
+        }
+    } watch;
+    strip->setPlayhead(5);
+    QCoreApplication::processEvents();
+    card->installEventFilter(&watch);
+    strip->setPlayhead(5.0001);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(watch.painted.empty());
+    strip->setPlayhead(6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watch.painted.empty(); }, 5000));
+    for (const QRect& rect : watch.painted)
+        EXPECT_LE(rect.height(), 3);
+
+    const QImage picture = card->grab().toImage();
+    const QColor accent = picture.pixelColor(card->width() / 2 - 2, 60);
+    const QColor beyond = picture.pixelColor(card->width() / 2 + 2, 60);
+    EXPECT_NE(accent, beyond);
+    EXPECT_EQ(accent, picture.pixelColor(4, 60));
 }
 
 TEST_F(StripFixture, FollowingThePlayingClipGlidesToItsCard) {

@@ -6,7 +6,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/JobList.h"
 #include "app/Inspect/ExportSheet.h"
-#include "app/Inspect/OverlayInspector.h"
+#include "app/Inspect/LogoSection.h"
 #include "app/Preview/InspectorColumn.h"
 #include "app/Preview/PreviewPlayer.h"
 #include "app/Preview/TrimStrip.h"
@@ -366,7 +366,8 @@ TEST_F(TimelineViewTest, TheInspectorIsMadeOnceShownAndTheViewWorksBefore) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return column->hasContent(); }, 5000));
     EXPECT_TRUE(view.inspector()->isVisible());
     // Its sections below the first screenful follow on their own, turn by turn.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.inspector()->findChild<OverlaySections*>(); }, 5000));
+    // The overlay's last section, the logo, is the last part made.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.inspector()->findChild<LogoSection*>(); }, 5000));
     TimelineInspector eager(model_);
     eager.setRides(view.timelineRides());
     ASSERT_TRUE(eager.music()); // asked for, the rest is made at once
