@@ -105,6 +105,59 @@ __attribute__((target("avx2"))) int sampleInsideAvx2(ImageView source, uint32_t*
 }
 #endif
 
+#if VEXA_PIXEL_PAIRS_AVX512
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#define VEXA_AVX512_INLINE __attribute__((target("avx512f,avx512bw"), always_inline)) inline
+
+// The AVX2 helpers of mixCorners on sixteen pixels: each 128-bit lane holds
+// four pixels as an AVX2 one does, so no step crosses lanes.
+VEXA_AVX512_INLINE __m512i spread(__m512i values, bool low) {
+    const __m512i twice = _mm512_or_si512(values, _mm512_slli_epi32(values, 16));
+    return low ? _mm512_unpacklo_epi32(twice, twice) : _mm512_unpackhi_epi32(twice, twice);
+}
+VEXA_AVX512_INLINE __m512i mixWords(__m512i a, __m512i b, __m512i t) {
+    const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(a, _mm512_sub_epi16(_mm512_set1_epi16(256), t)),
+                                         _mm512_mullo_epi16(b, t));
+    return _mm512_srli_epi16(_mm512_add_epi16(sum, _mm512_set1_epi16(128)), 8);
+}
+VEXA_AVX512_INLINE __m512i halfWords(__m512i pixels, bool low) {
+    return low ? _mm512_unpacklo_epi8(pixels, _mm512_setzero_si512())
+               : _mm512_unpackhi_epi8(pixels, _mm512_setzero_si512());
+}
+VEXA_AVX512_INLINE __m512i mixHalf(const avx512::Group& g, __m512i tx, __m512i ty, bool low) {
+    const __m512i across = spread(tx, low);
+    return mixWords(mixWords(halfWords(g.topLeft, low), halfWords(g.topRight, low), across),
+                    mixWords(halfWords(g.bottomLeft, low), halfWords(g.bottomRight, low), across),
+                    spread(ty, low));
+}
+#undef VEXA_AVX512_INLINE
+
+// sampleInsideAvx2's arithmetic sixteen pixels at a time. Stops where a
+// group reads outside the picture or spread wider than 32 pixels, or fewer
+// than sixteen are left, and returns where.
+__attribute__((target("avx512f,avx512bw"))) int sampleInsideAvx512(ImageView source, uint32_t* out, int x,
+                                                                   int width, SourceWalk& walk) {
+    const avx512::Line line =
+        avx512::lineThrough(source.data, source.stride, source.width, source.height, walk.stepX, walk.stepY);
+    avx512::Group g;
+    const __m512i fraction = _mm512_set1_epi32(0xff);
+    for (; x + 16 <= width && avx512::sixteenCorners(line, walk.x, walk.y, g);
+         x += 16, walk.x += 16 * int64_t{walk.stepX}, walk.y += 16 * int64_t{walk.stepY}) {
+        const __m512i tx = _mm512_and_si512(_mm512_srli_epi32(g.x, 8), fraction),
+                      ty = _mm512_and_si512(_mm512_srli_epi32(g.y, 8), fraction);
+        _mm512_storeu_si512(out + x,
+                            _mm512_packus_epi16(mixHalf(g, tx, ty, true), mixHalf(g, tx, ty, false)));
+    }
+    return x;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
 } // namespace
 
 TurnedMapping turnedMapping(ImageView picture, const ColorChain::Straighten& turn) {
@@ -123,9 +176,11 @@ void straightenSpan(ImageView source, const TurnedMapping& mapping, int y, int f
     SourceWalk walk{start.x + int64_t{first} * stepX, start.y + int64_t{first} * stepY, stepX, stepY};
 #if VEXA_PIXEL_PAIRS_AVX2
     const bool wide = avx2Loops() && avx2::usable(source.stride, source.width, source.height);
+    const bool wider = wide && avx512Loops();
 #endif
     for (int x = 0; x < count;) {
 #if VEXA_PIXEL_PAIRS_AVX2
+        if (wider) x = sampleInsideAvx512(source, out, x, count, walk);
         if (wide) x = sampleInsideAvx2(source, out, x, count, walk);
 #endif
         for (const int end = std::min(count, x + 8); x < end; ++x, walk.x += stepX, walk.y += stepY)
