@@ -401,17 +401,37 @@ void coarsen(const T* in, int width, int height, int factor, int ratio, std::vec
         static_cast<int>(rows.spans.size()), static_cast<int64_t>(inStride) * ratio, [&](int r0, int r1) {
             std::vector<float> sums(inStride);
             for (int r = r0; r < r1; ++r) {
-                std::fill(sums.begin(), sums.end(), 0.0f);
-                for (int y = rows.spans[r][0]; y < rows.spans[r][1]; ++y)
-                    addWeighted(in + static_cast<size_t>(y) * inStride, rows.pixels[y], sums.data(),
-                                inStride);
-                const float rowPixels = rows.pixelsOf(r);
                 T* line = out.data() + static_cast<size_t>(r) * outStride;
+                const float rowPixels = rows.pixelsOf(r);
+                // Blocks of two whole rows of bytes halved are averaged straight
+                // from them (their float sums are exact, so the bytes are the
+                // same); the sums cover the rest.
+                int done = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+                if constexpr (std::is_same_v<T, uint8_t> && channels == 4)
+                    if (ratio == 2 && factor == 2 && rowPixels == 4 && avx2Loops()) {
+                        const T* above = in + static_cast<size_t>(rows.spans[r][0]) * inStride + channels;
+                        done = std::max(
+                            0, averageOpaqueRowsAvx2(above, above + inStride, whole, line + channels));
+                    }
+#endif
+                // The ring's column and those past the blocks done.
+                const size_t from = static_cast<size_t>(1 + done * ratio) * channels;
+                std::fill(sums.begin(), sums.begin() + channels, 0.0f);
+                std::fill(sums.begin() + static_cast<std::ptrdiff_t>(from), sums.end(), 0.0f);
+                for (int y = rows.spans[r][0]; y < rows.spans[r][1]; ++y) {
+                    const T* finer = in + static_cast<size_t>(y) * inStride;
+                    addWeighted(finer, rows.pixels[y], sums.data(), channels);
+                    addWeighted(finer + from, rows.pixels[y], sums.data() + from, inStride - from);
+                }
                 const float wholeScale = 1.0f / (rowPixels * static_cast<float>(ratio));
+                float* rest = sums.data() + from;
                 if (ratio == 2)
-                    averageWhole<T, channels, 2>(sums.data() + channels, wholeScale, whole, line + channels);
+                    averageWhole<T, channels, 2>(rest, wholeScale, whole - done,
+                                                 line + (1 + done) * channels);
                 else
-                    averageWhole<T, channels, 4>(sums.data() + channels, wholeScale, whole, line + channels);
+                    averageWhole<T, channels, 4>(rest, wholeScale, whole - done,
+                                                 line + (1 + done) * channels);
                 for (int c = 0; c < across + 2; c = c == 0 ? whole + 1 : c + 1) {
                     std::array<float, channels> sum{};
                     for (int x = columns.spans[c][0]; x < columns.spans[c][1]; ++x)
