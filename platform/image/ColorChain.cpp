@@ -80,7 +80,9 @@ std::array<int, 3> reducedBoxRadii(double sigma, int factor) {
 
 namespace {
 
-constexpr int lanes = 8; // rows blurred along at once
+// Rows blurred along at once: each step of a box's running sum waits on the
+// last, so sixteen rows' sums side by side do twice the work in that time.
+constexpr int lanes = 16;
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VEXA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
@@ -108,8 +110,8 @@ VEXA_AVX2_INLINE void transposeEight(__m256& r0, __m256& r1, __m256& r2, __m256&
     r7 = _mm256_permute2f128_ps(u3, u7, 0x31);
 }
 
-// interleave's arithmetic eight values of each row at a time; returns where
-// fewer than eight are left.
+// interleave's arithmetic for eight of the rows, eight values of each at a
+// time; returns where fewer than eight are left.
 __attribute__((target("avx2"))) int interleaveAvx2(const float* const* rows, int width, float* out) {
     int x = 0;
     for (; x + 8 <= width; x += 8) {
@@ -118,27 +120,29 @@ __attribute__((target("avx2"))) int interleaveAvx2(const float* const* rows, int
                r4 = _mm256_loadu_ps(rows[4] + x), r5 = _mm256_loadu_ps(rows[5] + x),
                r6 = _mm256_loadu_ps(rows[6] + x), r7 = _mm256_loadu_ps(rows[7] + x);
         transposeEight(r0, r1, r2, r3, r4, r5, r6, r7);
-        float* o = out + static_cast<size_t>(x) * 8;
+        float* o = out + static_cast<size_t>(x) * lanes;
         _mm256_storeu_ps(o, r0);
-        _mm256_storeu_ps(o + 8, r1);
-        _mm256_storeu_ps(o + 16, r2);
-        _mm256_storeu_ps(o + 24, r3);
-        _mm256_storeu_ps(o + 32, r4);
-        _mm256_storeu_ps(o + 40, r5);
-        _mm256_storeu_ps(o + 48, r6);
-        _mm256_storeu_ps(o + 56, r7);
+        _mm256_storeu_ps(o + lanes, r1);
+        _mm256_storeu_ps(o + 2 * lanes, r2);
+        _mm256_storeu_ps(o + 3 * lanes, r3);
+        _mm256_storeu_ps(o + 4 * lanes, r4);
+        _mm256_storeu_ps(o + 5 * lanes, r5);
+        _mm256_storeu_ps(o + 6 * lanes, r6);
+        _mm256_storeu_ps(o + 7 * lanes, r7);
     }
     return x;
 }
 
-// deinterleave's arithmetic eight values of each row at a time.
+// deinterleave's arithmetic for eight of the rows, eight values of each at a
+// time.
 __attribute__((target("avx2"))) int deinterleaveAvx2(const float* in, int width, float* const* rows) {
     int x = 0;
     for (; x + 8 <= width; x += 8) {
-        const float* i = in + static_cast<size_t>(x) * 8;
-        __m256 r0 = _mm256_loadu_ps(i), r1 = _mm256_loadu_ps(i + 8), r2 = _mm256_loadu_ps(i + 16),
-               r3 = _mm256_loadu_ps(i + 24), r4 = _mm256_loadu_ps(i + 32), r5 = _mm256_loadu_ps(i + 40),
-               r6 = _mm256_loadu_ps(i + 48), r7 = _mm256_loadu_ps(i + 56);
+        const float* i = in + static_cast<size_t>(x) * lanes;
+        __m256 r0 = _mm256_loadu_ps(i), r1 = _mm256_loadu_ps(i + lanes), r2 = _mm256_loadu_ps(i + 2 * lanes),
+               r3 = _mm256_loadu_ps(i + 3 * lanes), r4 = _mm256_loadu_ps(i + 4 * lanes),
+               r5 = _mm256_loadu_ps(i + 5 * lanes), r6 = _mm256_loadu_ps(i + 6 * lanes),
+               r7 = _mm256_loadu_ps(i + 7 * lanes);
         transposeEight(r0, r1, r2, r3, r4, r5, r6, r7);
         _mm256_storeu_ps(rows[0] + x, r0);
         _mm256_storeu_ps(rows[1] + x, r1);
@@ -164,7 +168,9 @@ void interleave(const float* const* rows, int width, int reach, float* out) {
     float* inside = out + static_cast<size_t>(reach) * lanes;
     int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (avx2Loops()) x = interleaveAvx2(rows, width, inside);
+    if (avx2Loops())
+        for (int j = 0; j < lanes; j += 8)
+            x = interleaveAvx2(rows + j, width, inside + j);
 #endif
     for (; x < width; ++x)
         for (int j = 0; j < lanes; ++j)
@@ -173,13 +179,19 @@ void interleave(const float* const* rows, int width, int reach, float* out) {
 
 // The other way: in[x × lanes + j] into value x of row j, for the first `count` rows.
 void deinterleave(const float* in, int width, int count, float* const* rows) {
-    int x = 0;
+    for (int j = 0; j < count;) {
+        // Eight rows at a time where there are eight, each row's rest after.
+        int x = 0, end = j + 1;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (count == lanes && avx2Loops()) x = deinterleaveAvx2(in, width, rows);
+        if (j + 8 <= count && avx2Loops()) {
+            x = deinterleaveAvx2(in + j, width, rows + j);
+            end = j + 8;
+        }
 #endif
-    for (int j = 0; j < count; ++j)
-        for (int i = x; i < width; ++i)
-            rows[j][i] = in[static_cast<size_t>(i) * lanes + j];
+        for (; j < end; ++j)
+            for (int i = x; i < width; ++i)
+                rows[j][i] = in[static_cast<size_t>(i) * lanes + j];
+    }
 }
 
 // A box blur along `lanes` rows at once, interleaved (value x of row j at

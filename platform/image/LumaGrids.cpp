@@ -119,6 +119,34 @@ __attribute__((target("avx2"))) size_t opaqueRunAvx2(const uint8_t* pixels, size
     }
     return x;
 }
+
+// averagePairsAvx2's arithmetic for 2 × 2 blocks straight from two rows of
+// bytes, four blocks at a time. Returns the blocks done, or −1 where a pixel
+// is not opaque.
+__attribute__((target("avx2"))) int averageOpaqueRowsAvx2(const uint8_t* above, const uint8_t* below,
+                                                          int cells, uint8_t* out) {
+    const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
+    __m256i alphas = _mm256_set1_epi8(-1);
+    int cell = 0;
+    for (; cell + 4 <= cells; cell += 4) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + cell * 8));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + cell * 8));
+        alphas = _mm256_and_si256(alphas, _mm256_and_si256(a, b));
+        // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7 in words, both rows added.
+        const __m256i low = _mm256_add_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero));
+        const __m256i high = _mm256_add_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero));
+        // Blocks 0, 1 | 2, 3.
+        const __m256i sums =
+            _mm256_add_epi16(_mm256_unpacklo_epi64(low, high), _mm256_unpackhi_epi64(low, high));
+        const __m256i averaged = _mm256_srli_epi16(_mm256_add_epi16(sums, two), 2);
+        const __m256i bytes = _mm256_packus_epi16(averaged, averaged);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + cell * 4),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, _MM_SHUFFLE(3, 1, 2, 0))));
+    }
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(alphas, opaque), opaque)) != -1) return -1;
+    return cell;
+}
 #endif
 
 // Each of `cells` blocks of `factor` (2 or 4) pixels' byte sums over 2^shift
@@ -168,6 +196,37 @@ void averageAcross(const uint16_t* sums, uint32_t rows, int width, int factor, u
     for (; cell < cells; ++cell)
         average(cell * factor, std::min(width, cell * factor + factor), out + (cell + 1) * 4);
     average(width - 1, width, out + (cells + 1) * 4);
+}
+
+// averageAcross's ring row for two opaque rows inside the picture reduced by
+// 2, each block averaged straight from the rows' bytes rather than from their
+// sums; false, with `out` unfinished, where a pixel is not opaque (asOpaque
+// would change it) or the loops are plain.
+bool averageOpaqueRows(const uint8_t* above, const uint8_t* below, int width, uint8_t* out) {
+    const int whole = width / 2;
+    int cell = -1;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx2Loops()) cell = averageOpaqueRowsAvx2(above, below, whole, out + 4);
+#endif
+    if (cell < 0) return false;
+    for (int x = cell * 2; x < width; ++x)
+        if (above[x * 4 + 3] != 255 || below[x * 4 + 3] != 255) return false;
+    for (; cell < whole; ++cell)
+        for (int c = 0; c < 4; ++c) {
+            const int at = cell * 8 + c;
+            out[4 + cell * 4 + c] =
+                static_cast<uint8_t>((above[at] + above[at + 4] + below[at] + below[at + 4] + 2) >> 2);
+        }
+    // The ring cells, and an odd last column: one pixel of either row.
+    const auto single = [&](int x, uint8_t* cell) {
+        for (int c = 0; c < 4; ++c)
+            cell[c] =
+                static_cast<uint8_t>(static_cast<float>(above[x * 4 + c] + below[x * 4 + c]) * 0.5f + 0.5f);
+    };
+    single(0, out);
+    if (width % 2 != 0) single(width - 1, out + (whole + 1) * 4);
+    single(width - 1, out + ((width + 1) / 2 + 1) * 4);
+    return true;
 }
 
 // Starts sums with one row's values, or adds one row's values into them:
@@ -236,6 +295,10 @@ bool reduceBlocks(ImageView picture, const TurnedMapping* turn, int factor, std:
         };
         for (int gy = g0; gy < g1; ++gy) {
             const int yEnd = std::min(h, (gy + 1) * factor);
+            // Two rows away from the edge lines are averaged in one read.
+            if (!turn && factor == 2 && gy > 0 && yEnd < h &&
+                averageOpaqueRows(picture.row(gy * 2), picture.row(gy * 2 + 1), w, ringRow(gy)))
+                continue;
             for (int y = gy * factor; y < yEnd; ++y) {
                 const uint8_t* read = row(y);
                 const uint8_t* pixels = asOpaque(read, opaque.get(), static_cast<size_t>(w));
@@ -338,17 +401,37 @@ void coarsen(const T* in, int width, int height, int factor, int ratio, std::vec
         static_cast<int>(rows.spans.size()), static_cast<int64_t>(inStride) * ratio, [&](int r0, int r1) {
             std::vector<float> sums(inStride);
             for (int r = r0; r < r1; ++r) {
-                std::fill(sums.begin(), sums.end(), 0.0f);
-                for (int y = rows.spans[r][0]; y < rows.spans[r][1]; ++y)
-                    addWeighted(in + static_cast<size_t>(y) * inStride, rows.pixels[y], sums.data(),
-                                inStride);
-                const float rowPixels = rows.pixelsOf(r);
                 T* line = out.data() + static_cast<size_t>(r) * outStride;
+                const float rowPixels = rows.pixelsOf(r);
+                // Blocks of two whole rows of bytes halved are averaged straight
+                // from them (their float sums are exact, so the bytes are the
+                // same); the sums cover the rest.
+                int done = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+                if constexpr (std::is_same_v<T, uint8_t> && channels == 4)
+                    if (ratio == 2 && factor == 2 && rowPixels == 4 && avx2Loops()) {
+                        const T* above = in + static_cast<size_t>(rows.spans[r][0]) * inStride + channels;
+                        done = std::max(
+                            0, averageOpaqueRowsAvx2(above, above + inStride, whole, line + channels));
+                    }
+#endif
+                // The ring's column and those past the blocks done.
+                const size_t from = static_cast<size_t>(1 + done * ratio) * channels;
+                std::fill(sums.begin(), sums.begin() + channels, 0.0f);
+                std::fill(sums.begin() + static_cast<std::ptrdiff_t>(from), sums.end(), 0.0f);
+                for (int y = rows.spans[r][0]; y < rows.spans[r][1]; ++y) {
+                    const T* finer = in + static_cast<size_t>(y) * inStride;
+                    addWeighted(finer, rows.pixels[y], sums.data(), channels);
+                    addWeighted(finer + from, rows.pixels[y], sums.data() + from, inStride - from);
+                }
                 const float wholeScale = 1.0f / (rowPixels * static_cast<float>(ratio));
+                float* rest = sums.data() + from;
                 if (ratio == 2)
-                    averageWhole<T, channels, 2>(sums.data() + channels, wholeScale, whole, line + channels);
+                    averageWhole<T, channels, 2>(rest, wholeScale, whole - done,
+                                                 line + (1 + done) * channels);
                 else
-                    averageWhole<T, channels, 4>(sums.data() + channels, wholeScale, whole, line + channels);
+                    averageWhole<T, channels, 4>(rest, wholeScale, whole - done,
+                                                 line + (1 + done) * channels);
                 for (int c = 0; c < across + 2; c = c == 0 ? whole + 1 : c + 1) {
                     std::array<float, channels> sum{};
                     for (int x = columns.spans[c][0]; x < columns.spans[c][1]; ++x)

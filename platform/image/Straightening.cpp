@@ -2,6 +2,7 @@
 
 #include "platform/image/PixelBlend.h"
 #include "platform/image/PixelPairsAvx2.h"
+#include "platform/image/PixelPairsAvx512.h"
 #include "platform/image/RowBands.h"
 #include "platform/image/TurnedMapping.h"
 #include "platform/image/VectorChoice.h"
@@ -104,6 +105,59 @@ __attribute__((target("avx2"))) int sampleInsideAvx2(ImageView source, uint32_t*
 }
 #endif
 
+#if VEXA_PIXEL_PAIRS_AVX512
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#define VEXA_AVX512_INLINE __attribute__((target("avx512f,avx512bw"), always_inline)) inline
+
+// The AVX2 helpers of mixCorners on sixteen pixels: each 128-bit lane holds
+// four pixels as an AVX2 one does, so no step crosses lanes.
+VEXA_AVX512_INLINE __m512i spread(__m512i values, bool low) {
+    const __m512i twice = _mm512_or_si512(values, _mm512_slli_epi32(values, 16));
+    return low ? _mm512_unpacklo_epi32(twice, twice) : _mm512_unpackhi_epi32(twice, twice);
+}
+VEXA_AVX512_INLINE __m512i mixWords(__m512i a, __m512i b, __m512i t) {
+    const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(a, _mm512_sub_epi16(_mm512_set1_epi16(256), t)),
+                                         _mm512_mullo_epi16(b, t));
+    return _mm512_srli_epi16(_mm512_add_epi16(sum, _mm512_set1_epi16(128)), 8);
+}
+VEXA_AVX512_INLINE __m512i halfWords(__m512i pixels, bool low) {
+    return low ? _mm512_unpacklo_epi8(pixels, _mm512_setzero_si512())
+               : _mm512_unpackhi_epi8(pixels, _mm512_setzero_si512());
+}
+VEXA_AVX512_INLINE __m512i mixHalf(const avx512::Group& g, __m512i tx, __m512i ty, bool low) {
+    const __m512i across = spread(tx, low);
+    return mixWords(mixWords(halfWords(g.topLeft, low), halfWords(g.topRight, low), across),
+                    mixWords(halfWords(g.bottomLeft, low), halfWords(g.bottomRight, low), across),
+                    spread(ty, low));
+}
+#undef VEXA_AVX512_INLINE
+
+// sampleInsideAvx2's arithmetic sixteen pixels at a time. Stops where a
+// group reads outside the picture or spread wider than 32 pixels, or fewer
+// than sixteen are left, and returns where.
+__attribute__((target("avx512f,avx512bw"))) int sampleInsideAvx512(ImageView source, uint32_t* out, int x,
+                                                                   int width, SourceWalk& walk) {
+    const avx512::Line line =
+        avx512::lineThrough(source.data, source.stride, source.width, source.height, walk.stepX, walk.stepY);
+    avx512::Group g;
+    const __m512i fraction = _mm512_set1_epi32(0xff);
+    for (; x + 16 <= width && avx512::sixteenCorners(line, walk.x, walk.y, g);
+         x += 16, walk.x += 16 * int64_t{walk.stepX}, walk.y += 16 * int64_t{walk.stepY}) {
+        const __m512i tx = _mm512_and_si512(_mm512_srli_epi32(g.x, 8), fraction),
+                      ty = _mm512_and_si512(_mm512_srli_epi32(g.y, 8), fraction);
+        _mm512_storeu_si512(out + x,
+                            _mm512_packus_epi16(mixHalf(g, tx, ty, true), mixHalf(g, tx, ty, false)));
+    }
+    return x;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
 } // namespace
 
 TurnedMapping turnedMapping(ImageView picture, const ColorChain::Straighten& turn) {
@@ -122,9 +176,11 @@ void straightenSpan(ImageView source, const TurnedMapping& mapping, int y, int f
     SourceWalk walk{start.x + int64_t{first} * stepX, start.y + int64_t{first} * stepY, stepX, stepY};
 #if VEXA_PIXEL_PAIRS_AVX2
     const bool wide = avx2Loops() && avx2::usable(source.stride, source.width, source.height);
+    const bool wider = wide && avx512Loops();
 #endif
     for (int x = 0; x < count;) {
 #if VEXA_PIXEL_PAIRS_AVX2
+        if (wider) x = sampleInsideAvx512(source, out, x, count, walk);
         if (wide) x = sampleInsideAvx2(source, out, x, count, walk);
 #endif
         for (const int end = std::min(count, x + 8); x < end; ++x, walk.x += stepX, walk.y += stepY)
@@ -221,6 +277,77 @@ __attribute__((target("avx2"))) int floatInsideAvx2(ImageView source, FloatRow o
 }
 #endif
 
+#if VEXA_PIXEL_PAIRS_AVX512
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#define VEXA_AVX512_INLINE __attribute__((target("avx512f,avx512bw"), always_inline)) inline
+
+// The AVX2 helpers' forms on sixteen pixels: each 128-bit lane holds four
+// pixels as in the AVX2 ones, so no step crosses lanes.
+VEXA_AVX512_INLINE __m512i lowFineWords(__m512i pixels) {
+    return _mm512_unpacklo_epi8(_mm512_setzero_si512(), pixels);
+}
+VEXA_AVX512_INLINE __m512i highFineWords(__m512i pixels) {
+    return _mm512_unpackhi_epi8(_mm512_setzero_si512(), pixels);
+}
+VEXA_AVX512_INLINE __m512i mixFineWords(__m512i a, __m512i b, __m512i t) {
+    return _mm512_add_epi16(_mm512_sub_epi16(a, _mm512_mulhi_epu16(a, t)), _mm512_mulhi_epu16(b, t));
+}
+VEXA_AVX512_INLINE __m512i spreadWeights(__m512i positions, bool first) {
+    const char a = first ? 0 : 8, b = static_cast<char>(a + 1), c = static_cast<char>(a + 4),
+               d = static_cast<char>(a + 5);
+    return _mm512_shuffle_epi8(
+        positions, _mm512_broadcast_i32x4(_mm_setr_epi8(a, b, a, b, a, b, a, b, c, d, c, d, c, d, c, d)));
+}
+VEXA_AVX512_INLINE __m512 lowFloats(__m512i words) {
+    return _mm512_sub_ps(_mm512_castsi512_ps(_mm512_unpacklo_epi16(words, _mm512_set1_epi16(0x4700))),
+                         _mm512_set1_ps(32768));
+}
+VEXA_AVX512_INLINE __m512 highFloats(__m512i words) {
+    return _mm512_sub_ps(_mm512_castsi512_ps(_mm512_unpackhi_epi16(words, _mm512_set1_epi16(0x4700))),
+                         _mm512_set1_ps(32768));
+}
+#undef VEXA_AVX512_INLINE
+
+// floatInsideAvx2's arithmetic sixteen pixels at a time. Stops where a group
+// reads outside the picture or spread wider than 32 pixels, or fewer than
+// sixteen are left, and returns where.
+__attribute__((target("avx512f,avx512bw"))) int floatInsideAvx512(ImageView source, FloatRow out, int x,
+                                                                  int width, SourceWalk& walk) {
+    SourceWalk at = walk;
+    float *const red = out.red, *const green = out.green, *const blue = out.blue, *const alpha = out.alpha;
+    const avx512::Line line =
+        avx512::lineThrough(source.data, source.stride, source.width, source.height, at.stepX, at.stepY);
+    avx512::Group g;
+    for (; x + 16 <= width && avx512::sixteenCorners(line, at.x, at.y, g);
+         x += 16, at.x += 16 * int64_t{at.stepX}, at.y += 16 * int64_t{at.stepY}) {
+        const __m512i lowX = spreadWeights(g.x, true), highX = spreadWeights(g.x, false);
+        const __m512i low =
+            mixFineWords(mixFineWords(lowFineWords(g.topLeft), lowFineWords(g.topRight), lowX),
+                         mixFineWords(lowFineWords(g.bottomLeft), lowFineWords(g.bottomRight), lowX),
+                         spreadWeights(g.y, true));
+        const __m512i high =
+            mixFineWords(mixFineWords(highFineWords(g.topLeft), highFineWords(g.topRight), highX),
+                         mixFineWords(highFineWords(g.bottomLeft), highFineWords(g.bottomRight), highX),
+                         spreadWeights(g.y, false));
+        const __m512i even = _mm512_unpacklo_epi16(low, high), odd = _mm512_unpackhi_epi16(low, high);
+        const __m512i blueGreen = _mm512_unpacklo_epi16(even, odd),
+                      redAlpha = _mm512_unpackhi_epi16(even, odd);
+        _mm512_storeu_ps(blue + x, lowFloats(blueGreen));
+        _mm512_storeu_ps(green + x, highFloats(blueGreen));
+        _mm512_storeu_ps(red + x, lowFloats(redAlpha));
+        _mm512_storeu_ps(alpha + x, highFloats(redAlpha));
+    }
+    walk = at;
+    return x;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
 // One output pixel in float; its four source pixels clamped to the picture.
 inline void floatPixel(ImageView source, int64_t sx, int64_t sy, FloatRow out, int x) {
     const int w = source.width, h = source.height;
@@ -253,9 +380,11 @@ void straightenRow(ImageView source, const TurnedMapping& mapping, int y, float*
     const FloatRow out{red, green, blue, alpha};
 #if VEXA_PIXEL_PAIRS_AVX2
     const bool wide = avx2Loops() && avx2::usable(source.stride, source.width, source.height);
+    const bool wider = wide && avx512Loops();
 #endif
     for (int x = 0; x < w;) {
 #if VEXA_PIXEL_PAIRS_AVX2
+        if (wider) x = floatInsideAvx512(source, out, x, w, walk);
         if (wide) x = floatInsideAvx2(source, out, x, w, walk);
 #endif
         for (const int end = std::min(w, x + 8); x < end; ++x, walk.x += walk.stepX, walk.y += walk.stepY)

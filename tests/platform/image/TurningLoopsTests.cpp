@@ -34,18 +34,27 @@ struct Turn {
 const Turn turns[] = {{2, 1.08}, {-3, 1.1}, {0.4, 1}, {11, 1.2}, {-30, 1}, {95, 1.3}, {4, 0.6}, {-1, 2.5}};
 const int widths[] = {9, 23, 157, 160};
 
+// The widest loops the processor has, the AVX2 ones and the plain ones.
+enum class Loops { widest, avx2, plain };
+
+void prefer(Loops loops) {
+    preferAvx2Loops(loops == Loops::avx2);
+    preferPlainLoops(loops == Loops::plain);
+}
+
 TEST(TurningLoops, TheVectorLoopsStraightenAsThePlainOnes) {
     for (const int width : widths) {
         const Image source = noise(width, 37);
         for (const Turn turn : turns) {
             const ColorChain::Straighten turning{turn.degrees, turn.zoom};
             const TurnedMapping mapping = turnedMapping(view(source), turning);
-            std::vector<float> planes[2][4];
-            Image bytes[2] = {Image(width, 37), Image(width, 37)};
-            for (const bool plain : {false, true}) {
-                preferPlainLoops(plain);
-                straighten(view(source), mutableView(bytes[plain]), turning);
-                auto& p = planes[plain];
+            std::vector<float> planes[3][4];
+            Image bytes[3] = {Image(width, 37), Image(width, 37), Image(width, 37)};
+            for (const Loops loops : {Loops::widest, Loops::avx2, Loops::plain}) {
+                prefer(loops);
+                const auto k = static_cast<size_t>(loops);
+                straighten(view(source), mutableView(bytes[k]), turning);
+                auto& p = planes[k];
                 for (auto& plane : p)
                     plane.resize(static_cast<size_t>(width) * 37);
                 for (int y = 0; y < 37; ++y) {
@@ -54,12 +63,15 @@ TEST(TurningLoops, TheVectorLoopsStraightenAsThePlainOnes) {
                                   p[2].data() + row, p[3].data() + row);
                 }
             }
-            preferPlainLoops(false);
-            const auto where = testing::Message()
-                               << "width " << width << ", " << turn.degrees << "°, zoom " << turn.zoom;
-            EXPECT_EQ(std::memcmp(bytes[0].data(), bytes[1].data(), bytes[0].byteCount()), 0) << where;
-            for (int c = 0; c < 4; ++c)
-                EXPECT_EQ(planes[0][c], planes[1][c]) << where << ", channel " << c;
+            prefer(Loops::widest);
+            for (const Loops loops : {Loops::widest, Loops::avx2}) {
+                const auto k = static_cast<size_t>(loops);
+                const auto where = testing::Message() << "width " << width << ", " << turn.degrees
+                                                      << "°, zoom " << turn.zoom << (k == 0 ? "" : ", AVX2");
+                EXPECT_EQ(std::memcmp(bytes[k].data(), bytes[2].data(), bytes[k].byteCount()), 0) << where;
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_EQ(planes[k][c], planes[2][c]) << where << ", channel " << c;
+            }
         }
     }
 }
