@@ -157,8 +157,8 @@ void exportFigures(int seconds) {
         if (!ours) continue;
         vexa::test::printExportTiming("  export through the sheet:", *ours, frames);
         const double ratio = peer.wall / ours->wall;
-        std::printf("  speed: %.2f× ffmpeg's %s (target at least %.2f×)%s\n", ratio, c.join, c.target,
-                    ratio >= c.target ? "" : "  MISSED");
+        std::printf("  speed: %.2f× ffmpeg's %s (target at least %.2f×)%s; CPU %.2f× its\n", ratio, c.join,
+                    c.target, ratio >= c.target ? "" : "  MISSED", ours->cpu / peer.cpu);
     }
 }
 

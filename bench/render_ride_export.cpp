@@ -5,7 +5,7 @@
 // computer's FIT file (the Edge 500 ride: positions, speed, heart rate, cadence). Ours: the
 // single-ride composition with the cycling widget preset and a framing zoom
 // of 1.2, no colour work, so every frame stays in YUV. Reference: ffmpeg's
-// plain transcode. Targets: 85 % of its speed, CPU a frame at most 1.15 times its.
+// plain transcode. Targets: 90 % of its speed, CPU a frame at most 1.10 times its.
 // Beside it, ffmpeg cropping and scaling the frames as the zoom does: x264
 // works harder on the enlarged picture than on the original, and that share
 // of the difference is the encoder's, not the export's.
