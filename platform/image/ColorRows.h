@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace vexa::image {
@@ -18,10 +19,15 @@ struct RowPixels {
     RowPixels(int width, int margin = 0)
         : r(floats(width)), g(floats(width)), b(floats(width)), a(floats(width)), luma(floats(width)),
           mask(floats(width)), scratch(floats(width + 2 * margin + 2)), grids(floats(3 * width)) {}
-    static std::unique_ptr<float[]> floats(int count) {
-        return std::make_unique_for_overwrite<float[]>(static_cast<size_t>(count));
-    }
-    std::unique_ptr<float[]> r, g, b, a, luma, mask, scratch, grids;
+    // Each array starts on a cache line, so no sixteen-wide load or store
+    // of a step splits across two.
+    static constexpr std::align_val_t lineAlignment{64};
+    struct FreeAligned {
+        void operator()(float* p) const { ::operator delete[](p, lineAlignment); }
+    };
+    using Floats = std::unique_ptr<float[], FreeAligned>;
+    static Floats floats(int count) { return Floats(new (lineAlignment) float[static_cast<size_t>(count)]); }
+    Floats r, g, b, a, luma, mask, scratch, grids;
 };
 
 // The row's luma from its colour, into `out`.
