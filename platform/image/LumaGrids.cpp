@@ -567,7 +567,17 @@ void LumaGrids::reduceTurned(int factor) {
             straightenSpan(picture_, turn, y, x, 1, turned.data());
             return asOpaque(reinterpret_cast<const uint8_t*>(turned.data()), opaque.data(), 1);
         };
+        // The edge pixels read source lines long out of cache, one miss after
+        // another: the next block row's are asked for while this one is turned.
+        const auto fetchEdges = [&](int gy) {
+            for (int y = gy * factor; y < std::min(h_, (gy + 1) * factor); ++y) {
+                fetchTurnedPixel(picture_, turn, y, 0);
+                fetchTurnedPixel(picture_, turn, y, w_ - 1);
+            }
+        };
+        fetchEdges(g0);
         for (int gy = g0; gy < g1; ++gy) {
+            if (gy + 1 < g1) fetchEdges(gy + 1);
             straightenRow(unturned, reducedTurn, gy, reinterpret_cast<uint32_t*>(ringRow(gy) + 4));
             const int y0 = gy * factor, yEnd = std::min(h_, y0 + factor);
             for (const int side : {0, 1}) {
