@@ -38,6 +38,10 @@ void writeLuma(const RowPixels& row, int width, float* out);
 // centre's term first, then each pair of taps from the centre out, added
 // before it is weighed.
 void weightedSum(const float* const* inputs, const float* weights, int taps, float* out, int width);
+// weightedSum of two rows at once, bit for bit: `first` from inputs[0...taps)
+// and `second` from inputs[1...taps], which share all but one tap.
+void weightedSums(const float* const* inputs, const float* weights, int taps, float* first, float* second,
+                  int width);
 
 // Factor by which a blur of `sigma` may be reduced, for a mask whose errors
 // reach the colour `weight` times over (a detail step's amount).
