@@ -319,36 +319,39 @@ void blurBoxes(float* plane, int width, int height, const std::array<int, 3>& bo
         },
         sweptCellsPerBand);
     // Along the rows, all boxes per group of rows while it is in cache, back
-    // into `plane`. Each row is widened by as far as the boxes reach, filled
-    // with its edges, so every box sees the edges repeated without end; a
-    // group past the last row repeats it.
+    // into `plane`, in bands as large as the sweep's for the same reason. Each row is widened by as far as
+    // the boxes reach, filled with its edges, so every box sees the edges repeated without end; a group past
+    // the last row repeats it.
     int reach = 0;
     for (const int radius : radii)
         reach += radius;
     const int wide = width + 2 * reach;
-    forEachRowBand(height, wide, [&](int y0, int y1) {
-        // Written whole before they are read: not cleared first.
-        auto a = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(wide) * lanes);
-        auto b = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(wide) * lanes);
-        std::array<const float*, lanes> in{};
-        std::array<float*, lanes> out{};
-        for (int y = y0; y < y1; y += lanes) {
-            const int rows = std::min(lanes, y1 - y);
-            for (int j = 0; j < lanes; ++j) {
-                // A group past the last row reads and names the last row; only
-                // the group's own rows are written.
-                const size_t row = static_cast<size_t>(y + std::min(j, rows - 1)) * width;
-                in[j] = down + row;
-                out[j] = plane + row;
+    forEachRowBand(
+        height, wide,
+        [&](int y0, int y1) {
+            // Written whole before they are read: not cleared first.
+            auto a = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(wide) * lanes);
+            auto b = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(wide) * lanes);
+            std::array<const float*, lanes> in{};
+            std::array<float*, lanes> out{};
+            for (int y = y0; y < y1; y += lanes) {
+                const int rows = std::min(lanes, y1 - y);
+                for (int j = 0; j < lanes; ++j) {
+                    // A group past the last row reads and names the last row; only
+                    // the group's own rows are written.
+                    const size_t row = static_cast<size_t>(y + std::min(j, rows - 1)) * width;
+                    in[j] = down + row;
+                    out[j] = plane + row;
+                }
+                interleave(in.data(), width, reach, a.get());
+                for (const int radius : radii) {
+                    boxRows(a.get(), b.get(), wide, radius);
+                    std::swap(a, b);
+                }
+                deinterleave(a.get() + static_cast<size_t>(reach) * lanes, width, rows, out.data());
             }
-            interleave(in.data(), width, reach, a.get());
-            for (const int radius : radii) {
-                boxRows(a.get(), b.get(), wide, radius);
-                std::swap(a, b);
-            }
-            deinterleave(a.get() + static_cast<size_t>(reach) * lanes, width, rows, out.data());
-        }
-    });
+        },
+        sweptCellsPerBand);
 }
 
 void applyColorChain(ImageView source, MutableImageView target, const ColorChain& chain,

@@ -128,23 +128,45 @@ __attribute__((target("avx512f"))) int weightedSumLoop512(const float* const* in
     }
     return x;
 }
+
+// weightedSumLoop512's arithmetic for two rows at once, the second's inputs
+// one further on: the pair shares all but one of its taps, so each input
+// is loaded once for both. Returns where fewer than sixteen columns are left.
+__attribute__((target("avx512f"))) int weightedPairLoop512(const float* const* inputs, const float* weights,
+                                                           int taps, float* first, float* second, int width) {
+    const int centre = taps / 2;
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        // The taps next to the pair's pairs from the centre out: inputs
+        // k + 1 and taps − 1 − k before step k.
+        __m512 low = _mm512_loadu_ps(inputs[centre] + x), high = _mm512_loadu_ps(inputs[centre + 1] + x);
+        const __m512 middle = _mm512_set1_ps(weights[centre]);
+        __m512 a = _mm512_mul_ps(middle, low), b = _mm512_mul_ps(middle, high);
+        for (int k = centre - 1; k >= 0; --k) {
+            const __m512 weight = _mm512_set1_ps(weights[k]);
+            const __m512 lower = _mm512_loadu_ps(inputs[k] + x),
+                         higher = _mm512_loadu_ps(inputs[taps - k] + x);
+            a = _mm512_add_ps(a, _mm512_mul_ps(weight, _mm512_add_ps(lower, high)));
+            b = _mm512_add_ps(b, _mm512_mul_ps(weight, _mm512_add_ps(low, higher)));
+            low = lower;
+            high = higher;
+        }
+        _mm512_storeu_ps(first + x, a);
+        _mm512_storeu_ps(second + x, b);
+    }
+    return x;
+}
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
 } // namespace
 #endif
 
-VEXA_VECTOR_CLONES void writeLuma(const RowPixels& row, int width, float* __restrict luma) {
-    const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get();
-    for (int x = 0; x < width; ++x)
-        luma[x] = lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x];
-}
-
-VEXA_VECTOR_CLONES void weightedSum(const float* const* inputs, const float* weights, int taps,
-                                    float* __restrict out, int width) {
-    int first = 0;
+namespace {
+// weightedSum from column `first` on.
+VEXA_VECTOR_CLONES void weightedSumFrom(const float* const* inputs, const float* weights, int taps,
+                                        float* __restrict out, int first, int width) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (avx512Loops()) first = weightedSumLoop512(inputs, weights, taps, out, width);
     if (avx2Loops()) first = weightedSumLoop(inputs, weights, taps, out, first, width);
 #endif
     // One pair of taps at a time over the rest of the row, which stays in cache.
@@ -158,6 +180,31 @@ VEXA_VECTOR_CLONES void weightedSum(const float* const* inputs, const float* wei
         for (int x = first; x < width; ++x)
             out[x] += weight * (a[x] + b[x]);
     }
+}
+} // namespace
+
+VEXA_VECTOR_CLONES void writeLuma(const RowPixels& row, int width, float* __restrict luma) {
+    const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get();
+    for (int x = 0; x < width; ++x)
+        luma[x] = lumaRed * red[x] + lumaGreen * green[x] + lumaBlue * blue[x];
+}
+
+void weightedSum(const float* const* inputs, const float* weights, int taps, float* out, int width) {
+    int first = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx512Loops()) first = weightedSumLoop512(inputs, weights, taps, out, width);
+#endif
+    weightedSumFrom(inputs, weights, taps, out, first, width);
+}
+
+void weightedSums(const float* const* inputs, const float* weights, int taps, float* first, float* second,
+                  int width) {
+    int from = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx512Loops()) from = weightedPairLoop512(inputs, weights, taps, first, second, width);
+#endif
+    weightedSumFrom(inputs, weights, taps, first, from, width);
+    weightedSumFrom(inputs + 1, weights, taps, second, from, width);
 }
 
 template <int factor> int widenAvx2(const float* ring, int cell, int count, float* out, int x, int width) {

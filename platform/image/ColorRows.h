@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace vexa::image {
@@ -18,10 +19,15 @@ struct RowPixels {
     RowPixels(int width, int margin = 0)
         : r(floats(width)), g(floats(width)), b(floats(width)), a(floats(width)), luma(floats(width)),
           mask(floats(width)), scratch(floats(width + 2 * margin + 2)), grids(floats(3 * width)) {}
-    static std::unique_ptr<float[]> floats(int count) {
-        return std::make_unique_for_overwrite<float[]>(static_cast<size_t>(count));
-    }
-    std::unique_ptr<float[]> r, g, b, a, luma, mask, scratch, grids;
+    // Each array starts on a cache line, so no sixteen-wide load or store
+    // of a step splits across two.
+    static constexpr std::align_val_t lineAlignment{64};
+    struct FreeAligned {
+        void operator()(float* p) const { ::operator delete[](p, lineAlignment); }
+    };
+    using Floats = std::unique_ptr<float[], FreeAligned>;
+    static Floats floats(int count) { return Floats(new (lineAlignment) float[static_cast<size_t>(count)]); }
+    Floats r, g, b, a, luma, mask, scratch, grids;
 };
 
 // The row's luma from its colour, into `out`.
@@ -32,6 +38,10 @@ void writeLuma(const RowPixels& row, int width, float* out);
 // centre's term first, then each pair of taps from the centre out, added
 // before it is weighed.
 void weightedSum(const float* const* inputs, const float* weights, int taps, float* out, int width);
+// weightedSum of two rows at once, bit for bit: `first` from inputs[0...taps)
+// and `second` from inputs[1...taps], which share all but one tap.
+void weightedSums(const float* const* inputs, const float* weights, int taps, float* first, float* second,
+                  int width);
 
 // Factor by which a blur of `sigma` may be reduced, for a mask whose errors
 // reach the colour `weight` times over (a detail step's amount).

@@ -65,21 +65,23 @@ void finishWithLocalBlur(const ColorSteps& steps, ImageView picture, MutableImag
                 lumaAcross(steps, picture, y, row, until, kernel, taps, edgeRow(boundary, y));
     });
     forEachRowBand(bands, static_cast<int64_t>(width) * bandRows * 2, [&](int band0, int band1) {
-        // A ring of the rows in reach of the vertical blur, each made `margin`
-        // rows before it is finished and kept whole (its colour and its luma
-        // for the detail step) till then, so the ring stays in cache.
-        const int keptSlots = margin + 1;
+        // A ring of the rows in reach of the vertical blur, each made up to
+        // `margin` + 1 rows before it is finished and kept whole (its colour
+        // and its luma for the detail step) till then, so the ring stays in
+        // cache.
+        const int keptSlots = margin + 2;
         std::vector<RowPixels> kept;
         kept.reserve(keptSlots);
         for (int slot = 0; slot < keptSlots; ++slot)
             kept.emplace_back(width, margin);
-        std::vector<const float*> taps(kernel.size());
+        std::vector<const float*> taps(kernel.size() + 1); // one more for a pair of rows
         for (int band = band0; band < band1; ++band) {
             const int y0 = band * bandRows, y1 = std::min(height, y0 + bandRows);
             const int first = std::max(0, y0 - margin), last = std::min(height, y1 + margin);
-            // The rows' luma blurred across is kept `margin` rows longer, in a
-            // ring of its own kept by the thread for later bands and frames.
-            const int lumaSlots = 2 * margin + 1;
+            // The rows' luma blurred across is kept till the last pair of rows
+            // that reads it, in a ring of its own kept by the thread for later
+            // bands and frames.
+            const int lumaSlots = 2 * margin + 2;
             thread_local std::vector<float> luma;
             luma.resize(std::max(luma.size(), lumaSlots * rowFloats));
             const auto lumaRow = [&](int y) {
@@ -97,17 +99,25 @@ void finishWithLocalBlur(const ColorSteps& steps, ImageView picture, MutableImag
                 lumaAcross(steps, picture, y, keptRow(y), until, kernel, taps, lumaRow(y));
             };
             int made = first;
-            for (int y = y0; y < y1; ++y) {
-                for (; made < std::min(last, y + margin + 1); ++made)
+            // Two rows at a time down the columns, into their masks: they
+            // share all but one row of luma, each loaded once for both.
+            for (int y = y0; y < y1; y += 2) {
+                const int rows = std::min(2, y1 - y);
+                for (; made < std::min(last, y + rows + margin); ++made)
                     makeRow(made);
-                RowPixels& row = keptRow(y);
-                // Down the columns, into the row's mask.
-                float* blurred = row.mask.get();
-                for (size_t k = 0; k < kernel.size(); ++k)
+                for (size_t k = 0; k < taps.size(); ++k)
                     taps[k] = lumaRow(y + static_cast<int>(k) - margin);
-                weightedSum(taps.data(), kernel.data(), static_cast<int>(kernel.size()), blurred, width);
-                if (steps.step(until).kind == StepKind::highlightShadow) steps.toneGains(blurred, width);
-                steps.finish(y, row, until, blurred, target.row(y));
+                const int size = static_cast<int>(kernel.size());
+                if (rows == 2)
+                    weightedSums(taps.data(), kernel.data(), size, keptRow(y).mask.get(),
+                                 keptRow(y + 1).mask.get(), width);
+                else
+                    weightedSum(taps.data(), kernel.data(), size, keptRow(y).mask.get(), width);
+                for (int r = y; r < y + rows; ++r) {
+                    float* blurred = keptRow(r).mask.get();
+                    if (steps.step(until).kind == StepKind::highlightShadow) steps.toneGains(blurred, width);
+                    steps.finish(r, keptRow(r), until, blurred, target.row(r));
+                }
             }
         }
     });

@@ -21,6 +21,12 @@ namespace vexa::image {
 
 namespace {
 
+// The passes over the picture reduced, and over the whole one for the
+// reduction, split into bands of at least this many pixels: a smaller band's
+// work is little beside handing it to another thread (waking it, filling its
+// caches), which the CPU a frame counts in full.
+constexpr int64_t gridPixelsPerBand = 512 * 1024;
+
 // One ring row of luma from the sums of `rows` rows of `width` pixels: the
 // left edge's cell (its first pixel), the cells of `factor` pixels, the right
 // edge's cell (its last pixel).
@@ -280,43 +286,47 @@ bool reduceBlocks(ImageView picture, const TurnedMapping* turn, int factor, std:
     const int rowBytes = w * 4;
     const auto ringRow = [&](int gy) { return out.data() + static_cast<size_t>(gy + 1) * ringBytes; };
     std::atomic<bool> opaqueOnly = true;
-    forEachRowBand(gh, static_cast<int64_t>(w) * factor, [&](int g0, int g1) {
-        // Down each column of a block's rows first (at most 4 × 255 a byte),
-        // then across each block's columns.
-        // Each written before it is read: not cleared first.
-        const auto columns = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(rowBytes));
-        const auto edge = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(rowBytes));
-        const auto opaque = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(w));
-        const auto turned = std::make_unique_for_overwrite<uint32_t[]>(turn ? static_cast<size_t>(w) : 0);
-        const auto row = [&](int y) -> const uint8_t* {
-            if (!turn) return picture.row(y);
-            straightenRow(picture, *turn, y, turned.get());
-            return reinterpret_cast<const uint8_t*>(turned.get());
-        };
-        for (int gy = g0; gy < g1; ++gy) {
-            const int yEnd = std::min(h, (gy + 1) * factor);
-            // Two rows away from the edge lines are averaged in one read.
-            if (!turn && factor == 2 && gy > 0 && yEnd < h &&
-                averageOpaqueRows(picture.row(gy * 2), picture.row(gy * 2 + 1), w, ringRow(gy)))
-                continue;
-            for (int y = gy * factor; y < yEnd; ++y) {
-                const uint8_t* read = row(y);
-                const uint8_t* pixels = asOpaque(read, opaque.get(), static_cast<size_t>(w));
-                if (pixels != read) opaqueOnly.store(false, std::memory_order_relaxed);
-                if (y == gy * factor)
-                    widenBytes(pixels, columns.get(), rowBytes);
-                else
-                    addBytes(pixels, columns.get(), rowBytes);
-                // The first and last rows are the ring beyond them.
-                if (y == 0 || y == h - 1) {
-                    widenBytes(pixels, edge.get(), rowBytes);
-                    if (y == 0) averageAcross(edge.get(), 1, w, factor, ringRow(-1));
-                    if (y == h - 1) averageAcross(edge.get(), 1, w, factor, ringRow(gh));
+    forEachRowBand(
+        gh, static_cast<int64_t>(w) * factor,
+        [&](int g0, int g1) {
+            // Down each column of a block's rows first (at most 4 × 255 a byte),
+            // then across each block's columns.
+            // Each written before it is read: not cleared first.
+            const auto columns = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(rowBytes));
+            const auto edge = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(rowBytes));
+            const auto opaque = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(w));
+            const auto turned = std::make_unique_for_overwrite<uint32_t[]>(turn ? static_cast<size_t>(w) : 0);
+            const auto row = [&](int y) -> const uint8_t* {
+                if (!turn) return picture.row(y);
+                straightenRow(picture, *turn, y, turned.get());
+                return reinterpret_cast<const uint8_t*>(turned.get());
+            };
+            for (int gy = g0; gy < g1; ++gy) {
+                const int yEnd = std::min(h, (gy + 1) * factor);
+                // Two rows away from the edge lines are averaged in one read.
+                if (!turn && factor == 2 && gy > 0 && yEnd < h &&
+                    averageOpaqueRows(picture.row(gy * 2), picture.row(gy * 2 + 1), w, ringRow(gy)))
+                    continue;
+                for (int y = gy * factor; y < yEnd; ++y) {
+                    const uint8_t* read = row(y);
+                    const uint8_t* pixels = asOpaque(read, opaque.get(), static_cast<size_t>(w));
+                    if (pixels != read) opaqueOnly.store(false, std::memory_order_relaxed);
+                    if (y == gy * factor)
+                        widenBytes(pixels, columns.get(), rowBytes);
+                    else
+                        addBytes(pixels, columns.get(), rowBytes);
+                    // The first and last rows are the ring beyond them.
+                    if (y == 0 || y == h - 1) {
+                        widenBytes(pixels, edge.get(), rowBytes);
+                        if (y == 0) averageAcross(edge.get(), 1, w, factor, ringRow(-1));
+                        if (y == h - 1) averageAcross(edge.get(), 1, w, factor, ringRow(gh));
+                    }
                 }
+                averageAcross(columns.get(), static_cast<uint32_t>(yEnd - gy * factor), w, factor,
+                              ringRow(gy));
             }
-            averageAcross(columns.get(), static_cast<uint32_t>(yEnd - gy * factor), w, factor, ringRow(gy));
-        }
-    });
+        },
+        gridPixelsPerBand);
     return opaqueOnly;
 }
 
@@ -398,7 +408,8 @@ void coarsen(const T* in, int width, int height, int factor, int ratio, std::vec
     // `factor` pixels each; the rest are weighed cell by cell.
     const int whole = width / (factor * ratio);
     forEachRowBand(
-        static_cast<int>(rows.spans.size()), static_cast<int64_t>(inStride) * ratio, [&](int r0, int r1) {
+        static_cast<int>(rows.spans.size()), static_cast<int64_t>(inStride) * ratio,
+        [&](int r0, int r1) {
             std::vector<float> sums(inStride);
             for (int r = r0; r < r1; ++r) {
                 T* line = out.data() + static_cast<size_t>(r) * outStride;
@@ -442,7 +453,8 @@ void coarsen(const T* in, int width, int height, int factor, int ratio, std::vec
                         putAverage(sum[k] * scale, line[c * channels + k]);
                 }
             }
-        });
+        },
+        gridPixelsPerBand);
 }
 
 } // namespace
@@ -469,35 +481,42 @@ void LumaGrids::gather(int k) {
         ColorSteps::ReducedRow reducedRow{ringWidth, 0, {}};
         for (int j = 0; j < k; ++j)
             reducedRow.grids[j] = &coarsened(j, f);
-        forEachRowBand(ringHeight, static_cast<int64_t>(ringWidth) * 4, [&](int r0, int r1) {
-            RowPixels row(ringWidth);
-            ColorSteps::ReducedRow at = reducedRow;
-            for (int r = r0; r < r1; ++r) {
-                at.cellRow = r - 1;
-                steps_.decode(small + static_cast<size_t>(r) * ringWidth * 4, ringWidth, row);
-                steps_.advance(at.cellRow, row, 0, until, nullptr, &at);
-                writeLuma(row, ringWidth, blur.ringRow(at.cellRow));
-            }
-        });
-    } else
-        forEachRowBand(blur.gridHeight, static_cast<int64_t>(w_) * f * 4, [&](int g0, int g1) {
-            RowPixels row(w_);
-            std::vector<float> sums(static_cast<size_t>(w_));
-            for (int gy = g0; gy < g1; ++gy) {
-                std::fill(sums.begin(), sums.end(), 0.0f);
-                const int yEnd = std::min(h_, (gy + 1) * f);
-                for (int y = gy * f; y < yEnd; ++y) {
-                    steps_.decodeRow(picture_, y, row);
-                    steps_.advance(y, row, 0, until, nullptr);
-                    writeLuma(row, w_, row.luma.get());
-                    addFloats(row.luma.get(), sums.data(), w_);
-                    // The first and last rows are the ring beyond them.
-                    if (y == 0) averageAcross(row.luma.get(), 1, w_, f, blur.ringRow(-1));
-                    if (y == h_ - 1) averageAcross(row.luma.get(), 1, w_, f, blur.ringRow(blur.gridHeight));
+        forEachRowBand(
+            ringHeight, static_cast<int64_t>(ringWidth) * 4,
+            [&](int r0, int r1) {
+                RowPixels row(ringWidth);
+                ColorSteps::ReducedRow at = reducedRow;
+                for (int r = r0; r < r1; ++r) {
+                    at.cellRow = r - 1;
+                    steps_.decode(small + static_cast<size_t>(r) * ringWidth * 4, ringWidth, row);
+                    steps_.advance(at.cellRow, row, 0, until, nullptr, &at);
+                    writeLuma(row, ringWidth, blur.ringRow(at.cellRow));
                 }
-                averageAcross(sums.data(), yEnd - gy * f, w_, f, blur.ringRow(gy));
-            }
-        });
+            },
+            gridPixelsPerBand);
+    } else
+        forEachRowBand(
+            blur.gridHeight, static_cast<int64_t>(w_) * f * 4,
+            [&](int g0, int g1) {
+                RowPixels row(w_);
+                std::vector<float> sums(static_cast<size_t>(w_));
+                for (int gy = g0; gy < g1; ++gy) {
+                    std::fill(sums.begin(), sums.end(), 0.0f);
+                    const int yEnd = std::min(h_, (gy + 1) * f);
+                    for (int y = gy * f; y < yEnd; ++y) {
+                        steps_.decodeRow(picture_, y, row);
+                        steps_.advance(y, row, 0, until, nullptr);
+                        writeLuma(row, w_, row.luma.get());
+                        addFloats(row.luma.get(), sums.data(), w_);
+                        // The first and last rows are the ring beyond them.
+                        if (y == 0) averageAcross(row.luma.get(), 1, w_, f, blur.ringRow(-1));
+                        if (y == h_ - 1)
+                            averageAcross(row.luma.get(), 1, w_, f, blur.ringRow(blur.gridHeight));
+                    }
+                    averageAcross(sums.data(), yEnd - gy * f, w_, f, blur.ringRow(gy));
+                }
+            },
+            gridPixelsPerBand);
     blurBoxes(blur.grid->data(), ringWidth, ringHeight, reducedBoxRadii(blur.sigma, f), planes_.scratch);
     // The tone mask varies slowly, so its gain is worked out once per cell.
     if (steps_.step(until).kind == StepKind::highlightShadow) steps_.toneGains(blur.grid->data(), cells);
@@ -560,30 +579,43 @@ void LumaGrids::reduceTurned(int factor) {
     };
     const TurnedMapping& turn = *steps_.turn();
     const TurnedMapping reducedTurn = turnedMapping(unturned, *steps_.straighten());
-    forEachRowBand(gh, static_cast<int64_t>(gw) * 4, [&](int g0, int g1) {
-        std::vector<uint32_t> opaque(static_cast<size_t>(w_)), turned(static_cast<size_t>(w_));
-        // The turned picture's first and last pixel of row y, opaque.
-        const auto edgePixel = [&](int y, int x) {
-            straightenSpan(picture_, turn, y, x, 1, turned.data());
-            return asOpaque(reinterpret_cast<const uint8_t*>(turned.data()), opaque.data(), 1);
-        };
-        for (int gy = g0; gy < g1; ++gy) {
-            straightenRow(unturned, reducedTurn, gy, reinterpret_cast<uint32_t*>(ringRow(gy) + 4));
-            const int y0 = gy * factor, yEnd = std::min(h_, y0 + factor);
-            for (const int side : {0, 1}) {
-                std::array<uint32_t, 4> sum{};
-                for (int y = y0; y < yEnd; ++y) {
-                    const uint8_t* p = edgePixel(y, side == 0 ? 0 : w_ - 1);
-                    for (int c = 0; c < 4; ++c)
-                        sum[c] += p[c];
+    forEachRowBand(
+        gh, static_cast<int64_t>(gw) * 4,
+        [&](int g0, int g1) {
+            std::vector<uint32_t> opaque(static_cast<size_t>(w_)), turned(static_cast<size_t>(w_));
+            // The turned picture's first and last pixel of row y, opaque.
+            const auto edgePixel = [&](int y, int x) {
+                straightenSpan(picture_, turn, y, x, 1, turned.data());
+                return asOpaque(reinterpret_cast<const uint8_t*>(turned.data()), opaque.data(), 1);
+            };
+            // The edge pixels read source lines long out of cache, one miss after
+            // another: the next block row's are asked for while this one is turned.
+            const auto fetchEdges = [&](int gy) {
+                for (int y = gy * factor; y < std::min(h_, (gy + 1) * factor); ++y) {
+                    fetchTurnedPixel(picture_, turn, y, 0);
+                    fetchTurnedPixel(picture_, turn, y, w_ - 1);
                 }
-                uint8_t* cell = ringRow(gy) + (side == 0 ? 0 : static_cast<size_t>(gw + 1) * 4);
-                for (int c = 0; c < 4; ++c)
-                    cell[c] = static_cast<uint8_t>((sum[c] + static_cast<uint32_t>(yEnd - y0) / 2) /
-                                                   static_cast<uint32_t>(yEnd - y0));
+            };
+            fetchEdges(g0);
+            for (int gy = g0; gy < g1; ++gy) {
+                if (gy + 1 < g1) fetchEdges(gy + 1);
+                straightenRow(unturned, reducedTurn, gy, reinterpret_cast<uint32_t*>(ringRow(gy) + 4));
+                const int y0 = gy * factor, yEnd = std::min(h_, y0 + factor);
+                for (const int side : {0, 1}) {
+                    std::array<uint32_t, 4> sum{};
+                    for (int y = y0; y < yEnd; ++y) {
+                        const uint8_t* p = edgePixel(y, side == 0 ? 0 : w_ - 1);
+                        for (int c = 0; c < 4; ++c)
+                            sum[c] += p[c];
+                    }
+                    uint8_t* cell = ringRow(gy) + (side == 0 ? 0 : static_cast<size_t>(gw + 1) * 4);
+                    for (int c = 0; c < 4; ++c)
+                        cell[c] = static_cast<uint8_t>((sum[c] + static_cast<uint32_t>(yEnd - y0) / 2) /
+                                                       static_cast<uint32_t>(yEnd - y0));
+                }
             }
-        }
-    });
+        },
+        gridPixelsPerBand);
     // The rings above and below: the turned picture's first and last rows.
     std::vector<uint32_t> opaque(static_cast<size_t>(w_)), turned(static_cast<size_t>(w_));
     std::vector<uint16_t> edge(static_cast<size_t>(w_) * 4);

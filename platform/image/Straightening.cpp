@@ -188,6 +188,16 @@ void straightenSpan(ImageView source, const TurnedMapping& mapping, int y, int f
     }
 }
 
+void fetchTurnedPixel(ImageView source, const TurnedMapping& mapping, int y, int x) {
+    const TurnedMapping::Position start = mapping.rowStart(y);
+    const int64_t sx = start.x + int64_t{x} * static_cast<int32_t>(mapping.step.x);
+    const int64_t sy = start.y + int64_t{x} * static_cast<int32_t>(mapping.step.y);
+    const int fx = static_cast<int>(std::clamp<int64_t>(sx >> 16, 0, source.width - 1));
+    const int fy = static_cast<int>(std::clamp<int64_t>(sy >> 16, 0, source.height - 1));
+    __builtin_prefetch(source.row(fy) + fx * 4);
+    __builtin_prefetch(source.row(std::min(fy + 1, source.height - 1)) + fx * 4);
+}
+
 namespace {
 
 // Row pixel x of the turned picture in float, premultiplied, into the planes.

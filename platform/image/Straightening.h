@@ -20,6 +20,9 @@ void straightenRow(ImageView source, const TurnedMapping& mapping, int y, uint32
 // Pixels first...first + count − 1 of that row.
 void straightenSpan(ImageView source, const TurnedMapping& mapping, int y, int first, int count,
                     uint32_t* out);
+// Asks the cache for the source lines pixel x of turned row y reads, ahead
+// of straightenSpan reading it.
+void fetchTurnedPixel(ImageView source, const TurnedMapping& mapping, int y, int x);
 // Row y of the turned picture, premultiplied, in float, one plane a channel:
 // bilinear weights in 1/65536, each channel kept to 1/256 of a byte.
 void straightenRow(ImageView source, const TurnedMapping& mapping, int y, float* red, float* green,

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -66,27 +67,37 @@ TEST(ColorChain, BlurMatchesTheExactCascadeAtEverySizeOnBothLoops) {
 // The narrow blur's weighted sum gives the same floats to the last bit on
 // each width of loop, at widths that leave columns past every width's groups.
 TEST(ColorChain, WeightedSumsAgreeOnEveryLoop) {
-    const std::vector<float> weights = cascadeKernel(boxRadii(1.5));
-    const int taps = static_cast<int>(weights.size());
-    for (const int width : {5, 63, 200, 1931}) {
-        std::vector<std::vector<float>> rows(static_cast<size_t>(taps));
-        std::vector<const float*> inputs;
-        for (int k = 0; k < taps; ++k) {
-            for (int x = 0; x < width; ++x)
-                rows[k].push_back(static_cast<float>(((k + 3) * 7919 + x * 104729) % 1000) / 999.0f);
-            inputs.push_back(rows[k].data());
+    // Rows of two pairs of taps and more: the pair loop carries taps over.
+    for (const double sigma : {1.5, 3.0}) {
+        const std::vector<float> weights = cascadeKernel(boxRadii(sigma));
+        const int taps = static_cast<int>(weights.size());
+        for (const int width : {5, 63, 200, 1931}) {
+            // One row more than the taps, for the second of a pair.
+            std::vector<std::vector<float>> rows(static_cast<size_t>(taps) + 1);
+            std::vector<const float*> inputs;
+            for (int k = 0; k <= taps; ++k) {
+                for (int x = 0; x < width; ++x)
+                    rows[k].push_back(static_cast<float>(((k + 3) * 7919 + x * 104729) % 1000) / 999.0f);
+                inputs.push_back(rows[k].data());
+            }
+            const auto size = static_cast<size_t>(width);
+            std::vector<float> plain(size), plainNext(size);
+            preferPlainLoops(true);
+            weightedSum(inputs.data(), weights.data(), taps, plain.data(), width);
+            weightedSum(inputs.data() + 1, weights.data(), taps, plainNext.data(), width);
+            preferPlainLoops(false);
+            for (const bool avx2 : {false, true}) {
+                preferAvx2Loops(avx2);
+                std::vector<float> out(size), first(size), second(size);
+                weightedSum(inputs.data(), weights.data(), taps, out.data(), width);
+                weightedSums(inputs.data(), weights.data(), taps, first.data(), second.data(), width);
+                const std::string loop = (avx2 ? "AVX2, " : "") + std::to_string(width);
+                EXPECT_EQ(out, plain) << loop;
+                EXPECT_EQ(first, plain) << loop;
+                EXPECT_EQ(second, plainNext) << loop;
+            }
+            preferAvx2Loops(false);
         }
-        std::vector<float> plain(static_cast<size_t>(width));
-        preferPlainLoops(true);
-        weightedSum(inputs.data(), weights.data(), taps, plain.data(), width);
-        preferPlainLoops(false);
-        for (const bool avx2 : {false, true}) {
-            preferAvx2Loops(avx2);
-            std::vector<float> out(static_cast<size_t>(width));
-            weightedSum(inputs.data(), weights.data(), taps, out.data(), width);
-            EXPECT_EQ(out, plain) << width << (avx2 ? ", AVX2" : "");
-        }
-        preferAvx2Loops(false);
     }
 }
 
