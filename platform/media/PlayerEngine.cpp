@@ -51,10 +51,20 @@ Player::Engine::~Engine() {
     clockThread_.join();
     stopAudio();
     if (pendingSeek_ && pendingSeek_->completion) pendingSeek_->completion(false);
+    std::lock_guard lock(retireMutex_);
+    if (retiring_.joinable()) retiring_.join();
+}
+
+void Player::Engine::retire(std::shared_ptr<ItemState> state) {
+    if (!state) return;
+    std::lock_guard lock(retireMutex_);
+    if (retiring_.joinable()) retiring_.join();
+    retiring_ = std::thread([state = std::move(state)]() mutable { state.reset(); });
 }
 
 void Player::Engine::replaceCurrentItem(std::shared_ptr<const PlayerItem> item) {
     DeferredCalls after;
+    std::shared_ptr<ItemState> replaced;
     {
         std::lock_guard lock(mutex_);
         stopPlaybackLocked(after);
@@ -62,7 +72,7 @@ void Player::Engine::replaceCurrentItem(std::shared_ptr<const PlayerItem> item) 
         supersedeSeekLocked(after);
         shown_.reset();
         clock_.hold(MediaTime::zero());
-        item_.reset();
+        replaced = std::move(item_);
         error_.clear();
         Status status = Status::unknown;
         if (item) {
@@ -98,6 +108,7 @@ void Player::Engine::replaceCurrentItem(std::shared_ptr<const PlayerItem> item) 
     }
     workReady_.notify_all();
     after.run();
+    retire(std::move(replaced));
 }
 
 std::shared_ptr<const PlayerItem> Player::Engine::currentItem() const {

@@ -172,6 +172,13 @@ class Player::Engine {
     std::vector<std::thread> composeThreads_;
     std::thread fetchThread_;
     std::thread clockThread_;
+
+    // A replaced item is let go on a thread of its own: closing its decoders
+    // joins their threads and frees their frames, tens of milliseconds the
+    // caller, often the window's thread, should not wait for.
+    void retire(std::shared_ptr<ItemState> state);
+    std::mutex retireMutex_;
+    std::thread retiring_;
 };
 
 } // namespace vexa::media

@@ -35,10 +35,15 @@ struct LiveCompositor final : Compositor {
         bool gateArmed = false;
         bool gateOpen = true;
         bool holding = false;
+        std::vector<std::thread::id> releasedOn;
     };
     std::shared_ptr<Shared> shared;
 
     explicit LiveCompositor(std::shared_ptr<Shared> s) : shared(std::move(s)) {}
+    ~LiveCompositor() override {
+        std::lock_guard lock(shared->mutex);
+        shared->releasedOn.push_back(std::this_thread::get_id());
+    }
 
     std::shared_ptr<const image::Image> render(const CompositionRequest& request) override {
         {
@@ -486,6 +491,24 @@ TEST(Player, TheClockFollowsTheSoundOutput) {
 
 // Calls from several threads at once (the app's main thread, scrubbing, a rebuild)
 // must neither deadlock nor lose the last seek.
+// Closing a replaced item's decoders takes tens of milliseconds that the caller,
+// the window's thread, must not wait for.
+TEST(Player, AReplacedItemIsLetGoOffTheCallersThread) {
+    Fixture first({1, 25}, 10), second({1, 25}, 10);
+    RecordingSink sink;
+    auto player = std::make_unique<Player>(sink, nullptr);
+    player->replaceCurrentItem(first.item);
+    SeekWaiter waiter;
+    player->seek(MediaTime(3, 25), waiter.completion());
+    ASSERT_EQ(waiter.waitFor(1), std::vector<bool>{true});
+    player->replaceCurrentItem(second.item);
+    player.reset();
+    std::lock_guard lock(first.compositor->mutex);
+    ASSERT_FALSE(first.compositor->releasedOn.empty());
+    for (const std::thread::id thread : first.compositor->releasedOn)
+        EXPECT_NE(thread, std::this_thread::get_id());
+}
+
 TEST(Player, SurvivesConcurrentCommands) {
     Fixture fixture({1, 25}, 30, true);
     RecordingSink sink;
