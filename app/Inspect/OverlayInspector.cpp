@@ -61,31 +61,31 @@ OverlaySections::OverlaySections(AppModel& model, bool compare, QList<RideItem*>
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
-    std::vector<std::function<QWidget*()>> parts{[this] { return makeOutput(); },
-                                                 [this] { return makeWidgets(); }};
+    std::vector<std::function<QWidget*()>> makers{[this] { return makeOutput(); },
+                                                  [this] { return makeWidgets(); }};
     if (!compare_) {
-        parts.emplace_back([this] { return makeRiderData(); });
-        parts.emplace_back([this] {
+        makers.emplace_back([this] { return makeRiderData(); });
+        makers.emplace_back([this] {
             return makeKinds(
                 QStringLiteral("Motion"), OverlayText::motionKinds(),
                 QStringLiteral("From the camera's gravity sensor and accelerometer (GoPro). Lean "
                                "is zeroed to the ride's average, so a crooked mount reads level."));
         });
-        parts.emplace_back([this] { return makeEngine(); });
+        makers.emplace_back([this] { return makeEngine(); });
     }
-    parts.emplace_back([this] {
+    makers.emplace_back([this] {
         return section(QStringLiteral("Style"), nullptr, new StyleSection(model_, compare_), nullptr);
     });
-    parts.emplace_back(
+    makers.emplace_back(
         [this] { return section(QStringLiteral("Logo"), nullptr, new LogoSection(model_), nullptr); });
-    for (size_t i = 0; i < parts.size(); ++i) {
+    for (size_t i = 0; i < makers.size(); ++i) {
         if (i == 0 || !later) {
-            layout->addWidget(parts[i]());
+            layout->addWidget(makers[i]());
             continue;
         }
-        later([self = QPointer(this), layout, part = std::move(parts[i])] {
+        later([self = QPointer(this), layout, make = std::move(makers[i])] {
             if (!self) return;
-            layout->addWidget(part());
+            layout->addWidget(make());
             self->refresh();
         });
     }

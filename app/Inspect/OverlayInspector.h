@@ -29,13 +29,13 @@ class OverlaySections : public QWidget {
     Q_OBJECT
 
   public:
-    // Runs a part on a later turn of the event loop.
+    // Runs the making of a section on a later turn of the event loop.
     using Later = std::function<void(std::function<void()>)>;
 
     // `compare` shows the two-ride set of widgets and no per-ride sections;
     // `rides` are the rides whose engine readings the Engine section reports.
     // Given `later`, only the first section is made at once and each of the
-    // others is one part passed to it, in order.
+    // others is made by a call passed to it, in order.
     OverlaySections(AppModel& model, bool compare, QList<RideItem*> rides, QWidget* parent = nullptr,
                     const Later& later = {});
 

@@ -121,7 +121,7 @@ TimelineInspector::TimelineInspector(AppModel& model, QWidget* parent) : QWidget
             if (ride) rides.append(ride);
         // The overlay's own sections follow, each on a turn of its own.
         overlay_ = new OverlaySections(model_, false, rides, this,
-                                       [this](std::function<void()> part) { later_->add(std::move(part)); });
+                                       [this](std::function<void()> make) { later_->add(std::move(make)); });
         rides_.clear();
         below(overlay_);
     });

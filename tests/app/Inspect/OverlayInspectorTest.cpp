@@ -194,7 +194,7 @@ TEST(OverlayInspector, CompareModeShowsOnlyTheTwoRideSections) {
     EXPECT_NE(labelled<QPushButton>(sections, "Rider B color"), nullptr);
 }
 
-TEST(OverlaySections, MadeInPartsEndsTheSameAsMadeAtOnceAndOutlivedPartsDoNothing) {
+TEST(OverlaySections, MadeSectionBySectionEndsTheSameAsMadeAtOnceAndOutlivedMakersDoNothing) {
     AppModel model;
     const auto texts = [](QWidget& root) {
         QStringList all;
@@ -205,27 +205,27 @@ TEST(OverlaySections, MadeInPartsEndsTheSameAsMadeAtOnceAndOutlivedPartsDoNothin
         return all;
     };
     for (bool compare : {false, true}) {
-        std::vector<std::function<void()>> parts;
+        std::vector<std::function<void()>> makers;
         OverlaySections staged(model, compare, {}, nullptr,
-                               [&](std::function<void()> part) { parts.push_back(std::move(part)); });
+                               [&](std::function<void()> make) { makers.push_back(std::move(make)); });
         EXPECT_NE(labelled<QComboBox>(staged, ""), nullptr); // the first section, the output, is whole
         EXPECT_EQ(staged.findChildren<LogoSection*>().size(), 0u);
-        ASSERT_GE(parts.size(), 3u);
-        // A change made before a part is built shows in it once built.
+        ASSERT_GE(makers.size(), 3u);
+        // A change made before a section is made shows in it once made.
         OverlayConfig overlay = model.overlay();
         overlay.widgets.erase(WidgetKind::timer);
         model.setOverlay(overlay);
-        for (auto& part : parts)
-            part();
+        for (auto& make : makers)
+            make();
         OverlaySections whole(model, compare, {});
         EXPECT_EQ(texts(staged), texts(whole));
     }
-    std::vector<std::function<void()>> parts;
+    std::vector<std::function<void()>> makers;
     auto* outlived = new OverlaySections(
-        model, false, {}, nullptr, [&](std::function<void()> part) { parts.push_back(std::move(part)); });
+        model, false, {}, nullptr, [&](std::function<void()> make) { makers.push_back(std::move(make)); });
     delete outlived;
-    for (auto& part : parts)
-        part();
+    for (auto& make : makers)
+        make();
 }
 
 TEST(SpotMenu, MovesAWidgetShownOrNotAndShowsItsSpot) {
