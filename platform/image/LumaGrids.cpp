@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -26,6 +27,21 @@ namespace {
 // work is little beside handing it to another thread (waking it, filling its
 // caches), which the CPU a frame counts in full.
 constexpr int64_t gridPixelsPerBand = 512 * 1024;
+
+using RowMade = LumaGrids::RowMade;
+
+// A row to decode a grid's rows of up to `width` cells into, one a thread,
+// kept for later runs: they are decoded a row at a time, as the passes that
+// reduce the picture write them.
+RowPixels& gridRow(int width) {
+    thread_local std::unique_ptr<RowPixels> row;
+    thread_local int rowWidth = 0;
+    if (rowWidth < width) {
+        row = std::make_unique<RowPixels>(width);
+        rowWidth = width;
+    }
+    return *row;
+}
 
 // One ring row of luma from the sums of `rows` rows of `width` pixels: the
 // left edge's cell (its first pixel), the cells of `factor` pixels, the right
@@ -276,9 +292,11 @@ const uint8_t* asOpaque(const uint8_t* pixels, uint32_t* buffer, size_t width) {
 
 // `picture` averaged over factor × factor blocks (the last ones cut short by
 // its edges) into `out`, with the ring of its edge lines, opaque in straight
-// colour; turned by `turn` first when it is given. Returns whether every
+// colour; turned by `turn` first when it is given. Each ring row is handed
+// to `made` (when given) as soon as it is written. Returns whether every
 // pixel was opaque.
-bool reduceBlocks(ImageView picture, const TurnedMapping* turn, int factor, std::vector<uint8_t>& out) {
+bool reduceBlocks(ImageView picture, const TurnedMapping* turn, int factor, std::vector<uint8_t>& out,
+                  const RowMade& made) {
     const int w = picture.width, h = picture.height;
     const int gw = (w + factor - 1) / factor, gh = (h + factor - 1) / factor;
     const size_t ringBytes = static_cast<size_t>(gw + 2) * 4;
@@ -301,12 +319,12 @@ bool reduceBlocks(ImageView picture, const TurnedMapping* turn, int factor, std:
                 straightenRow(picture, *turn, y, turned.get());
                 return reinterpret_cast<const uint8_t*>(turned.get());
             };
-            for (int gy = g0; gy < g1; ++gy) {
+            const auto reduce = [&](int gy) {
                 const int yEnd = std::min(h, (gy + 1) * factor);
                 // Two rows away from the edge lines are averaged in one read.
                 if (!turn && factor == 2 && gy > 0 && yEnd < h &&
                     averageOpaqueRows(picture.row(gy * 2), picture.row(gy * 2 + 1), w, ringRow(gy)))
-                    continue;
+                    return;
                 for (int y = gy * factor; y < yEnd; ++y) {
                     const uint8_t* read = row(y);
                     const uint8_t* pixels = asOpaque(read, opaque.get(), static_cast<size_t>(w));
@@ -324,6 +342,14 @@ bool reduceBlocks(ImageView picture, const TurnedMapping* turn, int factor, std:
                 }
                 averageAcross(columns.get(), static_cast<uint32_t>(yEnd - gy * factor), w, factor,
                               ringRow(gy));
+            };
+            for (int gy = g0; gy < g1; ++gy) {
+                reduce(gy);
+                if (!made) continue;
+                // The ring's rows are written with the first and last rows of blocks.
+                if (gy == 0) made(0, ringRow(-1));
+                made(gy + 1, ringRow(gy));
+                if (gy == gh - 1) made(gh + 1, ringRow(gh));
             }
         },
         gridPixelsPerBand);
@@ -398,60 +424,93 @@ VEXA_VECTOR_CLONES void averageWhole(const float* __restrict sums, float scale, 
 // of `channels` values a cell, averaged over blocks of `ratio` × `ratio`
 // cells into `out`, ring included: each cell weighed by the pixels it stands
 // for, so the result is the picture's average over the larger blocks.
-template <typename T, int channels>
-void coarsen(const T* in, int width, int height, int factor, int ratio, std::vector<T>& out) {
-    const CoarserSpans rows(height, factor, ratio), columns(width, factor, ratio);
-    const int across = static_cast<int>(columns.spans.size()) - 2;
-    const size_t inStride = columns.pixels.size() * channels, outStride = columns.spans.size() * channels;
-    out.resize(outStride * rows.spans.size());
-    // Inside the ring, blocks the picture fills have `ratio` cells of
-    // `factor` pixels each; the rest are weighed cell by cell.
-    const int whole = width / (factor * ratio);
-    forEachRowBand(
-        static_cast<int>(rows.spans.size()), static_cast<int64_t>(inStride) * ratio,
-        [&](int r0, int r1) {
-            std::vector<float> sums(inStride);
-            for (int r = r0; r < r1; ++r) {
-                T* line = out.data() + static_cast<size_t>(r) * outStride;
-                const float rowPixels = rows.pixelsOf(r);
-                // Blocks of two whole rows of bytes halved are averaged straight
-                // from them (their float sums are exact, so the bytes are the
-                // same); the sums cover the rest.
-                int done = 0;
+template <typename T, int channels> class Coarsening {
+  public:
+    Coarsening(int width, int height, int factor, int ratio, std::vector<T>& out)
+        : rows_(height, factor, ratio), columns_(width, factor, ratio), factor_(factor), ratio_(ratio),
+          whole_(width / (factor * ratio)), inStride_(columns_.pixels.size() * channels),
+          outStride_(columns_.spans.size() * channels), out_(out) {
+        out.resize(outStride_ * rows_.spans.size());
+    }
+
+    int rows() const { return static_cast<int>(rows_.spans.size()); }
+    // Values in a row of the finer grid.
+    size_t finerStride() const { return inStride_; }
+    // The coarser row that finer ring row `finer` is averaged into.
+    int rowOf(int finer) const {
+        if (finer == 0) return 0;
+        if (finer >= rows_.spans.back()[0]) return rows() - 1;
+        return 1 + (finer - 1) / ratio_;
+    }
+    // How many finer rows coarser row `r` averages.
+    int finerRows(int r) const { return rows_.spans[r][1] - rows_.spans[r][0]; }
+
+    // Coarser row `r` (ring included) from the finer grid `in`; `sums` has
+    // room for finerStride() values.
+    T* row(const T* in, int r, float* sums) const {
+        T* line = out_.data() + static_cast<size_t>(r) * outStride_;
+        const float rowPixels = rows_.pixelsOf(r);
+        // Blocks of two whole rows of bytes halved are averaged straight
+        // from them (their float sums are exact, so the bytes are the
+        // same); the sums cover the rest.
+        int done = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-                if constexpr (std::is_same_v<T, uint8_t> && channels == 4)
-                    if (ratio == 2 && factor == 2 && rowPixels == 4 && avx2Loops()) {
-                        const T* above = in + static_cast<size_t>(rows.spans[r][0]) * inStride + channels;
-                        done = std::max(
-                            0, averageOpaqueRowsAvx2(above, above + inStride, whole, line + channels));
-                    }
+        if constexpr (std::is_same_v<T, uint8_t> && channels == 4)
+            if (ratio_ == 2 && factor_ == 2 && rowPixels == 4 && avx2Loops()) {
+                const T* above = in + static_cast<size_t>(rows_.spans[r][0]) * inStride_ + channels;
+                done = std::max(0, averageOpaqueRowsAvx2(above, above + inStride_, whole_, line + channels));
+            }
 #endif
-                // The ring's column and those past the blocks done.
-                const size_t from = static_cast<size_t>(1 + done * ratio) * channels;
-                std::fill(sums.begin(), sums.begin() + channels, 0.0f);
-                std::fill(sums.begin() + static_cast<std::ptrdiff_t>(from), sums.end(), 0.0f);
-                for (int y = rows.spans[r][0]; y < rows.spans[r][1]; ++y) {
-                    const T* finer = in + static_cast<size_t>(y) * inStride;
-                    addWeighted(finer, rows.pixels[y], sums.data(), channels);
-                    addWeighted(finer + from, rows.pixels[y], sums.data() + from, inStride - from);
-                }
-                const float wholeScale = 1.0f / (rowPixels * static_cast<float>(ratio));
-                float* rest = sums.data() + from;
-                if (ratio == 2)
-                    averageWhole<T, channels, 2>(rest, wholeScale, whole - done,
-                                                 line + (1 + done) * channels);
-                else
-                    averageWhole<T, channels, 4>(rest, wholeScale, whole - done,
-                                                 line + (1 + done) * channels);
-                for (int c = 0; c < across + 2; c = c == 0 ? whole + 1 : c + 1) {
-                    std::array<float, channels> sum{};
-                    for (int x = columns.spans[c][0]; x < columns.spans[c][1]; ++x)
-                        for (int k = 0; k < channels; ++k)
-                            sum[k] += columns.pixels[x] * sums[static_cast<size_t>(x) * channels + k];
-                    const float scale = 1.0f / (rowPixels * columns.pixelsOf(c));
-                    for (int k = 0; k < channels; ++k)
-                        putAverage(sum[k] * scale, line[c * channels + k]);
-                }
+        // The ring's column and those past the blocks done.
+        const size_t from = static_cast<size_t>(1 + done * ratio_) * channels;
+        std::fill(sums, sums + channels, 0.0f);
+        std::fill(sums + from, sums + inStride_, 0.0f);
+        for (int y = rows_.spans[r][0]; y < rows_.spans[r][1]; ++y) {
+            const T* finer = in + static_cast<size_t>(y) * inStride_;
+            addWeighted(finer, rows_.pixels[y], sums, channels);
+            addWeighted(finer + from, rows_.pixels[y], sums + from, inStride_ - from);
+        }
+        const float wholeScale = 1.0f / (rowPixels * static_cast<float>(ratio_));
+        const float* rest = sums + from;
+        if (ratio_ == 2)
+            averageWhole<T, channels, 2>(rest, wholeScale, whole_ - done, line + (1 + done) * channels);
+        else
+            averageWhole<T, channels, 4>(rest, wholeScale, whole_ - done, line + (1 + done) * channels);
+        const int across = static_cast<int>(columns_.spans.size()) - 2;
+        for (int c = 0; c < across + 2; c = c == 0 ? whole_ + 1 : c + 1) {
+            std::array<float, channels> sum{};
+            for (int x = columns_.spans[c][0]; x < columns_.spans[c][1]; ++x)
+                for (int k = 0; k < channels; ++k)
+                    sum[k] += columns_.pixels[x] * sums[static_cast<size_t>(x) * channels + k];
+            const float scale = 1.0f / (rowPixels * columns_.pixelsOf(c));
+            for (int k = 0; k < channels; ++k)
+                putAverage(sum[k] * scale, line[c * channels + k]);
+        }
+        return line;
+    }
+
+  private:
+    CoarserSpans rows_, columns_;
+    int factor_, ratio_;
+    int whole_; // blocks inside the ring the picture fills, of `ratio` cells of `factor` pixels each
+    size_t inStride_, outStride_;
+    std::vector<T>& out_;
+};
+
+// The whole of a Coarsening in row bands; each row, ring included, is handed
+// to `made` (when given) once written.
+template <typename T, int channels>
+void coarsen(const T* in, int width, int height, int factor, int ratio, std::vector<T>& out,
+             const RowMade& made = {}) {
+    const Coarsening<T, channels> coarsening(width, height, factor, ratio, out);
+    forEachRowBand(
+        coarsening.rows(), static_cast<int64_t>(coarsening.finerStride()) * ratio,
+        [&](int r0, int r1) {
+            std::vector<float> sums(coarsening.finerStride());
+            for (int r = r0; r < r1; ++r) {
+                const T* line = coarsening.row(in, r, sums.data());
+                if constexpr (std::is_same_v<T, uint8_t>)
+                    if (made) made(r, line);
             }
         },
         gridPixelsPerBand);
@@ -470,30 +529,35 @@ void LumaGrids::gather(int k) {
     blur.grid = &planes_.grids[k];
     if (blur.grid->size() < cells) blur.grid->resize(cells);
     const size_t until = steps_.stepReading(k);
-    // Earlier blurs reduced less are averaged to this reduction.
-    const bool reduced =
-        f > 1 && std::all_of(steps_.blurs().begin(), steps_.blurs().begin() + k,
-                             [&](const LumaBlur& earlier) { return f % earlier.factor == 0; });
-    if (reduced) {
+    if (runsReduced(k)) {
         // The stages run on the picture reduced by block averages: the
         // mask is blurred far beyond the detail that loses.
-        const uint8_t* small = reducedPicture(f);
         ColorSteps::ReducedRow reducedRow{ringWidth, 0, {}};
         for (int j = 0; j < k; ++j)
             reducedRow.grids[j] = &coarsened(j, f);
-        forEachRowBand(
-            ringHeight, static_cast<int64_t>(ringWidth) * 4,
-            [&](int r0, int r1) {
-                RowPixels row(ringWidth);
-                ColorSteps::ReducedRow at = reducedRow;
-                for (int r = r0; r < r1; ++r) {
-                    at.cellRow = r - 1;
-                    steps_.decode(small + static_cast<size_t>(r) * ringWidth * 4, ringWidth, row);
-                    steps_.advance(at.cellRow, row, 0, until, nullptr, &at);
-                    writeLuma(row, ringWidth, blur.ringRow(at.cellRow));
-                }
-            },
-            gridPixelsPerBand);
+        const RowMade toLuma = [&](int r, const uint8_t* pixels) {
+            RowPixels& row = gridRow(ringWidth);
+            ColorSteps::ReducedRow at = reducedRow;
+            at.cellRow = r - 1;
+            steps_.decode(pixels, ringWidth, row);
+            steps_.advance(at.cellRow, row, 0, until, nullptr, &at);
+            writeLuma(row, ringWidth, blur.ringRow(at.cellRow));
+        };
+        // Rows reduced for this blur become its grid's rows in the same pass,
+        // while they are in cache, rather than in a pass of their own.
+        const uint8_t* made = reducedFactor_ == f   ? planes_.reduced.data()
+                              : coarserFactor_ == f ? planes_.coarser.data()
+                                                    : nullptr;
+        if (made)
+            forEachRowBand(
+                ringHeight, static_cast<int64_t>(ringWidth) * 4,
+                [&](int r0, int r1) {
+                    for (int r = r0; r < r1; ++r)
+                        toLuma(r, made + static_cast<size_t>(r) * ringWidth * 4);
+                },
+                gridPixelsPerBand);
+        else
+            reducePicture(k, toLuma);
     } else
         forEachRowBand(
             blur.gridHeight, static_cast<int64_t>(w_) * f * 4,
@@ -522,26 +586,60 @@ void LumaGrids::gather(int k) {
     if (steps_.step(until).kind == StepKind::highlightShadow) steps_.toneGains(blur.grid->data(), cells);
 }
 
-// The picture averaged over factor × factor blocks (the last ones cut short
-// by its edges) with the ring of its edge lines, opaque in straight colour,
-// made once per run.
-const uint8_t* LumaGrids::reducedPicture(int factor) {
-    if (reducedFactor_ == factor) return reduced_;
+// Whether blur `k` is gathered on the picture reduced by its factor: every
+// earlier blur's factor divides its own, so their grids are averaged to it.
+bool LumaGrids::runsReduced(int k) const {
+    const std::vector<LumaBlur>& blurs = steps_.blurs();
+    const int f = blurs[k].factor;
+    return f > 1 && std::all_of(blurs.begin(), blurs.begin() + k,
+                                [&](const LumaBlur& earlier) { return f % earlier.factor == 0; });
+}
+
+// The picture averaged over blur `k`'s factor × factor blocks (the last ones
+// cut short by its edges) with the ring of its edge lines, opaque in straight
+// colour, made once per run; each ring row handed to `made` once written.
+void LumaGrids::reducePicture(int k, const RowMade& made) {
+    const int factor = steps_.blurs()[k].factor;
     if (reducedFactor_ > 0 && factor % reducedFactor_ == 0) {
         // Averaged further from the smaller blocks, a fraction of the
         // reading, into a buffer of its own so neither changes size between
         // runs.
-        coarsen<uint8_t, 4>(reduced_, w_, h_, reducedFactor_, factor / reducedFactor_, planes_.coarser);
-        reduced_ = planes_.coarser.data();
-    } else {
-        if (steps_.turn())
-            reduceTurned(factor);
-        else
-            reduceBlocks(picture_, nullptr, factor, planes_.reduced);
-        reduced_ = planes_.reduced.data();
+        coarsen<uint8_t, 4>(planes_.reduced.data(), w_, h_, reducedFactor_, factor / reducedFactor_,
+                            planes_.coarser, made);
+        coarserFactor_ = factor;
+        return;
     }
     reducedFactor_ = factor;
-    return reduced_;
+    // A later blur reduced further is averaged from these rows in the same
+    // pass: each of its rows is made by the thread that finishes the last of
+    // the rows it averages, rather than in a pass of its own.
+    const std::vector<LumaBlur>& blurs = steps_.blurs();
+    int later = 0;
+    for (size_t j = k + 1; j < blurs.size() && !later; ++j)
+        if (blurs[j].factor > factor && blurs[j].factor % factor == 0 && runsReduced(static_cast<int>(j)))
+            later = blurs[j].factor;
+    std::optional<Coarsening<uint8_t, 4>> coarsening;
+    std::vector<std::atomic<int>> pending;
+    if (later > 0) {
+        coarsening.emplace(w_, h_, factor, later / factor, planes_.coarser);
+        pending = std::vector<std::atomic<int>>(static_cast<size_t>(coarsening->rows()));
+        for (int r = 0; r < coarsening->rows(); ++r)
+            pending[r].store(coarsening->finerRows(r), std::memory_order_relaxed);
+        coarserFactor_ = later;
+    }
+    const RowMade andCoarser = [&](int r, const uint8_t* pixels) {
+        made(r, pixels);
+        const int coarse = coarsening->rowOf(r);
+        if (pending[coarse].fetch_sub(1, std::memory_order_acq_rel) > 1) return;
+        thread_local std::vector<float> sums;
+        sums.resize(std::max(sums.size(), coarsening->finerStride()));
+        coarsening->row(planes_.reduced.data(), coarse, sums.data());
+    };
+    const RowMade& each = later > 0 ? andCoarser : made;
+    if (steps_.turn())
+        reduceTurned(factor, each);
+    else
+        reduceBlocks(picture_, nullptr, factor, planes_.reduced, each);
 }
 
 // Blur `k`'s grid reduced by `factor`, for steps run on the picture reduced
@@ -564,10 +662,10 @@ const LumaBlur& LumaGrids::coarsened(int k, int factor) {
 // taken from the turned picture's own edge lines. Where pixels are not all
 // opaque, averaging straight colour before turning would weigh clear pixels
 // as the turned picture does not, so such a picture is turned first.
-void LumaGrids::reduceTurned(int factor) {
+void LumaGrids::reduceTurned(int factor, const RowMade& made) {
     const int gw = (w_ + factor - 1) / factor, gh = (h_ + factor - 1) / factor;
-    if (!reduceBlocks(picture_, nullptr, factor, planes_.unturned)) {
-        reduceBlocks(picture_, &*steps_.turn(), factor, planes_.reduced);
+    if (!reduceBlocks(picture_, nullptr, factor, planes_.unturned, {})) {
+        reduceBlocks(picture_, &*steps_.turn(), factor, planes_.reduced, made);
         return;
     }
     const size_t ringBytes = static_cast<size_t>(gw + 2) * 4;
@@ -613,6 +711,7 @@ void LumaGrids::reduceTurned(int factor) {
                         cell[c] = static_cast<uint8_t>((sum[c] + static_cast<uint32_t>(yEnd - y0) / 2) /
                                                        static_cast<uint32_t>(yEnd - y0));
                 }
+                if (made) made(gy + 1, ringRow(gy));
             }
         },
         gridPixelsPerBand);
@@ -624,6 +723,7 @@ void LumaGrids::reduceTurned(int factor) {
         widenBytes(asOpaque(reinterpret_cast<const uint8_t*>(turned.data()), opaque.data(), opaque.size()),
                    edge.data(), w_ * 4);
         averageAcross(edge.data(), 1, w_, factor, ringRow(gy));
+        if (made) made(gy + 1, ringRow(gy));
     }
 }
 

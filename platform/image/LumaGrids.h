@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace vexa::image {
 
@@ -21,17 +22,22 @@ class LumaGrids {
     // Fills the grid of blur `k` from the luma before the step that reads it.
     void gather(int k);
 
+    // Called with the index of a row of the reduced picture, ring included
+    // (0 is the ring above), and its pixels, once they are written.
+    using RowMade = std::function<void(int ringRow, const uint8_t* pixels)>;
+
   private:
-    const uint8_t* reducedPicture(int factor);
-    void reduceTurned(int factor);
+    bool runsReduced(int k) const;
+    void reducePicture(int k, const RowMade& made);
+    void reduceTurned(int factor, const RowMade& made);
     const LumaBlur& coarsened(int k, int factor);
 
     ColorSteps& steps_;
     ImageView picture_;
     int w_, h_;
     ColorChainBuffers::Planes& planes_;
-    int reducedFactor_ = 0;             // of reduced_ in this run
-    const uint8_t* reduced_ = nullptr;  // planes_.reduced, or planes_.coarser averaged from it
+    int reducedFactor_ = 0;             // of planes_.reduced in this run
+    int coarserFactor_ = 0;             // of planes_.coarser, averaged from it
     std::array<LumaBlur, 3> coarsened_; // earlier grids averaged to a later blur's reduction
 };
 
