@@ -144,13 +144,19 @@ __attribute__((target("avx2"))) size_t opaqueRunAvx2(const uint8_t* pixels, size
 
 // averagePairsAvx2's arithmetic for 2 × 2 blocks straight from two rows of
 // bytes, four blocks at a time. Returns the blocks done, or −1 where a pixel
-// is not opaque.
+// is not opaque. Where `fetchAhead` is not 0, the lines that many bytes
+// further on are asked for as each line is read.
 __attribute__((target("avx2"))) int averageOpaqueRowsAvx2(const uint8_t* above, const uint8_t* below,
-                                                          int cells, uint8_t* out) {
+                                                          int cells, uint8_t* out,
+                                                          std::ptrdiff_t fetchAhead = 0) {
     const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
     __m256i alphas = _mm256_set1_epi8(-1);
     int cell = 0;
     for (; cell + 4 <= cells; cell += 4) {
+        if (fetchAhead != 0 && cell % 8 == 0) {
+            __builtin_prefetch(above + cell * 8 + fetchAhead);
+            __builtin_prefetch(below + cell * 8 + fetchAhead);
+        }
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + cell * 8));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + cell * 8));
         alphas = _mm256_and_si256(alphas, _mm256_and_si256(a, b));
@@ -223,12 +229,14 @@ void averageAcross(const uint16_t* sums, uint32_t rows, int width, int factor, u
 // averageAcross's ring row for two opaque rows inside the picture reduced by
 // 2, each block averaged straight from the rows' bytes rather than from their
 // sums; false, with `out` unfinished, where a pixel is not opaque (asOpaque
-// would change it) or the loops are plain.
-bool averageOpaqueRows(const uint8_t* above, const uint8_t* below, int width, uint8_t* out) {
+// would change it) or the loops are plain. `fetchAhead` as for
+// averageOpaqueRowsAvx2.
+bool averageOpaqueRows(const uint8_t* above, const uint8_t* below, int width, uint8_t* out,
+                       std::ptrdiff_t fetchAhead) {
     const int whole = width / 2;
     int cell = -1;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (avx2Loops()) cell = averageOpaqueRowsAvx2(above, below, whole, out + 4);
+    if (avx2Loops()) cell = averageOpaqueRowsAvx2(above, below, whole, out + 4, fetchAhead);
 #endif
     if (cell < 0) return false;
     for (int x = cell * 2; x < width; ++x)
@@ -321,9 +329,12 @@ bool reduceBlocks(ImageView picture, const TurnedMapping* turn, int factor, std:
             };
             const auto reduce = [&](int gy) {
                 const int yEnd = std::min(h, (gy + 1) * factor);
-                // Two rows away from the edge lines are averaged in one read.
+                // Two rows away from the edge lines are averaged in one read. It is
+                // the first read of the picture, so the next two rows are fetched
+                // meanwhile: the processor alone did not ask for them early enough.
                 if (!turn && factor == 2 && gy > 0 && yEnd < h &&
-                    averageOpaqueRows(picture.row(gy * 2), picture.row(gy * 2 + 1), w, ringRow(gy)))
+                    averageOpaqueRows(picture.row(gy * 2), picture.row(gy * 2 + 1), w, ringRow(gy),
+                                      gy * 2 + 3 < h ? 2 * picture.stride : 0))
                     return;
                 for (int y = gy * factor; y < yEnd; ++y) {
                     const uint8_t* read = row(y);
