@@ -458,6 +458,68 @@ TEST(ColorChain, APictureReducedByFourHoldsItsBlockMeansAndEdgeLines) {
     preferPlainLoops(false);
 }
 
+// The picture reduced by 4 for a later blur is averaged from the one reduced
+// by 2 as its rows are made, in bands: each cell is the mean of the finer
+// cells it covers, weighed by the pixels they stand for, ring included,
+// whether the picture is turned or not and opaque or not.
+TEST(ColorChain, APictureReducedByFourAveragesTheOneReducedByTwoAsItIsMade) {
+    ColorChain flat;
+    flat.highlightShadow = ColorChain::HighlightShadow{0.8, 0.3, 10.8};
+    flat.unsharpMask = ColorChain::UnsharpMask{27, 0.5};
+    ColorChain turned = flat;
+    turned.straighten = ColorChain::Straighten{2, 1.08};
+    // The larger is reduced in more than one band; both have an odd number of cells reduced by 2.
+    for (const auto& [w, h] : {std::pair{1502, 842}, std::pair{61, 35}})
+        for (const bool clear : {false, true}) {
+            Image picture(w, h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    uint8_t* p = picture.row(y) + x * 4;
+                    const int alpha = clear && (x / 3 + y / 5) % 4 == 0 ? (x * 7 + y * 3) % 256 : 255;
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = static_cast<uint8_t>((x * 37 + y * 101 + c * 53 + x * y) % 256 * alpha / 255);
+                    p[3] = static_cast<uint8_t>(alpha);
+                }
+            const int finerWidth = (w + 1) / 2, finerHeight = (h + 1) / 2;
+            const int across = (w + 3) / 4 + 2, down = (h + 3) / 4 + 2;
+            // Finer ring indices under coarser ring index i, and the pixels one stands for.
+            const auto under = [](int i, int count, int finer) {
+                if (i == 0) return std::pair{0, 1};
+                if (i == count - 1) return std::pair{finer + 1, finer + 2};
+                return std::pair{1 + (i - 1) * 2, std::min(finer + 1, 1 + i * 2)};
+            };
+            const auto pixels = [](int j, int finer, int extent) {
+                return j == 0 || j == finer + 1 ? 1 : std::min(2, extent - (j - 1) * 2);
+            };
+            for (const ColorChain& chain : {flat, turned}) {
+                ColorChainBuffers buffers;
+                Image out(w, h);
+                applyColorChain(view(picture), mutableView(out), chain, buffers);
+                const auto& planes = buffers.planes();
+                ASSERT_EQ(planes.coarser.size(), static_cast<size_t>(across) * down * 4);
+                const size_t finerStride = static_cast<size_t>(finerWidth + 2) * 4;
+                ASSERT_GE(planes.reduced.size(), finerStride * (finerHeight + 2));
+                for (int r = 0; r < down; ++r)
+                    for (int k = 0; k < across; ++k)
+                        for (int c = 0; c < 4; ++c) {
+                            const auto [y0, y1] = under(r, down, finerHeight);
+                            const auto [x0, x1] = under(k, across, finerWidth);
+                            double sum = 0, weight = 0;
+                            for (int y = y0; y < y1; ++y)
+                                for (int x = x0; x < x1; ++x) {
+                                    const int share = pixels(y, finerHeight, h) * pixels(x, finerWidth, w);
+                                    sum += share * planes.reduced[y * finerStride + x * 4 + c];
+                                    weight += share;
+                                }
+                            ASSERT_NEAR(planes.coarser[(static_cast<size_t>(r) * across + k) * 4 + c],
+                                        sum / weight, 0.51)
+                                << w << "x" << h << (clear ? " with clear pixels" : "")
+                                << (chain.straighten ? ", turned" : "") << ", cell " << k << ", " << r;
+                        }
+            }
+        }
+}
+
 TEST(ColorChain, AWidenedGridRowMixesTheCellsAroundEachPixel) {
     expectWidenedRowsMixTheCellsAroundEachPixel<2>();
     expectWidenedRowsMixTheCellsAroundEachPixel<4>();
