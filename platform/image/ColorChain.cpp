@@ -10,6 +10,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -235,10 +236,12 @@ VEXA_VECTOR_CLONES void slideDown(float* __restrict sum, const float* add, const
 // The boxes of `radii` one after another down the columns [x0, x1) of a plane
 // with its edges repeated without end, in one sweep: each box keeps a
 // running sum and a ring of the rows the next box still reads, so the plane
-// is read once and `out` (of the plane's size) written once, and each column
-// comes out the same however the columns are split.
+// is read once and `out` written once, and each column comes out the same
+// however the columns are split. Row y of `out` is its row y & `outRows`
+// (all of the plane's rows, or a ring of a power of two of them), and
+// `madeRow` (when given) hears of each as it is made.
 void boxesDown(const float* plane, int width, int height, int x0, int x1, const std::vector<int>& radii,
-               float* out) {
+               float* out, int outRows = -1, const std::function<void(int y)>& madeRow = {}) {
     const int boxes = static_cast<int>(radii.size()), count = x1 - x0;
     const size_t rowFloats = static_cast<size_t>(count);
     // Box i makes rows [−after[i], height + after[i]): those the boxes after it reach.
@@ -274,9 +277,10 @@ void boxesDown(const float* plane, int width, int height, int x0, int x1, const 
             if (y < -after[i]) continue;
             const float scale = 1.0f / static_cast<float>(2 * radius + 1);
             float* sum = sums[i];
-            float* made = i + 1 < boxes ? ringRow(i, y) : out + static_cast<size_t>(y) * width + x0;
+            float* made = i + 1 < boxes ? ringRow(i, y) : out + static_cast<size_t>(y & outRows) * width + x0;
             if (y > -after[i]) {
                 slideDown(sum, input(i, y + radius), input(i, y - radius - 1), scale, made, count);
+                if (i + 1 == boxes && madeRow) madeRow(y);
                 continue;
             }
             std::fill(sum, sum + count, 0.0f);
@@ -287,6 +291,7 @@ void boxesDown(const float* plane, int width, int height, int x0, int x1, const 
             }
             for (int x = 0; x < count; ++x)
                 made[x] = sum[x] * scale;
+            if (i + 1 == boxes && madeRow) madeRow(y);
         }
 }
 
@@ -307,49 +312,72 @@ void blurBoxes(float* plane, int width, int height, const std::array<int, 3>& bo
     // on memory: split among threads below half a million cells a band, it
     // costs more in caches handing the plane between them than it saves.
     const size_t cells = static_cast<size_t>(width) * height;
-    scratch.resize(std::max(scratch.size(), cells));
-    float* down = scratch.data();
     constexpr int stripWidth = 256;
     constexpr int64_t sweptCellsPerBand = 512 * 1024;
     const int strips = (width + stripWidth - 1) / stripWidth;
+    // Along the rows, all boxes per group of rows while it is in cache, back
+    // into `plane`. Each row is widened by as far as the boxes reach, filled
+    // with its edges, so every box sees the edges repeated without end; a
+    // group past the last row repeats it.
+    int reach = 0;
+    for (const int radius : radii)
+        reach += radius;
+    const int wide = width + 2 * reach;
+    float* down = nullptr;
+    struct Across {
+        // Written whole before they are read: not cleared first.
+        std::unique_ptr<float[]> a, b;
+        explicit Across(int wide)
+            : a(std::make_unique_for_overwrite<float[]>(static_cast<size_t>(wide) * lanes)),
+              b(std::make_unique_for_overwrite<float[]>(static_cast<size_t>(wide) * lanes)) {}
+    };
+    // Rows [y, y + rows), read from row y & `downRows` of `down` on.
+    const auto blurAcross = [&](int y, int rows, int downRows, Across& buffers) {
+        std::array<const float*, lanes> in{};
+        std::array<float*, lanes> out{};
+        for (int j = 0; j < lanes; ++j) {
+            // A group past the last row reads and names the last row; only
+            // the group's own rows are written.
+            const int row = y + std::min(j, rows - 1);
+            in[j] = down + static_cast<size_t>(row & downRows) * width;
+            out[j] = plane + static_cast<size_t>(row) * width;
+        }
+        interleave(in.data(), width, reach, buffers.a.get());
+        for (const int radius : radii) {
+            boxRows(buffers.a.get(), buffers.b.get(), wide, radius);
+            std::swap(buffers.a, buffers.b);
+        }
+        deinterleave(buffers.a.get() + static_cast<size_t>(reach) * lanes, width, rows, out.data());
+    };
+    // A plane swept in one band is blurred along each group of rows as the
+    // sweep finishes it, from a ring of a group's rows that stays in cache,
+    // into rows of the plane the sweep no longer reads: the first box has
+    // moved past them once the later boxes reach further than it.
+    const int later = reach - radii.front();
+    const bool asSwept = static_cast<int64_t>(cells) < 2 * sweptCellsPerBand && later > radii.front();
+    scratch.resize(std::max(scratch.size(), asSwept ? static_cast<size_t>(width) * lanes : cells));
+    down = scratch.data();
+    if (asSwept) {
+        Across buffers(wide);
+        boxesDown(plane, width, height, 0, width, radii, down, lanes - 1, [&](int y) {
+            if ((y + 1) % lanes == 0 || y == height - 1)
+                blurAcross(y / lanes * lanes, y % lanes + 1, lanes - 1, buffers);
+        });
+        return;
+    }
     forEachRowBand(
         strips, static_cast<int64_t>(stripWidth) * height,
         [&](int s0, int s1) {
             boxesDown(plane, width, height, s0 * stripWidth, std::min(width, s1 * stripWidth), radii, down);
         },
         sweptCellsPerBand);
-    // Along the rows, all boxes per group of rows while it is in cache, back
-    // into `plane`, in bands as large as the sweep's for the same reason. Each row is widened by as far as
-    // the boxes reach, filled with its edges, so every box sees the edges repeated without end; a group past
-    // the last row repeats it.
-    int reach = 0;
-    for (const int radius : radii)
-        reach += radius;
-    const int wide = width + 2 * reach;
+    // In bands as large as the sweep's for the same reason.
     forEachRowBand(
         height, wide,
         [&](int y0, int y1) {
-            // Written whole before they are read: not cleared first.
-            auto a = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(wide) * lanes);
-            auto b = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(wide) * lanes);
-            std::array<const float*, lanes> in{};
-            std::array<float*, lanes> out{};
-            for (int y = y0; y < y1; y += lanes) {
-                const int rows = std::min(lanes, y1 - y);
-                for (int j = 0; j < lanes; ++j) {
-                    // A group past the last row reads and names the last row; only
-                    // the group's own rows are written.
-                    const size_t row = static_cast<size_t>(y + std::min(j, rows - 1)) * width;
-                    in[j] = down + row;
-                    out[j] = plane + row;
-                }
-                interleave(in.data(), width, reach, a.get());
-                for (const int radius : radii) {
-                    boxRows(a.get(), b.get(), wide, radius);
-                    std::swap(a, b);
-                }
-                deinterleave(a.get() + static_cast<size_t>(reach) * lanes, width, rows, out.data());
-            }
+            Across buffers(wide);
+            for (int y = y0; y < y1; y += lanes)
+                blurAcross(y, std::min(lanes, y1 - y), -1, buffers);
         },
         sweptCellsPerBand);
 }

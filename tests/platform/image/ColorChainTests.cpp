@@ -42,11 +42,13 @@ TEST(ColorChain, BlurKeepsAConstantAndSpreadsAPointLikeAGaussian) {
 
 TEST(ColorChain, BlurMatchesTheExactCascadeAtEverySizeOnBothLoops) {
     // Sizes that leave columns past the last strip and group of eight,
-    // rows past the last group of rows, and planes narrower than the boxes.
+    // rows past the last group of rows, and planes narrower than the boxes;
+    // the last is large enough to be blurred in bands rather than as it is swept.
     const struct {
         int width, height;
         double sigma;
-    } cases[] = {{1, 1, 2}, {5, 3, 4}, {131, 9, 1.5}, {300, 70, 5.4}, {257, 41, 13.5}, {20, 300, 9}};
+    } cases[] = {{1, 1, 2},       {5, 3, 4},    {131, 9, 1.5},  {300, 70, 5.4},
+                 {257, 41, 13.5}, {20, 300, 9}, {1030, 1021, 4}};
     for (const bool plain : {false, true}) {
         preferPlainLoops(plain);
         for (const auto& c : cases) {
