@@ -340,6 +340,72 @@ straightAvx512(RowPixels& row, int x, int width, bool linear,
 #pragma GCC diagnostic pop
 #endif
 
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// tableChannel's constants for sixteen bytes at a time.
+struct TableChannelSixteen {
+    const float* table;
+    int fromByte;
+    __m512 perByte, offset;
+    __m512i from;
+};
+
+VEXA_AVX512_INLINE TableChannelSixteen tableChannelSixteen(const std::array<float, 256>& table,
+                                                           const LinearLightLine& line) {
+    return {table.data(), line.fromByte, _mm512_set1_ps(line.perByte), _mm512_set1_ps(line.offset),
+            _mm512_set1_epi32(line.fromByte)};
+}
+
+// throughTable's arithmetic on sixteen bytes of one channel: the entries
+// below the line are read for every group where a permute picks them.
+VEXA_AVX512_INLINE __m512 throughTableSixteen(__m512i bytes, const TableChannelSixteen& channel) {
+    const __m512 line =
+        _mm512_add_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(bytes), channel.perByte), channel.offset);
+    const __mmask16 below = _mm512_cmpgt_epi32_mask(channel.from, bytes);
+    if (channel.fromByte > 30 && below == 0) return line;
+    return _mm512_mask_blend_ps(below, line, tableEntries(channel.table, bytes, channel.fromByte));
+}
+
+// decodeOpaqueAvx2's arithmetic sixteen pixels at a time.
+template <bool folded>
+__attribute__((target("avx512f,avx512bw"))) int
+decodeOpaqueAvx512(const uint8_t* p, int x, int width, RowPixels& row,
+                   const std::array<std::array<float, 256>, 3>& tables,
+                   const std::array<LinearLightLine, 3>& lines) {
+    const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xff000000u)), low = _mm512_set1_epi32(0xff);
+    const __m512 full = _mm512_set1_ps(255), scale = _mm512_set1_ps(perByte);
+    float* __restrict red = row.r.get();
+    float* __restrict green = row.g.get();
+    float* __restrict blue = row.b.get();
+    float* __restrict alpha = row.a.get();
+    const TableChannelSixteen r = tableChannelSixteen(tables[0], lines[0]),
+                              g = tableChannelSixteen(tables[1], lines[1]),
+                              b = tableChannelSixteen(tables[2], lines[2]);
+    for (; x + 16 <= width; x += 16) {
+        const __m512i pixels = _mm512_loadu_si512(p + x * 4);
+        if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(pixels, opaque), opaque) != 0xffff) break;
+        const __m512i blueBytes = _mm512_and_si512(pixels, low),
+                      greenBytes = _mm512_and_si512(_mm512_srli_epi32(pixels, 8), low),
+                      redBytes = _mm512_and_si512(_mm512_srli_epi32(pixels, 16), low);
+        if constexpr (!folded) {
+            _mm512_storeu_ps(blue + x, _mm512_mul_ps(_mm512_cvtepi32_ps(blueBytes), scale));
+            _mm512_storeu_ps(green + x, _mm512_mul_ps(_mm512_cvtepi32_ps(greenBytes), scale));
+            _mm512_storeu_ps(red + x, _mm512_mul_ps(_mm512_cvtepi32_ps(redBytes), scale));
+        } else {
+            _mm512_storeu_ps(blue + x, throughTableSixteen(blueBytes, b));
+            _mm512_storeu_ps(green + x, throughTableSixteen(greenBytes, g));
+            _mm512_storeu_ps(red + x, throughTableSixteen(redBytes, r));
+        }
+        _mm512_storeu_ps(alpha + x, full);
+    }
+    return x;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 } // namespace
 #endif
 
@@ -367,12 +433,15 @@ void readBetween(const std::array<float, 256>& table, const LinearLightLine& lin
 void ColorSteps::decode(const uint8_t* p, int width, RowPixels& row) const {
     float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
 #if defined(__x86_64__) && defined(__GNUC__)
-    const bool wide = avx2Loops();
+    const bool wide = avx2Loops(), widest = avx512Loops();
 #endif
     for (int x = 0; x < width; ++x) {
 #if defined(__x86_64__) && defined(__GNUC__)
-        // Runs of opaque pixels eight at a time; the others one by one below.
+        // Runs of opaque pixels sixteen or eight at a time; the others one by one below.
         if (wide && (x & 7) == 0) {
+            if (widest)
+                x = (linear_ ? decodeOpaqueAvx512<true> : decodeOpaqueAvx512<false>)(p, x, width, row,
+                                                                                     decode_, linearLines_);
             x = (linear_ ? decodeOpaqueAvx2<true> : decodeOpaqueAvx2<false>)(p, x, width, row, decode_,
                                                                              linearLines_);
             if (x == width) break;

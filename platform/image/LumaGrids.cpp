@@ -142,16 +142,57 @@ __attribute__((target("avx2"))) size_t opaqueRunAvx2(const uint8_t* pixels, size
     return x;
 }
 
+// GCC 12's AVX-512 intrinsics pass an unset "undefined" vector to the masked
+// forms they are built on, and it warns of that vector (its bug 105593).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// The same blocks eight at a time: each 128-bit lane averages two as the
+// AVX2 loop does, and their words narrowed to bytes come out in order.
+// Returns the blocks done, or −1 where a pixel is not opaque; `fetchAhead`
+// as for averageOpaqueRowsAvx2.
+__attribute__((target("avx512f,avx512bw"))) int averageOpaqueRowsAvx512(const uint8_t* above,
+                                                                        const uint8_t* below, int cells,
+                                                                        uint8_t* out,
+                                                                        std::ptrdiff_t fetchAhead) {
+    const __m512i zero = _mm512_setzero_si512(), two = _mm512_set1_epi16(2);
+    __m512i alphas = _mm512_set1_epi8(-1);
+    int cell = 0;
+    for (; cell + 8 <= cells; cell += 8) {
+        if (fetchAhead != 0) {
+            __builtin_prefetch(above + cell * 8 + fetchAhead);
+            __builtin_prefetch(below + cell * 8 + fetchAhead);
+        }
+        const __m512i a = _mm512_loadu_si512(above + cell * 8), b = _mm512_loadu_si512(below + cell * 8);
+        alphas = _mm512_and_si512(alphas, _mm512_and_si512(a, b));
+        const __m512i low = _mm512_add_epi16(_mm512_unpacklo_epi8(a, zero), _mm512_unpacklo_epi8(b, zero));
+        const __m512i high = _mm512_add_epi16(_mm512_unpackhi_epi8(a, zero), _mm512_unpackhi_epi8(b, zero));
+        const __m512i sums =
+            _mm512_add_epi16(_mm512_unpacklo_epi64(low, high), _mm512_unpackhi_epi64(low, high));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + cell * 4),
+                            _mm512_cvtepi16_epi8(_mm512_srli_epi16(_mm512_add_epi16(sums, two), 2)));
+    }
+    const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+    if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(alphas, opaque), opaque) != 0xffff) return -1;
+    return cell;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 // averagePairsAvx2's arithmetic for 2 × 2 blocks straight from two rows of
-// bytes, four blocks at a time. Returns the blocks done, or −1 where a pixel
-// is not opaque. Where `fetchAhead` is not 0, the lines that many bytes
-// further on are asked for as each line is read.
+// bytes, four blocks at a time (eight first where the AVX-512 loops run).
+// Returns the blocks done, or −1 where a pixel is not opaque. Where
+// `fetchAhead` is not 0, the lines that many bytes further on are asked for
+// as each line is read.
 __attribute__((target("avx2"))) int averageOpaqueRowsAvx2(const uint8_t* above, const uint8_t* below,
                                                           int cells, uint8_t* out,
                                                           std::ptrdiff_t fetchAhead = 0) {
     const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
     __m256i alphas = _mm256_set1_epi8(-1);
-    int cell = 0;
+    int cell = avx512Loops() ? averageOpaqueRowsAvx512(above, below, cells, out, fetchAhead) : 0;
+    if (cell < 0) return -1;
     for (; cell + 4 <= cells; cell += 4) {
         if (fetchAhead != 0 && cell % 8 == 0) {
             __builtin_prefetch(above + cell * 8 + fetchAhead);

@@ -313,7 +313,7 @@ TEST(ColorChain, AKeptVignetteMirrorsIntoEveryQuarter) {
 // The widest loops the processor has, the AVX2 ones and the plain ones give
 // the same bytes for every stage but the curve (read by eighths on the vector
 // loops and from a table on the plain ones): turned or not, through the
-// linear-light tables, on a real frame, on saturated hues fading to clear and
+// linear-light tables or not, on a real frame, on saturated hues fading to clear and
 // at widths with pixels past the last group of eight or sixteen.
 TEST(ColorChain, EveryLoopGivesTheSameBytesForEveryStageButTheCurve) {
     const auto everyStage = [](double w, double h) {
@@ -342,6 +342,11 @@ TEST(ColorChain, EveryLoopGivesTheSameBytesForEveryStageButTheCurve) {
             ColorChain darkened = turned, farDarker = turned;
             darkened.linearLight = ColorChain::LinearLight{-0.6, ColorChain::WhitePoint{3000, -60}, {}};
             farDarker.linearLight = ColorChain::LinearLight{-3, {}, {}};
+            // The same lines on rows decoded unturned, and decoding that only scales.
+            ColorChain darkenedUnturned = darkened, farDarkerUnturned = farDarker, scaledOnly = all;
+            darkenedUnturned.straighten.reset();
+            farDarkerUnturned.straighten.reset();
+            scaledOnly.linearLight.reset();
             ColorChain gainThenMatrix = all;
             gainThenMatrix.highlightShadow->radius = 1.5;
             gainThenMatrix.unsharpMask.reset();
@@ -353,6 +358,8 @@ TEST(ColorChain, EveryLoopGivesTheSameBytesForEveryStageButTheCurve) {
             for (const auto& [setting, chain] :
                  {std::pair{"every stage", all}, std::pair{"turned", turned},
                   std::pair{"turned and darkened", darkened}, std::pair{"turned, far darker", farDarker},
+                  std::pair{"darkened", darkenedUnturned}, std::pair{"far darker", farDarkerUnturned},
+                  std::pair{"no linear light", scaledOnly},
                   std::pair{"a narrow tone mask before the matrix", gainThenMatrix},
                   std::pair{"a narrow unsharp mask", narrowDetail}}) {
                 Image wide = picture, avx2 = picture, plain = picture;
