@@ -3,6 +3,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/PostsModel.h"
 #include "app/Publish/ChaptersSection.h"
+#include "app/Publish/FactsRequests.h"
 #include "app/Publish/FactsSection.h"
 #include "app/Publish/HashtagsSection.h"
 #include "app/Publish/LinksSection.h"
@@ -19,8 +20,10 @@
 
 namespace vexa::app {
 
-PostEditor::PostEditor(std::shared_ptr<PostBinding> post, QWidget* parent)
-    : QWidget(parent), post_(std::move(post)) {
+PostEditor::PostEditor(std::shared_ptr<PostBinding> post, std::shared_ptr<FactsRequests> facts,
+                       QWidget* parent)
+    : QWidget(parent), post_(std::move(post)),
+      facts_(facts ? std::move(facts) : std::make_shared<FactsRequests>(post_->model())) {
     setObjectName(QStringLiteral("postEditor"));
     QVBoxLayout* column = InspectStyle::scrollingColumn(this);
     column->setContentsMargins(14, 12, 14, 18);
@@ -87,11 +90,7 @@ void PostEditor::refresh() {
 }
 
 void PostEditor::keepFactsFresh(const PublishPost& post) {
-    FactsKey key{post.id, post.source, post.scope, post_->model().sourceGeneration(post)};
-    if (factsKey_ == key) return;
-    factsKey_ = std::move(key);
-    ++factRefreshes_;
-    post_->model().refreshFacts(post.id);
+    if (facts_->refreshIfStale(post)) ++factRefreshes_;
 }
 
 } // namespace vexa::app

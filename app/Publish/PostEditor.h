@@ -1,24 +1,22 @@
 #pragma once
 
-#include "Core/UUID.h"
 #include "Publish/PublishPost.h"
 
 #include <QWidget>
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace vexa::app {
 
-class PostsModel;
+class FactsRequests;
 class PostBinding;
 class PostSection;
 
 // The middle of the Publish workspace: a scrolling form of sections that edit
 // one post through its binding. Made anew for every selected post. While it is
 // shown it keeps the post's facts fresh: a refresh whenever the post's source
-// or scope changes, or the data of its rides.
+// or scope changes, or the data of its rides. The facts' requests may be
+// shared between editors, so facts asked for by an earlier one stand.
 class PostEditor : public QWidget {
     Q_OBJECT
 
@@ -26,7 +24,9 @@ class PostEditor : public QWidget {
     // The form's widest, margins included.
     static constexpr int maxFormWidth = 820;
 
-    PostEditor(std::shared_ptr<PostBinding> post, QWidget* parent = nullptr);
+    // Without shared requests the editor asks for the facts once at least.
+    explicit PostEditor(std::shared_ptr<PostBinding> post, std::shared_ptr<FactsRequests> facts = nullptr,
+                        QWidget* parent = nullptr);
     ~PostEditor() override;
 
     const std::shared_ptr<PostBinding>& binding() const { return post_; }
@@ -46,17 +46,9 @@ class PostEditor : public QWidget {
     void add(PostSection* section);
     void keepFactsFresh(const PublishPost& post);
 
-    struct FactsKey {
-        UUID id;
-        PublishPost::Source source;
-        FactScope scope;
-        uint64_t generation = 0; // of the rides' data: a line-up landing later refreshes
-        bool operator==(const FactsKey&) const = default;
-    };
-
     std::shared_ptr<PostBinding> post_;
+    std::shared_ptr<FactsRequests> facts_;
     std::vector<PostSection*> sections_;
-    std::optional<FactsKey> factsKey_;
     int factRefreshes_ = 0;
     bool refreshing_ = false;
     bool again_ = false;

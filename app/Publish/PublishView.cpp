@@ -2,6 +2,7 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/PostsModel.h"
+#include "app/Publish/FactsRequests.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostEditor.h"
 #include "app/Publish/PostList.h"
@@ -41,7 +42,8 @@ QFrame* divider(QWidget* parent) {
 
 } // namespace
 
-PublishView::PublishView(PostsModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+PublishView::PublishView(PostsModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), facts_(std::make_shared<FactsRequests>(model)) {
     setObjectName(QStringLiteral("publishView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -127,7 +129,7 @@ void PublishView::follow() {
         side_->setCurrentWidget(selectNote_);
         return;
     }
-    editor_ = new PostEditor(binding);
+    editor_ = new PostEditor(binding, facts_);
     middle_->addWidget(editor_);
     middle_->setCurrentWidget(editor_);
     panel_ = new PostPanel(binding);

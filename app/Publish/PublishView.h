@@ -3,6 +3,7 @@
 #include "Core/UUID.h"
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -11,6 +12,7 @@ class QToolButton;
 
 namespace vexa::app {
 
+class FactsRequests;
 class PostsModel;
 class PostEditor;
 class PostList;
@@ -44,6 +46,8 @@ class PublishView : public QWidget {
     void follow();
 
     PostsModel& model_;
+    // Shared by the editors, so selecting a post again does not work its facts out again.
+    std::shared_ptr<FactsRequests> facts_;
     PostList* list_ = nullptr;
     QStackedLayout* middle_ = nullptr;
     QWidget* empty_ = nullptr;

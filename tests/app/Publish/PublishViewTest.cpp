@@ -1,20 +1,28 @@
 #include "app/Publish/PublishView.h"
 
 #include "PublishWorkspace.h"
+#include "app/Core/RideItem.h"
+#include "app/Publish/CommitField.h"
 #include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/PostEditor.h"
+#include "app/Publish/PostHeader.h"
 #include "app/Publish/PostList.h"
 #include "app/Publish/PostPanel.h"
 #include "app/Publish/PostRow.h"
 #include "app/Publish/StatusBadge.h"
+#include "app/Publish/TagsSection.h"
+#include "app/support/ModelSeed.h"
+#include "app/support/PaperRides.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/TaskDrain.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -77,6 +85,84 @@ TEST_F(Workspace, SelectingARowMakesTheEditorAndPanelAnewAndThePreviewToggleStay
     EXPECT_EQ(view.postList()->list()->currentRow(), 0);
     EXPECT_TRUE(view.inspector()->isHidden());
     drainTasks();
+}
+
+// An edit still in its field when another post is selected belongs to the
+// post it was typed in; going back and forth shows each post its own values.
+TEST_F(Workspace, SwitchingPostsAndBackShowsEachItsOwnAndKeepsAnEditInProgress) {
+    const UUID first = add(PublishPlatform::youtube, "First");
+    const UUID second = add(PublishPlatform::strava, "Second");
+    edit(first, [](PublishPost& p) { p.tags = {"trail"}; });
+    edit(second, [](PublishPost& p) { p.notes = "Bring lights"; });
+    model.posts().setSelectedPostID(first);
+    PublishView view(model.posts());
+    view.resize(1200, 800);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    CommitField* tags = view.editor()->section<TagsSection>()->field();
+    tags->setFocus();
+    tags->moveCursor(QTextCursor::End);
+    QTest::keyClicks(tags, QStringLiteral(", enduro"));
+    EXPECT_EQ(post(first).tags, std::vector<std::string>{"trail"}); // still a draft
+
+    model.posts().setSelectedPostID(second);
+    EXPECT_EQ(post(first).tags, (std::vector<std::string>{"trail", "enduro"}));
+
+    struct Shown {
+        UUID id;
+        QString name, notes, tags;
+        bool hasTags;
+    };
+    const Shown shown[] = {
+        {second, QStringLiteral("Second"), QStringLiteral("Bring lights"), QString(), false},
+        {first, QStringLiteral("First"), QString(), QStringLiteral("trail, enduro"), true},
+        {second, QStringLiteral("Second"), QStringLiteral("Bring lights"), QString(), false},
+    };
+    for (const Shown& expected : shown) {
+        model.posts().setSelectedPostID(expected.id);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PostEditor* editor = view.editor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->binding()->id(), expected.id);
+        EXPECT_EQ(editor->section<PostHeader>()->nameField()->text(), expected.name);
+        EXPECT_EQ(editor->section<NotesSection>()->field()->toPlainText(), expected.notes);
+        TagsSection* tagsShown = editor->section<TagsSection>();
+        ASSERT_EQ(tagsShown != nullptr, expected.hasTags);
+        if (tagsShown) {
+            EXPECT_EQ(tagsShown->field()->draft(), expected.tags);
+        }
+    }
+    drainTasks();
+}
+
+// Facts worked out for a post stand while the workspace shows other posts;
+// they are worked out again once the data of its rides changed.
+TEST_F(Workspace, SelectingAPostAgainAsksForItsFactsOnlyOnceTheyAreStale) {
+    auto* ride = new RideItem(gpsRide("Loop", 60, 10), &model);
+    ModelSeed::setRides(model, {ride});
+    TimelineClip clip;
+    clip.id = UUID::random();
+    clip.sourceID = ride->id();
+    clip.end = 30;
+    ModelSeed::setTimeline(model, {clip});
+    const UUID first = add(PublishPlatform::youtube, "First");
+    const UUID second = add(PublishPlatform::strava, "Second");
+    PublishView view(model.posts());
+    auto refreshesOn = [&](const UUID& id) {
+        model.posts().setSelectedPostID(id);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the editor before
+        drainTasks();
+        return view.editor()->factRefreshes();
+    };
+    EXPECT_EQ(refreshesOn(first), 1);
+    EXPECT_EQ(refreshesOn(second), 1);
+    EXPECT_EQ(refreshesOn(first), 0);
+    emit ride->rideChanged(); // a line-up landing while the first is shown
+    EXPECT_EQ(view.editor()->factRefreshes(), 1);
+    drainTasks();
+    EXPECT_EQ(refreshesOn(second), 1);
+    EXPECT_EQ(refreshesOn(first), 0);
 }
 
 TEST_F(Workspace, OnAWideWindowTheFormKeepsAReadableWidthCentred) {
