@@ -130,7 +130,8 @@ void MarkingPanel::load(size_t side, RideItem* ride, double at) {
         [this, side, at](TaskOutcome<BuiltComposition> outcome) {
             // A ride that cannot be shown leaves its player as it was.
             if (!outcome.value || !outcome.value->composition) return;
-            players_[side]->replaceItem(std::make_shared<media::PlayerItem>(outcome.value->makePlayerItem()));
+            players_[side]->replaceItem(std::make_shared<media::PlayerItem>(outcome.value->makePlayerItem()),
+                                        at);
             players_[side]->seek(at);
         });
 }

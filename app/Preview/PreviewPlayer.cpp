@@ -84,13 +84,14 @@ void PreviewPlayer::presentOnMainThread() {
     emit frameChanged();
 }
 
-void PreviewPlayer::replaceItem(std::shared_ptr<const media::PlayerItem> item) {
-    player_->replaceCurrentItem(std::move(item));
+void PreviewPlayer::replaceItem(std::shared_ptr<const media::PlayerItem> item, double openingSeconds) {
+    player_->replaceCurrentItem(std::move(item), Transport::exactSeekTime(openingSeconds));
 }
 
-std::function<void()> PreviewPlayer::replaceItemKeepingRate(std::shared_ptr<const media::PlayerItem> item) {
+std::function<void()> PreviewPlayer::replaceItemKeepingRate(std::shared_ptr<const media::PlayerItem> item,
+                                                            double openingSeconds) {
     const double rate = player_->rate();
-    replaceItem(std::move(item));
+    replaceItem(std::move(item), openingSeconds);
     return [player = QPointer<PreviewPlayer>(this), rate, requests = rateRequests_] {
         if (player && rate != 0 && player->rateRequests_ == requests) player->setRate(rate);
     };

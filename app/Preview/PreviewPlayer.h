@@ -44,11 +44,14 @@ class PreviewPlayer : public QObject {
     double time() const { return time_; }
     bool isPlaying() const { return playing_; }
 
-    void replaceItem(std::shared_ptr<const media::PlayerItem> item);
+    // The item opens paused at `openingSeconds`: a seek there after it lands on the frame
+    // already decoded, where one from the start would decode the start first.
+    void replaceItem(std::shared_ptr<const media::PlayerItem> item, double openingSeconds = 0);
     // Swaps in a rebuilt item, which starts paused. The call returned, run once the
     // new item's first seek has landed, plays on at the rate the old item had, unless
     // a play, pause or rate came in between (the person's choice wins).
-    std::function<void()> replaceItemKeepingRate(std::shared_ptr<const media::PlayerItem> item);
+    std::function<void()> replaceItemKeepingRate(std::shared_ptr<const media::PlayerItem> item,
+                                                 double openingSeconds = 0);
     bool hasItem() const;
     void play();
     void pause();

@@ -178,7 +178,7 @@ void PreviewWorkspace::install(std::shared_ptr<const BuiltComposition> compositi
         const double target = openingTime(composition->duration);
         soughtBeforeBuild_ = false;
         auto keepRate = player_->replaceItemKeepingRate(
-            std::make_shared<media::PlayerItem>(composition->makePlayerItem()));
+            std::make_shared<media::PlayerItem>(composition->makePlayerItem()), target);
         built_ = std::move(composition);
         playhead_.seek(target, [this, keepRate = std::move(keepRate)] {
             keepRate();

@@ -14,8 +14,8 @@ Player::Player(FrameSink& sink, AudioOutput* audioOutput)
     : engine_(std::make_unique<Engine>(sink, audioOutput)) {}
 Player::~Player() = default;
 
-void Player::replaceCurrentItem(std::shared_ptr<const PlayerItem> item) {
-    engine_->replaceCurrentItem(std::move(item));
+void Player::replaceCurrentItem(std::shared_ptr<const PlayerItem> item, MediaTime opening) {
+    engine_->replaceCurrentItem(std::move(item), opening);
 }
 std::shared_ptr<const PlayerItem> Player::currentItem() const {
     return engine_->currentItem();

@@ -79,9 +79,10 @@ class Player {
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    // Replaces the item (null: none), paused at time zero, and shows its first frame.
-    // The status becomes readyToPlay, or failed when the item is unusable.
-    void replaceCurrentItem(std::shared_ptr<const PlayerItem> item);
+    // Replaces the item (null: none), paused at `opening` (held to the item's range), and
+    // shows the frame there: an item opened where the view's playhead is decodes no other
+    // frame first. The status becomes readyToPlay, or failed when the item is unusable.
+    void replaceCurrentItem(std::shared_ptr<const PlayerItem> item, MediaTime opening = MediaTime::zero());
     std::shared_ptr<const PlayerItem> currentItem() const;
 
     void play() { setRate(1); }

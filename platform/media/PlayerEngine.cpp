@@ -62,7 +62,7 @@ void Player::Engine::retire(std::shared_ptr<ItemState> state) {
     retiring_ = std::thread([state = std::move(state)]() mutable { state.reset(); });
 }
 
-void Player::Engine::replaceCurrentItem(std::shared_ptr<const PlayerItem> item) {
+void Player::Engine::replaceCurrentItem(std::shared_ptr<const PlayerItem> item, MediaTime opening) {
     DeferredCalls after;
     std::shared_ptr<ItemState> replaced;
     {
@@ -96,9 +96,12 @@ void Player::Engine::replaceCurrentItem(std::shared_ptr<const PlayerItem> item) 
                 if (planes && state->compositor->drawsPlanes()) state->form = FrameForm::planes;
                 state->end = max(item->endTime(), MediaTime::zero());
                 state->frameCount = item->videoComposition->frameCount(state->end);
+                const MediaTime at =
+                    opening.isValid() ? min(max(opening, MediaTime::zero()), state->end) : MediaTime::zero();
                 item_ = std::move(state);
                 status = Status::readyToPlay;
-                pendingSeek_ = Seek{MediaTime::zero(), {}};
+                clock_.hold(at);
+                pendingSeek_ = Seek{at, {}};
             } catch (const std::exception& e) {
                 error_ = e.what();
                 status = Status::failed;

@@ -31,7 +31,7 @@ class Player::Engine {
   public:
     Engine(FrameSink& sink, AudioOutput* audioOutput);
     ~Engine();
-    void replaceCurrentItem(std::shared_ptr<const PlayerItem> item);
+    void replaceCurrentItem(std::shared_ptr<const PlayerItem> item, MediaTime opening);
     std::shared_ptr<const PlayerItem> currentItem() const;
     void setRate(double rate);
     double rate() const;

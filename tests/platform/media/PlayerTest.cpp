@@ -265,6 +265,33 @@ TEST(Player, SeeksLandOnTheFrameContainingTheTime) {
     }
 }
 
+TEST(Player, AnItemOpensWhereItIsToldWithoutDrawingItsStartFirst) {
+    Fixture fixture({1, 25}, 50);
+    struct Case {
+        MediaTime opening;
+        int index;
+        MediaTime held;
+    };
+    for (const Case c : {Case{MediaTime(30, 25), 30, MediaTime(30, 25)},
+                         {MediaTime(-5, 1), 0, MediaTime::zero()},
+                         {MediaTime(60, 1), 49, MediaTime(50, 25)}}) {
+        SCOPED_TRACE(c.opening.description());
+        RecordingSink sink;
+        Player player(sink);
+        player.replaceCurrentItem(fixture.item, c.opening);
+        ASSERT_TRUE(sink.waitFor(1));
+        EXPECT_EQ(sink.last().index, c.index);
+        EXPECT_EQ(player.currentTime(), c.held);
+        // The view's seek to the same time after it finds the frame decoded.
+        SeekWaiter waiter;
+        player.seek(c.opening, waiter.completion());
+        ASSERT_EQ(waiter.waitFor(1), std::vector<bool>{true});
+        EXPECT_EQ(sink.last().index, c.index);
+        EXPECT_EQ(player.statistics().framesDecoded, 1);
+        EXPECT_EQ(sink.count(), 2u);
+    }
+}
+
 TEST(Player, ANewerSeekSupersedesAnOlderOne) {
     Fixture fixture({1, 25}, 50);
     RecordingSink sink;
