@@ -1,7 +1,8 @@
 // The colour chain at 1080p: each stage alone and all of them together, as a
 // lane's adjustments make them. Figures are CPU time per frame over every
 // thread of the process (the row bands run on the worker pool) and wall time.
-// Target: all ten stages within 8 ms of CPU a frame.
+// Target: all ten stages within 8 ms of CPU a frame. Turning rows into float,
+// the chain's largest share, is also timed alone on rows held in cache.
 // Each frame runs from the source into a separate picture, as a renderer
 // that scales into a scratch image does; the figures stay comparable with
 // the earlier in-place runs, whose copy of the source was not timed either
@@ -9,6 +10,7 @@
 #include "bench/support/CameraFrame.h"
 #include "platform/image/ColorChain.h"
 #include "platform/image/Image.h"
+#include "platform/image/Straightening.h"
 
 #include <benchmark/benchmark.h>
 #include <ctime>
@@ -87,6 +89,26 @@ void gridBlur(benchmark::State& state) {
     state.counters["cpu_ms_per_frame"] = 1e3 * cpu / static_cast<double>(state.iterations());
 }
 
+// Turning rows into float as the chain's first stage does: the middle rows
+// of the frame, whose source stays in cache from one iteration to the next,
+// so the figure is the turning's own work: time a pixel.
+void straightenFloatRows(benchmark::State& state) {
+    const Image frame = cameraFrame();
+    const TurnedMapping mapping = turnedMapping(view(frame), ColorChain::Straighten{2, 1.08});
+    constexpr int firstRow = height / 2 - 16, rows = 32;
+    std::vector<float> planes(4 * width);
+    float* const plane = planes.data();
+    for (auto _ : state) {
+        for (int y = firstRow; y < firstRow + rows; ++y)
+            straightenRow(view(frame), mapping, y, plane, plane + width, plane + 2 * width,
+                          plane + 3 * width);
+        benchmark::DoNotOptimize(plane);
+    }
+    state.counters["time_per_pixel"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * width * rows,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 const char* const stageNames[] = {"straighten",   "linear_light", "highlight_shadow", "tone_curve",
                                   "color_matrix", "unsharp_mask", "color_controls",   "vibrance",
                                   "sharpen",      "vignette"};
@@ -102,6 +124,7 @@ int registerAll() {
         ->Arg(-1)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ColorChain1080p/straighten_float_rows", straightenFloatRows);
     for (const int sigma : {54, 135})
         benchmark::RegisterBenchmark("ColorChain1080p/grid_blur", gridBlur)
             ->Arg(sigma)

@@ -133,6 +133,14 @@ VEXA_AVX512_INLINE __m512i mixHalf(const avx512::Group& g, __m512i tx, __m512i t
                     mixWords(halfWords(g.bottomLeft, low), halfWords(g.bottomRight, low), across),
                     spread(ty, low));
 }
+
+// A group's sixteen output pixels, each mixed as samplePixel mixes it.
+VEXA_AVX512_INLINE void storeMixed(const avx512::Group& g, uint32_t* out) {
+    const __m512i fraction = _mm512_set1_epi32(0xff);
+    const __m512i tx = _mm512_and_si512(_mm512_srli_epi32(g.x, 8), fraction),
+                  ty = _mm512_and_si512(_mm512_srli_epi32(g.y, 8), fraction);
+    _mm512_storeu_si512(out, _mm512_packus_epi16(mixHalf(g, tx, ty, true), mixHalf(g, tx, ty, false)));
+}
 #undef VEXA_AVX512_INLINE
 
 // sampleInsideAvx2's arithmetic sixteen pixels at a time. Stops where a
@@ -142,15 +150,13 @@ __attribute__((target("avx512f,avx512bw"))) int sampleInsideAvx512(ImageView sou
                                                                    int width, SourceWalk& walk) {
     const avx512::Line line =
         avx512::lineThrough(source.data, source.stride, source.width, source.height, walk.stepX, walk.stepY);
-    avx512::Group g;
-    const __m512i fraction = _mm512_set1_epi32(0xff);
-    for (; x + 16 <= width && avx512::sixteenCorners(line, walk.x, walk.y, g);
-         x += 16, walk.x += 16 * int64_t{walk.stepX}, walk.y += 16 * int64_t{walk.stepY}) {
-        const __m512i tx = _mm512_and_si512(_mm512_srli_epi32(g.x, 8), fraction),
-                      ty = _mm512_and_si512(_mm512_srli_epi32(g.y, 8), fraction);
-        _mm512_storeu_si512(out + x,
-                            _mm512_packus_epi16(mixHalf(g, tx, ty, true), mixHalf(g, tx, ty, false)));
-    }
+    const int64_t groups = avx512::forGroupsInside(
+        line, walk.x, walk.y, (width - x) / 16,
+        [&](const avx512::Group& g, int64_t k)
+            __attribute__((target("avx512f,avx512bw"), always_inline)) { storeMixed(g, out + x + 16 * k); });
+    x += 16 * static_cast<int>(groups);
+    walk.x += groups * line.groupX;
+    walk.y += groups * line.groupY;
     return x;
 }
 #if !defined(__clang__)
@@ -319,6 +325,26 @@ VEXA_AVX512_INLINE __m512 highFloats(__m512i words) {
     return _mm512_sub_ps(_mm512_castsi512_ps(_mm512_unpackhi_epi16(words, _mm512_set1_epi16(0x4700))),
                          _mm512_set1_ps(32768));
 }
+
+// A group's sixteen output pixels into the planes from `x` on, mixed as
+// floatInsideAvx2 mixes eight.
+VEXA_AVX512_INLINE void storeFloats(const avx512::Group& g, FloatRow out, int x) {
+    const __m512i lowX = spreadWeights(g.x, true), highX = spreadWeights(g.x, false);
+    const __m512i low =
+        mixFineWords(mixFineWords(lowFineWords(g.topLeft), lowFineWords(g.topRight), lowX),
+                     mixFineWords(lowFineWords(g.bottomLeft), lowFineWords(g.bottomRight), lowX),
+                     spreadWeights(g.y, true));
+    const __m512i high =
+        mixFineWords(mixFineWords(highFineWords(g.topLeft), highFineWords(g.topRight), highX),
+                     mixFineWords(highFineWords(g.bottomLeft), highFineWords(g.bottomRight), highX),
+                     spreadWeights(g.y, false));
+    const __m512i even = _mm512_unpacklo_epi16(low, high), odd = _mm512_unpackhi_epi16(low, high);
+    const __m512i blueGreen = _mm512_unpacklo_epi16(even, odd), redAlpha = _mm512_unpackhi_epi16(even, odd);
+    _mm512_storeu_ps(out.blue + x, lowFloats(blueGreen));
+    _mm512_storeu_ps(out.green + x, highFloats(blueGreen));
+    _mm512_storeu_ps(out.red + x, lowFloats(redAlpha));
+    _mm512_storeu_ps(out.alpha + x, highFloats(redAlpha));
+}
 #undef VEXA_AVX512_INLINE
 
 // floatInsideAvx2's arithmetic sixteen pixels at a time. Stops where a group
@@ -326,31 +352,16 @@ VEXA_AVX512_INLINE __m512 highFloats(__m512i words) {
 // sixteen are left, and returns where.
 __attribute__((target("avx512f,avx512bw"))) int floatInsideAvx512(ImageView source, FloatRow out, int x,
                                                                   int width, SourceWalk& walk) {
-    SourceWalk at = walk;
-    float *const red = out.red, *const green = out.green, *const blue = out.blue, *const alpha = out.alpha;
     const avx512::Line line =
-        avx512::lineThrough(source.data, source.stride, source.width, source.height, at.stepX, at.stepY);
-    avx512::Group g;
-    for (; x + 16 <= width && avx512::sixteenCorners(line, at.x, at.y, g);
-         x += 16, at.x += 16 * int64_t{at.stepX}, at.y += 16 * int64_t{at.stepY}) {
-        const __m512i lowX = spreadWeights(g.x, true), highX = spreadWeights(g.x, false);
-        const __m512i low =
-            mixFineWords(mixFineWords(lowFineWords(g.topLeft), lowFineWords(g.topRight), lowX),
-                         mixFineWords(lowFineWords(g.bottomLeft), lowFineWords(g.bottomRight), lowX),
-                         spreadWeights(g.y, true));
-        const __m512i high =
-            mixFineWords(mixFineWords(highFineWords(g.topLeft), highFineWords(g.topRight), highX),
-                         mixFineWords(highFineWords(g.bottomLeft), highFineWords(g.bottomRight), highX),
-                         spreadWeights(g.y, false));
-        const __m512i even = _mm512_unpacklo_epi16(low, high), odd = _mm512_unpackhi_epi16(low, high);
-        const __m512i blueGreen = _mm512_unpacklo_epi16(even, odd),
-                      redAlpha = _mm512_unpackhi_epi16(even, odd);
-        _mm512_storeu_ps(blue + x, lowFloats(blueGreen));
-        _mm512_storeu_ps(green + x, highFloats(blueGreen));
-        _mm512_storeu_ps(red + x, lowFloats(redAlpha));
-        _mm512_storeu_ps(alpha + x, highFloats(redAlpha));
-    }
-    walk = at;
+        avx512::lineThrough(source.data, source.stride, source.width, source.height, walk.stepX, walk.stepY);
+    const int64_t groups = avx512::forGroupsInside(
+        line, walk.x, walk.y, (width - x) / 16,
+        [&](const avx512::Group& g, int64_t k) __attribute__((target("avx512f,avx512bw"), always_inline)) {
+            storeFloats(g, out, x + 16 * static_cast<int>(k));
+        });
+    x += 16 * static_cast<int>(groups);
+    walk.x += groups * line.groupX;
+    walk.y += groups * line.groupY;
     return x;
 }
 #if !defined(__clang__)
