@@ -323,7 +323,14 @@ void blurBoxes(float* plane, int width, int height, const std::array<int, 3>& bo
     for (const int radius : radii)
         reach += radius;
     const int wide = width + 2 * reach;
-    float* down = nullptr;
+    // A plane swept in one band is blurred along each group of rows as the
+    // sweep finishes it, from a ring of a group's rows that stays in cache,
+    // into rows of the plane the sweep no longer reads: the first box has
+    // moved past them once the later boxes reach further than it.
+    const int later = reach - radii.front();
+    const bool asSwept = static_cast<int64_t>(cells) < 2 * sweptCellsPerBand && later > radii.front();
+    scratch.resize(std::max(scratch.size(), asSwept ? static_cast<size_t>(width) * lanes : cells));
+    float* const down = scratch.data();
     struct Across {
         // Written whole before they are read: not cleared first.
         std::unique_ptr<float[]> a, b;
@@ -349,14 +356,6 @@ void blurBoxes(float* plane, int width, int height, const std::array<int, 3>& bo
         }
         deinterleave(buffers.a.get() + static_cast<size_t>(reach) * lanes, width, rows, out.data());
     };
-    // A plane swept in one band is blurred along each group of rows as the
-    // sweep finishes it, from a ring of a group's rows that stays in cache,
-    // into rows of the plane the sweep no longer reads: the first box has
-    // moved past them once the later boxes reach further than it.
-    const int later = reach - radii.front();
-    const bool asSwept = static_cast<int64_t>(cells) < 2 * sweptCellsPerBand && later > radii.front();
-    scratch.resize(std::max(scratch.size(), asSwept ? static_cast<size_t>(width) * lanes : cells));
-    down = scratch.data();
     if (asSwept) {
         Across buffers(wide);
         boxesDown(plane, width, height, 0, width, radii, down, lanes - 1, [&](int y) {
