@@ -73,11 +73,13 @@ int main(int argc, char** argv) {
             (folder / "plain.mp4").string());
     });
     const Timing filtered = timed([&] {
+        // The translucent layer is made inside the graph: as a separate lavfi
+        // input it arrives without alpha and the overlay paints every frame black.
         run("ffmpeg -hide_banner -loglevel error -y -i " + input.string() +
-            " -f lavfi -i color=c=black@0.4:s=1920x1080:r=30 -filter_complex "
+            " -filter_complex "
             "\"[0:v]crop=1728:972:96:54,scale=1920:1080:flags=bilinear,colortemperature=temperature=7200,"
             "eq=contrast=1.05:saturation=1.1:gamma=1.05,unsharp=5:5:0.6,vignette=PI/5[v];"
-            "[1:v]format=rgba[o];[v][o]overlay=shortest=1,format=yuv420p\"" +
+            "color=c=black@0.4:s=1920x1080:r=30,format=rgba[o];[v][o]overlay=shortest=1,format=yuv420p\"" +
             encoder + (folder / "filtered.mp4").string());
     });
     ExportPreset preset = ExportPreset::defaultPreset();
