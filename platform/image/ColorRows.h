@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <vector>
@@ -29,6 +30,14 @@ struct RowPixels {
     static Floats floats(int count) { return Floats(new (lineAlignment) float[static_cast<size_t>(count)]); }
     Floats r, g, b, a, luma, mask, scratch, grids;
 };
+
+// Asks for the `count` floats from `first` on before they are read: a row
+// read now and then between other work, which the processor does not foresee.
+inline void fetchFloats(const float* first, size_t count) {
+    const auto* bytes = reinterpret_cast<const char*>(first);
+    for (size_t at = 0; at < count * sizeof(float); at += 64)
+        __builtin_prefetch(bytes + at);
+}
 
 // The row's luma from its colour, into `out`.
 void writeLuma(const RowPixels& row, int width, float* out);
