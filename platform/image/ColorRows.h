@@ -20,14 +20,26 @@ struct RowPixels {
     RowPixels(int width, int margin = 0)
         : r(floats(width)), g(floats(width)), b(floats(width)), a(floats(width)), luma(floats(width)),
           mask(floats(width)), scratch(floats(width + 2 * margin + 2)), grids(floats(3 * width)) {}
+    // A row as wide as `worksIn`, which outlives it, working in its
+    // `scratch` and `grids` (each step fills and is done with them within a
+    // row): rows kept side by side then take the cache those need once.
+    RowPixels(int width, const RowPixels& worksIn)
+        : r(floats(width)), g(floats(width)), b(floats(width)), a(floats(width)), luma(floats(width)),
+          mask(floats(width)), scratch(worksIn.scratch.get(), FreeAligned{false}),
+          grids(worksIn.grids.get(), FreeAligned{false}) {}
     // Each array starts on a cache line, so no sixteen-wide load or store
     // of a step splits across two.
     static constexpr std::align_val_t lineAlignment{64};
     struct FreeAligned {
-        void operator()(float* p) const { ::operator delete[](p, lineAlignment); }
+        bool owned = true;
+        void operator()(float* p) const {
+            if (owned) ::operator delete[](p, lineAlignment);
+        }
     };
     using Floats = std::unique_ptr<float[], FreeAligned>;
-    static Floats floats(int count) { return Floats(new (lineAlignment) float[static_cast<size_t>(count)]); }
+    static Floats floats(int count) {
+        return Floats(new (lineAlignment) float[static_cast<size_t>(count)], FreeAligned{});
+    }
     Floats r, g, b, a, luma, mask, scratch, grids;
 };
 
