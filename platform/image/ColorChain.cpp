@@ -1,5 +1,6 @@
 #include "platform/image/ColorChain.h"
 
+#include "platform/image/ColorRows.h"
 #include "platform/image/ColorStages.h"
 #include "platform/image/RowBands.h"
 #include "platform/image/Straightening.h"
@@ -279,6 +280,8 @@ void boxesDown(const float* plane, int width, int height, int x0, int x1, const 
             float* sum = sums[i];
             float* made = i + 1 < boxes ? ringRow(i, y) : out + static_cast<size_t>(y & outRows) * width + x0;
             if (y > -after[i]) {
+                // The plane's row the first box adds next is fetched a step ahead.
+                if (i == 0) fetchFloats(input(0, y + radius + 1), rowFloats);
                 slideDown(sum, input(i, y + radius), input(i, y - radius - 1), scale, made, count);
                 if (i + 1 == boxes && madeRow) madeRow(y);
                 continue;

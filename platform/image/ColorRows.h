@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <vector>
@@ -19,16 +20,36 @@ struct RowPixels {
     RowPixels(int width, int margin = 0)
         : r(floats(width)), g(floats(width)), b(floats(width)), a(floats(width)), luma(floats(width)),
           mask(floats(width)), scratch(floats(width + 2 * margin + 2)), grids(floats(3 * width)) {}
+    // A row as wide as `worksIn`, which outlives it, working in its
+    // `scratch` and `grids` (each step fills and is done with them within a
+    // row): rows kept side by side then take the cache those need once.
+    RowPixels(int width, const RowPixels& worksIn)
+        : r(floats(width)), g(floats(width)), b(floats(width)), a(floats(width)), luma(floats(width)),
+          mask(floats(width)), scratch(worksIn.scratch.get(), FreeAligned{false}),
+          grids(worksIn.grids.get(), FreeAligned{false}) {}
     // Each array starts on a cache line, so no sixteen-wide load or store
     // of a step splits across two.
     static constexpr std::align_val_t lineAlignment{64};
     struct FreeAligned {
-        void operator()(float* p) const { ::operator delete[](p, lineAlignment); }
+        bool owned = true;
+        void operator()(float* p) const {
+            if (owned) ::operator delete[](p, lineAlignment);
+        }
     };
     using Floats = std::unique_ptr<float[], FreeAligned>;
-    static Floats floats(int count) { return Floats(new (lineAlignment) float[static_cast<size_t>(count)]); }
+    static Floats floats(int count) {
+        return Floats(new (lineAlignment) float[static_cast<size_t>(count)], FreeAligned{});
+    }
     Floats r, g, b, a, luma, mask, scratch, grids;
 };
+
+// Asks for the `count` floats from `first` on before they are read: a row
+// read now and then between other work, which the processor does not foresee.
+inline void fetchFloats(const float* first, size_t count) {
+    const auto* bytes = reinterpret_cast<const char*>(first);
+    for (size_t at = 0; at < count * sizeof(float); at += 64)
+        __builtin_prefetch(bytes + at);
+}
 
 // The row's luma from its colour, into `out`.
 void writeLuma(const RowPixels& row, int width, float* out);

@@ -68,12 +68,13 @@ void finishWithLocalBlur(const ColorSteps& steps, ImageView picture, MutableImag
         // A ring of the rows in reach of the vertical blur, each made up to
         // `margin` + 1 rows before it is finished and kept whole (its colour
         // and its luma for the detail step) till then, so the ring stays in
-        // cache.
+        // cache; they work in the first one's scratch rows.
         const int keptSlots = margin + 2;
         std::vector<RowPixels> kept;
         kept.reserve(keptSlots);
-        for (int slot = 0; slot < keptSlots; ++slot)
-            kept.emplace_back(width, margin);
+        kept.emplace_back(width, margin);
+        for (int slot = 1; slot < keptSlots; ++slot)
+            kept.emplace_back(width, kept.front());
         std::vector<const float*> taps(kernel.size() + 1); // one more for a pair of rows
         for (int band = band0; band < band1; ++band) {
             const int y0 = band * bandRows, y1 = std::min(height, y0 + bandRows);

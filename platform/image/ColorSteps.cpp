@@ -249,6 +249,10 @@ VEXA_VECTOR_CLONES const float* ColorSteps::readGrid(const LumaBlur& blur, int y
     const float* above = blur.ringRow(ringY - 1);
     const float* below = blur.ringRow(ringY);
     const int count = blur.stride();
+    // The grid row the rows after these read is fetched as the first of
+    // them comes: loading the rows waited on memory in over half the
+    // samples here.
+    if (k == 0 && ringY < blur.gridHeight) fetchFloats(blur.ringRow(ringY + 1), count);
     float* between = row.scratch.get();
     for (int x = 0; x < count; ++x)
         between[x] = above[x] + (below[x] - above[x]) * ty;
@@ -289,12 +293,7 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
         // a frame, they are rarely still in cache, and the processor does
         // not foresee a row read in runs between other work.
         const int quarterWidth = (w_ + 1) / 2, next = std::min(y + 1, h_ - 2 - y);
-        if (next >= 0) {
-            const char* factors =
-                reinterpret_cast<const char*>(vignetteQuarter_ + static_cast<size_t>(next) * quarterWidth);
-            for (size_t at = 0; at < quarterWidth * sizeof(float); at += 64)
-                __builtin_prefetch(factors + at);
-        }
+        if (next >= 0) fetchFloats(vignetteQuarter_ + static_cast<size_t>(next) * quarterWidth, quarterWidth);
     }
     for (int x0 = firstPixel; x0 < w; x0 += runPixels) {
         const int x1 = std::min(w, x0 + runPixels);

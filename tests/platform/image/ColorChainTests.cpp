@@ -477,8 +477,9 @@ TEST(ColorChain, APictureReducedByFourAveragesTheOneReducedByTwoAsItIsMade) {
     flat.unsharpMask = ColorChain::UnsharpMask{27, 0.5};
     ColorChain turned = flat;
     turned.straighten = ColorChain::Straighten{2, 1.08};
-    // The larger is reduced in more than one band; both have an odd number of cells reduced by 2.
-    for (const auto& [w, h] : {std::pair{1502, 842}, std::pair{61, 35}})
+    // The larger is reduced and turned in more than one band; both have an odd number of cells
+    // reduced by 2.
+    for (const auto& [w, h] : {std::pair{2902, 1522}, std::pair{61, 35}})
         for (const bool clear : {false, true}) {
             Image picture(w, h);
             for (int y = 0; y < h; ++y)
