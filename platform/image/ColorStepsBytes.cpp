@@ -344,12 +344,21 @@ straightAvx512(RowPixels& row, int x, int width, bool linear,
                          blueLine = betweenSixteenOf(tables[2], lines[2]);
     for (; x + 16 <= width; x += 16) {
         const __m512 a = _mm512_loadu_ps(alpha + x);
-        const __m512 scale = _mm512_cmp_ps_mask(a, full, _CMP_EQ_OQ) == 0xffff
-                                 ? opaqueScale
-                                 : _mm512_maskz_div_ps(_mm512_cmp_ps_mask(a, half, _CMP_GE_OQ), one, a);
-        __m512 r = _mm512_min_ps(one, _mm512_mul_ps(_mm512_loadu_ps(red + x), scale));
-        __m512 g = _mm512_min_ps(one, _mm512_mul_ps(_mm512_loadu_ps(green + x), scale));
-        __m512 b = _mm512_min_ps(one, _mm512_mul_ps(_mm512_loadu_ps(blue + x), scale));
+        __m512 r = _mm512_loadu_ps(red + x), g = _mm512_loadu_ps(green + x), b = _mm512_loadu_ps(blue + x);
+        if (_mm512_cmp_ps_mask(a, full, _CMP_EQ_OQ) == 0xffff) {
+            // A turned channel is at most 255, and 255 times the scale rounds
+            // to 1: opaque colour needs no holding to 1, and its alpha stays.
+            r = _mm512_mul_ps(r, opaqueScale);
+            g = _mm512_mul_ps(g, opaqueScale);
+            b = _mm512_mul_ps(b, opaqueScale);
+        } else {
+            const __m512 scale = _mm512_maskz_div_ps(_mm512_cmp_ps_mask(a, half, _CMP_GE_OQ), one, a);
+            r = _mm512_min_ps(one, _mm512_mul_ps(r, scale));
+            g = _mm512_min_ps(one, _mm512_mul_ps(g, scale));
+            b = _mm512_min_ps(one, _mm512_mul_ps(b, scale));
+            _mm512_storeu_ps(alpha + x,
+                             _mm512_roundscale_ps(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+        }
         if (linear) {
             r = betweenSixteen(redLine, r);
             g = betweenSixteen(greenLine, g);
@@ -358,7 +367,6 @@ straightAvx512(RowPixels& row, int x, int width, bool linear,
         _mm512_storeu_ps(red + x, r);
         _mm512_storeu_ps(green + x, g);
         _mm512_storeu_ps(blue + x, b);
-        _mm512_storeu_ps(alpha + x, _mm512_roundscale_ps(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
     }
     return x;
 }
