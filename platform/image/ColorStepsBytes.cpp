@@ -279,6 +279,12 @@ __attribute__((target("avx2"))) int straightAvx2(RowPixels& row, int x, int widt
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+// Entries 0...15 (0...31 when `fromByte` is above 15) of a table held in
+// `first` and `next`, at sixteen indices: one permute.
+VEXA_AVX512_INLINE __m512 heldEntries(__m512 first, __m512 next, __m512i i, int fromByte) {
+    return fromByte <= 15 ? _mm512_permutexvar_ps(i, first) : _mm512_permutex2var_ps(first, i, next);
+}
+
 // A table's entries at sixteen indices, all below `fromByte` where it
 // matters: the first 16 or 32 entries, kept in registers, picked by one
 // permute, others gathered.
@@ -293,24 +299,29 @@ VEXA_AVX512_INLINE TableEntriesSixteen tableEntriesSixteen(const float* table, i
 }
 
 VEXA_AVX512_INLINE __m512 tableEntries(const TableEntriesSixteen& entries, __m512i i) {
-    if (entries.fromByte <= 15) return _mm512_permutexvar_ps(i, entries.first);
-    if (entries.fromByte <= 30) return _mm512_permutex2var_ps(entries.first, i, entries.next);
+    if (entries.fromByte <= 30) return heldEntries(entries.first, entries.next, i, entries.fromByte);
     return _mm512_i32gather_ps(i, entries.table, 4);
 }
 
 // betweenEight's constants for sixteen values of one channel, set once a
 // row: read from the caller's line and table, they were loaded again every
-// group, as the row's stores might have changed them.
+// group, as the row's stores might have changed them. Where the entries
+// below the line are held, so is each one's rise to the next.
 struct BetweenSixteen {
     __m512 straightFrom, slope, offset;
-    TableEntriesSixteen low, high;
+    TableEntriesSixteen entries;
+    __m512 firstRises, nextRises;
 };
 
 VEXA_AVX512_INLINE BetweenSixteen betweenSixteenOf(const std::array<float, 256>& table,
                                                    const LinearLightLine& line) {
-    return {_mm512_set1_ps(line.straightFrom), _mm512_set1_ps(line.slope), _mm512_set1_ps(line.offset),
-            tableEntriesSixteen(table.data(), line.fromByte),
-            tableEntriesSixteen(table.data() + 1, line.fromByte)};
+    const TableEntriesSixteen entries = tableEntriesSixteen(table.data(), line.fromByte);
+    return {_mm512_set1_ps(line.straightFrom),
+            _mm512_set1_ps(line.slope),
+            _mm512_set1_ps(line.offset),
+            entries,
+            _mm512_sub_ps(_mm512_loadu_ps(table.data() + 1), entries.first),
+            _mm512_sub_ps(_mm512_loadu_ps(table.data() + 17), entries.next)};
 }
 
 // betweenEight's arithmetic on sixteen values.
@@ -319,12 +330,23 @@ VEXA_AVX512_INLINE __m512 betweenSixteen(const BetweenSixteen& channel, __m512 v
     const __mmask16 below = _mm512_cmp_ps_mask(v, channel.straightFrom, _CMP_LT_OQ);
     if (below == 0) return out;
     const __m512 at = _mm512_mul_ps(v, _mm512_set1_ps(255));
-    const __m512i i = _mm512_max_epi32(_mm512_min_epi32(_mm512_cvttps_epi32(at), _mm512_set1_epi32(254)),
-                                       _mm512_setzero_si512());
-    const __m512 low = tableEntries(channel.low, i), high = tableEntries(channel.high, i);
+    const int fromByte = channel.entries.fromByte;
+    __m512i i;
+    __m512 low, rise;
+    if (fromByte <= 30) {
+        // Below the line a value (0 or more) reads an entry under fromByte,
+        // so its index needs no holding to the table.
+        i = _mm512_cvttps_epi32(at);
+        low = heldEntries(channel.entries.first, channel.entries.next, i, fromByte);
+        rise = heldEntries(channel.firstRises, channel.nextRises, i, fromByte);
+    } else {
+        i = _mm512_max_epi32(_mm512_min_epi32(_mm512_cvttps_epi32(at), _mm512_set1_epi32(254)),
+                             _mm512_setzero_si512());
+        low = _mm512_i32gather_ps(i, channel.entries.table, 4);
+        rise = _mm512_sub_ps(_mm512_i32gather_ps(i, channel.entries.table + 1, 4), low);
+    }
     const __m512 share = _mm512_sub_ps(at, _mm512_cvtepi32_ps(i));
-    return _mm512_mask_blend_ps(below, out,
-                                _mm512_add_ps(low, _mm512_mul_ps(_mm512_sub_ps(high, low), share)));
+    return _mm512_mask_blend_ps(below, out, _mm512_add_ps(low, _mm512_mul_ps(rise, share)));
 }
 
 // straightAvx2's arithmetic sixteen pixels at a time from x; returns where
