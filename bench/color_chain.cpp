@@ -2,16 +2,19 @@
 // lane's adjustments make them. Figures are CPU time per frame over every
 // thread of the process (the row bands run on the worker pool) and wall time.
 // Target: all ten stages within 8 ms of CPU a frame. Turning rows into float,
-// the chain's largest share, is also timed alone on rows held in cache.
+// the chain's largest share, and the tone curve read by eighths are also
+// timed alone on rows held in cache.
 // Each frame runs from the source into a separate picture, as a renderer
 // that scales into a scratch image does; the figures stay comparable with
 // the earlier in-place runs, whose copy of the source was not timed either
 // (but whose straightening copied the frame aside inside the timing).
 #include "bench/support/CameraFrame.h"
 #include "platform/image/ColorChain.h"
+#include "platform/image/ColorCurves.h"
 #include "platform/image/Image.h"
 #include "platform/image/Straightening.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <string>
@@ -109,6 +112,34 @@ void straightenFloatRows(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The tone curve as the chain reads it: the three channels of a row, in runs
+// of 256 values each times its highlight and shadow gain, over rows held in
+// cache: time a value.
+void toneCurveRows(benchmark::State& state) {
+    const auto curve = EighthsCurve::of(*withStage(3).toneCurve);
+    if (!curve) {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
+    constexpr int run = 256;
+    std::vector<float> channels(3 * width), gains(width);
+    for (size_t i = 0; i < channels.size(); ++i)
+        channels[i] = static_cast<float>((i * 7919) % 1000) / 1000.0f;
+    for (size_t i = 0; i < gains.size(); ++i)
+        gains[i] = 0.8f + static_cast<float>((i * 104729) % 400) / 1000.0f;
+    std::vector<float> values = channels;
+    for (auto _ : state) {
+        values = channels;
+        for (int x = 0; x < width; x += run)
+            for (int c = 0; c < 3; ++c)
+                curve->applyTo(values.data() + c * width + x, std::min(run, width - x), gains.data() + x);
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.counters["time_per_value"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 3 * width,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 const char* const stageNames[] = {"straighten",   "linear_light", "highlight_shadow", "tone_curve",
                                   "color_matrix", "unsharp_mask", "color_controls",   "vibrance",
                                   "sharpen",      "vignette"};
@@ -125,6 +156,7 @@ int registerAll() {
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ColorChain1080p/straighten_float_rows", straightenFloatRows);
+    benchmark::RegisterBenchmark("ColorChain1080p/tone_curve_rows", toneCurveRows);
     for (const int sigma : {54, 135})
         benchmark::RegisterBenchmark("ColorChain1080p/grid_blur", gridBlur)
             ->Arg(sigma)

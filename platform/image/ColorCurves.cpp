@@ -72,14 +72,24 @@ __attribute__((target("avx2"), always_inline)) inline __m256 scaledValues(const 
     return gains ? _mm256_mul_ps(v, _mm256_loadu_ps(gains + x)) : v;
 }
 
+// Eighth `cell`'s cubic at `at` on eight values, s = at − cell (1 at the
+// very top), by fused multiply-adds as EighthsCurve::read works it.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256
+eighthAtEight(__m256 at, __m256i cell, __m256 c0, __m256 c1, __m256 c2, __m256 c3) {
+    const __m256 s = _mm256_sub_ps(at, _mm256_cvtepi32_ps(cell));
+    __m256 value = _mm256_fmadd_ps(_mm256_permutevar8x32_ps(c3, cell), s, _mm256_permutevar8x32_ps(c2, cell));
+    value = _mm256_fmadd_ps(value, s, _mm256_permutevar8x32_ps(c1, cell));
+    return _mm256_fmadd_ps(value, s, _mm256_permutevar8x32_ps(c0, cell));
+}
+
 // EighthsCurve::read on eight values at a time from `x`, each eighth's
 // coefficients picked by a permute; returns where fewer than eight are left.
 // A curve from 0 to 1 reads values outside 0...1 at its ends, as the
 // outside rule does, so they are only held to 0...1 (1 itself just below,
 // in the last eighth).
-__attribute__((target("avx2"))) int readEighthsAvx2(const std::array<std::array<float, 8>, 4>& power,
-                                                    bool zeroToOne, float* values, const float* gains, int x,
-                                                    int count) {
+__attribute__((target("avx2,fma"))) int readEighthsAvx2(const std::array<std::array<float, 8>, 4>& power,
+                                                        bool zeroToOne, float* values, const float* gains,
+                                                        int x, int count) {
     const __m256 c0 = _mm256_loadu_ps(power[0].data()), c1 = _mm256_loadu_ps(power[1].data()),
                  c2 = _mm256_loadu_ps(power[2].data()), c3 = _mm256_loadu_ps(power[3].data());
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), eight = _mm256_set1_ps(8),
@@ -90,13 +100,7 @@ __attribute__((target("avx2"))) int readEighthsAvx2(const std::array<std::array<
             // max before min sends NaN to 0, as the outside rule does.
             const __m256 v = _mm256_min_ps(_mm256_max_ps(scaledValues(values, gains, x), zero), belowOne);
             const __m256 at = _mm256_mul_ps(v, eight);
-            const __m256i cell = _mm256_cvttps_epi32(at);
-            const __m256 s = _mm256_sub_ps(at, _mm256_cvtepi32_ps(cell));
-            __m256 value = _mm256_permutevar8x32_ps(c3, cell);
-            value = _mm256_add_ps(_mm256_mul_ps(value, s), _mm256_permutevar8x32_ps(c2, cell));
-            value = _mm256_add_ps(_mm256_mul_ps(value, s), _mm256_permutevar8x32_ps(c1, cell));
-            _mm256_storeu_ps(values + x,
-                             _mm256_add_ps(_mm256_mul_ps(value, s), _mm256_permutevar8x32_ps(c0, cell)));
+            _mm256_storeu_ps(values + x, eighthAtEight(at, _mm256_cvttps_epi32(at), c0, c1, c2, c3));
         }
         return x;
     }
@@ -105,12 +109,8 @@ __attribute__((target("avx2"))) int readEighthsAvx2(const std::array<std::array<
         const __m256 inside =
             _mm256_and_ps(_mm256_cmp_ps(v, zero, _CMP_GE_OQ), _mm256_cmp_ps(v, one, _CMP_LE_OQ));
         const __m256 at = _mm256_mul_ps(_mm256_min_ps(_mm256_max_ps(v, zero), one), eight);
-        const __m256i cell = _mm256_cvttps_epi32(_mm256_min_ps(at, lastCell));
-        const __m256 s = _mm256_sub_ps(at, _mm256_cvtepi32_ps(cell));
-        __m256 value = _mm256_permutevar8x32_ps(c3, cell);
-        value = _mm256_add_ps(_mm256_mul_ps(value, s), _mm256_permutevar8x32_ps(c2, cell));
-        value = _mm256_add_ps(_mm256_mul_ps(value, s), _mm256_permutevar8x32_ps(c1, cell));
-        value = _mm256_add_ps(_mm256_mul_ps(value, s), _mm256_permutevar8x32_ps(c0, cell));
+        const __m256 value =
+            eighthAtEight(at, _mm256_cvttps_epi32(_mm256_min_ps(at, lastCell)), c0, c1, c2, c3);
         const __m256 outside = _mm256_and_ps(_mm256_cmp_ps(v, one, _CMP_GT_OQ), one);
         _mm256_storeu_ps(values + x, _mm256_blendv_ps(outside, value, inside));
     }
@@ -131,14 +131,13 @@ VEXA_AVX512_INLINE __m512 scaledSixteen(const float* values, const float* gains,
     return gains ? _mm512_mul_ps(v, _mm512_loadu_ps(gains + x)) : v;
 }
 
-// Eighth `cell`'s cubic at `at`, s = at − cell (1 at the very top), its
-// coefficients in the first eight lanes of c0...c3.
+// eighthAtEight on sixteen values, the coefficients in the first eight
+// lanes of c0...c3.
 VEXA_AVX512_INLINE __m512 eighthAt(__m512 at, __m512i cell, __m512 c0, __m512 c1, __m512 c2, __m512 c3) {
     const __m512 s = _mm512_sub_ps(at, _mm512_cvtepi32_ps(cell));
-    __m512 value = _mm512_permutexvar_ps(cell, c3);
-    value = _mm512_add_ps(_mm512_mul_ps(value, s), _mm512_permutexvar_ps(cell, c2));
-    value = _mm512_add_ps(_mm512_mul_ps(value, s), _mm512_permutexvar_ps(cell, c1));
-    return _mm512_add_ps(_mm512_mul_ps(value, s), _mm512_permutexvar_ps(cell, c0));
+    __m512 value = _mm512_fmadd_ps(_mm512_permutexvar_ps(cell, c3), s, _mm512_permutexvar_ps(cell, c2));
+    value = _mm512_fmadd_ps(value, s, _mm512_permutexvar_ps(cell, c1));
+    return _mm512_fmadd_ps(value, s, _mm512_permutexvar_ps(cell, c0));
 }
 
 // readEighthsAvx2's arithmetic on sixteen values at a time; returns where
@@ -181,7 +180,7 @@ __attribute__((target("avx512f"))) int readEighthsAvx512(const std::array<std::a
 
 std::optional<EighthsCurve> EighthsCurve::of(const ColorChain::ToneCurve& points) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (!avx2Loops()) return std::nullopt;
+    if (!avx2Loops() || !__builtin_cpu_supports("fma")) return std::nullopt;
     for (size_t i = 0; i < points.size(); ++i) {
         const double eighths = points[i].x * 8;
         if (!(eighths >= 0 && eighths <= 8) || eighths != std::round(eighths)) return std::nullopt;
@@ -214,7 +213,9 @@ float EighthsCurve::read(float v) const {
     const float at = v * 8;
     const int cell = std::min(static_cast<int>(at), 7);
     const float s = at - static_cast<float>(cell);
-    return ((power_[3][cell] * s + power_[2][cell]) * s + power_[1][cell]) * s + power_[0][cell];
+    // Fused, as the vector loops read it, so every width gives the same floats.
+    return std::fma(std::fma(std::fma(power_[3][cell], s, power_[2][cell]), s, power_[1][cell]), s,
+                    power_[0][cell]);
 }
 
 void EighthsCurve::applyTo(float* values, int count, const float* gains) const {

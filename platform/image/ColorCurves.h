@@ -42,13 +42,14 @@ class Table {
 
 // A tone curve whose points all lie on eighths of 0...1, as the renderer
 // makes them: between two eighths it is one cubic, so a value's cubic is
-// picked from registers and eight values are read at once (AVX2), to within
-// a few parts in a million of the curve. Inputs outside 0...1 go to 0 below
+// picked from registers and eight values are read at once (AVX2) by fused
+// multiply-adds, to within a few parts in a million of the curve. Inputs outside 0...1 go to 0 below
 // and 1 above, as the tone curve's table sends them.
 class EighthsCurve {
   public:
     // None when a point lies off the eighths, two points share an input (the
-    // curve may jump there), or the processor has no AVX2.
+    // curve may jump there), or the processor has no AVX2 and fused
+    // multiply-add.
     static std::optional<EighthsCurve> of(const ColorChain::ToneCurve& points);
     // The curve's value of each of `count` values (each first times its
     // `gains` where given), in place.

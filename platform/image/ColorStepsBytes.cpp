@@ -279,29 +279,74 @@ __attribute__((target("avx2"))) int straightAvx2(RowPixels& row, int x, int widt
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-// Table entries at sixteen indices, all below `fromByte` where it matters:
-// the first 16 or 32 entries picked by one permute, others gathered.
-VEXA_AVX512_INLINE __m512 tableEntries(const float* table, __m512i i, int fromByte) {
-    if (fromByte <= 15) return _mm512_permutexvar_ps(i, _mm512_loadu_ps(table));
-    if (fromByte <= 30) return _mm512_permutex2var_ps(_mm512_loadu_ps(table), i, _mm512_loadu_ps(table + 16));
-    return _mm512_i32gather_ps(i, table, 4);
+// Entries 0...15 (0...31 when `fromByte` is above 15) of a table held in
+// `first` and `next`, at sixteen indices: one permute.
+VEXA_AVX512_INLINE __m512 heldEntries(__m512 first, __m512 next, __m512i i, int fromByte) {
+    return fromByte <= 15 ? _mm512_permutexvar_ps(i, first) : _mm512_permutex2var_ps(first, i, next);
+}
+
+// A table's entries at sixteen indices, all below `fromByte` where it
+// matters: the first 16 or 32 entries, kept in registers, picked by one
+// permute, others gathered.
+struct TableEntriesSixteen {
+    const float* table;
+    int fromByte;
+    __m512 first, next;
+};
+
+VEXA_AVX512_INLINE TableEntriesSixteen tableEntriesSixteen(const float* table, int fromByte) {
+    return {table, fromByte, _mm512_loadu_ps(table), _mm512_loadu_ps(table + 16)};
+}
+
+VEXA_AVX512_INLINE __m512 tableEntries(const TableEntriesSixteen& entries, __m512i i) {
+    if (entries.fromByte <= 30) return heldEntries(entries.first, entries.next, i, entries.fromByte);
+    return _mm512_i32gather_ps(i, entries.table, 4);
+}
+
+// betweenEight's constants for sixteen values of one channel, set once a
+// row: read from the caller's line and table, they were loaded again every
+// group, as the row's stores might have changed them. Where the entries
+// below the line are held, so is each one's rise to the next.
+struct BetweenSixteen {
+    __m512 straightFrom, slope, offset;
+    TableEntriesSixteen entries;
+    __m512 firstRises, nextRises;
+};
+
+VEXA_AVX512_INLINE BetweenSixteen betweenSixteenOf(const std::array<float, 256>& table,
+                                                   const LinearLightLine& line) {
+    const TableEntriesSixteen entries = tableEntriesSixteen(table.data(), line.fromByte);
+    return {_mm512_set1_ps(line.straightFrom),
+            _mm512_set1_ps(line.slope),
+            _mm512_set1_ps(line.offset),
+            entries,
+            _mm512_sub_ps(_mm512_loadu_ps(table.data() + 1), entries.first),
+            _mm512_sub_ps(_mm512_loadu_ps(table.data() + 17), entries.next)};
 }
 
 // betweenEight's arithmetic on sixteen values.
-VEXA_AVX512_INLINE __m512 betweenSixteen(const std::array<float, 256>& table, const LinearLightLine& line,
-                                         __m512 v) {
-    const __m512 out =
-        _mm512_add_ps(_mm512_mul_ps(v, _mm512_set1_ps(line.slope)), _mm512_set1_ps(line.offset));
-    const __mmask16 below = _mm512_cmp_ps_mask(v, _mm512_set1_ps(line.straightFrom), _CMP_LT_OQ);
+VEXA_AVX512_INLINE __m512 betweenSixteen(const BetweenSixteen& channel, __m512 v) {
+    const __m512 out = _mm512_add_ps(_mm512_mul_ps(v, channel.slope), channel.offset);
+    const __mmask16 below = _mm512_cmp_ps_mask(v, channel.straightFrom, _CMP_LT_OQ);
     if (below == 0) return out;
     const __m512 at = _mm512_mul_ps(v, _mm512_set1_ps(255));
-    const __m512i i = _mm512_max_epi32(_mm512_min_epi32(_mm512_cvttps_epi32(at), _mm512_set1_epi32(254)),
-                                       _mm512_setzero_si512());
-    const __m512 low = tableEntries(table.data(), i, line.fromByte),
-                 high = tableEntries(table.data() + 1, i, line.fromByte);
+    const int fromByte = channel.entries.fromByte;
+    __m512i i;
+    __m512 low, rise;
+    if (fromByte <= 30) {
+        // Below the line a value (0 or more) reads an entry under fromByte,
+        // so its index needs no holding to the table.
+        i = _mm512_cvttps_epi32(at);
+        low = heldEntries(channel.entries.first, channel.entries.next, i, fromByte);
+        rise = heldEntries(channel.firstRises, channel.nextRises, i, fromByte);
+    } else {
+        i = _mm512_max_epi32(_mm512_min_epi32(_mm512_cvttps_epi32(at), _mm512_set1_epi32(254)),
+                             _mm512_setzero_si512());
+        low = _mm512_i32gather_ps(i, channel.entries.table, 4);
+        rise = _mm512_sub_ps(_mm512_i32gather_ps(i, channel.entries.table + 1, 4), low);
+    }
     const __m512 share = _mm512_sub_ps(at, _mm512_cvtepi32_ps(i));
-    return _mm512_mask_blend_ps(below, out,
-                                _mm512_add_ps(low, _mm512_mul_ps(_mm512_sub_ps(high, low), share)));
+    return _mm512_mask_blend_ps(below, out, _mm512_add_ps(low, _mm512_mul_ps(rise, share)));
 }
 
 // straightAvx2's arithmetic sixteen pixels at a time from x; returns where
@@ -316,23 +361,34 @@ straightAvx512(RowPixels& row, int x, int width, bool linear,
     float* __restrict alpha = row.a.get();
     const __m512 one = _mm512_set1_ps(1), half = _mm512_set1_ps(0.5f), full = _mm512_set1_ps(255);
     const __m512 opaqueScale = _mm512_div_ps(one, full);
+    const BetweenSixteen redLine = betweenSixteenOf(tables[0], lines[0]),
+                         greenLine = betweenSixteenOf(tables[1], lines[1]),
+                         blueLine = betweenSixteenOf(tables[2], lines[2]);
     for (; x + 16 <= width; x += 16) {
         const __m512 a = _mm512_loadu_ps(alpha + x);
-        const __m512 scale = _mm512_cmp_ps_mask(a, full, _CMP_EQ_OQ) == 0xffff
-                                 ? opaqueScale
-                                 : _mm512_maskz_div_ps(_mm512_cmp_ps_mask(a, half, _CMP_GE_OQ), one, a);
-        __m512 r = _mm512_min_ps(one, _mm512_mul_ps(_mm512_loadu_ps(red + x), scale));
-        __m512 g = _mm512_min_ps(one, _mm512_mul_ps(_mm512_loadu_ps(green + x), scale));
-        __m512 b = _mm512_min_ps(one, _mm512_mul_ps(_mm512_loadu_ps(blue + x), scale));
+        __m512 r = _mm512_loadu_ps(red + x), g = _mm512_loadu_ps(green + x), b = _mm512_loadu_ps(blue + x);
+        if (_mm512_cmp_ps_mask(a, full, _CMP_EQ_OQ) == 0xffff) {
+            // A turned channel is at most 255, and 255 times the scale rounds
+            // to 1: opaque colour needs no holding to 1, and its alpha stays.
+            r = _mm512_mul_ps(r, opaqueScale);
+            g = _mm512_mul_ps(g, opaqueScale);
+            b = _mm512_mul_ps(b, opaqueScale);
+        } else {
+            const __m512 scale = _mm512_maskz_div_ps(_mm512_cmp_ps_mask(a, half, _CMP_GE_OQ), one, a);
+            r = _mm512_min_ps(one, _mm512_mul_ps(r, scale));
+            g = _mm512_min_ps(one, _mm512_mul_ps(g, scale));
+            b = _mm512_min_ps(one, _mm512_mul_ps(b, scale));
+            _mm512_storeu_ps(alpha + x,
+                             _mm512_roundscale_ps(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+        }
         if (linear) {
-            r = betweenSixteen(tables[0], lines[0], r);
-            g = betweenSixteen(tables[1], lines[1], g);
-            b = betweenSixteen(tables[2], lines[2], b);
+            r = betweenSixteen(redLine, r);
+            g = betweenSixteen(greenLine, g);
+            b = betweenSixteen(blueLine, b);
         }
         _mm512_storeu_ps(red + x, r);
         _mm512_storeu_ps(green + x, g);
         _mm512_storeu_ps(blue + x, b);
-        _mm512_storeu_ps(alpha + x, _mm512_roundscale_ps(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
     }
     return x;
 }
@@ -346,16 +402,15 @@ straightAvx512(RowPixels& row, int x, int width, bool linear,
 #endif
 // tableChannel's constants for sixteen bytes at a time.
 struct TableChannelSixteen {
-    const float* table;
-    int fromByte;
     __m512 perByte, offset;
     __m512i from;
+    TableEntriesSixteen entries;
 };
 
 VEXA_AVX512_INLINE TableChannelSixteen tableChannelSixteen(const std::array<float, 256>& table,
                                                            const LinearLightLine& line) {
-    return {table.data(), line.fromByte, _mm512_set1_ps(line.perByte), _mm512_set1_ps(line.offset),
-            _mm512_set1_epi32(line.fromByte)};
+    return {_mm512_set1_ps(line.perByte), _mm512_set1_ps(line.offset), _mm512_set1_epi32(line.fromByte),
+            tableEntriesSixteen(table.data(), line.fromByte)};
 }
 
 // throughTable's arithmetic on sixteen bytes of one channel: the entries
@@ -364,8 +419,8 @@ VEXA_AVX512_INLINE __m512 throughTableSixteen(__m512i bytes, const TableChannelS
     const __m512 line =
         _mm512_add_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(bytes), channel.perByte), channel.offset);
     const __mmask16 below = _mm512_cmpgt_epi32_mask(channel.from, bytes);
-    if (channel.fromByte > 30 && below == 0) return line;
-    return _mm512_mask_blend_ps(below, line, tableEntries(channel.table, bytes, channel.fromByte));
+    if (channel.entries.fromByte > 30 && below == 0) return line;
+    return _mm512_mask_blend_ps(below, line, tableEntries(channel.entries, bytes));
 }
 
 // decodeOpaqueAvx2's arithmetic sixteen pixels at a time.
@@ -524,35 +579,40 @@ void ColorSteps::finish(int y, RowPixels& row, size_t from, const float* localBl
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-// The detail steps and a kept vignette, sixteen pixels at a time, each
-// pixel's channels held in registers from reading to encoding.
-__attribute__((target("avx512f,avx512bw"))) int
-ColorSteps::finishAvx512(int y, RowPixels& row, size_t from, const float* localBlurred, uint8_t* p) const {
+namespace {
+// A kept vignette's factors for row y: the top left quarter's row, read
+// mirrored past the middle column.
+struct MirroredFactors {
+    const float* row;
+    int quarterWidth, width;
+};
+
+// The factors of sixteen pixels from x on.
+VEXA_AVX512_INLINE __m512 sixteenFactors(const MirroredFactors& f, int x) {
+    if (x + 16 <= f.quarterWidth) return _mm512_loadu_ps(f.row + x);
+    if (x >= f.quarterWidth)
+        return _mm512_permutexvar_ps(_mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
+                                     _mm512_loadu_ps(f.row + (f.width - 16 - x)));
+    alignas(64) float straddling[16];
+    for (int j = 0; j < 16; ++j)
+        straddling[j] = f.row[x + j < f.quarterWidth ? x + j : f.width - 1 - x - j];
+    return _mm512_load_ps(straddling);
+}
+
+// finishAvx512's loop with or without the detail step (`amount` its
+// amount) and the kept vignette after it: the steps are settled once a row,
+// so a group runs only their arithmetic.
+template <bool detail, bool vignette>
+__attribute__((target("avx512f,avx512bw"))) int finishSixteens(const RowPixels& row, int width,
+                                                               const float* localBlurred, float amount,
+                                                               MirroredFactors factors, uint8_t* p) {
     const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
-    const int quarterWidth = (w_ + 1) / 2;
-    const float* factors = vignetteQuarter_ + static_cast<size_t>(std::min(y, h_ - 1 - y)) * quarterWidth;
-    const __m512i reversed = _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     int x = 0;
-    for (; x + 16 <= w_; x += 16) {
+    for (; x + 16 <= width; x += 16) {
         __m512 r = _mm512_loadu_ps(red + x), g = _mm512_loadu_ps(green + x), b = _mm512_loadu_ps(blue + x);
-        for (size_t i = from; i < steps_.size(); ++i) {
-            if (steps_[i].kind != StepKind::vignette) {
-                addDetail(r, g, b, steps_[i].kind == StepKind::unsharp ? unsharpAmount_ : sharpenAmount_,
-                          _mm512_loadu_ps(localBlurred + x));
-                continue;
-            }
-            // Columns past the middle read the factors mirrored.
-            __m512 k;
-            if (x + 16 <= quarterWidth) {
-                k = _mm512_loadu_ps(factors + x);
-            } else if (x >= quarterWidth) {
-                k = _mm512_permutexvar_ps(reversed, _mm512_loadu_ps(factors + (w_ - 16 - x)));
-            } else {
-                alignas(64) float straddling[16];
-                for (int j = 0; j < 16; ++j)
-                    straddling[j] = factors[x + j < quarterWidth ? x + j : w_ - 1 - x - j];
-                k = _mm512_load_ps(straddling);
-            }
+        if constexpr (detail) addDetail(r, g, b, amount, _mm512_loadu_ps(localBlurred + x));
+        if constexpr (vignette) {
+            const __m512 k = sixteenFactors(factors, x);
             r = _mm512_mul_ps(r, k);
             g = _mm512_mul_ps(g, k);
             b = _mm512_mul_ps(b, k);
@@ -560,6 +620,33 @@ ColorSteps::finishAvx512(int y, RowPixels& row, size_t from, const float* localB
         _mm512_storeu_si512(p + x * 4, encodedSixteen(r, g, b, _mm512_loadu_ps(alpha + x)));
     }
     return x;
+}
+} // namespace
+
+// The detail step and a kept vignette, sixteen pixels at a time, each
+// pixel's channels held in registers from reading to encoding.
+int ColorSteps::finishAvx512(int y, RowPixels& row, size_t from, const float* localBlurred,
+                             uint8_t* p) const {
+    // Only the last blur is the band's, so at most one detail step (the
+    // unsharp mask or sharpening) comes before the vignette, the last step.
+    float amount = 0;
+    bool detail = false, vignette = false;
+    for (size_t i = from; i < steps_.size(); ++i) {
+        if (steps_[i].kind == StepKind::vignette) {
+            vignette = true;
+            continue;
+        }
+        detail = true;
+        amount = steps_[i].kind == StepKind::unsharp ? unsharpAmount_ : sharpenAmount_;
+    }
+    const int quarterWidth = (w_ + 1) / 2;
+    const MirroredFactors factors{
+        vignette ? vignetteQuarter_ + static_cast<size_t>(std::min(y, h_ - 1 - y)) * quarterWidth : nullptr,
+        quarterWidth, w_};
+    using Loop = int (*)(const RowPixels&, int, const float*, float, MirroredFactors, uint8_t*);
+    static constexpr Loop loops[2][2] = {{finishSixteens<false, false>, finishSixteens<false, true>},
+                                         {finishSixteens<true, false>, finishSixteens<true, true>}};
+    return loops[detail][vignette](row, w_, localBlurred, amount, factors, p);
 }
 #if !defined(__clang__)
 #pragma GCC diagnostic pop

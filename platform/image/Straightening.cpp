@@ -300,50 +300,49 @@ __attribute__((target("avx2"))) int floatInsideAvx2(ImageView source, FloatRow o
 #endif
 #define VEXA_AVX512_INLINE __attribute__((target("avx512f,avx512bw"), always_inline)) inline
 
-// The AVX2 helpers' forms on sixteen pixels: each 128-bit lane holds four
-// pixels as in the AVX2 ones, so no step crosses lanes.
-VEXA_AVX512_INLINE __m512i lowFineWords(__m512i pixels) {
-    return _mm512_unpacklo_epi8(_mm512_setzero_si512(), pixels);
+// Sixteen BGRA pixels' channels as words of byte × 256, each pixel's two
+// in its own lane: blue and red, or green and alpha, so the mixed words come
+// out in pixel order with no turn of words between lanes.
+VEXA_AVX512_INLINE __m512i blueRedWords(__m512i pixels) {
+    return _mm512_slli_epi16(pixels, 8);
 }
-VEXA_AVX512_INLINE __m512i highFineWords(__m512i pixels) {
-    return _mm512_unpackhi_epi8(_mm512_setzero_si512(), pixels);
+VEXA_AVX512_INLINE __m512i greenAlphaWords(__m512i pixels) {
+    return _mm512_and_si512(pixels, _mm512_set1_epi16(static_cast<short>(0xff00)));
 }
 VEXA_AVX512_INLINE __m512i mixFineWords(__m512i a, __m512i b, __m512i t) {
     return _mm512_add_epi16(_mm512_sub_epi16(a, _mm512_mulhi_epu16(a, t)), _mm512_mulhi_epu16(b, t));
 }
-VEXA_AVX512_INLINE __m512i spreadWeights(__m512i positions, bool first) {
-    const char a = first ? 0 : 8, b = static_cast<char>(a + 1), c = static_cast<char>(a + 4),
-               d = static_cast<char>(a + 5);
+// The low 16 bits of sixteen positions (their weight in 1/65536) over both
+// words of their pixel.
+VEXA_AVX512_INLINE __m512i pixelWeights(__m512i positions) {
     return _mm512_shuffle_epi8(
-        positions, _mm512_broadcast_i32x4(_mm_setr_epi8(a, b, a, b, a, b, a, b, c, d, c, d, c, d, c, d)));
+        positions, _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13)));
 }
-VEXA_AVX512_INLINE __m512 lowFloats(__m512i words) {
-    return _mm512_sub_ps(_mm512_castsi512_ps(_mm512_unpacklo_epi16(words, _mm512_set1_epi16(0x4700))),
-                         _mm512_set1_ps(32768));
+// Each lane's low or high word x as the float x / 256, exactly: 0x4700
+// above x is the float 32768 + x / 256.
+VEXA_AVX512_INLINE __m512 lowWordFloats(__m512i words) {
+    const __m512i bits = _mm512_mask_blend_epi16(0xaaaaaaaa, words, _mm512_set1_epi32(0x47000000));
+    return _mm512_sub_ps(_mm512_castsi512_ps(bits), _mm512_set1_ps(32768));
 }
-VEXA_AVX512_INLINE __m512 highFloats(__m512i words) {
-    return _mm512_sub_ps(_mm512_castsi512_ps(_mm512_unpackhi_epi16(words, _mm512_set1_epi16(0x4700))),
-                         _mm512_set1_ps(32768));
+VEXA_AVX512_INLINE __m512 highWordFloats(__m512i words) {
+    const __m512i bits = _mm512_or_si512(_mm512_srli_epi32(words, 16), _mm512_set1_epi32(0x47000000));
+    return _mm512_sub_ps(_mm512_castsi512_ps(bits), _mm512_set1_ps(32768));
 }
 
 // A group's sixteen output pixels into the planes from `x` on, mixed as
 // floatInsideAvx2 mixes eight.
 VEXA_AVX512_INLINE void storeFloats(const avx512::Group& g, FloatRow out, int x) {
-    const __m512i lowX = spreadWeights(g.x, true), highX = spreadWeights(g.x, false);
-    const __m512i low =
-        mixFineWords(mixFineWords(lowFineWords(g.topLeft), lowFineWords(g.topRight), lowX),
-                     mixFineWords(lowFineWords(g.bottomLeft), lowFineWords(g.bottomRight), lowX),
-                     spreadWeights(g.y, true));
-    const __m512i high =
-        mixFineWords(mixFineWords(highFineWords(g.topLeft), highFineWords(g.topRight), highX),
-                     mixFineWords(highFineWords(g.bottomLeft), highFineWords(g.bottomRight), highX),
-                     spreadWeights(g.y, false));
-    const __m512i even = _mm512_unpacklo_epi16(low, high), odd = _mm512_unpackhi_epi16(low, high);
-    const __m512i blueGreen = _mm512_unpacklo_epi16(even, odd), redAlpha = _mm512_unpackhi_epi16(even, odd);
-    _mm512_storeu_ps(out.blue + x, lowFloats(blueGreen));
-    _mm512_storeu_ps(out.green + x, highFloats(blueGreen));
-    _mm512_storeu_ps(out.red + x, lowFloats(redAlpha));
-    _mm512_storeu_ps(out.alpha + x, highFloats(redAlpha));
+    const __m512i tx = pixelWeights(g.x), ty = pixelWeights(g.y);
+    const __m512i blueRed =
+        mixFineWords(mixFineWords(blueRedWords(g.topLeft), blueRedWords(g.topRight), tx),
+                     mixFineWords(blueRedWords(g.bottomLeft), blueRedWords(g.bottomRight), tx), ty);
+    const __m512i greenAlpha =
+        mixFineWords(mixFineWords(greenAlphaWords(g.topLeft), greenAlphaWords(g.topRight), tx),
+                     mixFineWords(greenAlphaWords(g.bottomLeft), greenAlphaWords(g.bottomRight), tx), ty);
+    _mm512_storeu_ps(out.blue + x, lowWordFloats(blueRed));
+    _mm512_storeu_ps(out.green + x, lowWordFloats(greenAlpha));
+    _mm512_storeu_ps(out.red + x, highWordFloats(blueRed));
+    _mm512_storeu_ps(out.alpha + x, highWordFloats(greenAlpha));
 }
 #undef VEXA_AVX512_INLINE
 

@@ -355,13 +355,18 @@ TEST(ColorChain, EveryLoopGivesTheSameBytesForEveryStageButTheCurve) {
             narrowDetail.unsharpMask->radius = 2;
             narrowDetail.sharpenLuminance.reset();
             narrowDetail.vignette->intensity = -0.4;
+            // Sharpening on the band's blur encoded with no vignette after it.
+            ColorChain narrowDetails;
+            narrowDetails.unsharpMask = ColorChain::UnsharpMask{2, 0.27};
+            narrowDetails.sharpenLuminance = all.sharpenLuminance;
             for (const auto& [setting, chain] :
                  {std::pair{"every stage", all}, std::pair{"turned", turned},
                   std::pair{"turned and darkened", darkened}, std::pair{"turned, far darker", farDarker},
                   std::pair{"darkened", darkenedUnturned}, std::pair{"far darker", farDarkerUnturned},
                   std::pair{"no linear light", scaledOnly},
                   std::pair{"a narrow tone mask before the matrix", gainThenMatrix},
-                  std::pair{"a narrow unsharp mask", narrowDetail}}) {
+                  std::pair{"a narrow unsharp mask", narrowDetail},
+                  std::pair{"sharpening with no vignette", narrowDetails}}) {
                 Image wide = picture, avx2 = picture, plain = picture;
                 applyColorChain(mutableView(wide), chain, buffers);
                 preferAvx2Loops(true);
