@@ -77,6 +77,12 @@ void CompareSession::setActive(bool active) {
     checkedPair_.reset();
 }
 
+void CompareSession::setPreviewShown(bool shown) {
+    if (shown == previewShown_) return;
+    previewShown_ = shown;
+    if (shown) scheduleRefresh();
+}
+
 void CompareSession::connectModel() {
     for (auto signal :
          {&AppModel::compareAIDChanged, &AppModel::compareBIDChanged, &AppModel::compareSyncChanged,
@@ -191,7 +197,7 @@ void CompareSession::setAligning(bool aligning) {
 
 void CompareSession::requestBuild() {
     // A build with an alignment about to be replaced would be thrown away.
-    if (!alignment_ || alignWait_->isActive() || aligning_) return;
+    if (!previewShown_ || !alignment_ || alignWait_->isActive() || aligning_) return;
     const CompareBuildKey key = buildKey(model_, alignment_, revision_);
     if (builder().key() && *builder().key() == key) return;
     const auto inputs = compareInputs(model_, *alignment_);

@@ -57,6 +57,10 @@ class CompareSession : public QObject {
     // the player pauses. Coming back on screen runs the alignment and the GPS check again.
     void setActive(bool active);
     bool isActive() const { return active_; }
+    // Whether the preview is on screen (the marking panel may take its place). A hidden
+    // preview is not rebuilt, so no build shares the cores with the marking players while
+    // they start or play; it is built for what changed meanwhile when it shows again.
+    void setPreviewShown(bool shown);
     // Nothing waits or runs: every change so far has realigned and rebuilt what it will.
     bool isSettled() const;
 
@@ -87,6 +91,7 @@ class CompareSession : public QObject {
     QList<QMetaObject::Connection> itemConnections_;
 
     bool active_ = false;
+    bool previewShown_ = true;
     std::optional<AlignKey> alignKey_;
     std::optional<CompareBuildKey> shownKey_; // of the composition in the player
     std::optional<std::pair<std::optional<UUID>, std::optional<UUID>>> checkedPair_;

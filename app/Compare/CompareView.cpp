@@ -257,6 +257,7 @@ void CompareView::refresh() {
         markingPanel()->setRides(model_.item(model_.compareAID()), model_.item(model_.compareBID()));
     }
     middle_->setCurrentWidget(marking ? marking_ : previewPage_);
+    session_->setPreviewShown(!marking);
     preview_->refreshStatus();
     status_->setState(session_->alignment(), session_->isAligning(),
                       model_.compareMarking() ? session_->alignError() : std::nullopt);

@@ -2,10 +2,11 @@
 
 namespace vexa::media {
 
-void PlaybackQueue::restart(int64_t next) {
+void PlaybackQueue::restart(int64_t next, double now) {
     stop();
     nextIndex = next;
     filling_ = true;
+    restartedAt_ = now;
 }
 
 void PlaybackQueue::stop() {
@@ -26,6 +27,12 @@ size_t PlaybackQueue::readyAhead() const {
     while (count < composed.size() && composed[count].ready)
         ++count;
     return count;
+}
+
+bool PlaybackQueue::preRolled(int64_t frameCount, double now) const {
+    const size_t ready = readyAhead();
+    if (fetchedAll(frameCount) && ready == composed.size()) return true;
+    return ready >= preRoll || (ready > 0 && now >= preRollEnds());
 }
 
 std::optional<size_t> PlaybackQueue::newestReadyDue(MediaTime now) const {

@@ -53,15 +53,19 @@ class PlaybackQueue {
     static constexpr size_t composeThreads = 3;
     // Requests whose source frames wait for a compositor.
     static constexpr size_t fetchedCapacity = composeThreads;
-    // Frames ready before the clock starts: the picture moves as soon as the first is,
-    // while the compositors draw those after it side by side.
-    static constexpr size_t startFill = 1;
+    // Frames ready before the clock starts: a start that finds the cores busy (new
+    // decoders, a rebuild beside it) is absorbed rather than paid for in frames skipped,
+    // each of which must still be decoded. Half the queue: the rest fills as they show.
+    static constexpr size_t preRoll = composedCapacity / 2;
+    // Seconds after which the clock starts with fewer frames ready, so a slow disk still plays.
+    static constexpr double preRollLimit = 0.5;
 
     uint64_t generation() const { return generation_; }
     bool filling() const { return filling_; }
 
-    // Drops every frame on its way and fills afresh from output frame `nextIndex`.
-    void restart(int64_t nextIndex);
+    // Drops every frame on its way and fills afresh from output frame `nextIndex`,
+    // at `now` (seconds of the steady clock).
+    void restart(int64_t nextIndex, double now);
     // Drops every frame on its way and stops filling.
     void stop();
     // Whether every frame up to `frameCount` has been fetched and handed on.
@@ -73,6 +77,11 @@ class PlaybackQueue {
     Composed* composedSlot(int64_t index);
     // How many frames at the front are ready, oldest first.
     size_t readyAhead() const;
+    // Whether the clock may start at `now`: the pre-roll is ready, or some of it is and its
+    // time is up, or everything left of `frameCount` frames is.
+    bool preRolled(int64_t frameCount, double now) const;
+    // When the pre-roll's time is up, once a frame is ready to show.
+    double preRollEnds() const { return restartedAt_ + preRollLimit; }
     // The position of the newest ready frame due at `now`, if any.
     std::optional<size_t> newestReadyDue(MediaTime now) const;
 
@@ -84,6 +93,7 @@ class PlaybackQueue {
   private:
     uint64_t generation_ = 0;
     bool filling_ = false;
+    double restartedAt_ = 0;
 };
 
 } // namespace vexa::media

@@ -272,8 +272,9 @@ void Player::Engine::stopPlaybackLocked(DeferredCalls& after) {
 
 void Player::Engine::startFillingLocked(MediaTime from, DeferredCalls& after) {
     const int64_t first = item_->item->videoComposition->frameIndex(from) + 1;
-    queue_.restart(first);
-    pacing_.restart(first, steadySeconds());
+    const double now = steadySeconds();
+    queue_.restart(first, now);
+    pacing_.restart(first, now);
     lastPresented_.reset();
     markPresentableLocked();
     clock_.setAnchor(from);

@@ -119,6 +119,11 @@ class Player::Engine {
     // it draws, so the clock sees frames in order even when a later one is ready first.
     void runCompose(std::unique_lock<std::mutex>& lock, size_t worker, DeferredCalls& after);
 
+    // Frames are being made ahead of a clock not started yet, nor waiting for the sound.
+    bool preRollingLocked() const {
+        return queue_.filling() && item_ && !clock_.running() && !audioStarting_;
+    }
+
     // With sound, the clock starts when the output does, so picture and sound begin together.
     void startClockLocked(DeferredCalls& after);
     void runClockLocked(bool followSound, DeferredCalls& after);

@@ -45,14 +45,17 @@ void Player::Engine::renderLoop() {
             runSeek(lock, after);
         } else if (redrawPending_ && item_ && !clock_.running() && !queue_.filling()) {
             runRedraw(lock);
-        } else if (queue_.filling() && item_ && !clock_.running() && !audioStarting_ &&
-                   queue_.fetchedAll(item_->frameCount) && queue_.readyAhead() == queue_.composed.size()) {
-            // Everything left is composed (a short item): start the clock anyway.
+        } else if (preRollingLocked() && queue_.preRolled(item_->frameCount, steadySeconds())) {
+            // Everything left is composed (a short item), or the pre-roll's time is up.
             startClockLocked(after);
         } else {
             redrawPending_ = false;
             statistics_.redrawsAnswered = statistics_.redrawsAsked;
-            workReady_.wait(lock);
+            if (preRollingLocked() && queue_.readyAhead() > 0)
+                workReady_.wait_for(lock, std::chrono::duration<double>(
+                                              std::max(queue_.preRollEnds() - steadySeconds(), 0.0)));
+            else
+                workReady_.wait(lock);
             continue;
         }
         lock.unlock();
@@ -274,10 +277,7 @@ void Player::Engine::runCompose(std::unique_lock<std::mutex>& lock, size_t worke
     if (!slot) return;
     slot->image = std::move(image);
     slot->ready = true;
-    const size_t ready = queue_.readyAhead();
-    if (!clock_.running() && (ready >= PlaybackQueue::startFill ||
-                              (queue_.fetchedAll(item_->frameCount) && ready == queue_.composed.size())))
-        startClockLocked(after);
+    if (preRollingLocked() && queue_.preRolled(item_->frameCount, steadySeconds())) startClockLocked(after);
     workReady_.notify_all();
     clockWake_.notify_all();
 }

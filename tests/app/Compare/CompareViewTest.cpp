@@ -1,7 +1,7 @@
 // The Compare workspace as a whole on a real model and player with a given
 // alignment: what shows for too few rides, what needs an alignment, crop mode,
-// the marking panel's place, names typed in the inspector, live crop per pair
-// and the requests to Publish.
+// the marking panel's place (the preview built only while it shows), names typed
+// in the inspector, live crop per pair and the requests to Publish.
 #include "app/Compare/CompareView.h"
 
 #include "CompareTestRide.h"
@@ -65,6 +65,13 @@ class CompareViewTest : public testing::Test {
         model_.setCompareAID(model_.rides()[0]->id());
         model_.setCompareBID(model_.rides()[1]->id());
     }
+    // The pair on the preview rather than the marking panel: lined up by GPS once the
+    // pair's check (which sets marks for rides without GPS) has run.
+    void choosePairOnThePreview() {
+        choosePair();
+        settle();
+        model_.setCompareSync(RideAlignment::Method::gps);
+    }
     void waitForBuild() {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -119,8 +126,7 @@ TEST_F(CompareViewTest, WithoutAnAlignmentCropExportAndPublishAreDisabled) {
 TEST_F(CompareViewTest, CropOnPausesAndCropOffDoesNotResume) {
     addRides(2);
     open();
-    choosePair();
-    model_.setCompareSync(RideAlignment::Method::gps); // the preview, not the marking panel
+    choosePairOnThePreview();
     waitForBuild();
     ASSERT_TRUE(view_->cropButton()->isEnabled());
     view_->player().play();
@@ -194,6 +200,26 @@ TEST_F(CompareViewTest, TheSectionChartShowsRideAAndItsDragSetsRideAsInAndOut) {
     EXPECT_EQ(view_->chart()->inputs().clip, a->clip());
 }
 
+TEST_F(CompareViewTest, ThePreviewIsBuiltOnlyWhenTheMarkingPanelGivesItsPlaceBack) {
+    addRides(2);
+    open();
+    choosePair();
+    settle();
+    ASSERT_TRUE(markingShown());
+    EXPECT_EQ(builds_.load(), 0);
+    model_.setCompareMarks({SyncMark(2, 3)}); // a new alignment
+    settle();
+    EXPECT_EQ(builds_.load(), 0);
+    model_.setCompareMarking(false);
+    waitForBuild();
+    settle();
+    EXPECT_EQ(builds_.load(), 1);
+    model_.setCompareMarking(true);
+    model_.setCompareMarks({SyncMark(2, 3), SyncMark(6, 7)});
+    settle();
+    EXPECT_EQ(builds_.load(), 1);
+}
+
 TEST_F(CompareViewTest, SwappingInTheMarkViewOpensBothPlayersAtTheSwappedLastMark) {
     addRides(2);
     open();
@@ -239,8 +265,7 @@ TEST_F(CompareViewTest, AnAlignmentErrorShowsInTheStatusLineOnlyWhileMarking) {
 TEST_F(CompareViewTest, NamesAreWrittenPerKeystrokeAndTheirLettersStayInTheField) {
     addRides(2);
     open();
-    choosePair();
-    model_.setCompareSync(RideAlignment::Method::gps);
+    choosePairOnThePreview();
     waitForBuild();
     QLineEdit* name = view_->inspector()->nameA();
     name->setFocus();
@@ -253,8 +278,7 @@ TEST_F(CompareViewTest, NamesAreWrittenPerKeystrokeAndTheirLettersStayInTheField
 TEST_F(CompareViewTest, ACropIsKeptPerPairAtTheLanesShapeWithoutARebuild) {
     addRides(3);
     open();
-    choosePair();
-    model_.setCompareSync(RideAlignment::Method::gps);
+    choosePairOnThePreview();
     waitForBuild();
     settle();
     const int builds = builds_;
@@ -273,8 +297,7 @@ TEST_F(CompareViewTest, ACropIsKeptPerPairAtTheLanesShapeWithoutARebuild) {
 TEST_F(CompareViewTest, ExportBuildsAtThePresetsFullSizeUnderTheRidersNames) {
     addRides(2);
     open();
-    choosePair();
-    model_.setCompareSync(RideAlignment::Method::gps);
+    choosePairOnThePreview();
     model_.setNameA("Ann");
     model_.setNameB("Bo");
     waitForBuild();
@@ -296,8 +319,7 @@ TEST_F(CompareViewTest, ExportBuildsAtThePresetsFullSizeUnderTheRidersNames) {
 TEST_F(CompareViewTest, TheExportSheetsLengthIsTheWrittenComparisonsInEitherMode) {
     addRides(2);
     open();
-    choosePair();
-    model_.setCompareSync(RideAlignment::Method::gps);
+    choosePairOnThePreview();
     for (const CompareMode mode : {CompareMode::race, CompareMode::positionLocked}) {
         model_.setCompareMode(mode);
         waitForBuild();
@@ -329,8 +351,7 @@ TEST_F(CompareViewTest, PublishAsksForPostsOfTheComparison) {
 TEST_F(CompareViewTest, LeavingTheWorkspacePausesThePreview) {
     addRides(2);
     open();
-    choosePair();
-    model_.setCompareSync(RideAlignment::Method::gps);
+    choosePairOnThePreview();
     waitForBuild();
     view_->player().play();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view_->player().isPlaying(); }, 10000));

@@ -22,7 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // Shows the first required track's frame, stamped with a live value in its first
-// pixel (as live colour would change it); can hold requests at a gate.
+// pixel (as live colour would change it); can hold requests at a gate, and draw its
+// next `slowDraws` frames in `slowDrawTime` each.
 struct LiveCompositor final : Compositor {
     struct Shared {
         std::atomic<uint8_t> live{0};
@@ -30,6 +31,8 @@ struct LiveCompositor final : Compositor {
         std::atomic<int> drawing{0};
         std::atomic<int> mostDrawing{0};
         std::chrono::milliseconds drawTime{0};
+        std::atomic<int> slowDraws{0};
+        std::chrono::milliseconds slowDrawTime{0};
         std::mutex mutex;
         std::condition_variable opened;
         bool gateArmed = false;
@@ -60,7 +63,8 @@ struct LiveCompositor final : Compositor {
         const int drawing = ++shared->drawing;
         for (int most = shared->mostDrawing; drawing > most;)
             shared->mostDrawing.compare_exchange_weak(most, drawing);
-        std::this_thread::sleep_for(shared->drawTime);
+        std::this_thread::sleep_for(shared->slowDraws.fetch_sub(1) > 0 ? shared->slowDrawTime
+                                                                       : shared->drawTime);
         --shared->drawing;
         const auto source = request.sourceFrame(request.instruction->requiredSourceTrackIDs().front());
         auto frame =
@@ -439,6 +443,32 @@ TEST(Player, ComposesAheadInParallelWithinItsBoundsAndPresentsInOrder) {
     std::lock_guard shownLock(sink.mutex);
     for (size_t i = 1; i < sink.shown.size(); ++i)
         EXPECT_GT(sink.shown[i].index, sink.shown[i - 1].index);
+}
+
+TEST(Player, PlaybackStartsOnceItsFirstFramesAreReadySoASlowStartDropsNone) {
+    // The first frames drawn after play take six 60 fps frames' time each, as when new
+    // decoders and a rebuild share the cores at once; those after them are quick.
+    Fixture fixture({1, 60}, 60);
+    RecordingSink sink;
+    Player player(sink);
+    EndWatch end(player);
+    player.replaceCurrentItem(fixture.item, MediaTime(10, 60));
+    ASSERT_TRUE(sink.waitFor(1));
+    fixture.compositor->slowDrawTime = 100ms;
+    fixture.compositor->slowDraws = static_cast<int>(PlaybackQueue::preRoll);
+    player.play();
+    ASSERT_TRUE(end.wait(10s));
+    EXPECT_TRUE(sink.waitForShown(59));
+
+    EXPECT_EQ(player.statistics().framesDropped, 0);
+    // Every frame from the one after the start to the last, in order.
+    std::lock_guard lock(sink.mutex);
+    std::string indices;
+    for (const Shown& shown : sink.shown)
+        indices += std::to_string(shown.index) + " ";
+    ASSERT_EQ(sink.shown.size(), 50u) << indices;
+    for (size_t i = 0; i < sink.shown.size(); ++i)
+        EXPECT_EQ(sink.shown[i].index, static_cast<int>(10 + i)) << indices;
 }
 
 TEST(Player, ACompositorTooSlowGetsFewerFramesEvenlySpacedWhileSoundAndClockGoOn) {
