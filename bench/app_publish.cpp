@@ -100,7 +100,10 @@ int main(int argc, char* argv[]) {
         timer.start();
         model.posts().setSelectedPostID(posts[static_cast<size_t>(i * 7) % posts.size()].id);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(); // laid out and drawn
+        // Put in place on a later turn of the loop, then laid out and drawn.
+        while (!view.editor()->isVisible())
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         switches.push_back(msSince(timer));
     }
     print("select another post", switches, 50);

@@ -10,11 +10,13 @@
 #include "app/Publish/PublishEmptyState.h"
 #include "app/Style/SymbolIcon.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -81,6 +83,10 @@ PublishView::PublishView(PostsModel& model, QWidget* parent)
         inspectorEdge->setVisible(on);
     });
 
+    presenting_ = new QTimer(this);
+    presenting_->setSingleShot(true);
+    presenting_->setInterval(0);
+    connect(presenting_, &QTimer::timeout, this, &PublishView::present);
     connect(&model_, &PostsModel::selectedPostIDChanged, this, &PublishView::follow);
     connect(&model_, &PostsModel::postsChanged, this, &PublishView::follow);
     follow();
@@ -117,24 +123,43 @@ void PublishView::follow() {
     const std::optional<UUID> shown = binding ? selected : std::nullopt;
     if (shown == shownID_ && (editor_ != nullptr) == binding.operator bool()) return;
     shownID_ = shown;
-    for (QWidget* old : {static_cast<QWidget*>(editor_), static_cast<QWidget*>(panel_)})
-        if (old) {
-            old->hide();
-            old->deleteLater();
-        }
+    // An edit still in a field belongs to the post it was typed for: handed over now.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused &&
+        (middle_->currentWidget()->isAncestorOf(focused) || side_->currentWidget()->isAncestorOf(focused)))
+        focused->clearFocus();
+    // Those made for a post selected before and not shown yet go unseen.
+    if (editor_ && middle_->currentWidget() != editor_) {
+        editor_->deleteLater();
+        panel_->deleteLater();
+    }
     editor_ = nullptr;
     panel_ = nullptr;
-    if (!binding) {
-        middle_->setCurrentWidget(empty_);
-        side_->setCurrentWidget(selectNote_);
-        return;
+    if (binding) {
+        // Out of their stacks, hidden and not laid out, until presented.
+        editor_ = new PostEditor(binding, facts_, middle_->parentWidget());
+        panel_ = new PostPanel(binding, side_->parentWidget());
     }
-    editor_ = new PostEditor(binding, facts_);
-    middle_->addWidget(editor_);
-    middle_->setCurrentWidget(editor_);
-    panel_ = new PostPanel(binding);
-    side_->addWidget(panel_);
-    side_->setCurrentWidget(panel_);
+    const bool replacing = middle_->currentWidget() != empty_;
+    // A timer rather than a posted call (which a zero single shot becomes): the
+    // loop takes input and its other timers in between.
+    if (binding && replacing && isVisible())
+        presenting_->start();
+    else
+        present();
+}
+
+void PublishView::present() {
+    // `kept` stands for no post and stays; the rest go once replaced.
+    auto putInPlace = [](QStackedLayout* stack, QWidget* next, QWidget* kept) {
+        QWidget* before = stack->currentWidget();
+        if (before == next) return;
+        if (stack->indexOf(next) < 0) stack->addWidget(next);
+        stack->setCurrentWidget(next);
+        if (before != kept) before->deleteLater();
+    };
+    putInPlace(middle_, editor_ ? static_cast<QWidget*>(editor_) : empty_, empty_);
+    putInPlace(side_, panel_ ? static_cast<QWidget*>(panel_) : selectNote_, selectNote_);
 }
 
 void PublishView::resizeEvent(QResizeEvent* event) {

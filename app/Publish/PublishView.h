@@ -8,6 +8,7 @@
 
 class QLabel;
 class QStackedLayout;
+class QTimer;
 class QToolButton;
 
 namespace vexa::app {
@@ -21,6 +22,8 @@ class PostPanel;
 // The Publish workspace: the post list, the selected post's editor (or the
 // empty state) and, beside it, the post panel (or "Select a post") that the
 // toolbar's "Preview" shows or hides. Made anew each time Publish is shown.
+// A shown editor gives way to the next post's on the event loop's next turn,
+// so making the new one and laying it out and drawing it are not one wait.
 class PublishView : public QWidget {
     Q_OBJECT
 
@@ -28,7 +31,7 @@ class PublishView : public QWidget {
     explicit PublishView(PostsModel& model, QWidget* parent = nullptr);
 
     PostList* postList() const { return list_; }
-    // None while no post is selected.
+    // The selected post's, shown or to be shown on the next turn; none while no post is selected.
     PostEditor* editor() const { return editor_; }
     PostPanel* panel() const { return panel_; }
     QWidget* inspector() const { return inspector_; }
@@ -44,6 +47,8 @@ class PublishView : public QWidget {
     QWidget* makeToolbar();
     // Makes the editor and panel anew when the selected post changes or leaves.
     void follow();
+    // Shows the newest editor and panel in place of those before.
+    void present();
 
     PostsModel& model_;
     // Shared by the editors, so selecting a post again does not work its facts out again.
@@ -56,6 +61,7 @@ class PublishView : public QWidget {
     QStackedLayout* side_ = nullptr;
     QLabel* selectNote_ = nullptr;
     PostPanel* panel_ = nullptr;
+    QTimer* presenting_ = nullptr;
     std::optional<UUID> shownID_;
     QToolButton* newPost_ = nullptr;
     QToolButton* preview_ = nullptr;

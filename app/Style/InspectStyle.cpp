@@ -1,5 +1,7 @@
 #include "app/Style/InspectStyle.h"
 
+#include "app/Style/KeptScrollBar.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -82,6 +84,7 @@ QVBoxLayout* scrollingColumn(QWidget* panel) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new KeptScrollBar(Qt::Vertical));
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(12, 10, 12, 12);

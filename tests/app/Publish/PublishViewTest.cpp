@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -84,6 +85,51 @@ TEST_F(Workspace, SelectingARowMakesTheEditorAndPanelAnewAndThePreviewToggleStay
     EXPECT_EQ(view.editor()->binding()->id(), first);
     EXPECT_EQ(view.postList()->list()->currentRow(), 0);
     EXPECT_TRUE(view.inspector()->isHidden());
+    drainTasks();
+}
+
+// On a shown workspace the editor in view stays whole while the next post's is
+// made; the next turn of the loop puts the newest in its place, or the empty
+// state at once when no post is left selected, and lets the ones before go.
+TEST_F(Workspace, TheShownEditorGivesWayToTheNewestOnTheNextTurn) {
+    const UUID first = add(PublishPlatform::youtube, "First");
+    const UUID second = add(PublishPlatform::strava, "Second");
+    const UUID third = add(PublishPlatform::instagram, "Third");
+    struct Case {
+        const char* name;
+        UUID last;
+        bool showsPost;
+    };
+    for (const Case& c : {Case{"another post", third, true}, Case{"no post", UUID::random(), false}}) {
+        SCOPED_TRACE(c.name);
+        model.posts().setSelectedPostID(first);
+        PublishView view(model.posts());
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const QPointer<PostEditor> shown = view.editor();
+        const QPointer<PostPanel> shownPanel = view.panel();
+        ASSERT_TRUE(shown->isVisible());
+
+        model.posts().setSelectedPostID(second);
+        const QPointer<PostEditor> passed = view.editor();
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_TRUE(shownPanel->isVisible());
+        EXPECT_FALSE(passed->isVisible());
+        model.posts().setSelectedPostID(c.last);
+        if (c.showsPost) {
+            EXPECT_EQ(view.editor()->binding()->id(), c.last);
+            EXPECT_TRUE(shown->isVisible());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view.editor()->isVisible(); }));
+            EXPECT_TRUE(view.panel()->isVisible());
+        } else {
+            EXPECT_EQ(view.editor(), nullptr);
+            EXPECT_TRUE(view.emptyState()->isVisible());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(shown.isNull());
+        EXPECT_TRUE(shownPanel.isNull());
+        EXPECT_TRUE(passed.isNull());
+    }
     drainTasks();
 }
 
