@@ -5,6 +5,7 @@
 #include "platform/image/RowBands.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -81,13 +82,16 @@ void finishWithLocalBlur(const ColorSteps& steps, ImageView picture, MutableImag
             const int first = std::max(0, y0 - margin), last = std::min(height, y1 + margin);
             // The rows' luma blurred across is kept till the last pair of rows
             // that reads it, in a ring of its own kept by the thread for later
-            // bands and frames.
+            // bands and frames. Its rows start on cache lines, so the blurs'
+            // sixteen-wide loads and stores split none.
             const int lumaSlots = 2 * margin + 2;
+            const size_t lumaStride = (rowFloats + 15) / 16 * 16;
             thread_local std::vector<float> luma;
-            luma.resize(std::max(luma.size(), lumaSlots * rowFloats));
+            luma.resize(std::max(luma.size(), lumaSlots * lumaStride + 15));
+            float* const lumaRows =
+                luma.data() + (0 - reinterpret_cast<uintptr_t>(luma.data())) / sizeof(float) % 16;
             const auto lumaRow = [&](int y) {
-                return luma.data() +
-                       static_cast<size_t>(std::clamp(y, 0, height - 1) % lumaSlots) * rowFloats;
+                return lumaRows + static_cast<size_t>(std::clamp(y, 0, height - 1) % lumaSlots) * lumaStride;
             };
             const auto keptRow = [&](int y) -> RowPixels& {
                 return kept[static_cast<size_t>(y % keptSlots)];
