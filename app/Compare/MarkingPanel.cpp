@@ -60,8 +60,12 @@ MarkingPanel::MarkingPanel(AppModel& model, QWidget* parent) : QWidget(parent), 
     auto* players = new QHBoxLayout;
     players->setSpacing(10);
     for (size_t side = 0; side < 2; ++side) {
+        // The two start together, each with new decoders.
         players_[side] =
-            new PreviewPlayer(PreviewPlayer::Options{.sound = true, .timeInterval = observerInterval}, this);
+            new PreviewPlayer(PreviewPlayer::Options{.sound = true,
+                                                     .timeInterval = observerInterval,
+                                                     .preRoll = media::Player::sharedStartPreRoll},
+                              this);
         markPlayers_[side] = new MarkPlayer(*players_[side], this);
         players->addWidget(markPlayers_[side], 1);
     }

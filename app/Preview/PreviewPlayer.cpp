@@ -45,6 +45,7 @@ PreviewPlayer::PreviewPlayer(Options options, QObject* parent)
     if (options.sound) audio_ = QtAudioOutput::forDefaultDevice();
     throttle_ = new RedrawThrottle([this] { player_->redrawCurrentFrame(); }, this);
     player_ = std::make_unique<media::Player>(*sink_, audio_.get());
+    player_->setPreRoll(options.preRoll);
 
     // Reports come on the player's threads; those still queued when the player is
     // destroyed are dropped.

@@ -29,6 +29,8 @@ class PreviewPlayer : public QObject {
         bool sound = true;
         // Seconds between time reports while playing.
         double timeInterval = 0.1;
+        // Frames composed before playback's clock starts.
+        size_t preRoll = 1;
     };
 
     explicit PreviewPlayer(QObject* parent = nullptr);

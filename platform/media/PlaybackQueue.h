@@ -53,10 +53,8 @@ class PlaybackQueue {
     static constexpr size_t composeThreads = 3;
     // Requests whose source frames wait for a compositor.
     static constexpr size_t fetchedCapacity = composeThreads;
-    // Frames ready before the clock starts: a start that finds the cores busy (new
-    // decoders, a rebuild beside it) is absorbed rather than paid for in frames skipped,
-    // each of which must still be decoded. Half the queue: the rest fills as they show.
-    static constexpr size_t preRoll = composedCapacity / 2;
+    // Frames ready before the clock starts, from 1 to composedCapacity.
+    size_t preRoll = 1;
     // Seconds after which the clock starts with fewer frames ready, so a slow disk still plays.
     static constexpr double preRollLimit = 0.5;
 

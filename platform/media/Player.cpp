@@ -50,6 +50,10 @@ void Player::redrawCurrentFrame() {
 void Player::setOutputBounds(std::optional<RenderSize> bounds) {
     engine_->setOutputBounds(bounds);
 }
+
+void Player::setPreRoll(size_t frames) {
+    engine_->setPreRoll(frames);
+}
 Player::ObserverID Player::addPeriodicTimeObserver(MediaTime interval,
                                                    std::function<void(MediaTime)> callback) {
     return engine_->addPeriodicTimeObserver(interval, std::move(callback));

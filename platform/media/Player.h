@@ -73,6 +73,12 @@ class Player {
 
     using ObserverID = int;
 
+    // Frames composed before playback's clock starts, for players that start beside others:
+    // new decoders and a rebuild then share the cores, and a start that waits for half the
+    // queue shows late rather than skipping frames that must still be decoded. Half a second
+    // on, the clock starts with what is ready, so a slow disk still plays.
+    static constexpr size_t sharedStartPreRoll = 6;
+
     // `sink` and `audioOutput` (may be null) are not owned and must outlive the player.
     explicit Player(FrameSink& sink, AudioOutput* audioOutput = nullptr);
     ~Player();
@@ -111,6 +117,9 @@ class Player {
     // the screen copies them one to one; none: at the render size. From the next
     // frame drawn.
     void setOutputBounds(std::optional<RenderSize> bounds);
+    // Frames composed before playback's clock starts (held to the frames kept ahead); 1,
+    // the default, starts it as soon as the first is ready, for the quickest start.
+    void setPreRoll(size_t frames);
 
     // `callback` gets the current time every `interval` of playback, and after seeks,
     // plays and pauses.

@@ -220,6 +220,13 @@ void Player::Engine::setOutputBounds(std::optional<RenderSize> bounds) {
     outputBounds_ = bounds;
 }
 
+static_assert(Player::sharedStartPreRoll <= PlaybackQueue::composedCapacity);
+
+void Player::Engine::setPreRoll(size_t frames) {
+    std::lock_guard lock(mutex_);
+    queue_.preRoll = std::clamp<size_t>(frames, 1, PlaybackQueue::composedCapacity);
+}
+
 Player::ObserverID Player::Engine::addPeriodicTimeObserver(MediaTime interval,
                                                            std::function<void(MediaTime)> callback) {
     std::lock_guard lock(mutex_);

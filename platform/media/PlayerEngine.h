@@ -43,6 +43,7 @@ class Player::Engine {
     void step(int count);
     void redrawCurrentFrame();
     void setOutputBounds(std::optional<RenderSize> bounds);
+    void setPreRoll(size_t frames);
     ObserverID addPeriodicTimeObserver(MediaTime interval, std::function<void(MediaTime)> callback);
     void removeTimeObserver(ObserverID id);
     void setStatusHandler(std::function<void(Status)> handler);

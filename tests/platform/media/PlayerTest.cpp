@@ -455,7 +455,8 @@ TEST(Player, PlaybackStartsOnceItsFirstFramesAreReadySoASlowStartDropsNone) {
     player.replaceCurrentItem(fixture.item, MediaTime(10, 60));
     ASSERT_TRUE(sink.waitFor(1));
     fixture.compositor->slowDrawTime = 100ms;
-    fixture.compositor->slowDraws = static_cast<int>(PlaybackQueue::preRoll);
+    fixture.compositor->slowDraws = static_cast<int>(Player::sharedStartPreRoll);
+    player.setPreRoll(Player::sharedStartPreRoll);
     player.play();
     ASSERT_TRUE(end.wait(10s));
     EXPECT_TRUE(sink.waitForShown(59));
