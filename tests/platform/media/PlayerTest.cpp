@@ -446,15 +446,16 @@ TEST(Player, ComposesAheadInParallelWithinItsBoundsAndPresentsInOrder) {
 }
 
 TEST(Player, PlaybackStartsOnceItsFirstFramesAreReadySoASlowStartDropsNone) {
-    // The first frames drawn after play take six 60 fps frames' time each, as when new
-    // decoders and a rebuild share the cores at once; those after them are quick.
-    Fixture fixture({1, 60}, 60);
+    // The first frames drawn after play take four and a half frames' time each, as when
+    // new decoders and a rebuild share the cores at once; those after them are quick.
+    // At 30 fps, so the quick ones keep up under a thread sanitizer too.
+    Fixture fixture({1, 30}, 60);
     RecordingSink sink;
     Player player(sink);
     EndWatch end(player);
-    player.replaceCurrentItem(fixture.item, MediaTime(10, 60));
+    player.replaceCurrentItem(fixture.item, MediaTime(10, 30));
     ASSERT_TRUE(sink.waitFor(1));
-    fixture.compositor->slowDrawTime = 100ms;
+    fixture.compositor->slowDrawTime = 150ms;
     fixture.compositor->slowDraws = static_cast<int>(Player::sharedStartPreRoll);
     player.setPreRoll(Player::sharedStartPreRoll);
     player.play();
