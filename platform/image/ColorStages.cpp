@@ -5,7 +5,6 @@
 #include "platform/image/RowBands.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -86,12 +85,16 @@ void finishWithLocalBlur(const ColorSteps& steps, ImageView picture, MutableImag
             // sixteen-wide loads and stores split none.
             const int lumaSlots = 2 * margin + 2;
             const size_t lumaStride = (rowFloats + 15) / 16 * 16;
-            thread_local std::vector<float> luma;
-            luma.resize(std::max(luma.size(), lumaSlots * lumaStride + 15));
-            float* const lumaRows =
-                luma.data() + (0 - reinterpret_cast<uintptr_t>(luma.data())) / sizeof(float) % 16;
+            const size_t lumaFloats = lumaSlots * lumaStride;
+            thread_local RowPixels::Floats luma(nullptr, RowPixels::FreeAligned{});
+            thread_local size_t lumaHeld = 0;
+            if (lumaHeld < lumaFloats) {
+                luma = RowPixels::floats(static_cast<int>(lumaFloats));
+                lumaHeld = lumaFloats;
+            }
             const auto lumaRow = [&](int y) {
-                return lumaRows + static_cast<size_t>(std::clamp(y, 0, height - 1) % lumaSlots) * lumaStride;
+                return luma.get() +
+                       static_cast<size_t>(std::clamp(y, 0, height - 1) % lumaSlots) * lumaStride;
             };
             const auto keptRow = [&](int y) -> RowPixels& {
                 return kept[static_cast<size_t>(y % keptSlots)];
