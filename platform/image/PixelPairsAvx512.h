@@ -152,14 +152,40 @@ VEXA_AVX512_HELPER int64_t forGroupsInside(const Line& line, int64_t x, int64_t 
     const __m512i stepX = _mm512_set1_epi32(static_cast<int32_t>(line.groupX)),
                   stepY = _mm512_set1_epi32(static_cast<int32_t>(line.groupY));
     const int64_t lastBase = line.lastColumn - 16;
-    int64_t k = 0;
-    for (; k < run; ++k, x += line.groupX, y += line.groupY) {
+    // The corners of the group at (x, y), whose positions `at` holds; (x, y)
+    // moves on to the next group.
+    const auto pick = [&](Group & at) __attribute__((target("avx512f,avx512bw"), always_inline)) {
         const int64_t left = (x + line.nearX) >> 16;
         const int64_t top = (y + line.nearY) >> 16, bottom = (y + line.farY) >> 16;
-        pickCorners(line, left < lastBase ? left : lastBase, top, false, bottom != top, g);
-        mix(g, k);
-        g.x = _mm512_add_epi32(g.x, stepX);
-        g.y = _mm512_add_epi32(g.y, stepY);
+        pickCorners(line, left < lastBase ? left : lastBase, top, false, bottom != top, at);
+        x += line.groupX;
+        y += line.groupY;
+    };
+    const auto pickAfter = [&](const Group& before, Group& at)
+        __attribute__((target("avx512f,avx512bw"), always_inline)) {
+        at.x = _mm512_add_epi32(before.x, stepX);
+        at.y = _mm512_add_epi32(before.y, stepY);
+        pick(at);
+    };
+    // Each group's corners are read before the group before it is mixed, so
+    // their loads are under way while that arithmetic runs; two groups take
+    // turns, so neither is copied.
+    int64_t k = 0;
+    if (run > 0) {
+        Group other;
+        pick(g);
+        for (; k + 2 < run; k += 2) {
+            pickAfter(g, other);
+            mix(g, k);
+            pickAfter(other, g);
+            mix(other, k + 1);
+        }
+        if (k + 1 < run) {
+            pickAfter(g, other);
+            mix(g, k++);
+            g = other;
+        }
+        mix(g, k++);
     }
     for (; k < groups && sixteenCorners(line, x, y, g); ++k, x += line.groupX, y += line.groupY)
         mix(g, k);

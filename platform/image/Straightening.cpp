@@ -118,10 +118,11 @@ VEXA_AVX512_INLINE __m512i spread(__m512i values, bool low) {
     const __m512i twice = _mm512_or_si512(values, _mm512_slli_epi32(values, 16));
     return low ? _mm512_unpacklo_epi32(twice, twice) : _mm512_unpackhi_epi32(twice, twice);
 }
-VEXA_AVX512_INLINE __m512i mixWords(__m512i a, __m512i b, __m512i t) {
-    const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(a, _mm512_sub_epi16(_mm512_set1_epi16(256), t)),
-                                         _mm512_mullo_epi16(b, t));
-    return _mm512_srli_epi16(_mm512_add_epi16(sum, _mm512_set1_epi16(128)), 8);
+// (a·(256 − t) + b·t + 128) >> 8, as mixWords in the AVX2 helpers, is
+// a + ((b − a)·t + 128) >> 8, which the rounding high multiply gives in one
+// step from t × 128 (`weight`).
+VEXA_AVX512_INLINE __m512i mixWords(__m512i a, __m512i b, __m512i weight) {
+    return _mm512_add_epi16(a, _mm512_mulhrs_epi16(_mm512_sub_epi16(b, a), weight));
 }
 VEXA_AVX512_INLINE __m512i halfWords(__m512i pixels, bool low) {
     return low ? _mm512_unpacklo_epi8(pixels, _mm512_setzero_si512())
@@ -136,9 +137,10 @@ VEXA_AVX512_INLINE __m512i mixHalf(const avx512::Group& g, __m512i tx, __m512i t
 
 // A group's sixteen output pixels, each mixed as samplePixel mixes it.
 VEXA_AVX512_INLINE void storeMixed(const avx512::Group& g, uint32_t* out) {
-    const __m512i fraction = _mm512_set1_epi32(0xff);
-    const __m512i tx = _mm512_and_si512(_mm512_srli_epi32(g.x, 8), fraction),
-                  ty = _mm512_and_si512(_mm512_srli_epi32(g.y, 8), fraction);
+    // Each position's bits 8...15 times 128.
+    const __m512i fraction = _mm512_set1_epi32(0x7f80);
+    const __m512i tx = _mm512_and_si512(_mm512_srli_epi32(g.x, 1), fraction),
+                  ty = _mm512_and_si512(_mm512_srli_epi32(g.y, 1), fraction);
     _mm512_storeu_si512(out, _mm512_packus_epi16(mixHalf(g, tx, ty, true), mixHalf(g, tx, ty, false)));
 }
 #undef VEXA_AVX512_INLINE
@@ -331,7 +333,7 @@ VEXA_AVX512_INLINE __m512 highWordFloats(__m512i words) {
 
 // A group's sixteen output pixels into the planes from `x` on, mixed as
 // floatInsideAvx2 mixes eight.
-VEXA_AVX512_INLINE void storeFloats(const avx512::Group& g, FloatRow out, int x) {
+VEXA_AVX512_INLINE void storeFloats(const avx512::Group& g, FloatRow out, int64_t x) {
     const __m512i tx = pixelWeights(g.x), ty = pixelWeights(g.y);
     const __m512i blueRed =
         mixFineWords(mixFineWords(blueRedWords(g.topLeft), blueRedWords(g.topRight), tx),
@@ -353,11 +355,11 @@ __attribute__((target("avx512f,avx512bw"))) int floatInsideAvx512(ImageView sour
                                                                   int width, SourceWalk& walk) {
     const avx512::Line line =
         avx512::lineThrough(source.data, source.stride, source.width, source.height, walk.stepX, walk.stepY);
+    const FloatRow from{out.red + x, out.green + x, out.blue + x, out.alpha + x};
     const int64_t groups = avx512::forGroupsInside(
         line, walk.x, walk.y, (width - x) / 16,
-        [&](const avx512::Group& g, int64_t k) __attribute__((target("avx512f,avx512bw"), always_inline)) {
-            storeFloats(g, out, x + 16 * static_cast<int>(k));
-        });
+        [&](const avx512::Group& g, int64_t k)
+            __attribute__((target("avx512f,avx512bw"), always_inline)) { storeFloats(g, from, 16 * k); });
     x += 16 * static_cast<int>(groups);
     walk.x += groups * line.groupX;
     walk.y += groups * line.groupY;
