@@ -183,13 +183,16 @@ void straightenSpan(ImageView source, const TurnedMapping& mapping, int y, int f
     const TurnedMapping::Position start = mapping.rowStart(y);
     SourceWalk walk{start.x + int64_t{first} * stepX, start.y + int64_t{first} * stepY, stepX, stepY};
 #if VEXA_PIXEL_PAIRS_AVX2
-    const bool wide = avx2Loops() && avx2::usable(source.stride, source.width, source.height);
+    // The vector loops are not called for fewer pixels than they take at
+    // once: the grids turn single edge pixels, and each call cost more than
+    // the pixel.
+    const bool wide = count >= 8 && avx2Loops() && avx2::usable(source.stride, source.width, source.height);
     const bool wider = wide && avx512Loops();
 #endif
     for (int x = 0; x < count;) {
 #if VEXA_PIXEL_PAIRS_AVX2
-        if (wider) x = sampleInsideAvx512(source, out, x, count, walk);
-        if (wide) x = sampleInsideAvx2(source, out, x, count, walk);
+        if (wider && count - x >= 16) x = sampleInsideAvx512(source, out, x, count, walk);
+        if (wide && count - x >= 8) x = sampleInsideAvx2(source, out, x, count, walk);
 #endif
         for (const int end = std::min(count, x + 8); x < end; ++x, walk.x += stepX, walk.y += stepY)
             out[x] = samplePixel(source, walk.x, walk.y);
