@@ -25,7 +25,7 @@ namespace {
 constexpr double toneMaskWeight = 6;
 // Pixels every step runs on before the next step starts, so they stay in the
 // first-level cache from the first step to the last.
-constexpr int runPixels = 256;
+constexpr int runPixels = 1024;
 } // namespace
 
 ColorSteps::ColorSteps(const ColorChain& chain, int width, int height)
@@ -156,36 +156,68 @@ void ColorSteps::composeLinearSteps(const ColorChain& chain) {
 }
 
 namespace {
+// Vibrance by `amount` on one pixel: dull colours get the whole amount,
+// fully saturated ones none (`boost`: the amount is above 0).
+[[gnu::always_inline]] inline void vibrancePixel(float amount, bool boost, float& r, float& g, float& b) {
+    // Never below 0; a NaN here comes of a NaN or infinite channel, which
+    // makes the pixel NaN whatever its factor.
+    const float chroma = std::min(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)), 1.0f);
+    const float dull = 1 - chroma;
+    const float factor = 1 + amount * (boost ? dull * dull : dull);
+    const float luma = lumaRed * r + lumaGreen * g + lumaBlue * b;
+    r = luma + factor * (r - luma);
+    g = luma + factor * (g - luma);
+    b = luma + factor * (b - luma);
+}
+
 // A composed matrix `m` on pixels [x0, x1), each pixel first times its
-// `gains` when `gained`, `perMask` times its blurred luma added when `masked`.
-template <bool gained, bool masked>
+// `gains` when `gained`, `perMask` times its blurred luma added when
+// `masked`, then vibrance by `amount` when `vibrant`.
+template <bool gained, bool masked, bool vibrant>
 [[gnu::always_inline]] inline void
 linearPixels(const std::array<float, 12>& m, const std::array<float, 3>& perMask, const float* gains,
-             const float* mask, float* __restrict red, float* __restrict green, float* __restrict blue,
-             int x0, int x1) {
+             const float* mask, float amount, float* __restrict red, float* __restrict green,
+             float* __restrict blue, int x0, int x1) {
+    const bool boost = amount > 0;
     for (int x = x0; x < x1; ++x) {
         float r = red[x], g = green[x], b = blue[x];
         if constexpr (gained) r *= gains[x], g *= gains[x], b *= gains[x];
         const float blurred = masked ? mask[x] : 0.0f;
-        red[x] = m[0] * r + m[1] * g + m[2] * b + (m[3] + perMask[0] * blurred);
-        green[x] = m[4] * r + m[5] * g + m[6] * b + (m[7] + perMask[1] * blurred);
-        blue[x] = m[8] * r + m[9] * g + m[10] * b + (m[11] + perMask[2] * blurred);
+        float outR = m[0] * r + m[1] * g + m[2] * b + (m[3] + perMask[0] * blurred);
+        float outG = m[4] * r + m[5] * g + m[6] * b + (m[7] + perMask[1] * blurred);
+        float outB = m[8] * r + m[9] * g + m[10] * b + (m[11] + perMask[2] * blurred);
+        if constexpr (vibrant) vibrancePixel(amount, boost, outR, outG, outB);
+        red[x] = outR;
+        green[x] = outG;
+        blue[x] = outB;
     }
+}
+
+// linearPixels with vibrance after the matrix when `vibrant`.
+template <bool gained, bool masked>
+[[gnu::always_inline]] inline void linearPixelsThen(bool vibrant, const std::array<float, 12>& m,
+                                                    const std::array<float, 3>& perMask, const float* gains,
+                                                    const float* mask, float amount, float* red, float* green,
+                                                    float* blue, int x0, int x1) {
+    if (vibrant)
+        linearPixels<gained, masked, true>(m, perMask, gains, mask, amount, red, green, blue, x0, x1);
+    else
+        linearPixels<gained, masked, false>(m, perMask, gains, mask, amount, red, green, blue, x0, x1);
 }
 } // namespace
 
-VEXA_VECTOR_CLONES void ColorSteps::linearRun(const float* gains, const float* mask, float* red, float* green,
-                                              float* blue, int x0, int x1) const {
+VEXA_VECTOR_CLONES void ColorSteps::linearRun(const float* gains, const float* mask, bool vibrant, float* red,
+                                              float* green, float* blue, int x0, int x1) const {
     const auto& m = linearRun_->m;
     const auto& w = linearRun_->perMask;
     if (gains && mask)
-        linearPixels<true, true>(m, w, gains, mask, red, green, blue, x0, x1);
+        linearPixelsThen<true, true>(vibrant, m, w, gains, mask, vibrance_, red, green, blue, x0, x1);
     else if (gains)
-        linearPixels<true, false>(m, w, gains, mask, red, green, blue, x0, x1);
+        linearPixelsThen<true, false>(vibrant, m, w, gains, mask, vibrance_, red, green, blue, x0, x1);
     else if (mask)
-        linearPixels<false, true>(m, w, gains, mask, red, green, blue, x0, x1);
+        linearPixelsThen<false, true>(vibrant, m, w, gains, mask, vibrance_, red, green, blue, x0, x1);
     else
-        linearPixels<false, false>(m, w, gains, mask, red, green, blue, x0, x1);
+        linearPixelsThen<false, false>(vibrant, m, w, gains, mask, vibrance_, red, green, blue, x0, x1);
 }
 
 int ColorSteps::addBlur(double sigma, double weight) {
@@ -288,7 +320,7 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
     const VignetteRow edge = from < to && steps_[to - 1].kind == StepKind::vignette && !vignetteQuarter_
                                  ? vignetteRow(y)
                                  : VignetteRow{};
-    if (from < to && steps_[to - 1].kind == StepKind::vignette && vignetteQuarter_) {
+    if (from < to && steps_[to - 1].kind == StepKind::vignette && vignetteQuarter_ && firstPixel < w) {
         // The next row's kept factors are fetched ahead: read once or twice
         // a frame, they are rarely still in cache, and the processor does
         // not foresee a row read in runs between other work.
@@ -303,9 +335,12 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
         for (size_t i = from; i < to; ++i) {
             if (linearRun_ && i == linearRun_->first && linearRun_->last < to) {
                 const int gainStep = linearRun_->gainStep, maskStep = linearRun_->maskStep;
+                // Vibrance right after works on each pixel as the run leaves it.
+                const size_t last = linearRun_->last;
+                const bool vibrant = last + 1 < to && steps_[last + 1].kind == StepKind::vibrance;
                 linearRun(gainStep >= 0 ? blurred[gainStep] : nullptr,
-                          maskStep >= 0 ? blurred[maskStep] : nullptr, red, green, blue, x0, x1);
-                i = linearRun_->last;
+                          maskStep >= 0 ? blurred[maskStep] : nullptr, vibrant, red, green, blue, x0, x1);
+                i = vibrant ? last + 1 : last;
                 continue;
             }
             const float* mask = blurred[i];
@@ -367,18 +402,11 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
                 const float amount = vibrance_;
                 const bool boost = amount > 0;
                 for (int x = x0; x < x1; ++x) {
-                    const float r = red[x], g = green[x], b = blue[x];
-                    // Never below 0; a NaN here comes of a NaN or infinite
-                    // channel, which makes the pixel NaN whatever its factor.
-                    const float chroma =
-                        std::min(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)), 1.0f);
-                    // Dull colours get the whole amount, fully saturated ones none.
-                    const float dull = 1 - chroma;
-                    const float factor = 1 + amount * (boost ? dull * dull : dull);
-                    const float luma = lumaRed * r + lumaGreen * g + lumaBlue * b;
-                    red[x] = luma + factor * (r - luma);
-                    green[x] = luma + factor * (g - luma);
-                    blue[x] = luma + factor * (b - luma);
+                    float r = red[x], g = green[x], b = blue[x];
+                    vibrancePixel(amount, boost, r, g, b);
+                    red[x] = r;
+                    green[x] = g;
+                    blue[x] = b;
                 }
                 break;
             }
@@ -546,6 +574,15 @@ void ColorSteps::keepVignetteQuarter(std::vector<float>& factors, std::array<flo
         look = now;
     }
     vignetteQuarter_ = factors.data();
+    // Where each kept row's factors are all 1 from, worked out once a frame
+    // rather than twice a row.
+    vignetteOnes_.resize(static_cast<size_t>(quarterHeight));
+    for (int y = 0; y < quarterHeight; ++y) {
+        const VignetteRow edge = vignetteRow(y);
+        vignetteOnes_[y] = edge.insideFrom < edge.insideTo && edge.insideTo >= quarterWidth
+                               ? std::clamp(edge.insideFrom, 0, quarterWidth)
+                               : quarterWidth;
+    }
 }
 
 // The kept factors on pixels [x0, x1) of row y: the rows and columns past
