@@ -270,6 +270,90 @@ float ColorSteps::inLinearLight(float v, int channel) const {
     return linear_ ? linearToSRGB(srgbToLinear(v) * gain_[channel]) : v;
 }
 
+namespace {
+// widen's pixels before cell 1 and from cell `cell` on, as widen works
+// them out, for a row whose pixels between were widened apart.
+template <int factor> void widenEnds(const float* ring, int cell, float* out, int width) {
+    const auto mix = [&](int at, int k) {
+        return ring[at] + (ring[at + 1] - ring[at]) * ((static_cast<float>(k) + 0.5f) / factor);
+    };
+    for (int k = factor / 2, x = 0; k < factor && x < width; ++k, ++x)
+        out[x] = mix(0, k);
+    int x = cell * factor - factor / 2;
+    for (; x + factor <= width; ++cell, x += factor)
+        for (int k = 0; k < factor; ++k)
+            out[x + k] = mix(cell, k);
+    for (int k = 0; x < width; ++k, ++x)
+        out[x] = mix(cell, k);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// GCC 12's AVX-512 intrinsics pass an unset "undefined" vector to the masked
+// forms they are built on, and it warns of that vector (its bug 105593).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// readGrid's cells between rows `above` and `below`, sixteen at a time from
+// cell 1, widened into their pixels of `out` as they are made, with
+// readGrid's and widen's arithmetic: the cells are not stored and read
+// again. Returns the first cell not widened.
+// Sixteen cells from `at` on between two rows, as readGrid mixes them.
+__attribute__((target("avx512f"), always_inline)) inline __m512
+mixedSixteen(const float* above, const float* below, __m512 t, int at) {
+    const __m512 a = _mm512_loadu_ps(above + at);
+    return _mm512_add_ps(a, _mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(below + at), a), t));
+}
+
+// Sixteen pixels at `at` of a row of `width`, those past it left out.
+__attribute__((target("avx512f"), always_inline)) inline void storeInRow(float* out, int at, int width,
+                                                                         __m512 pixels) {
+    if (at + 16 <= width)
+        _mm512_storeu_ps(out + at, pixels);
+    else if (at < width)
+        _mm512_mask_storeu_ps(out + at, static_cast<__mmask16>((1u << (width - at)) - 1), pixels);
+}
+
+template <int factor>
+__attribute__((target("avx512f"))) int mixWidenSixteens(const float* above, const float* below, float ty,
+                                                        int count, float* out, int width) {
+    const __m512 t = _mm512_set1_ps(ty);
+    // Pixel k of a cell, and its place among a group's pixels.
+    __m512 share[factor];
+    for (int k = 0; k < factor; ++k)
+        share[k] = _mm512_set1_ps((static_cast<float>(k) + 0.5f) / factor);
+    const __m512i low = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23),
+                  high = _mm512_setr_epi32(8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    int cell = 1, x = factor - factor / 2;
+    for (; cell + 16 < count && x < width; cell += 16, x += 16 * factor) {
+        const __m512 from = mixedSixteen(above, below, t, cell),
+                     step = _mm512_sub_ps(mixedSixteen(above, below, t, cell + 1), from);
+        __m512 p[factor];
+        for (int k = 0; k < factor; ++k)
+            p[k] = _mm512_add_ps(from, _mm512_mul_ps(step, share[k]));
+        if constexpr (factor == 2) {
+            storeInRow(out, x, width, _mm512_permutex2var_ps(p[0], low, p[1]));
+            storeInRow(out, x + 16, width, _mm512_permutex2var_ps(p[0], high, p[1]));
+        } else {
+            // Pixels 0 and 2 of each cell side by side, and 1 and 3, then both in turn.
+            const __m512 evenLow = _mm512_permutex2var_ps(p[0], low, p[2]),
+                         evenHigh = _mm512_permutex2var_ps(p[0], high, p[2]),
+                         oddLow = _mm512_permutex2var_ps(p[1], low, p[3]),
+                         oddHigh = _mm512_permutex2var_ps(p[1], high, p[3]);
+            storeInRow(out, x, width, _mm512_permutex2var_ps(evenLow, low, oddLow));
+            storeInRow(out, x + 16, width, _mm512_permutex2var_ps(evenLow, high, oddLow));
+            storeInRow(out, x + 32, width, _mm512_permutex2var_ps(evenHigh, low, oddHigh));
+            storeInRow(out, x + 48, width, _mm512_permutex2var_ps(evenHigh, high, oddHigh));
+        }
+    }
+    return cell;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+} // namespace
+
 // Grid `k`'s blurred luma at row y, at full width, into `out`: row y lies
 // at ring row (y + ½) / factor + ½, between two rows of the grid or its ring.
 VEXA_VECTOR_CLONES const float* ColorSteps::readGrid(const LumaBlur& blur, int y, RowPixels& row,
@@ -286,12 +370,30 @@ VEXA_VECTOR_CLONES const float* ColorSteps::readGrid(const LumaBlur& blur, int y
     // samples here.
     if (k == 0 && ringY < blur.gridHeight) fetchFloats(blur.ringRow(ringY + 1), count);
     float* between = row.scratch.get();
-    for (int x = 0; x < count; ++x)
-        between[x] = above[x] + (below[x] - above[x]) * ty;
+    // The cells from `from` on between the two rows.
+    const auto mix = [&](int from, int to) {
+        for (int x = from; x < to; ++x)
+            between[x] = above[x] + (below[x] - above[x]) * ty;
+    };
+    int cell = 1;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx512Loops())
+        cell = (factor == 4 ? mixWidenSixteens<4> : mixWidenSixteens<2>)(above, below, ty, count, out, w_);
+#endif
+    if (cell == 1) {
+        mix(0, count);
+        if (factor == 4)
+            widen<4>(between, count, out, w_);
+        else
+            widen<2>(between, count, out, w_);
+        return out;
+    }
+    mix(0, 2);
+    mix(cell, count);
     if (factor == 4)
-        widen<4>(between, count, out, w_);
+        widenEnds<4>(between, cell, out, w_);
     else
-        widen<2>(between, count, out, w_);
+        widenEnds<2>(between, cell, out, w_);
     return out;
 }
 
