@@ -25,7 +25,7 @@ namespace {
 constexpr double toneMaskWeight = 6;
 // Pixels every step runs on before the next step starts, so they stay in the
 // first-level cache from the first step to the last.
-constexpr int runPixels = 256;
+constexpr int runPixels = 1024;
 } // namespace
 
 ColorSteps::ColorSteps(const ColorChain& chain, int width, int height)
@@ -156,36 +156,68 @@ void ColorSteps::composeLinearSteps(const ColorChain& chain) {
 }
 
 namespace {
+// Vibrance by `amount` on one pixel: dull colours get the whole amount,
+// fully saturated ones none (`boost`: the amount is above 0).
+[[gnu::always_inline]] inline void vibrancePixel(float amount, bool boost, float& r, float& g, float& b) {
+    // Never below 0; a NaN here comes of a NaN or infinite channel, which
+    // makes the pixel NaN whatever its factor.
+    const float chroma = std::min(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)), 1.0f);
+    const float dull = 1 - chroma;
+    const float factor = 1 + amount * (boost ? dull * dull : dull);
+    const float luma = lumaRed * r + lumaGreen * g + lumaBlue * b;
+    r = luma + factor * (r - luma);
+    g = luma + factor * (g - luma);
+    b = luma + factor * (b - luma);
+}
+
 // A composed matrix `m` on pixels [x0, x1), each pixel first times its
-// `gains` when `gained`, `perMask` times its blurred luma added when `masked`.
-template <bool gained, bool masked>
+// `gains` when `gained`, `perMask` times its blurred luma added when
+// `masked`, then vibrance by `amount` when `vibrant`.
+template <bool gained, bool masked, bool vibrant>
 [[gnu::always_inline]] inline void
 linearPixels(const std::array<float, 12>& m, const std::array<float, 3>& perMask, const float* gains,
-             const float* mask, float* __restrict red, float* __restrict green, float* __restrict blue,
-             int x0, int x1) {
+             const float* mask, float amount, float* __restrict red, float* __restrict green,
+             float* __restrict blue, int x0, int x1) {
+    const bool boost = amount > 0;
     for (int x = x0; x < x1; ++x) {
         float r = red[x], g = green[x], b = blue[x];
         if constexpr (gained) r *= gains[x], g *= gains[x], b *= gains[x];
         const float blurred = masked ? mask[x] : 0.0f;
-        red[x] = m[0] * r + m[1] * g + m[2] * b + (m[3] + perMask[0] * blurred);
-        green[x] = m[4] * r + m[5] * g + m[6] * b + (m[7] + perMask[1] * blurred);
-        blue[x] = m[8] * r + m[9] * g + m[10] * b + (m[11] + perMask[2] * blurred);
+        float outR = m[0] * r + m[1] * g + m[2] * b + (m[3] + perMask[0] * blurred);
+        float outG = m[4] * r + m[5] * g + m[6] * b + (m[7] + perMask[1] * blurred);
+        float outB = m[8] * r + m[9] * g + m[10] * b + (m[11] + perMask[2] * blurred);
+        if constexpr (vibrant) vibrancePixel(amount, boost, outR, outG, outB);
+        red[x] = outR;
+        green[x] = outG;
+        blue[x] = outB;
     }
+}
+
+// linearPixels with vibrance after the matrix when `vibrant`.
+template <bool gained, bool masked>
+[[gnu::always_inline]] inline void linearPixelsThen(bool vibrant, const std::array<float, 12>& m,
+                                                    const std::array<float, 3>& perMask, const float* gains,
+                                                    const float* mask, float amount, float* red, float* green,
+                                                    float* blue, int x0, int x1) {
+    if (vibrant)
+        linearPixels<gained, masked, true>(m, perMask, gains, mask, amount, red, green, blue, x0, x1);
+    else
+        linearPixels<gained, masked, false>(m, perMask, gains, mask, amount, red, green, blue, x0, x1);
 }
 } // namespace
 
-VEXA_VECTOR_CLONES void ColorSteps::linearRun(const float* gains, const float* mask, float* red, float* green,
-                                              float* blue, int x0, int x1) const {
+VEXA_VECTOR_CLONES void ColorSteps::linearRun(const float* gains, const float* mask, bool vibrant, float* red,
+                                              float* green, float* blue, int x0, int x1) const {
     const auto& m = linearRun_->m;
     const auto& w = linearRun_->perMask;
     if (gains && mask)
-        linearPixels<true, true>(m, w, gains, mask, red, green, blue, x0, x1);
+        linearPixelsThen<true, true>(vibrant, m, w, gains, mask, vibrance_, red, green, blue, x0, x1);
     else if (gains)
-        linearPixels<true, false>(m, w, gains, mask, red, green, blue, x0, x1);
+        linearPixelsThen<true, false>(vibrant, m, w, gains, mask, vibrance_, red, green, blue, x0, x1);
     else if (mask)
-        linearPixels<false, true>(m, w, gains, mask, red, green, blue, x0, x1);
+        linearPixelsThen<false, true>(vibrant, m, w, gains, mask, vibrance_, red, green, blue, x0, x1);
     else
-        linearPixels<false, false>(m, w, gains, mask, red, green, blue, x0, x1);
+        linearPixelsThen<false, false>(vibrant, m, w, gains, mask, vibrance_, red, green, blue, x0, x1);
 }
 
 int ColorSteps::addBlur(double sigma, double weight) {
@@ -238,6 +270,90 @@ float ColorSteps::inLinearLight(float v, int channel) const {
     return linear_ ? linearToSRGB(srgbToLinear(v) * gain_[channel]) : v;
 }
 
+namespace {
+// widen's pixels before cell 1 and from cell `cell` on, as widen works
+// them out, for a row whose pixels between were widened apart.
+template <int factor> void widenEnds(const float* ring, int cell, float* out, int width) {
+    const auto mix = [&](int at, int k) {
+        return ring[at] + (ring[at + 1] - ring[at]) * ((static_cast<float>(k) + 0.5f) / factor);
+    };
+    for (int k = factor / 2, x = 0; k < factor && x < width; ++k, ++x)
+        out[x] = mix(0, k);
+    int x = cell * factor - factor / 2;
+    for (; x + factor <= width; ++cell, x += factor)
+        for (int k = 0; k < factor; ++k)
+            out[x + k] = mix(cell, k);
+    for (int k = 0; x < width; ++k, ++x)
+        out[x] = mix(cell, k);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// GCC 12's AVX-512 intrinsics pass an unset "undefined" vector to the masked
+// forms they are built on, and it warns of that vector (its bug 105593).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// readGrid's cells between rows `above` and `below`, sixteen at a time from
+// cell 1, widened into their pixels of `out` as they are made, with
+// readGrid's and widen's arithmetic: the cells are not stored and read
+// again. Returns the first cell not widened.
+// Sixteen cells from `at` on between two rows, as readGrid mixes them.
+__attribute__((target("avx512f"), always_inline)) inline __m512
+mixedSixteen(const float* above, const float* below, __m512 t, int at) {
+    const __m512 a = _mm512_loadu_ps(above + at);
+    return _mm512_add_ps(a, _mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(below + at), a), t));
+}
+
+// Sixteen pixels at `at` of a row of `width`, those past it left out.
+__attribute__((target("avx512f"), always_inline)) inline void storeInRow(float* out, int at, int width,
+                                                                         __m512 pixels) {
+    if (at + 16 <= width)
+        _mm512_storeu_ps(out + at, pixels);
+    else if (at < width)
+        _mm512_mask_storeu_ps(out + at, static_cast<__mmask16>((1u << (width - at)) - 1), pixels);
+}
+
+template <int factor>
+__attribute__((target("avx512f"))) int mixWidenSixteens(const float* above, const float* below, float ty,
+                                                        int count, float* out, int width) {
+    const __m512 t = _mm512_set1_ps(ty);
+    // Pixel k of a cell, and its place among a group's pixels.
+    __m512 share[factor];
+    for (int k = 0; k < factor; ++k)
+        share[k] = _mm512_set1_ps((static_cast<float>(k) + 0.5f) / factor);
+    const __m512i low = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23),
+                  high = _mm512_setr_epi32(8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    int cell = 1, x = factor - factor / 2;
+    for (; cell + 16 < count && x < width; cell += 16, x += 16 * factor) {
+        const __m512 from = mixedSixteen(above, below, t, cell),
+                     step = _mm512_sub_ps(mixedSixteen(above, below, t, cell + 1), from);
+        __m512 p[factor];
+        for (int k = 0; k < factor; ++k)
+            p[k] = _mm512_add_ps(from, _mm512_mul_ps(step, share[k]));
+        if constexpr (factor == 2) {
+            storeInRow(out, x, width, _mm512_permutex2var_ps(p[0], low, p[1]));
+            storeInRow(out, x + 16, width, _mm512_permutex2var_ps(p[0], high, p[1]));
+        } else {
+            // Pixels 0 and 2 of each cell side by side, and 1 and 3, then both in turn.
+            const __m512 evenLow = _mm512_permutex2var_ps(p[0], low, p[2]),
+                         evenHigh = _mm512_permutex2var_ps(p[0], high, p[2]),
+                         oddLow = _mm512_permutex2var_ps(p[1], low, p[3]),
+                         oddHigh = _mm512_permutex2var_ps(p[1], high, p[3]);
+            storeInRow(out, x, width, _mm512_permutex2var_ps(evenLow, low, oddLow));
+            storeInRow(out, x + 16, width, _mm512_permutex2var_ps(evenLow, high, oddLow));
+            storeInRow(out, x + 32, width, _mm512_permutex2var_ps(evenHigh, low, oddHigh));
+            storeInRow(out, x + 48, width, _mm512_permutex2var_ps(evenHigh, high, oddHigh));
+        }
+    }
+    return cell;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+} // namespace
+
 // Grid `k`'s blurred luma at row y, at full width, into `out`: row y lies
 // at ring row (y + ½) / factor + ½, between two rows of the grid or its ring.
 VEXA_VECTOR_CLONES const float* ColorSteps::readGrid(const LumaBlur& blur, int y, RowPixels& row,
@@ -254,12 +370,30 @@ VEXA_VECTOR_CLONES const float* ColorSteps::readGrid(const LumaBlur& blur, int y
     // samples here.
     if (k == 0 && ringY < blur.gridHeight) fetchFloats(blur.ringRow(ringY + 1), count);
     float* between = row.scratch.get();
-    for (int x = 0; x < count; ++x)
-        between[x] = above[x] + (below[x] - above[x]) * ty;
+    // The cells from `from` on between the two rows.
+    const auto mix = [&](int from, int to) {
+        for (int x = from; x < to; ++x)
+            between[x] = above[x] + (below[x] - above[x]) * ty;
+    };
+    int cell = 1;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx512Loops())
+        cell = (factor == 4 ? mixWidenSixteens<4> : mixWidenSixteens<2>)(above, below, ty, count, out, w_);
+#endif
+    if (cell == 1) {
+        mix(0, count);
+        if (factor == 4)
+            widen<4>(between, count, out, w_);
+        else
+            widen<2>(between, count, out, w_);
+        return out;
+    }
+    mix(0, 2);
+    mix(cell, count);
     if (factor == 4)
-        widen<4>(between, count, out, w_);
+        widenEnds<4>(between, cell, out, w_);
     else
-        widen<2>(between, count, out, w_);
+        widenEnds<2>(between, cell, out, w_);
     return out;
 }
 
@@ -288,7 +422,7 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
     const VignetteRow edge = from < to && steps_[to - 1].kind == StepKind::vignette && !vignetteQuarter_
                                  ? vignetteRow(y)
                                  : VignetteRow{};
-    if (from < to && steps_[to - 1].kind == StepKind::vignette && vignetteQuarter_) {
+    if (from < to && steps_[to - 1].kind == StepKind::vignette && vignetteQuarter_ && firstPixel < w) {
         // The next row's kept factors are fetched ahead: read once or twice
         // a frame, they are rarely still in cache, and the processor does
         // not foresee a row read in runs between other work.
@@ -303,9 +437,12 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
         for (size_t i = from; i < to; ++i) {
             if (linearRun_ && i == linearRun_->first && linearRun_->last < to) {
                 const int gainStep = linearRun_->gainStep, maskStep = linearRun_->maskStep;
+                // Vibrance right after works on each pixel as the run leaves it.
+                const size_t last = linearRun_->last;
+                const bool vibrant = last + 1 < to && steps_[last + 1].kind == StepKind::vibrance;
                 linearRun(gainStep >= 0 ? blurred[gainStep] : nullptr,
-                          maskStep >= 0 ? blurred[maskStep] : nullptr, red, green, blue, x0, x1);
-                i = linearRun_->last;
+                          maskStep >= 0 ? blurred[maskStep] : nullptr, vibrant, red, green, blue, x0, x1);
+                i = vibrant ? last + 1 : last;
                 continue;
             }
             const float* mask = blurred[i];
@@ -367,18 +504,11 @@ VEXA_VECTOR_CLONES void ColorSteps::advance(int y, RowPixels& row, size_t from, 
                 const float amount = vibrance_;
                 const bool boost = amount > 0;
                 for (int x = x0; x < x1; ++x) {
-                    const float r = red[x], g = green[x], b = blue[x];
-                    // Never below 0; a NaN here comes of a NaN or infinite
-                    // channel, which makes the pixel NaN whatever its factor.
-                    const float chroma =
-                        std::min(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)), 1.0f);
-                    // Dull colours get the whole amount, fully saturated ones none.
-                    const float dull = 1 - chroma;
-                    const float factor = 1 + amount * (boost ? dull * dull : dull);
-                    const float luma = lumaRed * r + lumaGreen * g + lumaBlue * b;
-                    red[x] = luma + factor * (r - luma);
-                    green[x] = luma + factor * (g - luma);
-                    blue[x] = luma + factor * (b - luma);
+                    float r = red[x], g = green[x], b = blue[x];
+                    vibrancePixel(amount, boost, r, g, b);
+                    red[x] = r;
+                    green[x] = g;
+                    blue[x] = b;
                 }
                 break;
             }
@@ -546,6 +676,15 @@ void ColorSteps::keepVignetteQuarter(std::vector<float>& factors, std::array<flo
         look = now;
     }
     vignetteQuarter_ = factors.data();
+    // Where each kept row's factors are all 1 from, worked out once a frame
+    // rather than twice a row.
+    vignetteOnes_.resize(static_cast<size_t>(quarterHeight));
+    for (int y = 0; y < quarterHeight; ++y) {
+        const VignetteRow edge = vignetteRow(y);
+        vignetteOnes_[y] = edge.insideFrom < edge.insideTo && edge.insideTo >= quarterWidth
+                               ? std::clamp(edge.insideFrom, 0, quarterWidth)
+                               : quarterWidth;
+    }
 }
 
 // The kept factors on pixels [x0, x1) of row y: the rows and columns past

@@ -118,7 +118,7 @@ class ColorSteps {
     // two or more of them in a row (or one after the highlight and shadow
     // gain) run as one matrix, `m` · (r, g, b, 1) plus `perMask` times the
     // unsharp mask's blurred luma, when a range of steps holds all of steps
-    // `first` to `last`.
+    // `first` to `last`; vibrance right after runs in the same loop.
     struct LinearRun {
         size_t first = 0, last = 0;
         std::array<float, 12> m{};
@@ -127,8 +127,8 @@ class ColorSteps {
         int gainStep = -1; // the highlight and shadow step, its gain applied first
     };
     void composeLinearSteps(const ColorChain& chain);
-    void linearRun(const float* gains, const float* mask, float* red, float* green, float* blue, int x0,
-                   int x1) const;
+    void linearRun(const float* gains, const float* mask, bool vibrant, float* red, float* green, float* blue,
+                   int x0, int x1) const;
     void vignette(const VignetteRow& row, float* red, float* green, float* blue, int x0, int x1) const;
     void mirroredVignette(int y, float* red, float* green, float* blue, int x0, int x1) const;
 
@@ -153,6 +153,9 @@ class ColorSteps {
     float vignetteInner_ = 0, vignettePerSpan_ = 1, vignetteIntensity_ = 0;
     std::array<float, 2> vignetteCentre_{};
     const float* vignetteQuarter_ = nullptr; // (w_ + 1) / 2 factors a row, (h_ + 1) / 2 rows
+    // For each kept row, the first column from which its factors are all 1,
+    // as the vignette leaves pixels inside its inner radius alone.
+    std::vector<int> vignetteOnes_;
     std::optional<LinearRun> linearRun_;
 };
 

@@ -581,10 +581,12 @@ void ColorSteps::finish(int y, RowPixels& row, size_t from, const float* localBl
 #endif
 namespace {
 // A kept vignette's factors for row y: the top left quarter's row, read
-// mirrored past the middle column.
+// mirrored past the middle column. Groups from `onesFrom` to `onesTo` (both
+// on groups of sixteen) lie inside the inner radius, where every factor is 1.
 struct MirroredFactors {
     const float* row;
     int quarterWidth, width;
+    int onesFrom = 0, onesTo = 0;
 };
 
 // The factors of sixteen pixels from x on.
@@ -599,26 +601,40 @@ VEXA_AVX512_INLINE __m512 sixteenFactors(const MirroredFactors& f, int x) {
     return _mm512_load_ps(straddling);
 }
 
-// finishAvx512's loop with or without the detail step (`amount` its
-// amount) and the kept vignette after it: the steps are settled once a row,
-// so a group runs only their arithmetic.
+// Sixteen pixels from x on through the detail step (`amount` its amount)
+// and the kept vignette, each when asked for, then encoded.
+template <bool detail, bool vignette>
+VEXA_AVX512_INLINE void finishSixteen(const RowPixels& row, int x, const float* localBlurred, float amount,
+                                      const MirroredFactors& factors, uint8_t* p) {
+    __m512 r = _mm512_loadu_ps(row.r.get() + x), g = _mm512_loadu_ps(row.g.get() + x),
+           b = _mm512_loadu_ps(row.b.get() + x);
+    if constexpr (detail) addDetail(r, g, b, amount, _mm512_loadu_ps(localBlurred + x));
+    if constexpr (vignette) {
+        const __m512 k = sixteenFactors(factors, x);
+        r = _mm512_mul_ps(r, k);
+        g = _mm512_mul_ps(g, k);
+        b = _mm512_mul_ps(b, k);
+    }
+    _mm512_storeu_si512(p + x * 4, encodedSixteen(r, g, b, _mm512_loadu_ps(row.a.get() + x)));
+}
+
+// finishAvx512's loop with or without the detail step and the kept
+// vignette after it: the steps are settled once a row, so a group runs only
+// their arithmetic. Groups where the vignette's factors are all 1 skip
+// reading them, which leaves the same bytes.
 template <bool detail, bool vignette>
 __attribute__((target("avx512f,avx512bw"))) int finishSixteens(const RowPixels& row, int width,
                                                                const float* localBlurred, float amount,
                                                                MirroredFactors factors, uint8_t* p) {
-    const float *red = row.r.get(), *green = row.g.get(), *blue = row.b.get(), *alpha = row.a.get();
     int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        __m512 r = _mm512_loadu_ps(red + x), g = _mm512_loadu_ps(green + x), b = _mm512_loadu_ps(blue + x);
-        if constexpr (detail) addDetail(r, g, b, amount, _mm512_loadu_ps(localBlurred + x));
-        if constexpr (vignette) {
-            const __m512 k = sixteenFactors(factors, x);
-            r = _mm512_mul_ps(r, k);
-            g = _mm512_mul_ps(g, k);
-            b = _mm512_mul_ps(b, k);
-        }
-        _mm512_storeu_si512(p + x * 4, encodedSixteen(r, g, b, _mm512_loadu_ps(alpha + x)));
+    if constexpr (vignette) {
+        for (; x < factors.onesFrom; x += 16)
+            finishSixteen<detail, true>(row, x, localBlurred, amount, factors, p);
+        for (; x < factors.onesTo; x += 16)
+            finishSixteen<detail, false>(row, x, localBlurred, amount, factors, p);
     }
+    for (; x + 16 <= width; x += 16)
+        finishSixteen<detail, vignette>(row, x, localBlurred, amount, factors, p);
     return x;
 }
 } // namespace
@@ -639,10 +655,20 @@ int ColorSteps::finishAvx512(int y, RowPixels& row, size_t from, const float* lo
         detail = true;
         amount = steps_[i].kind == StepKind::unsharp ? unsharpAmount_ : sharpenAmount_;
     }
-    const int quarterWidth = (w_ + 1) / 2;
-    const MirroredFactors factors{
-        vignette ? vignetteQuarter_ + static_cast<size_t>(std::min(y, h_ - 1 - y)) * quarterWidth : nullptr,
-        quarterWidth, w_};
+    const int quarterWidth = (w_ + 1) / 2, quarterRow = std::min(y, h_ - 1 - y);
+    MirroredFactors factors{vignette ? vignetteQuarter_ + static_cast<size_t>(quarterRow) * quarterWidth
+                                     : nullptr,
+                            quarterWidth, w_};
+    if (vignette) {
+        // Only the factors short of the inner radius are read, so only those
+        // of the next row are fetched ahead.
+        const int ones = vignetteOnes_[quarterRow], next = std::min(y + 1, h_ - 2 - y);
+        factors.onesFrom = (ones + 15) / 16 * 16;
+        factors.onesTo = (w_ - ones) / 16 * 16;
+        if (factors.onesFrom >= factors.onesTo) factors.onesFrom = factors.onesTo = 0;
+        if (next >= 0)
+            fetchFloats(vignetteQuarter_ + static_cast<size_t>(next) * quarterWidth, vignetteOnes_[next]);
+    }
     using Loop = int (*)(const RowPixels&, int, const float*, float, MirroredFactors, uint8_t*);
     static constexpr Loop loops[2][2] = {{finishSixteens<false, false>, finishSixteens<false, true>},
                                          {finishSixteens<true, false>, finishSixteens<true, true>}};
