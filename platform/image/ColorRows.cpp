@@ -275,6 +275,8 @@ void weightedSum(const float* const* inputs, const float* weights, int taps, flo
     int first = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
     if (avx512Loops()) {
+        // Taps at successive values of one row, a blur along it, are picked
+        // from whole loads by permutes, as far as sixteen either side.
         bool alongOneRow = taps <= 33;
         for (int k = 1; k < taps && alongOneRow; ++k)
             alongOneRow = inputs[k] == inputs[0] + k;
