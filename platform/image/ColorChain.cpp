@@ -239,33 +239,37 @@ VEXA_VECTOR_CLONES void slideDown(float* __restrict sum, const float* add, const
 // running sum and a ring of the rows the next box still reads, so the plane
 // is read once and `out` written once, and each column comes out the same
 // however the columns are split. Row y of `out` is its row y & `outRows`
-// (all of the plane's rows, or a ring of a power of two of them), and
-// `madeRow` (when given) hears of each as it is made.
+// (all of the plane's rows, or a ring of a power of two of them), `outStride`
+// values apart, and `madeRow` (when given) hears of each as it is made.
 void boxesDown(const float* plane, int width, int height, int x0, int x1, const std::vector<int>& radii,
-               float* out, int outRows = -1, const std::function<void(int y)>& madeRow = {}) {
+               float* out, size_t outStride, int outRows = -1,
+               const std::function<void(int y)>& madeRow = {}) {
     const int boxes = static_cast<int>(radii.size()), count = x1 - x0;
     const size_t rowFloats = static_cast<size_t>(count);
     // Box i makes rows [−after[i], height + after[i]): those the boxes after it reach.
     std::array<int, 3> after{}, slots{};
     for (int i = boxes - 2; i >= 0; --i)
         after[i] = after[i + 1] + radii[i + 1];
-    size_t floats = rowFloats * boxes;
+    // The sums and rings start each row on a cache line, so no wide load or
+    // store of theirs splits across two; each is written before it is read.
+    const size_t stride = (rowFloats + 15) / 16 * 16;
+    size_t floats = stride * boxes;
     for (int i = 0; i + 1 < boxes; ++i) {
         // A power of two, so a row's place is a mask even above the plane.
         slots[i] = static_cast<int>(std::bit_ceil(static_cast<unsigned>(2 * radii[i + 1] + 2)));
-        floats += rowFloats * slots[i];
+        floats += stride * slots[i];
     }
-    std::vector<float> memory(floats);
+    const RowPixels::Floats memory = RowPixels::floats(static_cast<int>(floats));
     std::array<float*, 3> sums{}, rings{};
-    float* next = memory.data();
+    float* next = memory.get();
     for (int i = 0; i < boxes; ++i) {
         sums[i] = next;
-        next += rowFloats;
+        next += stride;
         rings[i] = next;
-        next += rowFloats * slots[i];
+        next += stride * slots[i];
     }
     const auto ringRow = [&](int i, int y) {
-        return rings[i] + static_cast<size_t>(y & (slots[i] - 1)) * rowFloats;
+        return rings[i] + static_cast<size_t>(y & (slots[i] - 1)) * stride;
     };
     const auto input = [&](int i, int y) -> const float* {
         if (i > 0) return ringRow(i - 1, y);
@@ -278,7 +282,8 @@ void boxesDown(const float* plane, int width, int height, int x0, int x1, const 
             if (y < -after[i]) continue;
             const float scale = 1.0f / static_cast<float>(2 * radius + 1);
             float* sum = sums[i];
-            float* made = i + 1 < boxes ? ringRow(i, y) : out + static_cast<size_t>(y & outRows) * width + x0;
+            float* made =
+                i + 1 < boxes ? ringRow(i, y) : out + static_cast<size_t>(y & outRows) * outStride + x0;
             if (y > -after[i]) {
                 // The plane's row the first box adds next is fetched a step ahead.
                 if (i == 0) fetchFloats(input(0, y + radius + 1), rowFloats);
@@ -332,14 +337,20 @@ void blurBoxes(float* plane, int width, int height, const std::array<int, 3>& bo
     // moved past them once the later boxes reach further than it.
     const int later = reach - radii.front();
     const bool asSwept = static_cast<int64_t>(cells) < 2 * sweptCellsPerBand && later > radii.front();
-    scratch.resize(std::max(scratch.size(), asSwept ? static_cast<size_t>(width) * lanes : cells));
-    float* const down = scratch.data();
+    // Swept in one band, the rows down the columns go to a ring of a group's
+    // rows, each on a cache line.
+    const size_t downStride = asSwept ? (static_cast<size_t>(width) + 15) / 16 * 16 : width;
+    RowPixels::Floats ring(nullptr, RowPixels::FreeAligned{});
+    if (asSwept)
+        ring = RowPixels::floats(static_cast<int>(downStride * lanes));
+    else
+        scratch.resize(std::max(scratch.size(), cells));
+    float* const down = asSwept ? ring.get() : scratch.data();
     struct Across {
-        // Written whole before they are read: not cleared first.
-        std::unique_ptr<float[]> a, b;
-        explicit Across(int wide)
-            : a(std::make_unique_for_overwrite<float[]>(static_cast<size_t>(wide) * lanes)),
-              b(std::make_unique_for_overwrite<float[]>(static_cast<size_t>(wide) * lanes)) {}
+        // Written whole before they are read: not cleared first. On cache
+        // lines, so each value's sixteen rows are one line.
+        RowPixels::Floats a, b;
+        explicit Across(int wide) : a(RowPixels::floats(wide * lanes)), b(RowPixels::floats(wide * lanes)) {}
     };
     // Rows [y, y + rows), read from row y & `downRows` of `down` on.
     const auto blurAcross = [&](int y, int rows, int downRows, Across& buffers) {
@@ -349,7 +360,7 @@ void blurBoxes(float* plane, int width, int height, const std::array<int, 3>& bo
             // A group past the last row reads and names the last row; only
             // the group's own rows are written.
             const int row = y + std::min(j, rows - 1);
-            in[j] = down + static_cast<size_t>(row & downRows) * width;
+            in[j] = down + static_cast<size_t>(row & downRows) * downStride;
             out[j] = plane + static_cast<size_t>(row) * width;
         }
         interleave(in.data(), width, reach, buffers.a.get());
@@ -361,7 +372,7 @@ void blurBoxes(float* plane, int width, int height, const std::array<int, 3>& bo
     };
     if (asSwept) {
         Across buffers(wide);
-        boxesDown(plane, width, height, 0, width, radii, down, lanes - 1, [&](int y) {
+        boxesDown(plane, width, height, 0, width, radii, down, downStride, lanes - 1, [&](int y) {
             if ((y + 1) % lanes == 0 || y == height - 1)
                 blurAcross(y / lanes * lanes, y % lanes + 1, lanes - 1, buffers);
         });
@@ -370,7 +381,8 @@ void blurBoxes(float* plane, int width, int height, const std::array<int, 3>& bo
     forEachRowBand(
         strips, static_cast<int64_t>(stripWidth) * height,
         [&](int s0, int s1) {
-            boxesDown(plane, width, height, s0 * stripWidth, std::min(width, s1 * stripWidth), radii, down);
+            boxesDown(plane, width, height, s0 * stripWidth, std::min(width, s1 * stripWidth), radii, down,
+                      downStride);
         },
         sweptCellsPerBand);
     // In bands as large as the sweep's for the same reason.

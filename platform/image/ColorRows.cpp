@@ -129,6 +129,88 @@ __attribute__((target("avx512f"))) int weightedSumLoop512(const float* const* in
     return x;
 }
 
+// A pair of taps of weightedAlongLoop512 weighed: value j − d of `before`
+// and `group` read on, where `left` picks j − d of them, and value j + d of
+// `group` and `after`, where `right` picks it.
+__attribute__((target("avx512f"), always_inline)) inline __m512
+weighedPair(__m512 weight, __m512 before, __m512 group, __m512 after, __m512i left, __m512i right) {
+    return _mm512_mul_ps(weight, _mm512_add_ps(_mm512_permutex2var_ps(before, left, group),
+                                               _mm512_permutex2var_ps(group, right, after)));
+}
+
+// weightedSum's arithmetic over taps that are one row at successive values
+// (a blur along it, inputs[k] = inputs[0] + k), 64 columns at a time in four
+// sums of sixteen: the taps either side of a group are picked by permutes
+// from the group and its neighbours, loaded whole from cache lines where the
+// row's values start on one, rather than a load a tap split across two
+// lines. Returns where fewer than 64 columns are left.
+__attribute__((target("avx512f"))) int weightedAlongLoop512(const float* row, const float* weights, int taps,
+                                                            float* out, int width) {
+    const int centre = taps / 2;
+    const float* middle = row + centre;
+    const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i one = _mm512_set1_epi32(1), sixteen = _mm512_set1_epi32(16);
+    // Only the values the taps reach either side of the groups are read.
+    const auto before = static_cast<__mmask16>(0xffffu << (16 - centre)),
+               after = static_cast<__mmask16>((1u << centre) - 1);
+    const __m512 central = _mm512_set1_ps(weights[centre]);
+    int x = 0;
+    for (; x + 64 <= width; x += 64) {
+        const float* at = middle + x;
+        const __m512 g0 = _mm512_loadu_ps(at), g1 = _mm512_loadu_ps(at + 16), g2 = _mm512_loadu_ps(at + 32),
+                     g3 = _mm512_loadu_ps(at + 48);
+        const __m512 previous = _mm512_maskz_loadu_ps(before, at - 16),
+                     next = _mm512_maskz_loadu_ps(after, at + 64);
+        __m512 s0 = _mm512_mul_ps(central, g0), s1 = _mm512_mul_ps(central, g1),
+               s2 = _mm512_mul_ps(central, g2), s3 = _mm512_mul_ps(central, g3);
+        // Value j − d of the values from the group before on, and j + d of the group's.
+        __m512i left = _mm512_add_epi32(iota, sixteen), right = iota;
+        for (int k = centre - 1; k >= 0; --k) {
+            left = _mm512_sub_epi32(left, one);
+            right = _mm512_add_epi32(right, one);
+            const __m512 weight = _mm512_set1_ps(weights[k]);
+            s0 = _mm512_add_ps(s0, weighedPair(weight, previous, g0, g1, left, right));
+            s1 = _mm512_add_ps(s1, weighedPair(weight, g0, g1, g2, left, right));
+            s2 = _mm512_add_ps(s2, weighedPair(weight, g1, g2, g3, left, right));
+            s3 = _mm512_add_ps(s3, weighedPair(weight, g2, g3, next, left, right));
+        }
+        _mm512_storeu_ps(out + x, s0);
+        _mm512_storeu_ps(out + x + 16, s1);
+        _mm512_storeu_ps(out + x + 32, s2);
+        _mm512_storeu_ps(out + x + 48, s3);
+    }
+    return x;
+}
+
+// widen's pixels sixteen at a time from the first: each group's cells and
+// their steps to the next, loaded once, are spread over its pixels by a
+// permute, and the stores start where the row's pixels do. Returns the
+// pixels done.
+template <int factor>
+__attribute__((target("avx512f"))) int widenLoop512(const float* ring, float* out, int width) {
+    // Pixel j of a group is step k of the group's cell (j + factor / 2) / factor.
+    alignas(64) int cells[16];
+    alignas(64) float shares[16];
+    for (int j = 0; j < 16; ++j) {
+        cells[j] = (j + factor / 2) / factor;
+        shares[j] = (static_cast<float>((j + factor / 2) % factor) + 0.5f) / factor;
+    }
+    const __m512i spread = _mm512_load_si512(cells);
+    const __m512 share = _mm512_load_ps(shares);
+    // The cells a group reads, and no further: the last group's next cell
+    // is the ring's last.
+    constexpr __mmask16 read = (1u << (16 / factor + 1)) - 1;
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const float* cell = ring + x / factor;
+        const __m512 from = _mm512_maskz_loadu_ps(read, cell);
+        const __m512 step = _mm512_sub_ps(_mm512_maskz_loadu_ps(read, cell + 1), from);
+        _mm512_storeu_ps(out + x, _mm512_add_ps(_mm512_permutexvar_ps(spread, from),
+                                                _mm512_mul_ps(_mm512_permutexvar_ps(spread, step), share)));
+    }
+    return x;
+}
+
 // weightedSumLoop512's arithmetic for two rows at once, the second's inputs
 // one further on: the pair shares all but one of its taps, so each input
 // is loaded once for both. Returns where fewer than sixteen columns are left.
@@ -192,7 +274,15 @@ VEXA_VECTOR_CLONES void writeLuma(const RowPixels& row, int width, float* __rest
 void weightedSum(const float* const* inputs, const float* weights, int taps, float* out, int width) {
     int first = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (avx512Loops()) first = weightedSumLoop512(inputs, weights, taps, out, width);
+    if (avx512Loops()) {
+        // Taps at successive values of one row, a blur along it, are picked
+        // from whole loads by permutes, as far as sixteen either side.
+        bool alongOneRow = taps <= 33;
+        for (int k = 1; k < taps && alongOneRow; ++k)
+            alongOneRow = inputs[k] == inputs[0] + k;
+        first = alongOneRow ? weightedAlongLoop512(inputs[0], weights, taps, out, width)
+                            : weightedSumLoop512(inputs, weights, taps, out, width);
+    }
 #endif
     weightedSumFrom(inputs, weights, taps, out, first, width);
 }
@@ -217,6 +307,17 @@ template <int factor> int widenAvx2(const float* ring, int cell, int count, floa
 }
 template int widenAvx2<2>(const float*, int, int, float*, int, int);
 template int widenAvx2<4>(const float*, int, int, float*, int, int);
+
+template <int factor> int widenSixteens(const float* ring, float* out, int width) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx512Loops()) return widenLoop512<factor>(ring, out, width);
+#else
+    (void)ring, (void)out, (void)width;
+#endif
+    return 0;
+}
+template int widenSixteens<2>(const float*, float*, int);
+template int widenSixteens<4>(const float*, float*, int);
 
 int reduction(double sigma, double weight) {
     // Read back from a grid reduced by 4, a blur from sigma 14 on stays

@@ -13,13 +13,13 @@ namespace vexa::image {
 // the luma blurs they read.
 
 // One row of straight colour in float, with the picture's alpha; `scratch`
-// has room for `margin` more on either side and for a reduced grid's row
-// with its ring, `grids` for a row of each of the chain's (at most three)
-// blurs read back from its grid.
+// has room for `margin` more on either side, starting the row on a cache
+// line, and for a reduced grid's row with its ring, `grids` for a row of
+// each of the chain's (at most three) blurs read back from its grid.
 struct RowPixels {
     RowPixels(int width, int margin = 0)
         : r(floats(width)), g(floats(width)), b(floats(width)), a(floats(width)), luma(floats(width)),
-          mask(floats(width)), scratch(floats(width + 2 * margin + 2)), grids(floats(3 * width)) {}
+          mask(floats(width)), scratch(floats(width + 2 * margin + 16)), grids(floats(3 * width)) {}
     // A row as wide as `worksIn`, which outlives it, working in its
     // `scratch` and `grids` (each step fills and is done with them within a
     // row): rows kept side by side then take the cache those need once.
@@ -93,6 +93,9 @@ struct LumaBlur {
 // widen's pixels for a factor of 2 or 4, eight cells at a time from `cell`
 // (its pixels from x), while cells and width allow; returns the cells done.
 template <int factor> int widenAvx2(const float* ring, int cell, int count, float* out, int x, int width);
+// widen's pixels sixteen at a time from the first, while width allows;
+// returns the pixels done (none where the AVX-512 loops do not run).
+template <int factor> int widenSixteens(const float* ring, float* out, int width);
 
 // A grid row, its `count` cells ring included, read back at `factor` times
 // the width inside the ring with linear interpolation: pixel x lies at ring
@@ -105,10 +108,11 @@ template <int factor> void widen(const float* ring, int count, float* out, int w
     const auto mix = [&](int cell, int k) {
         return ring[cell] + (ring[cell + 1] - ring[cell]) * ((static_cast<float>(k) + 0.5f) / factor);
     };
-    int x = 0;
-    for (int k = factor / 2; k < factor && x < width; ++k, ++x)
-        out[x] = mix(0, k);
-    int cell = widenAvx2<factor>(ring, 1, count, out, x, width);
+    int x = widenSixteens<factor>(ring, out, width);
+    for (; x < width && (x + factor / 2) % factor != 0; ++x)
+        out[x] = mix((x + factor / 2) / factor, (x + factor / 2) % factor);
+    if (x == width) return;
+    int cell = widenAvx2<factor>(ring, (x + factor / 2) / factor, count, out, x, width);
     x = cell * factor - factor / 2;
     for (; x + factor <= width; ++cell, x += factor)
         for (int k = 0; k < factor; ++k)

@@ -25,9 +25,10 @@ void lumaAcross(const ColorSteps& steps, ImageView picture, int y, RowPixels& ro
     const int width = picture.width;
     steps.decodeRow(picture, y, row);
     steps.advance(y, row, 0, until, nullptr);
-    // The luma with its edge values repeated `margin` times on either side.
+    // The luma with its edge values repeated `margin` times on either side,
+    // its own values from a cache line on, so the blur along it loads whole lines.
     const int margin = static_cast<int>(kernel.size() / 2);
-    float* padded = row.scratch.get();
+    float* padded = row.scratch.get() + (16 - margin % 16) % 16;
     writeLuma(row, width, padded + margin);
     std::fill(padded, padded + margin, padded[margin]);
     std::fill(padded + margin + width, padded + 2 * margin + width, padded[margin + width - 1]);

@@ -103,6 +103,39 @@ TEST(ColorChain, WeightedSumsAgreeOnEveryLoop) {
     }
 }
 
+// Taps along one row (a blur along it, each tap the next value) take a loop
+// of their own on the widest loops: the same floats to the last bit as the
+// plain loops, wherever the row starts, up to the widest kernel it takes
+// and past it.
+TEST(ColorChain, WeightedSumsAlongOneRowAgreeOnEveryLoop) {
+    for (const double sigma : {1.5, 5.5, 8.0}) {
+        const std::vector<float> weights = cascadeKernel(boxRadii(sigma));
+        const int taps = static_cast<int>(weights.size());
+        for (const int width : {5, 63, 64, 200, 1931})
+            for (const int start : {0, 5}) {
+                std::vector<float> row(static_cast<size_t>(start + width + taps - 1));
+                for (size_t x = 0; x < row.size(); ++x)
+                    row[x] = static_cast<float>((x * 104729 + 7919) % 1000) / 999.0f;
+                std::vector<const float*> inputs;
+                for (int k = 0; k < taps; ++k)
+                    inputs.push_back(row.data() + start + k);
+                const auto size = static_cast<size_t>(width);
+                std::vector<float> plain(size);
+                preferPlainLoops(true);
+                weightedSum(inputs.data(), weights.data(), taps, plain.data(), width);
+                preferPlainLoops(false);
+                for (const bool avx2 : {false, true}) {
+                    preferAvx2Loops(avx2);
+                    std::vector<float> out(size);
+                    weightedSum(inputs.data(), weights.data(), taps, out.data(), width);
+                    EXPECT_EQ(out, plain)
+                        << (avx2 ? "AVX2, " : "") << taps << " taps, " << width << " from " << start;
+                }
+                preferAvx2Loops(false);
+            }
+    }
+}
+
 TEST(ColorChain, TransparentPixelsStayTransparentAndAnEmptyChainChangesNothing) {
     Image picture = solidImage(36, 64, Color{0.2, 0.5, 0.9, 0.5});
     fill(mutableView(picture).cropped({0, 0, 36, 8}), Color::clear());
@@ -392,13 +425,15 @@ TEST(ColorChain, EveryLoopGivesTheSameBytesForEveryStageButTheCurve) {
 namespace vexa::image {
 namespace {
 
-// A grid row read back at 2 and 4 times its width, by the vector loops and by
-// the plain ones: each pixel is the linear mix of the cells around its place,
-// (x + ½) / factor + ½ along the row with its ring cells, so the pixels near
-// either end mix the ring in.
+// A grid row read back at 2 and 4 times its width, by the widest loops, the
+// AVX2 ones and the plain ones: each pixel is the linear mix of the cells
+// around its place, (x + ½) / factor + ½ along the row with its ring cells,
+// so the pixels near either end mix the ring in.
 template <int factor> void expectWidenedRowsMixTheCellsAroundEachPixel() {
-    for (const bool plain : {false, true}) {
+    for (const auto& [plain, avx2] :
+         {std::pair{false, false}, std::pair{false, true}, std::pair{true, false}}) {
         preferPlainLoops(plain);
+        preferAvx2Loops(avx2);
         for (int width = 1; width < 100; ++width) {
             const int count = (width + factor - 1) / factor + 2;
             std::vector<float> ring(static_cast<size_t>(count)), out(static_cast<size_t>(width));
@@ -414,6 +449,7 @@ template <int factor> void expectWidenedRowsMixTheCellsAroundEachPixel() {
         }
     }
     preferPlainLoops(false);
+    preferAvx2Loops(false);
 }
 
 // The picture the wide blurs gather from, reduced by 4: straight from the
