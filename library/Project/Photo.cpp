@@ -174,18 +174,15 @@ std::string Photo::pictureKey(std::optional<int> maxPixel) const {
 }
 
 std::shared_ptr<const image::Image> Photo::image(std::optional<int> maxPixel) const {
-    const std::string key = pictureKey(maxPixel);
-    auto& cache = PhotoCache::shared();
-    if (auto cached = cache.find(key)) return cached;
-    std::shared_ptr<const image::Image> picture;
-    try {
-        picture =
-            std::make_shared<const image::Image>(image::StillImage::decode(url_, pictureSide(maxPixel)));
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-    cache.store(key, picture);
-    return picture;
+    return PhotoCache::shared().findOrMake(
+        pictureKey(maxPixel), [&]() -> std::shared_ptr<const image::Image> {
+            try {
+                return std::make_shared<const image::Image>(
+                    image::StillImage::decode(url_, pictureSide(maxPixel)));
+            } catch (const std::exception&) {
+                return nullptr;
+            }
+        });
 }
 
 } // namespace vexa

@@ -15,6 +15,39 @@ std::shared_ptr<const image::Image> PhotoCache::find(const std::string& key) {
     return it->second->picture;
 }
 
+std::shared_ptr<const image::Image>
+PhotoCache::findOrMake(const std::string& key,
+                       const std::function<std::shared_ptr<const image::Image>()>& make) {
+    std::shared_future<std::shared_ptr<const image::Image>> pending;
+    std::promise<std::shared_ptr<const image::Image>> made;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = index_.find(key); it != index_.end()) {
+            entries_.splice(entries_.begin(), entries_, it->second);
+            return it->second->picture;
+        }
+        if (auto it = making_.find(key); it != making_.end())
+            pending = it->second;
+        else
+            making_.emplace(key, made.get_future().share());
+    }
+    if (pending.valid()) return pending.get();
+    std::shared_ptr<const image::Image> picture;
+    try {
+        picture = make();
+    } catch (...) {
+        made.set_exception(std::current_exception());
+        std::lock_guard lock(mutex_);
+        making_.erase(key);
+        throw;
+    }
+    store(key, picture);
+    made.set_value(picture);
+    std::lock_guard lock(mutex_);
+    making_.erase(key);
+    return picture;
+}
+
 void PhotoCache::store(const std::string& key, std::shared_ptr<const image::Image> picture) {
     if (!picture) return;
     const size_t cost = picture->byteCount();

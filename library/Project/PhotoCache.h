@@ -3,6 +3,8 @@
 #include "platform/image/Image.h"
 
 #include <cstddef>
+#include <functional>
+#include <future>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -21,6 +23,11 @@ class PhotoCache {
     static PhotoCache& shared();
 
     std::shared_ptr<const image::Image> find(const std::string& key);
+    // The picture kept under `key`, else the one `make` returns, kept. Callers asking
+    // for a key while it is being made wait for that picture instead of making it
+    // again: several compositors reach a photo's first frames at once.
+    std::shared_ptr<const image::Image>
+    findOrMake(const std::string& key, const std::function<std::shared_ptr<const image::Image>()>& make);
     // A picture larger than the whole limit is not kept.
     void store(const std::string& key, std::shared_ptr<const image::Image> picture);
     void removeAll();
@@ -41,6 +48,7 @@ class PhotoCache {
     mutable std::mutex mutex_;
     std::list<Entry> entries_; // most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+    std::unordered_map<std::string, std::shared_future<std::shared_ptr<const image::Image>>> making_;
     size_t totalCost_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "Render/OverlayCompositor.h"
 
+#include "Project/PhotoCache.h"
 #include "Render/ColorRendering.h"
 #include "Render/OverlayInstruction.h"
 #include "Render/TransitionRendering.h"
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace vexa {
@@ -178,49 +180,33 @@ class ScaledLane {
     image::Image picture_;
 };
 
-// Photos under a slow zoom, each reduced once (Lanczos) to the size its
-// largest zoom shows it at, so that each frame scales that copy a little,
-// bilinearly, instead of reducing the whole photo again. Keeps the two last
-// used: both lanes of a transition.
-class ReducedStills {
-  public:
-    std::shared_ptr<const image::Image> picture(const RenderPlan::Lane& lane,
-                                                std::shared_ptr<const image::Image> photo,
-                                                const PixelRect& canvas) {
-        if (!photo || !lane.still || !lane.still->motion) return photo;
-        const PhotoMotion& motion = *lane.still->motion;
-        const double first = motion.zoom(motion.span.lower), last = motion.zoom(motion.span.upper);
-        const double closest = first >= last ? motion.span.lower : motion.span.upper;
-        const double least = std::min(first, last), most = std::max(first, last);
-        if (!(least > 0) || !std::isfinite(most)) return photo;
-        const auto placed = placement(lane, photo->width(), photo->height(), closest, canvas, false);
-        if (!placed) return photo;
-        const double factor = placed->pixels.width / placed->behind.width;
-        // Left as it is when no frame of the zoom reduces it by Lanczos anyway.
-        if (!(factor * least / most < 0.75) || !(factor < 1)) return photo;
-        const int width = std::max(1, static_cast<int>(std::ceil(photo->width() * factor)));
-        const int height = std::max(1, static_cast<int>(std::ceil(photo->height() * factor)));
-        const auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) {
-            return k.photo == photo && k.reduced->width() == width && k.reduced->height() == height;
-        });
-        if (kept != kept_.end()) {
-            std::rotate(kept_.begin(), kept, kept + 1);
-            return kept_.front().reduced;
-        }
-        auto reduced = std::make_shared<const image::Image>(
+// A photo under a slow zoom, reduced once (Lanczos) to the size its largest zoom
+// shows it at, so that each frame scales that copy a little, bilinearly, instead of
+// reducing the whole photo again. Kept in the photos' cache, made once for every
+// compositor drawing it.
+std::shared_ptr<const image::Image> reducedStill(const RenderPlan::Lane& lane, const PixelRect& canvas) {
+    const RenderPlan::Still& still = *lane.still;
+    auto photo = still.photo->image(still.maxPixel);
+    if (!photo || !still.motion) return photo;
+    const PhotoMotion& motion = *still.motion;
+    const double first = motion.zoom(motion.span.lower), last = motion.zoom(motion.span.upper);
+    const double closest = first >= last ? motion.span.lower : motion.span.upper;
+    const double least = std::min(first, last), most = std::max(first, last);
+    if (!(least > 0) || !std::isfinite(most)) return photo;
+    const auto placed = placement(lane, photo->width(), photo->height(), closest, canvas, false);
+    if (!placed) return photo;
+    const double factor = placed->pixels.width / placed->behind.width;
+    // Left as it is when no frame of the zoom reduces it by Lanczos anyway.
+    if (!(factor * least / most < 0.75) || !(factor < 1)) return photo;
+    const int width = std::max(1, static_cast<int>(std::ceil(photo->width() * factor)));
+    const int height = std::max(1, static_cast<int>(std::ceil(photo->height() * factor)));
+    const std::string key =
+        still.photo->pictureKey(still.maxPixel) + "-" + std::to_string(width) + "x" + std::to_string(height);
+    return PhotoCache::shared().findOrMake(key, [&] {
+        return std::make_shared<const image::Image>(
             image::scaled(image::view(*photo), width, height, image::ScaleFilter::lanczos));
-        kept_.insert(kept_.begin(), Kept{std::move(photo), reduced});
-        if (kept_.size() > 2) kept_.pop_back();
-        return reduced;
-    }
-
-  private:
-    struct Kept {
-        std::shared_ptr<const image::Image> photo;
-        std::shared_ptr<const image::Image> reduced;
-    };
-    std::vector<Kept> kept_; // most recently used first
-};
+    });
+}
 
 } // namespace
 
@@ -404,10 +390,7 @@ class OverlayCompositor::Drawing {
     std::shared_ptr<const image::Image> sourcePicture(const RenderPlan::Lane& lane,
                                                       std::shared_ptr<const image::Image> frame,
                                                       const PixelRect& canvas) {
-        if (lane.still)
-            return lane.still->photo
-                       ? reducedStills_.picture(lane, lane.still->photo->image(lane.still->maxPixel), canvas)
-                       : nullptr;
+        if (lane.still) return lane.still->photo ? reducedStill(lane, canvas) : nullptr;
         if (!frame || lane.orientation <= 1 || lane.orientation > 8) return frame;
         return std::make_shared<const image::Image>(image::oriented(image::view(*frame), lane.orientation));
     }
@@ -541,7 +524,6 @@ class OverlayCompositor::Drawing {
     image::Yuv420Pool laneScratch_; // a lane's planes scaled to its place, before conversion
     std::vector<std::weak_ptr<const OverlaySource>> shown_; // overlays of the last frame
     std::vector<ScaledLane> scaled_;
-    ReducedStills reducedStills_;
     std::shared_ptr<image::Image> incoming_;
     image::Image still_;
     image::ZoomBuffers scratch_;

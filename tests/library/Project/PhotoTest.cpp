@@ -6,11 +6,16 @@
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace vexa {
 namespace {
@@ -239,6 +244,43 @@ TEST(PhotoCache, EvictsTheLeastRecentlyUsedBeyondItsCost) {
     cache.store("huge", std::make_shared<const image::Image>(64, 64));
     EXPECT_FALSE(cache.find("huge"));
     EXPECT_EQ(PhotoCache::shared().costLimit(), 805306368u);
+}
+
+TEST(PhotoCache, APictureAskedForWhileItIsMadeIsMadeOnce) {
+    PhotoCache cache(1 << 20);
+    std::atomic<int> made{0};
+    std::promise<void> gate;
+    const std::shared_future<void> opened = gate.get_future().share();
+    const auto make = [&] {
+        ++made;
+        opened.wait();
+        return std::make_shared<const image::Image>(16, 16);
+    };
+    std::atomic<int> asking{0};
+    std::vector<std::future<std::shared_ptr<const image::Image>>> askers;
+    for (int i = 0; i < 4; ++i)
+        askers.push_back(std::async(std::launch::async, [&] {
+            ++asking;
+            return cache.findOrMake("a", make);
+        }));
+    // The making is held until every asker has asked, so the others meet it under way.
+    while (asking < 4 || made == 0)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    gate.set_value();
+    std::vector<std::shared_ptr<const image::Image>> pictures;
+    for (auto& asker : askers)
+        pictures.push_back(asker.get());
+    EXPECT_EQ(made, 1);
+    for (const auto& picture : pictures)
+        EXPECT_EQ(picture, cache.find("a"));
+
+    // A failure reaches the caller, and the next one makes the picture afresh.
+    EXPECT_THROW(
+        cache.findOrMake(
+            "b", []() -> std::shared_ptr<const image::Image> { throw std::runtime_error("undecodable"); }),
+        std::runtime_error);
+    EXPECT_TRUE(cache.findOrMake("b", [] { return std::make_shared<const image::Image>(16, 16); }));
 }
 
 TEST(PhotoMotion, EasesFromOneToItsEndOverTheSpan) {
