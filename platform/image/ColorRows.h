@@ -97,6 +97,25 @@ template <int factor> int widenAvx2(const float* ring, int cell, int count, floa
 // returns the pixels done (none where the AVX-512 loops do not run).
 template <int factor> int widenSixteens(const float* ring, float* out, int width);
 
+// widen's pixels [x, end), from any x: those before a cell's first one by
+// one, then whole cells eight at a time while they allow, then one by one.
+template <int factor> void widenPixels(const float* ring, int count, float* out, int x, int end) {
+    // Pixel x is step k of cell (x + factor / 2) / factor.
+    const auto mix = [&](int cell, int k) {
+        return ring[cell] + (ring[cell + 1] - ring[cell]) * ((static_cast<float>(k) + 0.5f) / factor);
+    };
+    for (; x < end && (x + factor / 2) % factor != 0; ++x)
+        out[x] = mix((x + factor / 2) / factor, (x + factor / 2) % factor);
+    if (x == end) return;
+    int cell = widenAvx2<factor>(ring, (x + factor / 2) / factor, count, out, x, end);
+    x = cell * factor - factor / 2;
+    for (; x + factor <= end; ++cell, x += factor)
+        for (int k = 0; k < factor; ++k)
+            out[x + k] = mix(cell, k);
+    for (int k = 0; x < end; ++k, ++x)
+        out[x] = mix(cell, k);
+}
+
 // A grid row, its `count` cells ring included, read back at `factor` times
 // the width inside the ring with linear interpolation: pixel x lies at ring
 // position (x + ½) / factor + ½. The ring cells stand for the edge lines
@@ -104,21 +123,7 @@ template <int factor> int widenSixteens(const float* ring, float* out, int width
 // and the cells inside rather than the nearest cell held. Each pixel takes a
 // fixed share of the next cell.
 template <int factor> void widen(const float* ring, int count, float* out, int width) {
-    // Pixel x is step k of cell (x + factor / 2) / factor.
-    const auto mix = [&](int cell, int k) {
-        return ring[cell] + (ring[cell + 1] - ring[cell]) * ((static_cast<float>(k) + 0.5f) / factor);
-    };
-    int x = widenSixteens<factor>(ring, out, width);
-    for (; x < width && (x + factor / 2) % factor != 0; ++x)
-        out[x] = mix((x + factor / 2) / factor, (x + factor / 2) % factor);
-    if (x == width) return;
-    int cell = widenAvx2<factor>(ring, (x + factor / 2) / factor, count, out, x, width);
-    x = cell * factor - factor / 2;
-    for (; x + factor <= width; ++cell, x += factor)
-        for (int k = 0; k < factor; ++k)
-            out[x + k] = mix(cell, k);
-    for (int k = 0; x < width; ++k, ++x)
-        out[x] = mix(cell, k);
+    widenPixels<factor>(ring, count, out, widenSixteens<factor>(ring, out, width), width);
 }
 
 } // namespace vexa::image

@@ -271,20 +271,11 @@ float ColorSteps::inLinearLight(float v, int channel) const {
 }
 
 namespace {
-// widen's pixels before cell 1 and from cell `cell` on, as widen works
-// them out, for a row whose pixels between were widened apart.
-template <int factor> void widenEnds(const float* ring, int cell, float* out, int width) {
-    const auto mix = [&](int at, int k) {
-        return ring[at] + (ring[at + 1] - ring[at]) * ((static_cast<float>(k) + 0.5f) / factor);
-    };
-    for (int k = factor / 2, x = 0; k < factor && x < width; ++k, ++x)
-        out[x] = mix(0, k);
-    int x = cell * factor - factor / 2;
-    for (; x + factor <= width; ++cell, x += factor)
-        for (int k = 0; k < factor; ++k)
-            out[x + k] = mix(cell, k);
-    for (int k = 0; x < width; ++k, ++x)
-        out[x] = mix(cell, k);
+// widen's pixels before cell 1 and from cell `cell` on, for a row whose
+// pixels between were widened apart.
+template <int factor> void widenEnds(const float* ring, int cell, int count, float* out, int width) {
+    widenPixels<factor>(ring, count, out, 0, std::min(width, factor - factor / 2));
+    widenPixels<factor>(ring, count, out, cell * factor - factor / 2, width);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -294,10 +285,6 @@ template <int factor> void widenEnds(const float* ring, int cell, float* out, in
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-// readGrid's cells between rows `above` and `below`, sixteen at a time from
-// cell 1, widened into their pixels of `out` as they are made, with
-// readGrid's and widen's arithmetic: the cells are not stored and read
-// again. Returns the first cell not widened.
 // Sixteen cells from `at` on between two rows, as readGrid mixes them.
 __attribute__((target("avx512f"), always_inline)) inline __m512
 mixedSixteen(const float* above, const float* below, __m512 t, int at) {
@@ -314,6 +301,10 @@ __attribute__((target("avx512f"), always_inline)) inline void storeInRow(float* 
         _mm512_mask_storeu_ps(out + at, static_cast<__mmask16>((1u << (width - at)) - 1), pixels);
 }
 
+// readGrid's cells between rows `above` and `below`, sixteen at a time from
+// cell 1, widened into their pixels of `out` as they are made, with
+// readGrid's and widen's arithmetic: the cells are not stored and read
+// again. Returns the first cell not widened.
 template <int factor>
 __attribute__((target("avx512f"))) int mixWidenSixteens(const float* above, const float* below, float ty,
                                                         int count, float* out, int width) {
@@ -391,9 +382,9 @@ VEXA_VECTOR_CLONES const float* ColorSteps::readGrid(const LumaBlur& blur, int y
     mix(0, 2);
     mix(cell, count);
     if (factor == 4)
-        widenEnds<4>(between, cell, out, w_);
+        widenEnds<4>(between, cell, count, out, w_);
     else
-        widenEnds<2>(between, cell, out, w_);
+        widenEnds<2>(between, cell, count, out, w_);
     return out;
 }
 
