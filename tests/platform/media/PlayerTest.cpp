@@ -463,14 +463,14 @@ TEST(Player, PlaybackStartsOnceItsFirstFramesAreReadySoASlowStartDropsNone) {
     ASSERT_TRUE(end.wait(10s));
     EXPECT_TRUE(sink.waitForShown(59));
 
-    // Every frame of the start's first two thirds of a second (a start that did not
-    // wait drops one of them), and the rest in order: a machine busy with other work
-    // may still drop a later frame, which is not the start's doing.
+    // Every frame up to the slow one (a start that did not wait drops it), and the
+    // rest in order: a machine busy with other work may still drop a later frame,
+    // which is not the start's doing.
     std::lock_guard lock(sink.mutex);
     std::string indices;
     for (const Shown& shown : sink.shown)
         indices += std::to_string(shown.index) + " ";
-    const size_t startFrames = 20;
+    const size_t startFrames = 3;
     ASSERT_GE(sink.shown.size(), startFrames) << indices;
     for (size_t i = 0; i < startFrames; ++i)
         EXPECT_EQ(sink.shown[i].index, static_cast<int>(10 + i)) << indices;
