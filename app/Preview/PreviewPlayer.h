@@ -30,7 +30,7 @@ class PreviewPlayer : public QObject {
         // Seconds between time reports while playing.
         double timeInterval = 0.1;
         // Frames composed before playback's clock starts.
-        size_t preRoll = 1;
+        size_t preRoll = media::Player::startPreRoll;
     };
 
     explicit PreviewPlayer(QObject* parent = nullptr);

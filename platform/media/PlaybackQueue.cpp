@@ -12,6 +12,7 @@ void PlaybackQueue::restart(int64_t next, double now) {
 void PlaybackQueue::stop() {
     ++generation_;
     filling_ = false;
+    firstShown = false;
     fetched.clear();
     composed.clear();
 }
@@ -30,8 +31,8 @@ size_t PlaybackQueue::readyAhead() const {
 }
 
 bool PlaybackQueue::preRolled(int64_t frameCount, double now) const {
-    const size_t ready = readyAhead();
-    if (fetchedAll(frameCount) && ready == composed.size()) return true;
+    if (fetchedAll(frameCount) && readyAhead() == composed.size()) return true;
+    const size_t ready = readyForStart();
     return ready >= preRoll || (ready > 0 && now >= preRollEnds());
 }
 

@@ -53,7 +53,8 @@ class PlaybackQueue {
     static constexpr size_t composeThreads = 3;
     // Requests whose source frames wait for a compositor.
     static constexpr size_t fetchedCapacity = composeThreads;
-    // Frames ready before the clock starts, from 1 to composedCapacity.
+    // Frames ready before the clock starts, from 1 to composedCapacity, counting the
+    // first frame, which shows as soon as it is ready.
     size_t preRoll = 1;
     // Seconds after which the clock starts with fewer frames ready, so a slow disk still plays.
     static constexpr double preRollLimit = 0.5;
@@ -75,6 +76,8 @@ class PlaybackQueue {
     Composed* composedSlot(int64_t index);
     // How many frames at the front are ready, oldest first.
     size_t readyAhead() const;
+    // Those and the first frame if it was shown before the clock started.
+    size_t readyForStart() const { return readyAhead() + (firstShown ? 1 : 0); }
     // Whether the clock may start at `now`: the pre-roll is ready, or some of it is and its
     // time is up, or everything left of `frameCount` frames is.
     bool preRolled(int64_t frameCount, double now) const;
@@ -84,7 +87,8 @@ class PlaybackQueue {
     std::optional<size_t> newestReadyDue(MediaTime now) const;
 
     int64_t nextIndex = 0;
-    bool fetching = false; // the fetch stage is working on a frame outside the lock
+    bool fetching = false;   // the fetch stage is working on a frame outside the lock
+    bool firstShown = false; // the first frame went to the screen ahead of the clock
     std::deque<Fetched> fetched;
     std::deque<Composed> composed;
 

@@ -73,6 +73,10 @@ class Player {
 
     using ObserverID = int;
 
+    // Frames composed before playback's clock starts, counting the first, which shows as soon
+    // as it is drawn: the picture moves at once, and the clock waits a moment for the two
+    // behind it rather than skip frames while a decoder fresh from a seek catches up.
+    static constexpr size_t startPreRoll = 3;
     // Frames composed before playback's clock starts, for players that start beside others:
     // new decoders and a rebuild then share the cores, and a start that waits for half the
     // queue shows late rather than skipping frames that must still be decoded. Half a second
@@ -117,8 +121,8 @@ class Player {
     // the screen copies them one to one; none: at the render size. From the next
     // frame drawn.
     void setOutputBounds(std::optional<RenderSize> bounds);
-    // Frames composed before playback's clock starts (held to the frames kept ahead); 1,
-    // the default, starts it as soon as the first is ready, for the quickest start.
+    // Frames composed before playback's clock starts (held to the frames kept ahead), by
+    // default `startPreRoll`.
     void setPreRoll(size_t frames);
 
     // `callback` gets the current time every `interval` of playback, and after seeks,

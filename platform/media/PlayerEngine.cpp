@@ -29,6 +29,7 @@ std::shared_ptr<const image::Image> Player::Engine::fittedInto(std::shared_ptr<c
 
 Player::Engine::Engine(FrameSink& sink, AudioOutput* audioOutput)
     : sink_(sink), audioOutput_(audioOutput), clock_(audioOutput) {
+    queue_.preRoll = startPreRoll;
     renderThread_ = std::thread([this] { renderLoop(); });
     for (size_t i = 0; i < PlaybackQueue::composeThreads; ++i)
         composeThreads_.emplace_back([this, i] { composeLoop(i); });

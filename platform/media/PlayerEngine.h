@@ -137,6 +137,7 @@ class Player::Engine {
     // --- the clock thread: presents frames on time, reports time and the end ---
 
     void clockLoop();
+    void showFirstFrameLocked(std::unique_lock<std::mutex>& lock);
     void droppedLateLocked(const PlaybackQueue::Pace& pace);
 
     // Output frames a second of playback at the current rate.

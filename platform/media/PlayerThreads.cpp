@@ -51,7 +51,7 @@ void Player::Engine::renderLoop() {
         } else {
             redrawPending_ = false;
             statistics_.redrawsAnswered = statistics_.redrawsAsked;
-            if (preRollingLocked() && queue_.readyAhead() > 0)
+            if (preRollingLocked() && queue_.readyForStart() > 0)
                 workReady_.wait_for(lock, std::chrono::duration<double>(
                                               std::max(queue_.preRollEnds() - steadySeconds(), 0.0)));
             else
@@ -349,7 +349,10 @@ void Player::Engine::clockLoop() {
     std::unique_lock lock(mutex_);
     while (!quit_) {
         if (!clock_.running() || !item_) {
-            clockWake_.wait(lock);
+            if (preRollingLocked() && !queue_.firstShown && queue_.readyAhead() > 0)
+                showFirstFrameLocked(lock);
+            else
+                clockWake_.wait(lock);
             continue;
         }
         DeferredCalls after;
@@ -402,6 +405,24 @@ void Player::Engine::clockLoop() {
         after.run();
         lock.lock();
     }
+}
+
+// The picture moves as soon as the first frame is drawn, while the clock waits for the
+// pre-roll behind it: at most a frame early, and the sound still starts where playback
+// did. A pause meanwhile holds this frame. Presented by this thread, as every playback
+// frame is, so the frames reach the screen in order.
+void Player::Engine::showFirstFrameLocked(std::unique_lock<std::mutex>& lock) {
+    PlaybackQueue::Composed frame = std::move(queue_.composed.front());
+    queue_.composed.pop_front();
+    queue_.firstShown = true;
+    clock_.hold(frame.time);
+    shown_ = Shown{frame.request, frame.time};
+    lastPresented_ = frame.index;
+    workReady_.notify_all();
+    const uint64_t generation = queue_.generation();
+    lock.unlock();
+    if (frame.image) present(frame.image, frame.time, generation);
+    lock.lock();
 }
 
 void Player::Engine::droppedLateLocked(const PlaybackQueue::Pace& pace) {

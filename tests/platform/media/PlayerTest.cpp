@@ -23,8 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // Shows the first required track's frame, stamped with a live value in its first
-// pixel (as live colour would change it); can hold requests at a gate, and draw the
-// frame at `slowFrame` in `slowDrawTime`.
+// pixel (as live colour would change it); can hold requests at a gate, draw the frame
+// at `slowFrame` in `slowDrawTime`, and hold the frame at `heldFrame` until released.
 struct LiveCompositor final : Compositor {
     struct Shared {
         std::atomic<uint8_t> live{0};
@@ -34,6 +34,7 @@ struct LiveCompositor final : Compositor {
         std::chrono::milliseconds drawTime{0};
         std::optional<MediaTime> slowFrame;
         std::chrono::milliseconds slowDrawTime{0};
+        std::optional<MediaTime> heldFrame;
         std::mutex mutex;
         std::condition_variable opened;
         bool gateArmed = false;
@@ -59,6 +60,8 @@ struct LiveCompositor final : Compositor {
                 shared->opened.notify_all();
                 shared->opened.wait(lock, [&] { return shared->gateOpen; });
             }
+            if (request.compositionTime == shared->heldFrame)
+                shared->opened.wait(lock, [&] { return !shared->heldFrame; });
         }
         ++shared->renders;
         const int drawing = ++shared->drawing;
@@ -80,8 +83,9 @@ struct Shown {
     int index;
     MediaTime time;
     uint8_t live;
-    double heard;   // seconds of sound played when the frame came, with a sound output
-    int64_t stride; // the player's stride when the frame came, with a player to ask
+    double heard;                     // seconds of sound played when the frame came, with a sound output
+    int64_t stride;                   // the player's stride when the frame came, with a player to ask
+    Player::TimeControlStatus status; // the player's when the frame came, with a player to ask
 };
 
 struct RecordingSink final : FrameSink {
@@ -94,8 +98,9 @@ struct RecordingSink final : FrameSink {
     void present(std::shared_ptr<const image::Image> frame, MediaTime time) override {
         const double heard = sound ? sound->playedSeconds() : 0;
         const int64_t stride = player ? player->statistics().stride : 0;
+        const auto status = player ? player->timeControlStatus() : Player::TimeControlStatus::paused;
         std::lock_guard lock(mutex);
-        shown.push_back({test::frameIndexInImage(*frame), time, frame->row(0)[3], heard, stride});
+        shown.push_back({test::frameIndexInImage(*frame), time, frame->row(0)[3], heard, stride, status});
         changed.notify_all();
     }
     size_t count() {
@@ -479,6 +484,34 @@ TEST(Player, PlaybackStartsOnceItsFirstFramesAreReadySoASlowStartDropsNone) {
     EXPECT_EQ(sink.shown.back().index, 59) << indices;
 }
 
+TEST(Player, TheFirstFrameShowsOnceDrawnWhileTheClockWaitsForThePreRollToStartFromIt) {
+    Fixture fixture({1, 30}, 30);
+    RecordingSink sink;
+    Player player(sink);
+    sink.player = &player;
+    EndWatch end(player);
+    fixture.compositor->heldFrame = MediaTime(12, 30);
+    player.replaceCurrentItem(fixture.item, MediaTime(10, 30));
+    ASSERT_TRUE(sink.waitFor(1));
+    player.setPreRoll(3);
+    player.play();
+
+    // Frame 11 moves the picture while frame 12, which the clock waits for, is held.
+    ASSERT_TRUE(sink.waitFor(2));
+    EXPECT_EQ(sink.last().index, 11);
+    EXPECT_EQ(sink.last().status, Player::TimeControlStatus::waitingToPlay);
+    {
+        std::lock_guard lock(fixture.compositor->mutex);
+        fixture.compositor->heldFrame.reset();
+        fixture.compositor->opened.notify_all();
+    }
+    ASSERT_TRUE(end.wait(10s));
+    EXPECT_TRUE(sink.waitForShown(29));
+    std::lock_guard lock(sink.mutex);
+    for (size_t i = 2; i < sink.shown.size(); ++i)
+        EXPECT_GT(sink.shown[i].index, sink.shown[i - 1].index);
+}
+
 TEST(Player, ACompositorTooSlowGetsFewerFramesEvenlySpacedWhileSoundAndClockGoOn) {
     // Three compositors at 200 ms a frame draw 15 frames a second of a 30 fps movie.
     const MediaTime frame(1, 30);
@@ -508,8 +541,9 @@ TEST(Player, ACompositorTooSlowGetsFewerFramesEvenlySpacedWhileSoundAndClockGoOn
     EXPECT_GT(statistics.stride, 1);
     EXPECT_GT(statistics.framesDropped, 0);
     std::lock_guard lock(sink.mutex);
-    // Playback's frames: after the first, before the last frame drawn at the end.
-    std::vector<Shown> played(sink.shown.begin() + 1, sink.shown.end() - 1);
+    // Playback's frames: after the first and the one shown ahead of the clock, before the
+    // last frame drawn at the end.
+    std::vector<Shown> played(sink.shown.begin() + 2, sink.shown.end() - 1);
     ASSERT_GT(played.size(), 10u);
     for (size_t i = 0; i < played.size(); ++i) {
         SCOPED_TRACE(played[i].index);
