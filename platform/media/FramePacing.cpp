@@ -30,7 +30,11 @@ void FramePacing::restart(int64_t first, double now) {
 
 void FramePacing::begin(double framesPerSecond, double now) {
     const int afforded = affordable(framesPerSecond, busyShare, quickest_);
-    if (quickest_ > 0 && afforded > stride_) change(afforded, now);
+    if (quickest_ > 0 && afforded > stride_) return change(afforded, now);
+    // The frames drawn while the clock stood were drawn at once, not at its pace: the
+    // clock's first frames settle as after a change.
+    busy_ = 0;
+    changedAt_ = now;
 }
 
 int FramePacing::affordable(double framesPerSecond, double share, double drawTime) const {

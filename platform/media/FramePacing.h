@@ -32,7 +32,8 @@ class FramePacing {
     // stays, as the machine's pace does.
     void restart(int64_t first, double now);
     // The clock starts, the first frames drawn side by side: widens the grid at once
-    // when even the quickest warm one affords no more at `framesPerSecond`.
+    // when even the quickest warm one affords no more at `framesPerSecond`. Frames late
+    // just after it settle as after a change.
     void begin(double framesPerSecond, double now);
 
     // The frame on the grid at or after `index`. After a change of stride the grid

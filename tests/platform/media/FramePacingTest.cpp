@@ -75,6 +75,23 @@ TEST(FramePacing, TheClockStartWidensTheGridOnlyWhenEvenTheQuickestFirstDrawAffo
     }
 }
 
+TEST(FramePacing, FramesLateJustAfterTheClockStartsKeepTheGridAsAfterAChange) {
+    // Compositors with little room at 60 fps draw the pre-roll, and the clock starts a
+    // while after playback began filling.
+    FramePacing pacing(3);
+    pacing.restart(0, 0);
+    double now = 0;
+    for (int i = 0; i < 4; ++i)
+        pacing.drawn(0.003, 0.03, now += 0.03);
+    const double start = 0.3;
+    pacing.begin(60, start);
+    ASSERT_EQ(pacing.stride(), 1);
+    pacing.late(pacing.epoch(), start + 0.02, 60);
+    EXPECT_EQ(pacing.stride(), 1);
+    pacing.late(pacing.epoch(), start + 1, 60);
+    EXPECT_EQ(pacing.stride(), 2);
+}
+
 TEST(FramePacing, ANarrowerGridIsTriedOnlyWithRoomToSpareAndLessOftenWhenItFails) {
     struct Case {
         double drawSeconds; // each of 3 compositors, 10 frames a second between them at stride 2
