@@ -266,7 +266,6 @@ TEST(PhotoCache, APictureAskedForWhileItIsMadeIsMadeOnce) {
     // The making is held until every asker has asked, so the others meet it under way.
     while (asking < 4 || made == 0)
         std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     gate.set_value();
     std::vector<std::shared_ptr<const image::Image>> pictures;
     for (auto& asker : askers)

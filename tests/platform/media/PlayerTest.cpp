@@ -484,7 +484,7 @@ TEST(Player, PlaybackStartsOnceItsFirstFramesAreReadySoASlowStartDropsNone) {
     EXPECT_EQ(sink.shown.back().index, 59) << indices;
 }
 
-TEST(Player, TheFirstFrameShowsOnceDrawnWhileTheClockWaitsForThePreRollToStartFromIt) {
+TEST(Player, TheFirstFrameShowsOnceDrawnWhileTheClockWaitsForThePreRoll) {
     Fixture fixture({1, 30}, 30);
     RecordingSink sink;
     Player player(sink);
