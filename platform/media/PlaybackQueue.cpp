@@ -13,6 +13,10 @@ void PlaybackQueue::stop() {
     ++generation_;
     filling_ = false;
     firstShown = false;
+    for (Fetched& frame : fetched)
+        spent.push_back(std::move(frame.request));
+    for (Composed& frame : composed)
+        spent.push_back(std::move(frame.request));
     fetched.clear();
     composed.clear();
 }

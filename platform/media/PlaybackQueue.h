@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vexa::media {
 
@@ -62,10 +63,10 @@ class PlaybackQueue {
     uint64_t generation() const { return generation_; }
     bool filling() const { return filling_; }
 
-    // Drops every frame on its way and fills afresh from output frame `nextIndex`,
+    // Drops every frame on its way (see stop()) and fills afresh from output frame `nextIndex`,
     // at `now` (seconds of the steady clock).
     void restart(int64_t nextIndex, double now);
-    // Drops every frame on its way and stops filling.
+    // Drops every frame on its way, their requests to `spent`, and stops filling.
     void stop();
     // Whether every frame up to `frameCount` has been fetched and handed on.
     bool fetchedAll(int64_t frameCount) const {
@@ -91,6 +92,10 @@ class PlaybackQueue {
     bool firstShown = false; // the first frame went to the screen ahead of the clock
     std::deque<Fetched> fetched;
     std::deque<Composed> composed;
+    // Requests no longer needed, whose source frames the fetch stage lets go of outside the
+    // lock: freeing a decoder's frame waits on its buffer pool, which a decoder filling it
+    // holds for milliseconds, and neither the clock nor a lock's other users may wait so.
+    std::vector<CompositionRequest> spent;
 
   private:
     uint64_t generation_ = 0;

@@ -71,7 +71,7 @@ void Player::Engine::replaceCurrentItem(std::shared_ptr<const PlayerItem> item, 
         stopPlaybackLocked(after);
         clock_.setRate(0);
         supersedeSeekLocked(after);
-        shown_.reset();
+        showLocked(std::nullopt);
         clock_.hold(MediaTime::zero());
         replaced = std::move(item_);
         error_.clear();
@@ -257,6 +257,7 @@ void Player::Engine::setEndHandler(std::function<void()> handler) {
 Player::Statistics Player::Engine::statistics() const {
     std::lock_guard lock(mutex_);
     Statistics s = statistics_;
+    s.framesPresented = framesPresented_;
     s.stride = pacing_.stride();
     s.framesDecoded = item_ ? item_->frames->decodedFrameCount() : 0;
     return s;
@@ -272,6 +273,7 @@ void Player::Engine::supersedeSeekLocked(DeferredCalls& after) {
 void Player::Engine::stopPlaybackLocked(DeferredCalls& after) {
     if (audioOutput_ && (audioStarting_ || clock_.followsSound())) after.add([this] { stopAudio(); });
     queue_.stop();
+    after.add([this] { fetchWake_.notify_all(); }); // for the spent requests
     markPresentableLocked();
     clock_.stop();
     audioStarting_ = false;

@@ -138,6 +138,8 @@ class Player::Engine {
 
     void clockLoop();
     void showFirstFrameLocked(std::unique_lock<std::mutex>& lock);
+    // The frame on screen, for redraws; the request of the one before is spent.
+    void showLocked(std::optional<Shown> shown);
     void droppedLateLocked(const PlaybackQueue::Pace& pace);
 
     // Output frames a second of playback at the current rate.
@@ -172,6 +174,7 @@ class Player::Engine {
 
     std::mutex presentMutex_;
     std::atomic<uint64_t> presentedGeneration_{0};
+    std::atomic<int64_t> framesPresented_{0}; // counted without the lock the clock would wait for
     std::mutex audioMutex_;
     bool audioStarted_ = false;
 

@@ -33,8 +33,7 @@ void Player::Engine::present(const std::shared_ptr<const image::Image>& image, M
     std::lock_guard presenting(presentMutex_);
     if (generation != presentedGeneration_.load()) return;
     sink_.present(image, time);
-    std::lock_guard lock(mutex_);
-    ++statistics_.framesPresented;
+    ++framesPresented_;
 }
 
 void Player::Engine::renderLoop() {
@@ -99,7 +98,8 @@ void Player::Engine::runSeek(std::unique_lock<std::mutex>& lock, DeferredCalls& 
         return;
     }
     clock_.hold(seek.time);
-    shown_ = Shown{std::move(request), seek.time};
+    showLocked(Shown{std::move(request), seek.time});
+    after.add([this] { fetchWake_.notify_all(); }); // for the spent request
     // Seeks run on this thread only, so no other seek frame can overtake this one;
     // playback frames of older generations are refused by present().
     if (playing && seek.time < state->end)
@@ -146,6 +146,13 @@ void Player::Engine::runRedraw(std::unique_lock<std::mutex>& lock) {
 void Player::Engine::fetchLoop() {
     std::unique_lock lock(mutex_);
     while (!quit_) {
+        if (!queue_.spent.empty()) {
+            std::vector<CompositionRequest> spent = std::exchange(queue_.spent, {});
+            lock.unlock();
+            spent.clear();
+            lock.lock();
+            continue;
+        }
         if (!queue_.filling() || !item_ || queue_.fetched.size() >= PlaybackQueue::fetchedCapacity ||
             queue_.nextIndex >= item_->frameCount) {
             fetchWake_.wait(lock);
@@ -195,11 +202,19 @@ void Player::Engine::fetchLoop() {
             fetched.failure = e.what();
         }
         fetched.pace.fetchSeconds = steadySeconds() - fetchStart;
+        state.reset(); // a replaced item closes its decoders here, not under the lock
         lock.lock();
         statistics_.fetchSeconds += fetched.pace.fetchSeconds;
         queue_.fetching = false;
-        if (generation == queue_.generation()) queue_.fetched.push_back(std::move(fetched));
+        if (generation == queue_.generation())
+            queue_.fetched.push_back(std::move(fetched));
+        else
+            queue_.spent.push_back(std::move(fetched.request));
+        // Woken with the lock let go: a thread woken under it may take the core from this
+        // one, which then holds the lock, unable to run, while every other thread waits.
+        lock.unlock();
         workReady_.notify_all();
+        lock.lock();
     }
 }
 
@@ -228,7 +243,7 @@ void Player::Engine::composeLoop(size_t worker) {
 void Player::Engine::runCompose(std::unique_lock<std::mutex>& lock, size_t worker, DeferredCalls& after) {
     PlaybackQueue::Fetched fetched = std::move(queue_.fetched.front());
     queue_.fetched.pop_front();
-    fetchWake_.notify_all();
+    after.add([this] { fetchWake_.notify_all(); });
     if (fetched.failure) {
         failLocked(std::runtime_error(*fetched.failure), after);
         return;
@@ -237,11 +252,12 @@ void Player::Engine::runCompose(std::unique_lock<std::mutex>& lock, size_t worke
         // Too late already: drawing it would only hold up frames that can still be shown.
         ++statistics_.droppedBeforeDraw;
         droppedLateLocked(fetched.pace);
+        queue_.spent.push_back(std::move(fetched.request));
         return;
     }
     const uint64_t generation = queue_.generation();
     auto state = item_;
-    const CompositionRequest request = fetched.request;
+    CompositionRequest request = fetched.request;
     queue_.composed.push_back(
         {fetched.index, fetched.time, nullptr, std::move(fetched.request), false, fetched.pace});
     statistics_.mostComposedAhead =
@@ -259,7 +275,11 @@ void Player::Engine::runCompose(std::unique_lock<std::mutex>& lock, size_t worke
     }
     const double drawEnd = steadySeconds();
     const double waited = concurrency::secondsWaitingForACore() - waitStart;
+    // The slot holds the request too, unless the clock passed the frame over: then this
+    // copy is the last, let go here rather than under the lock.
+    request = {};
     lock.lock();
+    after.add([state] {}); // so a replaced item's last hold is let go outside the lock
     ++statistics_.framesRendered;
     statistics_.drawSeconds += drawEnd - drawStart;
     statistics_.drawWaitSeconds += waited;
@@ -278,8 +298,10 @@ void Player::Engine::runCompose(std::unique_lock<std::mutex>& lock, size_t worke
     slot->image = std::move(image);
     slot->ready = true;
     if (preRollingLocked() && queue_.preRolled(item_->frameCount, steadySeconds())) startClockLocked(after);
-    workReady_.notify_all();
-    clockWake_.notify_all();
+    after.add([this] {
+        workReady_.notify_all();
+        clockWake_.notify_all();
+    });
 }
 
 // With sound, the clock starts when the output does, so picture and sound begin together.
@@ -365,26 +387,30 @@ void Player::Engine::clockLoop() {
             for (size_t i = 0; i < *newest; ++i) {
                 ++statistics_.droppedAfterDraw;
                 droppedLateLocked(composed.front().pace);
+                queue_.spent.push_back(std::move(composed.front().request));
                 composed.pop_front();
             }
             PlaybackQueue::Composed frame = std::move(composed.front());
             composed.pop_front();
-            workReady_.notify_all();
-            // Shown past its stretch it would trail the sound: the next frame is due.
             if (now >= frame.pace.until && now < item_->end) {
+                // Shown past its stretch it would trail the sound: the next frame is due.
                 ++statistics_.droppedAfterDraw;
                 droppedLateLocked(frame.pace);
-                continue;
+                queue_.spent.push_back(std::move(frame.request));
+            } else {
+                if (lastPresented_)
+                    statistics_.longestGap = std::max(statistics_.longestGap, frame.index - *lastPresented_);
+                lastPresented_ = frame.index;
+                showLocked(Shown{std::move(frame.request), frame.time});
+                after.add([this, image = std::move(frame.image), time = frame.time,
+                           generation = queue_.generation()] {
+                    if (image) present(image, time, generation);
+                });
             }
-            const uint64_t generation = queue_.generation();
-            shown_ = Shown{frame.request, frame.time};
-            if (lastPresented_)
-                statistics_.longestGap = std::max(statistics_.longestGap, frame.index - *lastPresented_);
-            lastPresented_ = frame.index;
-            lock.unlock();
-            if (frame.image) present(frame.image, frame.time, generation);
-            lock.lock();
-            continue;
+            after.add([this] {
+                workReady_.notify_all();
+                fetchWake_.notify_all(); // for the spent requests
+            });
         } else {
             observers_.reached(now, after);
             double wake = item_->end.seconds();
@@ -416,13 +442,19 @@ void Player::Engine::showFirstFrameLocked(std::unique_lock<std::mutex>& lock) {
     queue_.composed.pop_front();
     queue_.firstShown = true;
     clock_.hold(frame.time);
-    shown_ = Shown{frame.request, frame.time};
+    showLocked(Shown{std::move(frame.request), frame.time});
     lastPresented_ = frame.index;
-    workReady_.notify_all();
     const uint64_t generation = queue_.generation();
     lock.unlock();
     if (frame.image) present(frame.image, frame.time, generation);
+    workReady_.notify_all();
+    fetchWake_.notify_all();
     lock.lock();
+}
+
+void Player::Engine::showLocked(std::optional<Shown> shown) {
+    if (shown_) queue_.spent.push_back(std::move(shown_->request));
+    shown_ = std::move(shown);
 }
 
 void Player::Engine::droppedLateLocked(const PlaybackQueue::Pace& pace) {
@@ -446,13 +478,16 @@ void Player::Engine::reachEndLocked(DeferredCalls& after) {
     const MediaTime lastFrame =
         item_->item->videoComposition->frameTime(std::max<int64_t>(item_->frameCount - 1, 0));
     if (last && last->image && last->time >= lastFrame) {
-        shown_ = Shown{last->request, last->time};
+        showLocked(Shown{std::move(last->request), last->time});
         after.add([this, image = last->image, time = last->time, generation = queue_.generation()] {
             present(image, time, generation);
         });
-    } else if (!shown_ || shown_->time < lastFrame) {
-        pendingSeek_ = Seek{item_->end, {}};
-        workReady_.notify_all();
+    } else {
+        if (last) queue_.spent.push_back(std::move(last->request));
+        if (!shown_ || shown_->time < lastFrame) {
+            pendingSeek_ = Seek{item_->end, {}};
+            workReady_.notify_all();
+        }
     }
     observers_.jumped(clock_.heldTime(), after);
     status_.reachedEnd(after);
