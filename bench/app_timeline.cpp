@@ -6,8 +6,9 @@
 // same frames one after another, a minute of playback across a dissolve, a
 // slow-zoom photo and the song, card-pick seeks and seeks inside a transition
 // against ffmpeg's seek and decode of the same source frame, a crop drag on the
-// paused frame, an export through the sheet against the library's exporter on
-// the same (shortened) montage, and the main thread's longest wait through it all.
+// paused frame, exports through the sheet against the library's exporter on the
+// same (shortened) montage, two each, and the main thread's longest wait through
+// it all.
 //
 // The ride is a two-minute file (VEXA_BENCH_MINUTES sets it) repeated as chapters
 // to an hour, as writing an hour of 1080p60 costs minutes. The export covers the
@@ -261,23 +262,37 @@ int main(int argc, char* argv[]) {
     std::printf("export: %zu clips, %.0f s at %lldx%lld, %.0f fps\n", model.timeline().size(),
                 exported.duration, static_cast<long long>(full.width), static_cast<long long>(full.height),
                 exported.frameRate);
-    const vexa::test::Timing library =
-        vexa::test::timed([&] { Exporter::exportMovie(exported, full, folder.path() / "library.mp4"); });
-    stalls.skip();
-    vexa::test::printExportTiming("library exporter:", library, frames);
+    const auto byLibrary = [&](const char* name) {
+        const vexa::test::Timing timing =
+            vexa::test::timed([&] { Exporter::exportMovie(exported, full, folder.path() / name); });
+        stalls.skip();
+        vexa::test::printExportTiming("library exporter:", timing, frames);
+        return timing;
+    };
+    app::ExportSheet* sheet = nullptr;
+    const auto bySheet = [&] {
+        bool succeeded = false;
+        const vexa::test::Timing timing = vexa::test::timed([&] {
+            sheet->start();
+            runUntil([&] { return sheet->job() && !sheet->job()->isRunning(); }, 3'600'000, "the export");
+            succeeded = sheet->job() && sheet->job()->state() == app::Job::State::succeeded;
+        });
+        vexa::test::printExportTiming("export through the sheet:", timing, frames);
+        if (!succeeded) std::printf("the sheet's export failed\n");
+        return timing;
+    };
+    // Library, sheet, sheet, library: the machine's speed drifts over minutes (the library's
+    // own export has taken 57-70 ms of CPU a frame on one machine), and in this order a
+    // drift weighs on both sides alike.
+    const vexa::test::Timing libraryFirst = byLibrary("library.mp4");
     bench::wait(1000);
     view.showExport();
-    auto* sheet = view.findChild<app::ExportSheet*>();
-    bool succeeded = false;
-    const vexa::test::Timing throughSheet = vexa::test::timed([&] {
-        sheet->start();
-        runUntil([&] { return sheet->job() && !sheet->job()->isRunning(); }, 3'600'000, "the export");
-        succeeded = sheet->job() && sheet->job()->state() == app::Job::State::succeeded;
-    });
-    vexa::test::printExportTiming("export through the sheet:", throughSheet, frames);
-    if (!succeeded) std::printf("the sheet's export failed\n");
-    std::printf("sheet vs exporter: %+.1f %% (target at most +5 %%)\n",
-                100 * (throughSheet.wall / library.wall - 1));
+    sheet = view.findChild<app::ExportSheet*>();
+    const vexa::test::Timing sheetFirst = bySheet();
+    const vexa::test::Timing sheetSecond = bySheet();
+    const vexa::test::Timing librarySecond = byLibrary("library-again.mp4");
+    std::printf("sheet vs exporter: %+.1f %% over the four (target at most +5 %%)\n",
+                100 * ((sheetFirst.wall + sheetSecond.wall) / (libraryFirst.wall + librarySecond.wall) - 1));
     std::printf("main thread's longest stall, export included: %.0f ms (target under 50 ms)\n",
                 stalls.longest);
     return 0;
