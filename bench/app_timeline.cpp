@@ -269,7 +269,13 @@ int main(int argc, char* argv[]) {
         vexa::test::printExportTiming("library exporter:", timing, frames);
         return timing;
     };
-    app::ExportSheet* sheet = nullptr;
+    // Library, sheet, sheet, library: the machine's speed drifts over minutes (the library's
+    // own export has taken 57-73 ms of CPU a frame on one machine), and in this order a
+    // drift weighs on both sides alike.
+    const vexa::test::Timing libraryFirst = byLibrary("library.mp4");
+    bench::wait(1000);
+    view.showExport();
+    auto* const sheet = view.findChild<app::ExportSheet*>();
     const auto bySheet = [&] {
         bool succeeded = false;
         const vexa::test::Timing timing = vexa::test::timed([&] {
@@ -281,13 +287,6 @@ int main(int argc, char* argv[]) {
         if (!succeeded) std::printf("the sheet's export failed\n");
         return timing;
     };
-    // Library, sheet, sheet, library: the machine's speed drifts over minutes (the library's
-    // own export has taken 57-70 ms of CPU a frame on one machine), and in this order a
-    // drift weighs on both sides alike.
-    const vexa::test::Timing libraryFirst = byLibrary("library.mp4");
-    bench::wait(1000);
-    view.showExport();
-    sheet = view.findChild<app::ExportSheet*>();
     const vexa::test::Timing sheetFirst = bySheet();
     const vexa::test::Timing sheetSecond = bySheet();
     const vexa::test::Timing librarySecond = byLibrary("library-again.mp4");
