@@ -6,11 +6,9 @@
 namespace vexa::media {
 
 namespace {
-// A frame's wait and draw vary; fetching this much earlier than their average leaves room.
-constexpr double leadMargin = 1.5;
-// Frames fetched up to this many leads after a change were fetched into a pipeline
+// Frames fetched up to this many latencies after a change were fetched into a pipeline
 // still busy with frames of the stride before.
-constexpr double settling = 2;
+constexpr double settling = 3;
 // How much of the newest frame's time the smoothed latency takes in.
 constexpr double latencyWeight = 0.25;
 // A smaller stride is tried when its share of the compositors' time would stay below this.
@@ -57,8 +55,12 @@ int64_t FramePacing::next(int64_t index) {
     return origin_ + (from - origin_ + stride_ - 1) / stride_ * stride_;
 }
 
+// A frame's fetch and draw on average, with no margin: a frame skipped is a frame
+// dropped for certain, while one fetched may still come in time. Just after a start
+// the latency still holds the first frames, drawn side by side with a decoder fresh
+// from a seek, and a margin on it gave up frames that would have been ready.
 double FramePacing::lead() const {
-    return leadMargin * latency_;
+    return latency_;
 }
 
 void FramePacing::drawn(double fetchSeconds, double drawSeconds, double now, double waitedSeconds,

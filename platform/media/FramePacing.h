@@ -42,7 +42,8 @@ class FramePacing {
     // Frame `index` is fetched.
     void took(int64_t index) { last_ = index; }
 
-    // How far ahead of the clock (seconds at rate 1) to fetch so a frame is ready in time.
+    // How far ahead of the clock (seconds at rate 1) a frame fetched now is ready, on
+    // average: one due sooner would show late.
     double lead() const;
 
     // A frame took `fetchSeconds` to fetch and `drawSeconds` to draw, of which its
