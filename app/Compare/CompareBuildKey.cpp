@@ -1,6 +1,7 @@
 #include "app/Compare/CompareBuildKey.h"
 
 #include "app/Core/AppModel.h"
+#include "app/Core/CompareRecipe.h"
 
 namespace vexa::app::compare {
 
@@ -40,11 +41,6 @@ CompareBuildKey buildKey(const AppModel& model, const std::optional<RideAlignmen
         .presetID = model.presetID(),
         .adjust = {sideAdjustments(model, model.compareAID()), sideAdjustments(model, model.compareBID())},
     };
-}
-
-ImageAdjustments sideAdjustments(const AppModel& model, const std::optional<UUID>& rideID) {
-    const RideItem* ride = model.item(rideID);
-    return ride ? ride->adjust().combined(model.look()) : ImageAdjustments::identity();
 }
 
 } // namespace vexa::app::compare

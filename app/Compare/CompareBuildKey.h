@@ -63,8 +63,4 @@ AlignKey alignKey(const AppModel& model);
 CompareBuildKey buildKey(const AppModel& model, const std::optional<RideAlignment>& alignment,
                          uint64_t revision);
 
-// A side's colour adjustments: the ride's own combined with the project look;
-// none for a missing ride.
-ImageAdjustments sideAdjustments(const AppModel& model, const std::optional<UUID>& rideID);
-
 } // namespace vexa::app::compare

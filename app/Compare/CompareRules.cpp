@@ -7,18 +7,6 @@
 
 namespace vexa::app::compare {
 
-CompareLayout resolvedLayout(LayoutChoice choice, double width, double height) {
-    switch (choice) {
-    case LayoutChoice::sideBySide:
-        return CompareLayout::sideBySide;
-    case LayoutChoice::stacked:
-        return CompareLayout::stacked;
-    case LayoutChoice::automatic:
-        break;
-    }
-    return height > width ? CompareLayout::stacked : CompareLayout::sideBySide;
-}
-
 double exportDuration(const RideAlignment& alignment, CompareMode mode) {
     // The length the written file will have: a position-locked comparison ends
     // where ride B stops reaching ride A's places, at its last half-second step,

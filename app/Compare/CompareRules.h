@@ -12,10 +12,6 @@
 
 namespace vexa::app::compare {
 
-// The two lanes' arrangement for an output size: Auto stacks a frame taller
-// than wide and puts a square or landscape one side by side.
-CompareLayout resolvedLayout(LayoutChoice choice, double width, double height);
-
 // The length the export sheet shows and checks: that of the comparison the
 // export builds in that mode.
 double exportDuration(const RideAlignment& alignment, CompareMode mode);

@@ -1,6 +1,5 @@
 #include "app/Compare/CompareSession.h"
 
-#include "app/Compare/CompareInputs.h"
 #include "app/Preview/PreviewSize.h"
 
 #include <QTimer>
@@ -200,15 +199,15 @@ void CompareSession::requestBuild() {
     if (!previewShown_ || !alignment_ || alignWait_->isActive() || aligning_) return;
     const CompareBuildKey key = buildKey(model_, alignment_, revision_);
     if (builder().key() && *builder().key() == key) return;
-    const auto inputs = compareInputs(model_, *alignment_);
-    if (!inputs) return;
+    const auto recipe = model_.compareRecipe(*alignment_);
+    if (!recipe) return;
     if (preview_.awaitSensors(model_.overlay().needsMotion(),
                               {model_.item(model_.compareAID()), model_.item(model_.compareBID())}))
         return;
     const ExportPreset preset = previewPreset(model_.presetID());
     const QSize size = previewRenderSize(preset.width, preset.height);
-    auto request = compareRequest(*inputs, preset,
-                                  {static_cast<double>(size.width()), static_cast<double>(size.height())});
+    auto request =
+        recipe->request(preset, {static_cast<double>(size.width()), static_cast<double>(size.height())});
     // A new name or widget only redraws the overlay over the tracks the player already has.
     if (shownKey_ && built() && onlyRestyles(*shownKey_, key)) request.restyle = built();
     preview_.request(key,

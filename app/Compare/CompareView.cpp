@@ -1,6 +1,5 @@
 #include "app/Compare/CompareView.h"
 
-#include "app/Compare/CompareInputs.h"
 #include "app/Compare/CompareInspector.h"
 #include "app/Compare/CompareRules.h"
 #include "app/Compare/CompareText.h"
@@ -298,15 +297,15 @@ void CompareView::setCropping(bool on) {
 void CompareView::showExport() {
     const auto& alignment = session_->alignment();
     if (!alignment) return;
-    const auto inputs = compare::compareInputs(model_, *alignment);
-    if (!inputs) return;
+    const auto recipe = model_.compareRecipe(*alignment);
+    if (!recipe) return;
     // Made from the values of this moment, at whatever preset the sheet exports.
-    PreviewWorkspace::Make make = [inputs = *inputs](const ExportPreset& preset, std::stop_token stop) {
-        return CompositionFactory::compare(compare::compareRequest(inputs, preset, preset.size()), stop);
+    PreviewWorkspace::Make make = [recipe = *recipe](const ExportPreset& preset, std::stop_token stop) {
+        return CompositionFactory::compare(recipe.request(preset, preset.size()), stop);
     };
     preview_->showExport(QStringLiteral("compare"),
-                         compare::exportTitle(model_.nameA(), model_.nameB(), inputs->mode),
-                         compare::exportDuration(*alignment, inputs->mode),
+                         compare::exportTitle(model_.nameA(), model_.nameB(), recipe->mode),
+                         compare::exportDuration(*alignment, recipe->mode),
                          compare::exportBaseName(model_.nameA(), model_.nameB()), std::move(make));
 }
 

@@ -25,12 +25,14 @@
 #include "Widgets/LogoOverlay.h"
 #include "Widgets/OverlayConfig.h"
 #include "app/Core/ActivityItem.h"
+#include "app/Core/CompareRecipe.h"
 #include "app/Core/CompareState.h"
 #include "app/Core/EngineState.h"
 #include "app/Core/FactRange.h"
 #include "app/Core/LookState.h"
 #include "app/Core/MediaState.h"
 #include "app/Core/ModelRequests.h"
+#include "app/Core/MontageRecipe.h"
 #include "app/Core/MontageState.h"
 #include "app/Core/MusicState.h"
 #include "app/Core/Observed.h"
@@ -231,6 +233,10 @@ class AppModel : public QObject {
 
     // The single-ride composition of the ride's clip as the project shows it.
     SingleRideRecipe singleRide(const RideItem& ride) const;
+    // The timeline's montage as the project shows it, its clips laid out at each of `sizes`.
+    MontageRecipe montageRecipe(const std::vector<image::Size>& sizes) const;
+    // The comparison of rides A and B lined up by `alignment`; none unless both are in the project.
+    std::optional<CompareRecipe> compareRecipe(const RideAlignment& alignment) const;
 
     // Lookups and selection
     RideItem* item(const std::optional<UUID>& id) const;

@@ -1,12 +1,8 @@
 // A post's video: its composition, the render into the post's folder, and
 // the fingerprint that tells a rendered video is out of date.
 #include "Core/VexaError.h"
-#include "Render/CompareComposition.h"
-#include "Render/MontageComposition.h"
-#include "Render/SingleComposition.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
-#include "app/Core/MapPictures.h"
 #include "app/Core/PostStills.h"
 #include "app/Core/PostsModel.h"
 #include "app/Core/Task.h"
@@ -24,10 +20,6 @@ using Kind = PublishPost::Source::Kind;
     throw VexaError::exportFailed(sentence);
 }
 
-image::Size sizeOf(const ExportPreset& preset) {
-    return {static_cast<double>(preset.width), static_cast<double>(preset.height)};
-}
-
 void removeQuietly(const std::filesystem::path& file) {
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
@@ -37,7 +29,7 @@ void removeQuietly(const std::filesystem::path& file) {
 
 PostsModel::CompositionJob PostsModel::composition(const PublishPost& post,
                                                    const ExportPreset& preset) const {
-    const image::Size size = sizeOf(preset);
+    const image::Size size = preset.size();
     switch (post.source.kind) {
     case Kind::clip: {
         const RideItem* ride = rideOf(post.source);
@@ -45,71 +37,27 @@ PostsModel::CompositionJob PostsModel::composition(const PublishPost& post,
             return [](std::stop_token) -> BuiltComposition {
                 fail("This post's ride isn't in the project any more.");
             };
-        CompositionFactory::SingleRequest request{
-            .ride = ride->ride(),
-            .start = post.source.start,
-            .duration = post.source.end - post.source.start,
-            .overlay = app_.overlay(),
-            .renderSize = size,
-            .maxFPS = preset.maxFPS,
-            .safeInsets = preset.safeInsets,
-            .framing = ride->framings().framing(size.width, size.height),
-            .adjust = app_.look().combined(ride->adjust()),
-            .maps = mapPictures(app_.settings()),
+        SingleRideRecipe recipe = app_.singleRide(*ride);
+        recipe.clip = {post.source.start, post.source.end};
+        return [request = recipe.request(preset, size.width, size.height)](std::stop_token stop) {
+            return CompositionFactory::single(request, stop);
         };
-        return [request](std::stop_token stop) { return CompositionFactory::single(request, stop); };
     }
     case Kind::timeline: {
         if (app_.timeline().empty())
             return [](std::stop_token) -> BuiltComposition { fail("The timeline is empty."); };
-        CompositionFactory::MontageRequest request{
-            .segments = app_.segments(size.width, size.height),
-            .overlay = app_.overlay(),
-            .renderSize = size,
-            .maxFPS = preset.maxFPS,
-            .safeInsets = preset.safeInsets,
-            .startFade = app_.startFade(),
-            .endFade = app_.endFade(),
-            .metrics = app_.montageMetrics(),
-            .music = app_.music() ? std::make_shared<const MusicBed>(*app_.music()) : nullptr,
-            .musicSettings = app_.musicSettings(),
-            .maps = mapPictures(app_.settings()),
-        };
-        return [request](std::stop_token stop) { return CompositionFactory::montage(request, stop); };
+        return [request = app_.montageRecipe({size}).request(preset, size.width, size.height)](
+                   std::stop_token stop) { return CompositionFactory::montage(request, stop); };
     }
     case Kind::compare: {
-        const RideItem* a = app_.item(app_.compareAID());
-        const RideItem* b = app_.item(app_.compareBID());
-        if (!a || !b)
+        std::optional<CompareRecipe> recipe = app_.compareRecipe({});
+        if (!recipe)
             return [](std::stop_token) -> BuiltComposition { fail("Pick rides A and B in Compare first."); };
-        const CompareLayout layout =
-            app_.compareLayout() == LayoutChoice::stacked ? CompareLayout::stacked
-            : app_.compareLayout() == LayoutChoice::sideBySide
-                ? CompareLayout::sideBySide
-                : (preset.height > preset.width ? CompareLayout::stacked : CompareLayout::sideBySide);
-        const CompositionFactory::CompareLanes lanes = CompositionFactory::compareLanes(size, layout);
-        const std::vector<FramingSet> framings = app_.compareFramings();
-        CompositionFactory::CompareRequest request{
-            .a = a->ride(),
-            .b = b->ride(),
-            .mode = app_.compareMode(),
-            .layout = layout,
-            .overlay = app_.overlay(),
-            .renderSize = size,
-            .maxFPS = preset.maxFPS,
-            .safeInsets = preset.safeInsets,
-            .audio = app_.compareAudio(),
-            .names = {app_.nameA().toStdString(), app_.nameB().toStdString()},
-            .framings = {framings[0].framing(lanes.lanes[0].width, lanes.lanes[0].height),
-                         framings[1].framing(lanes.lanes[1].width, lanes.lanes[1].height)},
-            .adjustments = {app_.look().combined(a->adjust()), app_.look().combined(b->adjust())},
-            .maps = mapPictures(app_.settings()),
-        };
         AppModel::AlignmentJob alignment = app_.compareAlignment();
-        return [request, alignment](std::stop_token stop) mutable {
+        return [recipe = *recipe, alignment, preset, size](std::stop_token stop) mutable {
             if (!alignment) fail("Mark where the rides line up in Compare first.");
-            request.alignment = alignment(stop);
-            return CompositionFactory::compare(request, stop);
+            recipe.alignment = alignment(stop);
+            return CompositionFactory::compare(recipe.request(preset, size), stop);
         };
     }
     }

@@ -1,7 +1,6 @@
 #include "app/Timeline/TimelineView.h"
 
 #include "app/Core/AppModel.h"
-#include "app/Core/MapPictures.h"
 #include "app/Core/Task.h"
 #include "app/Inspect/ExportSheet.h"
 #include "app/Preview/InspectorColumn.h"
@@ -284,26 +283,15 @@ void TimelineView::requestBuild() {
     if (builder().key() && *builder().key() == key) return;
     if (preview_->awaitSensors(model_.overlay().needsMotion(), timelineRides())) return;
     const ExportPreset preset = previewPreset(model_.presetID());
-    const QSize size = previewRenderSize(preset.width, preset.height);
-    std::vector<MontageSegment> segments = model_.segments(size.width(), size.height());
-    if (segments.empty()) {
+    const QSize pixels = previewRenderSize(preset.width, preset.height);
+    const image::Size size{static_cast<double>(pixels.width()), static_cast<double>(pixels.height())};
+    CompositionFactory::MontageRequest request =
+        model_.montageRecipe({size}).request(preset, size.width, size.height);
+    if (request.segments.empty()) {
         preview_->clear();
         if (strip_) strip_->letPicturesLoad(); // no frame is coming
         return;
     }
-    CompositionFactory::MontageRequest request{
-        .segments = std::move(segments),
-        .overlay = model_.overlay(),
-        .renderSize = {static_cast<double>(size.width()), static_cast<double>(size.height())},
-        .maxFPS = preset.maxFPS,
-        .safeInsets = preset.safeInsets,
-        .startFade = model_.startFade(),
-        .endFade = model_.endFade(),
-        .metrics = model_.montageMetrics(),
-        .music = model_.music() ? std::make_shared<const MusicBed>(*model_.music()) : nullptr,
-        .musicSettings = model_.musicSettings(),
-        .maps = mapPictures(model_.settings()),
-    };
     preview_->request(key, [montage = montage_, request = std::move(request)](std::stop_token stop) {
         return montage(request, stop);
     });
@@ -390,31 +378,13 @@ void TimelineView::showExport() {
     if (model_.timeline().empty()) return;
     // The sheet builds off the main thread: what it needs of the model is read now,
     // the clips at every preset's own size, since each shape has its own crop.
-    std::map<std::pair<int64_t, int64_t>, std::vector<MontageSegment>> segments;
-    for (const ExportPreset& preset : ExportPreset::all()) {
-        const auto size = std::pair{preset.width, preset.height};
-        if (!segments.count(size))
-            segments[size] =
-                model_.segments(static_cast<double>(preset.width), static_cast<double>(preset.height));
-    }
-    CompositionFactory::MontageRequest base{
-        .overlay = model_.overlay(),
-        .startFade = model_.startFade(),
-        .endFade = model_.endFade(),
-        .metrics = model_.montageMetrics(),
-        .music = model_.music() ? std::make_shared<const MusicBed>(*model_.music()) : nullptr,
-        .musicSettings = model_.musicSettings(),
-        .maps = mapPictures(model_.settings()),
-    };
-    PreviewWorkspace::Make make = [segments = std::move(segments), base](const ExportPreset& preset,
+    std::vector<image::Size> sizes;
+    for (const ExportPreset& preset : ExportPreset::all())
+        sizes.push_back(preset.size());
+    PreviewWorkspace::Make make = [recipe = model_.montageRecipe(sizes)](const ExportPreset& preset,
                                                                          std::stop_token stop) {
-        CompositionFactory::MontageRequest request = base;
-        if (const auto found = segments.find({preset.width, preset.height}); found != segments.end())
-            request.segments = found->second;
-        request.renderSize = {static_cast<double>(preset.width), static_cast<double>(preset.height)};
-        request.maxFPS = preset.maxFPS;
-        request.safeInsets = preset.safeInsets;
-        return CompositionFactory::montage(request, stop);
+        const image::Size size = preset.size();
+        return CompositionFactory::montage(recipe.request(preset, size.width, size.height), stop);
     };
     preview_->showExport(QStringLiteral("timeline"), timeline::exportTitle(model_.timeline().size()),
                          timeline::clipTiming(model_).duration(),

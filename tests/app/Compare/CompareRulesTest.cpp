@@ -4,9 +4,9 @@
 
 #include "Render/CompareComposition.h"
 #include "app/Compare/CompareBuildKey.h"
-#include "app/Compare/CompareInputs.h"
 #include "app/Compare/CompareText.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/CompareRecipe.h"
 #include "app/Preview/PreviewSize.h"
 
 #include <cmath>
@@ -114,17 +114,16 @@ TEST(CompareText, StatusShowsTheFirstThatApplies) {
     EXPECT_EQ(statusOf(std::nullopt, false, std::nullopt).kind, Status::Kind::none);
 }
 
-TEST(CompareInputs, MissingFramingSetsOfADamagedProjectCountAsCentred) {
-    CompareInputs inputs;
-    inputs.framings = {FramingSet{}};
-    inputs.framings[0].setFraming(960, 1080, Framing{0.5, 0, 2});
-    const auto request = compareRequest(inputs, ExportPreset::defaultPreset(), {1920, 1080});
+TEST(CompareRecipe, MissingFramingSetsOfADamagedProjectCountAsCentred) {
+    CompareRecipe recipe;
+    recipe.framings = {FramingSet{}};
+    recipe.framings[0].setFraming(960, 1080, Framing{0.5, 0, 2});
+    const auto request = recipe.request(ExportPreset::defaultPreset(), {1920, 1080});
     EXPECT_EQ(request.layout, CompareLayout::sideBySide);
     EXPECT_EQ(request.framings.first.zoom, 2);
     EXPECT_EQ(request.framings.second, Framing::centered());
-    inputs.framings.clear();
-    EXPECT_EQ(compareRequest(inputs, ExportPreset::defaultPreset(), {1080, 1920}).layout,
-              CompareLayout::stacked);
+    recipe.framings.clear();
+    EXPECT_EQ(recipe.request(ExportPreset::defaultPreset(), {1080, 1920}).layout, CompareLayout::stacked);
 }
 
 TEST(CompareKeys, MarksCountOnlyUnderManualSync) {
