@@ -7,6 +7,7 @@
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
 #include "platform/format/AtomicFile.h"
+#include "platform/format/Leftovers.h"
 #include "support/DiskLimit.h"
 
 #include <QDir>
@@ -193,7 +194,10 @@ TEST(FullDisk, EveryWriterKeepsTheOldFileNamesItAndNeverSaysSaved) {
             EXPECT_TRUE(outcome.error.contains(named)) << where << ": " << outcome.error.toStdString();
             const QStringList hidden =
                 QDir(QFileInfo(outcome.file).absolutePath())
-                    .entryList({QStringLiteral(".*.??????")}, QDir::Files | QDir::Hidden);
+                    .entryList({QString::fromUtf8(format::workingMark.data(),
+                                                  qsizetype(format::workingMark.size())) +
+                                QLatin1Char('*')},
+                               QDir::Files | QDir::Hidden);
             EXPECT_TRUE(hidden.isEmpty()) << where << ": " << hidden.join(QLatin1Char(' ')).toStdString();
         }
     }
