@@ -6,6 +6,8 @@
 #include "app/Files/ProjectFiles.h"
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/SampleMedia.h"
+#include "app/support/TaskDrain.h"
 #include "platform/format/AtomicFile.h"
 #include "platform/format/Leftovers.h"
 #include "support/DiskLimit.h"
@@ -201,6 +203,35 @@ TEST(FullDisk, EveryWriterKeepsTheOldFileNamesItAndNeverSaysSaved) {
             EXPECT_TRUE(hidden.isEmpty()) << where << ": " << hidden.join(QLatin1Char(' ')).toStdString();
         }
     }
+}
+
+TEST(FullDisk, ACopyIntoTheProjectWhoseSaveFailsStaysEditedUntilASaveSucceeds) {
+    PostProject project;
+    AppModel& model = project.model;
+    ProjectFiles& files = ProjectFiles::of(model);
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 0);
+    ASSERT_TRUE(files.saveProject(project.projectFile()));
+    const QByteArray old = readAll(project.projectFile());
+
+    bool copied = false;
+    {
+        // Full for the project's save alone: the media copies take another way to the disk.
+        const FullDiskScope full({format::FullDisk::At::data, 0});
+        files.copyMediaIntoProject([&] { copied = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return copied && !model.isOpening(); }, 20000));
+        drainTasks();
+    }
+    EXPECT_TRUE(QFileInfo::exists(project.root.path() + QStringLiteral("/Trip/media")));
+    EXPECT_EQ(readAll(project.projectFile()), old) << "the file still points at the originals";
+    EXPECT_EQ(model.errorHeading(), ErrorHeading::save);
+    EXPECT_TRUE(model.errorMessage().value_or(QString()).contains(QStringLiteral("Trip.json")));
+    EXPECT_FALSE(toastText(model).startsWith(QStringLiteral("Copied"))) << toastText(model).toStdString();
+    EXPECT_TRUE(model.isEdited());
+    EXPECT_EQ(files.projectStatus(), QStringLiteral("Edited · not saved"));
+
+    ASSERT_TRUE(files.saveProject(project.projectFile()));
+    EXPECT_FALSE(model.isEdited());
+    EXPECT_TRUE(readAll(project.projectFile()).contains("/Trip/media/"));
 }
 
 } // namespace
