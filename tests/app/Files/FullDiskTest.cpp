@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSignalSpy>
 #include <QTest>
 #include <cerrno>
 #include <functional>
@@ -90,14 +89,23 @@ const Writer writers[] = {
          return UserDefaults::standardFile();
      },
      [](PostProject& p, const Fault& f) {
-         QSignalSpy failed(&p.model.settings(), &AppSettings::writeFailed);
+         p.model.setToast(std::nullopt);
          p.model.settings().setImportCopy(ImportCopy::always);
          const FullDiskScope full(f.atomic);
          const bool saved = p.model.settings().flush();
-         return Outcome{UserDefaults::standardFile(),
-                        failed.isEmpty() ? QString() : failed.front().front().toString(),
-                        saved,
-                        {}};
+         // The alert, not a toast that fades: whole, with the file and the reason.
+         EXPECT_EQ(p.model.errorHeading(), ErrorHeading::save);
+         EXPECT_FALSE(p.model.toast()) << p.model.toast()->toStdString();
+         const Outcome outcome{
+             UserDefaults::standardFile(), p.model.errorMessage().value_or(QString()), saved, {}};
+         EXPECT_TRUE(outcome.error.endsWith(QStringLiteral(": No space left on device")))
+             << outcome.error.toStdString();
+         // Said once until a write succeeds: the next failure after the alert closed says nothing.
+         p.model.setErrorMessage(std::nullopt);
+         p.model.settings().setImportCopy(ImportCopy::never);
+         EXPECT_FALSE(p.model.settings().flush());
+         EXPECT_FALSE(p.model.errorMessage()) << p.model.errorMessage()->toStdString();
+         return outcome;
      }},
     {"post",
      [](PostProject& p) {
