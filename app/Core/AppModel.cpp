@@ -29,7 +29,9 @@ AppModel::AppModel(QObject* parent)
     toastClock_ = [this](int milliseconds, std::function<void()> then) {
         QTimer::singleShot(milliseconds, this, std::move(then));
     };
-    connect(settings_, &AppSettings::writeFailed, this, &AppModel::showToast);
+    // The whole message stays until read: a toast fades and is cut before the file's name.
+    connect(settings_, &AppSettings::writeFailed, this,
+            [this](const QString& message) { setErrorMessage(message, ErrorHeading::save); });
     if (const QString notice = settings_->startNotice(); !notice.isEmpty())
         setErrorMessage(notice, ErrorHeading::read);
     connect(this, &AppModel::overlayChanged, this, &AppModel::relinkInUnits);

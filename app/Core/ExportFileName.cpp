@@ -3,6 +3,7 @@
 #include "app/Core/AppSettings.h"
 #include "app/Core/RecentProjects.h"
 #include "app/Core/SafeFiles.h"
+#include "platform/format/Leftovers.h"
 
 #include <QFile>
 #include <QUuid>
@@ -57,7 +58,7 @@ std::filesystem::path claim(const std::filesystem::path& movie, const std::files
 
 std::filesystem::path workingPath(const std::filesystem::path& folder, const QString& stem) {
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
-    return folder / QStringLiteral(".%1.%2.mp4").arg(stem, token).toStdString();
+    return folder / format::workingName(QStringLiteral("%1.%2.mp4").arg(stem, token).toStdString());
 }
 
 } // namespace vexa::app::ExportFileName

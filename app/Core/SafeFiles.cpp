@@ -1,6 +1,7 @@
 #include "app/Core/SafeFiles.h"
 
 #include "Project/Photo.h"
+#include "platform/format/Leftovers.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,6 +147,11 @@ bool renameNoReplace(const QString& from, const QString& to) {
     if (::link(native(from).constData(), native(to).constData()) != 0) return false;
     ::unlink(native(from).constData());
     return true;
+}
+
+QString workingFile(const QString& folder, const QString& name) {
+    return folder + QLatin1Char('/') +
+           QString::fromUtf8(format::workingMark.data(), qsizetype(format::workingMark.size())) + name;
 }
 
 std::optional<QString> keepAside(const QString& file, KeepAside how) {

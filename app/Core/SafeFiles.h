@@ -27,6 +27,10 @@ inline constexpr int64_t copyChunkBytes = 8 * 1024 * 1024;
 // renames (there a hard link and an unlink stand in).
 bool renameNoReplace(const QString& from, const QString& to);
 
+// `name` in `folder` under the working name our writers give a file until it
+// is complete, the only name the leftover clean-up removes.
+QString workingFile(const QString& folder, const QString& name);
+
 // How a file that cannot be read is kept beside it.
 enum class KeepAside {
     copy, // a copy, or the file itself moved when even a copy cannot read it

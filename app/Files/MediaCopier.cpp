@@ -42,7 +42,7 @@ QString MediaCopier::copy(const QString& source, const QString& folder, const Co
         return target.path;
     }
     // A part file left by an earlier attempt that failed at its last step.
-    const QString part = target.path + QStringLiteral(".part");
+    const QString part = workingFile(folder, QFileInfo(target.path).fileName() + QStringLiteral(".part"));
     QFile::remove(part);
     copyFileContents(source, part, stop, progress, calls);
     while (!renameNoReplace(part, target.path)) {

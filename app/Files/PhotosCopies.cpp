@@ -16,8 +16,9 @@ namespace {
 // Copies under a hidden name of its own, then takes `target` if still free.
 bool copyToFreeName(const QString& source, const QString& target, const CopyProgress& progress) {
     format::removeLeftovers(QFileInfo(target).absolutePath().toStdString());
-    const QString part = QFileInfo(target).absolutePath() + QStringLiteral("/.receiving-") +
-                         QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
+    const QString name = QStringLiteral("receiving-") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                         QStringLiteral(".part");
+    const QString part = workingFile(QFileInfo(target).absolutePath(), name);
     copyFileContents(source, part, {}, progress);
     if (renameNoReplace(part, target)) return true;
     QFile::remove(part);

@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 namespace vexa::app {
 namespace {
@@ -280,12 +281,18 @@ void ProjectFiles::copyMediaIntoProject(std::function<void()> done) {
         for (size_t i = 0; i < model.timeline().size(); ++i)
             if (model.selectedClipID() == model.timeline()[i].id) clip = qsizetype(i);
         const size_t relinked = moved.size();
+        // The file keeps what was saved last, pointing at the originals, until
+        // the save below replaces it.
+        const auto onDisk = std::pair(model.savedSignature(), model.savedAt());
         // The clip posts follow their rides to the copies; opening writes them.
         model.posts().relocate(moved);
         model.open(model.makeDocument(true).relocating(moved), file,
-                   [self, file, mode, photo, ride, clip, relinked, generation, finish] {
+                   [self, file, mode, photo, ride, clip, relinked, generation, finish, onDisk] {
                        if (!self || self->generation_ != generation) return finish();
                        AppModel& model = self->model_;
+                       // Opening took the copies as saved: a save that fails must leave them edited.
+                       model.setSavedSignature(onDisk.first);
+                       model.setSavedAt(onDisk.second);
                        if (photo && *photo < model.photos().size())
                            model.setListSelection(model.photos()[*photo]->id());
                        else if (ride && *ride < model.rides().size())

@@ -14,65 +14,6 @@ namespace {
 
 constexpr auto quietTime = std::chrono::minutes(1);
 
-bool allOf(std::string_view text, bool (*accepts)(char)) {
-    for (char c : text)
-        if (!accepts(c)) return false;
-    return true;
-}
-
-bool isAlphanumeric(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool isUUIDCharacter(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'f') || c == '-';
-}
-
-bool isAtomicTemporary(std::string_view name) {
-    // "." + NAME + "." + six characters of mkstemp's alphabet.
-    if (name.size() < 9 || name.front() != '.' || name[name.size() - 7] != '.') return false;
-    return allOf(name.substr(name.size() - 6), isAlphanumeric);
-}
-
-bool isMoviePartial(std::string_view name) {
-    if (name.size() < 2 || name.front() != '.') return false;
-    const size_t marker = name.rfind(".partial-");
-    if (marker == std::string_view::npos || marker == 0) return false;
-    const std::string_view rest = name.substr(marker + 9);
-    const size_t dot = rest.find('.');
-    if (dot == 0 || dot == std::string_view::npos) return false;
-    return allOf(rest.substr(0, dot), isDigit) && rest.size() > dot + 1 &&
-           allOf(rest.substr(dot + 1), isAlphanumeric);
-}
-
-bool isHex(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'f');
-}
-
-bool isExportWorking(std::string_view name) {
-    // "." + NAME + "." + eight hexadecimal digits + "." + extension.
-    if (name.size() < 2 || name.front() != '.') return false;
-    const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot < 10 || dot + 1 == name.size()) return false;
-    if (!allOf(name.substr(dot + 1), isAlphanumeric) || name[dot - 9] != '.') return false;
-    return dot - 9 > 0 && allOf(name.substr(dot - 8, 8), isHex);
-}
-
-bool isCopyPart(std::string_view name) {
-    constexpr std::string_view suffix = ".part";
-    if (name.size() <= suffix.size() || !name.ends_with(suffix)) return false;
-    const std::string_view stem = name.substr(0, name.size() - suffix.size());
-    if (stem.starts_with(".receiving-"))
-        return stem.size() == 11 + 36 && allOf(stem.substr(11), isUUIDCharacter);
-    // A copy's part is the media file's own name, extension and all.
-    const size_t dot = stem.rfind('.');
-    return stem.front() != '.' && dot != std::string_view::npos && dot + 1 < stem.size();
-}
-
 std::mutex scannedLock;
 std::map<std::string, std::chrono::steady_clock::time_point> scanned;
 
@@ -89,8 +30,12 @@ bool dueForLook(const std::string& folder) {
 
 } // namespace
 
+std::string workingName(std::string_view name) {
+    return std::string(workingMark).append(name);
+}
+
 bool isLeftoverName(std::string_view name) {
-    return isAtomicTemporary(name) || isMoviePartial(name) || isExportWorking(name) || isCopyPart(name);
+    return name.size() > workingMark.size() && name.starts_with(workingMark);
 }
 
 void removeLeftovers(const std::filesystem::path& folder) {

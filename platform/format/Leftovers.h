@@ -1,17 +1,23 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace vexa::format {
 
-// Whether `name` is one of the temporary names our writers give a file before
-// it is complete: ".NAME.XXXXXX" (atomic writes), ".NAME.partial-DIGITS.EXT"
-// (movie writes), ".NAME.XXXXXXXX.EXT" (exports before they take their name),
-// "NAME.EXT.part" (media copies) and ".receiving-UUID.part" (received copies).
+// What every name our writers give a file before it is complete begins with.
+// Other programs' partial downloads, backups and working copies look much like
+// ours otherwise; only this mark tells the clean-up a file is its own.
+inline constexpr std::string_view workingMark = ".vexa-";
+
+// `name` as it is called while it is written: the mark, then `name`.
+std::string workingName(std::string_view name);
+
+// Whether `name` is one of our working names: the mark and something after it.
 bool isLeftoverName(std::string_view name);
 
-// Removes the files of our temporary naming in `folder` that a process killed
+// Removes the files of our working names in `folder` that a process killed
 // mid-write left behind: regular files of ours, untouched for a minute (so a
 // write under way in another process keeps its file). A folder is looked
 // through at most once a minute; failures are ignored.

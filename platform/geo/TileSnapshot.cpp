@@ -2,6 +2,7 @@
 
 #include "platform/draw/Canvas.h"
 #include "platform/format/CacheFolder.h"
+#include "platform/format/Leftovers.h"
 #include "platform/geo/HTTPClient.h"
 #include "platform/image/StillImage.h"
 
@@ -38,8 +39,8 @@ bool store(const std::filesystem::path& file, const std::string& bytes) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     if (error) return false;
-    const auto temporary =
-        file.parent_path() / (file.filename().string() + ".part" + std::to_string(std::random_device()()));
+    const auto temporary = file.parent_path() / format::workingName(file.filename().string() + ".part" +
+                                                                    std::to_string(std::random_device()()));
     {
         std::ofstream out(temporary, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -41,8 +41,8 @@ using ffmpeg::OutputPtr;
 std::filesystem::path temporaryName(const std::filesystem::path& destination) {
     std::random_device random;
     const auto tag = std::to_string(random()) + std::to_string(random());
-    auto name = "." + destination.stem().string() + ".partial-" + tag + destination.extension().string();
-    return destination.parent_path() / name;
+    return destination.parent_path() / format::workingName(destination.stem().string() + ".partial-" + tag +
+                                                           destination.extension().string());
 }
 
 // The finished movie on the disk before it takes the destination's name.

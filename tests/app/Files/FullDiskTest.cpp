@@ -6,13 +6,15 @@
 #include "app/Files/ProjectFiles.h"
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/SampleMedia.h"
+#include "app/support/TaskDrain.h"
 #include "platform/format/AtomicFile.h"
+#include "platform/format/Leftovers.h"
 #include "support/DiskLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSignalSpy>
 #include <QTest>
 #include <cerrno>
 #include <functional>
@@ -87,14 +89,23 @@ const Writer writers[] = {
          return UserDefaults::standardFile();
      },
      [](PostProject& p, const Fault& f) {
-         QSignalSpy failed(&p.model.settings(), &AppSettings::writeFailed);
+         p.model.setToast(std::nullopt);
          p.model.settings().setImportCopy(ImportCopy::always);
          const FullDiskScope full(f.atomic);
          const bool saved = p.model.settings().flush();
-         return Outcome{UserDefaults::standardFile(),
-                        failed.isEmpty() ? QString() : failed.front().front().toString(),
-                        saved,
-                        {}};
+         // The alert, not a toast that fades: whole, with the file and the reason.
+         EXPECT_EQ(p.model.errorHeading(), ErrorHeading::save);
+         EXPECT_FALSE(p.model.toast()) << p.model.toast()->toStdString();
+         const Outcome outcome{
+             UserDefaults::standardFile(), p.model.errorMessage().value_or(QString()), saved, {}};
+         EXPECT_TRUE(outcome.error.endsWith(QStringLiteral(": No space left on device")))
+             << outcome.error.toStdString();
+         // Said once until a write succeeds: the next failure after the alert closed says nothing.
+         p.model.setErrorMessage(std::nullopt);
+         p.model.settings().setImportCopy(ImportCopy::never);
+         EXPECT_FALSE(p.model.settings().flush());
+         EXPECT_FALSE(p.model.errorMessage()) << p.model.errorMessage()->toStdString();
+         return outcome;
      }},
     {"post",
      [](PostProject& p) {
@@ -193,10 +204,42 @@ TEST(FullDisk, EveryWriterKeepsTheOldFileNamesItAndNeverSaysSaved) {
             EXPECT_TRUE(outcome.error.contains(named)) << where << ": " << outcome.error.toStdString();
             const QStringList hidden =
                 QDir(QFileInfo(outcome.file).absolutePath())
-                    .entryList({QStringLiteral(".*.??????")}, QDir::Files | QDir::Hidden);
+                    .entryList({QString::fromUtf8(format::workingMark.data(),
+                                                  qsizetype(format::workingMark.size())) +
+                                QLatin1Char('*')},
+                               QDir::Files | QDir::Hidden);
             EXPECT_TRUE(hidden.isEmpty()) << where << ": " << hidden.join(QLatin1Char(' ')).toStdString();
         }
     }
+}
+
+TEST(FullDisk, ACopyIntoTheProjectWhoseSaveFailsStaysEditedUntilASaveSucceeds) {
+    PostProject project;
+    AppModel& model = project.model;
+    ProjectFiles& files = ProjectFiles::of(model);
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 0);
+    ASSERT_TRUE(files.saveProject(project.projectFile()));
+    const QByteArray old = readAll(project.projectFile());
+
+    bool copied = false;
+    {
+        // Full for the project's save alone: the media copies take another way to the disk.
+        const FullDiskScope full({format::FullDisk::At::data, 0});
+        files.copyMediaIntoProject([&] { copied = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return copied && !model.isOpening(); }, 20000));
+        drainTasks();
+    }
+    EXPECT_TRUE(QFileInfo::exists(project.root.path() + QStringLiteral("/Trip/media")));
+    EXPECT_EQ(readAll(project.projectFile()), old) << "the file still points at the originals";
+    EXPECT_EQ(model.errorHeading(), ErrorHeading::save);
+    EXPECT_TRUE(model.errorMessage().value_or(QString()).contains(QStringLiteral("Trip.json")));
+    EXPECT_FALSE(toastText(model).startsWith(QStringLiteral("Copied"))) << toastText(model).toStdString();
+    EXPECT_TRUE(model.isEdited());
+    EXPECT_EQ(files.projectStatus(), QStringLiteral("Edited · not saved"));
+
+    ASSERT_TRUE(files.saveProject(project.projectFile()));
+    EXPECT_FALSE(model.isEdited());
+    EXPECT_TRUE(readAll(project.projectFile()).contains("/Trip/media/"));
 }
 
 } // namespace

@@ -117,7 +117,7 @@ TEST_F(CopierFixture, AStopWithinAChunkedCopyLeavesNoPartFile) {
 
 TEST_F(CopierFixture, AStalePartFileIsReplacedAndNothingElseIsTouched) {
     const QString source = write(card() + QStringLiteral("/Ride.mp4"), 10, 'n');
-    write(media() + QStringLiteral("/Ride.mp4.part"), 4, 'o');
+    write(media() + QStringLiteral("/.vexa-Ride.mp4.part"), 4, 'o');
     EXPECT_EQ(MediaCopier::copy(source, media(), {}), media() + QStringLiteral("/Ride.mp4"));
     EXPECT_EQ(mediaFiles(), QStringList{QStringLiteral("Ride.mp4")});
 }
@@ -157,9 +157,9 @@ TEST_F(CopierFixture, ACopyThatCannotBeFinishedNeverTakesItsName) {
     sync.sync = failing(ENOSPC);
     close.close = closingThenFailing;
     const Case cases[] = {
-        {"time", times, "Couldn't set the time of GX010042.MP4.part: Operation not permitted"},
-        {"sync", sync, "Couldn't write GX010042.MP4.part: No space left on device"},
-        {"close", close, "Couldn't write GX010042.MP4.part: Input/output error"},
+        {"time", times, "Couldn't set the time of .vexa-GX010042.MP4.part: Operation not permitted"},
+        {"sync", sync, "Couldn't write .vexa-GX010042.MP4.part: No space left on device"},
+        {"close", close, "Couldn't write .vexa-GX010042.MP4.part: Input/output error"},
     };
     const QString source = write(card() + QStringLiteral("/GX010042.MP4"), 3000);
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "app/Inspect/ExportText.h"
 
 #include "app/Core/ExportFileName.h"
+#include "platform/format/Leftovers.h"
 #include "support/Fixtures.h"
 
 #include <QFile>
@@ -141,7 +142,7 @@ TEST(ExportFileName, FreeNamesCountUpAndClaimingNeverReplaces) {
     EXPECT_EQ(ExportFileName::freePath(folder.path(), stem).filename(), "X – Facebook Reel 9x16 3.mp4");
 
     const auto working = ExportFileName::workingPath(folder.path(), stem);
-    EXPECT_EQ(working.filename().string().front(), '.');
+    EXPECT_TRUE(format::isLeftoverName(working.filename().string())) << working;
     touch(working, "third");
     const auto claimed = ExportFileName::claim(working, folder.path(), stem);
     EXPECT_EQ(claimed.filename(), "X – Facebook Reel 9x16 3.mp4");

@@ -71,70 +71,66 @@ TEST(AtomicFile, ANewFileIsWholeAndAReplacedOneKeepsItsPermissions) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST(Leftovers, OnlyOurOwnTemporaryNamingCounts) {
+TEST(Leftovers, OnlyNamesWithOurMarkCount) {
     struct Case {
         const char* name;
         bool ours;
     };
     const Case cases[] = {
-        {".Trip.json.a1B2c3", true},
-        {".settings.json.XXXXXX", true},
-        {".Trip.partial-12345678901234.mp4", true},
-        {".video.part.partial-42.mov", true},
-        {"GX010123.MP4.part", true},
-        {"Ride 2.mp4.part", true},
-        {".receiving-0b6a3f4e-9c1d-4e2f-8a7b-5c6d7e8f9a0b.part", true},
-        {".Trip.0b6a3f4e.mp4", true},
-        {".Trip 2.0b6a3f4e.mov", true},
-        {".Trip.0b6a3f4.mp4", false},
-        {".Trip.0B6A3F4E.mp4", false},
-        {".0b6a3f4e.mp4", false},
+        {".vexa-Trip.json.a1B2c3", true},
+        {".vexa-Trip.partial-12345678901234.mp4", true},
+        {".vexa-Ride 2.mp4.part", true},
+        {".vexa-receiving-0b6a3f4e-9c1d-4e2f-8a7b-5c6d7e8f9a0b.part", true},
+        {".vexa-.vexa-Trip.0b6a3f4e.partial-42.mp4", true},
+        // Names other programs give their working files, and near misses of the mark.
+        {".Trip.json.a1B2c3", false},
+        {".Trip.partial-123.mp4", false},
+        {".Trip.0b6a3f4e.mp4", false},
+        {"GX010123.MP4.part", false},
+        {".receiving-0b6a3f4e-9c1d-4e2f-8a7b-5c6d7e8f9a0b.part", false},
+        {".vexa-", false},
+        {".vexa", false},
+        {"vexa-Trip.json.a1B2c3", false},
+        {".Vexa-Trip.json.a1B2c3", false},
         {"Trip.json", false},
-        {".Trip.json", false},
-        {".Trip.json.a1B2c", false},
-        {".Trip.json.a1B2c3d", false},
-        {".Trip.json.a1-2c3", false},
-        {".XXXXXX", false},
-        {".Trip.partial-.mp4", false},
-        {".Trip.partial-12ab.mp4", false},
-        {"Trip.partial-123.mp4", false},
-        {"notes.part", false},
-        {".hidden.part", false},
-        {".receiving-nope.part", false},
-        {"video.mp4", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isLeftoverName(c.name), c.ours) << c.name;
+    EXPECT_EQ(workingName("Trip.json"), ".vexa-Trip.json");
+    EXPECT_TRUE(isLeftoverName(workingName("Trip.json")));
 }
 
 TEST(Leftovers, AWriteRemovesOnlyOurOwnOldLeftoversInItsFolder) {
     test::TemporaryFolder folder;
-    const std::vector<std::string> old = {".Trip.json.a1B2c3", ".Trip.partial-123.mp4", "Ride.mp4.part"};
-    const std::vector<std::string> kept = {".Trip.json.Young1", "notes.part", ".bashrc", "Trip.mp4"};
+    const std::vector<std::string> old = {".vexa-Trip.json.a1B2c3", ".vexa-Trip.partial-123.mp4",
+                                          ".vexa-Ride.mp4.part"};
+    const std::vector<std::string> kept = {".vexa-Trip.json.Young1", "Ride.mp4.part", ".Trip.json.a1B2c3",
+                                           ".bashrc", "Trip.mp4"};
     for (const auto& name : old) {
         test::writeFile(folder / name, std::string("torn"));
         age(folder / name, 2);
     }
     for (const auto& name : kept) {
         test::writeFile(folder / name, std::string("keep"));
-        if (name != ".Trip.json.Young1") age(folder / name, 2);
+        if (name != ".vexa-Trip.json.Young1") age(folder / name, 2);
     }
     // A link of our naming is left alone: it is no file we wrote.
-    std::filesystem::create_symlink(folder / "Trip.mp4", folder / "Link.mp4.part");
-    age(folder / "Link.mp4.part", 2);
+    std::filesystem::create_symlink(folder / "Trip.mp4", folder / ".vexa-Link.mp4.part");
+    age(folder / ".vexa-Link.mp4.part", 2);
     std::filesystem::create_directory(folder / "sub");
-    test::writeFile(folder / "sub" / ".Sub.json.a1B2c3", std::string("torn"));
-    age(folder / "sub" / ".Sub.json.a1B2c3", 2);
+    test::writeFile(folder / "sub" / ".vexa-Sub.json.a1B2c3", std::string("torn"));
+    age(folder / "sub" / ".vexa-Sub.json.a1B2c3", 2);
 
     writeFileAtomically(folder / "Trip.json", "new");
 
     std::vector<std::string> expected = kept;
-    expected.push_back("Link.mp4.part");
+    expected.push_back(".vexa-Link.mp4.part");
     expected.push_back("Trip.json");
     expected.push_back("sub");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesIn(folder.path()), expected);
-    EXPECT_EQ(namesIn(folder / "sub"), std::vector<std::string>{".Sub.json.a1B2c3"}) << "only that folder";
+    EXPECT_EQ(namesIn(folder / "sub"), std::vector<std::string>{".vexa-Sub.json.a1B2c3"})
+        << "only that folder";
 }
 
 } // namespace

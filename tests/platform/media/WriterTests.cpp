@@ -177,7 +177,7 @@ TEST(Writer, AFullDiskFailsTheMovieNamingItAndKeepsTheEarlierOne) {
 
 TEST(Writer, PartialMoviesOfKilledWritesGoWhenTheNextStartsInTheirFolder) {
     test::TemporaryFolder folder;
-    const auto leftover = folder / ".movie.partial-1234567890.mp4";
+    const auto leftover = folder / ".vexa-movie.partial-1234567890.mp4";
     std::ofstream(leftover) << "torn";
     std::ofstream(folder / "notes.txt") << "mine";
     std::filesystem::last_write_time(leftover,
