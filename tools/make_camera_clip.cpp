@@ -4,6 +4,7 @@
 //   make_camera_clip <folder> [--duration s] [--chapter s] [--fps n[/d]]
 //                    [--size WxH] [--speed m/s] [--lean degrees] [--recording n]
 //                    [--no-video] [--gps9]
+//   make_camera_clip --help
 #include "support/CameraClip.h"
 
 #include <cmath>
@@ -14,18 +15,28 @@
 
 namespace {
 
-int usage() {
+void printUsage(std::FILE* to) {
     std::fprintf(
-        stderr,
-        "usage: make_camera_clip <folder> [--duration s] [--chapter s] [--fps n[/d]] [--size WxH]\n"
-        "                        [--speed m/s] [--lean degrees] [--recording n] [--no-video] [--gps9]\n");
+        to, "usage: make_camera_clip <folder> [--duration s] [--chapter s] [--fps n[/d]] [--size WxH]\n"
+            "                        [--speed m/s] [--lean degrees] [--recording n] [--no-video] [--gps9]\n");
+}
+
+int usage() {
+    printUsage(stderr);
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage();
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--help") {
+            printUsage(stdout);
+            return 0;
+        }
+    }
+    // An option where the folder belongs is a slip, never a folder to fill.
+    if (argc < 2 || argv[1][0] == '-') return usage();
     vexa::test::CameraClipOptions options;
     const std::filesystem::path folder = argv[1];
     try {

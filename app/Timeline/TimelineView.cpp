@@ -152,6 +152,14 @@ void TimelineView::addKeys() {
     auto trimming = [this] { return trimmer_ && trimmer_->strip()->isTrimming(); };
     preview_->addKeys(*this, {.modes = {{trimming, [this] { trimmer_->strip()->keep(); },
                                          [this] { trimmer_->strip()->cancel(); }}}});
+    // As in Edit, and as the empty state asks: the sidebar's chosen photo, or
+    // the chosen ride's In–Out clip, goes to the end of the timeline.
+    addWorkspaceKey(*this, tr("Add to Timeline"), Qt::Key_A, [this] {
+        if (PhotoItem* photo = model_.photo(model_.selectedPhotoID()))
+            model_.addToTimeline(*photo);
+        else if (RideItem* ride = model_.selectedRide())
+            model_.addToTimeline(*ride, false);
+    });
     addWorkspaceKey(*this, tr("Delete Clip"), Qt::Key_Delete, [this] {
         if (model_.selectedClipID() && editor_) model_.deleteClip(*model_.selectedClipID());
     });

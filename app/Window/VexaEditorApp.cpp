@@ -7,11 +7,13 @@
 #include "app/Window/ContentView.h"
 #include "app/Window/DarkAppearance.h"
 #include "app/Window/LaunchOptions.h"
+#include "app/Window/LaunchUsage.h"
 #include "platform/format/DateTimeFormat.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
+#include <cstdio>
 
 static void initAppResources() {
     Q_INIT_RESOURCE(app);
@@ -50,6 +52,10 @@ void prepareApplication(QApplication& application) {
 
 int runVexaEditor(int argc, char* argv[]) {
     const LaunchOptions options(copyArguments(argc, argv));
+    if (options.flag(QStringLiteral("--help"))) {
+        std::fputs(launchUsage(), stdout);
+        return 0;
+    }
     QApplication application(argc, argv);
     prepareApplication(application);
 

@@ -225,21 +225,36 @@ std::vector<double> Activity::derivedSpeed(const std::vector<double>& distance) 
 std::vector<double> Activity::derivedGrade(const std::vector<double>& altitude,
                                            const std::vector<double>& distance) const {
     const std::size_t n = count();
+    // A rider standing still piles rows onto one spot: averaged by rows they
+    // drag the altitude around a set-off towards the spot, and altitude drift
+    // over a stop is no slope. So a window that holds a standing row gives no
+    // smoothed altitude: standing rows get no gradient, and the rows after a
+    // set-off get one once the rider has gone far enough to fill the windows.
+    auto stands = [&](std::size_t i) {
+        return finite(distance[i]) &&
+               ((i > 0 && distance[i - 1] == distance[i]) || (i + 1 < n && distance[i + 1] == distance[i]));
+    };
     std::vector<double> smoothed(n, missing);
     {
-        // Sliding sum of the finite altitudes in an 11-row window.
+        // Sliding sums of the finite altitudes and the standing rows in an 11-row window.
         double sum = 0;
         std::size_t finiteCount = 0;
+        std::size_t standingCount = 0;
         std::size_t lo = 0;
         std::size_t hi = 0; // window is [lo, hi)
         for (std::size_t i = 0; i < n; ++i) {
             std::size_t wantLo = i > altitudeHalfWindow ? i - altitudeHalfWindow : 0;
             std::size_t wantHi = std::min(n, i + altitudeHalfWindow + 1);
-            for (; hi < wantHi; ++hi)
+            for (; hi < wantHi; ++hi) {
                 if (finite(altitude[hi])) sum += altitude[hi], ++finiteCount;
-            for (; lo < wantLo; ++lo)
+                if (stands(hi)) ++standingCount;
+            }
+            for (; lo < wantLo; ++lo) {
                 if (finite(altitude[lo])) sum -= altitude[lo], --finiteCount;
-            if (finite(altitude[i])) smoothed[i] = sum / static_cast<double>(finiteCount);
+                if (stands(lo)) --standingCount;
+            }
+            if (finite(altitude[i]) && standingCount == 0)
+                smoothed[i] = sum / static_cast<double>(finiteCount);
         }
     }
 

@@ -18,6 +18,12 @@ std::optional<double> RideExtras::value(ActivityMetric metric, double t) const {
     return activity->value(metric, t + activityOffset, activityMaxGap);
 }
 
+bool RideExtras::recorded(double t) const {
+    if (!activity || activity->count() == 0) return false;
+    const double at = t + activityOffset;
+    return at >= 0 && at <= activity->duration();
+}
+
 std::optional<double> RideExtras::power3s(double t) const {
     if (!activity) return std::nullopt;
     double sum = 0;

@@ -28,6 +28,8 @@ struct RideExtras {
     // Whether the activity has the metric with at least one finite value.
     bool has(ActivityMetric metric) const;
     std::optional<double> value(ActivityMetric metric, double t) const;
+    // Whether t falls between the activity's first and last rows.
+    bool recorded(double t) const;
     // Mean of the power at t − 1, t and t + 1, of those that exist.
     std::optional<double> power3s(double t) const;
     // Engine RPM, linear between two heard frames, else the nearest frame's.

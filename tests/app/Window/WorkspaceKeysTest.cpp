@@ -3,6 +3,7 @@
 // and Esc commit or leave whatever mode is on.
 #include "SampleMedia.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/PhotoItem.h"
 #include "app/Core/RideItem.h"
 #include "app/Edit/EditorView.h"
 #include "app/Preview/PreviewPlayer.h"
@@ -143,6 +144,25 @@ TEST_F(WorkspaceKeys, TheTimelineLeavesItsModesWithEsc) {
     window_.sidebar().setFocus();
     press(Qt::Key_W);
     EXPECT_TRUE(timeline->isMovingWidgets());
+}
+
+// The Timeline's empty state asks for A too: after a click on a sidebar row it
+// adds that ride's In–Out clip or that photo, as Edit does.
+TEST_F(WorkspaceKeys, AAddsTheClickedSidebarRowInTheTimeline) {
+    vexa::test::addSampleItems(model_, vexa::test::sampleMedia(), 0, 1);
+    PhotoItem* photo = model_.photos().front();
+    ride_->setClip({0.5, 1.5});
+    model_.setMode(WorkspaceMode::timeline);
+    ASSERT_NE(qobject_cast<TimelineView*>(window_.currentWorkspace()), nullptr);
+    for (const vexa::UUID& id : {ride_->id(), photo->id()}) {
+        QTest::mouseClick(window_.sidebar().row(id), Qt::LeftButton);
+        press(Qt::Key_A);
+    }
+    EXPECT_EQ(model_.mode(), WorkspaceMode::timeline);
+    ASSERT_EQ(model_.timeline().size(), 2u);
+    EXPECT_EQ(model_.timeline()[0].sourceID, ride_->id());
+    EXPECT_EQ(model_.timeline()[0].range(), (vexa::ClosedRange{0.5, 1.5}));
+    EXPECT_EQ(model_.timeline()[1].sourceID, photo->id());
 }
 
 } // namespace

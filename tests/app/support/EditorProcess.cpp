@@ -166,9 +166,13 @@ const QByteArray& RunningProgram::errors() {
     return errors_;
 }
 
+QString editorProgram() {
+    return QStringLiteral(VEXA_EDITOR_PATH);
+}
+
 EditorRun runEditor(const QTemporaryDir& home, const QStringList& arguments, int timeoutMs) {
     EditorRun run;
-    RunningProgram editor(QStringLiteral(VEXA_EDITOR_PATH), arguments, editorEnvironment(home), home.path());
+    RunningProgram editor(editorProgram(), arguments, editorEnvironment(home), home.path());
     if (!editor.started()) return run;
     const auto exitCode = editor.waitForExit(timeoutMs);
     editor.kill();
@@ -180,8 +184,7 @@ EditorRun runEditor(const QTemporaryDir& home, const QStringList& arguments, int
 }
 
 std::unique_ptr<RunningProgram> startEditor(const QTemporaryDir& home, const QStringList& arguments) {
-    return std::make_unique<RunningProgram>(QStringLiteral(VEXA_EDITOR_PATH), arguments,
-                                            editorEnvironment(home), home.path());
+    return std::make_unique<RunningProgram>(editorProgram(), arguments, editorEnvironment(home), home.path());
 }
 
 } // namespace vexa::test

@@ -49,6 +49,9 @@ class RunningProgram {
     qsizetype lineStart_ = 0; // of output_, for readLine
 };
 
+// The editor binary that these tests run.
+QString editorProgram();
+
 // One run of the editor binary on the offscreen platform, with HOME and the XDG
 // folders inside `home` and the working directory there too.
 struct EditorRun {

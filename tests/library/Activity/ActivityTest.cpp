@@ -164,6 +164,42 @@ TEST(ActivityTest, GradientOverALongStandstillStaysFast) {
     EXPECT_FALSE(activity.has(M::grade));
 }
 
+// A 2 km loop whose altitude rises and falls as a sine, 3.3 % at its
+// steepest, ridden at up to 10 m/s with one row a second; the rider stands
+// for 30 s before setting off and for 20 s half-way round.
+std::vector<Activity::Sample> loopWithStops() {
+    constexpr double pi = 3.14159265358979;
+    constexpr double length = 2000;
+    constexpr double radius = length / (2 * pi);
+    const double swing = 0.033 * radius;
+    std::vector<Activity::Sample> samples;
+    double along = 0;
+    double speed = 0;
+    for (int i = 0; i < 260; ++i) {
+        const bool standing = i <= 30 || (i > 130 && i <= 150);
+        speed = standing ? 0 : std::min(speed + 3, 10.0);
+        along += speed;
+        const double a = along / radius;
+        samples.push_back(sample(i, {{M::altitude, 500 + swing * std::sin(a)}},
+                                 45 + radius * std::sin(a) / geo::metresPerDegree,
+                                 7 + radius * (1 - std::cos(a)) / geo::metresPerDegree / std::cos(pi / 4)));
+    }
+    return samples;
+}
+
+TEST(ActivityTest, GradientNeedsTheRiderToMove) {
+    const auto grade = build(loopWithStops()).channels.at(M::grade);
+    // No gradient while standing, nor until the rider has gone far enough
+    // from a stop to fill the windows with ground covered.
+    for (int i : {0, 15, 30, 31, 33, 131, 140, 150, 151})
+        EXPECT_TRUE(std::isnan(grade[i])) << i;
+    // Elsewhere the loop's slope, never steeper than it is.
+    for (int i : {45, 100, 115, 170, 250})
+        EXPECT_TRUE(std::isfinite(grade[i])) << i;
+    for (double g : grade)
+        EXPECT_FALSE(std::fabs(g) > 3.3) << g;
+}
+
 TEST(ActivityTest, ChannelsReadFromTheFileAreKept) {
     auto activity = build({sample(0, {{M::speed, 1}, {M::distance, 5}, {M::grade, 3}}, 45, 7),
                            sample(1, {{M::speed, 2}, {M::distance, 6}, {M::grade, 4}}, 46, 7)});

@@ -100,6 +100,32 @@ TEST_F(OverlayRendererTexts, ActivityZonesAndEngine) {
     EXPECT_EQ(OverlayRenderer::grouped(1e300), "--");
 }
 
+// The ride's GPS climbs 0.1 %; the linked activity, 30 s long, stands for its
+// first 10 s (no gradient there) and then reads 2 %.
+TEST_F(OverlayRendererTexts, GradientFromTheActivityWhereItRecorded) {
+    Activity activity("ride", Date{});
+    for (int i = 0; i <= 30; ++i)
+        activity.times.push_back(i);
+    activity.lat.assign(31, Activity::missing);
+    activity.lon.assign(31, Activity::missing);
+    auto& grade = activity.channels[ActivityMetric::grade];
+    grade.assign(31, 2.0);
+    std::fill(grade.begin(), grade.begin() + 10, Activity::missing);
+    RideExtras extras;
+    extras.activity = activity;
+    LaneOverlay linked = laneFor(northSeries(60), {});
+    linked.extras = std::make_shared<const RideExtras>(std::move(extras));
+    const OverlayRenderer renderer(OverlayConfig(), {linked, laneFor(northSeries(60), {})});
+    struct Case {
+        std::size_t lane;
+        double time;
+        std::string value;
+    };
+    for (const Case& c : {Case{0, 5, "--"}, Case{0, 20, "2.0"}, Case{0, 50, "0.1"}, Case{1, 5, "0.1"}})
+        EXPECT_EQ(renderer.tileText(renderer.lanes()[c.lane], WidgetKind::gradient, c.time)->value, c.value)
+            << c.lane << " at " << c.time;
+}
+
 TEST_F(OverlayRendererTexts, GapPanel) {
     OverlayConfig config;
     const auto series = northSeries(200);
