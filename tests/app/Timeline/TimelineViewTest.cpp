@@ -278,6 +278,22 @@ TEST_F(TimelineViewTest, EscClosesTheTransitionPopover) {
     }
 }
 
+// A click on the card already selected, as a clip just added is, shows the
+// clip's telling frame in crop mode as a click on any other card does.
+TEST_F(TimelineViewTest, ACropModeClickOnTheSelectedCardShowsItsTellingFrame) {
+    addClips();
+    model_.setSelectedClipID(clip(2));
+    open();
+    waitForBuild();
+    view_->setCropping(true);
+    ClipCard* card = view_->strip()->cards().at(2);
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+    EXPECT_EQ(model_.selectedClipID(), clip(2));
+    EXPECT_DOUBLE_EQ(view_->playhead(), 9.5); // lane 8…12 s: 1.5 s in
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view_->player().seeksSettled(); }, 5000));
+    EXPECT_NEAR(view_->player().player().currentTime().seconds(), 9.5, 0.01);
+}
+
 TEST_F(TimelineViewTest, RemovingTheLastClipClearsThePreview) {
     item_->setClip({0, 4});
     model_.addToTimeline(*item_, false);
