@@ -61,12 +61,23 @@ QHBoxLayout* CropBar::lanesRow() const {
 }
 
 int CropBar::oneRowWidth() const {
-    // Empty rows take no room or spacing; the row leaves the hint out, as it may cut it.
-    auto* topRow = layout()->itemAt(0)->layout();
+    // Counted piece by piece: the rows' own hints leave out the hint, which they
+    // may cut, and groups that are not shown yet.
+    auto* topRow = static_cast<QHBoxLayout*>(layout()->itemAt(0)->layout());
+    int width = hint_->sizeHint().width();
+    int pieces = 1;
+    for (int i = 0; i < topRow->count(); ++i) {
+        QLayoutItem* item = topRow->itemAt(i);
+        if (item->widget() == hint_ || item->layout() == besideRow_ || item->isEmpty()) continue;
+        width += item->sizeHint().width();
+        ++pieces;
+    }
+    QHBoxLayout* lanes = lanesRow();
+    for (int i = 0; i < lanes->count(); ++i)
+        width += lanes->itemAt(i)->widget()->sizeHint().width() + (i > 0 ? lanes->spacing() : 0);
+    if (lanes->count() > 0) ++pieces;
     const QMargins margins = layout()->contentsMargins();
-    int width = margins.left() + topRow->sizeHint().width() + hint_->sizeHint().width() + margins.right();
-    if (belowRow_->count() > 0) width += topRow->spacing() + belowRow_->sizeHint().width();
-    return width;
+    return margins.left() + width + topRow->spacing() * (pieces - 1) + margins.right();
 }
 
 void CropBar::placeLanes() {
@@ -111,6 +122,7 @@ void CropBar::setLanes(const std::vector<CropLane>& lanes) {
     }
     for (size_t i = 0; i < lanes_.size(); ++i) {
         auto* group = new QWidget(this);
+        group->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred); // a row to itself stays compact
         auto* row = new QHBoxLayout(group);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);

@@ -60,8 +60,8 @@ TEST(CropOverlayTest, TwoLanesTakeOnlyGesturesStartingInside) {
 // A host that hands the bar every reported framing back, as the workspaces do.
 struct CropBarHost {
     CropBarHost() : bar([this](int id, const Framing& f) { report(id, f); }, [] {}) {
+        bar.show(); // as in the workspaces, the lanes come to a bar on screen
         bar.setLanes(lanes);
-        bar.show();
     }
     void report(int id, const Framing& framing) {
         reports.emplace_back(id, framing);
