@@ -6,6 +6,8 @@
 #include "app/Engine/BikeGearing.h"
 #include "app/Files/ElidedLabel.h"
 #include "app/Files/SettingsView.h"
+#include "app/Style/InspectStyle.h"
+#include "app/Style/SymbolIcon.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -114,8 +116,7 @@ void BikesSection::refresh() {
         auto* remove = new QToolButton(row);
         remove->setObjectName(QStringLiteral("remove"));
         remove->setAutoRaise(true);
-        remove->setIcon(QIcon::fromTheme(QStringLiteral("user-trash-symbolic"),
-                                         QIcon::fromTheme(QStringLiteral("edit-delete"))));
+        remove->setIcon(symbolIcon(QStringLiteral("trash"), InspectStyle::errorColor()));
         remove->setText(tr("Remove"));
         remove->setToolTip(tr("Remove this bike (readings made with it keep their settings)"));
         line->addWidget(editButton, 0, Qt::AlignVCenter);

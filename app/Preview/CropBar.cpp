@@ -7,14 +7,41 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace vexa::app {
 
 namespace {
-constexpr int zoomSteps = 300; // the slider's ticks over 1…4
+
+constexpr int zoomSteps = 300;     // the slider's ticks over 1…4
+constexpr int zoomButtonStep = 50; // − and + move the zoom by half
+
+int sliderValue(const Framing& framing) {
+    return static_cast<int>(std::lround((framing.zoom - 1) * 100));
 }
+
+// − or + beside the slider: steps it as a page of the groove would.
+QToolButton* zoomButton(const QString& iconName, const QString& name, QSlider* slider,
+                        QAbstractSlider::SliderAction step, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(iconName);
+    button->setAccessibleName(name);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIcon(editIcon(iconName));
+    button->setIconSize(QSize(14, 14));
+    QObject::connect(button, &QToolButton::clicked, slider, [slider, step] { slider->triggerAction(step); });
+    return button;
+}
+
+void enableZoomButtons(QWidget* group, int value) {
+    group->findChild<QToolButton*>(QStringLiteral("zoom-out"))->setEnabled(value > 0);
+    group->findChild<QToolButton*>(QStringLiteral("zoom-in"))->setEnabled(value < zoomSteps);
+}
+
+} // namespace
 
 CropBar::CropBar(FramingChange onChange, std::function<void()> onDone, QWidget* parent)
     : QWidget(parent), onChange_(std::move(onChange)) {
@@ -22,6 +49,7 @@ CropBar::CropBar(FramingChange onChange, std::function<void()> onDone, QWidget* 
         setUpModeBar(this, QStringLiteral("view-fullscreen"),
                      tr("Drag the picture to choose what's in frame · Ctrl+wheel or the slider to zoom"),
                      std::move(onDone));
+    hint_ = findChild<QLabel*>(QStringLiteral("modeHint"));
     belowRow_ = new QHBoxLayout;
     belowRow_->setSpacing(18);
     belowRow_->setAlignment(Qt::AlignRight);
@@ -29,7 +57,45 @@ CropBar::CropBar(FramingChange onChange, std::function<void()> onDone, QWidget* 
 }
 
 QHBoxLayout* CropBar::lanesRow() const {
-    return lanes_.size() >= 2 ? belowRow_ : besideRow_;
+    return besideRow_->count() > 0 ? besideRow_ : belowRow_;
+}
+
+int CropBar::oneRowWidth() const {
+    // Counted piece by piece: the rows' own hints leave out the hint, which they
+    // may cut, and groups that are not shown yet.
+    auto* topRow = static_cast<QHBoxLayout*>(layout()->itemAt(0)->layout());
+    int width = hint_->sizeHint().width();
+    int pieces = 1;
+    for (int i = 0; i < topRow->count(); ++i) {
+        QLayoutItem* item = topRow->itemAt(i);
+        if (item->widget() == hint_ || item->layout() == besideRow_ || item->isEmpty()) continue;
+        width += item->sizeHint().width();
+        ++pieces;
+    }
+    QHBoxLayout* lanes = lanesRow();
+    for (int i = 0; i < lanes->count(); ++i)
+        width += lanes->itemAt(i)->widget()->sizeHint().width() + (i > 0 ? lanes->spacing() : 0);
+    if (lanes->count() > 0) ++pieces;
+    const QMargins margins = layout()->contentsMargins();
+    return margins.left() + width + topRow->spacing() * (pieces - 1) + margins.right();
+}
+
+void CropBar::placeLanes() {
+    QHBoxLayout* from = lanesRow();
+    QHBoxLayout* to = lanes_.size() >= 2 || width() < oneRowWidth() ? belowRow_ : besideRow_;
+    if (from == to) return;
+    std::vector<QWidget*> groups;
+    while (auto* item = from->takeAt(0)) {
+        groups.push_back(item->widget());
+        delete item;
+    }
+    for (QWidget* group : groups)
+        to->addWidget(group);
+}
+
+void CropBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeLanes();
 }
 
 void CropBar::setLanes(const std::vector<CropLane>& lanes) {
@@ -42,8 +108,8 @@ void CropBar::setLanes(const std::vector<CropLane>& lanes) {
             auto* slider = group->findChild<QSlider*>();
             auto* reset = group->findChild<QPushButton*>();
             const QSignalBlocker block(slider);
-            if (!slider->isSliderDown())
-                slider->setValue(static_cast<int>(std::lround((lanes_[i].framing.zoom - 1) * 100)));
+            if (!slider->isSliderDown()) slider->setValue(sliderValue(lanes_[i].framing));
+            enableZoomButtons(group, sliderValue(lanes_[i].framing));
             reset->setEnabled(!lanes_[i].framing.isCentered());
         }
         return;
@@ -56,6 +122,7 @@ void CropBar::setLanes(const std::vector<CropLane>& lanes) {
     }
     for (size_t i = 0; i < lanes_.size(); ++i) {
         auto* group = new QWidget(this);
+        group->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred); // a row to itself stays compact
         auto* row = new QHBoxLayout(group);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
@@ -71,16 +138,17 @@ void CropBar::setLanes(const std::vector<CropLane>& lanes) {
             row->addWidget(dot);
             row->addWidget(title);
         }
-        auto* minus = new QLabel(group);
-        minus->setPixmap(editIcon(QStringLiteral("zoom-out")).pixmap(14, 14));
         auto* slider = new QSlider(Qt::Horizontal, group);
         slider->setRange(0, zoomSteps);
+        slider->setPageStep(zoomButtonStep);
         slider->setMinimumWidth(70);
         slider->setMaximumWidth(110);
         slider->setFocusPolicy(Qt::NoFocus);
-        slider->setValue(static_cast<int>(std::lround((lane.framing.zoom - 1) * 100)));
-        auto* plus = new QLabel(group);
-        plus->setPixmap(editIcon(QStringLiteral("zoom-in")).pixmap(14, 14));
+        slider->setValue(sliderValue(lane.framing));
+        auto* minus = zoomButton(QStringLiteral("zoom-out"), tr("Zoom Out"), slider,
+                                 QAbstractSlider::SliderPageStepSub, group);
+        auto* plus = zoomButton(QStringLiteral("zoom-in"), tr("Zoom In"), slider,
+                                QAbstractSlider::SliderPageStepAdd, group);
         auto* reset = new QPushButton(tr("Reset"), group);
         reset->setFocusPolicy(Qt::NoFocus);
         reset->setEnabled(!lane.framing.isCentered());
@@ -94,8 +162,10 @@ void CropBar::setLanes(const std::vector<CropLane>& lanes) {
         row->addWidget(slider);
         row->addWidget(plus);
         row->addWidget(reset);
-        lanesRow()->addWidget(group);
+        enableZoomButtons(group, slider->value());
+        besideRow_->addWidget(group);
     }
+    placeLanes();
 }
 
 } // namespace vexa::app

@@ -6,11 +6,13 @@
 #include <functional>
 
 class QHBoxLayout;
+class QLabel;
 
 namespace vexa::app {
 
-// The bar under the preview in crop mode: a hint, per lane a zoom slider and Reset,
-// and Done (Return). Reports every change; never leaves crop mode by itself.
+// The bar under the preview in crop mode: a hint, per lane a zoom slider between
+// − and + and Reset, and Done (Return). Reports every change; never leaves crop
+// mode by itself.
 class CropBar : public QWidget {
     Q_OBJECT
 
@@ -19,12 +21,19 @@ class CropBar : public QWidget {
 
     void setLanes(const std::vector<CropLane>& lanes);
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     FramingChange onChange_;
-    // The lanes' controls: beside the hint for one lane, on their own row for more,
-    // so the hint keeps its room.
+    // The lanes' controls: beside the hint for one lane when the hint still shows
+    // whole, else on their own row below, so the hint keeps its room.
     QHBoxLayout* lanesRow() const;
+    void placeLanes();
+    // The width that shows the hint and every control on one row.
+    int oneRowWidth() const;
 
+    QLabel* hint_ = nullptr;
     QHBoxLayout* besideRow_ = nullptr;
     QHBoxLayout* belowRow_ = nullptr;
     std::vector<CropLane> lanes_;

@@ -12,12 +12,16 @@ namespace vexa::app {
 namespace {
 
 // The hint on one line, cut with "…" when the bar is narrow; the whole of it in the tooltip.
+// It asks for the room of its whole text, which the bar may refuse.
 class HintLabel : public QLabel {
   public:
     HintLabel(QString hint, QWidget* parent) : QLabel(parent), hint_(std::move(hint)) {
         setToolTip(hint_);
         setMinimumWidth(0);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(hint_) + 1, QLabel::sizeHint().height()};
     }
 
   protected:
@@ -46,6 +50,7 @@ QHBoxLayout* setUpModeBar(QWidget* bar, const QString& iconName, const QString& 
     icon->setPixmap(editIcon(iconName).pixmap(16, 16));
     row->addWidget(icon);
     auto* hintLabel = new HintLabel(hint, bar);
+    hintLabel->setObjectName(QStringLiteral("modeHint"));
     hintLabel->setForegroundRole(QPalette::PlaceholderText);
     row->addWidget(hintLabel, 1);
     auto* controls = new QHBoxLayout;

@@ -17,6 +17,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 // Seen only by the trim strip's own source, which reads its measures unqualified.
 namespace vexa::app {
@@ -65,6 +66,27 @@ class TrimStrip::Filmstrip final : public QWidget {
         const double xIn = xOfTime(in.range.lower), xOut = xOfTime(in.range.upper);
         if (!addButtonFits(xIn, xOut, stripWidth(), strip_.hoverX_)) return std::nullopt;
         return addButtonRect(xOut, stripWidth());
+    }
+
+    // What a click on the strip's own buttons acts on: the add button, or the
+    // marker of the timeline use `marker`.
+    struct StripButton {
+        bool add = false;
+        size_t marker = 0;
+        bool operator==(const StripButton&) const = default;
+    };
+    std::optional<StripButton> buttonAt(QPointF p) const {
+        if (auto button = addButton(); button && button->contains(p)) return StripButton{.add = true};
+        if (auto marker = markerAt(p)) return StripButton{.marker = *marker};
+        return std::nullopt;
+    }
+    void click(const StripButton& button) {
+        if (button.add) {
+            if (strip_.inputs_.clipActions && strip_.inputs_.clipActions->add)
+                strip_.inputs_.clipActions->add();
+        } else if (strip_.callbacks_.onUsedTap && button.marker < strip_.inputs_.used.size()) {
+            strip_.callbacks_.onUsedTap(strip_.inputs_.used[button.marker].id);
+        }
     }
 
     std::optional<size_t> markerAt(QPointF p) const {
@@ -225,15 +247,9 @@ class TrimStrip::Filmstrip final : public QWidget {
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
         const QPointF p = local(event->position());
-        if (auto button = addButton(); button && button->contains(p)) {
-            if (strip_.inputs_.clipActions && strip_.inputs_.clipActions->add)
-                strip_.inputs_.clipActions->add();
-            return;
-        }
-        if (auto marker = markerAt(p)) {
-            if (strip_.callbacks_.onUsedTap) strip_.callbacks_.onUsedTap(strip_.inputs_.used[*marker].id);
-            return;
-        }
+        // A button acts when released over it, so a press that turns into a drag does nothing.
+        pressedButton_ = buttonAt(p);
+        if (pressedButton_) return;
         pressX_ = p.x();
         strip_.dragChanged(*pressX_, p.x());
     }
@@ -249,7 +265,12 @@ class TrimStrip::Filmstrip final : public QWidget {
         update();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton || !pressX_) return;
+        if (event->button() != Qt::LeftButton) return;
+        if (const auto pressed = std::exchange(pressedButton_, std::nullopt)) {
+            if (buttonAt(local(event->position())) == pressed) click(*pressed);
+            return;
+        }
+        if (!pressX_) return;
         pressX_.reset();
         strip_.dragEnded();
     }
@@ -320,6 +341,7 @@ class TrimStrip::Filmstrip final : public QWidget {
   private:
     TrimStrip& strip_;
     std::optional<double> pressX_;
+    std::optional<StripButton> pressedButton_;
     QPointer<FilmstripCache> requestedFrom_;
     QString requested_;
 };

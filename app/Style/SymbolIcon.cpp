@@ -61,7 +61,6 @@ QString themeIconName(const QString& symbol) {
         {QStringLiteral("rectangle.split.2x1"), QStringLiteral("view-dual-symbolic")},
         {QStringLiteral("arrow.left.arrow.right"), QStringLiteral("object-flip-horizontal-symbolic")},
         {QStringLiteral("flag.fill"), QStringLiteral("emoji-flags-symbolic")},
-        {QStringLiteral("flag.checkered"), QStringLiteral("emoji-flags-symbolic")},
         {QStringLiteral("location.north.line.fill"), QStringLiteral("find-location-symbolic")},
         {QStringLiteral("gobackward"), QStringLiteral("media-seek-backward-symbolic")},
         {QStringLiteral("goforward"), QStringLiteral("media-seek-forward-symbolic")},

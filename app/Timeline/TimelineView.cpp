@@ -312,7 +312,10 @@ void TimelineView::pick(const UUID& clipID) {
         // A clip the video leaves out has no place to show.
         if (const auto start = timeline::clipTiming(model_).start(*index)) preview_->seek(*start);
     }
+    // Picking the clip already selected changes no selection: crop shows its frame here.
+    const bool again = clipID == model_.selectedClipID();
     model_.setSelectedClipID(clipID);
+    if (again && isCropping()) showSelectedClip();
 }
 
 std::optional<TimelineView::SelectedLane> TimelineView::selectedLane() const {

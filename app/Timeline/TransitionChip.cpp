@@ -8,6 +8,7 @@
 #include "app/Timeline/TransitionControls.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -88,6 +89,17 @@ TransitionPopover::TransitionPopover(AppModel& model, size_t index, QWidget* par
     connect(&model_, &AppModel::timelineChanged, this, &TransitionPopover::refresh);
     connect(&model_, &AppModel::defaultTransitionChanged, this, &TransitionPopover::refresh);
     refresh();
+}
+
+bool TransitionPopover::event(QEvent* event) {
+    // Esc closes the popover: the workspace behind it would take the key for its
+    // own Esc, which leaves a mode and does nothing here.
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return true;
+    }
+    return QFrame::event(event);
 }
 
 void TransitionPopover::refresh() {

@@ -36,6 +36,9 @@ class TransitionPopover : public QFrame {
     QPushButton* useForAllButton() const { return useForAll_; }
     QLabel* scopeLabel() const { return scope_; }
 
+  protected:
+    bool event(QEvent* event) override;
+
   private:
     void refresh();
 

@@ -55,6 +55,21 @@ class MarkingPanelTest : public vexa::app::test::ComparePairTest {
     std::unique_ptr<MarkingPanel> panel_;
 };
 
+// The start chip's flag is checkered, unlike the plain flag of every later mark.
+TEST(MarkChipTest, TheStartShowsItsOwnFlag) {
+    const auto flag = [](size_t index) {
+        MarkChip chip(
+            index, SyncMark(index + 1.0, index + 2.0), [] {}, [] {});
+        for (auto* label : chip.findChildren<QLabel*>())
+            if (!label->pixmap().isNull()) return label->pixmap().toImage();
+        return QImage();
+    };
+    const QImage start = flag(0), second = flag(1);
+    ASSERT_FALSE(start.isNull());
+    EXPECT_EQ(flag(2), second);
+    EXPECT_NE(start, second);
+}
+
 TEST_F(MarkingPanelTest, AnEmptyPairOpensAAtItsInAndBAtTheStart) {
     a_->setClip({2.5, 10});
     open();

@@ -1,10 +1,16 @@
 // Crop and widget-moving overlays with Qt Test's mouse: reports of drags, pinches and
-// drops, and the widget drop's wait for new placements.
+// drops, and the widget drop's wait for new placements; the crop bar's controls.
 #include "app/Edit/ClipAutoAdjust.h"
+#include "app/Preview/CropBar.h"
 #include "app/Preview/CropOverlay.h"
 #include "app/Preview/WidgetLayoutOverlay.h"
+#include "app/support/QtPrinting.h"
 
+#include <QLabel>
+#include <QLayout>
+#include <QSlider>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -49,6 +55,64 @@ TEST(CropOverlayTest, TwoLanesTakeOnlyGesturesStartingInside) {
     QTest::mouseRelease(&overlay, Qt::LeftButton, {}, QPoint(100, 100));
     ASSERT_FALSE(reported.empty());
     EXPECT_EQ(reported.back(), 2);
+}
+
+// A host that hands the bar every reported framing back, as the workspaces do.
+struct CropBarHost {
+    CropBarHost() : bar([this](int id, const Framing& f) { report(id, f); }, [] {}) {
+        bar.show(); // as in the workspaces, the lanes come to a bar on screen
+        bar.setLanes(lanes);
+    }
+    void report(int id, const Framing& framing) {
+        reports.emplace_back(id, framing);
+        lanes.front().framing = framing;
+        bar.setLanes(lanes);
+    }
+    std::vector<CropLane> lanes{lane(3, {0, 0, 1280, 720}, {0.25, 0, 1})};
+    std::vector<std::pair<int, Framing>> reports;
+    CropBar bar;
+};
+
+TEST(CropBarTest, MinusAndPlusStepTheZoomWithinItsRange) {
+    CropBarHost host;
+    auto* minus = host.bar.findChild<QToolButton*>(QStringLiteral("zoom-out"));
+    auto* plus = host.bar.findChild<QToolButton*>(QStringLiteral("zoom-in"));
+    ASSERT_TRUE(minus && plus);
+    EXPECT_FALSE(minus->isEnabled());
+    QTest::mouseClick(plus, Qt::LeftButton);
+    QTest::mouseClick(plus, Qt::LeftButton);
+    ASSERT_EQ(host.reports.size(), 2u);
+    EXPECT_EQ(host.reports.back().first, 3);
+    EXPECT_EQ(host.reports.back().second, (Framing{0.25, 0, 2}));
+    EXPECT_TRUE(minus->isEnabled());
+    QTest::mouseClick(minus, Qt::LeftButton);
+    EXPECT_EQ(host.reports.back().second, (Framing{0.25, 0, 1.5}));
+    for (int i = 0; i < 8; ++i)
+        QTest::mouseClick(plus, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(host.reports.back().second.zoom, 4);
+    EXPECT_FALSE(plus->isEnabled());
+    EXPECT_DOUBLE_EQ(host.bar.findChild<QSlider*>()->value(), 300);
+}
+
+// Where the bar is narrow (Edit's preview in a window 1280 wide) the lane's
+// controls take a row of their own rather than cut the hint; where there is room
+// (1920 wide) they sit beside it.
+TEST(CropBarTest, TheHintShowsWholeAtEveryWidth) {
+    CropBarHost host;
+    QLabel* hint = nullptr; // the one label whose tooltip holds its whole text
+    for (auto* label : host.bar.findChildren<QLabel*>())
+        if (!label->toolTip().isEmpty()) hint = label;
+    ASSERT_TRUE(hint);
+    const auto* slider = host.bar.findChild<QSlider*>();
+    for (int width : {700, 1340}) {
+        host.bar.resize(width, host.bar.sizeHint().height());
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host.bar.layout()->geometry().width() == width; }));
+        EXPECT_EQ(hint->text(), hint->toolTip()) << width;
+        const bool beside = std::abs(slider->mapTo(&host.bar, slider->rect().center()).y() -
+                                     hint->geometry().center().y()) < 4;
+        EXPECT_EQ(beside, width > 1000) << width;
+    }
 }
 
 TEST(CropOverlayTest, PinchesHoldZoomBetweenOneAndFour) {

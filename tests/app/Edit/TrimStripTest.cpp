@@ -5,6 +5,7 @@
 #include "IndexedRide.h"
 #include "app/Preview/DataLanesView.h"
 #include "app/Preview/FilmstripCache.h"
+#include "app/Preview/TrimStripLayout.h"
 #include "app/Preview/TrimViewport.h"
 #include "support/Fixtures.h"
 
@@ -22,6 +23,9 @@ namespace vexa::app {
 namespace {
 
 using TrimGeometry::handleWidth;
+using trimstrip::markerHeight;
+using trimstrip::markerTop;
+using trimstrip::topRoom;
 
 class TrimStripTest : public testing::Test {
   protected:
@@ -41,7 +45,7 @@ class TrimStripTest : public testing::Test {
             .setRange = [this](ClosedRange r) { ranges.push_back(r); },
             .onScrub = [this](double t) { scrubs.push_back(t); },
             .onHandleDrag = [this](bool on) { handleDrags.push_back(on); },
-            .onUsedTap = {},
+            .onUsedTap = [this](const UUID& id) { taps.push_back(id); },
         };
         auto strip = std::make_unique<TrimStrip>(viewport, startZoomed, callbacks);
         strip->setInputs({.ride = ride_, .range = range});
@@ -64,6 +68,7 @@ class TrimStripTest : public testing::Test {
     std::vector<ClosedRange> ranges;
     std::vector<double> scrubs;
     std::vector<bool> handleDrags;
+    std::vector<UUID> taps;
     static inline vexa::test::TemporaryFolder* folder_ = nullptr;
     static inline std::shared_ptr<const Ride> ride_;
 };
@@ -238,6 +243,40 @@ bool columnIsBlank(const QImage& picture, int x) {
     for (int y = 0; y < picture.height(); ++y)
         if (picture.pixel(x, y) != picture.pixel(x, 0)) return false;
     return true;
+}
+
+// The add button and a timeline-use marker act as buttons do: on a release over
+// them, never on the press, so a press that moves away does nothing.
+TEST_F(TrimStripTest, TheAddButtonAndTheMarkersActOnRelease) {
+    int adds = 0;
+    TrimClipActions actions;
+    actions.add = [&] { ++adds; };
+    const UUID use = UUID::random();
+    auto strip = makeStrip({30, 90});
+    strip->setInputs(
+        {.ride = ride_, .range = {30, 90}, .used = {{use, 2, {10, 20}}}, .clipActions = actions});
+    QWidget* film = filmstrip(*strip);
+    const int markerY = static_cast<int>(topRoom + markerTop + markerHeight / 2);
+    const QPoint addButton(at(*strip, 90, -17).x(), static_cast<int>(topRoom) + 16);
+    const QPoint marker(at(*strip, 15).x(), markerY);
+    const auto acted = [&] { return std::pair(adds, taps.size()); };
+    for (const auto& [target, once] :
+         {std::pair(addButton, std::pair(1, size_t(0))), std::pair(marker, std::pair(0, size_t(1)))}) {
+        adds = 0;
+        taps.clear();
+        QTest::mouseMove(film, target); // the add button shows under the pointer
+        QTest::mousePress(film, Qt::LeftButton, {}, target);
+        EXPECT_EQ(acted(), std::pair(0, size_t(0)));
+        QTest::mouseMove(film, at(*strip, 60));
+        QTest::mouseRelease(film, Qt::LeftButton, {}, at(*strip, 60));
+        EXPECT_EQ(acted(), std::pair(0, size_t(0)));
+        QTest::mouseMove(film, target);
+        QTest::mouseClick(film, Qt::LeftButton, {}, target);
+        EXPECT_EQ(acted(), once);
+    }
+    ASSERT_EQ(taps.size(), 1u);
+    EXPECT_EQ(taps[0], use);
+    EXPECT_TRUE(ranges.empty());
 }
 
 TEST_F(TrimStripTest, MarkersTheLengthLabelAndTheRulersEndLabelsAreDrawnWhole) {

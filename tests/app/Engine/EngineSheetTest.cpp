@@ -8,9 +8,11 @@
 #include "app/Engine/BikeEditorSheet.h"
 #include "app/Engine/BikesSection.h"
 #include "app/Style/SegmentedControl.h"
+#include "app/support/Contrast.h"
 #include "app/support/FakeEngineWork.h"
 #include "app/support/QtPrinting.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -229,6 +231,30 @@ TEST(BikesSection, RowsFollowTheSavedBikesAndCancelChangesNothing) {
     QTest::mouseClick(rows[1]->findChild<QToolButton*>("remove"), Qt::LeftButton);
     ASSERT_EQ(project.model.settings().bikes().size(), 1u);
     EXPECT_EQ(section.findChildren<QWidget*>("bikeRow").size(), 1);
+}
+
+// On the editor's dark palette the remove button's symbol reads as text must.
+TEST(BikesSection, TheRemoveSymbolReadsOnTheDarkPalette) {
+    struct KeptPalette {
+        ~KeptPalette() { QApplication::setPalette(before); }
+        const QPalette before = QApplication::palette();
+    } kept;
+    QPalette dark = kept.before;
+    dark.setColor(QPalette::Window, QColor(0x1e, 0x1f, 0x22));
+    dark.setColor(QPalette::Base, QColor(0x16, 0x17, 0x19));
+    dark.setColor(QPalette::Button, QColor(0x2b, 0x2d, 0x31));
+    dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe8));
+    QApplication::setPalette(dark);
+    Project project;
+    project.model.settings().setBikes({app::test::fakeBike("First")});
+    BikesSection section(project.model, &project.window);
+    section.show();
+    auto* remove = section.findChild<QToolButton*>("remove");
+    ASSERT_TRUE(remove);
+    const QImage drawn = remove->grab().toImage();
+    const QColor background = drawn.pixelColor(0, 0);
+    EXPECT_EQ(background, dark.color(QPalette::Window));
+    EXPECT_GE(app::test::strongestContrast(drawn, background), 4.5);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "app/Timeline/ClipEditors.h"
 #include "app/Timeline/TimelineInspector.h"
 #include "app/Timeline/TimelineStrip.h"
+#include "app/Timeline/TransitionChip.h"
+#include "app/Timeline/TransitionControls.h"
 #include "app/support/ModelSeed.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
@@ -22,6 +24,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -256,6 +259,39 @@ TEST_F(TimelineViewTest, ACardPickInCropModeShowsTheClipAndTheStripFitsIt) {
     EXPECT_LE(first.lower, 0.0);
     EXPECT_GE(first.upper, 4.0);
     EXPECT_LT(first.upper, window.upper);
+}
+
+// Esc closes a cut's popover, whichever of its controls has the focus.
+TEST_F(TimelineViewTest, EscClosesTheTransitionPopover) {
+    addClips();
+    open();
+    waitForBuild();
+    TransitionChip* chip = view_->strip()->chips().at(0);
+    for (bool focusInside : {false, true}) {
+        QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(chip->width() / 2, chip->height() - 5));
+        QPointer<TransitionPopover> popover = chip->popover();
+        ASSERT_TRUE(popover);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+        if (focusInside) popover->controls()->tile(TransitionKind::flash)->setFocus();
+        QTest::keyClick(popover->windowHandle(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !popover || !popover->isVisible(); }, 2000)) << focusInside;
+    }
+}
+
+// A click on the card already selected, as a clip just added is, shows the
+// clip's telling frame in crop mode as a click on any other card does.
+TEST_F(TimelineViewTest, ACropModeClickOnTheSelectedCardShowsItsTellingFrame) {
+    addClips();
+    model_.setSelectedClipID(clip(2));
+    open();
+    waitForBuild();
+    view_->setCropping(true);
+    ClipCard* card = view_->strip()->cards().at(2);
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+    EXPECT_EQ(model_.selectedClipID(), clip(2));
+    EXPECT_DOUBLE_EQ(view_->playhead(), 9.5); // lane 8…12 s: 1.5 s in
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view_->player().seeksSettled(); }, 5000));
+    EXPECT_NEAR(view_->player().player().currentTime().seconds(), 9.5, 0.01);
 }
 
 TEST_F(TimelineViewTest, RemovingTheLastClipClearsThePreview) {

@@ -1,31 +1,16 @@
 #include "app/Window/DarkAppearance.h"
 
+#include "app/support/Contrast.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyle>
-#include <cmath>
 #include <gtest/gtest.h>
 
-namespace {
-
-// WCAG 2 relative luminance and contrast ratio.
-double luminance(const QColor& color) {
-    const auto channel = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
-           0.0722 * channel(color.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-} // namespace
+using vexa::app::test::contrast;
 
 TEST(DarkAppearance, EveryTextRoleReadsOnItsBackgrounds) {
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
