@@ -90,6 +90,17 @@ size_t silentTailLength(std::span<const float> samples) {
     return tail;
 }
 
+// A frame's flux rises most for an onset in the hop after the frame's centre,
+// which is the song's hop t − 1; a beat found a frame early or late has its
+// hit in a hop beside that. The beat is the strongest attack of the three, or
+// that hop's middle in silence.
+double beatTime(const Attacks& attacks, int frame) {
+    const int64_t hop = frame - 1;
+    const auto attack = attacks.strongest(hop - 1, hop + 1);
+    const double sample = attack ? static_cast<double>(*attack) : std::max(hopLength * (hop + 0.5), 0.0);
+    return sample / sampleRate;
+}
+
 } // namespace
 
 std::vector<float> loudness(std::span<const float> samples, double rate) {
@@ -151,12 +162,13 @@ OnsetEnvelopes onsetEnvelopes(std::span<const float> samples) {
     return std::move(stream).finish();
 }
 
-OnsetStream::OnsetStream() : spectrum_(std::make_unique<Spectrum>()) {}
+OnsetStream::OnsetStream() : spectrum_(std::make_unique<Spectrum>()), pending_(leadIn, 0.0f) {}
 
 OnsetStream::~OnsetStream() = default;
 
 void OnsetStream::add(std::span<const float> samples) {
     received_ += samples.size();
+    attacks_.add(samples);
     // Slices keep the pending samples small however large the block.
     constexpr size_t sliceLength = 16384;
     while (!samples.empty()) {
@@ -217,12 +229,13 @@ void OnsetStream::addSilentFrame() {
 OnsetEnvelopes OnsetStream::finish() && {
     // Sound shorter than a frame and a hop has no onsets.
     if (received_ < static_cast<size_t>(frameLength + hopLength)) return {};
+    envelopes_.attacks = std::move(attacks_).finish();
     return std::move(envelopes_);
 }
 
 size_t OnsetStream::bytesHeld() const {
     return (envelopes_.all.capacity() + envelopes_.low.capacity() + pending_.capacity()) * sizeof(float) +
-           envelopes_.chroma.size() * sizeof(ChromaRow);
+           envelopes_.chroma.size() * sizeof(ChromaRow) + attacks_.bytesHeld();
 }
 
 std::vector<float> normalized(std::span<const float> values) {
@@ -438,12 +451,8 @@ MusicAnalysis analyze(const OnsetEnvelopes& onsets, std::vector<float> envelope,
 
     const double period = candidates.front().period;
     const BeatTrack beats = track(onset, period, trackingTightness);
-    // A frame's flux rises most for an onset in the hop after the frame's
-    // centre, so a beat is that hop's middle: the centre alone put every beat
-    // about 10 ms before its hit.
     for (int frame : beats.beatFrames)
-        analysis.beats.push_back((hopLength * static_cast<double>(frame) + frameLength / 2 + hopLength / 2) /
-                                 sampleRate);
+        analysis.beats.push_back(beatTime(onsets.attacks, frame));
     analysis.barPhase = barPhase(beats.beatFrames, normalized(onsets.low), onsets.chroma);
     if (analysis.beats.size() >= 2) analysis.bpm = bpmPerFrameRate / period;
     return analysis;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/MusicAnalysis.h"
+#include "Audio/OnsetAttacks.h"
 
 #include <array>
 #include <cstddef>
@@ -16,6 +17,10 @@ inline constexpr double sampleRate = 22050;
 // Onset frames: 2048 samples every 512; frame t's time is its centre.
 inline constexpr int frameLength = 2048;
 inline constexpr int hopLength = 512;
+// Silence the frames start with before the song, so a hit at its very start
+// rises from one frame to the next like any other: frame t covers the song's
+// samples from 512·t − 1536 on.
+inline constexpr int leadIn = frameLength / 2 + hopLength;
 // Beats per minute of a period of one onset frame: 22050 × 60 / 512.
 inline constexpr double bpmPerFrameRate = 2583.984375;
 
@@ -53,11 +58,12 @@ struct OnsetEnvelopes {
     std::vector<float> all; // spectral flux over 48 log bands, one per frame
     std::vector<float> low; // the same over the bands up to 200 Hz
     ChromaFrames chroma;    // one row per frame
+    Attacks attacks;        // one per hop of the song
 };
 OnsetEnvelopes onsetEnvelopes(std::span<const float> samples);
 
 // onsetEnvelopes of sound that arrives in blocks of any size; the result is
-// the same. It keeps the envelopes (56 bytes a frame, 8.7 MB an hour) and the
+// the same. It keeps the envelopes (61 bytes a frame, 9.5 MB an hour) and the
 // last frame's worth of samples.
 class OnsetStream {
   public:
@@ -74,6 +80,7 @@ class OnsetStream {
     void addSilentFrame();
 
     std::unique_ptr<Spectrum> spectrum_;
+    AttackStream attacks_;
     std::vector<float> pending_; // samples from the next frame's start on
     size_t soundEnd_ = 0;        // pending_ is silent (exactly 0) from here on
     size_t received_ = 0;
@@ -102,7 +109,8 @@ BeatTrack track(std::span<const float> onset, double period, double tightness);
 int barPhase(std::span<const int> beatFrames, std::span<const float> low, const ChromaFrames& chroma);
 
 // Tempo, beats and bar phase found in a song's onset envelopes, with the
-// song's length and loudness envelope (at MusicAnalysis's envelopeRate).
+// song's length and loudness envelope (at MusicAnalysis's envelopeRate). Each
+// beat is the attack nearest its onset frame.
 MusicAnalysis analyze(const OnsetEnvelopes& onsets, std::vector<float> envelope, double duration);
 
 } // namespace vexa::BeatDetector

@@ -14,13 +14,13 @@ namespace vexa {
 
 // A song's tempo, beats, bar phase and loudness from its sound, fed in blocks
 // of mono samples at BeatDetector::sampleRate. It keeps what the analysis
-// needs of each onset frame and loudness window, about 9 MB an hour, never the
+// needs of each onset frame and loudness window, about 10 MB an hour, never the
 // sound itself; blocks may have any size and the result equals
 // BeatDetector::analyze of the whole sound at once.
 class SongAnalyzer {
   public:
-    // Longer songs are refused: at about 9 MB an hour held and 13 MB an hour
-    // at the beat search's peak, six hours stay under 80 MB.
+    // Longer songs are refused: at about 10 MB an hour held and 14 MB an hour
+    // at the beat search's peak, six hours stay under 85 MB.
     static constexpr double maxSeconds = 6 * 3600;
 
     // Fills `block` with the next samples and returns how many it wrote; 0 at the end.

@@ -79,7 +79,18 @@ BuiltComposition montage(const MontageRequest& request, std::stop_token stop, co
     for (size_t i : clips.keptClips)
         kept.push_back(&segments[i]);
     if (kept.empty()) throw VexaError::exportFailed("the timeline is empty");
-    const MontageTiming& timing = clips.kept;
+    const Ride* firstRide = nullptr;
+    for (const MontageSegment* segment : kept)
+        if ((firstRide = segment->ride())) break;
+    const media::MediaTime frameTime =
+        frameDuration(firstRide ? firstRide->frameRate() : defaultFrameRate, request.maxFPS);
+    // Preview, export and post all sample the movie at whole frames: each
+    // entry ends on the frame nearest its end, so a cut shows on the frame
+    // nearest it and the movie has the frames of the timeline's length.
+    std::vector<double> longest;
+    for (const MontageSegment* segment : kept)
+        longest.push_back(segment->available());
+    const MontageTiming timing = clips.kept.onFrames(frameTime.seconds(), longest);
     const double total = timing.duration;
 
     // Entries that overlap lie on alternate tracks, so both pictures are there to blend.
@@ -122,12 +133,12 @@ BuiltComposition montage(const MontageRequest& request, std::stop_token stop, co
         entry.lane.adjust = std::make_shared<AdjustRef>(segment.adjust);
         image::Size sourceSize;
         if (const Ride* ride = segment.ride()) {
-            layRide(*ride, std::max(segment.start, 0.0), segment.duration(), entry.start, video, audio);
+            layRide(*ride, std::max(segment.start, 0.0), timing.durations[i], entry.start, video, audio);
             entry.lane.orientation = ride->orientation();
             sourceSize = {ride->displaySize().width, ride->displaySize().height};
         } else {
             const auto photo = std::get<std::shared_ptr<const Photo>>(segment.source);
-            BlankVideo::shared().insert(segment.duration(), video, entry.start);
+            BlankVideo::shared().insert(timing.durations[i], video, entry.start);
             RenderPlan::Still still{photo, photoPixels, std::nullopt};
             if (segment.slowZoom)
                 still.motion = PhotoMotion{{entry.start, entry.end}, PhotoMotion::slowZoomEnd};
@@ -154,7 +165,8 @@ BuiltComposition montage(const MontageRequest& request, std::stop_token stop, co
                        : RouteKey{segment.ride(), 0.0, segment.ride()->duration()};
     };
     const auto timeMap = [](const Entry& entry) {
-        return TimeMap({entry.start, entry.end}, {entry.segment->start, entry.segment->end});
+        const double start = entry.segment->start;
+        return TimeMap({entry.start, entry.end}, {start, start + entry.end - entry.start});
     };
     // The first clip over each route is assembled in full, side by side with
     // the others, so routes are drawn and map pictures fetched in parallel;
@@ -239,11 +251,6 @@ BuiltComposition montage(const MontageRequest& request, std::stop_token stop, co
     std::optional<media::AudioMix> mix = montageAudio(*composition, rideSound, timing, total, fade,
                                                       request.music.get(), request.musicSettings);
 
-    const Ride* firstRide = nullptr;
-    for (const MontageSegment* segment : kept)
-        if ((firstRide = segment->ride())) break;
-    const media::MediaTime frameTime =
-        frameDuration(firstRide ? firstRide->frameRate() : defaultFrameRate, request.maxFPS);
     trimTracks(*composition, total);
 
     BuiltComposition built;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace vexa {
 
@@ -46,6 +47,26 @@ MontageTiming::MontageTiming(std::vector<double> durations_, const std::vector<C
 
 MontageTiming::MontageTiming(std::vector<double> durations_, double crossfade)
     : MontageTiming(durations_, sameAtEveryCut(durations_.size(), crossfade)) {}
+
+MontageTiming MontageTiming::onFrames(double frameDuration, const std::vector<double>& longest) const {
+    MontageTiming framed = *this;
+    double end = 0;
+    int64_t endFrame = 0;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const double start = end - overlaps[k];
+        // Every entry keeps a frame of its own, however slow the frame rate.
+        int64_t frame =
+            std::max<int64_t>(std::llround((starts[k] + durations[k]) / frameDuration), endFrame + 1);
+        if (k < longest.size() && frame * frameDuration - start > longest[k] + 1e-9 && frame > endFrame + 1)
+            --frame;
+        endFrame = frame;
+        end = static_cast<double>(frame) * frameDuration;
+        framed.starts[k] = start;
+        framed.durations[k] = end - start;
+    }
+    framed.duration = end;
+    return framed;
+}
 
 bool MontageTiming::hasOverlaps() const {
     return std::any_of(overlaps.begin(), overlaps.end(), [](double overlap) { return overlap > 0; });

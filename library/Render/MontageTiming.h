@@ -22,6 +22,13 @@ struct MontageTiming {
     // The same dissolve (the crossfade brought into 0.2...2 s) at every cut, or plain cuts for 0.
     MontageTiming(std::vector<double> durations, double crossfade);
 
+    // The same entries with every entry's end on the frame time nearest it, or
+    // the one before where the entry's source (`longest`, seconds from its
+    // start) ends sooner; starts follow their ends with the same overlaps. A
+    // movie sampled every `frameDuration` then shows a cut on the frame nearest
+    // it, and its length is a whole number of frames, the nearest.
+    MontageTiming onFrames(double frameDuration, const std::vector<double>& longest) const;
+
     bool hasOverlaps() const;
     // The moment of every cut after the first entry: the middle of its overlap.
     std::vector<double> cuts() const;

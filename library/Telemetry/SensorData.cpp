@@ -31,7 +31,7 @@ bool isText(uint8_t type) {
     return type == 'c' || type == 'F';
 }
 
-std::string withoutZeros(std::span<const uint8_t> bytes) {
+std::string zeroFreeText(std::span<const uint8_t> bytes) {
     std::vector<uint8_t> kept;
     for (uint8_t b : bytes)
         if (b) kept.push_back(b);
@@ -123,8 +123,8 @@ class Builder {
         for (const GPMFNode& device : GPMF::parse(payload)) {
             if (device.key != "DEVC") continue;
             if (!device_)
-                if (const GPMFNode* name = device.first("DVNM"); name && !withoutZeros(name->payload).empty())
-                    device_ = withoutZeros(name->payload);
+                if (const GPMFNode* name = device.first("DVNM"); name && !zeroFreeText(name->payload).empty())
+                    device_ = zeroFreeText(name->payload);
             for (const GPMFNode* stream : device.all("STRM"))
                 decodeStream(*stream, start, duration);
         }
@@ -143,10 +143,10 @@ class Builder {
   private:
     void decodeStream(const GPMFNode& strm, double start, double duration) {
         StreamContext context;
-        if (const auto* n = strm.first("STNM")) context.title = withoutZeros(n->payload);
+        if (const auto* n = strm.first("STNM")) context.title = zeroFreeText(n->payload);
         if (const auto* s = strm.first("SCAL")) context.scale = s->numbers();
-        if (const auto* t = strm.first("TYPE")) context.descriptor = withoutZeros(t->payload);
-        if (const auto* o = strm.first("ORIN")) context.axisOrder = withoutZeros(o->payload);
+        if (const auto* t = strm.first("TYPE")) context.descriptor = zeroFreeText(t->payload);
+        if (const auto* o = strm.first("ORIN")) context.axisOrder = zeroFreeText(o->payload);
         context.unitsItem = strm.first("SIUN") ? strm.first("SIUN") : strm.first("UNIT");
 
         addTemperature(strm, start);
@@ -256,7 +256,7 @@ class Builder {
                            const std::vector<double>& scale, SensorStream& stream, const RowTime& rowTime) {
         if (types.size() == 1 && types[0] == 'c') {
             const auto texts =
-                item.structSize > 1 ? item.strings() : std::vector<std::string>{withoutZeros(item.payload)};
+                item.structSize > 1 ? item.strings() : std::vector<std::string>{zeroFreeText(item.payload)};
             for (size_t j = 0; j < texts.size(); ++j) {
                 const double value = stream.labelValue(texts[j]);
                 if (rowTime)
@@ -285,7 +285,7 @@ class Builder {
                 if (sizes[c] == 0) {
                     row[c] = std::nan("");
                 } else if (isText(types[c])) {
-                    row[c] = stream.labelValue(withoutZeros(std::span(payload).subspan(at, sizes[c])));
+                    row[c] = stream.labelValue(zeroFreeText(std::span(payload).subspan(at, sizes[c])));
                 } else {
                     const double divisor = divisorFor(scale, c);
                     const double v = GPMF::readNumber(types[c], payload, at);

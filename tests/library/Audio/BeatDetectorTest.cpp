@@ -17,7 +17,7 @@ using namespace BeatDetector;
 TEST(BeatDetector, ShortSongHasEnvelopeButNoBeat) {
     const std::vector<float> samples = test::clickTrack({.seconds = 3}).samples;
     ASSERT_EQ(samples.size(), 66150u);
-    EXPECT_EQ(onsetEnvelopes(samples).all.size(), 126u);
+    EXPECT_EQ(onsetEnvelopes(samples).all.size(), 129u); // over the lead-in's 1536 samples and the song's
     const MusicAnalysis analysis = analyze(samples);
     EXPECT_DOUBLE_EQ(analysis.duration, 3);
     EXPECT_EQ(analysis.envelope.size(), 60u);
@@ -67,6 +67,21 @@ TEST(BeatDetector, BeatTimesFallOnTheClicksAtAnyTempoAndOffset) {
         const test::ClickTrack clicks{.seconds = 30, .bpm = bpm, .firstBeat = firstBeat};
         expectOnTheClicks(analyze(test::clickTrack(clicks).samples), clicks,
                           std::to_string(bpm) + " BPM from " + std::to_string(firstBeat) + " s");
+    }
+}
+
+TEST(BeatDetector, BeatsLandOnTheClicksToTheMillisecond) {
+    // Tempos whose clicks fall anywhere within the analysis hops, a click at 0 s among them.
+    const std::pair<double, double> cases[] = {{120, 0}, {120, 0.013}, {100, 0.37}, {90, 0.005}, {140, 0.21}};
+    for (const auto& [bpm, firstBeat] : cases) {
+        const test::ClickTrack clicks{.seconds = 10, .bpm = bpm, .firstBeat = firstBeat};
+        const MusicAnalysis analysis = analyze(test::clickTrack(clicks).samples);
+        const std::string what = std::to_string(bpm) + " BPM from " + std::to_string(firstBeat) + " s";
+        ASSERT_TRUE(analysis.hasBeat()) << what;
+        EXPECT_NEAR(analysis.beats.front(), firstBeat, 0.002) << what << ": the first click is a beat";
+        for (double beat : analysis.beats)
+            EXPECT_LE(std::abs(std::remainder(beat - firstBeat, 60 / bpm)), 0.002)
+                << what << ": beat " << beat;
     }
 }
 

@@ -119,6 +119,16 @@ TEST_F(MusicBedFiles, LoadsSongsOfMoreThanOneSecond) {
     EXPECT_NEAR(song.analysis.bpm, 100, 2);
 }
 
+TEST_F(MusicBedFiles, ASongThatStartsOnAHitPlaysFromItOnEveryBeat) {
+    test::writeSound(folder / "song.wav", test::clickTrack({.seconds = 8, .bpm = 120}));
+    const auto song = MusicBed::load(folder / "song.wav");
+    const MusicSettings settings{.snap = BeatSnap::beat};
+    EXPECT_NEAR(song.startOffset(settings), 0, 0.002);
+    const std::vector<double> cuts = song.cutGrid(settings);
+    ASSERT_FALSE(cuts.empty());
+    EXPECT_NEAR(cuts.front(), 0.5, 0.002);
+}
+
 TEST_F(MusicBedFiles, RefusesProtectedAndSilentFiles) {
     test::writeSound(folder / "song.m4a", test::clickTrack({.seconds = 3}));
     const auto bytes = test::readFile<std::string>(folder / "song.m4a");

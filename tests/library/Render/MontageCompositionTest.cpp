@@ -175,21 +175,23 @@ TEST(MontageComposition, CutsOnlyUseOneTrackAndShortEntriesAreLeftOut) {
     const auto a = ride("a.mp4", 10);
     const BuiltComposition built =
         build({clip(a, 0, 2), clip(a, 3, 3.05), clip(a, 4, 4.1), clip(a, 5, 5.11), clip(a, 6, 8)});
-    EXPECT_NEAR(built.duration, 4.11, 1e-9);
+    EXPECT_NEAR(built.duration, 4.12, 1e-9); // 4.11 s to the nearest frame at 25 fps
     EXPECT_EQ(built.composition->tracks(media::MediaType::video).size(), 1u);
     EXPECT_EQ(built.composition->tracks(media::MediaType::audio).size(), 1u);
     EXPECT_FALSE(built.audioMix); // no song, no fade, no overlap: the sound plays as recorded
     EXPECT_EQ(built.lanes.size(), 3u);
     EXPECT_EQ(shown(built, 0, 2.05), Shown("a.mp4", 5.05));
-    EXPECT_EQ(shown(built, 0, 2.2), Shown("a.mp4", 6.09));
+    EXPECT_EQ(shown(built, 0, 2.2), Shown("a.mp4", 6.08)); // from 2.12 s, the frame nearest 2.11 s
 
-    // Clips whose lengths round on the 90 kHz clock still start on their own ticks.
+    // Clips whose lengths fall between frames start exactly on the frame nearest their cut.
     const double d = (90000 + 0.6) / 90000;
-    const BuiltComposition rounded = build({clip(a, 0, d), clip(a, 2, 2 + d), clip(a, 4, 5), clip(a, 6, 7)});
+    const BuiltComposition rounded =
+        build({clip(a, 0, d), clip(a, 2, 2 + d + 0.03), clip(a, 4, 5), clip(a, 6, 7)});
     const auto& pieces = rounded.composition->tracks(media::MediaType::video)[0]->segments();
     ASSERT_EQ(pieces.size(), 4u);
-    EXPECT_EQ(pieces[2].target.start, at(2 * d));
-    EXPECT_EQ(pieces[3].target.start, at(2 * d + 1));
+    EXPECT_EQ(pieces[1].target.start, at(1));
+    EXPECT_EQ(pieces[2].target.start, at(2.04));
+    EXPECT_EQ(pieces[3].target.start, at(3.04));
     EXPECT_EQ(pieces[3].source->range.start, MediaTime(6, 1));
 
     // Rides without sound get no sound tracks.

@@ -1,13 +1,18 @@
+#include "Render/BeatSnapper.h"
 #include "Render/ExportPreset.h"
 #include "Render/Exporter.h"
 #include "Render/MontageComposition.h"
+#include "Render/MontageTiming.h"
 #include "platform/media/FrameGrabber.h"
 #include "support/Fixtures.h"
 #include "support/MovieProbe.h"
 #include "support/TestMedia.h"
 #include "support/TestPhotos.h"
+#include "support/TestSongs.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace vexa {
 namespace {
@@ -71,6 +76,63 @@ TEST(MontageExport, TwoRidesAndAPhotoExportInTurn) {
     EXPECT_LT(blueTopLeft, 80);
     EXPECT_LT(redBottomRight, 80);
     EXPECT_GT(blueBottomRight, 180);
+}
+
+TEST(MontageExport, BeatCutsShowOnTheFrameNearestTheHitAtEveryRate) {
+    test::TemporaryFolder folder;
+    test::writeSound(folder / "clicks.wav", test::clickTrack({.seconds = 8, .bpm = 120}));
+    const MusicBed song = MusicBed::load(folder / "clicks.wav");
+    const MusicSettings onEveryBeat{.snap = BeatSnap::beat};
+    OverlayConfig overlay;
+    overlay.widgets.clear();
+    for (const int fps : {24, 25, 30, 60}) {
+        const std::string rate = std::to_string(fps) + " fps";
+        test::TestMovie movie;
+        movie.width = 160;
+        movie.height = 90;
+        movie.frameDuration = {1, fps};
+        movie.frameCount = 10 * fps;
+        const auto file = folder / ("ride" + rate + ".mp4");
+        test::writeTestMovie(file, movie);
+        const auto ride = Ride::load({file});
+        // Five clips from two seconds apart in the ride, so every cut is a jump in the frames shown.
+        const double lengths[] = {1.2, 0.9, 1.3, 0.8, 1.1};
+        std::vector<MontageSegment> clips;
+        for (int i = 0; i < 5; ++i)
+            clips.emplace_back(ride, 2 * i, 2 * i + lengths[i], Framing{}, ImageAdjustments{},
+                               ClipTransition::cut);
+        const std::vector<MontageSegment> snapped = BeatSnapper::snap(clips, song, onEveryBeat);
+        std::vector<double> durations;
+        for (const MontageSegment& clip : snapped)
+            durations.push_back(clip.duration());
+        const MontageTiming timing(durations, std::vector<ClipTransition>{});
+        const BuiltComposition built = CompositionFactory::montage({.segments = snapped,
+                                                                    .overlay = overlay,
+                                                                    .renderSize = {160, 90},
+                                                                    .music = std::make_shared<MusicBed>(song),
+                                                                    .musicSettings = onEveryBeat});
+        const auto url = folder / ("montage" + rate + ".mp4");
+        Exporter::exportMovie(built, ExportPreset::defaultPreset(), url);
+        const test::ProbedMovie exported = test::probeMovie(url);
+        ASSERT_TRUE(exported.video) << rate;
+
+        // The movie holds the frames of the length the timeline states.
+        EXPECT_EQ(exported.video->frameCount, std::llround(timing.duration * fps)) << rate;
+        // Each clip's first frame is the one nearest the hit its cut went to.
+        const std::vector<int>& drawn = exported.video->drawnIndices;
+        std::vector<int> firstFrames;
+        for (size_t frame = 1; frame < drawn.size(); ++frame)
+            if (drawn[frame] != drawn[frame - 1] + 1) firstFrames.push_back(static_cast<int>(frame));
+        const std::vector<double> cuts = timing.cuts();
+        ASSERT_EQ(firstFrames.size(), cuts.size()) << rate;
+        for (size_t k = 0; k < cuts.size(); ++k) {
+            const double hit = std::round(cuts[k] * 2) / 2;
+            EXPECT_NEAR(cuts[k], hit, 0.002) << rate << ": the cut went to a click";
+            EXPECT_LE(std::abs(firstFrames[k] / double(fps) - hit), 0.5 / fps + 0.002)
+                << rate << ": clip " << k + 1 << " first shows at frame " << firstFrames[k]
+                << " for the hit at " << hit << " s";
+        }
+    }
 }
 
 } // namespace

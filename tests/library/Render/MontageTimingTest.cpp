@@ -34,6 +34,35 @@ TEST(MontageTiming, TransitionsOverlapTheirNeighboursUpToHalfLessAMargin) {
     EXPECT_FALSE(plain.hasOverlaps());
 }
 
+TEST(MontageTiming, OnFramesEndsEveryEntryOnTheNearestFrame) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::vector<double> durations;
+        std::vector<ClipTransition> transitions;
+        std::vector<double> longest;
+        double frame;
+        std::vector<double> ends; // of each entry, in frames
+    } cases[] = {
+        {{1.01, 0.98, 1.52}, {}, {inf, inf, inf}, 1.0 / 30, {30, 60, 105}},      // 30.3, 59.7, 105.3 frames
+        {{1.01, 0.98, 1.52}, {}, {inf, inf, inf}, 1.0 / 25, {25, 50, 88}},       // 25.25, 49.75, 87.75
+        {{1.03, 2}, {}, {1.03, inf}, 1.0 / 25, {25, 76}},                        // no frame beyond its source
+        {{4, 6}, {ClipTransition::cut, dissolve(1)}, {inf, inf}, 0.3, {13, 30}}, // overlaps kept
+        {{0.2, 0.2, 0.2}, {}, {inf, inf, inf}, 1.0, {1, 2, 3}},                  // each keeps a frame
+    };
+    for (const Case& c : cases) {
+        const MontageTiming timing(c.durations, c.transitions);
+        const MontageTiming framed = timing.onFrames(c.frame, c.longest);
+        ASSERT_EQ(framed.durations.size(), c.ends.size());
+        EXPECT_EQ(framed.overlaps, timing.overlaps);
+        for (size_t k = 0; k < c.ends.size(); ++k) {
+            EXPECT_NEAR(framed.starts[k] + framed.durations[k], c.ends[k] * c.frame, 1e-9) << k;
+            EXPECT_NEAR(framed.starts[k], k == 0 ? 0 : c.ends[k - 1] * c.frame - timing.overlaps[k], 1e-9)
+                << k;
+        }
+        EXPECT_NEAR(framed.duration, c.ends.back() * c.frame, 1e-9);
+    }
+}
+
 TEST(MontageTiming, MissingAndFirstTransitionsAreCuts) {
     const MontageTiming timing({3, 3, 3}, {dissolve(1)});
     EXPECT_EQ(timing.overlaps, (std::vector<double>{0, 0, 0}));
