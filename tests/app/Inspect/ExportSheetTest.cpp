@@ -7,6 +7,7 @@
 #include "app/Core/AppSettings.h"
 #include "app/Core/JobList.h"
 #include "app/Inspect/PresetCard.h"
+#include "app/support/TaskDrain.h"
 #include "support/ActivityRide.h"
 #include "support/Fixtures.h"
 #include "support/MovieProbe.h"
@@ -192,7 +193,7 @@ TEST(ExportSheet, ACancelledExportLeavesNoFileNoBarAndIgnoresLateReports) {
 
     QTest::mouseClick(f.button("Cancel export"), Qt::LeftButton);
     ASSERT_TRUE(f.waitUntilIdle());
-    QTest::qWait(20);
+    vexa::app::test::drainTasks(); // the writer's late report has come in
     EXPECT_FALSE(f.sheet.progress());
     EXPECT_FALSE(f.sheet.error());
     EXPECT_FALSE(f.sheet.outputPath());
