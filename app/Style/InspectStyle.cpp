@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPalette>
 #include <QScrollArea>
@@ -19,11 +21,35 @@ QColor secondaryColor(const QWidget* widget) {
     return text;
 }
 
+namespace {
+
+bool digitsOfOneWidth(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) != zero) return false;
+    return true;
+}
+
+} // namespace
+
 QFont tabularDigits(QFont font) {
-    // Qt here sets no OpenType features, so the digits come from the monospace face.
-    font.setFamilies({QStringLiteral("monospace")});
+    // Qt here sets no OpenType features, so the digits come from a face whose own
+    // digits are one width. Whatever fontconfig offers for "monospace" may be a face
+    // Qt doesn't call fixed-pitch, or none at all, so each face is measured: first
+    // the monospace faces known to be good, then the offered one, then the widget's own.
+    static const QString known[] = {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                                    QStringLiteral("Noto Sans Mono")};
     font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
+    for (const QString& family : known) {
+        QFont candidate = font;
+        candidate.setFamilies({family});
+        if (QFontInfo(candidate).family() == family && digitsOfOneWidth(candidate)) return candidate;
+    }
+    QFont offered = font;
+    offered.setFamilies({QStringLiteral("monospace")});
+    offered.setFixedPitch(true);
+    if (digitsOfOneWidth(offered) || !digitsOfOneWidth(font)) return offered;
     return font;
 }
 

@@ -37,4 +37,8 @@ void start(std::vector<std::shared_ptr<const Photo>> photos, int maxPixel) {
     });
 }
 
+void wait() {
+    decodes().tasks.wait();
+}
+
 } // namespace vexa::PhotoWarmUp

@@ -13,4 +13,8 @@ namespace vexa::PhotoWarmUp {
 // queued when the process ends are dropped.
 void start(std::vector<std::shared_ptr<const Photo>> photos, int maxPixel);
 
+// Blocks until every decode started so far has ended, for a caller that must
+// see what was decoded and what was not.
+void wait();
+
 } // namespace vexa::PhotoWarmUp

@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -96,9 +97,13 @@ TEST_F(Sheets, TheOffsetRowGivesTheSliderTheRoomAndTheClockFixGrowsTheSheet) {
             if (nudge->objectName().startsWith(QStringLiteral("nudge"))) row << nudge;
         ASSERT_EQ(row.size(), 9);
         // One row: the eight nudges stay compact and the slider takes the rest.
+        // Centred on one line; controls whose heights differ by an odd number of
+        // pixels can only be centred within one.
+        const auto centre = [&](const QWidget* control) {
+            return control->mapTo(sheet.get(), QPoint(0, 0)).y() + control->height() / 2.0;
+        };
         for (const QWidget* control : row)
-            EXPECT_EQ(control->mapTo(sheet.get(), QPoint(0, 0)).y() + control->height() / 2,
-                      slider->mapTo(sheet.get(), QPoint(0, 0)).y() + slider->height() / 2);
+            EXPECT_LE(std::abs(centre(control) - centre(slider)), 1.0) << control->objectName().toStdString();
         EXPECT_GT(slider->width(), sheet->width() / 3);
 
         const auto controls = [&] {

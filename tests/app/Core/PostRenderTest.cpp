@@ -246,9 +246,9 @@ TEST_F(PostRender, TheFingerprintCoversTheSourceNotTheWords) {
     EXPECT_EQ(model.posts().sourceFingerprint(post)->size(), 24u);
     twin.source.end = 1.5;
     EXPECT_NE(*model.posts().sourceFingerprint(twin), *model.posts().sourceFingerprint(post));
+    const std::string untrimmed = *model.posts().sourceFingerprint(post);
     ride->setClip({0.5, 1}); // the Edit In–Out is not the clip post's range
-    EXPECT_EQ(*model.posts().sourceFingerprint(post.source == twin.source ? twin : post),
-              *model.posts().sourceFingerprint(post));
+    EXPECT_EQ(*model.posts().sourceFingerprint(post), untrimmed);
 
     // A number JSON cannot hold still leaves the rest of the project in the fingerprint.
     PublishPost timeline("T", PublishPlatform::youtube, Source::timeline());

@@ -12,6 +12,7 @@
 #include "app/support/TaskDrain.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -285,7 +286,9 @@ TEST_F(EngineTab, EveryControlFitsANarrowInspector) {
     fake.succeed();
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isReady(); }, 20000));
     panel->resize(250, 1600);
-    QTest::qWait(1);
+    // The narrow width laid out: the layouts the resize asked for, and any they ask for in turn.
+    vexa::app::test::drainTasks();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QStringList faults;
     for (const auto& fault : vexa::app::test::layoutFaults(panel.get()))
         faults << fault.describe();

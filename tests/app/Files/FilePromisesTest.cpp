@@ -4,6 +4,7 @@
 #include "app/Files/PhotosCopies.h"
 #include "app/Files/ReceivedMedia.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/TaskDrain.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,6 +99,6 @@ TEST(FilePromises, APromisedTrackAloneIsRefusedWithTheMessageAndAReceivedFileDro
     both.media.push_back({QStringLiteral("data-photo.png"), QStringLiteral("image/png"), "bytes"});
     importDrop(other, std::move(both));
     ASSERT_TRUE(QTest::qWaitFor([&] { return other.photosCopying() == 0; }, 10000));
-    QTest::qWait(50);
+    vexa::app::test::drainTasks(); // every copy the drop started has ended
     EXPECT_FALSE(QFileInfo::exists(PhotosCopies::folder() + QStringLiteral("/data-photo.png")));
 }

@@ -3,6 +3,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Files/PhotosCopies.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/TaskDrain.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,7 @@ TEST(ReceivedMedia, DroppedDataIsKeptAmongTheCopiesAndTheTemporaryFolderGoes) {
     importDrop(model, picture);
     EXPECT_EQ(model.photosCopying(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.photosCopying() == 0; }, 10000));
-    QTest::qWait(20);
+    vexa::app::test::drainTasks(); // late reports and the import the copies started
     const QString kept = PhotosCopies::folder() + QStringLiteral("/drop-test.png");
     QFile file(kept);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -76,13 +77,13 @@ TEST(ReceivedMedia, PickedPhotosAreCopiedWithProgressAndFailuresNamed) {
     importPicked(model, {dir.filePath(QStringLiteral("gone.jpg"))});
     EXPECT_EQ(model.photosCopying(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.photosCopying() == 0; }, 10000));
-    QTest::qWait(20);
+    vexa::app::test::drainTasks(); // late reports and the import the copies started
     ASSERT_TRUE(model.errorMessage());
     EXPECT_TRUE(model.errorMessage()->startsWith(QStringLiteral("Couldn't get that from Photos: ")));
 
     importPicked(model, {picked});
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.photosCopying() == 0; }, 10000));
-    QTest::qWait(20);
+    vexa::app::test::drainTasks(); // late reports and the import the copies started
     EXPECT_FALSE(model.photosProgress());
     EXPECT_TRUE(QFileInfo::exists(PhotosCopies::folder() + QStringLiteral("/picked-photo.jpg")));
     EXPECT_TRUE(QFileInfo::exists(picked));

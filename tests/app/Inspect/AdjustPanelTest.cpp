@@ -4,6 +4,7 @@
 #include "app/Core/AppSettings.h"
 #include "app/Inspect/AdjustSlider.h"
 #include "app/Inspect/LookTile.h"
+#include "app/support/TaskDrain.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -215,11 +216,11 @@ TEST(AdjustPanel, ThumbnailsAreMadePerItemNotPerSliderAndAMissingPosterKeepsThem
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.panel->thumbnails().isEmpty(); }, 5000));
     EXPECT_EQ(f.posterCalls, 1);
     f.slider(Key::contrast)->slider()->setValue(30);
-    QTest::qWait(10);
+    vexa::app::test::drainTasks();
     EXPECT_EQ(f.posterCalls, 1);
     f.poster.reset();
     f.panel->setSource(f.binding(), UUID::random(), f.posterAction(), f.autoAction());
     EXPECT_EQ(f.posterCalls, 2);
-    QTest::qWait(10);
+    vexa::app::test::drainTasks();
     EXPECT_EQ(f.panel->thumbnails().size(), 7);
 }

@@ -7,6 +7,7 @@
 #include "app/Core/AppSettings.h"
 #include "app/Core/JobList.h"
 #include "app/Inspect/PresetCard.h"
+#include "app/support/TaskDrain.h"
 #include "support/ActivityRide.h"
 #include "support/Fixtures.h"
 #include "support/MovieProbe.h"
@@ -28,17 +29,20 @@ using namespace vexa::app;
 namespace {
 
 // A movie writer that writes a few bytes, reports progress, and fails or
-// waits for a stop when told to.
+// waits for a stop when told to. Stopped, it reports once more; `holdLate`
+// keeps it there until `go`, so a test sees what that late report changed.
 struct FakeWriter {
     enum class Mode { succeed, fail, waitForStop, waitForGo };
     std::shared_ptr<std::atomic<Mode>> mode = std::make_shared<std::atomic<Mode>>(Mode::succeed);
     std::shared_ptr<std::atomic<bool>> writing = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> go = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> holdLate = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> reportedLate = std::make_shared<std::atomic<bool>>(false);
 
     ExportRun::Write write() const {
-        return [mode = mode, writing = writing, go = go](const BuiltComposition&, const ExportPreset&,
-                                                         const std::filesystem::path& file,
-                                                         std::stop_token stop, const Progress& progress) {
+        return [mode = mode, writing = writing, go = go, holdLate = holdLate, reportedLate = reportedLate](
+                   const BuiltComposition&, const ExportPreset&, const std::filesystem::path& file,
+                   std::stop_token stop, const Progress& progress) {
             std::ofstream(file) << "partial movie";
             progress(0.25);
             writing->store(true);
@@ -53,6 +57,9 @@ struct FakeWriter {
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 // A report that comes after the stop must change nothing.
                 progress(0.9);
+                reportedLate->store(true);
+                while (holdLate->load() && !go->load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 throw Cancelled();
             case Mode::waitForGo:
                 while (!go->load())
@@ -180,6 +187,7 @@ TEST(ExportSheet, ABuilderFailureIsShownAndNothingIsWritten) {
 TEST(ExportSheet, ACancelledExportLeavesNoFileNoBarAndIgnoresLateReports) {
     SheetFixture f;
     f.writer.mode->store(FakeWriter::Mode::waitForStop);
+    f.writer.holdLate->store(true);
     QSignalSpy closed(&f.sheet, &QDialog::rejected);
     QTest::mouseClick(f.button("Export"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.sheet.progress() == 0.25; }, 5000));
@@ -191,8 +199,14 @@ TEST(ExportSheet, ACancelledExportLeavesNoFileNoBarAndIgnoresLateReports) {
     EXPECT_EQ(closed.count(), 0);
 
     QTest::mouseClick(f.button("Cancel export"), Qt::LeftButton);
+    // The writer's report after the stop has reached the sheet while the export still ends.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.writer.reportedLate->load(); }, 5000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(f.sheet.progress());
+    EXPECT_FALSE(f.sheet.findChild<QProgressBar*>()->isVisible());
+    f.writer.go->store(true);
     ASSERT_TRUE(f.waitUntilIdle());
-    QTest::qWait(20);
+    vexa::app::test::drainTasks();
     EXPECT_FALSE(f.sheet.progress());
     EXPECT_FALSE(f.sheet.error());
     EXPECT_FALSE(f.sheet.outputPath());

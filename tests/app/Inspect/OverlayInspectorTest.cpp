@@ -5,6 +5,7 @@
 #include "app/Inspect/OverlayText.h"
 #include "app/Inspect/SpotMenu.h"
 #include "app/Inspect/StyleSection.h"
+#include "app/support/TaskDrain.h"
 #include "support/Fixtures.h"
 
 #include <QAbstractButton>
@@ -322,7 +323,7 @@ TEST(LogoSection, ChoosesAReadablePictureAndReportsOneItCannotRead) {
     std::filesystem::remove(second.toStdString());
     LogoSection reopened(model);
     reopened.show();
-    QTest::qWait(50);
+    vexa::app::test::drainTasks(); // the file's reading has ended
     EXPECT_FALSE(reopened.hasPreview());
     EXPECT_TRUE(showsText(reopened, "File not found"));
 

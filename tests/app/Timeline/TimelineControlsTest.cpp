@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -243,12 +244,12 @@ TEST_F(ModelFixture, LongSongNamesTakeTheRoomTheyHaveAndNumbersKeepTheirPlace) {
         {"song details", section.detailsLabel()},   {"song start", section.startsAtLabel()},
         {"song length", section.songLengthLabel()},
     };
+    // What a rider sees: every digit takes the same room, whichever face that is.
     for (const auto& [what, shown] : numbers) {
-        const QFontMetrics metrics(shown->font());
-        EXPECT_TRUE(QFontInfo(shown->font()).fixedPitch()) << what;
-        EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("1111")),
-                  metrics.horizontalAdvance(QStringLiteral("0000")))
-            << what;
+        const QFontMetricsF metrics(shown->font());
+        for (const QChar digit : QStringLiteral("123456789"))
+            EXPECT_EQ(metrics.horizontalAdvance(digit), metrics.horizontalAdvance(QLatin1Char('0')))
+                << what << " " << digit.toLatin1();
     }
 }
 

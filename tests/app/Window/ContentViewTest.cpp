@@ -54,6 +54,13 @@ struct Window {
     ContentView view{model, LaunchOptions({QStringLiteral("vexa-editor")})};
 };
 
+// Runs what the window started to its end: reading a project file, then opening it.
+void finishOpens(const AppModel& model) {
+    vexa::app::test::drainTasks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isOpening(); }, 10000));
+    vexa::app::test::drainTasks();
+}
+
 vexa::app::TimelineClip clip() {
     TimelineClip made;
     made.id = vexa::UUID::random();
@@ -127,7 +134,7 @@ TEST(ContentView, OpenRecentWithoutAFileDoesNothing) {
     Window window;
     NotificationCenter::post(Notification::openRecentProject);
     NotificationCenter::post(Notification::openRecentProject, 42);
-    QTest::qWait(50);
+    finishOpens(window.model);
     EXPECT_FALSE(window.model.errorMessage().has_value()) << window.model.errorMessage()->toStdString();
     EXPECT_EQ(window.view.openPrompt(), nullptr);
 }
@@ -184,7 +191,7 @@ TEST(ContentView, OverlappingOpensEndWithTheLastOneAsked) {
     window.view.requestOpen(first);
     window.view.requestOpen(second);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.model.projectURL() == second; }, 5000));
-    QTest::qWait(200);
+    finishOpens(window.model); // the first one's reading too
     EXPECT_EQ(window.model.projectURL(), second);
 }
 
@@ -202,7 +209,7 @@ TEST(ContentView, UnsavedChangesAskBeforeOpeningOrStartingAnew) {
     EXPECT_EQ(prompt->informativeText(), "“Untitled Project” has changes that aren't saved.");
     EXPECT_EQ(prompt->findChild<QPushButton*>("saveAndOpen"), nullptr); // nothing to save to yet
     prompt->reject();
-    QTest::qWait(50);
+    finishOpens(window.model);
     EXPECT_EQ(window.model.rides().size(), 1);
 
     NotificationCenter::post(Notification::newProject);

@@ -9,6 +9,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace vexa::app;
@@ -110,7 +111,11 @@ TEST(LaunchSteps, TheTaskRunsOncePerWindowHoweverOftenItIsShown) {
     model.setMode(WorkspaceMode::edit);
     view.hide();
     view.show();
-    QTest::qWait(100);
+    // A launch the show asked for starts on a later turn of the loop, before this one.
+    bool turned = false;
+    QTimer::singleShot(0, &view, [&] { turned = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turned; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.launchTask().isRunning(); }, 5000));
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(model.mode(), WorkspaceMode::edit);
 }

@@ -1,26 +1,17 @@
 #include "Render/PhotoSchedule.h"
 
 #include "Project/PhotoCache.h"
+#include "Render/PhotoWarmUp.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace vexa {
 namespace {
 
-using namespace std::chrono_literals;
-
 bool decoded(const Photo& photo, int maxPixel) {
     return PhotoCache::shared().find(photo.pictureKey(maxPixel)) != nullptr;
-}
-
-bool eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 400 && !done(); ++i)
-        std::this_thread::sleep_for(5ms);
-    return done();
 }
 
 TEST(PhotoSchedule, DecodesThePhotosAheadOfTheFramesDrawnNotOnlyTheFirst) {
@@ -47,12 +38,15 @@ TEST(PhotoSchedule, DecodesThePhotosAheadOfTheFramesDrawnNotOnlyTheFirst) {
 
     // Drawing at 28 s decodes the photos of 30 and 35 s, and nothing far ahead.
     schedule.reach(28);
-    EXPECT_TRUE(eventually([&] { return decoded(*photos[3], 32) && decoded(*photos[4], 32); }));
+    PhotoWarmUp::wait();
+    EXPECT_TRUE(decoded(*photos[3], 32));
+    EXPECT_TRUE(decoded(*photos[4], 32));
     EXPECT_FALSE(decoded(*photos[5], 32));
     EXPECT_FALSE(decoded(*photos[0], 32));
     // A jump to the last photo's stretch decodes it too.
     schedule.reach(296);
-    EXPECT_TRUE(eventually([&] { return decoded(*photos[0], 32); }));
+    PhotoWarmUp::wait();
+    EXPECT_TRUE(decoded(*photos[0], 32));
 }
 
 } // namespace
