@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QToolButton>
@@ -166,11 +167,17 @@ int textCut(const QWidget* widget) {
     }
     if (const auto* tabs = qobject_cast<const QTabBar*>(widget)) {
         // Every tab whole and inside the bar, none behind the scroll arrows.
-        const int padding = tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
         int cut = 0;
         for (int tab = 0; tab < tabs->count(); ++tab) {
             const QRect rect = tabs->tabRect(tab);
-            const int needed = advance(tabs, tabs->tabText(tab)) + padding;
+            QStyleOptionTab option;
+            option.initFrom(tabs);
+            option.shape = tabs->shape();
+            option.text = tabs->tabText(tab);
+            const int padding = tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, tabs);
+            const QSize text(advance(tabs, option.text) + padding, rect.height());
+            const int needed =
+                tabs->style()->sizeFromContents(QStyle::CT_TabBarTab, &option, text, tabs).width();
             cut = std::max({cut, needed - rect.width(), rect.right() - tabs->rect().right(), -rect.left()});
         }
         return cut;
