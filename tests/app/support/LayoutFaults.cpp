@@ -256,6 +256,11 @@ std::vector<LayoutFault> layoutFaults(QWidget* window) {
                                               policy.horizontalPolicy());
         const int minHeight = effectiveMinimum(widget->minimumHeight(), hint.height(), preferred.height(),
                                                policy.verticalPolicy());
+        // A push button is whole only at its hint: Fusion's is at least 80 px wide.
+        if (qobject_cast<QPushButton*>(widget) && widget->width() < preferred.width() &&
+            widget->width() >= minWidth)
+            faults.push_back({name, QStringLiteral("is narrower than its size hint"),
+                              preferred.width() - widget->width()});
         if (widget->width() < minWidth)
             faults.push_back(
                 {name, QStringLiteral("is narrower than its minimum"), minWidth - widget->width()});
