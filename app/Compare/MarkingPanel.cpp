@@ -1,6 +1,7 @@
 #include "app/Compare/MarkingPanel.h"
 
 #include "Render/SingleComposition.h"
+#include "app/Compare/ChipFlow.h"
 #include "app/Compare/CompareRules.h"
 #include "app/Compare/CompareText.h"
 #include "app/Compare/MarkChip.h"
@@ -89,12 +90,10 @@ MarkingPanel::MarkingPanel(AppModel& model, QWidget* parent) : QWidget(parent), 
     strip_ = new QScrollArea(this);
     strip_->setWidgetResizable(true);
     strip_->setFrameShape(QFrame::NoFrame);
-    strip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chips_ = new QWidget(strip_);
-    chipRow_ = new QHBoxLayout(chips_);
-    chipRow_->setContentsMargins(0, 0, 0, 0);
-    chipRow_->setSpacing(8);
+    // Chips wrap onto a second row rather than scroll sideways out of view.
+    strip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chips_ = new ChipFlow(strip_);
     strip_->setWidget(chips_);
     column->addWidget(strip_);
     column->addStretch(1);
@@ -184,37 +183,37 @@ void MarkingPanel::refresh() {
 }
 
 void MarkingPanel::refreshChips() {
-    while (QLayoutItem* item = chipRow_->takeAt(0)) {
-        if (QWidget* chip = item->widget()) chip->deleteLater();
-        delete item;
+    for (MarkChip* chip : chips_->findChildren<MarkChip*>(Qt::FindDirectChildrenOnly)) {
+        chip->hide();
+        chip->deleteLater();
     }
+    QList<QWidget*> chips;
     const std::vector<SyncMark> marks = model_.compareMarks();
     for (size_t index = 0; index < marks.size(); ++index) {
         const SyncMark mark = marks[index];
-        chipRow_->addWidget(new MarkChip(
+        chips.append(new MarkChip(
             index, mark, [this, mark] { showMark(mark); }, [this, id = mark.id] { deleteMark(id); }, chips_));
     }
-    chipRow_->addStretch(1);
+    chips_->setChips(chips);
     fitStrip();
 }
 
 void MarkingPanel::fitStrip() {
-    // Measured chip by chip: chips just added are not shown yet, and the row's
-    // layout leaves hidden widgets out of its size.
-    int chipHeight = 0;
-    for (int index = 0; index < chipRow_->count(); ++index)
-        if (QWidget* chip = chipRow_->itemAt(index)->widget()) {
-            chip->ensurePolished();
-            chipHeight = std::max(chipHeight, chip->sizeHint().height());
-        }
-    const QMargins margins = chipRow_->contentsMargins();
-    const int height = chipHeight > 0 ? chipHeight + margins.top() + margins.bottom() +
-                                            strip_->horizontalScrollBar()->sizeHint().height() + 4
-                                      : 0;
-    strip_->setFixedHeight(height);
+    const QMargins margins = layout()->contentsMargins();
+    const int width = this->width() - margins.left() - margins.right();
+    const int rows = chips_->heightForWidth(width);
+    const int height = std::min(rows, 2 * chips_->rowHeight() + ChipFlow::spacing);
+    if (strip_->maximumHeight() != height) strip_->setFixedHeight(height);
     strip_->setVisible(height > 0);
-    QResizeEvent resized(size(), size());
-    resizeEvent(&resized);
+    // The players are as tall as 16:9 at their width allows, within what the panel
+    // has left beside its controls and chips.
+    const int playerWidth = (width - 10) / 2;
+    const int spare = this->height() - margins.top() - margins.bottom() - 2 * layout()->spacing() -
+                      add_->sizeHint().height() -
+                      (strip_->isVisibleTo(this) ? strip_->maximumHeight() + layout()->spacing() : 0);
+    const int playerHeight = std::max(0, std::min(markPlayers_[0]->fittedHeight(playerWidth), spare));
+    for (MarkPlayer* player : markPlayers_)
+        player->setFixedHeight(playerHeight);
 }
 
 void MarkingPanel::observe(bool on) {
@@ -232,16 +231,7 @@ void MarkingPanel::observe(bool on) {
 
 void MarkingPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The players are as tall as 16:9 at their width allows, within what the panel
-    // has left beside its controls and chips.
-    const QMargins margins = layout()->contentsMargins();
-    const int playerWidth = (width() - margins.left() - margins.right() - 10) / 2;
-    const int spare = height() - margins.top() - margins.bottom() - 2 * layout()->spacing() -
-                      add_->sizeHint().height() -
-                      (strip_->isVisibleTo(this) ? strip_->maximumHeight() + layout()->spacing() : 0);
-    const int playerHeight = std::max(0, std::min(markPlayers_[0]->fittedHeight(playerWidth), spare));
-    for (MarkPlayer* player : markPlayers_)
-        player->setFixedHeight(playerHeight);
+    fitStrip();
 }
 
 void MarkingPanel::showEvent(QShowEvent* event) {

@@ -12,7 +12,6 @@
 #include <vector>
 
 class QAction;
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -20,6 +19,7 @@ class QScrollArea;
 namespace vexa::app {
 
 class AppModel;
+class ChipFlow;
 class MarkPlayer;
 class PreviewPlayer;
 class RideItem;
@@ -60,7 +60,8 @@ class MarkingPanel : public QWidget {
   private:
     void refresh();
     void refreshChips();
-    // The strip as tall as its chips and scroll bar, hidden without chips.
+    // The strip as tall as its rows of chips, at most two (it scrolls down to
+    // more), hidden without chips; then the players take the height left.
     void fitStrip();
     void load(size_t side, RideItem* ride, double at);
     void observe(bool on);
@@ -76,8 +77,7 @@ class MarkingPanel : public QWidget {
     QAction* addAction_ = nullptr;
     QLabel* hint_ = nullptr;
     QScrollArea* strip_ = nullptr;
-    QWidget* chips_ = nullptr;
-    QHBoxLayout* chipRow_ = nullptr;
+    ChipFlow* chips_ = nullptr;
 };
 
 } // namespace vexa::app

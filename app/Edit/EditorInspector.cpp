@@ -8,6 +8,7 @@
 #include "app/Inspect/OverlayInspector.h"
 #include "app/Inspect/SensorInspector.h"
 
+#include <QProxyStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,6 +19,16 @@ namespace {
 
 constexpr EditorInspectorTab tabOrder[] = {EditorInspectorTab::widgets, EditorInspectorTab::adjust,
                                            EditorInspectorTab::engine, EditorInspectorTab::data};
+
+// Tabs with half the style's room beside their titles: all four fit the
+// narrowest column whole.
+class CompactTabs final : public QProxyStyle {
+  public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        const int value = QProxyStyle::pixelMetric(metric, option, widget);
+        return metric == PM_TabBarTabHSpace ? value / 2 : value;
+    }
+};
 
 // Dragging In or Out moves the clip's middle many times a second: the looks are made
 // again once it rests.
@@ -37,6 +48,9 @@ EditorInspector::EditorInspector(AppModel& model, RideItem& item, EngineTab engi
     tabs_->setUsesScrollButtons(false);
     tabs_->setElideMode(Qt::ElideNone);
     tabs_->setFocusPolicy(Qt::NoFocus);
+    auto* compact = new CompactTabs;
+    compact->setParent(tabs_);
+    tabs_->setStyle(compact);
     for (EditorInspectorTab tab : tabOrder)
         tabs_->addTab(title(tab));
     auto* tabRow = new QVBoxLayout;

@@ -14,6 +14,7 @@
 #include "app/Edit/LanesMenu.h"
 #include "app/Edit/PanelResizeHandle.h"
 #include "app/Edit/TransportBar.h"
+#include "app/Files/ElidedLabel.h"
 #include "app/Inspect/ExportSheet.h"
 #include "app/Preview/CropBar.h"
 #include "app/Preview/CropOverlay.h"
@@ -34,6 +35,7 @@
 #include "app/Preview/WorkspaceFrame.h"
 #include "app/Preview/WorkspaceKeys.h"
 #include "app/Style/EditIcons.h"
+#include "app/Style/ToolbarButton.h"
 
 #include <QAction>
 #include <QApplication>
@@ -184,11 +186,12 @@ void EditorView::buildToolbar(QVBoxLayout* column) {
     auto* row = new QHBoxLayout(toolbar_);
     row->setContentsMargins(10, 4, 10, 4);
     row->setSpacing(4);
-    auto* title = new QLabel(
-        item_ && item_->ride() ? QString::fromStdString(item_->ride()->name()) : QString(), toolbar_);
+    // A long ride name gives way to the tools.
+    auto* title = new ElidedLabel(toolbar_, Qt::ElideRight);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
+    title->setFullText(item_ && item_->ride() ? QString::fromStdString(item_->ride()->name()) : QString());
     row->addWidget(title);
     row->addSpacing(16); // keeps the name clear of the first tool when the row is full
     row->addStretch(1);
@@ -218,10 +221,11 @@ void EditorView::buildToolbar(QVBoxLayout* column) {
     inspectorButton_->setChecked(true);
     connect(inspectorButton_, &QToolButton::toggled, this,
             [this](bool on) { inspectorColumn_->setVisible(on); });
-    for (QToolButton* b : {cropButton_, widgetsButton_, beforeAfterButton_, exportButton, publishButton,
-                           lanesButton_, inspectorButton_}) {
-        row->addWidget(b);
-    }
+    const QList<QToolButton*> tools = {cropButton_,   widgetsButton_, beforeAfterButton_, exportButton,
+                                       publishButton, lanesButton_,   inspectorButton_};
+    for (QToolButton* tool : tools)
+        row->addWidget(tool);
+    dropTextsWhenNarrow(toolbar_, tools);
     column->addWidget(toolbar_);
 }
 

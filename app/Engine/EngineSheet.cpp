@@ -6,6 +6,7 @@
 #include "app/Engine/BikeEditorSheet.h"
 #include "app/Engine/BikeGearing.h"
 #include "app/Engine/EngineTexts.h"
+#include "app/Style/ElidingComboBox.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -76,10 +77,9 @@ EngineSheet::EngineSheet(AppModel& model, EngineSheetRequest request, QWidget* p
     chosenColumn->setSpacing(10);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(tr("Bike"), chosen));
-    bikes_ = new QComboBox(chosen);
+    // A long bike name is shortened: the sheet keeps its width.
+    bikes_ = new ElidingComboBox(14, chosen);
     bikes_->setObjectName(QStringLiteral("bikes"));
-    bikes_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    bikes_->setMinimumContentsLength(14);
     edit_ = new QPushButton(tr("Edit…"), chosen);
     edit_->setObjectName(QStringLiteral("editBike"));
     edit_->setAutoDefault(false);
@@ -102,9 +102,13 @@ EngineSheet::EngineSheet(AppModel& model, EngineSheetRequest request, QWidget* p
     for (auto [label, value] : {std::pair{tr("Engine"), engine_}, {tr("Gears"), gears_}, {tr("GPS"), gps_}}) {
         auto* name = secondary(grid_);
         name->setText(label);
+        // Wrapped at the column's whole width, however wide the text alone would
+        // ask to be: the sheet's width sets the lines, and its height follows them.
         value->setWordWrap(true);
+        value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         grid->addWidget(name, line, 0, Qt::AlignLeft | Qt::AlignTop);
-        grid->addWidget(value, line++, 1, Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(value, line++, 1);
     }
     grid->setColumnStretch(1, 1);
     chosenColumn->addWidget(grid_);

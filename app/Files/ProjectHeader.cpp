@@ -36,14 +36,21 @@ void setFontDelta(QWidget* widget, double delta, bool bold = false) {
     widget->setFont(font);
 }
 
-// Fusion gives a text button at least 80 px; this one is as wide as its text and
-// the style's own margins, so the project name beside it keeps the room.
-void fitToText(QPushButton* button) {
-    const QStyle* style = button->style();
-    const int margins = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
-                             style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
-    button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + margins + 4);
-}
+// A button of the small control size: as wide as its text and the style's own
+// margins, where Fusion would ask 80 px of any text button, so the project name
+// beside it keeps the room and no layout squeezes it below what it asks for.
+class SmallButton final : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override {
+        const QStyle* style = this->style();
+        const int margins = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this) +
+                                 style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this));
+        return {fontMetrics().horizontalAdvance(text()) + margins + 4, QPushButton::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
 
 void setColor(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
@@ -115,10 +122,10 @@ ProjectHeader::ProjectHeader(AppModel& model, QWidget* parent) : QWidget(parent)
     lines->addWidget(folder_);
     outer->addLayout(lines, 1);
 
-    save_ = new QPushButton(QStringLiteral("Save"), this);
+    save_ = new SmallButton(QStringLiteral("Save"), this);
     save_->setToolTip(QStringLiteral("Save the project (Ctrl+S)"));
     setFontDelta(save_, -1);
-    fitToText(save_);
+    save_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(save_, &QPushButton::clicked, this, [this] { ProjectFiles::of(model_).saveCurrent(); });
     // Its place goes to the name while it is hidden; the header's narrowest
     // width, and so the sidebar's, does not depend on it.

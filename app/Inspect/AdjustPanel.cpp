@@ -7,13 +7,13 @@
 #include "app/Inspect/AdjustSlider.h"
 #include "app/Inspect/AdjustText.h"
 #include "app/Inspect/ExportText.h"
+#include "app/Inspect/LookGrid.h"
 #include "app/Inspect/LookPreview.h"
 #include "app/Inspect/LookTile.h"
 #include "app/Style/InspectStyle.h"
 #include "app/Style/SymbolIcon.h"
 
 #include <QButtonGroup>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -25,8 +25,6 @@
 
 namespace vexa::app {
 namespace {
-
-constexpr int lookColumns = 3;
 
 QWidget* section(const QString& title, QWidget* content, QLabel* footer = nullptr) {
     auto* box = new QWidget;
@@ -190,10 +188,8 @@ QWidget* AdjustPanel::makeLooksSection() {
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(10);
-    lookGrid_ = new QGridLayout;
-    lookGrid_->setHorizontalSpacing(8);
-    lookGrid_->setVerticalSpacing(10);
-    layout->addLayout(lookGrid_);
+    lookGrid_ = new LookGrid(content);
+    layout->addWidget(lookGrid_);
     saveLook_ = new QPushButton(QStringLiteral("Save as Look…"));
     saveLook_->setToolTip(
         QStringLiteral("Keep these colour settings (not Straighten) as a look for any project"));
@@ -213,8 +209,6 @@ void AdjustPanel::buildLooks() {
     const auto& saved = model_.settings().savedLooks();
     for (const auto& [id, name] : entries) {
         auto* tile = new LookTile(id, name);
-        const int index = static_cast<int>(tiles_.size());
-        lookGrid_->addWidget(tile, index / lookColumns, index % lookColumns);
         tiles_.push_back(tile);
         if (thumbs_.contains(id)) tile->setImage(thumbs_.value(id));
         connect(tile, &LookTile::clicked, this, [this, id = id] { applyLook(id); });
@@ -231,8 +225,7 @@ void AdjustPanel::buildLooks() {
             menu->popup(tile->mapToGlobal(at));
         });
     }
-    for (int column = 0; column < lookColumns; ++column)
-        lookGrid_->setColumnStretch(column, 1);
+    lookGrid_->setTiles(tiles_);
 }
 
 QWidget* AdjustPanel::makeSliderSections() {

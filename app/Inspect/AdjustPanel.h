@@ -13,7 +13,6 @@
 #include <vector>
 
 class QAbstractButton;
-class QGridLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -23,6 +22,7 @@ namespace vexa::app {
 
 class AdjustSlider;
 class AppModel;
+class LookGrid;
 class LookTile;
 
 // The colour panel of one clip or photo: the scope (this item or the project
@@ -110,7 +110,7 @@ class AdjustPanel : public QWidget {
     QToolButton* beforeAfter_ = nullptr;
     QPushButton* reset_ = nullptr;
     QLabel* noteLabel_ = nullptr;
-    QGridLayout* lookGrid_ = nullptr;
+    LookGrid* lookGrid_ = nullptr;
     std::vector<LookTile*> tiles_;
     QPushButton* saveLook_ = nullptr;
     std::vector<AdjustSlider*> sliders_;

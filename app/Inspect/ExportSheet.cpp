@@ -5,6 +5,7 @@
 #include "app/Core/ExportFileName.h"
 #include "app/Core/JobList.h"
 #include "app/Files/Desktop.h"
+#include "app/Files/ElidedLabel.h"
 #include "app/Files/FileRows.h"
 #include "app/Inspect/ExportText.h"
 #include "app/Inspect/PresetCard.h"
@@ -248,9 +249,9 @@ QWidget* ExportSheet::makeRows() {
     resultRow_ = new QWidget;
     auto* resultLayout = bareLayout<QHBoxLayout>(resultRow_);
     resultLayout->addWidget(rowSymbol("emblem-ok-symbolic", QStyle::SP_DialogApplyButton));
-    resultName_ = new QLabel;
+    // Shortened in the middle beside the buttons: both the ride and the preset stay readable.
+    resultName_ = new ElidedLabel;
     InspectStyle::setTextColor(resultName_, InspectStyle::successColor());
-    resultName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     resultLayout->addWidget(resultName_, 1);
     auto* open = new QPushButton(InspectStyle::icon("media-playback-start", QStyle::SP_MediaPlay),
                                  QStringLiteral("Open"));
@@ -377,7 +378,7 @@ void ExportSheet::refresh() {
     errorRow_->setVisible(failure.has_value());
     errorText_->setText(failure.value_or(QString()));
     resultRow_->setVisible(output.has_value());
-    if (output) resultName_->setText(QFileInfo(*output).fileName());
+    if (output) resultName_->setFullText(QFileInfo(*output).fileName());
     if (job_ && isVisible()) job_->markSeen();
 
     primary_->setCurrentWidget(exporting ? cancelExport_ : export_);

@@ -24,6 +24,7 @@ class QWidget;
 namespace vexa::app {
 
 class AppModel;
+class ElidedLabel;
 class JobList;
 class PresetCard;
 
@@ -124,7 +125,7 @@ class ExportSheet : public QDialog {
     QWidget* errorRow_ = nullptr;
     QLabel* errorText_ = nullptr;
     QWidget* resultRow_ = nullptr;
-    QLabel* resultName_ = nullptr;
+    ElidedLabel* resultName_ = nullptr;
     QLabel* destinationText_ = nullptr;
     QPushButton* cancelExport_ = nullptr;
     QStackedLayout* primary_ = nullptr;

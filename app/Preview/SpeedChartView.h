@@ -41,7 +41,9 @@ class SpeedChartView : public QWidget {
     void set(Inputs inputs);
     const Inputs& inputs() const { return inputs_; }
     std::optional<ClosedRange> dragSelection() const { return dragSelection_; }
-    QSize sizeHint() const override { return {600, 110}; }
+    // It fills the width it is given; from 480 px its time labels stand well apart,
+    // which the workspace beside a wide inspector in the smallest window still gives.
+    QSize sizeHint() const override { return {480, 110}; }
 
     // Called on release of a selection longer than 1 s.
     std::function<void(ClosedRange)> onClip;

@@ -47,7 +47,10 @@ TimelineInspector::TimelineInspector(AppModel& model, QWidget* parent) : QWidget
     lengthRow->addWidget(length_);
     column->addLayout(lengthRow);
     auto* metricsRow = new QHBoxLayout;
-    metricsRow->addWidget(new QLabel(tr("Timer & distance"), this));
+    // In the narrowest column the label takes two lines and the picker keeps its whole entries.
+    auto* metricsLabel = new QLabel(tr("Timer & distance"), this);
+    metricsLabel->setWordWrap(true);
+    metricsRow->addWidget(metricsLabel);
     metrics_ = new QComboBox(this);
     metrics_->addItem(tr("Reset each clip"), static_cast<int>(MontageMetrics::perClip));
     metrics_->addItem(tr("Since ride start"), static_cast<int>(MontageMetrics::sinceRideStart));

@@ -2,15 +2,14 @@
 
 #include "app/Core/QtText.h"
 #include "app/Style/InspectStyle.h"
-#include "app/Style/SymbolIcon.h"
 #include "app/Timeline/TimelineText.h"
+#include "app/Timeline/TransitionTile.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -32,25 +31,16 @@ TransitionControls::TransitionControls(Binding binding, QWidget* parent)
     grid->setSpacing(6);
     for (size_t i = 0; i < allTransitionKinds.size(); ++i) {
         const TransitionKind kind = allTransitionKinds[i];
-        auto* tile = new QToolButton(this);
+        auto* tile = new TransitionTile(qText(title(kind)), qText(symbol(kind)), this);
         tile->setObjectName(QStringLiteral("tile-") + qText(rawValue(kind)));
-        tile->setText(qText(title(kind)));
         tile->setToolTip(qText(vexa::help(kind)));
-        tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        tile->setIconSize({16, 16});
-        tile->setCheckable(true);
-        tile->setMinimumHeight(46);
-        tile->setMinimumWidth(10);
-        tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         tile->setFocusPolicy(Qt::TabFocus);
-        InspectStyle::makeSegment(tile);
-        connect(tile, &QToolButton::clicked, this, [this, kind] {
+        connect(tile, &TransitionTile::clicked, this, [this, kind] {
             // The kind already chosen keeps its length.
             if (binding_.get().kind != kind) binding_.set(ClipTransition::make(kind));
             refresh();
         });
-        // Two a row: the inspector column is narrow for three of these names.
-        grid->addWidget(tile, static_cast<int>(i / 2), static_cast<int>(i % 2));
+        grid->addWidget(tile, static_cast<int>(i / 3), static_cast<int>(i % 3));
         tiles_[i] = tile;
     }
     column->addLayout(grid);
@@ -81,7 +71,7 @@ TransitionControls::TransitionControls(Binding binding, QWidget* parent)
     refresh();
 }
 
-QToolButton* TransitionControls::tile(TransitionKind kind) const {
+TransitionTile* TransitionControls::tile(TransitionKind kind) const {
     for (size_t i = 0; i < allTransitionKinds.size(); ++i)
         if (allTransitionKinds[i] == kind) return tiles_[i];
     return nullptr;
@@ -89,13 +79,9 @@ QToolButton* TransitionControls::tile(TransitionKind kind) const {
 
 void TransitionControls::refresh() {
     const ClipTransition transition = binding_.get();
-    const QColor accent = InspectStyle::accentColor(this);
     for (size_t i = 0; i < allTransitionKinds.size(); ++i) {
-        const bool chosen = allTransitionKinds[i] == transition.kind;
         const QSignalBlocker block(tiles_[i]);
-        tiles_[i]->setChecked(chosen);
-        tiles_[i]->setIcon(symbolIcon(qText(symbol(allTransitionKinds[i])),
-                                      chosen ? accent : palette().color(QPalette::WindowText)));
+        tiles_[i]->setChecked(allTransitionKinds[i] == transition.kind);
     }
     help_->setText(qText(vexa::help(transition.kind)));
     lengthRow_->setVisible(!transition.isCut());

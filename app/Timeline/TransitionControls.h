@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Render/ClipTransition.h"
+#include "app/Timeline/TransitionTile.h"
 
 #include <QWidget>
 #include <array>
@@ -8,7 +9,6 @@
 
 class QLabel;
 class QSlider;
-class QToolButton;
 
 namespace vexa::app {
 
@@ -26,7 +26,7 @@ class TransitionControls : public QWidget {
 
     explicit TransitionControls(Binding binding, QWidget* parent = nullptr);
 
-    QToolButton* tile(TransitionKind kind) const;
+    TransitionTile* tile(TransitionKind kind) const;
     QSlider* slider() const { return slider_; }
     QLabel* lengthLabel() const { return lengthLabel_; }
     QWidget* lengthRow() const { return lengthRow_; }
@@ -38,7 +38,7 @@ class TransitionControls : public QWidget {
 
   private:
     Binding binding_;
-    std::array<QToolButton*, allTransitionKinds.size()> tiles_{};
+    std::array<TransitionTile*, allTransitionKinds.size()> tiles_{};
     QLabel* help_ = nullptr;
     QWidget* lengthRow_ = nullptr;
     QLabel* lengthLabel_ = nullptr;

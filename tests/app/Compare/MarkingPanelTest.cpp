@@ -121,6 +121,24 @@ TEST_F(MarkingPanelTest, TheChipStripStaysAsTallAsItsChips) {
     }
 }
 
+// Three marks in the panel of the smallest window: the chips wrap rather than
+// scroll sideways, every chip and its buttons in view.
+TEST_F(MarkingPanelTest, ChipsTooManyForOneRowWrapWhole) {
+    model_.setCompareMarks({SyncMark(2, 2.5), SyncMark(6, 6.4), SyncMark(9, 9.3)});
+    open();
+    panel_->resize(680, 600);
+    QTest::qWait(1); // layouts run from the event loop
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QScrollArea* strip = panel_->chipStrip();
+    const QList<MarkChip*> chips = strip->widget()->findChildren<MarkChip*>();
+    ASSERT_EQ(chips.size(), 3);
+    for (MarkChip* chip : chips) {
+        const QRect inView(chip->mapTo(strip->viewport(), QPoint()), chip->size());
+        EXPECT_TRUE(strip->viewport()->rect().contains(inView)) << chip->title().toStdString();
+        EXPECT_TRUE(chip->deleteButton()->isVisibleTo(panel_.get()));
+    }
+}
+
 TEST_F(MarkingPanelTest, AMarkTooCloseInRideAIsRefused) {
     model_.setCompareMarks({SyncMark(5.02, 1)});
     open();

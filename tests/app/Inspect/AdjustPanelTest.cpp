@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 
 using namespace vexa;
 using namespace vexa::app;
@@ -223,4 +224,26 @@ TEST(AdjustPanel, ThumbnailsAreMadePerItemNotPerSliderAndAMissingPosterKeepsThem
     EXPECT_EQ(f.posterCalls, 2);
     vexa::app::test::drainTasks();
     EXPECT_EQ(f.panel->thumbnails().size(), 7);
+}
+
+// The looks stand in as many columns as fit at least 72 px wide in the
+// inspector's narrowest, usual and widest panel, every tile whole in view.
+TEST(AdjustPanel, LooksTakeAsManyColumnsAsFit) {
+    PanelFixture f;
+    const struct {
+        int panel;
+        int columns;
+    } cases[] = {{255, 2}, {295, 3}, {375, 4}};
+    for (const auto& c : cases) {
+        f.panel->resize(c.panel, 900);
+        QTest::qWait(1); // the scroll area's layout runs from the event loop
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        std::set<int> lefts;
+        for (LookTile* tile : f.panel->findChildren<LookTile*>()) {
+            lefts.insert(tile->mapTo(f.panel.get(), QPoint()).x());
+            EXPECT_GE(tile->width(), 72) << c.panel;
+            EXPECT_LE(tile->mapTo(f.panel.get(), QPoint(tile->width(), 0)).x(), c.panel - 12) << c.panel;
+        }
+        EXPECT_EQ(int(lefts.size()), c.columns) << c.panel;
+    }
 }

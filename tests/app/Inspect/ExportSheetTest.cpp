@@ -7,6 +7,7 @@
 #include "app/Core/AppSettings.h"
 #include "app/Core/JobList.h"
 #include "app/Inspect/PresetCard.h"
+#include "app/support/LayoutFaults.h"
 #include "app/support/TaskDrain.h"
 #include "support/ActivityRide.h"
 #include "support/Fixtures.h"
@@ -148,6 +149,20 @@ TEST(ExportSheet, ExportsUnderFreeNamesAndCountsEachSuccess) {
     // The choice stays locked under a finished export.
     QTest::mouseClick(f.card("youtube-4k"), Qt::LeftButton);
     EXPECT_EQ(f.sheet.currentPreset().id, "facebook-reel");
+}
+
+// A long movie name under a finished export shows shortened with both its ends,
+// never cut under the buttons beside it.
+TEST(ExportSheet, TheFinishedRowShowsALongNameWhole) {
+    SheetFixture f(30, QStringLiteral("Evening Loop over the Albis pass"));
+    QTest::mouseClick(f.button("Export"), Qt::LeftButton);
+    ASSERT_TRUE(f.waitUntilIdle());
+    ASSERT_TRUE(f.visibleButton("Open"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QStringList faults;
+    for (const auto& fault : vexa::app::test::layoutFaults(&f.sheet))
+        faults << fault.describe();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ExportSheet, AFailureShowsItsMessageLeavesNoFileAndKeepsAnEarlierExport) {

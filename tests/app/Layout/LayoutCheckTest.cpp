@@ -1,11 +1,13 @@
-// Every screen of the app, offscreen at the smallest and a common window size,
-// filled with real content: no control may be cut, squeezed or overprinted.
+// Every screen of the app, offscreen at the smallest and a common window size
+// and with the inspector column at its narrowest, usual and widest, filled with
+// real content: no control may be cut, squeezed or overprinted.
 #include "app/Compare/CompareSession.h"
 #include "app/Compare/CompareView.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/RideItem.h"
 #include "app/Edit/EditorView.h"
+#include "app/Preview/InspectorColumn.h"
 #include "app/Timeline/TimelineInspector.h"
 #include "app/Timeline/TimelineView.h"
 #include "app/Window/ContentView.h"
@@ -104,7 +106,7 @@ struct Project {
         model.setCompareAID(rideA->id());
         model.setCompareBID(rideB->id());
         model.setCompareSync(RideAlignment::Method::manual);
-        model.setCompareMarks({SyncMark(2, 2.5), SyncMark(6, 6.4)});
+        model.setCompareMarks({SyncMark(2, 2.5), SyncMark(6, 6.4), SyncMark(9, 9.3)});
 
         done = false;
         model.posts().createPosts({PublishPlatform::youtube, PublishPlatform::instagram},
@@ -279,6 +281,12 @@ const std::vector<Screen>& screens() {
          [](Project& p) { return opened(p, [&] {
                               p.model.askToAnalyzeEngine({p.rideA, p.rideB});
                           }); }},
+        {"Analyze Engine Sound · one ride",
+         [](Project& p) {
+             // The bike the ride was read with is the one saved: the sheet opens with it chosen.
+             p.model.settings().setBikes({p.rideA->engine()->profile});
+             return opened(p, [&] { p.model.askToAnalyzeEngine({p.rideA}); });
+         }},
         {"Bike editor", [](Project& p) { return bikeEditor(p, false); }},
         {"Bike editor · gearing", [](Project& p) { return bikeEditor(p, true); }},
         {"Align Data", [](Project& p) { return opened(p, [&] { p.model.setAlignRideID(p.rideA->id()); }); }},
@@ -357,55 +365,75 @@ void closeOpened(Project& project) {
     }
 }
 
+// Every inspector column, made or still to be made, at `width`.
+void setInspectorWidth(Project& project, int width) {
+    InspectorColumn(InspectorColumn::Make{}).setColumnWidth(width);
+    for (auto* column : project.window.findChildren<InspectorColumn*>())
+        column->setColumnWidth(width);
+}
+
+// Shows every screen in the window at `size` with the inspector column `column`
+// wide; adds what is wrong to `report` and fails on a fault not known.
+void checkScreens(Project& project, QSize size, int column, QStringList& report) {
+    project.window.resize(size);
+    setInspectorWidth(project, column);
+    project.settle();
+    // VEXA_LAYOUT_SCREEN=<part of a name> checks only the screens it names.
+    const QString only = qEnvironmentVariable("VEXA_LAYOUT_SCREEN");
+    for (const Screen& screen : screens()) {
+        if (!only.isEmpty() && !QString::fromUtf8(screen.name).contains(only)) continue;
+        const QString where = QStringLiteral("%1 at %2×%3, inspector %4")
+                                  .arg(QString::fromUtf8(screen.name))
+                                  .arg(size.width())
+                                  .arg(size.height())
+                                  .arg(column);
+        QWidget* shown = screen.show(project);
+        project.settle();
+        // A sheet or window does not change with the column: it is checked once.
+        if (shown && shown != &project.window && column != InspectorColumn::idealWidth) {
+            closeOpened(project);
+            continue;
+        }
+        QStringList faults;
+        if (!shown) {
+            faults << QStringLiteral("the screen did not show");
+        } else {
+            if (shown == &project.window && project.window.size() != size)
+                faults << QStringLiteral("window: grew to %1×%2")
+                              .arg(project.window.width())
+                              .arg(project.window.height());
+            if (shown != &project.window && shown->height() > size.height())
+                faults << QStringLiteral("%1: is taller than the window by %2 px")
+                              .arg(shown->objectName())
+                              .arg(shown->height() - size.height());
+            for (const auto& fault : layoutFaults(shown))
+                faults << fault.describe();
+            // For a look at the screens: VEXA_LAYOUT_SNAPSHOTS=<folder>.
+            if (const QString folder = qEnvironmentVariable("VEXA_LAYOUT_SNAPSHOTS"); !folder.isEmpty())
+                shown->grab().save(QDir(folder).filePath(
+                    QString(where).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".png")));
+        }
+        closeOpened(project);
+        QStringList unknown;
+        for (const QString& fault : faults) {
+            const bool known = isKnown(QString::fromUtf8(screen.name), fault);
+            report << QStringLiteral("%1%2 — %3")
+                          .arg(known ? QStringLiteral("(known) ") : QString(), where, fault);
+            if (!known) unknown << fault;
+        }
+        if (!unknown.isEmpty())
+            ADD_FAILURE() << qPrintable(where) << ":\n  " << qPrintable(unknown.join(QStringLiteral("\n  ")));
+    }
+}
+
 } // namespace
 
 TEST(Layout, EveryScreenShowsEveryControlWhole) {
     Project project;
     QStringList report;
-    for (const QSize size : {ContentView::minimumWindowSize, QSize(1920, 1080)}) {
-        project.window.resize(size);
-        project.settle();
-        // VEXA_LAYOUT_SCREEN=<part of a name> checks only the screens it names.
-        const QString only = qEnvironmentVariable("VEXA_LAYOUT_SCREEN");
-        for (const Screen& screen : screens()) {
-            if (!only.isEmpty() && !QString::fromUtf8(screen.name).contains(only)) continue;
-            const QString where = QStringLiteral("%1 at %2×%3")
-                                      .arg(QString::fromUtf8(screen.name))
-                                      .arg(size.width())
-                                      .arg(size.height());
-            QWidget* shown = screen.show(project);
-            project.settle();
-            QStringList faults;
-            if (!shown) {
-                faults << QStringLiteral("the screen did not show");
-            } else {
-                if (shown == &project.window && project.window.size() != size)
-                    faults << QStringLiteral("window: grew to %1×%2")
-                                  .arg(project.window.width())
-                                  .arg(project.window.height());
-                if (shown != &project.window && shown->height() > size.height())
-                    faults << QStringLiteral("%1: is taller than the window by %2 px")
-                                  .arg(shown->objectName())
-                                  .arg(shown->height() - size.height());
-                for (const auto& fault : layoutFaults(shown))
-                    faults << fault.describe();
-                // For a look at the screens: VEXA_LAYOUT_SNAPSHOTS=<folder>.
-                if (const QString folder = qEnvironmentVariable("VEXA_LAYOUT_SNAPSHOTS"); !folder.isEmpty())
-                    shown->grab().save(QDir(folder).filePath(
-                        QString(where).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".png")));
-            }
-            closeOpened(project);
-            QStringList unknown;
-            for (const QString& fault : faults) {
-                const bool known = isKnown(QString::fromUtf8(screen.name), fault);
-                report << QStringLiteral("%1%2 — %3")
-                              .arg(known ? QStringLiteral("(known) ") : QString(), where, fault);
-                if (!known) unknown << fault;
-            }
-            if (!unknown.isEmpty())
-                ADD_FAILURE() << qPrintable(where) << ":\n  "
-                              << qPrintable(unknown.join(QStringLiteral("\n  ")));
-        }
-    }
+    for (const QSize size : {ContentView::minimumWindowSize, QSize(1920, 1080)})
+        for (const int column :
+             {InspectorColumn::minimumWidth, InspectorColumn::idealWidth, InspectorColumn::maximumWidth})
+            checkScreens(project, size, column, report);
     if (!report.isEmpty()) std::printf("%s\n", qPrintable(report.join(QLatin1Char('\n'))));
 }

@@ -49,6 +49,55 @@ TEST(TransitionControlsTest, TilesTakeTheirKindsDefaultLengthAndTheSliderTenths)
     EXPECT_TRUE(controls.lengthRow()->isHidden());
 }
 
+// WCAG 2 contrast of two colours.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& color) {
+        const auto channel = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+               0.0722 * channel(color.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// In the narrowest inspector, on the dark window: the six kinds stand three to
+// a row, and the chosen tile's symbol stands out from its fill.
+TEST(TransitionControlsTest, TheChosenTileShowsItsSymbolThreeToARow) {
+    ClipTransition bound = ClipTransition::make(TransitionKind::dissolve, 0.8);
+    TransitionControls controls({[&] { return bound; }, [&](const ClipTransition& t) { bound = t; }});
+    QPalette dark = controls.palette();
+    dark.setColor(QPalette::Window, QColor(0x1e, 0x1f, 0x22));
+    dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe8));
+    dark.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe8));
+    dark.setColor(QPalette::Button, QColor(0x2b, 0x2d, 0x31));
+    dark.setColor(QPalette::Highlight, QColor(0x2f, 0x6f, 0xd9));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Link, QColor(0x6a, 0xa6, 0xff));
+    controls.setPalette(dark);
+    controls.setAutoFillBackground(true);
+    controls.resize(229, 240);
+    controls.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&controls));
+
+    const auto top = [&](TransitionKind kind) { return controls.tile(kind)->geometry().top(); };
+    EXPECT_EQ(top(TransitionKind::cut), top(TransitionKind::dissolve));
+    EXPECT_EQ(top(TransitionKind::cut), top(TransitionKind::dipToBlack));
+    EXPECT_GT(top(TransitionKind::flash), top(TransitionKind::cut));
+    EXPECT_EQ(top(TransitionKind::flash), top(TransitionKind::zoom));
+
+    // The symbol sits in the tile's upper half, the fill beside it.
+    QWidget* chosen = controls.tile(TransitionKind::dissolve);
+    const QImage image = chosen->grab().toImage();
+    const QColor fill = image.pixelColor(8, image.height() / 2);
+    double strongest = 0;
+    for (int y = 2; y < image.height() / 2; ++y)
+        for (int x = image.width() / 2 - 10; x <= image.width() / 2 + 10; ++x)
+            strongest = std::max(strongest, contrast(image.pixelColor(x, y), fill));
+    EXPECT_GE(strongest, 3.0);
+}
+
 TEST(TransitionControlsTest, KeysTheWheelAndGrooveClicksMoveTheLength) {
     ClipTransition bound = ClipTransition::make(TransitionKind::dissolve, 0.8);
     TransitionControls controls({[&] { return bound; }, [&](const ClipTransition& t) { bound = t; }});

@@ -1,5 +1,7 @@
 #include "LayoutFaults.h"
 
+#include "app/Style/CapsuleBadge.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -15,6 +17,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QToolButton>
@@ -47,6 +50,19 @@ bool isPartOfControl(const QWidget* widget) {
     return false;
 }
 
+bool isChart(const QWidget* widget) {
+    return QString::fromLatin1(widget->metaObject()->className()).contains(QLatin1String("Chart"));
+}
+
+// A control the app draws itself: one of its own widgets with no widgets inside.
+bool isOwnDrawn(const QWidget* widget) {
+    if (!QString::fromLatin1(widget->metaObject()->className()).startsWith(QLatin1String("vexa::app::")))
+        return false;
+    const auto inside = widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    return std::none_of(inside.begin(), inside.end(),
+                        [](const QWidget* child) { return !child->isWindow(); });
+}
+
 bool isControl(const QWidget* widget) {
     if (qobject_cast<const QScrollBar*>(widget)) return false;
     if (isPartOfControl(widget)) return false;
@@ -56,7 +72,7 @@ bool isControl(const QWidget* widget) {
            qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QAbstractSlider*>(widget) ||
            qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractItemView*>(widget) ||
            qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
-           QString::fromLatin1(widget->metaObject()->className()).contains(QLatin1String("Chart"));
+           qobject_cast<const QTabBar*>(widget) || isChart(widget) || isOwnDrawn(widget);
 }
 
 QString nameOf(const QWidget* widget) {
@@ -149,6 +165,25 @@ int textCut(const QWidget* widget) {
         const int frame = label->frameWidth() * 2 + label->margin() * 2 + std::max(0, label->indent());
         return std::max(0, advance(label, text) + frame - label->width());
     }
+    if (const auto* tabs = qobject_cast<const QTabBar*>(widget)) {
+        // Every tab whole and inside the bar, none behind the scroll arrows.
+        int cut = 0;
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            const QRect rect = tabs->tabRect(tab);
+            QStyleOptionTab option;
+            option.initFrom(tabs);
+            option.shape = tabs->shape();
+            option.text = tabs->tabText(tab);
+            const int padding = tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, tabs);
+            const QSize text(advance(tabs, option.text) + padding, rect.height());
+            const int needed =
+                tabs->style()->sizeFromContents(QStyle::CT_TabBarTab, &option, text, tabs).width();
+            cut = std::max({cut, needed - rect.width(), rect.right() - tabs->rect().right(), -rect.left()});
+        }
+        return cut;
+    }
+    if (const auto* capsule = qobject_cast<const CapsuleBadge*>(widget))
+        return std::max(0, capsule->sizeHint().width() - capsule->width());
     if (text.isEmpty()) return 0;
     if (const auto* box = qobject_cast<const QCheckBox*>(widget))
         return std::max(0, box->sizeHint().width() - box->width());
@@ -182,7 +217,9 @@ int textCut(const QWidget* widget) {
         const QRect field =
             combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
         const int icon = combo->itemIcon(combo->currentIndex()).isNull() ? 0 : combo->iconSize().width() + 4;
-        return std::max(0, advance(combo, text) + icon + 2 - field.width());
+        // A menu that draws its entry shortened must still show a letter of it.
+        const QString needed = combo->property("elidesText").toBool() ? text.left(1) + QChar(0x2026) : text;
+        return std::max(0, advance(combo, needed) + icon + 2 - field.width());
     }
     return 0;
 }
@@ -219,6 +256,11 @@ std::vector<LayoutFault> layoutFaults(QWidget* window) {
                                               policy.horizontalPolicy());
         const int minHeight = effectiveMinimum(widget->minimumHeight(), hint.height(), preferred.height(),
                                                policy.verticalPolicy());
+        // A push button is whole only at its hint: Fusion's is at least 80 px wide.
+        if (qobject_cast<QPushButton*>(widget) && widget->width() < preferred.width() &&
+            widget->width() >= minWidth)
+            faults.push_back({name, QStringLiteral("is narrower than its size hint"),
+                              preferred.width() - widget->width()});
         if (widget->width() < minWidth)
             faults.push_back(
                 {name, QStringLiteral("is narrower than its minimum"), minWidth - widget->width()});
@@ -226,6 +268,16 @@ std::vector<LayoutFault> layoutFaults(QWidget* window) {
             !(qobject_cast<QLabel*>(widget) && qobject_cast<QLabel*>(widget)->wordWrap()))
             faults.push_back(
                 {name, QStringLiteral("is lower than its minimum"), minHeight - widget->height()});
+        // A slider or chart is read along its length: shorter than it asks for, its
+        // steps or its data crowd.
+        const auto* slider = qobject_cast<const QAbstractSlider*>(widget);
+        if (slider || isChart(widget)) {
+            const bool upright = slider && slider->orientation() == Qt::Vertical;
+            const int length = upright ? widget->height() : widget->width();
+            const int wanted = upright ? preferred.height() : preferred.width();
+            if (length < wanted)
+                faults.push_back({name, QStringLiteral("is shorter than it asks for"), wanted - length});
+        }
         if (const int cut = textCut(widget); cut > 0)
             faults.push_back({name, QStringLiteral("shows its text cut"), cut});
 

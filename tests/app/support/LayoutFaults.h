@@ -18,11 +18,13 @@ struct LayoutFault {
 };
 
 // The faults of every visible control (button, field, slider, combo box,
-// label with text, chart) in `window`: partly outside the visible area of
-// its scroll area or window (a scroll area's horizontal scrolling hides, its
-// vertical scrolling does not), overlapping another control, narrower than
-// its minimum size, or text cut without an ellipsis. The window itself must
-// fit `window`'s own size.
+// label with text, tab bar, chart, capsule, any widget the app draws itself)
+// in `window`: partly outside the visible area of its scroll area or window (a
+// scroll area's horizontal scrolling hides, its vertical scrolling does not),
+// overlapping another control, narrower than its minimum size, a slider or
+// chart shorter than it asks for, or text cut without an ellipsis (a tab that
+// does not fit its bar counts as cut). The window itself must fit `window`'s
+// own size.
 std::vector<LayoutFault> layoutFaults(QWidget* window);
 
 } // namespace vexa::app::test
