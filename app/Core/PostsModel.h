@@ -150,6 +150,9 @@ class PostsModel : public QObject {
     // sensors are read), finds its places and writes it; `done` follows on
     // every outcome.
     void refreshFacts(const UUID& id, Done done = {});
+    // The same for each post in turn, so later posts of a source copy the
+    // places the first one found; `done` follows the last.
+    void refreshFactsInTurn(std::vector<UUID> ids, Done done = {});
     std::optional<double> videoLength(const PublishPost::Source& source) const;
     QString sourceText(const PublishPost::Source& source) const;
     // Names the post's start and end places and its time zone; a toast when
