@@ -358,7 +358,8 @@ class AppModel : public QObject {
     bool hasContent() const;
     // The document differs from the one last saved or opened (without either,
     // whether there is content), worked out afresh; never while it opens.
-    // editedChanged announces a change of it once a burst of changes settles.
+    // editedChanged announces a change of it once a burst of changes settles;
+    // documentChanged follows every settled burst.
     bool isEdited() const;
     void markSaved(std::optional<QDateTime> at = std::nullopt);
     // Stops the copy, the engine work and the renders and empties the project.
@@ -454,6 +455,7 @@ class AppModel : public QObject {
     void projectURLChanged();
     void openingChanged();
     void editedChanged(bool edited);
+    void documentChanged();
     void savedSignatureChanged();
     void savedAtChanged();
     void saveSheetChanged();

@@ -70,6 +70,7 @@ void EditedWatch::watchItems() {
 }
 
 void EditedWatch::update() {
+    emit model_.documentChanged();
     const bool edited = model_.isEdited();
     if (edited == edited_) return;
     edited_ = edited;

@@ -7,9 +7,11 @@ namespace vexa::app {
 
 class AppModel;
 
-// Announces the model's edited state through AppModel::editedChanged. Any
-// change of the model or of one of its items may change the document; a burst
-// of them is gathered and the state worked out once, when it has been handled.
+// Announces the model's edited state through AppModel::editedChanged, and
+// each change that may have touched the document through
+// AppModel::documentChanged. Any change of the model or of one of its items
+// may change the document; a burst of them is gathered and announced once,
+// when it has been handled.
 class EditedWatch : public QObject {
     Q_OBJECT
 

@@ -23,9 +23,7 @@ std::string sportOf(const PostsModel& model, const OverlayConfig& overlay,
     return "Motorcycle";
 }
 
-// Refreshes the posts' facts one after another, so later posts of a source
-// copy the places the first one found.
-void refreshInTurn(QPointer<PostsModel> model, std::shared_ptr<std::vector<UUID>> ids, size_t index,
+void refreshInTurn(QPointer<PostsModel> model, std::shared_ptr<const std::vector<UUID>> ids, size_t index,
                    PostsModel::Done done) {
     if (!model) return;
     if (index >= ids->size()) {
@@ -38,13 +36,17 @@ void refreshInTurn(QPointer<PostsModel> model, std::shared_ptr<std::vector<UUID>
 
 } // namespace
 
+void PostsModel::refreshFactsInTurn(std::vector<UUID> ids, Done done) {
+    refreshInTurn(this, std::make_shared<const std::vector<UUID>>(std::move(ids)), 0, std::move(done));
+}
+
 void PostsModel::createPosts(const std::vector<PublishPlatform>& platforms, const PublishPost::Source& source,
                              const QString& name, Done done) {
     if (!app_.projectURL()) {
         if (done) done();
         return;
     }
-    auto made = std::make_shared<std::vector<UUID>>();
+    std::vector<UUID> made;
     const std::string sport = sportOf(*this, app_.overlay(), source);
     for (PublishPlatform platform : allPublishPlatforms) {
         if (std::find(platforms.begin(), platforms.end(), platform) == platforms.end()) continue;
@@ -63,11 +65,11 @@ void PostsModel::createPosts(const std::vector<PublishPlatform>& platforms, cons
         posts.push_back(post);
         setList(std::move(posts));
         writePost(post);
-        made->push_back(post.id);
+        made.push_back(post.id);
     }
-    setSelectedPostID(made->empty() ? std::nullopt : std::optional(made->front()));
+    setSelectedPostID(made.empty() ? std::nullopt : std::optional(made.front()));
     if (app_.mode() != WorkspaceMode::publish) app_.setMode(WorkspaceMode::publish);
-    refreshInTurn(this, made, 0, std::move(done));
+    refreshFactsInTurn(std::move(made), std::move(done));
 }
 
 PublishPost::Source PostsModel::defaultPostSource() const {

@@ -5,10 +5,8 @@
 #include "app/Core/AppSettings.h"
 #include "app/Core/PostStills.h"
 #include "app/Core/PostsModel.h"
+#include "app/Core/SourceFingerprint.h"
 #include "app/Core/Task.h"
-#include "platform/format/ShortestNumber.h"
-
-#include <QCryptographicHash>
 
 namespace vexa::app {
 
@@ -67,44 +65,15 @@ PostsModel::CompositionJob PostsModel::composition(const PublishPost& post,
 std::optional<std::string> PostsModel::sourceFingerprint(const PublishPost& post) const {
     // While the project opens its lists are only partly there: nothing to tell.
     if (app_.isOpening()) return std::nullopt;
-    ProjectDocument document = app_.makeDocument(false);
-    document.presetID = post.presetID.value_or("");
-    std::string suffix;
-    switch (post.source.kind) {
-    case Kind::timeline:
-        document.compare.reset();
-        for (auto& ride : document.rides)
-            ride.clipStart = ride.clipEnd = std::nullopt;
-        break;
-    case Kind::compare:
-        document.timeline.clear();
-        document.photos.clear();
-        document.music.reset();
-        break;
-    case Kind::clip: {
-        std::erase_if(document.rides, [&](const ProjectDocument::RideEntry& ride) {
-            return ride.paths.empty() || ride.paths.front() != post.source.path;
-        });
-        for (auto& ride : document.rides)
-            ride.clipStart = ride.clipEnd = std::nullopt;
-        document.timeline.clear();
-        document.photos.clear();
-        document.music.reset();
-        document.compare.reset();
-        auto number = [](double value) {
-            std::string text = format::shortest(value);
-            if (text.find_first_of(".eninf") == std::string::npos) text += ".0";
-            return text;
-        };
-        suffix = number(post.source.start) + "-" + number(post.source.end);
-        break;
-    }
-    }
-    // Non-finite numbers as null and broken text replaced: every document has a fingerprint.
-    const std::string bytes = document.toJSON().dump(2, ' ', false, JSON::error_handler_t::replace) + suffix;
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), QCryptographicHash::Sha256);
-    return digest.left(12).toHex().toStdString();
+    return app::sourceFingerprint(app_.makeDocument(false), post);
+}
+
+bool PostsModel::isOutOfDate(const PublishPost& post) const {
+    if (!post.videoFile || !post.renderedFrom || app_.isOpening()) return false;
+    const ProjectDocument document = app_.makeDocument(false);
+    if (app::sourceFingerprint(document, post) == *post.renderedFrom) return false;
+    // A video rendered before fingerprints named media by file name is stamped by full path.
+    return app::sourceFingerprint(document, post, MediaNaming::byPath) != *post.renderedFrom;
 }
 
 void PostsModel::renderVideo(const UUID& id) {

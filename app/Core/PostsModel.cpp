@@ -8,6 +8,7 @@
 #include "app/Core/OfflinePlaces.h"
 #include "app/Core/PostWriter.h"
 #include "app/Core/RideItem.h"
+#include "app/Core/SourceFingerprint.h"
 
 #include <algorithm>
 
@@ -23,6 +24,8 @@ PostsModel::PostsModel(AppModel& app)
     connect(&app_, &AppModel::ridesChanged, this, &PostsModel::watchRides);
     for (auto signal : {&AppModel::ridesChanged, &AppModel::timelineChanged})
         connect(&app_, signal, this, &PostsModel::sourcesChanged);
+    connect(&app_, &AppModel::documentChanged, this, &PostsModel::checkVideos);
+    connect(this, &PostsModel::postsChanged, this, &PostsModel::checkVideos);
 }
 
 // The model flushes first: its parts are gone by now.
@@ -163,13 +166,27 @@ void PostsModel::flush() {
 }
 
 void PostsModel::relocate(const std::map<std::string, std::string>& moved) {
+    // A copy may take another name ("Ride 2.mp4") and an older video's stamp
+    // names full paths: the videos up to date are stamped for the copies.
+    const ProjectDocument relocated = app_.makeDocument(false).relocating(moved);
     std::vector<PublishPost> posts = state_.posts;
     for (PublishPost& post : posts) {
-        if (post.source.kind != PublishPost::Source::Kind::clip) continue;
-        if (const auto copy = moved.find(post.source.path); copy != moved.end())
-            post.source.path = copy->second;
+        const bool upToDate = post.videoFile && post.renderedFrom && !isOutOfDate(post);
+        if (post.source.kind == PublishPost::Source::Kind::clip)
+            if (const auto copy = moved.find(post.source.path); copy != moved.end())
+                post.source.path = copy->second;
+        if (upToDate) post.renderedFrom = app::sourceFingerprint(relocated, post);
     }
     setList(std::move(posts));
+}
+
+void PostsModel::checkVideos() {
+    std::set<UUID> outOfDate;
+    for (const PublishPost& post : state_.posts)
+        if (isOutOfDate(post)) outOfDate.insert(post.id);
+    if (outOfDate == outOfDate_) return;
+    outOfDate_ = std::move(outOfDate);
+    emit outOfDateChanged();
 }
 
 void PostsModel::watchRides() {

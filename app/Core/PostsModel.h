@@ -101,7 +101,8 @@ class PostsModel : public QObject {
     void flush();
     // A new project: renders stop, the posts go.
     void newProject();
-    // The media copy moved the project's files: clip posts follow to the copies.
+    // The media copy moved the project's files: clip posts follow to the
+    // copies, and a video that was up to date stays so.
     void relocate(const std::map<std::string, std::string>& moved);
 
     // No facts refresh, place look-up or load is under way: settled follows
@@ -149,6 +150,9 @@ class PostsModel : public QObject {
     // sensors are read), finds its places and writes it; `done` follows on
     // every outcome.
     void refreshFacts(const UUID& id, Done done = {});
+    // The same for each post in turn, so later posts of a source copy the
+    // places the first one found; `done` follows the last.
+    void refreshFactsInTurn(std::vector<UUID> ids, Done done = {});
     std::optional<double> videoLength(const PublishPost::Source& source) const;
     QString sourceText(const PublishPost::Source& source) const;
     // Names the post's start and end places and its time zone; a toast when
@@ -170,6 +174,10 @@ class PostsModel : public QObject {
     // 24 hex digits of what the post's video would be made of now; none
     // while the project opens, when that cannot be known.
     std::optional<std::string> sourceFingerprint(const PublishPost& post) const;
+    // The post's video was made of another state of the project than the one
+    // it has now; false without a recorded fingerprint and while the project
+    // opens. Every view that shows a post's state asks this.
+    bool isOutOfDate(const PublishPost& post) const;
 
     // Where the posts go when deleted: the system's Trash unless a test gives its own.
     void setTrash(std::unique_ptr<PostTrash> trash) { trash_ = std::move(trash); }
@@ -206,6 +214,8 @@ class PostsModel : public QObject {
     // ranges and sourceGeneration() may differ.
     void sourcesChanged();
     void settled();
+    // The posts whose video isOutOfDate() are others than before.
+    void outOfDateChanged();
 
   private:
     void assign(PostsState next);
@@ -217,6 +227,8 @@ class PostsModel : public QObject {
     void beginWork();
     void endWork();
     void watchRides();
+    // Works out which videos are out of date; says so when that changed.
+    void checkVideos();
     struct RenderOutcome {
         bool succeeded = false;
         std::optional<std::string> error; // none when it succeeded or was stopped
@@ -243,6 +255,8 @@ class PostsModel : public QObject {
     std::vector<QPointer<RideItem>> watched_;
     // The unreadable "post.json" files the rider was told of.
     std::set<QString> reportedUnreadable_;
+    // The posts whose video was out of date when last checked.
+    std::set<UUID> outOfDate_;
 };
 
 } // namespace vexa::app

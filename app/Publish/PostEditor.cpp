@@ -56,7 +56,8 @@ PostEditor::PostEditor(std::shared_ptr<PostBinding> post, std::shared_ptr<FactsR
     for (auto signal :
          {&PostsModel::postsChanged, &PostsModel::postFactsChanged, &PostsModel::postFactsLoadingChanged,
           &PostsModel::renderProgressChanged, &PostsModel::renderErrorsChanged,
-          &PostsModel::postFoldersChanged, &PostsModel::sourcesChanged, &PostsModel::publishLibraryChanged})
+          &PostsModel::postFoldersChanged, &PostsModel::sourcesChanged, &PostsModel::publishLibraryChanged,
+          &PostsModel::outOfDateChanged})
         connect(&model, signal, this, &PostEditor::refresh);
     refresh();
 }

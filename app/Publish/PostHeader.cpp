@@ -1,5 +1,6 @@
 #include "app/Publish/PostHeader.h"
 
+#include "app/Core/PostsModel.h"
 #include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/PlatformText.h"
 #include "app/Publish/PostBinding.h"
@@ -19,7 +20,7 @@ namespace vexa::app {
 PostHeader::PostHeader(std::shared_ptr<PostBinding> post, QWidget* parent)
     : PostSection(std::move(post), QString(), parent), icon_(new QLabel(this)),
       name_(new ElidingLineEdit(this)), caption_(new QLabel(this)),
-      badge_(new StatusBadge(PublishPost::Status::draft, this)) {
+      badge_(new StatusBadge(PublishPost::Status::draft, false, this)) {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     row->addWidget(icon_, 0, Qt::AlignVCenter);
@@ -54,7 +55,7 @@ void PostHeader::refresh(const PublishPost& post, const ResolvedPost&) {
     const QString name = QString::fromStdString(post.name);
     if (name_->text() != name) name_->setText(name);
     caption_->setText(platformTitle(post.platform) + QStringLiteral(" · made ") + postDateText(post.created));
-    badge_->setStatus(post.status());
+    badge_->setStatus(post.status(), model().isOutOfDate(post));
 }
 
 NotesSection::NotesSection(std::shared_ptr<PostBinding> post, QWidget* parent)

@@ -54,7 +54,8 @@ PostList::PostList(PostsModel& model, QWidget* parent)
         menu->addAction(tr("Delete Post…"), this, [this, id = *id] { confirmDelete(id); });
         menu->popup(list_->viewport()->mapToGlobal(at));
     });
-    connect(&model_, &PostsModel::postsChanged, this, &PostList::rebuild);
+    for (auto signal : {&PostsModel::postsChanged, &PostsModel::outOfDateChanged})
+        connect(&model_, signal, this, &PostList::rebuild);
     connect(&model_, &PostsModel::selectedPostIDChanged, this, &PostList::showSelection);
     rebuild();
 }
@@ -64,7 +65,8 @@ QStringList PostList::rowTexts() const {
     QStringList rows;
     for (const PublishPost& post : model_.list())
         rows << QString::fromStdString(post.id.text()) + QString::number(int(post.platform)) +
-                    QString::number(int(post.status())) + QString::fromStdString(post.name);
+                    QString::number(int(post.status())) + QString::number(int(model_.isOutOfDate(post))) +
+                    QString::fromStdString(post.name);
     rows << (model_.hasProject() ? QStringLiteral("saved") : QString());
     return rows;
 }
@@ -102,7 +104,7 @@ void PostList::rebuild() {
 }
 
 void PostList::showRow(QListWidgetItem* item, const PublishPost& post) {
-    auto* row = new PostRow(post);
+    auto* row = new PostRow(post, model_.isOutOfDate(post));
     row->setContentsMargins(8, 2, 8, 2);
     // As wide as the list: the row shortens its name to keep its badge in view.
     item->setSizeHint(QSize(0, row->sizeHint().height()));

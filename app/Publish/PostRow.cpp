@@ -11,8 +11,8 @@
 
 namespace vexa::app {
 
-PostRow::PostRow(const PublishPost& post, QWidget* parent)
-    : QWidget(parent), id_(post.id), badge_(new StatusBadge(post.status(), this)) {
+PostRow::PostRow(const PublishPost& post, bool outOfDate, QWidget* parent)
+    : QWidget(parent), id_(post.id), badge_(new StatusBadge(post.status(), outOfDate, this)) {
     setToolTip(QStringLiteral("Open this post in Publish"));
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);

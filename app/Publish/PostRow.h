@@ -13,7 +13,8 @@ class PostRow : public QWidget {
     Q_OBJECT
 
   public:
-    explicit PostRow(const PublishPost& post, QWidget* parent = nullptr);
+    // `outOfDate`: the post's video was made of another state of the project.
+    PostRow(const PublishPost& post, bool outOfDate, QWidget* parent = nullptr);
 
     const UUID& postID() const { return id_; }
     StatusBadge* badge() const { return badge_; }

@@ -13,7 +13,8 @@ constexpr int paddingX = 6;
 constexpr int paddingY = 2;
 
 // The word's colour; the capsule is the same colour at 15 %.
-QColor colorOf(PublishPost::Status status, const QWidget* widget) {
+QColor colorOf(PublishPost::Status status, bool outOfDate, const QWidget* widget) {
+    if (outOfDate) return InspectStyle::warningColor();
     switch (status) {
     case PublishPost::Status::posted:
         return InspectStyle::successColor();
@@ -27,7 +28,8 @@ QColor colorOf(PublishPost::Status status, const QWidget* widget) {
 
 } // namespace
 
-StatusBadge::StatusBadge(PublishPost::Status status, QWidget* parent) : QWidget(parent), status_(status) {
+StatusBadge::StatusBadge(PublishPost::Status status, bool outOfDate, QWidget* parent)
+    : QWidget(parent), status_(status), outOfDate_(outOfDate) {
     QFont small = font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
     small.setWeight(QFont::Medium);
@@ -35,14 +37,16 @@ StatusBadge::StatusBadge(PublishPost::Status status, QWidget* parent) : QWidget(
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void StatusBadge::setStatus(PublishPost::Status status) {
-    if (status == status_) return;
+void StatusBadge::setStatus(PublishPost::Status status, bool outOfDate) {
+    if (status == status_ && outOfDate == outOfDate_) return;
     status_ = status;
+    outOfDate_ = outOfDate;
     updateGeometry();
     update();
 }
 
 QString StatusBadge::text() const {
+    if (showsOutOfDate()) return tr("Out of date");
     return QString::fromUtf8(rawValue(status_).data(), static_cast<qsizetype>(rawValue(status_).size()));
 }
 
@@ -57,7 +61,7 @@ void StatusBadge::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath capsule;
     capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    const QColor color = colorOf(status_, this);
+    const QColor color = colorOf(status_, showsOutOfDate(), this);
     QColor fill = color;
     fill.setAlphaF(0.15f);
     painter.fillPath(capsule, fill);

@@ -182,10 +182,7 @@ void VideoSection::refresh(const PublishPost& post, const ResolvedPost&) {
     const bool showError = settled && error != m.renderErrors().end();
     error_->setText(showError ? error->second : QString());
     error_->setVisible(showError);
-    const bool outdated = settled && post.videoFile && post.renderedFrom && [&] {
-        const std::optional<std::string> now = m.sourceFingerprint(post);
-        return now && *now != *post.renderedFrom; // unknown while the project opens
-    }();
+    const bool outdated = settled && m.isOutOfDate(post);
     if (outdated)
         outOfDate_->setText(QStringLiteral("Out of date: the ") +
                             (post.source.kind == PublishPost::Source::Kind::timeline

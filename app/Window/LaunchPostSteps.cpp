@@ -4,7 +4,7 @@
 #include "app/Window/LaunchTask.h"
 #include "app/Window/ReportLine.h"
 
-#include <memory>
+#include <vector>
 
 namespace vexa::app {
 
@@ -20,22 +20,49 @@ void LaunchTask::newPostsStep(Next next) {
     next();
 }
 
-void LaunchTask::renderPostStep(Next next) {
+void LaunchTask::afterPostsSettle(Next next) {
     PostsModel& posts = model().posts();
-    if (options_.flag(QStringLiteral("--render-post")) && !posts.list().empty())
-        posts.renderVideo(posts.list().front().id);
-    next();
+    if (posts.isSettled()) return next();
+    connect(
+        &posts, &PostsModel::settled, this, [this, next = std::move(next)] { afterPostsSettle(next); },
+        Qt::SingleShotConnection);
+}
+
+void LaunchTask::withFacts(std::vector<UUID> ids, Next next) {
+    PostsModel& posts = model().posts();
+    std::erase_if(ids, [&](const UUID& id) {
+        return posts.postFacts().contains(id) || posts.postFactsLoading().contains(id);
+    });
+    posts.refreshFactsInTurn(std::move(ids));
+    afterPostsSettle(std::move(next));
+}
+
+void LaunchTask::renderPostStep(Next next) {
+    if (!options_.flag(QStringLiteral("--render-post"))) return next();
+    // Its "post.txt" is written when the render ends: with the facts in.
+    afterPostsSettle([this, next = std::move(next)] {
+        const std::vector<PublishPost>& list = model().posts().list();
+        if (list.empty()) return next();
+        const UUID id = list.front().id;
+        withFacts({id}, [this, id, next] {
+            model().posts().renderVideo(id);
+            next();
+        });
+    });
 }
 
 void LaunchTask::selectPostStep(Next next) {
-    if (const auto raw = options_.value(QStringLiteral("--select-post")))
-        if (const auto platform = publishPlatform(raw->toStdString()))
-            for (const PublishPost& post : model().posts().list())
-                if (post.platform == *platform) {
-                    model().posts().setSelectedPostID(post.id);
-                    break;
-                }
-    next();
+    const auto raw = options_.value(QStringLiteral("--select-post"));
+    const auto platform = raw ? publishPlatform(raw->toStdString()) : std::nullopt;
+    if (!platform) return next();
+    afterPostsSettle([this, platform = *platform, next = std::move(next)] {
+        for (const PublishPost& post : model().posts().list())
+            if (post.platform == platform) {
+                model().posts().setSelectedPostID(post.id);
+                break;
+            }
+        next();
+    });
 }
 
 namespace {
@@ -58,18 +85,17 @@ QString postLine(const PostsModel& model, const PublishPost& post) {
 void LaunchTask::dumpPostsStep(Next next) {
     if (!options_.flag(QStringLiteral("--dump-posts"))) return next();
     // Once every post's facts and places are in, so the titles are filled.
-    auto report = std::make_shared<std::function<void()>>();
-    auto waiting = std::make_shared<QMetaObject::Connection>();
-    *report = [this, waiting, next = std::move(next)] {
-        const PostsModel& posts = model().posts();
-        if (!posts.isSettled()) return;
-        QObject::disconnect(*waiting);
-        for (const PublishPost& post : posts.list())
-            printReport(postLine(posts, post));
-        next();
-    };
-    *waiting = connect(&model().posts(), &PostsModel::settled, this, [report] { (*report)(); });
-    (*report)();
+    afterPostsSettle([this, next = std::move(next)] {
+        std::vector<UUID> ids;
+        for (const PublishPost& post : model().posts().list())
+            ids.push_back(post.id);
+        withFacts(std::move(ids), [this, next] {
+            const PostsModel& posts = model().posts();
+            for (const PublishPost& post : posts.list())
+                printReport(postLine(posts, post));
+            next();
+        });
+    });
 }
 
 } // namespace vexa::app

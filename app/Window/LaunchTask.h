@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/UUID.h"
 #include "app/Window/LaunchOptions.h"
 
 #include <QObject>
@@ -72,6 +73,13 @@ class LaunchTask : public QObject {
     void selectPostStep(Next next);
     void dumpPostsStep(Next next);
     void snapshotStep(Next next);
+    // Calls `next` once the posts are read (an opened project's are read
+    // behind the window) and no facts or places are being worked out.
+    void afterPostsSettle(Next next);
+    // Works out the facts of those posts that have none and none on the way
+    // (otherwise they are worked out only when a post is made or shown), then
+    // calls `next` once the posts settle.
+    void withFacts(std::vector<UUID> ids, Next next);
 
     LaunchOptions options_;
     ContentView& window_;

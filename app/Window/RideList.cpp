@@ -117,7 +117,8 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     connect(&model_, &AppModel::activitiesChanged, this, &RideList::syncActivities);
     connect(&model_, &AppModel::photosChanged, this, &RideList::syncPhotos);
     connect(&model_, &AppModel::musicChanged, this, &RideList::syncMusic);
-    connect(&model_.posts(), &PostsModel::postsChanged, this, &RideList::syncPosts);
+    for (auto signal : {&PostsModel::postsChanged, &PostsModel::outOfDateChanged})
+        connect(&model_.posts(), signal, this, &RideList::syncPosts);
     connect(&model_, &AppModel::exportsRevisionChanged, this, &RideList::syncExports);
     connect(&model_, &AppModel::projectURLChanged, this, &RideList::syncExports);
     connect(&model_.settings(), &AppSettings::exportsPerProjectChanged, this, &RideList::syncExports);
@@ -261,7 +262,7 @@ void RideList::syncMusic() {
 void RideList::syncPosts() {
     posts_->rows->clear();
     for (const PublishPost& post : model_.posts().list()) {
-        auto* row = new PostRow(post, posts_->box);
+        auto* row = new PostRow(post, model_.posts().isOutOfDate(post), posts_->box);
         connect(row, &PostRow::clicked, this, [this](const UUID& id) {
             model_.posts().setSelectedPostID(id);
             if (model_.mode() != WorkspaceMode::publish) model_.setMode(WorkspaceMode::publish);

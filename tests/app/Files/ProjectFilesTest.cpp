@@ -3,6 +3,7 @@
 #include "FakeVolumeProbe.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/JobList.h"
+#include "app/Core/SourceFingerprint.h"
 #include "app/Core/Task.h"
 #include "app/Files/PhotosCopies.h"
 #include "app/support/QtPrinting.h"
@@ -49,6 +50,36 @@ struct ProjectFilesFixture : testing::Test {
     static QByteArray read(const QString& file) {
         QFile input(file);
         return input.open(QIODevice::ReadOnly) ? input.readAll() : QByteArray();
+    }
+    // A project "Alps" saved with a camera recording left on its card and a
+    // post of it for each platform; the recording's first file.
+    QString saveWithClipPosts(const std::vector<PublishPlatform>& platforms) {
+        vexa::test::CameraClipOptions options;
+        options.duration = 2;
+        options.width = 64;
+        options.height = 48;
+        QDir().mkpath(path(QStringLiteral("card/DCIM")));
+        const auto chapters =
+            vexa::test::writeCameraClip(path(QStringLiteral("card/DCIM")).toStdString(), options);
+        model.settings().setImportCopy(ImportCopy::never);
+        EXPECT_TRUE(files.saveProject(path(QStringLiteral("Projects/Alps/Alps.json"))));
+        bool imported = false;
+        model.importURLs({QString::fromStdString(chapters[0].string())}, false, [&] { imported = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return imported; }, 20000));
+        if (model.rides().isEmpty()) return {};
+        model.setListSelection(model.rides().front()->id());
+        PostsModel& posts = model.posts();
+        posts.setPlaceLookup(nullptr);
+        bool made = false;
+        posts.createPosts(platforms, posts.defaultPostSource(), QStringLiteral("Alps"), [&] { made = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return made; }, 10000));
+        return QString::fromStdString(chapters[0].string());
+    }
+    void copyMedia() {
+        bool copied = false;
+        files.copyMediaIntoProject([&] { copied = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return copied && !model.isOpening(); }, 20000));
+        vexa::app::test::drainTasks();
     }
     std::optional<QStringList> copy(const QStringList& list, bool all) {
         bool finished = false;
@@ -369,34 +400,13 @@ TEST_F(ProjectFilesFixture, CopyingMediaOfALooseFileAsksForThePlaceBeforeTouchin
 }
 
 TEST_F(ProjectFilesFixture, CopyingMediaIntoTheProjectTakesTheClipPostsAlong) {
-    vexa::test::CameraClipOptions options;
-    options.duration = 2;
-    options.width = 64;
-    options.height = 48;
-    QDir().mkpath(path(QStringLiteral("card/DCIM")));
-    const auto chapters =
-        vexa::test::writeCameraClip(path(QStringLiteral("card/DCIM")).toStdString(), options);
-    model.settings().setImportCopy(ImportCopy::never);
-    ASSERT_TRUE(files.saveProject(path(QStringLiteral("Projects/Alps/Alps.json"))));
-    bool imported = false;
-    model.importURLs({QString::fromStdString(chapters[0].string())}, false, [&] { imported = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return imported; }, 20000));
-    model.setListSelection(model.rides().front()->id());
+    const QString card = saveWithClipPosts({PublishPlatform::youtube});
     PostsModel& posts = model.posts();
-    posts.setPlaceLookup(nullptr);
-    bool made = false;
-    posts.createPosts({PublishPlatform::youtube}, posts.defaultPostSource(), QStringLiteral("Alps"),
-                      [&] { made = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return made; }, 10000));
     ASSERT_EQ(posts.list().size(), 1u);
     const UUID id = posts.list().front().id;
 
-    bool copied = false;
-    files.copyMediaIntoProject([&] { copied = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return copied && !model.isOpening(); }, 20000));
-    vexa::app::test::drainTasks();
-    const QString copy = path(QStringLiteral("Projects/Alps/media/")) +
-                         QFileInfo(QString::fromStdString(chapters[0].string())).fileName();
+    copyMedia();
+    const QString copy = path(QStringLiteral("Projects/Alps/media/")) + QFileInfo(card).fileName();
     ASSERT_TRUE(posts.find(id));
     const PublishPost post = *posts.find(id);
     EXPECT_EQ(QString::fromStdString(post.source.path), copy);
@@ -407,4 +417,70 @@ TEST_F(ProjectFilesFixture, CopyingMediaIntoTheProjectTakesTheClipPostsAlong) {
     const auto preset = ExportPreset::named(*post.presetID);
     ASSERT_TRUE(preset);
     EXPECT_NO_THROW(posts.composition(post, *preset)({}));
+}
+
+namespace {
+
+// Rendered clip posts, one stamped as a render stamps it now and one by full
+// path as before, then the media copied into the project and the project read
+// again: the videos stay up to date, and an edit still tells.
+void expectVideosUpToDateAfterCopy(ProjectFilesFixture& test, bool nameTaken) {
+    AppModel& model = test.model;
+    const QString card = test.saveWithClipPosts({PublishPlatform::youtube, PublishPlatform::instagram});
+    ASSERT_FALSE(card.isEmpty());
+    // Another file already has the name: the copy takes a numbered one.
+    if (nameTaken) test.write(QStringLiteral("Projects/Alps/media/") + QFileInfo(card).fileName(), 3, 'o');
+    PostsModel& posts = model.posts();
+    ASSERT_EQ(posts.list().size(), 2u);
+    // The first as a render stamps it now; the second as stamped by full path before.
+    const UUID stamped = posts.list()[0].id, byPath = posts.list()[1].id;
+    posts.change(stamped, [&](PublishPost& post) {
+        post.videoFile = "video.mp4";
+        post.renderedFrom = posts.sourceFingerprint(post);
+    });
+    posts.change(byPath, [&](PublishPost& post) {
+        post.videoFile = "video.mp4";
+        post.renderedFrom = sourceFingerprint(model.makeDocument(false), post, MediaNaming::byPath);
+    });
+    for (const PublishPost& post : posts.list()) {
+        ASSERT_FALSE(posts.isOutOfDate(post)) << rawValue(post.platform);
+        test.write(QDir(test.dir.path()).relativeFilePath(posts.folder(post)) + QStringLiteral("/video.mp4"));
+    }
+
+    test.copyMedia();
+    ASSERT_EQ(posts.list().size(), 2u);
+    EXPECT_EQ(model.rides().front()->ride()->urls().front().filename().string() !=
+                  QFileInfo(card).fileName().toStdString(),
+              nameTaken);
+    for (const PublishPost& post : posts.list())
+        EXPECT_FALSE(posts.isOutOfDate(post)) << rawValue(post.platform);
+
+    // And so they are when the project is read again.
+    posts.flush();
+    vexa::app::test::drainTasks();
+    const QString project = *model.projectURL();
+    model.newProject();
+    bool opened = false;
+    model.open(ProjectDocument::read(project.toStdString()), project, [&] { opened = true; });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return opened && !model.isOpening() && posts.isSettled() && posts.list().size() == 2; },
+        20000));
+    for (const PublishPost& post : posts.list()) {
+        EXPECT_TRUE(post.videoFile) << rawValue(post.platform);
+        EXPECT_FALSE(posts.isOutOfDate(post)) << rawValue(post.platform);
+    }
+    // An edit of what the videos show still tells.
+    model.setStartFade(1);
+    for (const PublishPost& post : posts.list())
+        EXPECT_TRUE(posts.isOutOfDate(post)) << rawValue(post.platform);
+}
+
+} // namespace
+
+TEST_F(ProjectFilesFixture, RenderedVideosStayUpToDateWhenTheirMediaAreCopiedIn) {
+    expectVideosUpToDateAfterCopy(*this, false);
+}
+
+TEST_F(ProjectFilesFixture, RenderedVideosStayUpToDateWhenACopyTakesANumberedName) {
+    expectVideosUpToDateAfterCopy(*this, true);
 }

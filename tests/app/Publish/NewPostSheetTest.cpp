@@ -109,7 +109,7 @@ TEST(PlatformText, FormatsLinesAndBadges) {
     EXPECT_EQ(makePostsTitle(0), QStringLiteral("Make Post"));
     EXPECT_EQ(makePostsTitle(5), QStringLiteral("Make 5 Posts"));
     PublishPost post("Ride", PublishPlatform::youtube, Source::timeline());
-    PostRow row(post);
+    PostRow row(post, false);
     EXPECT_EQ(row.badge()->text(), QStringLiteral("Draft"));
     EXPECT_EQ(row.toolTip(), QStringLiteral("Open this post in Publish"));
     QSignalSpy clicked(&row, &PostRow::clicked);

@@ -11,6 +11,7 @@
 #include "app/Publish/PostRow.h"
 #include "app/Publish/StatusBadge.h"
 #include "app/Publish/TagsSection.h"
+#include "app/Publish/VideoSection.h"
 #include "app/support/ModelSeed.h"
 #include "app/support/PaperRides.h"
 #include "app/support/QtPrinting.h"
@@ -284,6 +285,48 @@ TEST_F(Workspace, BadgesNameTheStatus) {
     edit(id, [](PublishPost& p) { p.postedAt.reset(); });
     row = qobject_cast<PostRow*>(view.postList()->list()->itemWidget(view.postList()->list()->item(0)));
     EXPECT_EQ(row->badge()->text(), QStringLiteral("Rendered"));
+}
+
+// Whether a video is out of date is told alike by its row, the editor's
+// badge and the editor's note, and follows the project both ways.
+TEST_F(Workspace, AnOutOfDateVideoSaysSoInItsRowAndInTheEditor) {
+    const UUID id = add(PublishPlatform::youtube);
+    const UUID posted = add(PublishPlatform::facebook);
+    for (const UUID& each : {id, posted})
+        edit(each, [&](PublishPost& p) {
+            p.videoFile = "video.mp4";
+            p.renderedFrom = model.posts().sourceFingerprint(p);
+            if (each == posted) p.postedAt = Date{};
+        });
+    PublishView view(model.posts());
+    model.posts().setSelectedPostID(id);
+    ASSERT_NE(view.editor(), nullptr);
+    QListWidget* list = view.postList()->list();
+    // The rows' badges, the editor's badge and whether its note shows.
+    auto badges = [&] {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << qobject_cast<PostRow*>(list->itemWidget(list->item(i)))->badge()->text();
+        PostEditor* editor = view.editor();
+        return texts << editor->section<PostHeader>()->badge()->text()
+                     << (editor->section<VideoSection>()->outOfDateLabel()->isVisibleTo(editor)
+                             ? QStringLiteral("note")
+                             : QStringLiteral("no note"));
+    };
+    const QStringList upToDate{QStringLiteral("Rendered"), QStringLiteral("Posted"),
+                               QStringLiteral("Rendered"), QStringLiteral("no note")};
+    EXPECT_EQ(badges(), upToDate);
+
+    model.setStartFade(1.5);
+    const QStringList outOfDate{QStringLiteral("Out of date"), QStringLiteral("Posted"),
+                                QStringLiteral("Out of date"), QStringLiteral("note")};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return badges() == outOfDate; }, 5000))
+        << badges().join(' ').toStdString();
+    EXPECT_TRUE(model.posts().isOutOfDate(post(id)));
+
+    model.setStartFade(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return badges() == upToDate; }, 5000))
+        << badges().join(' ').toStdString();
 }
 
 // A post whose row changes (a render ending) remakes that row alone; a post

@@ -2,14 +2,38 @@
 // real camera recording: posts made for every platform, one selected, their
 // finished titles reported once the facts are in, and the window pictured.
 #include "EditorProcess.h"
+#include "support/CameraClip.h"
 #include "support/Fixtures.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using vexa::test::EditorRun;
 using vexa::test::runEditor;
+using vexa::test::startEditor;
+
+namespace {
+
+QByteArray contents(const QString& file) {
+    QFile input(file);
+    return input.open(QIODevice::ReadOnly) ? input.readAll() : QByteArray();
+}
+
+// The first file of that name under `folder` holding `text`; empty when none does.
+QString fileHolding(const QString& folder, const QString& name, const QByteArray& text = {}) {
+    QDirIterator found(folder, {name}, QDir::Files, QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        const QString file = found.next();
+        if (contents(file).contains(text)) return file;
+    }
+    return {};
+}
+
+} // namespace
 
 TEST(PublishRun, PostsForEveryPlatformAreMadeSelectedReportedAndPictured) {
     QTemporaryDir home;
@@ -31,4 +55,54 @@ TEST(PublishRun, PostsForEveryPlatformAreMadeSelectedReportedAndPictured) {
     EXPECT_TRUE(posts[2].endsWith(QStringLiteral(" · selected")));
     EXPECT_EQ(posts.filter(QStringLiteral(" · selected")).size(), 1);
     EXPECT_EQ(QImage(home.filePath("publish.png")).size(), QSize(1280, 760));
+}
+
+// A project saved by one run and opened by the next: its posts are read behind
+// the window, and their facts are worked out only when asked for. The render,
+// the selection and the report wait for both, Publish never shown.
+TEST(PublishRun, AnOpenedProjectsPostsAreRenderedSelectedAndReportedWithTheirFacts) {
+    QTemporaryDir home;
+    vexa::test::CameraClipOptions clip;
+    clip.duration = 2;
+    clip.width = 64;
+    clip.height = 48;
+    const auto files = vexa::test::writeCameraClip(home.path().toStdString(), clip);
+    const EditorRun made =
+        runEditor(home, {"--new-project", "Trip", "--import", QString::fromStdString(files.front().string()),
+                         "--new-posts", "youtube,instagram", "--save-as", "made.json", "--snapshot",
+                         "made.png", "--snapshot-delay", "0", "--quit"});
+    ASSERT_TRUE(made.finished) << made.errors.toStdString();
+    // The project was saved when made, before the import: the ride goes in as --save-as wrote it.
+    const QString project = fileHolding(home.path(), QStringLiteral("Trip.json"));
+    ASSERT_FALSE(project.isEmpty()) << made.errors.toStdString();
+    ASSERT_TRUE(QFile::remove(project));
+    ASSERT_TRUE(QFile::copy(home.filePath(QStringLiteral("made.json")), project));
+    const QString publish = QFileInfo(project).absolutePath() + QStringLiteral("/Publish");
+    const QString youtube = fileHolding(publish, QStringLiteral("post.json"), "\"platform\": \"youtube\"");
+    ASSERT_FALSE(youtube.isEmpty());
+    // As a run that never showed Publish would have left them: without facts.
+    ASSERT_FALSE(contents(youtube).contains("renderedFrom"));
+
+    const auto editor =
+        startEditor(home, {"--open", project, "--render-post", "--select-post", "instagram", "--dump-posts"});
+    ASSERT_TRUE(editor->started());
+    QStringList posts;
+    while (posts.size() < 2)
+        if (const auto line = editor->readLine(60000)) {
+            if (line->startsWith("post: ")) posts << QString::fromUtf8(line->trimmed());
+        } else {
+            FAIL() << "no report: " << editor->errors().toStdString();
+        }
+    posts.sort();
+    EXPECT_EQ(posts[0], QStringLiteral("post: instagram · Draft · Trip ·  · selected"));
+    EXPECT_TRUE(posts[1].startsWith(QStringLiteral("post: youtube · "))) << posts[1].toStdString();
+    EXPECT_TRUE(posts[1].endsWith(QStringLiteral("Bike ride · Jun 15, 2023"))) << posts[1].toStdString();
+
+    // The render ends by recording the video and writing the post's text, with the ride's date and distance.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents(youtube).contains("renderedFrom"); }, 120000))
+        << editor->errors().toStdString();
+    const QString text = QFileInfo(youtube).absolutePath() + QStringLiteral("/post.txt");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents(text).contains("Video: video.mp4"); }, 10000));
+    EXPECT_TRUE(contents(text).contains("Zurich · Jun 15, 2023 · 12:00\n0.0 mi · 2 s moving"))
+        << contents(text).toStdString();
 }

@@ -1,0 +1,82 @@
+#include "app/Core/SourceFingerprint.h"
+
+#include "platform/format/ShortestNumber.h"
+
+#include <QCryptographicHash>
+#include <algorithm>
+#include <filesystem>
+
+namespace vexa::app {
+
+namespace {
+
+using Kind = PublishPost::Source::Kind;
+
+void nameOnly(std::string& path) {
+    path = std::filesystem::path(path).filename().string();
+}
+
+void nameMediaByFileName(ProjectDocument& document) {
+    for (auto& ride : document.rides) {
+        std::for_each(ride.paths.begin(), ride.paths.end(), nameOnly);
+        if (ride.gpx) nameOnly(*ride.gpx);
+        ride.bookmarks.reset();
+    }
+    for (auto& photo : document.photos) {
+        nameOnly(photo.path);
+        photo.bookmark.reset();
+    }
+    for (auto& activity : document.activities) {
+        nameOnly(activity.path);
+        activity.bookmark.reset();
+    }
+    if (document.music) {
+        nameOnly(document.music->path);
+        document.music->bookmark.reset();
+    }
+}
+
+} // namespace
+
+std::string sourceFingerprint(ProjectDocument document, const PublishPost& post, MediaNaming naming) {
+    document.presetID = post.presetID.value_or("");
+    std::string suffix;
+    switch (post.source.kind) {
+    case Kind::timeline:
+        document.compare.reset();
+        for (auto& ride : document.rides)
+            ride.clipStart = ride.clipEnd = std::nullopt;
+        break;
+    case Kind::compare:
+        document.timeline.clear();
+        document.photos.clear();
+        document.music.reset();
+        break;
+    case Kind::clip: {
+        std::erase_if(document.rides, [&](const ProjectDocument::RideEntry& ride) {
+            return ride.paths.empty() || ride.paths.front() != post.source.path;
+        });
+        for (auto& ride : document.rides)
+            ride.clipStart = ride.clipEnd = std::nullopt;
+        document.timeline.clear();
+        document.photos.clear();
+        document.music.reset();
+        document.compare.reset();
+        auto number = [](double value) {
+            std::string text = format::shortest(value);
+            if (text.find_first_of(".eninf") == std::string::npos) text += ".0";
+            return text;
+        };
+        suffix = number(post.source.start) + "-" + number(post.source.end);
+        break;
+    }
+    }
+    if (naming == MediaNaming::byName) nameMediaByFileName(document);
+    // Non-finite numbers as null and broken text replaced: every document has a fingerprint.
+    const std::string bytes = document.toJSON().dump(2, ' ', false, JSON::error_handler_t::replace) + suffix;
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), QCryptographicHash::Sha256);
+    return digest.left(12).toHex().toStdString();
+}
+
+} // namespace vexa::app
