@@ -4,12 +4,15 @@
 // render of a 1080p camera clip post (VEXA_BENCH_MINUTES long; 10 for the
 // figure the target names) with the main thread's longest wait through each
 // (under 50 ms); and that render beside Exporter::exportMovie of the same
-// composition alone (at most 1.05 times as long).
+// composition alone (at most 1.05 times as long); and a stored post whose
+// every field is one word of a megabyte, read and shown (under 1 s).
 
 #include "Project/Ride.h"
 #include "Render/Exporter.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/RideItem.h"
+#include "app/Publish/PostList.h"
+#include "app/Publish/PublishView.h"
 #include "app/Window/VexaEditorApp.h"
 #include "app/support/ModelSeed.h"
 #include "app/support/PaperRides.h"
@@ -20,6 +23,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -56,6 +60,30 @@ void loadingPosts() {
     }
     std::printf("loaded %zu posts\n", model.posts().list().size());
     print("loadPosts() of 300 posts", loads, 50);
+}
+
+void showingAPostOfHugeWords() {
+    app::test::PostProject project;
+    AppModel& model = project.model;
+    model.posts().setPlaceLookup(nullptr);
+    PublishPost post("Ride", PublishPlatform::youtube, PublishPost::Source::timeline());
+    const std::string word(1024 * 1024, 'w');
+    post.name = post.sport = post.titleTemplate = post.notes = word;
+    post.text = word;
+    post.hashtags = {"#" + word};
+    post.tags = {word};
+    model.posts().writePost(post);
+    QElapsedTimer timer;
+    timer.start();
+    model.posts().loadPosts();
+    vexa::bench::runUntil([&] { return !model.posts().list().empty(); }, 60'000, "the post");
+    PublishView view(model.posts());
+    view.resize(1200, 800);
+    view.show();
+    view.postList()->list()->setCurrentRow(0);
+    view.grab();
+    std::printf("%-44s %8.2f ms (target 1000 ms)\n", "a post of megabyte words read and shown",
+                msSince(timer));
 }
 
 void fingerprints() {
@@ -151,6 +179,7 @@ int main(int argc, char* argv[]) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
     std::printf("app_posts: %u hardware threads\n", std::thread::hardware_concurrency());
     loadingPosts();
+    showingAPostOfHugeWords();
     fingerprints();
     factsOfALongRide();
     renderOfAClip();

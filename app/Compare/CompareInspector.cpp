@@ -1,5 +1,6 @@
 #include "app/Compare/CompareInspector.h"
 
+#include "Core/TextCap.h"
 #include "app/Compare/CompareText.h"
 #include "app/Core/AppModel.h"
 #include "app/Inspect/OverlayInspector.h"
@@ -54,6 +55,8 @@ CompareInspector::CompareInspector(AppModel& model, QWidget* parent) : QWidget(p
     nameB_ = new QLineEdit(form);
     connect(nameB_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setNameB(text); });
     fields->addRow(tr("Name B"), nameB_);
+    for (QLineEdit* name : {nameA_, nameB_})
+        name->setMaxLength(int(longestName)); // the document keeps no longer name
     section->addLayout(fields);
     column->addWidget(form);
 

@@ -1,6 +1,7 @@
 #include "app/Core/AppSettings.h"
 
 #include "Core/Bookmark.h"
+#include "Core/TextCap.h"
 #include "app/Core/RecentProjects.h"
 #include "platform/geo/TileSource.h"
 
@@ -24,15 +25,6 @@ std::string keyWith(std::string_view key, std::string_view suffix) {
     return std::string(key) + std::string(suffix);
 }
 
-// A stored name cut to the longest one the views show, at a character's end.
-std::string cappedName(const std::string& name) {
-    const QString text = QString::fromStdString(name);
-    if (text.size() <= AppSettings::longestName) return name;
-    qsizetype end = AppSettings::longestName;
-    if (text.at(end - 1).isHighSurrogate()) --end;
-    return text.left(end).toStdString();
-}
-
 // The records of a stored list that decode, names capped; each one that does
 // not is kept as it was, to be written back unchanged (a value that is no list
 // at all is kept as one).
@@ -51,7 +43,7 @@ std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key,
         const JSON& element = (*stored)[i];
         try {
             T record = T::fromJSON(element, std::string(key) + "[" + std::to_string(i) + "]");
-            record.name = cappedName(record.name);
+            record.name = cappedText(record.name, longestName);
             records.push_back(std::move(record));
         } catch (const std::exception&) {
             undecodable.push_back(element);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/TextCap.h"
 #include "Core/UUID.h"
 #include "Engine/EngineProfile.h"
 #include "Render/ImageLook.h"
@@ -34,7 +35,7 @@ class AppSettings : public QObject {
   public:
     // The longest name of a bike or look, in characters: longer stored ones
     // are cut on reading, and the editors take no more.
-    static constexpr qsizetype longestName = 120;
+    static constexpr qsizetype longestName = qsizetype(vexa::longestName);
 
     // Reads the defaults file of the XDG config folder.
     explicit AppSettings(QObject* parent = nullptr);

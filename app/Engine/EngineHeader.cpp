@@ -87,6 +87,8 @@ EngineHeader::EngineHeader(AppModel& model, EngineWorkingCopy& copy, QWidget* pa
     bikeName_ = EngineLook::headline(this);
     bikeName_->setObjectName(QStringLiteral("bikeName"));
     bikeName_->setWordWrap(true);
+    // The panel's width decides where the name's lines end, never a long unbroken word in it.
+    bikeName_->setSizePolicy(QSizePolicy::Ignored, bikeName_->sizePolicy().verticalPolicy());
     engineText_ = EngineLook::secondaryText(this, 0.85, true);
     names->addWidget(bikeName_);
     names->addWidget(engineText_);

@@ -1,5 +1,7 @@
 #include "app/Publish/CommitField.h"
 
+#include "app/Publish/LongWordWrap.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QTextBlock>
@@ -12,6 +14,7 @@ CommitField::CommitField(const QString& prompt, Commit commit, QWidget* parent)
     setPlaceholderText(prompt);
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    keepWrapFitted(*this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -30,6 +33,7 @@ void CommitField::setText(const QString& text) {
 
 void CommitField::showDraft(const QString& draft) {
     if (draft == toPlainText()) return;
+    fitWrap(*this, draft);
     setPlainText(draft);
     moveCursor(QTextCursor::End);
 }

@@ -1,6 +1,7 @@
 #include "app/Publish/CopyableText.h"
 
 #include "app/Publish/CopyButton.h"
+#include "app/Publish/LongWordWrap.h"
 #include "app/Publish/PostTexts.h"
 #include "app/Style/InspectStyle.h"
 #include "app/Style/SymbolLabel.h"
@@ -83,6 +84,7 @@ CopyableText::CopyableText(bool multiline, bool showText, QWidget* parent)
 void CopyableText::setText(const std::string& text, std::optional<int> limit,
                            const std::vector<char>& forbidden) {
     const QString shown = QString::fromStdString(text);
+    fitWrap(*box_, shown);
     replaceChanged(*box_, shown);
     fitBox();
     const std::size_t characters = format::graphemeCount(text);

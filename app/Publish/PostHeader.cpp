@@ -2,6 +2,7 @@
 
 #include "app/Core/PostsModel.h"
 #include "app/Publish/ElidingLineEdit.h"
+#include "app/Publish/LongWordWrap.h"
 #include "app/Publish/PlatformText.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostTexts.h"
@@ -63,6 +64,7 @@ NotesSection::NotesSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     field_->setObjectName(QStringLiteral("notes"));
     field_->setPlaceholderText(tr("Anything to remember for this post"));
     field_->setTabChangesFocus(true);
+    keepWrapFitted(*field_);
     rows()->addWidget(field_);
     connect(field_, &QPlainTextEdit::textChanged, this, [this] {
         fitHeight();
@@ -74,7 +76,9 @@ NotesSection::NotesSection(std::shared_ptr<PostBinding> post, QWidget* parent)
 
 void NotesSection::refresh(const PublishPost& post, const ResolvedPost&) {
     const QString notes = QString::fromStdString(post.notes);
-    if (field_->toPlainText() != notes) field_->setPlainText(notes);
+    if (field_->toPlainText() == notes) return;
+    fitWrap(*field_, notes);
+    field_->setPlainText(notes);
 }
 
 void NotesSection::fitHeight() {

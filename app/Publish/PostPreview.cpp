@@ -98,6 +98,9 @@ PostPreview::PostPreview(QWidget* parent)
     hashtags_->setFont(InspectStyle::captionFont(this));
     InspectStyle::setTextColor(hashtags_, InspectStyle::accentColor(this));
     column->addWidget(hashtags_);
+    // The panel's width decides where lines end, never a long unbroken word in the post.
+    for (QLabel* label : {hashtags_, title_, text_})
+        label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
     QFont headline = title_->font();

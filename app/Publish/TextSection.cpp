@@ -3,6 +3,7 @@
 #include "app/Core/QtText.h"
 #include "app/Publish/CopyableText.h"
 #include "app/Publish/InsertFieldMenu.h"
+#include "app/Publish/LongWordWrap.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/TitleSection.h"
 #include "app/Style/InspectStyle.h"
@@ -20,7 +21,9 @@ namespace {
 
 // Sets an editor's text only when it differs, so the user's cursor stays put.
 void showText(QPlainTextEdit* editor, const QString& text) {
-    if (editor->toPlainText() != text) editor->setPlainText(text);
+    if (editor->toPlainText() == text) return;
+    fitWrap(*editor, text);
+    editor->setPlainText(text);
 }
 
 } // namespace
@@ -50,6 +53,7 @@ TextSection::TextSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     hand->setContentsMargins(0, 0, 0, 0);
     handText_->setObjectName(QStringLiteral("handText"));
     handText_->setMinimumHeight(180);
+    keepWrapFitted(*handText_);
     hand->addWidget(handText_);
     auto* handRow = new QHBoxLayout;
     auto* edited = new SymbolLabel(QStringLiteral("pencil"), InspectStyle::secondaryColor(this), handForm_);
@@ -81,6 +85,7 @@ TextSection::TextSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     mono.setPointSizeF(font().pointSizeF() * 0.92);
     template_->setFont(mono);
     template_->setMinimumHeight(170);
+    keepWrapFitted(*template_);
     group->addWidget(template_);
     auto* templateRow = new QHBoxLayout;
     templateRow->addWidget(insert_);

@@ -1,5 +1,6 @@
 #include "Activity/Activity.h"
 
+#include "Core/TextCap.h"
 #include "platform/geo/Geo.h"
 
 #include <algorithm>
@@ -116,9 +117,10 @@ std::optional<Activity> Activity::build(std::string name, std::vector<Sample> sa
     std::stable_sort(samples.begin(), samples.end(),
                      [](const Sample& a, const Sample& b) { return a.date < b.date; });
 
-    Activity activity(std::move(name), samples.front().date);
-    activity.device = std::move(device);
-    activity.sport = std::move(sport);
+    // The names come from the file and reach labels.
+    Activity activity(cappedText(name, longestName), samples.front().date);
+    if (device) activity.device = cappedText(*device, longestName);
+    if (sport) activity.sport = cappedText(*sport, longestName);
     std::array<std::vector<double>, activityMetricCount> columns;
     activity.times.reserve(samples.size());
     activity.lat.reserve(samples.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/TextCap.h"
 #include "Core/UUID.h"
 
 #include <cstdint>
@@ -102,6 +103,12 @@ template <typename Read> auto listReader(Read read) {
 }
 template <typename Parse> auto enumReader(Parse parse) {
     return [parse](const JSON& value, const std::string& path) { return readEnum(value, path, parse); };
+}
+// A reader of stored text that reaches a view, cut to `longest` (cappedText).
+inline auto cappedReader(std::size_t longest) {
+    return [longest](const JSON& value, const std::string& path) {
+        return cappedText(readString(value, path), longest);
+    };
 }
 
 // Writes a record through its toJSON(), for writeList and optional members.

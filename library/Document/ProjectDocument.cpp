@@ -138,7 +138,7 @@ ProjectDocument::CompareEntry readCompare(const JSON& value, const std::string& 
     compare.a = object.optional("a", readInteger);
     compare.b = object.optional("b", readInteger);
     object.replace("mode", compare.mode, enumReader(compareMode));
-    object.replace("names", compare.names, readStrings);
+    object.replace("names", compare.names, listReader(cappedReader(longestName)));
     compare.sync = object.optional("sync", enumReader(rideAlignmentMethod));
     compare.marks = object.optional("marks", listReader(SyncMark::fromJSON));
     compare.framings = object.optional("framings", listReader(readFramings));

@@ -162,7 +162,7 @@ JSON EngineProfile::toJSON() const {
 EngineProfile EngineProfile::fromJSON(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
     return {object.required("id", readUUID),
-            object.required("name", readString),
+            object.required("name", cappedReader(longestName)),
             object.required("cycle", enumReader(engineCycle)),
             object.required("cylinders", readInteger),
             object.required("idleRPM", readNumber),

@@ -52,10 +52,10 @@ JSON PlaceName::toJSON() const {
 PlaceName PlaceName::fromJSON(const JSON& value, const std::string& path) {
     const JSONObjectReader reader(value, path);
     return PlaceName{
-        .name = reader.optional("name", readString),
-        .town = reader.optional("town", readString),
-        .region = reader.optional("region", readString),
-        .country = reader.optional("country", readString),
+        .name = reader.optional("name", cappedReader(longestLine)),
+        .town = reader.optional("town", cappedReader(longestLine)),
+        .region = reader.optional("region", cappedReader(longestLine)),
+        .country = reader.optional("country", cappedReader(longestLine)),
     };
 }
 

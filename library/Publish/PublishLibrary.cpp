@@ -14,8 +14,8 @@ JSON hashtagSetJSON(const PublishLibrary::HashtagSet& set) {
 
 PublishLibrary::HashtagSet readHashtagSet(const JSON& value, const std::string& path) {
     const JSONObjectReader reader(value, path);
-    return PublishLibrary::HashtagSet{reader.required("name", readString),
-                                      reader.required("hashtags", readStrings)};
+    return PublishLibrary::HashtagSet{reader.required("name", cappedReader(longestLine)),
+                                      reader.required("hashtags", listReader(cappedReader(longestLine)))};
 }
 
 // A free name beside the file for the copy of an unreadable library.

@@ -11,8 +11,8 @@ JSON PublishLink::toJSON() const {
 
 PublishLink PublishLink::fromJSON(const JSON& value, const std::string& path) {
     const JSONObjectReader reader(value, path);
-    return PublishLink(reader.optional("label", readString).value_or(""),
-                       reader.optional("url", readString).value_or(""));
+    return PublishLink(reader.optional("label", cappedReader(longestLine)).value_or(""),
+                       reader.optional("url", cappedReader(longestLine)).value_or(""));
 }
 
 } // namespace vexa

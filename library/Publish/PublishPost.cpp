@@ -52,11 +52,12 @@ Date readDate(const JSON& value, const std::string& path) {
     return *date;
 }
 
+// Values are lines shown in fields; keys name chapters and settings.
 std::map<std::string, std::string> readTextMap(const JSON& value, const std::string& path) {
     if (!value.is_object()) failDecoding(path, "expected an object");
     std::map<std::string, std::string> map;
     for (const auto& [key, text] : value.items())
-        map[key] = readString(text, path + "." + key);
+        map[key] = cappedText(readString(text, path + "." + key), longestLine);
     return map;
 }
 
@@ -227,11 +228,14 @@ PublishPost PublishPost::decode(std::string_view bytes) {
     const JSON json = parseJSON(bytes);
     const JSONObjectReader reader(json, "");
     PublishPost post;
+    // What reaches the editor's fields, cut to sizes they lay out at once.
+    const auto line = cappedReader(longestLine);
+    const auto text = cappedReader(longestText);
     // The platform comes first: the templates' defaults depend on it.
     post.platform = reader.required("platform", enumReader(publishPlatform));
     const PublishPlatformInfo& details = info(post.platform);
     post.id = reader.optional("id", readUUID).value_or(UUID::random());
-    post.name = reader.optional("name", readString).value_or("Post");
+    post.name = reader.optional("name", line).value_or("Post");
     post.source = reader.optional("source", readSource).value_or(Source::timeline());
     post.presetID = reader.optional("presetID", readString);
     post.created = reader.optional("created", readDate).value_or(Date(std::chrono::system_clock::now()));
@@ -240,24 +244,24 @@ PublishPost PublishPost::decode(std::string_view bytes) {
     post.units = reader.optional("units", enumReader(units)).value_or(PublishUnits::imperial);
     post.placeDetail =
         reader.optional("placeDetail", enumReader(vexa::placeDetail)).value_or(PlaceDetail::area);
-    post.sport = reader.optional("sport", readString).value_or("Motorcycle");
+    post.sport = reader.optional("sport", line).value_or("Motorcycle");
     post.startPlace = reader.optional("startPlace", PlaceName::fromJSON);
     post.endPlace = reader.optional("endPlace", PlaceName::fromJSON);
     post.timeZone = reader.optional("timeZone", readString);
-    post.titleTemplate = reader.optional("titleTemplate", readString).value_or(details.defaultTitleTemplate);
-    post.textTemplate = reader.optional("textTemplate", readString).value_or(details.defaultTextTemplate);
-    post.text = reader.optional("text", readString);
-    reader.replace("hashtags", post.hashtags, readStrings);
-    reader.replace("tags", post.tags, readStrings);
+    post.titleTemplate = reader.optional("titleTemplate", line).value_or(details.defaultTitleTemplate);
+    post.textTemplate = reader.optional("textTemplate", text).value_or(details.defaultTextTemplate);
+    post.text = reader.optional("text", text);
+    reader.replace("hashtags", post.hashtags, listReader(line));
+    reader.replace("tags", post.tags, listReader(line));
     reader.replace("links", post.links, listReader(PublishLink::fromJSON));
     reader.replace("chapterTitles", post.chapterTitles, readTextMap);
     reader.replace("settings", post.settings, readTextMap);
-    post.notes = reader.optional("notes", readString).value_or("");
+    post.notes = reader.optional("notes", text).value_or("");
     post.videoFile = reader.optional("videoFile", readString);
     post.renderedAt = reader.optional("renderedAt", readDate);
     post.renderedFrom = reader.optional("renderedFrom", readString);
     post.postedAt = reader.optional("postedAt", readDate);
-    post.postURL = reader.optional("postURL", readString);
+    post.postURL = reader.optional("postURL", line);
     return post;
 }
 

@@ -301,6 +301,18 @@ TEST_F(EngineTab, EveryControlFitsANarrowInspector) {
     settle();
 }
 
+TEST_F(EngineTab, AStoredBikeNameOfOneHugeWordShowsCutWithinThePanel) {
+    auto stored = JSON::parse(reading(bike)->encoded());
+    stored["profile"]["name"] = std::string(5 * 1024 * 1024, 'n');
+    item->setEngine(std::make_shared<const EngineAnalysis>(EngineAnalysis::decoded(stored.dump())));
+    open();
+    fake.succeed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isReady(); }, 20000));
+    auto* name = child<QLabel>("bikeName");
+    EXPECT_EQ(name->text(), QString(longestName, QLatin1Char('n')));
+    EXPECT_LE(name->width(), panel->width());
+}
+
 TEST_F(EngineTab, AnEditStillWaitingWhenTheTabGoesReachesTheRide) {
     openReady();
     child<QSlider>("smoothing")->setValue(900);

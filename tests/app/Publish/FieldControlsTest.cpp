@@ -2,6 +2,7 @@
 #include "app/Publish/CopyButton.h"
 #include "app/Publish/CopyableText.h"
 #include "app/Publish/InsertFieldMenu.h"
+#include "app/Publish/LongWordWrap.h"
 #include "app/Style/SymbolLabel.h"
 #include "app/support/QtPrinting.h"
 
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -155,6 +157,33 @@ TEST(InsertFieldMenu, ListsEveryFieldOnceUnderItsGroup) {
         if (action->text() == QStringLiteral("Top speed  {topSpeed}")) action->trigger();
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.front().front().value<PublishField>(), PublishField::topSpeed);
+}
+
+TEST(LongWordWrap, OnlyATextHoldingAVeryLongWordWrapsAnywhere) {
+    const QString longWord(longestWrappedWord + 1, QLatin1Char('w'));
+    struct Case {
+        QString text;
+        QTextOption::WrapMode mode;
+    };
+    const Case cases[] = {
+        {QString(), QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {QStringLiteral("A ride through the hills"), QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {QString(longestWrappedWord, QLatin1Char('w')), QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {QStringLiteral("words\n") + longWord.left(longestWrappedWord) + QStringLiteral(" more"),
+         QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {longWord, QTextOption::WrapAnywhere},
+        {QStringLiteral("A ride\n") + longWord + QStringLiteral(" and more"), QTextOption::WrapAnywhere},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wrapModeFor(c.text), c.mode) << c.text.left(40).toStdString();
+
+    // A box follows what is typed or pasted into it.
+    QPlainTextEdit box;
+    keepWrapFitted(box);
+    box.setPlainText(longWord);
+    EXPECT_EQ(box.wordWrapMode(), QTextOption::WrapAnywhere);
+    box.setPlainText(QStringLiteral("short words"));
+    EXPECT_EQ(box.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 } // namespace

@@ -394,4 +394,32 @@ TEST_F(Workspace, TheLibraryIsReadOnceWhenFirstShown) {
     EXPECT_EQ(model.posts().publishLibrary().hashtagSets.size(), 1u);
 }
 
+TEST_F(Workspace, AStoredPostOfHugeWordsShowsCutWithinTheWindow) {
+    PublishPost post("Ride", PublishPlatform::youtube, PublishPost::Source::timeline());
+    const std::string word(1024 * 1024, 'w');
+    post.name = post.sport = post.titleTemplate = post.notes = word;
+    post.text = word;
+    post.hashtags = {"#" + word};
+    post.tags = {word};
+    model.posts().writePost(post);
+    model.posts().loadPosts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.posts().list().size() == 1; }, 20000));
+
+    PublishView view(model.posts());
+    view.resize(1200, 800);
+    view.show();
+    view.postList()->list()->setCurrentRow(0);
+    ASSERT_NE(view.editor(), nullptr);
+    view.grab(); // lays out and paints every section
+
+    auto* text = view.findChild<QPlainTextEdit*>(QStringLiteral("handText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->toPlainText(), QString(longestText, QLatin1Char('w')));
+    EXPECT_EQ(text->wordWrapMode(), QTextOption::WrapAnywhere);
+    for (QWidget* widget : view.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&view)) continue;
+        EXPECT_LE(widget->width(), view.width()) << widget->metaObject()->className();
+    }
+}
+
 } // namespace

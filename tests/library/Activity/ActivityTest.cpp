@@ -1,5 +1,6 @@
 #include "Activity/Activity.h"
 
+#include "Core/TextCap.h"
 #include "platform/geo/Geo.h"
 
 #include <cmath>
@@ -257,6 +258,16 @@ TEST(ActivityTest, TotalsAndShift) {
     EXPECT_EQ(moved.times, activity.times);
     EXPECT_EQ(activity.start, at(0));
     EXPECT_FALSE(build({sample(0, {{M::power, 1}})}).totalDistance());
+}
+
+TEST(Activity, NamesFromTheFileAreCut) {
+    const std::string word(5 * 1024 * 1024, 'n');
+    const auto activity = Activity::build(word, {sample(0), sample(1)}, {}, word, word);
+    ASSERT_TRUE(activity);
+    const std::string cut(longestName, 'n');
+    EXPECT_EQ(activity->name, cut);
+    EXPECT_EQ(activity->device, cut);
+    EXPECT_EQ(activity->sport, cut);
 }
 
 } // namespace

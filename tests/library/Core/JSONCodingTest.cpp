@@ -32,5 +32,29 @@ TEST(JSONCoding, EncodingRefusesWhatJSONCannotHold) {
         << "Latin-1 file name";
 }
 
+TEST(JSONCoding, CappedTextCutsAtACharactersEndCountingAsTextFieldsDo) {
+    const std::string bike = "\xF0\x9F\x8F\x8D"; // one character, two UTF-16 units
+    struct Case {
+        std::string text;
+        std::size_t longest;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"short", 5, "short"},
+        {"longer", 3, "lon"},
+        {"", 0, ""},
+        {"ab" + bike + "cd", 3, "ab"},
+        {"ab" + bike + "cd", 4, "ab" + bike},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9"}, // é is one unit
+        {"\xE2\x80\x94x", 1, "\xE2\x80\x94"},                // so is an em dash
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cappedText(c.text, c.longest), c.kept) << c.text << " to " << c.longest;
+
+    const JSON word = std::string(5 * 1024 * 1024, 'w');
+    EXPECT_EQ(cappedReader(longestName)(word, "name"), std::string(longestName, 'w'));
+    EXPECT_THROW(cappedReader(longestName)(JSON(1), "name"), JSONDecodeError);
+}
+
 } // namespace
 } // namespace vexa

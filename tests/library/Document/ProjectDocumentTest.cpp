@@ -243,5 +243,15 @@ TEST(ProjectDocument, SavingReplacesTheFileAtomically) {
     EXPECT_THROW(Document::read(file), JSONDecodeError);
 }
 
+TEST(ProjectDocument, LongStoredNamesAreCut) {
+    const std::string word(5 * 1024 * 1024, 'n');
+    JSON json{{"compare", {{"names", {word, "Bob"}}}}, {"bike", EngineProfile::fourStrokeSingle().toJSON()}};
+    json["bike"]["name"] = word;
+    const Document document = Document::decode(json.dump());
+    ASSERT_TRUE(document.compare && document.bike);
+    EXPECT_EQ(document.compare->names, (std::vector<std::string>{std::string(longestName, 'n'), "Bob"}));
+    EXPECT_EQ(document.bike->name, std::string(longestName, 'n'));
+}
+
 } // namespace
 } // namespace vexa

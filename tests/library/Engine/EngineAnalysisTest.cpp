@@ -172,5 +172,13 @@ TEST(EngineAnalysis, MatchesARideByNamesAndDuration) {
     EXPECT_TRUE(reading.matches({}, 1.2));
 }
 
+TEST(EngineAnalysis, AReadingKeepsABikeNameNoLongerThanTheSettingsDo) {
+    auto json = JSON::parse(sampleReading().encoded());
+    json["profile"]["name"] = std::string(5 * 1024 * 1024, 'n');
+    EXPECT_EQ(EngineAnalysis::decoded(json.dump()).profile.name, std::string(longestName, 'n'));
+    json["profile"]["name"] = std::string(longestName, 'k');
+    EXPECT_EQ(EngineAnalysis::decoded(json.dump()).profile.name, std::string(longestName, 'k'));
+}
+
 } // namespace
 } // namespace vexa

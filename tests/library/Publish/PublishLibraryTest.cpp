@@ -148,4 +148,18 @@ TEST(PublishLibraryFile, AFileNeverReadIsKeptBeforeTheFirstSave) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
 }
 
+TEST(PublishLibrary, LongStoredWordsAreCutToALine) {
+    const std::string word(3 * longestLine, 'w');
+    const JSON stored{{"hashtagSets", {{{"name", word}, {"hashtags", {word}}}}},
+                      {"links", {{{"label", word}, {"url", word}}}}};
+    const PublishLibrary library = PublishLibrary::decode(stored.dump());
+    const std::string line(longestLine, 'w');
+    ASSERT_EQ(library.hashtagSets.size(), 1u);
+    EXPECT_EQ(library.hashtagSets[0].name, line);
+    EXPECT_EQ(library.hashtagSets[0].hashtags, std::vector<std::string>{line});
+    ASSERT_EQ(library.links.size(), 1u);
+    EXPECT_EQ(library.links[0].label, line);
+    EXPECT_EQ(library.links[0].url, line);
+}
+
 } // namespace vexa

@@ -1,8 +1,10 @@
 #include "Publish/PublishPost.h"
 
+#include "Publish/StoredPost.h"
 #include "platform/format/InternetDate.h"
 
 #include <ctime>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -217,6 +219,73 @@ TEST(PublishPost, LinksCompareWithTheirIds) {
     EXPECT_NE(a, b);
     EXPECT_NE(PublishPost::Source::clip("P", 0, 1), PublishPost::Source::clip("P", 0, 2));
     EXPECT_EQ(PublishPost::Source::clip("P", -0.0, 1), PublishPost::Source::clip("P", 0, 1));
+}
+
+TEST(PublishPost, StoredTextIsCutToWhatTheEditorShowsAtOnceAndKeptWholeWithin) {
+    using Stored = std::function<JSON(const std::string&)>;
+    using Kept = std::function<std::string(const PublishPost&)>;
+    struct Case {
+        const char* field;
+        Stored stored;
+        Kept kept;
+        std::size_t longest;
+    };
+    const auto key = [](const char* name) {
+        return [name](const std::string& w) { return JSON{{name, w}}; };
+    };
+    const Case cases[] = {
+        {"name", key("name"), [](const PublishPost& p) { return p.name; }, longestLine},
+        {"sport", key("sport"), [](const PublishPost& p) { return p.sport; }, longestLine},
+        {"titleTemplate", key("titleTemplate"), [](const PublishPost& p) { return p.titleTemplate; },
+         longestLine},
+        {"textTemplate", key("textTemplate"), [](const PublishPost& p) { return p.textTemplate; },
+         longestText},
+        {"text", key("text"), [](const PublishPost& p) { return p.text.value_or(""); }, longestText},
+        {"notes", key("notes"), [](const PublishPost& p) { return p.notes; }, longestText},
+        {"postURL", key("postURL"), [](const PublishPost& p) { return p.postURL.value_or(""); }, longestLine},
+        {"hashtags",
+         [](const std::string& w) {
+             return JSON{{"hashtags", {w}}};
+         },
+         [](const PublishPost& p) { return p.hashtags.at(0); }, longestLine},
+        {"tags",
+         [](const std::string& w) {
+             return JSON{{"tags", {w}}};
+         },
+         [](const PublishPost& p) { return p.tags.at(0); }, longestLine},
+        {"chapterTitles",
+         [](const std::string& w) {
+             return JSON{{"chapterTitles", {{"1", w}}}};
+         },
+         [](const PublishPost& p) { return p.chapterTitles.at("1"); }, longestLine},
+        {"settings",
+         [](const std::string& w) {
+             return JSON{{"settings", {{"privacy", w}}}};
+         },
+         [](const PublishPost& p) { return p.settings.at("privacy"); }, longestLine},
+        {"links.label",
+         [](const std::string& w) {
+             return JSON{{"links", {{{"label", w}}}}};
+         },
+         [](const PublishPost& p) { return p.links.at(0).label; }, longestLine},
+        {"links.url",
+         [](const std::string& w) {
+             return JSON{{"links", {{{"url", w}}}}};
+         },
+         [](const PublishPost& p) { return p.links.at(0).url; }, longestLine},
+        {"startPlace",
+         [](const std::string& w) {
+             return JSON{{"startPlace", {{"town", w}}}};
+         },
+         [](const PublishPost& p) { return p.startPlace->town.value_or(""); }, longestLine},
+    };
+    for (const Case& c : cases)
+        for (const std::size_t length : {c.longest, c.longest + 1, 3 * c.longest}) {
+            JSON json = c.stored(std::string(length, 'w'));
+            json["platform"] = "strava";
+            EXPECT_EQ(c.kept(readStoredPost(json.dump())), std::string(std::min(length, c.longest), 'w'))
+                << c.field << " of " << length;
+        }
 }
 
 } // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringView>
+#include <QTextOption>
+
+class QPlainTextEdit;
+
+namespace vexa::app {
+
+// A box wraps at word boundaries and breaks a word wider than itself anywhere;
+// Qt finds that break by measuring the rest of the word at every line, which
+// takes minutes for a stored word of megabytes. A text holding a word longer
+// than this wraps anywhere instead, as fast as a spaced text.
+inline constexpr qsizetype longestWrappedWord = 200;
+
+// Anywhere for a text with a longer run of characters than longestWrappedWord
+// between white space; at word boundaries, breaking long words, otherwise.
+QTextOption::WrapMode wrapModeFor(QStringView text);
+
+// Fits the box's wrap to `text`: call it before the box shows the text.
+void fitWrap(QPlainTextEdit& box, QStringView text);
+// Keeps the wrap of an editable box fitted to what is typed or pasted into it.
+void keepWrapFitted(QPlainTextEdit& box);
+
+} // namespace vexa::app
