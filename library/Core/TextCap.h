@@ -15,9 +15,10 @@ inline constexpr std::size_t longestName = 120;
 // One line of a post or of the publish library: a name, title, hashtag, tag,
 // link, chapter title or setting; well above any platform's title limit.
 inline constexpr std::size_t longestLine = 10'000;
-// A post's text, its template and notes; well above the longest post text any
-// platform takes (63,206 characters).
-inline constexpr std::size_t longestText = 100'000;
+// A post's text, its template and notes: just above the longest post text any
+// platform takes (63,206 characters), as a text box of this many takes about
+// a second to lay out.
+inline constexpr std::size_t longestText = 65'536;
 
 // UTF-8 `text` (as the JSON and XML readers give it) cut to at most `longest`
 // UTF-16 units, at a character's end.
