@@ -2,6 +2,7 @@
 // export are each either the old or the new version afterwards, never torn,
 // and what a killed write leaves under its working name goes at the next
 // write in that folder.
+#include "Core/TextCap.h"
 #include "Document/ProjectDocument.h"
 #include "Publish/PublishPost.h"
 #include "app/support/EditorProcess.h"
@@ -51,8 +52,9 @@ const KilledWriter killedWriters[] = {
          if (!fs::exists(folder / "Trip.json")) return; // killed before the first rename
          const ProjectDocument document = ProjectDocument::read(folder / "Trip.json");
          ASSERT_TRUE(document.bike) << where;
+         // The reader keeps the name's first letters: enough to tell the version.
          const std::string& name = document.bike->name;
-         EXPECT_TRUE(name == std::string(1 << 20, 'A') || name == std::string(1 << 20, 'B')) << where;
+         EXPECT_TRUE(name == std::string(longestName, 'A') || name == std::string(longestName, 'B')) << where;
      }},
     {"post",
      {},
@@ -60,7 +62,8 @@ const KilledWriter killedWriters[] = {
          for (const auto& entry : fs::recursive_directory_iterator(folder)) {
              if (entry.path().filename() != "post.json") continue;
              const PublishPost post = PublishPost::decode(vexa::test::readFile<std::string>(entry.path()));
-             EXPECT_TRUE(post.notes == std::string(1 << 19, 'A') || post.notes == std::string(1 << 19, 'B'))
+             EXPECT_TRUE(post.notes == std::string(longestText, 'A') ||
+                         post.notes == std::string(longestText, 'B'))
                  << where << " " << lettersOf(post.notes) << post.notes.size();
          }
      }},
