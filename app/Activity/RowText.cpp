@@ -7,7 +7,7 @@ namespace vexa::app {
 namespace {
 
 // One line, cut with an ellipsis instead of widening the sidebar.
-class ElidedLabel : public QLabel {
+class ShortenedRowLabel : public QLabel {
   public:
     using QLabel::QLabel;
     QSize minimumSizeHint() const override { return {10, QLabel::minimumSizeHint().height()}; }
@@ -25,7 +25,7 @@ class ElidedLabel : public QLabel {
 } // namespace
 
 QLabel* rowLabel(RowTextStyle style, bool secondary, bool oneLine, QWidget* parent) {
-    QLabel* label = oneLine ? new ElidedLabel(parent) : new QLabel(parent);
+    QLabel* label = oneLine ? new ShortenedRowLabel(parent) : new QLabel(parent);
     // Drawn shortened with an ellipsis; layout checks read this.
     label->setProperty("elidesText", oneLine);
     label->setTextFormat(Qt::PlainText);

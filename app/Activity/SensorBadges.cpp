@@ -2,9 +2,9 @@
 
 #include "Project/Ride.h"
 #include "Telemetry/TelemetrySeries.h"
-#include "app/Activity/WrappingLayout.h"
 #include "app/Style/CapsuleBadge.h"
 #include "app/Style/StatusColors.h"
+#include "app/Style/WrappingLayout.h"
 
 #include <cmath>
 

@@ -1,7 +1,6 @@
 #include "app/Compare/MarkingPanel.h"
 
 #include "Render/SingleComposition.h"
-#include "app/Compare/ChipFlow.h"
 #include "app/Compare/CompareRules.h"
 #include "app/Compare/CompareText.h"
 #include "app/Compare/MarkChip.h"
@@ -12,6 +11,7 @@
 #include "app/Preview/PreviewSize.h"
 #include "app/Preview/WorkspaceKeys.h"
 #include "app/Style/SymbolIcon.h"
+#include "app/Style/WrappingLayout.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -93,7 +93,8 @@ MarkingPanel::MarkingPanel(AppModel& model, QWidget* parent) : QWidget(parent), 
     // Chips wrap onto a second row rather than scroll sideways out of view.
     strip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    chips_ = new ChipFlow(strip_);
+    chips_ = new QWidget(strip_);
+    chipRows_ = new WrappingLayout(chips_, 8);
     strip_->setWidget(chips_);
     column->addWidget(strip_);
     column->addStretch(1);
@@ -187,22 +188,24 @@ void MarkingPanel::refreshChips() {
         chip->hide();
         chip->deleteLater();
     }
-    QList<QWidget*> chips;
     const std::vector<SyncMark> marks = model_.compareMarks();
     for (size_t index = 0; index < marks.size(); ++index) {
         const SyncMark mark = marks[index];
-        chips.append(new MarkChip(
-            index, mark, [this, mark] { showMark(mark); }, [this, id = mark.id] { deleteMark(id); }, chips_));
+        auto* chip = new MarkChip(
+            index, mark, [this, mark] { showMark(mark); }, [this, id = mark.id] { deleteMark(id); }, chips_);
+        // Measured now, in its style and shown, so the strip fits it before the layout's next turn.
+        chip->ensurePolished();
+        chipRows_->addWidget(chip);
+        chip->show();
     }
-    chips_->setChips(chips);
     fitStrip();
 }
 
 void MarkingPanel::fitStrip() {
     const QMargins margins = layout()->contentsMargins();
     const int width = this->width() - margins.left() - margins.right();
-    const int rows = chips_->heightForWidth(width);
-    const int height = std::min(rows, 2 * chips_->rowHeight() + ChipFlow::spacing);
+    // Two rows show; more scroll.
+    const int height = chipRows_->heightOfLines(width, 2);
     if (strip_->maximumHeight() != height) strip_->setFixedHeight(height);
     strip_->setVisible(height > 0);
     // The players are as tall as 16:9 at their width allows, within what the panel

@@ -19,7 +19,7 @@ class QScrollArea;
 namespace vexa::app {
 
 class AppModel;
-class ChipFlow;
+class WrappingLayout;
 class MarkPlayer;
 class PreviewPlayer;
 class RideItem;
@@ -77,7 +77,8 @@ class MarkingPanel : public QWidget {
     QAction* addAction_ = nullptr;
     QLabel* hint_ = nullptr;
     QScrollArea* strip_ = nullptr;
-    ChipFlow* chips_ = nullptr;
+    QWidget* chips_ = nullptr;
+    WrappingLayout* chipRows_ = nullptr;
 };
 
 } // namespace vexa::app

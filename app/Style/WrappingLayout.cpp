@@ -1,4 +1,4 @@
-#include "app/Activity/WrappingLayout.h"
+#include "app/Style/WrappingLayout.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -47,12 +47,15 @@ void WrappingLayout::setGeometry(const QRect& rect) {
     place(rect, true);
 }
 
-int WrappingLayout::place(const QRect& rect, bool apply) const {
-    int x = rect.x(), y = rect.y(), lineHeight = 0;
+int WrappingLayout::place(const QRect& rect, bool apply, int lines) const {
+    int x = rect.x(), y = rect.y(), lineHeight = 0, line = 1;
     for (QLayoutItem* item : items_) {
         if (item->isEmpty()) continue;
-        const QSize size = item->sizeHint();
+        QSize size = item->sizeHint();
+        size.setWidth(std::min(size.width(), std::max(rect.width(), 1)));
         if (x > rect.x() && x + size.width() > rect.right() + 1) {
+            if (!apply && line == lines) break;
+            ++line;
             x = rect.x();
             y += lineHeight + spacing();
             lineHeight = 0;
