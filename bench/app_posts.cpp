@@ -66,13 +66,7 @@ void showingAPostOfHugeWords() {
     app::test::PostProject project;
     AppModel& model = project.model;
     model.posts().setPlaceLookup(nullptr);
-    PublishPost post("Ride", PublishPlatform::youtube, PublishPost::Source::timeline());
-    const std::string word(1024 * 1024, 'w');
-    post.name = post.sport = post.titleTemplate = post.notes = word;
-    post.text = word;
-    post.hashtags = {"#" + word};
-    post.tags = {word};
-    model.posts().writePost(post);
+    model.posts().writePost(app::test::postOfHugeWords());
     QElapsedTimer timer;
     timer.start();
     model.posts().loadPosts();

@@ -395,13 +395,7 @@ TEST_F(Workspace, TheLibraryIsReadOnceWhenFirstShown) {
 }
 
 TEST_F(Workspace, AStoredPostOfHugeWordsShowsCutWithinTheWindow) {
-    PublishPost post("Ride", PublishPlatform::youtube, PublishPost::Source::timeline());
-    const std::string word(1024 * 1024, 'w');
-    post.name = post.sport = post.titleTemplate = post.notes = word;
-    post.text = word;
-    post.hashtags = {"#" + word};
-    post.tags = {word};
-    model.posts().writePost(post);
+    model.posts().writePost(postOfHugeWords());
     model.posts().loadPosts();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.posts().list().size() == 1; }, 20000));
 

@@ -37,6 +37,16 @@ void PostProject::edit(const UUID& id, const std::function<void(PublishPost&)>& 
     model.posts().setList(std::move(posts));
 }
 
+PublishPost postOfHugeWords() {
+    PublishPost post("Ride", PublishPlatform::youtube, PublishPost::Source::timeline());
+    const std::string word(1024 * 1024, 'w');
+    post.name = post.sport = post.titleTemplate = post.notes = word;
+    post.text = word;
+    post.hashtags = {"#" + word};
+    post.tags = {word};
+    return post;
+}
+
 QByteArray readAll(const QString& file) {
     QFile input(file);
     return input.open(QIODevice::ReadOnly) ? input.readAll() : QByteArray();

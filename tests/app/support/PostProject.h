@@ -44,6 +44,9 @@ struct PostProject {
     void load();
 };
 
+// A timeline post whose every text field is one unbroken word of a megabyte.
+PublishPost postOfHugeWords();
+
 QByteArray readAll(const QString& file);
 void writeAll(const QString& file, const QByteArray& bytes);
 
