@@ -12,6 +12,7 @@
 #include "app/Publish/StatusBadge.h"
 #include "app/Publish/TagsSection.h"
 #include "app/Publish/VideoSection.h"
+#include "app/Style/SymbolLabel.h"
 #include "app/support/ModelSeed.h"
 #include "app/support/PaperRides.h"
 #include "app/support/QtPrinting.h"
