@@ -14,7 +14,12 @@ inline constexpr std::string_view workingMark = ".vexa-";
 // `name` as it is called while it is written: the mark, then `name`.
 std::string workingName(std::string_view name);
 
-// Whether `name` is one of our working names: the mark and something after it.
+// Whether `name` is one our writers give a file while they write it: the mark,
+// then a name and the writer's own ending. NAME.XXXXXX (six random letters or
+// digits: an atomic write), NAME.partial-N[.EXT] (a movie), NAME.HHHHHHHH.mp4
+// (an export before it takes its name), NAME.part (a copy) and N.tile.partN (a
+// map tile). The rider's own files that merely begin with the mark
+// (".vexa-notes.txt") are none of these.
 bool isLeftoverName(std::string_view name);
 
 // Removes the files of our working names in `folder` that a process killed

@@ -1,7 +1,8 @@
 // Our writers save into folders the rider chose (Downloads, the Desktop), where
 // other programs keep their paused downloads, backups and working copies under
-// names much like the ones ours work under. Every writer clears its own
-// leftovers from the folder and leaves each of those files as it was.
+// names much like the ones ours work under, and the rider may keep files whose
+// names begin with our mark. Every writer clears its own leftovers from the
+// folder and leaves each of those files as it was.
 #include "app/Core/ExportRun.h"
 #include "app/Files/MediaCopier.h"
 #include "app/Files/PhotosCopies.h"
@@ -34,6 +35,12 @@ const char* const foreignNames[] = {
     ".receiving-0b6a3f4e-9c1d-4e2f-8a7b-5c6d7e8f9a0b.part", // another receiver's file
     "vexa-Trip.json.a1B2c3",                                // the mark without its dot
     ".vexa-",                                               // the mark alone
+    // The rider's own files that begin with the mark.
+    ".vexa-notes.txt",
+    ".vexa-config",
+    ".vexa-Trip.json",
+    ".vexa-Ride.mp4",
+    ".vexa-Trip.json.bak",
 };
 
 const char* const ourLeftovers[] = {
@@ -42,6 +49,8 @@ const char* const ourLeftovers[] = {
     ".vexa-Ride.0b6a3f4e.mp4",
     ".vexa-GX010001.MP4.part",
     ".vexa-receiving-0b6a3f4e-9c1d-4e2f-8a7b-5c6d7e8f9a0b.part",
+    ".vexa-Ride.partial-123",
+    ".vexa-7.tile.part3735928559",
 };
 
 QString qPath(const fs::path& file) {

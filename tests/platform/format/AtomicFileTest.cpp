@@ -82,6 +82,26 @@ TEST(Leftovers, OnlyNamesWithOurMarkCount) {
         {".vexa-Ride 2.mp4.part", true},
         {".vexa-receiving-0b6a3f4e-9c1d-4e2f-8a7b-5c6d7e8f9a0b.part", true},
         {".vexa-.vexa-Trip.0b6a3f4e.partial-42.mp4", true},
+        {".vexa-clip.partial-42", true},
+        {".vexa-Ride.0b6a3f4e.mp4", true},
+        {".vexa-7.tile.part3735928559", true},
+        {".vexa-Trip.json.ZZZZZZ", true},
+        // The rider's own files that begin with the mark, and near misses of each ending.
+        {".vexa-notes.txt", false},
+        {".vexa-config", false},
+        {".vexa-Trip.json", false},
+        {".vexa-Ride.mp4", false},
+        {".vexa-Trip.json.bak", false},
+        {".vexa-Trip.json.a1B2c", false},
+        {".vexa-.a1B2c3", false},
+        {".vexa-.part", false},
+        {".vexa-Ride.partial-.mp4", false},
+        {".vexa-Ride.partial-12x.mp4", false},
+        {".vexa-Ride.partial-12.mp4.bak", false},
+        {".vexa-Ride.0B6A3F4E.mp4", false},
+        {".vexa-Ride.0b6a3f4.mp4", false},
+        {".vexa-map.tile.part7", false},
+        {".vexa-7.tile.part7-b", false},
         // Names other programs give their working files, and near misses of the mark.
         {".Trip.json.a1B2c3", false},
         {".Trip.partial-123.mp4", false},
@@ -97,7 +117,8 @@ TEST(Leftovers, OnlyNamesWithOurMarkCount) {
     for (const Case& c : cases)
         EXPECT_EQ(isLeftoverName(c.name), c.ours) << c.name;
     EXPECT_EQ(workingName("Trip.json"), ".vexa-Trip.json");
-    EXPECT_TRUE(isLeftoverName(workingName("Trip.json")));
+    EXPECT_FALSE(isLeftoverName(workingName("Trip.json"))) << "the mark alone makes no working name";
+    EXPECT_TRUE(isLeftoverName(workingName("Trip.json.a1B2c3")));
 }
 
 TEST(Leftovers, AWriteRemovesOnlyOurOwnOldLeftoversInItsFolder) {
