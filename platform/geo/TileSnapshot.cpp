@@ -34,11 +34,12 @@ std::string templateKey(const std::string& text) {
 }
 
 // The tile's file, written to a temporary name and renamed so a reader never
-// sees half a tile.
+// sees half a tile. Temporaries of fetches killed earlier in its folder go first.
 bool store(const std::filesystem::path& file, const std::string& bytes) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     if (error) return false;
+    format::removeLeftovers(file.parent_path());
     const auto temporary = file.parent_path() / format::workingName(file.filename().string() + ".part" +
                                                                     std::to_string(std::random_device()()));
     {

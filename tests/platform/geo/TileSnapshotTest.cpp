@@ -1,8 +1,11 @@
 #include "platform/geo/TileSnapshot.h"
 
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/TileServer.h"
 
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace vexa::geo {
@@ -34,6 +37,46 @@ TEST(TileSnapshot, ComposesCachedTilesWithTheUserAgent) {
     ASSERT_TRUE(again);
     EXPECT_EQ(server.requests(), 4) << "tiles come from the disk cache";
     EXPECT_EQ(tileURL("https://t.example/{z}/{x}/{y}.png?k=1", 3, 4, 5), "https://t.example/3/4/5.png?k=1");
+}
+
+TEST(TileSnapshot, AFetchClearsOnlyOurOldTemporariesFromItsTileFolder) {
+    test::TileServer server;
+    test::TemporaryFolder cache;
+    const TileSource source{server.base() + "/{z}/{x}/{y}.png", cache.path(), "test", 19};
+    ASSERT_TRUE(tileSnapshot(source, fourTiles(1, 2), 512, 512, {}));
+    const auto templateFolder = std::filesystem::directory_iterator(cache.path())->path();
+    // The column the next snapshot fetches into, holding what an earlier fetch
+    // killed in it left, and files that are no temporaries of ours.
+    const auto column = templateFolder / "3" / "3";
+    std::filesystem::create_directories(column);
+    struct Planted {
+        const char* name;
+        bool old;
+        bool cleared;
+    };
+    const Planted planted[] = {
+        {".vexa-2.tile.part3735928559", true, true},
+        {".vexa-2.tile.part12", false, false}, // a fetch under way elsewhere
+        {".vexa-notes.txt", true, false},
+        {".vexa-2.tile", true, false},
+        {"2.tile.part12", true, false},
+    };
+    for (const Planted& file : planted) {
+        test::writeFile(column / file.name, std::string(file.name));
+        if (file.old)
+            std::filesystem::last_write_time(
+                column / file.name, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10));
+    }
+
+    ASSERT_TRUE(tileSnapshot(source, fourTiles(3, 2), 512, 512, {}));
+
+    EXPECT_TRUE(std::filesystem::exists(column / "2.tile"));
+    for (const Planted& file : planted) {
+        EXPECT_EQ(std::filesystem::exists(column / file.name), !file.cleared) << file.name;
+        if (!file.cleared && std::filesystem::exists(column / file.name)) {
+            EXPECT_EQ(test::readFile<std::string>(column / file.name), file.name);
+        }
+    }
 }
 
 TEST(TileSnapshot, FailuresGiveNoPicture) {
