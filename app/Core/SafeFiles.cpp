@@ -150,8 +150,7 @@ bool renameNoReplace(const QString& from, const QString& to) {
 }
 
 QString workingFile(const QString& folder, const QString& name) {
-    return folder + QLatin1Char('/') +
-           QString::fromUtf8(format::workingMark.data(), qsizetype(format::workingMark.size())) + name;
+    return folder + QLatin1Char('/') + QString::fromStdString(format::workingName(name.toStdString()));
 }
 
 std::optional<QString> keepAside(const QString& file, KeepAside how) {
