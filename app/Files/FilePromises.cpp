@@ -63,7 +63,11 @@ class Reception : public QObject {
             if (!isMovieOrPicture(file)) continue;
             try {
                 kept_.append(PhotosCopies::keep(file, false));
-            } catch (const FileError&) {
+            } catch (const std::exception& error) {
+                if (model_)
+                    model_->setErrorMessage(PhotosCopies::failurePrefix() +
+                                                QString::fromStdString(error.what()),
+                                            ErrorHeading::import);
             }
         }
         receiveNext();

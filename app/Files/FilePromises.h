@@ -27,9 +27,10 @@ using FilePromises = std::vector<std::shared_ptr<FilePromise>>;
 
 // Receives the promises one after another into a temporary
 // "VexaEditor-drop-<UUID>" folder, keeps the movies and pictures among the
-// received copies (anything else is skipped), then removes the folder. A
-// sender that stays silent for `idle` is given up with what it delivered.
-// `done` runs on the main thread with the kept files in order.
+// received copies (anything else is skipped; one that cannot be kept is said
+// in the model's error, as the Photos picker says it), then removes the
+// folder. A sender that stays silent for `idle` is given up with what it
+// delivered. `done` runs on the main thread with the kept files in order.
 void receivePromisedFiles(AppModel& model, FilePromises promises, std::function<void(QStringList)> done,
                           std::chrono::milliseconds idle = std::chrono::seconds(60));
 

@@ -33,6 +33,10 @@ QString PhotosCopies::folder() {
     return path;
 }
 
+QString PhotosCopies::failurePrefix() {
+    return QStringLiteral("Couldn't get that from Photos: ");
+}
+
 QString PhotosCopies::keep(const QString& received, bool isOriginal, const CopyProgress& progress) {
     return keep(received, isOriginal, folder(), progress);
 }

@@ -21,6 +21,9 @@ struct PhotosCopies {
     static QString keep(const QString& received, bool isOriginal, const CopyProgress& progress = {});
     static QString keep(const QString& received, bool isOriginal, const QString& folder,
                         const CopyProgress& progress = {});
+    // What the rider is told of a received file that could not be placed,
+    // before the reason: every way in says the same.
+    static QString failurePrefix();
 };
 
 } // namespace vexa::app

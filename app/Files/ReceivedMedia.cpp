@@ -224,7 +224,7 @@ void importPicked(AppModel& model, QStringList picked) {
         [](const QString& file, const CopyProgress& copied) {
             return PhotosCopies::keep(file, true, copied);
         },
-        QStringLiteral("Couldn't get that from Photos: "), {}, std::move(sizes));
+        PhotosCopies::failurePrefix(), {}, std::move(sizes));
 }
 
 } // namespace vexa::app

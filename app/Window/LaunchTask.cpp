@@ -143,7 +143,9 @@ void LaunchTask::importAsPhotosStep(Next next) {
     QString kept;
     try {
         kept = PhotosCopies::keep(pathValue(*path), true);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        model().setErrorMessage(PhotosCopies::failurePrefix() + QString::fromStdString(error.what()),
+                                ErrorHeading::import);
         return next();
     }
     model().importURLs({kept}, true, std::move(next));

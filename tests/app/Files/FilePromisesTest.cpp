@@ -3,11 +3,14 @@
 #include "app/Core/AppModel.h"
 #include "app/Files/PhotosCopies.h"
 #include "app/Files/ReceivedMedia.h"
+#include "app/support/BlockedPhotosFolder.h"
+#include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/TaskDrain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <thread>
@@ -101,4 +104,31 @@ TEST(FilePromises, APromisedTrackAloneIsRefusedWithTheMessageAndAReceivedFileDro
     ASSERT_TRUE(QTest::qWaitFor([&] { return other.photosCopying() == 0; }, 10000));
     vexa::app::test::drainTasks(); // every copy the drop started has ended
     EXPECT_FALSE(QFileInfo::exists(PhotosCopies::folder() + QStringLiteral("/data-photo.png")));
+}
+
+// A promised file that cannot be placed among the copies is said, as the
+// Photos picker says its own, and nothing of it is imported.
+TEST(FilePromises, AFileThatCannotBeKeptIsSaidAsThePickerSaysIt) {
+    const QString said = QStringLiteral("Couldn't get that from Photos: ");
+    const QString reason = QStringLiteral(": Not a directory");
+    const vexa::app::test::BlockedPhotosFolder blocked;
+
+    AppModel dropped;
+    const QStringList kept = waitFor(dropped, {std::make_shared<FakePromise>(QStringList{"promised-c.png"})},
+                                     std::chrono::seconds(5));
+    EXPECT_TRUE(kept.isEmpty());
+    const QString dropError = dropped.errorMessage().value_or(QString());
+    EXPECT_TRUE(dropError.startsWith(said) && dropError.endsWith(reason)) << dropError.toStdString();
+    EXPECT_EQ(dropped.errorHeading(), ErrorHeading::import);
+
+    AppModel picked;
+    QTemporaryDir elsewhere;
+    const QString photo = elsewhere.filePath(QStringLiteral("picked-c.png"));
+    vexa::app::test::writeAll(photo, "png bytes");
+    importPicked(picked, {photo});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picked.photosCopying() == 0; }, 10000));
+    vexa::app::test::drainTasks();
+    const QString pickError = picked.errorMessage().value_or(QString());
+    EXPECT_TRUE(pickError.startsWith(said) && pickError.endsWith(reason)) << pickError.toStdString();
+    EXPECT_EQ(picked.errorHeading(), dropped.errorHeading());
 }

@@ -1,4 +1,6 @@
 // The launch steps run in-process on a window, for what they leave in the model.
+#include "BlockedPhotosFolder.h"
+#include "PostProject.h"
 #include "QtPrinting.h"
 #include "Render/ImageLook.h"
 #include "SampleMedia.h"
@@ -8,6 +10,7 @@
 #include "app/Window/LaunchTask.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -118,4 +121,20 @@ TEST(LaunchSteps, TheTaskRunsOncePerWindowHoweverOftenItIsShown) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.launchTask().isRunning(); }, 5000));
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(model.mode(), WorkspaceMode::edit);
+}
+
+// A file the copies folder cannot take is said as the Photos picker says it,
+// and the launch goes on without importing anything.
+TEST(LaunchSteps, ImportAsPhotosIntoAFolderThatTakesNothingSaysSo) {
+    QTemporaryDir elsewhere;
+    const QString photo = elsewhere.filePath(QStringLiteral("launched.png"));
+    vexa::app::test::writeAll(photo, "png bytes");
+    const vexa::app::test::BlockedPhotosFolder blocked;
+    const Launched launched({"--import-as-photos", photo});
+    const QString error = launched.model.errorMessage().value_or(QString());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Couldn't get that from Photos: ")) &&
+                error.endsWith(QStringLiteral(": Not a directory")))
+        << error.toStdString();
+    EXPECT_EQ(launched.model.errorHeading(), ErrorHeading::import);
+    EXPECT_TRUE(launched.model.rides().empty());
 }
