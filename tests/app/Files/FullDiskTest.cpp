@@ -1,7 +1,10 @@
 // A disk that fills up under every writer of the app: the old file stays as
 // it was, the failure names the file, and nothing says "Saved".
+#include "Core/ErrorText.h"
 #include "Publish/PublishLibrary.h"
+#include "Render/Exporter.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/ExportRun.h"
 #include "app/Files/MediaCopier.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/support/PostProject.h"
@@ -10,7 +13,10 @@
 #include "app/support/TaskDrain.h"
 #include "platform/format/AtomicFile.h"
 #include "platform/format/Leftovers.h"
+#include "platform/image/Compositing.h"
+#include "platform/media/Writer.h"
 #include "support/DiskLimit.h"
+#include "support/Fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,6 +216,44 @@ TEST(FullDisk, EveryWriterKeepsTheOldFileNamesItAndNeverSaysSaved) {
                                QDir::Files | QDir::Hidden);
             EXPECT_TRUE(hidden.isEmpty()) << where << ": " << hidden.join(QLatin1Char(' ')).toStdString();
         }
+    }
+}
+
+// The movie is written under a hidden working name; a full disk is told of
+// the movie the rider asked for, wherever the write stops.
+TEST(FullDisk, AnExportNamesTheMovieAskedForNeverItsWorkingFile) {
+    const char* const asked = "GX010001 – YouTube 1080p 16x9.mp4";
+    for (const uint64_t bytes : {uint64_t(0), uint64_t(48), uint64_t(1500)}) {
+        vexa::test::TemporaryFolder root;
+        ExportRun run;
+        run.preset = ExportPreset::defaultPreset();
+        run.folder = root / "exports";
+        run.stem = QStringLiteral("GX010001 – YouTube 1080p 16x9");
+        run.make = [](const ExportPreset&, std::stop_token) { return BuiltComposition(); };
+        run.write = [](const BuiltComposition&, const ExportPreset&, const std::filesystem::path& file,
+                       std::stop_token, const Progress&) {
+            // The library's movie writer, its failures worded as the exporter words them.
+            try {
+                const media::VideoEncoding encoding{.width = 64, .height = 64, .preset = "ultrafast"};
+                media::Writer writer(file, encoding, std::nullopt);
+                for (int i = 0; i < 30; ++i)
+                    writer.appendVideo(image::solidImage(64, 64, image::Color{0.1 * (i % 10), 0.4, 0.8, 1}),
+                                       media::MediaTime::fromFrames(i, encoding.frameDuration));
+                writer.finish();
+            } catch (...) {
+                throw Exporter::failure(std::current_exception());
+            }
+        };
+        std::string error;
+        try {
+            const vexa::test::DiskLimit full(bytes);
+            run.perform({}, {});
+        } catch (...) {
+            error = describe(std::current_exception()).value_or(std::string());
+        }
+        EXPECT_NE(error.find(asked), std::string::npos) << bytes << ": " << error;
+        EXPECT_EQ(error.find(format::workingMark), std::string::npos) << bytes << ": " << error;
+        EXPECT_TRUE(std::filesystem::is_empty(root / "exports")) << bytes;
     }
 }
 
