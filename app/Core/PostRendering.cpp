@@ -1,5 +1,6 @@
 // A post's video: its composition, the render into the post's folder, and
 // the fingerprint that tells a rendered video is out of date.
+#include "Core/ErrorText.h"
 #include "Core/VexaError.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
@@ -7,6 +8,9 @@
 #include "app/Core/PostsModel.h"
 #include "app/Core/SourceFingerprint.h"
 #include "app/Core/Task.h"
+
+#include <stdexcept>
+#include <string_view>
 
 namespace vexa::app {
 
@@ -21,6 +25,27 @@ using Kind = PublishPost::Source::Kind;
 void removeQuietly(const std::filesystem::path& file) {
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
+}
+
+constexpr std::string_view renderFailed = "Couldn't render the video";
+
+// The failure under way as the rider reads it under the post: that the render
+// failed, and why. A stop stays a stop.
+[[noreturn]] void failRender() {
+    const std::exception_ptr error = std::current_exception();
+    if (isCancellation(error)) std::rethrow_exception(error);
+    std::string why;
+    try {
+        std::rethrow_exception(error);
+    } catch (const VexaError& failure) {
+        // The export's own words, without an "Export failed" the rider never asked for.
+        why =
+            failure.kind() == VexaError::Kind::exportFailed ? failure.message() : failure.errorDescription();
+    } catch (...) {
+        why = describe(error, "").value_or(std::string());
+    }
+    throw std::runtime_error(why.empty() ? std::string(renderFailed)
+                                         : std::string(renderFailed) + ": " + why);
 }
 
 } // namespace
@@ -100,7 +125,7 @@ void PostsModel::renderVideo(const UUID& id) {
         .pool = TaskPool::longIO,
         .stop = task->token(),
         .progress = [this, task, id](double fraction) { noteRenderProgress(id, task, fraction); },
-        .fallback = QStringLiteral("Export failed")};
+        .fallback = QString::fromUtf8(renderFailed.data(), qsizetype(renderFailed.size()))};
     runTask(
         this, options,
         [make, write, preset = *preset, folder](std::stop_token stop, const Progress& report) {
@@ -118,7 +143,7 @@ void PostsModel::renderVideo(const UUID& id) {
                 PostStills::read(QString::fromStdString(final.string()));
             } catch (...) {
                 removeQuietly(part);
-                throw;
+                failRender();
             }
         },
         [this, task, id, folder, fingerprint](TaskOutcome<void> outcome) {

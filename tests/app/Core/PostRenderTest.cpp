@@ -14,7 +14,9 @@
 #include <QTest>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <thread>
 
 using namespace vexa;
@@ -149,7 +151,8 @@ TEST_F(PostRender, FailuresStayUnderThePostAndTheOlderVideoStays) {
     writeAll(file("video.mp4"), "old movie");
     fake.script->fail = true;
     ASSERT_TRUE(renderToEnd());
-    EXPECT_EQ(model.posts().renderErrors().at(post.id), QStringLiteral("Export failed: the disk is full"));
+    EXPECT_EQ(model.posts().renderErrors().at(post.id),
+              QStringLiteral("Couldn't render the video: the disk is full"));
     EXPECT_EQ(contents(file("video.mp4")), "old movie");
     EXPECT_FALSE(project.post(post.id).renderedAt);
 
@@ -167,6 +170,28 @@ TEST_F(PostRender, FailuresStayUnderThePostAndTheOlderVideoStays) {
     QDir(file("video.mp4")).removeRecursively();
     ASSERT_TRUE(renderToEnd());
     EXPECT_FALSE(model.posts().renderErrors().contains(post.id));
+}
+
+TEST_F(PostRender, AFailureSaysTheRenderFailedAndWhy) {
+    struct Case {
+        std::function<void()> fail;
+        const char* said;
+    };
+    const Case cases[] = {
+        {[] { throw VexaError::exportFailed("write failed"); }, "Couldn't render the video: write failed"},
+        {[] { throw std::runtime_error("video.part.mp4: No space left on device"); },
+         "Couldn't render the video: video.part.mp4: No space left on device"},
+        {[] { throw VexaError::noTelemetry("A has no GPS"); },
+         "Couldn't render the video: No GPS telemetry: A has no GPS"},
+        {[] { throw VexaError::exportFailed(""); }, "Couldn't render the video"},
+    };
+    for (const Case& c : cases) {
+        model.posts().setMovieWriter([fail = c.fail](const BuiltComposition&, const ExportPreset&,
+                                                     const std::filesystem::path&, std::stop_token,
+                                                     const Progress&) { fail(); });
+        ASSERT_TRUE(renderToEnd());
+        EXPECT_EQ(model.posts().renderErrors().at(post.id).toStdString(), c.said);
+    }
 }
 
 TEST_F(PostRender, AReloadStopsARenderAndNothingIsRecorded) {
