@@ -30,6 +30,10 @@ QString markTimes(const SyncMark& mark) {
     return QStringLiteral("A %1 \u2194 B %2").arg(clock(mark.a), clock(mark.b));
 }
 
+QString outsideSectionNote() {
+    return tr("outside the section");
+}
+
 QString markAddedToast(size_t number) {
     return number <= 1 ? tr("Start mark set") : tr("Mark %1 added").arg(number);
 }

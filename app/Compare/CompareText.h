@@ -16,6 +16,8 @@ QString markCountText(size_t count);
 QString markTitle(size_t index);
 // "A 1:12.3 ↔ B 1:05.0".
 QString markTimes(const SyncMark& mark);
+// A chip's note for a mark the comparison's section leaves out.
+QString outsideSectionNote();
 // The toast for a mark that became number `number` (from 1).
 QString markAddedToast(size_t number);
 QString duplicateMarkToast(const QString& nameA);

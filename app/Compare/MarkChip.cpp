@@ -9,9 +9,10 @@
 
 namespace vexa::app {
 
-MarkChip::MarkChip(size_t index, const SyncMark& mark, std::function<void()> onGo,
+MarkChip::MarkChip(size_t index, const SyncMark& mark, bool inSection, std::function<void()> onGo,
                    std::function<void()> onDelete, QWidget* parent)
-    : QFrame(parent), title_(compare::markTitle(index)), times_(compare::markTimes(mark)) {
+    : QFrame(parent), title_(compare::markTitle(index)), times_(compare::markTimes(mark)),
+      note_(inSection ? QString() : compare::outsideSectionNote()) {
     setObjectName(QStringLiteral("markChip"));
     setStyleSheet(QStringLiteral("#markChip { background: rgba(152, 152, 157, 38); border-radius: 13px; }"));
     auto* row = new QHBoxLayout(this);
@@ -32,6 +33,13 @@ MarkChip::MarkChip(size_t index, const SyncMark& mark, std::function<void()> onG
     caption.setBold(false);
     times->setFont(caption);
     row->addWidget(times);
+    // Said in words: the gap is measured at the marks in the section only.
+    if (!note_.isEmpty()) {
+        caption.setItalic(true);
+        auto* note = new QLabel(note_, this);
+        note->setFont(caption);
+        row->addWidget(note);
+    }
     auto button = [this, row](const QString& symbol, const QString& help, QColor tint,
                               std::function<void()> run) {
         auto* b = new QToolButton(this);

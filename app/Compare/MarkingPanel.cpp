@@ -6,9 +6,11 @@
 #include "app/Compare/MarkChip.h"
 #include "app/Compare/MarkPlayer.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/MarkedSection.h"
 #include "app/Inspect/OverlayText.h"
 #include "app/Preview/PreviewPlayer.h"
 #include "app/Preview/PreviewSize.h"
+#include "app/Preview/Transport.h"
 #include "app/Preview/WorkspaceKeys.h"
 #include "app/Style/SymbolIcon.h"
 #include "app/Style/WrappingLayout.h"
@@ -114,6 +116,15 @@ MarkingPanel::~MarkingPanel() {
 }
 
 void MarkingPanel::setRides(RideItem* a, RideItem* b) {
+    if (a != rideA_) {
+        for (const auto& connection : sectionWatch_)
+            disconnect(connection);
+        rideA_ = a;
+        if (a)
+            sectionWatch_ = {connect(a, &RideItem::clipStartChanged, this, &MarkingPanel::refreshChips),
+                             connect(a, &RideItem::clipEndChanged, this, &MarkingPanel::refreshChips)};
+        refreshChips();
+    }
     const compare::MarkingStart start = compare::markingStart(model_.compareMarks(), a ? a->clipStart() : 0);
     const std::array<RideItem*, 2> rides{a, b};
     const std::array<double, 2> at{start.a, start.b};
@@ -189,10 +200,13 @@ void MarkingPanel::refreshChips() {
         chip->deleteLater();
     }
     const std::vector<SyncMark> marks = model_.compareMarks();
+    const std::optional<ClosedRange> section =
+        rideA_ ? markedSection(rideA_->clipStart(), rideA_->clipEnd(), marks) : std::nullopt;
     for (size_t index = 0; index < marks.size(); ++index) {
         const SyncMark mark = marks[index];
         auto* chip = new MarkChip(
-            index, mark, [this, mark] { showMark(mark); }, [this, id = mark.id] { deleteMark(id); }, chips_);
+            index, mark, !section || inSection(mark, *section), [this, mark] { showMark(mark); },
+            [this, id = mark.id] { deleteMark(id); }, chips_);
         // Measured now, in its style and shown, so the strip fits it before the layout's next turn.
         chip->ensurePolished();
         chipRows_->addWidget(chip);
@@ -227,8 +241,9 @@ void MarkingPanel::observe(bool on) {
     for (size_t side = 0; side < 2; ++side)
         observers_.push_back(
             connect(players_[side], &PreviewPlayer::timeChanged, this, [this, side](double t) {
-                times_[side] = t;
-                markPlayers_[side]->setTime(t);
+                const auto item = players_[side]->player().currentItem();
+                times_[side] = item ? Transport::shownFrameTime(*item, t) : t;
+                markPlayers_[side]->setTime(times_[side]);
             }));
 }
 

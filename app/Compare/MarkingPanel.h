@@ -45,7 +45,8 @@ class MarkingPanel : public QWidget {
 
     PreviewPlayer& player(size_t side) const { return *players_.at(side); }
     MarkPlayer* markPlayer(size_t side) const { return markPlayers_.at(side); }
-    // The times the players last reported, which new marks take.
+    // Where the frames the players last reported showing start: what the
+    // readouts show and new marks take, not the clock running between frames.
     double time(size_t side) const { return times_.at(side); }
     QPushButton* addButton() const { return add_; }
     QLabel* hint() const { return hint_; }
@@ -71,6 +72,9 @@ class MarkingPanel : public QWidget {
     std::array<MarkPlayer*, 2> markPlayers_{};
     std::array<double, 2> times_{};
     std::array<std::optional<UUID>, 2> loaded_;
+    // Ride A's In and Out bound the section its chips are measured against.
+    QPointer<RideItem> rideA_;
+    std::array<QMetaObject::Connection, 2> sectionWatch_;
     std::array<Task, 2> loads_;
     std::vector<QMetaObject::Connection> observers_;
     QPushButton* add_ = nullptr;

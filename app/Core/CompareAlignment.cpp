@@ -2,6 +2,7 @@
 #include "Align/RouteAligner.h"
 #include "Core/VexaError.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/MarkedSection.h"
 
 namespace vexa::app {
 
@@ -25,12 +26,11 @@ AppModel::AlignmentJob AppModel::compareAlignment() const {
         };
     }
     const std::vector<SyncMark> marks = compareMarks();
-    if (marks.empty()) return {};
-    const double aStart = std::max(a->clipStart(), marks.front().a - 3);
-    const double aEnd = std::max(a->clipEnd(), aStart + 1);
+    const std::optional<ClosedRange> section = markedSection(a->clipStart(), a->clipEnd(), marks);
+    if (!section) return {};
     const double bDuration = b->ride()->duration();
-    return [marks, aStart, aEnd, bDuration](std::stop_token) {
-        return RideAlignment::manual(marks, {aStart, aEnd}, bDuration);
+    return [marks, section = *section, bDuration](std::stop_token) {
+        return RideAlignment::manual(marks, section, bDuration);
     };
 }
 

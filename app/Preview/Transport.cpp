@@ -1,5 +1,7 @@
 #include "app/Preview/Transport.h"
 
+#include "platform/media/Player.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,6 +38,15 @@ bool restartsFromZero(double playhead, double duration) {
 media::MediaTime exactSeekTime(double seconds) {
     const double ticks = std::isfinite(seconds) ? std::round(std::max(seconds, 0.0) * 600) : 0;
     return {static_cast<int64_t>(ticks) * 2 + 1, 1200};
+}
+
+double shownFrameTime(const media::PlayerItem& item, double seconds) {
+    if (!item.videoComposition) return seconds;
+    const media::VideoComposition& video = *item.videoComposition;
+    const int64_t frames = video.frameCount(item.endTime());
+    if (frames == 0) return seconds;
+    return video.frameTime(std::clamp<int64_t>(video.frameIndex(exactSeekTime(seconds)), 0, frames - 1))
+        .seconds();
 }
 
 double zoomSliderValue(std::optional<double> span, double duration) {

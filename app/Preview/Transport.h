@@ -4,6 +4,10 @@
 
 #include <optional>
 
+namespace vexa::media {
+struct PlayerItem;
+}
+
 namespace vexa::app::Transport {
 
 // Frame stepping and readouts use the ride's rate, or 30 when none is known (1 or less).
@@ -24,6 +28,9 @@ bool restartsFromZero(double playhead, double duration);
 // before the frame they name (k / 29.97 rounded down), so the seek aims half a tick
 // later: the player then shows the frame whose start is at or before t + 1/1200 s.
 media::MediaTime exactSeekTime(double seconds);
+// Where the frame of `item` that a player shows at `seconds` starts, by the rule of
+// exact seeks (the last frame from the end on); `seconds` itself without a video.
+double shownFrameTime(const media::PlayerItem& item, double seconds);
 
 // The zoom slider (0 = whole ride, 1 = 3 s), logarithmic in the span.
 double zoomSliderValue(std::optional<double> span, double duration);

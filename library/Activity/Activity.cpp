@@ -16,6 +16,7 @@ constexpr double firstLapAfter = 1;           // seconds; earlier lap marks rest
 constexpr double maxFixSpeed = 80;            // m/s; a faster step between fixes is a jump
 constexpr double speedIntegrationGap = 10;    // seconds; wider holes add no distance
 constexpr double speedHalfWindow = 2.5;       // seconds each side
+constexpr double standingSpeed = 1.5;         // m/s; a receiver standing still wanders about a metre a fix
 constexpr std::size_t altitudeHalfWindow = 5; // rows each side
 constexpr double gradeHalfRun = 20;           // metres each side
 constexpr double gradeMinRun = 8;             // metres
@@ -105,6 +106,23 @@ class DistanceExtremes {
     std::vector<double> lo_;
     std::vector<double> hi_;
 };
+
+// Metres a second over 2.5 s each side of every row; negative where the distance falls.
+std::vector<double> distanceRate(const std::vector<double>& times, const std::vector<double>& distance) {
+    std::vector<double> rate(times.size(), Activity::missing);
+    std::size_t a = 0;
+    std::size_t b = 0;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        while (times[i] - times[a] > speedHalfWindow)
+            ++a;
+        if (b < i) b = i;
+        while (b + 1 < times.size() && times[b + 1] - times[i] <= speedHalfWindow)
+            ++b;
+        if (finite(distance[a]) && finite(distance[b]) && times[b] > times[a])
+            rate[i] = (distance[b] - distance[a]) / (times[b] - times[a]);
+    }
+    return rate;
+}
 
 } // namespace
 
@@ -209,18 +227,9 @@ std::vector<double> Activity::derivedDistance() const {
 }
 
 std::vector<double> Activity::derivedSpeed(const std::vector<double>& distance) const {
-    std::vector<double> speed(count(), missing);
-    std::size_t a = 0;
-    std::size_t b = 0;
-    for (std::size_t i = 0; i < count(); ++i) {
-        while (times[i] - times[a] > speedHalfWindow)
-            ++a;
-        if (b < i) b = i;
-        while (b + 1 < count() && times[b + 1] - times[i] <= speedHalfWindow)
-            ++b;
-        if (finite(distance[a]) && finite(distance[b]) && times[b] > times[a])
-            speed[i] = std::max(0.0, (distance[b] - distance[a]) / (times[b] - times[a]));
-    }
+    std::vector<double> speed = distanceRate(times, distance);
+    for (double& v : speed)
+        if (finite(v)) v = std::max(0.0, v);
     return speed;
 }
 
@@ -232,9 +241,11 @@ std::vector<double> Activity::derivedGrade(const std::vector<double>& altitude,
     // over a stop is no slope. So a window that holds a standing row gives no
     // smoothed altitude: standing rows get no gradient, and the rows after a
     // set-off get one once the rider has gone far enough to fill the windows.
+    // A row stands when the rider goes slower than a walk around it; a falling
+    // distance is a fault of the file, not a stop.
+    const std::vector<double> rate = distanceRate(times, distance);
     auto stands = [&](std::size_t i) {
-        return finite(distance[i]) &&
-               ((i > 0 && distance[i - 1] == distance[i]) || (i + 1 < n && distance[i + 1] == distance[i]));
+        return finite(distance[i]) && rate[i] >= 0 && rate[i] < standingSpeed;
     };
     std::vector<double> smoothed(n, missing);
     {

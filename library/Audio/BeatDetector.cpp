@@ -92,11 +92,12 @@ size_t silentTailLength(std::span<const float> samples) {
 
 // A frame's flux rises most for an onset in the hop after the frame's centre,
 // which is the song's hop t − 1; a beat found a frame early or late has its
-// hit in a hop beside that. The beat is the strongest attack of the three, or
-// that hop's middle in silence.
+// hit in a hop beside that, and a soft hit under a louder note's start lies a
+// hop or two before it, still in the frame's own hops t − 3 … t. The beat is
+// the first hit of those and the hop after them, or hop t − 1's middle in silence.
 double beatTime(const Attacks& attacks, int frame) {
     const int64_t hop = frame - 1;
-    const auto attack = attacks.strongest(hop - 1, hop + 1);
+    const auto attack = attacks.firstHit(hop - 2, hop + 1);
     const double sample = attack ? static_cast<double>(*attack) : std::max(hopLength * (hop + 0.5), 0.0);
     return sample / sampleRate;
 }

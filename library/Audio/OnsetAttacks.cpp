@@ -7,18 +7,18 @@
 
 namespace vexa::BeatDetector {
 
-std::optional<int64_t> Attacks::strongest(int64_t first, int64_t last) const {
+std::optional<int64_t> Attacks::firstHit(int64_t first, int64_t last) const {
     const auto hops = static_cast<int64_t>(rise.size());
     first = std::max<int64_t>(first, 0);
     last = std::min(last, hops - 1);
-    std::optional<int64_t> found;
     float loudest = 0;
     for (int64_t hop = first; hop <= last; ++hop)
-        if (rise[static_cast<size_t>(hop)] > loudest) {
-            loudest = rise[static_cast<size_t>(hop)];
-            found = (hop * blocksPerHop + block[static_cast<size_t>(hop)]) * blockLength;
-        }
-    return found;
+        loudest = std::max(loudest, rise[static_cast<size_t>(hop)]);
+    if (loudest <= 0) return std::nullopt;
+    int64_t hop = first;
+    while (rise[static_cast<size_t>(hop)] < loudest / 2)
+        ++hop;
+    return (hop * blocksPerHop + block[static_cast<size_t>(hop)]) * blockLength;
 }
 
 void AttackStream::add(std::span<const float> samples) {

@@ -21,9 +21,11 @@ struct Attacks {
     std::vector<float> rise;    // per hop, the largest rise of a block's energy over the block before
     std::vector<uint8_t> block; // per hop, the block that rises so
 
-    // The sample where the strongest attack of hops first…last (clamped to
-    // those there are) starts; none where the sound rises in none of them.
-    std::optional<int64_t> strongest(int64_t first, int64_t last) const;
+    // The sample where the sound of hops first…last (clamped to those there
+    // are) starts: the first attack at least half as strong as the strongest
+    // there, as a hit starts the sound and a later step of the waveform (a
+    // soft note under a soft hit) is none. None where the sound rises in none.
+    std::optional<int64_t> firstHit(int64_t first, int64_t last) const;
 };
 
 // Attacks of sound that arrives in blocks of any size; the result is the

@@ -17,7 +17,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <stop_token>
 
 namespace vexa::app {
 namespace {
@@ -37,10 +40,15 @@ class MarkingPanelTest : public vexa::app::test::ComparePairTest {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return panel_->player(0).hasItem() && panel_->player(1).hasItem(); }, 10000));
     }
-    // Waits until both players report the times they were sent to.
+    // Where the test ride's frame (30 a second) that shows `seconds` starts.
+    static double frameOf(double seconds) { return std::floor(seconds * 30 + 1.0 / 40) / 30; }
+    // Waits until both players report the frames of the times they were sent to.
     void waitForTimes(double a, double b) {
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return std::abs(panel_->time(0) - a) < 0.02 && std::abs(panel_->time(1) - b) < 0.02; },
+            [&] {
+                return std::abs(panel_->time(0) - frameOf(a)) < 1e-6 &&
+                       std::abs(panel_->time(1) - frameOf(b)) < 1e-6;
+            },
             10000))
             << panel_->time(0) << " " << panel_->time(1);
     }
@@ -59,7 +67,7 @@ class MarkingPanelTest : public vexa::app::test::ComparePairTest {
 TEST(MarkChipTest, TheStartShowsItsOwnFlag) {
     const auto flag = [](size_t index) {
         MarkChip chip(
-            index, SyncMark(index + 1.0, index + 2.0), [] {}, [] {});
+            index, SyncMark(index + 1.0, index + 2.0), true, [] {}, [] {});
         for (auto* label : chip.findChildren<QLabel*>())
             if (!label->pixmap().isNull()) return label->pixmap().toImage();
         return QImage();
@@ -100,6 +108,55 @@ TEST_F(MarkingPanelTest, MarksAreAddedInRideAOrderWithTheirToasts) {
     ASSERT_EQ(model_.compareMarks().size(), 3u);
     EXPECT_NEAR(model_.compareMarks()[1].a, 4, 0.02);
     EXPECT_NEAR(model_.compareMarks()[1].b, 3, 0.02);
+}
+
+// The players' clocks run on between frames: a mark takes the frames shown,
+// as its chip does. So a start mark on ride A's In starts B where the chip
+// says, a mark on the section's last frame measures the gap, and a mark past
+// the section says so.
+TEST_F(MarkingPanelTest, MarksTakeTheFramesShown) {
+    model_.setCompareSync(RideAlignment::Method::manual);
+    a_->setClip({2, 8});
+    open();
+    struct Case {
+        SyncMark at; // player times between frames
+        SyncMark frames;
+        QString times;
+        QString note;
+    };
+    const Case cases[] = {
+        {SyncMark(2.03, 1), SyncMark(2, 1), "A 0:02.0 \u2194 B 0:01.0", ""},
+        {SyncMark(5.02, 4.52), SyncMark(5, 4.5), "A 0:05.0 \u2194 B 0:04.5", ""},
+        {SyncMark(8.021, 6.021), SyncMark(8, 6), "A 0:08.0 \u2194 B 0:06.0", ""},
+        {SyncMark(10.02, 9.02), SyncMark(10, 9), "A 0:10.0 \u2194 B 0:09.0", "outside the section"},
+    };
+    for (const Case& c : cases) {
+        panel_->showMark(c.at);
+        waitForTimes(c.at.a, c.at.b);
+        panel_->addMark();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const std::vector<SyncMark> marks = model_.compareMarks();
+    const QList<MarkChip*> chips = panel_->chipStrip()->widget()->findChildren<MarkChip*>();
+    ASSERT_EQ(marks.size(), std::size(cases));
+    ASSERT_EQ(chips.size(), static_cast<qsizetype>(std::size(cases)));
+    for (size_t i = 0; i < marks.size(); ++i) {
+        EXPECT_DOUBLE_EQ(marks[i].a, cases[i].frames.a) << i;
+        EXPECT_DOUBLE_EQ(marks[i].b, cases[i].frames.b) << i;
+        EXPECT_EQ(chips[static_cast<qsizetype>(i)]->times(), cases[i].times) << i;
+        EXPECT_EQ(chips[static_cast<qsizetype>(i)]->note(), cases[i].note) << i;
+    }
+    EXPECT_EQ(panel_->markPlayer(0)->timeText(), "0:10.0");
+    const RideAlignment alignment = model_.compareAlignment()(std::stop_token());
+    EXPECT_EQ(alignment.summary(),
+              "Synced by 4 marks \u00b7 B starts at 0:01.0 \u00b7 at the last mark B is ahead by 1.0 s");
+    // Moving Out before the third mark leaves it out too.
+    a_->setClip({2, 7});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList notes;
+    for (MarkChip* chip : panel_->chipStrip()->widget()->findChildren<MarkChip*>())
+        notes.append(chip->note());
+    EXPECT_EQ(notes, (QStringList{"", "", "outside the section", "outside the section"}));
 }
 
 TEST_F(MarkingPanelTest, TheChipStripStaysAsTallAsItsChips) {

@@ -167,8 +167,9 @@ TEST(ActivityTest, GradientOverALongStandstillStaysFast) {
 
 // A 2 km loop whose altitude rises and falls as a sine, 3.3 % at its
 // steepest, ridden at up to 10 m/s with one row a second; the rider stands
-// for 30 s before setting off and for 20 s half-way round.
-std::vector<Activity::Sample> loopWithStops() {
+// for 30 s before setting off and for 20 s half-way round, where the fixes
+// wander by up to `wander` metres north and east of the spot.
+std::vector<Activity::Sample> loopWithStops(double wander) {
     constexpr double pi = 3.14159265358979;
     constexpr double length = 2000;
     constexpr double radius = length / (2 * pi);
@@ -181,24 +182,31 @@ std::vector<Activity::Sample> loopWithStops() {
         speed = standing ? 0 : std::min(speed + 3, 10.0);
         along += speed;
         const double a = along / radius;
-        samples.push_back(sample(i, {{M::altitude, 500 + swing * std::sin(a)}},
-                                 45 + radius * std::sin(a) / geo::metresPerDegree,
-                                 7 + radius * (1 - std::cos(a)) / geo::metresPerDegree / std::cos(pi / 4)));
+        const double north = standing ? wander * std::sin(i * 2.3) : 0;
+        const double east = standing ? wander * std::cos(i * 1.7) : 0;
+        samples.push_back(
+            sample(i, {{M::altitude, 500 + swing * std::sin(a)}},
+                   45 + (radius * std::sin(a) + north) / geo::metresPerDegree,
+                   7 + (radius * (1 - std::cos(a)) + east) / geo::metresPerDegree / std::cos(pi / 4)));
     }
     return samples;
 }
 
+// A receiver standing still wanders: a stop is the rider going slower than a
+// walk, not the distance repeating exactly.
 TEST(ActivityTest, GradientNeedsTheRiderToMove) {
-    const auto grade = build(loopWithStops()).channels.at(M::grade);
-    // No gradient while standing, nor until the rider has gone far enough
-    // from a stop to fill the windows with ground covered.
-    for (int i : {0, 15, 30, 31, 33, 131, 140, 150, 151})
-        EXPECT_TRUE(std::isnan(grade[i])) << i;
-    // Elsewhere the loop's slope, never steeper than it is.
-    for (int i : {45, 100, 115, 170, 250})
-        EXPECT_TRUE(std::isfinite(grade[i])) << i;
-    for (double g : grade)
-        EXPECT_FALSE(std::fabs(g) > 3.3) << g;
+    for (double wander : {0.0, 0.5}) {
+        const auto grade = build(loopWithStops(wander)).channels.at(M::grade);
+        // No gradient while standing, nor until the rider has gone far enough
+        // from a stop to fill the windows with ground covered.
+        for (int i : {0, 15, 30, 31, 33, 131, 140, 150, 151})
+            EXPECT_TRUE(std::isnan(grade[i])) << wander << " m, row " << i;
+        // Elsewhere the loop's slope, never steeper than it is.
+        for (int i : {45, 100, 115, 170, 250})
+            EXPECT_TRUE(std::isfinite(grade[i])) << wander << " m, row " << i;
+        for (double g : grade)
+            EXPECT_FALSE(std::fabs(g) > 3.3) << wander << " m: " << g;
+    }
 }
 
 TEST(ActivityTest, ChannelsReadFromTheFileAreKept) {

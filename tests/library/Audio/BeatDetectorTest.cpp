@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 namespace vexa {
@@ -82,6 +83,54 @@ TEST(BeatDetector, BeatsLandOnTheClicksToTheMillisecond) {
         for (double beat : analysis.beats)
             EXPECT_LE(std::abs(std::remainder(beat - firstBeat, 60 / bpm)), 0.002)
                 << what << ": beat " << beat;
+    }
+}
+
+// A 174 BPM loop of 16 s: a kick and a hi-hat on every other beat, a closed
+// hi-hat alone on the beats between, and under each of those a soft bass note
+// that starts 40 ms after the hat on its crest, so its waveform steps there.
+struct HatLoop {
+    std::vector<float> samples;
+    std::vector<double> hits; // seconds
+};
+
+HatLoop hatLoop() {
+    constexpr double period = 60.0 / 174, seconds = 16, firstBeat = 0.2;
+    constexpr double twoPi = 2 * 3.14159265358979;
+    HatLoop loop;
+    loop.samples.assign(static_cast<size_t>(seconds * sampleRate), 0.0f);
+    std::mt19937 random(7);
+    const auto add = [&](double at, double length, auto wave) {
+        const auto first = static_cast<size_t>(at * sampleRate);
+        const auto count = std::min(static_cast<size_t>(length * sampleRate), loop.samples.size() - first);
+        for (size_t i = 0; i < count; ++i)
+            loop.samples[first + i] += static_cast<float>(wave(static_cast<double>(i) / sampleRate));
+    };
+    const auto noise = [&] { return static_cast<double>(random()) / 2147483648.0 - 1; };
+    for (int beat = 0; firstBeat + beat * period < seconds - 0.3; ++beat) {
+        const double at = firstBeat + beat * period;
+        loop.hits.push_back(at);
+        add(at, 0.03, [&](double t) { return 0.1 * std::exp(-t / 0.005) * noise(); });
+        if (beat % 2 == 0)
+            add(at, 0.3, [&](double t) { return 0.8 * std::sin(twoPi * 60 * t) * std::exp(-t / 0.08); });
+        else
+            add(at + 0.04, 0.25,
+                [&](double t) { return 0.3 * std::cos(twoPi * 55 * t) * std::exp(-t / 0.2); });
+    }
+    return loop;
+}
+
+// Whatever tempo the loop is tracked at, every beat is on a hit, a hat alone
+// included, and never on the bass note's step after it.
+TEST(BeatDetector, ABeatOnAHatAloneStaysOnTheHat) {
+    const HatLoop loop = hatLoop();
+    const MusicAnalysis analysis = analyze(loop.samples);
+    ASSERT_TRUE(analysis.hasBeat());
+    for (double beat : analysis.beats) {
+        const auto nearest = std::min_element(loop.hits.begin(), loop.hits.end(), [beat](double x, double y) {
+            return std::abs(x - beat) < std::abs(y - beat);
+        });
+        EXPECT_LE(std::abs(beat - *nearest), 0.002) << "beat " << beat << " by the hit at " << *nearest;
     }
 }
 
