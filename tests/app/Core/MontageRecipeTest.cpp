@@ -42,9 +42,17 @@ TEST(MontageRecipe, EveryRequestHoldsTheClipsFramedForItsShape) {
     AppModel model;
     auto* ride = new RideItem(vexa::app::test::paperRide("Col", 60), &model);
     vexa::app::test::ModelSeed::setRides(model, {ride});
-    TimelineClip first{.id = UUID::random(), .sourceID = ride->id(), .start = 5, .end = 20};
+    const auto clipOf = [&](double start, double end) {
+        TimelineClip clip;
+        clip.id = UUID::random();
+        clip.sourceID = ride->id();
+        clip.start = start;
+        clip.end = end;
+        return clip;
+    };
+    TimelineClip first = clipOf(5, 20);
     first.framings = framingsOfTwoShapes();
-    TimelineClip second{.id = UUID::random(), .sourceID = ride->id(), .start = 30, .end = 40};
+    const TimelineClip second = clipOf(30, 40);
     vexa::app::test::ModelSeed::setTimeline(model, {first, second});
 
     const MontageRecipe recipe = model.montageRecipe();
