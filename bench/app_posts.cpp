@@ -1,11 +1,11 @@
-// Posts in the project: loading 300 post folders (target under 50 ms); the
-// source fingerprint of a timeline post over 50 rides and 200 clips, taken at
-// every redraw (under 5 ms); the facts refresh of a six-hour ride and the
-// render of a 1080p camera clip post (VEXA_BENCH_MINUTES long; 10 for the
-// figure the target names) with the main thread's longest wait through each
-// (under 50 ms); and that render beside Exporter::exportMovie of the same
-// composition alone (at most 1.05 times as long); and a stored post whose
-// every field is one word of a megabyte, read and shown (under 1 s).
+// Posts in the project: loading 300 post folders until they are listed (p95
+// under 50 ms); the source fingerprint of a timeline post over 50 rides and
+// 200 clips, taken at every redraw (under 5 ms); the facts refresh of a
+// six-hour ride and the render of a 1080p camera clip post (VEXA_BENCH_MINUTES
+// long; 10 for the figure the target names) with the main thread's longest
+// wait through each (under 50 ms); and that render beside Exporter::exportMovie
+// of the same composition alone (at most 1.05 times as long); and a stored
+// post whose every field is one word of a megabyte, read and shown (under 1 s).
 
 #include "Project/Ride.h"
 #include "Render/Exporter.h"
@@ -51,15 +51,18 @@ void loadingPosts() {
         post.hashtags = {"#enduro", "#mtb", "#ride"};
         model.posts().writePost(post);
     }
+    // The reading runs in a task: each take lasts until the list holds every post.
     std::vector<double> loads;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 20; ++i) {
         QElapsedTimer timer;
         timer.start();
         model.posts().loadPosts();
+        if (!vexa::bench::runUntil([&] { return model.posts().list().size() == 300; }, 60'000, "the posts"))
+            return;
         loads.push_back(msSince(timer));
     }
     std::printf("loaded %zu posts\n", model.posts().list().size());
-    print("loadPosts() of 300 posts", loads, 50);
+    print("300 posts loaded until listed", loads, 50);
 }
 
 void showingAPostOfHugeWords() {

@@ -117,15 +117,8 @@ int main(int argc, char* argv[]) {
     // The library alone, building the same montage at preview size.
     const ExportPreset preset = app::previewPreset(model.presetID());
     const QSize size = app::previewRenderSize(preset.width, preset.height);
-    CompositionFactory::MontageRequest request{
-        .segments = model.segments(size.width(), size.height()),
-        .overlay = model.overlay(),
-        .renderSize = {double(size.width()), double(size.height())},
-        .maxFPS = preset.maxFPS,
-        .safeInsets = preset.safeInsets,
-        .music = std::make_shared<const MusicBed>(*model.music()),
-        .musicSettings = model.musicSettings(),
-    };
+    const CompositionFactory::MontageRequest request =
+        model.montageRecipe().request(preset, size.width(), size.height());
     QElapsedTimer timer;
     timer.start();
     (void)CompositionFactory::montage(request);
@@ -245,18 +238,8 @@ int main(int argc, char* argv[]) {
     while (model.timeline().size() > exportClips + 1)
         model.deleteClip(model.timeline().back().id);
     const ExportPreset full = ExportPreset::defaultPreset();
-    CompositionFactory::MontageRequest fullRequest{
-        .segments = model.segments(double(full.width), double(full.height)),
-        .overlay = model.overlay(),
-        .renderSize = {double(full.width), double(full.height)},
-        .maxFPS = full.maxFPS,
-        .safeInsets = full.safeInsets,
-        .startFade = model.startFade(),
-        .endFade = model.endFade(),
-        .metrics = model.montageMetrics(),
-        .music = std::make_shared<const MusicBed>(*model.music()),
-        .musicSettings = model.musicSettings(),
-    };
+    const CompositionFactory::MontageRequest fullRequest =
+        model.montageRecipe().request(full, double(full.width), double(full.height));
     const BuiltComposition exported = CompositionFactory::montage(fullRequest);
     const double frames = exported.duration * exported.frameRate;
     std::printf("export: %zu clips, %.0f s at %lldx%lld, %.0f fps\n", model.timeline().size(),

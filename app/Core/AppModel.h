@@ -233,8 +233,10 @@ class AppModel : public QObject {
 
     // The single-ride composition of the ride's clip as the project shows it.
     SingleRideRecipe singleRide(const RideItem& ride) const;
-    // The timeline's montage as the project shows it, its clips laid out at each of `sizes`.
-    MontageRecipe montageRecipe(const std::vector<image::Size>& sizes) const;
+    // The timeline's montage as the project shows it.
+    MontageRecipe montageRecipe() const;
+    // The photo alone as the timeline would play it, with the project's overlay.
+    MontageRecipe photoRecipe(const PhotoItem& photo) const;
     // The comparison of rides A and B lined up by `alignment`; none unless both are in the project.
     std::optional<CompareRecipe> compareRecipe(const RideAlignment& alignment) const;
 
@@ -255,7 +257,6 @@ class AppModel : public QObject {
     std::vector<ClipTransition> resolvedTransitions() const;
     // One entry per clip, none where its ride or photo is gone.
     std::vector<std::optional<MontageSegment>> clipSegments(double width, double height) const;
-    std::vector<MontageSegment> segments(double width, double height) const;
     // The clips as the exported video holds them: which it keeps, where each
     // starts and the video's length. Seeks, chapters and the video's length read it.
     MontageClipTiming montageTiming() const;

@@ -2,22 +2,22 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/MapPictures.h"
+#include "app/Core/PhotoItem.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vexa::app {
-namespace {
-
-MontageRecipe::PixelSize pixelSize(double width, double height) {
-    return {std::llround(width), std::llround(height)};
-}
-
-} // namespace
 
 CompositionFactory::MontageRequest MontageRecipe::request(const ExportPreset& preset, double width,
                                                           double height) const {
-    const auto laid = segments.find(pixelSize(width, height));
-    return {.segments = laid == segments.end() ? std::vector<MontageSegment>{} : laid->second,
+    std::vector<MontageSegment> segments;
+    segments.reserve(clips.size());
+    for (const Clip& clip : clips) {
+        segments.push_back(clip.segment);
+        segments.back().framing = clip.framings.framing(width, height);
+    }
+    return {.segments = std::move(segments),
             .overlay = overlay,
             .renderSize = {width, height},
             .maxFPS = preset.maxFPS,
@@ -30,7 +30,7 @@ CompositionFactory::MontageRequest MontageRecipe::request(const ExportPreset& pr
             .maps = maps};
 }
 
-MontageRecipe AppModel::montageRecipe(const std::vector<image::Size>& sizes) const {
+MontageRecipe AppModel::montageRecipe() const {
     MontageRecipe recipe{.overlay = overlay(),
                          .startFade = startFade(),
                          .endFade = endFade(),
@@ -38,11 +38,18 @@ MontageRecipe AppModel::montageRecipe(const std::vector<image::Size>& sizes) con
                          .music = music() ? std::make_shared<const MusicBed>(*music()) : nullptr,
                          .musicSettings = musicSettings(),
                          .maps = mapPictures(settings())};
-    for (const image::Size& size : sizes) {
-        auto& laid = recipe.segments[pixelSize(size.width, size.height)];
-        if (laid.empty()) laid = segments(size.width, size.height);
-    }
+    // Framed by each request: any shape serves here.
+    const std::vector<std::optional<MontageSegment>> segments = clipSegments(1, 1);
+    for (size_t i = 0; i < segments.size(); ++i)
+        if (segments[i]) recipe.clips.push_back({*segments[i], montage_.timeline[i].framings});
     return recipe;
+}
+
+MontageRecipe AppModel::photoRecipe(const PhotoItem& photo) const {
+    const double duration = std::isfinite(photo.duration()) ? std::max(photo.duration(), 0.0) : 0.0;
+    const MontageSegment segment(photo.photo(), duration, {}, photo.slowZoom(),
+                                 look_.look.combined(photo.adjust()), ClipTransition::cut);
+    return {.clips = {{segment, photo.framings()}}, .overlay = overlay(), .maps = mapPictures(settings())};
 }
 
 } // namespace vexa::app

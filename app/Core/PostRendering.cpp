@@ -69,7 +69,7 @@ PostsModel::CompositionJob PostsModel::composition(const PublishPost& post,
     case Kind::timeline: {
         if (app_.timeline().empty())
             return [](std::stop_token) -> BuiltComposition { fail("The timeline is empty."); };
-        return [request = app_.montageRecipe({size}).request(preset, size.width, size.height)](
+        return [request = app_.montageRecipe().request(preset, size.width, size.height)](
                    std::stop_token stop) { return CompositionFactory::montage(request, stop); };
     }
     case Kind::compare: {
@@ -90,15 +90,19 @@ PostsModel::CompositionJob PostsModel::composition(const PublishPost& post,
 std::optional<std::string> PostsModel::sourceFingerprint(const PublishPost& post) const {
     // While the project opens its lists are only partly there: nothing to tell.
     if (app_.isOpening()) return std::nullopt;
-    return app::sourceFingerprint(app_.makeDocument(false), post);
+    return app::sourceFingerprint(app_.makeDocument(false), post, projectFolder());
+}
+
+std::filesystem::path PostsModel::projectFolder() const {
+    const std::optional<QString>& project = app_.projectURL();
+    return project ? std::filesystem::path(app_.settings().projectFolder(*project).toStdString())
+                   : std::filesystem::path();
 }
 
 bool PostsModel::isOutOfDate(const PublishPost& post) const {
-    if (!post.videoFile || !post.renderedFrom || app_.isOpening()) return false;
-    const ProjectDocument document = app_.makeDocument(false);
-    if (app::sourceFingerprint(document, post) == *post.renderedFrom) return false;
-    // A video rendered before fingerprints named media by file name is stamped by full path.
-    return app::sourceFingerprint(document, post, MediaNaming::byPath) != *post.renderedFrom;
+    if (!post.videoFile || !post.renderedFrom) return false;
+    const std::optional<std::string> now = sourceFingerprint(post);
+    return now && *now != *post.renderedFrom;
 }
 
 void PostsModel::renderVideo(const UUID& id) {

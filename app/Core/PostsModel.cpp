@@ -166,8 +166,8 @@ void PostsModel::flush() {
 }
 
 void PostsModel::relocate(const std::map<std::string, std::string>& moved) {
-    // A copy may take another name ("Ride 2.mp4") and an older video's stamp
-    // names full paths: the videos up to date are stamped for the copies.
+    // The copies lie in the project's folder, and one may take another name
+    // ("Ride 2.mp4"): the videos up to date are stamped for the copies.
     const ProjectDocument relocated = app_.makeDocument(false).relocating(moved);
     std::vector<PublishPost> posts = state_.posts;
     for (PublishPost& post : posts) {
@@ -175,7 +175,7 @@ void PostsModel::relocate(const std::map<std::string, std::string>& moved) {
         if (post.source.kind == PublishPost::Source::Kind::clip)
             if (const auto copy = moved.find(post.source.path); copy != moved.end())
                 post.source.path = copy->second;
-        if (upToDate) post.renderedFrom = app::sourceFingerprint(relocated, post);
+        if (upToDate) post.renderedFrom = app::sourceFingerprint(relocated, post, projectFolder());
     }
     setList(std::move(posts));
 }

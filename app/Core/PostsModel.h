@@ -229,6 +229,9 @@ class PostsModel : public QObject {
     void watchRides();
     // Works out which videos are out of date; says so when that changed.
     void checkVideos();
+    // The folder whose media the fingerprint names by their path from it;
+    // none for a project never saved.
+    std::filesystem::path projectFolder() const;
     struct RenderOutcome {
         bool succeeded = false;
         std::optional<std::string> error; // none when it succeeded or was stopped

@@ -12,33 +12,32 @@ namespace {
 
 using Kind = PublishPost::Source::Kind;
 
-void nameOnly(std::string& path) {
-    path = std::filesystem::path(path).filename().string();
+// A path inside the folder becomes the path from it; others stay full.
+void nameFrom(const std::filesystem::path& folder, std::string& path) {
+    if (folder.empty()) return;
+    const std::filesystem::path inside =
+        std::filesystem::path(path).lexically_normal().lexically_relative(folder.lexically_normal());
+    if (inside.empty() || inside == "." || *inside.begin() == "..") return;
+    path = inside.generic_string();
 }
 
-void nameMediaByFileName(ProjectDocument& document) {
+void nameMediaFrom(const std::filesystem::path& folder, ProjectDocument& document) {
+    const auto name = [&](std::string& path) { nameFrom(folder, path); };
     for (auto& ride : document.rides) {
-        std::for_each(ride.paths.begin(), ride.paths.end(), nameOnly);
-        if (ride.gpx) nameOnly(*ride.gpx);
-        ride.bookmarks.reset();
+        std::for_each(ride.paths.begin(), ride.paths.end(), name);
+        if (ride.gpx) name(*ride.gpx);
     }
-    for (auto& photo : document.photos) {
-        nameOnly(photo.path);
-        photo.bookmark.reset();
-    }
-    for (auto& activity : document.activities) {
-        nameOnly(activity.path);
-        activity.bookmark.reset();
-    }
-    if (document.music) {
-        nameOnly(document.music->path);
-        document.music->bookmark.reset();
-    }
+    for (auto& photo : document.photos)
+        name(photo.path);
+    for (auto& activity : document.activities)
+        name(activity.path);
+    if (document.music) name(document.music->path);
 }
 
 } // namespace
 
-std::string sourceFingerprint(ProjectDocument document, const PublishPost& post, MediaNaming naming) {
+std::string sourceFingerprint(ProjectDocument document, const PublishPost& post,
+                              const std::filesystem::path& projectFolder) {
     document.presetID = post.presetID.value_or("");
     std::string suffix;
     switch (post.source.kind) {
@@ -71,7 +70,7 @@ std::string sourceFingerprint(ProjectDocument document, const PublishPost& post,
         break;
     }
     }
-    if (naming == MediaNaming::byName) nameMediaByFileName(document);
+    nameMediaFrom(projectFolder, document);
     // Non-finite numbers as null and broken text replaced: every document has a fingerprint.
     const std::string bytes = document.toJSON().dump(2, ' ', false, JSON::error_handler_t::replace) + suffix;
     const QByteArray digest = QCryptographicHash::hash(

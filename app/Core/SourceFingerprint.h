@@ -3,23 +3,19 @@
 #include "Document/ProjectDocument.h"
 #include "Publish/PublishPost.h"
 
+#include <filesystem>
 #include <string>
 
 namespace vexa::app {
 
-// How the fingerprint names the media files.
-enum class MediaNaming {
-    // By file name: the media moved into the project, or the project with its
-    // media to another disk, is still what the video was made of.
-    byName,
-    // By full path, as videos rendered before were stamped.
-    byPath,
-};
-
 // 24 hex digits of what a post's video is made of: the project document (made
 // without bookmarks) narrowed to the post's source, with the post's preset.
-// The same document and post give the same text every time.
+// The same document and post give the same text every time. Media inside
+// `projectFolder` are named by their path from it, so the project moved with
+// its media is still what the video was made of; media elsewhere by full path,
+// so a clip of the same name on another card is not. Without a folder every
+// path is full, as videos were stamped before.
 std::string sourceFingerprint(ProjectDocument document, const PublishPost& post,
-                              MediaNaming naming = MediaNaming::byName);
+                              const std::filesystem::path& projectFolder);
 
 } // namespace vexa::app

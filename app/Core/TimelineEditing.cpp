@@ -74,13 +74,6 @@ double AppModel::timelineLength() const {
     return MontageTiming(timelineDurations(), resolvedTransitions()).duration;
 }
 
-std::vector<MontageSegment> AppModel::segments(double width, double height) const {
-    std::vector<MontageSegment> segments;
-    for (auto& segment : clipSegments(width, height))
-        if (segment) segments.push_back(std::move(*segment));
-    return segments;
-}
-
 void AppModel::setTransition(std::optional<ClipTransition> transition, int64_t index) {
     if (index < 0 || index >= static_cast<int64_t>(montage_.timeline.size())) return;
     montage_.timeline[static_cast<size_t>(index)].transition = transition;

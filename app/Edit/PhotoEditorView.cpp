@@ -289,27 +289,16 @@ void PhotoEditorView::rebuild() {
     if (!item_) return;
     const ExportPreset preset = previewPreset(model_.presetID());
     const QSize size = previewRenderSize(preset.width, preset.height);
-    const auto photo = item_->photo();
-    const double duration = std::isfinite(item_->duration()) ? std::max(item_->duration(), 0.0) : 0.0;
-    const bool slowZoom = item_->slowZoom();
-    const Framing framing = item_->framings().framing(size.width(), size.height());
-    const ImageAdjustments adjust = model_.look().combined(item_->adjust());
-    const OverlayConfig overlay = model_.overlay();
+    const CompositionFactory::MontageRequest request =
+        model_.photoRecipe(*item_).request(preset, size.width(), size.height());
     // Only the timing and the output format rebuild; colour and crop reach the preview live.
     BuildKey key;
     key.ride = {item_->id(), 0}; // a photo item keeps its photo
-    key.clipStart = duration;
-    key.clipEnd = slowZoom ? 1 : 0;
+    key.clipStart = request.segments.front().duration();
+    key.clipEnd = item_->slowZoom() ? 1 : 0;
     key.presetID = model_.presetID();
-    preview_->request(key, [=](std::stop_token stop) {
-        return CompositionFactory::montage(
-            {.segments = {MontageSegment(photo, duration, framing, slowZoom, adjust, ClipTransition::cut)},
-             .overlay = overlay,
-             .renderSize = {double(size.width()), double(size.height())},
-             .maxFPS = preset.maxFPS,
-             .safeInsets = preset.safeInsets},
-            stop);
-    });
+    preview_->request(key,
+                      [request](std::stop_token stop) { return CompositionFactory::montage(request, stop); });
 }
 
 void PhotoEditorView::applyAdjust() {

@@ -294,7 +294,7 @@ void TimelineView::requestBuild() {
     const QSize pixels = previewRenderSize(preset.width, preset.height);
     const image::Size size{static_cast<double>(pixels.width()), static_cast<double>(pixels.height())};
     CompositionFactory::MontageRequest request =
-        model_.montageRecipe({size}).request(preset, size.width, size.height);
+        model_.montageRecipe().request(preset, size.width, size.height);
     if (request.segments.empty()) {
         preview_->clear();
         if (strip_) strip_->letPicturesLoad(); // no frame is coming
@@ -387,13 +387,9 @@ QList<RideItem*> TimelineView::timelineRides() const {
 
 void TimelineView::showExport() {
     if (model_.timeline().empty()) return;
-    // The sheet builds off the main thread: what it needs of the model is read now,
-    // the clips at every preset's own size, since each shape has its own crop.
-    std::vector<image::Size> sizes;
-    for (const ExportPreset& preset : ExportPreset::all())
-        sizes.push_back(preset.size());
-    PreviewWorkspace::Make make = [recipe = model_.montageRecipe(sizes)](const ExportPreset& preset,
-                                                                         std::stop_token stop) {
+    // The sheet builds off the main thread: what it needs of the model is read now.
+    PreviewWorkspace::Make make = [recipe = model_.montageRecipe()](const ExportPreset& preset,
+                                                                    std::stop_token stop) {
         const image::Size size = preset.size();
         return CompositionFactory::montage(recipe.request(preset, size.width, size.height), stop);
     };

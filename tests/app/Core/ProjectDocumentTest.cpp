@@ -189,7 +189,7 @@ TEST(ProjectDocument, FilesOnAMissingDriveAreKeptAndWrittenBack) {
     EXPECT_FALSE(opened.music());
     // The clips of the missing ride stay where they were but make no segment.
     EXPECT_EQ(opened.timeline().size(), 3u);
-    EXPECT_EQ(opened.segments(1920, 1080).size(), 2u);
+    EXPECT_EQ(opened.montageRecipe().clips.size(), 2u);
     EXPECT_EQ(opened.makeDocument(false).encoded(), bytes);
     EXPECT_FALSE(opened.isEdited());
 
@@ -235,7 +235,7 @@ TEST(ProjectDocument, ImportingAMissingRidesFilesBringsBackTheKeptRide) {
     EXPECT_EQ(back->clipStart(), 1.0);
     EXPECT_EQ(back->clipEnd(), 2.5);
     EXPECT_EQ(back->clockCorrection(), -3600);
-    EXPECT_EQ(opened.segments(1920, 1080).size(), 3u);
+    EXPECT_EQ(opened.montageRecipe().clips.size(), 3u);
     EXPECT_EQ(opened.makeDocument(false).encoded(), bytes);
 }
 

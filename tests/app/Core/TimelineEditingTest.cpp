@@ -167,13 +167,13 @@ TEST_F(TimelineFixture, ClipsOfAGoneSourceKeepTheirLengthButMakeNoSegment) {
     photo->setDuration(3);
     model.addToTimeline(*photo);
     EXPECT_EQ(model.timelineDurations(), (std::vector<double>{5, 2, 3}));
-    EXPECT_EQ(model.segments(1920, 1080).size(), 3u);
+    EXPECT_EQ(model.montageRecipe().clips.size(), 3u);
     vexa::app::test::ModelSeed::setRides(model, {rideA});
     EXPECT_EQ(model.timelineDurations(), (std::vector<double>{5, 2, 3}));
-    const auto segments = model.segments(1920, 1080);
-    ASSERT_EQ(segments.size(), 2u);
-    EXPECT_TRUE(segments[1].photo());
-    EXPECT_DOUBLE_EQ(segments[1].duration(), 3);
+    const auto clips = model.montageRecipe().clips;
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_TRUE(clips[1].segment.photo());
+    EXPECT_DOUBLE_EQ(clips[1].segment.duration(), 3);
     EXPECT_FALSE(model.sourceName(model.timeline()[1]));
     EXPECT_EQ(model.sourceName(model.timeline()[2]), QStringLiteral("p.jpg"));
 }

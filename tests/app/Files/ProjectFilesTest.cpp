@@ -440,7 +440,7 @@ void expectVideosUpToDateAfterCopy(ProjectFilesFixture& test, bool nameTaken) {
     });
     posts.change(byPath, [&](PublishPost& post) {
         post.videoFile = "video.mp4";
-        post.renderedFrom = sourceFingerprint(model.makeDocument(false), post, MediaNaming::byPath);
+        post.renderedFrom = sourceFingerprint(model.makeDocument(false), post, {});
     });
     for (const PublishPost& post : posts.list()) {
         ASSERT_FALSE(posts.isOutOfDate(post)) << rawValue(post.platform);

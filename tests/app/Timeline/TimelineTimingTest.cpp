@@ -58,7 +58,9 @@ TEST(TimelineTimingTest, TheStripsTimesAreTheBuiltMontages) {
 
     // The export's own montage puts the same clips at the same times.
     const BuiltComposition built = CompositionFactory::montage(
-        {.segments = model.segments(160, 90), .overlay = overlay, .renderSize = {160, 90}});
+        {.segments = model.montageRecipe().request(ExportPreset::all().front(), 160, 90).segments,
+         .overlay = overlay,
+         .renderSize = {160, 90}});
     EXPECT_NEAR(built.duration, timing.duration(), 1e-3);
     ASSERT_EQ(built.lanes.size(), timing.keptClips.size());
     for (size_t k = 0; k < built.lanes.size(); ++k) {
