@@ -11,8 +11,9 @@ namespace vexa {
 // largest real project's, so a file beyond them was written by no editor and is
 // refused, naming the file, before its views try to lay it out.
 
-// A project: a season's rides, a trip's photos, a montage of one-second cuts.
-inline constexpr std::size_t mostRides = 1'000;
+// A project: twenty rides make a large one, a trip's photos, a montage of
+// one-second cuts.
+inline constexpr std::size_t mostRides = 200;
 inline constexpr std::size_t mostPhotos = 10'000;
 inline constexpr std::size_t mostActivities = 1'000;
 inline constexpr std::size_t mostClips = 10'000;
