@@ -217,10 +217,11 @@ TEST_F(SettingsFixture, BikesBeyondTheMostKeptAndGearsBeyondAnyBikeAreCarriedThr
     AppSettings settings(file());
     ASSERT_EQ(settings.bikes().size(), mostSaved);
     EXPECT_EQ(settings.bikes().back().name, "Bike " + std::to_string(mostSaved - 1));
-    settings.setSavedLooks({ImageLook{"mine", "Mine", {}}});
-    const JSON& written = readBack(settings).at("bikes");
-    ASSERT_EQ(written.size(), stored.size());
-    EXPECT_EQ(written[mostSaved], stored.front());
+    // Those not read go back after the ones read, as they were.
+    settings.saveBike(bike("Added"));
+    const JSON written = readBack(settings).at("bikes");
+    ASSERT_EQ(written.size(), stored.size() + 1);
+    EXPECT_EQ(written[mostSaved + 1], stored.front());
     EXPECT_EQ(written.back(), stored.back());
 }
 
