@@ -11,12 +11,12 @@ namespace vexa {
 // largest real project's, so a file beyond them was written by no editor and is
 // refused, naming the file, before its views try to lay it out.
 
-// A project: twenty rides make a large one, a trip's photos, a montage of
-// one-second cuts.
+// A project: twenty rides make a large one, a trip's photos, an hour's
+// montage of two-second cuts.
 inline constexpr std::size_t mostRides = 200;
 inline constexpr std::size_t mostPhotos = 10'000;
 inline constexpr std::size_t mostActivities = 1'000;
-inline constexpr std::size_t mostClips = 10'000;
+inline constexpr std::size_t mostClips = 2'000;
 // A ride's chapter files: a day's recording in eight-minute chapters is about 100.
 inline constexpr std::size_t mostChapters = 1'000;
 // Sync marks, pins, spans and other points a rider places one by one.
@@ -25,9 +25,9 @@ inline constexpr std::size_t mostMarks = 10'000;
 // and gear lines, the hashtags of one set.
 inline constexpr std::size_t mostFew = 100;
 
-// An engine reading at its 10 frames a second: 55 hours, where a camera
+// An engine reading at its 10 frames a second: 27 hours, where a camera
 // records a few hours at most.
-inline constexpr std::size_t mostReadingFrames = 2'000'000;
+inline constexpr std::size_t mostReadingFrames = 1'000'000;
 inline constexpr std::size_t mostReadingSeconds = mostReadingFrames / 10;
 
 // A song's analysis: ten hours of beats and of its 20 Hz loudness.
