@@ -8,7 +8,7 @@
 // under 10 ms) and the edited-state signature (target under 10 ms).
 #include "app/Core/AppModel.h"
 #include "app/Window/VexaEditorApp.h"
-#include "support/CameraClip.h"
+#include "bench/support/SmallCameraClip.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
 
@@ -33,15 +33,8 @@ constexpr int activityCount = 3;
 // One hour in three 20-minute chapters, at one frame a second so the files
 // stay small; the telemetry is a full hour of GPS and motion.
 std::vector<std::filesystem::path> writeHour(const std::filesystem::path& folder) {
-    vexa::test::CameraClipOptions options;
-    options.duration = 3600;
+    vexa::test::CameraClipOptions options = vexa::bench::smallCameraClip(3600);
     options.chapterDuration = 1200;
-    options.width = 64;
-    options.height = 48;
-    options.frameRateNumerator = 1;
-    options.gpsRate = 10;
-    options.motionRate = 20;
-    options.gravityRate = 5;
     return vexa::test::writeCameraClip(folder, options);
 }
 

@@ -1,6 +1,7 @@
 #include "app/Core/AppSettings.h"
 
 #include "Core/Bookmark.h"
+#include "Core/CountCap.h"
 #include "Core/TextCap.h"
 #include "app/Core/RecentProjects.h"
 #include "platform/geo/TileSource.h"
@@ -26,8 +27,8 @@ std::string keyWith(std::string_view key, std::string_view suffix) {
 }
 
 // The records of a stored list that decode, names capped; each one that does
-// not is kept as it was, to be written back unchanged (a value that is no list
-// at all is kept as one).
+// not, and each beyond the most a rider keeps, is kept as it was, to be written
+// back unchanged (a value that is no list at all is kept as one).
 template <typename T>
 std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key,
                            std::vector<JSON>& undecodable) {
@@ -41,6 +42,10 @@ std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key,
     std::vector<T> records;
     for (size_t i = 0; i < stored->size(); ++i) {
         const JSON& element = (*stored)[i];
+        if (records.size() == mostSaved) {
+            undecodable.push_back(element);
+            continue;
+        }
         try {
             T record = T::fromJSON(element, std::string(key) + "[" + std::to_string(i) + "]");
             record.name = cappedText(record.name, longestName);

@@ -5,7 +5,9 @@
 #include "app/Core/StoredReadings.h"
 #include "app/Core/Task.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -22,6 +24,11 @@ struct AppModel::Restore {
     std::vector<Loaded<std::shared_ptr<const Ride>>> rides;
     size_t ridesRead = 0; // in document order, one at a time
     size_t ridesApplied = 0;
+    // Rides are listed in batches (see applyRestoredRides).
+    size_t ridesListed = 0;
+    bool loadedUnlisted = false;
+    bool listingDue = false;
+    QElapsedTimer sinceListed;
     bool settingsRestored = false;
     std::vector<Loaded<std::shared_ptr<const Photo>>> photos;
     bool photosArrived = false;
@@ -201,15 +208,31 @@ void AppModel::applyRestoredRides(const std::shared_ptr<Restore>& restore) {
             restore->rideAt[position] = standIn;
             restore->failedRides << (entry.paths.empty() ? QStringLiteral("ride %1").arg(p + 1)
                                                          : lastComponent(entry.paths.front()));
-            setImporting(status_.importing - 1);
             continue;
         }
         auto* ride = rideFromEntry(new RideItem(std::move(loaded.value), this), entry, activityID, units);
         media_.rides.append(ride);
-        emit ridesChanged();
+        restore->loadedUnlisted = true;
         restore->rideAt[position] = ride->id();
         startPosterFrame(ride);
-        setImporting(status_.importing - 1);
+    }
+    // Every listing has the views go through all the rides, so rides that come
+    // within a tenth of a second of the last listing wait for the next: one
+    // listing a ride took a project of a thousand small rides minutes to open.
+    constexpr qint64 listingGap = 100;
+    const size_t waiting = restore->ridesApplied - restore->ridesListed;
+    const qint64 sinceListed = restore->sinceListed.isValid() ? restore->sinceListed.elapsed() : listingGap;
+    if (waiting > 0 && (restore->ridesApplied == entries.size() || sinceListed >= listingGap)) {
+        restore->ridesListed = restore->ridesApplied;
+        restore->sinceListed.start();
+        if (std::exchange(restore->loadedUnlisted, false)) emit ridesChanged();
+        setImporting(status_.importing - static_cast<int64_t>(waiting));
+    } else if (waiting > 0 && !restore->listingDue) {
+        restore->listingDue = true;
+        QTimer::singleShot(listingGap - sinceListed, this, [this, restore] {
+            restore->listingDue = false;
+            if (generation_ == restore->generation) applyRestoredRides(restore);
+        });
     }
     if (restore->ridesApplied == entries.size() && restore->photosArrived && !restore->settingsRestored) {
         restore->settingsRestored = true;

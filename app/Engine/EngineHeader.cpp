@@ -127,7 +127,11 @@ void EngineHeader::refresh() {
     const EngineAnalysis& reading = *item->engine();
     bikeName_->setText(QString::fromStdString(reading.profile.name));
     engineText_->setText(QString::fromStdString(reading.profile.engineDescription()));
-    summary_->setText(EnginePanelTexts::summary(reading.summary()));
+    // The summary goes through every frame of the reading: once a reading, not on every progress tick.
+    if (summarized_.lock() != item->engine()) {
+        summarized_ = item->engine();
+        summary_->setText(EnginePanelTexts::summary(reading.summary()));
+    }
     const auto& loading = model().evidenceLoading();
     const bool reads = loading && loading->id == item->id();
     evidence_->setVisible(reads);

@@ -112,15 +112,49 @@ std::string damageText(std::string_view text, size_t byte) {
     if (end == text.size()) return "the text ends too soon (line " + std::to_string(line) + ")";
     return "the text is damaged at line " + std::to_string(line) + ", column " + std::to_string(column);
 }
+
+// Refuses a value inside more than 64 arrays and objects before parsing: the
+// parser's callback could check the depth, but with one every object's end
+// looks through all of its list's earlier entries, so a list of 200,000
+// objects took minutes.
+void checkNesting(std::string_view text) {
+    constexpr int maxDepth = 64;
+    int open = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case ']':
+        case '}':
+            --open;
+            break;
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+        case ',':
+        case ':':
+            break;
+        default:
+            if (open > maxDepth) failDecoding("", "nesting deeper than 64 levels");
+            if (c == '[' || c == '{') ++open;
+            inString = c == '"';
+        }
+    }
+}
 } // namespace
 
 JSON parseJSON(std::string_view text) {
-    constexpr int maxDepth = 64;
+    checkNesting(text);
     try {
-        return JSON::parse(text, [](int depth, JSON::parse_event_t, JSON&) {
-            if (depth > maxDepth) failDecoding("", "nesting deeper than 64 levels");
-            return true;
-        });
+        return JSON::parse(text);
     } catch (const nlohmann::json::parse_error& error) {
         failDecoding("", damageText(text, error.byte));
     } catch (const nlohmann::json::exception&) {

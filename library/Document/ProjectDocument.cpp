@@ -1,5 +1,6 @@
 #include "Document/ProjectDocument.h"
 
+#include "Core/CountCap.h"
 #include "platform/format/AtomicFile.h"
 #include "platform/format/Base64.h"
 
@@ -52,8 +53,8 @@ JSON rideJSON(const ProjectDocument::RideEntry& ride) {
 ProjectDocument::RideEntry readRide(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
     ProjectDocument::RideEntry ride;
-    ride.paths = object.required("paths", readStrings);
-    ride.bookmarks = object.optional("bookmarks", listReader(readData));
+    ride.paths = object.required("paths", listReader(mostChapters, readString));
+    ride.bookmarks = object.optional("bookmarks", listReader(mostChapters, readData));
     ride.gpx = object.optional("gpx", readString);
     object.replace("gpxOffset", ride.gpxOffset, readNumber);
     ride.clipStart = object.optional("clipStart", readNumber);
@@ -138,10 +139,10 @@ ProjectDocument::CompareEntry readCompare(const JSON& value, const std::string& 
     compare.a = object.optional("a", readInteger);
     compare.b = object.optional("b", readInteger);
     object.replace("mode", compare.mode, enumReader(compareMode));
-    object.replace("names", compare.names, listReader(cappedReader(longestName)));
+    object.replace("names", compare.names, listReader(mostFew, cappedReader(longestName)));
     compare.sync = object.optional("sync", enumReader(rideAlignmentMethod));
-    compare.marks = object.optional("marks", listReader(SyncMark::fromJSON));
-    compare.framings = object.optional("framings", listReader(readFramings));
+    compare.marks = object.optional("marks", listReader(mostMarks, SyncMark::fromJSON));
+    compare.framings = object.optional("framings", listReader(mostFew, readFramings));
     compare.layout = object.optional("layout", readString);
     return compare;
 }
@@ -233,10 +234,10 @@ ProjectDocument ProjectDocument::fromJSON(const JSON& json) {
     JSONObjectReader object(json, "");
     ProjectDocument document;
     object.replace("version", document.version, readInteger);
-    object.replace("rides", document.rides, listReader(readRide));
-    object.replace("photos", document.photos, listReader(readPhoto));
-    object.replace("activities", document.activities, listReader(readActivity));
-    object.replace("timeline", document.timeline, listReader(readClip));
+    object.replace("rides", document.rides, listReader(mostRides, readRide));
+    object.replace("photos", document.photos, listReader(mostPhotos, readPhoto));
+    object.replace("activities", document.activities, listReader(mostActivities, readActivity));
+    object.replace("timeline", document.timeline, listReader(mostClips, readClip));
     document.compare = object.optional("compare", readCompare);
     object.replace("overlay", document.overlay, OverlayConfig::fromJSON);
     object.replace("presetID", document.presetID, readString);

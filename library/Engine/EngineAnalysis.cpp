@@ -1,5 +1,6 @@
 #include "Engine/EngineAnalysis.h"
 
+#include "Core/CountCap.h"
 #include "platform/format/AtomicFile.h"
 #include "platform/format/FixedNumber.h"
 #include "platform/format/InternetDate.h"
@@ -35,8 +36,8 @@ Date readDate(const JSON& value, const std::string& path) {
     return *date;
 }
 
-std::vector<int64_t> readIntegers(const JSON& value, const std::string& path) {
-    return readList(value, path, readInteger);
+std::vector<int64_t> readFrames(const JSON& value, const std::string& path) {
+    return listReader(mostReadingFrames, readInteger)(value, path);
 }
 
 EngineAnalysis::SoundSecond readSoundSecond(const JSON& value, const std::string& path) {
@@ -47,8 +48,8 @@ EngineAnalysis::SoundSecond readSoundSecond(const JSON& value, const std::string
 
 EngineAnalysis::Clip readEngineClip(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
-    return {object.required("names", readStrings), object.required("bytes", readInteger),
-            object.required("duration", readNumber)};
+    return {object.required("names", listReader(mostChapters, readString)),
+            object.required("bytes", readInteger), object.required("duration", readNumber)};
 }
 
 // Value at the truncated percentile p of ascending values.
@@ -215,13 +216,13 @@ EngineAnalysis EngineAnalysis::decoded(std::string_view bytes) {
     reading.clip = object.optional("clip", readEngineClip);
     reading.duration = object.required("duration", readNumber);
     reading.rate = object.required("rate", readNumber);
-    reading.rpm = object.required("rpm", readIntegers);
-    reading.confidence = object.required("confidence", readIntegers);
-    reading.source = object.required("source", readIntegers);
-    reading.line = object.required("line", readIntegers);
-    object.replace("speed", reading.speed, readIntegers);
-    reading.lines = object.required("lines", listReader(GearLine::fromJSON));
-    reading.sounds = object.required("sounds", listReader(readSoundSecond));
+    reading.rpm = object.required("rpm", readFrames);
+    reading.confidence = object.required("confidence", readFrames);
+    reading.source = object.required("source", readFrames);
+    reading.line = object.required("line", readFrames);
+    object.replace("speed", reading.speed, readFrames);
+    reading.lines = object.required("lines", listReader(mostFew, GearLine::fromJSON));
+    reading.sounds = object.required("sounds", listReader(mostReadingSeconds, readSoundSecond));
     return reading;
 }
 

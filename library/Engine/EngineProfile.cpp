@@ -1,5 +1,6 @@
 #include "Engine/EngineProfile.h"
 
+#include "Core/CountCap.h"
 #include "platform/format/DecimalNumber.h"
 
 #include <charconv>
@@ -28,7 +29,7 @@ JSON gearingJSON(const EngineProfile::Gearing& gearing) {
 
 EngineProfile::Gearing readGearing(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
-    return {object.required("gears", listReader(readTeeth)), object.required("primary", readTeeth),
+    return {object.required("gears", listReader(mostFew, readTeeth)), object.required("primary", readTeeth),
             object.required("finalDrive", readTeeth), object.required("tireCircumference", readNumber),
             object.optional("tireSize", readString)};
 }

@@ -1,5 +1,7 @@
 #include "Engine/EngineTuning.h"
 
+#include "Core/CountCap.h"
+
 #include <algorithm>
 
 namespace vexa {
@@ -56,9 +58,9 @@ EngineTuning EngineTuning::fromJSON(const JSON& value, const std::string& path) 
     object.replace("readings", tuning.readings, readNumber);
     object.replace("fillFromGears", tuning.fillFromGears, readBool);
     object.replace("leaveOutTalking", tuning.leaveOutTalking, readBool);
-    object.replace("pins", tuning.pins, listReader(readPin));
-    object.replace("spans", tuning.spans, listReader(readSpan));
-    object.replace("hiddenLines", tuning.hiddenLines, listReader(readNumber));
+    object.replace("pins", tuning.pins, listReader(mostMarks, readPin));
+    object.replace("spans", tuning.spans, listReader(mostMarks, readSpan));
+    object.replace("hiddenLines", tuning.hiddenLines, listReader(mostFew, readNumber));
     return tuning;
 }
 

@@ -1,5 +1,6 @@
 #include "Publish/PublishLibrary.h"
 
+#include "Core/CountCap.h"
 #include "platform/format/AtomicFile.h"
 
 #include <stdexcept>
@@ -14,8 +15,9 @@ JSON hashtagSetJSON(const PublishLibrary::HashtagSet& set) {
 
 PublishLibrary::HashtagSet readHashtagSet(const JSON& value, const std::string& path) {
     const JSONObjectReader reader(value, path);
-    return PublishLibrary::HashtagSet{reader.required("name", cappedReader(longestLine)),
-                                      reader.required("hashtags", listReader(cappedReader(longestLine)))};
+    return PublishLibrary::HashtagSet{
+        reader.required("name", cappedReader(longestLine)),
+        reader.required("hashtags", listReader(mostFew, cappedReader(longestLine)))};
 }
 
 // A free name beside the file for the copy of an unreadable library.
@@ -39,8 +41,8 @@ PublishLibrary PublishLibrary::decode(std::string_view bytes) {
     const JSON json = parseJSON(bytes);
     const JSONObjectReader reader(json, "");
     PublishLibrary library;
-    reader.replace("hashtagSets", library.hashtagSets, listReader(readHashtagSet));
-    reader.replace("links", library.links, listReader(PublishLink::fromJSON));
+    reader.replace("hashtagSets", library.hashtagSets, listReader(mostPostEntries, readHashtagSet));
+    reader.replace("links", library.links, listReader(mostPostEntries, PublishLink::fromJSON));
     return library;
 }
 

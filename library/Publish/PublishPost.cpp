@@ -1,5 +1,6 @@
 #include "Publish/PublishPost.h"
 
+#include "Core/CountCap.h"
 #include "platform/format/DateTimeFormat.h"
 #include "platform/format/InternetDate.h"
 #include "platform/format/UnicodeText.h"
@@ -52,11 +53,10 @@ Date readDate(const JSON& value, const std::string& path) {
     return *date;
 }
 
-// Values are lines shown in fields; keys name chapters and settings.
+// Values are lines shown in fields; keys name chapters and settings, one a clip at most.
 std::map<std::string, std::string> readTextMap(const JSON& value, const std::string& path) {
-    if (!value.is_object()) failDecoding(path, "expected an object");
     std::map<std::string, std::string> map;
-    for (const auto& [key, text] : value.items())
+    for (const auto& [key, text] : readMembers(value, path, mostClips))
         map[key] = cappedText(readString(text, path + "." + key), longestLine);
     return map;
 }
@@ -251,9 +251,9 @@ PublishPost PublishPost::decode(std::string_view bytes) {
     post.titleTemplate = reader.optional("titleTemplate", line).value_or(details.defaultTitleTemplate);
     post.textTemplate = reader.optional("textTemplate", text).value_or(details.defaultTextTemplate);
     post.text = reader.optional("text", text);
-    reader.replace("hashtags", post.hashtags, listReader(line));
-    reader.replace("tags", post.tags, listReader(line));
-    reader.replace("links", post.links, listReader(PublishLink::fromJSON));
+    reader.replace("hashtags", post.hashtags, listReader(mostPostEntries, line));
+    reader.replace("tags", post.tags, listReader(mostPostEntries, line));
+    reader.replace("links", post.links, listReader(mostPostEntries, PublishLink::fromJSON));
     reader.replace("chapterTitles", post.chapterTitles, readTextMap);
     reader.replace("settings", post.settings, readTextMap);
     post.notes = reader.optional("notes", text).value_or("");

@@ -1,5 +1,6 @@
 #include "Render/FramingSet.h"
 
+#include "Core/CountCap.h"
 #include "platform/format/FixedNumber.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ FramingSet FramingSet::fromJSON(const JSON& value, const std::string& path) {
     if (!shapes) failDecoding(object.pathOf("byShape"), "required key is missing");
     const JSONObjectReader shapeObject(*shapes, object.pathOf("byShape"));
     FramingSet set;
-    for (const auto& [shape, framing] : shapes->items())
+    for (const auto& [shape, framing] : readMembers(*shapes, shapeObject.path(), mostFew))
         set.byShape[shape] = Framing::fromJSON(framing, shapeObject.pathOf(shape));
     return set;
 }

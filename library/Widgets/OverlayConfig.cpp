@@ -1,5 +1,7 @@
 #include "Widgets/OverlayConfig.h"
 
+#include "Core/CountCap.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -140,7 +142,7 @@ OverlayConfig OverlayConfig::fromJSON(const JSON& value, const std::string& path
     JSONObjectReader object(value, path);
     OverlayConfig config;
     object.replace("widgets", config.widgets, [](const JSON& v, const std::string& p) {
-        auto kinds = readList(v, p, enumReader(widgetKind));
+        auto kinds = listReader(mostFew, enumReader(widgetKind))(v, p);
         return std::set<WidgetKind>(kinds.begin(), kinds.end());
     });
     object.replace("units", config.units, enumReader(unitSystem));
@@ -149,7 +151,7 @@ OverlayConfig OverlayConfig::fromJSON(const JSON& value, const std::string& path
     config.gaugeMax = object.optional("gaugeMax", readNumber);
     object.replace("averageIncludesStops", config.averageIncludesStops, readBool);
     object.replace("accent", config.accent, OverlayColor::fromJSON);
-    object.replace("riderColors", config.riderColors, listReader(OverlayColor::fromJSON));
+    object.replace("riderColors", config.riderColors, listReader(mostFew, OverlayColor::fromJSON));
     if (config.riderColors.size() < 2) config.riderColors = OverlayConfig().riderColors;
     config.logo = object.optional("logo", LogoOverlay::fromJSON);
     config.ftp = object.optional("ftp", readNumber);
@@ -157,7 +159,7 @@ OverlayConfig OverlayConfig::fromJSON(const JSON& value, const std::string& path
     // A layout or trace channel that does not read falls back to the default
     // instead of failing the whole settings.
     try {
-        object.replace("layout", config.layout, listReader(WidgetPlace::fromJSON));
+        object.replace("layout", config.layout, listReader(mostFew, WidgetPlace::fromJSON));
     } catch (const JSONDecodeError&) {
         config.layout.clear();
     }

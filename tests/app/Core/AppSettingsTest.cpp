@@ -1,5 +1,6 @@
 #include "app/Core/AppSettings.h"
 
+#include "Core/CountCap.h"
 #include "app/support/QtPrinting.h"
 
 #include <QDir>
@@ -203,6 +204,25 @@ TEST_F(SettingsFixture, RecordsThatDoNotDecodeAreCarriedThroughUnchanged) {
     EXPECT_TRUE(odd.bikes().empty());
     odd.saveBike(added);
     EXPECT_EQ(readBack(odd).at("bikes"), JSON::array({added.toJSON(), "not a list"}));
+}
+
+TEST_F(SettingsFixture, BikesBeyondTheMostKeptAndGearsBeyondAnyBikeAreCarriedThroughUnread) {
+    EngineProfile geared = bike("Geared");
+    geared.gearing = EngineProfile::Gearing{{}, {23, 73}, {14, 50}, 2.0, std::nullopt};
+    geared.gearing->gears.assign(mostFew + 1, {14, 30});
+    JSON stored = JSON::array({geared.toJSON()});
+    for (size_t i = 0; i <= mostSaved; ++i)
+        stored.push_back(bike("Bike " + std::to_string(i)).toJSON());
+    writeDefaults({{"bikes", stored}});
+    AppSettings settings(file());
+    ASSERT_EQ(settings.bikes().size(), mostSaved);
+    EXPECT_EQ(settings.bikes().back().name, "Bike " + std::to_string(mostSaved - 1));
+    // Those not read go back after the ones read, as they were.
+    settings.saveBike(bike("Added"));
+    const JSON written = readBack(settings).at("bikes");
+    ASSERT_EQ(written.size(), stored.size() + 1);
+    EXPECT_EQ(written[mostSaved + 1], stored.front());
+    EXPECT_EQ(written.back(), stored.back());
 }
 
 TEST_F(SettingsFixture, HugeNamesAreCutAndAFileTooLargeToReadBackIsNeverWritten) {

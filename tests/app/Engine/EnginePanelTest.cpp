@@ -148,6 +148,28 @@ TEST_F(EngineTab, ControlsWaitForTheEvidenceWhoseProgressShows) {
     EXPECT_EQ(child<QLabel>("summary")->text(), QStringLiteral("Heard 100% · from gear 0% · no reading 0%"));
 }
 
+TEST_F(EngineTab, TheSummaryIsWorkedOutOncePerReadingNotOnEveryProgressTick) {
+    // The tab is not told when this reading changes, so a summary worked out
+    // again on a tick would show the change.
+    const auto changing = std::const_pointer_cast<EngineAnalysis>(reading(bike));
+    item->setEngine(changing);
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !item->deriving(); }, 20000));
+    const QString heard = QStringLiteral("Heard 100% · from gear 0% · no reading 0%");
+    EXPECT_EQ(child<QLabel>("summary")->text(), heard);
+    changing->source.assign(600, 2);
+    for (const int percent : {10, 20, 30}) {
+        fake.progress(percent / 100.0);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return child<QLabel>("evidenceProgress")->text().endsWith(QStringLiteral("… %1%").arg(percent));
+        }));
+    }
+    EXPECT_EQ(child<QLabel>("summary")->text(), heard);
+
+    item->setEngine(std::make_shared<const EngineAnalysis>(*changing));
+    EXPECT_EQ(child<QLabel>("summary")->text(), QStringLiteral("Heard 0% · from gear 100% · no reading 0%"));
+}
+
 TEST_F(EngineTab, ABurstOfSliderMovesRetunesOnceWithTheLastValues) {
     openReady();
     auto* smoothing = child<QSlider>("smoothing");

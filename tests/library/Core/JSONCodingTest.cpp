@@ -32,6 +32,33 @@ TEST(JSONCoding, EncodingRefusesWhatJSONCannotHold) {
         << "Latin-1 file name";
 }
 
+TEST(JSONCoding, ParsingRefusesValuesNestedDeeperThan64Levels) {
+    const auto nested = [](int levels, const std::string& inner) {
+        return std::string(size_t(levels), '[') + inner + std::string(size_t(levels), ']');
+    };
+    const std::string brackets = R"("[[[\"{{{")";
+    struct Case {
+        std::string text;
+        bool reads;
+    };
+    const Case cases[] = {
+        {nested(64, "1"), true},
+        {nested(65, "1"), false},
+        {nested(64, "[]"), true},
+        {nested(64, R"({"a":1})"), false},
+        {nested(64, brackets), true},
+        {nested(65, brackets), false},
+        {"[" + std::string(100, ' ') + nested(64, "true") + "]", false},
+    };
+    for (const Case& c : cases) {
+        if (c.reads) {
+            EXPECT_NO_THROW(parseJSON(c.text)) << c.text;
+        } else {
+            EXPECT_THROW(parseJSON(c.text), JSONDecodeError) << c.text;
+        }
+    }
+}
+
 TEST(JSONCoding, CappedTextCutsAtACharactersEndCountingAsTextFieldsDo) {
     const std::string bike = "\xF0\x9F\x8F\x8D"; // one character, two UTF-16 units
     struct Case {
