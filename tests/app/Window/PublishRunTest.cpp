@@ -36,6 +36,28 @@ QString fileHolding(const QString& folder, const QString& name, const QByteArray
     return {};
 }
 
+// The project "Trip" of a 2 s camera clip with posts for `platforms`, made by
+// one run. It was saved when made, before the import: the ride goes in as
+// --save-as wrote it. "" when the run failed, which is told.
+QString madeProject(const QTemporaryDir& home, const QString& platforms) {
+    vexa::test::CameraClipOptions clip;
+    clip.duration = 2;
+    clip.width = 64;
+    clip.height = 48;
+    const auto files = vexa::test::writeCameraClip(home.path().toStdString(), clip);
+    const EditorRun made =
+        runEditor(home, {"--new-project", "Trip", "--import", QString::fromStdString(files.front().string()),
+                         "--new-posts", platforms, "--save-as", "made.json", "--snapshot", "made.png",
+                         "--snapshot-delay", "0", "--quit"});
+    const QString project = fileHolding(home.path(), QStringLiteral("Trip.json"));
+    if (!made.finished || project.isEmpty() || !QFile::remove(project) ||
+        !QFile::copy(home.filePath(QStringLiteral("made.json")), project)) {
+        ADD_FAILURE() << "the project was not made: " << made.errors.toStdString();
+        return {};
+    }
+    return project;
+}
+
 } // namespace
 
 TEST(PublishRun, PostsForEveryPlatformAreMadeSelectedReportedAndPictured) {
@@ -65,21 +87,8 @@ TEST(PublishRun, PostsForEveryPlatformAreMadeSelectedReportedAndPictured) {
 // the selection and the report wait for both, Publish never shown.
 TEST(PublishRun, AnOpenedProjectsPostsAreRenderedSelectedAndReportedWithTheirFacts) {
     QTemporaryDir home;
-    vexa::test::CameraClipOptions clip;
-    clip.duration = 2;
-    clip.width = 64;
-    clip.height = 48;
-    const auto files = vexa::test::writeCameraClip(home.path().toStdString(), clip);
-    const EditorRun made =
-        runEditor(home, {"--new-project", "Trip", "--import", QString::fromStdString(files.front().string()),
-                         "--new-posts", "youtube,instagram", "--save-as", "made.json", "--snapshot",
-                         "made.png", "--snapshot-delay", "0", "--quit"});
-    ASSERT_TRUE(made.finished) << made.errors.toStdString();
-    // The project was saved when made, before the import: the ride goes in as --save-as wrote it.
-    const QString project = fileHolding(home.path(), QStringLiteral("Trip.json"));
-    ASSERT_FALSE(project.isEmpty()) << made.errors.toStdString();
-    ASSERT_TRUE(QFile::remove(project));
-    ASSERT_TRUE(QFile::copy(home.filePath(QStringLiteral("made.json")), project));
+    const QString project = madeProject(home, QStringLiteral("youtube,instagram"));
+    ASSERT_FALSE(project.isEmpty());
     const QString publish = QFileInfo(project).absolutePath() + QStringLiteral("/Publish");
     const QString youtube = fileHolding(publish, QStringLiteral("post.json"), "\"platform\": \"youtube\"");
     ASSERT_FALSE(youtube.isEmpty());
@@ -114,20 +123,8 @@ TEST(PublishRun, AnOpenedProjectsPostsAreRenderedSelectedAndReportedWithTheirFac
 // the post, and nothing is rendered or recorded.
 TEST(PublishRun, ADamagedPostsRangeIsToldAndNotRendered) {
     QTemporaryDir home;
-    vexa::test::CameraClipOptions clip;
-    clip.duration = 2;
-    clip.width = 64;
-    clip.height = 48;
-    const auto files = vexa::test::writeCameraClip(home.path().toStdString(), clip);
-    const EditorRun made =
-        runEditor(home, {"--new-project", "Trip", "--import", QString::fromStdString(files.front().string()),
-                         "--new-posts", "youtube", "--save-as", "made.json", "--snapshot", "made.png",
-                         "--snapshot-delay", "0", "--quit"});
-    ASSERT_TRUE(made.finished) << made.errors.toStdString();
-    const QString project = fileHolding(home.path(), QStringLiteral("Trip.json"));
-    ASSERT_FALSE(project.isEmpty()) << made.errors.toStdString();
-    ASSERT_TRUE(QFile::remove(project));
-    ASSERT_TRUE(QFile::copy(home.filePath(QStringLiteral("made.json")), project));
+    const QString project = madeProject(home, QStringLiteral("youtube"));
+    ASSERT_FALSE(project.isEmpty());
     const QString youtube = fileHolding(QFileInfo(project).absolutePath() + QStringLiteral("/Publish"),
                                         QStringLiteral("post.json"), "\"clip\"");
     ASSERT_FALSE(youtube.isEmpty());
