@@ -6,7 +6,7 @@ namespace vexa {
 
 namespace {
 
-constexpr double defaultFrameRate = 30; // of a montage without rides
+constexpr double ridelessFrameRate = 30; // of a montage without rides
 
 } // namespace
 
@@ -19,7 +19,7 @@ FramedMontage::FramedMontage(const std::vector<std::optional<MontageSegment>>& c
         if (!firstRide) firstRide = clips[i]->ride();
         longest.push_back(clips[i]->available());
     }
-    frame = CompositionFactory::frameDuration(firstRide ? firstRide->frameRate() : defaultFrameRate, maxFPS);
+    frame = CompositionFactory::frameDuration(firstRide ? firstRide->frameRate() : ridelessFrameRate, maxFPS);
     timing.kept = timing.kept.onFrames(frame.seconds(), longest);
 }
 

@@ -22,7 +22,7 @@
 namespace vexa::app {
 namespace {
 
-struct Montage {
+struct BeatMontage {
     media::MediaTime frame; // of the ride, and so of the movie
     double bpm;
     double dissolve; // at every cut; 0 for plain cuts
@@ -56,19 +56,19 @@ ShownClips shownClips(const std::filesystem::path& movie) {
     return shown;
 }
 
-std::string clockOf(int64_t frames, media::MediaTime frame, bool tenths) {
+std::string clockAtFrame(int64_t frames, media::MediaTime frame, bool tenths) {
     return TimeFormat::clock(static_cast<double>(frames * frame.value) / frame.timescale, tenths);
 }
 
 TEST(MontageLabels, EveryTimeShownIsTheRenderedMoviesOwn) {
-    const Montage montages[] = {
+    const BeatMontage montages[] = {
         {{1, 30}, 100, 0.8, {14.8, 15.2, 14.9, 15.1}}, {{1001, 30000}, 100, 0.8, {14.8, 15.2, 14.9, 15.1}},
         {{1001, 30000}, 128, 0.5, {11.3, 12.1, 11.8}}, {{1, 25}, 90, 0, {12.2, 11.7, 12.4}},
         {{1, 24}, 140, 1.3, {13.4, 12.3, 13.1}},
     };
     vexa::test::TemporaryFolder folder;
     const ExportPreset preset = *ExportPreset::named("youtube-1080p");
-    for (const Montage& montage : montages) {
+    for (const BeatMontage& montage : montages) {
         const double fps = 1 / montage.frame.seconds();
         const std::string name = std::to_string(fps) + " fps, " + std::to_string(montage.bpm) + " BPM, " +
                                  std::to_string(montage.dissolve) + " s dissolve";
@@ -117,8 +117,8 @@ TEST(MontageLabels, EveryTimeShownIsTheRenderedMoviesOwn) {
             static_cast<int64_t>(std::floor(montage.dissolve / montage.frame.seconds() + 1e-6));
 
         // The video's length, wherever it is told.
-        const std::string seconds = clockOf(shown.frames, montage.frame, false);
-        const std::string tenths = clockOf(shown.frames, montage.frame, true);
+        const std::string seconds = clockAtFrame(shown.frames, montage.frame, false);
+        const std::string tenths = clockAtFrame(shown.frames, montage.frame, true);
         const std::optional<double> videoLength = model.posts().videoLength(post.source);
         ASSERT_TRUE(videoLength);
         RideFacts facts;
@@ -140,7 +140,7 @@ TEST(MontageLabels, EveryTimeShownIsTheRenderedMoviesOwn) {
         for (const VideoChapter& chapter : *resolved.chapters) {
             const size_t k = std::stoul(chapter.title.substr(5));
             EXPECT_EQ(YouTubeChapters::timestamp(chapter.start),
-                      clockOf(shown.starts[k], montage.frame, false))
+                      clockAtFrame(shown.starts[k], montage.frame, false))
                 << chapter.title;
         }
 
@@ -149,10 +149,11 @@ TEST(MontageLabels, EveryTimeShownIsTheRenderedMoviesOwn) {
         for (size_t k = 0; k < clips.size(); ++k) {
             const int64_t end = k + 1 < clips.size() ? shown.starts[k + 1] + overlapFrames : shown.frames;
             const int64_t frames = end - shown.starts[k];
-            EXPECT_EQ(timeline::clockText(plays[k], true).toStdString(), clockOf(frames, montage.frame, true))
+            EXPECT_EQ(timeline::clockText(plays[k], true).toStdString(),
+                      clockAtFrame(frames, montage.frame, true))
                 << "clip " << k + 1;
             EXPECT_EQ(timeline::clockText(plays[k], false).toStdString(),
-                      clockOf(frames, montage.frame, false))
+                      clockAtFrame(frames, montage.frame, false))
                 << "clip " << k + 1;
         }
     }
