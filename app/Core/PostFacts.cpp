@@ -3,6 +3,7 @@
 #include "Lanes/RideExtrasStats.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/PostsModel.h"
+#include "app/Core/ProjectMontage.h"
 #include "app/Core/Task.h"
 
 #include <QPointer>
@@ -265,7 +266,10 @@ void PostsModel::refreshFacts(const UUID& id, Done done) {
         known.rideName = first.item->ride()->name();
     }
     if (auto name = app_.projectName()) known.project = name->toStdString();
-    known.videoLength = videoLength(post->source);
+    // A timeline's video is as long as the post's preset renders it.
+    known.videoLength = post->source.kind == Kind::timeline && !app_.timeline().empty()
+                            ? framedMontage(app_, post->presetID).timing.duration()
+                            : videoLength(post->source);
     switch (post->source.kind) {
     case Kind::clip:
         known.clips = 1;

@@ -1,6 +1,7 @@
 // A post's video: its composition, the render into the post's folder, and
 // the fingerprint that tells a rendered video is out of date.
 #include "Core/ErrorText.h"
+#include "Core/TimeFormat.h"
 #include "Core/VexaError.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
@@ -9,6 +10,7 @@
 #include "app/Core/SourceFingerprint.h"
 #include "app/Core/Task.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string_view>
 
@@ -48,6 +50,29 @@ constexpr std::string_view renderFailed = "Couldn't render the video";
                                          : std::string(renderFailed) + ": " + why);
 }
 
+// A range this far past either end of its ride still lies on it: the ride's
+// length as read now may differ from the one its range was taken from.
+constexpr double rangeSlack = 0.05;
+
+// What keeps the post's clip range from rendering, naming the post: empty,
+// inverted or outside its ride; none for a whole range or another source.
+std::optional<QString> rangeProblem(const PostsModel& posts, const PublishPost& post) {
+    const PublishPost::Source& source = post.source;
+    if (source.kind != Kind::clip) return std::nullopt;
+    const auto clock = [](double seconds) {
+        return QString::fromStdString(TimeFormat::clock(seconds, true));
+    };
+    const QString name = QString::fromStdString(post.name);
+    const QString range = clock(source.start) + QStringLiteral("–") + clock(source.end);
+    if (!(std::isfinite(source.start) && std::isfinite(source.end) && source.end > source.start))
+        return QStringLiteral("The post “%1” has an empty or inverted range (%2).").arg(name, range);
+    const RideItem* ride = posts.rideOf(source);
+    if (ride && (source.start < -rangeSlack || source.end > ride->ride()->duration() + rangeSlack))
+        return QStringLiteral("The post “%1” runs outside its ride (%2 of %3).")
+            .arg(name, range, clock(ride->ride()->duration()));
+    return std::nullopt;
+}
+
 } // namespace
 
 PostsModel::CompositionJob PostsModel::composition(const PublishPost& post,
@@ -60,6 +85,8 @@ PostsModel::CompositionJob PostsModel::composition(const PublishPost& post,
             return [](std::stop_token) -> BuiltComposition {
                 fail("This post's ride isn't in the project any more.");
             };
+        if (const auto problem = rangeProblem(*this, post))
+            return [problem = problem->toStdString()](std::stop_token) -> BuiltComposition { fail(problem); };
         SingleRideRecipe recipe = app_.singleRide(*ride);
         recipe.clip = {post.source.start, post.source.end};
         return [request = recipe.request(preset, size.width, size.height)](std::stop_token stop) {
@@ -112,11 +139,18 @@ void PostsModel::renderVideo(const UUID& id) {
     if (post == state_.posts.end() || !post->presetID) return;
     const std::optional<ExportPreset> preset = ExportPreset::named(*post->presetID);
     if (!preset) return;
-    const QString folder = AppSettings::prepare(this->folder(*post));
-    const std::optional<std::string> fingerprint = sourceFingerprint(*post);
     PostErrors errors = state_.renderErrors;
     errors.erase(id);
+    // A damaged range is told at once, and nothing is rendered or recorded.
+    if (const auto problem = rangeProblem(*this, *post)) {
+        errors[id] = QString::fromUtf8(renderFailed.data(), qsizetype(renderFailed.size())) +
+                     QStringLiteral(": ") + *problem;
+        setRenderErrors(std::move(errors));
+        return;
+    }
     setRenderErrors(std::move(errors));
+    const QString folder = AppSettings::prepare(this->folder(*post));
+    const std::optional<std::string> fingerprint = sourceFingerprint(*post);
     PostProgress progress = state_.renderProgress;
     progress[id] = 0;
     setRenderProgress(std::move(progress));

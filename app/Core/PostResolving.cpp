@@ -1,8 +1,10 @@
 // A post's templates filled in, and the timeline's chapters for YouTube.
+#include "Core/TimeFormat.h"
 #include "Publish/PublishField.h"
 #include "Publish/PublishTemplate.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/PostsModel.h"
+#include "app/Core/ProjectMontage.h"
 
 #include <QLocale>
 
@@ -23,7 +25,8 @@ ResolvedPost PostsModel::resolved(const PublishPost& post) const {
 
 std::optional<std::vector<VideoChapter>> PostsModel::timelineChapters(const PublishPost& post) const {
     // Only the clips the video holds get a chapter; each keeps its own number's title.
-    const MontageClipTiming timing = app_.montageTiming();
+    const FramedMontage framed = framedMontage(app_, post.presetID);
+    const MontageClipTiming& timing = framed.timing;
     if (timing.keptClips.empty()) return std::nullopt;
     std::vector<std::string> titles;
     for (size_t index : timing.keptClips) {
@@ -32,7 +35,11 @@ std::optional<std::vector<VideoChapter>> PostsModel::timelineChapters(const Publ
                              ? own->second
                              : defaultChapterTitle(static_cast<int64_t>(index), post.units).toStdString());
     }
-    return YouTubeChapters::make(timing.kept.starts, titles, timing.duration());
+    // Each chapter starts at the first frame that shows its clip.
+    std::vector<double> starts;
+    for (double start : timing.kept.starts)
+        starts.push_back(TimeFormat::frameFrom(start, framed.frame));
+    return YouTubeChapters::make(starts, titles, timing.duration());
 }
 
 std::vector<std::optional<double>> PostsModel::clipStarts() const {

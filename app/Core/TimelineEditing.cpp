@@ -2,6 +2,7 @@
 #include "Render/BeatSnapper.h"
 #include "Render/MontageTiming.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/ProjectMontage.h"
 
 #include <algorithm>
 #include <limits>
@@ -65,13 +66,24 @@ std::vector<std::optional<MontageSegment>> AppModel::clipSegments(double width, 
     return segments;
 }
 
-MontageClipTiming AppModel::montageTiming() const {
+FramedMontage framedMontage(const AppModel& model, const std::optional<std::string>& presetID) {
+    std::optional<ExportPreset> preset = presetID ? ExportPreset::named(*presetID) : std::nullopt;
+    if (!preset) preset = ExportPreset::named(model.presetID());
     // The framing is not timed: any shape serves.
-    return MontageClipTiming(clipSegments(1, 1));
+    return FramedMontage(model.clipSegments(1, 1), preset.value_or(ExportPreset::defaultPreset()).maxFPS);
+}
+
+MontageClipTiming AppModel::montageTiming() const {
+    return framedMontage(*this).timing;
 }
 
 double AppModel::timelineLength() const {
-    return MontageTiming(timelineDurations(), resolvedTransitions()).duration;
+    const std::vector<std::optional<MontageSegment>> clips = clipSegments(1, 1);
+    std::vector<double> longest;
+    for (const auto& clip : clips)
+        longest.push_back(clip ? clip->available() : std::numeric_limits<double>::infinity());
+    const MontageTiming all(timelineDurations(), resolvedTransitions());
+    return all.onFrames(framedMontage(*this).frame.seconds(), longest).duration;
 }
 
 void AppModel::setTransition(std::optional<ClipTransition> transition, int64_t index) {

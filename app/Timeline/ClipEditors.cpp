@@ -6,6 +6,7 @@
 #include "app/Preview/TrimStrip.h"
 #include "app/Style/InspectStyle.h"
 #include "app/Style/SymbolIcon.h"
+#include "app/Timeline/TimelinePlayback.h"
 #include "app/Timeline/TimelineText.h"
 
 #include <QHBoxLayout>
@@ -74,7 +75,7 @@ void ClipHeader::setClip(size_t index, const TimelineClip& clip, const QString& 
     clip_ = clip;
     title_->setText(tr("Clip %1").arg(index + 1));
     detail_->setText(detail);
-    const auto badge = timeline::beatBadge(model_.timelineDurations(), index, clip.start, clip.end);
+    const auto badge = timeline::beatBadge(timeline::clipPlays(model_), index, clip.start, clip.end);
     beat_->setText(badge ? QStringLiteral("♪ ") + *badge : QString());
     beat_->setVisible(badge.has_value());
     adjust_->setToolTip(tr("Exposure, colour, looks and Straighten for this %1 (in Edit)")

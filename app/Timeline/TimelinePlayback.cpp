@@ -1,6 +1,8 @@
 #include "app/Timeline/TimelinePlayback.h"
 
+#include "Core/TimeFormat.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/ProjectMontage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +11,22 @@ namespace vexa::app::timeline {
 
 MontageClipTiming clipTiming(const AppModel& model) {
     return model.montageTiming();
+}
+
+std::vector<double> clipPlays(const AppModel& model) {
+    const FramedMontage framed = framedMontage(model);
+    const std::vector<TimelineClip>& timeline = model.timeline();
+    std::vector<double> plays;
+    plays.reserve(timeline.size());
+    for (size_t i = 0; i < timeline.size(); ++i) {
+        const auto start = framed.timing.start(i);
+        const auto length = framed.timing.length(i);
+        // The frames from the first that shows the clip to the one after its last.
+        plays.push_back(start && length ? TimeFormat::frameFrom(*start + *length, framed.frame) -
+                                              TimeFormat::frameFrom(*start, framed.frame)
+                                        : timeline[i].end - timeline[i].start);
+    }
+    return plays;
 }
 
 double telltaleTime(double lo, double hi) {

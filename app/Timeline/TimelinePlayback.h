@@ -18,6 +18,10 @@ namespace vexa::app::timeline {
 // it, each with its own transition or else the default), none of those it leaves out.
 MontageClipTiming clipTiming(const AppModel& model);
 
+// How long each timeline clip plays in the video: the time of the frames that
+// show it; a clip the video leaves out keeps its trimmed length.
+std::vector<double> clipPlays(const AppModel& model);
+
 // A telling frame of a lane from `lo` to `hi`: 1.5 s in, or its middle when shorter,
 // and never in its last 0.05 s.
 double telltaleTime(double lo, double hi);

@@ -4,6 +4,7 @@
 #include "app/Style/InspectStyle.h"
 #include "app/Style/SymbolIcon.h"
 #include "app/Timeline/ClipCard.h"
+#include "app/Timeline/TimelinePlayback.h"
 #include "app/Timeline/TimelineText.h"
 #include "app/Timeline/TransitionChip.h"
 
@@ -124,6 +125,7 @@ void TimelineStrip::letPicturesLoad() {
 
 void TimelineStrip::setTiming(MontageClipTiming timing) {
     timing_ = std::move(timing);
+    plays_ = timeline::clipPlays(model_);
     refreshCards();
 }
 
@@ -261,7 +263,7 @@ void TimelineStrip::refreshCards() {
         ClipCard::Inputs inputs;
         inputs.index = i;
         inputs.clip = timeline[i];
-        inputs.plays = timing_.length(i).value_or(timeline[i].end - timeline[i].start);
+        inputs.plays = i < plays_.size() ? plays_[i] : timeline[i].end - timeline[i].start;
         inputs.selected = selected == timeline[i].id;
         if (playing_ == i) inputs.progress = timeline::cardProgress(timing_, i, playhead_);
         c->setInputs(std::move(inputs));

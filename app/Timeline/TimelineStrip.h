@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 class QHBoxLayout;
 class QPixmap;
@@ -64,6 +65,7 @@ class TimelineStrip : public QScrollArea {
     AppModel& model_;
     std::function<void(const UUID&)> onSelect_;
     MontageClipTiming timing_;
+    std::vector<double> plays_; // per clip, as the cards tell it
     double playhead_ = 0;
     std::optional<size_t> playing_;
     bool holdPictures_ = false;

@@ -4,6 +4,7 @@
 #include "app/Window/LaunchTask.h"
 #include "app/Window/ReportLine.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace vexa::app {
@@ -45,7 +46,13 @@ void LaunchTask::renderPostStep(Next next) {
         if (list.empty()) return next();
         const UUID id = list.front().id;
         withFacts({id}, [this, id, next] {
-            model().posts().renderVideo(id);
+            PostsModel& posts = model().posts();
+            posts.renderVideo(id);
+            // A post that cannot render says why at once.
+            if (const auto error = posts.renderErrors().find(id); error != posts.renderErrors().end()) {
+                std::fprintf(stderr, "render-post: %s\n", qPrintable(error->second));
+                std::fflush(stderr);
+            }
             next();
         });
     });

@@ -12,6 +12,10 @@ namespace {
 // Beyond this the tenths no longer fit a 64-bit count; such durations do not
 // occur, but an infinite input must still give some text.
 constexpr double maxTenths = 9.0e18;
+// Frame counts whose product with a frame's ticks a double still holds exactly.
+constexpr double maxFrames = 1.0e12;
+// Times this close to a frame, in frames, are on it: what sums of seconds leave over.
+constexpr double frameTolerance = 1.0e-6;
 
 } // namespace
 
@@ -32,6 +36,15 @@ std::string clock(double seconds, bool tenths) {
         result += static_cast<char>('0' + n % 10);
     }
     return result;
+}
+
+double frameFrom(double seconds, media::MediaTime frame) {
+    if (!frame.isValid() || frame.value <= 0) return seconds;
+    const double frames =
+        std::ceil(seconds * frame.timescale / static_cast<double>(frame.value) - frameTolerance);
+    if (!(std::fabs(frames) < maxFrames)) return seconds;
+    // Whole frames times the frame's ticks stay exact, so the one division rounds once.
+    return frames * static_cast<double>(frame.value) / frame.timescale;
 }
 
 std::optional<double> parse(std::string_view text) {

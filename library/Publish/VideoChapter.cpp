@@ -1,7 +1,8 @@
 #include "Publish/VideoChapter.h"
 
+#include "Core/TimeFormat.h"
+
 #include <cmath>
-#include <cstdio>
 
 namespace vexa::YouTubeChapters {
 
@@ -36,13 +37,7 @@ std::string text(const std::vector<VideoChapter>& chapters) {
 std::string timestamp(double seconds) {
     // Beyond about 30 million years the hours no longer fit the text's purpose.
     if (!std::isfinite(seconds) || seconds > 1e15) return "";
-    const long long n = seconds > 0 ? static_cast<long long>(std::trunc(seconds)) : 0;
-    char buffer[48];
-    if (n < 3600)
-        std::snprintf(buffer, sizeof buffer, "%lld:%02lld", n / 60, n % 60);
-    else
-        std::snprintf(buffer, sizeof buffer, "%lld:%02lld:%02lld", n / 3600, n / 60 % 60, n % 60);
-    return buffer;
+    return TimeFormat::clock(seconds, false);
 }
 
 } // namespace vexa::YouTubeChapters

@@ -29,7 +29,7 @@ std::optional<std::vector<VideoChapter>> make(const std::vector<double>& starts,
                                               const std::vector<std::string>& titles, double videoLength);
 // One "timestamp title" line per chapter; chapters without a finite start are left out.
 std::string text(const std::vector<VideoChapter>& chapters);
-// "m:ss" under an hour, else "h:mm:ss", from the whole seconds; negative
+// "m:ss" under an hour, else "h:mm:ss", the seconds cut as a clock cuts them; negative
 // counts as 0, and a non-finite time has no timestamp ("").
 std::string timestamp(double seconds);
 

@@ -5,6 +5,7 @@
 #include "Render/CompositionOperations.h"
 #include "Render/MontageAudio.h"
 #include "Render/MontageClipTiming.h"
+#include "Render/MontageFrames.h"
 #include "Render/OverlayCompositor.h"
 #include "Render/OverlayInstruction.h"
 #include "Render/PhotoSchedule.h"
@@ -24,8 +25,7 @@ namespace vexa::CompositionFactory {
 
 namespace {
 
-constexpr double photoOversize = 1.5;   // photos decoded this much larger than the frame, for framing
-constexpr double defaultFrameRate = 30; // of a montage without rides
+constexpr double photoOversize = 1.5; // photos decoded this much larger than the frame, for framing
 
 // One kept entry: its segment, where it lies in composition time and what draws it.
 struct Entry {
@@ -74,23 +74,18 @@ BuiltComposition montage(const MontageRequest& request, std::stop_token stop, co
     const MontageMetrics metrics = request.metrics;
     throwIfStopped(stop);
     // The clip timing the app shows decides what is kept and where it lies.
-    const MontageClipTiming clips(segments);
+    // Preview, export and post all sample the movie at whole frames: each
+    // entry ends on the frame nearest its end, so a cut shows on the frame
+    // nearest it and the movie has the frames of the timeline's length.
+    const std::vector<std::optional<MontageSegment>> present(segments.begin(), segments.end());
+    const FramedMontage framed(present, request.maxFPS);
+    const MontageClipTiming& clips = framed.timing;
     std::vector<const MontageSegment*> kept;
     for (size_t i : clips.keptClips)
         kept.push_back(&segments[i]);
     if (kept.empty()) throw VexaError::exportFailed("the timeline is empty");
-    const Ride* firstRide = nullptr;
-    for (const MontageSegment* segment : kept)
-        if ((firstRide = segment->ride())) break;
-    const media::MediaTime frameTime =
-        frameDuration(firstRide ? firstRide->frameRate() : defaultFrameRate, request.maxFPS);
-    // Preview, export and post all sample the movie at whole frames: each
-    // entry ends on the frame nearest its end, so a cut shows on the frame
-    // nearest it and the movie has the frames of the timeline's length.
-    std::vector<double> longest;
-    for (const MontageSegment* segment : kept)
-        longest.push_back(segment->available());
-    const MontageTiming timing = clips.kept.onFrames(frameTime.seconds(), longest);
+    const media::MediaTime frameTime = framed.frame;
+    const MontageTiming& timing = clips.kept;
     const double total = timing.duration;
 
     // Entries that overlap lie on alternate tracks, so both pictures are there to blend.

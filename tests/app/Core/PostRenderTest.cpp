@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTest>
 #include <atomic>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -222,6 +223,42 @@ TEST_F(PostRender, MissingSourcesFailWithSentencesThatSayWhatToDo) {
     model.setCompareBID(ride->id());
     EXPECT_EQ(failure(Source::compare()), "Export failed: Mark where the rides line up in Compare first.");
     EXPECT_EQ(failure(post.source), "built");
+}
+
+TEST_F(PostRender, ADamagedRangeIsToldWithThePostsNameAndNothingIsRendered) {
+    const std::string path = post.source.path;
+    struct Case {
+        double start, end;
+        QString error;
+    };
+    const QString inverted = QStringLiteral("The post “Ride” has an empty or inverted range (%1).");
+    const QString outside = QStringLiteral("The post “Ride” runs outside its ride (%1 of 0:02.0).");
+    const Case cases[] = {
+        {8, -3, inverted.arg(QStringLiteral("0:08.0–0:00.0"))},
+        {1, 1, inverted.arg(QStringLiteral("0:01.0–0:01.0"))},
+        {std::nan(""), 1, inverted.arg(QStringLiteral("0:00.0–0:01.0"))},
+        {1, 5, outside.arg(QStringLiteral("0:01.0–0:05.0"))},
+        {-0.5, 1, outside.arg(QStringLiteral("0:00.0–0:01.0"))},
+    };
+    const ExportPreset preset = *ExportPreset::named("youtube-1080p");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " to " << c.end);
+        PublishPost damaged = post;
+        damaged.source = Source::clip(path, c.start, c.end);
+        model.posts().setList({damaged});
+        ASSERT_TRUE(renderToEnd());
+        EXPECT_EQ(fake.script->calls, 0);
+        EXPECT_EQ(model.posts().renderErrors().at(post.id), QStringLiteral("Couldn't render the video: ") + c.error);
+        EXPECT_FALSE(model.posts().find(post.id)->videoFile);
+        EXPECT_FALSE(model.posts().find(post.id)->renderedAt);
+        EXPECT_FALSE(QFileInfo::exists(file("video.mp4")));
+        try {
+            model.posts().composition(damaged, preset)({});
+            ADD_FAILURE() << "built";
+        } catch (...) {
+            EXPECT_EQ(describe(std::current_exception()), "Export failed: " + c.error.toStdString());
+        }
+    }
 }
 
 TEST_F(PostRender, CompareAlignmentFromMarksAndFromGPS) {

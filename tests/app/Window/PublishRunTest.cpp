@@ -7,7 +7,10 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -31,6 +34,28 @@ QString fileHolding(const QString& folder, const QString& name, const QByteArray
         if (contents(file).contains(text)) return file;
     }
     return {};
+}
+
+// The project "Trip" of a 2 s camera clip with posts for `platforms`, made by
+// one run. It was saved when made, before the import: the ride goes in as
+// --save-as wrote it. "" when the run failed, which is told.
+QString madeProject(const QTemporaryDir& home, const QString& platforms) {
+    vexa::test::CameraClipOptions clip;
+    clip.duration = 2;
+    clip.width = 64;
+    clip.height = 48;
+    const auto files = vexa::test::writeCameraClip(home.path().toStdString(), clip);
+    const EditorRun made =
+        runEditor(home, {"--new-project", "Trip", "--import", QString::fromStdString(files.front().string()),
+                         "--new-posts", platforms, "--save-as", "made.json", "--snapshot", "made.png",
+                         "--snapshot-delay", "0", "--quit"});
+    const QString project = fileHolding(home.path(), QStringLiteral("Trip.json"));
+    if (!made.finished || project.isEmpty() || !QFile::remove(project) ||
+        !QFile::copy(home.filePath(QStringLiteral("made.json")), project)) {
+        ADD_FAILURE() << "the project was not made: " << made.errors.toStdString();
+        return {};
+    }
+    return project;
 }
 
 } // namespace
@@ -62,21 +87,8 @@ TEST(PublishRun, PostsForEveryPlatformAreMadeSelectedReportedAndPictured) {
 // the selection and the report wait for both, Publish never shown.
 TEST(PublishRun, AnOpenedProjectsPostsAreRenderedSelectedAndReportedWithTheirFacts) {
     QTemporaryDir home;
-    vexa::test::CameraClipOptions clip;
-    clip.duration = 2;
-    clip.width = 64;
-    clip.height = 48;
-    const auto files = vexa::test::writeCameraClip(home.path().toStdString(), clip);
-    const EditorRun made =
-        runEditor(home, {"--new-project", "Trip", "--import", QString::fromStdString(files.front().string()),
-                         "--new-posts", "youtube,instagram", "--save-as", "made.json", "--snapshot",
-                         "made.png", "--snapshot-delay", "0", "--quit"});
-    ASSERT_TRUE(made.finished) << made.errors.toStdString();
-    // The project was saved when made, before the import: the ride goes in as --save-as wrote it.
-    const QString project = fileHolding(home.path(), QStringLiteral("Trip.json"));
-    ASSERT_FALSE(project.isEmpty()) << made.errors.toStdString();
-    ASSERT_TRUE(QFile::remove(project));
-    ASSERT_TRUE(QFile::copy(home.filePath(QStringLiteral("made.json")), project));
+    const QString project = madeProject(home, QStringLiteral("youtube,instagram"));
+    ASSERT_FALSE(project.isEmpty());
     const QString publish = QFileInfo(project).absolutePath() + QStringLiteral("/Publish");
     const QString youtube = fileHolding(publish, QStringLiteral("post.json"), "\"platform\": \"youtube\"");
     ASSERT_FALSE(youtube.isEmpty());
@@ -105,4 +117,38 @@ TEST(PublishRun, AnOpenedProjectsPostsAreRenderedSelectedAndReportedWithTheirFac
     ASSERT_TRUE(QTest::qWaitFor([&] { return contents(text).contains("Video: video.mp4"); }, 10000));
     EXPECT_TRUE(contents(text).contains("Zurich · Jun 15, 2023 · 12:00\n0.0 mi · 2 s moving"))
         << contents(text).toStdString();
+}
+
+// A post whose clip range was damaged on disk: --render-post says so, naming
+// the post, and nothing is rendered or recorded.
+TEST(PublishRun, ADamagedPostsRangeIsToldAndNotRendered) {
+    QTemporaryDir home;
+    const QString project = madeProject(home, QStringLiteral("youtube"));
+    ASSERT_FALSE(project.isEmpty());
+    const QString youtube = fileHolding(QFileInfo(project).absolutePath() + QStringLiteral("/Publish"),
+                                        QStringLiteral("post.json"), "\"clip\"");
+    ASSERT_FALSE(youtube.isEmpty());
+    QJsonObject post = QJsonDocument::fromJson(contents(youtube)).object();
+    QJsonObject source = post[QStringLiteral("source")].toObject();
+    QJsonObject range = source[QStringLiteral("clip")].toObject();
+    range[QStringLiteral("start")] = 8;
+    range[QStringLiteral("end")] = -3;
+    source[QStringLiteral("clip")] = range;
+    post[QStringLiteral("source")] = source;
+    QFile damaged(youtube);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(QJsonDocument(post).toJson());
+    damaged.close();
+
+    const EditorRun run = runEditor(home, {"--open", project, "--render-post", "--dump-posts", "--snapshot",
+                                           "damaged.png", "--snapshot-delay", "0", "--quit"});
+    ASSERT_TRUE(run.finished) << run.errors.toStdString();
+    EXPECT_TRUE(
+        run.errors.contains(QStringLiteral("render-post: Couldn't render the video: The post “Trip” has an empty "
+                                           "or inverted range (0:08.0–0:00.0).")))
+        << run.errors.toStdString();
+    EXPECT_TRUE(run.lines.filter(QStringLiteral("post: youtube · Draft · Trip")).size() == 1)
+        << run.lines.join('\n').toStdString();
+    EXPECT_FALSE(contents(youtube).contains("renderedAt"));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(youtube).absolutePath() + QStringLiteral("/video.mp4")));
 }

@@ -31,8 +31,10 @@ TEST(YouTubeChapters, TitlesFollowPositions) {
 
 TEST(YouTubeChapters, TimestampsAndText) {
     const std::vector<std::pair<double, std::string>> cases = {
-        {59.99, "0:59"}, {3599.5, "59:59"}, {3600, "1:00:00"}, {3725, "1:02:05"}, {45000, "12:30:00"},
-        {-4, "0:00"},    {NAN, ""},         {INFINITY, ""},    {1e300, ""},
+        {59.99, "0:59"},     {3599.5, "59:59"},      {3600, "1:00:00"}, {3725, "1:02:05"},
+        {45000, "12:30:00"}, {-4, "0:00"},           {NAN, ""},         {INFINITY, ""},
+        {1e300, ""},         {14.0 - 1e-12, "0:14"}, // a frame's time that a double holds a hair under the
+                                                     // second
     };
     for (const auto& [seconds, expected] : cases)
         EXPECT_EQ(YouTubeChapters::timestamp(seconds), expected) << seconds;
