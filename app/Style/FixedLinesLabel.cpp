@@ -1,4 +1,4 @@
-#include "app/Style/LineLimitedLabel.h"
+#include "app/Style/FixedLinesLabel.h"
 
 #include <QEvent>
 #include <QTextLayout>
@@ -7,38 +7,38 @@
 
 namespace vexa::app {
 
-LineLimitedLabel::LineLimitedLabel(int lines, QWidget* parent) : QLabel(parent), lines_(std::max(lines, 1)) {
+FixedLinesLabel::FixedLinesLabel(int lines, QWidget* parent) : QLabel(parent), lines_(std::max(lines, 1)) {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void LineLimitedLabel::setFullText(const QString& text) {
+void FixedLinesLabel::setFullText(const QString& text) {
     if (text == full_ && !this->text().isEmpty()) return;
     full_ = text;
     wrap();
     updateGeometry();
 }
 
-int LineLimitedLabel::linesHeight() const {
+int FixedLinesLabel::linesHeight() const {
     const QMargins margins = contentsMargins();
     return fontMetrics().lineSpacing() * lines_ + margins.top() + margins.bottom();
 }
 
-QSize LineLimitedLabel::minimumSizeHint() const {
+QSize FixedLinesLabel::minimumSizeHint() const {
     return {fontMetrics().averageCharWidth() * 4, linesHeight()};
 }
 
-QSize LineLimitedLabel::sizeHint() const {
+QSize FixedLinesLabel::sizeHint() const {
     return {fontMetrics().horizontalAdvance(full_) + 2, linesHeight()};
 }
 
-void LineLimitedLabel::resizeEvent(QResizeEvent* event) {
+void FixedLinesLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     wrap();
 }
 
-void LineLimitedLabel::changeEvent(QEvent* event) {
+void FixedLinesLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         wrap();
@@ -46,7 +46,7 @@ void LineLimitedLabel::changeEvent(QEvent* event) {
     }
 }
 
-void LineLimitedLabel::wrap() {
+void FixedLinesLabel::wrap() {
     const int width = std::max(0, contentsRect().width());
     // Lines broken between words, or anywhere when that is what lets the whole text show.
     const auto laidOut = [&](QTextOption::WrapMode mode) {
