@@ -186,12 +186,15 @@ void EditorView::buildToolbar(QVBoxLayout* column) {
     auto* row = new QHBoxLayout(toolbar_);
     row->setContentsMargins(10, 4, 10, 4);
     row->setSpacing(4);
-    // A long ride name gives way to the tools.
+    // The tools give up their texts before the ride's name is cut; only a very long
+    // name is shortened.
     auto* title = new ElidedLabel(toolbar_, Qt::ElideRight);
+    title->setObjectName(QStringLiteral("rideTitle"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     title->setFullText(item_ && item_->ride() ? QString::fromStdString(item_->ride()->name()) : QString());
+    title->setMinimumWidth(std::min(title->sizeHint().width(), title->fontMetrics().averageCharWidth() * 28));
     row->addWidget(title);
     row->addSpacing(16); // keeps the name clear of the first tool when the row is full
     row->addStretch(1);

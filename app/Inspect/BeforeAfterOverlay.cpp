@@ -11,11 +11,17 @@
 namespace vexa::app {
 namespace {
 
-void drawTag(QPainter& painter, const QString& text, const QPointF& corner, bool alignRight) {
+// A tag beside the handle at `x`, on its left or right, kept inside `width`.
+void drawTag(QPainter& painter, const QString& text, double x, double middle, double width, bool right) {
+    constexpr double handleClearance = 13 + 6, edge = 8;
     const QFontMetricsF metrics(painter.font());
     const QSizeF size(metrics.horizontalAdvance(text) + 14, metrics.height() + 4);
-    QRectF box(corner, size);
-    if (alignRight) box.moveRight(corner.x());
+    QRectF box(QPointF(0, middle - size.height() / 2), size);
+    if (right) {
+        box.moveLeft(std::min(x + handleClearance, width - edge - size.width()));
+    } else {
+        box.moveRight(std::max(x - handleClearance, edge + size.width()));
+    }
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 140));
     painter.drawRoundedRect(box, 5, 5);
@@ -82,8 +88,10 @@ void BeforeAfterOverlay::paintEvent(QPaintEvent*) {
     QFont tagFont = InspectStyle::captionFont(this);
     tagFont.setWeight(QFont::Medium);
     painter.setFont(tagFont);
-    drawTag(painter, QStringLiteral("Before"), QPointF(8, 8), false);
-    drawTag(painter, QStringLiteral("After"), QPointF(width() - 8, 8), true);
+    // Beside the handle, in the middle of the picture where no overlay widget sits:
+    // in the corners they would cover the widgets placed there.
+    drawTag(painter, QStringLiteral("Before"), x, middle, width(), false);
+    drawTag(painter, QStringLiteral("After"), x, middle, width(), true);
 }
 
 } // namespace vexa::app

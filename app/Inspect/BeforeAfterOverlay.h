@@ -6,7 +6,7 @@
 namespace vexa::app {
 
 // The before/after divider laid over a preview picture: a line with a round
-// handle and the "Before" and "After" tags. A press or drag anywhere moves
+// handle and the "Before" and "After" tags either side of the handle. A press or drag anywhere moves
 // the divider there. It draws no picture: the renderer splits the frame at
 // the position this edits.
 class BeforeAfterOverlay : public QWidget {

@@ -4,10 +4,10 @@
 #include "Telemetry/SensorData.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/Task.h"
-#include "app/Files/ElidedLabel.h"
 #include "app/Files/FileChooser.h"
 #include "app/Inspect/SensorExport.h"
 #include "app/Inspect/StreamGroup.h"
+#include "app/Style/FixedLinesLabel.h"
 #include "app/Style/SymbolIcon.h"
 
 #include <QDir>
@@ -57,9 +57,10 @@ class StreamRow : public QWidget {
         head->addWidget(key);
         column->addLayout(head);
         column->addWidget(caption(SensorInspector::details(stream, QLocale()), this));
-        // One line that keeps its height as the playhead moves; a long row of
+        // Two lines that keep their height as the playhead moves; a longer row of
         // values ends in an ellipsis and is whole in the tooltip.
-        value_ = new ElidedLabel(this, Qt::ElideRight);
+        value_ = new FixedLinesLabel(2, this);
+        value_->setObjectName(QStringLiteral("value"));
         QFont font = value_->font();
         font.setPointSizeF(font.pointSizeF() * 0.88);
         value_->setFont(font);
@@ -73,7 +74,7 @@ class StreamRow : public QWidget {
   private:
     std::shared_ptr<const SensorData> sensors_; // keeps stream_ alive
     const SensorStream& stream_;
-    ElidedLabel* value_;
+    FixedLinesLabel* value_;
 };
 
 } // namespace

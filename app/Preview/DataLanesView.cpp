@@ -12,6 +12,13 @@
 
 namespace vexa::app {
 
+namespace {
+// Behind the lane texts; on the brightest band (snow) it still leaves the
+// secondary text 4.5:1.
+const QColor textPlate(0, 0, 0, 170);
+const QColor secondaryText(255, 255, 255, 205);
+} // namespace
+
 DataLanesView::DataLanesView(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -77,7 +84,8 @@ void DataLanesView::paintRow(QPainter& painter, DataLaneKind kind, const QRectF&
     const double right = x(inputs_.clip.upper);
     painter.fillRect(QRectF(right, 0, w - right, row.height()), shade);
 
-    // Title, value at the playhead and summary, over a soft shadow for contrast.
+    // Title, value at the playhead and summary, each on a dark plate: a bright band
+    // or trace under them would leave white text unreadable.
     QFont font = painter.font();
     font.setPixelSize(10);
     QFont bold = font;
@@ -91,13 +99,17 @@ void DataLanesView::paintRow(QPainter& painter, DataLaneKind kind, const QRectF&
     const double line = std::min(row.height(), 14.0);
     auto text = [&](double left, const QFont& f, const QString& s, QColor colour, Qt::Alignment align,
                     double right) {
+        const double advance = QFontMetricsF(f).horizontalAdvance(s);
+        if (advance > 0) {
+            const double start = align & Qt::AlignRight ? right - advance : left;
+            QPainterPath plate;
+            plate.addRoundedRect(QRectF(start - 2, 1, advance + 4, line), 3, 3);
+            painter.fillPath(plate, textPlate);
+        }
         painter.setFont(f);
-        const QRectF box(left, 1, right - left, line);
-        painter.setPen(QColor(0, 0, 0, 200));
-        painter.drawText(box.translated(0, 1), align | Qt::AlignVCenter, s);
         painter.setPen(colour);
-        painter.drawText(box, align | Qt::AlignVCenter, s);
-        return QFontMetricsF(f).horizontalAdvance(s);
+        painter.drawText(QRectF(left, 1, right - left, line), align | Qt::AlignVCenter, s);
+        return advance;
     };
     double left = 5;
     left += text(left, bold, title, Qt::white, Qt::AlignLeft, w - 5) + 6;
@@ -106,8 +118,7 @@ void DataLanesView::paintRow(QPainter& painter, DataLaneKind kind, const QRectF&
     }
     const QString elided =
         QFontMetricsF(font).elidedText(trailing, Qt::ElideRight, std::max(w - 5 - left - 4, 0.0));
-    const double trailingWidth =
-        text(left + 4, font, elided, QColor(255, 255, 255, 150), Qt::AlignRight, w - 5);
+    const double trailingWidth = text(left + 4, font, elided, secondaryText, Qt::AlignRight, w - 5);
     if (inputs_.playhead && window.lower <= *inputs_.playhead && *inputs_.playhead <= window.upper) {
         const double px = x(*inputs_.playhead);
         const double top =

@@ -1,6 +1,7 @@
 #include "app/Preview/LanePainter.h"
 
 #include "app/Preview/DataLaneLayout.h"
+#include "app/Style/ReadableInk.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -17,6 +18,8 @@ namespace {
 const QColor orange(255, 149, 0);
 const QColor purple(175, 82, 222);
 const QColor gray(142, 142, 147);
+// The dark window under the lanes, with the lane's faint white fill.
+const QColor laneGround(40, 41, 44);
 
 QColor withAlpha(QColor colour, double alpha) {
     colour.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
@@ -38,6 +41,17 @@ struct Scale {
         return (h - 1) - (h - inset - 2) * (c - lo) / std::max(hi - lo, 1e-9);
     }
 };
+
+// The RPM a bike rides at fills a few thousands of a range that starts at 0, which
+// would leave a thin lane almost flat: it spans the thousands its values reach.
+Scale scaleOf(const DataLane& lane, DataLaneKind kind, double height) {
+    constexpr double inset = 11;
+    const auto held = kind == DataLaneKind::rpm ? lane.extent(0, lane.duration()) : std::nullopt;
+    if (!held) return {lane.range.lower, lane.range.upper, height, inset};
+    const double lo = std::floor(static_cast<double>(held->min) / 1000) * 1000;
+    const double hi = std::ceil(static_cast<double>(held->max) / 1000) * 1000;
+    return {lo, std::max(hi, lo + 1000), height, inset};
+}
 
 enum class Bar { area, range, zero };
 
@@ -74,7 +88,7 @@ void drawText(QPainter& painter, QPointF centre, const QString& text, int pixelS
 
 void paintGraph(QPainter& painter, const DataLane& lane, DataLaneKind kind, ClosedRange window, QColor accent,
                 QSizeF size) {
-    const Scale scale{lane.range.lower, lane.range.upper, size.height(), 11};
+    const Scale scale = scaleOf(lane, kind, size.height());
     if (lane.baseline) {
         QPen pen(withAlpha(Qt::white, 0.25), 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
         pen.setDashPattern({3, 3});
@@ -84,8 +98,12 @@ void paintGraph(QPainter& painter, const DataLane& lane, DataLaneKind kind, Clos
     }
     const Columns columns{window, size.width()};
     const int n = LanePainter::columnCount(size.width());
+    // The lean lane's side marks keep a strip of their own at the right, clear of the trace.
+    const double traceRight =
+        kind == DataLaneKind::lean ? size.width() - LanePainter::leanMarkStrip : size.width();
     for (int i = 0; i < n; ++i) {
         const double t0 = columns.at(i), t1 = columns.at(i + 1), x = 2.0 * i;
+        if (x + 2 > traceRight) break;
         const auto extent = lane.extent(t0, t1);
         if (extent) {
             const double lo = extent->min, hi = extent->max;
@@ -129,10 +147,11 @@ void paintGraph(QPainter& painter, const DataLane& lane, DataLaneKind kind, Clos
         }
     }
     if (kind == DataLaneKind::lean) {
-        drawText(painter, {size.width() - 6, 15}, QStringLiteral("R"), 8, QFont::Bold,
-                 withAlpha(Qt::white, 0.5));
-        drawText(painter, {size.width() - 6, size.height() - 6}, QStringLiteral("L"), 8, QFont::Bold,
-                 withAlpha(Qt::white, 0.5));
+        // Right lean rises above the zero line, left lean falls below it.
+        const double zero = scale.y(0), centre = size.width() - LanePainter::leanMarkStrip / 2;
+        const QColor ink = ReadableInk::on(withAlpha(Qt::white, 0.5), laneGround);
+        drawText(painter, {centre, (scale.inset + 1 + zero) / 2}, QStringLiteral("R"), 8, QFont::Bold, ink);
+        drawText(painter, {centre, (zero + size.height() - 1) / 2}, QStringLiteral("L"), 8, QFont::Bold, ink);
     }
 }
 
@@ -152,18 +171,21 @@ QColor soundColor(int sound) {
 void paintBands(QPainter& painter, const DataLane& lane, DataLaneKind kind, ClosedRange window, QSizeF size) {
     const auto runs = LanePainter::bandRuns(lane, window, size.width());
     const double h = size.height();
-    for (const auto& run : runs) {
-        QColor colour;
+    auto colourOf = [&](const LanePainter::BandRun& run) {
         const std::optional<int> number = LanePainter::bandNumber(run.value);
-        if (kind == DataLaneKind::gear) {
-            colour = withAlpha(number ? gearColor(*number) : gray, 0.8);
-        } else if (kind == DataLaneKind::sounds) {
-            colour = withAlpha(soundColor(number.value_or(-1)), 0.6);
-        } else {
-            colour = withAlpha(sceneColor(lane.label(run.value)), 0.75);
-        }
-        painter.fillRect(QRectF(run.x(), 0, run.width(), h), colour);
-    }
+        if (kind == DataLaneKind::gear) return withAlpha(number ? gearColor(*number) : gray, 0.8);
+        if (kind == DataLaneKind::sounds) return withAlpha(soundColor(number.value_or(-1)), 0.6);
+        return withAlpha(sceneColor(lane.label(run.value)), 0.75);
+    };
+    for (const auto& run : runs)
+        painter.fillRect(QRectF(run.x(), 0, run.width(), h), colourOf(run));
+    // A label in white, or dark where its band is too light for white to read.
+    auto label = [&](const LanePainter::BandRun& run, const QString& text, QFont::Weight weight,
+                     double alpha) {
+        const QColor band = ReadableInk::over(colourOf(run), laneGround);
+        drawText(painter, {run.x() + run.width() / 2, h / 2 + 1}, text, 9, weight,
+                 ReadableInk::on(withAlpha(Qt::white, alpha), band));
+    };
     const double w = size.width();
     auto centreOf = [](const LanePainter::BandRun& run) { return run.x() + run.width() / 2; };
     if (kind == DataLaneKind::scene) {
@@ -178,11 +200,9 @@ void paintBands(QPainter& painter, const DataLane& lane, DataLaneKind kind, Clos
         if (classes.size() < 2) return;
         for (const auto& run : wide) {
             const double c = centreOf(run);
-            if (c > 150 && c < w - 150) {
-                drawText(painter, {c, h / 2 + 1},
-                         QString::fromStdString(DataLane::sceneName(lane.label(run.value))), 9, QFont::Medium,
-                         withAlpha(Qt::white, 0.85));
-            }
+            if (c > 150 && c < w - 150)
+                label(run, QString::fromStdString(DataLane::sceneName(lane.label(run.value))), QFont::Medium,
+                      0.85);
         }
         return;
     }
@@ -194,7 +214,7 @@ void paintBands(QPainter& painter, const DataLane& lane, DataLaneKind kind, Clos
         if (run.width() > least && c > 120 && c < w - 120) {
             const QString text = kind == DataLaneKind::gear ? QString::number(*gear)
                                                             : QString::fromStdString(lane.label(run.value));
-            drawText(painter, {c, h / 2 + 1}, text, 9, QFont::DemiBold, withAlpha(Qt::white, 0.9));
+            label(run, text, QFont::DemiBold, 0.9);
         }
     }
 }

@@ -20,6 +20,9 @@ QColor gearColor(int gear);
 
 namespace LanePainter {
 
+// Width of the lean lane's strip for its "R" and "L" marks, right of its trace.
+inline constexpr double leanMarkStrip = 12;
+
 // One run of equal, finite values over 2-point columns of a band lane.
 struct BandRun {
     int firstColumn = 0;

@@ -44,6 +44,12 @@ QRectF SpeedChartView::plotArea(QSizeF size) {
             std::max(size.height() - topInset - bottomInset, 0.0)};
 }
 
+QRectF SpeedChartView::unitArea(QSizeF size) {
+    // Over the plot's left edge: the top speed's label lies left of it at the same height.
+    const QRectF plot = plotArea(size);
+    return {plot.left() + 2, 0, std::min(80.0, plot.width()), topInset};
+}
+
 double SpeedChartView::timeAt(double x, const QRectF& plot, double duration) {
     if (plot.width() <= 0) return NAN;
     return (x - plot.left()) / plot.width() * std::max(duration, 1.0);
@@ -129,7 +135,7 @@ void SpeedChartView::paintCurve(QPainter& painter) const {
                          QString::number(static_cast<long long>(v)));
     }
     painter.setPen(label);
-    painter.drawText(QRectF(2, 0, 80, topInset), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(unitArea(size()), Qt::AlignLeft | Qt::AlignVCenter,
                      QString::fromUtf8(speedUnit(inputs_.units)).toLower());
 
     // The curve: one area and one line per run of GPS fixes, nothing across a gap.

@@ -52,6 +52,8 @@ class SpeedChartView : public QWidget {
 
     // Where the curve is drawn inside a widget of `size`.
     static QRectF plotArea(QSizeF size);
+    // Where the speed unit is written, above the plot and clear of the speed labels.
+    static QRectF unitArea(QSizeF size);
     // The time under x in a plot over 0…max(duration, 1); NaN for a plot without width.
     static double timeAt(double x, const QRectF& plot, double duration);
     // "Nice" tick values over lo…hi, about `desired` of them; none for a range that is not finite.

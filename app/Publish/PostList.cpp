@@ -3,6 +3,8 @@
 #include "app/Core/PostsModel.h"
 #include "app/Files/Desktop.h"
 #include "app/Publish/PostRow.h"
+#include "app/Style/ReadableInk.h"
+#include "app/Style/SelectedRowInk.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -18,6 +20,8 @@ namespace vexa::app {
 namespace {
 
 constexpr int idRole = Qt::UserRole + 1;
+// A light veil over the list marks the selected post.
+const QColor selectionFill(255, 255, 255, 28);
 
 std::optional<UUID> idOf(const QListWidgetItem* item) {
     if (!item) return std::nullopt;
@@ -36,6 +40,11 @@ PostList::PostList(PostsModel& model, QWidget* parent)
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setSpacing(1);
+    list_->setStyleSheet(QStringLiteral("QListWidget::item:selected { background: rgba(%1, %2, %3, %4); }")
+                             .arg(selectionFill.red())
+                             .arg(selectionFill.green())
+                             .arg(selectionFill.blue())
+                             .arg(selectionFill.alpha()));
     column->addWidget(list_);
     note_->setAlignment(Qt::AlignCenter);
     note_->setWordWrap(true);
@@ -113,13 +122,18 @@ void PostList::showRow(QListWidgetItem* item, const PublishPost& post) {
 
 void PostList::showSelection() {
     const QSignalBlocker quiet(list_);
+    int current = -1;
+    for (int i = 0; i < list_->count() && current < 0; ++i)
+        if (idOf(list_->item(i)) == model_.selectedPostID()) current = i;
+    list_->setCurrentRow(current);
+    if (current < 0) list_->clearSelection();
+    // The selected row's name and badge read on the selection's fill.
     for (int i = 0; i < list_->count(); ++i)
-        if (idOf(list_->item(i)) == model_.selectedPostID()) {
-            list_->setCurrentRow(i);
-            return;
-        }
-    list_->setCurrentRow(-1);
-    list_->clearSelection();
+        if (QWidget* row = list_->itemWidget(list_->item(i)))
+            SelectedRowInk::apply(*row, i == current
+                                            ? std::optional(ReadableInk::over(
+                                                  selectionFill, list_->palette().color(QPalette::Base)))
+                                            : std::nullopt);
 }
 
 void PostList::showInFileManager(const UUID& id) {

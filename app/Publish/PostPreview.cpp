@@ -2,6 +2,7 @@
 
 #include "Publish/PublishPost.h"
 #include "app/Core/PostStills.h"
+#include "app/Files/ElidedLabel.h"
 #include "app/Publish/PlatformText.h"
 #include "app/Publish/PostTexts.h"
 #include "app/Style/InspectStyle.h"
@@ -88,7 +89,7 @@ void PostThumbnail::paintEvent(QPaintEvent*) {
 }
 
 PostPreview::PostPreview(QWidget* parent)
-    : QWidget(parent), thumbnail_(new PostThumbnail(this)), hashtags_(new QLabel(this)),
+    : QWidget(parent), thumbnail_(new PostThumbnail(this)), hashtags_(new ElidedLabel(this, Qt::ElideRight)),
       title_(new QLabel(this)), text_(new QLabel(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -98,8 +99,9 @@ PostPreview::PostPreview(QWidget* parent)
     hashtags_->setFont(InspectStyle::captionFont(this));
     InspectStyle::setTextColor(hashtags_, InspectStyle::accentColor(this));
     column->addWidget(hashtags_);
-    // The panel's width decides where lines end, never a long unbroken word in the post.
-    for (QLabel* label : {hashtags_, title_, text_})
+    // The panel's width decides where lines end, never a long unbroken word in the
+    // post; a hashtag line wider than the panel ends in an ellipsis.
+    for (QLabel* label : std::initializer_list<QLabel*>{hashtags_, title_, text_})
         label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
@@ -124,7 +126,7 @@ void PostPreview::show(const PublishPost& post, const ResolvedPost& resolved, co
     QStringList firstTags;
     for (size_t i = 0; i < post.hashtags.size() && i < 3; ++i)
         firstTags << QString::fromStdString(post.hashtags[i]);
-    hashtags_->setText(firstTags.join(QLatin1Char(' ')));
+    hashtags_->setFullText(firstTags.join(QLatin1Char(' ')));
     hashtags_->setVisible(youtube && !firstTags.isEmpty());
     const QString title = QString::fromStdString(resolved.title);
     title_->setText(!title.isEmpty() ? title : strava ? tr("No name") : tr("No title"));

@@ -16,6 +16,8 @@ struct PublishPost;
 
 namespace vexa::app {
 
+class ElidedLabel;
+
 // The box of a post's preview, in its preset's shape (16:9 without one), at
 // most 220 px high: the still of the rendered video, else the platform's
 // symbol (no preset) or "Render the video to see it here".
@@ -58,7 +60,7 @@ class PostPreview : public QWidget {
     void show(const PublishPost& post, const ResolvedPost& resolved, const QString& video);
 
     PostThumbnail* thumbnail() const { return thumbnail_; }
-    QLabel* hashtagLine() const { return hashtags_; }
+    ElidedLabel* hashtagLine() const { return hashtags_; }
     QLabel* titleLabel() const { return title_; }
     QLabel* textLabel() const { return text_; }
     // Whether a still is being loaded.
@@ -71,7 +73,7 @@ class PostPreview : public QWidget {
     void loadStill(const QString& video);
 
     PostThumbnail* thumbnail_;
-    QLabel* hashtags_;
+    ElidedLabel* hashtags_;
     QLabel* title_;
     QLabel* text_;
     std::optional<QString> video_;

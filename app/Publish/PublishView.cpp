@@ -57,8 +57,6 @@ PublishView::PublishView(PostsModel& model, QWidget* parent)
 
     list_ = new PostList(model_, this);
     list_->setFixedWidth(250);
-    list_->list()->setStyleSheet(
-        QStringLiteral("QListWidget::item:selected { background: rgba(255, 255, 255, 28); }"));
     row->addWidget(list_);
     row->addWidget(divider(this));
     auto* middle = new QWidget(this);

@@ -1,6 +1,8 @@
 #include "app/Publish/StatusBadge.h"
 
 #include "app/Style/InspectStyle.h"
+#include "app/Style/ReadableInk.h"
+#include "app/Style/SelectedRowInk.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -65,7 +67,8 @@ void StatusBadge::paintEvent(QPaintEvent*) {
     QColor fill = color;
     fill.setAlphaF(0.15f);
     painter.fillPath(capsule, fill);
-    painter.setPen(color);
+    // On a selected row the word is made to read on the selection under its capsule.
+    painter.setPen(ReadableInk::on(color, ReadableInk::over(fill, SelectedRowInk::groundOf(*this))));
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 

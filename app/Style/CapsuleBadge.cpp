@@ -1,5 +1,7 @@
 #include "app/Style/CapsuleBadge.h"
 
+#include "app/Style/ReadableInk.h"
+#include "app/Style/SelectedRowInk.h"
 #include "app/Style/StatusColors.h"
 #include "app/Style/SymbolIcon.h"
 
@@ -39,7 +41,18 @@ void CapsuleBadge::setClickable(bool clickable) {
 }
 
 QColor CapsuleBadge::ink() const {
-    return tint_.isValid() ? tint_ : palette().color(QPalette::PlaceholderText);
+    const QColor wanted = tint_.isValid() ? tint_ : palette().color(QPalette::PlaceholderText);
+    return ReadableInk::on(wanted, ReadableInk::over(fill(), SelectedRowInk::groundOf(*this)));
+}
+
+QColor CapsuleBadge::fill() const {
+    return StatusColors::faint(palette(), 0.07);
+}
+
+void CapsuleBadge::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // On a selected row the ground changes, and the ink with it.
+    if (event->type() == QEvent::PaletteChange) set(text_, symbol_, tint_);
 }
 
 QSize CapsuleBadge::sizeHint() const {
@@ -51,7 +64,7 @@ void CapsuleBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(StatusColors::faint(palette(), 0.07));
+    painter.setBrush(fill());
     painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     painter.drawPixmap(inset, (height() - iconSide) / 2, icon_);
     painter.setPen(ink());

@@ -27,9 +27,12 @@ class CapsuleBadge : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    // The tint, or secondary text, made to read on the capsule where it sits.
     QColor ink() const;
+    QColor fill() const;
 
     QString text_;
     QString symbol_;

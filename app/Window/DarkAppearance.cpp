@@ -38,7 +38,34 @@ class DarkStyle : public QProxyStyle {
         painter->restore();
     }
 
+    // A tool button that opens its menu on a press draws the menu's arrow in its
+    // bottom right corner, over the end of its label: it gets room for the arrow,
+    // and its label keeps out of that room.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_ToolButton && opensMenuOnPress(option))
+            result.rwidth() += pixelMetric(PM_MenuButtonIndicator, option, widget);
+        return result;
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_ToolButtonLabel && opensMenuOnPress(option)) {
+            QStyleOptionToolButton label = *qstyleoption_cast<const QStyleOptionToolButton*>(option);
+            label.rect.adjust(0, 0, -pixelMetric(PM_MenuButtonIndicator, option, widget), 0);
+            return QProxyStyle::drawControl(element, &label, painter, widget);
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
   private:
+    static bool opensMenuOnPress(const QStyleOption* option) {
+        const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+        return button && (button->features & QStyleOptionToolButton::HasMenu) &&
+               !(button->features & QStyleOptionToolButton::MenuButtonPopup);
+    }
+
     // A framed field's edge at 3:1 on the window; the focus ring stays Fusion's.
     static void outlineField(const QStyleOption* option, QPainter* painter) {
         const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);

@@ -1,5 +1,7 @@
 #include "app/Window/TreeRow.h"
 
+#include "app/Style/ReadableInk.h"
+#include "app/Style/SelectedRowInk.h"
 #include "app/Style/SymbolIcon.h"
 
 #include <QHBoxLayout>
@@ -60,7 +62,18 @@ void TreeRow::setExpanded(bool expanded) {
 void TreeRow::setSelected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;
+    // Its texts read against the lighter of the two fills, the one with focus.
+    const QColor window = parentWidget() ? parentWidget()->palette().color(QPalette::Window)
+                                         : palette().color(QPalette::Window);
+    SelectedRowInk::apply(*this, selected ? std::optional(ReadableInk::over(selectionFill(true), window))
+                                          : std::nullopt);
     update();
+}
+
+QColor TreeRow::selectionFill(bool focused) const {
+    QColor highlight = palette().color(QPalette::Highlight);
+    highlight.setAlpha(focused ? 150 : 110);
+    return highlight;
 }
 
 void TreeRow::mousePressEvent(QMouseEvent* event) {
@@ -73,9 +86,7 @@ void TreeRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    QColor highlight = palette().color(QPalette::Highlight);
-    highlight.setAlpha(hasFocus() || (parentWidget() && parentWidget()->hasFocus()) ? 150 : 110);
-    painter.setBrush(highlight);
+    painter.setBrush(selectionFill(hasFocus() || (parentWidget() && parentWidget()->hasFocus())));
     painter.drawRoundedRect(QRectF(rect()).adjusted(2, 0, -2, 0), 6, 6);
 }
 

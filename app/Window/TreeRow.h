@@ -38,6 +38,8 @@ class TreeRow : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
 
   private:
+    QColor selectionFill(bool focused) const;
+
     QToolButton* chevron_;
     QWidget* label_;
     FilesFactory makeFiles_;

@@ -271,6 +271,22 @@ TEST(ChartPictures, AChartThatDrewBeforeAChangeDrawsWhatANewOneDoes) {
     }
 }
 
+// The unit is written over the plot, apart from the top speed's label at the left
+// edge: nothing is drawn above that label.
+TEST(SpeedChartTest, TheUnitStandsApartFromTheSpeedLabels) {
+    const auto chart = speedChart();
+    const QImage image = chart->grab().toImage();
+    const QRectF plot = SpeedChartView::plotArea(chart->size());
+    const QColor ground = image.pixelColor(0, 0);
+    int corner = 0, unit = 0;
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) != ground) ++(x < plot.left() ? corner : unit);
+    EXPECT_EQ(corner, 0);
+    EXPECT_GT(unit, 0);
+    EXPECT_TRUE(SpeedChartView::unitArea(chart->size()).left() >= plot.left());
+}
+
 TEST(SpeedChartTest, TicksAreRoundAndSafe) {
     EXPECT_EQ(SpeedChartView::ticks(0, 60, 8), (std::vector<double>{0, 10, 20, 30, 40, 50, 60}));
     EXPECT_TRUE(SpeedChartView::ticks(0, NAN, 8).empty());

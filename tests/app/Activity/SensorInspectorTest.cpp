@@ -12,12 +12,14 @@
 #include "app/support/ModelSeed.h"
 #include "support/Fixtures.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -139,6 +141,33 @@ TEST_F(InspectorWithStreams, ThreeStatesAndSectionsInOrder) {
         emptyTexts << label->text();
     EXPECT_TRUE(emptyTexts.join(' ').contains(QStringLiteral("No embedded sensor data")));
     EXPECT_FALSE(empty.findChild<QPushButton*>(QStringLiteral("exportAll")));
+}
+
+// In the narrowest inspector a row's value breaks onto its second line between
+// fields, so the last axis stays in view.
+TEST_F(InspectorWithStreams, ValuesKeepEveryAxisInTheNarrowestInspector) {
+    SensorInspector inspector(model, *item, chooser);
+    inspector.resize(260, 700);
+    inspector.show();
+    vexa::app::test::drainTasks();
+    ASSERT_TRUE(item->sensors());
+    inspector.setPlayhead(5);
+    QApplication::processEvents();
+    // Every letter shown, wherever the lines break.
+    const auto plain = [](QString text) {
+        return text.remove(QRegularExpression(QStringLiteral("[\\s\\x{00a0}]")));
+    };
+    int checked = 0;
+    for (const SensorStream& stream : item->sensors()->streams) {
+        if (stream.width() > 3) continue; // the three axes of a motion sensor at most
+        const auto* row = inspector.findChild<QWidget*>(QString::fromStdString("stream-" + stream.key));
+        ASSERT_TRUE(row) << stream.key;
+        const auto* value = row->findChild<QLabel*>(QStringLiteral("value"));
+        ASSERT_TRUE(value) << stream.key;
+        EXPECT_EQ(plain(value->text()), plain(SensorInspector::valueAt(stream, 5))) << stream.key;
+        ++checked;
+    }
+    EXPECT_GE(checked, 2);
 }
 
 TEST_F(InspectorWithStreams, ExportsWriteAtomicallyAndToastOnlyWhenAllAreWritten) {

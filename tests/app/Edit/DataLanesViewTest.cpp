@@ -3,7 +3,9 @@
 #include "app/Preview/DataLanesView.h"
 
 #include "app/Preview/LanePainter.h"
+#include "app/support/Contrast.h"
 
+#include <QPainter>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -98,6 +100,90 @@ TEST(LanePainterTest, BandNumbersAreRangeCheckedBeforeTheyBecomeIntegers) {
              {std::numeric_limits<float>::quiet_NaN(), std::nullopt}}) {
         EXPECT_EQ(LanePainter::bandNumber(value), number) << value;
     }
+}
+
+} // namespace
+} // namespace vexa::app
+
+namespace vexa::app {
+namespace {
+
+DataLane bandLane(DataLaneKind kind, float value, std::vector<std::string> labels) {
+    DataLane lane;
+    lane.kind = kind;
+    lane.values.assign(100, value);
+    lane.labels = std::move(labels);
+    lane.range = {0, 6};
+    return lane;
+}
+
+// Title and summary read at 4.5:1 on the band under them, the gear number on its
+// band too: the mint of first gear and the white of snow are light.
+TEST(DataLanesViewTest, LaneTextsReadOnTheBandsUnderThem) {
+    for (const DataLane& lane : {bandLane(K::gear, 1, {"", "1st"}), bandLane(K::scene, 0, {"SNOW"}),
+                                 bandLane(K::sounds, 2, {"Engine", "Talking", "Wind", "Other"})}) {
+        DataLanesView view;
+        view.resize(600, 20);
+        view.setInputs(
+            {.kinds = {lane.kind}, .lanes = {{lane.kind, lane}}, .window = {0, 10}, .clip = {0, 10}});
+        const QImage image = view.grab().toImage();
+        const std::string kind = lane.summary();
+        using test::Ink;
+        EXPECT_GE(test::inkContrast(image, QRect(6, 3, 14, 10), Ink::lighter), 4.5) << kind << " title";
+        EXPECT_GE(test::inkContrast(image, QRect(600 - 26, 3, 20, 10), Ink::lighter), 4.5)
+            << kind << " summary";
+        if (lane.kind == K::gear) {
+            EXPECT_GE(test::inkContrast(image, QRect(290, 5, 20, 13)), 4.5) << "gear number";
+        }
+    }
+}
+
+QImage painted(const DataLane& lane, QSize size) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    LanePainter::paint(painter, lane, lane.kind, {0, lane.duration()}, QColor(255, 0, 0), QSizeF(size));
+    return image;
+}
+
+// Rows and columns that hold the red trace.
+std::pair<std::vector<int>, std::vector<int>> traced(const QImage& image) {
+    std::vector<int> rows, columns;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); c.red() > 150 && c.green() < 60) {
+                rows.push_back(y);
+                columns.push_back(x);
+            }
+    return {rows, columns};
+}
+
+// At the lanes' own height the RPM of a ride fills the lane rather than a sliver of
+// it, and the lean lane's side marks stand clear of its trace.
+TEST(LanePainterTest, RpmFillsTheLaneAndLeanMarksStandClearOfTheTrace) {
+    constexpr int height = 34, inset = 11;
+    DataLane rpm;
+    rpm.kind = K::rpm;
+    rpm.range = {0, 12000};
+    for (int i = 0; i < 400; ++i)
+        rpm.values.push_back(static_cast<float>(5000 + 1000 * std::sin(i / 20.0)));
+    const auto [rows, unused] = traced(painted(rpm, {200, height}));
+    ASSERT_FALSE(rows.empty());
+    const auto [low, high] = std::minmax_element(rows.begin(), rows.end());
+    EXPECT_GE(*high - *low, (height - inset - 2) * 3 / 4);
+
+    DataLane lean;
+    lean.kind = K::lean;
+    lean.range = {-60, 60};
+    for (int i = 0; i < 400; ++i)
+        lean.values.push_back(static_cast<float>(50 * std::sin(i / 10.0)));
+    const QImage image = painted(lean, {200, height});
+    const auto [leanRows, columns] = traced(image);
+    ASSERT_FALSE(columns.empty());
+    EXPECT_LE(*std::max_element(columns.begin(), columns.end()), 200 - LanePainter::leanMarkStrip);
+    const QImage strip = image.copy(200 - static_cast<int>(LanePainter::leanMarkStrip), 0,
+                                    static_cast<int>(LanePainter::leanMarkStrip), height);
+    EXPECT_GE(test::strongestContrast(strip, Qt::black), 4.5); // the marks are there
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/Core/RideItem.h"
 #include "app/Edit/ClipAutoAdjust.h"
 #include "app/Edit/ClipBar.h"
+#include "app/Files/ElidedLabel.h"
 #include "app/Inspect/ExportSheet.h"
 #include "app/Preview/PreviewPlayer.h"
 #include "app/Preview/TrimViewport.h"
@@ -17,6 +18,7 @@
 #include "support/TestMedia.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
@@ -69,6 +71,20 @@ TEST_F(EditorViewTest, FirstBuildShowsTheInPointPaused) {
 }
 
 // The ride goes before its editor's deferred delete: keys reach nothing.
+// However narrow the workspace, the tools drop their texts before the ride's name
+// is cut short.
+TEST_F(EditorViewTest, TheToolsGiveUpTheirTextsBeforeTheRidesName) {
+    open(media::MediaTime(1, 30), 30);
+    auto* title = view_->findChild<ElidedLabel*>(QStringLiteral("rideTitle"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_FALSE(title->fullText().isEmpty());
+    for (int width = 1400; width >= 500; width -= 25) {
+        view_->resize(width, 760);
+        QApplication::processEvents();
+        EXPECT_EQ(title->text(), title->fullText()) << width;
+    }
+}
+
 TEST_F(EditorViewTest, ARemovedRidesEditorActsOnNothing) {
     open({1, 30}, 30);
     vexa::app::test::ModelSeed::setRides(model_, {});

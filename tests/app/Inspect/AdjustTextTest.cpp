@@ -142,3 +142,24 @@ TEST(BeforeAfterOverlay, APressOrDragAnywhereMovesTheDividerWithinTheEdges) {
     QTest::mouseRelease(&overlay, Qt::LeftButton, {}, QPoint(500, 20));
     EXPECT_EQ(split, 1);
 }
+
+// The tags sit either side of the handle, in the middle of the picture, and leave
+// its corners, where the route map and the rider's label go, to the overlay.
+TEST(BeforeAfterOverlay, TheTagsLeaveThePicturesCornersFree) {
+    BeforeAfterOverlay overlay([] { return 0.5; }, [](double) {});
+    overlay.resize(640, 360);
+    QImage image(overlay.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    overlay.render(&image, {}, {}, QWidget::DrawChildren);
+    const auto drawnIn = [&](QRect box) {
+        int drawn = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 0;
+        return drawn;
+    };
+    EXPECT_EQ(drawnIn(QRect(0, 0, 200, 90)), 0) << "top left";
+    EXPECT_EQ(drawnIn(QRect(440, 0, 200, 90)), 0) << "top right";
+    EXPECT_GT(drawnIn(QRect(240, 170, 60, 20)), 0) << "before";
+    EXPECT_GT(drawnIn(QRect(340, 170, 60, 20)), 0) << "after";
+}

@@ -2,6 +2,7 @@
 
 #include "PublishWorkspace.h"
 #include "app/Core/PostStills.h"
+#include "app/Files/ElidedLabel.h"
 #include "app/Publish/CopyButton.h"
 #include "app/Publish/PostPreview.h"
 #include "app/Publish/PostedSection.h"
@@ -145,7 +146,22 @@ TEST_F(Panel, ThePreviewFoldsByPlatformAndTitlesFallBack) {
     });
     auto youtubePanel = open(youtube);
     EXPECT_EQ(youtubePanel->preview()->titleLabel()->text(), QStringLiteral("No title"));
-    EXPECT_EQ(youtubePanel->preview()->hashtagLine()->text(), QStringLiteral("#a #b #c"));
+    EXPECT_EQ(youtubePanel->preview()->hashtagLine()->fullText(), QStringLiteral("#a #b #c"));
+}
+
+// Hashtags longer than the panel is wide end in an ellipsis on their line, whole
+// in its tooltip, rather than running off its edge.
+TEST_F(Panel, LongHashtagsEndInAnEllipsis) {
+    const UUID id = add(PublishPlatform::youtube);
+    const std::string tag = "#" + std::string(60, 'w');
+    edit(id, [&](PublishPost& p) { p.hashtags = {tag, tag}; });
+    auto panel = open(id);
+    QApplication::processEvents();
+    const QLabel* line = panel->preview()->hashtagLine();
+    ASSERT_TRUE(line->isVisible());
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->contentsRect().width());
+    EXPECT_TRUE(line->text().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(line->toolTip().contains(QString::fromStdString(tag)));
 }
 
 TEST_F(Panel, TheStillIsTakenFromTheRenderedVideoOffTheMainThread) {

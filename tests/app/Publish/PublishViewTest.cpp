@@ -13,6 +13,8 @@
 #include "app/Publish/TagsSection.h"
 #include "app/Publish/VideoSection.h"
 #include "app/Style/SymbolLabel.h"
+#include "app/Window/DarkAppearance.h"
+#include "app/support/Contrast.h"
 #include "app/support/ModelSeed.h"
 #include "app/support/PaperRides.h"
 #include "app/support/QtPrinting.h"
@@ -286,6 +288,42 @@ TEST_F(Workspace, BadgesNameTheStatus) {
     edit(id, [](PublishPost& p) { p.postedAt.reset(); });
     row = qobject_cast<PostRow*>(view.postList()->list()->itemWidget(view.postList()->list()->item(0)));
     EXPECT_EQ(row->badge()->text(), QStringLiteral("Rendered"));
+}
+
+// A selected post's texts and status read on the selection as they do off it.
+TEST_F(Workspace, ASelectedRowsTextsAndBadgeReadOnTheSelection) {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    const QPalette before = QApplication::palette();
+    applyDarkAppearance(*application);
+    const UUID draft = add(PublishPlatform::youtube, "Draft ride");
+    const UUID rendered = add(PublishPlatform::facebook, "Rendered ride");
+    edit(rendered, [](PublishPost& p) { p.videoFile = "video.mp4"; });
+    PublishView view(model.posts());
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QListWidget* list = view.postList()->list();
+    for (const UUID& id : {draft, rendered}) {
+        model.posts().setSelectedPostID(id);
+        const QImage image = list->viewport()->grab().toImage();
+        for (int i = 0; i < list->count(); ++i) {
+            auto* row = qobject_cast<PostRow*>(list->itemWidget(list->item(i)));
+            ASSERT_NE(row, nullptr);
+            const auto boxOf = [&](const QWidget* widget) {
+                return QRect(widget->mapTo(list->viewport(), QPoint(0, 0)), widget->size());
+            };
+            const std::string what =
+                row->badge()->text().toStdString() + (row->postID() == id ? ", selected" : "");
+            for (const QLabel* label : row->findChildren<QLabel*>()) {
+                if (label->text().isEmpty()) continue;
+                EXPECT_GE(inkContrast(image, boxOf(label)), 4.5)
+                    << what << ": " << label->text().toStdString();
+            }
+            EXPECT_GE(inkContrast(image, boxOf(row->badge())), 4.5) << what;
+        }
+    }
+    QApplication::setPalette(before);
 }
 
 // Whether a video is out of date is told alike by its row, the editor's

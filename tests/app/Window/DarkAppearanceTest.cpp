@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyle>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using vexa::app::test::contrast;
@@ -64,4 +66,40 @@ TEST(DarkAppearance, AnEmptyTextFieldShowsItsEdge) {
     const QColor background = QApplication::palette().color(QPalette::Window);
     for (const QPoint& edge : {QPoint(20, 30), QPoint(139, 30), QPoint(80, 16), QPoint(80, 43)})
         EXPECT_GE(contrast(image.pixelColor(edge), background), 3.0) << edge.x() << "," << edge.y();
+}
+
+// A button that opens its menu on a press keeps a gap between its label and the
+// menu's arrow.
+TEST(DarkAppearance, AMenuButtonsArrowKeepsClearOfItsLabel) {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    vexa::app::applyDarkAppearance(*application);
+    QToolButton button;
+    button.setText(QStringLiteral("Lanes"));
+    button.setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button.setAutoRaise(true);
+    button.setPopupMode(QToolButton::InstantPopup);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Lean"));
+    button.setMenu(&menu);
+    button.resize(button.sizeHint());
+    const QImage image = button.grab().toImage();
+    const QColor background = image.pixelColor(1, 1);
+    std::vector<bool> inked(image.width(), false);
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 2; y < image.height() - 2; ++y)
+            if (contrast(image.pixelColor(x, y), background) > 1.5) inked[x] = true;
+    // From the right: the arrow, a gap of at least two columns, then the label.
+    int x = image.width() - 3;
+    while (x > 0 && !inked[x])
+        --x;
+    while (x > 0 && inked[x])
+        --x;
+    int gap = 0;
+    while (x > 0 && !inked[x]) {
+        --x;
+        ++gap;
+    }
+    EXPECT_GE(gap, 2);
+    EXPECT_GT(x, 0) << "no label left of the arrow";
 }

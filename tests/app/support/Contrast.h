@@ -2,8 +2,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace vexa::app::test {
 
@@ -28,6 +30,35 @@ inline double strongestContrast(const QImage& image, const QColor& background) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             strongest = std::max(strongest, contrast(image.pixelColor(x, y), background));
+    return strongest;
+}
+
+// The most common colour in `box` of `image`: what text there is drawn on.
+inline QColor groundOf(const QImage& image, const QRect& box) {
+    std::map<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    if (counts.empty()) return {};
+    return QColor(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                      return a.second < b.second;
+                  })->first);
+}
+
+// Which pixels of a text count as its ink: all, or only those lighter than the
+// ground, when a dark shadow lies beside light letters.
+enum class Ink { any, lighter };
+
+// How the text in `box` reads: the contrast of its strongest ink pixel with the
+// box's ground.
+inline double inkContrast(const QImage& image, const QRect& box, Ink ink = Ink::any) {
+    const QColor ground = groundOf(image, box);
+    double strongest = 1;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (const QColor pixel = image.pixelColor(x, y);
+                ink == Ink::any || pixel.lightness() > ground.lightness())
+                strongest = std::max(strongest, contrast(pixel, ground));
     return strongest;
 }
 
