@@ -50,6 +50,14 @@ struct Editor : testing::Test, PublishWorkspace {
         QApplication::setActiveWindow(editor.get());
         return editor;
     }
+    // The editor of a post with one hashtag, its Save Hashtag Set dialog open.
+    std::pair<UUID, std::unique_ptr<PostEditor>> savingASet() {
+        const UUID id = add(PublishPlatform::youtube);
+        edit(id, [](PublishPost& p) { p.hashtags = {"#Trail"}; });
+        auto editor = open(id);
+        editor->section<HashtagsSection>()->askToSaveSet();
+        return {id, std::move(editor)};
+    }
 };
 
 TEST_F(Editor, SectionsFollowThePlatformAndSource) {
@@ -133,11 +141,8 @@ TEST_F(Editor, HashtagsAreTidiedOnReturnAndCountedAgainstTheLimit) {
 }
 
 TEST_F(Editor, HashtagSetsAreSavedAddedAndDeleted) {
-    const UUID id = add(PublishPlatform::youtube);
-    edit(id, [](PublishPost& p) { p.hashtags = {"#Trail"}; });
-    auto editor = open(id);
+    const auto [id, editor] = savingASet();
     HashtagsSection* section = editor->section<HashtagsSection>();
-    section->askToSaveSet();
     ASSERT_NE(section->saveDialog(), nullptr);
     section->setNameField()->setText(QStringLiteral("  Dirt "));
     section->saveDialog()->accept();
@@ -156,11 +161,8 @@ TEST_F(Editor, HashtagSetsAreSavedAddedAndDeleted) {
 }
 
 TEST_F(Editor, AHashtagSetNameTakesWhatTheLibraryKeepsAndReadsBackWhole) {
-    const UUID id = add(PublishPlatform::youtube);
-    edit(id, [](PublishPost& p) { p.hashtags = {"#Trail"}; });
-    auto editor = open(id);
+    const auto [id, editor] = savingASet();
     HashtagsSection* section = editor->section<HashtagsSection>();
-    section->askToSaveSet();
     ASSERT_NE(section->saveDialog(), nullptr);
     const QString letter = QString::fromUtf8("\xF0\x9D\x90\x80"); // a letter beyond the basic plane
     section->setNameField()->insert(letter.repeated(qsizetype(longestLine) + 1));
