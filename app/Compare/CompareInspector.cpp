@@ -4,6 +4,7 @@
 #include "app/Compare/CompareText.h"
 #include "app/Core/AppModel.h"
 #include "app/Inspect/OverlayInspector.h"
+#include "app/Style/FieldLimit.h"
 #include "app/Style/InspectStyle.h"
 
 #include <QComboBox>
@@ -56,7 +57,7 @@ CompareInspector::CompareInspector(AppModel& model, QWidget* parent) : QWidget(p
     connect(nameB_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setNameB(text); });
     fields->addRow(tr("Name B"), nameB_);
     for (QLineEdit* name : {nameA_, nameB_})
-        name->setMaxLength(int(longestName)); // the document keeps no longer name
+        limitCharacters(*name, longestName); // the document keeps no longer name
     section->addLayout(fields);
     column->addWidget(form);
 

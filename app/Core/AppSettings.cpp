@@ -4,6 +4,7 @@
 #include "Core/CountCap.h"
 #include "Core/TextCap.h"
 #include "app/Core/RecentProjects.h"
+#include "app/Core/SafeFiles.h"
 #include "platform/geo/TileSource.h"
 
 #include <QDir>
@@ -26,12 +27,13 @@ std::string keyWith(std::string_view key, std::string_view suffix) {
     return std::string(key) + std::string(suffix);
 }
 
-// The records of a stored list that decode, names capped; each one that does
-// not, and each beyond the most a rider keeps, is kept as it was, to be written
-// back unchanged (a value that is no list at all is kept as one).
+// The records of a stored list that decode, names capped (setting `cut`);
+// each one that does not, and each beyond the most a rider keeps, is kept as
+// it was, to be written back unchanged (a value that is no list at all is kept
+// as one).
 template <typename T>
-std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key,
-                           std::vector<JSON>& undecodable) {
+std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key, std::vector<JSON>& undecodable,
+                           bool& cut) {
     undecodable.clear();
     const JSON* stored = defaults.value(key);
     if (!stored) return {};
@@ -48,6 +50,11 @@ std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key,
         }
         try {
             T record = T::fromJSON(element, std::string(key) + "[" + std::to_string(i) + "]");
+            // A bike's reader cuts its name already; the stored one tells.
+            const auto stored = element.find("name");
+            if (stored != element.end() && stored->is_string() &&
+                characterCount(stored->get_ref<const std::string&>()) > longestName)
+                cut = true;
             record.name = cappedText(record.name, longestName);
             records.push_back(std::move(record));
         } catch (const std::exception&) {
@@ -101,8 +108,13 @@ AppSettings::AppSettings(QString defaultsFile, QObject* parent)
     exportsPerProject_ = defaults_.boolean("exportsPerProject").value_or(true);
     const auto policy = defaults_.text("importCopy");
     importCopy_ = policy ? importCopyNamed(*policy).value_or(ImportCopy::never) : ImportCopy::never;
-    savedLooks_ = readRecords<ImageLook>(defaults_, "savedLooks", undecodableLooks_);
-    bikes_ = readRecords<EngineProfile>(defaults_, "bikes", undecodableBikes_);
+    savedLooks_ = readRecords<ImageLook>(defaults_, "savedLooks", undecodableLooks_, namesCut_);
+    bikes_ = readRecords<EngineProfile>(defaults_, "bikes", undecodableBikes_, namesCut_);
+    if (namesCut_) {
+        // A cut name written back would lose the whole one.
+        keptWhole_ = keepAside(defaults_.file(), KeepAside::copy, u".whole").value_or(QString());
+        if (keptWhole_.isEmpty()) defaults_.writer().hold();
+    }
     setRecentProjects(loadRecents(defaults_).value_or(listProjectFiles(projectsFolder_)));
     for (MapStyle style : pictureStyles) {
         const QString stored = QString::fromStdString(defaults_.text(mapTilesKey(style)).value_or(""));
@@ -235,8 +247,16 @@ void AppSettings::removeBike(const UUID& id) {
 }
 
 QString AppSettings::startNotice() const {
-    if (!defaults_.wasUnreadable()) return {};
     const QString file = QDir::toNativeSeparators(defaults_.file());
+    if (namesCut_ && !keptWhole_.isEmpty())
+        return tr("Some bike or look names in %1 were longer than %2 characters and show shortened; "
+                  "the whole file is kept as %3.")
+            .arg(file, QString::number(longestName), QDir::toNativeSeparators(keptWhole_));
+    if (namesCut_)
+        return tr("Some bike or look names in %1 were longer than %2 characters and show shortened; "
+                  "that file couldn't be kept whole, so changes are not saved.")
+            .arg(file, QString::number(longestName));
+    if (!defaults_.wasUnreadable()) return {};
     if (defaults_.keptAs().isEmpty())
         return tr("Couldn't read the settings in %1. Bikes, saved looks and folders are back to their "
                   "defaults for now; that file is left as it is and changes are not saved.")

@@ -6,6 +6,7 @@
 #include "app/Core/AppSettings.h"
 #include "app/Core/PostWriter.h"
 #include "app/Core/PostsModel.h"
+#include "app/Core/SafeFiles.h"
 #include "app/Core/Task.h"
 #include "platform/format/AtomicFile.h"
 
@@ -26,20 +27,38 @@ struct PublishFolder {
     std::vector<LoadedPost> posts;
     // The "post.json" files there that could not be read, left as they are.
     QStringList unreadable;
+    // The copies kept of "post.json" files whose text was cut on reading.
+    QStringList keptWhole;
 };
 
 // The post of the folder; none for a folder without "post.json" (not a post)
-// or with one that cannot be read, which `unreadable` then names.
-std::optional<PublishPost> readPostFolder(const QString& folder, QStringList& unreadable) {
+// or with one that cannot be read, which `read.unreadable` then names. A
+// post whose text was cut is shown only once its file is kept whole beside
+// it, as saving it writes the cut text.
+std::optional<PublishPost> readPostFolder(const QString& folder, PublishFolder& read) {
     const QString json = folder + QStringLiteral("/post.json");
     if (!QFileInfo::exists(json) && !QFileInfo(json).isSymLink()) return std::nullopt;
     try {
-        PublishPost post = readStoredPost(format::readWholeFile(json.toStdString(), maxStoredPostBytes));
+        bool cut = false;
+        const std::string bytes = format::readWholeFile(json.toStdString(), maxStoredPostBytes);
+        PublishPost post = readStoredPost(bytes, &cut);
+        if (cut) {
+            // Kept once, however often the file is read before the post is saved.
+            const QString earlier = json + QStringLiteral(".whole");
+            std::optional<QString> kept;
+            if (QFileInfo(earlier).size() == qint64(bytes.size()) &&
+                format::readWholeFile(earlier.toStdString(), maxStoredPostBytes) == bytes)
+                kept = earlier;
+            else
+                kept = keepAside(json, KeepAside::copy, u".whole");
+            if (!kept) throw std::runtime_error("the whole post could not be kept");
+            read.keptWhole << *kept;
+        }
         if (post.videoFile && !QFileInfo::exists(folder + '/' + QString::fromStdString(*post.videoFile)))
             post.videoFile.reset();
         return post;
     } catch (const std::exception&) {
-        unreadable << json;
+        read.unreadable << json;
         return std::nullopt;
     }
 }
@@ -57,7 +76,7 @@ PublishFolder readPublishFolder(const QString& path) {
     std::set<UUID> ids;
     for (const QString& name : publish.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString folder = publish.filePath(name);
-        std::optional<PublishPost> post = readPostFolder(folder, read.unreadable);
+        std::optional<PublishPost> post = readPostFolder(folder, read);
         if (!post) continue;
         if (!ids.insert(post->id).second) {
             post->id = UUID::random();
@@ -82,6 +101,19 @@ QString unreadableText(const QStringList& files) {
            (files.size() == 1
                 ? QStringLiteral("that post isn't shown and its file was left as it is.")
                 : QStringLiteral("those posts aren't shown and their files were left as they are."));
+}
+
+QString keptWholeText(const QStringList& copies) {
+    const QFileInfo first(copies.front());
+    QString text = QStringLiteral("“%1/%2”").arg(first.dir().dirName(), first.fileName());
+    if (copies.size() == 2) text += QStringLiteral(" and 1 other copy");
+    if (copies.size() > 2) text += QStringLiteral(" and %1 other copies").arg(copies.size() - 1);
+    return (copies.size() == 1
+                ? QStringLiteral("A post held text longer than its field takes; it shows "
+                                 "shortened, and its whole file was kept as ")
+                : QStringLiteral("Some posts held text longer than their fields take; they show "
+                                 "shortened, and their whole files were kept as ")) +
+           text + QStringLiteral(".");
 }
 
 QString publishFolderOf(const AppSettings& settings, const std::optional<QString>& projectURL) {
@@ -139,7 +171,13 @@ void PostsModel::loadPosts() {
                 QStringList unsaid;
                 for (const QString& file : outcome.value->unreadable)
                     if (reportedUnreadable_.insert(file).second) unsaid << file;
-                if (!unsaid.isEmpty()) app_.setErrorMessage(unreadableText(unsaid), ErrorHeading::read);
+                QStringList said;
+                if (!unsaid.isEmpty()) said << unreadableText(unsaid);
+                QStringList unsaidCopies;
+                for (const QString& copy : outcome.value->keptWhole)
+                    if (reportedUnreadable_.insert(copy).second) unsaidCopies << copy;
+                if (!unsaidCopies.isEmpty()) said << keptWholeText(unsaidCopies);
+                if (!said.isEmpty()) app_.setErrorMessage(said.join(u' '), ErrorHeading::read);
             }
             endWork();
         });
@@ -188,10 +226,26 @@ void PostsModel::loadPublishLibrary() {
     PublishLibraryFile& file = libraryFile();
     setPublishLibrary(file.load());
     state_.publishLibraryLoaded = true;
-    if (!file.readError()) return;
-    // Said once: the rider would otherwise take the empty library for the sets and links lost.
     const QString name = QString::fromUtf8(PublishLibraryFile::fileName.data(),
                                            static_cast<qsizetype>(PublishLibraryFile::fileName.size()));
+    if (file.wasCut()) {
+        try {
+            const std::filesystem::path kept = file.keepWhole();
+            app_.setErrorMessage(name +
+                                     QStringLiteral(" held text longer than its fields take; it shows "
+                                                    "shortened, and the whole file was kept as ") +
+                                     QString::fromStdString(kept.filename().string()) + QStringLiteral("."),
+                                 ErrorHeading::read);
+        } catch (const std::exception& failure) {
+            app_.setErrorMessage(name +
+                                     QStringLiteral(" held text longer than its fields take; it shows "
+                                                    "shortened: ") +
+                                     QString::fromStdString(failure.what()),
+                                 ErrorHeading::read);
+        }
+    }
+    if (!file.readError()) return;
+    // Said once: the rider would otherwise take the empty library for the sets and links lost.
     try {
         const std::filesystem::path kept = file.setAside();
         app_.setErrorMessage(name + QStringLiteral(" couldn't be read; it was kept as ") +

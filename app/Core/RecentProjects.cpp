@@ -1,6 +1,7 @@
 #include "app/Core/RecentProjects.h"
 
 #include "Core/Bookmark.h"
+#include "Core/TextCap.h"
 #include "platform/format/UnicodeText.h"
 
 #include <QDateTime>
@@ -9,12 +10,6 @@
 #include <algorithm>
 
 namespace vexa::app {
-namespace {
-
-// Leaves room for ".json" and a " 99" inside a 255-byte file name.
-constexpr qsizetype longestName = 240;
-
-} // namespace
 
 QString standardizedPath(const QString& path) {
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
@@ -126,7 +121,7 @@ QString safeFileName(const QString& name) {
             cleaned.append(c);
         }
     }
-    cleaned = cutToBytes(cleaned.trimmed(), longestName).trimmed();
+    cleaned = cutToBytes(cleaned.trimmed(), qsizetype(longestFileStem)).trimmed();
     if (cleaned.isEmpty() || cleaned.startsWith(QLatin1Char('.'))) return QStringLiteral("Untitled");
     return cleaned;
 }

@@ -153,9 +153,9 @@ QString workingFile(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + QString::fromStdString(format::workingName(name.toStdString()));
 }
 
-std::optional<QString> keepAside(const QString& file, KeepAside how) {
+std::optional<QString> keepAside(const QString& file, KeepAside how, QStringView suffix) {
     for (int n = 1; n < 1000; ++n) {
-        const QString aside = file + QStringLiteral(".unreadable") + (n > 1 ? QString::number(n) : QString());
+        const QString aside = file + suffix.toString() + (n > 1 ? QString::number(n) : QString());
         if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink()) continue;
         // Neither QFile::copy nor renameNoReplace replaces an existing file.
         if ((how == KeepAside::copy && QFile::copy(file, aside)) || renameNoReplace(file, aside))

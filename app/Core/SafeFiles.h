@@ -37,9 +37,10 @@ enum class KeepAside {
     move, // the file itself, so its place is free
 };
 // Keeps a file we cannot read beside it as NAME.unreadable (NAME.unreadable2…
-// when that is taken), never replacing anything. The kept file's path, or
-// nothing when it could not be kept.
-std::optional<QString> keepAside(const QString& file, KeepAside how);
+// when that is taken; another `suffix` for a file kept for another reason),
+// never replacing anything. The kept file's path, or nothing when it could
+// not be kept.
+std::optional<QString> keepAside(const QString& file, KeepAside how, QStringView suffix = u".unreadable");
 
 // "Trip" for n = 1, "Trip 2", "Trip 3"… after: how every taken name is counted.
 QString numberedStem(const QString& stem, int n);

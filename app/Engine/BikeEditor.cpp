@@ -1,7 +1,9 @@
 #include "app/Engine/BikeEditor.h"
 
+#include "Core/TextCap.h"
 #include "Engine/BikeFile.h"
 #include "app/Core/AppSettings.h"
+#include "app/Style/FieldLimit.h"
 #include "app/Style/SegmentedControl.h"
 
 #include <QCheckBox>
@@ -67,7 +69,7 @@ BikeEditor::BikeEditor(const EngineProfile& bike, UnitSystem units, QWidget* par
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     name_ = new QLineEdit(QString::fromStdString(bike_.name), this);
     name_->setObjectName(QStringLiteral("name"));
-    name_->setMaxLength(int(AppSettings::longestName));
+    limitCharacters(*name_, longestName);
     name_->setPlaceholderText(QStringLiteral("KTM 300 XC-W"));
     form->addRow(tr("Name"), name_);
 

@@ -5,6 +5,7 @@
 #include "app/Files/ElidedLabel.h"
 #include "app/Files/FileText.h"
 #include "app/Files/ProjectFiles.h"
+#include "app/Style/FieldLimit.h"
 #include "app/Style/SymbolIcon.h"
 
 #include <QFileDialog>
@@ -88,6 +89,7 @@ SaveProjectSheet::SaveProjectSheet(AppModel& model, SaveSheetRequest request, QW
 
     name_ = new QLineEdit(this);
     name_->setPlaceholderText(QStringLiteral("Project name"));
+    limitToFileStem(*name_);
     name_->setObjectName(QStringLiteral("projectName"));
     column->addWidget(name_);
 

@@ -1,5 +1,6 @@
 #include "app/Inspect/AdjustPanel.h"
 
+#include "Core/TextCap.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/QtText.h"
@@ -10,6 +11,7 @@
 #include "app/Inspect/LookGrid.h"
 #include "app/Inspect/LookPreview.h"
 #include "app/Inspect/LookTile.h"
+#include "app/Style/FieldLimit.h"
 #include "app/Style/InspectStyle.h"
 #include "app/Style/SymbolIcon.h"
 
@@ -364,7 +366,10 @@ void AdjustPanel::askLookName() {
     dialog->setLabelText(QStringLiteral("Keeps these colour settings (not Straighten) for any project."));
     dialog->setOkButtonText(QStringLiteral("Save"));
     dialog->setTextValue(QString());
-    if (auto* field = dialog->findChild<QLineEdit*>()) field->setPlaceholderText(QStringLiteral("Name"));
+    if (auto* field = dialog->findChild<QLineEdit*>()) {
+        field->setPlaceholderText(QStringLiteral("Name"));
+        limitCharacters(*field, longestName);
+    }
     connect(dialog, &QInputDialog::textValueSelected, this, &AdjustPanel::saveLook);
     dialog->open();
 }

@@ -1,9 +1,11 @@
 #include "app/Publish/ChaptersSection.h"
 
+#include "Core/TextCap.h"
 #include "Publish/VideoChapter.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/PostsModel.h"
 #include "app/Publish/PostBinding.h"
+#include "app/Style/FieldLimit.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -51,6 +53,7 @@ class TitleDelegate : public QStyledItemDelegate {
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override {
         auto* field = new QLineEdit(parent);
+        limitCharacters(*field, longestLine);
         const int row = index.row();
         field->setPlaceholderText(index.data(placeholderRole).toString());
         field->setAccessibleName(ChaptersSection::tr("Chapter %1").arg(row + 1));

@@ -1,10 +1,12 @@
 #include "app/Publish/FactsSection.h"
 
+#include "Core/TextCap.h"
 #include "app/Core/PostsModel.h"
 #include "app/Core/QtText.h"
 #include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/SegmentedChoice.h"
+#include "app/Style/FieldLimit.h"
 #include "app/Style/InspectStyle.h"
 
 #include <QFontDatabase>
@@ -94,6 +96,7 @@ FactsSection::FactsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     for (int part = 0; part < 3; ++part) {
         placeFields_[part] = new ElidingLineEdit(this);
         placeFields_[part]->setPlaceholderText(prompts[part]);
+        limitCharacters(*placeFields_[part], longestLine);
         if (part == namePart)
             fields->addWidget(placeFields_[part]);
         else
@@ -127,6 +130,7 @@ FactsSection::FactsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
             [this] { binding()->edit([](PublishPost& post) { post.startPlace = PlaceName{}; }); });
 
     sport_->setPlaceholderText(tr("Motorcycle, Bike…"));
+    limitCharacters(*sport_, longestLine);
     rows()->addWidget(labelledRow(tr("Sport"), sport_, this));
     connect(sport_, &QLineEdit::textEdited, this, [this](const QString& text) {
         binding()->edit([&](PublishPost& p) { p.sport = text.toStdString(); });

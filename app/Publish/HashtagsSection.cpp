@@ -1,10 +1,12 @@
 #include "app/Publish/HashtagsSection.h"
 
+#include "Core/TextCap.h"
 #include "app/Core/ItemText.h"
 #include "app/Core/PostsModel.h"
 #include "app/Publish/CommitField.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostTexts.h"
+#include "app/Style/FieldLimit.h"
 #include "app/Style/InspectStyle.h"
 #include "platform/format/UnicodeText.h"
 
@@ -52,6 +54,7 @@ HashtagsSection::HashtagsSection(std::shared_ptr<PostBinding> post, QWidget* par
       note_(new QLabel(this)), sets_(new QToolButton(this)), menu_(new QMenu(this)) {
     setFooter(tr("{hashtags} puts them in the text. Press Return to tidy them up."));
     field_->setObjectName(QStringLiteral("hashtags"));
+    limitCharacters(*field_, longestLine);
     rows()->addWidget(field_);
     auto* row = new QHBoxLayout;
     note_->setFont(InspectStyle::captionFont(this));
@@ -113,6 +116,7 @@ void HashtagsSection::askToSaveSet() {
     column->addWidget(InspectStyle::note(tr("Keeps these hashtags to use in any project's posts."), dialog_));
     setName_ = new QLineEdit(dialog_);
     setName_->setPlaceholderText(tr("Name"));
+    limitCharacters(*setName_, longestLine);
     column->addWidget(setName_);
     auto* buttons = new QDialogButtonBox(dialog_);
     buttons->addButton(tr("Save"), QDialogButtonBox::AcceptRole)->setDefault(true);

@@ -1,9 +1,11 @@
 #include "app/Publish/LinksSection.h"
 
+#include "Core/TextCap.h"
 #include "app/Core/ItemText.h"
 #include "app/Core/PostsModel.h"
 #include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/PostBinding.h"
+#include "app/Style/FieldLimit.h"
 #include "app/Style/SymbolIcon.h"
 #include "platform/format/UnicodeText.h"
 
@@ -121,9 +123,11 @@ void LinksSection::rebuildRows(const std::vector<PublishLink>& links) {
         row.label->setAccessibleName(tr("Label"));
         row.label->setPlaceholderText(tr("Strava activity"));
         row.label->setMaximumWidth(150);
+        limitCharacters(*row.label, longestLine);
         row.url = new ElidingLineEdit(row.widget);
         row.url->setAccessibleName(tr("Link"));
         row.url->setPlaceholderText(tr("https://"));
+        limitCharacters(*row.url, longestLine);
         row.remove = new QToolButton(row.widget);
         row.remove->setAutoRaise(true);
         row.remove->setIcon(symbolIcon(QStringLiteral("minus.circle")));

@@ -1,9 +1,11 @@
 #include "app/Publish/NewPostSheet.h"
 
+#include "Core/TextCap.h"
 #include "app/Core/SheetPresenters.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/PlatformText.h"
+#include "app/Style/FieldLimit.h"
 #include "app/Style/SymbolIcon.h"
 
 #include <QCheckBox>
@@ -89,6 +91,7 @@ NewPostSheet::NewPostSheet(AppModel& model, NewPostRequest request, QWidget* par
     auto* form = new QFormLayout;
     sourcePicker_ = new QComboBox(this);
     name_ = new ElidingLineEdit(this);
+    limitCharacters(*name_, longestLine);
     form->addRow(QStringLiteral("Video"), sourcePicker_);
     form->addRow(QStringLiteral("Name"), name_);
     column->addLayout(form);

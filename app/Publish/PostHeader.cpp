@@ -1,5 +1,6 @@
 #include "app/Publish/PostHeader.h"
 
+#include "Core/TextCap.h"
 #include "app/Core/PostsModel.h"
 #include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/LongWordWrap.h"
@@ -7,6 +8,7 @@
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostTexts.h"
 #include "app/Publish/StatusBadge.h"
+#include "app/Style/FieldLimit.h"
 #include "app/Style/InspectStyle.h"
 #include "app/Style/SymbolIcon.h"
 
@@ -29,6 +31,7 @@ PostHeader::PostHeader(std::shared_ptr<PostBinding> post, QWidget* parent)
     lines->setSpacing(2);
     name_->setObjectName(QStringLiteral("postName"));
     name_->setPlaceholderText(tr("Name"));
+    limitCharacters(*name_, longestLine);
     name_->setFrame(false);
     QFont big = name_->font();
     big.setPointSizeF(big.pointSizeF() * 1.35);
@@ -64,6 +67,7 @@ NotesSection::NotesSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     field_->setObjectName(QStringLiteral("notes"));
     field_->setPlaceholderText(tr("Anything to remember for this post"));
     field_->setTabChangesFocus(true);
+    limitCharacters(*field_, longestText);
     keepWrapFitted(*field_);
     rows()->addWidget(field_);
     connect(field_, &QPlainTextEdit::textChanged, this, [this] {

@@ -1,9 +1,11 @@
 #include "app/Publish/PostedSection.h"
 
+#include "Core/TextCap.h"
 #include "app/Files/Desktop.h"
 #include "app/Publish/CopyButton.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostTexts.h"
+#include "app/Style/FieldLimit.h"
 #include "app/Style/InspectStyle.h"
 #include "app/Style/SymbolLabel.h"
 
@@ -64,6 +66,7 @@ void PostedSection::askToMark() {
         InspectStyle::note(tr("Paste the post's link if you have it, to find it again."), dialog_));
     linkField_ = new QLineEdit(dialog_);
     linkField_->setPlaceholderText(tr("Link to the post"));
+    limitCharacters(*linkField_, longestLine);
     column->addWidget(linkField_);
     auto* buttons = new QDialogButtonBox(dialog_);
     QPushButton* mark = buttons->addButton(tr("Mark as Posted"), QDialogButtonBox::AcceptRole);

@@ -1,9 +1,11 @@
 #include "app/Publish/SettingsSection.h"
 
+#include "Core/TextCap.h"
 #include "app/Core/QtText.h"
 #include "app/Publish/CopyButton.h"
 #include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/PostBinding.h"
+#include "app/Style/FieldLimit.h"
 #include "app/Style/SymbolIcon.h"
 
 #include <QComboBox>
@@ -33,6 +35,7 @@ SettingsSection::SettingsSection(std::shared_ptr<PostBinding> post, QWidget* par
             row.field = new ElidingLineEdit(content);
             row.field->setPlaceholderText(setting.help ? QString::fromStdString(*setting.help) : QString());
             row.field->setAlignment(Qt::AlignRight);
+            limitCharacters(*row.field, longestLine);
             connect(row.field, &QLineEdit::textEdited, this,
                     [this, id = setting.id](const QString& text) { store(id, text); });
             row.copy = new QToolButton(content);

@@ -1,9 +1,11 @@
 #include "app/Publish/TagsSection.h"
 
+#include "Core/TextCap.h"
 #include "app/Publish/CommitField.h"
 #include "app/Publish/CopyButton.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostTexts.h"
+#include "app/Style/FieldLimit.h"
 #include "app/Style/InspectStyle.h"
 
 #include <QHBoxLayout>
@@ -23,6 +25,7 @@ TagsSection::TagsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     setFooter(
         tr("YouTube's tags field, separated by commas. They matter less than the title and description."));
     field_->setObjectName(QStringLiteral("tags"));
+    limitCharacters(*field_, longestLine);
     rows()->addWidget(field_);
     auto* row = new QHBoxLayout;
     length_->setFont(InspectStyle::captionFont(this));

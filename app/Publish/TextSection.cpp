@@ -1,11 +1,13 @@
 #include "app/Publish/TextSection.h"
 
+#include "Core/TextCap.h"
 #include "app/Core/QtText.h"
 #include "app/Publish/CopyableText.h"
 #include "app/Publish/InsertFieldMenu.h"
 #include "app/Publish/LongWordWrap.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/TitleSection.h"
+#include "app/Style/FieldLimit.h"
 #include "app/Style/InspectStyle.h"
 #include "app/Style/SymbolLabel.h"
 
@@ -46,13 +48,15 @@ TextSection::TextSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     follow->addWidget(editText_);
     follow->addStretch(1);
     rows()->addWidget(followRow_);
-    connect(editText_, &QPushButton::clicked, this,
-            [this] { binding()->edit([&](PublishPost& p) { p.text = shownText_; }); });
+    connect(editText_, &QPushButton::clicked, this, [this] {
+        binding()->edit([&](PublishPost& p) { p.text = cappedText(shownText_, longestText); });
+    });
 
     auto* hand = new QVBoxLayout(handForm_);
     hand->setContentsMargins(0, 0, 0, 0);
     handText_->setObjectName(QStringLiteral("handText"));
     handText_->setMinimumHeight(180);
+    limitCharacters(*handText_, longestText);
     keepWrapFitted(*handText_);
     hand->addWidget(handText_);
     auto* handRow = new QHBoxLayout;
@@ -81,6 +85,7 @@ TextSection::TextSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     auto* group = new QVBoxLayout(templateGroup_);
     group->setContentsMargins(0, 0, 0, 0);
     template_->setObjectName(QStringLiteral("textTemplate"));
+    limitCharacters(*template_, longestText);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(font().pointSizeF() * 0.92);
     template_->setFont(mono);

@@ -1,10 +1,12 @@
 #include "app/Publish/TitleSection.h"
 
+#include "Core/TextCap.h"
 #include "app/Core/QtText.h"
 #include "app/Publish/CopyableText.h"
 #include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/InsertFieldMenu.h"
 #include "app/Publish/PostBinding.h"
+#include "app/Style/FieldLimit.h"
 #include "app/Style/InspectStyle.h"
 #include "app/Style/SymbolLabel.h"
 
@@ -33,6 +35,7 @@ TitleSection::TitleSection(std::shared_ptr<PostBinding> post, QWidget* parent)
       finished_(new CopyableText(false, true, this)), unknown_(unknownFieldsLabel(this)) {
     template_->setObjectName(QStringLiteral("titleTemplate"));
     template_->setAccessibleName(tr("Template"));
+    limitCharacters(*template_, longestLine);
     template_->setPlaceholderText(
         QString::fromStdString(info(binding()->get().platform).defaultTitleTemplate));
     auto* row = new QHBoxLayout;

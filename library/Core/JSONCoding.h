@@ -104,10 +104,14 @@ template <typename Read> auto listReader(Read read) {
 template <typename Parse> auto enumReader(Parse parse) {
     return [parse](const JSON& value, const std::string& path) { return readEnum(value, path, parse); };
 }
-// A reader of stored text that reaches a view, cut to `longest` (cappedText).
-inline auto cappedReader(std::size_t longest) {
-    return [longest](const JSON& value, const std::string& path) {
-        return cappedText(readString(value, path), longest);
+// A reader of stored text that reaches a view, cut to `longest` (cappedText);
+// a cut sets `cut` when given, so the caller need not write the cut text back.
+inline auto cappedReader(std::size_t longest, bool* cut = nullptr) {
+    return [longest, cut](const JSON& value, const std::string& path) {
+        std::string text = readString(value, path);
+        if (characterCount(text) <= longest) return text;
+        if (cut) *cut = true;
+        return cappedText(text, longest);
     };
 }
 

@@ -49,13 +49,14 @@ JSON PlaceName::toJSON() const {
     return json;
 }
 
-PlaceName PlaceName::fromJSON(const JSON& value, const std::string& path) {
+PlaceName PlaceName::fromJSON(const JSON& value, const std::string& path, bool* cut) {
     const JSONObjectReader reader(value, path);
+    const auto line = cappedReader(longestLine, cut);
     return PlaceName{
-        .name = reader.optional("name", cappedReader(longestLine)),
-        .town = reader.optional("town", cappedReader(longestLine)),
-        .region = reader.optional("region", cappedReader(longestLine)),
-        .country = reader.optional("country", cappedReader(longestLine)),
+        .name = reader.optional("name", line),
+        .town = reader.optional("town", line),
+        .region = reader.optional("region", line),
+        .country = reader.optional("country", line),
     };
 }
 

@@ -24,7 +24,8 @@ struct PlaceName {
 
     // Missing parts are left out; on reading a missing or null key is a missing part.
     JSON toJSON() const;
-    static PlaceName fromJSON(const JSON& value, const std::string& path);
+    // A part longer than a field takes is cut, and sets `cut` when given.
+    static PlaceName fromJSON(const JSON& value, const std::string& path, bool* cut = nullptr);
 
     bool operator==(const PlaceName&) const = default;
 };

@@ -13,11 +13,13 @@ JSON hashtagSetJSON(const PublishLibrary::HashtagSet& set) {
     return JSON{{"name", set.name}, {"hashtags", set.hashtags}};
 }
 
-PublishLibrary::HashtagSet readHashtagSet(const JSON& value, const std::string& path) {
-    const JSONObjectReader reader(value, path);
-    return PublishLibrary::HashtagSet{
-        reader.required("name", cappedReader(longestLine)),
-        reader.required("hashtags", listReader(mostFew, cappedReader(longestLine)))};
+auto hashtagSetReader(bool* cut) {
+    return [cut](const JSON& value, const std::string& path) {
+        const JSONObjectReader reader(value, path);
+        const auto line = cappedReader(longestLine, cut);
+        return PublishLibrary::HashtagSet{reader.required("name", line),
+                                          reader.required("hashtags", listReader(mostFew, line))};
+    };
 }
 
 // A free name beside the file for the copy of an unreadable library.
@@ -37,28 +39,45 @@ std::string PublishLibrary::encoded() const {
                              {"links", writeList(links, writeRecord)}});
 }
 
-PublishLibrary PublishLibrary::decode(std::string_view bytes) {
+PublishLibrary PublishLibrary::decode(std::string_view bytes, bool* cut) {
     const JSON json = parseJSON(bytes);
     const JSONObjectReader reader(json, "");
     PublishLibrary library;
-    reader.replace("hashtagSets", library.hashtagSets, listReader(mostPostEntries, readHashtagSet));
-    reader.replace("links", library.links, listReader(mostPostEntries, PublishLink::fromJSON));
+    const auto link = [cut](const JSON& value, const std::string& path) {
+        return PublishLink::fromJSON(value, path, cut);
+    };
+    reader.replace("hashtagSets", library.hashtagSets, listReader(mostPostEntries, hashtagSetReader(cut)));
+    reader.replace("links", library.links, listReader(mostPostEntries, link));
     return library;
 }
 
 PublishLibrary PublishLibraryFile::load() {
     readError_.reset();
     read_ = true;
+    cut_ = false;
     std::error_code error;
     if (!std::filesystem::exists(file_, error) && !error) return PublishLibrary();
     try {
-        return PublishLibrary::decode(format::readWholeFile(file_, maxBytes));
+        return PublishLibrary::decode(format::readWholeFile(file_, maxBytes), &cut_);
     } catch (const JSONDecodeError& failure) {
         readError_ = file_.string() + ": " + failure.what();
     } catch (const std::exception& failure) {
         readError_ = failure.what(); // names the file already
     }
     return PublishLibrary();
+}
+
+std::filesystem::path PublishLibraryFile::keepWhole() {
+    const std::filesystem::path copy = backupName(file_, "whole");
+    std::error_code error;
+    std::filesystem::copy_file(file_, copy, std::filesystem::copy_options::none, error);
+    if (error) {
+        read_ = false; // the next save keeps it first
+        throw std::runtime_error("cannot keep " + file_.string() + " as " + copy.filename().string() + ": " +
+                                 error.message());
+    }
+    backup_ = copy;
+    return copy;
 }
 
 std::filesystem::path PublishLibraryFile::setAside() {

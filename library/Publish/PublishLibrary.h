@@ -27,8 +27,9 @@ struct PublishLibrary {
     // Pretty-printed JSON with sorted keys; throws JSONEncodeError.
     std::string encoded() const;
     // Throws JSONDecodeError: a set without its name or hashtags, or a value of
-    // the wrong type, fails the whole library.
-    static PublishLibrary decode(std::string_view bytes);
+    // the wrong type, fails the whole library. A text longer than its field
+    // takes is cut, and sets `cut` when given.
+    static PublishLibrary decode(std::string_view bytes, bool* cut = nullptr);
 
     bool operator==(const PublishLibrary&) const = default;
 };
@@ -52,6 +53,12 @@ class PublishLibraryFile {
     // which names the file, is kept in readError() until a save has backed it up.
     PublishLibrary load();
     const std::optional<std::string>& readError() const { return readError_; }
+    // Whether the library read had text cut to what its fields take.
+    bool wasCut() const { return cut_; }
+    // Copies the file as it was beside it, so a cut text saved later loses
+    // nothing; where it went. Throws std::runtime_error naming the file when
+    // it cannot copy, and the next save then copies it first.
+    std::filesystem::path keepWhole();
     // Moves an unreadable file aside, under the name save() would copy it
     // to, so that the library starts empty and nothing is lost; where it
     // went. Throws std::runtime_error naming the file when it cannot move.
@@ -71,6 +78,7 @@ class PublishLibraryFile {
     std::optional<std::string> readError_;
     std::optional<std::filesystem::path> backup_;
     bool read_ = false; // loaded or written here
+    bool cut_ = false;
 };
 
 } // namespace vexa

@@ -9,10 +9,11 @@ JSON PublishLink::toJSON() const {
     return JSON{{"label", label}, {"url", url}};
 }
 
-PublishLink PublishLink::fromJSON(const JSON& value, const std::string& path) {
+PublishLink PublishLink::fromJSON(const JSON& value, const std::string& path, bool* cut) {
     const JSONObjectReader reader(value, path);
-    return PublishLink(reader.optional("label", cappedReader(longestLine)).value_or(""),
-                       reader.optional("url", cappedReader(longestLine)).value_or(""));
+    const auto line = cappedReader(longestLine, cut);
+    return PublishLink(reader.optional("label", line).value_or(""),
+                       reader.optional("url", line).value_or(""));
 }
 
 } // namespace vexa

@@ -18,7 +18,8 @@ struct PublishLink {
 
     // {"label", "url"}; a missing or null key reads as "".
     JSON toJSON() const;
-    static PublishLink fromJSON(const JSON& value, const std::string& path);
+    // A text longer than a field takes is cut, and sets `cut` when given.
+    static PublishLink fromJSON(const JSON& value, const std::string& path, bool* cut = nullptr);
 
     bool operator==(const PublishLink&) const = default;
 };

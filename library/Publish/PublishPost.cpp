@@ -54,11 +54,13 @@ Date readDate(const JSON& value, const std::string& path) {
 }
 
 // Values are lines shown in fields; keys name chapters and settings, one a clip at most.
-std::map<std::string, std::string> readTextMap(const JSON& value, const std::string& path) {
-    std::map<std::string, std::string> map;
-    for (const auto& [key, text] : readMembers(value, path, mostClips))
-        map[key] = cappedText(readString(text, path + "." + key), longestLine);
-    return map;
+auto textMapReader(bool* cut) {
+    return [line = cappedReader(longestLine, cut)](const JSON& value, const std::string& path) {
+        std::map<std::string, std::string> map;
+        for (const auto& [key, text] : readMembers(value, path, mostClips))
+            map[key] = line(text, path + "." + key);
+        return map;
+    };
 }
 
 JSON sourceJSON(const PublishPost::Source& source) {
@@ -224,13 +226,19 @@ std::string PublishPost::encoded() const {
     return encodePretty(json);
 }
 
-PublishPost PublishPost::decode(std::string_view bytes) {
+PublishPost PublishPost::decode(std::string_view bytes, bool* cut) {
     const JSON json = parseJSON(bytes);
     const JSONObjectReader reader(json, "");
     PublishPost post;
-    // What reaches the editor's fields, cut to sizes they lay out at once.
-    const auto line = cappedReader(longestLine);
-    const auto text = cappedReader(longestText);
+    // What reaches the editor's fields, cut to what they take.
+    const auto line = cappedReader(longestLine, cut);
+    const auto text = cappedReader(longestText, cut);
+    const auto place = [cut](const JSON& value, const std::string& path) {
+        return PlaceName::fromJSON(value, path, cut);
+    };
+    const auto link = [cut](const JSON& value, const std::string& path) {
+        return PublishLink::fromJSON(value, path, cut);
+    };
     // The platform comes first: the templates' defaults depend on it.
     post.platform = reader.required("platform", enumReader(publishPlatform));
     const PublishPlatformInfo& details = info(post.platform);
@@ -245,17 +253,17 @@ PublishPost PublishPost::decode(std::string_view bytes) {
     post.placeDetail =
         reader.optional("placeDetail", enumReader(vexa::placeDetail)).value_or(PlaceDetail::area);
     post.sport = reader.optional("sport", line).value_or("Motorcycle");
-    post.startPlace = reader.optional("startPlace", PlaceName::fromJSON);
-    post.endPlace = reader.optional("endPlace", PlaceName::fromJSON);
+    post.startPlace = reader.optional("startPlace", place);
+    post.endPlace = reader.optional("endPlace", place);
     post.timeZone = reader.optional("timeZone", readString);
     post.titleTemplate = reader.optional("titleTemplate", line).value_or(details.defaultTitleTemplate);
     post.textTemplate = reader.optional("textTemplate", text).value_or(details.defaultTextTemplate);
     post.text = reader.optional("text", text);
     reader.replace("hashtags", post.hashtags, listReader(mostPostEntries, line));
     reader.replace("tags", post.tags, listReader(mostPostEntries, line));
-    reader.replace("links", post.links, listReader(mostPostEntries, PublishLink::fromJSON));
-    reader.replace("chapterTitles", post.chapterTitles, readTextMap);
-    reader.replace("settings", post.settings, readTextMap);
+    reader.replace("links", post.links, listReader(mostPostEntries, link));
+    reader.replace("chapterTitles", post.chapterTitles, textMapReader(cut));
+    reader.replace("settings", post.settings, textMapReader(cut));
     post.notes = reader.optional("notes", text).value_or("");
     post.videoFile = reader.optional("videoFile", readString);
     post.renderedAt = reader.optional("renderedAt", readDate);

@@ -101,7 +101,8 @@ struct PublishPost {
     // in whole seconds UTC. Throws JSONEncodeError (a non-finite clip time).
     std::string encoded() const;
     // Throws JSONDecodeError naming the path of keys to what does not read.
-    static PublishPost decode(std::string_view bytes);
+    // A text longer than its field takes is cut, and sets `cut` when given.
+    static PublishPost decode(std::string_view bytes, bool* cut = nullptr);
 
     // The text of "post.txt": heading, title, text, tags, the platform's
     // settings, when it was posted and notes, one blank line between blocks.

@@ -7,8 +7,8 @@ bool isPlainFileName(std::string_view name) {
            name.find('\0') == std::string_view::npos;
 }
 
-PublishPost readStoredPost(std::string_view bytes) {
-    PublishPost post = PublishPost::decode(bytes);
+PublishPost readStoredPost(std::string_view bytes, bool* cut) {
+    PublishPost post = PublishPost::decode(bytes, cut);
     if (post.videoFile && !isPlainFileName(*post.videoFile)) post.videoFile.reset();
     return post;
 }

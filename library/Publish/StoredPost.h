@@ -16,7 +16,7 @@ bool isPlainFileName(std::string_view name);
 
 // A post read from the bytes of its "post.json". A recorded video that is not
 // a plain file name (it could point outside the post's folder) is forgotten.
-// Throws JSONDecodeError as PublishPost::decode does.
-PublishPost readStoredPost(std::string_view bytes);
+// Throws JSONDecodeError, and cuts text, as PublishPost::decode does.
+PublishPost readStoredPost(std::string_view bytes, bool* cut = nullptr);
 
 } // namespace vexa

@@ -233,7 +233,7 @@ TEST_F(SettingsFixture, HugeNamesAreCutAndAFileTooLargeToReadBackIsNeverWritten)
     writeDefaults({{"bikes", JSON::array({named.toJSON()})}});
     AppSettings settings(file());
     ASSERT_EQ(settings.bikes().size(), 1u);
-    EXPECT_EQ(settings.bikes()[0].name, std::string(AppSettings::longestName - 1, 'n'));
+    EXPECT_EQ(settings.bikes()[0].name, std::string(AppSettings::longestName - 1, 'n') + "\xF0\x9F\x8F\x8D");
 
     const JSON before = readBack(settings);
     QSignalSpy failed(&settings, &AppSettings::writeFailed);
@@ -254,6 +254,51 @@ TEST_F(SettingsFixture, HugeNamesAreCutAndAFileTooLargeToReadBackIsNeverWritten)
     ASSERT_TRUE(reread.defaults().value("counts"));
     EXPECT_EQ(reread.defaults().value("counts")->size(), 1'600'000u);
     EXPECT_EQ(reread.bikes().size(), 1u);
+}
+
+TEST_F(SettingsFixture, NamesAtTheirLimitReadBackWholeAndACutOneKeepsTheFileWhole) {
+    std::string full; // the longest name, of letters beyond the basic plane
+    for (qsizetype i = 0; i < AppSettings::longestName; ++i)
+        full += "\xF0\x9D\x90\x80";
+    {
+        AppSettings settings(file());
+        settings.saveBike(bike(full));
+        settings.setSavedLooks({ImageLook{UUID::random().text(), full, {}}});
+        ASSERT_TRUE(settings.flush());
+    }
+    QFile stored(file());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray saved = stored.readAll();
+    stored.close();
+    {
+        AppSettings reopened(file());
+        EXPECT_TRUE(reopened.startNotice().isEmpty());
+        ASSERT_EQ(reopened.bikes().size(), 1u);
+        EXPECT_EQ(reopened.bikes()[0].name, full);
+        ASSERT_EQ(reopened.savedLooks().size(), 1u);
+        EXPECT_EQ(reopened.savedLooks()[0].name, full);
+        const std::vector<ImageLook> looks = reopened.savedLooks();
+        reopened.saveBike(reopened.bikes()[0]);
+        reopened.setSavedLooks({});
+        reopened.setSavedLooks(looks);
+        ASSERT_TRUE(reopened.flush());
+    }
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), saved) << "saved again, byte for byte";
+    stored.close();
+
+    // One character more was never typed here: shown cut, the file kept whole.
+    EngineProfile longer = bike(full + "x");
+    writeDefaults({{"bikes", JSON::array({longer.toJSON()})}});
+    const QByteArray theirs = JSON({{"bikes", JSON::array({longer.toJSON()})}}).dump().c_str();
+    AppSettings cut(file());
+    ASSERT_EQ(cut.bikes().size(), 1u);
+    EXPECT_EQ(cut.bikes()[0].name, full);
+    const QString kept = file() + QStringLiteral(".whole");
+    EXPECT_TRUE(cut.startNotice().contains(kept)) << cut.startNotice().toStdString();
+    QFile whole(kept);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    EXPECT_EQ(whole.readAll(), theirs);
 }
 
 TEST_F(SettingsFixture, FoldersPersistAndTheDefaultIsNeverStored) {

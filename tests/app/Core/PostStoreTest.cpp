@@ -164,6 +164,33 @@ TEST(PostStore, UnreadablePostFilesAreSaidOnceByNameAndLeftAsTheyAre) {
                        "and their files were left as they are."));
 }
 
+TEST(PostStore, APostWhoseTextIsCutOnReadingIsKeptWholeBesideItAndSaidOnce) {
+    PostProject project;
+    const QString folder = project.publishFolder() + QStringLiteral("/Long");
+    std::string notes; // one character more than the field takes, beyond the basic plane
+    for (std::size_t i = 0; i <= longestText; ++i)
+        notes += "\xF0\x9D\x90\x80";
+    PublishPost post = makePost("Long");
+    post.notes = notes;
+    store(folder, post);
+    const QByteArray theirs = readAll(folder + QStringLiteral("/post.json"));
+    project.model.setErrorMessage(std::nullopt);
+    project.load();
+    ASSERT_EQ(project.model.posts().list().size(), 1u);
+    EXPECT_EQ(project.model.posts().list()[0].notes, notes.substr(0, notes.size() - 4));
+    EXPECT_EQ(
+        project.model.errorMessage(),
+        QStringLiteral("A post held text longer than its field takes; it shows shortened, and its whole "
+                       "file was kept as “Long/post.json.whole”."));
+    EXPECT_EQ(readAll(folder + QStringLiteral("/post.json.whole")), theirs);
+
+    // Read again before it is saved: the same copy, not said again.
+    project.model.setErrorMessage(std::nullopt);
+    project.load();
+    EXPECT_EQ(project.model.errorMessage(), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/post.json.whole2")));
+}
+
 TEST(PostStore, TwoEditsInQuickSuccessionAreWrittenOnceWithBoth) {
     PostProject project;
     PublishPost post = makePost("Ride");

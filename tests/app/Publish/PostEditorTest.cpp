@@ -50,6 +50,14 @@ struct Editor : testing::Test, PublishWorkspace {
         QApplication::setActiveWindow(editor.get());
         return editor;
     }
+    // The editor of a post with one hashtag, its Save Hashtag Set dialog open.
+    std::pair<UUID, std::unique_ptr<PostEditor>> savingASet() {
+        const UUID id = add(PublishPlatform::youtube);
+        edit(id, [](PublishPost& p) { p.hashtags = {"#Trail"}; });
+        auto editor = open(id);
+        editor->section<HashtagsSection>()->askToSaveSet();
+        return {id, std::move(editor)};
+    }
 };
 
 TEST_F(Editor, SectionsFollowThePlatformAndSource) {
@@ -133,11 +141,8 @@ TEST_F(Editor, HashtagsAreTidiedOnReturnAndCountedAgainstTheLimit) {
 }
 
 TEST_F(Editor, HashtagSetsAreSavedAddedAndDeleted) {
-    const UUID id = add(PublishPlatform::youtube);
-    edit(id, [](PublishPost& p) { p.hashtags = {"#Trail"}; });
-    auto editor = open(id);
+    const auto [id, editor] = savingASet();
     HashtagsSection* section = editor->section<HashtagsSection>();
-    section->askToSaveSet();
     ASSERT_NE(section->saveDialog(), nullptr);
     section->setNameField()->setText(QStringLiteral("  Dirt "));
     section->saveDialog()->accept();
@@ -152,6 +157,27 @@ TEST_F(Editor, HashtagSetsAreSavedAddedAndDeleted) {
     EXPECT_EQ(post(id).hashtags, (std::vector<std::string>{"#Trail", "#enduro"}));
     section->deleteSet("Dirt");
     EXPECT_EQ(model.posts().publishLibrary().hashtagSets.size(), 1u);
+    drainTasks();
+}
+
+TEST_F(Editor, AHashtagSetNameTakesWhatTheLibraryKeepsAndReadsBackWhole) {
+    const auto [id, editor] = savingASet();
+    HashtagsSection* section = editor->section<HashtagsSection>();
+    ASSERT_NE(section->saveDialog(), nullptr);
+    const QString letter = QString::fromUtf8("\xF0\x9D\x90\x80"); // a letter beyond the basic plane
+    section->setNameField()->insert(letter.repeated(qsizetype(longestLine) + 1));
+    const std::string name = letter.repeated(qsizetype(longestLine)).toStdString();
+    EXPECT_EQ(section->setNameField()->text().toStdString(), name);
+    section->saveDialog()->accept();
+    const QString file = project.root.path() + QStringLiteral("/Publish Library.json");
+    const QByteArray saved = readAll(file);
+
+    model.posts().loadPublishLibrary();
+    ASSERT_EQ(model.posts().publishLibrary().hashtagSets.size(), 1u);
+    EXPECT_EQ(model.posts().publishLibrary().hashtagSets.front().name, name);
+    model.posts().savePublishLibrary();
+    EXPECT_EQ(readAll(file), saved);
+    EXPECT_FALSE(model.errorMessage());
     drainTasks();
 }
 
@@ -249,6 +275,85 @@ TEST_F(Editor, LinkRowsAddEditAndRemoveByIdentity) {
     links->deleteSaved("https://x.test");
     EXPECT_TRUE(model.posts().publishLibrary().links.empty());
     drainTasks();
+}
+
+TEST_F(Editor, EveryFieldTakesWhatItsFileKeepsAndAPostFilledSoReadsBackWhole) {
+    const UUID id = add(PublishPlatform::youtube);
+    edit(id, [](PublishPost& p) {
+        p.text = "by hand";
+        p.links = {PublishLink("", "")};
+    });
+    const QString letter = QString::fromUtf8("\xF0\x9D\x90\x80"); // a letter beyond the basic plane
+    const auto letters = [&](std::size_t count) { return letter.repeated(qsizetype(count)); };
+    struct Case {
+        const char* field;
+        std::function<QWidget*(PostEditor&)> find;
+        std::size_t longest;
+        QString prefix;
+    };
+    const Case cases[] = {
+        {"name", [](PostEditor& e) { return e.section<PostHeader>()->nameField(); }, longestLine, {}},
+        {"notes", [](PostEditor& e) { return e.section<NotesSection>()->field(); }, longestText, {}},
+        {"title", [](PostEditor& e) { return e.section<TitleSection>()->templateField(); }, longestLine, {}},
+        {"text", [](PostEditor& e) { return e.section<TextSection>()->handText(); }, longestText, {}},
+        {"text template",
+         [](PostEditor& e) { return e.section<TextSection>()->templateEditor(); },
+         longestText,
+         {}},
+        {"hashtags", [](PostEditor& e) { return e.section<HashtagsSection>()->field(); }, longestLine,
+         QStringLiteral("#")},
+        {"tags", [](PostEditor& e) { return e.section<TagsSection>()->field(); }, longestLine, {}},
+        {"sport", [](PostEditor& e) { return e.section<FactsSection>()->sportField(); }, longestLine, {}},
+        {"place",
+         [](PostEditor& e) { return e.section<FactsSection>()->placeField(FactsSection::townPart); },
+         longestLine,
+         {}},
+        {"link label",
+         [](PostEditor& e) { return e.section<LinksSection>()->labelField(0); },
+         longestLine,
+         {}},
+        {"link", [](PostEditor& e) { return e.section<LinksSection>()->urlField(0); }, longestLine, {}},
+    };
+    const auto textOf = [](QWidget* field) {
+        if (auto* line = qobject_cast<QLineEdit*>(field)) return line->text();
+        return static_cast<QPlainTextEdit*>(field)->toPlainText();
+    };
+    {
+        auto editor = open(id);
+        for (const Case& c : cases) {
+            QWidget* field = c.find(*editor);
+            ASSERT_NE(field, nullptr) << c.field;
+            field->setFocus();
+            // Pasted over a whole field: one character more than the file keeps.
+            const QString pasted = c.prefix + letters(c.longest + 1 - std::size_t(c.prefix.size()));
+            if (auto* line = qobject_cast<QLineEdit*>(field)) {
+                line->selectAll();
+                line->insert(pasted);
+            } else {
+                auto* box = static_cast<QPlainTextEdit*>(field);
+                box->selectAll();
+                box->insertPlainText(pasted);
+            }
+            EXPECT_EQ(characterCount(textOf(field).toStdString()), c.longest) << c.field;
+            field->clearFocus();
+        }
+    }
+    model.posts().flush();
+    drainTasks();
+    const QString json = model.posts().folder(post(id)) + QStringLiteral("/post.json");
+    const QByteArray saved = readAll(json);
+    ASSERT_TRUE(saved.contains(letters(longestText).toUtf8()));
+
+    project.load();
+    auto editor = open(id);
+    for (const Case& c : cases)
+        EXPECT_EQ(characterCount(textOf(c.find(*editor)).toStdString()), c.longest) << c.field << " shown";
+    drainTasks();
+    model.posts().writePost(post(id));
+    model.posts().flush();
+    drainTasks();
+    EXPECT_EQ(readAll(json), saved);
+    EXPECT_FALSE(model.errorMessage()) << model.errorMessage()->toStdString();
 }
 
 TEST_F(Editor, ChapterRowsShowTheirStartsAndClearingRemovesTheTitle) {

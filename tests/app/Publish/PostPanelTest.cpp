@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -87,6 +88,29 @@ TEST_F(Panel, SettingsStoreEveryEditAndAnEmptiedOneStaysEmpty) {
     EXPECT_EQ(picker->currentText().toStdString(), choice->options.front());
     picker->activated(picker->count() - 1);
     EXPECT_EQ(post(id).settings.at(choice->id), choice->options.back());
+}
+
+TEST_F(Panel, ASettingAndThePostsLinkTakeALineOfCharactersAndNoMore) {
+    const UUID id = add(PublishPlatform::youtube);
+    auto panel = open(id);
+    const QString letter = QString::fromUtf8("\xF0\x9D\x90\x80"); // a letter beyond the basic plane
+    const QString pasted = letter.repeated(qsizetype(longestLine) + 1);
+    const std::string line = letter.repeated(qsizetype(longestLine)).toStdString();
+    const auto freeText = std::find_if(info(PublishPlatform::youtube).settings.begin(),
+                                       info(PublishPlatform::youtube).settings.end(),
+                                       [](const PublishSetting& setting) { return setting.options.empty(); });
+    ASSERT_NE(freeText, info(PublishPlatform::youtube).settings.end());
+    QLineEdit* field = panel->settings()->field(freeText->id);
+    field->setFocus();
+    field->insert(pasted);
+    EXPECT_EQ(post(id).settings.at(freeText->id), line);
+
+    PostedSection* posted = panel->posted();
+    QTest::mouseClick(posted->markButton(), Qt::LeftButton);
+    ASSERT_NE(posted->markDialog(), nullptr);
+    posted->linkField()->insert(pasted);
+    posted->markDialog()->accept();
+    EXPECT_EQ(post(id).postURL, line);
 }
 
 TEST_F(Panel, MarkingPostedStoresTheTrimmedLinkAndOnlyAWebAddressShows) {

@@ -2,6 +2,7 @@
 
 #include "platform/format/Base64.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace vexa {
@@ -60,7 +61,7 @@ TEST(JSONCoding, ParsingRefusesValuesNestedDeeperThan64Levels) {
 }
 
 TEST(JSONCoding, CappedTextCutsAtACharactersEndCountingAsTextFieldsDo) {
-    const std::string bike = "\xF0\x9F\x8F\x8D"; // one character, two UTF-16 units
+    const std::string bike = "\xF0\x9F\x8F\x8D"; // one character, though two UTF-16 units
     struct Case {
         std::string text;
         std::size_t longest;
@@ -70,13 +71,19 @@ TEST(JSONCoding, CappedTextCutsAtACharactersEndCountingAsTextFieldsDo) {
         {"short", 5, "short"},
         {"longer", 3, "lon"},
         {"", 0, ""},
-        {"ab" + bike + "cd", 3, "ab"},
-        {"ab" + bike + "cd", 4, "ab" + bike},
+        {"ab" + bike + "cd", 2, "ab"},
+        {"ab" + bike + "cd", 3, "ab" + bike},
+        {bike + bike + bike, 2, bike + bike},
         {"\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9"}, // é is one unit
         {"\xE2\x80\x94x", 1, "\xE2\x80\x94"},                // so is an em dash
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(cappedText(c.text, c.longest), c.kept) << c.text << " to " << c.longest;
+        bool cut = false;
+        EXPECT_EQ(cappedReader(c.longest, &cut)(c.text, "text"), c.kept) << c.text << " to " << c.longest;
+        EXPECT_EQ(cut, c.kept != c.text) << c.text << " to " << c.longest;
+        EXPECT_EQ(characterCount(c.kept), std::min(c.longest, characterCount(c.text))) << c.text;
+    }
 
     const JSON word = std::string(5 * 1024 * 1024, 'w');
     EXPECT_EQ(cappedReader(longestName)(word, "name"), std::string(longestName, 'w'));

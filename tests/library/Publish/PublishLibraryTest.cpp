@@ -152,7 +152,9 @@ TEST(PublishLibrary, LongStoredWordsAreCutToALine) {
     const std::string word(3 * longestLine, 'w');
     const JSON stored{{"hashtagSets", {{{"name", word}, {"hashtags", {word}}}}},
                       {"links", {{{"label", word}, {"url", word}}}}};
-    const PublishLibrary library = PublishLibrary::decode(stored.dump());
+    bool cut = false;
+    const PublishLibrary library = PublishLibrary::decode(stored.dump(), &cut);
+    EXPECT_TRUE(cut);
     const std::string line(longestLine, 'w');
     ASSERT_EQ(library.hashtagSets.size(), 1u);
     EXPECT_EQ(library.hashtagSets[0].name, line);
@@ -160,6 +162,28 @@ TEST(PublishLibrary, LongStoredWordsAreCutToALine) {
     ASSERT_EQ(library.links.size(), 1u);
     EXPECT_EQ(library.links[0].label, line);
     EXPECT_EQ(library.links[0].url, line);
+}
+
+TEST(PublishLibraryFile, ALibraryWithTextCutOnReadingIsKeptWholeBesideIt) {
+    test::TemporaryFolder folder;
+    const auto path = folder / "Publish Library.json";
+    std::string full; // a whole line of characters beyond the basic plane
+    for (std::size_t i = 0; i < longestLine; ++i)
+        full += "\xF0\x9F\x8F\x8D";
+    const JSON within{{"hashtagSets", {{{"name", full}, {"hashtags", {full}}}}},
+                      {"links", {{{"label", full}, {"url", full}}}}};
+    put(path, within.dump());
+    PublishLibraryFile file(path);
+    EXPECT_EQ(file.load().hashtagSets.at(0).name, full);
+    EXPECT_FALSE(file.wasCut());
+
+    const std::string theirs = JSON{{"links", {{{"label", full + "x"}}}}}.dump();
+    put(path, theirs);
+    ASSERT_EQ(file.load().links.at(0).label, full);
+    EXPECT_TRUE(file.wasCut());
+    const std::filesystem::path kept = file.keepWhole();
+    EXPECT_EQ(kept.filename(), "Publish Library (whole).json");
+    EXPECT_EQ(test::readFile<std::string>(kept), theirs);
 }
 
 } // namespace vexa

@@ -279,13 +279,24 @@ TEST(PublishPost, StoredTextIsCutToWhatTheEditorShowsAtOnceAndKeptWholeWithin) {
          },
          [](const PublishPost& p) { return p.startPlace->town.value_or(""); }, longestLine},
     };
+    // Fields count characters: one beyond the basic plane counts once, as a plain letter does.
+    const auto repeated = [](std::string_view character, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += character;
+        return text;
+    };
     for (const Case& c : cases)
-        for (const std::size_t length : {c.longest, c.longest + 1, 3 * c.longest}) {
-            JSON json = c.stored(std::string(length, 'w'));
-            json["platform"] = "strava";
-            EXPECT_EQ(c.kept(readStoredPost(json.dump())), std::string(std::min(length, c.longest), 'w'))
-                << c.field << " of " << length;
-        }
+        for (const std::string_view character : {"w", "\xF0\x9F\x8F\x8D"})
+            for (const std::size_t length : {c.longest, c.longest + 1, 3 * c.longest}) {
+                JSON json = c.stored(repeated(character, length));
+                json["platform"] = "strava";
+                bool cut = false;
+                EXPECT_EQ(c.kept(readStoredPost(json.dump(), &cut)),
+                          repeated(character, std::min(length, c.longest)))
+                    << c.field << " of " << length << " " << character;
+                EXPECT_EQ(cut, length > c.longest) << c.field << " of " << length << " " << character;
+            }
 }
 
 } // namespace

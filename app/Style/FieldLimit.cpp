@@ -1,0 +1,117 @@
+#include "app/Style/FieldLimit.h"
+
+#include "Core/TextCap.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QValidator>
+#include <algorithm>
+#include <utility>
+
+namespace vexa::app {
+namespace {
+
+// What one character counts towards a limit.
+using CharacterWeight = std::size_t (*)(char32_t);
+
+std::size_t oneCharacter(char32_t) {
+    return 1;
+}
+
+std::size_t utf8Bytes(char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+// The character ending at `end` of `text`, and its UTF-16 units.
+std::pair<char32_t, qsizetype> characterBefore(QStringView text, qsizetype end) {
+    const QChar last = text[end - 1];
+    if (end >= 2 && last.isLowSurrogate() && text[end - 2].isHighSurrogate())
+        return {QChar::surrogateToUcs4(text[end - 2], last), 2};
+    return {last.unicode(), 1};
+}
+
+std::size_t weightOf(QStringView text, CharacterWeight weight) {
+    std::size_t total = 0;
+    for (qsizetype end = text.size(); end > 0;) {
+        const auto [c, units] = characterBefore(text, end);
+        total += weight(c);
+        end -= units;
+    }
+    return total;
+}
+
+// The UTF-16 units before `end`, not before `start`, whose characters take
+// `total` down to `longest`.
+qsizetype excessBefore(QStringView text, qsizetype start, qsizetype end, std::size_t total,
+                       std::size_t longest, CharacterWeight weight) {
+    qsizetype from = end;
+    while (total > longest && from > start) {
+        const auto [c, units] = characterBefore(text, from);
+        total -= weight(c);
+        from -= units;
+    }
+    return end - from;
+}
+
+class LengthLimit : public QValidator {
+  public:
+    LengthLimit(std::size_t longest, CharacterWeight weight, QObject* parent)
+        : QValidator(parent), longest_(longest), weight_(weight) {}
+
+    State validate(QString& text, int& cursor) const override {
+        // A UTF-16 unit weighs at most what its character does.
+        if (weight_ == oneCharacter && std::size_t(text.size()) <= longest_) return Acceptable;
+        const std::size_t total = weightOf(text, weight_);
+        if (total <= longest_) return Acceptable;
+        // The cursor stands after what was just typed or pasted.
+        const qsizetype cut = excessBefore(text, 0, cursor, total, longest_, weight_);
+        text.remove(cursor - cut, cut);
+        cursor -= int(cut);
+        if (weightOf(text, weight_) > longest_) text = cutText(text);
+        return Acceptable;
+    }
+
+  private:
+    // A text set whole that is longer than the limit, kept to its start.
+    QString cutText(const QString& text) const {
+        const qsizetype cut = excessBefore(text, 0, text.size(), weightOf(text, weight_), longest_, weight_);
+        return text.first(text.size() - cut);
+    }
+
+    std::size_t longest_;
+    CharacterWeight weight_;
+};
+
+} // namespace
+
+void limitCharacters(QLineEdit& field, std::size_t longest) {
+    field.setValidator(new LengthLimit(longest, oneCharacter, &field));
+}
+
+void limitToFileStem(QLineEdit& field) {
+    field.setValidator(new LengthLimit(longestFileStem, utf8Bytes, &field));
+}
+
+void limitCharacters(QPlainTextEdit& field, std::size_t longest) {
+    QTextDocument* document = field.document();
+    QObject::connect(document, &QTextDocument::contentsChange, &field,
+                     [document, longest](int at, int, int added) {
+                         // What the program shows is set whole, not undoably: shown as it is.
+                         if (added <= 0 || !document->isUndoRedoEnabled()) return;
+                         // The document counts its last paragraph's end as one more unit.
+                         if (std::size_t(document->characterCount() - 1) <= longest) return;
+                         const QString text = document->toPlainText();
+                         const std::size_t total = weightOf(text, oneCharacter);
+                         if (total <= longest) return;
+                         const qsizetype end = std::min<qsizetype>(at + added, text.size());
+                         const qsizetype cut = excessBefore(text, at, end, total, longest, oneCharacter);
+                         QTextCursor cursor(document);
+                         cursor.setPosition(int(end - cut));
+                         cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+                         cursor.removeSelectedText();
+                     });
+}
+
+} // namespace vexa::app

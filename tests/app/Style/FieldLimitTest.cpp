@@ -1,0 +1,84 @@
+#include "app/Style/FieldLimit.h"
+
+#include "Core/TextCap.h"
+#include "app/Core/RecentProjects.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vexa;
+using namespace vexa::app;
+
+namespace {
+
+const QString letter = QString::fromUtf8("\xF0\x9D\x90\x80"); // a letter beyond the basic plane
+
+std::size_t characters(const QString& text) {
+    return characterCount(text.toStdString());
+}
+
+TEST(FieldLimit, FieldsTakeTheirLimitInCharactersAndDropWhatWasPutInPastIt) {
+    struct Case {
+        const char* what;
+        QString before;
+        int cursor;
+        QString putIn;
+        QString after;
+    };
+    const QString x2 = letter + letter;
+    const Case cases[] = {
+        {"a paste into an empty field", {}, 0, letter.repeated(6), letter.repeated(4)},
+        {"a paste in the middle", QStringLiteral("ab"), 1, QStringLiteral("xyz"), QStringLiteral("axyb")},
+        {"a keystroke at the limit", QStringLiteral("abcd"), 4, QStringLiteral("e"), QStringLiteral("abcd")},
+        {"one more beside plane letters", x2 + x2, 2, letter, x2 + x2},
+        {"within the limit", x2, 4, QStringLiteral("ab"), x2 + QStringLiteral("ab")},
+    };
+    for (const Case& c : cases) {
+        QLineEdit line;
+        limitCharacters(line, 4);
+        line.setText(c.before);
+        line.setCursorPosition(c.cursor);
+        line.insert(c.putIn);
+        EXPECT_EQ(line.text(), c.after) << c.what << " (line)";
+
+        QPlainTextEdit box;
+        limitCharacters(box, 4);
+        box.setPlainText(c.before);
+        QTextCursor cursor = box.textCursor();
+        cursor.setPosition(c.cursor);
+        box.setTextCursor(cursor);
+        box.insertPlainText(c.putIn);
+        EXPECT_EQ(box.toPlainText(), c.after) << c.what << " (box)";
+    }
+}
+
+TEST(FieldLimit, ATypedTextStopsAtTheLimitAndOneTheProgramShowsStaysWhole) {
+    QPlainTextEdit box;
+    limitCharacters(box, 3);
+    box.show();
+    box.setFocus();
+    QTest::keyClicks(&box, QStringLiteral("abcdef"));
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("abc"));
+    box.setPlainText(letter.repeated(5));
+    EXPECT_EQ(characters(box.toPlainText()), 5u);
+    box.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&box, QStringLiteral("a"));
+    EXPECT_EQ(characters(box.toPlainText()), 5u) << "nothing more goes in";
+}
+
+TEST(FieldLimit, AFileNameFieldTakesWhatTheFileNameKeepsInBytes) {
+    QLineEdit name;
+    limitToFileStem(name);
+    name.insert(QString(QLatin1Char('n')).repeated(300));
+    EXPECT_EQ(name.text().toUtf8().size(), qsizetype(longestFileStem));
+    // Exactly what the project's file name keeps of it.
+    EXPECT_EQ(safeFileName(name.text()), name.text());
+    EXPECT_EQ(safeFileName(name.text() + QLatin1Char('n')), name.text());
+    name.clear();
+    name.insert(letter.repeated(100)); // four bytes each
+    EXPECT_EQ(name.text(), letter.repeated(qsizetype(longestFileStem / 4)));
+}
+
+} // namespace
