@@ -55,10 +55,6 @@ std::vector<uint8_t> readData(const JSON& value, const std::string& path) {
     return std::move(*bytes);
 }
 
-std::vector<std::string> readStrings(const JSON& value, const std::string& path) {
-    return readList(value, path, readString);
-}
-
 const JSON::array_t& readArray(const JSON& value, const std::string& path) {
     if (!value.is_array()) failDecoding(path, "expected an array");
     return value.get_ref<const JSON::array_t&>();

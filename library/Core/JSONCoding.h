@@ -44,7 +44,6 @@ int64_t readInteger(const JSON& value, const std::string& path);
 bool readBool(const JSON& value, const std::string& path);
 std::string readString(const JSON& value, const std::string& path);
 std::vector<uint8_t> readData(const JSON& value, const std::string& path);
-std::vector<std::string> readStrings(const JSON& value, const std::string& path);
 const JSON::array_t& readArray(const JSON& value, const std::string& path);
 // A UUID in its 36-character text form.
 UUID readUUID(const JSON& value, const std::string& path);
