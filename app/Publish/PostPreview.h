@@ -16,6 +16,8 @@ struct PublishPost;
 
 namespace vexa::app {
 
+class LineLimitedLabel;
+
 // The box of a post's preview, in its preset's shape (16:9 without one), at
 // most 220 px high: the still of the rendered video, else the platform's
 // symbol (no preset) or "Render the video to see it here".
@@ -59,8 +61,11 @@ class PostPreview : public QWidget {
 
     PostThumbnail* thumbnail() const { return thumbnail_; }
     QLabel* hashtagLine() const { return hashtags_; }
-    QLabel* titleLabel() const { return title_; }
+    LineLimitedLabel* titleLabel() const { return title_; }
+    // The folded text, on every platform but Strava.
     QLabel* textLabel() const { return text_; }
+    // Strava's text, whole up to its lines.
+    LineLimitedLabel* wholeTextLabel() const { return wholeText_; }
     // Whether a still is being loaded.
     bool isLoading() const { return loading_.isRunning(); }
 
@@ -72,8 +77,9 @@ class PostPreview : public QWidget {
 
     PostThumbnail* thumbnail_;
     QLabel* hashtags_;
-    QLabel* title_;
+    LineLimitedLabel* title_;
     QLabel* text_;
+    LineLimitedLabel* wholeText_;
     std::optional<QString> video_;
     std::optional<QImage> still_;
     Task loading_;
