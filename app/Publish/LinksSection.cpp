@@ -2,8 +2,8 @@
 
 #include "app/Core/ItemText.h"
 #include "app/Core/PostsModel.h"
-#include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/PostBinding.h"
+#include "app/Style/ElidingLineEdit.h"
 #include "app/Style/SymbolIcon.h"
 #include "platform/format/UnicodeText.h"
 

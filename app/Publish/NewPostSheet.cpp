@@ -2,8 +2,8 @@
 
 #include "app/Core/SheetPresenters.h"
 #include "app/Files/ProjectFiles.h"
-#include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/PlatformText.h"
+#include "app/Style/ElidingLineEdit.h"
 #include "app/Style/SymbolIcon.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "app/Core/QtText.h"
 #include "app/Publish/CopyButton.h"
-#include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/PostBinding.h"
+#include "app/Style/ElidingLineEdit.h"
 #include "app/Style/SymbolIcon.h"
 
 #include <QComboBox>

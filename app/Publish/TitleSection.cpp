@@ -2,9 +2,9 @@
 
 #include "app/Core/QtText.h"
 #include "app/Publish/CopyableText.h"
-#include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/InsertFieldMenu.h"
 #include "app/Publish/PostBinding.h"
+#include "app/Style/ElidingLineEdit.h"
 #include "app/Style/InspectStyle.h"
 #include "app/Style/SymbolLabel.h"
 
