@@ -2,6 +2,7 @@
 
 #include "app/Core/ResolvedPost.h"
 #include "app/Core/Task.h"
+#include "app/Publish/LineLimitedLabel.h"
 
 #include <QImage>
 #include <QString>
@@ -15,8 +16,6 @@ struct PublishPost;
 }
 
 namespace vexa::app {
-
-class LineLimitedLabel;
 
 // The box of a post's preview, in its preset's shape (16:9 without one), at
 // most 220 px high: the still of the rendered video, else the platform's

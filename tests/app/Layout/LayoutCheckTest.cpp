@@ -28,16 +28,12 @@
 #include <QFile>
 #include <QLocale>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace vexa;
 using namespace vexa::app;
@@ -242,10 +238,6 @@ const std::vector<Screen>& screens() {
              p.settle();
              auto* pin = p.window.findChild<QPushButton*>(QStringLiteral("rpmHere"));
              if (!pin) return static_cast<QWidget*>(nullptr);
-             // Scrolled to, as the rider does, wherever the inspector shows it.
-             for (QWidget* parent = pin->parentWidget(); parent; parent = parent->parentWidget())
-                 if (auto* scroll = qobject_cast<QScrollArea*>(parent)) scroll->ensureWidgetVisible(pin);
-             p.settle();
              pin->click();
              return mainWindow(p);
          }},
@@ -369,24 +361,15 @@ const std::vector<Screen>& screens() {
              showRide(p, p.rideA, EditorInspectorTab::widgets);
              auto* view = workspace<EditorView>(p);
              if (!view) return static_cast<QWidget*>(nullptr);
-             // An export of the ride, running as the sheet opens and done while it shows.
+             // An export of the ride that ended unseen: the sheet opens on its result.
              const QString movie = p.root.filePath(QString::fromStdString(longName) + QStringLiteral(".mp4"));
-             auto done = std::make_shared<std::atomic<bool>>(false);
-             Job* job =
-                 p.model.jobs().start(Job::Kind::exportMovie, QStringLiteral("Export"),
-                                      QStringLiteral("edit:") + QString::fromStdString(p.rideA->id().text()),
-                                      JobList::Work([movie, done](std::stop_token, const Progress&) {
-                                          while (!*done)
-                                              std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                                          return movie;
-                                      }),
-                                      QString());
-             QWidget* sheet = opened(p, [view] { view->showExport(); });
-             *done = true;
+             Job* job = p.model.jobs().start(
+                 Job::Kind::exportMovie, QStringLiteral("Export"),
+                 QStringLiteral("edit:") + QString::fromStdString(p.rideA->id().text()),
+                 JobList::Work([movie](std::stop_token, const Progress&) { return movie; }), QString());
              if (!QTest::qWaitFor([job] { return !job->isRunning(); }, 20000))
                  return static_cast<QWidget*>(nullptr);
-             p.settle();
-             return sheet;
+             return opened(p, [view] { view->showExport(); });
          }},
         {"Export · Timeline",
          [](Project& p) {
