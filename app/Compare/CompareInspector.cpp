@@ -4,6 +4,7 @@
 #include "app/Compare/CompareText.h"
 #include "app/Core/AppModel.h"
 #include "app/Inspect/OverlayInspector.h"
+#include "app/Style/ElidingLineEdit.h"
 #include "app/Style/FieldLimit.h"
 #include "app/Style/InspectStyle.h"
 
@@ -50,10 +51,11 @@ CompareInspector::CompareInspector(AppModel& model, QWidget* parent) : QWidget(p
     connect(audio_, &QComboBox::activated, this,
             [this](int index) { model_.setCompareAudio(allCompareAudios.at(size_t(index))); });
     fields->addRow(tr("Audio"), audio_);
-    nameA_ = new QLineEdit(form);
+    // A long rider name shows shortened with "…" until it is typed in.
+    nameA_ = new ElidingLineEdit(form);
     connect(nameA_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setNameA(text); });
     fields->addRow(tr("Name A"), nameA_);
-    nameB_ = new QLineEdit(form);
+    nameB_ = new ElidingLineEdit(form);
     connect(nameB_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setNameB(text); });
     fields->addRow(tr("Name B"), nameB_);
     for (QLineEdit* name : {nameA_, nameB_})

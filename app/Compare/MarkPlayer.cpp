@@ -3,6 +3,7 @@
 #include "Core/TimeFormat.h"
 #include "app/Compare/CompareRules.h"
 #include "app/Compare/RiderDot.h"
+#include "app/Files/ElidedLabel.h"
 #include "app/Preview/PreviewArea.h"
 #include "app/Preview/PreviewPlayer.h"
 #include "app/Style/SymbolIcon.h"
@@ -30,13 +31,14 @@ MarkPlayer::MarkPlayer(PreviewPlayer& player, QWidget* parent) : QWidget(parent)
     row->setSpacing(6);
     dot_ = new RiderDot(9, this);
     row->addWidget(dot_);
-    title_ = new QLabel(this);
+    // A long rider name gives way to the transport, shortened with "…".
+    title_ = new ElidedLabel(this, Qt::ElideRight);
     QFont headline = title_->font();
     headline.setBold(true);
     title_->setFont(headline);
     title_->setTextFormat(Qt::PlainText);
-    row->addWidget(title_);
-    row->addStretch(1);
+    title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    row->addWidget(title_, 1);
     struct Control {
         const char* symbol;
         const char* help;
@@ -85,7 +87,7 @@ int MarkPlayer::fittedHeight(int width) const {
 }
 
 void MarkPlayer::setTitle(const QString& title) {
-    title_->setText(title);
+    title_->setFullText(title);
 }
 
 void MarkPlayer::setColor(const QColor& color) {

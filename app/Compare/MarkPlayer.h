@@ -10,6 +10,7 @@ class QToolButton;
 
 namespace vexa::app {
 
+class ElidedLabel;
 class PreviewArea;
 class PreviewPlayer;
 class RiderDot;
@@ -43,7 +44,7 @@ class MarkPlayer : public QWidget {
     PreviewPlayer& player_;
     PreviewArea* area_ = nullptr;
     RiderDot* dot_ = nullptr;
-    QLabel* title_ = nullptr;
+    ElidedLabel* title_ = nullptr;
     QLabel* time_ = nullptr;
     QWidget* transport_ = nullptr;
     std::vector<QToolButton*> buttons_;

@@ -4,6 +4,7 @@
 #include "app/Compare/RiderDot.h"
 #include "app/Core/AppModel.h"
 #include "app/Inspect/OverlayText.h"
+#include "app/Style/ElidingComboBox.h"
 #include "app/Style/SymbolIcon.h"
 
 #include <QComboBox>
@@ -15,6 +16,8 @@
 namespace vexa::app {
 
 namespace {
+
+constexpr int shortestChoice = 12;
 
 std::optional<UUID> chosenID(const QComboBox* combo) {
     const QString text = combo->currentData().toString();
@@ -51,17 +54,14 @@ QWidget* RidePickers::picker(const QString& title, QComboBox*& combo, RiderDot*&
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    row->addStretch(1);
     dot = new RiderDot(10, box);
     row->addWidget(dot);
     auto* label = new QLabel(title, box);
     row->addWidget(label);
-    combo = new QComboBox(box);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    combo->setMinimumContentsLength(16);
+    // A long ride name shows shortened with "…" rather than push the window wider.
+    combo = new ElidingComboBox(shortestChoice, box);
     label->setBuddy(combo);
-    row->addWidget(combo);
-    row->addStretch(1);
+    row->addWidget(combo, 1);
     return box;
 }
 

@@ -4,6 +4,7 @@
 #include "app/Engine/EnginePanelTexts.h"
 #include "app/Engine/EngineTuningEdits.h"
 #include "app/Style/InspectStyle.h"
+#include "app/Style/PopoverPlacement.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -74,7 +75,7 @@ PinEditor::PinEditor(double playhead, double rpm, std::function<void(double)> pi
 
 void PinEditor::popUp(QWidget* anchor) {
     adjustSize();
-    move(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    placePopover(this, anchor, 0, 0);
     show();
     field_->setFocus();
     field_->selectAll();

@@ -3,9 +3,9 @@
 #include "Core/TextCap.h"
 #include "app/Core/PostsModel.h"
 #include "app/Core/QtText.h"
-#include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/SegmentedChoice.h"
+#include "app/Style/ElidingLineEdit.h"
 #include "app/Style/FieldLimit.h"
 #include "app/Style/InspectStyle.h"
 

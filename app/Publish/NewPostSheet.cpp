@@ -3,8 +3,8 @@
 #include "Core/TextCap.h"
 #include "app/Core/SheetPresenters.h"
 #include "app/Files/ProjectFiles.h"
-#include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/PlatformText.h"
+#include "app/Style/ElidingLineEdit.h"
 #include "app/Style/FieldLimit.h"
 #include "app/Style/SymbolIcon.h"
 

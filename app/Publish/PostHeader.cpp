@@ -2,12 +2,12 @@
 
 #include "Core/TextCap.h"
 #include "app/Core/PostsModel.h"
-#include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/LongWordWrap.h"
 #include "app/Publish/PlatformText.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostTexts.h"
 #include "app/Publish/StatusBadge.h"
+#include "app/Style/ElidingLineEdit.h"
 #include "app/Style/FieldLimit.h"
 #include "app/Style/InspectStyle.h"
 #include "app/Style/SymbolIcon.h"

@@ -3,6 +3,7 @@
 #include "Publish/PublishPost.h"
 #include "app/Core/PostStills.h"
 #include "app/Files/ElidedLabel.h"
+#include "app/Publish/LineLimitedLabel.h"
 #include "app/Publish/PlatformText.h"
 #include "app/Publish/PostTexts.h"
 #include "app/Style/InspectStyle.h"
@@ -19,6 +20,8 @@ namespace vexa::app {
 namespace {
 
 constexpr int maxBoxHeight = 220;
+constexpr int youtubeTitleLines = 2;
+constexpr int stravaTextLines = 6;
 
 // The folded text in the secondary colour and a bold "more" in the text colour.
 QString foldedHTML(const FoldedText& text, const QColor& secondary, const QColor& normal) {
@@ -90,7 +93,7 @@ void PostThumbnail::paintEvent(QPaintEvent*) {
 
 PostPreview::PostPreview(QWidget* parent)
     : QWidget(parent), thumbnail_(new PostThumbnail(this)), hashtags_(new ElidedLabel(this, Qt::ElideRight)),
-      title_(new QLabel(this)), text_(new QLabel(this)) {
+      title_(new LineLimitedLabel(this)), text_(new QLabel(this)), wholeText_(new LineLimitedLabel(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -101,10 +104,8 @@ PostPreview::PostPreview(QWidget* parent)
     column->addWidget(hashtags_);
     // The panel's width decides where lines end, never a long unbroken word in the
     // post; a hashtag line wider than the panel ends in an ellipsis.
-    for (QLabel* label : std::initializer_list<QLabel*>{hashtags_, title_, text_})
+    for (QLabel* label : std::initializer_list<QLabel*>{hashtags_, title_, text_, wholeText_})
         label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
-    title_->setTextFormat(Qt::PlainText);
-    title_->setWordWrap(true);
     QFont headline = title_->font();
     headline.setWeight(QFont::DemiBold);
     title_->setFont(headline);
@@ -114,6 +115,10 @@ PostPreview::PostPreview(QWidget* parent)
     text_->setWordWrap(true);
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(text_);
+    // Strava shows the text whole, not folded, up to its lines.
+    wholeText_->setMaximumLines(stravaTextLines);
+    InspectStyle::setTextColor(wholeText_, InspectStyle::secondaryColor(this));
+    column->addWidget(wholeText_);
 }
 
 void PostPreview::show(const PublishPost& post, const ResolvedPost& resolved, const QString& video) {
@@ -129,17 +134,20 @@ void PostPreview::show(const PublishPost& post, const ResolvedPost& resolved, co
     hashtags_->setFullText(firstTags.join(QLatin1Char(' ')));
     hashtags_->setVisible(youtube && !firstTags.isEmpty());
     const QString title = QString::fromStdString(resolved.title);
-    title_->setText(!title.isEmpty() ? title : strava ? tr("No name") : tr("No title"));
+    title_->setFullText(!title.isEmpty() ? title : strava ? tr("No name") : tr("No title"));
+    title_->setMaximumLines(youtube ? youtubeTitleLines : 0);
     title_->setVisible(youtube || strava);
-    title_->setMaximumHeight(youtube ? 2 * title_->fontMetrics().lineSpacing() + 2 : QWIDGETSIZE_MAX);
     const int fold = about.foldLength.value_or(0);
-    const FoldedText shown = folded(resolved.text, strava ? std::nullopt : about.foldLength);
-    text_->setText(
-        foldedHTML(shown, InspectStyle::secondaryColor(this), palette().color(QPalette::WindowText)));
-    text_->setMaximumHeight(strava ? 6 * text_->fontMetrics().lineSpacing() + 2 : QWIDGETSIZE_MAX);
+    text_->setVisible(!strava);
+    wholeText_->setVisible(strava);
+    if (strava) {
+        wholeText_->setFullText(QString::fromStdString(resolved.text));
+        return;
+    }
+    text_->setText(foldedHTML(folded(resolved.text, about.foldLength), InspectStyle::secondaryColor(this),
+                              palette().color(QPalette::WindowText)));
     text_->setToolTip(
-        strava ? QString()
-               : tr("About the first %1 characters show before “more”: put the best part first").arg(fold));
+        tr("About the first %1 characters show before “more”: put the best part first").arg(fold));
 }
 
 void PostPreview::loadStill(const QString& video) {

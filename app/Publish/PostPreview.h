@@ -2,6 +2,7 @@
 
 #include "app/Core/ResolvedPost.h"
 #include "app/Core/Task.h"
+#include "app/Publish/LineLimitedLabel.h"
 
 #include <QImage>
 #include <QString>
@@ -61,8 +62,11 @@ class PostPreview : public QWidget {
 
     PostThumbnail* thumbnail() const { return thumbnail_; }
     ElidedLabel* hashtagLine() const { return hashtags_; }
-    QLabel* titleLabel() const { return title_; }
+    LineLimitedLabel* titleLabel() const { return title_; }
+    // The folded text, on every platform but Strava.
     QLabel* textLabel() const { return text_; }
+    // Strava's text, whole up to its lines.
+    LineLimitedLabel* wholeTextLabel() const { return wholeText_; }
     // Whether a still is being loaded.
     bool isLoading() const { return loading_.isRunning(); }
 
@@ -74,8 +78,9 @@ class PostPreview : public QWidget {
 
     PostThumbnail* thumbnail_;
     ElidedLabel* hashtags_;
-    QLabel* title_;
+    LineLimitedLabel* title_;
     QLabel* text_;
+    LineLimitedLabel* wholeText_;
     std::optional<QString> video_;
     std::optional<QImage> still_;
     Task loading_;

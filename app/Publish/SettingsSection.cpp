@@ -3,8 +3,8 @@
 #include "Core/TextCap.h"
 #include "app/Core/QtText.h"
 #include "app/Publish/CopyButton.h"
-#include "app/Publish/ElidingLineEdit.h"
 #include "app/Publish/PostBinding.h"
+#include "app/Style/ElidingLineEdit.h"
 #include "app/Style/FieldLimit.h"
 #include "app/Style/SymbolIcon.h"
 

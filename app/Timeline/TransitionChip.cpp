@@ -3,6 +3,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/QtText.h"
 #include "app/Style/InspectStyle.h"
+#include "app/Style/PopoverPlacement.h"
 #include "app/Style/SymbolIcon.h"
 #include "app/Timeline/TimelineText.h"
 #include "app/Timeline/TransitionControls.h"
@@ -166,8 +167,7 @@ void TransitionChip::openPopover() {
     if (popover_) popover_->close();
     popover_ = new TransitionPopover(model_, index_, this);
     popover_->adjustSize();
-    const QPoint below = mapToGlobal(QPoint(width() / 2, height()));
-    popover_->move(below.x() - popover_->width() / 2, below.y() + 4);
+    placePopover(popover_, this, width() / 2 - popover_->width() / 2, 4);
     popover_->show();
 }
 

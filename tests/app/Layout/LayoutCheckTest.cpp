@@ -5,11 +5,13 @@
 #include "app/Compare/CompareView.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/JobList.h"
 #include "app/Core/RideItem.h"
 #include "app/Edit/EditorView.h"
 #include "app/Preview/InspectorColumn.h"
 #include "app/Timeline/TimelineInspector.h"
 #include "app/Timeline/TimelineView.h"
+#include "app/Timeline/TransitionChip.h"
 #include "app/Window/ContentView.h"
 #include "app/support/FakeEngineWork.h"
 #include "app/support/LayoutFaults.h"
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -39,6 +42,15 @@ using vexa::app::test::layoutFaults;
 namespace {
 
 const std::string longName = "Evening loop over the Albis pass and down the long descent to Zurich";
+// A title as long as riders write them, and a text longer than any preview shows.
+const std::string longTitle =
+    "Evening loop over the Albis pass and down the long descent to Zurich, with "
+    "a stop at the summit kiosk and a race against the rain along the lake shore, home by ten pm";
+const std::string longText = "Left after work with the light already going. The climb to the pass was "
+                             "quiet, a few walkers and one tractor.\nAt the top the kiosk was still open, "
+                             "so coffee and a slice of walnut cake.\nThe descent was wet in the woods and "
+                             "dry further down, the last kilometres along the lake in the dark with the "
+                             "rain right behind.\nLegs tired, head empty, exactly what the week needed.";
 
 // 12 s of reading on two named gear lines, with a pin and a span to remove.
 std::shared_ptr<const EngineAnalysis> engineReading(const EngineProfile& bike, double duration) {
@@ -107,11 +119,13 @@ struct Project {
         model.setCompareBID(rideB->id());
         model.setCompareSync(RideAlignment::Method::manual);
         model.setCompareMarks({SyncMark(2, 2.5), SyncMark(6, 6.4), SyncMark(9, 9.3)});
+        model.setNameA(QStringLiteral("Bartholomew Featherstonehaugh"));
+        model.setNameB(QStringLiteral("Maximiliane Oberholzer-Winkler"));
 
         done = false;
-        model.posts().createPosts({PublishPlatform::youtube, PublishPlatform::instagram},
-                                  model.posts().defaultPostSource(), QString::fromStdString(longName),
-                                  [&] { done = true; });
+        model.posts().createPosts(
+            {PublishPlatform::youtube, PublishPlatform::instagram, PublishPlatform::strava},
+            model.posts().defaultPostSource(), QString::fromStdString(longName), [&] { done = true; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
         vexa::app::test::drainTasks();
         model.setMode(WorkspaceMode::edit);
@@ -218,6 +232,15 @@ const std::vector<Screen>& screens() {
          [](Project& p) { return showRide(p, p.rideA, EditorInspectorTab::adjust), mainWindow(p); }},
         {"Edit · Engine",
          [](Project& p) { return showRide(p, p.rideA, EditorInspectorTab::engine), mainWindow(p); }},
+        {"Edit · Engine · pin editor",
+         [](Project& p) {
+             showRide(p, p.rideA, EditorInspectorTab::engine);
+             p.settle();
+             auto* pin = p.window.findChild<QPushButton*>(QStringLiteral("rpmHere"));
+             if (!pin) return static_cast<QWidget*>(nullptr);
+             pin->click();
+             return mainWindow(p);
+         }},
         {"Edit · Engine, not read",
          [](Project& p) { return showRide(p, p.rideB, EditorInspectorTab::engine), mainWindow(p); }},
         {"Edit · Data",
@@ -239,6 +262,16 @@ const std::vector<Screen>& screens() {
              p.model.setMode(WorkspaceMode::timeline);
              p.model.setSelectedClipID(p.model.timeline().front().id);
              return wholeTimeline(p);
+         }},
+        {"Timeline · transition popover",
+         [](Project& p) {
+             p.model.setMode(WorkspaceMode::timeline);
+             p.model.setSelectedClipID(std::nullopt);
+             QWidget* window = wholeTimeline(p);
+             auto* chip = window->findChild<TransitionChip*>();
+             if (!chip) return static_cast<QWidget*>(nullptr);
+             chip->openPopover();
+             return window;
          }},
         {"Compare",
          [](Project& p) {
@@ -274,6 +307,20 @@ const std::vector<Screen>& screens() {
                                              .country = "Switzerland"};
                  post.placeDetail = PlaceDetail::town;
              });
+             p.model.posts().change(id, [](PublishPost& post) { post.titleTemplate = longTitle; });
+             p.model.posts().setSelectedPostID(id);
+             return mainWindow(p);
+         }},
+        {"Publish · Strava",
+         [](Project& p) {
+             p.model.setMode(WorkspaceMode::publish);
+             const auto& posts = p.model.posts().list();
+             const auto strava = std::find_if(posts.begin(), posts.end(), [](const PublishPost& post) {
+                 return post.platform == PublishPlatform::strava;
+             });
+             if (strava == posts.end()) return static_cast<QWidget*>(nullptr);
+             const UUID id = strava->id;
+             p.model.posts().change(id, [](PublishPost& post) { post.textTemplate = longText; });
              p.model.posts().setSelectedPostID(id);
              return mainWindow(p);
          }},
@@ -308,6 +355,21 @@ const std::vector<Screen>& screens() {
              showRide(p, p.rideA, EditorInspectorTab::widgets);
              auto* view = workspace<EditorView>(p);
              return view ? opened(p, [view] { view->showExport(); }) : nullptr;
+         }},
+        {"Export · Edit · finished",
+         [](Project& p) {
+             showRide(p, p.rideA, EditorInspectorTab::widgets);
+             auto* view = workspace<EditorView>(p);
+             if (!view) return static_cast<QWidget*>(nullptr);
+             // An export of the ride that ended unseen: the sheet opens on its result.
+             const QString movie = p.root.filePath(QString::fromStdString(longName) + QStringLiteral(".mp4"));
+             Job* job = p.model.jobs().start(
+                 Job::Kind::exportMovie, QStringLiteral("Export"),
+                 QStringLiteral("edit:") + QString::fromStdString(p.rideA->id().text()),
+                 JobList::Work([movie](std::stop_token, const Progress&) { return movie; }), QString());
+             if (!QTest::qWaitFor([job] { return !job->isRunning(); }, 20000))
+                 return static_cast<QWidget*>(nullptr);
+             return opened(p, [view] { view->showExport(); });
          }},
         {"Export · Timeline",
          [](Project& p) {
@@ -436,4 +498,30 @@ TEST(Layout, EveryScreenShowsEveryControlWhole) {
              {InspectorColumn::minimumWidth, InspectorColumn::idealWidth, InspectorColumn::maximumWidth})
             checkScreens(project, size, column, report);
     if (!report.isEmpty()) std::printf("%s\n", qPrintable(report.join(QLatin1Char('\n'))));
+}
+
+// The rider sets the sidebar's width; no workspace or view takes from it, at the
+// smallest window and the widest inspector too.
+TEST(Layout, TheSidebarKeepsItsWidthAcrossWorkspaces) {
+    Project project;
+    project.window.resize(ContentView::minimumWindowSize);
+    auto* split = project.window.findChild<QSplitter*>(QStringLiteral("split"));
+    ASSERT_NE(split, nullptr);
+    const QStringList views = {QStringLiteral("Edit · Widgets"), QStringLiteral("Timeline"),
+                               QStringLiteral("Compare"),        QStringLiteral("Compare · Mark"),
+                               QStringLiteral("Publish"),        QStringLiteral("Edit · Widgets")};
+    for (const int column : {InspectorColumn::idealWidth, InspectorColumn::maximumWidth}) {
+        setInspectorWidth(project, column);
+        project.settle();
+        const int sidebar = split->sizes().front();
+        for (const QString& name : views) {
+            const auto screen = std::find_if(screens().begin(), screens().end(), [&](const Screen& s) {
+                return QString::fromUtf8(s.name) == name;
+            });
+            ASSERT_NE(screen, screens().end());
+            screen->show(project);
+            project.settle();
+            EXPECT_EQ(split->sizes().front(), sidebar) << qPrintable(name) << ", inspector " << column;
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include "LayoutFaults.h"
 
+#include "Contrast.h"
+#include "DrawnText.h"
 #include "app/Style/CapsuleBadge.h"
 
 #include <QAbstractButton>
@@ -7,8 +9,11 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,6 +27,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
 namespace vexa::app::test {
 namespace {
@@ -135,6 +141,12 @@ int effectiveMinimum(int explicitMinimum, int hint, int preferred, QSizePolicy::
     return std::max(preferred, 0);
 }
 
+// The least a shortened text may show: its first four characters and an ellipsis.
+QString shortestElided(const QString& text) {
+    constexpr int readable = 4;
+    return text.size() <= readable ? text : text.left(readable) + QChar(0x2026);
+}
+
 int advance(const QWidget* widget, const QString& text) {
     QString plain = text;
     if (qobject_cast<const QAbstractButton*>(widget))
@@ -153,12 +165,13 @@ int textCut(const QWidget* widget) {
         if (!full.isEmpty()) {
             // Shortened on purpose, yet a shortened text must still say something.
             if (text == full) return std::max(0, advance(label, full) - label->contentsRect().width());
-            const QString bare = QString(text).remove(QChar(0x2026)).trimmed();
-            return bare.isEmpty() ? advance(label, full.left(1) + QChar(0x2026)) - label->width() : 0;
+            const QString bare = QString(text).remove(QChar(0x2026)).remove(QLatin1Char(' '));
+            const QString least = shortestElided(full);
+            return bare.size() < least.size() - 1 ? std::max(1, advance(label, least) - label->width()) : 0;
         }
-        // A label that draws its text shortened must still show a letter of it.
+        // A label that draws its text shortened must still show a few letters of it.
         if (label->property("elidesText").toBool())
-            return std::max(0, advance(label, text.left(1) + QChar(0x2026)) - label->contentsRect().width());
+            return std::max(0, advance(label, shortestElided(text)) - label->contentsRect().width());
         if (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(text)) return 0;
         if (label->wordWrap()) return std::max(0, label->heightForWidth(label->width()) - label->height());
         // The text as drawn, whatever size the label asks for.
@@ -204,9 +217,9 @@ int textCut(const QWidget* widget) {
         const int frame =
             field->hasFrame() ? 2 * field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
         const int room = field->width() - frame - 4 - margins.left() - margins.right();
-        // A field that draws its text shortened must still show a letter of it.
+        // A field that draws its text shortened must still show a few letters of it.
         if (field->property("elidesText").toBool())
-            return std::max(0, advance(field, text.left(1) + QChar(0x2026)) - room);
+            return std::max(0, advance(field, shortestElided(text)) - room);
         return std::max(0, advance(field, text) - room);
     }
     if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
@@ -217,16 +230,100 @@ int textCut(const QWidget* widget) {
         const QRect field =
             combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
         const int icon = combo->itemIcon(combo->currentIndex()).isNull() ? 0 : combo->iconSize().width() + 4;
-        // A menu that draws its entry shortened must still show a letter of it.
-        const QString needed = combo->property("elidesText").toBool() ? text.left(1) + QChar(0x2026) : text;
+        // A menu that draws its entry shortened must still show a few letters of it.
+        const QString needed = combo->property("elidesText").toBool() ? shortestElided(text) : text;
         return std::max(0, advance(combo, needed) + icon + 2 - field.width());
     }
     return 0;
 }
 
+// The colour most of `area` of `image` shows: behind a run of text, its background.
+QColor mostCommonColor(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> counts;
+    QRgb common = 0;
+    int most = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (const int count = ++counts[pixel]; count > most) {
+                most = count;
+                common = pixel;
+            }
+        }
+    return QColor::fromRgb(common);
+}
+
+QColor blendedInk(const QColor& ink, const QColor& background) {
+    const float a = ink.alphaF();
+    const auto mix = [a](float top, float bottom) { return top * a + bottom * (1 - a); };
+    return QColor::fromRgbF(mix(ink.redF(), background.redF()), mix(ink.greenF(), background.greenF()),
+                            mix(ink.blueF(), background.blueF()));
+}
+
+// The part of the window a widget's painting can be seen in: its own box and
+// every parent's, where a scroll area's viewport, scrolling, clips only the sides.
+QRectF reachOf(const QWidget* widget, const QWidget* window) {
+    const Visible visible = visibleArea(widget, window);
+    QRect own = rectIn(widget, window);
+    const auto* scroll = qobject_cast<const QAbstractScrollArea*>(widget->parentWidget());
+    if (scroll && scroll->viewport() == widget && scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        own.setTop(visible.area.top()), own.setBottom(visible.area.bottom());
+    return QRectF(own & visible.area);
+}
+
+// The faults of the text as drawn, run by run: cut at a side, a line sliced at
+// the top or bottom, ink that does not stand out from what is behind it.
+void addDrawnTextFaults(QWidget* window, std::vector<LayoutFault>& faults) {
+    constexpr double readableContrast = 4.5;
+    const QImage grab = window->grab().toImage();
+    for (const DrawnText& run : drawnText(window)) {
+        QWidget* widget = run.widget;
+        if (!widget || !widget->isVisible() || run.text.trimmed().isEmpty()) continue;
+        // The widget's own box, not the painter's clip: a selection draws its line
+        // again clipped to itself.
+        const QRectF reach = reachOf(widget, window);
+        if (!reach.intersects(run.box)) continue;
+        QString name = nameOf(widget);
+        if (!name.contains(run.text.simplified()))
+            name += QStringLiteral(" text \"%1\"").arg(run.text.simplified());
+        const double sides = std::max(reach.left() - run.box.left(), run.box.right() - reach.right());
+        if (sides > 1)
+            faults.push_back({name, QStringLiteral("shows its text clipped"), int(std::ceil(sides))});
+        const double ends = std::max(reach.top() - run.box.top(), run.box.bottom() - reach.bottom());
+        if (ends > run.box.height() / 4)
+            faults.push_back({name, QStringLiteral("shows a line of text sliced"), int(std::ceil(ends))});
+        // Text of a control that is off needs no contrast.
+        if (!widget->isEnabled() || run.ink.alpha() == 0) continue;
+        // What the run shows of itself, as a selection shows its part of the line.
+        const QRect behind = (run.box & reach & run.clip).toAlignedRect() & grab.rect();
+        if (behind.isEmpty()) continue;
+        const QColor background = mostCommonColor(grab, behind);
+        if (const double ratio = contrast(blendedInk(run.ink, background), background);
+            ratio < readableContrast)
+            faults.push_back({name, QStringLiteral("shows its text at %1:1, %2 on %3")
+                                        .arg(QString::number(ratio, 'f', 2), run.ink.name(QColor::HexArgb),
+                                             background.name())});
+    }
+}
+
+// Popups a control of `window` opened must stay inside it.
+void addPopupFaults(QWidget* window, std::vector<LayoutFault>& faults) {
+    const QRect room = window->frameGeometry();
+    for (QWidget* popup : QApplication::topLevelWidgets()) {
+        if (!popup->isVisible() || popup->windowType() != Qt::Popup || !popup->parentWidget() ||
+            popup->parentWidget()->window() != window)
+            continue;
+        const QRect frame = popup->frameGeometry();
+        const int outside = std::max({room.left() - frame.left(), frame.right() - room.right(),
+                                      room.top() - frame.top(), frame.bottom() - room.bottom()});
+        if (outside > 0) faults.push_back({nameOf(popup), QStringLiteral("leaves the window"), outside});
+    }
+}
+
 } // namespace
 
 QString LayoutFault::describe() const {
+    if (pixels == 0) return QStringLiteral("%1: %2").arg(control, fault);
     return QStringLiteral("%1: %2 by %3 px").arg(control, fault).arg(pixels);
 }
 
@@ -297,6 +394,8 @@ std::vector<LayoutFault> layoutFaults(QWidget* window) {
                 faults.push_back({nameOf(a), QStringLiteral("overlaps %1").arg(nameOf(b)),
                                   std::min(both.width(), both.height())});
         }
+    addDrawnTextFaults(window, faults);
+    addPopupFaults(window, faults);
     return faults;
 }
 

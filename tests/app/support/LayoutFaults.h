@@ -23,8 +23,12 @@ struct LayoutFault {
 // scroll area's horizontal scrolling hides, its vertical scrolling does not),
 // overlapping another control, narrower than its minimum size, a slider or
 // chart shorter than it asks for, or text cut without an ellipsis (a tab that
-// does not fit its bar counts as cut). The window itself must fit `window`'s
-// own size.
+// does not fit its bar counts as cut) or shortened to fewer than four
+// characters. The text as drawn, run by run, must not be cut at a side nor a
+// line of it sliced by its widget's box, and its ink must reach 4.5:1 against
+// what a grab of the window shows behind it (but on a control that is off). A
+// popup a control opened must stay inside the window. The window itself must
+// fit `window`'s own size.
 std::vector<LayoutFault> layoutFaults(QWidget* window);
 
 } // namespace vexa::app::test

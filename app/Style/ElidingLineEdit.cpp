@@ -1,4 +1,4 @@
-#include "app/Publish/ElidingLineEdit.h"
+#include "app/Style/ElidingLineEdit.h"
 
 #include <QPainter>
 #include <QStyle>

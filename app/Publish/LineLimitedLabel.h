@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QLabel>
+
+namespace vexa::app {
+
+// Plain text wrapped to the label's width, at most `maximumLines` lines of it
+// (every line without a limit of 0): each line shows whole, and the last one
+// shown ends in "…" where the text goes on. Shortened, its tooltip holds the
+// whole text.
+class LineLimitedLabel : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(QString fullText READ fullText)
+
+  public:
+    explicit LineLimitedLabel(QWidget* parent = nullptr);
+
+    void setFullText(const QString& text);
+    const QString& fullText() const { return full_; }
+    void setMaximumLines(int lines);
+    int maximumLines() const { return maximumLines_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    struct Wrapped {
+        QStringList lines;
+        bool shortened = false;
+    };
+    Wrapped linesFor(int width) const;
+    int heightOf(qsizetype lines) const;
+    void wrap();
+
+    QString full_;
+    int maximumLines_ = 0;
+};
+
+} // namespace vexa::app
