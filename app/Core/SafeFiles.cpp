@@ -74,7 +74,7 @@ size_t readChunk(int fd, char* data, size_t size, const QString& source) {
 
 // Copies the whole file, letting the kernel move the bytes while it can; the
 // count copied.
-int64_t copyChunks(int in, int out, const QString& source, const QString& target, std::stop_token stop,
+int64_t copyChunks(int in, int out, const QString& source, const QString& destination, std::stop_token stop,
                    const CopyProgress& progress) {
     int64_t count = 0;
     bool kernelCopy = true;
@@ -95,7 +95,7 @@ int64_t copyChunks(int in, int out, const QString& source, const QString& target
         if (!kernelCopy) {
             if (!buffer) buffer = std::make_unique<char[]>(size_t(copyChunkBytes));
             moved = int64_t(readChunk(in, buffer.get(), size_t(copyChunkBytes), source));
-            writeAll(out, buffer.get(), size_t(moved), target);
+            writeAll(out, buffer.get(), size_t(moved), destination);
         }
         if (moved == 0) return count;
         count += moved;
@@ -106,19 +106,19 @@ int64_t copyChunks(int in, int out, const QString& source, const QString& target
 // Puts the copy on the disk before anything may point at it: a copy that
 // cannot be finished is a failure, never a file that looks complete.
 void finishCopy(int in, Descriptor& out, const struct stat& source, int64_t copied, const QString& sourcePath,
-                const QString& target, const FinishCalls& calls) {
+                const QString& destination, const FinishCalls& calls) {
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     if (calls.setTimes(out.get(), times) != 0)
-        throw FileError(fileErrorText(QStringLiteral("Couldn't set the time of"), target, errno));
+        throw FileError(fileErrorText(QStringLiteral("Couldn't set the time of"), destination, errno));
     struct stat now {
     }, written{};
     if (::fstat(in, &now) != 0 || ::fstat(out.get(), &written) != 0 || now.st_size != copied ||
         written.st_size != copied)
         throw FileError(QFileInfo(sourcePath).fileName().toStdString() + " changed while it was copied");
     if (calls.sync(out.get()) != 0)
-        throw FileError(fileErrorText(QStringLiteral("Couldn't write"), target, errno));
+        throw FileError(fileErrorText(QStringLiteral("Couldn't write"), destination, errno));
     if (calls.close(out.release()) != 0)
-        throw FileError(fileErrorText(QStringLiteral("Couldn't write"), target, errno));
+        throw FileError(fileErrorText(QStringLiteral("Couldn't write"), destination, errno));
 }
 
 bool isPhoto(const QString& path) {
@@ -191,8 +191,8 @@ const FinishCalls& FinishCalls::system() {
     return *calls;
 }
 
-void copyFileContents(const QString& source, const QString& target, std::stop_token stop,
-                      const CopyProgress& progress, const FinishCalls& calls) {
+void copyFileContents(const QString& source, const QString& target, const QString& destination,
+                      std::stop_token stop, const CopyProgress& progress, const FinishCalls& calls) {
     Descriptor in(::open(native(source).constData(), O_RDONLY | O_CLOEXEC));
     if (!in.valid()) throw FileError(fileErrorText(QStringLiteral("Couldn't open"), source, errno));
     struct stat info {};
@@ -200,10 +200,10 @@ void copyFileContents(const QString& source, const QString& target, std::stop_to
         throw FileError(QFileInfo(source).fileName().toStdString() + " is not a file");
     ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     Descriptor out(::open(native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (!out.valid()) throw FileError(fileErrorText(QStringLiteral("Couldn't create"), target, errno));
+    if (!out.valid()) throw FileError(fileErrorText(QStringLiteral("Couldn't create"), destination, errno));
     try {
-        const int64_t copied = copyChunks(in.get(), out.get(), source, target, stop, progress);
-        finishCopy(in.get(), out, info, copied, source, target, calls);
+        const int64_t copied = copyChunks(in.get(), out.get(), source, destination, stop, progress);
+        finishCopy(in.get(), out, info, copied, source, destination, calls);
     } catch (...) {
         ::unlink(native(target).constData());
         throw;

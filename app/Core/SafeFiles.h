@@ -72,9 +72,11 @@ struct FinishCalls {
 // 8 MiB, checking `stop` before each one. The target gets the source's
 // modification time and is on the disk when this returns: its time set, its
 // size checked against the source's, synced and closed, each checked. On any
-// failure the partial target is removed.
-void copyFileContents(const QString& source, const QString& target, std::stop_token stop,
-                      const CopyProgress& progress, const FinishCalls& calls = FinishCalls::system());
+// failure the partial target is removed. The target is a working file the
+// rider never sees: failures name `destination`, the file it is to become.
+void copyFileContents(const QString& source, const QString& target, const QString& destination,
+                      std::stop_token stop, const CopyProgress& progress,
+                      const FinishCalls& calls = FinishCalls::system());
 
 // The file's size in bytes; 0 when it cannot be read.
 int64_t fileSize(const QString& path);

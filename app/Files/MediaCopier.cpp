@@ -44,7 +44,7 @@ QString MediaCopier::copy(const QString& source, const QString& folder, const Co
     // A part file left by an earlier attempt that failed at its last step.
     const QString part = workingFile(folder, QFileInfo(target.path).fileName() + QStringLiteral(".part"));
     QFile::remove(part);
-    copyFileContents(source, part, stop, progress, calls);
+    copyFileContents(source, part, target.path, stop, progress, calls);
     while (!renameNoReplace(part, target.path)) {
         const int error = errno;
         if (error != EEXIST) {

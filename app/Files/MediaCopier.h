@@ -14,8 +14,8 @@ struct MediaCopier {
     // the next number ("Ride 2.mp4"), and a file that is already there (same
     // size, and same bytes or time) is used as it is. The bytes go to
     // ".vexa-<name>.part" first, are put on the disk, and only then take the final
-    // name, without replacing anything. Throws FileError, with `stopped` when
-    // `stop` was requested.
+    // name, without replacing anything. Throws FileError, naming the source or
+    // the name the copy was to take, with `stopped` when `stop` was requested.
     static QString copy(const QString& source, const QString& folder, const CopyProgress& progress,
                         std::stop_token stop = {}, const FinishCalls& calls = FinishCalls::system());
     static int64_t size(const QString& file) { return fileSize(file); }

@@ -19,7 +19,7 @@ bool copyToFreeName(const QString& source, const QString& target, const CopyProg
     const QString name = QStringLiteral("receiving-") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
                          QStringLiteral(".part");
     const QString part = workingFile(QFileInfo(target).absolutePath(), name);
-    copyFileContents(source, part, {}, progress);
+    copyFileContents(source, part, target, {}, progress);
     if (renameNoReplace(part, target)) return true;
     QFile::remove(part);
     return false;

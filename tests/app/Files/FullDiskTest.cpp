@@ -6,6 +6,7 @@
 #include "app/Core/AppSettings.h"
 #include "app/Core/ExportRun.h"
 #include "app/Files/MediaCopier.h"
+#include "app/Files/PhotosCopies.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
 #include <functional>
@@ -254,6 +256,64 @@ TEST(FullDisk, AnExportNamesTheMovieAskedForNeverItsWorkingFile) {
         EXPECT_NE(error.find(asked), std::string::npos) << bytes << ": " << error;
         EXPECT_EQ(error.find(format::workingMark), std::string::npos) << bytes << ": " << error;
         EXPECT_TRUE(std::filesystem::is_empty(root / "exports")) << bytes;
+    }
+}
+
+// Copies, too, are written under a hidden working name; a copy that fails
+// tells of the file the rider asked for, as it would take its place.
+TEST(FullDisk, ACopyNamesTheFileAskedForNeverItsWorkingFile) {
+    using Copy = std::function<QString(const QString& source, const QString& folder)>;
+    FinishCalls fullAtSync = FinishCalls::system();
+    fullAtSync.sync = [](int) {
+        errno = ENOSPC;
+        return -1;
+    };
+    const Copy intoProject = [](const QString& source, const QString& folder) {
+        return MediaCopier::copy(source, folder, {});
+    };
+    const Copy intoProjectOnAFullDisk = [&](const QString& source, const QString& folder) {
+        return MediaCopier::copy(source, folder, {}, {}, fullAtSync);
+    };
+    const Copy fromPhotos = [](const QString& source, const QString& folder) {
+        return PhotosCopies::keep(source, true, folder);
+    };
+    const Copy received = [](const QString& source, const QString& folder) {
+        return PhotosCopies::keep(source, false, folder);
+    };
+    struct Case {
+        const char* what;
+        Copy copy;
+        bool blocked; // a plain file where the folder goes; else the folder holds another copy
+        const char* said;
+    };
+    const Case cases[] = {
+        {"media copied into a folder that takes nothing", intoProject, true,
+         "Couldn't create GX010001.MP4: Not a directory"},
+        {"media copied beside an earlier copy on a full disk", intoProjectOnAFullDisk, false,
+         "Couldn't write GX010001 2.MP4: No space left on device"},
+        {"a Photos pick kept in a folder that takes nothing", fromPhotos, true,
+         "Couldn't create GX010001.MP4: Not a directory"},
+        {"a dropped file kept in a folder that takes nothing", received, true,
+         "Couldn't create GX010001.MP4: Not a directory"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir root;
+        QDir().mkpath(root.filePath(QStringLiteral("card")));
+        const QString source = root.filePath(QStringLiteral("card/GX010001.MP4"));
+        writeAll(source, QByteArray(3000, 'v'));
+        const QString folder = root.filePath(QStringLiteral("copies"));
+        if (c.blocked) {
+            writeAll(folder, "not a folder");
+        } else {
+            QDir().mkpath(folder);
+            writeAll(folder + QStringLiteral("/GX010001.MP4"), "an earlier copy");
+        }
+        try {
+            c.copy(source, folder);
+            ADD_FAILURE() << c.what << ": the copy was made";
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()), c.said) << c.what;
+        }
     }
 }
 

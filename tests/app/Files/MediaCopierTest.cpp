@@ -157,9 +157,9 @@ TEST_F(CopierFixture, ACopyThatCannotBeFinishedNeverTakesItsName) {
     sync.sync = failing(ENOSPC);
     close.close = closingThenFailing;
     const Case cases[] = {
-        {"time", times, "Couldn't set the time of .vexa-GX010042.MP4.part: Operation not permitted"},
-        {"sync", sync, "Couldn't write .vexa-GX010042.MP4.part: No space left on device"},
-        {"close", close, "Couldn't write .vexa-GX010042.MP4.part: Input/output error"},
+        {"time", times, "Couldn't set the time of GX010042.MP4: Operation not permitted"},
+        {"sync", sync, "Couldn't write GX010042.MP4: No space left on device"},
+        {"close", close, "Couldn't write GX010042.MP4: Input/output error"},
     };
     const QString source = write(card() + QStringLiteral("/GX010042.MP4"), 3000);
     for (const Case& c : cases) {
