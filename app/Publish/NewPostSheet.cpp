@@ -4,12 +4,12 @@
 #include "app/Core/SheetPresenters.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Publish/PlatformText.h"
+#include "app/Style/ElidingComboBox.h"
 #include "app/Style/ElidingLineEdit.h"
 #include "app/Style/FieldLimit.h"
 #include "app/Style/SymbolIcon.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +24,8 @@ namespace vexa::app {
 namespace {
 
 using Kind = PublishPost::Source::Kind;
+
+constexpr int shortestSource = 14;
 
 bool blank(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c == ' ' || c == '\t'; });
@@ -89,7 +91,8 @@ NewPostSheet::NewPostSheet(AppModel& model, NewPostRequest request, QWidget* par
     column->addWidget(title);
 
     auto* form = new QFormLayout;
-    sourcePicker_ = new QComboBox(this);
+    // As wide as the sheet gives it: a long ride or pair name shows shortened.
+    sourcePicker_ = new ElidingComboBox(shortestSource, this);
     name_ = new ElidingLineEdit(this);
     limitCharacters(*name_, longestLine);
     form->addRow(QStringLiteral("Video"), sourcePicker_);

@@ -2,6 +2,7 @@
 
 #include "app/Publish/PostBinding.h"
 #include "app/Style/InspectStyle.h"
+#include "app/Style/ReadableInk.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,16 +15,23 @@ namespace {
 
 // The rows' rounded backdrop, painted rather than styled: a style sheet per
 // section makes every new editor slow to build.
+// Its palette's window is the lighter ground it paints, so a badge or text in
+// the rows takes its ink against what it is drawn on.
 class SectionBox : public QWidget {
   public:
-    using QWidget::QWidget;
+    explicit SectionBox(QWidget* parent) : QWidget(parent) {
+        QPalette ground = palette();
+        ground.setColor(QPalette::Window,
+                        ReadableInk::over(QColor(255, 255, 255, 8), ground.color(QPalette::Window)));
+        setPalette(ground);
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, 8));
+        painter.setBrush(palette().color(QPalette::Window));
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
     }
 };

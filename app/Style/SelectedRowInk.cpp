@@ -25,6 +25,10 @@ void apply(QWidget& row, std::optional<QColor> selection) {
 }
 
 QColor groundOf(const QWidget& widget) {
+    // Under a style sheet a parent's own palette is not handed down: the nearest
+    // widget that set one, the row or a painted backdrop, tells what is behind.
+    for (const QWidget* ground = &widget; ground && !ground->isWindow(); ground = ground->parentWidget())
+        if (ground->testAttribute(Qt::WA_SetPalette)) return ground->palette().color(QPalette::Window);
     return widget.palette().color(QPalette::Window);
 }
 

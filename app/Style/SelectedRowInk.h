@@ -12,7 +12,8 @@ namespace vexa::app::SelectedRowInk {
 // it; none gives the row back the look it inherits.
 void apply(QWidget& row, std::optional<QColor> selection);
 
-// What a text or badge inside a row is drawn on: a selected row's fill, else the window.
+// What a text or badge is drawn on: a selected row's fill, a backdrop that
+// gives its ground in its palette, else the window.
 QColor groundOf(const QWidget& widget);
 
 } // namespace vexa::app::SelectedRowInk

@@ -55,5 +55,29 @@ TEST(SelectedRow, SecondaryTextAndBadgesReadOnTheSelection) {
     }
 }
 
+// A badge on a backdrop lighter than the window reads on it, also below a style
+// sheet, which hands the backdrop's palette down to nothing inside it.
+TEST(SelectedRow, ABadgeReadsOnTheBackdropItSitsOn) {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    applyDarkAppearance(*application);
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("QSplitter::handle { background: palette(dark); }"));
+    auto* column = new QVBoxLayout(&window);
+    auto* backdrop = new QWidget;
+    QPalette ground = backdrop->palette();
+    ground.setColor(QPalette::Window, QColor(0x4a, 0x4b, 0x50));
+    backdrop->setPalette(ground);
+    backdrop->setAutoFillBackground(true);
+    column->addWidget(backdrop);
+    auto* inside = new QVBoxLayout(backdrop);
+    auto* badge = new CapsuleBadge(QStringLiteral("Photo"), QStringLiteral("photo"));
+    inside->addWidget(badge);
+    window.resize(260, 80);
+    window.show();
+    const QImage image = window.grab().toImage();
+    EXPECT_GE(test::inkContrast(image, QRect(badge->mapTo(&window, QPoint(0, 0)), badge->size())), 4.5);
+}
+
 } // namespace
 } // namespace vexa::app

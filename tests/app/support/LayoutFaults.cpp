@@ -237,14 +237,18 @@ int textCut(const QWidget* widget) {
     return 0;
 }
 
-// The colour most of `area` of `image` shows: behind a run of text, its background.
-QColor mostCommonColor(const QImage& image, const QRect& area) {
+// The colour most of `area` of `image` shows besides the text's own `ink`:
+// behind a run of text, its background. Glyphs in opaque ink are all one colour,
+// while a translucent capsule over a picture is another shade at every pixel, so
+// counted with the rest, the ink would pass for its own background.
+QColor backgroundBehind(const QImage& image, const QRect& area, const QColor& ink) {
     QHash<QRgb, int> counts;
-    QRgb common = 0;
+    QRgb common = ink.rgba();
     int most = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb pixel = image.pixel(x, y);
+            if (pixel == ink.rgba()) continue;
             if (const int count = ++counts[pixel]; count > most) {
                 most = count;
                 common = pixel;
@@ -297,7 +301,7 @@ void addDrawnTextFaults(QWidget* window, std::vector<LayoutFault>& faults) {
         // What the run shows of itself, as a selection shows its part of the line.
         const QRect behind = (run.box & reach & run.clip).toAlignedRect() & grab.rect();
         if (behind.isEmpty()) continue;
-        const QColor background = mostCommonColor(grab, behind);
+        const QColor background = backgroundBehind(grab, behind, run.ink);
         if (const double ratio = contrast(blendedInk(run.ink, background), background);
             ratio < readableContrast)
             faults.push_back({name, QStringLiteral("shows its text at %1:1, %2 on %3")
