@@ -248,7 +248,8 @@ TEST_F(PostRender, ADamagedRangeIsToldWithThePostsNameAndNothingIsRendered) {
         model.posts().setList({damaged});
         ASSERT_TRUE(renderToEnd());
         EXPECT_EQ(fake.script->calls, 0);
-        EXPECT_EQ(model.posts().renderErrors().at(post.id), QStringLiteral("Couldn't render the video: ") + c.error);
+        EXPECT_EQ(model.posts().renderErrors().at(post.id),
+                  QStringLiteral("Couldn't render the video: ") + c.error);
         EXPECT_FALSE(model.posts().find(post.id)->videoFile);
         EXPECT_FALSE(model.posts().find(post.id)->renderedAt);
         EXPECT_FALSE(QFileInfo::exists(file("video.mp4")));

@@ -108,7 +108,7 @@ TEST(MontageLabels, EveryTimeShownIsTheRenderedMoviesOwn) {
 
         const auto movie = folder / (name + " montage.mp4");
         const BuiltComposition built =
-            CompositionFactory::montage(model.montageRecipe({{160, 90}}).request(preset, 160, 90));
+            CompositionFactory::montage(model.montageRecipe().request(preset, 160, 90));
         Exporter::exportMovie(built, preset, movie);
         const ShownClips shown = shownClips(movie);
         ASSERT_EQ(shown.starts.size(), clips.size());

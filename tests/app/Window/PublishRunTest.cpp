@@ -143,9 +143,9 @@ TEST(PublishRun, ADamagedPostsRangeIsToldAndNotRendered) {
     const EditorRun run = runEditor(home, {"--open", project, "--render-post", "--dump-posts", "--snapshot",
                                            "damaged.png", "--snapshot-delay", "0", "--quit"});
     ASSERT_TRUE(run.finished) << run.errors.toStdString();
-    EXPECT_TRUE(
-        run.errors.contains(QStringLiteral("render-post: Couldn't render the video: The post “Trip” has an empty "
-                                           "or inverted range (0:08.0–0:00.0).")))
+    EXPECT_TRUE(run.errors.contains(
+        QStringLiteral("render-post: Couldn't render the video: The post “Trip” has an empty "
+                       "or inverted range (0:08.0–0:00.0).")))
         << run.errors.toStdString();
     EXPECT_TRUE(run.lines.filter(QStringLiteral("post: youtube · Draft · Trip")).size() == 1)
         << run.lines.join('\n').toStdString();
