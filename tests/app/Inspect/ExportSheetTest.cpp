@@ -154,6 +154,7 @@ TEST(ExportSheet, ExportsUnderFreeNamesAndCountsEachSuccess) {
 // A long movie name under a finished export shows shortened with both its ends,
 // never cut under the buttons beside it.
 TEST(ExportSheet, TheFinishedRowShowsALongNameWhole) {
+    const vexa::app::test::DarkLook look;
     SheetFixture f(30, QStringLiteral("Evening Loop over the Albis pass"));
     QTest::mouseClick(f.button("Export"), Qt::LeftButton);
     ASSERT_TRUE(f.waitUntilIdle());

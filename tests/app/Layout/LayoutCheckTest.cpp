@@ -13,7 +13,6 @@
 #include "app/Timeline/TimelineView.h"
 #include "app/Timeline/TransitionChip.h"
 #include "app/Window/ContentView.h"
-#include "app/Window/DarkAppearance.h"
 #include "app/support/FakeEngineWork.h"
 #include "app/support/LayoutFaults.h"
 #include "app/support/ModelSeed.h"
@@ -77,14 +76,8 @@ std::shared_ptr<const EngineAnalysis> engineReading(const EngineProfile& bike, d
     return reading;
 }
 
-// The look the editor always starts in, not Qt's light default, given before
-// any widget is made.
-struct DarkLook {
-    DarkLook() { applyDarkAppearance(*qobject_cast<QApplication*>(QCoreApplication::instance())); }
-};
-
 // One project with every kind of content, in a window of the model.
-struct Project : DarkLook {
+struct Project : vexa::app::test::DarkLook {
     Project() {
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         model.engineWork().setWork(fake.work());

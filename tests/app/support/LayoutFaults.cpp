@@ -3,6 +3,7 @@
 #include "Contrast.h"
 #include "DrawnText.h"
 #include "app/Style/CapsuleBadge.h"
+#include "app/Window/DarkAppearance.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -401,6 +402,14 @@ std::vector<LayoutFault> layoutFaults(QWidget* window) {
     addDrawnTextFaults(window, faults);
     addPopupFaults(window, faults);
     return faults;
+}
+
+DarkLook::DarkLook() : before_(QApplication::palette()) {
+    applyDarkAppearance(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+}
+
+DarkLook::~DarkLook() {
+    QApplication::setPalette(before_);
 }
 
 } // namespace vexa::app::test

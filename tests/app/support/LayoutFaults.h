@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPalette>
 #include <QString>
 #include <vector>
 
@@ -30,5 +31,19 @@ struct LayoutFault {
 // popup a control opened must stay inside the window. The window itself must
 // fit `window`'s own size.
 std::vector<LayoutFault> layoutFaults(QWidget* window);
+
+// The look the editor always starts in, not Qt's light default, for the
+// screens whose faults are measured: made before any of their widgets, as a
+// palette reaches only widgets made after it. The palette of before comes back
+// at the end.
+struct DarkLook {
+    DarkLook();
+    ~DarkLook();
+    DarkLook(const DarkLook&) = delete;
+    DarkLook& operator=(const DarkLook&) = delete;
+
+  private:
+    QPalette before_;
+};
 
 } // namespace vexa::app::test
