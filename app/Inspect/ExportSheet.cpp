@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -80,6 +82,24 @@ QString shownPath(const std::filesystem::path& folder) {
     return path;
 }
 
+// The preset cards, scrolled when the sheet has less room than they ask for;
+// with room, the whole choice shows.
+class PresetScroll : public QScrollArea {
+  public:
+    PresetScroll() {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize sizeHint() const override {
+        const QSize content = widget() ? widget()->sizeHint() : QSize();
+        return {content.width() + verticalScrollBar()->sizeHint().width(), content.height()};
+    }
+    QSize minimumSizeHint() const override {
+        return {sizeHint().width(), std::min(sizeHint().height(), 3 * fontMetrics().lineSpacing())};
+    }
+};
+
 } // namespace
 
 ExportTarget ExportTarget::of(AppModel& model) {
@@ -134,7 +154,9 @@ ExportSheet::ExportSheet(ExportTarget target, JobList& jobs, QString source, QSt
     headingLayout->addWidget(subtitle);
     layout->addWidget(heading);
 
-    layout->addWidget(makePresetChoice());
+    auto* presets = new PresetScroll;
+    presets->setWidget(makePresetChoice());
+    layout->addWidget(presets, 1);
     layout->addWidget(makeDetails());
     layout->addWidget(makeRows());
 
@@ -297,6 +319,8 @@ QWidget* ExportSheet::makeRows() {
     closeRoom.setRetainSizeWhenHidden(true);
     close_->setSizePolicy(closeRoom);
     auto* primary = new QWidget;
+    // The stack gives its buttons all its height: it keeps theirs.
+    primary->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     primary_ = new QStackedLayout(primary);
     primary_->setContentsMargins(0, 0, 0, 0);
     primary_->addWidget(export_);
@@ -393,6 +417,12 @@ void ExportSheet::reject() {
 }
 
 void ExportSheet::showEvent(QShowEvent* event) {
+    // A sheet never reaches past its window: with less room, the presets scroll.
+    if (const QWidget* owner = parentWidget()) {
+        const int room = owner->window()->height();
+        setMaximumHeight(room);
+        resize(width(), std::min(sizeHint().height(), room));
+    }
     if (target_.presetID && !progress()) presetID_ = target_.presetID();
     refresh();
     QDialog::showEvent(event);
