@@ -421,7 +421,9 @@ void ExportSheet::showEvent(QShowEvent* event) {
     if (const QWidget* owner = parentWidget()) {
         const int room = owner->window()->height();
         setMaximumHeight(room);
-        resize(width(), std::min(sizeHint().height(), room));
+        // The height the lines want at the sheet's width, as wrapped titles ask for.
+        const int wanted = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+        resize(width(), std::min(wanted, room));
     }
     if (target_.presetID && !progress()) presetID_ = target_.presetID();
     refresh();
