@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -409,6 +410,21 @@ void ExportSheet::refresh() {
     close_->setVisible(!exporting);
     close_->setText(output ? QStringLiteral("Done") : QStringLiteral("Cancel"));
     refreshDestination();
+    // A row shown in an open sheet asks for more height.
+    if (isVisible()) fitToRoom();
+}
+
+void ExportSheet::fitToRoom() {
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* shownOn = screen();
+    const int room = owner     ? owner->height()
+                     : shownOn ? shownOn->availableGeometry().height()
+                               : QWIDGETSIZE_MAX;
+    setMaximumHeight(room);
+    layout()->activate();
+    // The height the lines want at the sheet's width, as wrapped titles ask for.
+    const int wanted = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+    if (!isVisible() || height() < wanted) resize(width(), std::min(wanted, room));
 }
 
 void ExportSheet::reject() {
@@ -417,16 +433,9 @@ void ExportSheet::reject() {
 }
 
 void ExportSheet::showEvent(QShowEvent* event) {
-    // A sheet never reaches past its window: with less room, the presets scroll.
-    if (const QWidget* owner = parentWidget()) {
-        const int room = owner->window()->height();
-        setMaximumHeight(room);
-        // The height the lines want at the sheet's width, as wrapped titles ask for.
-        const int wanted = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
-        resize(width(), std::min(wanted, room));
-    }
     if (target_.presetID && !progress()) presetID_ = target_.presetID();
     refresh();
+    fitToRoom();
     QDialog::showEvent(event);
 }
 
