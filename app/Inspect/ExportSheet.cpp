@@ -21,6 +21,9 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -80,6 +83,24 @@ QString shownPath(const std::filesystem::path& folder) {
     return path;
 }
 
+// The preset cards, scrolled when the sheet has less room than they ask for;
+// with room, the whole choice shows.
+class PresetScroll : public QScrollArea {
+  public:
+    PresetScroll() {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize sizeHint() const override {
+        const QSize content = widget() ? widget()->sizeHint() : QSize();
+        return {content.width() + verticalScrollBar()->sizeHint().width(), content.height()};
+    }
+    QSize minimumSizeHint() const override {
+        return {sizeHint().width(), std::min(sizeHint().height(), 3 * fontMetrics().lineSpacing())};
+    }
+};
+
 } // namespace
 
 ExportTarget ExportTarget::of(AppModel& model) {
@@ -134,7 +155,9 @@ ExportSheet::ExportSheet(ExportTarget target, JobList& jobs, QString source, QSt
     headingLayout->addWidget(subtitle);
     layout->addWidget(heading);
 
-    layout->addWidget(makePresetChoice());
+    auto* presets = new PresetScroll;
+    presets->setWidget(makePresetChoice());
+    layout->addWidget(presets, 1);
     layout->addWidget(makeDetails());
     layout->addWidget(makeRows());
 
@@ -297,6 +320,8 @@ QWidget* ExportSheet::makeRows() {
     closeRoom.setRetainSizeWhenHidden(true);
     close_->setSizePolicy(closeRoom);
     auto* primary = new QWidget;
+    // The stack gives its buttons all its height: it keeps theirs.
+    primary->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     primary_ = new QStackedLayout(primary);
     primary_->setContentsMargins(0, 0, 0, 0);
     primary_->addWidget(export_);
@@ -385,6 +410,21 @@ void ExportSheet::refresh() {
     close_->setVisible(!exporting);
     close_->setText(output ? QStringLiteral("Done") : QStringLiteral("Cancel"));
     refreshDestination();
+    // A row shown in an open sheet asks for more height.
+    if (isVisible()) fitToRoom();
+}
+
+void ExportSheet::fitToRoom() {
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* shownOn = screen();
+    const int room = owner     ? owner->height()
+                     : shownOn ? shownOn->availableGeometry().height()
+                               : QWIDGETSIZE_MAX;
+    setMaximumHeight(room);
+    layout()->activate();
+    // The height the lines want at the sheet's width, as wrapped titles ask for.
+    const int wanted = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+    if (!isVisible() || height() < wanted) resize(width(), std::min(wanted, room));
 }
 
 void ExportSheet::reject() {
@@ -395,6 +435,7 @@ void ExportSheet::reject() {
 void ExportSheet::showEvent(QShowEvent* event) {
     if (target_.presetID && !progress()) presetID_ = target_.presetID();
     refresh();
+    fitToRoom();
     QDialog::showEvent(event);
 }
 

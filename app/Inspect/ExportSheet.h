@@ -98,6 +98,9 @@ class ExportSheet : public QDialog {
     void showJob(Job* job);
     void refresh();
     void refreshProgressText();
+    // As high as the sheet's lines want, and never past its window (or screen):
+    // with less room, the presets scroll.
+    void fitToRoom();
 
     ExportTarget target_;
     JobList& jobs_;

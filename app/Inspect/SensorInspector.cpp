@@ -7,7 +7,7 @@
 #include "app/Files/FileChooser.h"
 #include "app/Inspect/SensorExport.h"
 #include "app/Inspect/StreamGroup.h"
-#include "app/Style/FixedLinesLabel.h"
+#include "app/Style/LineLimitedLabel.h"
 #include "app/Style/SymbolIcon.h"
 
 #include <QDir>
@@ -59,7 +59,7 @@ class StreamRow : public QWidget {
         column->addWidget(caption(SensorInspector::details(stream, QLocale()), this));
         // Two lines that keep their height as the playhead moves; a longer row of
         // values ends in an ellipsis and is whole in the tooltip.
-        value_ = new FixedLinesLabel(2, this);
+        value_ = LineLimitedLabel::steady(2, this);
         value_->setObjectName(QStringLiteral("value"));
         QFont font = value_->font();
         font.setPointSizeF(font.pointSizeF() * 0.88);
@@ -74,7 +74,7 @@ class StreamRow : public QWidget {
   private:
     std::shared_ptr<const SensorData> sensors_; // keeps stream_ alive
     const SensorStream& stream_;
-    FixedLinesLabel* value_;
+    LineLimitedLabel* value_;
 };
 
 } // namespace

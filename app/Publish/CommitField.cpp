@@ -1,6 +1,6 @@
 #include "app/Publish/CommitField.h"
 
-#include "app/Publish/LongWordWrap.h"
+#include "app/Style/LongWordWrap.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "app/Publish/CopyableText.h"
 
 #include "app/Publish/CopyButton.h"
-#include "app/Publish/LongWordWrap.h"
 #include "app/Publish/PostTexts.h"
 #include "app/Style/InspectStyle.h"
+#include "app/Style/LongWordWrap.h"
 #include "app/Style/SymbolLabel.h"
 #include "platform/format/UnicodeText.h"
 

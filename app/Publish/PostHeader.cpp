@@ -2,7 +2,6 @@
 
 #include "Core/TextCap.h"
 #include "app/Core/PostsModel.h"
-#include "app/Publish/LongWordWrap.h"
 #include "app/Publish/PlatformText.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostTexts.h"
@@ -10,6 +9,7 @@
 #include "app/Style/ElidingLineEdit.h"
 #include "app/Style/FieldLimit.h"
 #include "app/Style/InspectStyle.h"
+#include "app/Style/LongWordWrap.h"
 #include "app/Style/SymbolIcon.h"
 
 #include <QHBoxLayout>

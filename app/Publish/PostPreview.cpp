@@ -3,10 +3,10 @@
 #include "Publish/PublishPost.h"
 #include "app/Core/PostStills.h"
 #include "app/Files/ElidedLabel.h"
-#include "app/Publish/LineLimitedLabel.h"
 #include "app/Publish/PlatformText.h"
 #include "app/Publish/PostTexts.h"
 #include "app/Style/InspectStyle.h"
+#include "app/Style/LineLimitedLabel.h"
 #include "app/Style/SymbolIcon.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "app/Core/ResolvedPost.h"
 #include "app/Core/Task.h"
-#include "app/Publish/LineLimitedLabel.h"
+#include "app/Style/LineLimitedLabel.h"
 
 #include <QImage>
 #include <QString>

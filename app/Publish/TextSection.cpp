@@ -4,11 +4,11 @@
 #include "app/Core/QtText.h"
 #include "app/Publish/CopyableText.h"
 #include "app/Publish/InsertFieldMenu.h"
-#include "app/Publish/LongWordWrap.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/TitleSection.h"
 #include "app/Style/FieldLimit.h"
 #include "app/Style/InspectStyle.h"
+#include "app/Style/LongWordWrap.h"
 #include "app/Style/SymbolLabel.h"
 
 #include <QFontDatabase>

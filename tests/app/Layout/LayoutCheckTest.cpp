@@ -369,7 +369,15 @@ const std::vector<Screen>& screens() {
                  JobList::Work([movie](std::stop_token, const Progress&) { return movie; }), QString());
              if (!QTest::qWaitFor([job] { return !job->isRunning(); }, 20000))
                  return static_cast<QWidget*>(nullptr);
-             return opened(p, [view] { view->showExport(); });
+             // In the larger text of a rider's desktop the result row leaves the cards less room.
+             const QFont usual = QApplication::font();
+             QFont larger = usual;
+             larger.setPointSizeF(usual.pointSizeF() * 1.5);
+             QApplication::setFont(larger);
+             auto* sheet = qobject_cast<QDialog*>(opened(p, [view] { view->showExport(); }));
+             if (sheet)
+                 QObject::connect(sheet, &QDialog::finished, [usual] { QApplication::setFont(usual); });
+             return static_cast<QWidget*>(sheet);
          }},
         {"Export · Timeline",
          [](Project& p) {

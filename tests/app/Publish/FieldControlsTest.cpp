@@ -2,7 +2,7 @@
 #include "app/Publish/CopyButton.h"
 #include "app/Publish/CopyableText.h"
 #include "app/Publish/InsertFieldMenu.h"
-#include "app/Publish/LongWordWrap.h"
+#include "app/Style/LongWordWrap.h"
 #include "app/Style/SymbolLabel.h"
 #include "app/support/QtPrinting.h"
 

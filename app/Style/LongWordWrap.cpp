@@ -1,4 +1,4 @@
-#include "app/Publish/LongWordWrap.h"
+#include "app/Style/LongWordWrap.h"
 
 #include <QPlainTextEdit>
 

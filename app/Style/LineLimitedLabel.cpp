@@ -1,7 +1,8 @@
-#include "app/Publish/LineLimitedLabel.h"
+#include "app/Style/LineLimitedLabel.h"
 
-#include "app/Publish/LongWordWrap.h"
+#include "app/Style/LongWordWrap.h"
 
+#include <QEvent>
 #include <QResizeEvent>
 #include <QTextLayout>
 #include <algorithm>
@@ -13,7 +14,16 @@ LineLimitedLabel::LineLimitedLabel(QWidget* parent) : QLabel(parent) {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
+LineLimitedLabel* LineLimitedLabel::steady(int lines, QWidget* parent) {
+    auto* label = new LineLimitedLabel(parent);
+    label->steady_ = true;
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    label->setMaximumLines(std::max(lines, 1));
+    return label;
+}
+
 void LineLimitedLabel::setFullText(const QString& text) {
+    if (text == full_ && !this->text().isEmpty()) return;
     full_ = text;
     wrap();
     updateGeometry();
@@ -27,6 +37,13 @@ void LineLimitedLabel::setMaximumLines(int lines) {
 }
 
 LineLimitedLabel::Wrapped LineLimitedLabel::linesFor(int width) const {
+    const Wrapped wrapped = linesFor(width, wrapModeFor(full_));
+    // A steady label breaks anywhere when that is what lets the whole text show.
+    if (steady_ && wrapped.shortened) return linesFor(width, QTextOption::WrapAnywhere);
+    return wrapped;
+}
+
+LineLimitedLabel::Wrapped LineLimitedLabel::linesFor(int width, QTextOption::WrapMode mode) const {
     // A line holds at most a character a pixel: beyond the lines allowed, the rest is not laid out.
     QString text = maximumLines_ > 0 ? full_.left(qsizetype(maximumLines_) * (width + 1)) : full_;
     // Line breaks in the text end lines as the wrap does.
@@ -36,7 +53,7 @@ LineLimitedLabel::Wrapped LineLimitedLabel::linesFor(int width) const {
     };
     QTextLayout layout(text, font());
     QTextOption option;
-    option.setWrapMode(wrapModeFor(text));
+    option.setWrapMode(mode);
     layout.setTextOption(option);
     Wrapped wrapped;
     QStringList& lines = wrapped.lines;
@@ -66,23 +83,33 @@ int LineLimitedLabel::heightOf(qsizetype lines) const {
 }
 
 int LineLimitedLabel::heightForWidth(int width) const {
+    if (steady_) return heightOf(maximumLines_);
     const QMargins margins = contentsMargins();
     return heightOf(
         linesFor(std::max(1, width - margins.left() - margins.right() - 2 * margin())).lines.size());
 }
 
 QSize LineLimitedLabel::sizeHint() const {
+    if (steady_) return {fontMetrics().horizontalAdvance(full_) + 2, heightOf(maximumLines_)};
     const int width = std::max(this->width(), fontMetrics().averageCharWidth() * 20);
     return {width, heightForWidth(width)};
 }
 
 QSize LineLimitedLabel::minimumSizeHint() const {
-    return {fontMetrics().averageCharWidth() * 4, heightOf(1)};
+    return {fontMetrics().averageCharWidth() * 4, heightOf(steady_ ? maximumLines_ : 1)};
 }
 
 void LineLimitedLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     if (event->size().width() != event->oldSize().width()) wrap();
+}
+
+void LineLimitedLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        wrap();
+        updateGeometry();
+    }
 }
 
 void LineLimitedLabel::wrap() {
