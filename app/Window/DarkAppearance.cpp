@@ -44,14 +44,14 @@ class DarkStyle : public QProxyStyle {
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override {
         QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
-        if (type == CT_ToolButton && opensMenuOnPress(option))
+        if (type == CT_ToolButton && opensMenuOnPress(option) && !hidesArrow(widget))
             result.rwidth() += pixelMetric(PM_MenuButtonIndicator, option, widget);
         return result;
     }
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
-        if (element == CE_ToolButtonLabel && opensMenuOnPress(option)) {
+        if (element == CE_ToolButtonLabel && opensMenuOnPress(option) && !hidesArrow(widget)) {
             QStyleOptionToolButton label = *qstyleoption_cast<const QStyleOptionToolButton*>(option);
             label.rect.adjust(0, 0, -pixelMetric(PM_MenuButtonIndicator, option, widget), 0);
             return QProxyStyle::drawControl(element, &label, painter, widget);
@@ -60,6 +60,11 @@ class DarkStyle : public QProxyStyle {
     }
 
   private:
+    // A button whose style sheet hides the arrow draws none, and needs no room for it.
+    static bool hidesArrow(const QWidget* widget) {
+        return widget && widget->styleSheet().contains(QLatin1String("menu-indicator"));
+    }
+
     static bool opensMenuOnPress(const QStyleOption* option) {
         const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
         return button && (button->features & QStyleOptionToolButton::HasMenu) &&

@@ -20,6 +20,7 @@
 #include "app/Window/EmptyState.h"
 #include "app/Window/ModePicker.h"
 #include "app/Window/RideList.h"
+#include "app/support/LayoutFaults.h"
 #include "app/support/ModelSeed.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
@@ -491,6 +492,7 @@ TEST(ContentView, TheSidebarKeepsItsWidthWhenTheProjectIsEdited) {
 // The Save button of an untitled project is as wide as its word, not the style's
 // 80 px, so the default name beside it reads whole at the smallest window.
 TEST(ContentView, AnUntitledProjectsNameReadsWholeBesideItsSaveButton) {
+    const vexa::app::test::DarkLook look;
     Window window;
     vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 1, 0);
     window.view.resize(ContentView::minimumWindowSize);
