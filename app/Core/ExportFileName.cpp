@@ -6,7 +6,6 @@
 #include "platform/format/Leftovers.h"
 
 #include <QFile>
-#include <QUuid>
 #include <cerrno>
 #include <system_error>
 
@@ -57,8 +56,8 @@ std::filesystem::path claim(const std::filesystem::path& movie, const std::files
 }
 
 std::filesystem::path workingPath(const std::filesystem::path& folder, const QString& stem) {
-    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
-    return folder / format::workingName(QStringLiteral("%1.%2.mp4").arg(stem, token).toStdString());
+    // The writer picks its muxer by the extension of the file it is given.
+    return folder / format::workingName(stem.toStdString(), ".mp4");
 }
 
 } // namespace vexa::app::ExportFileName

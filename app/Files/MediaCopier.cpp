@@ -41,9 +41,7 @@ QString MediaCopier::copy(const QString& source, const QString& folder, const Co
         if (progress) progress(bytes);
         return target.path;
     }
-    // A part file left by an earlier attempt that failed at its last step.
-    const QString part = workingFile(folder, QFileInfo(target.path).fileName() + QStringLiteral(".part"));
-    QFile::remove(part);
+    const QString part = workingFile(folder, QFileInfo(target.path).fileName());
     copyFileContents(source, part, target.path, stop, progress, calls);
     while (!renameNoReplace(part, target.path)) {
         const int error = errno;

@@ -13,7 +13,7 @@ struct MediaCopier {
     // The copy keeps the source's name; a name taken by a different file gets
     // the next number ("Ride 2.mp4"), and a file that is already there (same
     // size, and same bytes or time) is used as it is. The bytes go to
-    // ".vexa-<name>.part" first, are put on the disk, and only then take the final
+    // the name's working name first, are put on the disk, and only then take the final
     // name, without replacing anything. Throws FileError, naming the source or
     // the name the copy was to take, with `stopped` when `stop` was requested.
     static QString copy(const QString& source, const QString& folder, const CopyProgress& progress,

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 #include <cerrno>
 
 namespace vexa::app {
@@ -15,10 +14,9 @@ namespace {
 
 // Copies under a hidden name of its own, then takes `target` if still free.
 bool copyToFreeName(const QString& source, const QString& target, const CopyProgress& progress) {
-    format::removeLeftovers(QFileInfo(target).absolutePath().toStdString());
-    const QString name = QStringLiteral("receiving-") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                         QStringLiteral(".part");
-    const QString part = workingFile(QFileInfo(target).absolutePath(), name);
+    const QFileInfo place(target);
+    format::removeLeftovers(place.absolutePath().toStdString());
+    const QString part = workingFile(place.absolutePath(), place.fileName());
     copyFileContents(source, part, target, {}, progress);
     if (renameNoReplace(part, target)) return true;
     QFile::remove(part);

@@ -16,7 +16,7 @@ constexpr double firstLapAfter = 1;           // seconds; earlier lap marks rest
 constexpr double maxFixSpeed = 80;            // m/s; a faster step between fixes is a jump
 constexpr double speedIntegrationGap = 10;    // seconds; wider holes add no distance
 constexpr double speedHalfWindow = 2.5;       // seconds each side
-constexpr double standingSpeed = 1.5;         // m/s; a receiver standing still wanders about a metre a fix
+constexpr double standingSpeed = 0.5;         // m/s of net progress; a slow push uphill makes twice that
 constexpr std::size_t altitudeHalfWindow = 5; // rows each side
 constexpr double gradeHalfRun = 20;           // metres each side
 constexpr double gradeMinRun = 8;             // metres
@@ -107,8 +107,9 @@ class DistanceExtremes {
     std::vector<double> hi_;
 };
 
-// Metres a second over 2.5 s each side of every row; negative where the distance falls.
-std::vector<double> distanceRate(const std::vector<double>& times, const std::vector<double>& distance) {
+// Metres a second over 2.5 s each side of every row, `metres(a, b)` from the
+// window's first row to its last.
+template <typename Metres> std::vector<double> windowRate(const std::vector<double>& times, Metres metres) {
     std::vector<double> rate(times.size(), Activity::missing);
     std::size_t a = 0;
     std::size_t b = 0;
@@ -118,10 +119,15 @@ std::vector<double> distanceRate(const std::vector<double>& times, const std::ve
         if (b < i) b = i;
         while (b + 1 < times.size() && times[b + 1] - times[i] <= speedHalfWindow)
             ++b;
-        if (finite(distance[a]) && finite(distance[b]) && times[b] > times[a])
-            rate[i] = (distance[b] - distance[a]) / (times[b] - times[a]);
+        const double covered = metres(a, b);
+        if (finite(covered) && times[b] > times[a]) rate[i] = covered / (times[b] - times[a]);
     }
     return rate;
+}
+
+// Negative where the distance falls.
+std::vector<double> distanceRate(const std::vector<double>& times, const std::vector<double>& distance) {
+    return windowRate(times, [&](std::size_t a, std::size_t b) { return distance[b] - distance[a]; });
 }
 
 } // namespace
@@ -241,11 +247,17 @@ std::vector<double> Activity::derivedGrade(const std::vector<double>& altitude,
     // over a stop is no slope. So a window that holds a standing row gives no
     // smoothed altitude: standing rows get no gradient, and the rows after a
     // set-off get one once the rider has gone far enough to fill the windows.
-    // A row stands when the rider goes slower than a walk around it; a falling
-    // distance is a fault of the file, not a stop.
-    const std::vector<double> rate = distanceRate(times, distance);
+    // A row stands when the rider makes less progress around it than a slow
+    // walk: the straight line between the window's ends where both have a
+    // position, as a receiver standing still wanders, which adds distance but
+    // goes nowhere, and a slow climb does not; else the distance covered, whose
+    // fall is a fault of the file, not a stop.
+    const std::vector<double> progress = windowRate(times, [&](std::size_t a, std::size_t b) {
+        const bool placed = finite(lat[a]) && finite(lon[a]) && finite(lat[b]) && finite(lon[b]);
+        return placed ? geo::distance(lat[a], lon[a], lat[b], lon[b]) : distance[b] - distance[a];
+    });
     auto stands = [&](std::size_t i) {
-        return finite(distance[i]) && rate[i] >= 0 && rate[i] < standingSpeed;
+        return finite(distance[i]) && progress[i] >= 0 && progress[i] < standingSpeed;
     };
     std::vector<double> smoothed(n, missing);
     {

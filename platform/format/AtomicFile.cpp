@@ -63,9 +63,8 @@ void simulateFullDisk(std::optional<FullDisk> fault) {
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
     const auto fault = currentFault();
     removeLeftovers(file.parent_path());
-    std::string temporary =
-        (file.parent_path() / (workingName(file.filename().string()) + ".XXXXXX")).string();
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    const std::string temporary = (file.parent_path() / workingName(file.filename().string())).string();
+    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor < 0) failWriting(file, std::strerror(errno));
     auto fail = [&](const std::string& what) {
         ::close(descriptor);

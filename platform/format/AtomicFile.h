@@ -16,7 +16,7 @@ struct SaveError : std::runtime_error {
     std::string reason;
 };
 
-// Writes `bytes` to a hidden temporary file beside `file` (".vexa-NAME.XXXXXX"),
+// Writes `bytes` to a hidden temporary file beside `file` (format::workingName),
 // checks every write, the close and the sync, and only then renames it over
 // `file`, keeping the permissions of a file it replaces. A failed write leaves
 // the old file as it was. Temporaries that an earlier process left in the

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,82 +30,62 @@ bool dueForLook(const std::string& folder) {
     return true;
 }
 
-bool isAsciiDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool isLetterOrDigit(char c) {
-    return isAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+// Between the name and the token, so a working name reads as one.
+constexpr std::string_view workingWord = ".working-";
+constexpr std::size_t tokenDigits = 32;
+constexpr std::size_t maxFileNameBytes = 255;
 
 bool isLowerHex(char c) {
-    return isAsciiDigit(c) || (c >= 'a' && c <= 'f');
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
-bool isMadeOf(std::string_view text, bool (*allowed)(char)) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), allowed);
+// TEXT ends in ".working-TOKEN".
+bool endsInToken(std::string_view text) {
+    const std::size_t ending = workingWord.size() + tokenDigits;
+    if (text.size() < ending) return false;
+    const std::string_view token = text.substr(text.size() - tokenDigits);
+    return text.substr(text.size() - ending, workingWord.size()) == workingWord &&
+           std::all_of(token.begin(), token.end(), isLowerHex);
 }
 
-// A non-empty NAME, then `ending`.
-bool endsAs(std::string_view text, std::string_view ending) {
-    return text.size() > ending.size() && text.ends_with(ending);
+// A fresh token: two writers never pick one name, and nobody types it.
+std::string randomToken() {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::random_device random;
+    std::string token;
+    while (token.size() < tokenDigits)
+        for (auto bits = random(), left = 8u; left > 0; --left, bits >>= 4)
+            token.push_back(digits[bits & 15]);
+    return token;
 }
 
-// A non-empty NAME, a dot, then `length` characters that `allowed` takes.
-bool endsInToken(std::string_view text, size_t length, bool (*allowed)(char)) {
-    return text.size() > length + 1 && text[text.size() - length - 1] == '.' &&
-           isMadeOf(text.substr(text.size() - length), allowed);
-}
-
-// NAME.XXXXXX: the atomic writer's temporary, six random letters and digits.
-bool isAtomicWrite(std::string_view rest) {
-    return endsInToken(rest, 6, isLetterOrDigit);
-}
-
-// NAME.partial-N or NAME.partial-N.EXT: a movie until it is finished.
-bool isPartialMovie(std::string_view rest) {
-    constexpr std::string_view marker = ".partial-";
-    const size_t at = rest.rfind(marker);
-    if (at == std::string_view::npos || at == 0) return false;
-    const std::string_view after = rest.substr(at + marker.size());
-    const size_t dot = after.find('.');
-    if (dot == std::string_view::npos) return isMadeOf(after, isAsciiDigit);
-    const std::string_view extension = after.substr(dot + 1);
-    return isMadeOf(after.substr(0, dot), isAsciiDigit) && !extension.empty() &&
-           extension.find('.') == std::string_view::npos;
-}
-
-// NAME.HHHHHHHH.mp4: an export before it takes its free name.
-bool isExportWorking(std::string_view rest) {
-    constexpr std::string_view extension = ".mp4";
-    return endsAs(rest, extension) &&
-           endsInToken(rest.substr(0, rest.size() - extension.size()), 8, isLowerHex);
-}
-
-// NAME.part: a copy of media or a Photos copy until it takes its name.
-bool isPartialCopy(std::string_view rest) {
-    return endsAs(rest, ".part");
-}
-
-// N.tile.partN: a map tile on its way into the cache.
-bool isPartialTile(std::string_view rest) {
-    constexpr std::string_view marker = ".tile.part";
-    const size_t at = rest.find(marker);
-    return at != std::string_view::npos && isMadeOf(rest.substr(0, at), isAsciiDigit) &&
-           isMadeOf(rest.substr(at + marker.size()), isAsciiDigit);
+// The start of `name` that fits in `room` bytes, not splitting a UTF-8 character.
+std::string_view cut(std::string_view name, std::size_t room) {
+    if (name.size() <= room) return name;
+    while (room > 0 && (static_cast<unsigned char>(name[room]) & 0xC0) == 0x80)
+        --room;
+    return name.substr(0, room);
 }
 
 } // namespace
 
-std::string workingName(std::string_view name) {
-    return std::string(workingMark).append(name);
+std::string workingName(std::string_view name, std::string_view extension) {
+    const std::size_t fixed = workingMark.size() + workingWord.size() + tokenDigits + extension.size();
+    const std::size_t room = maxFileNameBytes > fixed ? maxFileNameBytes - fixed : 0;
+    return std::string(workingMark)
+        .append(cut(name, room))
+        .append(workingWord)
+        .append(randomToken())
+        .append(extension);
 }
 
 bool isLeftoverName(std::string_view name) {
     if (!name.starts_with(workingMark)) return false;
     const std::string_view rest = name.substr(workingMark.size());
-    return isAtomicWrite(rest) || isPartialMovie(rest) || isExportWorking(rest) || isPartialCopy(rest) ||
-           isPartialTile(rest);
+    if (endsInToken(rest)) return true;
+    // Or an extension after the token.
+    const std::size_t dot = rest.rfind('.');
+    return dot != std::string_view::npos && dot + 1 < rest.size() && endsInToken(rest.substr(0, dot));
 }
 
 void removeLeftovers(const std::filesystem::path& folder) {

@@ -8,18 +8,19 @@ namespace vexa::format {
 
 // What every name our writers give a file before it is complete begins with.
 // Other programs' partial downloads, backups and working copies look much like
-// ours otherwise; only this mark tells the clean-up a file is its own.
+// ours otherwise, and riders name their own files freely after the mark; only
+// the whole shape below tells the clean-up a file is its own.
 inline constexpr std::string_view workingMark = ".vexa-";
 
-// `name` as it is called while it is written: the mark, then `name`.
-std::string workingName(std::string_view name);
+// The name every writer gives `name` while it is written:
+// ".vexa-NAME.working-TOKEN", TOKEN a fresh 32 lower-case hex digits, then
+// `extension` (".mp4", or none) for a muxer that picks the format by it. NAME
+// is cut on a character boundary so the whole fits a file system's 255 bytes.
+std::string workingName(std::string_view name, std::string_view extension = {});
 
-// Whether `name` is one our writers give a file while they write it: the mark,
-// then a name and the writer's own ending. NAME.XXXXXX (six random letters or
-// digits: an atomic write), NAME.partial-N[.EXT] (a movie), NAME.HHHHHHHH.mp4
-// (an export before it takes its name), NAME.part (a copy) and N.tile.partN (a
-// map tile). The rider's own files that merely begin with the mark
-// (".vexa-notes.txt") are none of these.
+// Whether `name` has the shape workingName gives, the only one the clean-up
+// removes. The rider's own files that begin with the mark (".vexa-notes.txt",
+// ".vexa-Trip.backup", ".vexa-song.mp3.part") do not have it.
 bool isLeftoverName(std::string_view name);
 
 // Removes the files of our working names in `folder` that a process killed

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
-#include <random>
 
 namespace vexa::geo {
 namespace {
@@ -40,8 +39,7 @@ bool store(const std::filesystem::path& file, const std::string& bytes) {
     std::filesystem::create_directories(file.parent_path(), error);
     if (error) return false;
     format::removeLeftovers(file.parent_path());
-    const auto temporary = file.parent_path() / format::workingName(file.filename().string() + ".part" +
-                                                                    std::to_string(std::random_device()()));
+    const auto temporary = file.parent_path() / format::workingName(file.filename().string());
     {
         std::ofstream out(temporary, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

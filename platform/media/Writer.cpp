@@ -14,7 +14,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <numeric>
-#include <random>
 #include <stdexcept>
 #include <system_error>
 #include <unistd.h>
@@ -39,10 +38,7 @@ using ffmpeg::OutputPtr;
 
 // A hidden sibling of the destination, so the final rename stays on one file system.
 std::filesystem::path temporaryName(const std::filesystem::path& destination) {
-    std::random_device random;
-    const auto tag = std::to_string(random()) + std::to_string(random());
-    return destination.parent_path() / format::workingName(destination.stem().string() + ".partial-" + tag +
-                                                           destination.extension().string());
+    return destination.parent_path() / format::workingName(destination.filename().string());
 }
 
 // The finished movie on the disk before it takes the destination's name.

@@ -41,16 +41,25 @@ const char* const foreignNames[] = {
     ".vexa-Trip.json",
     ".vexa-Ride.mp4",
     ".vexa-Trip.json.bak",
+    ".vexa-Trip.backup",
+    ".vexa-my.config",
+    ".vexa-song.mp3.part",
+    ".vexa-x.part",
+    ".vexa-GX010001.MP4.part",
+    ".vexa-Trip.json.a1B2c3",
+    // Near misses of our working names.
+    ".vexa-Trip.json.working-0b6a3f4e9c1d4e2f8a7b5c6d7e8f9a0",
+    ".vexa-Trip.json.working-0B6A3F4E9C1D4E2F8A7B5C6D7E8F9A0B",
+    ".vexa-Trip.json.0b6a3f4e9c1d4e2f8a7b5c6d7e8f9a0b",
 };
 
 const char* const ourLeftovers[] = {
-    ".vexa-Trip.json.a1B2c3",
-    ".vexa-Ride.partial-123.mp4",
-    ".vexa-Ride.0b6a3f4e.mp4",
-    ".vexa-GX010001.MP4.part",
-    ".vexa-receiving-0b6a3f4e-9c1d-4e2f-8a7b-5c6d7e8f9a0b.part",
-    ".vexa-Ride.partial-123",
-    ".vexa-7.tile.part3735928559",
+    ".vexa-Trip.json.working-0b6a3f4e9c1d4e2f8a7b5c6d7e8f9a0b",
+    ".vexa-Ride.mp4.working-1b6a3f4e9c1d4e2f8a7b5c6d7e8f9a0b",
+    ".vexa-Ride.working-2b6a3f4e9c1d4e2f8a7b5c6d7e8f9a0b.mp4",
+    ".vexa-.vexa-Ride.working-2b6a3f4e9c1d4e2f8a7b5c6d7e8f9a0b.mp4.working-3b6a3f4e9c1d4e2f8a7b5c6d7e8f9a0b",
+    ".vexa-GX010001.MP4.working-4b6a3f4e9c1d4e2f8a7b5c6d7e8f9a0b",
+    ".vexa-2.tile.working-5b6a3f4e9c1d4e2f8a7b5c6d7e8f9a0b",
 };
 
 QString qPath(const fs::path& file) {

@@ -117,7 +117,7 @@ TEST_F(CopierFixture, AStopWithinAChunkedCopyLeavesNoPartFile) {
 
 TEST_F(CopierFixture, AStalePartFileIsReplacedAndNothingElseIsTouched) {
     const QString source = write(card() + QStringLiteral("/Ride.mp4"), 10, 'n');
-    write(media() + QStringLiteral("/.vexa-Ride.mp4.part"), 4, 'o');
+    write(media() + QStringLiteral("/.vexa-Ride.mp4.working-0b6a3f4e9c1d4e2f8a7b5c6d7e8f9a0b"), 4, 'o');
     EXPECT_EQ(MediaCopier::copy(source, media(), {}), media() + QStringLiteral("/Ride.mp4"));
     EXPECT_EQ(mediaFiles(), QStringList{QStringLiteral("Ride.mp4")});
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 
 namespace vexa {
 namespace {
@@ -192,8 +193,8 @@ std::vector<Activity::Sample> loopWithStops(double wander) {
     return samples;
 }
 
-// A receiver standing still wanders: a stop is the rider going slower than a
-// walk, not the distance repeating exactly.
+// A receiver standing still wanders: a stop is the rider gaining less ground
+// than a walk, not the distance repeating exactly.
 TEST(ActivityTest, GradientNeedsTheRiderToMove) {
     for (double wander : {0.0, 0.5}) {
         const auto grade = build(loopWithStops(wander)).channels.at(M::grade);
@@ -206,6 +207,40 @@ TEST(ActivityTest, GradientNeedsTheRiderToMove) {
             EXPECT_TRUE(std::isfinite(grade[i])) << wander << " m, row " << i;
         for (double g : grade)
             EXPECT_FALSE(std::fabs(g) > 3.3) << wander << " m: " << g;
+    }
+}
+
+// A straight 15 % climb north at 1 m/s, one row a second, with a stop of
+// 30 s half-way up: with positions that wander by up to half a metre north
+// and east at the stop, or with only the distance the device recorded.
+std::vector<Activity::Sample> slowClimbWithStop(bool positions) {
+    std::vector<Activity::Sample> samples;
+    double along = 0;
+    for (int i = 0; i < 200; ++i) {
+        const bool standing = i > 90 && i <= 120;
+        if (!standing) along += 1;
+        const double altitude = 500 + 0.15 * along;
+        if (!positions) {
+            samples.push_back(sample(i, {{M::distance, along}, {M::altitude, altitude}}));
+            continue;
+        }
+        const double north = standing ? 0.5 * std::sin(i * 2.3) : 0;
+        const double east = standing ? 0.5 * std::cos(i * 1.7) : 0;
+        samples.push_back(sample(i, {{M::altitude, altitude}}, 45 + (along + north) / geo::metresPerDegree,
+                                 7 + east / geo::metresPerDegree / std::cos(std::numbers::pi / 4)));
+    }
+    return samples;
+}
+
+// Riding slowly up a steep climb is no stop: what tells them apart is the
+// ground the rider gains, not the distance a wandering receiver adds up.
+TEST(ActivityTest, ASlowClimbHasItsGradient) {
+    for (bool positions : {true, false}) {
+        const auto grade = build(slowClimbWithStop(positions)).channels.at(M::grade);
+        for (int i : {30, 45, 60, 150, 170, 190})
+            EXPECT_NEAR(grade[i], 15, 1.5) << (positions ? "positions" : "distance") << ", row " << i;
+        for (int i : {95, 105, 115, 120})
+            EXPECT_TRUE(std::isnan(grade[i])) << (positions ? "positions" : "distance") << ", row " << i;
     }
 }
 

@@ -71,87 +71,112 @@ TEST(AtomicFile, ANewFileIsWholeAndAReplacedOneKeepsItsPermissions) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// A token as workingName makes them.
+const std::string token = "0b6a3f4e9c1d4e2f8a7b5c6d7e8f9a0b";
+
 TEST(Leftovers, OnlyNamesWithOurMarkCount) {
     struct Case {
-        const char* name;
+        std::string name;
         bool ours;
     };
     const Case cases[] = {
-        {".vexa-Trip.json.a1B2c3", true},
-        {".vexa-Trip.partial-12345678901234.mp4", true},
-        {".vexa-Ride 2.mp4.part", true},
-        {".vexa-receiving-0b6a3f4e-9c1d-4e2f-8a7b-5c6d7e8f9a0b.part", true},
-        {".vexa-.vexa-Trip.0b6a3f4e.partial-42.mp4", true},
-        {".vexa-clip.partial-42", true},
-        {".vexa-Ride.0b6a3f4e.mp4", true},
-        {".vexa-7.tile.part3735928559", true},
-        {".vexa-Trip.json.ZZZZZZ", true},
-        // The rider's own files that begin with the mark, and near misses of each ending.
+        {".vexa-Trip.json.working-" + token, true},
+        {".vexa-Ride 2.mp4.working-" + token, true},
+        {".vexa-Ride – YouTube 4K 16x9.working-" + token + ".mp4", true},
+        {".vexa-.vexa-Ride.working-" + token + ".mp4.working-" + token, true},
+        {".vexa-2.tile.working-" + token, true},
+        {".vexa-.working-" + token, true},
+        // The rider's own files that begin with the mark, and the shapes our
+        // writers once had, which such names take.
         {".vexa-notes.txt", false},
         {".vexa-config", false},
         {".vexa-Trip.json", false},
         {".vexa-Ride.mp4", false},
         {".vexa-Trip.json.bak", false},
-        {".vexa-Trip.json.a1B2c", false},
-        {".vexa-.a1B2c3", false},
-        {".vexa-.part", false},
-        {".vexa-Ride.partial-.mp4", false},
-        {".vexa-Ride.partial-12x.mp4", false},
-        {".vexa-Ride.partial-12.mp4.bak", false},
-        {".vexa-Ride.0B6A3F4E.mp4", false},
-        {".vexa-Ride.0b6a3f4.mp4", false},
-        {".vexa-map.tile.part7", false},
-        {".vexa-7.tile.part7-b", false},
+        {".vexa-Trip.backup", false},
+        {".vexa-my.config", false},
+        {".vexa-song.mp3.part", false},
+        {".vexa-x.part", false},
+        {".vexa-Trip.json.a1B2c3", false},
+        {".vexa-Trip.partial-12345678901234.mp4", false},
+        {".vexa-Ride.0b6a3f4e.mp4", false},
+        {".vexa-7.tile.part3735928559", false},
+        // Near misses of the shape.
+        {".vexa-Trip.json.working-" + token.substr(1), false},
+        {".vexa-Trip.json.working-" + token + "0", false},
+        {".vexa-Trip.json.working-0B6A3F4E9C1D4E2F8A7B5C6D7E8F9A0B", false},
+        {".vexa-Trip.json.working-" + token.substr(1) + "g", false},
+        {".vexa-Trip.json." + token, false},
+        {".vexa-Trip.json-" + token, false},
+        {".vexa-Trip.json.working" + token, false},
+        {".vexa-Trip.working-" + token + ".", false},
+        {".vexa-Trip.working-" + token + ".mp4.bak", false},
+        {".vexa-Trip.working-" + token + "mp4", false},
         // Names other programs give their working files, and near misses of the mark.
-        {".Trip.json.a1B2c3", false},
-        {".Trip.partial-123.mp4", false},
-        {".Trip.0b6a3f4e.mp4", false},
+        {".Trip.json.working-" + token, false},
         {"GX010123.MP4.part", false},
-        {".receiving-0b6a3f4e-9c1d-4e2f-8a7b-5c6d7e8f9a0b.part", false},
         {".vexa-", false},
         {".vexa", false},
-        {"vexa-Trip.json.a1B2c3", false},
-        {".Vexa-Trip.json.a1B2c3", false},
+        {"vexa-Trip.json.working-" + token, false},
+        {".Vexa-Trip.json.working-" + token, false},
         {"Trip.json", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isLeftoverName(c.name), c.ours) << c.name;
-    EXPECT_EQ(workingName("Trip.json"), ".vexa-Trip.json");
-    EXPECT_FALSE(isLeftoverName(workingName("Trip.json"))) << "the mark alone makes no working name";
-    EXPECT_TRUE(isLeftoverName(workingName("Trip.json.a1B2c3")));
+}
+
+TEST(Leftovers, WorkingNamesAreFreshFitAndKeepAnExtensionLast) {
+    const std::string first = workingName("Trip.json");
+    EXPECT_TRUE(first.starts_with(".vexa-Trip.json.working-")) << first;
+    EXPECT_EQ(first.size(), std::string(".vexa-Trip.json.working-").size() + 32);
+    EXPECT_TRUE(isLeftoverName(first)) << first;
+    EXPECT_NE(workingName("Trip.json"), first);
+    const std::string movie = workingName("Ride", ".mp4");
+    EXPECT_TRUE(movie.starts_with(".vexa-Ride.working-") && movie.ends_with(".mp4")) << movie;
+    EXPECT_TRUE(isLeftoverName(movie)) << movie;
+    // A long name is cut between characters so the whole fits a file system.
+    std::string longName;
+    for (int i = 0; i < 200; ++i)
+        longName += "é";
+    const std::string cut = workingName(longName, ".mp4");
+    EXPECT_LE(cut.size(), 255u);
+    EXPECT_TRUE(isLeftoverName(cut)) << cut;
+    EXPECT_EQ((cut.size() - std::string(".vexa-.working-.mp4").size() - 32) % 2, 0u) << cut;
 }
 
 TEST(Leftovers, AWriteRemovesOnlyOurOwnOldLeftoversInItsFolder) {
     test::TemporaryFolder folder;
-    const std::vector<std::string> old = {".vexa-Trip.json.a1B2c3", ".vexa-Trip.partial-123.mp4",
-                                          ".vexa-Ride.mp4.part"};
-    const std::vector<std::string> kept = {".vexa-Trip.json.Young1", "Ride.mp4.part", ".Trip.json.a1B2c3",
-                                           ".bashrc", "Trip.mp4"};
+    const std::vector<std::string> old = {".vexa-Trip.json.working-" + token,
+                                          ".vexa-Ride.working-" + token + ".mp4",
+                                          ".vexa-Ride.mp4.working-" + token};
+    const std::string young = ".vexa-Trip.json.working-1b6a3f4e9c1d4e2f8a7b5c6d7e8f9a0b";
+    const std::vector<std::string> kept = {young, "Ride.mp4.part", ".Trip.json.a1B2c3", ".bashrc",
+                                           "Trip.mp4"};
     for (const auto& name : old) {
         test::writeFile(folder / name, std::string("torn"));
         age(folder / name, 2);
     }
     for (const auto& name : kept) {
         test::writeFile(folder / name, std::string("keep"));
-        if (name != ".vexa-Trip.json.Young1") age(folder / name, 2);
+        if (name != young) age(folder / name, 2);
     }
     // A link of our naming is left alone: it is no file we wrote.
-    std::filesystem::create_symlink(folder / "Trip.mp4", folder / ".vexa-Link.mp4.part");
-    age(folder / ".vexa-Link.mp4.part", 2);
+    const std::string link = ".vexa-Link.mp4.working-" + token;
+    std::filesystem::create_symlink(folder / "Trip.mp4", folder / link);
+    age(folder / link, 2);
     std::filesystem::create_directory(folder / "sub");
-    test::writeFile(folder / "sub" / ".vexa-Sub.json.a1B2c3", std::string("torn"));
-    age(folder / "sub" / ".vexa-Sub.json.a1B2c3", 2);
+    test::writeFile(folder / "sub" / old.front(), std::string("torn"));
+    age(folder / "sub" / old.front(), 2);
 
     writeFileAtomically(folder / "Trip.json", "new");
 
     std::vector<std::string> expected = kept;
-    expected.push_back(".vexa-Link.mp4.part");
+    expected.push_back(link);
     expected.push_back("Trip.json");
     expected.push_back("sub");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesIn(folder.path()), expected);
-    EXPECT_EQ(namesIn(folder / "sub"), std::vector<std::string>{".vexa-Sub.json.a1B2c3"})
-        << "only that folder";
+    EXPECT_EQ(namesIn(folder / "sub"), std::vector<std::string>{old.front()}) << "only that folder";
 }
 
 } // namespace

@@ -55,8 +55,10 @@ TEST(TileSnapshot, AFetchClearsOnlyOurOldTemporariesFromItsTileFolder) {
         bool cleared;
     };
     const Planted planted[] = {
-        {".vexa-2.tile.part3735928559", true, true},
-        {".vexa-2.tile.part12", false, false}, // a fetch under way elsewhere
+        {".vexa-2.tile.working-0b6a3f4e9c1d4e2f8a7b5c6d7e8f9a0b", true, true},
+        {".vexa-2.tile.working-1b6a3f4e9c1d4e2f8a7b5c6d7e8f9a0b", false,
+         false}, // a fetch under way elsewhere
+        {".vexa-2.tile.part3735928559", true, false},
         {".vexa-notes.txt", true, false},
         {".vexa-2.tile", true, false},
         {"2.tile.part12", true, false},

@@ -177,7 +177,7 @@ TEST(Writer, AFullDiskFailsTheMovieNamingItAndKeepsTheEarlierOne) {
 
 TEST(Writer, PartialMoviesOfKilledWritesGoWhenTheNextStartsInTheirFolder) {
     test::TemporaryFolder folder;
-    const auto leftover = folder / ".vexa-movie.partial-1234567890.mp4";
+    const auto leftover = folder / ".vexa-movie.mp4.working-0b6a3f4e9c1d4e2f8a7b5c6d7e8f9a0b";
     std::ofstream(leftover) << "torn";
     std::ofstream(folder / "notes.txt") << "mine";
     std::filesystem::last_write_time(leftover,
