@@ -8,6 +8,7 @@
 #include "app/Preview/JumpSlider.h"
 #include "app/Preview/PlayerView.h"
 #include "app/Preview/PreviewPlayer.h"
+#include "app/support/QtPrinting.h"
 #include "support/Fixtures.h"
 
 #include <QApplication>
