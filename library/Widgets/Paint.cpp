@@ -39,11 +39,12 @@ draw::TextLine TextKit::line(std::string_view text, double size, bool bold, doub
 std::string TextKit::fitted(std::string_view head, std::string_view tail, double width, double size,
                             bool bold, double kern) {
     const auto fits = [&](const std::string& text) { return line(text, size, bold, kern).width() <= width; };
-    std::string whole = std::string(head) + std::string(tail);
+    const std::string whole = std::string(head) + std::string(tail);
     if (fits(whole)) return whole;
     const std::vector<std::string_view> characters = format::graphemes(head);
     const auto shortened = [&](size_t count) {
-        const size_t bytes = count == 0 ? 0 : static_cast<size_t>(characters[count - 1].end() - head.begin());
+        const std::string_view last = count == 0 ? head.substr(0, 0) : characters[count - 1];
+        const auto bytes = static_cast<size_t>(last.data() + last.size() - head.data());
         return std::string(format::trimWhiteSpace(head.substr(0, bytes))) + "\u2026" + std::string(tail);
     };
     // The most characters that fit, by halves: a line costs a layout each time.
