@@ -59,8 +59,10 @@ constexpr double rangeSlack = 0.05;
 std::optional<QString> rangeProblem(const PostsModel& posts, const PublishPost& post) {
     const PublishPost::Source& source = post.source;
     if (source.kind != Kind::clip) return std::nullopt;
+    // The clock counts a time below 0 as 0: a damaged range shows what it stores, signed.
     const auto clock = [](double seconds) {
-        return QString::fromStdString(TimeFormat::clock(seconds, true));
+        const QString text = QString::fromStdString(TimeFormat::clock(std::abs(seconds), true));
+        return seconds < 0 ? QStringLiteral("\u2212") + text : text;
     };
     const QString name = QString::fromStdString(post.name);
     const QString range = clock(source.start) + QStringLiteral("–") + clock(source.end);

@@ -47,6 +47,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace vexa::app {
@@ -363,7 +364,10 @@ void EditorView::step(int frames) {
     if (!hasRide()) return;
     preview_->pause();
     const auto& ride = *item_->ride();
-    preview_->seek(Transport::stepTarget(playhead(), frames, ride.frameRate(), ride.duration()));
+    // A preset's lower rate previews every other frame of a fast ride: a step moves
+    // by the frames the picture shows, since a seek lands on the start of one.
+    const double rate = built() ? std::min(ride.frameRate(), built()->frameRate) : ride.frameRate();
+    preview_->seek(Transport::stepTarget(playhead(), frames, rate, ride.duration()));
 }
 
 void EditorView::nudge(double seconds) {

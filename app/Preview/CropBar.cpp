@@ -1,5 +1,6 @@
 #include "app/Preview/CropBar.h"
 
+#include "app/Files/ElidedLabel.h"
 #include "app/Preview/ModeBar.h"
 #include "app/Style/EditIcons.h"
 
@@ -122,7 +123,8 @@ void CropBar::setLanes(const std::vector<CropLane>& lanes) {
     }
     for (size_t i = 0; i < lanes_.size(); ++i) {
         auto* group = new QWidget(this);
-        group->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred); // a row to itself stays compact
+        // A row to itself stays compact; a narrow bar shortens the lane's name.
+        group->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         auto* row = new QHBoxLayout(group);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
@@ -131,10 +133,11 @@ void CropBar::setLanes(const std::vector<CropLane>& lanes) {
             auto* dot = new QLabel(group);
             dot->setFixedSize(8, 8);
             dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(lane.color.name()));
-            auto* title = new QLabel(lane.title, group);
+            auto* title = new ElidedLabel(group, Qt::ElideRight);
             QFont bold = title->font();
             bold.setBold(true);
             title->setFont(bold);
+            title->setFullText(lane.title);
             row->addWidget(dot);
             row->addWidget(title);
         }

@@ -184,7 +184,8 @@ void PlayerControls::refresh() {
 }
 
 void PlayerControls::refreshTime() {
-    const bool item = player_ && player_->hasItem();
+    const auto current = player_ ? player_->player().currentItem() : nullptr;
+    const bool item = current != nullptr;
     // Shown over an empty player, the controls come alive with its first frame.
     for (QWidget* control : {static_cast<QWidget*>(back_), static_cast<QWidget*>(play_),
                              static_cast<QWidget*>(forward_), static_cast<QWidget*>(scrubber_)})
@@ -192,7 +193,11 @@ void PlayerControls::refreshTime() {
     const double length = item ? player_->duration() : 0;
     const double now = item ? std::clamp(player_->player().currentTime().seconds(), 0.0, length) : 0;
     played_->setText(clockText(now));
-    left_->setText(QStringLiteral("-") + clockText(length - now));
+    // The player stands a hair into the frame it shows (an exact seek aims half a tick
+    // past its start): what is left counts whole frames from that one's start.
+    const auto video = item ? current->videoComposition : nullptr;
+    const double left = video ? TimeFormat::frameFrom(length - now, video->frameDuration()) : length - now;
+    left_->setText(QStringLiteral("-") + clockText(left));
     if (!scrubber_->isSliderDown()) {
         const QSignalBlocker block(scrubber_);
         scrubber_->setRange(0, static_cast<int>(std::lround(length * ticksPerSecond)));

@@ -135,7 +135,10 @@ void PreviewWorkspace::follow(double seconds) {
 void PreviewWorkspace::seek(double seconds) {
     // A move made before the first composition is where that composition opens.
     if (!built_) soughtBeforeBuild_ = true;
-    playhead_.seek(seconds, [this] { landed(); });
+    // The playhead stands at the start of the frame the picture shows, so readouts,
+    // marks and frame steps count from the frame on screen rather than from a time inside it.
+    const auto item = player_->player().currentItem();
+    playhead_.seek(item ? Transport::shownFrameTime(*item, seconds) : seconds, [this] { landed(); });
     emit playheadChanged(playhead_.value());
     if (movingWidgets_) refreshModes();
 }

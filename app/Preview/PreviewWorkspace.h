@@ -98,7 +98,8 @@ class PreviewWorkspace : public QObject {
     void bindModeButtons(QToolButton* crop, QToolButton* widgets = nullptr);
     void addKeys(QWidget& workspace, Keys keys);
 
-    // Moves the picture: every control goes through here, so rebuilds resume there.
+    // Moves the picture, the playhead to the start of the frame shown at `seconds`:
+    // every control goes through here, so rebuilds resume there.
     void seek(double seconds);
     void pause();
     // Plays from the playhead, from the start once it stands at the end.

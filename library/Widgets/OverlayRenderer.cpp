@@ -29,6 +29,9 @@ std::optional<double> gpsGradient(const TelemetrySeries& series, double src) {
     return std::clamp((b.alt - a.alt) / d * 100, -40.0, 40.0);
 }
 
+// What follows the leading rider's name in the gap panel's title.
+constexpr std::string_view ahead = " AHEAD";
+
 } // namespace
 
 OverlayRenderer::OverlayRenderer(OverlayConfig config, std::vector<LaneOverlay> lanes,
@@ -248,10 +251,10 @@ OverlayRenderer::PanelText OverlayRenderer::gapText(double t) const {
     if (std::abs(gap) < 0.05) return {"EVEN", value, std::nullopt, Paint::white(0.9), false};
     if (gap > 0) {
         const image::Color a = lanes_.empty() ? Paint::color(config_.riderColor(0)) : lanes_[0].color;
-        return {format::uppercased(names_.first + " AHEAD"), value, std::nullopt, a, false};
+        return {format::uppercased(names_.first + std::string(ahead)), value, std::nullopt, a, false};
     }
     const image::Color b = lanes_.size() < 2 ? Paint::color(config_.riderColor(1)) : lanes_[1].color;
-    return {format::uppercased(names_.second + " AHEAD"), value, std::nullopt, b, false};
+    return {format::uppercased(names_.second + std::string(ahead)), value, std::nullopt, b, false};
 }
 
 Picture OverlayRenderer::gapPanel(const image::Rect& rect, double t) const {
@@ -261,7 +264,13 @@ Picture OverlayRenderer::gapPanel(const image::Rect& rect, double t) const {
     auto canvas = Paint::context(w, h);
     if (!canvas) return nullptr;
     Paint::panelRect(*canvas, {0, 0, w, h}, 0.26 * h);
-    const auto titleLine = TextKit::line(text.label, 0.17 * h, true, 0.12 * 0.17 * h);
+    // A long name gives way, never "AHEAD" nor the panel's ends.
+    const std::string_view label = text.label;
+    const std::string_view tail = label.ends_with(ahead) ? ahead : std::string_view();
+    const double titleSize = 0.17 * h, titleKern = 0.12 * titleSize;
+    const std::string title = TextKit::fitted(label.substr(0, label.size() - tail.size()), tail, w - 0.36 * h,
+                                              titleSize, true, titleKern);
+    const auto titleLine = TextKit::line(title, titleSize, true, titleKern);
     TextKit::centred(*canvas, titleLine, w / 2, h - 0.18 * h - titleLine.font().capHeight(), text.color);
     // Without a gap the value is dimmed.
     TextKit::centred(*canvas, TextKit::line(text.value, 0.4 * h), w / 2, 0.17 * h,

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vexa {
@@ -51,6 +52,10 @@ namespace TextKit {
 // A font with tabular figures from the process-wide cache.
 std::shared_ptr<const draw::Font> font(double size, bool bold = true);
 draw::TextLine line(std::string_view text, double size, bool bold = true, double kern = 0);
+// `head` then `tail` as one line at most `width` wide: where the whole does not fit,
+// `head` keeps as many whole characters as leave room for "…" and all of `tail`.
+std::string fitted(std::string_view head, std::string_view tail, double width, double size, bool bold = true,
+                   double kern = 0);
 // Draws a line centred on x, baseline at y.
 void centred(draw::Canvas& canvas, const draw::TextLine& line, double x, double baseline, image::Color color);
 // Draws a line centred on x and vertically on y (baseline y − capHeight / 2).

@@ -234,11 +234,11 @@ TEST_F(PostRender, ADamagedRangeIsToldWithThePostsNameAndNothingIsRendered) {
     const QString inverted = QStringLiteral("The post “Ride” has an empty or inverted range (%1).");
     const QString outside = QStringLiteral("The post “Ride” runs outside its ride (%1 of 0:02.0).");
     const Case cases[] = {
-        {8, -3, inverted.arg(QStringLiteral("0:08.0–0:00.0"))},
+        {8, -3, inverted.arg(QStringLiteral("0:08.0–−0:03.0"))},
         {1, 1, inverted.arg(QStringLiteral("0:01.0–0:01.0"))},
         {std::nan(""), 1, inverted.arg(QStringLiteral("0:00.0–0:01.0"))},
         {1, 5, outside.arg(QStringLiteral("0:01.0–0:05.0"))},
-        {-0.5, 1, outside.arg(QStringLiteral("0:00.0–0:01.0"))},
+        {-0.5, 1, outside.arg(QStringLiteral("−0:00.5–0:01.0"))},
     };
     const ExportPreset preset = *ExportPreset::named("youtube-1080p");
     for (const Case& c : cases) {

@@ -115,6 +115,32 @@ TEST(CropBarTest, TheHintShowsWholeAtEveryWidth) {
     }
 }
 
+// Two lanes with long names in a narrow bar: each name ends in "…" and shows
+// whole inside the bar.
+TEST(CropBarTest, LongLaneNamesAreShortenedToTheBar) {
+    QWidget window;
+    window.resize(900, 200);
+    CropBar bar([](int, const Framing&) {}, [] {}, &window);
+    bar.setGeometry(0, 0, 900, 120);
+    window.show();
+    const QString name = QStringLiteral("Þórðarson de la Fontaine-Montgomery of the Long Valley Road");
+    std::vector<CropLane> lanes{lane(1, {0, 0, 640, 720}), lane(2, {640, 0, 640, 720})};
+    for (CropLane& l : lanes)
+        l.title = name;
+    bar.setLanes(lanes);
+    QCoreApplication::sendPostedEvents();
+    std::vector<const QLabel*> titles;
+    for (const QLabel* label : bar.findChildren<QLabel*>())
+        if (label->text().startsWith(name.left(3))) titles.push_back(label);
+    ASSERT_EQ(titles.size(), 2u);
+    for (const QLabel* title : titles) {
+        EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+        EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width());
+        const QRect placed(title->mapTo(&bar, QPoint(0, 0)), title->size());
+        EXPECT_TRUE(bar.rect().contains(placed)) << placed.x() << " + " << placed.width();
+    }
+}
+
 TEST(CropOverlayTest, PinchesHoldZoomBetweenOneAndFour) {
     EXPECT_EQ(CropOverlay::pinched({0.3, -0.2, 1}, 10), (Framing{0.3, -0.2, 4}));
     EXPECT_EQ(CropOverlay::pinched({0, 0, 2}, 0.1), (Framing{0, 0, 1}));

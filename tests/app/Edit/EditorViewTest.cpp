@@ -11,6 +11,7 @@
 #include "app/Files/ElidedLabel.h"
 #include "app/Inspect/ExportSheet.h"
 #include "app/Preview/PreviewPlayer.h"
+#include "app/Preview/TrimStrip.h"
 #include "app/Preview/TrimViewport.h"
 #include "app/support/ModelSeed.h"
 #include "app/support/TaskDrain.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -106,6 +108,48 @@ TEST_F(EditorViewTest, RightPressesOnNtscFootageShowEachFrame) {
     }
     press(Qt::Key_Left);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 11; }, 5000));
+}
+
+// Clicks in the trim strip fall inside frames, anywhere between their starts and
+// ends: the readout names the frame the picture shows, and → shows the next one.
+class TrimStripClickTest : public EditorViewTest, public testing::WithParamInterface<media::MediaTime> {};
+
+TEST_P(TrimStripClickTest, ShowsTheFrameTheReadoutNames) {
+    open(GetParam(), 90);
+    QWidget* film = view_->findChild<TrimStrip*>()->findChild<QWidget*>(QStringLiteral("filmstrip"));
+    QLabel* readout = nullptr; // the labels whose tooltip names the frame of the ride
+    for (auto* label : view_->findChildren<QLabel*>())
+        if (label->toolTip().startsWith(QStringLiteral("Frame "))) readout = label;
+    ASSERT_TRUE(film && readout);
+    const auto readoutFrame = [&] { return readout->toolTip().section(QLatin1Char(' '), 1, 1).toInt(); };
+    const auto settledOn = [&](int n) {
+        return QTest::qWaitFor([&] { return view_->preview().isSettled() && shownFrame() == n; }, 5000);
+    };
+    for (int x = film->width() / 7; x < film->width() * 6 / 7; x += film->width() / 9) {
+        QTest::mouseClick(film, Qt::LeftButton, {}, QPoint(x, film->height() / 2));
+        const int named = readoutFrame();
+        ASSERT_TRUE(settledOn(named)) << x << " shows " << shownFrame() << ", the readout names " << named;
+        press(Qt::Key_Right);
+        EXPECT_EQ(readoutFrame(), named + 1) << x;
+        ASSERT_TRUE(settledOn(named + 1)) << x << " shows " << shownFrame();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, TrimStripClickTest,
+                         testing::Values(media::MediaTime{1001, 30000}, media::MediaTime{1, 30}),
+                         [](const testing::TestParamInfo<media::MediaTime>& info) {
+                             return info.param.value == 1 ? "Thirty" : "Ntsc";
+                         });
+
+// A 30 fps preset previews every other frame of a 60 fps ride: → shows the next of them.
+TEST_F(EditorViewTest, RightPressesStepTheFramesAHalfRatePreviewShows) {
+    model_.setPresetID("instagram-reel");
+    open({1, 60}, 60);
+    for (int n = 1; n <= 4; ++n) {
+        press(Qt::Key_Right);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 2 * n; }, 5000))
+            << n << " shows " << shownFrame();
+    }
 }
 
 TEST_F(EditorViewTest, InAndOutFromThePlayheadStayInsideTheRide) {

@@ -8,6 +8,7 @@
 #include "app/Preview/JumpSlider.h"
 #include "app/Preview/PlayerView.h"
 #include "app/Preview/PreviewPlayer.h"
+#include "app/support/QtPrinting.h"
 #include "support/Fixtures.h"
 
 #include <QApplication>
@@ -137,6 +138,44 @@ TEST_F(PlayerControlsTest, FullScreenShowsThePreviewUntilEscape) {
     ASSERT_TRUE(full);
     QTest::mouseClick(buttonNamed(*full->view()->controls(), "Exit Full Screen (Esc)"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return full.isNull(); }, 2000));
+}
+
+// The times beside the scrubber count from the frame on screen: a ride of whole
+// seconds shows all of them left at its start.
+TEST(PlayerControlsTimeTest, TheTimeLeftCountsFromTheFrameShown) {
+    struct Case {
+        media::MediaTime frame;
+        int frames;
+        double seekTo;
+        QString played, left;
+    };
+    const Case cases[] = {
+        {{1, 10}, 600, 0, QStringLiteral("0:00"), QStringLiteral("-1:00")},
+        {{1, 10}, 450, 0, QStringLiteral("0:00"), QStringLiteral("-0:45")},
+        {{1, 30}, 450, 0, QStringLiteral("0:00"), QStringLiteral("-0:15")},
+        {{1, 30}, 450, 5, QStringLiteral("0:05"), QStringLiteral("-0:10")},
+        {{1001, 30000}, 450, 0, QStringLiteral("0:00"), QStringLiteral("-0:15")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames of " << c.frame.value << "/"
+                                        << c.frame.timescale << " s from " << c.seekTo);
+        vexa::test::TemporaryFolder folder;
+        const BuiltComposition built = vexa::app::test::plainPreview(
+            vexa::app::test::indexedRide(folder.path(), c.frame, c.frames, 0, 64, 48));
+        PreviewPlayer player(PreviewPlayer::Options{.sound = false});
+        PlayerView view(&player);
+        view.resize(640, 360);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        player.replaceItem(std::make_shared<media::PlayerItem>(built.makePlayerItem()), c.seekTo);
+        QTest::mouseMove(&view, QPoint(320, 100));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.controls()->isVisible(); }, 2000));
+        const QList<QLabel*> labels = view.controls()->findChildren<QLabel*>();
+        ASSERT_GE(labels.size(), 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return labels[1]->text() != QStringLiteral("-0:00"); }, 5000));
+        EXPECT_EQ(labels[0]->text(), c.played);
+        EXPECT_EQ(labels[1]->text(), c.left);
+    }
 }
 
 TEST(PlayerControlsEmptyTest, APlayerWithoutAnItemShowsItsControlsDisabledUntilItsFirstFrame) {

@@ -145,7 +145,7 @@ TEST(PublishRun, ADamagedPostsRangeIsToldAndNotRendered) {
     ASSERT_TRUE(run.finished) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(
         QStringLiteral("render-post: Couldn't render the video: The post “Trip” has an empty "
-                       "or inverted range (0:08.0–0:00.0).")))
+                       "or inverted range (0:08.0–−0:03.0).")))
         << run.errors.toStdString();
     EXPECT_TRUE(run.lines.filter(QStringLiteral("post: youtube · Draft · Trip")).size() == 1)
         << run.lines.join('\n').toStdString();

@@ -1,5 +1,6 @@
 #include "Widgets/OverlayRenderer.h"
 
+#include "Widgets/Paint.h"
 #include "Widgets/Zones.h"
 #include "platform/geo/Geo.h"
 
@@ -150,6 +151,50 @@ TEST_F(OverlayRendererTexts, GapPanel) {
     EXPECT_EQ(behind.color, Paint::color(OverlayColor::cyan()));
     EXPECT_EQ(aligned(3).gapText(10).label, "ANNA AHEAD");
     EXPECT_EQ(aligned(-1.5).render(10).size(), 1u);
+}
+
+// A long name gives way in the gap panel's title: the title's ink stays off the
+// panel's ends, where the whole name ran past both of them.
+TEST_F(OverlayRendererTexts, ALongNameInTheGapPanelIsShortened) {
+    const auto series = northSeries(200);
+    std::vector<LaneOverlay> lanes = {laneFor(series, {}), laneFor(series, {})};
+    lanes[1].color = Paint::color(OverlayColor::cyan());
+    RideAlignment alignment;
+    alignment.method = RideAlignment::Method::manual;
+    alignment.marks = {SyncMark(0, -1.5), SyncMark(100, 98.5)};
+    const int w = 300, h = 96;
+    const OverlayRenderer renderer(OverlayConfig(), lanes, {{WidgetKind::gap, {0, 0, w, h}}}, nullptr,
+                                   alignment,
+                                   {"Anna", "Þórðarson de la Fontaine-Montgomery-Wolfeschlegelstein"});
+    const auto widgets = renderer.render(10);
+    ASSERT_EQ(widgets.size(), 1u);
+    const image::Image& panel = *widgets[0].image;
+    // B's cyan: the title's colour, and nothing else in the panel.
+    const auto titleInk = [&](int x, int y) {
+        const uint8_t* p = panel.row(y) + 4 * x; // premultiplied B, G, R, A
+        return p[1] > p[2] + 60 && p[0] > p[2] + 60;
+    };
+    int inside = 0, atTheEnds = 0;
+    for (int y = 0; y < panel.height(); ++y)
+        for (int x = 0; x < panel.width(); ++x)
+            if (titleInk(x, y)) ++(x < h / 10 || x >= w - h / 10 ? atTheEnds : inside);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(atTheEnds, 0);
+}
+
+// A fitted line keeps its tail whole and as much of its head as leaves room for "…".
+TEST(TextKit, AFittedLineShortensItsHeadAndKeepsItsTail) {
+    const std::string name = "ÞÓRÐARSON DE LA FONTAINE", tail = " AHEAD", shortened = "\u2026 AHEAD";
+    const double size = 16, whole = TextKit::line(name + tail, size).width();
+    EXPECT_EQ(TextKit::fitted(name, tail, whole, size), name + tail);
+    for (double width : {whole - 1, whole / 2, TextKit::line(shortened, size).width()}) {
+        SCOPED_TRACE(width);
+        const std::string fitted = TextKit::fitted(name, tail, width, size);
+        EXPECT_LE(TextKit::line(fitted, size).width(), width);
+        ASSERT_TRUE(fitted.ends_with(shortened)) << fitted;
+        EXPECT_TRUE(name.starts_with(fitted.substr(0, fitted.size() - shortened.size()))) << fitted;
+    }
+    EXPECT_NE(TextKit::fitted(name, tail, whole - 1, size), shortened); // more than the tail fits
 }
 
 TEST(OverlayRenderer, WidgetsWithoutDataAreLeftOut) {
