@@ -1,7 +1,8 @@
 // Every list of the project document stops at the most its reader takes, at
-// the place the rider adds to it: a project filled to one short of the most
-// from a document of missing files takes one more through the editor's own
-// command, refuses the next with the words, and saves what its reader opens.
+// the place the rider adds to it: a project one short of the most (rides put
+// in as an import leaves them, the other lists opened from a document of
+// missing files) takes one more through the editor's own command, refuses
+// the next with the words, and saves what its reader opens.
 #include "Core/CountCap.h"
 #include "CoreTestMedia.h"
 #include "PaperRides.h"
