@@ -160,8 +160,7 @@ void MarkingPanel::addMark() {
         return;
     }
     const SyncMark mark(times_[0], times_[1]);
-    marks.push_back(mark);
-    model_.setCompareMarks(std::move(marks));
+    if (!model_.addCompareMark(mark)) return;
     model_.showToast(compare::markAddedToast(compare::markNumber(model_.compareMarks(), mark.id)));
 }
 

@@ -1,8 +1,9 @@
 // Activity files in the project and the automatic line-up of rides with them.
+#include "Core/CountCap.h"
 #include "RideData/ActivityAligner.h"
 #include "app/Core/AppModel.h"
-#include "app/Core/ItemText.h"
 #include "app/Core/LineUpRating.h"
+#include "app/Core/ListLimit.h"
 #include "app/Core/MediaLoading.h"
 #include "app/Core/RecentProjects.h"
 #include "app/Core/Task.h"
@@ -25,8 +26,8 @@ struct AppModel::ActivityImport {
     qsizetype next = 0;
     bool added = false;
     uint64_t generation = 0;
-    QStringList failures; // one line a file
-    FailuresDone done;
+    ImportLeftOut leftOut;
+    LeftOutDone done;
 };
 
 bool AppModel::hasActivityFile(const QString& url) const {
@@ -37,13 +38,13 @@ bool AppModel::hasActivityFile(const QString& url) const {
 }
 
 void AppModel::importActivities(PathList urls, Done done) {
-    readActivityFiles(std::move(urls), [this, done](const QStringList& failures) {
-        if (!failures.isEmpty()) setErrorMessage(importFailureMessage(failures));
+    readActivityFiles(std::move(urls), [this, done](const ImportLeftOut& leftOut) {
+        reportLeftOut(leftOut);
         if (done) done();
     });
 }
 
-void AppModel::readActivityFiles(PathList urls, FailuresDone done) {
+void AppModel::readActivityFiles(PathList urls, LeftOutDone done) {
     auto run = std::make_shared<ActivityImport>();
     run->urls = std::move(urls);
     run->generation = generation_;
@@ -62,9 +63,9 @@ void AppModel::importNextActivity(std::shared_ptr<ActivityImport> run) {
         for (RideItem* ride : media_.rides)
             if (!ride->link()) unlinked << ride;
         if (run->added && !unlinked.isEmpty()) {
-            autoLink(unlinked, std::nullopt, [run] { run->done(run->failures); });
+            autoLink(unlinked, std::nullopt, [run] { run->done(run->leftOut); });
         } else {
-            run->done(run->failures);
+            run->done(run->leftOut);
         }
         return;
     }
@@ -79,12 +80,14 @@ void AppModel::importNextActivity(std::shared_ptr<ActivityImport> run) {
                     ? std::move(*outcome.value)
                     : Loaded<std::shared_ptr<const Activity>>{nullptr, outcome.error, outcome.cancelled};
             // Another import may have added the same file while this one read it.
-            if (loaded.value && !hasActivityFile(url)) {
+            if (loaded.value && !hasActivityFile(url) && roomLeft(activityCount(), mostActivities) == 0) {
+                ++run->leftOut.activities;
+            } else if (loaded.value && !hasActivityFile(url)) {
                 media_.activities.append(new ActivityItem(filePath(url), loaded.value, 0, this));
                 run->added = true;
                 emit activitiesChanged();
             } else if (!loaded.value && !loaded.cancelled) {
-                run->failures << QFileInfo(url).fileName() + QStringLiteral(": ") + loaded.error;
+                run->leftOut.failures << QFileInfo(url).fileName() + QStringLiteral(": ") + loaded.error;
             }
             setImporting(status_.importing - 1);
             importNextActivity(run);

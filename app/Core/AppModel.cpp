@@ -1,9 +1,11 @@
 #include "app/Core/AppModel.h"
 
 #include "Activity/ActivityFile.h"
+#include "Core/CountCap.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/EditedWatch.h"
 #include "app/Core/JobList.h"
+#include "app/Core/ListLimit.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -109,6 +111,18 @@ void AppModel::setCompareMarks(std::vector<SyncMark> marks) {
                      [](const SyncMark& l, const SyncMark& r) { return l.a < r.a; });
     compare_.syncMarksByPair[compare_.pairKey()] = std::move(marks);
     emit syncMarksByPairChanged();
+}
+
+bool AppModel::addCompareMark(const SyncMark& mark) {
+    std::vector<SyncMark> marks = compareMarks();
+    if (roomLeft(marks.size(), mostMarks) == 0) {
+        showToast(listLimitText(QStringLiteral("comparison"), mostMarks, QStringLiteral("sync marks"), 1,
+                                QStringLiteral("mark"), QStringLiteral("added")));
+        return false;
+    }
+    marks.push_back(mark);
+    setCompareMarks(std::move(marks));
+    return true;
 }
 
 std::vector<FramingSet> AppModel::compareFramings() const {

@@ -29,6 +29,7 @@
 #include "app/Core/CompareState.h"
 #include "app/Core/EngineState.h"
 #include "app/Core/FactRange.h"
+#include "app/Core/ImportLeftOut.h"
 #include "app/Core/LookState.h"
 #include "app/Core/MediaState.h"
 #include "app/Core/ModelRequests.h"
@@ -221,6 +222,8 @@ class AppModel : public QObject {
     std::vector<SyncMark> compareMarks() const;
     // Sorted by the time in ride A (stable); always announces.
     void setCompareMarks(std::vector<SyncMark> marks);
+    // Adds a mark to the pair's; a pair holding its most takes none, and the toast says so.
+    bool addCompareMark(const SyncMark& mark);
     // Ride A's framings, then ride B's; two empty sets when the pair has none.
     std::vector<FramingSet> compareFramings() const;
     void setCompareFramings(std::vector<FramingSet> framings);
@@ -290,9 +293,13 @@ class AppModel : public QObject {
     // Forgets an entry kept while its files are missing, with its clips.
     void removeKept(const UUID& id);
 
-    // Import. `done` runs on the main thread when the command has finished.
+    // Import. `done` runs on the main thread when the command has finished;
+    // what an earlier step left out (`leftOut`) is told with the import's own.
     using Done = std::function<void()>;
-    void importURLs(PathList urls, bool copy, Done done = {});
+    void importURLs(PathList urls, bool copy, Done done = {}, ImportLeftOut leftOut = {});
+    // The files of `files` the project's lists have room for, in order; what
+    // they have no room for goes to `leftOut`, to be neither copied nor read.
+    PathList admitted(const PathList& files, ImportLeftOut& leftOut) const;
     // Photos are read off the main thread and added in file-name order.
     void importPhotos(PathList urls, Done done = {});
     // Reads the files one at a time (counted in `importing`), passing over
@@ -503,6 +510,8 @@ class AppModel : public QObject {
     static OverlayConfig initialOverlay(const UserDefaults& defaults);
     static std::set<DataLaneKind> savedLanes(const UserDefaults& defaults);
     void add(TimelineClip clip, bool afterSelected);
+    // Whether the timeline takes another clip; a full one says so in the toast.
+    bool roomForClip();
     // Import, step by step; each step checks that no newer project took over.
     struct ImportRun;
     void importFiles(std::shared_ptr<ImportRun> run);
@@ -511,10 +520,18 @@ class AppModel : public QObject {
     void readNextGroup(std::shared_ptr<ImportRun> run);
     void finishImport(std::shared_ptr<ImportRun> run);
     void endImport(const std::shared_ptr<ImportRun>& run);
-    // Reads of one kind; `done` gets a line for each file that failed.
-    using FailuresDone = std::function<void(QStringList)>;
-    void readPhotos(PathList urls, FailuresDone done);
-    void readActivityFiles(PathList urls, FailuresDone done);
+    // Entries of each list as the document holds them, those that did not load included.
+    std::size_t rideCount() const { return size_t(media_.rides.size()) + unloaded_.rides.size(); }
+    std::size_t photoCount() const { return size_t(media_.photos.size()) + unloaded_.photos.size(); }
+    std::size_t activityCount() const {
+        return size_t(media_.activities.size()) + unloaded_.activities.size();
+    }
+    // Reads of one kind; `done` gets what was not added.
+    using LeftOutDone = std::function<void(ImportLeftOut)>;
+    void readPhotos(PathList urls, LeftOutDone done);
+    void readActivityFiles(PathList urls, LeftOutDone done);
+    // Shows what an import did not add, if anything.
+    void reportLeftOut(const ImportLeftOut& leftOut);
     void addRide(RideItem* ride);
     // The kept entry of a ride whose files were missing that names these chapters.
     const UnloadedEntries::Ride* keptRide(const std::vector<std::filesystem::path>& chapters) const;
@@ -523,7 +540,8 @@ class AppModel : public QObject {
                             std::shared_ptr<const Ride> ride);
     PhotoItem* photoAt(const QString& standardizedPath) const;
     // The photos read for `urls` (none where a read failed), added in the list's order.
-    QStringList addPhotos(const PathList& urls, const std::map<QString, std::shared_ptr<const Photo>>& read);
+    ImportLeftOut addPhotos(const PathList& urls,
+                            const std::map<QString, std::shared_ptr<const Photo>>& read);
     // Loads a song as the music bed; `done` gets the failure's description.
     using MusicDone = std::function<void(AppModel*, std::optional<QString>)>;
     void loadMusicBed(const Path& url, bool keepSettings, MusicDone done);

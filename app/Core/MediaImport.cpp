@@ -1,8 +1,9 @@
 #include "Activity/ActivityFile.h"
+#include "Core/CountCap.h"
 #include "RideData/ActivityAligner.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
-#include "app/Core/ItemText.h"
+#include "app/Core/ListLimit.h"
 #include "app/Core/MediaLoading.h"
 #include "app/Core/RecentProjects.h"
 #include "app/Core/Task.h"
@@ -41,6 +42,14 @@ std::vector<Chapters> rideGroups(const PathList& videos, const QList<RideItem*>&
     return groups;
 }
 
+bool isVideoFile(const std::filesystem::path& path) {
+    return !MusicBed::isAudioFile(path) && !Photo::isPhotoFile(path) && !ActivityFile::isActivityFile(path);
+}
+
+bool isChapterOf(const Chapters& chapters, const QString& file) {
+    return std::find(chapters.begin(), chapters.end(), filePath(file)) != chapters.end();
+}
+
 QString musicToast(const MusicBed& music) {
     QString text = QStringLiteral("Music: ") + QString::fromStdString(music.name());
     if (music.analysis.hasBeat()) {
@@ -58,37 +67,95 @@ struct AppModel::ImportRun {
     std::vector<Chapters> groups;
     size_t next = 0;
     QList<QPointer<RideItem>> made;
-    QStringList failures; // one line a file
+    ImportLeftOut leftOut;
     Done done;
 };
 
-// Reports what failed as one message, a line a file, and ends the run; a run
+// Reports what was not added as one message and ends the run; a run
 // overtaken by another project ends quietly.
 void AppModel::endImport(const std::shared_ptr<ImportRun>& run) {
-    if (generation_ == run->generation && !run->failures.isEmpty())
-        setErrorMessage(importFailureMessage(run->failures));
+    if (generation_ == run->generation) reportLeftOut(run->leftOut);
     if (run->done) std::exchange(run->done, nullptr)();
 }
 
-void AppModel::importURLs(PathList urls, bool copy, Done done) {
+void AppModel::reportLeftOut(const ImportLeftOut& leftOut) {
+    if (const auto message = leftOut.message())
+        setErrorMessage(*message, leftOut.anyListFull() ? ErrorHeading::import : ErrorHeading::open);
+}
+
+PathList AppModel::admitted(const PathList& files, ImportLeftOut& leftOut) const {
+    std::set<QString> refused, freshPhotos, freshActivities;
+    PathList photos, videos;
+    for (const QString& file : files) {
+        const auto path = filePath(file);
+        if (Photo::isPhotoFile(path)) {
+            photos << file;
+        } else if (isVideoFile(path)) {
+            videos << file;
+        } else if (ActivityFile::isActivityFile(path) && !hasActivityFile(file)) {
+            // Activity files are read in the order given.
+            freshActivities.insert(standardizedPath(file));
+            if (freshActivities.size() > roomLeft(activityCount(), mostActivities)) {
+                refused.insert(file);
+                ++leftOut.activities;
+            }
+        }
+    }
+    // Photos and rides are added in file-name order.
+    sortByFileName(photos);
+    for (const QString& photo : photos) {
+        const QString standardized = standardizedPath(photo);
+        if (photoAt(standardized)) continue;
+        freshPhotos.insert(standardized);
+        if (freshPhotos.size() > roomLeft(photoCount(), mostPhotos)) {
+            refused.insert(photo);
+            ++leftOut.photos;
+        }
+    }
+    sortByFileName(videos);
+    std::size_t room = roomLeft(rideCount(), mostRides);
+    for (const Chapters& group : rideGroups(videos, media_.rides)) {
+        // A ride kept while its files were missing comes back in its own place.
+        if (keptRide(group)) continue;
+        if (room > 0) {
+            --room;
+            continue;
+        }
+        for (const QString& video : videos) {
+            if (!isChapterOf(group, video)) continue;
+            refused.insert(video);
+            ++leftOut.rides;
+        }
+    }
+    PathList kept;
+    for (const QString& file : files)
+        if (!refused.contains(file)) kept << file;
+    return kept;
+}
+
+void AppModel::importURLs(PathList urls, bool copy, Done done, ImportLeftOut leftOut) {
     if (urls.isEmpty()) {
+        reportLeftOut(leftOut);
         if (done) done();
         return;
     }
     if (isOpening()) {
         // An import waits for a running open, so it lands in the opened project.
-        openProject_.whenOpen([this, urls, copy, done] { importURLs(urls, copy, done); });
+        openProject_.whenOpen([this, urls, copy, done, leftOut] { importURLs(urls, copy, done, leftOut); });
         return;
     }
     auto run = std::make_shared<ImportRun>();
     run->generation = generation_;
-    run->files = urls;
+    run->leftOut = std::move(leftOut);
+    // Counted before anything is copied or read.
+    run->files = admitted(urls, run->leftOut);
     run->done = std::move(done);
+    if (run->files.isEmpty()) return endImport(run);
     if (!copy || settings_->importCopy() == ImportCopy::never || !copyHooks_.needsCopy) {
         importFiles(run);
         return;
     }
-    const PathList widened = copyHooks_.withChapters ? copyHooks_.withChapters(urls) : urls;
+    const PathList widened = copyHooks_.withChapters ? copyHooks_.withChapters(run->files) : run->files;
     const auto needing = std::count_if(widened.begin(), widened.end(), copyHooks_.needsCopy);
     if (needing == 0 || !copyHooks_.copyIntoProject) {
         importFiles(run);
@@ -118,7 +185,7 @@ void AppModel::importFiles(std::shared_ptr<ImportRun> run) {
     }
     loadMusicBed(*song, false,
                  [run, name = QFileInfo(*song).fileName()](AppModel* model, std::optional<QString> error) {
-                     if (error) run->failures << name + QStringLiteral(": ") + *error;
+                     if (error) run->leftOut.failures << name + QStringLiteral(": ") + *error;
                      model->importStills(run);
                  });
 }
@@ -135,12 +202,11 @@ void AppModel::importStills(std::shared_ptr<ImportRun> run) {
             activityFiles << file;
         }
     }
-    const auto keepFailures = [run](QStringList failures) { run->failures << failures; };
-    auto readActivities = [this, run, activityFiles, keepFailures](QStringList failures) {
-        keepFailures(failures);
+    auto readActivities = [this, run, activityFiles](const ImportLeftOut& leftOut) {
+        run->leftOut.add(leftOut);
         if (generation_ != run->generation) return endImport(run);
-        readActivityFiles(activityFiles, [this, run, keepFailures](QStringList failures) {
-            keepFailures(failures);
+        readActivityFiles(activityFiles, [this, run](const ImportLeftOut& leftOut) {
+            run->leftOut.add(leftOut);
             importVideos(run);
         });
     };
@@ -150,13 +216,8 @@ void AppModel::importStills(std::shared_ptr<ImportRun> run) {
 void AppModel::importVideos(std::shared_ptr<ImportRun> run) {
     if (generation_ != run->generation) return endImport(run);
     PathList videos;
-    for (const QString& file : run->files) {
-        const auto path = filePath(file);
-        if (!MusicBed::isAudioFile(path) && !Photo::isPhotoFile(path) &&
-            !ActivityFile::isActivityFile(path)) {
-            videos << file;
-        }
-    }
+    for (const QString& file : run->files)
+        if (isVideoFile(filePath(file))) videos << file;
     sortByFileName(videos);
     run->groups = rideGroups(videos, media_.rides);
     if (run->groups.empty()) return endImport(run);
@@ -181,11 +242,16 @@ void AppModel::readNextGroup(std::shared_ptr<ImportRun> run) {
         [this, run, group](TaskOutcome<Loaded<std::shared_ptr<const Ride>>> outcome) {
             if (generation_ != run->generation) return endImport(run);
             const auto loaded = loadedFrom(std::move(outcome));
-            if (loaded.value) {
+            if (loaded.value && !keptRide(group) && roomLeft(rideCount(), mostRides) == 0) {
+                // Another import filled the project meanwhile.
+                run->leftOut.rides += static_cast<std::size_t>(
+                    std::count_if(run->files.begin(), run->files.end(),
+                                  [&](const QString& file) { return isChapterOf(group, file); }));
+            } else if (loaded.value) {
                 addRide(relinkedOrNew(group, loaded.value));
                 run->made << media_.rides.back();
             } else if (!loaded.cancelled) {
-                run->failures << fileName(group.front()) + QStringLiteral(": ") + loaded.error;
+                run->leftOut.failures << fileName(group.front()) + QStringLiteral(": ") + loaded.error;
             }
             setImporting(status_.importing - 1);
             readNextGroup(run);
@@ -238,13 +304,13 @@ void AppModel::finishImport(std::shared_ptr<ImportRun> run) {
 }
 
 void AppModel::importPhotos(PathList urls, Done done) {
-    readPhotos(std::move(urls), [this, done](const QStringList& failures) {
-        if (!failures.isEmpty()) setErrorMessage(importFailureMessage(failures));
+    readPhotos(std::move(urls), [this, done](const ImportLeftOut& leftOut) {
+        reportLeftOut(leftOut);
         if (done) done();
     });
 }
 
-void AppModel::readPhotos(PathList urls, FailuresDone done) {
+void AppModel::readPhotos(PathList urls, LeftOutDone done) {
     if (urls.isEmpty()) return done({});
     sortByFileName(urls);
     QStringList fresh;
@@ -274,9 +340,9 @@ PhotoItem* AppModel::photoAt(const QString& standardized) const {
     return nullptr;
 }
 
-QStringList AppModel::addPhotos(const PathList& urls,
-                                const std::map<QString, std::shared_ptr<const Photo>>& read) {
-    QStringList failed;
+ImportLeftOut AppModel::addPhotos(const PathList& urls,
+                                  const std::map<QString, std::shared_ptr<const Photo>>& read) {
+    ImportLeftOut leftOut;
     std::optional<UUID> selected;
     bool added = false;
     for (const QString& url : urls) {
@@ -287,7 +353,11 @@ QStringList AppModel::addPhotos(const PathList& urls,
         }
         const auto found = read.find(url);
         if (found == read.end() || !found->second) {
-            failed << QFileInfo(url).fileName() + QStringLiteral(": it can't be read as a photo.");
+            leftOut.failures << QFileInfo(url).fileName() + QStringLiteral(": it can't be read as a photo.");
+            continue;
+        }
+        if (roomLeft(photoCount(), mostPhotos) == 0) {
+            ++leftOut.photos;
             continue;
         }
         auto* photo = new PhotoItem(found->second, this);
@@ -299,7 +369,7 @@ QStringList AppModel::addPhotos(const PathList& urls,
     // One announcement for the whole import.
     if (added) emit photosChanged();
     if (selected) setSelectedPhotoID(*selected);
-    return failed;
+    return leftOut;
 }
 
 void AppModel::setMusic(Path url, bool keepSettings, Done done) {

@@ -1,7 +1,9 @@
+#include "Core/CountCap.h"
 #include "Core/TimeFormat.h"
 #include "Render/BeatSnapper.h"
 #include "Render/MontageTiming.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/ListLimit.h"
 #include "app/Core/ProjectMontage.h"
 
 #include <algorithm>
@@ -116,7 +118,15 @@ void AppModel::addToTimeline(const PhotoItem& photo) {
         false);
 }
 
+bool AppModel::roomForClip() {
+    if (roomLeft(montage_.timeline.size(), mostClips) > 0) return true;
+    showToast(listLimitText(QStringLiteral("project"), mostClips, QStringLiteral("clips"), 1,
+                            QStringLiteral("clip"), QStringLiteral("added")));
+    return false;
+}
+
 void AppModel::add(TimelineClip clip, bool afterSelected) {
+    if (!roomForClip()) return;
     size_t index = montage_.timeline.size();
     if (afterSelected && montage_.selectedClipID) {
         const auto selected =
@@ -194,7 +204,7 @@ void AppModel::moveClip(const UUID& clipID, int64_t by) {
 void AppModel::duplicateClip(const UUID& clipID) {
     const auto found = std::find_if(montage_.timeline.begin(), montage_.timeline.end(),
                                     [&](const TimelineClip& c) { return c.id == clipID; });
-    if (found == montage_.timeline.end()) return;
+    if (found == montage_.timeline.end() || !roomForClip()) return;
     TimelineClip copy = *found;
     copy.id = UUID::random();
     const UUID id = copy.id;

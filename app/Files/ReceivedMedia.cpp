@@ -52,6 +52,7 @@ template <typename Item> struct Reception {
     std::function<void()> cleanUp; // off the main thread, after the last fetch
     // Progress counts bytes when the items' sizes are known, else items.
     std::vector<int64_t> sizes;
+    ImportLeftOut leftOut; // told with the import's message
     size_t next = 0;
 
     double fractionBefore(size_t index, int64_t bytes) const {
@@ -103,19 +104,19 @@ template <typename Item> void receiveNext(AppModel& model, std::shared_ptr<Recep
             model.setPhotosCopying(model.photosCopying() - 1);
             if (!last) return receiveNext(model, reception);
             if (reports) model.setPhotosProgress(std::nullopt);
-            if (!reception->files.isEmpty()) model.importURLs(reception->files, true);
+            model.importURLs(reception->files, true, {}, reception->leftOut);
         });
 }
 
 template <typename Item>
 void receiveEach(AppModel& model, std::vector<Item> items, QStringList files,
                  typename Reception<Item>::Fetch fetch, QString failure, std::function<void()> cleanUp,
-                 std::vector<int64_t> sizes) {
+                 std::vector<int64_t> sizes, ImportLeftOut leftOut = {}) {
     if (items.empty()) return;
     model.setPhotosCopying(model.photosCopying() + int64_t(items.size()));
-    receiveNext(model, std::make_shared<Reception<Item>>(
-                           Reception<Item>{std::move(items), std::move(files), std::move(fetch),
-                                           std::move(failure), std::move(cleanUp), std::move(sizes)}));
+    receiveNext(model, std::make_shared<Reception<Item>>(Reception<Item>{
+                           std::move(items), std::move(files), std::move(fetch), std::move(failure),
+                           std::move(cleanUp), std::move(sizes), std::move(leftOut)}));
 }
 
 } // namespace
@@ -215,6 +216,10 @@ void importFromPhotos(AppModel& model, QWidget* window) {
 
 void importPicked(AppModel& model, QStringList picked) {
     if (picked.isEmpty()) return;
+    // Picks the project has no room for are not copied.
+    ImportLeftOut leftOut;
+    picked = model.admitted(picked, leftOut);
+    if (picked.isEmpty()) return model.importURLs({}, true, {}, leftOut);
     std::vector<QString> items(picked.begin(), picked.end());
     std::vector<int64_t> sizes;
     for (const QString& file : items)
@@ -224,7 +229,7 @@ void importPicked(AppModel& model, QStringList picked) {
         [](const QString& file, const CopyProgress& copied) {
             return PhotosCopies::keep(file, true, copied);
         },
-        PhotosCopies::failurePrefix(), {}, std::move(sizes));
+        PhotosCopies::failurePrefix(), {}, std::move(sizes), std::move(leftOut));
 }
 
 } // namespace vexa::app

@@ -1,5 +1,6 @@
 #include "app/Files/ReceivedMedia.h"
 
+#include "Core/CountCap.h"
 #include "app/Core/AppModel.h"
 #include "app/Files/PhotosCopies.h"
 #include "app/support/QtPrinting.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,4 +89,34 @@ TEST(ReceivedMedia, PickedPhotosAreCopiedWithProgressAndFailuresNamed) {
     EXPECT_FALSE(model.photosProgress());
     EXPECT_TRUE(QFileInfo::exists(PhotosCopies::folder() + QStringLiteral("/picked-photo.jpg")));
     EXPECT_TRUE(QFileInfo::exists(picked));
+}
+
+TEST(ReceivedMedia, PicksAProjectHasNoRoomForAreNotCopied) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    AppModel model;
+    ProjectDocument oneShort;
+    oneShort.photos.resize(vexa::mostPhotos - 1);
+    for (size_t i = 0; i < oneShort.photos.size(); ++i)
+        oneShort.photos[i].path = "/missing/photo" + std::to_string(i) + ".jpg";
+    bool opened = false;
+    model.open(oneShort, std::nullopt, [&opened] { opened = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
+    QTemporaryDir dir;
+    QStringList picked;
+    for (const char* name : {"first.jpg", "second.jpg"}) {
+        picked << dir.filePath(QString::fromUtf8(name));
+        QFile photo(picked.back());
+        ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+        photo.write("jpeg bytes");
+    }
+    importPicked(model, picked);
+    EXPECT_EQ(model.photosCopying(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.photosCopying() == 0; }, 10000));
+    vexa::app::test::drainTasks(); // late reports and the import the copies started
+    EXPECT_TRUE(QFileInfo::exists(PhotosCopies::folder() + QStringLiteral("/first.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(PhotosCopies::folder() + QStringLiteral("/second.jpg")));
+    EXPECT_EQ(model.errorMessage(),
+              QStringLiteral("A project holds at most 10,000 photos; 1 file wasn't imported.\n"
+                             "first.jpg: it can't be read as a photo."));
+    QLocale::setDefault(QLocale::c());
 }
