@@ -5,6 +5,7 @@
 #include "platform/format/AtomicFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -32,6 +33,7 @@ struct PostWriter::Folder {
     std::mutex writing;
     std::mutex lock;
     std::optional<Files> pending;
+    QString told; // the failure last told, on the main thread; empty after a write that succeeded
 };
 
 PostWriter::PostWriter(QObject* parent) : QObject(parent) {}
@@ -50,16 +52,21 @@ void PostWriter::write(const QString& folder, Files files) {
     }
     runTask(
         this, [folder, shared] { return writeNewest(folder, *shared); },
-        [this](TaskOutcome<std::optional<QString>> outcome) {
-            if (outcome.value && *outcome.value && !(*outcome.value)->isEmpty())
-                emit writeFailed(**outcome.value);
+        [this, shared](TaskOutcome<std::optional<QString>> outcome) {
+            if (outcome.value) tell(*shared, *outcome.value);
         });
 }
 
 void PostWriter::flush() {
     for (auto& [path, folder] : folders_)
-        if (const std::optional<QString> failure = writeNewest(path, *folder); failure && !failure->isEmpty())
-            emit writeFailed(*failure);
+        tell(*folder, writeNewest(path, *folder));
+}
+
+void PostWriter::tell(Folder& folder, const std::optional<QString>& outcome) {
+    if (!outcome) return;
+    // The post's next save fails alike: the rider was told already.
+    if (!outcome->isEmpty() && *outcome != folder.told) emit writeFailed(*outcome);
+    folder.told = *outcome;
 }
 
 std::optional<QString> PostWriter::writeNewest(const QString& path, Folder& folder) {
@@ -74,7 +81,9 @@ std::optional<QString> PostWriter::writeNewest(const QString& path, Folder& fold
 }
 
 QString PostWriter::writeFiles(const QString& path, const Files& files) {
-    QDir().mkpath(path); // a folder that couldn't be made fails the write below
+    // A folder that couldn't be made fails the write below.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const bool made = QDir().mkdir(path);
     const std::filesystem::path base = path.toStdString();
     try {
         // "post.json" first: a failure there leaves "post.txt" as it was.
@@ -83,6 +92,8 @@ QString PostWriter::writeFiles(const QString& path, const Files& files) {
         if (!holds(base / "post.txt", files.text)) format::writeFileAtomically(base / "post.txt", files.text);
         return {};
     } catch (...) {
+        // The folder made just now for the post goes again while it holds nothing.
+        if (made) QDir().rmdir(path);
         return QString::fromStdString(describe(std::current_exception()).value_or("unknown error"));
     }
 }

@@ -13,6 +13,7 @@ namespace vexa::app {
 // folder: each write takes the newest files handed over for its folder only
 // once the folder's previous write has ended, so older files never land after
 // newer ones. Files equal to those on disk are not written (nor synced) again.
+// A folder's failure is told once, not again while its writes fail alike.
 class PostWriter : public QObject {
     Q_OBJECT
 
@@ -42,6 +43,8 @@ class PostWriter : public QObject {
     // when nothing waited, else the failure's text or an empty one.
     static std::optional<QString> writeNewest(const QString& path, Folder& folder);
     static QString writeFiles(const QString& path, const Files& files);
+    // Says a write's failure unless it is the one the folder's last write told.
+    void tell(Folder& folder, const std::optional<QString>& outcome);
 
     std::map<QString, std::shared_ptr<Folder>> folders_;
 };

@@ -10,7 +10,7 @@
 namespace vexa::app {
 
 CommitField::CommitField(const QString& prompt, Commit commit, QWidget* parent)
-    : QPlainTextEdit(parent), commit_(std::move(commit)) {
+    : WholeTextEdit(parent), commit_(std::move(commit)) {
     setPlaceholderText(prompt);
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -32,10 +32,7 @@ void CommitField::setText(const QString& text) {
 }
 
 void CommitField::showDraft(const QString& draft) {
-    if (draft == toPlainText()) return;
-    fitWrap(*this, draft);
-    setPlainText(draft);
-    moveCursor(QTextCursor::End);
+    if (showText(draft)) moveCursor(QTextCursor::End);
 }
 
 void CommitField::keyPressEvent(QKeyEvent* event) {

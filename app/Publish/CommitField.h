@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "app/Style/WholeTextEdit.h"
+
 #include <QString>
 #include <functional>
 
@@ -10,7 +11,7 @@ namespace vexa::app {
 // over on Return, when it loses the focus, and when it goes away changed.
 // While it has the focus a change of the owner's value is not shown; after
 // Return it shows what the owner stored. It wraps and grows with its text.
-class CommitField : public QPlainTextEdit {
+class CommitField : public WholeTextEdit {
     Q_OBJECT
 
   public:
@@ -21,7 +22,7 @@ class CommitField : public QPlainTextEdit {
     // The owner's value; shown at once unless the field has the focus.
     void setText(const QString& text);
     const QString& text() const { return text_; }
-    QString draft() const { return toPlainText(); }
+    QString draft() const { return wholeText(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -5,13 +5,13 @@
 #include "app/Style/InspectStyle.h"
 #include "app/Style/LongWordWrap.h"
 #include "app/Style/SymbolLabel.h"
+#include "app/Style/WholeTextEdit.h"
 #include "platform/format/UnicodeText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextDocumentLayout>
-#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -25,7 +25,7 @@ namespace {
 // before and after keep their layout: a keystroke in a template lays out the
 // line it changed, not the thousands of characters around it.
 void replaceChanged(QPlainTextEdit& box, const QString& text) {
-    const QString old = box.toPlainText();
+    const QString old = documentText(*box.document());
     if (old == text) return;
     const qsizetype common = std::min(old.size(), text.size());
     qsizetype prefix = 0;
@@ -45,7 +45,7 @@ void replaceChanged(QPlainTextEdit& box, const QString& text) {
 } // namespace
 
 CopyableText::CopyableText(bool multiline, bool showText, QWidget* parent)
-    : QWidget(parent), multiline_(multiline), box_(new QPlainTextEdit(this)), count_(new QLabel(this)),
+    : QWidget(parent), multiline_(multiline), box_(new WholeTextEdit(this)), count_(new QLabel(this)),
       warning_(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), InspectStyle::warningColor(),
                                this)),
       copy_(new CopyButton(this)) {
@@ -97,7 +97,7 @@ void CopyableText::setText(const std::string& text, std::optional<int> limit,
 }
 
 QString CopyableText::boxText() const {
-    return box_->toPlainText();
+    return box_->wholeText();
 }
 
 void CopyableText::fitBox() {

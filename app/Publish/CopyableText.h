@@ -6,12 +6,12 @@
 #include <vector>
 
 class QLabel;
-class QPlainTextEdit;
 
 namespace vexa::app {
 
 class CopyButton;
 class SymbolLabel;
+class WholeTextEdit;
 
 // A finished title or text: the text in a light box (when shown; a title's
 // first two lines, a text's every line), its character count against the
@@ -25,7 +25,7 @@ class CopyableText : public QWidget {
 
     void setText(const std::string& text, std::optional<int> limit, const std::vector<char>& forbidden);
 
-    QPlainTextEdit* box() const { return box_; }
+    WholeTextEdit* box() const { return box_; }
     QString boxText() const;
     QLabel* count() const { return count_; }
     SymbolLabel* warning() const { return warning_; }
@@ -36,7 +36,7 @@ class CopyableText : public QWidget {
     void fitBox();
 
     bool multiline_;
-    QPlainTextEdit* box_;
+    WholeTextEdit* box_;
     QLabel* count_;
     SymbolLabel* warning_;
     CopyButton* copy_;

@@ -11,11 +11,11 @@
 #include "app/Style/InspectStyle.h"
 #include "app/Style/LongWordWrap.h"
 #include "app/Style/SymbolIcon.h"
+#include "app/Style/WholeTextEdit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace vexa::app {
@@ -63,7 +63,7 @@ void PostHeader::refresh(const PublishPost& post, const ResolvedPost&) {
 }
 
 NotesSection::NotesSection(std::shared_ptr<PostBinding> post, QWidget* parent)
-    : PostSection(std::move(post), tr("Notes"), parent), field_(new QPlainTextEdit(this)) {
+    : PostSection(std::move(post), tr("Notes"), parent), field_(new WholeTextEdit(this)) {
     field_->setObjectName(QStringLiteral("notes"));
     field_->setPlaceholderText(tr("Anything to remember for this post"));
     field_->setTabChangesFocus(true);
@@ -72,17 +72,14 @@ NotesSection::NotesSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     rows()->addWidget(field_);
     connect(field_, &QPlainTextEdit::textChanged, this, [this] {
         fitHeight();
-        const std::string text = field_->toPlainText().toStdString();
+        const std::string text = field_->wholeText().toStdString();
         if (binding()->get().notes != text) binding()->edit([&](PublishPost& post) { post.notes = text; });
     });
     fitHeight();
 }
 
 void NotesSection::refresh(const PublishPost& post, const ResolvedPost&) {
-    const QString notes = QString::fromStdString(post.notes);
-    if (field_->toPlainText() == notes) return;
-    fitWrap(*field_, notes);
-    field_->setPlainText(notes);
+    field_->showText(QString::fromStdString(post.notes));
 }
 
 void NotesSection::fitHeight() {

@@ -3,11 +3,11 @@
 #include "app/Publish/PostSection.h"
 
 class QLineEdit;
-class QPlainTextEdit;
 
 namespace vexa::app {
 
 class StatusBadge;
+class WholeTextEdit;
 
 // The editor's top row: the platform's symbol, the post's name (edited in
 // place), "YouTube · made <date>" and the status badge.
@@ -39,12 +39,12 @@ class NotesSection : public PostSection {
 
     void refresh(const PublishPost& post, const ResolvedPost& resolved) override;
 
-    QPlainTextEdit* field() const { return field_; }
+    WholeTextEdit* field() const { return field_; }
 
   private:
     void fitHeight();
 
-    QPlainTextEdit* field_;
+    WholeTextEdit* field_;
 };
 
 } // namespace vexa::app

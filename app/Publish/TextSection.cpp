@@ -10,34 +10,23 @@
 #include "app/Style/InspectStyle.h"
 #include "app/Style/LongWordWrap.h"
 #include "app/Style/SymbolLabel.h"
+#include "app/Style/WholeTextEdit.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 
 namespace vexa::app {
 
-namespace {
-
-// Sets an editor's text only when it differs, so the user's cursor stays put.
-void showText(QPlainTextEdit* editor, const QString& text) {
-    if (editor->toPlainText() == text) return;
-    fitWrap(*editor, text);
-    editor->setPlainText(text);
-}
-
-} // namespace
-
 TextSection::TextSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     : PostSection(post, qText(info(post->get().platform).textName), parent),
       finished_(new CopyableText(true, true, this)), followRow_(new QWidget(this)),
       editText_(new QPushButton(tr("Edit Text"), followRow_)), handForm_(new QWidget(this)),
-      handText_(new QPlainTextEdit(handForm_)),
+      handText_(new WholeTextEdit(handForm_)),
       rebuild_(new QPushButton(tr("Rebuild from Template"), handForm_)),
       handCount_(new CopyableText(true, false, handForm_)), templateToggle_(new QToolButton(this)),
-      templateGroup_(new QWidget(this)), template_(new QPlainTextEdit(templateGroup_)),
+      templateGroup_(new QWidget(this)), template_(new WholeTextEdit(templateGroup_)),
       insert_(new InsertFieldMenu(templateGroup_)),
       reset_(new QPushButton(tr("Reset to Default"), templateGroup_)),
       unknown_(unknownFieldsLabel(templateGroup_)) {
@@ -70,7 +59,7 @@ TextSection::TextSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     rows()->addWidget(handForm_);
     connect(handText_, &QPlainTextEdit::textChanged, this, [this] {
         if (showing_) return;
-        const std::string text = handText_->toPlainText().toStdString();
+        const std::string text = handText_->wholeText().toStdString();
         binding()->edit([&](PublishPost& p) { p.text = text; });
     });
     connect(rebuild_, &QPushButton::clicked, this,
@@ -106,7 +95,7 @@ TextSection::TextSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     });
     connect(template_, &QPlainTextEdit::textChanged, this, [this] {
         if (showing_) return;
-        const std::string text = template_->toPlainText().toStdString();
+        const std::string text = template_->wholeText().toStdString();
         binding()->edit([&](PublishPost& p) { p.textTemplate = text; });
     });
     auto note = [this] {
@@ -137,12 +126,12 @@ void TextSection::refresh(const PublishPost& post, const ResolvedPost& resolved)
     handForm_->setVisible(byHand);
     showing_ = true;
     if (byHand) {
-        showText(handText_, QString::fromStdString(*post.text));
+        handText_->showText(QString::fromStdString(*post.text));
         handCount_->setText(resolved.text, about.textLimit, about.forbiddenCharacters);
     } else {
         finished_->setText(resolved.text, about.textLimit, about.forbiddenCharacters);
     }
-    showText(template_, QString::fromStdString(post.textTemplate));
+    template_->showText(QString::fromStdString(post.textTemplate));
     showing_ = false;
     reset_->setEnabled(post.textTemplate != about.defaultTextTemplate);
     showUnknownFields(*unknown_, post.textTemplate);

@@ -5,7 +5,6 @@
 
 #include <optional>
 
-class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
@@ -14,6 +13,7 @@ namespace vexa::app {
 class CopyableText;
 class InsertFieldMenu;
 class SymbolLabel;
+class WholeTextEdit;
 
 // The post's text: the finished text that follows the template (or the text
 // edited by hand, with "Rebuild from Template"), and the "Template" group
@@ -28,11 +28,11 @@ class TextSection : public PostSection {
 
     CopyableText* finished() const { return finished_; }
     QPushButton* editTextButton() const { return editText_; }
-    QPlainTextEdit* handText() const { return handText_; }
+    WholeTextEdit* handText() const { return handText_; }
     QPushButton* rebuildButton() const { return rebuild_; }
     CopyableText* handCount() const { return handCount_; }
     QToolButton* templateToggle() const { return templateToggle_; }
-    QPlainTextEdit* templateEditor() const { return template_; }
+    WholeTextEdit* templateEditor() const { return template_; }
     InsertFieldMenu* insertMenu() const { return insert_; }
     QPushButton* resetButton() const { return reset_; }
     SymbolLabel* unknownWarning() const { return unknown_; }
@@ -44,12 +44,12 @@ class TextSection : public PostSection {
     QWidget* followRow_;
     QPushButton* editText_;
     QWidget* handForm_;
-    QPlainTextEdit* handText_;
+    WholeTextEdit* handText_;
     QPushButton* rebuild_;
     CopyableText* handCount_;
     QToolButton* templateToggle_;
     QWidget* templateGroup_;
-    QPlainTextEdit* template_;
+    WholeTextEdit* template_;
     InsertFieldMenu* insert_;
     QPushButton* reset_;
     SymbolLabel* unknown_;

@@ -1,6 +1,7 @@
 #include "app/Style/FieldLimit.h"
 
 #include "Core/TextCap.h"
+#include "app/Style/WholeTextEdit.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -102,7 +103,7 @@ void limitCharacters(QPlainTextEdit& field, std::size_t longest) {
                          if (added <= 0 || !document->isUndoRedoEnabled()) return;
                          // The document counts its last paragraph's end as one more unit.
                          if (std::size_t(document->characterCount() - 1) <= longest) return;
-                         const QString text = document->toPlainText();
+                         const QString text = documentText(*document);
                          const std::size_t total = weightOf(text, oneCharacter);
                          if (total <= longest) return;
                          const qsizetype end = std::min<qsizetype>(at + added, text.size());

@@ -1,5 +1,7 @@
 #include "app/Style/LongWordWrap.h"
 
+#include "app/Style/WholeTextEdit.h"
+
 #include <QPlainTextEdit>
 
 namespace vexa::app {
@@ -19,7 +21,8 @@ void fitWrap(QPlainTextEdit& box, QStringView text) {
 }
 
 void keepWrapFitted(QPlainTextEdit& box) {
-    QObject::connect(&box, &QPlainTextEdit::textChanged, &box, [&box] { fitWrap(box, box.toPlainText()); });
+    QObject::connect(&box, &QPlainTextEdit::textChanged, &box,
+                     [&box] { fitWrap(box, documentText(*box.document())); });
 }
 
 } // namespace vexa::app

@@ -3,7 +3,9 @@
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/TaskDrain.h"
+#include "support/DiskLimit.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTest>
 #include <atomic>
@@ -74,6 +76,32 @@ TEST_F(PostCommands, PostsAreMadeOncePerPlatformInPlatformOrderAndWritten) {
     ASSERT_TRUE(createToEnd(model, {}, Source::timeline()));
     EXPECT_EQ(model.posts().list().size(), 2u);
     EXPECT_FALSE(model.posts().selectedPostID());
+}
+
+// A disk that takes no more: the rider is told once of each post, naming its
+// file, though every post is written again once its facts are in, and the
+// folders made for the posts are not left behind empty.
+TEST_F(PostCommands, PostsThatCannotBeWrittenAreToldOnceEachAndLeaveNoFolder) {
+    ASSERT_TRUE(QDir().mkpath(project.publishFolder()));
+    QStringList told;
+    QObject::connect(&model, &AppModel::errorMessageChanged, [&] {
+        if (model.errorMessage()) told << *model.errorMessage();
+    });
+    {
+        const vexa::test::DiskLimit full(0);
+        ASSERT_TRUE(
+            createToEnd(model, {PublishPlatform::youtube, PublishPlatform::instagram}, Source::timeline()));
+        model.posts().flush();
+    }
+    EXPECT_EQ(told.size(), 2) << told.join(u'\n').toStdString();
+    for (const PublishPost& post : model.posts().list())
+        EXPECT_EQ(told.filter(QStringLiteral("Couldn't save the post: "))
+                      .filter(model.posts().folder(post) + QStringLiteral("/post.json"))
+                      .size(),
+                  1)
+            << told.join(u'\n').toStdString();
+    EXPECT_EQ(QDir(project.publishFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 TEST_F(PostCommands, AnUnsavedProjectGetsNoPosts) {

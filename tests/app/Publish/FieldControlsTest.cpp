@@ -79,6 +79,12 @@ TEST_F(Owner, GoingAwayCommitsOnlyAChangedDraft) {
     EXPECT_TRUE(commits.isEmpty());
 }
 
+TEST_F(Owner, AShownValueGoesAwayUncommittedWhateverItsCharacters) {
+    field->setText(QStringLiteral("a\u00A0b\u2028c\u2029d\r\ne"));
+    delete field;
+    EXPECT_TRUE(commits.isEmpty());
+}
+
 TEST(CopyButton, EmptiesTheClipboardAndPutsThePlainText) {
     CopyButton button;
     EXPECT_FALSE(button.isEnabled());

@@ -15,15 +15,18 @@
 #include "app/Publish/TitleSection.h"
 #include "app/Publish/VideoSection.h"
 #include "app/Style/SymbolLabel.h"
+#include "app/Style/WholeTextEdit.h"
 #include "app/support/ModelSeed.h"
 #include "app/support/PaperRides.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/TaskDrain.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -354,6 +357,119 @@ TEST_F(Editor, EveryFieldTakesWhatItsFileKeepsAndAPostFilledSoReadsBackWhole) {
     drainTasks();
     EXPECT_EQ(readAll(json), saved);
     EXPECT_FALSE(model.errorMessage()) << model.errorMessage()->toStdString();
+}
+
+// Characters QPlainTextEdit::toPlainText() would turn into others or that
+// a careless reader splits, each between letters, and what pasting it keeps:
+// a paragraph separator is the box's line break and reads back as a line feed.
+struct KeptCharacter {
+    const char* name;
+    QString text;
+    QString pasted;
+};
+const KeptCharacter keptCharacters[] = {
+    {"no-break space", QStringLiteral("a\u00A0b"), QStringLiteral("a\u00A0b")},
+    {"narrow no-break space", QStringLiteral("a\u202Fb"), QStringLiteral("a\u202Fb")},
+    {"line separator", QStringLiteral("a\u2028b"), QStringLiteral("a\u2028b")},
+    {"paragraph separator", QStringLiteral("a\u2029b"), QStringLiteral("a\nb")},
+    {"tab", QStringLiteral("a\tb"), QStringLiteral("a\tb")},
+    {"zero-width joiner", QStringLiteral("\U0001F469\u200D\U0001F692"),
+     QStringLiteral("\U0001F469\u200D\U0001F692")},
+    {"beyond the basic plane", QStringLiteral("a\U0001F3CDb"), QStringLiteral("a\U0001F3CDb")},
+};
+
+// The post's fields the rider writes whole texts in.
+struct TextBox {
+    const char* name;
+    std::function<WholeTextEdit*(PostEditor&)> find;
+    std::function<std::string(const PublishPost&)> stored;
+};
+const TextBox textBoxes[] = {
+    {"notes", [](PostEditor& e) { return e.section<NotesSection>()->field(); },
+     [](const PublishPost& p) { return p.notes; }},
+    {"text", [](PostEditor& e) { return e.section<TextSection>()->handText(); },
+     [](const PublishPost& p) { return p.text.value_or(""); }},
+    {"text template", [](PostEditor& e) { return e.section<TextSection>()->templateEditor(); },
+     [](const PublishPost& p) { return p.textTemplate; }},
+};
+
+void paste(WholeTextEdit* box, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    box->selectAll();
+    QTest::keySequence(box, QKeySequence::Paste);
+}
+
+TEST_F(Editor, AShownPostGivesBackEveryCharacterItHoldsAndIsNotWritten) {
+    const QDateTime longAgo(QDate(2020, 1, 1), QTime(12, 0), Qt::UTC);
+    for (const KeptCharacter& c : keptCharacters) {
+        const UUID id = add(PublishPlatform::youtube);
+        edit(id, [&](PublishPost& p) {
+            p.notes = p.textTemplate = c.text.toStdString();
+            p.text = p.notes;
+        });
+        model.posts().writePost(post(id));
+        model.posts().flush();
+        drainTasks();
+        const QString json = model.posts().folder(post(id)) + QStringLiteral("/post.json");
+        const QByteArray saved = readAll(json);
+        ASSERT_FALSE(saved.isEmpty()) << c.name;
+        QFile file(json);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) &&
+                    file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+        file.close();
+        {
+            auto editor = open(id);
+            for (const TextBox& box : textBoxes)
+                EXPECT_EQ(box.find(*editor)->wholeText(), c.text) << c.name << " in the " << box.name;
+        }
+        model.posts().flush();
+        drainTasks();
+        EXPECT_EQ(readAll(json), saved) << c.name;
+        EXPECT_EQ(QFileInfo(json).lastModified(), longAgo) << c.name;
+    }
+}
+
+TEST_F(Editor, PastedCharactersAreKeptThroughSavingAndReopening) {
+    const UUID id = add(PublishPlatform::youtube);
+    edit(id, [](PublishPost& p) { p.text = ""; });
+    QString all, allPasted;
+    for (const KeptCharacter& c : keptCharacters) {
+        all += c.text;
+        allPasted += c.pasted;
+    }
+    {
+        auto editor = open(id);
+        editor->section<TextSection>()->templateToggle()->click();
+        for (const TextBox& box : textBoxes) {
+            WholeTextEdit* field = box.find(*editor);
+            field->setFocus();
+            for (const KeptCharacter& c : keptCharacters) {
+                paste(field, c.text);
+                EXPECT_EQ(box.stored(post(id)), c.pasted.toStdString()) << c.name << " in the " << box.name;
+            }
+            paste(field, all);
+            // Cut and pasted back, as a rider moves a sentence.
+            field->selectAll();
+            QTest::keySequence(field, QKeySequence::Cut);
+            QTest::keySequence(field, QKeySequence::Paste);
+            EXPECT_EQ(box.stored(post(id)), allPasted.toStdString()) << box.name;
+        }
+    }
+    model.posts().flush();
+    drainTasks();
+    const QString json = model.posts().folder(post(id)) + QStringLiteral("/post.json");
+    const QByteArray saved = readAll(json);
+
+    project.load();
+    auto editor = open(id);
+    for (const TextBox& box : textBoxes) {
+        EXPECT_EQ(box.stored(post(id)), allPasted.toStdString()) << box.name << " read";
+        EXPECT_EQ(box.find(*editor)->wholeText(), allPasted) << box.name << " shown";
+    }
+    model.posts().writePost(post(id));
+    model.posts().flush();
+    drainTasks();
+    EXPECT_EQ(readAll(json), saved);
 }
 
 TEST_F(Editor, ChapterRowsShowTheirStartsAndClearingRemovesTheTitle) {
