@@ -195,6 +195,7 @@ TEST(PostStore, APostWhoseTextIsCutOnReadingIsKeptWholeBesideItAndSaidOnce) {
 
 TEST(PostStore, APostWithAListPastItsMostShowsItsFirstKeptWholeAndSaidOnce) {
     PostProject project;
+    drainTasks(); // the project's first reading of its posts, before there is one
     const QString folder = project.publishFolder() + QStringLiteral("/Tagged");
     PublishPost post = makePost("Tagged");
     for (std::size_t i = 0; i < mostPostEntries; ++i)

@@ -325,7 +325,7 @@ TEST(OversizedCounts, HostileListsAreRefusedWhereListsAreCut) {
     EXPECT_EQ(failure(millionFold("timeline", R"({"start":"soon","end":1})")),
               "timeline[0].start: expected a number");
     EXPECT_EQ(failure(R"({"rides": "a million rides"})"), "rides: expected an array");
-    EXPECT_EQ(failure(std::string(100'000, '[')), "nesting deeper than 64 levels");
+    EXPECT_EQ(failure(std::string(100'000, '[')), "document: nesting deeper than 64 levels");
 }
 
 } // namespace
