@@ -3,6 +3,7 @@
 #include "Core/Bookmark.h"
 #include "Core/CountCap.h"
 #include "Core/TextCap.h"
+#include "app/Core/ListCutText.h"
 #include "app/Core/RecentProjects.h"
 #include "app/Core/SafeFiles.h"
 #include "platform/geo/TileSource.h"
@@ -27,13 +28,14 @@ std::string keyWith(std::string_view key, std::string_view suffix) {
     return std::string(key) + std::string(suffix);
 }
 
-// The records of a stored list that decode, names capped (setting `cut`);
-// each one that does not, and each beyond the most a rider keeps, is kept as
-// it was, to be written back unchanged (a value that is no list at all is kept
-// as one).
+// The records of a stored list that decode, names capped (setting `cut`) and
+// their lists read to their most (noting the first in `listCut`); each one
+// that does not, and each beyond the most a rider keeps (noted too), is kept
+// as it was, to be written back unchanged (a value that is no list at all is
+// kept as one).
 template <typename T>
 std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key, std::vector<JSON>& undecodable,
-                           bool& cut) {
+                           bool& cut, std::optional<ListCut>& listCut) {
     undecodable.clear();
     const JSON* stored = defaults.value(key);
     if (!stored) return {};
@@ -45,11 +47,14 @@ std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key, s
     for (size_t i = 0; i < stored->size(); ++i) {
         const JSON& element = (*stored)[i];
         if (records.size() == mostSaved) {
+            if (!listCut) listCut = ListCut{std::string(key), mostSaved};
             undecodable.push_back(element);
             continue;
         }
         try {
+            const ListCutting lists;
             T record = T::fromJSON(element, std::string(key) + "[" + std::to_string(i) + "]");
+            if (!listCut) listCut = lists.first();
             // A bike's reader cuts its name already; the stored one tells.
             const auto stored = element.find("name");
             if (stored != element.end() && stored->is_string() &&
@@ -108,10 +113,10 @@ AppSettings::AppSettings(QString defaultsFile, QObject* parent)
     exportsPerProject_ = defaults_.boolean("exportsPerProject").value_or(true);
     const auto policy = defaults_.text("importCopy");
     importCopy_ = policy ? importCopyNamed(*policy).value_or(ImportCopy::never) : ImportCopy::never;
-    savedLooks_ = readRecords<ImageLook>(defaults_, "savedLooks", undecodableLooks_, namesCut_);
-    bikes_ = readRecords<EngineProfile>(defaults_, "bikes", undecodableBikes_, namesCut_);
-    if (namesCut_) {
-        // A cut name written back would lose the whole one.
+    savedLooks_ = readRecords<ImageLook>(defaults_, "savedLooks", undecodableLooks_, namesCut_, listCut_);
+    bikes_ = readRecords<EngineProfile>(defaults_, "bikes", undecodableBikes_, namesCut_, listCut_);
+    if (namesCut_ || listCut_) {
+        // A cut name or list written back would lose the whole one.
         keptWhole_ = keepAside(defaults_.file(), KeepAside::copy, u".whole").value_or(QString());
         if (keptWhole_.isEmpty()) defaults_.writer().hold();
     }
@@ -248,6 +253,12 @@ void AppSettings::removeBike(const UUID& id) {
 
 QString AppSettings::startNotice() const {
     const QString file = QDir::toNativeSeparators(defaults_.file());
+    if (listCut_ && !keptWhole_.isEmpty())
+        return tr("%1 %2, and the whole file is kept as %3.")
+            .arg(file, listCutText(*listCut_), QDir::toNativeSeparators(keptWhole_));
+    if (listCut_)
+        return tr("%1 %2; that file couldn't be kept whole, so changes are not saved.")
+            .arg(file, listCutText(*listCut_));
     if (namesCut_ && !keptWhole_.isEmpty())
         return tr("Some bike or look names in %1 were longer than %2 characters and show shortened; "
                   "the whole file is kept as %3.")

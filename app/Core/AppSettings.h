@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/CountCap.h"
 #include "Core/TextCap.h"
 #include "Core/UUID.h"
 #include "Engine/EngineProfile.h"
@@ -48,7 +49,8 @@ class AppSettings : public QObject {
     bool flush() { return defaults_.flush(); }
     // What the rider must hear once about the file read at the start: that it
     // could not be read and the settings are back to their defaults, or that
-    // names in it were cut, and where it was kept. Empty when it was read whole.
+    // names or a list in it were cut, and where it was kept. Empty when it was
+    // read whole.
     QString startNotice() const;
 
     // Folders are absolute directory paths without a trailing slash.
@@ -130,6 +132,7 @@ class AppSettings : public QObject {
     // Whether names were cut on reading, and where the file was then kept
     // whole; when it could not be kept, it is never written.
     bool namesCut_ = false;
+    std::optional<ListCut> listCut_; // the first list read to its most
     QString keptWhole_;
     QStringList recentProjects_;
     std::map<MapStyle, QString> mapTiles_;

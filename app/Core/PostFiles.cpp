@@ -4,6 +4,7 @@
 #include "Publish/StoredPost.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/ListCutText.h"
 #include "app/Core/PostWriter.h"
 #include "app/Core/PostsModel.h"
 #include "app/Core/SafeFiles.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <map>
 
 namespace vexa::app {
 
@@ -27,19 +29,22 @@ struct PublishFolder {
     std::vector<LoadedPost> posts;
     // The "post.json" files there that could not be read, left as they are.
     QStringList unreadable;
-    // The copies kept of "post.json" files whose text was cut on reading.
+    // The copies kept of "post.json" files whose text or a list was cut on reading.
     QStringList keptWhole;
+    // By copy, the first list of its post read to its most.
+    std::map<QString, ListCut> listsCut;
 };
 
 // The post of the folder; none for a folder without "post.json" (not a post)
 // or with one that cannot be read, which `read.unreadable` then names. A
-// post whose text was cut is shown only once its file is kept whole beside
-// it, as saving it writes the cut text.
+// post whose text or a list was cut is shown only once its file is kept whole
+// beside it, as saving it writes what was cut.
 std::optional<PublishPost> readPostFolder(const QString& folder, PublishFolder& read) {
     const QString json = folder + QStringLiteral("/post.json");
     if (!QFileInfo::exists(json) && !QFileInfo(json).isSymLink()) return std::nullopt;
     try {
         bool cut = false;
+        const ListCutting lists; // which list, when one was cut
         const std::string bytes = format::readWholeFile(json.toStdString(), maxStoredPostBytes);
         PublishPost post = readStoredPost(bytes, &cut);
         if (cut) {
@@ -53,6 +58,7 @@ std::optional<PublishPost> readPostFolder(const QString& folder, PublishFolder& 
                 kept = keepAside(json, KeepAside::copy, u".whole");
             if (!kept) throw std::runtime_error("the whole post could not be kept");
             read.keptWhole << *kept;
+            if (lists.first()) read.listsCut.emplace(*kept, *lists.first());
         }
         if (post.videoFile && !QFileInfo::exists(folder + '/' + QString::fromStdString(*post.videoFile)))
             post.videoFile.reset();
@@ -103,11 +109,20 @@ QString unreadableText(const QStringList& files) {
                 : QStringLiteral("those posts aren't shown and their files were left as they are."));
 }
 
-QString keptWholeText(const QStringList& copies) {
+QString keptWholeText(const QStringList& copies, const std::map<QString, ListCut>& listsCut) {
     const QFileInfo first(copies.front());
     QString text = QStringLiteral("“%1/%2”").arg(first.dir().dirName(), first.fileName());
     if (copies.size() == 2) text += QStringLiteral(" and 1 other copy");
     if (copies.size() > 2) text += QStringLiteral(" and %1 other copies").arg(copies.size() - 1);
+    const bool listCut = std::any_of(copies.begin(), copies.end(),
+                                     [&](const QString& copy) { return listsCut.contains(copy); });
+    if (copies.size() == 1 && listCut)
+        return QStringLiteral("A post ") + listCutText(listsCut.at(copies.front())) +
+               QStringLiteral(", and its whole file was kept as ") + text + QStringLiteral(".");
+    if (listCut)
+        return QStringLiteral("Some posts held more text or entries than the editor takes; they show "
+                              "shortened, and their whole files were kept as ") +
+               text + QStringLiteral(".");
     return (copies.size() == 1
                 ? QStringLiteral("A post held text longer than its field takes; it shows "
                                  "shortened, and its whole file was kept as ")
@@ -176,7 +191,7 @@ void PostsModel::loadPosts() {
                 QStringList unsaidCopies;
                 for (const QString& copy : outcome.value->keptWhole)
                     if (reportedUnreadable_.insert(copy).second) unsaidCopies << copy;
-                if (!unsaidCopies.isEmpty()) said << keptWholeText(unsaidCopies);
+                if (!unsaidCopies.isEmpty()) said << keptWholeText(unsaidCopies, outcome.value->listsCut);
                 if (!said.isEmpty()) app_.setErrorMessage(said.join(u' '), ErrorHeading::read);
             }
             endWork();
@@ -224,22 +239,22 @@ PublishLibraryFile& PostsModel::libraryFile() {
 
 void PostsModel::loadPublishLibrary() {
     PublishLibraryFile& file = libraryFile();
+    const ListCutting lists; // which list, when one was cut
     setPublishLibrary(file.load());
     state_.publishLibraryLoaded = true;
     const QString name = QString::fromUtf8(PublishLibraryFile::fileName.data(),
                                            static_cast<qsizetype>(PublishLibraryFile::fileName.size()));
     if (file.wasCut()) {
+        const QString cutWhat =
+            lists.first() ? u' ' + listCutText(*lists.first())
+                          : QStringLiteral(" held text longer than its fields take; it shows shortened");
         try {
             const std::filesystem::path kept = file.keepWhole();
-            app_.setErrorMessage(name +
-                                     QStringLiteral(" held text longer than its fields take; it shows "
-                                                    "shortened, and the whole file was kept as ") +
+            app_.setErrorMessage(name + cutWhat + QStringLiteral(", and the whole file was kept as ") +
                                      QString::fromStdString(kept.filename().string()) + QStringLiteral("."),
                                  ErrorHeading::read);
         } catch (const std::exception& failure) {
-            app_.setErrorMessage(name +
-                                     QStringLiteral(" held text longer than its fields take; it shows "
-                                                    "shortened: ") +
+            app_.setErrorMessage(name + cutWhat + QStringLiteral(": ") +
                                      QString::fromStdString(failure.what()),
                                  ErrorHeading::read);
         }

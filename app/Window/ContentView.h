@@ -6,6 +6,7 @@
 #include "app/Core/Notifications.h"
 #include "app/Core/WorkspaceChoices.h"
 #include "app/Window/LaunchOptions.h"
+#include "app/Window/ProjectFile.h"
 #include "app/Window/WindowTexts.h"
 
 #include <QFileDialog>
@@ -102,8 +103,8 @@ class ContentView : public QMainWindow {
     void updateErrorAlert();
     void deliverImport(ImportKind kind, const QStringList& files);
     void askToOpen(const QString& file);
-    void finishOpen(const QString& file, uint64_t generation, std::variant<ProjectDocument, QString> outcome,
-                    std::function<void()> done);
+    void finishOpen(const QString& file, uint64_t generation,
+                    std::variant<OpenedProjectFile, QString> outcome, std::function<void()> done);
     bool hasUnsavedContent() const;
     // A question about leaving the project, opened without a nested event loop.
     QMessageBox* question(const QString& title, const QString& message);

@@ -52,9 +52,9 @@ void ContentView::requestOpen(const QString& file) {
 void ContentView::openProject(const QString& file, std::function<void()> done) {
     const uint64_t generation = ++openGeneration_;
     runTask(
-        this, [file] { return readProjectFile(file.toStdString()); },
-        [this, file, generation, done = std::move(done)](TaskOutcome<ProjectDocument> outcome) mutable {
-            using Read = std::variant<ProjectDocument, QString>;
+        this, [file] { return openProjectFile(file); },
+        [this, file, generation, done = std::move(done)](TaskOutcome<OpenedProjectFile> outcome) mutable {
+            using Read = std::variant<OpenedProjectFile, QString>;
             finishOpen(file, generation,
                        outcome.value ? Read(std::move(*outcome.value)) : Read(outcome.error),
                        std::move(done));
@@ -62,7 +62,7 @@ void ContentView::openProject(const QString& file, std::function<void()> done) {
 }
 
 void ContentView::finishOpen(const QString& file, uint64_t generation,
-                             std::variant<ProjectDocument, QString> outcome, std::function<void()> done) {
+                             std::variant<OpenedProjectFile, QString> outcome, std::function<void()> done) {
     const auto finish = [&done] {
         if (done) done();
     };
@@ -72,13 +72,21 @@ void ContentView::finishOpen(const QString& file, uint64_t generation,
         return finish();
     }
     QPointer<ContentView> self(this);
-    model_.open(std::move(std::get<ProjectDocument>(outcome)), file,
-                [self, generation, done = std::move(done)] {
-                    if (self && generation == self->openGeneration_)
-                        self->model_.setMode(self->model_.timeline().empty() ? WorkspaceMode::edit
-                                                                             : WorkspaceMode::timeline);
-                    if (done) done();
-                });
+    OpenedProjectFile& opened = std::get<OpenedProjectFile>(outcome);
+    const QString cutNotice =
+        opened.cut ? listCutOpenMessage(file.toStdString(), *opened.cut, opened.keptWhole) : QString();
+    model_.open(std::move(opened.document), file, [self, generation, cutNotice, done = std::move(done)] {
+        if (self && generation == self->openGeneration_) {
+            self->model_.setMode(self->model_.timeline().empty() ? WorkspaceMode::edit
+                                                                 : WorkspaceMode::timeline);
+            // After what the restore said, which it would otherwise replace.
+            if (!cutNotice.isEmpty()) {
+                const auto said = self->model_.errorMessage();
+                self->model_.setErrorMessage(said ? *said + u' ' + cutNotice : cutNotice, ErrorHeading::read);
+            }
+        }
+        if (done) done();
+    });
 }
 
 void ContentView::askToOpen(const QString& file) {

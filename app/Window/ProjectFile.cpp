@@ -4,10 +4,11 @@
 #include "platform/format/AtomicFile.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace vexa::app {
 
-ProjectDocument readProjectFile(const std::filesystem::path& file) {
+ProjectDocument readProjectFile(const std::filesystem::path& file, std::optional<ListCut>* cut) {
     std::error_code error;
     const auto status = std::filesystem::status(file, error);
     if (error || !std::filesystem::exists(status))
@@ -20,12 +21,23 @@ ProjectDocument readProjectFile(const std::filesystem::path& file) {
         const JSON json = parseJSON(format::readWholeFile(file, maxProjectFileBytes));
         if (!ProjectDocument::holdsProject(json))
             throw std::runtime_error("it holds none of a project's settings.");
-        return ProjectDocument::fromJSON(json);
+        return ProjectDocument::fromJSON(json, cut);
     } catch (const JSONDecodeError& error) {
         if (error.problem().empty()) throw;
         if (error.path().empty()) throw std::runtime_error(error.problem() + ".");
         throw std::runtime_error("the value of “" + error.path() + "” is wrong: " + error.problem() + ".");
     }
+}
+
+OpenedProjectFile openProjectFile(const QString& file) {
+    OpenedProjectFile opened;
+    opened.document = readProjectFile(file.toStdString(), &opened.cut);
+    if (!opened.cut) return opened;
+    opened.keptWhole = keepAside(file, KeepAside::copy, u".whole").value_or(QString());
+    if (opened.keptWhole.isEmpty())
+        throw std::runtime_error("it held more than " + std::to_string(opened.cut->most) + " entries in “" +
+                                 opened.cut->path + "”, and the whole file couldn't be kept beside it.");
+    return opened;
 }
 
 } // namespace vexa::app

@@ -2,8 +2,10 @@
 
 #include "Document/ProjectDocument.h"
 
+#include <QString>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace vexa::app {
 
@@ -12,8 +14,19 @@ inline constexpr std::uintmax_t maxProjectFileBytes = 256u << 20;
 
 // Reads and decodes a project file for opening. Only a regular file up to
 // maxProjectFileBytes is read, so a device, a pipe or a folder fails at once.
-// Throws std::exception whose text says why.
-ProjectDocument readProjectFile(const std::filesystem::path& file);
+// Throws std::exception whose text says why. Given `cut`, a list longer than
+// its most is read to its most and noted there (ProjectDocument::decode).
+ProjectDocument readProjectFile(const std::filesystem::path& file, std::optional<ListCut>* cut = nullptr);
+
+// A project file read for opening. A list read to its most would be saved cut,
+// so the file as it was is kept beside it first ("Trip.json.whole"); when that
+// fails the project is not opened.
+struct OpenedProjectFile {
+    ProjectDocument document;
+    std::optional<ListCut> cut;
+    QString keptWhole; // the copy, when a list was cut
+};
+OpenedProjectFile openProjectFile(const QString& file);
 
 } // namespace vexa::app
 

@@ -1,6 +1,9 @@
 #include "app/Window/WindowTexts.h"
 
+#include "app/Core/ListCutText.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cmath>
 
 namespace vexa::app {
@@ -47,6 +50,11 @@ QString openPromptTitle(const std::filesystem::path& file) {
 
 QString openFailureMessage(const std::filesystem::path& file, const QString& reason) {
     return fileText(file.filename()) + tr(" isn't a Vexa Editor project: ") + reason;
+}
+
+QString listCutOpenMessage(const std::filesystem::path& file, const ListCut& cut, const QString& keptWhole) {
+    return fileText(file.filename()) + u' ' + listCutText(cut) + tr(", and the whole file was kept as ") +
+           QFileInfo(keptWhole).fileName() + u'.';
 }
 
 QString errorHeadingText(ErrorHeading heading) {

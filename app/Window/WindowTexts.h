@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/CountCap.h"
 #include "app/Core/StatusState.h"
 #include "app/Core/WorkspaceChoices.h"
 
@@ -31,6 +32,8 @@ QString runningWorkMessage(RunningWork work);
 QString openPromptTitle(const std::filesystem::path& file);
 // "Trip.txt isn't a Vexa Editor project: <why>"
 QString openFailureMessage(const std::filesystem::path& file, const QString& reason);
+// A project opened with a list read to its most, its whole file kept as `keptWhole`.
+QString listCutOpenMessage(const std::filesystem::path& file, const ListCut& cut, const QString& keptWhole);
 // The error alert's heading: "Couldn't open", "Couldn't save"…
 QString errorHeadingText(ErrorHeading heading);
 // A fraction as a whole percent, halves away from zero; none when not finite.

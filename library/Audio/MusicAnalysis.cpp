@@ -37,9 +37,9 @@ MusicAnalysis MusicAnalysis::fromJSON(const JSON& value, const std::string& path
     MusicAnalysis analysis;
     analysis.duration = object.required("duration", readNumber);
     analysis.bpm = object.required("bpm", readNumber);
-    analysis.beats = object.required("beats", listReader(mostBeats, readNumber));
+    analysis.beats = object.required("beats", wholeListReader(mostBeats, readNumber));
     analysis.barPhase = object.required("barPhase", readPhase);
-    analysis.envelope = object.required("envelope", listReader(mostEnvelope, readFloat));
+    analysis.envelope = object.required("envelope", wholeListReader(mostEnvelope, readFloat));
     analysis.envelopeRate = object.required("envelopeRate", readNumber);
     return analysis;
 }

@@ -1,16 +1,48 @@
 #include "Core/CountCap.h"
 
+#include <iterator>
+
 namespace vexa {
+namespace {
+
+thread_local ListCutting* innermostCutting = nullptr;
+
+} // namespace
+
+ListCutting::ListCutting() : outer_(innermostCutting) {
+    innermostCutting = this;
+}
+
+ListCutting::~ListCutting() {
+    innermostCutting = outer_;
+    if (outer_ && !outer_->first_) outer_->first_ = std::move(first_);
+}
+
+ListCutFlag::ListCutFlag(bool* cut) : cut_(cut) {
+    if (cut_) lists_.emplace();
+}
+
+ListCutFlag::~ListCutFlag() {
+    if (lists_ && lists_->first()) *cut_ = true;
+}
 
 void checkCount(const std::string& path, std::size_t count, std::size_t most) {
     if (count > most)
         failDecoding(path, "more than " + std::to_string(most) + " entries, more than any project holds");
 }
 
-const JSON::object_t& readMembers(const JSON& value, const std::string& path, std::size_t most) {
+std::size_t keptCount(const std::string& path, std::size_t count, std::size_t most) {
+    if (count <= most) return count;
+    if (!innermostCutting) checkCount(path, count, most);
+    if (!innermostCutting->first_) innermostCutting->first_ = ListCut{path, most};
+    return most;
+}
+
+JSONMembers readMembers(const JSON& value, const std::string& path, std::size_t most) {
     if (!value.is_object()) failDecoding(path, "expected an object");
-    checkCount(path, value.size(), most);
-    return value.get_ref<const JSON::object_t&>();
+    const auto& members = value.get_ref<const JSON::object_t&>();
+    const auto kept = static_cast<std::ptrdiff_t>(keptCount(path, members.size(), most));
+    return {members.begin(), std::next(members.begin(), kept)};
 }
 
 } // namespace vexa

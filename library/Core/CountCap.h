@@ -3,13 +3,16 @@
 #include "Core/JSONCoding.h"
 
 #include <cstddef>
+#include <optional>
+#include <ranges>
 #include <string>
 
 namespace vexa {
 
 // The most entries a list of a stored file may hold: about ten times the
-// largest real project's, so a file beyond them was written by no editor and is
-// refused, naming the file, before its views try to lay it out.
+// largest real project's. A list the rider fills is read to its most, and the
+// rider told; one the editor derives, beyond its most, was written by no
+// editor and is refused, naming the file, before its views try to lay it out.
 
 // A project: twenty rides make a large one, a trip's photos, an hour's
 // montage of two-second cuts.
@@ -41,16 +44,72 @@ inline constexpr std::size_t mostPostEntries = 1'000;
 // Saved looks and bikes.
 inline constexpr std::size_t mostSaved = 1'000;
 
+// A list of a stored file that held more than its most entries, read to its
+// most so the rest of the file still opens.
+struct ListCut {
+    std::string path; // as a decoding error names it: "rides", "hashtagSets[0].hashtags"
+    std::size_t most = 0;
+
+    bool operator==(const ListCut&) const = default;
+};
+
+// While one lives, a list this thread reads past its most (listReader and
+// readMembers) is cut to its most and the first such cut is noted; with none,
+// the list is refused, as that reader has no one to tell. An inner one hands
+// its first cut out to the one around it.
+class ListCutting {
+  public:
+    ListCutting();
+    ~ListCutting();
+    ListCutting(const ListCutting&) = delete;
+    ListCutting& operator=(const ListCutting&) = delete;
+
+    const std::optional<ListCut>& first() const { return first_; }
+
+  private:
+    friend std::size_t keptCount(const std::string& path, std::size_t count, std::size_t most);
+
+    std::optional<ListCut> first_;
+    ListCutting* outer_;
+};
+
+// A ListCutting while it lives when `cut` is given, setting `cut` when a list
+// was cut; without it, a list past its most is refused.
+class ListCutFlag {
+  public:
+    explicit ListCutFlag(bool* cut);
+    ~ListCutFlag();
+    ListCutFlag(const ListCutFlag&) = delete;
+    ListCutFlag& operator=(const ListCutFlag&) = delete;
+
+  private:
+    bool* cut_;
+    std::optional<ListCutting> lists_;
+};
+
 // Refuses `count` entries at `path` when they are more than `most`.
 void checkCount(const std::string& path, std::size_t count, std::size_t most);
+// How many of `count` entries at `path` are read: all up to `most`; past it
+// `most` while a ListCutting notes the cut, else the list is refused.
+std::size_t keptCount(const std::string& path, std::size_t count, std::size_t most);
 
-// The members of an object of at most `most` members.
-const JSON::object_t& readMembers(const JSON& value, const std::string& path, std::size_t most);
+// The first members of an object, at most `most` of them (as keptCount).
+using JSONMembers = std::ranges::subrange<JSON::object_t::const_iterator>;
+JSONMembers readMembers(const JSON& value, const std::string& path, std::size_t most);
 
-// listReader(read) for an array of at most `most` elements.
+// listReader(read) for an array the rider fills, read to at most `most`
+// elements (as keptCount): only those are read, however long the array.
 template <typename Read> auto listReader(std::size_t most, Read read) {
     return [most, read](const JSON& value, const std::string& path) {
-        if (value.is_array()) checkCount(path, value.size(), most);
+        return readList(value, path, read, keptCount(path, readArray(value, path).size(), most));
+    };
+}
+
+// listReader(read) for an array the editor derives and makes again: refused
+// past `most`, never cut.
+template <typename Read> auto wholeListReader(std::size_t most, Read read) {
+    return [most, read](const JSON& value, const std::string& path) {
+        checkCount(path, readArray(value, path).size(), most);
         return readList(value, path, read);
     };
 }

@@ -3,6 +3,8 @@
 #include "Core/TextCap.h"
 #include "Core/UUID.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -77,13 +79,15 @@ class JSONObjectReader {
     std::string path_;
 };
 
-// Reads every element of an array with one reader.
-template <typename Read> auto readList(const JSON& value, const std::string& path, Read read) {
+// Reads every element of an array with one reader, or only its first `first`.
+template <typename Read>
+auto readList(const JSON& value, const std::string& path, Read read, std::size_t first = SIZE_MAX) {
     using T = decltype(read(std::declval<const JSON&>(), std::string()));
     const auto& array = readArray(value, path);
+    const std::size_t count = std::min(array.size(), first);
     std::vector<T> list;
-    list.reserve(array.size());
-    for (size_t i = 0; i < array.size(); ++i)
+    list.reserve(count);
+    for (size_t i = 0; i < count; ++i)
         list.push_back(read(array[i], path + "[" + std::to_string(i) + "]"));
     return list;
 }

@@ -221,8 +221,8 @@ JSON ProjectDocument::toJSON() const {
     return json;
 }
 
-ProjectDocument ProjectDocument::decode(std::string_view bytes) {
-    return fromJSON(parseJSON(bytes));
+ProjectDocument ProjectDocument::decode(std::string_view bytes, std::optional<ListCut>* cut) {
+    return fromJSON(parseJSON(bytes), cut);
 }
 
 bool ProjectDocument::holdsProject(const JSON& json) {
@@ -230,7 +230,13 @@ bool ProjectDocument::holdsProject(const JSON& json) {
                                            [&](const char* key) { return json.contains(key); });
 }
 
-ProjectDocument ProjectDocument::fromJSON(const JSON& json) {
+ProjectDocument ProjectDocument::fromJSON(const JSON& json, std::optional<ListCut>* cut) {
+    if (cut) {
+        const ListCutting lists;
+        ProjectDocument document = fromJSON(json);
+        *cut = lists.first();
+        return document;
+    }
     JSONObjectReader object(json, "");
     ProjectDocument document;
     object.replace("version", document.version, readInteger);

@@ -37,7 +37,7 @@ Date readDate(const JSON& value, const std::string& path) {
 }
 
 std::vector<int64_t> readFrames(const JSON& value, const std::string& path) {
-    return listReader(mostReadingFrames, readInteger)(value, path);
+    return wholeListReader(mostReadingFrames, readInteger)(value, path);
 }
 
 EngineAnalysis::SoundSecond readSoundSecond(const JSON& value, const std::string& path) {
@@ -48,7 +48,7 @@ EngineAnalysis::SoundSecond readSoundSecond(const JSON& value, const std::string
 
 EngineAnalysis::Clip readEngineClip(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
-    return {object.required("names", listReader(mostChapters, readString)),
+    return {object.required("names", wholeListReader(mostChapters, readString)),
             object.required("bytes", readInteger), object.required("duration", readNumber)};
 }
 
@@ -221,8 +221,8 @@ EngineAnalysis EngineAnalysis::decoded(std::string_view bytes) {
     reading.source = object.required("source", readFrames);
     reading.line = object.required("line", readFrames);
     object.replace("speed", reading.speed, readFrames);
-    reading.lines = object.required("lines", listReader(mostFew, GearLine::fromJSON));
-    reading.sounds = object.required("sounds", listReader(mostReadingSeconds, readSoundSecond));
+    reading.lines = object.required("lines", wholeListReader(mostFew, GearLine::fromJSON));
+    reading.sounds = object.required("sounds", wholeListReader(mostReadingSeconds, readSoundSecond));
     return reading;
 }
 

@@ -40,6 +40,7 @@ std::string PublishLibrary::encoded() const {
 }
 
 PublishLibrary PublishLibrary::decode(std::string_view bytes, bool* cut) {
+    const ListCutFlag lists(cut);
     const JSON json = parseJSON(bytes);
     const JSONObjectReader reader(json, "");
     PublishLibrary library;

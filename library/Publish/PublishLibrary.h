@@ -28,7 +28,9 @@ struct PublishLibrary {
     std::string encoded() const;
     // Throws JSONDecodeError: a set without its name or hashtags, or a value of
     // the wrong type, fails the whole library. A text longer than its field
-    // takes is cut, and sets `cut` when given.
+    // takes is cut, and sets `cut` when given; a list longer than its most
+    // (CountCap.h) is cut too when `cut` is given, setting it, and refused
+    // when not.
     static PublishLibrary decode(std::string_view bytes, bool* cut = nullptr);
 
     bool operator==(const PublishLibrary&) const = default;

@@ -227,6 +227,7 @@ std::string PublishPost::encoded() const {
 }
 
 PublishPost PublishPost::decode(std::string_view bytes, bool* cut) {
+    const ListCutFlag lists(cut);
     const JSON json = parseJSON(bytes);
     const JSONObjectReader reader(json, "");
     PublishPost post;

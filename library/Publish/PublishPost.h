@@ -101,7 +101,9 @@ struct PublishPost {
     // in whole seconds UTC. Throws JSONEncodeError (a non-finite clip time).
     std::string encoded() const;
     // Throws JSONDecodeError naming the path of keys to what does not read.
-    // A text longer than its field takes is cut, and sets `cut` when given.
+    // A text longer than its field takes is cut, and sets `cut` when given;
+    // a list longer than its most (CountCap.h) is cut too when `cut` is
+    // given, setting it, and refused when not.
     static PublishPost decode(std::string_view bytes, bool* cut = nullptr);
 
     // The text of "post.txt": heading, title, text, tags, the platform's

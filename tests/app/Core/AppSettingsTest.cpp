@@ -206,23 +206,56 @@ TEST_F(SettingsFixture, RecordsThatDoNotDecodeAreCarriedThroughUnchanged) {
     EXPECT_EQ(readBack(odd).at("bikes"), JSON::array({added.toJSON(), "not a list"}));
 }
 
-TEST_F(SettingsFixture, BikesBeyondTheMostKeptAndGearsBeyondAnyBikeAreCarriedThroughUnread) {
+TEST_F(SettingsFixture, ListsPastTheirMostShowTheirFirstAreSaidAndKeepTheFileWhole) {
     EngineProfile geared = bike("Geared");
     geared.gearing = EngineProfile::Gearing{{}, {23, 73}, {14, 50}, 2.0, std::nullopt};
-    geared.gearing->gears.assign(mostFew + 1, {14, 30});
-    JSON stored = JSON::array({geared.toJSON()});
+    geared.gearing->gears.assign(mostFew, {14, 30});
+    JSON gearedPast = geared.toJSON();
+    gearedPast["gearing"]["gears"].push_back({{"driving", 15}, {"driven", 30}});
+    JSON bikesPast = JSON::array();
     for (size_t i = 0; i <= mostSaved; ++i)
-        stored.push_back(bike("Bike " + std::to_string(i)).toJSON());
-    writeDefaults({{"bikes", stored}});
+        bikesPast.push_back(bike("Bike " + std::to_string(i)).toJSON());
+    JSON looksPast = JSON::array();
+    for (size_t i = 0; i <= mostSaved; ++i)
+        looksPast.push_back(ImageLook{UUID::random().text(), "Look " + std::to_string(i), {}}.toJSON());
+    struct Case {
+        const char* name;
+        JSON stored;
+        std::string list; // as the rider is told of it
+        size_t most;
+    };
+    const Case cases[] = {
+        {"a bike's gears", {{"bikes", JSON::array({gearedPast})}}, "bikes[0].gearing.gears", mostFew},
+        {"bikes", {{"bikes", bikesPast}}, "bikes", mostSaved},
+        {"looks", {{"savedLooks", looksPast}}, "savedLooks", mostSaved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeDefaults(c.stored);
+        const QByteArray theirs = QByteArray::fromStdString(c.stored.dump());
+        QFile::remove(file() + QStringLiteral(".whole"));
+        AppSettings settings(file());
+        const QString kept = file() + QStringLiteral(".whole");
+        EXPECT_EQ(settings.startNotice(),
+                  QStringLiteral("%1 held more than %2 entries in “%3”; the first %2 are shown, and the "
+                                 "whole file is kept as %4.")
+                      .arg(file(), QString::number(c.most), QString::fromStdString(c.list), kept));
+        QFile whole(kept);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        EXPECT_EQ(whole.readAll(), theirs);
+    }
+    // The bike is shown with its first gears; bikes past the most go back
+    // after the ones read, as they were.
+    writeDefaults({{"bikes", JSON::array({gearedPast})}});
+    EXPECT_EQ(AppSettings(file()).bikes(), std::vector{geared});
+    writeDefaults({{"bikes", bikesPast}});
     AppSettings settings(file());
     ASSERT_EQ(settings.bikes().size(), mostSaved);
     EXPECT_EQ(settings.bikes().back().name, "Bike " + std::to_string(mostSaved - 1));
-    // Those not read go back after the ones read, as they were.
     settings.saveBike(bike("Added"));
     const JSON written = readBack(settings).at("bikes");
-    ASSERT_EQ(written.size(), stored.size() + 1);
-    EXPECT_EQ(written[mostSaved + 1], stored.front());
-    EXPECT_EQ(written.back(), stored.back());
+    ASSERT_EQ(written.size(), bikesPast.size() + 1);
+    EXPECT_EQ(written.back(), bikesPast.back());
 }
 
 TEST_F(SettingsFixture, HugeNamesAreCutAndAFileTooLargeToReadBackIsNeverWritten) {

@@ -1,3 +1,5 @@
+#include "Core/CountCap.h"
+#include "Publish/PublishLibrary.h"
 #include "Publish/StoredPost.h"
 #include "app/Core/AppSettings.h"
 #include "app/support/PostProject.h"
@@ -189,6 +191,32 @@ TEST(PostStore, APostWhoseTextIsCutOnReadingIsKeptWholeBesideItAndSaidOnce) {
     project.load();
     EXPECT_EQ(project.model.errorMessage(), std::nullopt);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/post.json.whole2")));
+}
+
+TEST(PostStore, APostWithAListPastItsMostShowsItsFirstKeptWholeAndSaidOnce) {
+    PostProject project;
+    drainTasks(); // the project's first reading of its posts, before there is one
+    const QString folder = project.publishFolder() + QStringLiteral("/Tagged");
+    PublishPost post = makePost("Tagged");
+    for (std::size_t i = 0; i < mostPostEntries; ++i)
+        post.hashtags.push_back("#ride" + std::to_string(i));
+    JSON stored = parseJSON(post.encoded());
+    stored["hashtags"].push_back("#onemore");
+    writeAll(folder + QStringLiteral("/post.json"), QByteArray::fromStdString(stored.dump()));
+    const QByteArray theirs = readAll(folder + QStringLiteral("/post.json"));
+    project.model.setErrorMessage(std::nullopt);
+    project.load();
+    ASSERT_EQ(project.model.posts().list().size(), 1u);
+    EXPECT_EQ(project.model.posts().list()[0].hashtags, post.hashtags);
+    EXPECT_EQ(
+        project.model.errorMessage(),
+        QStringLiteral("A post held more than 1000 entries in “hashtags”; the first 1000 are shown, and "
+                       "its whole file was kept as “Tagged/post.json.whole”."));
+    EXPECT_EQ(readAll(folder + QStringLiteral("/post.json.whole")), theirs);
+
+    project.model.setErrorMessage(std::nullopt);
+    project.load();
+    EXPECT_EQ(project.model.errorMessage(), std::nullopt);
 }
 
 TEST(PostStore, TwoEditsInQuickSuccessionAreWrittenOnceWithBoth) {
@@ -445,6 +473,27 @@ TEST(PostStore, WritesCompareWithTheDiskAndLandInOrder) {
     project.model.posts().writePost(post);
     drainTasks();
     EXPECT_EQ(fileNodes(folder), after);
+}
+
+TEST(PostStore, ALibraryWithAListPastItsMostShowsItsFirstAndIsKeptWhole) {
+    PostProject project;
+    const QString folder = project.root.path() + QStringLiteral("/Projects");
+    project.model.settings().setProjectsFolder(folder);
+    PublishLibrary library;
+    library.hashtagSets = {{"Trail", {}}};
+    for (std::size_t i = 0; i < mostFew; ++i)
+        library.hashtagSets[0].hashtags.push_back("#trail" + std::to_string(i));
+    JSON stored = parseJSON(library.encoded());
+    stored["hashtagSets"][0]["hashtags"].push_back("#onemore");
+    const QByteArray theirs = QByteArray::fromStdString(stored.dump());
+    writeAll(folder + QStringLiteral("/Publish Library.json"), theirs);
+    project.model.posts().loadPublishLibrary();
+    EXPECT_EQ(project.model.posts().publishLibrary(), library);
+    EXPECT_EQ(project.model.errorMessage(),
+              QStringLiteral("Publish Library.json held more than 100 entries in “hashtagSets[0].hashtags”; "
+                             "the first 100 are shown, and the whole file was kept as Publish Library "
+                             "(whole).json."));
+    EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library (whole).json")), theirs);
 }
 
 TEST(PostStore, AnUnreadableLibraryIsSetAsideAndSaidSoOnce) {

@@ -131,6 +131,32 @@ TEST(ContentView, AFileThatIsNoProjectLeavesTheModeAndShowsTheAlertUntilOK) {
     EXPECT_FALSE(window.model.errorMessage().has_value());
 }
 
+TEST(ContentView, AProjectWithAListPastItsMostOpensAndSaysItsWholeFileWasKept) {
+    QTemporaryDir folder;
+    const QString trip = folder.filePath("Trip.json");
+    vexa::JSON stored = vexa::ProjectDocument().toJSON();
+    stored["overlay"]["riderColors"] =
+        vexa::JSON(vexa::JSON::array_t(vexa::mostFew + 1, vexa::OverlayColor::orange().toJSON()));
+    QFile file(trip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(stored.dump()));
+    file.close();
+
+    Window window;
+    bool done = false;
+    window.view.openProject(trip, [&done] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 5000));
+    EXPECT_EQ(window.model.projectURL(), trip);
+    EXPECT_EQ(
+        window.model.errorMessage(),
+        QStringLiteral("Trip.json held more than 100 entries in “overlay.riderColors”; the first 100 are "
+                       "shown, and the whole file was kept as Trip.json.whole."));
+    EXPECT_EQ(window.model.errorHeading(), ErrorHeading::read);
+    QFile whole(trip + QStringLiteral(".whole"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    EXPECT_EQ(whole.readAll(), QByteArray::fromStdString(stored.dump()));
+}
+
 TEST(ContentView, OpenRecentWithoutAFileDoesNothing) {
     Window window;
     NotificationCenter::post(Notification::openRecentProject);

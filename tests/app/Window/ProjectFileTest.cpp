@@ -1,12 +1,16 @@
 #include "app/Window/ProjectFile.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 #include <sys/stat.h>
 
 using vexa::app::freeProjectFile;
+using vexa::app::openProjectFile;
 using vexa::app::readProjectFile;
 
 namespace {
@@ -59,6 +63,32 @@ TEST(ProjectFile, FailuresSayWhatIsWrongInPlainWords) {
         std::ofstream(file) << c.text;
         EXPECT_EQ(failureOf(file), c.failure) << c.text;
     }
+}
+
+TEST(ProjectFile, AListPastItsMostOpensToItsMostWithTheWholeFileKeptBeside) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Trip.json"));
+    vexa::ProjectDocument document;
+    document.version = 3;
+    vexa::ProjectDocument::RideEntry ride;
+    ride.paths = {"/media/GX010001.MP4"};
+    document.rides.assign(vexa::mostRides, ride);
+    std::ofstream(file.toStdString()) << document.encoded();
+    const vexa::app::OpenedProjectFile atMost = openProjectFile(file);
+    EXPECT_EQ(atMost.document, document);
+    EXPECT_FALSE(atMost.cut);
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".whole")));
+
+    vexa::JSON stored = document.toJSON();
+    stored["rides"].push_back(vexa::JSON{{"paths", {"/media/GX020001.MP4"}}});
+    const std::string theirs = stored.dump();
+    std::ofstream(file.toStdString()) << theirs;
+    const vexa::app::OpenedProjectFile opened = openProjectFile(file);
+    EXPECT_EQ(opened.document, document);
+    EXPECT_EQ(opened.cut, (vexa::ListCut{"rides", vexa::mostRides}));
+    EXPECT_EQ(opened.keptWhole, file + QStringLiteral(".whole"));
+    std::ifstream kept(opened.keptWhole.toStdString());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), theirs);
 }
 
 TEST(ProjectFile, NewProjectsNeverTakeTheFileOfAnExistingOne) {

@@ -1,6 +1,7 @@
 // Stored files with more entries in a list than any project holds are refused
 // by their readers with a message naming the file and the list, instead of
-// holding the editor for minutes.
+// holding the editor for minutes; where the reader can tell the rider, a list
+// the rider fills is read to its most instead.
 #include "Core/CountCap.h"
 #include "Document/ProjectDocument.h"
 #include "Engine/BikeFile.h"
@@ -12,6 +13,8 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 
 using namespace vexa;
 
@@ -51,7 +54,21 @@ JSON libraryFile() {
 }
 
 JSON postFile() {
-    return {{"platform", "youtube"}, {"hashtags", JSON::array()}, {"chapterTitles", JSON::object()}};
+    return {{"platform", "youtube"},
+            {"id", "5B1C7E2A-3C4D-4E5F-8A9B-0C1D2E3F4A5B"},
+            {"created", "2024-05-01T10:00:00Z"},
+            {"hashtags", JSON::array()},
+            {"chapterTitles", JSON::object()},
+            {"settings", JSON::object()}};
+}
+
+// A project with a ride framed for one shape, so each list it may hold has a place.
+JSON framedProjectFile() {
+    JSON file = projectFile();
+    FramingSet framings;
+    framings.byShape["16:9"] = Framing::centered();
+    file["rides"][0]["framings"] = framings.toJSON();
+    return file;
 }
 
 // The list at `pointer` made `count` entries long, each `entry` (a map's keys numbered).
@@ -140,16 +157,6 @@ TEST(OversizedCounts, AListBeyondItsMostIsRefusedNamingTheFileAndTheList) {
          "clip.names"},
         {"reading bike's gears", readingFile, "/profile/gearing/gears", gear, mostFew, &readReading,
          "profile.gearing.gears"},
-        {"hashtag sets",
-         libraryFile,
-         "/hashtagSets",
-         {{"name", "Trail"}, {"hashtags", {"#mx"}}},
-         mostPostEntries,
-         &readLibrary,
-         "hashtagSets"},
-        {"a set's hashtags", libraryFile, "/hashtagSets/0/hashtags", "#mx", mostFew, &readLibrary,
-         "hashtagSets[0].hashtags"},
-        {"library links", libraryFile, "/links", link, mostPostEntries, &readLibrary, "links"},
         {"hashtags", postFile, "/hashtags", "#mx", mostPostEntries, &readPost, "hashtags"},
         {"tags", postFile, "/tags", "enduro", mostPostEntries, &readPost, "tags"},
         {"post links", postFile, "/links", link, mostPostEntries, &readPost, "links"},
@@ -181,6 +188,144 @@ TEST(OversizedCounts, ABikeFileWithMoreGearsThanAnyBikeIsNoBike) {
     EXPECT_TRUE(BikeFile::decoded(encodeCompact(bike)));
     bike["gearing"]["gears"] = JSON::array_t(mostFew + 1, gear);
     EXPECT_FALSE(BikeFile::decoded(encodeCompact(bike)));
+}
+
+// A file read as the editor reads it, where a list the rider fills is cut to
+// its most: the file read, encoded again for comparing.
+using CuttingReader = std::string (*)(const std::string& bytes, bool* cut);
+
+std::string cuttingProject(const std::string& bytes, bool* cut) {
+    std::optional<ListCut> listCut;
+    std::string read = ProjectDocument::decode(bytes, &listCut).encoded();
+    *cut = listCut.has_value();
+    return read;
+}
+std::string cuttingPost(const std::string& bytes, bool* cut) {
+    return readStoredPost(bytes, cut).encoded();
+}
+std::string cuttingLibrary(const std::string& bytes, bool* cut) {
+    return PublishLibrary::decode(bytes, cut).encoded();
+}
+
+struct Cut {
+    const char* name;
+    JSON (*file)();
+    std::string pointer;
+    JSON entry;
+    size_t most;
+    CuttingReader read;
+    std::string path; // how the cut names the list
+};
+
+// The list at `pointer` one past its most, its last entry (a map's last key)
+// one that does not read: only the first `most` are read.
+JSON oneTooMany(const Cut& row) {
+    JSON file = grown(row.file(), row.pointer, row.entry, row.most + 1);
+    JSON& list = file[JSON::json_pointer(row.pointer)];
+    (list.is_object() ? std::prev(list.end()).value() : list.back()) = nullptr;
+    return file;
+}
+
+// The same file with that last entry left out: what reading it to its most gives.
+JSON atItsMost(const Cut& row) {
+    JSON file = oneTooMany(row);
+    JSON& list = file[JSON::json_pointer(row.pointer)];
+    list.erase(std::prev(list.end()));
+    return file;
+}
+
+TEST(OversizedCounts, AListTheRiderFillsIsReadToItsMostAndTheCutNoted) {
+    const JSON ride = {{"paths", {"/media/GX010001.MP4"}}, {"gpxOffset", 0}};
+    const JSON gear = {{"driving", 14}, {"driven", 40}};
+    const JSON link = {{"id", UUID::random().text()}, {"label", "Route"}, {"url", "https://example.com"}};
+    const std::vector<Cut> cases = {
+        {"rides", projectFile, "/rides", ride, mostRides, cuttingProject, "rides"},
+        {"photos", projectFile, "/photos", {{"path", "/media/a.jpg"}}, mostPhotos, cuttingProject, "photos"},
+        {"activities",
+         projectFile,
+         "/activities",
+         {{"path", "/media/a.fit"}},
+         mostActivities,
+         cuttingProject,
+         "activities"},
+        {"clips",
+         projectFile,
+         "/timeline",
+         {{"ride", 0}, {"start", 0}, {"end", 1}},
+         mostClips,
+         cuttingProject,
+         "timeline"},
+        {"chapters", projectFile, "/rides/0/paths", "/media/GX010001.MP4", mostChapters, cuttingProject,
+         "rides[0].paths"},
+        {"bookmarks", projectFile, "/rides/0/bookmarks", "AAEC", mostChapters, cuttingProject,
+         "rides[0].bookmarks"},
+        {"framings", framedProjectFile, "/rides/0/framings/byShape", Framing::centered().toJSON(), mostFew,
+         cuttingProject, "rides[0].framings.byShape"},
+        {"compare names", projectFile, "/compare/names", "Anna", mostFew, cuttingProject, "compare.names"},
+        {"marks", projectFile, "/compare/marks", SyncMark(1, 2).toJSON(), mostMarks, cuttingProject,
+         "compare.marks"},
+        {"compare framings", projectFile, "/compare/framings", FramingSet().toJSON(), mostFew, cuttingProject,
+         "compare.framings"},
+        {"widgets", projectFile, "/overlay/widgets", rawValue(WidgetKind::speedometer), mostFew,
+         cuttingProject, "overlay.widgets"},
+        {"rider colours", projectFile, "/overlay/riderColors", OverlayColor::orange().toJSON(), mostFew,
+         cuttingProject, "overlay.riderColors"},
+        {"layout", projectFile, "/overlay/layout", WidgetPlace().toJSON(), mostFew, cuttingProject,
+         "overlay.layout"},
+        {"bike's gears", projectFile, "/bike/gearing/gears", gear, mostFew, cuttingProject,
+         "bike.gearing.gears"},
+        {"hashtags", postFile, "/hashtags", "#mx", mostPostEntries, cuttingPost, "hashtags"},
+        {"tags", postFile, "/tags", "enduro", mostPostEntries, cuttingPost, "tags"},
+        {"post links", postFile, "/links", link, mostPostEntries, cuttingPost, "links"},
+        {"chapter titles", postFile, "/chapterTitles", "Climb", mostClips, cuttingPost, "chapterTitles"},
+        {"post settings", postFile, "/settings", "public", mostClips, cuttingPost, "settings"},
+        {"hashtag sets",
+         libraryFile,
+         "/hashtagSets",
+         {{"name", "Trail"}, {"hashtags", {"#mx"}}},
+         mostPostEntries,
+         cuttingLibrary,
+         "hashtagSets"},
+        {"a set's hashtags", libraryFile, "/hashtagSets/0/hashtags", "#mx", mostFew, cuttingLibrary,
+         "hashtagSets[0].hashtags"},
+        {"library links", libraryFile, "/links", link, mostPostEntries, cuttingLibrary, "links"},
+    };
+    for (const Cut& row : cases) {
+        SCOPED_TRACE(row.name);
+        bool cut = false;
+        const std::string whole = row.read(encodeCompact(atItsMost(row)), &cut);
+        EXPECT_FALSE(cut);
+        const ListCutting lists;
+        const std::string read = row.read(encodeCompact(oneTooMany(row)), &cut);
+        EXPECT_TRUE(cut);
+        EXPECT_EQ(lists.first(), (ListCut{row.path, row.most}));
+        EXPECT_TRUE(read == whole) << "the rest of the file read, the list to its most";
+    }
+}
+
+// A project whose `key` holds a million copies of `entry`, written as text.
+std::string millionFold(const std::string& key, const std::string& entry) {
+    std::string text = "{\"" + key + "\": [" + entry;
+    for (int i = 1; i < 1'000'000; ++i)
+        text += "," + entry;
+    return text + "]}";
+}
+
+TEST(OversizedCounts, HostileListsAreRefusedWhereListsAreCut) {
+    const auto failure = [](const std::string& bytes) -> std::string {
+        std::optional<ListCut> cut;
+        try {
+            ProjectDocument::decode(bytes, &cut);
+        } catch (const JSONDecodeError& error) {
+            return error.what();
+        }
+        return {};
+    };
+    EXPECT_EQ(failure(millionFold("rides", "7")), "rides[0]: expected an object");
+    EXPECT_EQ(failure(millionFold("timeline", R"({"start":"soon","end":1})")),
+              "timeline[0].start: expected a number");
+    EXPECT_EQ(failure(R"({"rides": "a million rides"})"), "rides: expected an array");
+    EXPECT_EQ(failure(std::string(100'000, '[')), "document: nesting deeper than 64 levels");
 }
 
 } // namespace
