@@ -217,11 +217,16 @@ TEST_F(SettingsFixture, BikesBeyondTheMostKeptAndGearsBeyondAnyBikeAreCarriedThr
     AppSettings settings(file());
     ASSERT_EQ(settings.bikes().size(), mostSaved);
     EXPECT_EQ(settings.bikes().back().name, "Bike " + std::to_string(mostSaved - 1));
-    // Those not read go back after the ones read, as they were.
-    settings.saveBike(bike("Added"));
+    // The list is full; those not read go back after the ones read, as they were.
+    EXPECT_EQ(settings.saveBike(bike("Added")),
+              QStringLiteral("The editor holds at most 1,000 bikes; 1 wasn't added."));
+    EngineProfile renamed = settings.bikes().front();
+    renamed.name = "Renamed";
+    settings.saveBike(renamed);
     const JSON written = readBack(settings).at("bikes");
-    ASSERT_EQ(written.size(), stored.size() + 1);
-    EXPECT_EQ(written[mostSaved + 1], stored.front());
+    ASSERT_EQ(written.size(), stored.size());
+    EXPECT_EQ(written.front().at("name"), "Renamed");
+    EXPECT_EQ(written[mostSaved], stored.front());
     EXPECT_EQ(written.back(), stored.back());
 }
 

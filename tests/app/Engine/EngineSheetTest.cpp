@@ -278,7 +278,14 @@ TEST(BikesLooksAndFixes, EveryListStopsAtTheMostItsFileReadsSaysWhatWasLeftOutAn
         EXPECT_TRUE(model.settings().flush());
         return AppSettings(model.settings().defaults().file());
     };
-    const auto reopenedTuning = [&] { return EngineTuning::fromJSON(copy.tuning().toJSON(), "tuning"); };
+    // A tuning its reader refuses reads back as none, so the other lists still run.
+    const auto reopenedTuning = [&] {
+        try {
+            return EngineTuning::fromJSON(copy.tuning().toJSON(), "tuning");
+        } catch (const JSONDecodeError&) {
+            return EngineTuning();
+        }
+    };
     const ImageLook look{UUID::random().text(), "Look", {}};
     // Gear lines 5% apart, so each is a line of its own.
     const auto line = [](std::size_t i) { return 100 * std::pow(1.05, double(i)); };
@@ -324,7 +331,8 @@ TEST(BikesLooksAndFixes, EveryListStopsAtTheMostItsFileReadsSaysWhatWasLeftOutAn
          [&] { return sheet->editor().bike().gearing->gears.size(); },
          [&] {
              EXPECT_EQ(confirm(), QString());
-             return reopenedSettings().bikes().back().gearing->gears.size();
+             const std::vector<EngineProfile> bikes = reopenedSettings().bikes();
+             return bikes.empty() || !bikes.back().gearing ? 0 : bikes.back().gearing->gears.size();
          },
          mostFew, QStringLiteral("A bike holds at most 100 gears; 2 weren't added.")},
         {"bikes",
