@@ -116,8 +116,8 @@ void AppModel::setCompareMarks(std::vector<SyncMark> marks) {
 bool AppModel::addCompareMark(const SyncMark& mark) {
     std::vector<SyncMark> marks = compareMarks();
     if (roomLeft(marks.size(), mostMarks) == 0) {
-        showToast(listLimitText(QStringLiteral("comparison"), mostMarks, QStringLiteral("sync marks"), 1,
-                                QStringLiteral("mark"), QStringLiteral("added")));
+        showToast(listLimitText(QStringLiteral("A comparison"), mostMarks, QStringLiteral("sync marks"), 1,
+                                QStringLiteral("added"), QStringLiteral("mark")));
         return false;
     }
     marks.push_back(mark);

@@ -396,8 +396,9 @@ class AppModel : public QObject {
     void retune(const RideItem& ride, const EngineProfile& bike, const EngineTuning& tuning,
                 std::function<void()> done = {});
     void stopRetune(const RideItem& ride);
-    // Saves the bike among the user's bikes; the project's bike follows when it is that bike.
-    void saveBike(const EngineProfile& bike);
+    // Saves the bike among the user's bikes; the project's bike follows when it
+    // is that bike. What was not saved, in words, or nothing.
+    QString saveBike(const EngineProfile& bike);
     EngineJobs& engineWork();
     // For the end of the process: stops the project's reads, the media copy,
     // the engine work and the renders, and empties nothing.

@@ -4,6 +4,7 @@
 #include "Core/CountCap.h"
 #include "Core/TextCap.h"
 #include "app/Core/ListCutText.h"
+#include "app/Core/ListLimit.h"
 #include "app/Core/RecentProjects.h"
 #include "app/Core/SafeFiles.h"
 #include "platform/geo/TileSource.h"
@@ -234,15 +235,29 @@ QString AppSettings::prepare(const QString& folder) {
     return folder;
 }
 
-void AppSettings::saveBike(const EngineProfile& bike) {
+QString AppSettings::saveBike(const EngineProfile& bike) {
     const auto found =
         std::find_if(bikes_.begin(), bikes_.end(), [&](const EngineProfile& b) { return b.id == bike.id; });
     if (found != bikes_.end())
         *found = bike;
+    else if (bikes_.size() >= mostSaved)
+        return listLimitText(QStringLiteral("The editor"), mostSaved, QStringLiteral("bikes"), 1,
+                             QStringLiteral("added"));
     else
         bikes_.push_back(bike);
     storeBikes();
     emit bikesChanged();
+    return {};
+}
+
+QString AppSettings::addLook(ImageLook look) {
+    if (savedLooks_.size() >= mostSaved)
+        return listLimitText(QStringLiteral("The editor"), mostSaved, QStringLiteral("saved looks"), 1,
+                             QStringLiteral("saved"));
+    std::vector<ImageLook> looks = savedLooks_;
+    looks.push_back(std::move(look));
+    setSavedLooks(std::move(looks));
+    return {};
 }
 
 void AppSettings::removeBike(const UUID& id) {

@@ -89,7 +89,10 @@ class AppSettings : public QObject {
     // Creates the folder and its parents; a failure shows in the caller's own write.
     static QString prepare(const QString& folder);
 
-    void saveBike(const EngineProfile& bike);
+    // A new bike or look is refused once the list holds the most it may; each
+    // gives what was not saved, in words, or nothing.
+    QString saveBike(const EngineProfile& bike);
+    QString addLook(ImageLook look);
     void removeBike(const UUID& id);
 
     bool isDefault() const;

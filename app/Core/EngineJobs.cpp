@@ -353,9 +353,10 @@ void AppModel::analyzeEngine(const std::vector<UUID>& rides, const EngineProfile
     engineWork().start();
 }
 
-void AppModel::saveBike(const EngineProfile& bike) {
-    settings_->saveBike(bike);
-    if (engine_.projectBike && engine_.projectBike->id == bike.id) setProjectBike(bike);
+QString AppModel::saveBike(const EngineProfile& bike) {
+    QString refused = settings_->saveBike(bike);
+    if (refused.isEmpty() && engine_.projectBike && engine_.projectBike->id == bike.id) setProjectBike(bike);
+    return refused;
 }
 
 void AppModel::stopEngine() {

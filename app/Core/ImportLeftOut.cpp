@@ -17,8 +17,8 @@ std::optional<QString> ImportLeftOut::message() const {
     QStringList lines;
     const auto full = [&](std::size_t most, const QString& entries, std::size_t left) {
         if (left > 0)
-            lines << listLimitText(QStringLiteral("project"), most, entries, left, QStringLiteral("file"),
-                                   QStringLiteral("imported"));
+            lines << listLimitText(QStringLiteral("A project"), most, entries, left,
+                                   QStringLiteral("imported"), QStringLiteral("file"));
     };
     full(mostRides, QStringLiteral("rides"), rides);
     full(mostPhotos, QStringLiteral("photos"), photos);

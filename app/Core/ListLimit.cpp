@@ -5,13 +5,14 @@
 namespace vexa::app {
 
 QString listLimitText(const QString& holder, std::size_t most, const QString& entries, std::size_t left,
-                      const QString& leftNoun, const QString& leftVerb) {
+                      const QString& verb, const QString& leftNoun) {
     const QLocale locale;
-    const bool one = left == 1;
-    return QStringLiteral("A ") + holder + QStringLiteral(" holds at most ") +
-           locale.toString(qulonglong(most)) + QLatin1Char(' ') + entries + QStringLiteral("; ") +
-           locale.toString(qulonglong(left)) + QLatin1Char(' ') + leftNoun +
-           (one ? QStringLiteral(" wasn't ") : QStringLiteral("s weren't ")) + leftVerb + QLatin1Char('.');
+    QString leftOut = locale.toString(qulonglong(left));
+    if (!leftNoun.isEmpty())
+        leftOut += QLatin1Char(' ') + leftNoun + (left == 1 ? QString() : QStringLiteral("s"));
+    return QStringLiteral("%1 holds at most %2 %3; %4 %5 %6.")
+        .arg(holder, locale.toString(qulonglong(most)), entries, leftOut,
+             left == 1 ? QStringLiteral("wasn't") : QStringLiteral("weren't"), verb);
 }
 
 } // namespace vexa::app

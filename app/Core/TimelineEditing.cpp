@@ -120,8 +120,8 @@ void AppModel::addToTimeline(const PhotoItem& photo) {
 
 bool AppModel::roomForClip() {
     if (roomLeft(montage_.timeline.size(), mostClips) > 0) return true;
-    showToast(listLimitText(QStringLiteral("project"), mostClips, QStringLiteral("clips"), 1,
-                            QStringLiteral("clip"), QStringLiteral("added")));
+    showToast(listLimitText(QStringLiteral("A project"), mostClips, QStringLiteral("clips"), 1,
+                            QStringLiteral("added"), QStringLiteral("clip")));
     return false;
 }
 

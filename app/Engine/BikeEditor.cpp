@@ -1,9 +1,12 @@
 #include "app/Engine/BikeEditor.h"
 
+#include "Core/CountCap.h"
 #include "Core/TextCap.h"
 #include "Engine/BikeFile.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/ListLimit.h"
 #include "app/Style/FieldLimit.h"
+#include "app/Style/InspectStyle.h"
 #include "app/Style/SegmentedControl.h"
 
 #include <QCheckBox>
@@ -140,6 +143,11 @@ BikeEditor::BikeEditor(const EngineProfile& bike, UnitSystem units, QWidget* par
     final_ = field("final", texts.final, QStringLiteral("13:45"));
     tire_ = field("tire", texts.tire, QStringLiteral("140/80-18"));
     gearing->addRow(tr("Gears, 1st first"), gears_);
+    gearsLimit_ = footnote(QString(), gearingFields_);
+    gearsLimit_->setObjectName(QStringLiteral("gearsLimit"));
+    InspectStyle::setTextColor(gearsLimit_, InspectStyle::warningColor());
+    gearsLimit_->hide();
+    gearing->addRow(gearsLimit_);
     gearing->addRow(tr("Primary drive (crank : clutch)"), primary_);
     gearing->addRow(tr("Sprockets (front : rear)"), final_);
     gearing->addRow(tr("Rear tire"), tire_);
@@ -183,7 +191,19 @@ void BikeEditor::readRPM() {
     emit bikeChanged();
 }
 
+QString BikeEditor::gearsLimit() const {
+    return gearsLimit_->text();
+}
+
 void BikeEditor::gearingEdited() {
+    // The field keeps no gear the bike could not hold, so what shows is saved.
+    QString gears = gears_->text();
+    const std::size_t left = BikeGearing::keepGears(gears);
+    if (left) gears_->setText(gears);
+    gearsLimit_->setText(left ? listLimitText(QStringLiteral("A bike"), mostFew, QStringLiteral("gears"),
+                                              left, QStringLiteral("added"))
+                              : QString());
+    gearsLimit_->setVisible(left > 0);
     bike_.gearing =
         knows_->isChecked()
             ? BikeGearing::read({true, gears_->text(), primary_->text(), final_->text(), tire_->text()})

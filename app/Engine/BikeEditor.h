@@ -25,6 +25,8 @@ class BikeEditor : public QWidget {
 
     const EngineProfile& bike() const { return bike_; }
     QString preview() const;
+    // What the gears field left out past the most a bike holds; empty when nothing.
+    QString gearsLimit() const;
 
   signals:
     void bikeChanged();
@@ -44,6 +46,7 @@ class BikeEditor : public QWidget {
     QCheckBox* knows_;
     QWidget* gearingFields_;
     QLineEdit* gears_;
+    QLabel* gearsLimit_;
     QLineEdit* primary_;
     QLineEdit* final_;
     QLineEdit* tire_;

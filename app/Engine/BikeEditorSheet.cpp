@@ -2,16 +2,19 @@
 
 #include "app/Engine/BikeEditor.h"
 #include "app/Engine/BikeGearing.h"
+#include "app/Style/InspectStyle.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vexa::app {
 
-BikeEditorSheet::BikeEditorSheet(const EngineProfile& bike, UnitSystem units, bool isNew,
-                                 std::function<void(const EngineProfile&)> onSave, QWidget* parent)
-    : QDialog(parent), editor_(new BikeEditor(bike, units, this)), onSave_(std::move(onSave)) {
+BikeEditorSheet::BikeEditorSheet(const EngineProfile& bike, UnitSystem units, bool isNew, Save onSave,
+                                 QWidget* parent)
+    : QDialog(parent), editor_(new BikeEditor(bike, units, this)), refusal_(new QLabel(this)),
+      onSave_(std::move(onSave)) {
     setObjectName(QStringLiteral("bikeEditorSheet"));
     setWindowTitle(isNew ? tr("Add Bike") : tr("Edit Bike"));
     setWindowModality(Qt::WindowModal);
@@ -23,7 +26,9 @@ BikeEditorSheet::BikeEditorSheet(const EngineProfile& bike, UnitSystem units, bo
     column->addWidget(editor_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(14, 14, 14, 14);
-    buttons->addStretch(1);
+    refusal_->setWordWrap(true);
+    InspectStyle::setTextColor(refusal_, InspectStyle::warningColor());
+    buttons->addWidget(refusal_, 1);
     auto* cancel = new QPushButton(tr("Cancel"), this);
     cancel->setAutoDefault(false);
     confirm_ = new QPushButton(isNew ? tr("Add Bike") : tr("Save"), this);
@@ -43,8 +48,9 @@ void BikeEditorSheet::confirm() {
     if (!BikeGearing::canSave(editor_->bike())) return;
     EngineProfile bike = editor_->bike();
     bike.name = BikeGearing::trimmedName(bike.name);
-    if (onSave_) onSave_(bike);
-    accept();
+    const QString refused = onSave_ ? onSave_(bike) : QString();
+    refusal_->setText(refused);
+    if (refused.isEmpty()) accept();
 }
 
 } // namespace vexa::app

@@ -1,5 +1,6 @@
 #include "app/Engine/BikeGearing.h"
 
+#include "Core/CountCap.h"
 #include "Engine/BikeFile.h"
 #include "Lanes/DataLane.h"
 #include "app/Engine/EngineTexts.h"
@@ -61,6 +62,21 @@ Texts texts(const EngineProfile& bike) {
             QString::fromStdString(gearing.finalDrive.description()),
             gearing.tireSize ? QString::fromStdString(*gearing.tireSize)
                              : QString::asprintf("%.3f", gearing.tireCircumference)};
+}
+
+std::size_t keepGears(QString& gears) {
+    std::size_t count = 0;
+    qsizetype cutAt = -1;
+    for (qsizetype start = 0; start <= gears.size();) {
+        qsizetype end = gears.indexOf(QLatin1Char(','), start);
+        if (end < 0) end = gears.size();
+        const bool gear = !QStringView(gears).mid(start, end - start).trimmed().isEmpty();
+        if (gear && ++count == mostFew + 1) cutAt = start;
+        start = end + 1;
+    }
+    if (cutAt < 0) return 0;
+    gears.truncate(cutAt - 1); // and the comma before
+    return count - mostFew;
 }
 
 std::optional<EngineProfile::Gearing> read(const Texts& texts) {

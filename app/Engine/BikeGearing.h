@@ -21,6 +21,10 @@ struct Texts {
 // The texts of a bike's gearing; four empty texts without one.
 Texts texts(const EngineProfile& bike);
 
+// Cuts the gears text before its first gear past the most a bike holds
+// (mostFew); how many gears were cut.
+std::size_t keepGears(QString& gears);
+
 // The gearing the texts describe; nothing while any field does not read or the
 // tyre is not more than 0.5 m and less than 4 m around. The toggle is not looked at.
 std::optional<EngineProfile::Gearing> read(const Texts& texts);

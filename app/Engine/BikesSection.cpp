@@ -142,10 +142,7 @@ void BikesSection::edit(const EngineProfile& bike, bool isNew) {
     QPointer<BikesSection> self(this);
     sheet_ = new BikeEditorSheet(
         bike, model_.overlay().units, isNew,
-        [self](const EngineProfile& saved) {
-            if (!self) return;
-            self->model_.saveBike(saved);
-        },
+        [self](const EngineProfile& saved) { return self ? self->model_.saveBike(saved) : QString(); },
         window());
     sheet_->open();
 }

@@ -53,6 +53,18 @@ QLabel* secondaryText(QWidget* parent, double scale, bool wrap) {
     return label;
 }
 
+QLabel* limitText(QWidget* parent) {
+    QLabel* label = secondaryText(parent, 0.85, true);
+    InspectStyle::setTextColor(label, InspectStyle::warningColor());
+    label->hide();
+    return label;
+}
+
+void showLimit(QLabel& label, const QString& text) {
+    label.setText(text);
+    label.setVisible(!text.isEmpty());
+}
+
 QLabel* headline(QWidget* parent) {
     auto* label = new QLabel(parent);
     QFont font = label->font();

@@ -41,6 +41,9 @@ QLabel* secondaryText(QWidget* parent, double scale, bool wrap = false);
 QLabel* headline(QWidget* parent);
 // A checkbox whose text wraps beside it; clicking the text toggles it too.
 QCheckBox* wrappingCheckBox(const QString& text, QWidget* parent, QWidget** row);
+// A warning of what a full list left out, hidden while it says nothing.
+QLabel* limitText(QWidget* parent);
+void showLimit(QLabel& label, const QString& text);
 // Clears a rebuilt list; a row may hold the sender of the click that rebuilt
 // it, so it goes later, hidden and nameless meanwhile.
 void clearRows(QVBoxLayout* rows);

@@ -223,10 +223,13 @@ void EngineSheet::editBike(const EngineProfile& bike, bool isNew) {
     bikeSheet_ = new BikeEditorSheet(
         bike, model_.overlay().units, isNew,
         [self](const EngineProfile& saved) {
-            if (!self) return;
-            self->model_.saveBike(saved);
-            self->bikeID_ = saved.id;
-            self->refresh();
+            if (!self) return QString();
+            QString refused = self->model_.saveBike(saved);
+            if (refused.isEmpty()) {
+                self->bikeID_ = saved.id;
+                self->refresh();
+            }
+            return refused;
         },
         this);
     bikeSheet_->open();

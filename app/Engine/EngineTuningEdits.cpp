@@ -1,5 +1,6 @@
 #include "app/Engine/EngineTuningEdits.h"
 
+#include "Core/CountCap.h"
 #include "Engine/BikeFile.h"
 
 #include <algorithm>
@@ -19,9 +20,13 @@ bool isHidden(const std::vector<double>& hidden, double rpmPerMps) {
     return std::any_of(hidden.begin(), hidden.end(), [&](double h) { return sameLine(h, rpmPerMps); });
 }
 
-void setHidden(EngineTuning& tuning, double rpmPerMps, bool hide) {
+bool setHidden(EngineTuning& tuning, double rpmPerMps, bool hide) {
+    // Lines hidden in earlier readings stay with the tuning, so they can add up.
+    if (hide && !isHidden(tuning.hiddenLines, rpmPerMps) && tuning.hiddenLines.size() >= mostFew)
+        return false;
     std::erase_if(tuning.hiddenLines, [&](double h) { return sameLine(h, rpmPerMps); });
     if (hide) tuning.hiddenLines.push_back(rpmPerMps);
+    return true;
 }
 
 std::optional<EngineProfile> withRange(const EngineProfile& bike, RangeEnd end, double rpm) {

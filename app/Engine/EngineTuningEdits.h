@@ -11,8 +11,9 @@ namespace vexa::app::EngineTuningEdits {
 // A gear line counts as hidden when a stored value lies within a factor of 1.02 of it.
 bool isHidden(const std::vector<double>& hidden, double rpmPerMps);
 // Drops every stored value that matches the line, then stores the line's own
-// value at the end when `hide` is set.
-void setHidden(EngineTuning& tuning, double rpmPerMps, bool hide);
+// value at the end when `hide` is set; false, and nothing changed, when the
+// hidden lines are as many as a reading holds.
+bool setHidden(EngineTuning& tuning, double rpmPerMps, bool hide);
 
 enum class RangeEnd { idle, max };
 // The bike with one end of its RPM range changed, or nothing when the value is

@@ -1,10 +1,20 @@
 #include "app/Engine/EngineWorkingCopy.h"
 
+#include "Core/CountCap.h"
 #include "Engine/EngineAnalysis.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/ListLimit.h"
 #include "app/Core/RideItem.h"
 
 namespace vexa::app {
+namespace {
+
+// A fix refused by a full list of `fixes`.
+QString fullText(const QString& fixes) {
+    return listLimitText(QStringLiteral("An engine reading"), mostMarks, fixes, 1, QStringLiteral("added"));
+}
+
+} // namespace
 
 EngineWorkingCopy::EngineWorkingCopy(AppModel& model, RideItem& item, QObject* parent)
     : QObject(parent), model_(model), item_(&item) {
@@ -85,10 +95,13 @@ bool EngineWorkingCopy::setRange(EngineTuningEdits::RangeEnd end, double rpm) {
     return true;
 }
 
-void EngineWorkingCopy::setHidden(double rpmPerMps, bool hidden) {
+QString EngineWorkingCopy::setHidden(double rpmPerMps, bool hidden) {
     EngineTuning tuning = tuning_;
-    EngineTuningEdits::setHidden(tuning, rpmPerMps, hidden);
+    if (!EngineTuningEdits::setHidden(tuning, rpmPerMps, hidden))
+        return listLimitText(QStringLiteral("An engine reading"), mostFew,
+                             QStringLiteral("hidden gear lines"), 1, QStringLiteral("hidden"));
     setTuning(std::move(tuning));
+    return {};
 }
 
 void EngineWorkingCopy::restoreDefaults() {
@@ -98,18 +111,22 @@ void EngineWorkingCopy::restoreDefaults() {
     emit changed();
 }
 
-void EngineWorkingCopy::addPin(double time, double rpm) {
-    if (!EngineTuningEdits::canPin(rpm)) return;
+QString EngineWorkingCopy::addPin(double time, double rpm) {
+    if (!EngineTuningEdits::canPin(rpm)) return {};
+    if (tuning_.pins.size() >= mostMarks) return fullText(QStringLiteral("pins"));
     EngineTuning tuning = tuning_;
     tuning.pins.push_back({UUID::random(), time, rpm});
     setTuning(std::move(tuning));
+    return {};
 }
 
-void EngineWorkingCopy::addSpan(std::optional<int64_t> gear) {
-    if (!item_) return;
+QString EngineWorkingCopy::addSpan(std::optional<int64_t> gear) {
+    if (!item_) return {};
+    if (tuning_.spans.size() >= mostMarks) return fullText(QStringLiteral("spans"));
     EngineTuning tuning = tuning_;
     tuning.spans.push_back(EngineTuning::Span::make(item_->clipStart(), item_->clipEnd(), gear));
     setTuning(std::move(tuning));
+    return {};
 }
 
 void EngineWorkingCopy::remove(const UUID& id) {

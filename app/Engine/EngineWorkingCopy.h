@@ -45,12 +45,14 @@ class EngineWorkingCopy : public QObject {
     void setTuning(EngineTuning tuning);
     // One end of the RPM range; false when the value was refused and the range kept.
     bool setRange(EngineTuningEdits::RangeEnd end, double rpm);
-    void setHidden(double rpmPerMps, bool hidden);
+    // What a full list of hidden lines left out, in words, or nothing.
+    QString setHidden(double rpmPerMps, bool hidden);
     // The five settings and the bike's saved RPM range back.
     void restoreDefaults();
-    // The fixes: a pin at a time, a span between the ride's In and Out.
-    void addPin(double time, double rpm);
-    void addSpan(std::optional<int64_t> gear);
+    // The fixes: a pin at a time, a span between the ride's In and Out. Each
+    // gives what a full list left out, in words, or nothing.
+    QString addPin(double time, double rpm);
+    QString addSpan(std::optional<int64_t> gear);
     void remove(const UUID& id);
 
   signals:

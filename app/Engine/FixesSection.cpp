@@ -43,6 +43,8 @@ FixesSection::FixesSection(AppModel& model, EngineWorkingCopy& copy, std::functi
     help_->setText(tr("Pin the RPM at the playhead where it's wrong (it follows through), or mark a "
                       "stretch between In and Out as no engine or a known gear."));
     column->addWidget(help_);
+    limit_ = EngineLook::limitText(this);
+    column->addWidget(limit_);
     rows_ = new QVBoxLayout;
     rows_->setSpacing(2);
     column->addLayout(rows_);
@@ -67,11 +69,11 @@ void FixesSection::openPinEditor() {
 }
 
 void FixesSection::addPin(double rpm) {
-    copy().addPin(playhead_(), rpm);
+    EngineLook::showLimit(*limit_, copy().addPin(playhead_(), rpm));
 }
 
 void FixesSection::addSpan(std::optional<int64_t> gear) {
-    copy().addSpan(gear);
+    EngineLook::showLimit(*limit_, copy().addSpan(gear));
 }
 
 void FixesSection::fillInOutMenu() {

@@ -33,6 +33,8 @@ class FixesSection : public EngineSection {
     void openPinEditor();
     PinEditor* pinEditor() const { return pinEditor_; }
     QToolButton& inOutButton() const { return *inOut_; }
+    // What the last pin or span a full list refused, in words; hidden when none.
+    QLabel& limitNote() const { return *limit_; }
 
   private:
     void fillInOutMenu();
@@ -41,6 +43,7 @@ class FixesSection : public EngineSection {
     QPushButton* pin_;
     QToolButton* inOut_;
     QLabel* help_;
+    QLabel* limit_;
     QVBoxLayout* rows_;
     QPointer<PinEditor> pinEditor_;
 };

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace vexa::app {
@@ -43,6 +44,8 @@ GearLinesSection::GearLinesSection(AppModel& model, EngineWorkingCopy& copy, QWi
     rows_ = new QVBoxLayout;
     rows_->setSpacing(2);
     column->addLayout(rows_);
+    limit_ = EngineLook::limitText(this);
+    column->addWidget(limit_);
     footer_ = EngineLook::secondaryText(this, 0.75, true);
     column->addWidget(footer_);
     connect(&model, &AppModel::overlayChanged, this, &GearLinesSection::refresh);
@@ -79,8 +82,13 @@ void GearLinesSection::refresh() {
         shown->setAccessibleName(EnginePanelTexts::gearName(reading, i));
         shown->setChecked(!EngineTuningEdits::isHidden(tuning.hiddenLines, line.rpmPerMps));
         shown->setEnabled(copy().isReady());
-        connect(shown, &QCheckBox::toggled, this,
-                [this, rpmPerMps = line.rpmPerMps](bool on) { copy().setHidden(rpmPerMps, !on); });
+        connect(shown, &QCheckBox::toggled, this, [this, shown, rpmPerMps = line.rpmPerMps](bool on) {
+            const QString refused = copy().setHidden(rpmPerMps, !on);
+            EngineLook::showLimit(*limit_, refused);
+            if (refused.isEmpty()) return;
+            const QSignalBlocker quiet(shown);
+            shown->setChecked(true); // the line stays shown
+        });
         auto* dot = new QLabel(row);
         dot->setPixmap(gearDot(GearChart::color(reading.gearNumber(int64_t(i)).value_or(1))));
         auto* name = new QLabel(EnginePanelTexts::gearName(reading, i), row);

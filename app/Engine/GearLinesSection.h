@@ -22,6 +22,7 @@ class GearLinesSection : public EngineSection {
     QLabel* note_;
     GearChart* chart_;
     QVBoxLayout* rows_;
+    QLabel* limit_;
     QLabel* footer_;
 };
 

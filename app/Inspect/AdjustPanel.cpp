@@ -377,10 +377,9 @@ void AdjustPanel::askLookName() {
 void AdjustPanel::saveLook(const QString& typed) {
     const auto name = AdjustText::lookName(typed);
     if (!name) return;
-    auto saved = model_.settings().savedLooks();
-    saved.push_back({UUID::random().text(), name->toStdString(), values().with(0)});
-    model_.settings().setSavedLooks(std::move(saved));
-    setNote(AdjustText::lookSavedNote(*name));
+    const QString refused =
+        model_.settings().addLook({UUID::random().text(), name->toStdString(), values().with(0)});
+    setNote(refused.isEmpty() ? AdjustText::lookSavedNote(*name) : refused);
 }
 
 void AdjustPanel::deleteLook(const QString& id) {

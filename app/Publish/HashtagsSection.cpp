@@ -1,7 +1,9 @@
 #include "app/Publish/HashtagsSection.h"
 
+#include "Core/CountCap.h"
 #include "Core/TextCap.h"
 #include "app/Core/ItemText.h"
+#include "app/Core/ListLimit.h"
 #include "app/Core/PostsModel.h"
 #include "app/Publish/CommitField.h"
 #include "app/Publish/PostBinding.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -30,15 +33,33 @@ QString joined(const std::vector<std::string>& items, const char* separator) {
     return all.join(QLatin1String(separator));
 }
 
+// The post's hashtags made those of `text`; `note` says what a full post left out.
+void setHashtags(const PostBinding& post, const QString& text, QLabel* note) {
+    setPostEntries(post, &PublishPost::hashtags, PublishPost::hashtagsFrom(text.toStdString()),
+                   QStringLiteral("hashtags"), note);
+}
+
 } // namespace
 
 std::optional<PublishLibrary> withHashtagSet(PublishLibrary library, const QString& name,
-                                             const std::vector<std::string>& hashtags) {
+                                             std::vector<std::string> hashtags, QString* leftOut) {
     const std::string trimmed(format::trimSpacesAndTabs(name.toStdString()));
     if (trimmed.empty()) return std::nullopt;
+    const std::size_t before = library.hashtagSets.size();
     std::erase_if(library.hashtagSets,
                   [&](const PublishLibrary::HashtagSet& set) { return set.name == trimmed; });
-    library.hashtagSets.push_back({trimmed, hashtags});
+    if (before == library.hashtagSets.size() && before >= mostPostEntries) {
+        if (leftOut)
+            *leftOut = listLimitText(QStringLiteral("The Publish Library"), mostPostEntries,
+                                     QStringLiteral("hashtag sets"), 1, QStringLiteral("added"));
+        return std::nullopt;
+    }
+    const std::size_t left = keepAtMost(hashtags, mostFew);
+    if (leftOut)
+        *leftOut = left ? listLimitText(QStringLiteral("A hashtag set"), mostFew, QStringLiteral("hashtags"),
+                                        left, QStringLiteral("added"))
+                        : QString();
+    library.hashtagSets.push_back({trimmed, std::move(hashtags)});
     return library;
 }
 
@@ -46,9 +67,8 @@ HashtagsSection::HashtagsSection(std::shared_ptr<PostBinding> post, QWidget* par
     : PostSection(post, tr("Hashtags"), parent),
       field_(new CommitField(
           tr("#dirtbike #enduro"),
-          [post](const QString& draft) {
-              post->edit(
-                  [&](PublishPost& p) { p.hashtags = PublishPost::hashtagsFrom(draft.toStdString()); });
+          [post, note = QPointer<QLabel>(limitNote())](const QString& draft) {
+              setHashtags(*post, draft, note);
           },
           this)),
       note_(new QLabel(this)), sets_(new QToolButton(this)), menu_(new QMenu(this)) {
@@ -88,11 +108,9 @@ void HashtagsSection::fillMenu() {
 void HashtagsSection::addSet(const std::string& name) {
     for (const PublishLibrary::HashtagSet& set : model().publishLibrary().hashtagSets)
         if (set.name == name) {
-            binding()->edit([&](PublishPost& p) {
-                std::vector<std::string> all = p.hashtags;
-                all.insert(all.end(), set.hashtags.begin(), set.hashtags.end());
-                p.hashtags = PublishPost::hashtagsFrom(joined(all, " ").toStdString());
-            });
+            std::vector<std::string> all = binding()->get().hashtags;
+            all.insert(all.end(), set.hashtags.begin(), set.hashtags.end());
+            setHashtags(*binding(), joined(all, " "), limitNote());
             return;
         }
 }
@@ -125,11 +143,13 @@ void HashtagsSection::askToSaveSet() {
     connect(buttons, &QDialogButtonBox::accepted, dialog_, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog_, &QDialog::reject);
     connect(dialog_, &QDialog::accepted, this, [this] {
-        if (auto library =
-                withHashtagSet(model().publishLibrary(), setName_->text(), binding()->get().hashtags)) {
+        QString leftOut;
+        if (auto library = withHashtagSet(model().publishLibrary(), setName_->text(),
+                                          binding()->get().hashtags, &leftOut)) {
             model().setPublishLibrary(std::move(*library));
             model().savePublishLibrary();
         }
+        showLimitNote(limitNote(), leftOut);
     });
     connect(dialog_, &QDialog::finished, this, [this] {
         dialog_ = nullptr;

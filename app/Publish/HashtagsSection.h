@@ -48,8 +48,10 @@ class HashtagsSection : public PostSection {
 };
 
 // The library with the set saved under `name` (spaces and tabs trimmed), last,
-// in place of one of that exact name; none for a blank name.
+// in place of one of that exact name, holding the first hashtags a set holds;
+// none for a blank name or a new one the full library has no room for.
+// `leftOut` gets what was not added, in words.
 std::optional<PublishLibrary> withHashtagSet(PublishLibrary library, const QString& name,
-                                             const std::vector<std::string>& hashtags);
+                                             std::vector<std::string> hashtags, QString* leftOut = nullptr);
 
 } // namespace vexa::app

@@ -1,7 +1,9 @@
 #include "app/Publish/LinksSection.h"
 
+#include "Core/CountCap.h"
 #include "Core/TextCap.h"
 #include "app/Core/ItemText.h"
+#include "app/Core/ListLimit.h"
 #include "app/Core/PostsModel.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Style/ElidingLineEdit.h"
@@ -31,6 +33,15 @@ template <class Change> void editLink(PostBinding& post, const UUID& id, Change 
     });
 }
 
+// Adds `link` to the post unless it holds all it may; what was not added, in words.
+QString addLink(const PostBinding& post, PublishLink link) {
+    if (post.get().links.size() >= mostPostEntries)
+        return listLimitText(QStringLiteral("A post"), mostPostEntries, QStringLiteral("links"), 1,
+                             QStringLiteral("added"));
+    post.edit([&](PublishPost& p) { p.links.push_back(std::move(link)); });
+    return {};
+}
+
 } // namespace
 
 bool hasLinkToSave(const std::vector<PublishLink>& links) {
@@ -38,10 +49,20 @@ bool hasLinkToSave(const std::vector<PublishLink>& links) {
                        [](const PublishLink& link) { return !format::trimSpacesAndTabs(link.url).empty(); });
 }
 
-PublishLibrary withSavedLinks(PublishLibrary library, const std::vector<PublishLink>& links) {
+PublishLibrary withSavedLinks(PublishLibrary library, const std::vector<PublishLink>& links,
+                              QString* leftOut) {
+    std::size_t left = 0;
     for (const PublishLink& link : links)
-        if (!format::trimSpacesAndTabs(link.url).empty() && !sameURL(library.links, link.url))
-            library.links.emplace_back(link.label, link.url);
+        if (!format::trimSpacesAndTabs(link.url).empty() && !sameURL(library.links, link.url)) {
+            if (library.links.size() < mostPostEntries)
+                library.links.emplace_back(link.label, link.url);
+            else
+                ++left;
+        }
+    if (leftOut)
+        *leftOut = left ? listLimitText(QStringLiteral("The Publish Library"), mostPostEntries,
+                                        QStringLiteral("links"), left, QStringLiteral("added"))
+                        : QString();
     return library;
 }
 
@@ -60,7 +81,7 @@ LinksSection::LinksSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     row->addWidget(saved_);
     rows()->addLayout(row);
     connect(add_, &QPushButton::clicked, this, [this] {
-        binding()->edit([](PublishPost& p) { p.links.emplace_back(std::string(), std::string()); });
+        showLimitNote(limitNote(), addLink(*binding(), PublishLink(std::string(), std::string())));
     });
     connect(menu_, &QMenu::aboutToShow, this, &LinksSection::fillMenu);
 }
@@ -91,12 +112,14 @@ void LinksSection::fillMenu() {
 
 void LinksSection::addSaved(const PublishLink& link) {
     if (sameURL(binding()->get().links, link.url)) return;
-    binding()->edit([&](PublishPost& p) { p.links.emplace_back(link.label, link.url); });
+    showLimitNote(limitNote(), addLink(*binding(), PublishLink(link.label, link.url)));
 }
 
 void LinksSection::saveTheseLinks() {
-    model().setPublishLibrary(withSavedLinks(model().publishLibrary(), binding()->get().links));
+    QString leftOut;
+    model().setPublishLibrary(withSavedLinks(model().publishLibrary(), binding()->get().links, &leftOut));
     model().savePublishLibrary();
+    showLimitNote(limitNote(), leftOut);
 }
 
 void LinksSection::deleteSaved(const std::string& url) {

@@ -57,7 +57,9 @@ class LinksSection : public PostSection {
 // Whether "Save These Links" has something to save: an address not blank
 // once spaces and tabs are trimmed.
 bool hasLinkToSave(const std::vector<PublishLink>& links);
-// The library with each of the links whose address it lacks added at the end.
-PublishLibrary withSavedLinks(PublishLibrary library, const std::vector<PublishLink>& links);
+// The library with each of the links whose address it lacks added at the end,
+// as many as it holds; `leftOut` gets what was not added, in words.
+PublishLibrary withSavedLinks(PublishLibrary library, const std::vector<PublishLink>& links,
+                              QString* leftOut = nullptr);
 
 } // namespace vexa::app

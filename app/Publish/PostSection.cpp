@@ -1,5 +1,7 @@
 #include "app/Publish/PostSection.h"
 
+#include "Core/CountCap.h"
+#include "app/Core/ListLimit.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Style/InspectStyle.h"
 #include "app/Style/ReadableInk.h"
@@ -41,7 +43,7 @@ class SectionBox : public QWidget {
 PostSection::PostSection(std::shared_ptr<PostBinding> post, const QString& heading, QWidget* parent)
     : QWidget(parent), post_(std::move(post)), headingRow_(new QWidget(this)),
       heading_(InspectStyle::heading(heading, headingRow_)), rows_(new QVBoxLayout),
-      footer_(InspectStyle::note(QString(), this)) {
+      limit_(InspectStyle::note(QString(), this)), footer_(InspectStyle::note(QString(), this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -57,6 +59,10 @@ PostSection::PostSection(std::shared_ptr<PostBinding> post, const QString& headi
     rows_->setContentsMargins(12, 10, 12, 10);
     rows_->setSpacing(8);
     column->addWidget(box);
+    limit_->setTextFormat(Qt::PlainText);
+    InspectStyle::setTextColor(limit_, InspectStyle::warningColor());
+    limit_->setVisible(false);
+    column->addWidget(limit_);
     footer_->setTextFormat(Qt::PlainText);
     footer_->setVisible(false);
     column->addWidget(footer_);
@@ -69,6 +75,22 @@ PostsModel& PostSection::model() const {
 void PostSection::setFooter(const QString& text) {
     footer_->setText(text);
     footer_->setVisible(!text.isEmpty());
+}
+
+void showLimitNote(QLabel* note, const QString& text) {
+    if (!note) return;
+    note->setText(text);
+    note->setVisible(!text.isEmpty());
+}
+
+void setPostEntries(const PostBinding& post, std::vector<std::string> PublishPost::*list,
+                    std::vector<std::string> entries, const QString& noun, QLabel* note) {
+    const std::size_t left = keepAtMost(entries, mostPostEntries);
+    if (left == 0 && post.get().*list == entries) return;
+    post.edit([&](PublishPost& p) { p.*list = std::move(entries); });
+    showLimitNote(note, left ? listLimitText(QStringLiteral("A post"), mostPostEntries, noun, left,
+                                             QStringLiteral("added"))
+                             : QString());
 }
 
 QWidget* labelledRow(const QString& label, QWidget* content, QWidget* parent) {

@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QLabel;
 
@@ -30,6 +32,8 @@ class PostSection : public QWidget {
 
     QLabel* headingLabel() const { return heading_; }
     QLabel* footerLabel() const { return footer_; }
+    // What the last adding step left out of a full list; hidden when empty.
+    QLabel* limitNote() const { return limit_; }
 
   protected:
     PostsModel& model() const;
@@ -44,8 +48,18 @@ class PostSection : public QWidget {
     QWidget* headingRow_;
     QLabel* heading_;
     QVBoxLayout* rows_;
+    QLabel* limit_;
     QLabel* footer_;
 };
+
+// Says in a section's limit note what a full list left out; empty hides it.
+// Nothing once the note is gone (a field commits as its section goes away).
+void showLimitNote(QLabel* note, const QString& text);
+// Makes the post's `list` (its hashtags or tags) `entries`, the first ones a
+// post holds, and says in `note` what was not added (`noun` names them). A
+// field committing again what it shows leaves the note as it is.
+void setPostEntries(const PostBinding& post, std::vector<std::string> PublishPost::*list,
+                    std::vector<std::string> entries, const QString& noun, QLabel* note);
 
 // A row of a section: a label on the left and the controls beside it.
 QWidget* labelledRow(const QString& label, QWidget* content, QWidget* parent);

@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 
 namespace vexa::app {
 
@@ -17,8 +18,9 @@ TagsSection::TagsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     : PostSection(post, tr("Tags"), parent),
       field_(new CommitField(
           tr("dirt bike, enduro, colorado"),
-          [post](const QString& draft) {
-              post->edit([&](PublishPost& p) { p.tags = PublishPost::tagsFrom(draft.toStdString()); });
+          [post, note = QPointer<QLabel>(limitNote())](const QString& draft) {
+              setPostEntries(*post, &PublishPost::tags, PublishPost::tagsFrom(draft.toStdString()),
+                             QStringLiteral("tags"), note);
           },
           this)),
       length_(new QLabel(this)), copy_(new CopyButton(this)) {

@@ -252,9 +252,15 @@ TEST_F(SettingsFixture, ListsPastTheirMostShowTheirFirstAreSaidAndKeepTheFileWho
     AppSettings settings(file());
     ASSERT_EQ(settings.bikes().size(), mostSaved);
     EXPECT_EQ(settings.bikes().back().name, "Bike " + std::to_string(mostSaved - 1));
-    settings.saveBike(bike("Added"));
+    // The list is full; those not read go back after the ones read, as they were.
+    EXPECT_EQ(settings.saveBike(bike("Added")),
+              QStringLiteral("The editor holds at most 1,000 bikes; 1 wasn't added."));
+    EngineProfile renamed = settings.bikes().front();
+    renamed.name = "Renamed";
+    settings.saveBike(renamed);
     const JSON written = readBack(settings).at("bikes");
-    ASSERT_EQ(written.size(), bikesPast.size() + 1);
+    ASSERT_EQ(written.size(), bikesPast.size());
+    EXPECT_EQ(written.front().at("name"), "Renamed");
     EXPECT_EQ(written.back(), bikesPast.back());
 }
 

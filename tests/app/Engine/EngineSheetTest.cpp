@@ -1,12 +1,14 @@
 // The Analyze Engine Sound sheet, the bike sheet and the Settings window's bikes, offscreen.
 #include "app/Engine/EngineSheet.h"
 
+#include "Core/CountCap.h"
 #include "SampleMedia.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Engine/BikeEditor.h"
 #include "app/Engine/BikeEditorSheet.h"
 #include "app/Engine/BikesSection.h"
+#include "app/Engine/EngineWorkingCopy.h"
 #include "app/Style/SegmentedControl.h"
 #include "app/support/Contrast.h"
 #include "app/support/FakeEngineWork.h"
@@ -17,10 +19,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -255,6 +259,151 @@ TEST(BikesSection, TheRemoveSymbolReadsOnTheDarkPalette) {
     const QColor background = drawn.pixelColor(0, 0);
     EXPECT_EQ(background, dark.color(QPalette::Window));
     EXPECT_GE(app::test::strongestContrast(drawn, background), 4.5);
+}
+
+// `count` gears "13:33, 13:33, …".
+QString gears(std::size_t count) {
+    return QStringList(qsizetype(count), QStringLiteral("13:33")).join(QStringLiteral(", "));
+}
+
+TEST(BikesLooksAndFixes, EveryListStopsAtTheMostItsFileReadsSaysWhatWasLeftOutAndReadsBackTheSame) {
+    Project project;
+    AppModel& model = project.model;
+    RideItem* ride = project.model.rides().front();
+    auto reading = std::make_shared<EngineAnalysis>();
+    reading->profile = app::test::fakeBike();
+    ride->setEngine(reading);
+    EngineWorkingCopy copy(model, *ride);
+    const auto reopenedSettings = [&] {
+        EXPECT_TRUE(model.settings().flush());
+        return AppSettings(model.settings().defaults().file());
+    };
+    // A tuning its reader refuses reads back as none, so the other lists still run.
+    const auto reopenedTuning = [&] {
+        try {
+            return EngineTuning::fromJSON(copy.tuning().toJSON(), "tuning");
+        } catch (const JSONDecodeError&) {
+            return EngineTuning();
+        }
+    };
+    const ImageLook look{UUID::random().text(), "Look", {}};
+    // Gear lines 5% apart, so each is a line of its own.
+    const auto line = [](std::size_t i) { return 100 * std::pow(1.05, double(i)); };
+    QPointer<BikeEditorSheet> sheet;
+    const auto newBike = [&] {
+        sheet = new BikeEditorSheet(
+            BikeGearing::newBike(), UnitSystem::metric, true,
+            [&](const EngineProfile& bike) { return model.saveBike(bike); }, &project.window);
+        sheet->open();
+        type(sheet->findChild<QLineEdit*>("name"), QStringLiteral("Bike"));
+    };
+    const auto confirm = [&] {
+        QTest::mouseClick(&sheet->confirmButton(), Qt::LeftButton);
+        return sheet ? sheet->refusal().text() : QString();
+    };
+    const auto gearsField = [&] { return sheet->findChild<QLineEdit*>("gears"); };
+    struct Case {
+        const char* list;
+        // Fills the list to its most, then adds more, each the rider's way;
+        // what the adding said.
+        std::function<QString()> fill, addMore;
+        std::function<std::size_t()> count, readBack;
+        std::size_t most;
+        QString words;
+    };
+    const Case cases[] = {
+        {"gears of a bike",
+         [&] {
+             newBike();
+             sheet->findChild<QCheckBox*>("knowsGearing")->click();
+             type(sheet->findChild<QLineEdit*>("primary"), QStringLiteral("26:72"));
+             type(sheet->findChild<QLineEdit*>("final"), QStringLiteral("13:45"));
+             type(sheet->findChild<QLineEdit*>("tire"), QStringLiteral("2.1"));
+             gearsField()->setFocus();
+             gearsField()->insert(gears(mostFew));
+             return sheet->editor().gearsLimit();
+         },
+         [&] {
+             gearsField()->insert(QStringLiteral(", 13:33, 13:33")); // pasted
+             EXPECT_EQ(gearsField()->text(), gears(mostFew)) << "the field shows what is saved";
+             return sheet->editor().gearsLimit();
+         },
+         [&] { return sheet->editor().bike().gearing->gears.size(); },
+         [&] {
+             EXPECT_EQ(confirm(), QString());
+             const std::vector<EngineProfile> bikes = reopenedSettings().bikes();
+             return bikes.empty() || !bikes.back().gearing ? 0 : bikes.back().gearing->gears.size();
+         },
+         mostFew, QStringLiteral("A bike holds at most 100 gears; 2 weren't added.")},
+        {"bikes",
+         [&] {
+             std::vector<EngineProfile> bikes = model.settings().bikes();
+             while (bikes.size() + 1 < mostSaved)
+                 bikes.push_back(app::test::fakeBike());
+             model.settings().setBikes(std::move(bikes));
+             newBike();
+             return confirm();
+         },
+         [&] {
+             newBike();
+             const QString words = confirm();
+             EXPECT_TRUE(sheet && sheet->isVisible()) << "the sheet stays with what it says";
+             sheet->reject();
+             return words;
+         },
+         [&] { return model.settings().bikes().size(); }, [&] { return reopenedSettings().bikes().size(); },
+         mostSaved, QStringLiteral("The editor holds at most 1,000 bikes; 1 wasn't added.")},
+        {"saved looks",
+         [&] {
+             model.settings().setSavedLooks(std::vector<ImageLook>(mostSaved - 1, look));
+             return model.settings().addLook(look);
+         },
+         [&] { return model.settings().addLook(look); }, [&] { return model.settings().savedLooks().size(); },
+         [&] { return reopenedSettings().savedLooks().size(); }, mostSaved,
+         QStringLiteral("The editor holds at most 1,000 saved looks; 1 wasn't saved.")},
+        {"pins",
+         [&] {
+             EngineTuning tuning = copy.tuning();
+             for (std::size_t i = 0; i + 1 < mostMarks; ++i)
+                 tuning.pins.push_back(EngineTuning::Pin::make(1, 4000));
+             copy.setTuning(std::move(tuning));
+             return copy.addPin(2, 4000);
+         },
+         [&] { return copy.addPin(3, 4000); }, [&] { return copy.tuning().pins.size(); },
+         [&] { return reopenedTuning().pins.size(); }, mostMarks,
+         QStringLiteral("An engine reading holds at most 10,000 pins; 1 wasn't added.")},
+        {"spans",
+         [&] {
+             EngineTuning tuning = copy.tuning();
+             for (std::size_t i = 0; i + 1 < mostMarks; ++i)
+                 tuning.spans.push_back(EngineTuning::Span::make(1, 2, std::nullopt));
+             copy.setTuning(std::move(tuning));
+             return copy.addSpan(std::nullopt);
+         },
+         [&] { return copy.addSpan(2); }, [&] { return copy.tuning().spans.size(); },
+         [&] { return reopenedTuning().spans.size(); }, mostMarks,
+         QStringLiteral("An engine reading holds at most 10,000 spans; 1 wasn't added.")},
+        {"hidden gear lines",
+         [&] {
+             EngineTuning tuning = copy.tuning();
+             for (std::size_t i = 0; i + 1 < mostFew; ++i)
+                 tuning.hiddenLines.push_back(line(i));
+             copy.setTuning(std::move(tuning));
+             return copy.setHidden(line(mostFew - 1), true);
+         },
+         [&] { return copy.setHidden(line(mostFew), true); },
+         [&] { return copy.tuning().hiddenLines.size(); },
+         [&] { return reopenedTuning().hiddenLines.size(); }, mostFew,
+         QStringLiteral("An engine reading holds at most 100 hidden gear lines; 1 wasn't hidden.")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.fill(), QString()) << c.list;
+        EXPECT_EQ(c.count(), c.most) << c.list;
+        EXPECT_EQ(c.addMore(), c.words) << c.list;
+        EXPECT_EQ(c.count(), c.most) << c.list;
+        EXPECT_EQ(c.readBack(), c.most) << c.list << " read back";
+    }
+    model.settings().setSavedLooks({});
 }
 
 } // namespace

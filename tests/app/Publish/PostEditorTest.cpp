@@ -1,5 +1,6 @@
 #include "app/Publish/PostEditor.h"
 
+#include "Core/CountCap.h"
 #include "PublishWorkspace.h"
 #include "app/Core/RideItem.h"
 #include "app/Files/ElidedLabel.h"
@@ -588,6 +589,160 @@ TEST_F(Editor, TheVideoSectionFollowsTheRender) {
     QTest::mouseClick(video->showFileButton(), Qt::LeftButton);
     ASSERT_EQ(desktop.calls.size(), 1);
     EXPECT_TRUE(desktop.calls.front().endsWith(QStringLiteral("/video.mp4")));
+    drainTasks();
+}
+
+// Pastes `text` at the end of the field and commits it with Return.
+void pasteAndReturn(CommitField* field, const QString& text) {
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    field->insertPlainText(text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+// `count` entries "<prefix>0<separator><prefix>1…" from `first` on.
+QString entries(const QString& prefix, std::size_t first, std::size_t count, const QString& separator) {
+    QStringList all;
+    for (std::size_t i = first; i < first + count; ++i)
+        all << prefix + QString::number(i);
+    return all.join(separator);
+}
+
+std::vector<std::string> hashtagsCounting(std::size_t count) {
+    return PublishPost::hashtagsFrom(
+        entries(QStringLiteral("#h"), 0, count, QStringLiteral(" ")).toStdString());
+}
+
+TEST_F(Editor, EveryListStopsAtTheMostItsFileReadsSaysWhatWasLeftOutAndReadsBackTheSame) {
+    const auto library = [this] { return model.posts().publishLibrary(); };
+    const auto setNamed = [this](const std::string& name) {
+        for (const auto& set : model.posts().publishLibrary().hashtagSets)
+            if (set.name == name) return set.hashtags.size();
+        return std::size_t(0);
+    };
+    const auto saveSet = [](PostEditor& e, const QString& name) {
+        HashtagsSection* section = e.section<HashtagsSection>();
+        section->askToSaveSet();
+        section->setNameField()->setText(name);
+        section->saveDialog()->accept();
+    };
+    struct Case {
+        const char* list;
+        // Fills the list to its most, then adds one more, each the rider's way.
+        std::function<void(PostEditor&, const UUID&)> fill, addOne;
+        std::function<PostSection*(PostEditor&)> section;
+        std::function<std::size_t(const UUID&)> count;
+        std::size_t most;
+        QString words;
+    };
+    const Case cases[] = {
+        {"post hashtags",
+         [](PostEditor& e, const UUID&) {
+             pasteAndReturn(e.section<HashtagsSection>()->field(),
+                            entries(QStringLiteral("#h"), 0, mostPostEntries, QStringLiteral(" ")));
+         },
+         [](PostEditor& e, const UUID&) {
+             pasteAndReturn(e.section<HashtagsSection>()->field(), QStringLiteral(" #more"));
+         },
+         [](PostEditor& e) { return e.section<HashtagsSection>(); },
+         [this](const UUID& id) { return post(id).hashtags.size(); }, mostPostEntries,
+         QStringLiteral("A post holds at most 1,000 hashtags; 1 wasn't added.")},
+        {"post tags",
+         [](PostEditor& e, const UUID&) {
+             pasteAndReturn(e.section<TagsSection>()->field(),
+                            entries(QStringLiteral("t"), 0, mostPostEntries, QStringLiteral(", ")));
+         },
+         [](PostEditor& e, const UUID&) {
+             pasteAndReturn(e.section<TagsSection>()->field(), QStringLiteral(", more, most"));
+         },
+         [](PostEditor& e) { return e.section<TagsSection>(); },
+         [this](const UUID& id) { return post(id).tags.size(); }, mostPostEntries,
+         QStringLiteral("A post holds at most 1,000 tags; 2 weren't added.")},
+        {"post links",
+         [this](PostEditor& e, const UUID& id) {
+             edit(id, [](PublishPost& p) {
+                 p.links.clear();
+                 for (std::size_t i = 0; i + 1 < mostPostEntries; ++i)
+                     p.links.emplace_back("", "");
+             });
+             QTest::mouseClick(e.section<LinksSection>()->addButton(), Qt::LeftButton);
+         },
+         [](PostEditor& e, const UUID&) {
+             QTest::mouseClick(e.section<LinksSection>()->addButton(), Qt::LeftButton);
+         },
+         [](PostEditor& e) { return e.section<LinksSection>(); },
+         [this](const UUID& id) { return post(id).links.size(); }, mostPostEntries,
+         QStringLiteral("A post holds at most 1,000 links; 1 wasn't added.")},
+        {"hashtags of a set",
+         [&](PostEditor& e, const UUID& id) {
+             edit(id, [](PublishPost& p) { p.hashtags = hashtagsCounting(mostFew); });
+             saveSet(e, QStringLiteral("Big"));
+         },
+         [&](PostEditor& e, const UUID& id) {
+             edit(id, [](PublishPost& p) { p.hashtags = hashtagsCounting(mostFew + 1); });
+             saveSet(e, QStringLiteral("Big"));
+         },
+         [](PostEditor& e) { return e.section<HashtagsSection>(); },
+         [&](const UUID&) { return setNamed("Big"); }, mostFew,
+         QStringLiteral("A hashtag set holds at most 100 hashtags; 1 wasn't added.")},
+        {"hashtag sets",
+         [&](PostEditor& e, const UUID&) {
+             PublishLibrary full = library();
+             for (std::size_t i = full.hashtagSets.size(); i + 1 < mostPostEntries; ++i)
+                 full.hashtagSets.push_back({"Set " + std::to_string(i), {"#a"}});
+             model.posts().setPublishLibrary(std::move(full));
+             saveSet(e, QStringLiteral("Last"));
+         },
+         [&](PostEditor& e, const UUID&) { saveSet(e, QStringLiteral("One more")); },
+         [](PostEditor& e) { return e.section<HashtagsSection>(); },
+         [&](const UUID&) { return library().hashtagSets.size(); }, mostPostEntries,
+         QStringLiteral("The Publish Library holds at most 1,000 hashtag sets; 1 wasn't added.")},
+        {"saved links",
+         [&](PostEditor& e, const UUID& id) {
+             PublishLibrary full = library();
+             for (std::size_t i = 0; i + 1 < mostPostEntries; ++i)
+                 full.links.emplace_back("", "https://saved.test/" + std::to_string(i));
+             model.posts().setPublishLibrary(std::move(full));
+             edit(id, [](PublishPost& p) { p.links = {PublishLink("", "https://new.test/1")}; });
+             e.section<LinksSection>()->saveTheseLinks();
+         },
+         [&](PostEditor& e, const UUID& id) {
+             edit(id, [](PublishPost& p) { p.links.emplace_back("", "https://new.test/2"); });
+             e.section<LinksSection>()->saveTheseLinks();
+         },
+         [](PostEditor& e) { return e.section<LinksSection>(); },
+         [&](const UUID&) { return library().links.size(); }, mostPostEntries,
+         QStringLiteral("The Publish Library holds at most 1,000 links; 1 wasn't added.")},
+    };
+    std::vector<UUID> posts;
+    for (const Case& c : cases) {
+        const UUID id = add(PublishPlatform::youtube);
+        posts.push_back(id);
+        edit(id, [](PublishPost& p) { p.hashtags.clear(); });
+        auto editor = open(id);
+        QLabel* note = c.section(*editor)->limitNote();
+        c.fill(*editor, id);
+        EXPECT_EQ(c.count(id), c.most) << c.list;
+        EXPECT_TRUE(note->isHidden()) << c.list;
+        c.addOne(*editor, id);
+        EXPECT_EQ(c.count(id), c.most) << c.list;
+        EXPECT_EQ(note->text(), c.words) << c.list;
+        EXPECT_FALSE(note->isHidden()) << c.list;
+    }
+    // What the hashtags field shows is what the post keeps.
+    {
+        auto editor = open(posts.front());
+        EXPECT_EQ(
+            PublishPost::hashtagsFrom(editor->section<HashtagsSection>()->field()->draft().toStdString()),
+            post(posts.front()).hashtags);
+    }
+    model.posts().flush();
+    drainTasks();
+    project.load();
+    model.posts().loadPublishLibrary();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].count(posts[i]), cases[i].most) << cases[i].list << " read back";
+    EXPECT_FALSE(model.errorMessage());
     drainTasks();
 }
 
