@@ -118,18 +118,27 @@ Sound drumSong(const DrumSong& song) {
     return sound;
 }
 
-void writeSound(const std::filesystem::path& file, const Sound& sound) {
+void writeSound(const std::filesystem::path& file, const Sound& sound, int delay) {
     av_log_set_level(AV_LOG_ERROR);
     const bool wav = file.extension() == ".wav";
+    const bool mp3 = file.extension() == ".mp3";
     AVFormatContext* rawOutput = nullptr;
-    checkSound(avformat_alloc_output_context2(&rawOutput, nullptr, wav ? "wav" : "mp4", file.c_str()),
+    checkSound(avformat_alloc_output_context2(&rawOutput, nullptr,
+                                              wav   ? "wav"
+                                              : mp3 ? "mp3"
+                                                    : "mp4",
+                                              file.c_str()),
                "output");
     const ffmpeg::OutputPtr output(rawOutput);
-    const AVCodec* codec = avcodec_find_encoder(wav ? AV_CODEC_ID_PCM_S16LE : AV_CODEC_ID_AAC);
+    const AVCodec* codec = avcodec_find_encoder(wav   ? AV_CODEC_ID_PCM_S16LE
+                                                : mp3 ? AV_CODEC_ID_MP3
+                                                      : AV_CODEC_ID_AAC);
     const ffmpeg::CodecContextPtr encoder = ffmpeg::makeCodecContext(codec);
     AVStream* stream = avformat_new_stream(output.get(), nullptr);
-    if (!codec || !encoder || !stream) throw std::runtime_error("writeSound: no encoder");
-    encoder->sample_fmt = wav ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLTP;
+    if (!codec || !codec->sample_fmts || !encoder || !stream)
+        throw std::runtime_error("writeSound: no encoder");
+    // The MP3 encoders take planar samples of more than one kind; each codec's first is good.
+    encoder->sample_fmt = codec->sample_fmts[0];
     encoder->sample_rate = sound.sampleRate;
     av_channel_layout_default(&encoder->ch_layout, sound.channels);
     encoder->bit_rate = wav ? 0 : 64000 * sound.channels;
@@ -173,7 +182,7 @@ void writeSound(const std::filesystem::path& file, const Sound& sound) {
         const uint8_t* in[1] = {
             reinterpret_cast<const uint8_t*>(sound.samples.data() + done * sound.channels)};
         checkSound(swr_convert(converter.get(), frame->data, count, in, count), "converting");
-        frame->pts = done;
+        frame->pts = delay + done;
         checkSound(avcodec_send_frame(encoder.get(), frame.get()), "encoding");
         av_frame_unref(frame.get());
         drain();
