@@ -118,6 +118,19 @@ Sound drumSong(const DrumSong& song) {
     return sound;
 }
 
+double clickStart(std::span<const float> samples, int rate, double near) {
+    const auto at = [&](double seconds) {
+        return samples.begin() +
+               std::clamp<ptrdiff_t>(std::lround(seconds * rate), 0, static_cast<ptrdiff_t>(samples.size()));
+    };
+    const auto from = at(near - 0.1), to = at(near + 0.1);
+    const auto loudness = [](float a, float b) { return std::abs(a) < std::abs(b); };
+    const auto loudest = std::max_element(from, to, loudness);
+    const float quarter = loudest == to ? 0 : std::abs(*loudest) / 4;
+    const auto start = std::find_if(from, to, [&](float v) { return quarter > 0 && std::abs(v) >= quarter; });
+    return static_cast<double>(start - samples.begin()) / rate;
+}
+
 void writeSound(const std::filesystem::path& file, const Sound& sound, int delay) {
     av_log_set_level(AV_LOG_ERROR);
     const bool wav = file.extension() == ".wav";

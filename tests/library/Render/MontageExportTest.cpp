@@ -11,7 +11,6 @@
 #include "support/TestPhotos.h"
 #include "support/TestSongs.h"
 
-#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -80,8 +79,7 @@ TEST(MontageExport, TwoRidesAndAPhotoExportInTurn) {
     EXPECT_GT(blueBottomRight, 180);
 }
 
-// When each click starts in a movie's sound, seconds: where the sound first
-// reaches a quarter of its loudest within 0.1 s of each time in `near`.
+// When each click heard in a movie starts, seconds: the one near each time in `near`.
 std::vector<double> heardClicks(const std::filesystem::path& movie, const std::vector<double>& near) {
     constexpr int rate = 48000;
     media::AudioDecoder decoder(movie, 0, {rate, 1});
@@ -91,18 +89,8 @@ std::vector<double> heardClicks(const std::filesystem::path& movie, const std::v
     while (const size_t got = decoder.read(block))
         sound.insert(sound.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(got));
     std::vector<double> clicks;
-    for (const double time : near) {
-        const auto from = sound.begin() + std::clamp<ptrdiff_t>(std::lround((time - 0.1) * rate), 0,
-                                                                static_cast<ptrdiff_t>(sound.size()));
-        const auto to = sound.begin() + std::clamp<ptrdiff_t>(std::lround((time + 0.1) * rate), 0,
-                                                              static_cast<ptrdiff_t>(sound.size()));
-        const auto loudness = [](float a, float b) { return std::abs(a) < std::abs(b); };
-        const auto loudest = std::max_element(from, to, loudness);
-        const float quarter = loudest == to ? 0 : std::abs(*loudest) / 4;
-        const auto start =
-            std::find_if(from, to, [&](float v) { return quarter > 0 && std::abs(v) >= quarter; });
-        clicks.push_back(static_cast<double>(start - sound.begin()) / rate);
-    }
+    for (const double time : near)
+        clicks.push_back(test::clickStart(sound, rate, time));
     return clicks;
 }
 
