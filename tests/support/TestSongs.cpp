@@ -57,6 +57,17 @@ void checkSound(int result, const std::string& what) {
     if (result < 0) throw std::runtime_error("writeSound: " + what + ": " + ffmpeg::errorText(result));
 }
 
+struct SoundFormat {
+    const char* container;
+    AVCodecID codec;
+};
+
+SoundFormat soundFormat(const std::filesystem::path& file) {
+    if (file.extension() == ".wav") return {"wav", AV_CODEC_ID_PCM_S16LE};
+    if (file.extension() == ".mp3") return {"mp3", AV_CODEC_ID_MP3};
+    return {"mp4", AV_CODEC_ID_AAC};
+}
+
 } // namespace
 
 Sound clickTrack(const ClickTrack& track) {
@@ -134,18 +145,11 @@ double clickStart(std::span<const float> samples, int rate, double near) {
 void writeSound(const std::filesystem::path& file, const Sound& sound, int delay) {
     av_log_set_level(AV_LOG_ERROR);
     const bool wav = file.extension() == ".wav";
-    const bool mp3 = file.extension() == ".mp3";
+    const SoundFormat format = soundFormat(file);
     AVFormatContext* rawOutput = nullptr;
-    checkSound(avformat_alloc_output_context2(&rawOutput, nullptr,
-                                              wav   ? "wav"
-                                              : mp3 ? "mp3"
-                                                    : "mp4",
-                                              file.c_str()),
-               "output");
+    checkSound(avformat_alloc_output_context2(&rawOutput, nullptr, format.container, file.c_str()), "output");
     const ffmpeg::OutputPtr output(rawOutput);
-    const AVCodec* codec = avcodec_find_encoder(wav   ? AV_CODEC_ID_PCM_S16LE
-                                                : mp3 ? AV_CODEC_ID_MP3
-                                                      : AV_CODEC_ID_AAC);
+    const AVCodec* codec = avcodec_find_encoder(format.codec);
     const ffmpeg::CodecContextPtr encoder = ffmpeg::makeCodecContext(codec);
     AVStream* stream = avformat_new_stream(output.get(), nullptr);
     if (!codec || !codec->sample_fmts || !encoder || !stream)
