@@ -84,6 +84,35 @@ void describeVideo(const AVStream& stream, AssetTrack& track) {
     }
 }
 
+// Stream `index` with its times on the streams' own clock.
+AssetTrack describeTrack(const AVFormatContext& format, unsigned index) {
+    const AVStream& stream = *format.streams[index];
+    AssetTrack track;
+    track.streamIndex = static_cast<int>(index);
+    track.mediaType = mediaTypeOf(stream);
+    if (const AVCodecDescriptor* codec = avcodec_descriptor_get(stream.codecpar->codec_id))
+        track.codecName = codec->name;
+    track.handlerName = metadataValue(stream.metadata, "handler_name");
+    track.timeRange = timeRangeOf(stream, format);
+    if (track.mediaType == MediaType::video) describeVideo(stream, track);
+    if (track.mediaType == MediaType::audio) {
+        track.sampleRate = std::max(0, stream.codecpar->sample_rate);
+        track.channelCount = std::max(0, stream.codecpar->ch_layout.nb_channels);
+    }
+    return track;
+}
+
+// See Asset::timelineOrigin.
+MediaTime timelineOriginOf(const std::vector<AssetTrack>& tracks) {
+    std::optional<MediaTime> firstSound;
+    for (const AssetTrack& track : tracks) {
+        if (track.mediaType == MediaType::video) return MediaTime::zero();
+        if (track.mediaType == MediaType::audio)
+            firstSound = firstSound ? min(*firstSound, track.timeRange.start) : track.timeRange.start;
+    }
+    return firstSound.value_or(MediaTime::zero());
+}
+
 // Container track IDs when they are usable, else stream positions.
 void assignTrackIDs(const AVFormatContext& format, std::vector<AssetTrack>& tracks) {
     std::set<int32_t> seen;
@@ -112,28 +141,18 @@ std::shared_ptr<const Asset> Asset::describe(const AVFormatContext& format,
         throw ffmpeg::mediaError("Not a movie (a still picture)", file);
     if (format.nb_streams == 0) throw ffmpeg::mediaError("Not a movie (no tracks)", file);
 
-    for (unsigned i = 0; i < format.nb_streams; ++i) {
-        const AVStream& stream = *format.streams[i];
-        AssetTrack track;
-        track.streamIndex = static_cast<int>(i);
-        track.mediaType = mediaTypeOf(stream);
-        if (const AVCodecDescriptor* codec = avcodec_descriptor_get(stream.codecpar->codec_id))
-            track.codecName = codec->name;
-        track.handlerName = metadataValue(stream.metadata, "handler_name");
-        // A damaged header's times can be beyond what a time can hold; once
-        // the range and its end are known to be sound, later sums over it are too.
-        try {
-            track.timeRange = timeRangeOf(stream, format);
+    // A damaged header's times can be beyond what a time can hold; once the
+    // ranges and their ends are known to be sound, later sums over them are too.
+    try {
+        for (unsigned i = 0; i < format.nb_streams; ++i)
+            asset->tracks_.push_back(describeTrack(format, i));
+        asset->origin_ = timelineOriginOf(asset->tracks_);
+        for (AssetTrack& track : asset->tracks_) {
+            track.timeRange.start = track.timeRange.start - asset->origin_;
             asset->duration_ = max(asset->duration_, track.timeRange.endExclusive());
-        } catch (const std::overflow_error&) {
-            throw ffmpeg::mediaError("Damaged movie (track times out of range)", file);
         }
-        if (track.mediaType == MediaType::video) describeVideo(stream, track);
-        if (track.mediaType == MediaType::audio) {
-            track.sampleRate = std::max(0, stream.codecpar->sample_rate);
-            track.channelCount = std::max(0, stream.codecpar->ch_layout.nb_channels);
-        }
-        asset->tracks_.push_back(std::move(track));
+    } catch (const std::overflow_error&) {
+        throw ffmpeg::mediaError("Damaged movie (track times out of range)", file);
     }
     assignTrackIDs(format, asset->tracks_);
 

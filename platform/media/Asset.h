@@ -23,7 +23,7 @@ struct AssetTrack {
     MediaType mediaType = MediaType::other;
     std::string codecName;   // FFmpeg's short codec name ("h264", "aac", …); empty when unknown
     std::string handlerName; // the track's handler or tag name ("GoPro MET", …); may be empty
-    TimeRange timeRange;     // on the movie's timeline, edits applied
+    TimeRange timeRange;     // on the file's timeline (Asset::timelineOrigin), edits applied
 
     // Video: the stored picture size (before the display matrix), the display
     // matrix, the nominal frame rate and its exact frame duration (zero when unknown).
@@ -64,6 +64,12 @@ class Asset {
 
     // The movie's duration: the longest track end, or the container's duration.
     MediaTime duration() const { return duration_; }
+    // The streams' own time at the file's time 0. A sound file's timeline starts
+    // at its first sample, past an MP3 encoder's delay or a stream's late start,
+    // so a song's beats, its mix and its waveform share one clock; a movie's
+    // starts at 0, its sound keeping its place beside the pictures. Decoders add
+    // it to reach the streams' time.
+    MediaTime timelineOrigin() const { return origin_; }
     // The container's creation_time metadata, when present and plausible.
     const std::optional<Date>& creationDate() const { return creationDate_; }
     // FFmpeg's name of the container format ("mov,mp4,m4a,3gp,3g2,mj2", …).
@@ -75,6 +81,7 @@ class Asset {
     std::filesystem::path url_;
     std::vector<AssetTrack> tracks_;
     MediaTime duration_ = MediaTime::zero();
+    MediaTime origin_ = MediaTime::zero();
     std::optional<Date> creationDate_;
     std::string formatName_;
 };

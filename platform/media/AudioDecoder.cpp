@@ -33,8 +33,8 @@ struct ChannelLayout {
 };
 
 // Sample index at `rate` of `ticks` of `timeBase`, rounded to nearest.
-int64_t samplePosition(int64_t ticks, AVRational timeBase, int rate) {
-    const __int128 numerator = static_cast<__int128>(ticks) * timeBase.num * rate;
+int64_t samplePosition(__int128 ticks, AVRational timeBase, int rate) {
+    const __int128 numerator = ticks * timeBase.num * rate;
     const __int128 denominator = timeBase.den;
     const __int128 half = denominator / 2;
     const __int128 rounded =
@@ -61,6 +61,7 @@ struct AudioDecoder::Impl {
     AudioFormat format;
     std::optional<ffmpeg::StreamDecoder> decoder;
     AVStream* stream = nullptr;
+    int64_t originTicks = 0; // the timeline's 0 on the stream's clock (Asset::timelineOrigin)
     ffmpeg::FramePtr frame = ffmpeg::makeFrame();
     ChannelLayout outLayout;
     ResamplerPtr resampler;
@@ -144,7 +145,8 @@ struct AudioDecoder::Impl {
             // the running count by more than a frame (a gap or a jump).
             if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
                 const int64_t stamped =
-                    samplePosition(frame->best_effort_timestamp, stream->time_base, format.sampleRate);
+                    samplePosition(static_cast<__int128>(frame->best_effort_timestamp) - originTicks,
+                                   stream->time_base, format.sampleRate);
                 const int64_t tolerance = std::max<int64_t>(format.sampleRate / 50, 1);
                 if (!resampledPosition || std::abs(stamped - *resampledPosition) > tolerance)
                     resampledPosition = stamped;
@@ -159,7 +161,10 @@ struct AudioDecoder::Impl {
     }
 
     void seek(MediaTime time) {
-        decoder->seek(toTicks(time - seekPreroll, stream->time_base));
+        const __int128 target =
+            static_cast<__int128>(toTicks(time - seekPreroll, stream->time_base)) + originTicks;
+        decoder->seek(static_cast<int64_t>(std::clamp<__int128>(
+            target, std::numeric_limits<int64_t>::min() + 1, std::numeric_limits<int64_t>::max())));
         resampler.reset();
         resampledPosition.reset();
         pending.clear();
@@ -210,6 +215,7 @@ AudioDecoder::AudioDecoder(const std::filesystem::path& file, int32_t trackID, A
     d.track = *track;
     d.decoder.emplace(std::move(input), d.track.streamIndex, 1, file, "Decoding audio");
     d.stream = &d.decoder->stream();
+    d.originTicks = toTicks(asset->timelineOrigin(), d.stream->time_base);
     av_channel_layout_default(&d.outLayout.layout, format.channelCount);
     // Durations guessed from the bit rate (raw streams, some MP3s) must not cut the sound short.
     const bool exactEnd = d.decoder->input().duration_estimation_method != AVFMT_DURATION_FROM_BITRATE &&

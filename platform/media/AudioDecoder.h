@@ -25,7 +25,8 @@ struct AudioFormat {
 
 // Decodes one audio track to interleaved float PCM in a chosen format
 // (libswresample). Sample n of the output lies at n / sampleRate seconds on
-// the track's timeline. One thread at a time.
+// the file's timeline (Asset::timelineOrigin: a song's 0 is its first sample).
+// One thread at a time.
 class AudioDecoder {
   public:
     // Opens the track with `trackID` (Asset numbering), or the first audio track

@@ -57,6 +57,17 @@ void checkSound(int result, const std::string& what) {
     if (result < 0) throw std::runtime_error("writeSound: " + what + ": " + ffmpeg::errorText(result));
 }
 
+struct SoundFormat {
+    const char* container;
+    AVCodecID codec;
+};
+
+SoundFormat soundFormat(const std::filesystem::path& file) {
+    if (file.extension() == ".wav") return {"wav", AV_CODEC_ID_PCM_S16LE};
+    if (file.extension() == ".mp3") return {"mp3", AV_CODEC_ID_MP3};
+    return {"mp4", AV_CODEC_ID_AAC};
+}
+
 } // namespace
 
 Sound clickTrack(const ClickTrack& track) {
@@ -118,18 +129,33 @@ Sound drumSong(const DrumSong& song) {
     return sound;
 }
 
-void writeSound(const std::filesystem::path& file, const Sound& sound) {
+double clickStart(std::span<const float> samples, int rate, double near) {
+    const auto at = [&](double seconds) {
+        return samples.begin() +
+               std::clamp<ptrdiff_t>(std::lround(seconds * rate), 0, static_cast<ptrdiff_t>(samples.size()));
+    };
+    const auto from = at(near - 0.1), to = at(near + 0.1);
+    const auto loudness = [](float a, float b) { return std::abs(a) < std::abs(b); };
+    const auto loudest = std::max_element(from, to, loudness);
+    const float quarter = loudest == to ? 0 : std::abs(*loudest) / 4;
+    const auto start = std::find_if(from, to, [&](float v) { return quarter > 0 && std::abs(v) >= quarter; });
+    return static_cast<double>(start - samples.begin()) / rate;
+}
+
+void writeSound(const std::filesystem::path& file, const Sound& sound, int delay) {
     av_log_set_level(AV_LOG_ERROR);
     const bool wav = file.extension() == ".wav";
+    const SoundFormat format = soundFormat(file);
     AVFormatContext* rawOutput = nullptr;
-    checkSound(avformat_alloc_output_context2(&rawOutput, nullptr, wav ? "wav" : "mp4", file.c_str()),
-               "output");
+    checkSound(avformat_alloc_output_context2(&rawOutput, nullptr, format.container, file.c_str()), "output");
     const ffmpeg::OutputPtr output(rawOutput);
-    const AVCodec* codec = avcodec_find_encoder(wav ? AV_CODEC_ID_PCM_S16LE : AV_CODEC_ID_AAC);
+    const AVCodec* codec = avcodec_find_encoder(format.codec);
     const ffmpeg::CodecContextPtr encoder = ffmpeg::makeCodecContext(codec);
     AVStream* stream = avformat_new_stream(output.get(), nullptr);
-    if (!codec || !encoder || !stream) throw std::runtime_error("writeSound: no encoder");
-    encoder->sample_fmt = wav ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLTP;
+    if (!codec || !codec->sample_fmts || !encoder || !stream)
+        throw std::runtime_error("writeSound: no encoder");
+    // The MP3 encoders take planar samples of more than one kind; each codec's first is good.
+    encoder->sample_fmt = codec->sample_fmts[0];
     encoder->sample_rate = sound.sampleRate;
     av_channel_layout_default(&encoder->ch_layout, sound.channels);
     encoder->bit_rate = wav ? 0 : 64000 * sound.channels;
@@ -173,7 +199,7 @@ void writeSound(const std::filesystem::path& file, const Sound& sound) {
         const uint8_t* in[1] = {
             reinterpret_cast<const uint8_t*>(sound.samples.data() + done * sound.channels)};
         checkSound(swr_convert(converter.get(), frame->data, count, in, count), "converting");
-        frame->pts = done;
+        frame->pts = delay + done;
         checkSound(avcodec_send_frame(encoder.get(), frame.get()), "encoding");
         av_frame_unref(frame.get());
         drain();

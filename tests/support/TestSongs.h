@@ -40,8 +40,13 @@ Sound drumSong(const DrumSong& song);
 // The beat times of a song, seconds.
 std::vector<double> beatTimes(const DrumSong& song);
 
-// Writes sound through FFmpeg: 16-bit PCM for ".wav", AAC for ".m4a" and
-// ".mp4". Throws std::runtime_error on failure.
-void writeSound(const std::filesystem::path& file, const Sound& sound);
+// When a click starts in mono `samples` at `rate`: where the sound first
+// reaches a quarter of its loudest within 0.1 s of `near`, seconds.
+double clickStart(std::span<const float> samples, int rate, double near);
+
+// Writes sound through FFmpeg: 16-bit PCM for ".wav", MP3 for ".mp3", AAC
+// for ".m4a" and ".mp4"; in an MP4 the sound starts `delay` samples late on
+// the file's timeline. Throws std::runtime_error on failure.
+void writeSound(const std::filesystem::path& file, const Sound& sound, int delay = 0);
 
 } // namespace vexa::test

@@ -4,6 +4,7 @@
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/TestMedia.h"
+#include "support/TestSongs.h"
 
 #include <cmath>
 #include <fstream>
@@ -88,6 +89,32 @@ TEST(AudioDecoder, StreamsFromAnyStartTime) {
     decoder.seek(MediaTime(19, 10));
     EXPECT_EQ(decoder.read(std::span<float>(block).first(9600 * 2 / 2)), 4800u);
     EXPECT_EQ(decoder.read(block), 0u);
+}
+
+// A song is read on one clock whatever comes before its first sample (an MP3
+// encoder's delay, AAC priming, a gap the file states): from its start and
+// after a seek alike, with its time 0 at the first sample it plays.
+TEST(AudioDecoder, ASoundFilesTimeStartsAtItsFirstSample) {
+    test::TemporaryFolder folder;
+    constexpr int rate = 48000;
+    const test::Sound clicks =
+        test::clickTrack({.seconds = 3, .bpm = 120, .firstBeat = 0.25, .sampleRate = rate});
+    const std::pair<const char*, int> songs[] = {
+        {"clicks.wav", 0}, {"clicks.mp3", 0}, {"clicks.m4a", 0}, {"late clicks.m4a", 4800}};
+    for (const auto& [name, delay] : songs) {
+        SCOPED_TRACE(name);
+        test::writeSound(folder / name, clicks, delay);
+        AudioDecoder decoder(folder / name, 0, {rate, 1});
+        EXPECT_EQ(decoder.track().timeRange.start, MediaTime::zero());
+        std::vector<float> block(rate);
+        ASSERT_EQ(decoder.read(block), block.size());
+        const double first = test::clickStart(block, rate, 0.25);
+        // Only AAC priming the file does not mark stays before the click.
+        EXPECT_NEAR(first, 0.25 + (delay ? 1024.0 / rate : 0), 0.002);
+        decoder.seek(MediaTime(2, 1));
+        ASSERT_EQ(decoder.read(block), block.size());
+        EXPECT_NEAR(test::clickStart(block, rate, first), first, 0.0005);
+    }
 }
 
 TEST(AudioDecoder, CancelsOnRequest) {
