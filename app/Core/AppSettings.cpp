@@ -8,6 +8,7 @@
 #include "platform/geo/TileSource.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
@@ -112,8 +113,13 @@ AppSettings::AppSettings(QString defaultsFile, QObject* parent)
     bikes_ = readRecords<EngineProfile>(defaults_, "bikes", undecodableBikes_, namesCut_);
     if (namesCut_) {
         // A cut name written back would lose the whole one.
-        keptWhole_ = keepAside(defaults_.file(), KeepAside::copy, u".whole").value_or(QString());
-        if (keptWhole_.isEmpty()) defaults_.writer().hold();
+        try {
+            const format::KeptCopy kept = keepWhole(defaults_.file());
+            if (kept.made) keptWhole_ = QFile::decodeName(kept.path.c_str());
+        } catch (const format::CopyError& failure) {
+            notKeptWhy_ = QString::fromStdString(failure.reason);
+            defaults_.writer().hold();
+        }
     }
     setRecentProjects(loadRecents(defaults_).value_or(listProjectFiles(projectsFolder_)));
     for (MapStyle style : pictureStyles) {
@@ -248,14 +254,14 @@ void AppSettings::removeBike(const UUID& id) {
 
 QString AppSettings::startNotice() const {
     const QString file = QDir::toNativeSeparators(defaults_.file());
-    if (namesCut_ && !keptWhole_.isEmpty())
+    if (!keptWhole_.isEmpty())
         return tr("Some bike or look names in %1 were longer than %2 characters and show shortened; "
                   "the whole file is kept as %3.")
             .arg(file, QString::number(longestName), QDir::toNativeSeparators(keptWhole_));
-    if (namesCut_)
+    if (!notKeptWhy_.isEmpty())
         return tr("Some bike or look names in %1 were longer than %2 characters and show shortened; "
-                  "that file couldn't be kept whole, so changes are not saved.")
-            .arg(file, QString::number(longestName));
+                  "%3, so that file is left as it is and changes are not saved.")
+            .arg(file, QString::number(longestName), notKeptWhy_);
     if (!defaults_.wasUnreadable()) return {};
     if (defaults_.keptAs().isEmpty())
         return tr("Couldn't read the settings in %1. Bikes, saved looks and folders are back to their "
