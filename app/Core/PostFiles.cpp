@@ -163,10 +163,11 @@ void PostsModel::loadPosts() {
         return;
     }
     beginWork();
+    const QString path = publishFolderOf(app_.settings(), app_.projectURL());
     runTask(
-        this,
-        [path = publishFolderOf(app_.settings(), app_.projectURL())] { return readPublishFolder(path); },
-        [this, load](TaskOutcome<PublishFolder> outcome) {
+        this, [path] { return readPublishFolder(path); },
+        [this, load, path](TaskOutcome<PublishFolder> outcome) {
+            QStringList said;
             if (load == loads_ && outcome.value) {
                 // Posts made while the folder was read stay, after the ones read.
                 std::vector<PublishPost> posts;
@@ -189,19 +190,22 @@ void PostsModel::loadPosts() {
                 setPostFolders(std::move(folders));
                 setSelectedPostID(selection);
                 // Said once a run for each file not shown: the rider would otherwise take the
-                // post for lost; a whole copy is said when it is made.
+                // post for lost.
                 QStringList unsaid;
                 for (const QString& file : outcome.value->unreadable)
                     if (reportedUnreadable_.insert(file).second) unsaid << file;
-                QStringList said;
                 if (!unsaid.isEmpty()) said << unreadableText(unsaid);
                 std::vector<NotKept> notKept;
                 for (const NotKept& file : outcome.value->notKept)
                     if (reportedUnreadable_.insert(file.file).second) notKept.push_back(file);
                 if (!notKept.empty()) said << notKeptText(notKept);
-                if (!outcome.value->keptWhole.isEmpty()) said << keptWholeText(outcome.value->keptWhole);
-                if (!said.isEmpty()) app_.setErrorMessage(said.join(u' '), ErrorHeading::read);
             }
+            // A copy is said by the read that made it, also one overtaken by a later read of
+            // the same folder, which finds the copy already there.
+            if (outcome.value && !outcome.value->keptWhole.isEmpty() &&
+                path == publishFolderOf(app_.settings(), app_.projectURL()))
+                said << keptWholeText(outcome.value->keptWhole);
+            if (!said.isEmpty()) app_.setErrorMessage(said.join(u' '), ErrorHeading::read);
             endWork();
         });
 }

@@ -181,11 +181,12 @@ bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::p
 KeptCopy keepCopy(const std::filesystem::path& file, const CopyNames& names) {
     try {
         std::optional<WorkingFile> copy;
-        for (int n = 1; n < 1000; ++n) {
+        for (int n = 1; n < 1000;) {
             const std::filesystem::path name = names(n);
             struct stat taken {};
             if (::lstat(name.c_str(), &taken) == 0 || errno != ENOENT) {
                 if (S_ISREG(taken.st_mode) && sameBytes(file, name)) return {name, false};
+                ++n;
                 continue;
             }
             if (!copy) {
@@ -196,6 +197,7 @@ KeptCopy keepCopy(const std::filesystem::path& file, const CopyNames& names) {
                 syncFolder(name.parent_path());
                 return {name, true};
             }
+            // Taken meanwhile, perhaps by another read's copy of the same bytes: looked at again.
         }
         throw SaveError(file, "every name for it is taken");
     } catch (const SaveError& failure) {
