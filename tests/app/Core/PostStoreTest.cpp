@@ -192,8 +192,10 @@ TEST(PostStore, APostWhoseTextIsCutOnReadingIsKeptWholeBesideItAndSaidOnce) {
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/post.json.whole2")));
 }
 
-// Stores a post whose notes are one character longer than the field takes; its bytes.
+// Stores a post whose notes are one character longer than the field takes, once
+// the read the project's opening began is over; its bytes.
 QByteArray storeCutPost(const QString& folder) {
+    drainTasks();
     PublishPost post = makePost("Long");
     post.notes = std::string(longestText + 1, 'n');
     store(folder, post);
