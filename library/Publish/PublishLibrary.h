@@ -70,9 +70,9 @@ class PublishLibraryFile {
 
     // Writes the library atomically, first copying an unreadable file to
     // "Publish Library (unreadable).json" and one never read to "Publish
-    // Library (earlier).json" (" 2", " 3", … when taken). Throws
-    // std::runtime_error naming the file when the copy or the write fails;
-    // the file is then left as it was.
+    // Library (earlier).json" (" 2", " 3", … when taken; none when a copy
+    // there already holds the same bytes). Throws std::runtime_error naming
+    // the file when the copy or the write fails; the file is then left as it was.
     void save(const PublishLibrary& library);
 
   private:

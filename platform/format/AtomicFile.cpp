@@ -139,6 +139,10 @@ void copyInto(WorkingFile& copy, const std::filesystem::path& file) {
 
 // Whether two files hold the same bytes.
 bool sameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code sizeOfA, sizeOfB;
+    if (std::filesystem::file_size(a, sizeOfA) != std::filesystem::file_size(b, sizeOfB) || sizeOfA ||
+        sizeOfB)
+        return false;
     std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
     std::vector<char> x(1 << 16), y(1 << 16);
     while (first && second) {
