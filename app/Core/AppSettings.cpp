@@ -10,6 +10,7 @@
 #include "platform/geo/TileSource.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
@@ -118,8 +119,13 @@ AppSettings::AppSettings(QString defaultsFile, QObject* parent)
     bikes_ = readRecords<EngineProfile>(defaults_, "bikes", undecodableBikes_, namesCut_, listCut_);
     if (namesCut_ || listCut_) {
         // A cut name or list written back would lose the whole one.
-        keptWhole_ = keepAside(defaults_.file(), KeepAside::copy, u".whole").value_or(QString());
-        if (keptWhole_.isEmpty()) defaults_.writer().hold();
+        try {
+            const format::KeptCopy kept = keepWhole(defaults_.file());
+            if (kept.made) keptWhole_ = QFile::decodeName(kept.path.c_str());
+        } catch (const format::CopyError& failure) {
+            notKeptWhy_ = QString::fromStdString(failure.reason);
+            defaults_.writer().hold();
+        }
     }
     setRecentProjects(loadRecents(defaults_).value_or(listProjectFiles(projectsFolder_)));
     for (MapStyle style : pictureStyles) {
@@ -268,20 +274,17 @@ void AppSettings::removeBike(const UUID& id) {
 
 QString AppSettings::startNotice() const {
     const QString file = QDir::toNativeSeparators(defaults_.file());
-    if (listCut_ && !keptWhole_.isEmpty())
-        return tr("%1 %2, and the whole file is kept as %3.")
-            .arg(file, listCutText(*listCut_), QDir::toNativeSeparators(keptWhole_));
-    if (listCut_)
-        return tr("%1 %2; that file couldn't be kept whole, so changes are not saved.")
-            .arg(file, listCutText(*listCut_));
-    if (namesCut_ && !keptWhole_.isEmpty())
-        return tr("Some bike or look names in %1 were longer than %2 characters and show shortened; "
-                  "the whole file is kept as %3.")
-            .arg(file, QString::number(longestName), QDir::toNativeSeparators(keptWhole_));
-    if (namesCut_)
-        return tr("Some bike or look names in %1 were longer than %2 characters and show shortened; "
-                  "that file couldn't be kept whole, so changes are not saved.")
-            .arg(file, QString::number(longestName));
+    const QString cut = listCut_ ? tr("%1 %2").arg(file, listCutText(*listCut_))
+                                 : tr("Some bike or look names in %1 were longer than %2 characters and show "
+                                      "shortened")
+                                       .arg(file, QString::number(longestName));
+    // A list's words end in a clause of their own.
+    const QString then = listCut_ ? tr(", and") : tr(";");
+    if (!keptWhole_.isEmpty())
+        return tr("%1%2 the whole file is kept as %3.").arg(cut, then, QDir::toNativeSeparators(keptWhole_));
+    if (!notKeptWhy_.isEmpty())
+        return tr("%1%2 %3, so that file is left as it is and changes are not saved.")
+            .arg(cut, then, notKeptWhy_);
     if (!defaults_.wasUnreadable()) return {};
     if (defaults_.keptAs().isEmpty())
         return tr("Couldn't read the settings in %1. Bikes, saved looks and folders are back to their "

@@ -49,8 +49,8 @@ class AppSettings : public QObject {
     bool flush() { return defaults_.flush(); }
     // What the rider must hear once about the file read at the start: that it
     // could not be read and the settings are back to their defaults, or that
-    // names or a list in it were cut, and where it was kept. Empty when it was
-    // read whole.
+    // names or a list in it were cut, and where it was kept (said when the
+    // copy is made) or why it could not be. Empty when it was read whole.
     QString startNotice() const;
 
     // Folders are absolute directory paths without a trailing slash.
@@ -132,11 +132,13 @@ class AppSettings : public QObject {
     // Stored records that could not be read: written back as they were.
     std::vector<JSON> undecodableLooks_;
     std::vector<JSON> undecodableBikes_;
-    // Whether names were cut on reading, and where the file was then kept
-    // whole; when it could not be kept, it is never written.
+    // Whether names were cut on reading; where the file was then kept whole,
+    // when that copy was made now; why no copy could be kept, when it could
+    // not (the file is then never written).
     bool namesCut_ = false;
     std::optional<ListCut> listCut_; // the first list read to its most
     QString keptWhole_;
+    QString notKeptWhy_;
     QStringList recentProjects_;
     std::map<MapStyle, QString> mapTiles_;
 };

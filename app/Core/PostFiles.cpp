@@ -12,6 +12,7 @@
 #include "platform/format/AtomicFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <map>
@@ -25,48 +26,55 @@ struct LoadedPost {
     QString folder;
 };
 
+// A "post.json" whose text or a list was cut on reading and that could not be
+// kept whole.
+struct NotKept {
+    QString file;
+    QString reason;
+    std::optional<ListCut> list; // the list cut, when it was one
+};
+
 struct PublishFolder {
     std::vector<LoadedPost> posts;
     // The "post.json" files there that could not be read, left as they are.
     QStringList unreadable;
-    // The copies kept of "post.json" files whose text or a list was cut on reading.
+    // The copies made now of "post.json" files whose text or a list was cut on reading.
     QStringList keptWhole;
     // By copy, the first list of its post read to its most.
     std::map<QString, ListCut> listsCut;
+    // Files whose text was cut and that could not be kept whole, left as they are.
+    std::vector<NotKept> notKept;
 };
 
 // The post of the folder; none for a folder without "post.json" (not a post)
 // or with one that cannot be read, which `read.unreadable` then names. A
-// post whose text or a list was cut is shown only once its file is kept whole
-// beside it, as saving it writes what was cut.
+// post whose text was cut is shown only once its file is kept whole beside
+// it, as saving it writes the cut text.
 std::optional<PublishPost> readPostFolder(const QString& folder, PublishFolder& read) {
     const QString json = folder + QStringLiteral("/post.json");
     if (!QFileInfo::exists(json) && !QFileInfo(json).isSymLink()) return std::nullopt;
+    const ListCutting lists; // which list, when one was cut
     try {
         bool cut = false;
-        const ListCutting lists; // which list, when one was cut
-        const std::string bytes = format::readWholeFile(json.toStdString(), maxStoredPostBytes);
-        PublishPost post = readStoredPost(bytes, &cut);
+        PublishPost post =
+            readStoredPost(format::readWholeFile(json.toStdString(), maxStoredPostBytes), &cut);
         if (cut) {
-            // Kept once, however often the file is read before the post is saved.
-            const QString earlier = json + QStringLiteral(".whole");
-            std::optional<QString> kept;
-            if (QFileInfo(earlier).size() == qint64(bytes.size()) &&
-                format::readWholeFile(earlier.toStdString(), maxStoredPostBytes) == bytes)
-                kept = earlier;
-            else
-                kept = keepAside(json, KeepAside::copy, u".whole");
-            if (!kept) throw std::runtime_error("the whole post could not be kept");
-            read.keptWhole << *kept;
-            if (lists.first()) read.listsCut.emplace(*kept, *lists.first());
+            try {
+                const format::KeptCopy kept = keepWhole(json);
+                const QString copy = QFile::decodeName(kept.path.c_str());
+                if (kept.made) read.keptWhole << copy;
+                if (lists.first()) read.listsCut.emplace(copy, *lists.first());
+            } catch (const format::CopyError& failure) {
+                read.notKept.push_back({json, QString::fromStdString(failure.reason), lists.first()});
+            }
         }
         if (post.videoFile && !QFileInfo::exists(folder + '/' + QString::fromStdString(*post.videoFile)))
             post.videoFile.reset();
         return post;
     } catch (const std::exception&) {
         read.unreadable << json;
-        return std::nullopt;
     }
+    return std::nullopt;
 }
 
 size_t platformRank(PublishPlatform platform) {
@@ -97,38 +105,58 @@ PublishFolder readPublishFolder(const QString& path) {
     return read;
 }
 
-// Names the first file and counts the others.
-QString unreadableText(const QStringList& files) {
+// The first file by its folder and name, then how many others.
+QString firstAndOthers(const QStringList& files, const QString& other, const QString& others) {
     const QFileInfo first(files.front());
     QString text = QStringLiteral("“%1/%2”").arg(first.dir().dirName(), first.fileName());
-    if (files.size() == 2) text += QStringLiteral(" and 1 other post's file");
-    if (files.size() > 2) text += QStringLiteral(" and %1 other posts' files").arg(files.size() - 1);
-    return text + QStringLiteral(" couldn't be read; ") +
-           (files.size() == 1
-                ? QStringLiteral("that post isn't shown and its file was left as it is.")
-                : QStringLiteral("those posts aren't shown and their files were left as they are."));
+    if (files.size() == 2) text += QStringLiteral(" and 1 ") + other;
+    if (files.size() > 2) text += QStringLiteral(" and %1 ").arg(files.size() - 1) + others;
+    return text;
+}
+
+QString postFiles(const QStringList& files) {
+    return firstAndOthers(files, QStringLiteral("other post's file"), QStringLiteral("other posts' files"));
+}
+
+QString leftAsTheyAre(qsizetype count) {
+    return count == 1 ? QStringLiteral("that post isn't shown and its file was left as it is.")
+                      : QStringLiteral("those posts aren't shown and their files were left as they are.");
+}
+
+QString unreadableText(const QStringList& files) {
+    return postFiles(files) + QStringLiteral(" couldn't be read; ") + leftAsTheyAre(files.size());
+}
+
+// Why is the first file's reason: most often all share one, a full disk.
+QString notKeptText(const std::vector<NotKept>& files) {
+    QStringList names;
+    for (const NotKept& file : files)
+        names << file.file;
+    const QString held = names.size() > 1 ? QStringLiteral(" held text longer than their fields take, and ")
+                         : files.front().list
+                             ? u' ' + listOverText(*files.front().list) + QStringLiteral(", and ")
+                             : QStringLiteral(" held text longer than its field takes, and ");
+    return postFiles(names) + held + files.front().reason + QStringLiteral("; ") +
+           leftAsTheyAre(names.size());
 }
 
 QString keptWholeText(const QStringList& copies, const std::map<QString, ListCut>& listsCut) {
-    const QFileInfo first(copies.front());
-    QString text = QStringLiteral("“%1/%2”").arg(first.dir().dirName(), first.fileName());
-    if (copies.size() == 2) text += QStringLiteral(" and 1 other copy");
-    if (copies.size() > 2) text += QStringLiteral(" and %1 other copies").arg(copies.size() - 1);
+    const QString kept = firstAndOthers(copies, QStringLiteral("other copy"), QStringLiteral("other copies"));
     const bool listCut = std::any_of(copies.begin(), copies.end(),
                                      [&](const QString& copy) { return listsCut.contains(copy); });
     if (copies.size() == 1 && listCut)
         return QStringLiteral("A post ") + listCutText(listsCut.at(copies.front())) +
-               QStringLiteral(", and its whole file was kept as ") + text + QStringLiteral(".");
+               QStringLiteral(", and its whole file was kept as ") + kept + QStringLiteral(".");
     if (listCut)
         return QStringLiteral("Some posts held more text or entries than the editor takes; they show "
                               "shortened, and their whole files were kept as ") +
-               text + QStringLiteral(".");
+               kept + QStringLiteral(".");
     return (copies.size() == 1
                 ? QStringLiteral("A post held text longer than its field takes; it shows "
                                  "shortened, and its whole file was kept as ")
                 : QStringLiteral("Some posts held text longer than their fields take; they show "
                                  "shortened, and their whole files were kept as ")) +
-           text + QStringLiteral(".");
+           kept + QStringLiteral(".");
 }
 
 QString publishFolderOf(const AppSettings& settings, const std::optional<QString>& projectURL) {
@@ -157,10 +185,11 @@ void PostsModel::loadPosts() {
         return;
     }
     beginWork();
+    const QString path = publishFolderOf(app_.settings(), app_.projectURL());
     runTask(
-        this,
-        [path = publishFolderOf(app_.settings(), app_.projectURL())] { return readPublishFolder(path); },
-        [this, load](TaskOutcome<PublishFolder> outcome) {
+        this, [path] { return readPublishFolder(path); },
+        [this, load, path](TaskOutcome<PublishFolder> outcome) {
+            QStringList said;
             if (load == loads_ && outcome.value) {
                 // Posts made while the folder was read stay, after the ones read.
                 std::vector<PublishPost> posts;
@@ -182,18 +211,23 @@ void PostsModel::loadPosts() {
                 emit postsChanged();
                 setPostFolders(std::move(folders));
                 setSelectedPostID(selection);
-                // Said once a run for each file: the rider would otherwise take the post for lost.
+                // Said once a run for each file not shown: the rider would otherwise take the
+                // post for lost.
                 QStringList unsaid;
                 for (const QString& file : outcome.value->unreadable)
                     if (reportedUnreadable_.insert(file).second) unsaid << file;
-                QStringList said;
                 if (!unsaid.isEmpty()) said << unreadableText(unsaid);
-                QStringList unsaidCopies;
-                for (const QString& copy : outcome.value->keptWhole)
-                    if (reportedUnreadable_.insert(copy).second) unsaidCopies << copy;
-                if (!unsaidCopies.isEmpty()) said << keptWholeText(unsaidCopies, outcome.value->listsCut);
-                if (!said.isEmpty()) app_.setErrorMessage(said.join(u' '), ErrorHeading::read);
+                std::vector<NotKept> notKept;
+                for (const NotKept& file : outcome.value->notKept)
+                    if (reportedUnreadable_.insert(file.file).second) notKept.push_back(file);
+                if (!notKept.empty()) said << notKeptText(notKept);
             }
+            // A copy is said by the read that made it, also one overtaken by a later read of
+            // the same folder, which finds the copy already there.
+            if (outcome.value && !outcome.value->keptWhole.isEmpty() &&
+                path == publishFolderOf(app_.settings(), app_.projectURL()))
+                said << keptWholeText(outcome.value->keptWhole, outcome.value->listsCut);
+            if (!said.isEmpty()) app_.setErrorMessage(said.join(u' '), ErrorHeading::read);
             endWork();
         });
 }
@@ -249,13 +283,16 @@ void PostsModel::loadPublishLibrary() {
             lists.first() ? u' ' + listCutText(*lists.first())
                           : QStringLiteral(" held text longer than its fields take; it shows shortened");
         try {
-            const std::filesystem::path kept = file.keepWhole();
-            app_.setErrorMessage(name + cutWhat + QStringLiteral(", and the whole file was kept as ") +
-                                     QString::fromStdString(kept.filename().string()) + QStringLiteral("."),
-                                 ErrorHeading::read);
-        } catch (const std::exception& failure) {
-            app_.setErrorMessage(name + cutWhat + QStringLiteral(": ") +
-                                     QString::fromStdString(failure.what()),
+            const format::KeptCopy kept = file.keepWhole();
+            if (kept.made)
+                app_.setErrorMessage(name + cutWhat + QStringLiteral(", and the whole file was kept as ") +
+                                         QString::fromStdString(kept.path.filename().string()) +
+                                         QStringLiteral("."),
+                                     ErrorHeading::read);
+        } catch (const format::CopyError& failure) {
+            app_.setErrorMessage(name + cutWhat + QStringLiteral(", but ") +
+                                     QString::fromStdString(failure.reason) +
+                                     QStringLiteral(", so it isn't saved until one can be kept."),
                                  ErrorHeading::read);
         }
     }

@@ -256,7 +256,7 @@ class PostsModel : public QObject {
     // How often each ride's data changed, by the ride's id.
     std::map<UUID, uint64_t> rideGenerations_;
     std::vector<QPointer<RideItem>> watched_;
-    // The unreadable "post.json" files, and the whole copies of cut ones, the rider was told of.
+    // The "post.json" files not shown (unreadable, or cut and not kept whole) the rider was told of.
     std::set<QString> reportedUnreadable_;
     // The posts whose video was out of date when last checked.
     std::set<UUID> outOfDate_;

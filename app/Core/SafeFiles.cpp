@@ -121,6 +121,11 @@ void finishCopy(int in, Descriptor& out, const struct stat& source, int64_t copi
         throw FileError(fileErrorText(QStringLiteral("Couldn't write"), destination, errno));
 }
 
+// NAME.SUFFIX, then NAME.SUFFIX2, NAME.SUFFIX3…
+QString besideName(const QString& file, QStringView suffix, int n) {
+    return file + suffix.toString() + (n > 1 ? QString::number(n) : QString());
+}
+
 bool isPhoto(const QString& path) {
     return Photo::isPhotoFile(native(path).toStdString());
 }
@@ -139,30 +144,26 @@ bool sameBytes(const QString& a, const QString& b) {
 } // namespace
 
 bool renameNoReplace(const QString& from, const QString& to) {
-    if (::renameat2(AT_FDCWD, native(from).constData(), AT_FDCWD, native(to).constData(), RENAME_NOREPLACE) ==
-        0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // No no-replace rename here: a hard link fails on an existing name too.
-    if (::link(native(from).constData(), native(to).constData()) != 0) return false;
-    ::unlink(native(from).constData());
-    return true;
+    return format::renameNoReplace(native(from).toStdString(), native(to).toStdString());
 }
 
 QString workingFile(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + QString::fromStdString(format::workingName(name.toStdString()));
 }
 
-std::optional<QString> keepAside(const QString& file, KeepAside how, QStringView suffix) {
+std::optional<QString> keepAside(const QString& file) {
     for (int n = 1; n < 1000; ++n) {
-        const QString aside = file + suffix.toString() + (n > 1 ? QString::number(n) : QString());
+        const QString aside = besideName(file, u".unreadable", n);
         if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink()) continue;
-        // Neither QFile::copy nor renameNoReplace replaces an existing file.
-        if ((how == KeepAside::copy && QFile::copy(file, aside)) || renameNoReplace(file, aside))
-            return aside;
+        if (renameNoReplace(file, aside)) return aside;
         if (errno != EEXIST) return std::nullopt;
     }
     return std::nullopt;
+}
+
+format::KeptCopy keepWhole(const QString& file) {
+    return format::keepCopy(native(file).toStdString(),
+                            [&](int n) { return native(besideName(file, u".whole", n)).toStdString(); });
 }
 
 QString numberedStem(const QString& stem, int n) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/format/AtomicFile.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -31,16 +33,14 @@ bool renameNoReplace(const QString& from, const QString& to);
 // is complete, the only name the leftover clean-up removes.
 QString workingFile(const QString& folder, const QString& name);
 
-// How a file that cannot be read is kept beside it.
-enum class KeepAside {
-    copy, // a copy, or the file itself moved when even a copy cannot read it
-    move, // the file itself, so its place is free
-};
-// Keeps a file we cannot read beside it as NAME.unreadable (NAME.unreadable2…
-// when that is taken; another `suffix` for a file kept for another reason),
-// never replacing anything. The kept file's path, or nothing when it could
-// not be kept.
-std::optional<QString> keepAside(const QString& file, KeepAside how, QStringView suffix = u".unreadable");
+// Moves a file we cannot read out of its place, beside it as NAME.unreadable
+// (NAME.unreadable2… when that is taken), never replacing anything. The kept
+// file's path, or nothing when it could not be moved.
+std::optional<QString> keepAside(const QString& file);
+// Copies a file whose text was cut on reading beside it as NAME.whole
+// (NAME.whole2… when that is taken), unless a copy there already holds the
+// same bytes; the file itself stays in place. Throws format::CopyError.
+format::KeptCopy keepWhole(const QString& file);
 
 // "Trip" for n = 1, "Trip 2", "Trip 3"… after: how every taken name is counted.
 QString numberedStem(const QString& stem, int n);

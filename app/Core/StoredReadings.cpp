@@ -20,7 +20,7 @@ StoredReadings StoredReadings::read(const std::vector<Files>& rides) {
             try {
                 reading = std::make_shared<const EngineAnalysis>(EngineAnalysis::read(file));
             } catch (const std::exception&) {
-                const auto kept = keepAside(pathText(file), KeepAside::move);
+                const auto kept = keepAside(pathText(file));
                 readings.unreadable.push_back({file, kept ? std::optional(filePath(*kept)) : std::nullopt});
                 continue;
             }

@@ -21,7 +21,7 @@ UserDefaults::UserDefaults(QString file)
     if (!input.exists() && !QFileInfo(file_).isSymLink()) return;
     if (!input.open(QIODevice::ReadOnly) || !QFileInfo(file_).isFile() || input.size() > largestFile) {
         input.close();
-        unreadable(keepAside(file_, KeepAside::copy));
+        unreadable(keepAside(file_));
         return;
     }
     const QByteArray bytes = input.read(largestFile);
@@ -34,7 +34,7 @@ UserDefaults::UserDefaults(QString file)
         }
     } catch (const JSONDecodeError&) {
     }
-    unreadable(keepAside(file_, KeepAside::copy));
+    unreadable(keepAside(file_));
 }
 
 void UserDefaults::unreadable(const std::optional<QString>& keptAs) {

@@ -21,9 +21,9 @@ namespace vexa::app {
 class UserDefaults {
   public:
     // Reads `file` once; a missing, unreadable or malformed file starts empty
-    // (an unreadable or malformed one is first set aside beside it as
-    // NAME.unreadable, so it is not lost; one that cannot be set aside is
-    // never written over).
+    // (an unreadable or malformed one is first moved aside beside it as
+    // NAME.unreadable, so it is not lost and its name is free; one that cannot
+    // be moved is never written over).
     explicit UserDefaults(QString file);
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;

@@ -73,8 +73,13 @@ void ContentView::finishOpen(const QString& file, uint64_t generation,
     }
     QPointer<ContentView> self(this);
     OpenedProjectFile& opened = std::get<OpenedProjectFile>(outcome);
-    const QString cutNotice =
-        opened.cut ? listCutOpenMessage(file.toStdString(), *opened.cut, opened.keptWhole) : QString();
+    if (!opened.notKeptWhy.isEmpty()) {
+        model_.setErrorMessage(listNotKeptOpenMessage(file.toStdString(), *opened.cut, opened.notKeptWhy));
+        return finish();
+    }
+    const QString cutNotice = opened.cut && !opened.keptWhole.isEmpty()
+                                  ? listCutOpenMessage(file.toStdString(), *opened.cut, opened.keptWhole)
+                                  : QString();
     model_.open(std::move(opened.document), file, [self, generation, cutNotice, done = std::move(done)] {
         if (self && generation == self->openGeneration_) {
             self->model_.setMode(self->model_.timeline().empty() ? WorkspaceMode::edit

@@ -3,6 +3,7 @@
 #include "app/Core/SafeFiles.h"
 #include "platform/format/AtomicFile.h"
 
+#include <QFile>
 #include <stdexcept>
 #include <string>
 
@@ -33,10 +34,13 @@ OpenedProjectFile openProjectFile(const QString& file) {
     OpenedProjectFile opened;
     opened.document = readProjectFile(file.toStdString(), &opened.cut);
     if (!opened.cut) return opened;
-    opened.keptWhole = keepAside(file, KeepAside::copy, u".whole").value_or(QString());
-    if (opened.keptWhole.isEmpty())
-        throw std::runtime_error("it held more than " + std::to_string(opened.cut->most) + " entries in “" +
-                                 opened.cut->path + "”, and the whole file couldn't be kept beside it.");
+    try {
+        const format::KeptCopy kept = keepWhole(file);
+        if (kept.made) opened.keptWhole = QFile::decodeName(kept.path.c_str());
+    } catch (const format::CopyError& failure) {
+        opened.document = {};
+        opened.notKeptWhy = QString::fromStdString(failure.reason);
+    }
     return opened;
 }
 

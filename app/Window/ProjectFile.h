@@ -19,12 +19,14 @@ inline constexpr std::uintmax_t maxProjectFileBytes = 256u << 20;
 ProjectDocument readProjectFile(const std::filesystem::path& file, std::optional<ListCut>* cut = nullptr);
 
 // A project file read for opening. A list read to its most would be saved cut,
-// so the file as it was is kept beside it first ("Trip.json.whole"); when that
-// fails the project is not opened.
+// so the file as it was is kept beside it first ("Trip.json.whole", unless a
+// copy there holds the same bytes); when that fails the project is not opened
+// and its file is left as it is.
 struct OpenedProjectFile {
     ProjectDocument document;
     std::optional<ListCut> cut;
-    QString keptWhole; // the copy, when a list was cut
+    QString keptWhole;  // the copy made now, when a list was cut
+    QString notKeptWhy; // why no copy could be kept: the project is then not opened
 };
 OpenedProjectFile openProjectFile(const QString& file);
 

@@ -57,6 +57,11 @@ QString listCutOpenMessage(const std::filesystem::path& file, const ListCut& cut
            QFileInfo(keptWhole).fileName() + u'.';
 }
 
+QString listNotKeptOpenMessage(const std::filesystem::path& file, const ListCut& cut, const QString& why) {
+    return fileText(file.filename()) + u' ' + listOverText(cut) + tr(", and ") + why +
+           tr("; it wasn't opened and its file was left as it is.");
+}
+
 QString errorHeadingText(ErrorHeading heading) {
     switch (heading) {
     case ErrorHeading::open:

@@ -34,6 +34,8 @@ QString openPromptTitle(const std::filesystem::path& file);
 QString openFailureMessage(const std::filesystem::path& file, const QString& reason);
 // A project opened with a list read to its most, its whole file kept as `keptWhole`.
 QString listCutOpenMessage(const std::filesystem::path& file, const ListCut& cut, const QString& keptWhole);
+// A project with a list past its most that wasn't opened, as no copy of it could be kept: `why`.
+QString listNotKeptOpenMessage(const std::filesystem::path& file, const ListCut& cut, const QString& why);
 // The error alert's heading: "Couldn't open", "Couldn't save"…
 QString errorHeadingText(ErrorHeading heading);
 // A fraction as a whole percent, halves away from zero; none when not finite.

@@ -22,14 +22,22 @@ auto hashtagSetReader(bool* cut) {
     };
 }
 
+// The names beside the file for a copy of it: "NAME (label).json", then
+// "NAME (label) 2.json", " 3"…
+format::CopyNames copyNames(const std::filesystem::path& file, std::string_view label) {
+    return [file, stem = file.stem().string() + " (" + std::string(label) + ")"](int n) {
+        return file.parent_path() /
+               (stem + (n > 1 ? " " + std::to_string(n) : "") + file.extension().string());
+    };
+}
+
 // A free name beside the file for the copy of an unreadable library.
 std::filesystem::path backupName(const std::filesystem::path& file, std::string_view label) {
-    const std::string stem = file.stem().string() + " (" + std::string(label) + ")";
-    const std::string extension = file.extension().string();
-    std::filesystem::path candidate = file.parent_path() / (stem + extension);
-    for (int number = 2; std::filesystem::exists(candidate); ++number)
-        candidate = file.parent_path() / (stem + " " + std::to_string(number) + extension);
-    return candidate;
+    const format::CopyNames names = copyNames(file, label);
+    int number = 1;
+    while (std::filesystem::exists(names(number)))
+        ++number;
+    return names(number);
 }
 
 } // namespace
@@ -68,17 +76,15 @@ PublishLibrary PublishLibraryFile::load() {
     return PublishLibrary();
 }
 
-std::filesystem::path PublishLibraryFile::keepWhole() {
-    const std::filesystem::path copy = backupName(file_, "whole");
-    std::error_code error;
-    std::filesystem::copy_file(file_, copy, std::filesystem::copy_options::none, error);
-    if (error) {
+format::KeptCopy PublishLibraryFile::keepWhole() {
+    try {
+        const format::KeptCopy kept = format::keepCopy(file_, copyNames(file_, "whole"));
+        backup_ = kept.path;
+        return kept;
+    } catch (const format::CopyError&) {
         read_ = false; // the next save keeps it first
-        throw std::runtime_error("cannot keep " + file_.string() + " as " + copy.filename().string() + ": " +
-                                 error.message());
+        throw;
     }
-    backup_ = copy;
-    return copy;
 }
 
 std::filesystem::path PublishLibraryFile::setAside() {
@@ -96,13 +102,13 @@ std::filesystem::path PublishLibraryFile::setAside() {
 void PublishLibraryFile::save(const PublishLibrary& library) {
     const std::string bytes = library.encoded();
     if ((readError_ || !read_) && std::filesystem::exists(file_)) {
-        const std::filesystem::path copy = backupName(file_, readError_ ? "unreadable" : "earlier");
-        std::error_code error;
-        std::filesystem::copy_file(file_, copy, std::filesystem::copy_options::none, error);
-        if (error)
-            throw std::runtime_error("cannot save " + file_.string() +
-                                     ": the unreadable library could not be kept (" + error.message() + ")");
-        backup_ = copy;
+        try {
+            backup_ = format::keepCopy(file_, copyNames(file_, readError_ ? "unreadable" : "earlier")).path;
+        } catch (const format::CopyError& failure) {
+            throw std::runtime_error(
+                "cannot save " + file_.string() +
+                " before a copy of the library already there is kept: " + failure.reason);
+        }
     }
     format::writeFileAtomically(file_, bytes);
     readError_.reset();

@@ -2,6 +2,7 @@
 
 #include "Core/JSONCoding.h"
 #include "Publish/PublishLink.h"
+#include "platform/format/AtomicFile.h"
 
 #include <filesystem>
 #include <optional>
@@ -58,9 +59,10 @@ class PublishLibraryFile {
     // Whether the library read had text cut to what its fields take.
     bool wasCut() const { return cut_; }
     // Copies the file as it was beside it, so a cut text saved later loses
-    // nothing; where it went. Throws std::runtime_error naming the file when
-    // it cannot copy, and the next save then copies it first.
-    std::filesystem::path keepWhole();
+    // nothing, unless a copy there already holds the same bytes; where it is.
+    // Throws format::CopyError when it cannot copy, and the next save then
+    // copies it first.
+    format::KeptCopy keepWhole();
     // Moves an unreadable file aside, under the name save() would copy it
     // to, so that the library starts empty and nothing is lost; where it
     // went. Throws std::runtime_error naming the file when it cannot move.
@@ -70,9 +72,9 @@ class PublishLibraryFile {
 
     // Writes the library atomically, first copying an unreadable file to
     // "Publish Library (unreadable).json" and one never read to "Publish
-    // Library (earlier).json" (" 2", " 3", … when taken). Throws
-    // std::runtime_error naming the file when the copy or the write fails;
-    // the file is then left as it was.
+    // Library (earlier).json" (" 2", " 3", … when taken; none when a copy
+    // there already holds the same bytes). Throws std::runtime_error naming
+    // the file when the copy or the write fails; the file is then left as it was.
     void save(const PublishLibrary& library);
 
   private:

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -9,11 +10,13 @@
 
 namespace vexa::format {
 
-// "cannot save <file>: <reason>", with the reason alone (a system error's text).
+// "cannot save <file>: <reason>", with the reason alone (a system error's
+// text) and the system error's number.
 struct SaveError : std::runtime_error {
-    SaveError(const std::filesystem::path& file, const std::string& reason)
-        : std::runtime_error("cannot save " + file.string() + ": " + reason), reason(reason) {}
+    SaveError(const std::filesystem::path& file, const std::string& reason, int code = 0)
+        : std::runtime_error("cannot save " + file.string() + ": " + reason), reason(reason), code(code) {}
     std::string reason;
+    int code;
 };
 
 // Writes `bytes` to a hidden temporary file beside `file` (format::workingName),
@@ -22,6 +25,36 @@ struct SaveError : std::runtime_error {
 // the old file as it was. Temporaries that an earlier process left in the
 // folder are removed first (removeLeftovers). Throws SaveError.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// Moves a file to a name that must not exist yet; false with errno EEXIST when
+// it does. Never replaces a file, also on file systems without no-replace
+// renames (there a hard link and an unlink stand in).
+bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// A copy kept beside a file: where, and whether this call made it (false: a
+// copy there already held the same bytes).
+struct KeptCopy {
+    std::filesystem::path path;
+    bool made = false;
+};
+
+// "<file>: <reason>", with the reason alone, as the rider is told it: "there
+// was no room to keep a copy", or "no copy could be kept (<the system's words>)".
+struct CopyError : std::runtime_error {
+    CopyError(const std::filesystem::path& file, const std::string& reason)
+        : std::runtime_error(file.string() + ": " + reason), reason(reason) {}
+    std::string reason;
+};
+
+// The names a copy of a file may take beside it, n = 1, 2, … in turn.
+using CopyNames = std::function<std::filesystem::path(int n)>;
+
+// Keeps `file` as it is under the first free one of `names`, unless one of
+// them already holds the same bytes. The copy is written as atomic writes are,
+// then moved to its name without replacing anything, so a copy cut short is
+// never left under a kept name; a failure leaves nothing behind and `file`
+// untouched. Throws CopyError.
+KeptCopy keepCopy(const std::filesystem::path& file, const CopyNames& names);
 
 // The whole file, refused (std::runtime_error naming it) when it cannot be read
 // or holds more than `limit` bytes.

@@ -2,10 +2,12 @@
 
 #include "Core/CountCap.h"
 #include "app/support/QtPrinting.h"
+#include "support/DiskLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -236,10 +238,11 @@ TEST_F(SettingsFixture, ListsPastTheirMostShowTheirFirstAreSaidAndKeepTheFileWho
         QFile::remove(file() + QStringLiteral(".whole"));
         AppSettings settings(file());
         const QString kept = file() + QStringLiteral(".whole");
-        EXPECT_EQ(settings.startNotice(),
-                  QStringLiteral("%1 held more than %2 entries in “%3”; the first %2 are shown, and the "
-                                 "whole file is kept as %4.")
-                      .arg(file(), QString::number(c.most), QString::fromStdString(c.list), kept));
+        EXPECT_EQ(
+            settings.startNotice(),
+            QStringLiteral("%1 held more than %2 entries in “%3”; the first %2 are shown, and the "
+                           "whole file is kept as %4.")
+                .arg(file(), QLocale().toString(qulonglong(c.most)), QString::fromStdString(c.list), kept));
         QFile whole(kept);
         ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
         EXPECT_EQ(whole.readAll(), theirs);
@@ -338,6 +341,75 @@ TEST_F(SettingsFixture, NamesAtTheirLimitReadBackWholeAndACutOneKeepsTheFileWhol
     QFile whole(kept);
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     EXPECT_EQ(whole.readAll(), theirs);
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile input(path);
+    return input.open(QIODevice::ReadOnly) ? input.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+JSON cutBike() {
+    return bike(std::string(size_t(AppSettings::longestName) + 1, 'x')).toJSON();
+}
+
+TEST_F(SettingsFixture, AWholeCopyThatCannotBeWrittenLeavesTheSettingsInPlaceUntilThereIsRoom) {
+    JSON bikes = JSON::array({cutBike()});
+    for (int i = 0; i < 300; ++i)
+        bikes.push_back(bike("Bike " + std::to_string(i)).toJSON());
+    writeDefaults({{"bikes", bikes}});
+    const QByteArray theirs = bytesOf(file());
+    {
+        const vexa::test::DiskLimit full(uint64_t(theirs.size() / 2));
+        AppSettings settings(file());
+        EXPECT_EQ(settings.bikes().size(), 301u);
+        EXPECT_EQ(settings.startNotice(),
+                  QStringLiteral("Some bike or look names in %1 were longer than %2 characters and show "
+                                 "shortened; there was no room to keep a copy, so that file is left as it is "
+                                 "and changes are not saved.")
+                      .arg(file())
+                      .arg(AppSettings::longestName));
+        settings.saveBike(bike("New"));
+        EXPECT_FALSE(settings.flush());
+    }
+    EXPECT_EQ(bytesOf(file()), theirs);
+    EXPECT_EQ(filesIn(QFileInfo(file()).path()), QStringList{QStringLiteral("settings.json")})
+        << "nothing partial";
+
+    AppSettings roomy(file());
+    EXPECT_EQ(roomy.bikes().size(), 301u);
+    EXPECT_TRUE(roomy.startNotice().contains(file() + QStringLiteral(".whole")))
+        << roomy.startNotice().toStdString();
+    EXPECT_EQ(bytesOf(file() + QStringLiteral(".whole")), theirs);
+}
+
+TEST_F(SettingsFixture, CutSettingsReadTwiceAreKeptWholeOnceAndSaidOnce) {
+    struct Case {
+        QByteArray beside; // an older copy already there
+        QStringList files;
+    };
+    const Case cases[] = {
+        {{}, {QStringLiteral("settings.json"), QStringLiteral("settings.json.whole")}},
+        {"an older copy",
+         {QStringLiteral("settings.json"), QStringLiteral("settings.json.whole"),
+          QStringLiteral("settings.json.whole2")}},
+    };
+    for (const Case& c : cases) {
+        QDir(QFileInfo(file()).path()).removeRecursively();
+        writeDefaults({{"bikes", JSON::array({cutBike()})}});
+        if (!c.beside.isEmpty()) writeBytes(file() + QStringLiteral(".whole"), c.beside);
+        const QString kept = QFileInfo(file()).path() + u'/' + c.files.back();
+        const AppSettings first(file());
+        const AppSettings second(file()); // started again before the first wrote
+        EXPECT_TRUE(first.startNotice().endsWith(QStringLiteral(" kept as %1.").arg(kept)))
+            << first.startNotice().toStdString();
+        EXPECT_EQ(second.startNotice(), QString()) << "said once";
+        EXPECT_EQ(filesIn(QFileInfo(file()).path()), c.files);
+        EXPECT_EQ(bytesOf(kept), bytesOf(file()));
+    }
 }
 
 TEST_F(SettingsFixture, FoldersPersistAndTheDefaultIsNeverStored) {

@@ -5,6 +5,7 @@
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/TaskDrain.h"
+#include "support/DiskLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,13 +211,71 @@ TEST(PostStore, APostWithAListPastItsMostShowsItsFirstKeptWholeAndSaidOnce) {
     EXPECT_EQ(project.model.posts().list()[0].hashtags, post.hashtags);
     EXPECT_EQ(
         project.model.errorMessage(),
-        QStringLiteral("A post held more than 1000 entries in “hashtags”; the first 1000 are shown, and "
+        QStringLiteral("A post held more than 1,000 entries in “hashtags”; the first 1,000 are shown, and "
                        "its whole file was kept as “Tagged/post.json.whole”."));
     EXPECT_EQ(readAll(folder + QStringLiteral("/post.json.whole")), theirs);
 
     project.model.setErrorMessage(std::nullopt);
     project.load();
     EXPECT_EQ(project.model.errorMessage(), std::nullopt);
+}
+
+// Stores a post whose notes are one character longer than the field takes, once
+// the read the project's opening began is over; its bytes.
+QByteArray storeCutPost(const QString& folder) {
+    drainTasks();
+    PublishPost post = makePost("Long");
+    post.notes = std::string(longestText + 1, 'n');
+    store(folder, post);
+    return readAll(folder + QStringLiteral("/post.json"));
+}
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+TEST(PostStore, AWholeCopyThatCannotBeWrittenLeavesThePostInPlaceUntilThereIsRoom) {
+    PostProject project;
+    const QString folder = project.publishFolder() + QStringLiteral("/Long");
+    const QByteArray theirs = storeCutPost(folder);
+    project.model.setErrorMessage(std::nullopt);
+    {
+        const vexa::test::DiskLimit full(uint64_t(theirs.size() / 2));
+        project.load();
+    }
+    EXPECT_TRUE(project.model.posts().list().empty());
+    EXPECT_EQ(project.model.errorMessage(),
+              QStringLiteral("“Long/post.json” held text longer than its field takes, and there was no room "
+                             "to keep a copy; that post isn't shown and its file was left as it is."));
+    EXPECT_EQ(readAll(folder + QStringLiteral("/post.json")), theirs);
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("post.json")}) << "nothing partial";
+
+    project.load();
+    ASSERT_EQ(project.model.posts().list().size(), 1u);
+    EXPECT_EQ(
+        project.model.errorMessage(),
+        QStringLiteral("A post held text longer than its field takes; it shows shortened, and its whole "
+                       "file was kept as “Long/post.json.whole”."));
+    EXPECT_EQ(readAll(folder + QStringLiteral("/post.json.whole")), theirs);
+}
+
+TEST(PostStore, ACutPostBesideAnOlderDifferentCopyIsKeptOnceAndSaidOnce) {
+    PostProject project;
+    const QString folder = project.publishFolder() + QStringLiteral("/Long");
+    const QByteArray theirs = storeCutPost(folder);
+    writeAll(folder + QStringLiteral("/post.json.whole"), "an older copy");
+    project.model.setErrorMessage(std::nullopt);
+    project.load();
+    EXPECT_EQ(
+        project.model.errorMessage(),
+        QStringLiteral("A post held text longer than its field takes; it shows shortened, and its whole "
+                       "file was kept as “Long/post.json.whole2”."));
+    project.model.setErrorMessage(std::nullopt);
+    project.load();
+    EXPECT_EQ(project.model.errorMessage(), std::nullopt) << "said once";
+    EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("post.json"), QStringLiteral("post.json.whole"),
+                                            QStringLiteral("post.json.whole2")}));
+    EXPECT_EQ(readAll(folder + QStringLiteral("/post.json.whole2")), theirs);
 }
 
 TEST(PostStore, TwoEditsInQuickSuccessionAreWrittenOnceWithBoth) {
@@ -494,6 +553,24 @@ TEST(PostStore, ALibraryWithAListPastItsMostShowsItsFirstAndIsKeptWhole) {
                              "the first 100 are shown, and the whole file was kept as Publish Library "
                              "(whole).json."));
     EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library (whole).json")), theirs);
+}
+
+TEST(PostStore, ACutLibraryThatCannotBeKeptWholeSaysThereWasNoRoom) {
+    PostProject project;
+    const QString folder = project.root.path() + QStringLiteral("/Projects");
+    project.model.settings().setProjectsFolder(folder);
+    const QByteArray theirs =
+        QByteArray::fromStdString(JSON{{"links", {{{"label", std::string(longestLine + 1, 'w')}}}}}.dump());
+    writeAll(folder + QStringLiteral("/Publish Library.json"), theirs);
+    {
+        const vexa::test::DiskLimit full(uint64_t(theirs.size() / 2));
+        project.model.posts().loadPublishLibrary();
+    }
+    EXPECT_EQ(
+        project.model.errorMessage(),
+        QStringLiteral("Publish Library.json held text longer than its fields take; it shows shortened, "
+                       "but there was no room to keep a copy, so it isn't saved until one can be kept."));
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("Publish Library.json")});
 }
 
 TEST(PostStore, AnUnreadableLibraryIsSetAsideAndSaidSoOnce) {

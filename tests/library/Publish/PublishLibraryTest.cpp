@@ -1,6 +1,7 @@
 #include "Publish/PublishLibrary.h"
 
 #include "Publish/PlaceName.h"
+#include "support/DiskLimit.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
 
@@ -181,9 +182,46 @@ TEST(PublishLibraryFile, ALibraryWithTextCutOnReadingIsKeptWholeBesideIt) {
     put(path, theirs);
     ASSERT_EQ(file.load().links.at(0).label, full);
     EXPECT_TRUE(file.wasCut());
-    const std::filesystem::path kept = file.keepWhole();
+    const std::filesystem::path kept = file.keepWhole().path;
     EXPECT_EQ(kept.filename(), "Publish Library (whole).json");
     EXPECT_EQ(test::readFile<std::string>(kept), theirs);
+}
+
+TEST(PublishLibraryFile, AWholeCopyThatCannotBeWrittenLeavesTheLibraryInPlaceUntilThereIsRoom) {
+    test::TemporaryFolder folder;
+    const auto path = folder / "Publish Library.json";
+    const std::string theirs = JSON{{"links", {{{"label", std::string(longestLine + 1, 'w')}}}},
+                                    {"notes", std::string(100'000, ' ')}}
+                                   .dump();
+    put(path, theirs);
+    PublishLibraryFile file(path);
+    file.load();
+    ASSERT_TRUE(file.wasCut());
+    {
+        const test::DiskLimit full(theirs.size() / 2);
+        try {
+            file.keepWhole();
+            ADD_FAILURE() << "kept on a full disk";
+        } catch (const std::exception& error) {
+            EXPECT_THAT(error.what(), testing::EndsWith(": there was no room to keep a copy"));
+        }
+        try {
+            file.save(PublishLibrary());
+            ADD_FAILURE() << "saved over it without a copy";
+        } catch (const std::exception& error) {
+            EXPECT_THAT(error.what(), testing::EndsWith(": there was no room to keep a copy"));
+            EXPECT_THAT(error.what(), testing::Not(testing::HasSubstr("unreadable")));
+        }
+    }
+    EXPECT_EQ(test::readFile<std::string>(path), theirs);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "nothing partial";
+
+    PublishLibraryFile next(path);
+    next.load();
+    const format::KeptCopy kept = next.keepWhole();
+    EXPECT_TRUE(kept.made);
+    EXPECT_EQ(kept.path.filename(), "Publish Library (whole).json");
+    EXPECT_EQ(test::readFile<std::string>(kept.path), theirs);
 }
 
 } // namespace vexa

@@ -71,6 +71,47 @@ TEST(AtomicFile, ANewFileIsWholeAndAReplacedOneKeepsItsPermissions) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+CopyNames wholeNames(const std::filesystem::path& file) {
+    return [file](int n) { return file.string() + ".whole" + (n > 1 ? std::to_string(n) : ""); };
+}
+
+TEST(AtomicFile, ACopyIsMadeOnlyWhenNoneBesideHoldsTheSameBytes) {
+    test::TemporaryFolder folder;
+    const auto file = folder / "post.json";
+    test::writeFile(file, std::string("theirs"));
+    test::writeFile(folder / "post.json.whole", std::string("older"));
+    std::filesystem::create_symlink(file, folder / "post.json.whole2"); // the same bytes, not a copy
+    const KeptCopy made = keepCopy(file, wholeNames(file));
+    EXPECT_TRUE(made.made);
+    EXPECT_EQ(made.path, folder / "post.json.whole3");
+    EXPECT_EQ(test::readFile<std::string>(made.path), "theirs");
+    const KeptCopy again = keepCopy(file, wholeNames(file));
+    EXPECT_FALSE(again.made);
+    EXPECT_EQ(again.path, made.path);
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"post.json", "post.json.whole",
+                                                                "post.json.whole2", "post.json.whole3"}));
+}
+
+TEST(AtomicFile, ACopyThatCannotBeWrittenLeavesNothingBehindAndSaysWhy) {
+    const FullDisk faults[] = {{FullDisk::At::data, 0}, {FullDisk::At::data, 3}, {FullDisk::At::sync, 0}};
+    const FullDiskCleared cleared;
+    for (const FullDisk& fault : faults) {
+        test::TemporaryFolder folder;
+        const auto file = folder / "post.json";
+        test::writeFile(file, std::string("theirs"));
+        simulateFullDisk(fault);
+        try {
+            keepCopy(file, wholeNames(file));
+            ADD_FAILURE() << "a full disk kept a copy at " << int(fault.at) << " byte " << fault.byte;
+        } catch (const CopyError& error) {
+            EXPECT_EQ(error.reason, "there was no room to keep a copy");
+        }
+        simulateFullDisk(std::nullopt);
+        EXPECT_EQ(test::readFile<std::string>(file), "theirs");
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"post.json"}) << int(fault.at);
+    }
+}
+
 // A token as workingName makes them.
 const std::string token = "0b6a3f4e9c1d4e2f8a7b5c6d7e8f9a0b";
 
