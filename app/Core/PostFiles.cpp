@@ -66,6 +66,7 @@ std::optional<PublishPost> readPostFolder(const QString& folder, PublishFolder& 
                 if (lists.first()) read.listsCut.emplace(copy, *lists.first());
             } catch (const format::CopyError& failure) {
                 read.notKept.push_back({json, QString::fromStdString(failure.reason), lists.first()});
+                return std::nullopt;
             }
         }
         if (post.videoFile && !QFileInfo::exists(folder + '/' + QString::fromStdString(*post.videoFile)))

@@ -23,6 +23,7 @@
 #include "app/support/LayoutFaults.h"
 #include "app/support/ModelSeed.h"
 #include "support/CameraClip.h"
+#include "support/DiskLimit.h"
 #include "support/Fixtures.h"
 #include "support/TestSongs.h"
 
@@ -131,21 +132,31 @@ TEST(ContentView, AFileThatIsNoProjectLeavesTheModeAndShowsTheAlertUntilOK) {
     EXPECT_FALSE(window.model.errorMessage().has_value());
 }
 
-TEST(ContentView, AProjectWithAListPastItsMostOpensAndSaysItsWholeFileWasKept) {
-    QTemporaryDir folder;
-    const QString trip = folder.filePath("Trip.json");
+// A project whose rider colours are one past their most; its bytes.
+QByteArray writeProjectPastItsMost(const QString& file) {
     vexa::JSON stored = vexa::ProjectDocument().toJSON();
     stored["overlay"]["riderColors"] =
         vexa::JSON(vexa::JSON::array_t(vexa::mostFew + 1, vexa::OverlayColor::orange().toJSON()));
-    QFile file(trip);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::fromStdString(stored.dump()));
-    file.close();
+    const QByteArray bytes = QByteArray::fromStdString(stored.dump());
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return bytes;
+}
+
+void openAndWait(Window& window, const QString& file) {
+    bool done = false;
+    window.view.openProject(file, [&done] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 5000));
+}
+
+TEST(ContentView, AProjectWithAListPastItsMostOpensAndSaysItsWholeFileWasKept) {
+    QTemporaryDir folder;
+    const QString trip = folder.filePath("Trip.json");
+    const QByteArray stored = writeProjectPastItsMost(trip);
 
     Window window;
-    bool done = false;
-    window.view.openProject(trip, [&done] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 5000));
+    openAndWait(window, trip);
     EXPECT_EQ(window.model.projectURL(), trip);
     EXPECT_EQ(
         window.model.errorMessage(),
@@ -154,7 +165,34 @@ TEST(ContentView, AProjectWithAListPastItsMostOpensAndSaysItsWholeFileWasKept) {
     EXPECT_EQ(window.model.errorHeading(), ErrorHeading::read);
     QFile whole(trip + QStringLiteral(".whole"));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-    EXPECT_EQ(whole.readAll(), QByteArray::fromStdString(stored.dump()));
+    EXPECT_EQ(whole.readAll(), stored);
+}
+
+TEST(ContentView, AProjectPastItsMostWithNoRoomForItsCopyIsLeftAsItIsUntilThereIsRoom) {
+    QTemporaryDir folder;
+    const QString trip = folder.filePath("Trip.json");
+    const QByteArray stored = writeProjectPastItsMost(trip);
+
+    Window window;
+    {
+        const vexa::test::DiskLimit full(uint64_t(stored.size() / 2));
+        openAndWait(window, trip);
+    }
+    EXPECT_NE(window.model.projectURL(), trip);
+    EXPECT_EQ(
+        window.model.errorMessage(),
+        QStringLiteral("Trip.json held more than 100 entries in “overlay.riderColors”, and there was no "
+                       "room to keep a copy; it wasn't opened and its file was left as it is."));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Trip.json")});
+    QFile file(trip);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), stored);
+
+    window.model.setErrorMessage(std::nullopt);
+    openAndWait(window, trip);
+    EXPECT_EQ(window.model.projectURL(), trip);
+    EXPECT_TRUE(QFileInfo::exists(trip + QStringLiteral(".whole")));
 }
 
 TEST(ContentView, OpenRecentWithoutAFileDoesNothing) {
