@@ -24,6 +24,7 @@
 #include "app/support/ModelSeed.h"
 #include "support/CameraClip.h"
 #include "support/DiskLimit.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "support/TestSongs.h"
 
@@ -133,15 +134,12 @@ TEST(ContentView, AFileThatIsNoProjectLeavesTheModeAndShowsTheAlertUntilOK) {
 }
 
 // A project whose rider colours are one past their most; its bytes.
-QByteArray writeProjectPastItsMost(const QString& file) {
+std::string writeProjectPastItsMost(const QString& file) {
     vexa::JSON stored = vexa::ProjectDocument().toJSON();
     stored["overlay"]["riderColors"] =
         vexa::JSON(vexa::JSON::array_t(vexa::mostFew + 1, vexa::OverlayColor::orange().toJSON()));
-    const QByteArray bytes = QByteArray::fromStdString(stored.dump());
-    QFile out(file);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
-    return bytes;
+    vexa::test::writeFile(file.toStdString(), stored.dump());
+    return stored.dump();
 }
 
 void openAndWait(Window& window, const QString& file) {
@@ -153,7 +151,7 @@ void openAndWait(Window& window, const QString& file) {
 TEST(ContentView, AProjectWithAListPastItsMostOpensAndSaysItsWholeFileWasKept) {
     QTemporaryDir folder;
     const QString trip = folder.filePath("Trip.json");
-    const QByteArray stored = writeProjectPastItsMost(trip);
+    const std::string stored = writeProjectPastItsMost(trip);
 
     Window window;
     openAndWait(window, trip);
@@ -163,15 +161,13 @@ TEST(ContentView, AProjectWithAListPastItsMostOpensAndSaysItsWholeFileWasKept) {
         QStringLiteral("Trip.json held more than 100 entries in “overlay.riderColors”; the first 100 are "
                        "shown, and the whole file was kept as Trip.json.whole."));
     EXPECT_EQ(window.model.errorHeading(), ErrorHeading::read);
-    QFile whole(trip + QStringLiteral(".whole"));
-    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-    EXPECT_EQ(whole.readAll(), stored);
+    EXPECT_EQ(vexa::test::readFile<std::string>((trip + QStringLiteral(".whole")).toStdString()), stored);
 }
 
 TEST(ContentView, AProjectPastItsMostWithNoRoomForItsCopyIsLeftAsItIsUntilThereIsRoom) {
     QTemporaryDir folder;
     const QString trip = folder.filePath("Trip.json");
-    const QByteArray stored = writeProjectPastItsMost(trip);
+    const std::string stored = writeProjectPastItsMost(trip);
 
     Window window;
     {
@@ -185,9 +181,7 @@ TEST(ContentView, AProjectPastItsMostWithNoRoomForItsCopyIsLeftAsItIsUntilThereI
                        "room to keep a copy; it wasn't opened and its file was left as it is."));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("Trip.json")});
-    QFile file(trip);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), stored);
+    EXPECT_EQ(vexa::test::readFile<std::string>(trip.toStdString()), stored);
 
     window.model.setErrorMessage(std::nullopt);
     openAndWait(window, trip);
