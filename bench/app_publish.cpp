@@ -15,6 +15,7 @@
 #include "app/Publish/PostPreview.h"
 #include "app/Publish/PublishView.h"
 #include "app/Publish/TextSection.h"
+#include "app/Style/WholeTextEdit.h"
 #include "app/Window/VexaEditorApp.h"
 #include "app/support/ModelSeed.h"
 #include "app/support/PaperRides.h"

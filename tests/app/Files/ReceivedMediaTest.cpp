@@ -94,7 +94,7 @@ TEST(ReceivedMedia, PickedPhotosAreCopiedWithProgressAndFailuresNamed) {
 TEST(ReceivedMedia, PicksAProjectHasNoRoomForAreNotCopied) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     AppModel model;
-    ProjectDocument oneShort;
+    vexa::ProjectDocument oneShort;
     oneShort.photos.resize(vexa::mostPhotos - 1);
     for (size_t i = 0; i < oneShort.photos.size(); ++i)
         oneShort.photos[i].path = "/missing/photo" + std::to_string(i) + ".jpg";
