@@ -135,7 +135,6 @@ BikeEditor::BikeEditor(const EngineProfile& bike, UnitSystem units, QWidget* par
         auto* edit = new QLineEdit(text, gearingFields_);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setPlaceholderText(placeholder);
-        connect(edit, &QLineEdit::textEdited, this, &BikeEditor::gearingEdited);
         return edit;
     };
     gears_ = field("gears", texts.gears, QStringLiteral("13:33, 16:30, 18:26, 22:26, 23:23, 26:22"));
@@ -176,6 +175,9 @@ BikeEditor::BikeEditor(const EngineProfile& bike, UnitSystem units, QWidget* par
     });
     connect(idle_, &QLineEdit::textEdited, this, &BikeEditor::readRPM);
     connect(max_, &QLineEdit::textEdited, this, &BikeEditor::readRPM);
+    connect(gears_, &QLineEdit::textEdited, this, &BikeEditor::gearsEdited);
+    for (QLineEdit* edit : {primary_, final_, tire_})
+        connect(edit, &QLineEdit::textEdited, this, &BikeEditor::gearingEdited);
     connect(knows_, &QCheckBox::toggled, this, &BikeEditor::gearingEdited);
     showPreview();
 }
@@ -195,8 +197,9 @@ QString BikeEditor::gearsLimit() const {
     return gearsLimit_->text();
 }
 
-void BikeEditor::gearingEdited() {
-    // The field keeps no gear the bike could not hold, so what shows is saved.
+void BikeEditor::gearsEdited() {
+    // The field keeps no gear the bike could not hold, so what shows is saved;
+    // the note stays until the gears are edited again.
     QString gears = gears_->text();
     const std::size_t left = BikeGearing::keepGears(gears);
     if (left) gears_->setText(gears);
@@ -204,6 +207,10 @@ void BikeEditor::gearingEdited() {
                                               left, QStringLiteral("added"))
                               : QString());
     gearsLimit_->setVisible(left > 0);
+    gearingEdited();
+}
+
+void BikeEditor::gearingEdited() {
     bike_.gearing =
         knows_->isChecked()
             ? BikeGearing::read({true, gears_->text(), primary_->text(), final_->text(), tire_->text()})

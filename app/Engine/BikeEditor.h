@@ -33,6 +33,7 @@ class BikeEditor : public QWidget {
 
   private:
     void readRPM();
+    void gearsEdited();
     void gearingEdited();
     void showPreview();
 

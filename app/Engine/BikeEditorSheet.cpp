@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace vexa::app {
@@ -23,7 +24,14 @@ BikeEditorSheet::BikeEditorSheet(const EngineProfile& bike, UnitSystem units, bo
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(editor_, 1);
+    // A bike of many gears has a long RPM preview: the fields scroll.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("bikeFields"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(editor_);
+    column->addWidget(scroll, 1);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(14, 14, 14, 14);
     refusal_->setWordWrap(true);

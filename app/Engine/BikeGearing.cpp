@@ -4,7 +4,9 @@
 #include "Engine/BikeFile.h"
 #include "Lanes/DataLane.h"
 #include "app/Engine/EngineTexts.h"
+#include "app/Files/FileText.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <cmath>
 
@@ -47,7 +49,7 @@ std::optional<double> metres(const QString& text) {
 // Rounded, halves away from zero; a value past 64 bits shows as "—".
 QString wholeText(double value) {
     if (!std::isfinite(value) || std::abs(value) >= 9.2e18) return QStringLiteral("—");
-    return QString::number(std::llround(value));
+    return QLocale().toString(qlonglong(std::llround(value)));
 }
 
 } // namespace
@@ -132,13 +134,10 @@ std::string trimmedName(const std::string& name) {
 }
 
 QString details(const EngineProfile& bike) {
-    const auto whole = [](double rpm) {
-        const auto value = EngineTexts::wholeRPM(rpm);
-        return value ? QString::number(*value) : QStringLiteral("—");
-    };
-    QString line = QString::fromStdString(bike.engineDescription()) + QStringLiteral(" · ") +
-                   whole(bike.idleRPM) + QStringLiteral("–") + whole(bike.maxRPM) + QStringLiteral(" rpm");
-    if (bike.gearing) line += QStringLiteral(" · %1 gears").arg(bike.gearing->gears.size());
+    QString line = EngineTexts::sheetEngine(bike, QLocale());
+    if (bike.gearing)
+        line +=
+            QStringLiteral(" · ") + countText(qsizetype(bike.gearing->gears.size()), QStringLiteral("gear"));
     return line;
 }
 

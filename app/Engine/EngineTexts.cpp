@@ -1,6 +1,7 @@
 #include "app/Engine/EngineTexts.h"
 
 #include "Core/TimeFormat.h"
+#include "app/Files/FileText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,7 +90,8 @@ QString sheetEngine(const EngineProfile& bike, const QLocale& locale) {
 
 QString sheetGears(const EngineProfile& bike) {
     if (!bike.gearing) return QStringLiteral("Numbered in order (add the bike's gearing to name them)");
-    return QStringLiteral("Named from the gearing (%1 gears)").arg(bike.gearing->gears.size());
+    return QStringLiteral("Named from the gearing (%1)")
+        .arg(countText(qsizetype(bike.gearing->gears.size()), QStringLiteral("gear")));
 }
 
 std::optional<UUID> initialBike(const std::optional<EngineProfile>& firstRideBike,

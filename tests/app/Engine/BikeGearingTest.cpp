@@ -2,6 +2,7 @@
 
 #include "app/support/QtPrinting.h"
 
+#include <QLocale>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -102,10 +103,22 @@ TEST(BikeRulesForTheSheet, DetailsLine) {
     EngineProfile bike = BikeGearing::newBike();
     bike.idleRPM = 1500.7;
     bike.maxRPM = 12000;
-    EXPECT_EQ(BikeGearing::details(bike), QStringLiteral("2-stroke single · 1500–12000 rpm"));
+    EXPECT_EQ(BikeGearing::details(bike), QStringLiteral("2-stroke single · 1,500–12,000 rpm"));
     bike.gearing = EngineProfile::Gearing{
         {{13, 33}, {16, 30}, {18, 26}, {22, 26}, {23, 23}, {26, 22}}, {26, 72}, {13, 45}, 2.1, {}};
-    EXPECT_EQ(BikeGearing::details(bike), QStringLiteral("2-stroke single · 1500–12000 rpm · 6 gears"));
+    EXPECT_EQ(BikeGearing::details(bike), QStringLiteral("2-stroke single · 1,500–12,000 rpm · 6 gears"));
+}
+
+TEST(BikeRulesForTheSheet, CountsAreWrittenInTheRidersLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    EngineProfile bike = BikeGearing::newBike();
+    bike.gearing = EngineProfile::Gearing{{{1, 99}}, {1, 1}, {1, 5}, 2.1, {}};
+    EXPECT_EQ(BikeGearing::details(bike), QStringLiteral("2-stroke single · 1.500–10.000 rpm · 1 gear"));
+    // 60 / 2.1 m × 5 × 99 turns a minute at 1 m/s, 3,928.6 at 1 km/h.
+    EXPECT_EQ(BikeGearing::preview(bike.gearing, UnitSystem::metric),
+              QStringLiteral("RPM per km/h: 1st 3.929"));
+    QLocale::setDefault(before);
 }
 
 } // namespace

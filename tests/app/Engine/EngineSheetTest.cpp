@@ -217,7 +217,7 @@ TEST(BikesSection, RowsFollowTheSavedBikesAndCancelChangesNothing) {
     auto rows = section.findChildren<QWidget*>("bikeRow");
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0]->findChild<QLabel*>("details")->text(),
-              QStringLiteral("2-stroke single · 1500–12000 rpm"));
+              QStringLiteral("2-stroke single · 1,500–12,000 rpm"));
 
     QTest::mouseClick(rows[0]->findChild<QPushButton*>("edit"), Qt::LeftButton);
     ASSERT_NE(section.sheet(), nullptr);
@@ -264,6 +264,37 @@ TEST(BikesSection, TheRemoveSymbolReadsOnTheDarkPalette) {
 // `count` gears "13:33, 13:33, …".
 QString gears(std::size_t count) {
     return QStringList(qsizetype(count), QStringLiteral("13:33")).join(QStringLiteral(", "));
+}
+
+TEST(BikeEditor, TheGearNoteStaysWhileAnotherGearingFieldIsEdited) {
+    EngineProfile bike = app::test::fakeBike();
+    bike.gearing = EngineProfile::Gearing{{{13, 33}}, {26, 72}, {13, 45}, 2.1, {}};
+    BikeEditor editor(bike, UnitSystem::metric);
+    editor.show();
+    editor.findChild<QLineEdit*>("gears")->insert(QStringLiteral(", ") + gears(mostFew));
+    const QString said = QStringLiteral("A bike holds at most 100 gears; 1 wasn't added.");
+    EXPECT_EQ(editor.gearsLimit(), said);
+    for (const char* other : {"primary", "final", "tire"}) {
+        type(editor.findChild<QLineEdit*>(other), QStringLiteral("2"));
+        EXPECT_EQ(editor.gearsLimit(), said) << other;
+        EXPECT_TRUE(editor.findChild<QLabel*>("gearsLimit")->isVisible()) << other;
+    }
+}
+
+TEST(BikeEditor, TheRPMPreviewOfTheMostGearsShowsWhole) {
+    EngineProfile bike = app::test::fakeBike();
+    bike.gearing =
+        EngineProfile::Gearing{std::vector<EngineProfile::Teeth>(mostFew, EngineProfile::Teeth{13, 33}),
+                               {26, 72},
+                               {13, 45},
+                               2.1,
+                               {}};
+    BikeEditorSheet sheet(bike, UnitSystem::metric, false, {}, nullptr);
+    sheet.show();
+    QApplication::processEvents();
+    auto* preview = sheet.findChild<QLabel*>("preview");
+    EXPECT_TRUE(preview->text().contains(QStringLiteral(" · 100th "))) << preview->text().toStdString();
+    EXPECT_GE(preview->height(), preview->heightForWidth(preview->width())) << "not cut off";
 }
 
 TEST(BikesLooksAndFixes, EveryListStopsAtTheMostItsFileReadsSaysWhatWasLeftOutAndReadsBackTheSame) {
