@@ -4,8 +4,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QtMath>
+#include <algorithm>
 
 namespace vexa::app {
 
@@ -50,16 +53,23 @@ void CommitField::focusOutEvent(QFocusEvent* event) {
     showDraft(text_);
 }
 
+void CommitField::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    // Wrapped anew at another width, the text may take other lines.
+    if (event->size().width() != event->oldSize().width()) updateGeometry();
+}
+
 int CommitField::heightForText() const {
-    const int lines = std::max(1, document()->lineCount());
-    // Wrapped lines count too once the field has its width.
-    int visual = 0;
+    // Each block as laid out at the field's width now: a new width clears the
+    // layouts, and a cleared block would count as one line. The last block's
+    // rectangle holds the document's bottom margin.
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    qreal text = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        visual += block.layout() ? std::max(1, block.layout()->lineCount()) : 1;
-    const int shown = std::max(lines, visual);
-    const int margins = contentsMargins().top() + contentsMargins().bottom() +
-                        static_cast<int>(2 * document()->documentMargin());
-    return shown * fontMetrics().lineSpacing() + margins + 2;
+        text += layout->blockBoundingRect(block).height();
+    const int margins =
+        contentsMargins().top() + contentsMargins().bottom() + static_cast<int>(document()->documentMargin());
+    return std::max(qCeil(text), fontMetrics().lineSpacing()) + margins + 2;
 }
 
 QSize CommitField::sizeHint() const {

@@ -30,6 +30,7 @@ class CommitField : public WholeTextEdit {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void showDraft(const QString& draft);

@@ -2,9 +2,11 @@
 
 #include "Core/CountCap.h"
 #include "Core/TextCap.h"
+#include "Publish/PublishPost.h"
 #include "app/Core/ItemText.h"
 #include "app/Core/ListLimit.h"
 #include "app/Core/PostsModel.h"
+#include "app/Files/FileText.h"
 #include "app/Publish/CommitField.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostTexts.h"
@@ -14,6 +16,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +36,12 @@ QString joined(const std::vector<std::string>& items, const char* separator) {
     return all.join(QLatin1String(separator));
 }
 
+// A set's name as its menu entries show it, cut to what a screen holds.
+QString setTitle(const std::string& name, const QFontMetrics& metrics) {
+    return menuText(
+        metrics.elidedText(QString::fromStdString(name), Qt::ElideRight, 32 * metrics.averageCharWidth()));
+}
+
 // The post's hashtags made those of `text`; `note` says what a full post left out.
 void setHashtags(const PostBinding& post, const QString& text, QLabel* note) {
     setPostEntries(post, &PublishPost::hashtags, PublishPost::hashtagsFrom(text.toStdString()),
@@ -40,6 +49,13 @@ void setHashtags(const PostBinding& post, const QString& text, QLabel* note) {
 }
 
 } // namespace
+
+EntryLimit hashtagEntries() {
+    // The "#" each hashtag is given takes one character of its line.
+    return {mostPostEntries, longestLine - 1,
+            [](QChar c) { return c == QLatin1Char(',') || c == QLatin1Char('#') || c.isSpace(); },
+            [](const QString& text) { return PublishPost::hashtagsFrom(text.toStdString()).size(); }};
+}
 
 std::optional<PublishLibrary> withHashtagSet(PublishLibrary library, const QString& name,
                                              std::vector<std::string> hashtags, QString* leftOut) {
@@ -74,7 +90,8 @@ HashtagsSection::HashtagsSection(std::shared_ptr<PostBinding> post, QWidget* par
       note_(new QLabel(this)), sets_(new QToolButton(this)), menu_(new QMenu(this)) {
     setFooter(tr("{hashtags} puts them in the text. Press Return to tidy them up."));
     field_->setObjectName(QStringLiteral("hashtags"));
-    limitCharacters(*field_, longestLine);
+    limitPostEntries(*field_, limitNote(), QStringLiteral("hashtags"), QStringLiteral("A hashtag"),
+                     hashtagEntries());
     rows()->addWidget(field_);
     auto* row = new QHBoxLayout;
     note_->setFont(InspectStyle::captionFont(this));
@@ -91,18 +108,18 @@ HashtagsSection::HashtagsSection(std::shared_ptr<PostBinding> post, QWidget* par
 void HashtagsSection::fillMenu() {
     menu_->clear();
     const PublishLibrary& library = model().publishLibrary();
+    const QFontMetrics metrics = menu_->fontMetrics();
     for (const PublishLibrary::HashtagSet& set : library.hashtagSets)
-        menu_->addAction(
-            menuText(QString::fromStdString(set.name) + QStringLiteral(": ") + joined(set.hashtags, " ")),
-            this, [this, name = set.name] { addSet(name); });
+        menu_->addAction(setTitle(set.name, metrics) + QStringLiteral(" · ") +
+                             countText(qsizetype(set.hashtags.size()), QStringLiteral("hashtag")),
+                         this, [this, name = set.name] { addSet(name); });
     if (!library.hashtagSets.empty()) menu_->addSeparator();
     QAction* save = menu_->addAction(tr("Save These as a Set…"), this, &HashtagsSection::askToSaveSet);
     save->setEnabled(!binding()->get().hashtags.empty());
     if (library.hashtagSets.empty()) return;
     QMenu* remove = menu_->addMenu(tr("Delete a Set"));
     for (const PublishLibrary::HashtagSet& set : library.hashtagSets)
-        remove->addAction(menuText(QString::fromStdString(set.name)), this,
-                          [this, name = set.name] { deleteSet(name); });
+        remove->addAction(setTitle(set.name, metrics), this, [this, name = set.name] { deleteSet(name); });
 }
 
 void HashtagsSection::addSet(const std::string& name) {

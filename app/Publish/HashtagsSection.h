@@ -47,6 +47,9 @@ class HashtagsSection : public PostSection {
     bool over_ = false;
 };
 
+// How the hashtags field splits its text into the hashtags a post keeps.
+EntryLimit hashtagEntries();
+
 // The library with the set saved under `name` (spaces and tabs trimmed), last,
 // in place of one of that exact name, holding the first hashtags a set holds;
 // none for a blank name or a new one the full library has no room for.

@@ -1,6 +1,7 @@
 #include "app/Publish/PostSection.h"
 
 #include "Core/CountCap.h"
+#include "Core/TextCap.h"
 #include "app/Core/ListLimit.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Style/InspectStyle.h"
@@ -9,6 +10,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace vexa::app {
@@ -37,6 +41,10 @@ class SectionBox : public QWidget {
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
     }
 };
+
+// Set on a limit note while it says what a field left out, so the commit of
+// what the field kept does not take it away.
+const char* const saidByField = "saidByField";
 
 } // namespace
 
@@ -88,9 +96,28 @@ void setPostEntries(const PostBinding& post, std::vector<std::string> PublishPos
     const std::size_t left = keepAtMost(entries, mostPostEntries);
     if (left == 0 && post.get().*list == entries) return;
     post.edit([&](PublishPost& p) { p.*list = std::move(entries); });
+    const bool said = note && note->property(saidByField).toBool();
+    if (note) note->setProperty(saidByField, false);
+    if (left == 0 && said) return;
     showLimitNote(note, left ? listLimitText(QStringLiteral("A post"), mostPostEntries, noun, left,
                                              QStringLiteral("added"))
                              : QString());
+}
+
+void limitPostEntries(QPlainTextEdit& field, QLabel* note, const QString& entries, const QString& entry,
+                      EntryLimit limit) {
+    limitEntries(field, std::move(limit),
+                 [note = QPointer<QLabel>(note), entries, entry](const EntryCut& cut) {
+                     QStringList said;
+                     if (cut.entries)
+                         said << listLimitText(QStringLiteral("A post"), mostPostEntries, entries,
+                                               cut.entries, QStringLiteral("added"));
+                     if (cut.characters)
+                         said << listLimitText(entry, longestLine, QStringLiteral("characters"),
+                                               cut.characters, QStringLiteral("added"));
+                     showLimitNote(note, said.join(QLatin1Char(' ')));
+                     if (note) note->setProperty(saidByField, true);
+                 });
 }
 
 QWidget* labelledRow(const QString& label, QWidget* content, QWidget* parent) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Core/ResolvedPost.h"
+#include "app/Style/FieldLimit.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include <vector>
 
 class QLabel;
+class QPlainTextEdit;
 
 namespace vexa {
 struct PublishPost;
@@ -60,6 +62,13 @@ void showLimitNote(QLabel* note, const QString& text);
 // field committing again what it shows leaves the note as it is.
 void setPostEntries(const PostBinding& post, std::vector<std::string> PublishPost::*list,
                     std::vector<std::string> entries, const QString& noun, QLabel* note);
+
+// Keeps what the rider types or pastes into `field` to the post's most
+// `entries` (its hashtags or tags, `limit` splitting them), each no longer
+// than a line, and says in `note` what was left out; the commit that follows
+// leaves that said. `entry` names one: "A hashtag".
+void limitPostEntries(QPlainTextEdit& field, QLabel* note, const QString& entries, const QString& entry,
+                      EntryLimit limit);
 
 // A row of a section: a label on the left and the controls beside it.
 QWidget* labelledRow(const QString& label, QWidget* content, QWidget* parent);

@@ -43,8 +43,9 @@ QString unknownFieldsWarning(std::string_view templateText) {
 }
 
 QString characterCount(std::size_t count, std::optional<int> limit) {
-    if (!limit) return QString::number(count) + QStringLiteral(" characters");
-    return QString::number(count) + QStringLiteral(" / ") + QLocale().toString(*limit);
+    const QLocale locale;
+    if (!limit) return locale.toString(qulonglong(count)) + QStringLiteral(" characters");
+    return locale.toString(qulonglong(count)) + QStringLiteral(" / ") + locale.toString(*limit);
 }
 
 bool overLimit(std::size_t count, std::optional<int> limit) {
@@ -58,8 +59,7 @@ bool hasForbidden(std::string_view text, const std::vector<char>& forbidden) {
 }
 
 QString hashtagNote(PublishPlatform platform, std::size_t count) {
-    QString note =
-        QString::number(count) + (count == 1 ? QStringLiteral(" hashtag") : QStringLiteral(" hashtags"));
+    QString note = countText(qsizetype(count), QStringLiteral("hashtag"));
     const bool over = tooManyHashtags(platform, count);
     switch (platform) {
     case PublishPlatform::youtube:
@@ -81,7 +81,9 @@ bool tooManyHashtags(PublishPlatform platform, std::size_t count) {
 }
 
 QString tagsLengthText(const std::vector<std::string>& tags) {
-    return QStringLiteral("%1 / %2 characters").arg(PublishPost::tagsLength(tags)).arg(publishTagsLimit);
+    const QLocale locale;
+    return QStringLiteral("%1 / %2 characters")
+        .arg(locale.toString(qulonglong(PublishPost::tagsLength(tags))), locale.toString(publishTagsLimit));
 }
 
 FoldedText folded(std::string_view text, std::optional<int> foldLength) {

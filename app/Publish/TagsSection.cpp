@@ -1,6 +1,8 @@
 #include "app/Publish/TagsSection.h"
 
+#include "Core/CountCap.h"
 #include "Core/TextCap.h"
+#include "Publish/PublishPost.h"
 #include "app/Publish/CommitField.h"
 #include "app/Publish/CopyButton.h"
 #include "app/Publish/PostBinding.h"
@@ -27,7 +29,9 @@ TagsSection::TagsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     setFooter(
         tr("YouTube's tags field, separated by commas. They matter less than the title and description."));
     field_->setObjectName(QStringLiteral("tags"));
-    limitCharacters(*field_, longestLine);
+    limitPostEntries(*field_, limitNote(), QStringLiteral("tags"), QStringLiteral("A tag"),
+                     {mostPostEntries, longestLine, [](QChar c) { return c == QLatin1Char(','); },
+                      [](const QString& text) { return PublishPost::tagsFrom(text.toStdString()).size(); }});
     rows()->addWidget(field_);
     auto* row = new QHBoxLayout;
     length_->setFont(InspectStyle::captionFont(this));

@@ -1,12 +1,14 @@
 #include "app/Style/FieldLimit.h"
 
 #include "Core/TextCap.h"
+#include "app/Core/ListLimit.h"
 #include "app/Style/WholeTextEdit.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QValidator>
 #include <algorithm>
 #include <utility>
@@ -56,10 +58,21 @@ qsizetype excessBefore(QStringView text, qsizetype start, qsizetype end, std::si
     return end - from;
 }
 
+// Tells the rider at `field` what a limit of `longest` left out.
+void sayLeftOut(QWidget* field, std::size_t longest, std::size_t left, CharacterWeight weight) {
+    if (!field || left == 0) return;
+    const QString said = weight == utf8Bytes
+                             ? listLimitText(QStringLiteral("This name"), longest, QStringLiteral("bytes"),
+                                             left, QStringLiteral("added"), QStringLiteral("character"))
+                             : listLimitText(QStringLiteral("This field"), longest,
+                                             QStringLiteral("characters"), left, QStringLiteral("added"));
+    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), said, field);
+}
+
 class LengthLimit : public QValidator {
   public:
-    LengthLimit(std::size_t longest, CharacterWeight weight, QObject* parent)
-        : QValidator(parent), longest_(longest), weight_(weight) {}
+    LengthLimit(std::size_t longest, CharacterWeight weight, QWidget* field)
+        : QValidator(field), longest_(longest), weight_(weight), field_(field) {}
 
     State validate(QString& text, int& cursor) const override {
         // A UTF-16 unit weighs at most what its character does.
@@ -68,6 +81,8 @@ class LengthLimit : public QValidator {
         if (total <= longest_) return Acceptable;
         // The cursor stands after what was just typed or pasted.
         const qsizetype cut = excessBefore(text, 0, cursor, total, longest_, weight_);
+        sayLeftOut(field_, longest_, weightOf(QStringView(text).sliced(cursor - cut, cut), oneCharacter),
+                   weight_);
         text.remove(cursor - cut, cut);
         cursor -= int(cut);
         if (weightOf(text, weight_) > longest_) text = cutText(text);
@@ -83,9 +98,152 @@ class LengthLimit : public QValidator {
 
     std::size_t longest_;
     CharacterWeight weight_;
+    QWidget* field_;
 };
 
+// Whether unit `i` of `text` is the second half of a character beyond the basic plane.
+bool secondHalf(QStringView text, qsizetype i) {
+    return i > 0 && text[i].isLowSurrogate() && text[i - 1].isHighSurrogate();
+}
+
+// Runs of characters between separators: more than a text's entries, never fewer.
+std::size_t pieces(QStringView text, bool (*separates)(QChar)) {
+    std::size_t count = 0;
+    bool inPiece = false;
+    for (const QChar c : text) {
+        const bool separator = separates(c);
+        if (!separator && !inPiece) ++count;
+        inPiece = !separator;
+    }
+    return count;
+}
+
+// The characters of the entry `text` ends in, or begins with.
+std::size_t trailingPiece(QStringView text, bool (*separates)(QChar)) {
+    qsizetype from = text.size();
+    while (from > 0 && !separates(text[from - 1]))
+        --from;
+    return weightOf(text.sliced(from), oneCharacter);
+}
+std::size_t leadingPiece(QStringView text, bool (*separates)(QChar)) {
+    qsizetype to = 0;
+    while (to < text.size() && !separates(text[to]))
+        ++to;
+    return weightOf(text.first(to), oneCharacter);
+}
+
+QString keptUnits(const QString& text, const std::vector<char>& keep, qsizetype end) {
+    QString kept;
+    kept.reserve(end);
+    for (qsizetype i = 0; i < end; ++i)
+        if (keep[std::size_t(i)]) kept += text[i];
+    return kept;
+}
+
+// Drops the character at `i` of `text` (both halves of one beyond the basic plane).
+void dropCharacter(const QString& text, std::vector<char>& keep, qsizetype i) {
+    keep[std::size_t(i)] = 0;
+    if (i + 1 < text.size() && secondHalf(text, i + 1)) keep[std::size_t(i + 1)] = 0;
+}
+
 } // namespace
+
+EntryCut entryCut(const QString& before, const QString& inserted, const QString& after,
+                  const EntryLimit& limit) {
+    EntryCut cut;
+    std::vector<char> keep(std::size_t(inserted.size()), 1);
+    // An entry stops at its longest: what was put in past it is dropped.
+    std::size_t piece = trailingPiece(before, limit.separates);
+    std::vector<qsizetype> lastPiece; // the kept characters of the entry being walked
+    for (qsizetype i = 0; i < inserted.size(); ++i) {
+        if (secondHalf(inserted, i)) continue;
+        if (limit.separates(inserted[i])) {
+            piece = 0;
+            lastPiece.clear();
+        } else if (++piece > limit.longestEntry) {
+            dropCharacter(inserted, keep, i);
+            ++cut.characters;
+        } else {
+            lastPiece.push_back(i);
+        }
+    }
+    // The entry the insertion ends in goes on into what follows it.
+    for (std::size_t over = std::min(piece, limit.longestEntry) + leadingPiece(after, limit.separates);
+         over > limit.longestEntry && !lastPiece.empty(); --over) {
+        dropCharacter(inserted, keep, lastPiece.back());
+        lastPiece.pop_back();
+        ++cut.characters;
+    }
+    // Past the most entries the insertion is cut before an entry.
+    const auto entriesUpTo = [&](qsizetype end) {
+        return limit.count(before + keptUnits(inserted, keep, end) + after);
+    };
+    const QString whole = before + keptUnits(inserted, keep, inserted.size()) + after;
+    if (pieces(whole, limit.separates) > limit.most) {
+        const std::size_t all = limit.count(whole);
+        if (all > limit.most) {
+            std::vector<qsizetype> starts{0};
+            for (qsizetype i = 0; i < inserted.size(); ++i)
+                if (keep[std::size_t(i)] && limit.separates(inserted[i])) starts.push_back(i);
+            // The last start whose entries before it fit; the first always stands.
+            std::size_t low = 0, high = starts.size();
+            while (high - low > 1) {
+                const std::size_t middle = (low + high) / 2;
+                if (entriesUpTo(starts[middle]) <= limit.most)
+                    low = middle;
+                else
+                    high = middle;
+            }
+            for (qsizetype i = starts[low]; i < inserted.size(); ++i)
+                keep[std::size_t(i)] = 0;
+            cut.entries = all - entriesUpTo(starts[low]);
+        }
+    }
+    // Separators alone take no room an entry needs, and no more than the most entries would.
+    const std::size_t longest = limit.most * (limit.longestEntry + 1);
+    std::size_t total = weightOf(before, oneCharacter) + weightOf(after, oneCharacter);
+    for (qsizetype i = 0; i < inserted.size(); ++i) {
+        if (!keep[std::size_t(i)] || secondHalf(inserted, i)) continue;
+        if (++total > longest) {
+            dropCharacter(inserted, keep, i);
+            ++cut.characters;
+        }
+    }
+    for (qsizetype end = inserted.size(); end > 0;) {
+        if (keep[std::size_t(end - 1)]) {
+            --end;
+            continue;
+        }
+        qsizetype from = end;
+        while (from > 0 && !keep[std::size_t(from - 1)])
+            --from;
+        cut.dropped.push_back({from, end});
+        end = from;
+    }
+    return cut;
+}
+
+void limitEntries(QPlainTextEdit& field, EntryLimit limit, std::function<void(const EntryCut&)> told) {
+    QTextDocument* document = field.document();
+    QObject::connect(document, &QTextDocument::contentsChange, &field,
+                     [document, limit = std::move(limit), told = std::move(told)](int at, int, int added) {
+                         // What the program shows is set whole, not undoably: shown as it is.
+                         if (added <= 0 || !document->isUndoRedoEnabled()) return;
+                         const QString text = documentText(*document);
+                         const qsizetype start = std::min<qsizetype>(at, text.size());
+                         const qsizetype end = std::min<qsizetype>(at + added, text.size());
+                         const EntryCut cut = entryCut(text.first(start), text.sliced(start, end - start),
+                                                       text.sliced(end), limit);
+                         if (cut.dropped.empty()) return;
+                         for (const EntryCut::Range& range : cut.dropped) {
+                             QTextCursor cursor(document);
+                             cursor.setPosition(int(start + range.from));
+                             cursor.setPosition(int(start + range.to), QTextCursor::KeepAnchor);
+                             cursor.removeSelectedText();
+                         }
+                         if (told) told(cut);
+                     });
+}
 
 void limitCharacters(QLineEdit& field, std::size_t longest) {
     field.setValidator(new LengthLimit(longest, oneCharacter, &field));
@@ -98,7 +256,7 @@ void limitToFileStem(QLineEdit& field) {
 void limitCharacters(QPlainTextEdit& field, std::size_t longest) {
     QTextDocument* document = field.document();
     QObject::connect(document, &QTextDocument::contentsChange, &field,
-                     [document, longest](int at, int, int added) {
+                     [document, longest, field = &field](int at, int, int added) {
                          // What the program shows is set whole, not undoably: shown as it is.
                          if (added <= 0 || !document->isUndoRedoEnabled()) return;
                          // The document counts its last paragraph's end as one more unit.
@@ -112,6 +270,9 @@ void limitCharacters(QPlainTextEdit& field, std::size_t longest) {
                          cursor.setPosition(int(end - cut));
                          cursor.setPosition(int(end), QTextCursor::KeepAnchor);
                          cursor.removeSelectedText();
+                         sayLeftOut(field, longest,
+                                    weightOf(QStringView(text).sliced(end - cut, cut), oneCharacter),
+                                    oneCharacter);
                      });
 }
 

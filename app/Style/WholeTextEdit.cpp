@@ -2,9 +2,12 @@
 
 #include "app/Style/LongWordWrap.h"
 
+#include <QLocale>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
+#include <algorithm>
 
 namespace vexa::app {
 
@@ -13,6 +16,12 @@ namespace {
 // The document keeps a paragraph separator between its blocks.
 QString blocksAsLines(QString raw) {
     return raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
+// The document's own marks of a frame's start and end: put in, each would
+// become a line break.
+bool isFrameMark(QChar c) {
+    return c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
 }
 
 } // namespace
@@ -45,6 +54,25 @@ QMimeData* WholeTextEdit::createMimeDataFromSelection() const {
     auto* data = new QMimeData;
     data->setText(blocksAsLines(textCursor().selectedText()));
     return data;
+}
+
+void WholeTextEdit::insertFromMimeData(const QMimeData* source) {
+    QString text = source->hasText() ? source->text() : QString();
+    if (!std::any_of(text.cbegin(), text.cend(), isFrameMark)) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const qsizetype before = text.size();
+    text.removeIf(isFrameMark);
+    QMimeData kept;
+    kept.setText(text);
+    QPlainTextEdit::insertFromMimeData(&kept);
+    const qsizetype left = before - text.size();
+    QToolTip::showText(
+        mapToGlobal(cursorRect().bottomLeft()),
+        QStringLiteral("A text box can't hold U+FDD0 or U+FDD1; %1 %2 left out.")
+            .arg(QLocale().toString(left), left == 1 ? QStringLiteral("was") : QStringLiteral("were")),
+        this);
 }
 
 } // namespace vexa::app

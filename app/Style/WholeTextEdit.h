@@ -16,6 +16,8 @@ QString documentText(const QTextDocument& document);
 // it, and copies a selection whole. A paragraph separator or carriage return
 // is only a line break in the box and reads back as a line feed, except in a
 // text it was shown and still holds unchanged, which it gives back exactly.
+// U+FDD0 and U+FDD1, which the box's document keeps for itself, can't be
+// held: a paste leaves them out and says so.
 class WholeTextEdit : public QPlainTextEdit {
     Q_OBJECT
 
@@ -29,6 +31,7 @@ class WholeTextEdit : public QPlainTextEdit {
 
   protected:
     QMimeData* createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
   private:
     QString shown_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unordered_set>
 
 namespace vexa {
 namespace {
@@ -155,16 +156,13 @@ std::string PublishPost::setting(const PublishSetting& setting,
 
 std::vector<std::string> PublishPost::hashtagsFrom(std::string_view text) {
     std::vector<std::string> result;
-    std::vector<std::string> seen; // lower-cased, for duplicates
+    std::unordered_set<std::string> seen; // lower-cased, for duplicates
     std::string piece;
     auto finish = [&] {
         if (piece.empty()) return;
         std::string hashtag = "#" + piece;
         std::string key = format::lowercased(hashtag);
-        if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
-            seen.push_back(std::move(key));
-            result.push_back(std::move(hashtag));
-        }
+        if (seen.insert(std::move(key)).second) result.push_back(std::move(hashtag));
         piece.clear();
     };
     for (std::string_view character : format::graphemes(text)) {

@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -164,6 +165,29 @@ TEST_F(Editor, HashtagSetsAreSavedAddedAndDeleted) {
     drainTasks();
 }
 
+TEST_F(Editor, ASavedSetsEntryNamesTheSetAndCountsItsHashtags) {
+    const UUID id = add(PublishPlatform::youtube);
+    PublishLibrary library;
+    std::vector<std::string> many;
+    for (int i = 0; i < 100; ++i)
+        many.push_back("#hashtag" + std::to_string(i));
+    library.hashtagSets = {{"Dirt & Dust", many}, {"One", {"#a"}}, {std::string(2000, 'n'), {"#b", "#c"}}};
+    model.posts().setPublishLibrary(library);
+    auto editor = open(id);
+    QMenu* menu = editor->section<HashtagsSection>()->savedSets()->menu();
+    emit menu->aboutToShow();
+    const QList<QAction*> entries = menu->actions();
+    ASSERT_GE(entries.size(), 3);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("Dirt && Dust · 100 hashtags"));
+    EXPECT_EQ(entries[1]->text(), QStringLiteral("One · 1 hashtag"));
+    EXPECT_TRUE(entries[2]->text().endsWith(QStringLiteral("… · 2 hashtags")))
+        << entries[2]->text().toStdString();
+    for (QAction* entry : entries.first(3))
+        EXPECT_LT(menu->fontMetrics().horizontalAdvance(entry->text()), 600)
+            << entry->text().left(40).toStdString();
+    drainTasks();
+}
+
 TEST_F(Editor, AHashtagSetNameTakesWhatTheLibraryKeepsAndReadsBackWhole) {
     const auto [id, editor] = savingASet();
     HashtagsSection* section = editor->section<HashtagsSection>();
@@ -224,7 +248,7 @@ TEST_F(Editor, TheTextIsEditedByHandAndRebuiltAndTheTemplateReset) {
     edit(id, [](PublishPost& p) { p.textTemplate = std::string(63206, 'x'); });
     auto editor = open(id);
     TextSection* text = editor->section<TextSection>();
-    EXPECT_EQ(text->finished()->count()->text(), QStringLiteral("63206 / 63,206"));
+    EXPECT_EQ(text->finished()->count()->text(), QStringLiteral("63,206 / 63,206"));
     EXPECT_FALSE(text->finished()->countIsOver());
     edit(id, [](PublishPost& p) { p.textTemplate += "y"; });
     EXPECT_TRUE(text->finished()->countIsOver());
@@ -471,6 +495,20 @@ TEST_F(Editor, PastedCharactersAreKeptThroughSavingAndReopening) {
     model.posts().flush();
     drainTasks();
     EXPECT_EQ(readAll(json), saved);
+}
+
+TEST_F(Editor, FrameMarksTheTextBoxCannotHoldAreLeftOutOfAPasteAndSaid) {
+    const UUID id = add(PublishPlatform::youtube);
+    edit(id, [](PublishPost& p) { p.notes.clear(); });
+    auto editor = open(id);
+    WholeTextEdit* notes = editor->section<NotesSection>()->field();
+    notes->setFocus();
+    paste(notes, QStringLiteral("a\uFDD0b\uFDD1c"));
+    EXPECT_EQ(notes->wholeText(), QStringLiteral("abc"));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("A text box can't hold U+FDD0 or U+FDD1; 2 were left out."));
+    notes->clearFocus();
+    EXPECT_EQ(post(id).notes, "abc");
+    drainTasks();
 }
 
 TEST_F(Editor, ChapterRowsShowTheirStartsAndClearingRemovesTheTitle) {

@@ -45,12 +45,22 @@ TEST(UnknownFields, NamesEachUnknownOnceInOrder) {
 }
 
 TEST_F(English, CountsReadAgainstTheLimitWithGrouping) {
-    EXPECT_EQ(characterCount(63206, 63206), QStringLiteral("63206 / 63,206"));
+    EXPECT_EQ(characterCount(63206, 63206), QStringLiteral("63,206 / 63,206"));
     EXPECT_FALSE(overLimit(63206, 63206));
     EXPECT_TRUE(overLimit(63207, 63206));
     EXPECT_EQ(characterCount(0, 5000), QStringLiteral("0 / 5,000"));
     EXPECT_EQ(characterCount(1, std::nullopt), QStringLiteral("1 characters"));
     EXPECT_FALSE(overLimit(1'000'000, std::nullopt));
+}
+
+TEST(Counts, AreWrittenOneWayInTheRidersLocale) {
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    EXPECT_EQ(characterCount(6184, 5000), QStringLiteral("6.184 / 5.000"));
+    EXPECT_EQ(characterCount(6184, std::nullopt), QStringLiteral("6.184 characters"));
+    EXPECT_EQ(hashtagNote(PublishPlatform::facebook, 1000), QStringLiteral("1.000 hashtags"));
+    EXPECT_EQ(tagsLengthText(PublishPost::tagsFrom(std::string(1200, 'x'))),
+              QStringLiteral("1.200 / 500 characters"));
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
 }
 
 TEST(Forbidden, OnlyTheListedCharactersWarn) {

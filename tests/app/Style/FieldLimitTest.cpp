@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -61,6 +62,8 @@ TEST(FieldLimit, ATypedTextStopsAtTheLimitAndOneTheProgramShowsStaysWhole) {
     box.setFocus();
     QTest::keyClicks(&box, QStringLiteral("abcdef"));
     EXPECT_EQ(box.toPlainText(), QStringLiteral("abc"));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("This field holds at most 3 characters; 1 wasn't added."))
+        << "a swallowed key is said";
     box.setPlainText(letter.repeated(5));
     EXPECT_EQ(characters(box.toPlainText()), 5u);
     box.moveCursor(QTextCursor::End);
@@ -71,8 +74,11 @@ TEST(FieldLimit, ATypedTextStopsAtTheLimitAndOneTheProgramShowsStaysWhole) {
 TEST(FieldLimit, AFileNameFieldTakesWhatTheFileNameKeepsInBytes) {
     QLineEdit name;
     limitToFileStem(name);
+    name.show();
     name.insert(QString(QLatin1Char('n')).repeated(300));
     EXPECT_EQ(name.text().toUtf8().size(), qsizetype(longestFileStem));
+    EXPECT_EQ(QToolTip::text(),
+              QStringLiteral("This name holds at most 240 bytes; 60 characters weren't added."));
     // Exactly what the project's file name keeps of it.
     EXPECT_EQ(safeFileName(name.text()), name.text());
     EXPECT_EQ(safeFileName(name.text() + QLatin1Char('n')), name.text());
