@@ -182,11 +182,36 @@ EntryCut entryCut(const QString& before, const QString& inserted, const QString&
     if (pieces(whole, limit.separates) > limit.most) {
         const std::size_t all = limit.count(whole);
         if (all > limit.most) {
+            // Where an entry may start, and runs of characters before each:
+            // never fewer than the entries there.
             std::vector<qsizetype> starts{0};
-            for (qsizetype i = 0; i < inserted.size(); ++i)
-                if (keep[std::size_t(i)] && limit.separates(inserted[i])) starts.push_back(i);
-            // The last start whose entries before it fit; the first always stands.
+            std::vector<std::size_t> piecesBefore{pieces(before, limit.separates) +
+                                                  pieces(after, limit.separates)};
+            bool inPiece = false;
+            for (qsizetype i = 0; i < inserted.size(); ++i) {
+                if (!keep[std::size_t(i)]) continue;
+                const bool separator = limit.separates(inserted[i]);
+                if (separator) {
+                    starts.push_back(i);
+                    piecesBefore.push_back(piecesBefore.back());
+                } else if (!inPiece) {
+                    ++piecesBefore.back();
+                }
+                inPiece = !separator;
+            }
+            // The last start whose entries before it fit; the first always
+            // stands. Counting is slow on a long text: the runs give a start
+            // that fits, and the search goes on from there in growing steps.
             std::size_t low = 0, high = starts.size();
+            while (low + 1 < high && piecesBefore[low + 1] <= limit.most)
+                ++low;
+            for (std::size_t step = 1; low + step < high; step *= 2) {
+                if (entriesUpTo(starts[low + step]) > limit.most) {
+                    high = low + step;
+                    break;
+                }
+                low += step;
+            }
             while (high - low > 1) {
                 const std::size_t middle = (low + high) / 2;
                 if (entriesUpTo(starts[middle]) <= limit.most)
