@@ -194,7 +194,9 @@ TEST_F(ListFields, TheHashtagsFieldGrowsToEveryLineOfItsTextWhenReopened) {
     edit(id, [&](PublishPost& post) { post.hashtags = stdEntries(entries(listFields[0], 60, 16)); });
     for (int opening = 0; opening < 2; ++opening) {
         auto editor = open(id);
-        QApplication::processEvents();
+        // The field grows once the layouts that resized it are done.
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
         CommitField* field = editor->section<HashtagsSection>()->field();
         const int lines = wrappedLines(*field);
         EXPECT_GE(lines, 3);
