@@ -8,6 +8,7 @@
 #include "app/Core/Observed.h"
 #include "app/Core/Task.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -273,7 +274,7 @@ QString RideItem::summary(UnitSystem units) const {
         parts << QStringLiteral("top ") + figure(speed(units, series->maxSpeed()), 0, speedUnit(units));
     }
     if (ride_->chapters().size() > 1) {
-        parts << QString::number(ride_->chapters().size()) + QStringLiteral(" chapters");
+        parts << QLocale().toString(qulonglong(ride_->chapters().size())) + QStringLiteral(" chapters");
     }
     return parts.join(QStringLiteral(" · "));
 }

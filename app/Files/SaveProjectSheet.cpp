@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,7 +51,7 @@ QString saveSheetMessage(const SaveSheetRequest& request) {
     switch (request.reason) {
     case SaveSheetRequest::Reason::beforeImport:
         return (request.count == 1 ? QStringLiteral("This file is")
-                                   : QStringLiteral("These ") + QString::number(request.count) +
+                                   : QStringLiteral("These ") + QLocale().toString(qlonglong(request.count)) +
                                          QStringLiteral(" files are")) +
                ending;
     case SaveSheetRequest::Reason::beforeCopyMedia:

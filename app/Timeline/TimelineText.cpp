@@ -3,6 +3,7 @@
 #include "Core/TimeFormat.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -26,7 +27,7 @@ std::optional<QString> cutCountText(int64_t custom, size_t clips) {
     if (custom < 1) return std::nullopt;
     const size_t cuts = clips > 0 ? clips - 1 : 0;
     return QStringLiteral("%1 of %2 cuts have their own.")
-        .arg(QString::number(custom), QString::number(cuts));
+        .arg(QLocale().toString(qlonglong(custom)), QLocale().toString(qulonglong(cuts)));
 }
 
 QString exportTitle(size_t clips) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -51,6 +52,11 @@ TEST(SaveSheetTexts, TitlesMessagesAndTargets) {
     EXPECT_EQ(saveSheetMessage(SaveSheetRequest::beforeImport(3)),
               QStringLiteral(
                   "These 3 files are copied into the project's folder, so the project needs a name first."));
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    EXPECT_TRUE(saveSheetMessage(SaveSheetRequest::beforeImport(1200))
+                    .startsWith(QStringLiteral("These 1.200 files")));
+    QLocale::setDefault(before);
     EXPECT_TRUE(saveSheetMessage({R::save}).isEmpty());
     EXPECT_EQ(saveSheetTarget(QStringLiteral("  Alps: day 1/2  "), QStringLiteral("/v/")),
               QStringLiteral("/v/Alps- day 1-2/Alps- day 1-2.json"));

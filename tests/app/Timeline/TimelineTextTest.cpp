@@ -3,6 +3,7 @@
 
 #include "app/Timeline/MusicLayout.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace vexa::app::timeline {
@@ -22,6 +23,10 @@ TEST(TimelineTextTest, LengthAndLimit) {
     EXPECT_FALSE(limitWarning(preset, 1e6));
     EXPECT_EQ(cutCountText(1, 4), QStringLiteral("1 of 3 cuts have their own."));
     EXPECT_FALSE(cutCountText(0, 4));
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    EXPECT_EQ(cutCountText(1500, 2000), QStringLiteral("1.500 of 1.999 cuts have their own."));
+    QLocale::setDefault(before);
 }
 
 TEST(TimelineTextTest, ExportNames) {
