@@ -175,8 +175,13 @@ EntryCut entryCut(const QString& before, const QString& inserted, const QString&
         ++cut.characters;
     }
     // Past the most entries the insertion is cut before an entry.
+    // A cut keeps the separator it starts at where what follows would
+    // otherwise join the last entry kept.
+    const bool joinsAfter = !after.isEmpty() && !limit.separates(after.front());
+    const auto keptSeparator = [&](qsizetype end) { return joinsAfter && end > 0 ? 1 : 0; };
     const auto entriesUpTo = [&](qsizetype end) {
-        return limit.count(before + keptUnits(inserted, keep, end) + after);
+        return limit.count(before + keptUnits(inserted, keep, end) + inserted.mid(end, keptSeparator(end)) +
+                           after);
     };
     const QString whole = before + keptUnits(inserted, keep, inserted.size()) + after;
     if (pieces(whole, limit.separates) > limit.most) {
@@ -219,9 +224,9 @@ EntryCut entryCut(const QString& before, const QString& inserted, const QString&
                 else
                     high = middle;
             }
-            for (qsizetype i = starts[low]; i < inserted.size(); ++i)
-                keep[std::size_t(i)] = 0;
             cut.entries = all - entriesUpTo(starts[low]);
+            for (qsizetype i = starts[low] + keptSeparator(starts[low]); i < inserted.size(); ++i)
+                keep[std::size_t(i)] = 0;
         }
     }
     // Separators alone take no room an entry needs, and no more than the most entries would.

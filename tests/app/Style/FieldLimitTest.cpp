@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTest>
 #include <QToolTip>
 #include <gtest/gtest.h>
@@ -69,6 +70,40 @@ TEST(FieldLimit, ATypedTextStopsAtTheLimitAndOneTheProgramShowsStaysWhole) {
     box.moveCursor(QTextCursor::End);
     QTest::keyClicks(&box, QStringLiteral("a"));
     EXPECT_EQ(characters(box.toPlainText()), 5u) << "nothing more goes in";
+}
+
+TEST(FieldLimit, AListFieldCutsBetweenEntriesAndAnEntryAtItsLongest) {
+    // At most 3 entries of at most 4 characters, split at spaces, duplicates counted once.
+    const EntryLimit limit{3, 4, [](QChar c) { return c == QLatin1Char(' '); },
+                           [](const QString& text) {
+                               const QStringList pieces = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                               return std::size_t(QSet<QString>(pieces.begin(), pieces.end()).size());
+                           }};
+    struct Case {
+        const char* what;
+        QString before, inserted, after, kept;
+        std::size_t entries, characters;
+    };
+    const Case cases[] = {
+        {"the most", {}, QStringLiteral("a b c"), {}, QStringLiteral("a b c"), 0, 0},
+        {"one past", {}, QStringLiteral("a b c d"), {}, QStringLiteral("a b c"), 1, 0},
+        {"duplicates", {}, QStringLiteral("a a a b b c"), {}, QStringLiteral("a a a b b c"), 0, 0},
+        {"in the middle", QStringLiteral("a "), QStringLiteral("b c d "), QStringLiteral("e"),
+         QStringLiteral("b "), 2, 0},
+        {"an entry past its longest", {}, QStringLiteral("abcdef g"), {}, QStringLiteral("abcd g"), 0, 2},
+        {"into an entry that goes on", QStringLiteral("ab"), QStringLiteral("cde"), QStringLiteral("f"),
+         QStringLiteral("c"), 0, 2},
+        {"a key past the most", QStringLiteral("a b c "), QStringLiteral("d"), {}, {}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        const EntryCut cut = entryCut(c.before, c.inserted, c.after, limit);
+        QString kept = c.inserted;
+        for (const EntryCut::Range& range : cut.dropped)
+            kept.remove(range.from, range.to - range.from);
+        EXPECT_EQ(kept, c.kept) << c.what;
+        EXPECT_EQ(cut.entries, c.entries) << c.what;
+        EXPECT_EQ(cut.characters, c.characters) << c.what;
+    }
 }
 
 TEST(FieldLimit, AFileNameFieldTakesWhatTheFileNameKeepsInBytes) {
