@@ -136,7 +136,7 @@ class AppSettings : public QObject {
     // when that copy was made now; why no copy could be kept, when it could
     // not (the file is then never written).
     bool namesCut_ = false;
-    std::optional<ListCut> listCut_; // the first list read to its most
+    std::vector<ListCut> listsCut_; // each list read to its most, the first of each record
     QString keptWhole_;
     QString notKeptWhy_;
     QStringList recentProjects_;

@@ -259,10 +259,8 @@ void PostsModel::writePost(const PublishPost& post) {
         writer_->write(location,
                        {post.encoded(), post.plainText(resolved.title, resolved.text, resolved.values)});
     } catch (...) {
-        app_.setErrorMessage(
-            QStringLiteral("Couldn't save the post: ") +
-                QString::fromStdString(describe(std::current_exception()).value_or("unknown error")),
-            ErrorHeading::save);
+        tellSaveFailure(
+            QString::fromStdString(describe(std::current_exception()).value_or("unknown error")));
     }
 }
 

@@ -573,6 +573,23 @@ TEST(PostStore, ACutLibraryThatCannotBeKeptWholeSaysThereWasNoRoom) {
     EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("Publish Library.json")});
 }
 
+TEST(PostStore, ALibraryCutAndThenRefusedIsOnlySetAside) {
+    PostProject project;
+    const QString folder = project.root.path() + QStringLiteral("/Projects");
+    project.model.settings().setProjectsFolder(folder);
+    const QByteArray theirs = QByteArray::fromStdString(
+        JSON{{"hashtagSets", {{{"name", std::string(longestLine + 1, 'w')}, {"hashtags", JSON::array()}}}},
+             {"links", "not a list"}}
+            .dump());
+    writeAll(folder + QStringLiteral("/Publish Library.json"), theirs);
+    project.model.posts().loadPublishLibrary();
+    EXPECT_EQ(project.model.errorMessage(),
+              QStringLiteral("Publish Library.json couldn't be read; it was kept "
+                             "as Publish Library (unreadable).json."));
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("Publish Library (unreadable).json")});
+    EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library (unreadable).json")), theirs);
+}
+
 TEST(PostStore, AnUnreadableLibraryIsSetAsideAndSaidSoOnce) {
     PostProject project;
     const QString folder = project.root.path() + QStringLiteral("/Projects");
