@@ -52,6 +52,8 @@ class AppSettings : public QObject {
     // names or a list in it were cut, and where it was kept (said when the
     // copy is made) or why it could not be. Empty when it was read whole.
     QString startNotice() const;
+    // Whether that notice is of names or lists shown shortened.
+    bool wasShortened() const { return namesCut_ || !listsCut_.empty(); }
 
     // Folders are absolute directory paths without a trailing slash.
     const QString& projectsFolder() const { return projectsFolder_; }

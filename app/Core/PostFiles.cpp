@@ -223,12 +223,14 @@ void PostsModel::loadPosts() {
                     if (reportedUnreadable_.insert(file.file).second) notKept.push_back(file);
                 if (!notKept.empty()) said << notKeptText(notKept);
             }
+            // Posts not shown lead the heading; posts shown shortened have their own.
+            const ErrorHeading heading = said.isEmpty() ? ErrorHeading::shortened : ErrorHeading::read;
             // A copy is said by the read that made it, also one overtaken by a later read of
             // the same folder, which finds the copy already there.
             if (outcome.value && !outcome.value->keptWhole.isEmpty() &&
                 path == publishFolderOf(app_.settings(), app_.projectURL()))
                 said << keptWholeText(outcome.value->keptWhole, outcome.value->listsCut);
-            if (!said.isEmpty()) app_.setErrorMessage(said.join(u' '), ErrorHeading::read);
+            if (!said.isEmpty()) app_.setErrorMessage(said.join(u' '), heading);
             endWork();
         });
 }
@@ -287,12 +289,12 @@ void PostsModel::loadPublishLibrary() {
                 app_.setErrorMessage(name + cutWhat + QStringLiteral(", and the whole file was kept as ") +
                                          QString::fromStdString(kept.path.filename().string()) +
                                          QStringLiteral("."),
-                                     ErrorHeading::read);
+                                     ErrorHeading::shortened);
         } catch (const format::CopyError& failure) {
             app_.setErrorMessage(name + cutWhat + QStringLiteral(", but ") +
                                      QString::fromStdString(failure.reason) +
                                      QStringLiteral(", so it isn't saved until one can be kept."),
-                                 ErrorHeading::read);
+                                 ErrorHeading::shortened);
         }
     }
     if (!file.readError()) return;

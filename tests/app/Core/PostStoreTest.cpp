@@ -552,6 +552,7 @@ TEST(PostStore, ALibraryWithAListPastItsMostShowsItsFirstAndIsKeptWhole) {
               QStringLiteral("Publish Library.json held more than 100 entries in “hashtagSets[0].hashtags”; "
                              "the first 100 are shown, and the whole file was kept as Publish Library "
                              "(whole).json."));
+    EXPECT_EQ(project.model.errorHeading(), ErrorHeading::shortened);
     EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library (whole).json")), theirs);
 }
 
