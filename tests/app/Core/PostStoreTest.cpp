@@ -259,6 +259,34 @@ TEST(PostStore, AWholeCopyThatCannotBeWrittenLeavesThePostInPlaceUntilThereIsRoo
     EXPECT_EQ(readAll(folder + QStringLiteral("/post.json.whole")), theirs);
 }
 
+TEST(PostStore, TwoCutPostsAreEachNamedWithWhatTheyHeld) {
+    PostProject project;
+    const QString publish = project.publishFolder();
+    const QByteArray longText = storeCutPost(publish + QStringLiteral("/Long"));
+    PublishPost tagged = makePost("Tagged");
+    tagged.hashtags.assign(mostPostEntries, "#ride");
+    JSON stored = parseJSON(tagged.encoded());
+    stored["hashtags"].push_back("#onemore");
+    writeAll(publish + QStringLiteral("/Tagged/post.json"), QByteArray::fromStdString(stored.dump()));
+    project.model.setErrorMessage(std::nullopt);
+    {
+        const vexa::test::DiskLimit full(uint64_t(longText.size() / 2));
+        project.load();
+    }
+    EXPECT_EQ(project.model.errorMessage(),
+              QStringLiteral("“Long/post.json” held text longer than its field takes, and there was no room "
+                             "to keep a copy; “Tagged/post.json” held more than 1,000 entries in “hashtags”, "
+                             "and there was no room to keep a copy; those posts aren't shown and their files "
+                             "were left as they are."));
+    project.load();
+    EXPECT_EQ(project.model.errorMessage(),
+              QStringLiteral("Some posts show shortened, and their whole files were kept: “Long/post.json” "
+                             "held text longer than its field takes (kept as “Long/post.json.whole”); "
+                             "“Tagged/post.json” held more than 1,000 entries in “hashtags” (kept as "
+                             "“Tagged/post.json.whole”)."));
+    EXPECT_EQ(project.model.errorHeading(), ErrorHeading::shortened);
+}
+
 TEST(PostStore, ACutPostBesideAnOlderDifferentCopyIsKeptOnceAndSaidOnce) {
     PostProject project;
     const QString folder = project.publishFolder() + QStringLiteral("/Long");
