@@ -86,7 +86,8 @@ std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key, s
 bool keepsRecords(const std::filesystem::path& copy, const Cuts& cuts) {
     try {
         const JSON kept = parseJSON(format::readWholeFile(copy, DefaultsWriter::largestFile));
-        return kept.is_object() && std::all_of(cuts.records.begin(), cuts.records.end(), [&](const auto& record) {
+        return kept.is_object() &&
+               std::all_of(cuts.records.begin(), cuts.records.end(), [&](const auto& record) {
                    const auto list = kept.find(record.first);
                    return list != kept.end() && list->is_array() &&
                           std::find(list->begin(), list->end(), record.second) != list->end();
@@ -148,8 +149,9 @@ AppSettings::AppSettings(QString defaultsFile, QObject* parent)
     if (!cuts.records.empty()) {
         // A cut name or list written back would lose the whole one.
         try {
-            const format::KeptCopy kept = keepWhole(
-                defaults_.file(), [&](const std::filesystem::path& copy) { return keepsRecords(copy, cuts); });
+            const format::KeptCopy kept = keepWhole(defaults_.file(), [&](const std::filesystem::path& copy) {
+                return keepsRecords(copy, cuts);
+            });
             if (kept.made) keptWhole_ = QFile::decodeName(kept.path.c_str());
         } catch (const format::CopyError& failure) {
             notKeptWhy_ = QString::fromStdString(failure.reason);
@@ -303,10 +305,11 @@ void AppSettings::removeBike(const UUID& id) {
 
 QString AppSettings::startNotice() const {
     const QString file = QDir::toNativeSeparators(defaults_.file());
-    const QString cut = !listsCut_.empty() ? tr("%1 %2").arg(file, listsCutText(listsCut_))
-                                 : tr("Some bike or look names in %1 were longer than %2 characters and show "
-                                      "shortened")
-                                       .arg(file, QString::number(longestName));
+    const QString cut = !listsCut_.empty()
+                            ? tr("%1 %2").arg(file, listsCutText(listsCut_))
+                            : tr("Some bike or look names in %1 were longer than %2 characters and show "
+                                 "shortened")
+                                  .arg(file, QString::number(longestName));
     // A list's words end in a clause of their own.
     const QString then = !listsCut_.empty() ? tr(", and") : tr(";");
     if (!keptWhole_.isEmpty())

@@ -263,8 +263,7 @@ void PostsModel::writePost(const PublishPost& post) {
         writer_->write(location,
                        {post.encoded(), post.plainText(resolved.title, resolved.text, resolved.values)});
     } catch (...) {
-        tellSaveFailure(
-            QString::fromStdString(describe(std::current_exception()).value_or("unknown error")));
+        tellSaveFailure(QString::fromStdString(describe(std::current_exception()).value_or("unknown error")));
     }
 }
 

@@ -163,8 +163,8 @@ std::optional<QString> keepAside(const QString& file) {
 
 format::KeptCopy keepWhole(const QString& file, const format::KeepsAlready& keeps) {
     return format::keepCopy(
-        native(file).toStdString(), [&](int n) { return native(besideName(file, u".whole", n)).toStdString(); },
-        keeps);
+        native(file).toStdString(),
+        [&](int n) { return native(besideName(file, u".whole", n)).toStdString(); }, keeps);
 }
 
 QString numberedStem(const QString& stem, int n) {

@@ -57,8 +57,7 @@ using KeepsAlready = std::function<bool(const std::filesystem::path& copy)>;
 // replacing anything, so a copy cut short is never left under a kept name; a
 // failure leaves nothing behind and `file` untouched. A name that cannot be
 // looked at (too long, say) fails with the system's words. Throws CopyError.
-KeptCopy keepCopy(const std::filesystem::path& file, const CopyNames& names,
-                  const KeepsAlready& keeps = {});
+KeptCopy keepCopy(const std::filesystem::path& file, const CopyNames& names, const KeepsAlready& keeps = {});
 
 // The whole file, refused (std::runtime_error naming it) when it cannot be read
 // or holds more than `limit` bytes.

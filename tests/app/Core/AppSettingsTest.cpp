@@ -251,7 +251,8 @@ TEST_F(SettingsFixture, ListsPastTheirMostShowTheirFirstAreSaidAndKeepTheFileWho
         QString lists; // as the rider is told of them
     };
     const Case cases[] = {
-        {"a bike's gears", {{"bikes", JSON::array({gearedPast})}},
+        {"a bike's gears",
+         {{"bikes", JSON::array({gearedPast})}},
          QStringLiteral("held more than 100 entries in “bikes[0].gearing.gears”; the first 100 are shown")},
         {"two bikes' gears",
          {{"bikes", JSON::array({gearedPast, bike("Plain").toJSON(), bikeWithAGearTooMany("Other")})}},

@@ -606,10 +606,9 @@ TEST(PostStore, ALibraryCutAndThenRefusedIsOnlySetAside) {
     PostProject project;
     const QString folder = project.root.path() + QStringLiteral("/Projects");
     project.model.settings().setProjectsFolder(folder);
-    const QByteArray theirs = QByteArray::fromStdString(
-        JSON{{"hashtagSets", {{{"name", std::string(longestLine + 1, 'w')}, {"hashtags", JSON::array()}}}},
-             {"links", "not a list"}}
-            .dump());
+    const QByteArray theirs = QByteArray::fromStdString(JSON{
+        {"hashtagSets", {{{"name", std::string(longestLine + 1, 'w')}, {"hashtags", JSON::array()}}}},
+        {"links", "not a list"}}.dump());
     writeAll(folder + QStringLiteral("/Publish Library.json"), theirs);
     project.model.posts().loadPublishLibrary();
     EXPECT_EQ(project.model.errorMessage(),
