@@ -267,10 +267,11 @@ TEST(PostStore, TwoCutPostsAreEachNamedWithWhatTheyHeld) {
     tagged.hashtags.assign(mostPostEntries, "#ride");
     JSON stored = parseJSON(tagged.encoded());
     stored["hashtags"].push_back("#onemore");
-    writeAll(publish + QStringLiteral("/Tagged/post.json"), QByteArray::fromStdString(stored.dump()));
+    const QByteArray hashtags = QByteArray::fromStdString(stored.dump());
+    writeAll(publish + QStringLiteral("/Tagged/post.json"), hashtags);
     project.model.setErrorMessage(std::nullopt);
     {
-        const vexa::test::DiskLimit full(uint64_t(longText.size() / 2));
+        const vexa::test::DiskLimit full(uint64_t(std::min(longText.size(), hashtags.size()) / 2));
         project.load();
     }
     EXPECT_EQ(project.model.errorMessage(),
