@@ -35,7 +35,7 @@ AppModel::AppModel(QObject* parent)
     connect(settings_, &AppSettings::writeFailed, this,
             [this](const QString& message) { setErrorMessage(message, ErrorHeading::save); });
     if (const QString notice = settings_->startNotice(); !notice.isEmpty())
-        setErrorMessage(notice, ErrorHeading::read);
+        setErrorMessage(notice, settings_->wasShortened() ? ErrorHeading::shortened : ErrorHeading::read);
     connect(this, &AppModel::overlayChanged, this, &AppModel::relinkInUnits);
 }
 

@@ -30,14 +30,22 @@ std::string keyWith(std::string_view key, std::string_view suffix) {
     return std::string(key) + std::string(suffix);
 }
 
-// The records of a stored list that decode, names capped (setting `cut`) and
-// their lists read to their most (noting the first in `listCut`); each one
-// that does not, and each beyond the most a rider keeps (noted too), is kept
-// as it was, to be written back unchanged (a value that is no list at all is
-// kept as one).
+// What reading the stored lists cut: whether a name was, each list read to its
+// most, and the records so read, as they were stored under their list's key.
+struct Cuts {
+    bool names = false;
+    std::vector<ListCut> lists;
+    std::vector<std::pair<std::string, JSON>> records;
+};
+
+// The records of a stored list that decode, names capped and their lists read
+// to their most (each such record noted in `cuts`); each one that does not,
+// and each beyond the most a rider keeps, is kept as it was, to be written
+// back unchanged (a value that is no list at all is kept as one). Those are
+// carried through whole, so they are no cut.
 template <typename T>
 std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key, std::vector<JSON>& undecodable,
-                           bool& cut, std::optional<ListCut>& listCut) {
+                           Cuts& cuts) {
     undecodable.clear();
     const JSON* stored = defaults.value(key);
     if (!stored) return {};
@@ -49,19 +57,19 @@ std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key, s
     for (size_t i = 0; i < stored->size(); ++i) {
         const JSON& element = (*stored)[i];
         if (records.size() == mostSaved) {
-            if (!listCut) listCut = ListCut{std::string(key), mostSaved};
             undecodable.push_back(element);
             continue;
         }
         try {
             const ListCutting lists;
             T record = T::fromJSON(element, std::string(key) + "[" + std::to_string(i) + "]");
-            if (!listCut) listCut = lists.first();
             // A bike's reader cuts its name already; the stored one tells.
-            const auto stored = element.find("name");
-            if (stored != element.end() && stored->is_string() &&
-                characterCount(stored->get_ref<const std::string&>()) > longestName)
-                cut = true;
+            const auto name = element.find("name");
+            const bool nameCut = name != element.end() && name->is_string() &&
+                                 characterCount(name->get_ref<const std::string&>()) > longestName;
+            if (lists.first()) cuts.lists.push_back(*lists.first());
+            if (nameCut || lists.first()) cuts.records.emplace_back(key, element);
+            cuts.names = cuts.names || nameCut;
             record.name = cappedText(record.name, longestName);
             records.push_back(std::move(record));
         } catch (const std::exception&) {
@@ -69,6 +77,24 @@ std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key, s
         }
     }
     return records;
+}
+
+// Whether a copy beside the file keeps every record that was cut, as it was
+// stored. The same records cut again at a later start are kept by the copy
+// made then, whatever else in the file changed since (another setting, say),
+// so one cut makes one copy, told once.
+bool keepsRecords(const std::filesystem::path& copy, const Cuts& cuts) {
+    try {
+        const JSON kept = parseJSON(format::readWholeFile(copy, DefaultsWriter::largestFile));
+        return kept.is_object() &&
+               std::all_of(cuts.records.begin(), cuts.records.end(), [&](const auto& record) {
+                   const auto list = kept.find(record.first);
+                   return list != kept.end() && list->is_array() &&
+                          std::find(list->begin(), list->end(), record.second) != list->end();
+               });
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // The records, then the stored ones that could not be read, as they were.
@@ -115,16 +141,21 @@ AppSettings::AppSettings(QString defaultsFile, QObject* parent)
     exportsPerProject_ = defaults_.boolean("exportsPerProject").value_or(true);
     const auto policy = defaults_.text("importCopy");
     importCopy_ = policy ? importCopyNamed(*policy).value_or(ImportCopy::never) : ImportCopy::never;
-    savedLooks_ = readRecords<ImageLook>(defaults_, "savedLooks", undecodableLooks_, namesCut_, listCut_);
-    bikes_ = readRecords<EngineProfile>(defaults_, "bikes", undecodableBikes_, namesCut_, listCut_);
-    if (namesCut_ || listCut_) {
+    Cuts cuts;
+    savedLooks_ = readRecords<ImageLook>(defaults_, "savedLooks", undecodableLooks_, cuts);
+    bikes_ = readRecords<EngineProfile>(defaults_, "bikes", undecodableBikes_, cuts);
+    namesCut_ = cuts.names;
+    listsCut_ = cuts.lists;
+    if (!cuts.records.empty()) {
         // A cut name or list written back would lose the whole one.
         try {
-            const format::KeptCopy kept = keepWhole(defaults_.file());
+            const format::KeptCopy kept = keepWhole(defaults_.file(), [&](const std::filesystem::path& copy) {
+                return keepsRecords(copy, cuts);
+            });
             if (kept.made) keptWhole_ = QFile::decodeName(kept.path.c_str());
         } catch (const format::CopyError& failure) {
             notKeptWhy_ = QString::fromStdString(failure.reason);
-            defaults_.writer().hold();
+            defaults_.writer().hold(notKeptWhy_ + QStringLiteral(", so the file there is left as it is"));
         }
     }
     setRecentProjects(loadRecents(defaults_).value_or(listProjectFiles(projectsFolder_)));
@@ -274,12 +305,13 @@ void AppSettings::removeBike(const UUID& id) {
 
 QString AppSettings::startNotice() const {
     const QString file = QDir::toNativeSeparators(defaults_.file());
-    const QString cut = listCut_ ? tr("%1 %2").arg(file, listCutText(*listCut_))
-                                 : tr("Some bike or look names in %1 were longer than %2 characters and show "
-                                      "shortened")
-                                       .arg(file, QString::number(longestName));
+    const QString cut = !listsCut_.empty()
+                            ? tr("%1 %2").arg(file, listsCutText(listsCut_))
+                            : tr("Some bike or look names in %1 were longer than %2 characters and show "
+                                 "shortened")
+                                  .arg(file, QString::number(longestName));
     // A list's words end in a clause of their own.
-    const QString then = listCut_ ? tr(", and") : tr(";");
+    const QString then = !listsCut_.empty() ? tr(", and") : tr(";");
     if (!keptWhole_.isEmpty())
         return tr("%1%2 the whole file is kept as %3.").arg(cut, then, QDir::toNativeSeparators(keptWhole_));
     if (!notKeptWhy_.isEmpty())

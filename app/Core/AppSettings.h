@@ -52,6 +52,8 @@ class AppSettings : public QObject {
     // names or a list in it were cut, and where it was kept (said when the
     // copy is made) or why it could not be. Empty when it was read whole.
     QString startNotice() const;
+    // Whether that notice is of names or lists shown shortened.
+    bool wasShortened() const { return namesCut_ || !listsCut_.empty(); }
 
     // Folders are absolute directory paths without a trailing slash.
     const QString& projectsFolder() const { return projectsFolder_; }
@@ -136,7 +138,7 @@ class AppSettings : public QObject {
     // when that copy was made now; why no copy could be kept, when it could
     // not (the file is then never written).
     bool namesCut_ = false;
-    std::optional<ListCut> listCut_; // the first list read to its most
+    std::vector<ListCut> listsCut_; // each list read to its most, the first of each record
     QString keptWhole_;
     QString notKeptWhy_;
     QStringList recentProjects_;

@@ -16,7 +16,7 @@ namespace vexa::app {
 // only once it holds that lock, so an older text never lands after a newer one.
 struct DefaultsWriter::Shared {
     QString file;
-    bool held = false; // set before any write starts
+    std::optional<QString> held; // why the file is never written; set before any write starts
     std::mutex writing;
     std::mutex lock;
     std::optional<Text> pending;
@@ -36,9 +36,9 @@ DefaultsWriter::~DefaultsWriter() {
     writeNow(*shared_, {text_(), version_});
 }
 
-void DefaultsWriter::hold() {
+void DefaultsWriter::hold(const QString& why) {
     const std::lock_guard hold(shared_->writing);
-    shared_->held = true;
+    shared_->held = why;
 }
 
 void DefaultsWriter::changed() {
@@ -92,8 +92,7 @@ DefaultsWriter::Outcome DefaultsWriter::writeNow(Shared& shared, const Text& new
 }
 
 DefaultsWriter::Outcome DefaultsWriter::writeFile(const Shared& shared, const Text& taken) {
-    if (shared.held)
-        return {taken.version, QStringLiteral("the file there could not be read and is kept as it is")};
+    if (shared.held) return {taken.version, *shared.held};
     const QString& file = shared.file;
     // A file the next start would refuse to read is never written over a good one.
     if (taken.text.size() > largestFile)

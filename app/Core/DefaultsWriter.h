@@ -34,9 +34,9 @@ class DefaultsWriter : public QObject {
     // true when the file holds the newest values.
     bool flush();
     bool isDue() const { return written_ < version_; }
-    // Never writes the file: it holds what could not be read nor kept aside.
-    // Every write then fails, and says so.
-    void hold();
+    // Never writes the file: it holds what could not be read nor kept aside,
+    // or what no copy kept whole. Every write then fails, saying `why`.
+    void hold(const QString& why);
 
   signals:
     // The first failure since the last good write: what failed and why.

@@ -80,7 +80,7 @@ void AppModel::endImport(const std::shared_ptr<ImportRun>& run) {
 
 void AppModel::reportLeftOut(const ImportLeftOut& leftOut) {
     if (const auto message = leftOut.message())
-        setErrorMessage(*message, leftOut.anyListFull() ? ErrorHeading::import : ErrorHeading::open);
+        setErrorMessage(*message, leftOut.anyListFull() ? ErrorHeading::importedInPart : ErrorHeading::open);
 }
 
 PathList AppModel::admitted(const PathList& files, ImportLeftOut& leftOut) const {

@@ -128,36 +128,38 @@ QString unreadableText(const QStringList& files) {
     return postFiles(files) + QStringLiteral(" couldn't be read; ") + leftAsTheyAre(files.size());
 }
 
-// Why is the first file's reason: most often all share one, a full disk.
+// What a post's file held past what the editor takes, naming the file.
+QString heldText(const QString& file, const std::optional<ListCut>& list) {
+    return postFiles({file}) +
+           (list ? u' ' + listOverText(*list) : QStringLiteral(" held text longer than its field takes"));
+}
+
 QString notKeptText(const std::vector<NotKept>& files) {
-    QStringList names;
+    QStringList each;
     for (const NotKept& file : files)
-        names << file.file;
-    const QString held = names.size() > 1 ? QStringLiteral(" held text longer than their fields take, and ")
-                         : files.front().list
-                             ? u' ' + listOverText(*files.front().list) + QStringLiteral(", and ")
-                             : QStringLiteral(" held text longer than its field takes, and ");
-    return postFiles(names) + held + files.front().reason + QStringLiteral("; ") +
-           leftAsTheyAre(names.size());
+        each << heldText(file.file, file.list) + QStringLiteral(", and ") + file.reason;
+    return each.join(QStringLiteral("; ")) + QStringLiteral("; ") + leftAsTheyAre(qsizetype(files.size()));
 }
 
 QString keptWholeText(const QStringList& copies, const std::map<QString, ListCut>& listsCut) {
-    const QString kept = firstAndOthers(copies, QStringLiteral("other copy"), QStringLiteral("other copies"));
-    const bool listCut = std::any_of(copies.begin(), copies.end(),
-                                     [&](const QString& copy) { return listsCut.contains(copy); });
-    if (copies.size() == 1 && listCut)
-        return QStringLiteral("A post ") + listCutText(listsCut.at(copies.front())) +
-               QStringLiteral(", and its whole file was kept as ") + kept + QStringLiteral(".");
-    if (listCut)
-        return QStringLiteral("Some posts held more text or entries than the editor takes; they show "
-                              "shortened, and their whole files were kept as ") +
-               kept + QStringLiteral(".");
-    return (copies.size() == 1
-                ? QStringLiteral("A post held text longer than its field takes; it shows "
-                                 "shortened, and its whole file was kept as ")
-                : QStringLiteral("Some posts held text longer than their fields take; they show "
-                                 "shortened, and their whole files were kept as ")) +
-           kept + QStringLiteral(".");
+    const auto list = [&](const QString& copy) {
+        const auto found = listsCut.find(copy);
+        return found == listsCut.end() ? std::nullopt : std::optional(found->second);
+    };
+    const QString kept = postFiles({copies.front()});
+    if (copies.size() == 1)
+        return list(copies.front())
+                   ? QStringLiteral("A post ") + listCutText(*list(copies.front())) +
+                         QStringLiteral(", and its whole file was kept as ") + kept + QStringLiteral(".")
+                   : QStringLiteral("A post held text longer than its field takes; it shows shortened, and "
+                                    "its whole file was kept as ") +
+                         kept + QStringLiteral(".");
+    QStringList each;
+    for (const QString& copy : copies)
+        each << heldText(QFileInfo(copy).dir().filePath(QStringLiteral("post.json")), list(copy)) +
+                    QStringLiteral(" (kept as ") + postFiles({copy}) + u')';
+    return QStringLiteral("Some posts show shortened, and their whole files were kept: ") +
+           each.join(QStringLiteral("; ")) + QStringLiteral(".");
 }
 
 QString publishFolderOf(const AppSettings& settings, const std::optional<QString>& projectURL) {
@@ -223,12 +225,14 @@ void PostsModel::loadPosts() {
                     if (reportedUnreadable_.insert(file.file).second) notKept.push_back(file);
                 if (!notKept.empty()) said << notKeptText(notKept);
             }
+            // Posts not shown lead the heading; posts shown shortened have their own.
+            const ErrorHeading heading = said.isEmpty() ? ErrorHeading::shortened : ErrorHeading::read;
             // A copy is said by the read that made it, also one overtaken by a later read of
             // the same folder, which finds the copy already there.
             if (outcome.value && !outcome.value->keptWhole.isEmpty() &&
                 path == publishFolderOf(app_.settings(), app_.projectURL()))
                 said << keptWholeText(outcome.value->keptWhole, outcome.value->listsCut);
-            if (!said.isEmpty()) app_.setErrorMessage(said.join(u' '), ErrorHeading::read);
+            if (!said.isEmpty()) app_.setErrorMessage(said.join(u' '), heading);
             endWork();
         });
 }
@@ -259,10 +263,7 @@ void PostsModel::writePost(const PublishPost& post) {
         writer_->write(location,
                        {post.encoded(), post.plainText(resolved.title, resolved.text, resolved.values)});
     } catch (...) {
-        app_.setErrorMessage(
-            QStringLiteral("Couldn't save the post: ") +
-                QString::fromStdString(describe(std::current_exception()).value_or("unknown error")),
-            ErrorHeading::save);
+        tellSaveFailure(QString::fromStdString(describe(std::current_exception()).value_or("unknown error")));
     }
 }
 
@@ -289,12 +290,12 @@ void PostsModel::loadPublishLibrary() {
                 app_.setErrorMessage(name + cutWhat + QStringLiteral(", and the whole file was kept as ") +
                                          QString::fromStdString(kept.path.filename().string()) +
                                          QStringLiteral("."),
-                                     ErrorHeading::read);
+                                     ErrorHeading::shortened);
         } catch (const format::CopyError& failure) {
             app_.setErrorMessage(name + cutWhat + QStringLiteral(", but ") +
                                      QString::fromStdString(failure.reason) +
                                      QStringLiteral(", so it isn't saved until one can be kept."),
-                                 ErrorHeading::read);
+                                 ErrorHeading::shortened);
         }
     }
     if (!file.readError()) return;

@@ -18,9 +18,7 @@ PostsModel::PostsModel(AppModel& app)
     : QObject(&app), app_(app), writer_(new PostWriter(this)),
       placeLookup_(std::make_shared<OfflinePlaces>()), movieWriter_(&Exporter::exportMovie),
       routeSum_(&PostsModel::sumRoute) {
-    connect(writer_, &PostWriter::writeFailed, this, [this](const QString& reason) {
-        app_.setErrorMessage(QStringLiteral("Couldn't save the post: ") + reason, ErrorHeading::save);
-    });
+    connect(writer_, &PostWriter::writeFailed, this, &PostsModel::tellSaveFailure);
     connect(&app_, &AppModel::ridesChanged, this, &PostsModel::watchRides);
     for (auto signal : {&AppModel::ridesChanged, &AppModel::timelineChanged})
         connect(&app_, signal, this, &PostsModel::sourcesChanged);
@@ -46,6 +44,17 @@ void PostsModel::setList(std::vector<PublishPost> posts) {
         if (const PublishPost* before = find(post.id); before && !(*before == post)) scheduleSave(post.id);
     state_.posts = std::move(posts);
     emit postsChanged();
+}
+
+void PostsModel::tellSaveFailure(const QString& reason) {
+    // One post's failure never hides another's the alert still shows.
+    if (app_.errorMessage() != saveFailuresText_) saveFailures_.clear();
+    saveFailures_ << reason;
+    saveFailuresText_ = saveFailures_.size() == 1
+                            ? QStringLiteral("Couldn't save the post: ") + reason
+                            : QStringLiteral("Couldn't save %1 posts:\n").arg(saveFailures_.size()) +
+                                  saveFailures_.join(QLatin1Char('\n'));
+    app_.setErrorMessage(saveFailuresText_, ErrorHeading::save);
 }
 
 const PublishPost* PostsModel::find(const UUID& id) const {

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <cstdint>
 #include <filesystem>
@@ -240,6 +241,8 @@ class PostsModel : public QObject {
     void finishRender(const UUID& id, const TaskHandle& task, const QString& folder,
                       const std::optional<std::string>& fingerprint, const RenderOutcome& outcome);
     PublishLibraryFile& libraryFile();
+    // Says why a post couldn't be saved, with the others still shown.
+    void tellSaveFailure(const QString& reason);
 
     AppModel& app_;
     PostsState state_;
@@ -258,6 +261,9 @@ class PostsModel : public QObject {
     std::vector<QPointer<RideItem>> watched_;
     // The "post.json" files not shown (unreadable, or cut and not kept whole) the rider was told of.
     std::set<QString> reportedUnreadable_;
+    // The save failures the alert shows, and its text, while it still does.
+    QStringList saveFailures_;
+    QString saveFailuresText_;
     // The posts whose video was out of date when last checked.
     std::set<UUID> outOfDate_;
 };

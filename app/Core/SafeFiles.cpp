@@ -161,9 +161,10 @@ std::optional<QString> keepAside(const QString& file) {
     return std::nullopt;
 }
 
-format::KeptCopy keepWhole(const QString& file) {
-    return format::keepCopy(native(file).toStdString(),
-                            [&](int n) { return native(besideName(file, u".whole", n)).toStdString(); });
+format::KeptCopy keepWhole(const QString& file, const format::KeepsAlready& keeps) {
+    return format::keepCopy(
+        native(file).toStdString(),
+        [&](int n) { return native(besideName(file, u".whole", n)).toStdString(); }, keeps);
 }
 
 QString numberedStem(const QString& stem, int n) {

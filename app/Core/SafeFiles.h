@@ -39,8 +39,9 @@ QString workingFile(const QString& folder, const QString& name);
 std::optional<QString> keepAside(const QString& file);
 // Copies a file whose text was cut on reading beside it as NAME.whole
 // (NAME.whole2… when that is taken), unless a copy there already holds the
-// same bytes; the file itself stays in place. Throws format::CopyError.
-format::KeptCopy keepWhole(const QString& file);
+// same bytes or passes `keeps`; the file itself stays in place. Throws
+// format::CopyError.
+format::KeptCopy keepWhole(const QString& file, const format::KeepsAlready& keeps = {});
 
 // "Trip" for n = 1, "Trip 2", "Trip 3"… after: how every taken name is counted.
 QString numberedStem(const QString& stem, int n);

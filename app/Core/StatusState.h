@@ -7,8 +7,20 @@
 namespace vexa::app {
 
 // What failed, for the heading above the error message: a failed save must
-// not read "Couldn't open".
-enum class ErrorHeading { open, read, save, copy, nothingToCopy, exportFiles, trash, import };
+// not read "Couldn't open", a file shown shortened not "Couldn't read", an
+// import that left files out not "Couldn't import".
+enum class ErrorHeading {
+    open,
+    read,
+    shortened,
+    save,
+    copy,
+    nothingToCopy,
+    exportFiles,
+    trash,
+    import,
+    importedInPart
+};
 
 // What the model is busy with and what it tells the user: the files being
 // read in, the photos being copied, the last error and the passing toast.

@@ -41,7 +41,7 @@ void UserDefaults::unreadable(const std::optional<QString>& keptAs) {
     unreadable_ = true;
     keptAs_ = keptAs.value_or(QString());
     // A file that could not be kept aside is not written over either.
-    if (!keptAs) writer_->hold();
+    if (!keptAs) writer_->hold(QStringLiteral("the file there could not be read and is kept as it is"));
 }
 
 std::string UserDefaults::encoded() const {

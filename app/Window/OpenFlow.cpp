@@ -87,7 +87,8 @@ void ContentView::finishOpen(const QString& file, uint64_t generation,
             // After what the restore said, which it would otherwise replace.
             if (!cutNotice.isEmpty()) {
                 const auto said = self->model_.errorMessage();
-                self->model_.setErrorMessage(said ? *said + u' ' + cutNotice : cutNotice, ErrorHeading::read);
+                self->model_.setErrorMessage(said ? *said + u' ' + cutNotice : cutNotice,
+                                             said ? self->model_.errorHeading() : ErrorHeading::shortened);
             }
         }
         if (done) done();

@@ -68,6 +68,8 @@ QString errorHeadingText(ErrorHeading heading) {
         break;
     case ErrorHeading::read:
         return tr("Couldn't read");
+    case ErrorHeading::shortened:
+        return tr("Shown shortened");
     case ErrorHeading::save:
         return tr("Couldn't save");
     case ErrorHeading::copy:
@@ -80,6 +82,8 @@ QString errorHeadingText(ErrorHeading heading) {
         return tr("Couldn't move to the Trash");
     case ErrorHeading::import:
         return tr("Couldn't import");
+    case ErrorHeading::importedInPart:
+        return tr("Not everything was imported");
     }
     return tr("Couldn't open");
 }

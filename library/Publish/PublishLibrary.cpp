@@ -73,6 +73,9 @@ PublishLibrary PublishLibraryFile::load() {
     } catch (const std::exception& failure) {
         readError_ = failure.what(); // names the file already
     }
+    // What was cut before the file was refused is in no library shown: the
+    // file goes aside whole, and no copy of it is kept as shortened.
+    cut_ = false;
     return PublishLibrary();
 }
 

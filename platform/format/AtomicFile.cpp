@@ -182,17 +182,20 @@ bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::p
     return true;
 }
 
-KeptCopy keepCopy(const std::filesystem::path& file, const CopyNames& names) {
+KeptCopy keepCopy(const std::filesystem::path& file, const CopyNames& names, const KeepsAlready& keeps) {
     try {
         std::optional<WorkingFile> copy;
         for (int n = 1; n < 1000;) {
             const std::filesystem::path name = names(n);
             struct stat taken {};
-            if (::lstat(name.c_str(), &taken) == 0 || errno != ENOENT) {
-                if (S_ISREG(taken.st_mode) && sameBytes(file, name)) return {name, false};
+            if (::lstat(name.c_str(), &taken) == 0) {
+                if (S_ISREG(taken.st_mode) && (sameBytes(file, name) || (keeps && keeps(name))))
+                    return {name, false};
                 ++n;
                 continue;
             }
+            // Not taken, but unusable: the next names would fail alike.
+            if (errno != ENOENT) failWriting(name, errno);
             if (!copy) {
                 copy.emplace(name);
                 copyInto(*copy, file);

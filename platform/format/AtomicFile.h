@@ -32,7 +32,7 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view byt
 bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // A copy kept beside a file: where, and whether this call made it (false: a
-// copy there already held the same bytes).
+// copy there already kept what this one would).
 struct KeptCopy {
     std::filesystem::path path;
     bool made = false;
@@ -48,13 +48,16 @@ struct CopyError : std::runtime_error {
 
 // The names a copy of a file may take beside it, n = 1, 2, … in turn.
 using CopyNames = std::function<std::filesystem::path(int n)>;
+// Whether a copy already there keeps what a new one would; never throws.
+using KeepsAlready = std::function<bool(const std::filesystem::path& copy)>;
 
 // Keeps `file` as it is under the first free one of `names`, unless one of
-// them already holds the same bytes. The copy is written as atomic writes are,
-// then moved to its name without replacing anything, so a copy cut short is
-// never left under a kept name; a failure leaves nothing behind and `file`
-// untouched. Throws CopyError.
-KeptCopy keepCopy(const std::filesystem::path& file, const CopyNames& names);
+// them already keeps it: holds the same bytes, or passes `keeps` when given.
+// The copy is written as atomic writes are, then moved to its name without
+// replacing anything, so a copy cut short is never left under a kept name; a
+// failure leaves nothing behind and `file` untouched. A name that cannot be
+// looked at (too long, say) fails with the system's words. Throws CopyError.
+KeptCopy keepCopy(const std::filesystem::path& file, const CopyNames& names, const KeepsAlready& keeps = {});
 
 // The whole file, refused (std::runtime_error naming it) when it cannot be read
 // or holds more than `limit` bytes.

@@ -54,6 +54,7 @@ TEST_F(ModelFixture, ASettingsFileThatCannotBeReadIsSaidOnceNamingTheKeptCopy) {
         EXPECT_TRUE(
             model.errorMessage()->contains(QStringLiteral("Bikes, saved looks and folders are back")));
         EXPECT_TRUE(model.errorMessage()->contains(kept)) << model.errorMessage()->toStdString();
+        EXPECT_EQ(model.errorHeading(), ErrorHeading::read);
         EXPECT_TRUE(model.settings().flush());
     }
     AppModel again;
@@ -62,6 +63,19 @@ TEST_F(ModelFixture, ASettingsFileThatCannotBeReadIsSaidOnceNamingTheKeptCopy) {
     ASSERT_TRUE(input.open(QIODevice::ReadOnly));
     EXPECT_EQ(input.readAll(), QByteArray("{\"bikes\": ["));
     input.remove();
+}
+
+TEST_F(ModelFixture, ASettingsFileShownShortenedIsHeadedSo) {
+    EngineProfile named;
+    named.id = UUID::random();
+    named.name = std::string(size_t(AppSettings::longestName) + 1, 'x');
+    writeDefaults({{"bikes", JSON::array({named.toJSON()})}});
+    AppModel model;
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_TRUE(model.errorMessage()->contains(QStringLiteral("show shortened")))
+        << model.errorMessage()->toStdString();
+    EXPECT_EQ(model.errorHeading(), ErrorHeading::shortened);
+    QFile::remove(UserDefaults::standardFile() + QStringLiteral(".whole"));
 }
 
 TEST_F(ModelFixture, NewModelStartsWithTheDocumentedValues) {

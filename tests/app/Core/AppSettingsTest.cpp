@@ -208,28 +208,56 @@ TEST_F(SettingsFixture, RecordsThatDoNotDecodeAreCarriedThroughUnchanged) {
     EXPECT_EQ(readBack(odd).at("bikes"), JSON::array({added.toJSON(), "not a list"}));
 }
 
-TEST_F(SettingsFixture, ListsPastTheirMostShowTheirFirstAreSaidAndKeepTheFileWhole) {
-    EngineProfile geared = bike("Geared");
+QByteArray bytesOf(const QString& path) {
+    QFile input(path);
+    return input.open(QIODevice::ReadOnly) ? input.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+JSON bikesPastTheirMost() {
+    JSON bikes = JSON::array();
+    for (size_t i = 0; i <= mostSaved; ++i)
+        bikes.push_back(bike("Bike " + std::to_string(i)).toJSON());
+    return bikes;
+}
+
+JSON looksPastTheirMost() {
+    JSON looks = JSON::array();
+    for (size_t i = 0; i <= mostSaved; ++i)
+        looks.push_back(ImageLook{UUID::random().text(), "Look " + std::to_string(i), {}}.toJSON());
+    return looks;
+}
+
+// A bike with one gear more than a bike holds, as an earlier version saved it.
+JSON bikeWithAGearTooMany(const std::string& name, EngineProfile* shown = nullptr) {
+    EngineProfile geared = bike(name);
     geared.gearing = EngineProfile::Gearing{{}, {23, 73}, {14, 50}, 2.0, std::nullopt};
     geared.gearing->gears.assign(mostFew, {14, 30});
-    JSON gearedPast = geared.toJSON();
-    gearedPast["gearing"]["gears"].push_back({{"driving", 15}, {"driven", 30}});
-    JSON bikesPast = JSON::array();
-    for (size_t i = 0; i <= mostSaved; ++i)
-        bikesPast.push_back(bike("Bike " + std::to_string(i)).toJSON());
-    JSON looksPast = JSON::array();
-    for (size_t i = 0; i <= mostSaved; ++i)
-        looksPast.push_back(ImageLook{UUID::random().text(), "Look " + std::to_string(i), {}}.toJSON());
+    if (shown) *shown = geared;
+    JSON stored = geared.toJSON();
+    stored["gearing"]["gears"].push_back({{"driving", 15}, {"driven", 30}});
+    return stored;
+}
+
+TEST_F(SettingsFixture, ListsPastTheirMostShowTheirFirstAreSaidAndKeepTheFileWhole) {
+    EngineProfile geared;
+    const JSON gearedPast = bikeWithAGearTooMany("Geared", &geared);
     struct Case {
         const char* name;
         JSON stored;
-        std::string list; // as the rider is told of it
-        size_t most;
+        QString lists; // as the rider is told of them
     };
     const Case cases[] = {
-        {"a bike's gears", {{"bikes", JSON::array({gearedPast})}}, "bikes[0].gearing.gears", mostFew},
-        {"bikes", {{"bikes", bikesPast}}, "bikes", mostSaved},
-        {"looks", {{"savedLooks", looksPast}}, "savedLooks", mostSaved},
+        {"a bike's gears",
+         {{"bikes", JSON::array({gearedPast})}},
+         QStringLiteral("held more than 100 entries in “bikes[0].gearing.gears”; the first 100 are shown")},
+        {"two bikes' gears",
+         {{"bikes", JSON::array({gearedPast, bike("Plain").toJSON(), bikeWithAGearTooMany("Other")})}},
+         QStringLiteral("held more than 100 entries in “bikes[0].gearing.gears” and more than 100 entries in "
+                        "“bikes[2].gearing.gears”; the first 100 of each are shown")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,24 +266,36 @@ TEST_F(SettingsFixture, ListsPastTheirMostShowTheirFirstAreSaidAndKeepTheFileWho
         QFile::remove(file() + QStringLiteral(".whole"));
         AppSettings settings(file());
         const QString kept = file() + QStringLiteral(".whole");
-        EXPECT_EQ(
-            settings.startNotice(),
-            QStringLiteral("%1 held more than %2 entries in “%3”; the first %2 are shown, and the "
-                           "whole file is kept as %4.")
-                .arg(file(), QLocale().toString(qulonglong(c.most)), QString::fromStdString(c.list), kept));
+        EXPECT_EQ(settings.startNotice(),
+                  QStringLiteral("%1 %2, and the whole file is kept as %3.").arg(file(), c.lists, kept));
         QFile whole(kept);
         ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
         EXPECT_EQ(whole.readAll(), theirs);
     }
-    // The bike is shown with its first gears; bikes past the most go back
-    // after the ones read, as they were.
+    // The bike is shown with its first gears.
     writeDefaults({{"bikes", JSON::array({gearedPast})}});
     EXPECT_EQ(AppSettings(file()).bikes(), std::vector{geared});
-    writeDefaults({{"bikes", bikesPast}});
-    AppSettings settings(file());
-    ASSERT_EQ(settings.bikes().size(), mostSaved);
-    EXPECT_EQ(settings.bikes().back().name, "Bike " + std::to_string(mostSaved - 1));
+}
+
+TEST_F(SettingsFixture, RecordsPastTheMostAreCarriedThroughWholeWithoutACopyOrANotice) {
+    const JSON bikesPast = bikesPastTheirMost();
+    const JSON looksPast = looksPastTheirMost();
+    writeDefaults({{"bikes", bikesPast}, {"savedLooks", looksPast}});
+    for (const bool perProject : {false, true, false}) {
+        AppSettings settings(file());
+        EXPECT_EQ(settings.startNotice(), QString());
+        ASSERT_EQ(settings.bikes().size(), mostSaved);
+        EXPECT_EQ(settings.bikes().back().name, "Bike " + std::to_string(mostSaved - 1));
+        EXPECT_EQ(settings.savedLooks().size(), mostSaved);
+        settings.setExportsPerProject(perProject);
+        ASSERT_TRUE(settings.flush());
+    }
+    EXPECT_EQ(filesIn(QFileInfo(file()).path()), QStringList{QStringLiteral("settings.json")});
+    EXPECT_EQ(fileValues().at("bikes"), bikesPast);
+    EXPECT_EQ(fileValues().at("savedLooks"), looksPast);
+
     // The list is full; those not read go back after the ones read, as they were.
+    AppSettings settings(file());
     EXPECT_EQ(settings.saveBike(bike("Added")),
               QStringLiteral("The editor holds at most 1,000 bikes; 1 wasn't added."));
     EngineProfile renamed = settings.bikes().front();
@@ -265,6 +305,24 @@ TEST_F(SettingsFixture, ListsPastTheirMostShowTheirFirstAreSaidAndKeepTheFileWho
     ASSERT_EQ(written.size(), bikesPast.size());
     EXPECT_EQ(written.front().at("name"), "Renamed");
     EXPECT_EQ(written.back(), bikesPast.back());
+}
+
+TEST_F(SettingsFixture, ACutBikeIsKeptWholeOnceAndSaidOnceWhateverElseChanges) {
+    writeDefaults({{"bikes", JSON::array({bike("Plain").toJSON(), bikeWithAGearTooMany("Geared")})}});
+    const QByteArray theirs = bytesOf(file());
+    const QString kept = file() + QStringLiteral(".whole");
+    QStringList notices;
+    for (const bool perProject : {false, true, false}) {
+        AppSettings settings(file());
+        notices << settings.startNotice();
+        settings.setExportsPerProject(perProject);
+        ASSERT_TRUE(settings.flush());
+    }
+    EXPECT_TRUE(notices[0].endsWith(QStringLiteral(" kept as %1.").arg(kept))) << notices[0].toStdString();
+    EXPECT_EQ(notices.mid(1), (QStringList{QString(), QString()}));
+    EXPECT_EQ(filesIn(QFileInfo(file()).path()),
+              (QStringList{QStringLiteral("settings.json"), QStringLiteral("settings.json.whole")}));
+    EXPECT_EQ(bytesOf(kept), theirs);
 }
 
 TEST_F(SettingsFixture, HugeNamesAreCutAndAFileTooLargeToReadBackIsNeverWritten) {
@@ -343,15 +401,6 @@ TEST_F(SettingsFixture, NamesAtTheirLimitReadBackWholeAndACutOneKeepsTheFileWhol
     EXPECT_EQ(whole.readAll(), theirs);
 }
 
-QByteArray bytesOf(const QString& path) {
-    QFile input(path);
-    return input.open(QIODevice::ReadOnly) ? input.readAll() : QByteArray();
-}
-
-QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 JSON cutBike() {
     return bike(std::string(size_t(AppSettings::longestName) + 1, 'x')).toJSON();
 }
@@ -372,8 +421,14 @@ TEST_F(SettingsFixture, AWholeCopyThatCannotBeWrittenLeavesTheSettingsInPlaceUnt
                                  "and changes are not saved.")
                       .arg(file())
                       .arg(AppSettings::longestName));
+        QSignalSpy failed(&settings, &AppSettings::writeFailed);
         settings.saveBike(bike("New"));
         EXPECT_FALSE(settings.flush());
+        ASSERT_EQ(failed.count(), 1);
+        EXPECT_EQ(failed.front().front().toString(),
+                  QStringLiteral("Couldn't save the settings to %1: there was no room to keep a copy, so the "
+                                 "file there is left as it is")
+                      .arg(file()));
     }
     EXPECT_EQ(bytesOf(file()), theirs);
     EXPECT_EQ(filesIn(QFileInfo(file()).path()), QStringList{QStringLiteral("settings.json")})

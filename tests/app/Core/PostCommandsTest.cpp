@@ -79,8 +79,9 @@ TEST_F(PostCommands, PostsAreMadeOncePerPlatformInPlatformOrderAndWritten) {
 }
 
 // A disk that takes no more: the rider is told once of each post, naming its
-// file, though every post is written again once its facts are in, and the
-// folders made for the posts are not left behind empty.
+// file, though every post is written again once its facts are in; the second
+// joins the first in the alert; and the folders made for the posts are not
+// left behind empty.
 TEST_F(PostCommands, PostsThatCannotBeWrittenAreToldOnceEachAndLeaveNoFolder) {
     ASSERT_TRUE(QDir().mkpath(project.publishFolder()));
     QStringList told;
@@ -93,13 +94,12 @@ TEST_F(PostCommands, PostsThatCannotBeWrittenAreToldOnceEachAndLeaveNoFolder) {
             createToEnd(model, {PublishPlatform::youtube, PublishPlatform::instagram}, Source::timeline()));
         model.posts().flush();
     }
-    EXPECT_EQ(told.size(), 2) << told.join(u'\n').toStdString();
+    ASSERT_EQ(told.size(), 2) << told.join(u'\n').toStdString();
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("Couldn't save the post: "))) << told[0].toStdString();
+    EXPECT_TRUE(told[1].startsWith(QStringLiteral("Couldn't save 2 posts:\n"))) << told[1].toStdString();
     for (const PublishPost& post : model.posts().list())
-        EXPECT_EQ(told.filter(QStringLiteral("Couldn't save the post: "))
-                      .filter(model.posts().folder(post) + QStringLiteral("/post.json"))
-                      .size(),
-                  1)
-            << told.join(u'\n').toStdString();
+        EXPECT_EQ(told[1].count(model.posts().folder(post) + QStringLiteral("/post.json")), 1)
+            << told[1].toStdString();
     EXPECT_EQ(QDir(project.publishFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
 }

@@ -259,6 +259,35 @@ TEST(PostStore, AWholeCopyThatCannotBeWrittenLeavesThePostInPlaceUntilThereIsRoo
     EXPECT_EQ(readAll(folder + QStringLiteral("/post.json.whole")), theirs);
 }
 
+TEST(PostStore, TwoCutPostsAreEachNamedWithWhatTheyHeld) {
+    PostProject project;
+    const QString publish = project.publishFolder();
+    const QByteArray longText = storeCutPost(publish + QStringLiteral("/Long"));
+    PublishPost tagged = makePost("Tagged");
+    tagged.hashtags.assign(mostPostEntries, "#ride");
+    JSON stored = parseJSON(tagged.encoded());
+    stored["hashtags"].push_back("#onemore");
+    const QByteArray hashtags = QByteArray::fromStdString(stored.dump());
+    writeAll(publish + QStringLiteral("/Tagged/post.json"), hashtags);
+    project.model.setErrorMessage(std::nullopt);
+    {
+        const vexa::test::DiskLimit full(uint64_t(std::min(longText.size(), hashtags.size()) / 2));
+        project.load();
+    }
+    EXPECT_EQ(project.model.errorMessage(),
+              QStringLiteral("“Long/post.json” held text longer than its field takes, and there was no room "
+                             "to keep a copy; “Tagged/post.json” held more than 1,000 entries in “hashtags”, "
+                             "and there was no room to keep a copy; those posts aren't shown and their files "
+                             "were left as they are."));
+    project.load();
+    EXPECT_EQ(project.model.errorMessage(),
+              QStringLiteral("Some posts show shortened, and their whole files were kept: “Long/post.json” "
+                             "held text longer than its field takes (kept as “Long/post.json.whole”); "
+                             "“Tagged/post.json” held more than 1,000 entries in “hashtags” (kept as "
+                             "“Tagged/post.json.whole”)."));
+    EXPECT_EQ(project.model.errorHeading(), ErrorHeading::shortened);
+}
+
 TEST(PostStore, ACutPostBesideAnOlderDifferentCopyIsKeptOnceAndSaidOnce) {
     PostProject project;
     const QString folder = project.publishFolder() + QStringLiteral("/Long");
@@ -552,6 +581,7 @@ TEST(PostStore, ALibraryWithAListPastItsMostShowsItsFirstAndIsKeptWhole) {
               QStringLiteral("Publish Library.json held more than 100 entries in “hashtagSets[0].hashtags”; "
                              "the first 100 are shown, and the whole file was kept as Publish Library "
                              "(whole).json."));
+    EXPECT_EQ(project.model.errorHeading(), ErrorHeading::shortened);
     EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library (whole).json")), theirs);
 }
 
@@ -571,6 +601,22 @@ TEST(PostStore, ACutLibraryThatCannotBeKeptWholeSaysThereWasNoRoom) {
         QStringLiteral("Publish Library.json held text longer than its fields take; it shows shortened, "
                        "but there was no room to keep a copy, so it isn't saved until one can be kept."));
     EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("Publish Library.json")});
+}
+
+TEST(PostStore, ALibraryCutAndThenRefusedIsOnlySetAside) {
+    PostProject project;
+    const QString folder = project.root.path() + QStringLiteral("/Projects");
+    project.model.settings().setProjectsFolder(folder);
+    const QByteArray theirs = QByteArray::fromStdString(JSON{
+        {"hashtagSets", {{{"name", std::string(longestLine + 1, 'w')}, {"hashtags", JSON::array()}}}},
+        {"links", "not a list"}}.dump());
+    writeAll(folder + QStringLiteral("/Publish Library.json"), theirs);
+    project.model.posts().loadPublishLibrary();
+    EXPECT_EQ(project.model.errorMessage(),
+              QStringLiteral("Publish Library.json couldn't be read; it was kept "
+                             "as Publish Library (unreadable).json."));
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("Publish Library (unreadable).json")});
+    EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library (unreadable).json")), theirs);
 }
 
 TEST(PostStore, AnUnreadableLibraryIsSetAsideAndSaidSoOnce) {

@@ -212,6 +212,7 @@ TEST_F(RidesOneShort, ImportsRunningTogetherStopAtTheMostToo) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return first && second; }, 60000));
     EXPECT_EQ(model.makeDocument(false).rides.size(), mostRides);
     EXPECT_EQ(model.errorMessage(), "A project holds at most 200 rides; 1 file wasn't imported.");
+    EXPECT_EQ(model.errorHeading(), ErrorHeading::importedInPart);
 }
 
 } // namespace

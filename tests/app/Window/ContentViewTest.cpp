@@ -160,7 +160,7 @@ TEST(ContentView, AProjectWithAListPastItsMostOpensAndSaysItsWholeFileWasKept) {
         window.model.errorMessage(),
         QStringLiteral("Trip.json held more than 100 entries in “overlay.riderColors”; the first 100 are "
                        "shown, and the whole file was kept as Trip.json.whole."));
-    EXPECT_EQ(window.model.errorHeading(), ErrorHeading::read);
+    EXPECT_EQ(window.model.errorHeading(), ErrorHeading::shortened);
     EXPECT_EQ(vexa::test::readFile<std::string>((trip + QStringLiteral(".whole")).toStdString()), stored);
 }
 

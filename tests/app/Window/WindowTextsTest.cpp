@@ -30,6 +30,13 @@ TEST(WindowTexts, OpenQuestionsAndFailures) {
     EXPECT_EQ(openFailureMessage("/p/notes.txt", "bad"), "notes.txt isn't a Vexa Editor project: bad");
 }
 
+TEST(WindowTexts, HeadingsSayWhatHappened) {
+    EXPECT_EQ(errorHeadingText(ErrorHeading::read), "Couldn't read");
+    EXPECT_EQ(errorHeadingText(ErrorHeading::shortened), "Shown shortened");
+    EXPECT_EQ(errorHeadingText(ErrorHeading::import), "Couldn't import");
+    EXPECT_EQ(errorHeadingText(ErrorHeading::importedInPart), "Not everything was imported");
+}
+
 TEST(WindowTexts, PercentsRoundHalvesUpAndShowNothingForNonFiniteFractions) {
     struct Case {
         double fraction;

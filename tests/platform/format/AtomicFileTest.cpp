@@ -92,6 +92,35 @@ TEST(AtomicFile, ACopyIsMadeOnlyWhenNoneBesideHoldsTheSameBytes) {
                                                                 "post.json.whole2", "post.json.whole3"}));
 }
 
+TEST(AtomicFile, ACopyThatKeepsWhatANewOneWouldIsTakenThoughItsBytesDiffer) {
+    test::TemporaryFolder folder;
+    const auto file = folder / "settings.json";
+    test::writeFile(file, std::string("theirs, changed since"));
+    test::writeFile(folder / "settings.json.whole", std::string("theirs"));
+    test::writeFile(folder / "settings.json.whole2", std::string("another"));
+    const auto keepsTheirs = [](const std::filesystem::path& copy) {
+        return test::readFile<std::string>(copy) == "theirs";
+    };
+    const KeptCopy kept = keepCopy(file, wholeNames(file), keepsTheirs);
+    EXPECT_FALSE(kept.made);
+    EXPECT_EQ(kept.path, folder / "settings.json.whole");
+    EXPECT_EQ(namesIn(folder.path()),
+              (std::vector<std::string>{"settings.json", "settings.json.whole", "settings.json.whole2"}));
+}
+
+TEST(AtomicFile, ACopyWhoseNameIsTooLongSaysSo) {
+    test::TemporaryFolder folder;
+    const auto file = folder / (std::string(250, 'n') + ".json");
+    test::writeFile(file, std::string("theirs"));
+    try {
+        keepCopy(file, wholeNames(file));
+        ADD_FAILURE() << "kept under a name too long";
+    } catch (const CopyError& error) {
+        EXPECT_EQ(error.reason, "no copy could be kept (File name too long)");
+    }
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{file.filename().string()});
+}
+
 TEST(AtomicFile, ACopyThatCannotBeWrittenLeavesNothingBehindAndSaysWhy) {
     const FullDisk faults[] = {{FullDisk::At::data, 0}, {FullDisk::At::data, 3}, {FullDisk::At::sync, 0}};
     const FullDiskCleared cleared;
