@@ -28,11 +28,19 @@ bool MainThreadWatch::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &window_ && event->type() == QEvent::Paint && !heartbeat_.isActive()) {
         window_.removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {
+            if (stopped_) return;
             sinceBeat_.start();
             heartbeat_.start();
         });
     }
     return QObject::eventFilter(watched, event);
+}
+
+void MainThreadWatch::stop() {
+    stopped_ = true;
+    if (heartbeat_.isActive()) beat();
+    heartbeat_.stop();
+    window_.removeEventFilter(this);
 }
 
 void MainThreadWatch::beat() {

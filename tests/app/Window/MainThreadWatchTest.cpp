@@ -10,14 +10,14 @@ using vexa::app::MainThreadWatch;
 namespace {
 
 // Keeps the main thread from its events for `ms`, as long work would.
-void block(int ms) {
+void block(qint64 ms) {
     QThread::msleep(static_cast<unsigned long>(ms));
     QTest::qWait(30);
 }
 
 } // namespace
 
-TEST(MainThreadWatch, OnlyABlockAfterTheFirstPaintCounts) {
+TEST(MainThreadWatch, OnlyABlockAfterTheFirstPaintAndBeforeTheStopCounts) {
     QWidget window;
     window.resize(200, 100);
     auto* watch = new MainThreadWatch(window);
@@ -28,4 +28,8 @@ TEST(MainThreadWatch, OnlyABlockAfterTheFirstPaintCounts) {
     QTest::qWait(30);
     block(150);
     EXPECT_GE(watch->longestBlock(), 140);
+    const qint64 before = watch->longestBlock();
+    watch->stop();
+    block(before + 100);
+    EXPECT_EQ(watch->longestBlock(), before);
 }
