@@ -1,7 +1,7 @@
 // The editor opening the largest stored files its readers take: a project of
 // the most rides, photos, clips or sync marks, an engine reading of the most
 // frames, posts and a publishing library of the most entries, and Settings with
-// the most saved bikes and looks. Each is one run of the editor binary, pinned
+// the most saved bikes and looks; and importing the most photos. Each is one run of the editor binary, pinned
 // to two cores, from start to a snapshot of the window taken a few seconds in
 // (so thumbnails loaded behind the window are loaded within the run), beside a
 // run on an empty project. Each row prints, against its target: the seconds
@@ -21,6 +21,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -178,17 +179,24 @@ void writeBikes(const Home& home) {
 }
 
 // The most photos, each its own name for one of a few small camera JPEGs.
-void writePhotos(const Home& home) {
+std::vector<fs::path> writePhotoFiles(const Home& home) {
     const fs::path media = home.dir.filePath("photos").toStdString();
     fs::create_directories(media);
     constexpr size_t distinct = 8;
-    ProjectDocument document;
+    std::vector<fs::path> files;
     for (size_t i = 0; i < vexa::mostPhotos; ++i) {
-        const fs::path file = media / ("IMG_" + std::to_string(10000 + i) + ".JPG");
+        files.push_back(media / ("IMG_" + std::to_string(10000 + i) + ".JPG"));
         if (i < distinct)
-            vexa::test::writeCameraJPEG(file, 800 + int(i) * 16, 600);
+            vexa::test::writeCameraJPEG(files.back(), 800 + int(i) * 16, 600);
         else
-            fs::create_hard_link(document.photos[i % distinct].path, file);
+            fs::create_hard_link(files[i % distinct], files.back());
+    }
+    return files;
+}
+
+void writePhotos(const Home& home) {
+    ProjectDocument document;
+    for (const fs::path& file : writePhotoFiles(home)) {
         ProjectDocument::PhotoEntry entry;
         entry.path = file.string();
         document.photos.push_back(entry);
@@ -254,7 +262,21 @@ struct Case {
     const char* name;
     std::function<void(const Home&)> write;
     QStringList options;
+    // Imports the home's photos into a new project instead of opening "Large".
+    bool importsPhotos = false;
 };
+
+// The home's photos as --import takes them, in name order.
+QStringList importArguments(const Home& home) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(home.dir.filePath("photos").toStdString()))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    QStringList arguments = {"--import"};
+    for (const std::string& file : files)
+        arguments << QString::fromStdString(file);
+    return arguments;
+}
 
 // What one run of the editor cost.
 struct Figures {
@@ -290,7 +312,9 @@ Figures run(const Case& row) {
     Home home;
     row.write(home);
     const QString snapshot = home.dir.filePath("snapshot.png");
-    QStringList arguments = {"--open", QString::fromStdString(home.project().string())};
+    QStringList arguments = row.importsPhotos
+                                ? importArguments(home)
+                                : QStringList{"--open", QString::fromStdString(home.project().string())};
     arguments << row.options << "--report-main-thread"
               << "--window-size"
               << "1280x760"
@@ -343,6 +367,7 @@ int main() {
         {"an empty project", [](const Home& home) { writeProject(home, ProjectDocument()); }, {}},
         {"200 rides", writeRides, {}},
         {"10,000 photos", writePhotos, {}},
+        {"10,000 photos imported", [](const Home& home) { writePhotoFiles(home); }, {}, true},
         {"2,000 clips", writeClips, {"--timeline"}},
         {"10,000 sync marks", writeMarks, {"--compare"}},
         {"1,000,000 engine frames", writeFrames, {"--inspector", "engine"}},
