@@ -1,23 +1,33 @@
-// The editor opening the largest stored files its readers take (target: each
-// shown within 10 s): a project of the most rides, a timeline of the most clips,
-// an engine reading of the most frames in the Engine tab, a post of the most
-// hashtags, tags, links and chapter titles, the most hashtag sets and links in
-// the publishing library, and the most saved bikes of the most gears. Each is
-// one run of the editor binary from start to a snapshot of the window, with
-// "--snapshot-delay 0 --quit", timed beside a run on an empty project.
+// The editor opening the largest stored files its readers take: a project of
+// the most rides, photos, clips or sync marks, an engine reading of the most
+// frames, posts and a publishing library of the most entries, and Settings with
+// the most saved bikes and looks; and importing the most photos. Each is one run of the editor binary, pinned
+// to two cores, from start to a snapshot of the window taken a few seconds in
+// (so thumbnails loaded behind the window are loaded within the run), beside a
+// run on an empty project. Each row prints, against its target: the seconds
+// more than the empty project's (at most 2 s), the main thread's longest block
+// after the window was first painted (at most 100 ms), and the peak resident
+// memory above the empty project's (at most 600 MB).
 #include "Core/CountCap.h"
+#include "Core/TextCap.h"
 #include "Document/ProjectDocument.h"
 #include "Engine/EngineAnalysis.h"
 #include "Publish/PublishLibrary.h"
+#include "Render/ImageLook.h"
 #include "app/support/EditorProcess.h"
 #include "bench/support/SmallCameraClip.h"
 #include "platform/format/AtomicFile.h"
+#include "support/TestPhotos.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vexa;
@@ -168,42 +178,219 @@ void writeBikes(const Home& home) {
     format::writeFileAtomically(config / "settings.json", encodeCompact(JSON{{"bikes", bikes}}));
 }
 
+// The most photos, each its own name for one of a few small camera JPEGs.
+std::vector<fs::path> writePhotoFiles(const Home& home) {
+    const fs::path media = home.dir.filePath("photos").toStdString();
+    fs::create_directories(media);
+    constexpr size_t distinct = 8;
+    std::vector<fs::path> files;
+    for (size_t i = 0; i < vexa::mostPhotos; ++i) {
+        files.push_back(media / ("IMG_" + std::to_string(10000 + i) + ".JPG"));
+        if (i < distinct)
+            vexa::test::writeCameraJPEG(files.back(), 800 + int(i) * 16, 600);
+        else
+            fs::create_hard_link(files[i % distinct], files.back());
+    }
+    return files;
+}
+
+void writePhotos(const Home& home) {
+    ProjectDocument document;
+    for (const fs::path& file : writePhotoFiles(home)) {
+        ProjectDocument::PhotoEntry entry;
+        entry.path = file.string();
+        document.photos.push_back(entry);
+    }
+    writeProject(home, document);
+}
+
+// Two rides compared, lined up by the most sync marks.
+void writeMarks(const Home& home) {
+    const fs::path first = writeRide(home);
+    const fs::path second = first.parent_path() / "GX02.MP4";
+    fs::create_hard_link(first, second);
+    ProjectDocument document;
+    document.rides = {rideEntry(first), rideEntry(second)};
+    ProjectDocument::CompareEntry compare;
+    compare.a = 0;
+    compare.b = 1;
+    compare.sync = RideAlignment::Method::manual;
+    compare.marks.emplace();
+    for (size_t i = 0; i < vexa::mostMarks; ++i)
+        compare.marks->emplace_back(double(i) * 0.005, double(i) * 0.005 + 0.5);
+    document.compare = compare;
+    writeProject(home, document);
+}
+
+// A YouTube post of the most links, each label of the most a link's label takes.
+void writeLongLinks(const Home& home) {
+    ProjectDocument document;
+    document.rides = {rideEntry(writeRide(home))};
+    writeProject(home, document);
+    std::vector<PublishLink> links;
+    for (size_t i = 0; i < vexa::mostPostEntries; ++i) {
+        std::string label = "Route " + std::to_string(i) + " ";
+        label.resize(vexa::longestLine, 'x');
+        links.emplace_back(label, "https://example.com/" + std::to_string(i));
+    }
+    const JSON post = {{"platform", "youtube"}, {"links", writeList(links, writeRecord)}};
+    const fs::path folder = home.projectFolder() / "Publish" / "YouTube";
+    fs::create_directories(folder);
+    format::writeFileAtomically(folder / "post.json", encodeCompact(post));
+}
+
+// The most saved bikes and looks, shown in Settings.
+void writeSaved(const Home& home) {
+    writeProject(home, ProjectDocument());
+    JSON bikes = JSON::array();
+    JSON looks = JSON::array();
+    for (size_t i = 0; i < vexa::mostSaved; ++i) {
+        bikes.push_back(bike("Bike " + std::to_string(i), 6).toJSON());
+        ImageLook look;
+        look.id = UUID::random().text();
+        look.name = "Look " + std::to_string(i);
+        look.adjustments.exposure = double(i % 20) / 10 - 1;
+        looks.push_back(look.toJSON());
+    }
+    const fs::path config = home.dir.filePath("config/Vexa/Vexa Editor").toStdString();
+    fs::create_directories(config);
+    format::writeFileAtomically(config / "settings.json",
+                                encodeCompact(JSON{{"bikes", bikes}, {"savedLooks", looks}}));
+}
+
 struct Case {
     const char* name;
     std::function<void(const Home&)> write;
     QStringList options;
+    // Imports the home's photos into a new project instead of opening "Large".
+    bool importsPhotos = false;
 };
+
+// The home's photos as --import takes them, in name order.
+QStringList importArguments(const Home& home) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(home.dir.filePath("photos").toStdString()))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    QStringList arguments = {"--import"};
+    for (const std::string& file : files)
+        arguments << QString::fromStdString(file);
+    return arguments;
+}
+
+// What one run of the editor cost.
+struct Figures {
+    bool finished = false;
+    double seconds = 0;
+    long blockMs = -1; // no report
+    long residentMB = 0;
+};
+
+// Keeps the calling process, and so the editor it starts, to two cores.
+void pinToTwoCores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    sched_setaffinity(0, sizeof two, &two);
+}
+
+long reportedBlock(const QStringList& lines) {
+    const QString prefix = QStringLiteral("MAIN THREAD longest block=");
+    for (const QString& line : lines)
+        if (line.startsWith(prefix)) return line.mid(prefix.size()).section(' ', 0, 0).toLong();
+    return -1;
+}
+
+Figures run(const Case& row) {
+    Home home;
+    row.write(home);
+    const QString snapshot = home.dir.filePath("snapshot.png");
+    QStringList arguments = row.importsPhotos
+                                ? importArguments(home)
+                                : QStringList{"--open", QString::fromStdString(home.project().string())};
+    arguments << row.options << "--report-main-thread"
+              << "--window-size"
+              << "1280x760"
+              << "--snapshot" << snapshot << "--snapshot-delay"
+              << "4"
+              << "--quit";
+    QElapsedTimer timer;
+    timer.start();
+    const auto editor = vexa::test::runEditor(home.dir, arguments, 600000);
+    Figures figures;
+    figures.seconds = double(timer.elapsed()) / 1000;
+    figures.finished = editor.finished && editor.exitCode == 0;
+    figures.blockMs = reportedBlock(editor.lines);
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    figures.residentMB = usage.ru_maxrss / 1024;
+    return figures;
+}
+
+// One row in a process of its own, so the peak resident memory of its
+// children is the peak of this row's editor alone.
+Figures measure(const Case& row) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        pinToTwoCores();
+        const Figures figures = run(row);
+        const ssize_t written = write(pipeEnds[1], &figures, sizeof figures);
+        _exit(written == sizeof figures ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    Figures figures;
+    if (child < 0 || read(pipeEnds[0], &figures, sizeof figures) != sizeof figures) figures = {};
+    close(pipeEnds[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return figures;
+}
+
+const char* mark(bool met) {
+    return met ? "" : " MISSED";
+}
 
 } // namespace
 
 int main() {
-    std::printf("largest stored files (%ld cores)\n", sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("largest stored files (%ld cores, each run pinned to 2)\n", sysconf(_SC_NPROCESSORS_ONLN));
     const std::vector<Case> cases = {
         {"an empty project", [](const Home& home) { writeProject(home, ProjectDocument()); }, {}},
         {"200 rides", writeRides, {}},
+        {"10,000 photos", writePhotos, {}},
+        {"10,000 photos imported", [](const Home& home) { writePhotoFiles(home); }, {}, true},
         {"2,000 clips", writeClips, {"--timeline"}},
+        {"10,000 sync marks", writeMarks, {"--compare"}},
         {"1,000,000 engine frames", writeFrames, {"--inspector", "engine"}},
         {"a post of 1,000 hashtags, tags and links", writePost, {"--publish", "--select-post", "youtube"}},
+        {"a post of 1,000 links of the longest labels",
+         writeLongLinks,
+         {"--publish", "--select-post", "youtube"}},
         {"1,000 hashtag sets and links", writeLibrary, {"--publish", "--select-post", "youtube"}},
         {"1,000 bikes of 100 gears", writeBikes, {"--inspector", "engine"}},
+        {"1,000 bikes and looks in Settings", writeSaved, {"--settings"}},
     };
+    std::optional<Figures> empty;
     for (const Case& row : cases) {
-        Home home;
-        row.write(home);
-        const QString snapshot = home.dir.filePath("snapshot.png");
-        QStringList arguments = {"--open", QString::fromStdString(home.project().string())};
-        arguments << row.options << "--snapshot" << snapshot << "--snapshot-delay"
-                  << "0"
-                  << "--quit";
-        QElapsedTimer timer;
-        timer.start();
-        const auto run = vexa::test::runEditor(home.dir, arguments, 600000);
-        const double seconds = double(timer.elapsed()) / 1000;
-        rusage usage{};
-        getrusage(RUSAGE_CHILDREN, &usage);
-        std::printf("%-42s %6.1f s to a snapshot (target under 10 s)%s; largest resident so far %ld MB\n",
-                    row.name, seconds, run.finished && run.exitCode == 0 ? "" : " (did not finish)",
-                    usage.ru_maxrss / 1024);
+        const Figures figures = measure(row);
+        if (!empty) empty = figures;
+        const double more = figures.seconds - empty->seconds;
+        const long above = figures.residentMB - empty->residentMB;
+        std::printf("%-46s %5.1f s more (target <= 2)%s, longest block %ld ms (target <= 100)%s, "
+                    "%ld MB more resident (target <= 600)%s%s\n",
+                    row.name, more, mark(more <= 2), figures.blockMs,
+                    mark(figures.blockMs >= 0 && figures.blockMs <= 100), above, mark(above <= 600),
+                    figures.finished ? "" : " (did not finish)");
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -39,6 +39,7 @@
 #include "app/Core/Observed.h"
 #include "app/Core/OpenProject.h"
 #include "app/Core/PhotoItem.h"
+#include "app/Core/PhotoThumbnails.h"
 #include "app/Core/PostsModel.h"
 #include "app/Core/PromptState.h"
 #include "app/Core/ResolvedPost.h"
@@ -53,6 +54,7 @@
 #include "app/Core/WorkspaceState.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -417,6 +419,9 @@ class AppModel : public QObject {
     // The same on the worker pool; `done` runs on the main thread while `context` lives.
     static void requestThumbnail(std::shared_ptr<const Ride> ride, double time, QObject* context,
                                  std::function<void(std::optional<QImage>)> done);
+    // A photo's row is shown: its thumbnail is made off the main thread unless
+    // it has one, and only the most recently shown photos keep theirs.
+    void showPhotoThumbnail(PhotoItem& photo);
 
   signals:
     void ridesChanged();
@@ -539,7 +544,8 @@ class AppModel : public QObject {
     // A new item for a ride just read: the kept entry's, under its id, when there is one.
     RideItem* relinkedOrNew(const std::vector<std::filesystem::path>& chapters,
                             std::shared_ptr<const Ride> ride);
-    PhotoItem* photoAt(const QString& standardizedPath) const;
+    // The photos by their standardized paths, looked up once for a whole import.
+    QHash<QString, PhotoItem*> photosByPath() const;
     // The photos read for `urls` (none where a read failed), added in the list's order.
     ImportLeftOut addPhotos(const PathList& urls,
                             const std::map<QString, std::shared_ptr<const Photo>>& read);
@@ -576,7 +582,6 @@ class AppModel : public QObject {
     void importNextActivity(std::shared_ptr<ActivityImport> run);
     bool hasActivityFile(const QString& url) const;
     void startPosterFrame(RideItem* ride);
-    void startPhotoThumbnail(PhotoItem* photo);
 
     AppSettings* settings_; // a child of the model, never replaced
     JobList* jobs_;         // a child of the model, never replaced
@@ -596,6 +601,7 @@ class AppModel : public QObject {
     CopyHooks copyHooks_;
     PostsModel* posts_; // a child of the model, never replaced
     ToastClock toastClock_;
+    PhotoThumbnails photoThumbnails_{400, qsizetype(48) << 20};
     // Each open or new project takes a new generation; work of an older one
     // writes nothing once it sees it has been overtaken.
     uint64_t generation_ = 0;

@@ -103,9 +103,10 @@ PathList AppModel::admitted(const PathList& files, ImportLeftOut& leftOut) const
     }
     // Photos and rides are added in file-name order.
     sortByFileName(photos);
+    const QHash<QString, PhotoItem*> present = photosByPath();
     for (const QString& photo : photos) {
         const QString standardized = standardizedPath(photo);
-        if (photoAt(standardized)) continue;
+        if (present.contains(standardized)) continue;
         freshPhotos.insert(standardized);
         if (freshPhotos.size() > roomLeft(photoCount(), mostPhotos)) {
             refused.insert(photo);
@@ -314,8 +315,9 @@ void AppModel::readPhotos(PathList urls, LeftOutDone done) {
     if (urls.isEmpty()) return done({});
     sortByFileName(urls);
     QStringList fresh;
+    const QHash<QString, PhotoItem*> present = photosByPath();
     for (const QString& url : urls) {
-        if (!photoAt(standardizedPath(url))) fresh << url;
+        if (!present.contains(standardizedPath(url))) fresh << url;
     }
     const uint64_t generation = generation_;
     using Photos = std::map<QString, std::shared_ptr<const Photo>>;
@@ -333,11 +335,12 @@ void AppModel::readPhotos(PathList urls, LeftOutDone done) {
         });
 }
 
-PhotoItem* AppModel::photoAt(const QString& standardized) const {
-    for (PhotoItem* photo : media_.photos) {
-        if (standardizedPath(pathText(photo->photo()->url())) == standardized) return photo;
-    }
-    return nullptr;
+QHash<QString, PhotoItem*> AppModel::photosByPath() const {
+    QHash<QString, PhotoItem*> byPath;
+    byPath.reserve(media_.photos.size());
+    for (PhotoItem* photo : media_.photos)
+        byPath.insert(standardizedPath(pathText(photo->photo()->url())), photo);
+    return byPath;
 }
 
 ImportLeftOut AppModel::addPhotos(const PathList& urls,
@@ -345,10 +348,12 @@ ImportLeftOut AppModel::addPhotos(const PathList& urls,
     ImportLeftOut leftOut;
     std::optional<UUID> selected;
     bool added = false;
+    QHash<QString, PhotoItem*> present = photosByPath();
     for (const QString& url : urls) {
         // A photo already in the project is selected, not read again.
-        if (PhotoItem* present = photoAt(standardizedPath(url))) {
-            selected = present->id();
+        const QString standardized = standardizedPath(url);
+        if (PhotoItem* held = present.value(standardized)) {
+            selected = held->id();
             continue;
         }
         const auto found = read.find(url);
@@ -362,9 +367,9 @@ ImportLeftOut AppModel::addPhotos(const PathList& urls,
         }
         auto* photo = new PhotoItem(found->second, this);
         media_.photos.append(photo);
+        present.insert(standardized, photo);
         added = true;
         selected = photo->id();
-        startPhotoThumbnail(photo);
     }
     // One announcement for the whole import.
     if (added) emit photosChanged();

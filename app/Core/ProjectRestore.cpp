@@ -279,7 +279,6 @@ void AppModel::restoreSettings(std::shared_ptr<Restore> restore) {
         if (entry.adjust) photo->setAdjust(*entry.adjust);
         media_.photos.append(photo);
         restore->photoAt[position] = photo->id();
-        startPhotoThumbnail(photo);
     }
 
     // One notice for the whole list, so a sidebar rebuilds once for hundreds of photos.

@@ -11,6 +11,8 @@ namespace {
 
 constexpr int thumbnailSide = 320;
 constexpr int32_t thumbnailTimescale = 600;
+// A photo's row shows a 64×36 box: kept sharp on a screen of two pixels a point, and no larger.
+constexpr QSize photoThumbnailSize{128, 72};
 
 } // namespace
 
@@ -51,14 +53,19 @@ void AppModel::startPosterFrame(RideItem* ride) {
         });
 }
 
-void AppModel::startPhotoThumbnail(PhotoItem* photo) {
+void AppModel::showPhotoThumbnail(PhotoItem& photo) {
+    if (!photoThumbnails_.shown(photo)) return;
     runTask(
-        photo,
-        [picture = photo->photo()] {
+        &photo,
+        [picture = photo.photo()] {
             const auto image = picture->image(thumbnailSide);
-            return image ? toQImage(*image) : QImage();
+            if (!image) return QImage();
+            return toQImage(*image).scaled(photoThumbnailSize, Qt::KeepAspectRatioByExpanding,
+                                           Qt::SmoothTransformation);
         },
-        [photo](TaskOutcome<QImage> outcome) { photo->setThumbnail(outcome.value.value_or(QImage())); });
+        [this, &photo](TaskOutcome<QImage> outcome) {
+            photoThumbnails_.keep(photo, outcome.value.value_or(QImage()));
+        });
 }
 
 } // namespace vexa::app

@@ -10,6 +10,7 @@
 #include "app/Window/ContentView.h"
 #include "app/Window/DevSnapshot.h"
 #include "app/Window/LaunchTask.h"
+#include "app/Window/MainThreadWatch.h"
 #include "app/Window/ReportLine.h"
 
 #include <QCoreApplication>
@@ -146,6 +147,8 @@ void LaunchTask::snapshotStep(Next next) {
     const auto path = options_.value(QStringLiteral("--snapshot"));
     if (!path) return next();
     sleep(options_.snapshotDelay(), [this, path = *path, next = std::move(next)] {
+        // Drawing and encoding the picture is the check's own work, not the editor's.
+        if (auto* watch = window_.findChild<MainThreadWatch*>()) watch->stop();
         DevSnapshot::write(path);
         // A scripted run ends without the questions a person is asked.
         if (options_.flag(QStringLiteral("--quit")))

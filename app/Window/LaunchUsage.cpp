@@ -31,6 +31,7 @@ const char* launchUsage() {
            "Checks and reports (printed to standard output):\n"
            "  --test-auto  --test-place auto|SECONDS  --dump-rides  --dump-posts\n"
            "  --report-timeline  --report-compare\n"
+           "  --report-main-thread    the main thread's longest block after the first paint\n"
            "\n"
            "Output:\n"
            "  --save-as FILE          write the project document to FILE\n"

@@ -12,6 +12,7 @@
 #include "app/Files/ReceivedMedia.h"
 #include "app/Publish/PostRow.h"
 #include "app/Window/MissingRow.h"
+#include "app/Window/PhotoColumn.h"
 #include "app/Window/PhotoRow.h"
 #include "app/Window/ProgressRows.h"
 #include "app/Window/RideRow.h"
@@ -92,6 +93,11 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     posts_ = &addSection(tr("Publish"));
     exports_ = &addSection(tr("Exports"));
     sections_->addStretch(1);
+    photoColumn_ = new PhotoColumn(
+        *scroll_, [this](PhotoItem& photo, QWidget* parent) { return makePhotoRow(photo, parent); },
+        [this](const UUID& id) { return isExpanded(id); }, photos_->box);
+    // The photos' rows come before the rows of photos kept while missing.
+    static_cast<QVBoxLayout*>(photos_->box->layout())->insertWidget(1, photoColumn_);
 
     progress_ = new QWidget(rides_->box);
     auto* progressLayout = new QVBoxLayout(progress_);
@@ -202,8 +208,10 @@ void RideList::setExpanded(const UUID& id, bool expanded) {
         expanded_.insert(id);
     else
         expanded_.erase(id);
-    for (auto* rows : {&rideRows_, &activityRows_, &photoRows_})
+    for (auto* rows : {&rideRows_, &activityRows_})
         if (auto found = rows->find(id); found != rows->end()) found->second->setExpanded(isExpanded(id));
+    if (TreeRow* photo = photoColumn_->row(id)) photo->setExpanded(isExpanded(id));
+    photoColumn_->relayout();
     watchShownFolders();
 }
 
@@ -243,10 +251,7 @@ void RideList::syncActivities() {
 }
 
 void RideList::syncPhotos() {
-    placeRows(*photos_,
-              orderMakingRows(model_.photos(), photoRows_,
-                              [this](PhotoItem& photo) { return makePhotoRow(photo); }),
-              photoRows_);
+    photoColumn_->setPhotos(model_.photos());
     syncSelection();
     syncVisibility();
 }
@@ -358,19 +363,30 @@ void RideList::syncVisibility() {
 void RideList::syncSelection() {
     const std::optional<UUID> selected = model_.listSelection();
     TreeRow* row = selected ? this->row(*selected) : nullptr;
-    if (row == selectedRow_) return;
-    if (selectedRow_) selectedRow_->setSelected(false);
-    selectedRow_ = row;
-    if (row) {
-        row->setSelected(true);
-        scroll_->ensureWidgetVisible(row, 0, 0);
+    if (row != selectedRow_) {
+        if (selectedRow_) selectedRow_->setSelected(false);
+        selectedRow_ = row;
+        if (row) row->setSelected(true);
     }
+    // Scrolling to a photo out of view makes its row, selected as it is made.
+    if (selected != shownSelection_ && (!selected || showSelected(*selected))) shownSelection_ = selected;
+}
+
+bool RideList::showSelected(const UUID& id) {
+    if (const auto rect = photoColumn_->rowRect(id)) {
+        const QPoint center = photoColumn_->mapTo(content_, rect->center());
+        scroll_->ensureVisible(center.x(), center.y(), 0, rect->height() / 2);
+        return true;
+    }
+    TreeRow* row = this->row(id);
+    if (row) scroll_->ensureWidgetVisible(row, 0, 0);
+    return row != nullptr;
 }
 
 TreeRow* RideList::row(const UUID& id) const {
-    for (const auto* rows : {&rideRows_, &photoRows_, &activityRows_})
+    for (const auto* rows : {&rideRows_, &activityRows_})
         if (auto found = rows->find(id); found != rows->end()) return found->second;
-    return nullptr;
+    return photoColumn_->row(id);
 }
 
 TreeRow* RideList::makeRideRow(RideItem& ride) {
@@ -396,11 +412,19 @@ TreeRow* RideList::makeActivityRow(ActivityItem& activity) {
     return row;
 }
 
-TreeRow* RideList::makePhotoRow(PhotoItem& photo) {
-    auto* row = new TreeRow(new PhotoRow(photo), [this, &photo](QWidget* parent) {
-        return fileList(parent, {{pathText(photo.photo()->url()), QStringLiteral("photo")}});
-    });
+TreeRow* RideList::makePhotoRow(PhotoItem& photo, QWidget* parent) {
+    auto* row = new TreeRow(
+        new PhotoRow(photo),
+        [this, &photo](QWidget* files) {
+            return fileList(files, {{pathText(photo.photo()->url()), QStringLiteral("photo")}});
+        },
+        parent);
     connectItemRow(row, photo.id(), true);
+    if (model_.listSelection() == photo.id()) {
+        selectedRow_ = row;
+        row->setSelected(true);
+    }
+    model_.showPhotoThumbnail(photo);
     return row;
 }
 

@@ -4,6 +4,7 @@
 #include "app/Files/FileLocation.h"
 #include "app/Window/LaunchOptions.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -20,6 +21,7 @@ namespace vexa::app {
 class ActivityItem;
 class AppModel;
 class StopProgressRow;
+class PhotoColumn;
 class PhotoItem;
 class PlaceWatch;
 class RideItem;
@@ -29,7 +31,8 @@ class TreeRow;
 // The sidebar: the project's media in sections (Rides, Data, Photos, Music,
 // Publish, Exports), rows for work under way, the rows' menus and the list
 // selection. Rows are kept per item and only the changed ones are made, so a
-// model change costs little however many items the project holds.
+// model change costs little however many items the project holds; photos,
+// which may be thousands, have rows only while in view.
 class RideList : public QWidget {
     Q_OBJECT
   public:
@@ -76,9 +79,11 @@ class RideList : public QWidget {
     void watchShownFolders();
     TreeRow* makeRideRow(RideItem& ride);
     TreeRow* makeActivityRow(ActivityItem& activity);
-    TreeRow* makePhotoRow(PhotoItem& photo);
+    TreeRow* makePhotoRow(PhotoItem& photo, QWidget* parent);
     // Expansion, the context menu and, where the item `selects`, selection on press.
     void connectItemRow(TreeRow* row, const UUID& id, bool selects);
+    // Scrolls the list so the selected row is in view; false while it has no row.
+    bool showSelected(const UUID& id);
     void placeRows(Section& section, const std::vector<UUID>& order, std::map<UUID, TreeRow*>& rows);
     void moveSelection(int step);
     // The files of a tree row: (path, symbol) pairs.
@@ -105,7 +110,7 @@ class RideList : public QWidget {
     std::optional<std::pair<QString, int64_t>> exportsKey_;
     std::map<UUID, TreeRow*> rideRows_;
     std::map<UUID, TreeRow*> activityRows_;
-    std::map<UUID, TreeRow*> photoRows_;
+    PhotoColumn* photoColumn_ = nullptr;
     std::set<UUID> expanded_;
     QWidget* progress_ = nullptr;
     StopProgressRow* copyRow_ = nullptr;
@@ -113,7 +118,8 @@ class RideList : public QWidget {
     SpinnerRow* telemetryRow_ = nullptr;
     SpinnerRow* lineUpRow_ = nullptr;
     StopProgressRow* engineRow_ = nullptr;
-    TreeRow* selectedRow_ = nullptr;
+    QPointer<TreeRow> selectedRow_; // a photo's row goes when scrolled out of view
+    std::optional<UUID> shownSelection_;
     std::vector<QWidget*> keptRows_;
     PlaceWatch* places_ = nullptr;
 };

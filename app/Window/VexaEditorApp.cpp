@@ -8,6 +8,7 @@
 #include "app/Window/DarkAppearance.h"
 #include "app/Window/LaunchOptions.h"
 #include "app/Window/LaunchUsage.h"
+#include "app/Window/MainThreadWatch.h"
 #include "platform/format/DateTimeFormat.h"
 
 #include <QApplication>
@@ -64,6 +65,7 @@ int runVexaEditor(int argc, char* argv[]) {
     ContentView window(model, options);
     if (const auto size = options.windowSize())
         window.resize(size->expandedTo(ContentView::minimumWindowSize));
+    if (options.flag(QStringLiteral("--report-main-thread"))) new MainThreadWatch(window);
     window.show();
     return QApplication::exec();
 }

@@ -82,6 +82,8 @@ TEST_F(ImportFixture, PhotosComeInNameOrderAndFailuresAreNamedTogether) {
     ASSERT_TRUE(runToEnd([&](AppModel::Done done) { model.importPhotos({media.photoA}, std::move(done)); }));
     EXPECT_EQ(model.photos().size(), 2);
     EXPECT_EQ(model.selectedPhotoID(), model.photos()[0]->id());
+    // A thumbnail is made once the photo's row is shown.
+    model.showPhotoThumbnail(*model.photos()[0]);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.photos()[0]->thumbnail().isNull(); }, 20000));
 }
 

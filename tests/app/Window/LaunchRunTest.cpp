@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,16 @@ TEST(LaunchRun, SnapshotWithQuitWritesThePictureAndPrintsOneLine) {
     ASSERT_EQ(run.lines, QStringList{"snapshot: wrote " + path + " 1280x760"}) << run.errors.toStdString();
     const QImage picture(path);
     EXPECT_EQ(picture.size(), QSize(1280, 760));
+}
+
+TEST(LaunchRun, MainThreadReportComesOnQuit) {
+    QTemporaryDir home;
+    const EditorRun run = runEditor(
+        home, {"--report-main-thread", "--snapshot", "shot.png", "--snapshot-delay", "0.5", "--quit"});
+    ASSERT_TRUE(run.finished) << run.errors.toStdString();
+    ASSERT_EQ(run.lines.size(), 2) << run.lines.join('|').toStdString();
+    EXPECT_TRUE(QRegularExpression("^MAIN THREAD longest block=[0-9]+ ms$").match(run.lines[1]).hasMatch())
+        << run.lines[1].toStdString();
 }
 
 TEST(LaunchRun, WindowSizeOptionSizesTheSnapshot) {

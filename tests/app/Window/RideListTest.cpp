@@ -128,6 +128,35 @@ TEST(RideList, RowsSelectByClickAndArrowKeys) {
     EXPECT_TRUE(sidebar.list.row(photo->id())->isExpanded());
 }
 
+TEST(RideList, ThousandsOfPhotosShowAndSelectWithRowsOnlyForWhatIsInView) {
+    Sidebar sidebar;
+    sidebar.list.show();
+    vexa::test::addSampleItems(sidebar.model, vexa::test::sampleMedia(), 0, 3000);
+    settle();
+    const QList<PhotoItem*> photos = sidebar.model.photos();
+    const auto rowsMade = [&] { return sidebar.list.findChildren<TreeRow*>().size(); };
+    EXPECT_LE(rowsMade(), 60);
+
+    QTest::mouseClick(sidebar.list.row(photos[2]->id()), Qt::LeftButton, {}, QPoint(150, 10));
+    EXPECT_EQ(sidebar.model.selectedPhotoID(), photos[2]->id());
+    QTest::keyClick(&sidebar.list, Qt::Key_Down);
+    EXPECT_EQ(sidebar.model.selectedPhotoID(), photos[3]->id());
+    EXPECT_TRUE(sidebar.list.row(photos[3]->id())->isSelected());
+    EXPECT_FALSE(sidebar.list.row(photos[2]->id())->isSelected());
+
+    // A photo far down the list is scrolled to, its row made and selected.
+    sidebar.model.setListSelection(photos[2500]->id());
+    settle();
+    ASSERT_NE(sidebar.list.row(photos[2500]->id()), nullptr);
+    EXPECT_TRUE(sidebar.list.row(photos[2500]->id())->isSelected());
+    EXPECT_TRUE(sidebar.list.row(photos[2500]->id())->isVisible());
+    EXPECT_EQ(sidebar.list.row(photos[3]->id()), nullptr);
+    QTest::keyClick(&sidebar.list, Qt::Key_Down);
+    EXPECT_EQ(sidebar.model.selectedPhotoID(), photos[2501]->id());
+    EXPECT_TRUE(sidebar.list.row(photos[2501]->id())->isSelected());
+    EXPECT_LE(rowsMade(), 60);
+}
+
 TEST(RideList, ChevronsOpenRowsUnlessEveryRowIsKeptOpen) {
     for (bool expandFiles : {false, true}) {
         Sidebar sidebar(expandFiles ? QStringList{"--expand-files"} : QStringList{});
@@ -229,6 +258,7 @@ TEST(RideList, EntriesOfMissingFilesShowWithTheirPathUntilRemoved) {
 
 TEST(RideList, ModelChangesMoveOnlyTheRowsConcerned) {
     Sidebar sidebar;
+    sidebar.list.resize(280, 4000); // every row in view, so every photo has its row
     sidebar.list.show();
     AppModel& model = sidebar.model;
     vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 20, 30);

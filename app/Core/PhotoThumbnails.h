@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Core/UUID.h"
+
+#include <QImage>
+#include <QPointer>
+#include <cstddef>
+#include <list>
+#include <map>
+#include <set>
+
+namespace vexa::app {
+
+class PhotoItem;
+
+// The photos' thumbnails, made when a photo's row is first shown and kept only
+// for the most recently shown ones, bounded in count and bytes: a project of
+// ten thousand photos would otherwise hold gigabytes of them.
+class PhotoThumbnails {
+  public:
+    PhotoThumbnails(size_t mostCount, qsizetype mostBytes);
+
+    // Marks `photo` as just shown; true when its thumbnail should be made now
+    // (it has none and none is on the way).
+    bool shown(PhotoItem& photo);
+    // Gives `photo` its made thumbnail and takes those shown longest ago from
+    // their photos while over a bound.
+    void keep(PhotoItem& photo, QImage thumbnail);
+
+    size_t count() const { return order_.size(); }
+    qsizetype bytes() const { return bytes_; }
+
+  private:
+    struct Entry {
+        UUID id;
+        QPointer<PhotoItem> photo;
+        qsizetype bytes = 0;
+    };
+    void drop(std::list<Entry>::iterator entry);
+
+    size_t mostCount_;
+    qsizetype mostBytes_;
+    std::list<Entry> order_; // most recently shown first
+    std::map<UUID, std::list<Entry>::iterator> entries_;
+    std::set<UUID> making_;
+    qsizetype bytes_ = 0;
+};
+
+} // namespace vexa::app

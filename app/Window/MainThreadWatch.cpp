@@ -1,0 +1,54 @@
+#include "app/Window/MainThreadWatch.h"
+
+#include "app/Window/ReportLine.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+#include <algorithm>
+
+namespace vexa::app {
+
+namespace {
+
+constexpr int heartbeatMs = 5;
+
+} // namespace
+
+MainThreadWatch::MainThreadWatch(QWidget& window) : QObject(&window), window_(window) {
+    heartbeat_.setInterval(heartbeatMs);
+    heartbeat_.setTimerType(Qt::PreciseTimer);
+    connect(&heartbeat_, &QTimer::timeout, this, &MainThreadWatch::beat);
+    window_.installEventFilter(this);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainThreadWatch::report);
+}
+
+bool MainThreadWatch::eventFilter(QObject* watched, QEvent* event) {
+    // The watch starts after the painting that first shows the window.
+    if (watched == &window_ && event->type() == QEvent::Paint && !heartbeat_.isActive()) {
+        window_.removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            if (stopped_) return;
+            sinceBeat_.start();
+            heartbeat_.start();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MainThreadWatch::stop() {
+    stopped_ = true;
+    if (heartbeat_.isActive()) beat();
+    heartbeat_.stop();
+    window_.removeEventFilter(this);
+}
+
+void MainThreadWatch::beat() {
+    longest_ = std::max(longest_, sinceBeat_.restart() - heartbeatMs);
+}
+
+void MainThreadWatch::report() const {
+    printReport(QStringLiteral("MAIN THREAD longest block=%1 ms").arg(longest_));
+}
+
+} // namespace vexa::app

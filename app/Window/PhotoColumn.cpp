@@ -1,0 +1,145 @@
+#include "app/Window/PhotoColumn.h"
+
+#include "app/Core/PhotoItem.h"
+#include "app/Window/TreeRow.h"
+
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace vexa::app {
+
+namespace {
+
+constexpr int spacing = 1;
+// Before the window is first laid out its view is still tiny; rows for at least
+// this much are made at once, so a list shown straight away has its rows.
+constexpr int leastView = 480;
+
+} // namespace
+
+PhotoColumn::PhotoColumn(QScrollArea& scroll, MakeRow makeRow, IsOpen isOpen, QWidget* parent)
+    : QWidget(parent), scroll_(scroll), makeRow_(std::move(makeRow)), isOpen_(std::move(isOpen)) {
+    setObjectName(QStringLiteral("photoColumn"));
+    tops_ = {0};
+    connect(scroll_.verticalScrollBar(), &QScrollBar::valueChanged, this, &PhotoColumn::fill);
+    scroll_.viewport()->installEventFilter(this);
+}
+
+void PhotoColumn::setPhotos(const QList<PhotoItem*>& photos) {
+    photos_ = photos;
+    index_.clear();
+    for (int i = 0; i < photos_.size(); ++i)
+        index_.emplace(photos_[i]->id(), i);
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        if (!index_.contains(it->first)) {
+            delete it->second;
+            it = rows_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    relayout();
+}
+
+PhotoColumn::Kind PhotoColumn::kindOf(const PhotoItem& photo) const {
+    return {photo.photo()->captureDate().has_value(), isOpen_(photo.id())};
+}
+
+int PhotoColumn::heightOf(PhotoItem& photo) {
+    const Kind kind = kindOf(photo);
+    if (const auto known = heights_.find(kind); known != heights_.end()) return known->second;
+    // Measured once per kind, on a row made for the purpose.
+    TreeRow* probe = makeRow_(photo, this);
+    const int height = std::max(probe->sizeHint().height(), probe->minimumSizeHint().height());
+    delete probe;
+    heights_.emplace(kind, height);
+    return height;
+}
+
+void PhotoColumn::relayout() {
+    const int before = tops_.back();
+    tops_.assign(1, 0);
+    tops_.reserve(size_t(photos_.size()) + 1);
+    for (PhotoItem* photo : photos_)
+        tops_.push_back(tops_.back() + heightOf(*photo) + spacing);
+    if (!photos_.isEmpty()) tops_.back() -= spacing;
+    if (tops_.back() != before) updateGeometry();
+    for (const auto& [id, row] : rows_)
+        place(row, index_.at(id));
+    fill();
+}
+
+void PhotoColumn::place(TreeRow* row, int index) const {
+    const int top = tops_[size_t(index)];
+    const int bottom = tops_[size_t(index) + 1] - (index + 1 < photos_.size() ? spacing : 0);
+    row->setGeometry(0, top, width(), bottom - top);
+}
+
+void PhotoColumn::fill() {
+    if (filling_) return;
+    filling_ = true;
+    const QWidget* viewport = scroll_.viewport();
+    const int viewHeight = std::max(viewport->height(), leastView);
+    // Half a view more on each side, so a scroll by wheel or key finds its rows made.
+    const int top = mapFrom(viewport, QPoint(0, 0)).y() - viewHeight / 2;
+    const int bottom = top + viewHeight * 2;
+    const auto first = std::upper_bound(tops_.begin() + 1, tops_.end(), top) - tops_.begin() - 1;
+    const auto end = std::lower_bound(tops_.begin(), tops_.end() - 1, bottom) - tops_.begin();
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        const int index = index_.at(it->first);
+        if (index < first || index >= end) {
+            delete it->second;
+            it = rows_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto index = first; index < end; ++index) {
+        PhotoItem& photo = *photos_[int(index)];
+        if (rows_.contains(photo.id())) continue;
+        TreeRow* row = makeRow_(photo, this);
+        rows_.emplace(photo.id(), row);
+        place(row, int(index));
+        row->show();
+    }
+    filling_ = false;
+}
+
+TreeRow* PhotoColumn::row(const UUID& id) const {
+    const auto found = rows_.find(id);
+    return found == rows_.end() ? nullptr : found->second;
+}
+
+std::optional<QRect> PhotoColumn::rowRect(const UUID& id) const {
+    const auto found = index_.find(id);
+    if (found == index_.end()) return std::nullopt;
+    const auto index = size_t(found->second);
+    return QRect(0, tops_[index], width(), tops_[index + 1] - tops_[index]);
+}
+
+QSize PhotoColumn::sizeHint() const {
+    return {0, tops_.back()};
+}
+
+QSize PhotoColumn::minimumSizeHint() const {
+    return sizeHint();
+}
+
+bool PhotoColumn::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_.viewport() && event->type() == QEvent::Resize) fill();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PhotoColumn::moveEvent(QMoveEvent*) {
+    fill();
+}
+
+void PhotoColumn::resizeEvent(QResizeEvent*) {
+    for (const auto& [id, row] : rows_)
+        place(row, index_.at(id));
+    fill();
+}
+
+} // namespace vexa::app
