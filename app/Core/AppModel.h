@@ -301,7 +301,8 @@ class AppModel : public QObject {
     void importURLs(PathList urls, bool copy, Done done = {}, ImportLeftOut leftOut = {});
     // The files of `files` the project's lists have room for, in order; what
     // they have no room for goes to `leftOut`, to be neither copied nor read.
-    PathList admitted(const PathList& files, ImportLeftOut& leftOut) const;
+    // When `copying`, a file whose copy the project holds already takes no place.
+    PathList admitted(const PathList& files, ImportLeftOut& leftOut, bool copying = false) const;
     // Photos are read off the main thread and added in file-name order.
     void importPhotos(PathList urls, Done done = {});
     // Reads the files one at a time (counted in `importing`), passing over
@@ -341,6 +342,9 @@ class AppModel : public QObject {
         // Copies into the project's media folder; hands back the list with copies
         // in place, or none when stopped.
         std::function<void(PathList, std::function<void(std::optional<PathList>)>)> copyIntoProject;
+        // The copy of a file the import would copy that the project already
+        // holds, as the copy would find it.
+        std::function<std::optional<Path>(const Path&)> copyInProject;
     };
     void setCopyHooks(CopyHooks hooks) { copyHooks_ = std::move(hooks); }
 

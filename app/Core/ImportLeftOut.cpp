@@ -1,6 +1,7 @@
 #include "app/Core/ImportLeftOut.h"
 
 #include "Core/CountCap.h"
+#include "Project/Photo.h"
 #include "app/Core/ItemText.h"
 #include "app/Core/ListLimit.h"
 
@@ -11,6 +12,10 @@ void ImportLeftOut::add(const ImportLeftOut& other) {
     rides += other.rides;
     photos += other.photos;
     activities += other.activities;
+}
+
+void ImportLeftOut::addRefusedMedia(const QString& file) {
+    ++(Photo::isPhotoFile(file.toStdString()) ? photos : rides);
 }
 
 std::optional<QString> ImportLeftOut::message() const {

@@ -16,6 +16,8 @@ struct ImportLeftOut {
     std::size_t activities = 0;
 
     void add(const ImportLeftOut& other);
+    // Counts a received movie or picture the project had no room for.
+    void addRefusedMedia(const QString& file);
     bool anyListFull() const { return rides + photos + activities > 0; }
     // The import's message: a line for each full list, then the failures; none
     // when everything was added.

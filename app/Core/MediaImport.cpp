@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
+#include <set>
 
 namespace vexa::app {
 
@@ -83,20 +86,29 @@ void AppModel::reportLeftOut(const ImportLeftOut& leftOut) {
         setErrorMessage(*message, leftOut.anyListFull() ? ErrorHeading::importedInPart : ErrorHeading::open);
 }
 
-PathList AppModel::admitted(const PathList& files, ImportLeftOut& leftOut) const {
+PathList AppModel::admitted(const PathList& files, ImportLeftOut& leftOut, bool copying) const {
+    // Each file is counted as the project would hold it: one whose copy is
+    // already in the project is that copy, and takes no place.
+    std::map<QString, QString> heldAs;
+    for (const QString& file : files) {
+        std::optional<Path> copy;
+        if (copying && copyHooks_.copyInProject) copy = copyHooks_.copyInProject(file);
+        heldAs.emplace(file, copy.value_or(file));
+    }
     std::set<QString> refused, freshPhotos, freshActivities;
     PathList photos, videos;
     for (const QString& file : files) {
-        const auto path = filePath(file);
+        const QString& held = heldAs.at(file);
+        const auto path = filePath(held);
         if (Photo::isPhotoFile(path)) {
-            photos << file;
+            photos << held;
         } else if (isVideoFile(path)) {
-            videos << file;
-        } else if (ActivityFile::isActivityFile(path) && !hasActivityFile(file)) {
+            videos << held;
+        } else if (ActivityFile::isActivityFile(path) && !hasActivityFile(held)) {
             // Activity files are read in the order given.
-            freshActivities.insert(standardizedPath(file));
+            freshActivities.insert(standardizedPath(held));
             if (freshActivities.size() > roomLeft(activityCount(), mostActivities)) {
-                refused.insert(file);
+                refused.insert(held);
                 ++leftOut.activities;
             }
         }
@@ -130,7 +142,7 @@ PathList AppModel::admitted(const PathList& files, ImportLeftOut& leftOut) const
     }
     PathList kept;
     for (const QString& file : files)
-        if (!refused.contains(file)) kept << file;
+        if (!refused.contains(heldAs.at(file))) kept << file;
     return kept;
 }
 
@@ -148,11 +160,12 @@ void AppModel::importURLs(PathList urls, bool copy, Done done, ImportLeftOut lef
     auto run = std::make_shared<ImportRun>();
     run->generation = generation_;
     run->leftOut = std::move(leftOut);
+    const bool copying = copy && settings_->importCopy() != ImportCopy::never && copyHooks_.needsCopy;
     // Counted before anything is copied or read.
-    run->files = admitted(urls, run->leftOut);
+    run->files = admitted(urls, run->leftOut, copying);
     run->done = std::move(done);
     if (run->files.isEmpty()) return endImport(run);
-    if (!copy || settings_->importCopy() == ImportCopy::never || !copyHooks_.needsCopy) {
+    if (!copying) {
         importFiles(run);
         return;
     }

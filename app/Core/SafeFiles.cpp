@@ -183,7 +183,8 @@ bool sameFile(const QString& existing, const QString& source, SameFileTest test)
     if (::stat(native(existing).constData(), &a) != 0 || ::stat(native(source).constData(), &b) != 0)
         return false;
     if (!S_ISREG(a.st_mode) || a.st_size != b.st_size) return false;
-    if (test == SameFileTest::byBytes || isPhoto(source)) return sameBytes(existing, source);
+    if (test == SameFileTest::byBytes || (test == SameFileTest::byKind && isPhoto(source)))
+        return sameBytes(existing, source);
     return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 

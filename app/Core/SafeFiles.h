@@ -56,6 +56,8 @@ enum class SameFileTest {
     byKind,
     // Always by the bytes: received data carries no time of its own.
     byBytes,
+    // Always by the modification time: a quick look that reads no bytes.
+    byTime,
 };
 // Whether a file already in place holds what `source` holds.
 bool sameFile(const QString& existing, const QString& source, SameFileTest test = SameFileTest::byKind);

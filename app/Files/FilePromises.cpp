@@ -23,8 +23,7 @@ bool isMovieOrPicture(const QString& file) {
 // The reception of all promises of one drop, on the main thread.
 class Reception : public QObject {
   public:
-    Reception(AppModel& model, FilePromises promises, std::function<void(QStringList)> done,
-              std::chrono::milliseconds idle)
+    Reception(AppModel& model, FilePromises promises, PromisesDone done, std::chrono::milliseconds idle)
         : QObject(&model), model_(&model), promises_(std::move(promises)), done_(std::move(done)),
           folder_(QDir::tempPath() + QStringLiteral("/VexaEditor-drop-XXXXXX")) {
         idle_.setSingleShot(true);
@@ -61,6 +60,10 @@ class Reception : public QObject {
         ++round_; // later deliveries of this promise are dropped
         for (const QString& file : std::exchange(delivered_, {})) {
             if (!isMovieOrPicture(file)) continue;
+            if (!hasRoomFor(file)) {
+                leftOut_.addRefusedMedia(file);
+                continue;
+            }
             try {
                 kept_.append(PhotosCopies::keep(file, false));
             } catch (const std::exception& error) {
@@ -73,18 +76,26 @@ class Reception : public QObject {
         receiveNext();
     }
 
+    // Whether the project takes `file` beside the files kept so far.
+    bool hasRoomFor(const QString& file) const {
+        if (!model_) return false;
+        ImportLeftOut ignored;
+        return model_->admitted(kept_ + QStringList{file}, ignored).size() == kept_.size() + 1;
+    }
+
     void finish() {
         folder_.remove();
         if (model_) model_->setPhotosCopying(model_->photosCopying() - int64_t(promises_.size()));
         auto done = std::move(done_);
         const QStringList kept = kept_;
+        const ImportLeftOut leftOut = leftOut_;
         deleteLater();
-        if (done) done(kept);
+        if (done) done(kept, leftOut);
     }
 
     QPointer<AppModel> model_;
     FilePromises promises_;
-    std::function<void(QStringList)> done_;
+    PromisesDone done_;
     QTemporaryDir folder_; // the user's alone (0700) while files arrive in it
     QTimer idle_;
     size_t next_ = 0;
@@ -93,14 +104,15 @@ class Reception : public QObject {
     uint64_t round_ = 0;
     QStringList delivered_;
     QStringList kept_;
+    ImportLeftOut leftOut_;
 };
 
 } // namespace
 
-void receivePromisedFiles(AppModel& model, FilePromises promises, std::function<void(QStringList)> done,
+void receivePromisedFiles(AppModel& model, FilePromises promises, PromisesDone done,
                           std::chrono::milliseconds idle) {
     if (promises.empty()) {
-        if (done) done({});
+        if (done) done({}, {});
         return;
     }
     (new Reception(model, std::move(promises), std::move(done), idle))->receiveNext();

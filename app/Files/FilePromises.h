@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Core/ImportLeftOut.h"
+
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -28,10 +30,12 @@ using FilePromises = std::vector<std::shared_ptr<FilePromise>>;
 // Receives the promises one after another into a temporary
 // "VexaEditor-drop-<UUID>" folder, keeps the movies and pictures among the
 // received copies (anything else is skipped; one that cannot be kept is said
-// in the model's error, as the Photos picker says it), then removes the
-// folder. A sender that stays silent for `idle` is given up with what it
-// delivered. `done` runs on the main thread with the kept files in order.
-void receivePromisedFiles(AppModel& model, FilePromises promises, std::function<void(QStringList)> done,
+// in the model's error, as the Photos picker says it; one the project has no
+// room for is not kept), then removes the folder. A sender that stays silent
+// for `idle` is given up with what it delivered. `done` runs on the main
+// thread with the kept files in order and what had no room.
+using PromisesDone = std::function<void(QStringList, const ImportLeftOut&)>;
+void receivePromisedFiles(AppModel& model, FilePromises promises, PromisesDone done,
                           std::chrono::milliseconds idle = std::chrono::seconds(60));
 
 } // namespace vexa::app

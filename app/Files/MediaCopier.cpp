@@ -16,11 +16,12 @@ struct Candidate {
 };
 
 // The first name from `n` on that is free or holds this very file already.
-Candidate firstFree(const QString& folder, const QString& name, const QString& source, int n, bool* same) {
+Candidate firstFree(const QString& folder, const QString& name, const QString& source, int n, bool* same,
+                    SameFileTest test = SameFileTest::byKind) {
     for (;; ++n) {
         const QString path = numberedPath(folder, name, n);
         if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return {path, n};
-        if (sameFile(path, source)) {
+        if (sameFile(path, source, test)) {
             *same = true;
             return {path, n};
         }
@@ -28,6 +29,14 @@ Candidate firstFree(const QString& folder, const QString& name, const QString& s
 }
 
 } // namespace
+
+std::optional<QString> MediaCopier::existingCopy(const QString& source, const QString& folder) {
+    bool same = false;
+    const Candidate found =
+        firstFree(folder, QFileInfo(source).fileName(), source, 1, &same, SameFileTest::byTime);
+    if (!same) return std::nullopt;
+    return found.path;
+}
 
 QString MediaCopier::copy(const QString& source, const QString& folder, const CopyProgress& progress,
                           std::stop_token stop, const FinishCalls& calls) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <stop_token>
 
 namespace vexa::app {
@@ -18,6 +19,9 @@ struct MediaCopier {
     // the name the copy was to take, with `stopped` when `stop` was requested.
     static QString copy(const QString& source, const QString& folder, const CopyProgress& progress,
                         std::stop_token stop = {}, const FinishCalls& calls = FinishCalls::system());
+    // The copy of `source` that `copy` would find already in `folder`, told by
+    // size and time alone, so a whole card is looked over without reading it.
+    static std::optional<QString> existingCopy(const QString& source, const QString& folder);
     static int64_t size(const QString& file) { return fileSize(file); }
 };
 

@@ -3,6 +3,7 @@
 #include "app/Core/AppSettings.h"
 #include "app/Core/RecentProjects.h"
 #include "app/Files/FileText.h"
+#include "app/Files/MediaCopier.h"
 #include "platform/format/AtomicFile.h"
 
 #include <QDir>
@@ -49,6 +50,10 @@ ProjectFiles::ProjectFiles(AppModel& model) : QObject(&model), model_(model), pr
                 self->copyIntoProject(std::move(files), false, std::move(done));
             else if (done)
                 done(std::nullopt);
+        },
+        [self](const Path& file) -> std::optional<Path> {
+            if (!self || !self->model_.projectURL() || !self->needsCopy(file)) return std::nullopt;
+            return MediaCopier::existingCopy(file, self->projectFolder() + QStringLiteral("/media"));
         },
     });
     connect(&model, &AppModel::projectURLChanged, this, [this] {

@@ -41,6 +41,26 @@ QString keepData(const MediaData& data, const QString& folder) {
     return PhotosCopies::keep(file, false);
 }
 
+// The dropped data the project has room for beside the drop's `files`, each
+// counted by the name it would be kept under; what has none goes to `leftOut`
+// and is never written.
+std::vector<MediaData> admittedData(const AppModel& model, std::vector<MediaData> media,
+                                    const QStringList& files, ImportLeftOut& leftOut) {
+    QStringList names;
+    for (const MediaData& data : media)
+        names << PhotosCopies::folder() + QLatin1Char('/') + receivedFileName(data);
+    ImportLeftOut counted;
+    const QStringList kept = model.admitted(files + names, counted);
+    std::vector<MediaData> admitted;
+    for (size_t i = 0; i < media.size(); ++i) {
+        if (kept.contains(names[qsizetype(i)]))
+            admitted.push_back(std::move(media[i]));
+        else
+            leftOut.addRefusedMedia(names[qsizetype(i)]);
+    }
+    return admitted;
+}
+
 // Runs `fetch` for each item off the main thread, one after another, counting
 // them in photosCopying; then imports what arrived, with copying allowed.
 template <typename Item> struct Reception {
@@ -165,23 +185,28 @@ void importDrop(AppModel& model, DropContents contents) {
     if (!contents.promises.empty()) {
         QPointer<AppModel> owner(&model);
         FilePromises promises = std::exchange(contents.promises, {});
-        receivePromisedFiles(model, std::move(promises), [owner, contents](QStringList received) mutable {
-            if (!owner) return;
-            // What arrived as promised files is not loaded again as data.
-            if (!received.isEmpty()) contents.media.clear();
-            if (received.isEmpty() && contents.media.empty()) contents.other = true;
-            contents.files += received;
-            importDrop(*owner, std::move(contents));
-        });
+        receivePromisedFiles(model, std::move(promises),
+                             [owner, contents](QStringList received, const ImportLeftOut& refused) mutable {
+                                 if (!owner) return;
+                                 // What arrived as promised files is not loaded again as data.
+                                 if (!received.isEmpty() || refused.anyListFull()) contents.media.clear();
+                                 if (received.isEmpty() && contents.media.empty()) contents.other = true;
+                                 contents.files += received;
+                                 contents.leftOut.add(refused);
+                                 importDrop(*owner, std::move(contents));
+                             });
         return;
     }
     if (contents.media.empty()) {
-        if (!contents.files.isEmpty())
-            model.importURLs(contents.files, true);
+        if (!contents.files.isEmpty() || contents.leftOut.anyListFull())
+            model.importURLs(contents.files, true, {}, contents.leftOut);
         else if (contents.other)
             model.setErrorMessage(nothingUsable, ErrorHeading::import);
         return;
     }
+    ImportLeftOut leftOut = contents.leftOut;
+    std::vector<MediaData> admitted = admittedData(model, std::move(contents.media), contents.files, leftOut);
+    if (admitted.empty()) return model.importURLs(contents.files, true, {}, leftOut);
     // Readable by the user alone while the dropped data waits there.
     auto folder =
         std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/VexaEditor-drop-XXXXXX"));
@@ -191,9 +216,10 @@ void importDrop(AppModel& model, DropContents contents) {
         return;
     }
     receiveEach<MediaData>(
-        model, std::move(contents.media), contents.files,
+        model, std::move(admitted), contents.files,
         [folder](const MediaData& data, const CopyProgress&) { return keepData(data, folder->path()); },
-        QStringLiteral("Couldn't get what was dropped: "), [folder] { folder->remove(); }, {});
+        QStringLiteral("Couldn't get what was dropped: "), [folder] { folder->remove(); }, {},
+        std::move(leftOut));
 }
 
 void importFromPhotos(AppModel& model, QWidget* window) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Core/ImportLeftOut.h"
 #include "app/Files/FilePromises.h"
 
 #include <QByteArray>
@@ -33,6 +34,7 @@ struct DropContents {
     FilePromises promises;
     std::vector<MediaData> media;
     bool other = false;
+    ImportLeftOut leftOut; // what the project had no room for, told with the import
 };
 DropContents dropContents(const QMimeData& data);
 bool canImportDrop(const QMimeData& data);

@@ -140,6 +140,10 @@ void LaunchTask::copyMediaStep(Next next) {
 void LaunchTask::importAsPhotosStep(Next next) {
     const auto path = options_.value(QStringLiteral("--import-as-photos"));
     if (!path) return next();
+    // A file the project has no room for is not kept among the copies either.
+    ImportLeftOut leftOut;
+    if (model().admitted({pathValue(*path)}, leftOut).isEmpty())
+        return model().importURLs({}, true, std::move(next), leftOut);
     QString kept;
     try {
         kept = PhotosCopies::keep(pathValue(*path), true);

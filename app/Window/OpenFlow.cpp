@@ -77,9 +77,10 @@ void ContentView::finishOpen(const QString& file, uint64_t generation,
         model_.setErrorMessage(listNotKeptOpenMessage(file.toStdString(), *opened.cut, opened.notKeptWhy));
         return finish();
     }
-    const QString cutNotice = opened.cut && !opened.keptWhole.isEmpty()
-                                  ? listCutOpenMessage(file.toStdString(), *opened.cut, opened.keptWhole)
-                                  : QString();
+    const QString cutNotice =
+        opened.cut && !opened.keptWhole.isEmpty()
+            ? listCutOpenMessage(file.toStdString(), *opened.cut, opened.keptWhole, opened.clipsLeftOut)
+            : QString();
     model_.open(std::move(opened.document), file, [self, generation, cutNotice, done = std::move(done)] {
         if (self && generation == self->openGeneration_) {
             self->model_.setMode(self->model_.timeline().empty() ? WorkspaceMode::edit

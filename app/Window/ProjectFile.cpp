@@ -4,6 +4,7 @@
 #include "platform/format/AtomicFile.h"
 
 #include <QFile>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -30,10 +31,26 @@ ProjectDocument readProjectFile(const std::filesystem::path& file, std::optional
     }
 }
 
+namespace {
+
+std::size_t clipsPastCut(const ProjectDocument& document, const ListCut& cut) {
+    const auto past = [](const std::optional<int64_t>& index, std::size_t kept) {
+        return index && *index >= 0 && std::size_t(*index) >= kept;
+    };
+    return std::size_t(
+        std::count_if(document.timeline.begin(), document.timeline.end(), [&](const auto& clip) {
+            if (clip.photo) return cut.path == "photos" && past(clip.photo, document.photos.size());
+            return cut.path == "rides" && past(clip.ride, document.rides.size());
+        }));
+}
+
+} // namespace
+
 OpenedProjectFile openProjectFile(const QString& file) {
     OpenedProjectFile opened;
     opened.document = readProjectFile(file.toStdString(), &opened.cut);
     if (!opened.cut) return opened;
+    opened.clipsLeftOut = clipsPastCut(opened.document, *opened.cut);
     try {
         const format::KeptCopy kept = keepWhole(file);
         if (kept.made) opened.keptWhole = QFile::decodeName(kept.path.c_str());

@@ -3,6 +3,7 @@
 #include "Document/ProjectDocument.h"
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -25,7 +26,10 @@ ProjectDocument readProjectFile(const std::filesystem::path& file, std::optional
 struct OpenedProjectFile {
     ProjectDocument document;
     std::optional<ListCut> cut;
-    QString keptWhole;  // the copy made now, when a list was cut
+    QString keptWhole; // the copy made now, when a list was cut
+    // Timeline clips of the entries past the cut list's most: the open has
+    // nothing to show them with.
+    std::size_t clipsLeftOut = 0;
     QString notKeptWhy; // why no copy could be kept: the project is then not opened
 };
 OpenedProjectFile openProjectFile(const QString& file);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocale>
 #include <cmath>
 
 namespace vexa::app {
@@ -52,9 +53,15 @@ QString openFailureMessage(const std::filesystem::path& file, const QString& rea
     return fileText(file.filename()) + tr(" isn't a Vexa Editor project: ") + reason;
 }
 
-QString listCutOpenMessage(const std::filesystem::path& file, const ListCut& cut, const QString& keptWhole) {
-    return fileText(file.filename()) + u' ' + listCutText(cut) + tr(", and the whole file was kept as ") +
-           QFileInfo(keptWhole).fileName() + u'.';
+QString listCutOpenMessage(const std::filesystem::path& file, const ListCut& cut, const QString& keptWhole,
+                           std::size_t clipsLeftOut) {
+    QString clips;
+    if (clipsLeftOut > 0)
+        clips = (clipsLeftOut == 1 ? tr(", %1 timeline clip of the others is left out")
+                                   : tr(", %1 timeline clips of the others are left out"))
+                    .arg(QLocale().toString(qulonglong(clipsLeftOut)));
+    return fileText(file.filename()) + u' ' + listCutText(cut) + clips +
+           tr(", and the whole file was kept as ") + QFileInfo(keptWhole).fileName() + u'.';
 }
 
 QString listNotKeptOpenMessage(const std::filesystem::path& file, const ListCut& cut, const QString& why) {

@@ -32,8 +32,10 @@ QString runningWorkMessage(RunningWork work);
 QString openPromptTitle(const std::filesystem::path& file);
 // "Trip.txt isn't a Vexa Editor project: <why>"
 QString openFailureMessage(const std::filesystem::path& file, const QString& reason);
-// A project opened with a list read to its most, its whole file kept as `keptWhole`.
-QString listCutOpenMessage(const std::filesystem::path& file, const ListCut& cut, const QString& keptWhole);
+// A project opened with a list read to its most, its whole file kept as
+// `keptWhole`, naming the timeline clips of the entries past the most.
+QString listCutOpenMessage(const std::filesystem::path& file, const ListCut& cut, const QString& keptWhole,
+                           std::size_t clipsLeftOut = 0);
 // A project with a list past its most that wasn't opened, as no copy of it could be kept: `why`.
 QString listNotKeptOpenMessage(const std::filesystem::path& file, const ListCut& cut, const QString& why);
 // The error alert's heading: "Couldn't open", "Couldn't save"…

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace vexa {
 
@@ -244,9 +245,9 @@ std::vector<double> Activity::derivedGrade(const std::vector<double>& altitude,
     const std::size_t n = count();
     // A rider standing still piles rows onto one spot: averaged by rows they
     // drag the altitude around a set-off towards the spot, and altitude drift
-    // over a stop is no slope. So a window that holds a standing row gives no
-    // smoothed altitude: standing rows get no gradient, and the rows after a
-    // set-off get one once the rider has gone far enough to fill the windows.
+    // over a stop is no slope. So standing rows are left out of the smoothed
+    // altitude and get no gradient, and a run never reaches over a stop: it
+    // ends at the last moving row before one and starts at the first after.
     // A row stands when the rider makes less progress around it than a slow
     // walk: the straight line between the window's ends where both have a
     // position, as a receiver standing still wanders, which adds distance but
@@ -256,44 +257,47 @@ std::vector<double> Activity::derivedGrade(const std::vector<double>& altitude,
         const bool placed = finite(lat[a]) && finite(lon[a]) && finite(lat[b]) && finite(lon[b]);
         return placed ? geo::distance(lat[a], lon[a], lat[b], lon[b]) : distance[b] - distance[a];
     });
-    auto stands = [&](std::size_t i) {
-        return finite(distance[i]) && progress[i] >= 0 && progress[i] < standingSpeed;
-    };
+    std::vector<bool> stands(n);
+    for (std::size_t i = 0; i < n; ++i)
+        stands[i] = finite(distance[i]) && progress[i] >= 0 && progress[i] < standingSpeed;
     std::vector<double> smoothed(n, missing);
     {
-        // Sliding sums of the finite altitudes and the standing rows in an 11-row window.
+        // Sliding sums of the moving rows' finite altitudes in an 11-row window.
         double sum = 0;
         std::size_t finiteCount = 0;
-        std::size_t standingCount = 0;
         std::size_t lo = 0;
         std::size_t hi = 0; // window is [lo, hi)
+        const auto counted = [&](std::size_t row) { return finite(altitude[row]) && !stands[row]; };
         for (std::size_t i = 0; i < n; ++i) {
             std::size_t wantLo = i > altitudeHalfWindow ? i - altitudeHalfWindow : 0;
             std::size_t wantHi = std::min(n, i + altitudeHalfWindow + 1);
-            for (; hi < wantHi; ++hi) {
-                if (finite(altitude[hi])) sum += altitude[hi], ++finiteCount;
-                if (stands(hi)) ++standingCount;
-            }
-            for (; lo < wantLo; ++lo) {
-                if (finite(altitude[lo])) sum -= altitude[lo], --finiteCount;
-                if (stands(lo)) --standingCount;
-            }
-            if (finite(altitude[i]) && standingCount == 0)
-                smoothed[i] = sum / static_cast<double>(finiteCount);
+            for (; hi < wantHi; ++hi)
+                if (counted(hi)) sum += altitude[hi], ++finiteCount;
+            for (; lo < wantLo; ++lo)
+                if (counted(lo)) sum -= altitude[lo], --finiteCount;
+            if (counted(i)) smoothed[i] = sum / static_cast<double>(finiteCount);
         }
     }
+    // The nearest standing row before each row, and after it.
+    std::vector<std::optional<std::size_t>> standingBefore(n), standingAfter(n);
+    for (std::size_t i = 1; i < n; ++i)
+        standingBefore[i] = stands[i - 1] ? std::optional(i - 1) : standingBefore[i - 1];
+    for (std::size_t i = n; i-- > 1;)
+        standingAfter[i - 1] = stands[i] ? std::optional(i) : standingAfter[i];
 
     std::vector<double> grade(n, missing);
     const DistanceExtremes extremes(distance);
     for (std::size_t i = 0; i < n; ++i) {
-        if (!finite(distance[i])) continue;
+        if (!finite(distance[i]) || !finite(smoothed[i])) continue;
         // The run reaches back and ahead over rows with a distance no more than
-        // 20 m from this row's, stopping at the first row that is not.
+        // 20 m from this row's, stopping at the first row that is not, and
+        // before a standing row.
         auto before = extremes.lastBelow(i, distance[i] - gradeHalfRun);
         auto after = extremes.firstAbove(i + 1, distance[i] + gradeHalfRun);
-        const std::size_t j = before ? *before + 1 : 0;
-        const std::size_t k = after ? *after - 1 : n - 1;
-        if (!finite(smoothed[i])) continue;
+        std::size_t j = before ? *before + 1 : 0;
+        std::size_t k = after ? *after - 1 : n - 1;
+        if (standingBefore[i]) j = std::max(j, *standingBefore[i] + 1);
+        if (standingAfter[i]) k = std::min(k, *standingAfter[i] - 1);
         double run = distance[k] - distance[j];
         if (run > gradeMinRun && finite(smoothed[j]) && finite(smoothed[k]))
             grade[i] = std::clamp(100 * (smoothed[k] - smoothed[j]) / run, -gradeLimit, gradeLimit);

@@ -1,6 +1,7 @@
 #include "Lanes/DataLane.h"
 
 #include "Core/FormatText.h"
+#include "platform/format/FixedNumber.h"
 #include "platform/format/NumberFormat.h"
 
 #include <algorithm>
@@ -18,6 +19,11 @@ long long whole(double value) {
         return r > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
     if (r > 9.0e18) return std::numeric_limits<long long>::max();
     return static_cast<long long>(r);
+}
+
+// A value for "%.Nf" with `decimals`, never written as "-0".
+double shown(float value, int decimals) {
+    return format::unsignedZero(static_cast<double>(value), decimals);
 }
 
 std::string plain(double value) {
@@ -149,9 +155,9 @@ std::string DataLane::text(double time) const {
         return std::to_string(r) + "° " + (v > 0 ? "right" : "left");
     }
     case DataLaneKind::gForce:
-        return formatText("%.2f g", static_cast<double>(v));
+        return formatText("%.2f g", shown(v, 2));
     case DataLaneKind::audio: {
-        std::string text = formatText("%.0f dB", static_cast<double>(v));
+        std::string text = formatText("%.0f dB", shown(v, 0));
         if (marks && *i < marks->size()) {
             const float m = (*marks)[*i];
             if (std::isfinite(m) && m > 0.05f) text += " · wind " + plain(m * 100.0) + "%";
@@ -163,7 +169,7 @@ std::string DataLane::text(double time) const {
     case DataLaneKind::brightness:
         return plain(v * 100.0) + "%";
     case DataLaneKind::gradient:
-        return formatText("%.1f %%", static_cast<double>(v));
+        return formatText("%.1f %%", shown(v, 1));
     case DataLaneKind::rpm: {
         std::string text = number(v) + " rpm";
         if (marks && *i < marks->size() && (*marks)[*i] > 0.5f) text += " (from gear)";
@@ -198,11 +204,11 @@ std::string DataLane::summary() const {
     case DataLaneKind::lean:
         return plain(std::fabs(lo)) + "° left … " + plain(hi) + "° right";
     case DataLaneKind::gForce:
-        return formatText("peak %.1f g", static_cast<double>(hi));
+        return formatText("peak %.1f g", shown(hi, 1));
     case DataLaneKind::audio: {
         const auto peakSeries = finiteValues(secondary ? *secondary : values);
         const float top = peakSeries.empty() ? hi : *std::max_element(peakSeries.begin(), peakSeries.end());
-        return formatText("peak %.0f dB", static_cast<double>(top));
+        return formatText("peak %.0f dB", shown(top, 0));
     }
     case DataLaneKind::scene:
         return joinShares(classShares(finite, false, 3),
@@ -213,7 +219,7 @@ std::string DataLane::summary() const {
     case DataLaneKind::temperature:
         return number(lo) + " – " + withUnit(number(hi), unit);
     case DataLaneKind::gradient:
-        return formatText("%.0f %% … %.0f %%", static_cast<double>(lo), static_cast<double>(hi));
+        return formatText("%.0f %% … %.0f %%", shown(lo, 0), shown(hi, 0));
     case DataLaneKind::rpm: {
         std::vector<float> sorted = finite;
         std::sort(sorted.begin(), sorted.end());

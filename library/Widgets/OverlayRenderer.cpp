@@ -145,8 +145,8 @@ std::optional<OverlayRenderer::PanelText> OverlayRenderer::tileText(const LaneOv
     }
     case WidgetKind::gradient: {
         auto g = extras.value(ActivityMetric::grade, src);
-        // Where the activity recorded a gradient, a gap in it (a rider standing
-        // or just setting off) is its answer, as on the gradient lane.
+        // Where the activity recorded a gradient, a gap in it (a rider
+        // standing) is its answer, as on the gradient lane.
         const bool activityDecides = extras.has(ActivityMetric::grade) && extras.recorded(src);
         if (!g && !activityDecides && series.isValid()) g = gpsGradient(series, src);
         return text("Gradient", g ? WidgetText::fixed(*g, 1) : WidgetText::missing, "%");

@@ -26,7 +26,7 @@ std::string grouped(double value) {
 
 std::string fixed(double value, int decimals) {
     if (!writable(value)) return missing;
-    return format::fixed(value, decimals);
+    return format::fixed(format::unsignedZero(value, decimals), decimals);
 }
 
 std::string keyNumber(double value) {

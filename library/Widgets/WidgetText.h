@@ -15,7 +15,7 @@ inline constexpr double largestWhole = 1e15;
 std::string whole(double value);
 // Rounded like `whole` and written with the user's locale's grouping ("12,500").
 std::string grouped(double value);
-// Fixed decimals with ".", as "%.Nf" gives.
+// Fixed decimals with ".", as "%.Nf" gives, but never a signed zero ("-0.0").
 std::string fixed(double value, int decimals);
 // A number as part of a cache key.
 std::string keyNumber(double value);

@@ -17,4 +17,9 @@ std::string fixed(double value, int decimals) {
     return std::string(buffer, result.ptr);
 }
 
+double unsignedZero(double value, int decimals) {
+    if (!std::signbit(value) || !std::isfinite(value)) return value;
+    return fixed(value, decimals).find_first_not_of("-0.") == std::string::npos ? 0.0 : value;
+}
+
 } // namespace vexa::format

@@ -10,4 +10,8 @@ namespace vexa::format {
 // "inf" or "-inf".
 std::string fixed(double value, int decimals);
 
+// `value`, or 0 where `fixed` with `decimals` would write it as a signed
+// zero: a number shown to people never reads "-0.0".
+double unsignedZero(double value, int decimals);
+
 } // namespace vexa::format

@@ -36,6 +36,7 @@ std::string wholeNumber(long long value) {
 }
 
 std::string decimal(double value, int fractionDigits, const std::string& locale) {
+    value = unsignedZero(value, fractionDigits);
     icu::NumberFormat* formatter =
         threadFormatter<icu::NumberFormat>(std::to_string(fractionDigits) + " " + locale, [&] {
             return makeNumberFormat(icu::Locale::createCanonical(locale.c_str()), fractionDigits);

@@ -108,8 +108,10 @@ TEST_F(ImportFixture, OnlyTheFirstSongBecomesTheMusicBed) {
 
 TEST_F(ImportFixture, ANeverSavedProjectAsksForANameBeforeCopying) {
     model.settings().setImportCopy(ImportCopy::always);
-    model.setCopyHooks({[](const QString&) { return true; }, [](const QStringList& files) { return files; },
-                        [](QStringList, std::function<void(std::optional<QStringList>)>) {}});
+    model.setCopyHooks({[](const QString&) { return true; },
+                        [](const QStringList& files) { return files; },
+                        [](QStringList, std::function<void(std::optional<QStringList>)>) {},
+                        {}});
     const QStringList files = {media.firstRide[0], media.secondRide[0], media.photoA};
     ASSERT_TRUE(importToEnd(model, files, true));
     EXPECT_EQ(model.pendingImport(), files);

@@ -192,11 +192,13 @@ TEST_F(RidesOneShort, FilesNoListHasRoomForAreNotCopied) {
     model.settings().setImportCopy(ImportCopy::always);
     model.setProjectURL(QString::fromStdString((project.folder / "Trip.json").string()));
     QStringList copied;
-    model.setCopyHooks({[](const QString&) { return true; }, [](const QStringList& files) { return files; },
+    model.setCopyHooks({[](const QString&) { return true; },
+                        [](const QStringList& files) { return files; },
                         [&copied](QStringList files, std::function<void(std::optional<PathList>)> done) {
                             copied = files;
                             done(files);
-                        }});
+                        },
+                        {}});
     // In file-name order GX010001 takes the last place.
     ASSERT_TRUE(project.import(project.media.secondRide + project.media.firstRide, true));
     EXPECT_EQ(copied, project.media.firstRide);

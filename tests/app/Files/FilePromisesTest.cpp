@@ -1,15 +1,18 @@
 #include "app/Files/FilePromises.h"
 
+#include "Core/CountCap.h"
 #include "app/Core/AppModel.h"
 #include "app/Files/PhotosCopies.h"
 #include "app/Files/ReceivedMedia.h"
 #include "app/support/BlockedPhotosFolder.h"
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/SampleMedia.h"
 #include "app/support/TaskDrain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -50,7 +53,7 @@ QStringList waitFor(AppModel& model, FilePromises promises, std::chrono::millise
     QStringList kept;
     receivePromisedFiles(
         model, std::move(promises),
-        [&](QStringList files) {
+        [&](QStringList files, const ImportLeftOut&) {
             kept = files;
             finished = true;
         },
@@ -131,4 +134,21 @@ TEST(FilePromises, AFileThatCannotBeKeptIsSaidAsThePickerSaysIt) {
     const QString pickError = picked.errorMessage().value_or(QString());
     EXPECT_TRUE(pickError.startsWith(said) && pickError.endsWith(reason)) << pickError.toStdString();
     EXPECT_EQ(picked.errorHeading(), dropped.errorHeading());
+}
+
+TEST(FilePromises, APromisedFileAProjectHasNoRoomForIsNotKept) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    AppModel model;
+    ASSERT_TRUE(vexa::test::openMissingPhotos(model, vexa::mostPhotos));
+    DropContents drop;
+    drop.promises = {std::make_shared<FakePromise>(QStringList{"promised-no-room.png"})};
+    drop.media.push_back({QStringLiteral("data-no-room.png"), QStringLiteral("image/png"), "bytes"});
+    importDrop(model, std::move(drop));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.errorMessage().has_value(); }, 10000));
+    vexa::app::test::drainTasks(); // every copy the drop started has ended
+    EXPECT_FALSE(QFileInfo::exists(PhotosCopies::folder() + QStringLiteral("/promised-no-room.png")));
+    EXPECT_FALSE(QFileInfo::exists(PhotosCopies::folder() + QStringLiteral("/data-no-room.png")));
+    EXPECT_EQ(model.errorMessage(),
+              QStringLiteral("A project holds at most 10,000 photos; 1 file wasn't imported."));
+    QLocale::setDefault(QLocale::c());
 }

@@ -1,11 +1,14 @@
 #include "app/Files/ProjectFiles.h"
 
+#include "Core/CountCap.h"
 #include "FakeVolumeProbe.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/JobList.h"
 #include "app/Core/SourceFingerprint.h"
 #include "app/Core/Task.h"
 #include "app/Files/PhotosCopies.h"
+#include "app/support/ModelSeed.h"
+#include "app/support/PaperRides.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/SampleMedia.h"
 #include "app/support/TaskDrain.h"
@@ -361,6 +364,42 @@ TEST_F(ProjectFilesFixture, ImportedChaptersAreCopiedOnceInOrderAndTheSavedState
     model.setSelectedRideID(std::nullopt);
     EXPECT_FALSE(files.isEdited());
     QLocale::setDefault(QLocale::c());
+}
+
+// A card brought back to a project one short of its most: the recording
+// copied in before takes no place, so the new one still comes in.
+TEST_F(ProjectFilesFixture, RecordingsAlreadyCopiedInTakeNoPlace) {
+    vexa::test::CameraClipOptions options;
+    options.duration = 1;
+    options.width = 64;
+    options.height = 48;
+    const QString card = path(QStringLiteral("card/DCIM"));
+    QDir().mkpath(card);
+    const auto copiedBefore = vexa::test::writeCameraClip(card.toStdString(), options);
+    options.recordingNumber = 2;
+    const auto fresh = vexa::test::writeCameraClip(card.toStdString(), options);
+    model.settings().setImportCopy(ImportCopy::removable);
+    ASSERT_TRUE(files.saveProject(path(QStringLiteral("Projects/Alps/Alps.json"))));
+    const auto import = [&](const QStringList& list) {
+        bool imported = false;
+        model.importURLs(list, true, [&] { imported = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return imported; }, 20000));
+    };
+    const QString first = QString::fromStdString(copiedBefore[0].string());
+    import({first});
+    ASSERT_EQ(model.rides().size(), 1);
+    QList<RideItem*> rides = model.rides();
+    while (size_t(rides.size()) < mostRides - 1)
+        rides << new RideItem(vexa::app::test::paperRide("Paper " + std::to_string(rides.size()), 10),
+                              &model);
+    vexa::app::test::ModelSeed::setRides(model, rides);
+
+    import({first, QString::fromStdString(fresh[0].string())});
+    EXPECT_EQ(model.errorMessage(), std::nullopt);
+    ASSERT_EQ(size_t(model.rides().size()), mostRides);
+    EXPECT_EQ(model.rides().back()->ride()->urls(),
+              std::vector<std::filesystem::path>{
+                  path(QStringLiteral("Projects/Alps/media/GX010002.MP4")).toStdString()});
 }
 
 TEST_F(ProjectFilesFixture, SavingWhileAnotherProjectOpensLeavesTheOldFileAsItWas) {

@@ -4,6 +4,7 @@
 #include "app/Core/AppModel.h"
 #include "app/Files/PhotosCopies.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/SampleMedia.h"
 #include "app/support/TaskDrain.h"
 
 #include <QDir>
@@ -94,13 +95,7 @@ TEST(ReceivedMedia, PickedPhotosAreCopiedWithProgressAndFailuresNamed) {
 TEST(ReceivedMedia, PicksAProjectHasNoRoomForAreNotCopied) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     AppModel model;
-    vexa::ProjectDocument oneShort;
-    oneShort.photos.resize(vexa::mostPhotos - 1);
-    for (size_t i = 0; i < oneShort.photos.size(); ++i)
-        oneShort.photos[i].path = "/missing/photo" + std::to_string(i) + ".jpg";
-    bool opened = false;
-    model.open(oneShort, std::nullopt, [&opened] { opened = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
+    ASSERT_TRUE(vexa::test::openMissingPhotos(model, vexa::mostPhotos - 1));
     QTemporaryDir dir;
     QStringList picked;
     for (const char* name : {"first.jpg", "second.jpg"}) {
@@ -118,5 +113,21 @@ TEST(ReceivedMedia, PicksAProjectHasNoRoomForAreNotCopied) {
     EXPECT_EQ(model.errorMessage(),
               QStringLiteral("A project holds at most 10,000 photos; 1 file wasn't imported.\n"
                              "first.jpg: it can't be read as a photo."));
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(ReceivedMedia, DroppedDataAProjectHasNoRoomForIsNotKept) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    AppModel model;
+    ASSERT_TRUE(vexa::test::openMissingPhotos(model, vexa::mostPhotos));
+    QMimeData picture;
+    picture.setData(QStringLiteral("image/png"), "png bytes");
+    picture.setData(QStringLiteral("application/x-kde-suggestedfilename"), "no-room.png");
+    importDrop(model, picture);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.photosCopying() == 0; }, 10000));
+    vexa::app::test::drainTasks(); // late reports and the import the copies started
+    EXPECT_FALSE(QFileInfo::exists(PhotosCopies::folder() + QStringLiteral("/no-room.png")));
+    EXPECT_EQ(model.errorMessage(),
+              QStringLiteral("A project holds at most 10,000 photos; 1 file wasn't imported."));
     QLocale::setDefault(QLocale::c());
 }

@@ -164,6 +164,30 @@ TEST(ContentView, AProjectWithAListPastItsMostOpensAndSaysItsWholeFileWasKept) {
     EXPECT_EQ(vexa::test::readFile<std::string>((trip + QStringLiteral(".whole")).toStdString()), stored);
 }
 
+// The clips of the rides past the most have no ride to show them with: the notice counts them.
+TEST(ContentView, AProjectWithRidesPastTheMostNamesTheClipsLeftOut) {
+    QTemporaryDir folder;
+    const QString trip = folder.filePath("Trip.json");
+    vexa::ProjectDocument document;
+    document.rides.resize(vexa::mostRides + 1);
+    for (size_t i = 0; i < document.rides.size(); ++i)
+        document.rides[i].paths = {"/missing/GX01" + std::to_string(i) + ".MP4"};
+    using Clip = vexa::ProjectDocument::ClipEntry;
+    const auto past = int64_t(vexa::mostRides);
+    document.timeline = {Clip::rideClip(past, 0, 1), Clip::rideClip(0, 0, 1), Clip::rideClip(past, 1, 2)};
+    vexa::test::writeFile(trip.toStdString(), document.encoded());
+
+    Window window;
+    openAndWait(window, trip);
+    EXPECT_EQ(window.model.timeline().size(), 1u);
+    const QString said = window.model.errorMessage().value_or(QString());
+    EXPECT_TRUE(
+        said.endsWith(QStringLiteral("Trip.json held more than 200 entries in “rides”; the first 200 are "
+                                     "shown, 2 timeline clips of the others are left out, and the whole "
+                                     "file was kept as Trip.json.whole.")))
+        << said.toStdString();
+}
+
 TEST(ContentView, AProjectPastItsMostWithNoRoomForItsCopyIsLeftAsItIsUntilThereIsRoom) {
     QTemporaryDir folder;
     const QString trip = folder.filePath("Trip.json");

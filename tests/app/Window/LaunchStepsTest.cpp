@@ -1,14 +1,18 @@
 // The launch steps run in-process on a window, for what they leave in the model.
 #include "BlockedPhotosFolder.h"
+#include "Core/CountCap.h"
 #include "PostProject.h"
 #include "QtPrinting.h"
 #include "Render/ImageLook.h"
 #include "SampleMedia.h"
 #include "Widgets/WidgetKind.h"
 #include "app/Core/AppModel.h"
+#include "app/Files/PhotosCopies.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/LaunchTask.h"
 
+#include <QFileInfo>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -137,4 +141,19 @@ TEST(LaunchSteps, ImportAsPhotosIntoAFolderThatTakesNothingSaysSo) {
         << error.toStdString();
     EXPECT_EQ(launched.model.errorHeading(), ErrorHeading::import);
     EXPECT_TRUE(launched.model.rides().empty());
+}
+
+// A project at its most takes no more photos: the file is not kept among the copies either.
+TEST(LaunchSteps, ImportAsPhotosIntoAFullProjectKeepsNoCopy) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QTemporaryDir elsewhere;
+    const QString photo = elsewhere.filePath(QStringLiteral("no-room-launched.png"));
+    vexa::app::test::writeAll(photo, "png bytes");
+    const Launched launched({"--import-as-photos", photo}, [](AppModel& model) {
+        ASSERT_TRUE(vexa::test::openMissingPhotos(model, vexa::mostPhotos));
+    });
+    EXPECT_FALSE(QFileInfo::exists(PhotosCopies::folder() + QStringLiteral("/no-room-launched.png")));
+    EXPECT_EQ(launched.model.errorMessage(),
+              QStringLiteral("A project holds at most 10,000 photos; 1 file wasn't imported."));
+    QLocale::setDefault(QLocale::c());
 }

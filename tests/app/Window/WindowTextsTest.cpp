@@ -63,3 +63,18 @@ TEST(WindowTexts, CopyLineNamesIndexAndCountOnlyForSeveralFiles) {
     EXPECT_EQ(copyFileLine({QStringLiteral("GX020001.MP4"), 2, 3}), "GX020001.MP4 (2 of 3)");
     EXPECT_EQ(copyFileLine({QStringLiteral("a%2b%1.MP4"), 2, 3}), "a%2b%1.MP4 (2 of 3)");
 }
+
+TEST(WindowTexts, AListCutNamesTheClipsLeftOutOnlyWhenThereAreSome) {
+    const vexa::ListCut rides{"rides", 200};
+    const struct {
+        std::size_t clips;
+        QString said;
+    } cases[] = {{0, QStringLiteral("")},
+                 {1, QStringLiteral(", 1 timeline clip of the others is left out")},
+                 {2, QStringLiteral(", 2 timeline clips of the others are left out")}};
+    for (const auto& c : cases)
+        EXPECT_EQ(listCutOpenMessage("/p/Trip.json", rides, QStringLiteral("/p/Trip.json.whole"), c.clips),
+                  QStringLiteral("Trip.json held more than 200 entries in “rides”; the first 200 are shown") +
+                      c.said + QStringLiteral(", and the whole file was kept as Trip.json.whole."))
+            << c.clips;
+}

@@ -6,6 +6,8 @@
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
 
+#include <QTest>
+
 namespace vexa::test {
 
 SampleMedia writeSampleMedia(const std::filesystem::path& folder) {
@@ -45,6 +47,16 @@ void addSampleItems(app::AppModel& model, const SampleMedia& media, int rides, i
     for (int i = 0; i < photos; ++i)
         photoItems.append(new app::PhotoItem(media.photo, &model));
     vexa::app::test::ModelSeed::setPhotos(model, photoItems);
+}
+
+bool openMissingPhotos(app::AppModel& model, std::size_t count) {
+    ProjectDocument document;
+    document.photos.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        document.photos[i].path = "/missing/photo" + std::to_string(i) + ".jpg";
+    bool opened = false;
+    model.open(document, std::nullopt, [&opened] { opened = true; });
+    return QTest::qWaitFor([&] { return opened; }, 10000);
 }
 
 } // namespace vexa::test

@@ -3,6 +3,7 @@
 #include "Project/Photo.h"
 #include "Project/Ride.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 
@@ -27,5 +28,9 @@ const SampleMedia& sampleMedia();
 // Puts `rides` ride items and `photos` photo items of the sample into the model
 // (one ride or photo shared by all its items), the way an import leaves them.
 void addSampleItems(app::AppModel& model, const SampleMedia& media, int rides, int photos);
+
+// Opens a project of `count` photos whose files are missing, as a project
+// near or at its most; false when the open did not end.
+bool openMissingPhotos(app::AppModel& model, std::size_t count);
 
 } // namespace vexa::test

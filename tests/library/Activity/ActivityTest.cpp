@@ -198,12 +198,12 @@ std::vector<Activity::Sample> loopWithStops(double wander) {
 TEST(ActivityTest, GradientNeedsTheRiderToMove) {
     for (double wander : {0.0, 0.5}) {
         const auto grade = build(loopWithStops(wander)).channels.at(M::grade);
-        // No gradient while standing, nor until the rider has gone far enough
-        // from a stop to fill the windows with ground covered.
-        for (int i : {0, 15, 30, 31, 33, 131, 140, 150, 151})
+        // No gradient while standing.
+        for (int i : {0, 15, 140})
             EXPECT_TRUE(std::isnan(grade[i])) << wander << " m, row " << i;
-        // Elsewhere the loop's slope, never steeper than it is.
-        for (int i : {45, 100, 115, 170, 250})
+        // Elsewhere the loop's slope, right up to a stop and from a set-off,
+        // never steeper than it is.
+        for (int i : {31, 33, 45, 100, 115, 131, 151, 170, 250})
             EXPECT_TRUE(std::isfinite(grade[i])) << wander << " m, row " << i;
         for (double g : grade)
             EXPECT_FALSE(std::fabs(g) > 3.3) << wander << " m: " << g;
@@ -239,8 +239,47 @@ TEST(ActivityTest, ASlowClimbHasItsGradient) {
         const auto grade = build(slowClimbWithStop(positions)).channels.at(M::grade);
         for (int i : {30, 45, 60, 150, 170, 190})
             EXPECT_NEAR(grade[i], 15, 1.5) << (positions ? "positions" : "distance") << ", row " << i;
-        for (int i : {95, 105, 115, 120})
+        for (int i : {95, 105, 115})
             EXPECT_TRUE(std::isnan(grade[i])) << (positions ? "positions" : "distance") << ", row " << i;
+    }
+}
+
+// Riding at 1 m/s, one row a second, with only the distance the device
+// recorded: `moving` rows climbing `percent`, `standing` rows at rest, in
+// that order or, when `setsOff`, rest first.
+std::vector<Activity::Sample> rideAndRest(double percent, bool setsOff, int moving = 100, int standing = 60) {
+    std::vector<Activity::Sample> samples;
+    double along = 0;
+    for (int i = 0; i < moving + standing; ++i) {
+        const bool stands = setsOff ? i < standing : i >= moving;
+        if (!stands && i > 0) along += 1;
+        samples.push_back(sample(i, {{M::distance, along}, {M::altitude, 500 + percent / 100 * along}}));
+    }
+    return samples;
+}
+
+// The gradient reads up to the last moving row before a stop and from the
+// first after it, never across the stop.
+TEST(ActivityTest, GradientRightUpToAStopAndFromASetOff) {
+    const struct {
+        const char* name;
+        double percent;
+        bool setsOff;
+        int first, last; // the moving rows looked at
+        double tolerance;
+    } cases[] = {
+        {"climb into a stop", 15, false, 70, 99, 2},
+        {"set off on a climb", 6, true, 59, 90, 1},
+        {"flat into a stop", 0, false, 70, 99, 0},
+        {"set off on the flat", 0, true, 59, 90, 0},
+    };
+    for (const auto& c : cases) {
+        const auto grade = build(rideAndRest(c.percent, c.setsOff)).channels.at(M::grade);
+        for (int i = c.first; i <= c.last; ++i)
+            EXPECT_NEAR(grade[i], c.percent, c.tolerance) << c.name << ", row " << i;
+        // Standing rows have none.
+        const int resting = c.setsOff ? 30 : 130;
+        EXPECT_TRUE(std::isnan(grade[resting])) << c.name;
     }
 }
 

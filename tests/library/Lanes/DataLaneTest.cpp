@@ -58,6 +58,9 @@ TEST_F(DataLaneTest, Readouts) {
         {DataLaneKind::audio, -23.4f, 0.37f, "-23 dB · wind 37%"},
         {DataLaneKind::audio, -23.4f, 0.05f, "-23 dB"},
         {DataLaneKind::gradient, 3.27f, {}, "3.3 %"},
+        {DataLaneKind::gradient, -0.04f, {}, "0.0 %"},
+        {DataLaneKind::audio, -0.3f, {}, "0 dB"},
+        {DataLaneKind::gForce, -0.004f, {}, "0.00 g"},
         {DataLaneKind::brightness, 0.426f, {}, "43%"},
         {DataLaneKind::rpm, 7423.6f, 1.0f, "7,424 rpm (from gear)"},
         {DataLaneKind::gForce, noValue, {}, "—"},
@@ -104,6 +107,8 @@ TEST_F(DataLaneTest, Summaries) {
     DataLane elevation = lane(DataLaneKind::elevation, {1200.4f, 1350});
     elevation.unit = "m";
     EXPECT_EQ(elevation.summary(), "1,200 – 1,350 m");
+
+    EXPECT_EQ(lane(DataLaneKind::gradient, {-0.3f, 4.2f}).summary(), "0 % … 4 %");
 }
 
 TEST_F(DataLaneTest, NamesOrdinalsAndPercentiles) {

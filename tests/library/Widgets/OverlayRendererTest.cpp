@@ -112,6 +112,8 @@ TEST_F(OverlayRendererTexts, GradientFromTheActivityWhereItRecorded) {
     auto& grade = activity.channels[ActivityMetric::grade];
     grade.assign(31, 2.0);
     std::fill(grade.begin(), grade.begin() + 10, Activity::missing);
+    std::fill(grade.begin() + 25, grade.end(), -0.04); // flat road reads no minus
+
     RideExtras extras;
     extras.activity = activity;
     LaneOverlay linked = laneFor(northSeries(60), {});
@@ -122,7 +124,8 @@ TEST_F(OverlayRendererTexts, GradientFromTheActivityWhereItRecorded) {
         double time;
         std::string value;
     };
-    for (const Case& c : {Case{0, 5, "--"}, Case{0, 20, "2.0"}, Case{0, 50, "0.1"}, Case{1, 5, "0.1"}})
+    for (const Case& c :
+         {Case{0, 5, "--"}, Case{0, 20, "2.0"}, Case{0, 27, "0.0"}, Case{0, 50, "0.1"}, Case{1, 5, "0.1"}})
         EXPECT_EQ(renderer.tileText(renderer.lanes()[c.lane], WidgetKind::gradient, c.time)->value, c.value)
             << c.lane << " at " << c.time;
 }

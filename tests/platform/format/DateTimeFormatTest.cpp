@@ -40,6 +40,8 @@ TEST(NumberFormat, DecimalsFollowTheLocale) {
     EXPECT_EQ(decimal(1234.56, 1, "de_DE"), "1.234,6");
     EXPECT_EQ(decimal(1234.56, 0, "en_US_POSIX"), "1235");
     EXPECT_EQ(decimal(0.04, 1, "en_US"), "0.0");
+    EXPECT_EQ(decimal(-0.04, 1, "en_US"), "0.0");
+    EXPECT_EQ(decimal(-0.4, 0, "de_DE"), "0");
     EXPECT_EQ(decimal(1234.56, 2, "de_DE"), "1.234,56");
 }
 

@@ -1,6 +1,7 @@
 #include "platform/format/FixedNumber.h"
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
@@ -35,6 +36,21 @@ TEST(FixedNumber, MatchesPrintfRoundingWithAPointInEveryLocale) {
     }
     EXPECT_EQ(fixed(std::numeric_limits<double>::quiet_NaN(), 2), "nan");
     EXPECT_EQ(fixed(-std::numeric_limits<double>::infinity(), 2), "-inf");
+}
+
+// What rounds to zero is shown without a sign; anything else keeps its own.
+TEST(FixedNumber, ShownNumbersNeverReadAsASignedZero) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {-0.04, 1, "0.0"},  {-0.0, 2, "0.00"}, {-0.5, 0, "0"},  {-0.004, 2, "0.00"},
+        {-0.06, 1, "-0.1"}, {0.04, 1, "0.0"},  {-2.0, 0, "-2"}, {-0.0001, 4, "-0.0001"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fixed(unsignedZero(c.value, c.decimals), c.decimals), c.text) << c.value;
+    EXPECT_TRUE(std::isnan(unsignedZero(std::numeric_limits<double>::quiet_NaN(), 1)));
 }
 
 } // namespace
