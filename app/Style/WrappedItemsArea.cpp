@@ -6,6 +6,20 @@
 
 namespace vexa::app {
 
+namespace {
+
+// An item may hold the sender of the click that replaced it: it goes later,
+// hidden and nameless meanwhile.
+void retireItem(QWidget* item) {
+    item->hide();
+    item->setObjectName(QString());
+    for (QObject* part : item->findChildren<QObject*>())
+        part->setObjectName(QString());
+    item->deleteLater();
+}
+
+} // namespace
+
 WrappedItemsArea::WrappedItemsArea(int spacing, QWidget* parent) : QScrollArea(parent), spacing_(spacing) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -19,11 +33,8 @@ WrappedItemsArea::WrappedItemsArea(int spacing, QWidget* parent) : QScrollArea(p
 }
 
 void WrappedItemsArea::setItems(std::vector<int> widths, int lineHeight, Make make) {
-    // An item may hold the sender of the click that replaced them: it goes later.
-    for (const auto& [index, item] : made_) {
-        item->hide();
-        item->deleteLater();
-    }
+    for (const auto& [index, item] : made_)
+        retireItem(item);
     made_.clear();
     widths_ = std::move(widths);
     lineHeight_ = lineHeight;
@@ -73,8 +84,7 @@ void WrappedItemsArea::showInView() {
             ++it;
             continue;
         }
-        it->second->hide();
-        it->second->deleteLater();
+        retireItem(it->second);
         it = made_.erase(it);
     }
     for (size_t index = first; index < end; ++index) {

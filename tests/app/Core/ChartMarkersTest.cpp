@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace vexa::app {
 namespace {
@@ -38,8 +39,17 @@ TEST(ChartMarkersTest, TenThousandMarksOverAChartDrawAboutAColumnEach) {
         ++measured;
         return 20.0;
     });
-    EXPECT_EQ(drawn.size(), 600u);
-    EXPECT_EQ(measured, 30u); // only numbers that may show are measured
+    // Every column of the 600 gets its line; past the numbered ones, no column two.
+    std::set<double> columns;
+    size_t numbered = 0;
+    for (const DrawnMarker& marker : drawn) {
+        columns.insert(std::floor(xs[marker.index]));
+        numbered += marker.numbered ? 1 : 0;
+    }
+    EXPECT_EQ(columns.size(), 600u);
+    EXPECT_LE(drawn.size(), 600u + numbered);
+    EXPECT_EQ(numbered, 30u);
+    EXPECT_EQ(measured, numbered); // only numbers that may show are measured
 }
 
 } // namespace

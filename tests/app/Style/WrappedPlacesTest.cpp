@@ -13,7 +13,7 @@ TEST(WrappedPlacesTest, ALineTakesWhatFitsWhole) {
         std::vector<WrappedPlace> places;
     };
     const Case cases[] = {
-        {{40, 50, 30}, 100, {{0, 40, 0}, {0, 50, 1}, {60, 30, 1}}}, // 40 + 8 + 50 is past 100
+        {{40, 60, 30}, 100, {{0, 40, 0}, {0, 60, 1}, {68, 30, 1}}}, // 40 + 8 + 60 is past 100
         {{40, 52}, 100, {{0, 40, 0}, {48, 52, 0}}},                 // ends exactly at the edge
         {{40, 53}, 100, {{0, 40, 0}, {0, 53, 1}}},
         {{250, 30}, 100, {{0, 100, 0}, {0, 30, 1}}}, // wider than the line: narrowed, alone
