@@ -20,12 +20,11 @@ struct MarkChipMetrics {
     int rest = 0; // the margins, the flag, the buttons and the spacing between
     int note = 0; // what the note adds
     int height = 0;
+    QHash<QString, int> titleWidths; // each text measured once
+    QHash<QString, int> timesWidths;
 
-    // Each text is measured once.
     int titleWidth(const QString& title);
     int timesWidth(const QString& times);
-    QHash<QString, int> titleWidths;
-    QHash<QString, int> timesWidths;
     int width(int titleWidth, int timesWidth, bool outside) const {
         return rest + titleWidth + timesWidth + (outside ? note : 0);
     }

@@ -20,7 +20,7 @@ class PinEditor;
 class WrappedItemsArea;
 
 // "Fixes": a pin of the RPM at the playhead, a no-engine or known-gear span
-// between In and Out, and the list of both with a remove button each: some
+// between In and Out, and the list of both with a remove button each: ten
 // rows tall, scrolling to the rest, each row made as it comes into view.
 class FixesSection : public EngineSection {
     Q_OBJECT
