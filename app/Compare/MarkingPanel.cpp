@@ -13,7 +13,7 @@
 #include "app/Preview/Transport.h"
 #include "app/Preview/WorkspaceKeys.h"
 #include "app/Style/SymbolIcon.h"
-#include "app/Style/WrappingLayout.h"
+#include "app/Style/WrappedItemsArea.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -89,15 +89,7 @@ MarkingPanel::MarkingPanel(AppModel& model, QWidget* parent) : QWidget(parent), 
     controls->addWidget(hint_, 1);
     column->addLayout(controls);
 
-    strip_ = new QScrollArea(this);
-    strip_->setWidgetResizable(true);
-    strip_->setFrameShape(QFrame::NoFrame);
-    // Chips wrap onto a second row rather than scroll sideways out of view.
-    strip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    chips_ = new QWidget(strip_);
-    chipRows_ = new WrappingLayout(chips_, 8);
-    strip_->setWidget(chips_);
+    strip_ = new WrappedItemsArea(8, this);
     column->addWidget(strip_);
     column->addStretch(1);
 
@@ -194,23 +186,25 @@ void MarkingPanel::refresh() {
 }
 
 void MarkingPanel::refreshChips() {
-    for (MarkChip* chip : chips_->findChildren<MarkChip*>(Qt::FindDirectChildrenOnly)) {
-        chip->hide();
-        chip->deleteLater();
-    }
-    const std::vector<SyncMark> marks = model_.compareMarks();
+    std::vector<SyncMark> marks = model_.compareMarks();
     const std::optional<ClosedRange> section =
         rideA_ ? markedSection(rideA_->clipStart(), rideA_->clipEnd(), marks) : std::nullopt;
-    for (size_t index = 0; index < marks.size(); ++index) {
-        const SyncMark mark = marks[index];
-        auto* chip = new MarkChip(
-            index, mark, !section || inSection(mark, *section), [this, mark] { showMark(mark); },
-            [this, id = mark.id] { deleteMark(id); }, chips_);
-        // Measured now, in its style and shown, so the strip fits it before the layout's next turn.
-        chip->ensurePolished();
-        chipRows_->addWidget(chip);
-        chip->show();
-    }
+    // Each chip's width from its texts: only the chips in view are made.
+    if (!chipMetrics_) chipMetrics_ = MarkChip::metrics(strip_->widget());
+    std::vector<int> widths;
+    widths.reserve(marks.size());
+    for (size_t index = 0; index < marks.size(); ++index)
+        widths.push_back(chipMetrics_->width(chipMetrics_->titleWidth(compare::markTitle(index)),
+                                             chipMetrics_->timesWidth(compare::markTimes(marks[index])),
+                                             section && !inSection(marks[index], *section)));
+    strip_->setItems(std::move(widths), chipMetrics_->height,
+                     [this, marks = std::move(marks), section](size_t index, QWidget* parent) -> QWidget* {
+                         const SyncMark mark = marks[index];
+                         return new MarkChip(
+                             index, mark, !section || inSection(mark, *section),
+                             [this, mark] { showMark(mark); }, [this, id = mark.id] { deleteMark(id); },
+                             parent);
+                     });
     fitStrip();
 }
 
@@ -218,7 +212,7 @@ void MarkingPanel::fitStrip() {
     const QMargins margins = layout()->contentsMargins();
     const int width = this->width() - margins.left() - margins.right();
     // Two rows show; more scroll.
-    const int height = chipRows_->heightOfLines(width, 2);
+    const int height = strip_->heightOfLines(width, 2);
     if (strip_->maximumHeight() != height) strip_->setFixedHeight(height);
     strip_->setVisible(height > 0);
     // The players are as tall as 16:9 at their width allows, within what the panel

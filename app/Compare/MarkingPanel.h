@@ -2,7 +2,9 @@
 
 #include "Align/SyncMark.h"
 #include "Core/UUID.h"
+#include "app/Compare/MarkChip.h"
 #include "app/Core/Task.h"
+#include "app/Style/WrappedItemsArea.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,12 +16,10 @@
 class QAction;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 
 namespace vexa::app {
 
 class AppModel;
-class WrappingLayout;
 class MarkPlayer;
 class PreviewPlayer;
 class RideItem;
@@ -80,9 +80,8 @@ class MarkingPanel : public QWidget {
     QPushButton* add_ = nullptr;
     QAction* addAction_ = nullptr;
     QLabel* hint_ = nullptr;
-    QScrollArea* strip_ = nullptr;
-    QWidget* chips_ = nullptr;
-    WrappingLayout* chipRows_ = nullptr;
+    WrappedItemsArea* strip_ = nullptr;
+    std::optional<MarkChipMetrics> chipMetrics_; // measured on the first refresh
 };
 
 } // namespace vexa::app

@@ -6,8 +6,10 @@
 #include "app/Engine/EngineTuningEdits.h"
 #include "app/Engine/EngineWorkingCopy.h"
 #include "app/Engine/PinEditor.h"
+#include "app/Files/ElidedLabel.h"
 #include "app/Style/InspectStyle.h"
 #include "app/Style/SymbolIcon.h"
+#include "app/Style/WrappedItemsArea.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +19,14 @@
 #include <QVBoxLayout>
 
 namespace vexa::app {
+
+namespace {
+
+// Rows shown before the list scrolls.
+constexpr int shownFixes = 10;
+constexpr int fixSpacing = 2;
+
+} // namespace
 
 FixesSection::FixesSection(AppModel& model, EngineWorkingCopy& copy, std::function<double()> playhead,
                            QWidget* parent)
@@ -45,9 +55,10 @@ FixesSection::FixesSection(AppModel& model, EngineWorkingCopy& copy, std::functi
     column->addWidget(help_);
     limit_ = EngineLook::limitText(this);
     column->addWidget(limit_);
-    rows_ = new QVBoxLayout;
-    rows_->setSpacing(2);
-    column->addLayout(rows_);
+    rows_ = new WrappedItemsArea(fixSpacing, this);
+    rows_->viewport()->setAutoFillBackground(false);
+    rows_->widget()->setAutoFillBackground(false);
+    column->addWidget(rows_);
 
     if (RideItem* item = copy.item()) {
         connect(item, &RideItem::clipStartChanged, this, &FixesSection::refresh);
@@ -104,31 +115,49 @@ void FixesSection::refresh() {
                              : tr("Set In and Out around the stretch first"));
 
     help_->setVisible(tuning.pins.empty() && tuning.spans.empty());
-    EngineLook::clearRows(rows_);
-    const QColor secondary = InspectStyle::secondaryColor(this);
-    for (const auto& fix : EnginePanelTexts::fixRows(tuning, reading.gearsNamed())) {
-        auto* row = new QWidget(this);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* icon = new QLabel(row);
-        icon->setFixedWidth(16);
-        icon->setPixmap(symbolIcon(fix.symbol, secondary).pixmap(12, 12));
-        auto* text = new QLabel(fix.text, row);
-        text->setFont(InspectStyle::captionFont(text));
-        text->setWordWrap(true);
-        auto* remove = new QToolButton(row);
-        remove->setObjectName(QStringLiteral("removeFix"));
-        remove->setAutoRaise(true);
-        remove->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), secondary));
-        remove->setToolTip(tr("Remove this fix"));
-        remove->setAccessibleName(tr("Remove this fix"));
-        connect(remove, &QToolButton::clicked, this, [this, id = fix.id] { copy().remove(id); });
-        layout->addWidget(icon);
-        layout->addWidget(text, 1);
-        layout->addWidget(remove);
-        rows_->addWidget(row);
-        row->show();
+    // The rows are made again only for other fixes: every tick of a reading's progress refreshes the tab.
+    ShownFixes shown{tuning.pins, tuning.spans, reading.gearsNamed()};
+    if (shown == shown_) return;
+    shown_ = std::move(shown);
+    std::vector<EnginePanelTexts::FixRow> fixes = EnginePanelTexts::fixRows(tuning, reading.gearsNamed());
+    if (!fixes.empty() && rowHeight_ == 0) {
+        QWidget* sample = makeRow(fixes.front(), this);
+        rowHeight_ = sample->sizeHint().height();
+        delete sample;
     }
+    // Each row takes the whole line.
+    std::vector<int> widths(fixes.size(), QWIDGETSIZE_MAX);
+    rows_->setItems(std::move(widths), rowHeight_,
+                    [this, fixes = std::move(fixes)](size_t index, QWidget* parent) {
+                        return makeRow(fixes[index], parent);
+                    });
+    rows_->setFixedHeight(rows_->heightOfLines(1, shownFixes));
+    rows_->setVisible(rows_->count() > 0);
+}
+
+QWidget* FixesSection::makeRow(const EnginePanelTexts::FixRow& fix, QWidget* parent) {
+    const QColor secondary = InspectStyle::secondaryColor(this);
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel(row);
+    icon->setFixedWidth(16);
+    icon->setPixmap(symbolIcon(fix.symbol, secondary).pixmap(12, 12));
+    // One line, shortened to the inspector's width with the whole text in its tooltip.
+    auto* text = new ElidedLabel(row, Qt::ElideRight);
+    text->setFont(InspectStyle::captionFont(text));
+    text->setFullText(fix.text);
+    auto* remove = new QToolButton(row);
+    remove->setObjectName(QStringLiteral("removeFix"));
+    remove->setAutoRaise(true);
+    remove->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), secondary));
+    remove->setToolTip(tr("Remove this fix"));
+    remove->setAccessibleName(tr("Remove this fix"));
+    connect(remove, &QToolButton::clicked, this, [this, id = fix.id] { copy().remove(id); });
+    layout->addWidget(icon);
+    layout->addWidget(text, 1);
+    layout->addWidget(remove);
+    return row;
 }
 
 } // namespace vexa::app

@@ -1,23 +1,27 @@
 #pragma once
 
 #include "Core/UUID.h"
+#include "Engine/EngineTuning.h"
+#include "app/Engine/EnginePanelTexts.h"
 #include "app/Engine/EngineSection.h"
 
 #include <QPointer>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
 class QToolButton;
-class QVBoxLayout;
 
 namespace vexa::app {
 
 class PinEditor;
+class WrappedItemsArea;
 
 // "Fixes": a pin of the RPM at the playhead, a no-engine or known-gear span
-// between In and Out, and the list of both with a remove button each.
+// between In and Out, and the list of both with a remove button each: ten
+// rows tall, scrolling to the rest, each row made as it comes into view.
 class FixesSection : public EngineSection {
     Q_OBJECT
 
@@ -38,13 +42,22 @@ class FixesSection : public EngineSection {
 
   private:
     void fillInOutMenu();
+    QWidget* makeRow(const EnginePanelTexts::FixRow& fix, QWidget* parent);
 
     std::function<double()> playhead_;
     QPushButton* pin_;
     QToolButton* inOut_;
     QLabel* help_;
     QLabel* limit_;
-    QVBoxLayout* rows_;
+    struct ShownFixes {
+        std::vector<EngineTuning::Pin> pins;
+        std::vector<EngineTuning::Span> spans;
+        bool gearsNamed = false;
+        bool operator==(const ShownFixes&) const = default;
+    };
+    std::optional<ShownFixes> shown_;
+    WrappedItemsArea* rows_;
+    int rowHeight_ = 0; // measured on the first row
     QPointer<PinEditor> pinEditor_;
 };
 

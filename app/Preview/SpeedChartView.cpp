@@ -2,9 +2,11 @@
 
 #include "Core/TimeFormat.h"
 #include "app/Core/ChartColumns.h"
+#include "app/Core/ChartMarkers.h"
 #include "app/Style/StatusColors.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -197,11 +199,20 @@ void SpeedChartView::paintEvent(QPaintEvent*) {
     QFont bold = small;
     bold.setBold(true);
     painter.setFont(bold);
-    for (size_t i = 0; i < inputs_.markers.size(); ++i) {
-        const double x = xOf(inputs_.markers[i]);
-        painter.setPen(QPen(StatusColors::yellow(), 1.5));
+    std::vector<double> markerXs;
+    markerXs.reserve(inputs_.markers.size());
+    for (const double marker : inputs_.markers)
+        markerXs.push_back(xOf(marker));
+    const QFontMetricsF numbers(bold);
+    painter.setPen(QPen(StatusColors::yellow(), 1.5));
+    for (const DrawnMarker& marker : drawnMarkers(markerXs, [&numbers](size_t i) {
+             return numbers.horizontalAdvance(QString::number(i + 1)) + 6;
+         })) {
+        const double x = markerXs[marker.index];
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        painter.drawText(QRectF(x, 0, 40, topInset), Qt::AlignLeft | Qt::AlignBottom, QString::number(i + 1));
+        if (marker.numbered)
+            painter.drawText(QRectF(x, 0, 40, topInset), Qt::AlignLeft | Qt::AlignBottom,
+                             QString::number(marker.index + 1));
     }
     if (inputs_.playhead) {
         const double x = xOf(*inputs_.playhead);

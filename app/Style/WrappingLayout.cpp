@@ -1,7 +1,10 @@
 #include "app/Style/WrappingLayout.h"
 
+#include "app/Style/WrappedPlaces.h"
+
 #include <QWidget>
 #include <algorithm>
+#include <vector>
 
 namespace vexa::app {
 
@@ -48,21 +51,26 @@ void WrappingLayout::setGeometry(const QRect& rect) {
 }
 
 int WrappingLayout::place(const QRect& rect, bool apply, int lines) const {
-    int x = rect.x(), y = rect.y(), lineHeight = 0, line = 1;
+    std::vector<QLayoutItem*> shown;
+    std::vector<QSize> sizes;
+    std::vector<int> widths;
     for (QLayoutItem* item : items_) {
         if (item->isEmpty()) continue;
-        QSize size = item->sizeHint();
-        size.setWidth(std::min(size.width(), std::max(rect.width(), 1)));
-        if (x > rect.x() && x + size.width() > rect.right() + 1) {
-            if (!apply && line == lines) break;
-            ++line;
-            x = rect.x();
+        shown.push_back(item);
+        sizes.push_back(item->sizeHint());
+        widths.push_back(sizes.back().width());
+    }
+    const std::vector<WrappedPlace> places = wrappedPlaces(widths, rect.width(), spacing());
+    int y = rect.y(), lineHeight = 0;
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (i > 0 && places[i].line != places[i - 1].line) {
+            if (!apply && places[i].line == static_cast<size_t>(lines)) break;
             y += lineHeight + spacing();
             lineHeight = 0;
         }
-        if (apply) item->setGeometry(QRect(QPoint(x, y), size));
-        x += size.width() + spacing();
-        lineHeight = std::max(lineHeight, size.height());
+        if (apply)
+            shown[i]->setGeometry(QRect(rect.x() + places[i].left, y, places[i].width, sizes[i].height()));
+        lineHeight = std::max(lineHeight, sizes[i].height());
     }
     return y + lineHeight - rect.y();
 }

@@ -11,26 +11,34 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QHBoxLayout>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <algorithm>
-#include <set>
 
 namespace vexa::app {
 
 namespace {
+
+// The row's top margin and its height, the cards'.
+constexpr int rowTop = 10;
+constexpr int rowHeight = 96;
+
+// A chip stands centred on the row's height, as its cards do.
+QPoint chipPlace(const timeline::StripPlaces& places, size_t index, const QWidget& chip) {
+    return {places.chipLeft(index), rowTop + (rowHeight - chip.height()) / 2};
+}
 
 // The dashed place after the last card: a click goes to Edit, a dropped card moves to the end.
 class AddSlot : public QWidget {
   public:
     AddSlot(std::function<void()> onClick, std::function<bool(const QString&)> onDrop, QWidget* parent)
         : QWidget(parent), onClick_(std::move(onClick)), onDrop_(std::move(onDrop)) {
-        setFixedSize(60, 96);
+        setFixedSize(timeline::addSlotWidth, rowHeight);
         setAcceptDrops(true);
         setCursor(Qt::PointingHandCursor);
         setToolTip(QObject::tr("Add clips from the Edit tab (A)"));
@@ -96,21 +104,30 @@ TimelineStrip::TimelineStrip(AppModel& model, std::function<void(const UUID&)> o
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     row_ = new QWidget(this);
-    layout_ = new QHBoxLayout(row_);
-    layout_->setContentsMargins(12, 10, 12, 10);
-    layout_->setSpacing(6);
-    layout_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     addSlot_ = new AddSlot(
         [this] {
             if (model_.mode() != WorkspaceMode::edit) model_.setMode(WorkspaceMode::edit);
         },
         [this](const QString& text) { return dropOn(text, std::nullopt); }, row_);
     setWidget(row_);
+    actions_ = CardActions{
+        onSelect_,
+        [this](const QString& text, const std::optional<UUID>& target) { return dropOn(text, target); },
+        [this](const UUID& clipID) {
+            if (const auto index = indexOf(clipID)) openInEdit(model_, model_.timeline()[*index]);
+        },
+        [this](const UUID& clipID, const QPixmap& picture) {
+            // Out of the card's own handler: the drag's event loop may rebuild
+            // the strip and delete the card.
+            QTimer::singleShot(0, this, [this, clipID, picture] { startDrag(clipID, picture); });
+        },
+    };
     glide_ = new QVariantAnimation(this);
     glide_->setDuration(250);
     glide_->setEasingCurve(QEasingCurve::OutCubic);
     connect(glide_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { horizontalScrollBar()->setValue(value.toInt()); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &TimelineStrip::showInView);
     connect(&model_, &AppModel::timelineChanged, this, &TimelineStrip::rebuild);
     connect(&model_, &AppModel::selectedClipIDChanged, this, &TimelineStrip::refreshCards);
     rebuild();
@@ -119,7 +136,7 @@ TimelineStrip::TimelineStrip(AppModel& model, std::function<void(const UUID&)> o
 void TimelineStrip::letPicturesLoad() {
     if (!holdPictures_) return;
     holdPictures_ = false;
-    for (ClipCard* c : cards())
+    for (const auto& [id, c] : cards_)
         c->setPictureHeld(false);
 }
 
@@ -127,23 +144,25 @@ void TimelineStrip::setTiming(MontageClipTiming timing) {
     timing_ = std::move(timing);
     plays_ = timeline::clipPlays(model_);
     refreshCards();
+    place();
 }
 
 void TimelineStrip::setPlayhead(double playhead) {
     playhead_ = playhead;
     const std::optional<size_t> playing = timing_.clipAt(playhead_);
-    const bool moved = playing != playing_;
+    const std::optional<size_t> was = playing_;
     playing_ = playing;
-    refreshCards();
+    // Only the playing card shows the playhead: the one it left and the one it reached change.
+    if (was && was != playing) refreshCard(*was);
+    if (playing) refreshCard(*playing);
     // Follows the playing clip, scrolling as little as shows its card.
-    if (moved && playing && *playing < model_.timeline().size())
-        if (ClipCard* shown = card(model_.timeline()[*playing].id)) scrollTo(shown);
+    if (was != playing && playing && *playing < places_.cardLefts.size())
+        scrollTo(QRect(places_.cardLefts[*playing], rowTop, places_.cardWidths[*playing], rowHeight));
 }
 
-void TimelineStrip::scrollTo(QWidget* shown) {
+void TimelineStrip::scrollTo(const QRect& place) {
     constexpr int margin = 12;
     QScrollBar* bar = horizontalScrollBar();
-    const QRect place(shown->mapTo(row_, QPoint(0, 0)), shown->size());
     // The animation's own end, while one runs, so a second follow starts from where the first goes.
     const int from =
         glide_->state() == QAbstractAnimation::Running ? glide_->endValue().toInt() : bar->value();
@@ -166,24 +185,32 @@ bool TimelineStrip::dropOn(const QString& text, const std::optional<UUID>& targe
     return dragged.has_value();
 }
 
-ClipCard* TimelineStrip::card(const UUID& clipID) const {
-    const auto found = cards_.find(clipID);
-    return found == cards_.end() ? nullptr : found->second;
+std::optional<size_t> TimelineStrip::indexOf(const UUID& clipID) const {
+    const auto found = indices_.find(clipID);
+    if (found == indices_.end()) return std::nullopt;
+    return found->second;
 }
 
-std::vector<ClipCard*> TimelineStrip::cards() const {
+ClipCard* TimelineStrip::card(const UUID& clipID) {
+    if (const auto found = cards_.find(clipID); found != cards_.end()) return found->second;
+    const auto index = indexOf(clipID);
+    return index ? makeCard(*index) : nullptr;
+}
+
+std::vector<ClipCard*> TimelineStrip::cards() {
     std::vector<ClipCard*> ordered;
     for (const TimelineClip& clip : model_.timeline())
         if (ClipCard* c = card(clip.id)) ordered.push_back(c);
     return ordered;
 }
 
-std::vector<TransitionChip*> TimelineStrip::chips() const {
+std::vector<TransitionChip*> TimelineStrip::chips() {
     std::vector<TransitionChip*> ordered;
     const auto& timeline = model_.timeline();
-    for (size_t i = 1; i < timeline.size(); ++i)
-        if (const auto found = chips_.find(timeline[i].id); found != chips_.end())
-            ordered.push_back(found->second);
+    for (size_t i = 1; i < timeline.size(); ++i) {
+        const auto found = chips_.find(timeline[i].id);
+        ordered.push_back(found != chips_.end() ? found->second : makeChip(i));
+    }
     return ordered;
 }
 
@@ -196,78 +223,115 @@ void TimelineStrip::startDrag(const UUID& clipID, const QPixmap& picture) {
     drag->exec(Qt::MoveAction);
 }
 
+ClipCard* TimelineStrip::makeCard(size_t index) {
+    auto* c = new ClipCard(model_, actions_, row_);
+    c->setPictureHeld(holdPictures_);
+    cards_[model_.timeline()[index].id] = c;
+    refreshCard(index);
+    c->move(places_.cardLefts[index], rowTop);
+    return c;
+}
+
+TransitionChip* TimelineStrip::makeChip(size_t index) {
+    auto* chip = new TransitionChip(model_, row_);
+    chip->setIndex(index);
+    chips_[model_.timeline()[index].id] = chip;
+    chip->move(chipPlace(places_, index, *chip));
+    return chip;
+}
+
 void TimelineStrip::rebuild() {
     const auto& timeline = model_.timeline();
+    indices_.clear();
+    for (size_t i = 0; i < timeline.size(); ++i)
+        indices_.emplace(timeline[i].id, i);
     // Drop the widgets of clips that are gone; keep the others by id.
-    std::set<UUID> present;
-    for (const TimelineClip& clip : timeline)
-        present.insert(clip.id);
     for (auto it = cards_.begin(); it != cards_.end();) {
-        if (present.count(it->first)) {
+        if (indices_.count(it->first)) {
             ++it;
             continue;
         }
+        it->second->hide();
         it->second->deleteLater();
         it = cards_.erase(it);
     }
     for (auto it = chips_.begin(); it != chips_.end();) {
-        if (present.count(it->first) && !timeline.empty() && timeline.front().id != it->first) {
+        if (const auto index = indexOf(it->first); index && *index >= 1) {
+            it->second->setIndex(*index);
             ++it;
             continue;
         }
+        it->second->hide();
         it->second->deleteLater();
         it = chips_.erase(it);
     }
-    // Taking an item out of a layout hands it to us; the widgets it held stay.
-    while (QLayoutItem* item = layout_->takeAt(0))
-        delete item;
-    CardActions actions{
-        onSelect_,
-        [this](const QString& text, const std::optional<UUID>& target) { return dropOn(text, target); },
-        [this](const UUID& clipID) {
-            for (const TimelineClip& clip : model_.timeline())
-                if (clip.id == clipID) return openInEdit(model_, clip);
-        },
-        [this](const UUID& clipID, const QPixmap& picture) {
-            // Out of the card's own handler: the drag's event loop may rebuild
-            // the strip and delete the card.
-            QTimer::singleShot(0, this, [this, clipID, picture] { startDrag(clipID, picture); });
-        },
-    };
-    for (size_t i = 0; i < timeline.size(); ++i) {
-        const UUID& id = timeline[i].id;
-        if (i >= 1) {
-            TransitionChip*& chip = chips_[id];
-            if (!chip) chip = new TransitionChip(model_, row_);
-            chip->setIndex(i);
-            layout_->addWidget(chip);
-        }
-        ClipCard*& c = cards_[id];
-        if (!c) {
-            c = new ClipCard(model_, actions, row_);
-            c->setPictureHeld(holdPictures_);
-        }
-        layout_->addWidget(c);
-    }
-    layout_->addWidget(addSlot_);
-    layout_->addStretch(1);
     refreshCards();
+    place();
+}
+
+void TimelineStrip::place() {
+    const auto& timeline = model_.timeline();
+    std::vector<int> widths;
+    widths.reserve(timeline.size());
+    for (size_t i = 0; i < timeline.size(); ++i) {
+        const double plays = i < plays_.size() ? plays_[i] : timeline[i].end - timeline[i].start;
+        widths.push_back(static_cast<int>(std::lround(timeline::cardWidth(plays))));
+    }
+    places_ = timeline::stripPlaces(widths);
+    for (const auto& [id, c] : cards_)
+        c->move(places_.cardLefts[indices_.at(id)], rowTop);
+    for (const auto& [id, chip] : chips_)
+        chip->move(chipPlace(places_, indices_.at(id), *chip));
+    addSlot_->move(places_.addSlotLeft, rowTop);
+    row_->setMinimumWidth(places_.width);
+    showInView();
+}
+
+void TimelineStrip::showInView() {
+    // A viewport's width either side is made ahead, so a scroll seldom waits for new cards.
+    const int reach = viewport()->width();
+    const int left = horizontalScrollBar()->value() - reach;
+    const auto [first, end] = places_.clipsBetween(left, left + 3 * reach);
+    const auto& timeline = model_.timeline();
+    std::vector<QWidget*> shown;
+    for (size_t i = first; i < end; ++i) {
+        if (i >= 1) {
+            const auto chip = chips_.find(timeline[i].id);
+            shown.push_back(chip != chips_.end() ? chip->second : makeChip(i));
+        }
+        shown.push_back(card(timeline[i].id));
+    }
+    shown.push_back(addSlot_);
+    for (QWidget* w : shown_)
+        if (std::ranges::find(shown, w) == shown.end()) w->hide();
+    for (QWidget* w : shown)
+        w->show();
+    shown_ = std::move(shown);
+}
+
+void TimelineStrip::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    showInView();
 }
 
 void TimelineStrip::refreshCards() {
     const auto& timeline = model_.timeline();
-    const auto& selected = model_.selectedClipID();
-    for (size_t i = 0; i < timeline.size(); ++i) {
-        ClipCard* c = card(timeline[i].id);
-        if (!c) continue;
-        ClipCard::Inputs inputs;
-        inputs.index = i;
-        inputs.clip = timeline[i];
-        inputs.plays = i < plays_.size() ? plays_[i] : timeline[i].end - timeline[i].start;
-        inputs.selected = selected == timeline[i].id;
-        if (playing_ == i) inputs.progress = timeline::cardProgress(timing_, i, playhead_);
-        c->setInputs(std::move(inputs));
-    }
+    for (size_t i = 0; i < timeline.size(); ++i)
+        if (cards_.count(timeline[i].id)) refreshCard(i);
+}
+
+void TimelineStrip::refreshCard(size_t index) {
+    const auto& timeline = model_.timeline();
+    if (index >= timeline.size()) return;
+    const auto found = cards_.find(timeline[index].id);
+    if (found == cards_.end()) return;
+    ClipCard::Inputs inputs;
+    inputs.index = index;
+    inputs.clip = timeline[index];
+    inputs.plays = index < plays_.size() ? plays_[index] : timeline[index].end - timeline[index].start;
+    inputs.selected = model_.selectedClipID() == timeline[index].id;
+    if (playing_ == index) inputs.progress = timeline::cardProgress(timing_, index, playhead_);
+    found->second->setInputs(std::move(inputs));
 }
 
 } // namespace vexa::app

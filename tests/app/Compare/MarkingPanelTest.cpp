@@ -4,6 +4,7 @@
 #include "app/Compare/MarkingPanel.h"
 
 #include "CompareTestRide.h"
+#include "Core/CountCap.h"
 #include "app/Compare/MarkChip.h"
 #include "app/Compare/MarkPlayer.h"
 #include "app/Core/AppModel.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -194,6 +196,26 @@ TEST_F(MarkingPanelTest, ChipsTooManyForOneRowWrapWhole) {
         EXPECT_TRUE(strip->viewport()->rect().contains(inView)) << chip->title().toStdString();
         EXPECT_TRUE(chip->deleteButton()->isVisibleTo(panel_.get()));
     }
+}
+
+// The most marks make only the chips in view: the strip scrolls to the last.
+TEST_F(MarkingPanelTest, TheMostMarksMakeOnlyTheChipsInView) {
+    std::vector<SyncMark> marks;
+    for (size_t i = 0; i < mostMarks; ++i)
+        marks.emplace_back(0.005 * double(i), 0.005 * double(i));
+    model_.setCompareMarks(marks);
+    open();
+    const auto chips = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return panel_->chipStrip()->widget()->findChildren<MarkChip*>();
+    };
+    EXPECT_GT(chips().size(), 0);
+    EXPECT_LT(chips().size(), 100);
+    QScrollBar* bar = panel_->chipStrip()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const QList<MarkChip*> shown = chips();
+    EXPECT_TRUE(std::ranges::any_of(shown, [](MarkChip* chip) { return chip->title() == "Mark 10000"; }));
+    EXPECT_LT(shown.size(), 100);
 }
 
 TEST_F(MarkingPanelTest, AMarkTooCloseInRideAIsRefused) {

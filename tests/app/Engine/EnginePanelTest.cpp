@@ -2,9 +2,11 @@
 // the model, the range fields, the gear lines and the fixes.
 #include "app/Engine/EnginePanel.h"
 
+#include "Core/CountCap.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Engine/PinEditor.h"
+#include "app/Style/WrappedItemsArea.h"
 #include "app/support/FakeEngineWork.h"
 #include "app/support/LayoutFaults.h"
 #include "app/support/ModelSeed.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -320,6 +323,38 @@ TEST_F(EngineTab, EveryControlFitsANarrowInspector) {
     ASSERT_EQ(removes.size(), 2);
     QTest::mouseClick(removes.front(), Qt::LeftButton);
     EXPECT_EQ(panel->tuning().spans.size() + panel->tuning().pins.size(), 1u);
+    settle();
+}
+
+// The most pins and spans make only the rows in view: the list scrolls to the last.
+TEST_F(EngineTab, TheMostFixesMakeOnlyTheRowsInView) {
+    auto fixed = std::make_shared<EngineAnalysis>(*reading(fakeBike("KTM")));
+    for (size_t i = 0; i < mostMarks; ++i) {
+        fixed->tuning.pins.push_back(EngineTuning::Pin::make(0.001 * double(i), 5000));
+        fixed->tuning.spans.push_back(EngineTuning::Span::make(50, 50.5, std::nullopt));
+    }
+    item->setEngine(fixed);
+    open();
+    fake.succeed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isReady(); }, 20000));
+    panel->resize(300, 1600);
+    panel->show();
+    QCoreApplication::processEvents();
+    const auto removes = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return panel->findChildren<QToolButton*>(QStringLiteral("removeFix"));
+    };
+    EXPECT_GT(removes().size(), 0);
+    EXPECT_LT(removes().size(), 50);
+    auto* area = panel->findChild<WrappedItemsArea*>();
+    ASSERT_TRUE(area);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QStringList last;
+    for (auto* label : panel->findChildren<QLabel*>())
+        if (label->isVisibleTo(panel.get()) && label->text().contains(QStringLiteral("no engine")))
+            last << label->text();
+    EXPECT_FALSE(last.isEmpty());
+    EXPECT_LT(removes().size(), 50);
     settle();
 }
 

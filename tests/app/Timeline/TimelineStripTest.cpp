@@ -2,6 +2,7 @@
 // the playing card's progress and the thumbnail key.
 #include "app/Timeline/TimelineStrip.h"
 
+#include "Core/CountCap.h"
 #include "PaperRides.h"
 #include "app/Core/AppModel.h"
 #include "app/Timeline/ClipCard.h"
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace vexa::app {
@@ -170,6 +172,35 @@ TEST_F(StripFixture, ThePlayingCardPaintsOnlyItsBarAsItMoves) {
     const QColor beyond = picture.pixelColor(card->width() / 2 + 2, 60);
     EXPECT_NE(accent, beyond);
     EXPECT_EQ(accent, picture.pixelColor(4, 60));
+}
+
+// A timeline of the most clips makes only the cards and chips near the view; scrolled
+// to its end, the last card is made and shown in its place.
+TEST_F(StripFixture, TheMostClipsMakeOnlyTheCardsNearTheView) {
+    std::vector<TimelineClip> clips(mostClips, model.timeline().front());
+    for (TimelineClip& clip : clips)
+        clip.id = UUID::random();
+    vexa::app::test::ModelSeed::setTimeline(model, clips);
+    strip->setTiming(model.montageTiming());
+    strip->resize(1200, 140);
+    strip->show();
+    QCoreApplication::processEvents();
+    const auto made = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return strip->widget()->findChildren<ClipCard*>().size();
+    };
+    EXPECT_LT(made(), 50);
+    EXPECT_LT(strip->widget()->findChildren<TransitionChip*>().size(), 50);
+    QScrollBar* bar = strip->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    const QList<ClipCard*> cards = strip->widget()->findChildren<ClipCard*>();
+    const auto last =
+        std::ranges::find_if(cards, [&](ClipCard* c) { return c->inputs().clip.id == clips.back().id; });
+    ASSERT_NE(last, cards.end());
+    EXPECT_TRUE((*last)->isVisible());
+    EXPECT_TRUE(strip->viewport()->rect().contains(
+        QRect((*last)->mapTo(strip->viewport(), QPoint()), (*last)->size())));
+    EXPECT_LT(made(), 100);
 }
 
 TEST_F(StripFixture, FollowingThePlayingClipGlidesToItsCard) {
