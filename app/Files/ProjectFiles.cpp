@@ -3,7 +3,6 @@
 #include "app/Core/AppSettings.h"
 #include "app/Core/RecentProjects.h"
 #include "app/Files/FileText.h"
-#include "platform/format/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,7 +101,7 @@ bool ProjectFiles::saveProject(const QString& file) {
     const QString target = saveTarget(file);
     AppSettings::prepare(QFileInfo(target).absolutePath());
     try {
-        format::writeFileAtomically(target.toStdString(), model_.makeDocument(true).encoded());
+        model_.makeDocument(true).write(target.toStdString());
     } catch (const std::exception& error) {
         model_.setErrorMessage(QStringLiteral("Couldn't save: ") + QString::fromStdString(error.what()),
                                ErrorHeading::save);

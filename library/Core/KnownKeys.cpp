@@ -124,6 +124,7 @@ KnownKeys::~KnownKeys() {
 }
 
 bool KnownKeys::knows(const JSON& object, std::string_view key) const {
+    if (maps_.contains(&object)) return true;
     const auto found = asked_.find(&object);
     return found != asked_.end() && found->second.contains(key);
 }
@@ -134,6 +135,10 @@ void KnownKeys::noteRead(const JSON& object) {
 
 void KnownKeys::noteKey(const JSON& object, std::string_view key) {
     if (innermostKeys) innermostKeys->asked_[&object].emplace(key);
+}
+
+void KnownKeys::noteEveryKey(const JSON& object) {
+    if (innermostKeys) innermostKeys->maps_.insert(&object);
 }
 
 JSON keepingUnknown(const JSON& stored, const KnownKeys& keys, JSON written) {

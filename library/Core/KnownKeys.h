@@ -27,12 +27,15 @@ class KnownKeys {
     bool wasRead(const JSON& object) const { return asked_.contains(&object); }
     bool knows(const JSON& object, std::string_view key) const;
 
-  private:
-    friend class JSONObjectReader;
+    // For readers: an object read as a record, one of its keys looked up,
+    // and an object whose every member the reader takes (a map).
     static void noteRead(const JSON& object);
     static void noteKey(const JSON& object, std::string_view key);
+    static void noteEveryKey(const JSON& object);
 
+  private:
     std::unordered_map<const JSON*, std::set<std::string, std::less<>>> asked_;
+    std::set<const JSON*> maps_;
     KnownKeys* outer_;
 };
 
