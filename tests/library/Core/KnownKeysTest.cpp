@@ -1,5 +1,7 @@
 #include "Core/KnownKeys.h"
 
+#include "Core/CountCap.h"
+
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -91,4 +93,16 @@ TEST(KnownKeys, EntriesWithoutANameKeepTheirKeysOnlyWhileTheirValuesStay) {
     // Moved: found by its values; changed: nothing to go by.
     const JSON written = JSON::parse(R"([{"at": 2}, {"at": 3}])");
     EXPECT_EQ(keepingUnknown(stored, written, read), JSON::parse(R"([{"at": 2, "note": "two"}, {"at": 3}])"));
+}
+
+TEST(KnownKeys, AMemberTheRiderRemovedFromAMapReadWholeStaysOut) {
+    const JSON stored = JSON::parse(R"({"titles": {"1": "Start", "2": "Pass"}})");
+    const auto read = [](const JSON& json) {
+        const JSON& titles = *JSONObjectReader(json, "").find("titles");
+        const JSONObjectReader map(titles, "titles");
+        for (const auto& member : readMembers(titles, map.path(), 10))
+            readString(member.second, map.pathOf(member.first));
+    };
+    const JSON written = JSON::parse(R"({"titles": {"1": "Start"}})");
+    EXPECT_EQ(keepingUnknown(stored, written, read), written);
 }
