@@ -2,6 +2,7 @@
 
 #include "Activity/ActivityFile.h"
 #include "Core/CountCap.h"
+#include "Core/KnownKeys.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/EditedWatch.h"
 #include "app/Core/JobList.h"
@@ -94,7 +95,11 @@ void AppModel::setLogo(std::optional<LogoOverlay> logo) {
     bool stored = false;
     if (logo) {
         try {
-            stored = settings_->defaults().set("logo", logo->toJSON());
+            JSON written = logo->toJSON();
+            if (const JSON* before = settings_->defaults().value("logo"))
+                written = keepingUnknown(*before, std::move(written),
+                                         [](const JSON& json) { LogoOverlay::fromJSON(json, "logo"); });
+            stored = settings_->defaults().set("logo", std::move(written));
         } catch (const std::exception&) {
             stored = false;
         }

@@ -2,6 +2,7 @@
 
 #include "Core/Bookmark.h"
 #include "Core/CountCap.h"
+#include "Core/KnownKeys.h"
 #include "Core/TextCap.h"
 #include "app/Core/ListCutText.h"
 #include "app/Core/ListLimit.h"
@@ -97,12 +98,23 @@ bool keepsRecords(const std::filesystem::path& copy, const Cuts& cuts) {
     }
 }
 
-// The records, then the stored ones that could not be read, as they were.
-template <typename T> JSON writeRecords(const std::vector<T>& records, const std::vector<JSON>& undecodable) {
+// The records, then the stored ones that could not be read, as they were;
+// each record keeps what its stored form holds that this editor does not know.
+template <typename T>
+JSON writeRecords(const std::vector<T>& records, const std::vector<JSON>& undecodable, const JSON* stored) {
     JSON list = writeList(records, writeRecord);
     for (const JSON& element : undecodable)
         list.push_back(element);
-    return list;
+    if (!stored || !stored->is_array()) return list;
+    return keepingUnknown(*stored, std::move(list), [](const JSON& storedList) {
+        for (const JSON& element : storedList) {
+            try {
+                T::fromJSON(element, "");
+            } catch (const std::exception&) {
+                // Kept whole among the undecodable ones.
+            }
+        }
+    });
 }
 
 // An absolute path without NUL, as a folder; anything else is not a folder of ours.
@@ -158,7 +170,10 @@ AppSettings::AppSettings(QString defaultsFile, QObject* parent)
             defaults_.writer().hold(notKeptWhy_ + QStringLiteral(", so the file there is left as it is"));
         }
     }
-    setRecentProjects(loadRecents(defaults_).value_or(listProjectFiles(projectsFolder_)));
+    const QStringList recents = loadRecents(defaults_).value_or(listProjectFiles(projectsFolder_));
+    // A file of another writer without the lists is not written only to add empty ones.
+    if (!recents.isEmpty() || defaults_.value("recentProjectPaths") || !QFileInfo::exists(defaults_.file()))
+        setRecentProjects(recents);
     for (MapStyle style : pictureStyles) {
         const QString stored = QString::fromStdString(defaults_.text(mapTilesKey(style)).value_or(""));
         if (isMapTilesTemplate(stored)) mapTiles_[style] = stored;
@@ -382,11 +397,11 @@ std::optional<QString> AppSettings::loadFolder(std::string_view key) const {
 // A look or bike that JSON cannot hold is refused by the defaults, which keep
 // the stored list as it was.
 void AppSettings::storeLooks() {
-    defaults_.set("savedLooks", writeRecords(savedLooks_, undecodableLooks_));
+    defaults_.set("savedLooks", writeRecords(savedLooks_, undecodableLooks_, defaults_.value("savedLooks")));
 }
 
 void AppSettings::storeBikes() {
-    defaults_.set("bikes", writeRecords(bikes_, undecodableBikes_));
+    defaults_.set("bikes", writeRecords(bikes_, undecodableBikes_, defaults_.value("bikes")));
 }
 
 } // namespace vexa::app

@@ -1,5 +1,6 @@
 #include "app/Core/DefaultsWriter.h"
 
+#include "Core/JSONCoding.h"
 #include "app/Core/Task.h"
 #include "platform/format/AtomicFile.h"
 
@@ -10,6 +11,20 @@
 #include <optional>
 
 namespace vexa::app {
+
+namespace {
+
+// Whether the file holds the values of `text`, however laid out: values set
+// again as they were (shown, not changed) leave it as it is.
+bool holdsValues(const std::filesystem::path& file, const std::string& text) {
+    try {
+        return parseJSON(format::readWholeFile(file, DefaultsWriter::largestFile)) == parseJSON(text);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
 
 // What the main thread hands to the writes: the newest text not yet taken.
 // Writes run one at a time under `writing`, and each takes the newest text
@@ -98,6 +113,7 @@ DefaultsWriter::Outcome DefaultsWriter::writeFile(const Shared& shared, const Te
     if (taken.text.size() > largestFile)
         return {taken.version, QStringLiteral("the settings are too large to be read back")};
     QDir().mkpath(QFileInfo(file).absolutePath());
+    if (holdsValues(file.toStdString(), taken.text)) return {taken.version, {}};
     try {
         format::writeFileAtomically(file.toStdString(), taken.text);
     } catch (const format::SaveError& error) {

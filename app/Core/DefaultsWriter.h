@@ -13,8 +13,8 @@ namespace vexa::app {
 // Writes the user's defaults file behind the changes, so a dragged handle or
 // slider never waits on the disk: the first change waits `delay` for others to
 // join it, then the newest text is written atomically and synced off the main
-// thread. A write that fails stays due (the next change and flush() try again)
-// and is reported once until a write succeeds.
+// thread, unless the file holds its values already, however laid out. A write that fails stays due (the next
+// change and flush() try again) and is reported once until a write succeeds.
 class DefaultsWriter : public QObject {
     Q_OBJECT
 

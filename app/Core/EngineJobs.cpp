@@ -11,7 +11,6 @@
 #include "app/Core/Job.h"
 #include "app/Core/JobList.h"
 #include "app/Core/Task.h"
-#include "platform/format/AtomicFile.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -41,7 +40,7 @@ QString rideName(const RideItem& ride) {
 
 void writeReading(const QString& file, const EngineAnalysis& reading) {
     AppSettings::prepare(QFileInfo(file).absolutePath());
-    format::writeFileAtomically(file.toStdString(), reading.encoded());
+    reading.write(file.toStdString());
 }
 
 } // namespace

@@ -260,8 +260,7 @@ void PostsModel::writePost(const PublishPost& post) {
     const QString location = folder(post);
     try {
         const ResolvedPost resolved = this->resolved(post);
-        writer_->write(location,
-                       {post.encoded(), post.plainText(resolved.title, resolved.text, resolved.values)});
+        writer_->write(location, {post, post.plainText(resolved.title, resolved.text, resolved.values)});
     } catch (...) {
         tellSaveFailure(QString::fromStdString(describe(std::current_exception()).value_or("unknown error")));
     }

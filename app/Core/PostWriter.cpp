@@ -1,6 +1,7 @@
 #include "app/Core/PostWriter.h"
 
 #include "Core/ErrorText.h"
+#include "Publish/StoredPost.h"
 #include "app/Core/Task.h"
 #include "platform/format/AtomicFile.h"
 
@@ -23,6 +24,15 @@ bool holds(const std::filesystem::path& file, const std::string& bytes) {
     std::ifstream input(file, std::ios::binary);
     std::string present(bytes.size(), '\0');
     return input.read(present.data(), static_cast<std::streamsize>(present.size())) && present == bytes;
+}
+
+// The file's text; none when it is not there or too large to be a post.
+std::optional<std::string> presentText(const std::filesystem::path& file) {
+    try {
+        return format::readWholeFile(file, maxStoredPostBytes);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -87,8 +97,8 @@ QString PostWriter::writeFiles(const QString& path, const Files& files) {
     const std::filesystem::path base = path.toStdString();
     try {
         // "post.json" first: a failure there leaves "post.txt" as it was.
-        if (!holds(base / "post.json", files.json))
-            format::writeFileAtomically(base / "post.json", files.json);
+        if (const auto json = storedPostText(files.post, presentText(base / "post.json")))
+            format::writeFileAtomically(base / "post.json", *json);
         if (!holds(base / "post.txt", files.text)) format::writeFileAtomically(base / "post.txt", files.text);
         return {};
     } catch (...) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Publish/PublishPost.h"
+
 #include <QObject>
 #include <QString>
 #include <map>
@@ -12,14 +14,16 @@ namespace vexa::app {
 // Writes the posts' files behind the main thread, one ordered writer per post
 // folder: each write takes the newest files handed over for its folder only
 // once the folder's previous write has ended, so older files never land after
-// newer ones. Files equal to those on disk are not written (nor synced) again.
+// newer ones. A "post.json" that reads as the post handed over, however laid
+// out, and a "post.txt" of the same text are not written (nor synced) again;
+// keys this editor does not know stay in the post's file.
 // A folder's failure is told once, not again while its writes fail alike.
 class PostWriter : public QObject {
     Q_OBJECT
 
   public:
     struct Files {
-        std::string json; // "post.json"
+        PublishPost post; // "post.json"
         std::string text; // "post.txt"
     };
 

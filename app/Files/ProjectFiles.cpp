@@ -107,7 +107,7 @@ bool ProjectFiles::saveProject(const QString& file) {
     const QString target = saveTarget(file);
     AppSettings::prepare(QFileInfo(target).absolutePath());
     try {
-        format::writeFileAtomically(target.toStdString(), model_.makeDocument(true).encoded());
+        model_.makeDocument(true).write(target.toStdString());
     } catch (const std::exception& error) {
         model_.setErrorMessage(QStringLiteral("Couldn't save: ") + QString::fromStdString(error.what()),
                                ErrorHeading::save);

@@ -6,7 +6,6 @@
 #include "app/Files/ProjectFiles.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/ProjectFile.h"
-#include "platform/format/AtomicFile.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -166,7 +165,7 @@ void LaunchTask::saveAsStep(Next next) {
     if (!path) return next();
     const std::filesystem::path file = pathValue(*path).toStdString();
     try {
-        format::writeFileAtomically(file, model().makeDocument(true).encoded());
+        model().makeDocument(true).write(file);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "save-as: %s\n", error.what());
         std::fflush(stderr);

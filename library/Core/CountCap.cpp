@@ -1,5 +1,7 @@
 #include "Core/CountCap.h"
 
+#include "Core/KnownKeys.h"
+
 #include <iterator>
 
 namespace vexa {
@@ -40,6 +42,7 @@ std::size_t keptCount(const std::string& path, std::size_t count, std::size_t mo
 
 JSONMembers readMembers(const JSON& value, const std::string& path, std::size_t most) {
     if (!value.is_object()) failDecoding(path, "expected an object");
+    KnownKeys::noteEveryKey(value);
     const auto& members = value.get_ref<const JSON::object_t&>();
     const auto kept = static_cast<std::ptrdiff_t>(keptCount(path, members.size(), most));
     return {members.begin(), std::next(members.begin(), kept)};

@@ -1,5 +1,6 @@
 #include "Core/JSONCoding.h"
 
+#include "Core/KnownKeys.h"
 #include "platform/format/Base64.h"
 
 #include <algorithm>
@@ -69,6 +70,7 @@ UUID readUUID(const JSON& value, const std::string& path) {
 JSONObjectReader::JSONObjectReader(const JSON& value, std::string path)
     : object_(value), path_(std::move(path)) {
     if (!value.is_object()) failDecoding(path_, "expected an object");
+    KnownKeys::noteRead(value);
 }
 
 std::string JSONObjectReader::pathOf(std::string_view key) const {
@@ -76,6 +78,7 @@ std::string JSONObjectReader::pathOf(std::string_view key) const {
 }
 
 const JSON* JSONObjectReader::find(std::string_view key) const {
+    KnownKeys::noteKey(object_, key);
     auto it = object_.find(key);
     if (it == object_.end() || it->is_null()) return nullptr;
     return &*it;

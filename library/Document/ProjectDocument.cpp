@@ -1,6 +1,7 @@
 #include "Document/ProjectDocument.h"
 
 #include "Core/CountCap.h"
+#include "Core/KnownKeys.h"
 #include "platform/format/AtomicFile.h"
 #include "platform/format/Base64.h"
 
@@ -283,7 +284,19 @@ ProjectDocument ProjectDocument::relocating(const std::map<std::string, std::str
 }
 
 void ProjectDocument::write(const std::filesystem::path& file) const {
-    format::writeFileAtomically(file, encoded());
+    std::optional<std::string> present;
+    try {
+        present = format::readWholeFile(file, maxDocumentBytes);
+    } catch (const std::exception&) {
+        // No file there, or none of ours: nothing to keep from it.
+    }
+    // Read as the editor opens it: a list read to its most is the document unchanged.
+    const auto read = [](const JSON& json) {
+        std::optional<ListCut> cut;
+        return fromJSON(json, &cut);
+    };
+    if (const auto json = rewrite(present, *this, toJSON(), read))
+        format::writeFileAtomically(file, encodePretty(*json));
 }
 
 ProjectDocument ProjectDocument::read(const std::filesystem::path& file) {

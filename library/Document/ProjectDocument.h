@@ -147,6 +147,8 @@ struct ProjectDocument {
 
     // Writes the encoding atomically: a temporary file in the same folder,
     // flushed, then renamed over `file`. A failed save leaves the old file.
+    // A file that reads as this document, however laid out, is left as it
+    // is; keys this editor does not know stay in the file.
     void write(const std::filesystem::path& file) const;
     static ProjectDocument read(const std::filesystem::path& file);
 

@@ -1,6 +1,7 @@
 #include "Engine/EngineAnalysis.h"
 
 #include "Core/CountCap.h"
+#include "Core/KnownKeys.h"
 #include "platform/format/AtomicFile.h"
 #include "platform/format/FixedNumber.h"
 #include "platform/format/InternetDate.h"
@@ -183,6 +184,10 @@ bool EngineAnalysis::matches(const std::vector<std::string>& names, double rideD
 }
 
 std::string EngineAnalysis::encoded() const {
+    return encodeCompact(toJSON());
+}
+
+JSON EngineAnalysis::toJSON() const {
     const auto soundJSON = [](const SoundSecond& second) -> JSON {
         return {
             {"engine", second.engine}, {"speech", second.speech}, {"wind", second.wind}, {"top", second.top}};
@@ -202,11 +207,14 @@ std::string EngineAnalysis::encoded() const {
                  {"lines", writeList(lines, writeRecord)},
                  {"sounds", writeList(sounds, soundJSON)}};
     if (clip) json["clip"] = {{"names", clip->names}, {"bytes", clip->bytes}, {"duration", clip->duration}};
-    return encodeCompact(json);
+    return json;
 }
 
 EngineAnalysis EngineAnalysis::decoded(std::string_view bytes) {
-    const JSON json = parseJSON(bytes);
+    return fromJSON(parseJSON(bytes));
+}
+
+EngineAnalysis EngineAnalysis::fromJSON(const JSON& json) {
     JSONObjectReader object(json, "");
     EngineAnalysis reading;
     reading.version = object.required("version", readInteger);
@@ -227,7 +235,14 @@ EngineAnalysis EngineAnalysis::decoded(std::string_view bytes) {
 }
 
 void EngineAnalysis::write(const std::filesystem::path& file) const {
-    format::writeFileAtomically(file, encoded());
+    std::optional<std::string> present;
+    try {
+        present = format::readWholeFile(file, maxReadingBytes);
+    } catch (const std::exception&) {
+        // No reading there, or none of ours: nothing to keep from it.
+    }
+    if (const auto json = rewrite(present, *this, toJSON(), fromJSON))
+        format::writeFileAtomically(file, encodeCompact(*json));
 }
 
 EngineAnalysis EngineAnalysis::read(const std::filesystem::path& file) {

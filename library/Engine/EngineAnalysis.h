@@ -99,11 +99,16 @@ struct EngineAnalysis {
     // The reading file: compact JSON, keys in byte order, the date in whole UTC
     // seconds. Throws JSONEncodeError for a non-finite number.
     std::string encoded() const;
+    // The same as JSON; only encoded() refuses a non-finite number.
+    JSON toJSON() const;
     // Throws JSONDecodeError for anything but a reading file.
     static EngineAnalysis decoded(std::string_view bytes);
+    static EngineAnalysis fromJSON(const JSON& json);
 
     // Written to a temporary file and renamed over `file`; a failed write
-    // leaves the old file. Throws std::runtime_error naming the file.
+    // leaves the old file. Throws std::runtime_error naming the file. A
+    // file that reads as this reading, however laid out, is left as it is;
+    // keys this editor does not know stay in the file.
     void write(const std::filesystem::path& file) const;
     // Throws std::runtime_error naming the file, or JSONDecodeError.
     static EngineAnalysis read(const std::filesystem::path& file);

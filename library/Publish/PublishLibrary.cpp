@@ -1,6 +1,7 @@
 #include "Publish/PublishLibrary.h"
 
 #include "Core/CountCap.h"
+#include "Core/KnownKeys.h"
 #include "platform/format/AtomicFile.h"
 
 #include <stdexcept>
@@ -43,13 +44,20 @@ std::filesystem::path backupName(const std::filesystem::path& file, std::string_
 } // namespace
 
 std::string PublishLibrary::encoded() const {
-    return encodePretty(JSON{{"hashtagSets", writeList(hashtagSets, hashtagSetJSON)},
-                             {"links", writeList(links, writeRecord)}});
+    return encodePretty(toJSON());
+}
+
+JSON PublishLibrary::toJSON() const {
+    return JSON{{"hashtagSets", writeList(hashtagSets, hashtagSetJSON)},
+                {"links", writeList(links, writeRecord)}};
 }
 
 PublishLibrary PublishLibrary::decode(std::string_view bytes, bool* cut) {
+    return fromJSON(parseJSON(bytes), cut);
+}
+
+PublishLibrary PublishLibrary::fromJSON(const JSON& json, bool* cut) {
     const ListCutFlag lists(cut);
-    const JSON json = parseJSON(bytes);
     const JSONObjectReader reader(json, "");
     PublishLibrary library;
     const auto link = [cut](const JSON& value, const std::string& path) {
@@ -103,8 +111,23 @@ std::filesystem::path PublishLibraryFile::setAside() {
 }
 
 void PublishLibraryFile::save(const PublishLibrary& library) {
-    const std::string bytes = library.encoded();
-    if ((readError_ || !read_) && std::filesystem::exists(file_)) {
+    // Only a file read here lends its unknown keys; any other is kept aside first.
+    const bool keepFirst = readError_ || !read_;
+    std::optional<std::string> present;
+    if (!keepFirst) {
+        try {
+            present = format::readWholeFile(file_, maxBytes);
+        } catch (const std::exception&) {
+            // Gone, or grown past a library, since it was read: written anew.
+        }
+    }
+    // Read as it was shown: a text cut to its field is the library unchanged.
+    bool cut = false;
+    const auto read = [&cut](const JSON& json) { return PublishLibrary::fromJSON(json, &cut); };
+    const std::optional<JSON> json = rewrite(present, library, library.toJSON(), read);
+    if (!json) return;
+    const std::string bytes = encodePretty(*json);
+    if (keepFirst && std::filesystem::exists(file_)) {
         try {
             backup_ = format::keepCopy(file_, copyNames(file_, readError_ ? "unreadable" : "earlier")).path;
         } catch (const format::CopyError& failure) {

@@ -27,12 +27,14 @@ struct PublishLibrary {
 
     // Pretty-printed JSON with sorted keys; throws JSONEncodeError.
     std::string encoded() const;
+    JSON toJSON() const;
     // Throws JSONDecodeError: a set without its name or hashtags, or a value of
     // the wrong type, fails the whole library. A text longer than its field
     // takes is cut, and sets `cut` when given; a list longer than its most
     // (CountCap.h) is cut too when `cut` is given, setting it, and refused
     // when not.
     static PublishLibrary decode(std::string_view bytes, bool* cut = nullptr);
+    static PublishLibrary fromJSON(const JSON& json, bool* cut = nullptr);
 
     bool operator==(const PublishLibrary&) const = default;
 };
@@ -75,6 +77,8 @@ class PublishLibraryFile {
     // Library (earlier).json" (" 2", " 3", … when taken; none when a copy
     // there already holds the same bytes). Throws std::runtime_error naming
     // the file when the copy or the write fails; the file is then left as it was.
+    // A file read here that holds this library, however laid out, is not
+    // written again; keys this editor does not know stay in it.
     void save(const PublishLibrary& library);
 
   private:

@@ -192,6 +192,10 @@ std::size_t PublishPost::tagsLength(const std::vector<std::string>& tags) {
 }
 
 std::string PublishPost::encoded() const {
+    return encodePretty(toJSON());
+}
+
+JSON PublishPost::toJSON() const {
     JSON json{
         {"id", id.text()},
         {"name", name},
@@ -221,12 +225,15 @@ std::string PublishPost::encoded() const {
     if (renderedFrom) json["renderedFrom"] = *renderedFrom;
     if (postedAt) json["postedAt"] = dateJSON(*postedAt);
     if (postURL) json["postURL"] = *postURL;
-    return encodePretty(json);
+    return json;
 }
 
 PublishPost PublishPost::decode(std::string_view bytes, bool* cut) {
+    return fromJSON(parseJSON(bytes), cut);
+}
+
+PublishPost PublishPost::fromJSON(const JSON& json, bool* cut) {
     const ListCutFlag lists(cut);
-    const JSON json = parseJSON(bytes);
     const JSONObjectReader reader(json, "");
     PublishPost post;
     // What reaches the editor's fields, cut to what they take.

@@ -100,11 +100,14 @@ struct PublishPost {
     // The stored form: pretty JSON, sorted keys, absent fields left out, dates
     // in whole seconds UTC. Throws JSONEncodeError (a non-finite clip time).
     std::string encoded() const;
+    // The stored form as JSON; only encoded() refuses a non-finite number.
+    JSON toJSON() const;
     // Throws JSONDecodeError naming the path of keys to what does not read.
     // A text longer than its field takes is cut, and sets `cut` when given;
     // a list longer than its most (CountCap.h) is cut too when `cut` is
     // given, setting it, and refused when not.
     static PublishPost decode(std::string_view bytes, bool* cut = nullptr);
+    static PublishPost fromJSON(const JSON& json, bool* cut = nullptr);
 
     // The text of "post.txt": heading, title, text, tags, the platform's
     // settings, when it was posted and notes, one blank line between blocks.

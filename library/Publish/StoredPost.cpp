@@ -1,5 +1,7 @@
 #include "Publish/StoredPost.h"
 
+#include "Core/KnownKeys.h"
+
 namespace vexa {
 
 bool isPlainFileName(std::string_view name) {
@@ -7,10 +9,28 @@ bool isPlainFileName(std::string_view name) {
            name.find('\0') == std::string_view::npos;
 }
 
-PublishPost readStoredPost(std::string_view bytes, bool* cut) {
-    PublishPost post = PublishPost::decode(bytes, cut);
+namespace {
+
+PublishPost storedPost(const JSON& json, bool* cut) {
+    PublishPost post = PublishPost::fromJSON(json, cut);
     if (post.videoFile && !isPlainFileName(*post.videoFile)) post.videoFile.reset();
     return post;
+}
+
+} // namespace
+
+PublishPost readStoredPost(std::string_view bytes, bool* cut) {
+    return storedPost(parseJSON(bytes), cut);
+}
+
+std::optional<std::string> storedPostText(const PublishPost& post,
+                                          const std::optional<std::string>& present) {
+    // Read as the editor shows it: a text cut to its field is the post unchanged.
+    bool cut = false;
+    const auto read = [&cut](const JSON& json) { return storedPost(json, &cut); };
+    const std::optional<JSON> json = rewrite(present, post, post.toJSON(), read);
+    if (!json) return std::nullopt;
+    return encodePretty(*json);
 }
 
 } // namespace vexa

@@ -3,6 +3,8 @@
 #include "Publish/PublishPost.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace vexa {
@@ -18,5 +20,11 @@ bool isPlainFileName(std::string_view name);
 // a plain file name (it could point outside the post's folder) is forgotten.
 // Throws JSONDecodeError, and cuts text, as PublishPost::decode does.
 PublishPost readStoredPost(std::string_view bytes, bool* cut = nullptr);
+
+// What "post.json" is to hold for `post` over its `present` text (none: no
+// file): nothing when that reads as this very post, however laid out; else
+// the post's text, keeping the keys this editor does not know from the
+// present one. Throws JSONEncodeError as PublishPost::encoded does.
+std::optional<std::string> storedPostText(const PublishPost& post, const std::optional<std::string>& present);
 
 } // namespace vexa

@@ -3,6 +3,8 @@
 #include "Core/CountCap.h"
 #include "app/support/QtPrinting.h"
 #include "support/DiskLimit.h"
+#include "support/FileBytes.h"
+#include "support/OtherLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -638,4 +640,38 @@ TEST_F(SettingsFixture, PrepareCreatesEveryMissingParent) {
     EXPECT_EQ(AppSettings::prepare(deep), deep);
     EXPECT_TRUE(QDir(deep).exists());
     EXPECT_EQ(AppSettings::prepare(deep), deep);
+}
+
+TEST_F(SettingsFixture, ASettingsFileShownStaysByteForByteAndAnEditKeepsUnknownKeys) {
+    const JSON riderNote = {{"text", "Kept by the rider"}, {"count", 3}};
+    const EngineProfile mine = bike("Mine");
+    JSON stored = {{"bikes", JSON::array({mine.toJSON()})},
+                   {"exportsPerProject", false},
+                   {"savedLooks", JSON::array({ImageLook{"mine", "Mine", {}}.toJSON()})},
+                   {"riderNote", riderNote}};
+    stored["bikes"][0]["riderNote"] = stored["savedLooks"][0]["riderNote"] = riderNote;
+    JSON withRecents = stored;
+    withRecents["recentProjectPaths"] = withRecents["recentProjectBookmarks"] = JSON::array();
+    // Another writer's layout, with the lists of recent projects and without.
+    for (const JSON& values : {withRecents, stored}) {
+        const std::string text = vexa::test::otherLayout(values);
+        QDir().mkpath(dir.filePath(QStringLiteral("config")));
+        writeBytes(file(), QByteArray::fromStdString(text));
+        const vexa::test::FileStamp before = vexa::test::fileStamp(file().toStdString());
+
+        AppSettings settings(file());
+        ASSERT_TRUE(settings.flush());
+        EXPECT_EQ(vexa::test::readFile<std::string>(file().toStdString()), text);
+        EXPECT_TRUE(vexa::test::fileStamp(file().toStdString()) == before);
+
+        EngineProfile edited = mine;
+        edited.idleRPM = 1500;
+        settings.saveBike(edited);
+        settings.addLook(ImageLook{"other", "Other", {}});
+        const JSON written = readBack(settings);
+        EXPECT_EQ(written["bikes"][0]["idleRPM"], 1500);
+        EXPECT_EQ(written["riderNote"], riderNote);
+        EXPECT_EQ(written["bikes"][0]["riderNote"], riderNote);
+        EXPECT_EQ(written["savedLooks"][0]["riderNote"], riderNote);
+    }
 }

@@ -259,9 +259,14 @@ TEST_F(EngineModel, AFullDiskKeepsTheEarlierReadingAndNamesItsFile) {
     const QString file = analysis(QStringLiteral("A.engine.json"));
     QFile earlier(file);
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
-    const QByteArray old = earlier.readAll();
+    // An earlier reading of other values: one like the model's is not written again.
+    JSON stored = JSON::parse(earlier.readAll().toStdString());
     earlier.close();
-    ASSERT_FALSE(old.isEmpty());
+    stored["duration"] = stored["duration"].get<double>() + 1;
+    const QByteArray old = QByteArray::fromStdString(stored.dump());
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    earlier.write(old);
+    earlier.close();
     const format::FullDisk faults[] = {{format::FullDisk::At::data, 0},
                                        {format::FullDisk::At::data, 100},
                                        {format::FullDisk::At::flush, 0},

@@ -6,6 +6,7 @@
 #include "app/support/QtPrinting.h"
 #include "app/support/TaskDrain.h"
 #include "support/DiskLimit.h"
+#include "support/OtherLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -635,6 +636,64 @@ TEST(PostStore, AnUnreadableLibraryIsSetAsideAndSaidSoOnce) {
     next.settings().setProjectsFolder(folder);
     next.posts().loadPublishLibrary();
     EXPECT_FALSE(next.errorMessage());
+}
+
+} // namespace
+
+namespace {
+
+const JSON riderNote = JSON{{"text", "Kept by the rider"}, {"count", 3}};
+
+TEST(PostStore, APostOrLibraryShownStaysByteForByteAndAnEditKeepsUnknownKeys) {
+    PostProject project;
+    const PublishPost post("Ride", PublishPlatform::youtube,
+                           PublishPost::Source::clip("/rides/GX1.MP4", 0, 30));
+    JSON stored = post.toJSON();
+    stored["created"] = "2026-03-01T12:00:00+02:00"; // another writer's zone
+    stored["riderNote"] = stored["source"]["clip"]["riderNote"] = riderNote;
+    const QString json = project.publishFolder() + QStringLiteral("/2026-03-01 YouTube – Ride/post.json");
+    const std::string text = vexa::test::otherLayout(stored);
+    writeAll(json, QByteArray::fromStdString(text));
+    const QString projects = project.root.path() + QStringLiteral("/Projects");
+    project.model.settings().setProjectsFolder(projects);
+    const QString libraryFile = projects + QStringLiteral("/Publish Library.json");
+    JSON library = JSON::parse(R"({"hashtagSets": [{"name": "Alps", "hashtags": ["#alps"]}], "links": []})");
+    library["riderNote"] = library["hashtagSets"][0]["riderNote"] = riderNote;
+    const std::string libraryText = vexa::test::otherLayout(library);
+    writeAll(libraryFile, QByteArray::fromStdString(libraryText));
+    const auto stamps = [&] {
+        return std::pair(vexa::test::fileStamp(json.toStdString()),
+                         vexa::test::fileStamp(libraryFile.toStdString()));
+    };
+    const auto before = stamps();
+
+    // Shown: read, its facts worked out, its library read.
+    project.load();
+    project.model.posts().loadPublishLibrary();
+    bool refreshed = false;
+    project.model.posts().refreshFacts(post.id, [&] { refreshed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed; }, 20000));
+    drainTasks();
+    EXPECT_EQ(readAll(json).toStdString(), text);
+    EXPECT_EQ(readAll(libraryFile).toStdString(), libraryText);
+    EXPECT_TRUE(stamps() == before);
+
+    // Edited: written, the unknown keys kept where they were.
+    project.model.posts().change(post.id, [](PublishPost& each) { each.notes = "Edited"; });
+    PublishLibrary edited = project.model.posts().publishLibrary();
+    edited.hashtagSets[0].hashtags.push_back("#pass");
+    project.model.posts().setPublishLibrary(edited);
+    project.model.posts().savePublishLibrary();
+    project.model.posts().flush();
+    drainTasks();
+    const JSON saved = JSON::parse(readAll(json).toStdString());
+    EXPECT_EQ(saved["notes"], "Edited");
+    EXPECT_EQ(saved["riderNote"], riderNote);
+    EXPECT_EQ(saved["source"]["clip"]["riderNote"], riderNote);
+    const JSON savedLibrary = JSON::parse(readAll(libraryFile).toStdString());
+    EXPECT_EQ(savedLibrary["hashtagSets"][0]["hashtags"].size(), 2u);
+    EXPECT_EQ(savedLibrary["riderNote"], riderNote);
+    EXPECT_EQ(savedLibrary["hashtagSets"][0]["riderNote"], riderNote);
 }
 
 } // namespace

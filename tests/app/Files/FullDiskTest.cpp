@@ -87,6 +87,8 @@ const Writer writers[] = {
      },
      [](PostProject& p, const Fault& f) {
          p.model.setToast(std::nullopt);
+         // A change to write: a project saved as it is leaves its file alone.
+         p.model.setStartFade(p.model.startFade() + 1);
          const FullDiskScope full(f.atomic);
          EXPECT_FALSE(ProjectFiles::of(p.model).saveProject(p.projectFile()));
          return modelOutcome(p, p.projectFile());
@@ -98,7 +100,9 @@ const Writer writers[] = {
      },
      [](PostProject& p, const Fault& f) {
          p.model.setToast(std::nullopt);
-         p.model.settings().setImportCopy(ImportCopy::always);
+         // Values the file does not hold (an earlier run's settings stay): one it holds is not written.
+         AppSettings& settings = p.model.settings();
+         settings.setExportsPerProject(!settings.exportsPerProject());
          const FullDiskScope full(f.atomic);
          const bool saved = p.model.settings().flush();
          // The alert, not a toast that fades: whole, with the file and the reason.
@@ -110,7 +114,8 @@ const Writer writers[] = {
              << outcome.error.toStdString();
          // Said once until a write succeeds: the next failure after the alert closed says nothing.
          p.model.setErrorMessage(std::nullopt);
-         p.model.settings().setImportCopy(ImportCopy::never);
+         settings.setImportCopy(settings.importCopy() == ImportCopy::always ? ImportCopy::never
+                                                                            : ImportCopy::always);
          EXPECT_FALSE(p.model.settings().flush());
          EXPECT_FALSE(p.model.errorMessage()) << p.model.errorMessage()->toStdString();
          return outcome;

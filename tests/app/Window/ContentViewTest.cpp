@@ -26,6 +26,7 @@
 #include "support/DiskLimit.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
+#include "support/OtherLayout.h"
 #include "support/TestSongs.h"
 
 #include <QAbstractButton>
@@ -186,6 +187,36 @@ TEST(ContentView, AProjectWithRidesPastTheMostNamesTheClipsLeftOut) {
                                      "shown, 2 timeline clips of the others are left out, and the whole "
                                      "file was kept as Trip.json.whole.")))
         << said.toStdString();
+}
+
+TEST(ContentView, AProjectShownStaysByteForByteAndAnEditSavedKeepsUnknownKeys) {
+    QTemporaryDir folder;
+    const QString trip = folder.filePath("Trip/Trip.json");
+    QDir().mkpath(folder.filePath("Trip"));
+    vexa::ProjectDocument document;
+    document.music = vexa::ProjectDocument::MusicEntry{"/music/song.mp3", std::nullopt, {}};
+    const vexa::JSON riderNote = {{"text", "Kept by the rider"}, {"count", 3}};
+    vexa::JSON stored = document.toJSON();
+    stored["riderNote"] = stored["overlay"]["riderNote"] = stored["music"]["settings"]["riderNote"] =
+        riderNote;
+    const std::string text = vexa::test::otherLayout(stored);
+    vexa::test::writeFile(trip.toStdString(), text);
+    const vexa::test::FileStamp before = vexa::test::fileStamp(trip.toStdString());
+
+    Window window;
+    window.view.show();
+    openAndWait(window, trip);
+    finishOpens(window.model);
+    EXPECT_EQ(vexa::test::readFile<std::string>(trip.toStdString()), text);
+    EXPECT_TRUE(vexa::test::fileStamp(trip.toStdString()) == before);
+
+    window.model.setStartFade(1.5);
+    ASSERT_TRUE(ProjectFiles::of(window.model).saveProject(trip));
+    const vexa::JSON saved = vexa::JSON::parse(vexa::test::readFile<std::string>(trip.toStdString()));
+    EXPECT_EQ(saved["startFade"], 1.5);
+    EXPECT_EQ(saved["riderNote"], riderNote);
+    EXPECT_EQ(saved["overlay"]["riderNote"], riderNote);
+    EXPECT_EQ(saved["music"]["settings"]["riderNote"], riderNote);
 }
 
 TEST(ContentView, AProjectPastItsMostWithNoRoomForItsCopyIsLeftAsItIsUntilThereIsRoom) {

@@ -1,0 +1,159 @@
+#include "Core/KnownKeys.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+namespace vexa {
+namespace {
+
+thread_local KnownKeys* innermostKeys = nullptr;
+
+// The members that name an entry of a list, in the order they are tried.
+constexpr std::array identityKeys = {"id", "path", "paths", "name"};
+
+// The value of `stored` as the editor reads it: its unknown members left out.
+JSON knownPart(const JSON& stored, const KnownKeys& keys) {
+    if (stored.is_array()) {
+        JSON array = JSON::array();
+        for (const JSON& element : stored)
+            array.push_back(knownPart(element, keys));
+        return array;
+    }
+    if (!stored.is_object()) return stored;
+    JSON object = JSON::object();
+    for (const auto& [key, value] : stored.items())
+        if (!keys.wasRead(stored) || keys.knows(stored, key)) object[key] = knownPart(value, keys);
+    return object;
+}
+
+// Whether `stored` holds a member no reader asked for, at any depth.
+bool holdsUnknown(const JSON& stored, const KnownKeys& keys) {
+    if (!stored.is_structured()) return false;
+    if (stored.is_object() && keys.wasRead(stored))
+        for (const auto& [key, value] : stored.items())
+            if (!keys.knows(stored, key)) return true;
+    return std::any_of(stored.begin(), stored.end(),
+                       [&](const JSON& value) { return holdsUnknown(value, keys); });
+}
+
+// Numbers as values: 2.0 reads as 2, so both write alike.
+JSON plainNumbers(const JSON& value) {
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (number == std::trunc(number) && std::abs(number) < 9.2e18) return int64_t(number);
+    }
+    if (value.is_number_unsigned() && value.get<uint64_t>() <= uint64_t(INT64_MAX))
+        return value.get<int64_t>();
+    if (!value.is_structured()) return value;
+    JSON copy = value;
+    for (auto& element : copy)
+        element = plainNumbers(element);
+    return copy;
+}
+
+// What finds an entry of a list: the value of what names it, else all it holds.
+std::string entryKey(std::string_view name, const JSON& value) {
+    return std::string(name) + '\n' + plainNumbers(value).dump();
+}
+
+std::optional<std::string> nameKey(const JSON& entry, const char* name) {
+    const auto found = entry.find(name);
+    if (found == entry.end()) return std::nullopt;
+    return entryKey(name, *found);
+}
+
+std::string writtenKey(const JSON& entry) {
+    if (entry.is_object())
+        for (const char* name : identityKeys)
+            if (auto key = nameKey(entry, name)) return *key;
+    return entryKey("", entry);
+}
+
+void keepInto(const JSON& stored, const KnownKeys& keys, JSON& written);
+
+// Only entries holding keys to keep are looked for, through a map: a list
+// may hold a million numbers.
+void keepInList(const JSON& stored, const KnownKeys& keys, JSON& written) {
+    std::unordered_map<std::string, std::deque<size_t>> entries;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const JSON& entry = stored[i];
+        if (!holdsUnknown(entry, keys)) continue;
+        if (entry.is_object())
+            for (const char* name : identityKeys)
+                if (auto key = nameKey(entry, name)) entries[*key].push_back(i);
+        entries[entryKey("", knownPart(entry, keys))].push_back(i);
+    }
+    if (entries.empty()) return;
+    std::vector<bool> taken(stored.size(), false);
+    for (JSON& element : written) {
+        const auto found = entries.find(writtenKey(element));
+        if (found == entries.end()) continue;
+        std::deque<size_t>& candidates = found->second;
+        while (!candidates.empty() && taken[candidates.front()])
+            candidates.pop_front();
+        if (candidates.empty()) continue;
+        taken[candidates.front()] = true;
+        keepInto(stored[candidates.front()], keys, element);
+    }
+}
+
+void keepInto(const JSON& stored, const KnownKeys& keys, JSON& written) {
+    if (stored.is_array() && written.is_array()) return keepInList(stored, keys, written);
+    if (!stored.is_object() || !written.is_object()) return;
+    for (const auto& [key, value] : stored.items()) {
+        if (const auto present = written.find(key); present != written.end())
+            keepInto(value, keys, *present);
+        else if (keys.wasRead(stored) && !keys.knows(stored, key))
+            written[key] = value;
+    }
+}
+
+} // namespace
+
+KnownKeys::KnownKeys() : outer_(innermostKeys) {
+    innermostKeys = this;
+}
+
+KnownKeys::~KnownKeys() {
+    innermostKeys = outer_;
+}
+
+bool KnownKeys::knows(const JSON& object, std::string_view key) const {
+    if (maps_.contains(&object)) return true;
+    const auto found = asked_.find(&object);
+    return found != asked_.end() && found->second.contains(key);
+}
+
+void KnownKeys::noteRead(const JSON& object) {
+    if (innermostKeys) innermostKeys->asked_[&object];
+}
+
+void KnownKeys::noteKey(const JSON& object, std::string_view key) {
+    if (innermostKeys) innermostKeys->asked_[&object].emplace(key);
+}
+
+void KnownKeys::noteEveryKey(const JSON& object) {
+    if (innermostKeys) innermostKeys->maps_.insert(&object);
+}
+
+JSON keepingUnknown(const JSON& stored, const KnownKeys& keys, JSON written) {
+    keepInto(stored, keys, written);
+    return written;
+}
+
+JSON keepingUnknown(const JSON& stored, JSON written, const std::function<void(const JSON&)>& read) {
+    const KnownKeys keys;
+    try {
+        read(stored);
+    } catch (const std::exception&) {
+        return written;
+    }
+    return keepingUnknown(stored, keys, std::move(written));
+}
+
+} // namespace vexa

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Core/JSONCoding.h"
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace vexa {
+
+// While one lives, notes which members of each object the JSONObjectReaders of
+// this thread look up. A member no reader asked for is a key this editor does
+// not know (a newer version's, the rider's), to be written back as it was.
+// An inner one hides the one around it.
+class KnownKeys {
+  public:
+    KnownKeys();
+    ~KnownKeys();
+    KnownKeys(const KnownKeys&) = delete;
+    KnownKeys& operator=(const KnownKeys&) = delete;
+
+    // Whether a reader read `object` as a record, and asked it for `key`.
+    bool wasRead(const JSON& object) const { return asked_.contains(&object); }
+    bool knows(const JSON& object, std::string_view key) const;
+
+    // For readers: an object read as a record, one of its keys looked up,
+    // and an object whose every member the reader takes (a map).
+    static void noteRead(const JSON& object);
+    static void noteKey(const JSON& object, std::string_view key);
+    static void noteEveryKey(const JSON& object);
+
+  private:
+    std::unordered_map<const JSON*, std::set<std::string, std::less<>>> asked_;
+    std::set<const JSON*> maps_;
+    KnownKeys* outer_;
+};
+
+// `written` with every member of `stored` that `keys` (noted reading it) were
+// never asked for put back, at the top and inside each object both hold at
+// the same place: a member of the same key, or an element of a list matched
+// by its "id", "path", "paths" or "name", else by equal known values. Never
+// by position alone: a list the rider reorders or cuts would hand one entry's
+// keys to another. A member the editor knows and left out stays out.
+JSON keepingUnknown(const JSON& stored, const KnownKeys& keys, JSON written);
+
+// `written` over `stored` read again with `read` to learn the keys it knows;
+// `written` alone when `stored` does not read.
+JSON keepingUnknown(const JSON& stored, JSON written, const std::function<void(const JSON&)>& read);
+
+// What a record's file is to hold when the record is written over `present`,
+// the file's text (none for no file): nothing when that text reads as an
+// equal record, however laid out (the file is left as it is); else the
+// record's JSON, `written`, with the members `read` does not know kept.
+template <typename Record, typename Read>
+std::optional<JSON> rewrite(const std::optional<std::string>& present, const Record& record, JSON written,
+                            Read read) {
+    if (!present) return written;
+    JSON stored;
+    try {
+        stored = parseJSON(*present);
+    } catch (const JSONDecodeError&) {
+        return written;
+    }
+    const KnownKeys keys;
+    try {
+        if (read(stored) == record) return std::nullopt;
+    } catch (const std::exception&) {
+        return written;
+    }
+    return keepingUnknown(stored, keys, std::move(written));
+}
+
+} // namespace vexa

@@ -1,0 +1,108 @@
+#include "Core/KnownKeys.h"
+
+#include "Core/CountCap.h"
+
+#include <gtest/gtest.h>
+
+using namespace vexa;
+
+namespace {
+
+// A record of two known keys, one left out at its default, and a list of
+// named entries of one known key each.
+struct Entry {
+    std::string id;
+    double size = 0;
+    bool operator==(const Entry&) const = default;
+};
+struct Record {
+    std::string title;
+    double zoom = 1; // left out at 1
+    std::vector<Entry> entries;
+    bool operator==(const Record&) const = default;
+};
+
+Record readRecord(const JSON& json) {
+    const JSONObjectReader reader(json, "");
+    Record record;
+    record.title = reader.required("title", readString);
+    reader.replace("zoom", record.zoom, readNumber);
+    reader.replace("entries", record.entries, listReader([](const JSON& value, const std::string& path) {
+                       const JSONObjectReader entry(value, path);
+                       return Entry{entry.required("id", readString), entry.required("size", readNumber)};
+                   }));
+    return record;
+}
+
+JSON recordJSON(const Record& record) {
+    JSON json = {{"title", record.title}};
+    if (record.zoom != 1) json["zoom"] = record.zoom;
+    json["entries"] = writeList(record.entries, [](const Entry& entry) {
+        return JSON{{"id", entry.id}, {"size", entry.size}};
+    });
+    return json;
+}
+
+std::optional<JSON> rewritten(const std::string& present, const Record& record) {
+    return rewrite(std::optional(present), record, recordJSON(record), readRecord);
+}
+
+} // namespace
+
+TEST(KnownKeys, AFileThatReadsAsTheRecordIsNotWrittenHoweverItIsLaidOut) {
+    const Record record{"Ride", 1, {{"a", 2}}};
+    // Reordered, indented otherwise, 2.0 for 2, the default spelled out.
+    const std::string other = "{\n    \"entries\": [ { \"size\": 2.0, \"id\": \"a\" } ],\n"
+                              "    \"zoom\": 1,\n    \"title\": \"Ride\"\n}";
+    EXPECT_FALSE(rewritten(other, record));
+    EXPECT_FALSE(rewritten(
+        R"({"riderNote": 1, "title": "Ride", "entries": [{"id": "a", "size": 2, "x": 0}]})", record));
+    Record changed = record;
+    changed.title = "Changed";
+    EXPECT_TRUE(rewritten(other, changed));
+    // No file, or one that does not read: the record as it is.
+    EXPECT_EQ(rewrite(std::optional<std::string>(), record, recordJSON(record), readRecord),
+              recordJSON(record));
+    EXPECT_EQ(rewritten("{\"title\": 3}", changed), recordJSON(changed));
+}
+
+TEST(KnownKeys, KeysTheReaderDoesNotKnowStayAtEveryDepthAndKnownOnesLeftOutStayOut) {
+    const std::string present = R"({"title": "Ride", "zoom": 2, "riderNote": {"kept": [1, 2]},
+        "entries": [{"id": "a", "size": 1, "colour": "red"}, {"id": "b", "size": 2, "colour": "blue"},
+                    {"id": "c", "size": 3, "colour": "green"}]})";
+    // Zoom back to its default, entries reordered, one edited, one gone, one new.
+    const Record edited{"Changed", 1, {{"b", 5}, {"a", 1}, {"d", 4}}};
+    const std::optional<JSON> json = rewritten(present, edited);
+    ASSERT_TRUE(json);
+    EXPECT_EQ((*json)["riderNote"], JSON::parse(R"({"kept": [1, 2]})"));
+    EXPECT_FALSE(json->contains("zoom"));
+    EXPECT_EQ((*json)["title"], "Changed");
+    const JSON& entries = (*json)["entries"];
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0], JSON::parse(R"({"id": "b", "size": 5.0, "colour": "blue"})"));
+    EXPECT_EQ(entries[1], JSON::parse(R"({"id": "a", "size": 1.0, "colour": "red"})"));
+    EXPECT_EQ(entries[2], JSON::parse(R"({"id": "d", "size": 4.0})"));
+}
+
+TEST(KnownKeys, EntriesWithoutANameKeepTheirKeysOnlyWhileTheirValuesStay) {
+    const JSON stored = JSON::parse(R"([{"at": 1, "note": "one"}, {"at": 2, "note": "two"}])");
+    const auto read = [](const JSON& list) {
+        for (const JSON& element : list)
+            JSONObjectReader(element, "").find("at");
+    };
+    // Moved: found by its values; changed: nothing to go by.
+    const JSON written = JSON::parse(R"([{"at": 2}, {"at": 3}])");
+    EXPECT_EQ(keepingUnknown(stored, written, read), JSON::parse(R"([{"at": 2, "note": "two"}, {"at": 3}])"));
+}
+
+TEST(KnownKeys, AMemberTheRiderRemovedFromAMapReadWholeStaysOut) {
+    const JSON stored = JSON::parse(R"({"titles": {"1": "Start", "2": "Pass"}})");
+    const auto read = [](const JSON& json) {
+        const JSON& titles = *JSONObjectReader(json, "").find("titles");
+        const JSONObjectReader map(titles, "titles");
+        for (const auto& member : readMembers(titles, map.path(), 10))
+            readString(member.second, map.pathOf(member.first));
+    };
+    const JSON written = JSON::parse(R"({"titles": {"1": "Start"}})");
+    EXPECT_EQ(keepingUnknown(stored, written, read), written);
+}
