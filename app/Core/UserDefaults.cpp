@@ -1,5 +1,6 @@
 #include "app/Core/UserDefaults.h"
 
+#include "Core/CountCap.h"
 #include "app/Core/SafeFiles.h"
 
 #include <QByteArray>
@@ -27,7 +28,8 @@ UserDefaults::UserDefaults(QString file)
     const QByteArray bytes = input.read(largestFile);
     input.close();
     try {
-        JSON parsed = parseJSON(std::string_view(bytes.constData(), size_t(bytes.size())));
+        JSON parsed =
+            parseJSON(std::string_view(bytes.constData(), size_t(bytes.size())), mostSettingsEntries);
         if (parsed.is_object()) {
             values_ = std::move(parsed);
             return;

@@ -222,7 +222,7 @@ JSON ProjectDocument::toJSON() const {
 }
 
 ProjectDocument ProjectDocument::decode(std::string_view bytes, std::optional<ListCut>* cut) {
-    return fromJSON(parseJSON(bytes), cut);
+    return fromJSON(parseJSON(bytes, mostProjectEntries), cut);
 }
 
 bool ProjectDocument::holdsProject(const JSON& json) {

@@ -206,7 +206,7 @@ std::string EngineAnalysis::encoded() const {
 }
 
 EngineAnalysis EngineAnalysis::decoded(std::string_view bytes) {
-    const JSON json = parseJSON(bytes);
+    const JSON json = parseJSON(bytes, mostReadingEntries);
     JSONObjectReader object(json, "");
     EngineAnalysis reading;
     reading.version = object.required("version", readInteger);

@@ -49,7 +49,7 @@ std::string PublishLibrary::encoded() const {
 
 PublishLibrary PublishLibrary::decode(std::string_view bytes, bool* cut) {
     const ListCutFlag lists(cut);
-    const JSON json = parseJSON(bytes);
+    const JSON json = parseJSON(bytes, mostLibraryEntries);
     const JSONObjectReader reader(json, "");
     PublishLibrary library;
     const auto link = [cut](const JSON& value, const std::string& path) {

@@ -57,8 +57,8 @@ Date readDate(const JSON& value, const std::string& path) {
 auto textMapReader(bool* cut) {
     return [line = cappedReader(longestLine, cut)](const JSON& value, const std::string& path) {
         std::map<std::string, std::string> map;
-        for (const auto& [key, text] : readMembers(value, path, mostClips))
-            map[key] = line(text, path + "." + key);
+        for (const auto* member : readMembers(value, path, mostClips))
+            map[member->first] = line(member->second, path + "." + member->first);
         return map;
     };
 }
@@ -228,7 +228,7 @@ std::string PublishPost::encoded() const {
 
 PublishPost PublishPost::decode(std::string_view bytes, bool* cut) {
     const ListCutFlag lists(cut);
-    const JSON json = parseJSON(bytes);
+    const JSON json = parseJSON(bytes, mostPostFileEntries);
     const JSONObjectReader reader(json, "");
     PublishPost post;
     // What reaches the editor's fields, cut to what they take.
