@@ -256,8 +256,8 @@ void PostsModel::writePost(const PublishPost& post) {
     const QString location = folder(post);
     try {
         const ResolvedPost resolved = this->resolved(post);
-        writer_->write(location,
-                       {post.encoded(), post.plainText(resolved.title, resolved.text, resolved.values)});
+        writer_->write(location, {storedPostBytes(post),
+                                  post.plainText(resolved.title, resolved.text, resolved.values)});
     } catch (...) {
         app_.setErrorMessage(
             QStringLiteral("Couldn't save the post: ") +

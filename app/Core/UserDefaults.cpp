@@ -1,6 +1,5 @@
 #include "app/Core/UserDefaults.h"
 
-#include "Core/CountCap.h"
 #include "app/Core/SafeFiles.h"
 
 #include <QByteArray>
@@ -13,6 +12,10 @@ namespace {
 
 // Settings are a few kilobytes; anything far larger is not ours.
 constexpr qint64 largestFile = qint64(DefaultsWriter::largestFile);
+// Every value is kept and written back, those of keys the editor doesn't know
+// too, so a list is read whole as far as the file's bytes go: at one byte and
+// a comma an entry, a 16 MB file holds 8 million (128 MB parsed).
+constexpr std::size_t mostSettingsEntries = DefaultsWriter::largestFile / 2;
 
 } // namespace
 

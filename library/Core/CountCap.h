@@ -51,7 +51,6 @@ inline constexpr std::size_t mostProjectEntries =
     std::max({mostRides, mostPhotos, mostActivities, mostClips, mostChapters, mostMarks, mostFew});
 inline constexpr std::size_t mostPostFileEntries = std::max({mostPostEntries, mostClips, mostFew});
 inline constexpr std::size_t mostLibraryEntries = std::max(mostPostEntries, mostFew);
-inline constexpr std::size_t mostSettingsEntries = std::max(mostSaved, mostFew);
 inline constexpr std::size_t mostReadingEntries =
     std::max({mostReadingFrames, mostMarks, mostChapters, mostFew});
 inline constexpr std::size_t mostBikeEntries = mostFew;

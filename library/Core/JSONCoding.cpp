@@ -3,10 +3,12 @@
 #include "platform/format/Base64.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
 #include <set>
+#include <utility>
 
 namespace vexa {
 
@@ -244,18 +246,121 @@ class BoundedBuilder {
     JSON* member_ = nullptr;
     bool skipNext_ = false;
 };
+
+// Bytes of the text left out of parsing: the entries of an array past the
+// ones kept, from the comma after the last kept to the closing bracket.
+struct Trim {
+    std::size_t from;
+    std::size_t to;
+};
+
+// The arrays' entries past the first `keep`, found in one scan of the text
+// that follows strings and brackets only, so a list of millions costs the
+// parser nothing; it refuses a value inside more than 64 arrays and objects
+// anywhere. Damaged text is left to the parser to name.
+std::vector<Trim> entriesPastTheKept(std::string_view text, std::size_t keep) {
+    std::vector<Trim> trims;
+    // Whether each open container is an array, and its commas so far.
+    std::array<std::pair<bool, std::size_t>, maxDepth + 1> open{};
+    std::size_t depth = 0;
+    std::size_t trimmedAt = 0; // the depth of the array being trimmed, 0 when none
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case ']':
+        case '}':
+            if (depth == 0) return trims;
+            if (depth == trimmedAt) {
+                trims.back().to = i;
+                trimmedAt = 0;
+            }
+            --depth;
+            break;
+        case ',':
+            if (trimmedAt == 0 && depth > 0 && open[depth - 1].first && ++open[depth - 1].second == keep) {
+                trims.push_back({i, text.size()});
+                trimmedAt = depth;
+            }
+            break;
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+        case ':':
+            break;
+        default:
+            if (depth > maxDepth) failDecoding("", "nesting deeper than 64 levels");
+            if (c == '[' || c == '{') open[depth++] = {c == '[', 0};
+            inString = c == '"';
+        }
+    }
+    return trims;
+}
+
+// The text without its trimmed bytes, as the parser reads it.
+class TrimmedText {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    TrimmedText() = default;
+    TrimmedText(std::string_view text, std::size_t at, const std::vector<Trim>& trims)
+        : text_(text.data()), at_(at), next_(trims.data()), last_(trims.data() + trims.size()) {}
+
+    reference operator*() const { return text_[at_]; }
+    TrimmedText& operator++() {
+        if (++at_ == (next_ != last_ ? next_->from : SIZE_MAX)) at_ = (next_++)->to;
+        return *this;
+    }
+    TrimmedText operator++(int) {
+        TrimmedText before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const TrimmedText& other) const { return at_ == other.at_; }
+
+  private:
+    const char* text_ = nullptr;
+    std::size_t at_ = 0;
+    const Trim* next_ = nullptr;
+    const Trim* last_ = nullptr;
+};
+
+// Where in the whole text the parser's `byte` of the trimmed one falls.
+std::size_t untrimmed(std::size_t byte, const std::vector<Trim>& trims) {
+    for (const Trim& trim : trims) {
+        if (trim.from >= byte) break;
+        byte += trim.to - trim.from;
+    }
+    return byte;
+}
+
 } // namespace
 
 JSON parseJSON(std::string_view text, std::size_t mostEntries) {
-    BoundedBuilder builder(mostEntries == SIZE_MAX ? SIZE_MAX : mostEntries + 1);
+    const std::size_t keep = mostEntries == SIZE_MAX ? SIZE_MAX : mostEntries + 1;
+    const std::vector<Trim> trims = entriesPastTheKept(text, keep);
+    BoundedBuilder builder(keep);
     valuesBuilt = 0;
     try {
-        if (JSON::sax_parse(text.begin(), text.end(), &builder)) return std::move(builder.root);
+        if (JSON::sax_parse(TrimmedText(text, 0, trims), TrimmedText(text, text.size(), trims), &builder))
+            return std::move(builder.root);
     } catch (const nlohmann::json::exception&) {
         failDecoding("", "the text is not JSON");
     }
     if (builder.notJSON) failDecoding("", "the text is not JSON");
-    failDecoding("", damageText(text, builder.damagedAt));
+    failDecoding("", damageText(text, untrimmed(builder.damagedAt, trims)));
 }
 
 std::size_t lastParseBuilt() {

@@ -101,6 +101,9 @@ std::filesystem::path PublishLibraryFile::setAside() {
 
 void PublishLibraryFile::save(const PublishLibrary& library) {
     const std::string bytes = library.encoded();
+    if (bytes.size() > maxBytes)
+        throw std::length_error("they would be larger than the 16 MB the library holds; remove or shorten "
+                                "some of them");
     if ((readError_ || !read_) && std::filesystem::exists(file_)) {
         try {
             backup_ = format::keepCopy(file_, copyNames(file_, readError_ ? "unreadable" : "earlier")).path;

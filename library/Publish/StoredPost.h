@@ -3,12 +3,20 @@
 #include "Publish/PublishPost.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vexa {
 
-// A "post.json" larger than this is no post.
+// A "post.json" larger than this is no post. What a post's fields and lists
+// take is far more (1,000 links of two 10,000-character lines and 2,000
+// chapter titles of one, at up to 6 bytes a character: over 200 MB), so a
+// post past it is not saved, and the rider told (storedPostBytes).
 inline constexpr std::uintmax_t maxStoredPostBytes = 16u << 20;
+
+// The bytes of the post's "post.json"; throws std::length_error, in words the
+// rider reads, when they are more than its reader takes.
+std::string storedPostBytes(const PublishPost& post);
 
 // Whether `name` names a file directly inside a folder: not empty, no
 // separator, not "." or "..", no NUL.
