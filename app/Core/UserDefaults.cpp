@@ -12,6 +12,10 @@ namespace {
 
 // Settings are a few kilobytes; anything far larger is not ours.
 constexpr qint64 largestFile = qint64(DefaultsWriter::largestFile);
+// Every value is kept and written back, those of keys the editor doesn't know
+// too, so a list is read whole as far as the file's bytes go: at one byte and
+// a comma an entry, a 16 MB file holds 8 million (128 MB parsed).
+constexpr std::size_t mostSettingsEntries = DefaultsWriter::largestFile / 2;
 
 } // namespace
 
@@ -27,7 +31,8 @@ UserDefaults::UserDefaults(QString file)
     const QByteArray bytes = input.read(largestFile);
     input.close();
     try {
-        JSON parsed = parseJSON(std::string_view(bytes.constData(), size_t(bytes.size())));
+        JSON parsed =
+            parseJSON(std::string_view(bytes.constData(), size_t(bytes.size())), mostSettingsEntries);
         if (parsed.is_object()) {
             values_ = std::move(parsed);
             return;

@@ -1,5 +1,6 @@
 #include "app/Window/ProjectFile.h"
 
+#include "Core/CountCap.h"
 #include "app/Core/SafeFiles.h"
 #include "platform/format/AtomicFile.h"
 
@@ -20,7 +21,7 @@ ProjectDocument readProjectFile(const std::filesystem::path& file, std::optional
     if (error || size > maxProjectFileBytes)
         throw std::runtime_error("the file is too large to be a project.");
     try {
-        const JSON json = parseJSON(format::readWholeFile(file, maxProjectFileBytes));
+        const JSON json = parseJSON(format::readWholeFile(file, maxProjectFileBytes), mostProjectEntries);
         if (!ProjectDocument::holdsProject(json))
             throw std::runtime_error("it holds none of a project's settings.");
         return ProjectDocument::fromJSON(json, cut);

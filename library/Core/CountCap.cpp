@@ -2,7 +2,7 @@
 
 #include "Core/KnownKeys.h"
 
-#include <iterator>
+#include <algorithm>
 
 namespace vexa {
 namespace {
@@ -43,9 +43,16 @@ std::size_t keptCount(const std::string& path, std::size_t count, std::size_t mo
 JSONMembers readMembers(const JSON& value, const std::string& path, std::size_t most) {
     if (!value.is_object()) failDecoding(path, "expected an object");
     KnownKeys::noteEveryKey(value);
-    const auto& members = value.get_ref<const JSON::object_t&>();
-    const auto kept = static_cast<std::ptrdiff_t>(keptCount(path, members.size(), most));
-    return {members.begin(), std::next(members.begin(), kept)};
+    JSONMembers members;
+    for (const auto& member : value.get_ref<const JSON::object_t&>())
+        members.push_back(&member);
+    const std::size_t kept = keptCount(path, members.size(), most);
+    if (kept < members.size()) {
+        std::sort(members.begin(), members.end(),
+                  [](const auto* a, const auto* b) { return keptBefore(a->first, b->first); });
+        members.resize(kept);
+    }
+    return members;
 }
 
 } // namespace vexa

@@ -2,10 +2,11 @@
 
 #include "Core/JSONCoding.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
-#include <ranges>
 #include <string>
+#include <vector>
 
 namespace vexa {
 
@@ -43,6 +44,16 @@ inline constexpr std::size_t mostPostEntries = 1'000;
 
 // Saved looks and bikes.
 inline constexpr std::size_t mostSaved = 1'000;
+
+// The most entries of any list of one stored kind: its parser keeps no more
+// of any list (and one more, to tell that it was longer).
+inline constexpr std::size_t mostProjectEntries =
+    std::max({mostRides, mostPhotos, mostActivities, mostClips, mostChapters, mostMarks, mostFew});
+inline constexpr std::size_t mostPostFileEntries = std::max({mostPostEntries, mostClips, mostFew});
+inline constexpr std::size_t mostLibraryEntries = std::max(mostPostEntries, mostFew);
+inline constexpr std::size_t mostReadingEntries =
+    std::max({mostReadingFrames, mostMarks, mostChapters, mostFew});
+inline constexpr std::size_t mostBikeEntries = mostFew;
 
 // A list of a stored file that held more than its most entries, read to its
 // most so the rest of the file still opens.
@@ -93,8 +104,9 @@ void checkCount(const std::string& path, std::size_t count, std::size_t most);
 // `most` while a ListCutting notes the cut, else the list is refused.
 std::size_t keptCount(const std::string& path, std::size_t count, std::size_t most);
 
-// The first members of an object, at most `most` of them (as keptCount).
-using JSONMembers = std::ranges::subrange<JSON::object_t::const_iterator>;
+// The members of an object, at most `most` of them (as keptCount): past it,
+// those the parser keeps too, the shortest keys first (keptBefore).
+using JSONMembers = std::vector<const JSON::object_t::value_type*>;
 JSONMembers readMembers(const JSON& value, const std::string& path, std::size_t most);
 
 // listReader(read) for an array the rider fills, read to at most `most`

@@ -4,8 +4,12 @@
 #include "platform/format/Base64.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <set>
+#include <utility>
 
 namespace vexa {
 
@@ -112,15 +116,159 @@ std::string damageText(std::string_view text, size_t byte) {
     return "the text is damaged at line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-// Refuses a value inside more than 64 arrays and objects before parsing: the
-// parser's callback could check the depth, but with one every object's end
-// looks through all of its list's earlier entries, so a list of 200,000
-// objects took minutes.
-void checkNesting(std::string_view text) {
-    constexpr int maxDepth = 64;
-    int open = 0;
+constexpr std::size_t maxDepth = 64;
+
+thread_local std::size_t valuesBuilt = 0;
+
+// Builds the parsed value as the parser reads it, keeping at most `keep`
+// entries of each array and object: later ones are read past, not built, so
+// a hostile list costs no memory. A value inside more than 64 arrays and
+// objects is refused.
+class BoundedBuilder {
+  public:
+    explicit BoundedBuilder(std::size_t keep) : keep_(keep) {}
+
+    JSON root;
+    std::size_t damagedAt = 0;
+    bool notJSON = false;
+
+    bool null() { return add(nullptr); }
+    bool boolean(bool value) { return add(value); }
+    bool number_integer(JSON::number_integer_t value) { return add(value); }
+    bool number_unsigned(JSON::number_unsigned_t value) { return add(value); }
+    bool number_float(JSON::number_float_t value, const JSON::string_t&) { return add(value); }
+    bool string(JSON::string_t& value) { return add(std::move(value)); }
+    bool binary(JSON::binary_t& value) { return add(std::move(value)); }
+
+    bool start_object(std::size_t) { return open(JSON::value_t::object); }
+    bool start_array(std::size_t) { return open(JSON::value_t::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(JSON::string_t& name) {
+        checkDepth();
+        if (skipped_ > 0) return true;
+        Open& object = open_.back();
+        auto& members = object.value->get_ref<JSON::object_t&>();
+        if (members.size() >= keep_ && !members.contains(name)) {
+            // Full: the new member takes the place of the last kept one, or is read past.
+            if (object.kept.empty())
+                for (const auto& member : members)
+                    object.kept.insert(member.first);
+            const auto last = std::prev(object.kept.end());
+            if (!keptBefore(name, *last)) {
+                skipNext_ = true;
+                return true;
+            }
+            const auto displaced = members.find(*last);
+            object.kept.erase(last);
+            members.erase(displaced);
+        }
+        const auto member = members.try_emplace(std::move(name)).first;
+        if (!object.kept.empty()) object.kept.insert(member->first);
+        member_ = &member->second;
+        return true;
+    }
+
+    bool parse_error(std::size_t byte, const std::string&, const nlohmann::detail::exception& error) {
+        if (dynamic_cast<const nlohmann::json::parse_error*>(&error))
+            damagedAt = byte;
+        else
+            notJSON = true;
+        return false;
+    }
+
+  private:
+    struct ShortKeyFirst {
+        bool operator()(std::string_view a, std::string_view b) const { return keptBefore(a, b); }
+    };
+    struct Open {
+        JSON* value;
+        std::size_t count = 0;
+        // An object's keys once it is full, to find the one a new member displaces.
+        std::set<std::string_view, ShortKeyFirst> kept;
+    };
+
+    void checkDepth() const {
+        if (open_.size() + skipped_ > maxDepth) failDecoding("", "nesting deeper than 64 levels");
+    }
+
+    // Where the next value goes, or null when it is read past.
+    JSON* place() {
+        JSON* into = slot();
+        if (into) ++valuesBuilt;
+        return into;
+    }
+
+    JSON* slot() {
+        if (skipped_ > 0) return nullptr;
+        if (open_.empty()) return &root;
+        Open& container = open_.back();
+        if (container.value->is_object()) {
+            if (skipNext_) {
+                skipNext_ = false;
+                return nullptr;
+            }
+            return member_;
+        }
+        if (container.count++ >= keep_) return nullptr;
+        auto& array = container.value->get_ref<JSON::array_t&>();
+        array.emplace_back();
+        return &array.back();
+    }
+
+    template <typename T> bool add(T&& value) {
+        checkDepth();
+        if (JSON* into = place()) *into = std::forward<T>(value);
+        return true;
+    }
+
+    bool open(JSON::value_t type) {
+        checkDepth();
+        JSON* into = place();
+        if (!into) {
+            ++skipped_;
+            return true;
+        }
+        *into = JSON(type);
+        open_.push_back({into, 0, {}});
+        return true;
+    }
+
+    bool close() {
+        if (skipped_ > 0)
+            --skipped_;
+        else
+            open_.pop_back();
+        return true;
+    }
+
+    std::size_t keep_;
+    std::vector<Open> open_;
+    std::size_t skipped_ = 0;
+    JSON* member_ = nullptr;
+    bool skipNext_ = false;
+};
+
+// Bytes of the text left out of parsing: the entries of an array past the
+// ones kept, from the comma after the last kept to the closing bracket.
+struct Trim {
+    std::size_t from;
+    std::size_t to;
+};
+
+// The arrays' entries past the first `keep`, found in one scan of the text
+// that follows strings and brackets only, so a list of millions costs the
+// parser nothing; it refuses a value inside more than 64 arrays and objects
+// anywhere. Damaged text is left to the parser to name.
+std::vector<Trim> entriesPastTheKept(std::string_view text, std::size_t keep) {
+    std::vector<Trim> trims;
+    // Whether each open container is an array, and its commas so far.
+    std::array<std::pair<bool, std::size_t>, maxDepth + 1> open{};
+    std::size_t depth = 0;
+    std::size_t trimmedAt = 0; // the depth of the array being trimmed, 0 when none
     bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
             if (c == '\\')
@@ -132,33 +280,94 @@ void checkNesting(std::string_view text) {
         switch (c) {
         case ']':
         case '}':
-            --open;
+            if (depth == 0) return trims;
+            if (depth == trimmedAt) {
+                trims.back().to = i;
+                trimmedAt = 0;
+            }
+            --depth;
+            break;
+        case ',':
+            if (trimmedAt == 0 && depth > 0 && open[depth - 1].first && ++open[depth - 1].second == keep) {
+                trims.push_back({i, text.size()});
+                trimmedAt = depth;
+            }
             break;
         case ' ':
         case '\t':
         case '\n':
         case '\r':
-        case ',':
         case ':':
             break;
         default:
-            if (open > maxDepth) failDecoding("", "nesting deeper than 64 levels");
-            if (c == '[' || c == '{') ++open;
+            if (depth > maxDepth) failDecoding("", "nesting deeper than 64 levels");
+            if (c == '[' || c == '{') open[depth++] = {c == '[', 0};
             inString = c == '"';
         }
     }
+    return trims;
 }
+
+// The text without its trimmed bytes, as the parser reads it.
+class TrimmedText {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    TrimmedText() = default;
+    TrimmedText(std::string_view text, std::size_t at, const std::vector<Trim>& trims)
+        : text_(text.data()), at_(at), next_(trims.data()), last_(trims.data() + trims.size()) {}
+
+    reference operator*() const { return text_[at_]; }
+    TrimmedText& operator++() {
+        if (++at_ == (next_ != last_ ? next_->from : SIZE_MAX)) at_ = (next_++)->to;
+        return *this;
+    }
+    TrimmedText operator++(int) {
+        TrimmedText before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const TrimmedText& other) const { return at_ == other.at_; }
+
+  private:
+    const char* text_ = nullptr;
+    std::size_t at_ = 0;
+    const Trim* next_ = nullptr;
+    const Trim* last_ = nullptr;
+};
+
+// Where in the whole text the parser's `byte` of the trimmed one falls.
+std::size_t untrimmed(std::size_t byte, const std::vector<Trim>& trims) {
+    for (const Trim& trim : trims) {
+        if (trim.from >= byte) break;
+        byte += trim.to - trim.from;
+    }
+    return byte;
+}
+
 } // namespace
 
-JSON parseJSON(std::string_view text) {
-    checkNesting(text);
+JSON parseJSON(std::string_view text, std::size_t mostEntries) {
+    const std::size_t keep = mostEntries == SIZE_MAX ? SIZE_MAX : mostEntries + 1;
+    const std::vector<Trim> trims = entriesPastTheKept(text, keep);
+    BoundedBuilder builder(keep);
+    valuesBuilt = 0;
     try {
-        return JSON::parse(text);
-    } catch (const nlohmann::json::parse_error& error) {
-        failDecoding("", damageText(text, error.byte));
+        if (JSON::sax_parse(TrimmedText(text, 0, trims), TrimmedText(text, text.size(), trims), &builder))
+            return std::move(builder.root);
     } catch (const nlohmann::json::exception&) {
         failDecoding("", "the text is not JSON");
     }
+    if (builder.notJSON) failDecoding("", "the text is not JSON");
+    failDecoding("", damageText(text, untrimmed(builder.damagedAt, trims)));
+}
+
+std::size_t lastParseBuilt() {
+    return valuesBuilt;
 }
 
 namespace {

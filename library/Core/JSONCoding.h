@@ -129,9 +129,21 @@ template <typename T, typename Write> JSON writeList(const std::vector<T>& list,
     return array;
 }
 
+// The order in which an object past its most keeps its members: shorter keys
+// first, so keys that number entries ("2", "10") keep them by number.
+inline bool keptBefore(std::string_view a, std::string_view b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
 // Parses JSON text with nesting capped, so hostile input cannot exhaust memory
-// through depth; malformed text throws JSONDecodeError.
-JSON parseJSON(std::string_view text);
+// through depth; malformed text throws JSONDecodeError. Each array and object
+// keeps `mostEntries` + 1 entries (an array its first, an object as
+// keptBefore orders them): a reader still sees a list that
+// was longer than its most, and cuts or refuses it, yet one of millions of
+// entries is never built.
+JSON parseJSON(std::string_view text, std::size_t mostEntries = SIZE_MAX);
+// The values the last parseJSON on this thread built: what a hostile list cost.
+std::size_t lastParseBuilt();
 
 // Pretty-printed text, keys sorted at every depth; refuses non-finite numbers
 // (instead of writing them as null) and text that is not UTF-8.

@@ -54,14 +54,15 @@ JSON keepingUnknown(const JSON& stored, JSON written, const std::function<void(c
 // What a record's file is to hold when the record is written over `present`,
 // the file's text (none for no file): nothing when that text reads as an
 // equal record, however laid out (the file is left as it is); else the
-// record's JSON, `written`, with the members `read` does not know kept.
+// record's JSON, `written`, with the members `read` does not know kept. The
+// present text is parsed as its kind's reader parses it (`mostEntries`).
 template <typename Record, typename Read>
 std::optional<JSON> rewrite(const std::optional<std::string>& present, const Record& record, JSON written,
-                            Read read) {
+                            Read read, std::size_t mostEntries) {
     if (!present) return written;
     JSON stored;
     try {
-        stored = parseJSON(*present);
+        stored = parseJSON(*present, mostEntries);
     } catch (const JSONDecodeError&) {
         return written;
     }

@@ -223,7 +223,7 @@ JSON ProjectDocument::toJSON() const {
 }
 
 ProjectDocument ProjectDocument::decode(std::string_view bytes, std::optional<ListCut>* cut) {
-    return fromJSON(parseJSON(bytes), cut);
+    return fromJSON(parseJSON(bytes, mostProjectEntries), cut);
 }
 
 bool ProjectDocument::holdsProject(const JSON& json) {
@@ -295,7 +295,7 @@ void ProjectDocument::write(const std::filesystem::path& file) const {
         std::optional<ListCut> cut;
         return fromJSON(json, &cut);
     };
-    if (const auto json = rewrite(present, *this, toJSON(), read))
+    if (const auto json = rewrite(present, *this, toJSON(), read, mostProjectEntries))
         format::writeFileAtomically(file, encodePretty(*json));
 }
 

@@ -1,5 +1,7 @@
 #include "Engine/BikeFile.h"
 
+#include "Core/CountCap.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,7 +27,7 @@ bool isUsable(const EngineProfile& bike) {
 std::optional<EngineProfile> decoded(std::string_view bytes) {
     if (bytes.size() > maxBytes) return std::nullopt;
     try {
-        EngineProfile bike = EngineProfile::fromJSON(parseJSON(bytes), "bike");
+        EngineProfile bike = EngineProfile::fromJSON(parseJSON(bytes, mostBikeEntries), "bike");
         if (isUsable(bike)) return bike;
     } catch (const JSONDecodeError&) {
         // Not a bike: the caller falls back to its own choice.

@@ -211,7 +211,7 @@ JSON EngineAnalysis::toJSON() const {
 }
 
 EngineAnalysis EngineAnalysis::decoded(std::string_view bytes) {
-    return fromJSON(parseJSON(bytes));
+    return fromJSON(parseJSON(bytes, mostReadingEntries));
 }
 
 EngineAnalysis EngineAnalysis::fromJSON(const JSON& json) {
@@ -241,7 +241,7 @@ void EngineAnalysis::write(const std::filesystem::path& file) const {
     } catch (const std::exception&) {
         // No reading there, or none of ours: nothing to keep from it.
     }
-    if (const auto json = rewrite(present, *this, toJSON(), fromJSON))
+    if (const auto json = rewrite(present, *this, toJSON(), fromJSON, mostReadingEntries))
         format::writeFileAtomically(file, encodeCompact(*json));
 }
 

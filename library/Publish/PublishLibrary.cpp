@@ -53,7 +53,7 @@ JSON PublishLibrary::toJSON() const {
 }
 
 PublishLibrary PublishLibrary::decode(std::string_view bytes, bool* cut) {
-    return fromJSON(parseJSON(bytes), cut);
+    return fromJSON(parseJSON(bytes, mostLibraryEntries), cut);
 }
 
 PublishLibrary PublishLibrary::fromJSON(const JSON& json, bool* cut) {
@@ -124,9 +124,12 @@ void PublishLibraryFile::save(const PublishLibrary& library) {
     // Read as it was shown: a text cut to its field is the library unchanged.
     bool cut = false;
     const auto read = [&cut](const JSON& json) { return PublishLibrary::fromJSON(json, &cut); };
-    const std::optional<JSON> json = rewrite(present, library, library.toJSON(), read);
+    const std::optional<JSON> json = rewrite(present, library, library.toJSON(), read, mostLibraryEntries);
     if (!json) return;
     const std::string bytes = encodePretty(*json);
+    if (bytes.size() > maxBytes)
+        throw std::length_error("they would be larger than the 16 MB the library holds; remove or shorten "
+                                "some of them");
     if (keepFirst && std::filesystem::exists(file_)) {
         try {
             backup_ = format::keepCopy(file_, copyNames(file_, readError_ ? "unreadable" : "earlier")).path;

@@ -46,7 +46,9 @@ struct PublishLibrary {
 class PublishLibraryFile {
   public:
     static constexpr std::string_view fileName = "Publish Library.json";
-    // Larger files are no library.
+    // Larger files are no library. Its lists and fields take more (1,000
+    // links of two 10,000-character lines, at up to 6 bytes a character: over
+    // 100 MB), so a library past it is not saved (save() throws).
     static constexpr std::uintmax_t maxBytes = 16u << 20;
 
     explicit PublishLibraryFile(std::filesystem::path file) : file_(std::move(file)) {}
@@ -76,7 +78,8 @@ class PublishLibraryFile {
     // "Publish Library (unreadable).json" and one never read to "Publish
     // Library (earlier).json" (" 2", " 3", … when taken; none when a copy
     // there already holds the same bytes). Throws std::runtime_error naming
-    // the file when the copy or the write fails; the file is then left as it was.
+    // the file when the copy or the write fails, std::length_error when the
+    // library is larger than maxBytes; the file is then left as it was.
     // A file read here that holds this library, however laid out, is not
     // written again; keys this editor does not know stay in it.
     void save(const PublishLibrary& library);

@@ -58,8 +58,8 @@ Date readDate(const JSON& value, const std::string& path) {
 auto textMapReader(bool* cut) {
     return [line = cappedReader(longestLine, cut)](const JSON& value, const std::string& path) {
         std::map<std::string, std::string> map;
-        for (const auto& [key, text] : readMembers(value, path, mostClips))
-            map[key] = line(text, path + "." + key);
+        for (const auto* member : readMembers(value, path, mostClips))
+            map[member->first] = line(member->second, path + "." + member->first);
         return map;
     };
 }
@@ -229,7 +229,7 @@ JSON PublishPost::toJSON() const {
 }
 
 PublishPost PublishPost::decode(std::string_view bytes, bool* cut) {
-    return fromJSON(parseJSON(bytes), cut);
+    return fromJSON(parseJSON(bytes, mostPostFileEntries), cut);
 }
 
 PublishPost PublishPost::fromJSON(const JSON& json, bool* cut) {

@@ -9,8 +9,15 @@
 
 namespace vexa {
 
-// A "post.json" larger than this is no post.
+// A "post.json" larger than this is no post. What a post's fields and lists
+// take is far more (1,000 links of two 10,000-character lines and 2,000
+// chapter titles of one, at up to 6 bytes a character: over 200 MB), so a
+// post past it is not saved, and the rider told (storedPostBytes).
 inline constexpr std::uintmax_t maxStoredPostBytes = 16u << 20;
+
+// The bytes of the post's "post.json"; throws std::length_error, in words the
+// rider reads, when they are more than its reader takes.
+std::string storedPostBytes(const PublishPost& post);
 
 // Whether `name` names a file directly inside a folder: not empty, no
 // separator, not "." or "..", no NUL.
@@ -24,7 +31,8 @@ PublishPost readStoredPost(std::string_view bytes, bool* cut = nullptr);
 // What "post.json" is to hold for `post` over its `present` text (none: no
 // file): nothing when that reads as this very post, however laid out; else
 // the post's text, keeping the keys this editor does not know from the
-// present one. Throws JSONEncodeError as PublishPost::encoded does.
+// present one. Throws JSONEncodeError as PublishPost::encoded does, and
+// std::length_error as storedPostBytes does.
 std::optional<std::string> storedPostText(const PublishPost& post, const std::optional<std::string>& present);
 
 } // namespace vexa

@@ -95,8 +95,8 @@ FramingSet FramingSet::fromJSON(const JSON& value, const std::string& path) {
     if (!shapes) failDecoding(object.pathOf("byShape"), "required key is missing");
     const JSONObjectReader shapeObject(*shapes, object.pathOf("byShape"));
     FramingSet set;
-    for (const auto& [shape, framing] : readMembers(*shapes, shapeObject.path(), mostFew))
-        set.byShape[shape] = Framing::fromJSON(framing, shapeObject.pathOf(shape));
+    for (const auto* shape : readMembers(*shapes, shapeObject.path(), mostFew))
+        set.byShape[shape->first] = Framing::fromJSON(shape->second, shapeObject.pathOf(shape->first));
     return set;
 }
 

@@ -1,5 +1,7 @@
 #include "app/Window/ProjectFile.h"
 
+#include "Core/CountCap.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -63,6 +65,21 @@ TEST(ProjectFile, FailuresSayWhatIsWrongInPlainWords) {
         std::ofstream(file) << c.text;
         EXPECT_EQ(failureOf(file), c.failure) << c.text;
     }
+}
+
+TEST(ProjectFile, AHostileListOfMillionsIsReadPastNotBuilt) {
+    QTemporaryDir folder;
+    const std::filesystem::path file = std::filesystem::path(folder.path().toStdString()) / "Trip.json";
+    std::ofstream zeros(file);
+    zeros << "{\"timeline\": [0";
+    for (int i = 1; i < 2'000'000; ++i)
+        zeros << ",0";
+    zeros << "]}";
+    zeros.close();
+    EXPECT_EQ(failureOf(file),
+              "the value of “timeline” is wrong: more than 2000 entries, more than any project holds.");
+    EXPECT_LE(vexa::lastParseBuilt(), vexa::mostProjectEntries + 3)
+        << "the object, its list and one past the most";
 }
 
 TEST(ProjectFile, AListPastItsMostOpensToItsMostWithTheWholeFileKeptBeside) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace vexa {
 namespace {
@@ -88,6 +89,26 @@ TEST(JSONCoding, CappedTextCutsAtACharactersEndCountingAsTextFieldsDo) {
     const JSON word = std::string(5 * 1024 * 1024, 'w');
     EXPECT_EQ(cappedReader(longestName)(word, "name"), std::string(longestName, 'w'));
     EXPECT_THROW(cappedReader(longestName)(JSON(1), "name"), JSONDecodeError);
+}
+
+TEST(JSONCoding, ParsingKeepsOneEntryPastTheMostOfEachListAndBuildsNoMore) {
+    std::string millions = "[[1,2,3]";
+    for (int i = 1; i < 2'000'000; ++i)
+        millions += ",[4]";
+    millions += "]";
+    const JSON list = parseJSON(millions, 10);
+    ASSERT_EQ(list.size(), 11u);
+    EXPECT_EQ(list[0], JSON({1, 2, 3}));
+    EXPECT_EQ(lastParseBuilt(), 1u + 11 + 3 + 10) << "the list, its 11 kept and their numbers";
+    // An object keeps its shortest keys, those that number entries by number.
+    std::string numbered = "{";
+    for (int i = 30; i >= 1; --i)
+        numbered += "\"" + std::to_string(i) + "\":" + std::to_string(i) + (i > 1 ? "," : "}");
+    const JSON members = parseJSON(numbered, 10);
+    ASSERT_EQ(members.size(), 11u);
+    EXPECT_EQ(members.begin().key(), "1");
+    EXPECT_TRUE(members.contains("9") && members.contains("11") && !members.contains("12"));
+    EXPECT_EQ(parseJSON(numbered), parseJSON(numbered, 30)) << "at its most, a list is whole";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Core/CountCap.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -44,7 +45,7 @@ JSON recordJSON(const Record& record) {
 }
 
 std::optional<JSON> rewritten(const std::string& present, const Record& record) {
-    return rewrite(std::optional(present), record, recordJSON(record), readRecord);
+    return rewrite(std::optional(present), record, recordJSON(record), readRecord, SIZE_MAX);
 }
 
 } // namespace
@@ -61,7 +62,7 @@ TEST(KnownKeys, AFileThatReadsAsTheRecordIsNotWrittenHoweverItIsLaidOut) {
     changed.title = "Changed";
     EXPECT_TRUE(rewritten(other, changed));
     // No file, or one that does not read: the record as it is.
-    EXPECT_EQ(rewrite(std::optional<std::string>(), record, recordJSON(record), readRecord),
+    EXPECT_EQ(rewrite(std::optional<std::string>(), record, recordJSON(record), readRecord, SIZE_MAX),
               recordJSON(record));
     EXPECT_EQ(rewritten("{\"title\": 3}", changed), recordJSON(changed));
 }

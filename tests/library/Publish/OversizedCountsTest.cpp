@@ -217,12 +217,12 @@ struct Cut {
     std::string path; // how the cut names the list
 };
 
-// The list at `pointer` one past its most, its last entry (a map's last key)
-// one that does not read: only the first `most` are read.
+// The list at `pointer` one past its most, its last entry (a map's by
+// number) one that does not read: only the first `most` are read.
 JSON oneTooMany(const Cut& row) {
     JSON file = grown(row.file(), row.pointer, row.entry, row.most + 1);
     JSON& list = file[JSON::json_pointer(row.pointer)];
-    (list.is_object() ? std::prev(list.end()).value() : list.back()) = nullptr;
+    (list.is_object() ? list[std::to_string(row.most)] : list.back()) = nullptr;
     return file;
 }
 
@@ -230,7 +230,10 @@ JSON oneTooMany(const Cut& row) {
 JSON atItsMost(const Cut& row) {
     JSON file = oneTooMany(row);
     JSON& list = file[JSON::json_pointer(row.pointer)];
-    list.erase(std::prev(list.end()));
+    if (list.is_object())
+        list.erase(std::to_string(row.most));
+    else
+        list.erase(std::prev(list.end()));
     return file;
 }
 
@@ -309,6 +312,63 @@ std::string millionFold(const std::string& key, const std::string& entry) {
     for (int i = 1; i < 1'000'000; ++i)
         text += "," + entry;
     return text + "]}";
+}
+
+TEST(OversizedCounts, ChapterTitlesPastTheMostAreKeptByChapterNumber) {
+    for (const size_t count : {mostClips + 1, 3 * mostClips}) {
+        SCOPED_TRACE(count);
+        JSON file = postFile();
+        for (size_t number = count; number >= 1; --number)
+            file["chapterTitles"][std::to_string(number)] = "Chapter " + std::to_string(number);
+        bool cut = false;
+        const auto titles = readStoredPost(encodeCompact(file), &cut).chapterTitles;
+        EXPECT_TRUE(cut);
+        EXPECT_EQ(titles.size(), mostClips);
+        EXPECT_EQ(titles.count("999"), 1u);
+        EXPECT_EQ(titles.count(std::to_string(mostClips)), 1u);
+        EXPECT_EQ(titles.count(std::to_string(mostClips + 1)), 0u);
+    }
+}
+
+// Each stored kind's reader builds no more of a list of millions than one past
+// the most of that kind's lists, whether it then cuts the list or refuses it.
+TEST(OversizedCounts, AHostileListOfMillionsIsReadPastNotBuilt) {
+    const auto project = [](const std::string& bytes) {
+        std::optional<ListCut> cut;
+        ProjectDocument::decode(bytes, &cut);
+    };
+    const auto post = [](const std::string& bytes) {
+        bool cut = false;
+        readStoredPost(bytes, &cut);
+    };
+    const auto library = [](const std::string& bytes) {
+        bool cut = false;
+        PublishLibrary::decode(bytes, &cut);
+    };
+    const auto reading = [](const std::string& bytes) { EngineAnalysis::decoded(bytes); };
+    const auto bike = [](const std::string& bytes) { BikeFile::decoded(bytes); };
+    struct Hostile {
+        const char* name;
+        std::function<void(const std::string&)> read;
+        std::string key;
+        size_t most;
+        size_t entries; // a bike file is read only below its megabyte
+    };
+    const Hostile cases[] = {
+        {"project", project, "timeline", mostProjectEntries, 2'000'000},
+        {"post", post, "hashtags", mostPostFileEntries, 2'000'000},
+        {"library", library, "links", mostLibraryEntries, 2'000'000},
+        {"engine reading", reading, "rpm", mostReadingEntries, 2'000'000},
+        {"bike", bike, "gears", mostBikeEntries, 400'000},
+    };
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "{\"" + c.key + "\":[0";
+        for (size_t i = 1; i < c.entries; ++i)
+            text += ",0";
+        (void)failure([&] { c.read(text + "]}"); });
+        EXPECT_LE(lastParseBuilt(), c.most + 3) << "the object, its list and one past the most";
+    }
 }
 
 TEST(OversizedCounts, HostileListsAreRefusedWhereListsAreCut) {
