@@ -1,5 +1,6 @@
 #include "Publish/StoredPost.h"
 
+#include "Core/CountCap.h"
 #include "Core/KnownKeys.h"
 
 #include <stdexcept>

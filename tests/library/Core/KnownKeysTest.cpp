@@ -102,7 +102,7 @@ TEST(KnownKeys, AMemberTheRiderRemovedFromAMapReadWholeStaysOut) {
         const JSON& titles = *JSONObjectReader(json, "").find("titles");
         const JSONObjectReader map(titles, "titles");
         for (const auto& member : readMembers(titles, map.path(), 10))
-            readString(member.second, map.pathOf(member.first));
+            readString(member->second, map.pathOf(member->first));
     };
     const JSON written = JSON::parse(R"({"titles": {"1": "Start"}})");
     EXPECT_EQ(keepingUnknown(stored, written, read), written);
