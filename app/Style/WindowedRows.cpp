@@ -28,9 +28,10 @@ WindowedRows::WindowedRows(int shownRows, int spacing, Make make, Show show, QWi
 }
 
 int WindowedRows::rowHeight() const {
-    // Measured once on a row of the list's own kind.
+    // Measured once on a row of the list's own kind, in the list's own font and style.
     if (rowHeight_ == 0) {
-        QWidget* sample = make_(nullptr);
+        QWidget* sample = make_(viewport());
+        sample->hide();
         rowHeight_ = std::max(1, sample->sizeHint().height());
         delete sample;
     }
@@ -54,10 +55,11 @@ void WindowedRows::setCount(int count) {
     count_ = std::max(0, count);
     const int height = shownHeight();
     setFixedHeight(height);
+    // Rows are measured once there are some, in the window they show in.
     QScrollBar* bar = verticalScrollBar();
-    bar->setSingleStep(pitch());
+    if (count_ > 0) bar->setSingleStep(pitch());
     bar->setPageStep(std::max(1, height));
-    bar->setRange(0, std::max(0, count_ * pitch() - spacing_ - height));
+    bar->setRange(0, count_ == 0 ? 0 : std::max(0, count_ * pitch() - spacing_ - height));
     // Rows no longer needed go; one of them may be the sender of the click that
     // shortened the list, so later, and out of the list at once.
     const std::size_t kept = static_cast<std::size_t>(std::min(count_, shownRows_ + 1));
@@ -89,6 +91,7 @@ void WindowedRows::resizeEvent(QResizeEvent* event) {
 }
 
 void WindowedRows::place(bool showAll) {
+    if (count_ == 0) return;
     const int top = verticalScrollBar()->value();
     const int first = top / pitch();
     // One more than fits: a list scrolled part way shows a piece of a row at each end.
