@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace vexa::app {
 
@@ -24,11 +25,17 @@ namespace {
 // Lines a text's box grows to; a longer text scrolls in it.
 constexpr int mostShownLines = 300;
 
-// Changes only what differs between the box's text and `text`, so the lines
-// before and after keep their layout: a keystroke in a template lays out the
-// line it changed, not the thousands of characters around it.
-void replaceChanged(QPlainTextEdit& box, const QString& text) {
-    const QString old = documentText(*box.document());
+// Whether a document given `text` holds it character for character.
+bool heldAsShown(const QString& text) {
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+    });
+}
+
+// Changes only what differs between the box's text, `old`, and `text`, so the
+// lines before and after keep their layout: a keystroke in a template lays out
+// the line it changed, not the thousands of characters around it.
+void replaceChanged(QPlainTextEdit& box, const QString& old, const QString& text) {
     if (old == text) return;
     const qsizetype common = std::min(old.size(), text.size());
     qsizetype prefix = 0;
@@ -94,7 +101,10 @@ void CopyableText::setText(const std::string& text, std::optional<int> limit,
     forbidden_ = forbidden;
     const QString shown = QString::fromStdString(text);
     fitWrap(*box_, shown);
-    replaceChanged(*box_, shown);
+    // The box is read only: it holds what was shown last, unless that had
+    // characters its document turns into line breaks of its own.
+    const QString old = std::exchange(shown_, shown);
+    replaceChanged(*box_, heldAsShown(old) ? old : documentText(*box_->document()), shown);
     fitBox();
     const std::size_t characters = format::graphemeCount(text);
     count_->setText(characterCount(characters, limit));

@@ -42,8 +42,9 @@ class CopyableText : public QWidget {
     SymbolLabel* warning_;
     CopyButton* copy_;
     bool over_ = false;
-    // What was shown last.
+    // What was shown last, and the same as the box holds it.
     std::optional<std::string> text_;
+    QString shown_;
     std::optional<int> limit_;
     std::vector<char> forbidden_;
     bool fitting_ = false;

@@ -129,6 +129,10 @@ TEST(CopyableText, TheBoxFollowsEveryChangeOfTheText) {
         text.setText(step, std::nullopt, {});
         EXPECT_EQ(text.boxText(), QString::fromUtf8(step)) << step;
     }
+    // A line break of two characters is one in the box, and what follows is still shown right.
+    text.setText("Line\r\n3 and more", std::nullopt, {});
+    text.setText("Line 4 and more", std::nullopt, {});
+    EXPECT_EQ(text.boxText(), QStringLiteral("Line 4 and more"));
 }
 
 TEST(CopyableText, ATextShowsEveryLineAndATitleTwo) {
