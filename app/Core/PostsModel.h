@@ -258,6 +258,9 @@ class PostsModel : public QObject {
     std::vector<QPointer<RideItem>> watched_;
     // The "post.json" files not shown (unreadable, or cut and not kept whole) the rider was told of.
     std::set<QString> reportedUnreadable_;
+    // The post resolved last, with what it was resolved from and what it gave.
+    struct ResolvedMemo;
+    mutable std::shared_ptr<const ResolvedMemo> lastResolved_;
     // The posts whose video was out of date when last checked.
     std::set<UUID> outOfDate_;
 };
