@@ -1,6 +1,7 @@
 #include "app/Style/WindowedRows.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -28,11 +29,15 @@ WindowedRows::WindowedRows(int shownRows, int spacing, Make make, Show show, QWi
 }
 
 int WindowedRows::rowHeight() const {
-    // Measured once on a row of the list's own kind, in the list's own font and style.
+    // Measured on a row of the list's own kind showing its first entry, in the
+    // list's own font and style.
     if (rowHeight_ == 0) {
         QWidget* sample = make_(viewport());
         sample->hide();
-        rowHeight_ = std::max(1, sample->sizeHint().height());
+        // An empty label is lower than one with words.
+        if (count_ > 0) show_(sample, 0);
+        sample->ensurePolished();
+        rowHeight_ = std::max({1, sample->sizeHint().height(), sample->minimumSizeHint().height()});
         delete sample;
     }
     return rowHeight_;
@@ -88,6 +93,21 @@ void WindowedRows::scrollContentsBy(int, int) {
 void WindowedRows::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     place(false);
+}
+
+void WindowedRows::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    measureAgain();
+}
+
+void WindowedRows::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) measureAgain();
+}
+
+void WindowedRows::measureAgain() {
+    rowHeight_ = 0;
+    setCount(count_);
 }
 
 void WindowedRows::place(bool showAll) {

@@ -34,12 +34,16 @@ class WindowedRows : public QAbstractScrollArea {
   protected:
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     int rowHeight() const;
     int pitch() const { return rowHeight() + spacing_; }
     int shownHeight() const;
     void place(bool showAll);
+    // Rows are measured again in the font and style they are shown in.
+    void measureAgain();
 
     int shownRows_;
     int spacing_;
