@@ -5,21 +5,40 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/PostsModel.h"
 #include "app/Core/ProjectMontage.h"
+#include "platform/format/DateTimeFormat.h"
 
 #include <QLocale>
 
 namespace vexa::app {
 
+struct PostsModel::ResolvedMemo {
+    PublishPost post;
+    RideFacts facts;
+    std::string locale;
+    std::string settings; // the system's locale and time zone
+    ResolvedPost resolved;
+};
+
 ResolvedPost PostsModel::resolved(const PublishPost& post) const {
     ResolvedPost result;
     if (post.platform == PublishPlatform::youtube && post.source.kind == PublishPost::Source::Kind::timeline)
         result.chapters = timelineChapters(post);
-    const auto facts = state_.postFacts.find(post.id);
-    result.values = values(post, facts == state_.postFacts.end() ? RideFacts() : facts->second,
-                           result.chapters, QLocale().name().toStdString());
+    const auto found = state_.postFacts.find(post.id);
+    const RideFacts facts = found == state_.postFacts.end() ? RideFacts() : found->second;
+    std::string locale = QLocale().name().toStdString();
+    std::string settings = format::currentLocale() + ' ' + format::currentTimeZone();
+    // The editor, its panel and the post's files ask for the same post on each
+    // change: a post of a thousand long links is filled in once, not each time.
+    if (const auto last = lastResolved_; last && last->resolved.chapters == result.chapters &&
+                                         last->facts == facts && last->locale == locale &&
+                                         last->settings == settings && last->post == post)
+        return last->resolved;
+    result.values = values(post, facts, result.chapters, locale);
     if (info(post.platform).hasTitle)
         result.title = PublishTemplate::renderLine(post.titleTemplate, result.values);
     result.text = post.text ? *post.text : PublishTemplate::render(post.textTemplate, result.values);
+    lastResolved_ = std::make_shared<const ResolvedMemo>(
+        ResolvedMemo{post, facts, std::move(locale), std::move(settings), result});
     return result;
 }
 

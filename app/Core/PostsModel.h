@@ -264,6 +264,9 @@ class PostsModel : public QObject {
     // The save failures the alert shows, and its text, while it still does.
     QStringList saveFailures_;
     QString saveFailuresText_;
+    // The post resolved last, with what it was resolved from and what it gave.
+    struct ResolvedMemo;
+    mutable std::shared_ptr<const ResolvedMemo> lastResolved_;
     // The posts whose video was out of date when last checked.
     std::set<UUID> outOfDate_;
 };

@@ -8,12 +8,12 @@
 #include "app/Files/SettingsView.h"
 #include "app/Style/InspectStyle.h"
 #include "app/Style/SymbolIcon.h"
+#include "app/Style/WindowedRows.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,11 +21,41 @@
 namespace vexa::app {
 namespace {
 
-// Rows made at most: a damaged file's thousands of bikes would take the window
-// minutes to lay out.
-constexpr int shownBikes = 100;
 // Rows seen at once; more scroll.
 constexpr int visibleBikeRows = 6;
+
+// One bike: its name and details, "Edit…" and a remove button.
+struct BikeRow : QWidget {
+    explicit BikeRow(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("bikeRow"));
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        name->setObjectName(QStringLiteral("name"));
+        texts->addWidget(name);
+        details->setObjectName(QStringLiteral("details"));
+        details->setForegroundRole(QPalette::PlaceholderText);
+        QFont small = details->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        details->setFont(small);
+        texts->addWidget(details);
+        line->addLayout(texts, 1);
+        edit->setObjectName(QStringLiteral("edit"));
+        remove->setObjectName(QStringLiteral("remove"));
+        remove->setAutoRaise(true);
+        remove->setIcon(symbolIcon(QStringLiteral("trash"), InspectStyle::errorColor()));
+        remove->setText(BikesSection::tr("Remove"));
+        remove->setToolTip(BikesSection::tr("Remove this bike (readings made with it keep their settings)"));
+        line->addWidget(edit, 0, Qt::AlignVCenter);
+        line->addWidget(remove, 0, Qt::AlignVCenter);
+    }
+    ElidedLabel* name = new ElidedLabel(this, Qt::ElideRight);
+    QLabel* details = new QLabel(this);
+    QPushButton* edit = new QPushButton(BikesSection::tr("Edit…"), this);
+    QToolButton* remove = new QToolButton(this);
+    UUID id;
+};
 
 } // namespace
 
@@ -44,22 +74,21 @@ BikesSection::BikesSection(AppModel& model, QWidget* parent) : QWidget(parent), 
     auto* content = new QVBoxLayout(box);
     content->setContentsMargins(12, 10, 12, 10);
     content->setSpacing(10);
-    scroll_ = new QScrollArea(box);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* list = new QWidget(scroll_);
-    list->setAutoFillBackground(false);
-    rows_ = new QVBoxLayout(list);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(10);
-    scroll_->setWidget(list);
-    scroll_->viewport()->setAutoFillBackground(false);
-    content->addWidget(scroll_);
-    more_ = new QLabel(box);
-    more_->setObjectName(QStringLiteral("moreBikes"));
-    more_->setForegroundRole(QPalette::PlaceholderText);
-    content->addWidget(more_);
+    list_ = new WindowedRows(
+        visibleBikeRows, 10,
+        [this](QWidget* parent) {
+            auto* row = new BikeRow(parent);
+            // A row stands for another bike as the list scrolls: it acts on the one it shows now.
+            connect(row->edit, &QPushButton::clicked, this, [this, row] {
+                for (const EngineProfile& bike : model_.settings().bikes())
+                    if (bike.id == row->id) return edit(bike, false);
+            });
+            connect(row->remove, &QToolButton::clicked, this,
+                    [this, row] { model_.settings().removeBike(row->id); });
+            return row;
+        },
+        [this](QWidget* row, int index) { showRow(row, index); }, box);
+    content->addWidget(list_);
     auto* add = new QPushButton(tr("Add Bike…"), box);
     add->setObjectName(QStringLiteral("addBike"));
     content->addWidget(add, 0, Qt::AlignLeft);
@@ -80,61 +109,15 @@ BikesSection::BikesSection(AppModel& model, QWidget* parent) : QWidget(parent), 
 }
 
 void BikesSection::refresh() {
-    // A row may be the sender of the click that changed the list: it goes later.
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        if (QWidget* row = item->widget()) {
-            row->hide();
-            row->setObjectName(QString());
-            row->deleteLater();
-        }
-        delete item;
-    }
-    const auto& bikes = model_.settings().bikes();
-    const size_t shown = std::min(bikes.size(), size_t(shownBikes));
-    for (size_t i = 0; i < shown; ++i) {
-        const EngineProfile& bike = bikes[i];
-        auto* row = new QWidget(rows_->parentWidget());
-        row->setObjectName(QStringLiteral("bikeRow"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* name = new ElidedLabel(row, Qt::ElideRight);
-        name->setObjectName(QStringLiteral("name"));
-        name->setFullText(QString::fromStdString(bike.name));
-        texts->addWidget(name);
-        auto* details = new QLabel(BikeGearing::details(bike), row);
-        details->setObjectName(QStringLiteral("details"));
-        details->setForegroundRole(QPalette::PlaceholderText);
-        QFont small = details->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        details->setFont(small);
-        texts->addWidget(details);
-        line->addLayout(texts, 1);
-        auto* editButton = new QPushButton(tr("Edit…"), row);
-        editButton->setObjectName(QStringLiteral("edit"));
-        auto* remove = new QToolButton(row);
-        remove->setObjectName(QStringLiteral("remove"));
-        remove->setAutoRaise(true);
-        remove->setIcon(symbolIcon(QStringLiteral("trash"), InspectStyle::errorColor()));
-        remove->setText(tr("Remove"));
-        remove->setToolTip(tr("Remove this bike (readings made with it keep their settings)"));
-        line->addWidget(editButton, 0, Qt::AlignVCenter);
-        line->addWidget(remove, 0, Qt::AlignVCenter);
-        rows_->addWidget(row);
-        const UUID id = bike.id;
-        connect(editButton, &QPushButton::clicked, this, [this, bike] { edit(bike, false); });
-        connect(remove, &QToolButton::clicked, this, [this, id] { model_.settings().removeBike(id); });
-    }
-    more_->setVisible(shown < bikes.size());
-    more_->setText(
-        tr("Showing the first %1 of %2 bikes.").arg(QString::number(shown), QString::number(bikes.size())));
-    // As tall as the rows, up to a few of them; more scroll.
-    int height = 0;
-    for (int i = 0; i < std::min(rows_->count(), visibleBikeRows); ++i)
-        height += rows_->itemAt(i)->sizeHint().height() + (i > 0 ? rows_->spacing() : 0);
-    scroll_->setFixedHeight(height);
-    scroll_->setVisible(height > 0);
+    list_->setCount(static_cast<int>(model_.settings().bikes().size()));
+}
+
+void BikesSection::showRow(QWidget* row, int index) {
+    auto* shown = static_cast<BikeRow*>(row);
+    const EngineProfile& bike = model_.settings().bikes().at(static_cast<std::size_t>(index));
+    shown->id = bike.id;
+    shown->name->setFullText(QString::fromStdString(bike.name));
+    shown->details->setText(BikeGearing::details(bike));
 }
 
 void BikesSection::edit(const EngineProfile& bike, bool isNew) {

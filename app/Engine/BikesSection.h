@@ -6,17 +6,14 @@
 #include <QPointer>
 #include <QWidget>
 
-class QLabel;
-class QScrollArea;
-class QVBoxLayout;
-
 namespace vexa::app {
 
 class AppModel;
+class WindowedRows;
 
 // The Settings window's "Bikes": each saved bike with its details, Edit… and
-// a remove button (the first hundred, a few rows high, scrolling), and "Add
-// Bike…". Follows every change of the saved bikes.
+// a remove button (a few rows high, scrolling, with widgets only for the rows
+// in view), and "Add Bike…". Follows every change of the saved bikes.
 class BikesSection : public QWidget {
     Q_OBJECT
   public:
@@ -26,12 +23,11 @@ class BikesSection : public QWidget {
 
   private:
     void refresh();
+    void showRow(QWidget* row, int index);
     void edit(const EngineProfile& bike, bool isNew);
 
     AppModel& model_;
-    QScrollArea* scroll_;
-    QVBoxLayout* rows_;
-    QLabel* more_;
+    WindowedRows* list_;
     QPointer<BikeEditorSheet> sheet_;
 };
 

@@ -16,16 +16,26 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace vexa::app {
 
 namespace {
 
-// Changes only what differs between the box's text and `text`, so the lines
-// before and after keep their layout: a keystroke in a template lays out the
-// line it changed, not the thousands of characters around it.
-void replaceChanged(QPlainTextEdit& box, const QString& text) {
-    const QString old = documentText(*box.document());
+// Lines a text's box grows to; a longer text scrolls in it.
+constexpr int mostShownLines = 300;
+
+// Whether a document given `text` holds it character for character.
+bool heldAsShown(const QString& text) {
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+    });
+}
+
+// Changes only what differs between the box's text, `old`, and `text`, so the
+// lines before and after keep their layout: a keystroke in a template lays out
+// the line it changed, not the thousands of characters around it.
+void replaceChanged(QPlainTextEdit& box, const QString& old, const QString& text) {
     if (old == text) return;
     const qsizetype common = std::min(old.size(), text.size());
     qsizetype prefix = 0;
@@ -56,7 +66,7 @@ CopyableText::CopyableText(bool multiline, bool showText, QWidget* parent)
     box_->setFrameShape(QFrame::NoFrame);
     box_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // fitted to its lines
+    box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // fitted to its lines, up to a most
     box_->document()->setUndoRedoEnabled(false);
     QPalette light = box_->palette();
     light.setColor(QPalette::Base, QColor(255, 255, 255, 13));
@@ -83,9 +93,18 @@ CopyableText::CopyableText(bool multiline, bool showText, QWidget* parent)
 
 void CopyableText::setText(const std::string& text, std::optional<int> limit,
                            const std::vector<char>& forbidden) {
+    // Every change of the post shows the text again, mostly the same: a long
+    // one is then not converted, counted and searched once more.
+    if (text_ == text && limit == limit_ && forbidden == forbidden_) return;
+    text_ = text;
+    limit_ = limit;
+    forbidden_ = forbidden;
     const QString shown = QString::fromStdString(text);
     fitWrap(*box_, shown);
-    replaceChanged(*box_, shown);
+    // The box is read only: it holds what was shown last, unless that had
+    // characters its document turns into line breaks of its own.
+    const QString old = std::exchange(shown_, shown);
+    replaceChanged(*box_, heldAsShown(old) ? old : documentText(*box_->document()), shown);
     fitBox();
     const std::size_t characters = format::graphemeCount(text);
     count_->setText(characterCount(characters, limit));
@@ -104,15 +123,22 @@ void CopyableText::fitBox() {
     // Laying the lines out changes the document's size, which asks again.
     if (fitting_) return;
     fitting_ = true;
-    // A text shows every line; a title two at most. Blocks the layout has not
-    // reached yet count one line each, so a text lays them all out first.
+    // A text shows every line up to its most, and scrolls past them; a title
+    // two at most. Blocks the layout has not reached yet count one line each,
+    // so a text lays out those the box shows, and a text of megabytes no more.
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(box_->document()->documentLayout());
-    if (multiline_ && layout)
-        for (QTextBlock block = box_->document()->begin(); block.isValid(); block = block.next())
+    if (multiline_ && layout) {
+        int shown = 0;
+        for (QTextBlock block = box_->document()->begin(); block.isValid() && shown <= mostShownLines;
+             block = block.next()) {
             layout->ensureBlockLayout(block);
+            shown += block.layout()->lineCount();
+        }
+    }
     const double laidOut = box_->document()->documentLayout()->documentSize().height();
-    const int lines =
-        std::max(1, multiline_ ? static_cast<int>(laidOut) : std::min(static_cast<int>(laidOut), 2));
+    const int lines = std::max(1, std::min(static_cast<int>(laidOut), multiline_ ? mostShownLines : 2));
+    box_->setVerticalScrollBarPolicy(multiline_ && laidOut > mostShownLines ? Qt::ScrollBarAsNeeded
+                                                                            : Qt::ScrollBarAlwaysOff);
     box_->setFixedHeight(lines * box_->fontMetrics().lineSpacing() + 18);
     fitting_ = false;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -14,7 +15,7 @@ class SymbolLabel;
 class WholeTextEdit;
 
 // A finished title or text: the text in a light box (when shown; a title's
-// first two lines, a text's every line), its character count against the
+// first two lines, a text's every line up to 300, scrolling past them), its character count against the
 // platform's limit (orange past it), a warning for characters the platform
 // refuses, and a copy button.
 class CopyableText : public QWidget {
@@ -41,6 +42,11 @@ class CopyableText : public QWidget {
     SymbolLabel* warning_;
     CopyButton* copy_;
     bool over_ = false;
+    // What was shown last, and the same as the box holds it.
+    std::optional<std::string> text_;
+    QString shown_;
+    std::optional<int> limit_;
+    std::vector<char> forbidden_;
     bool fitting_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "app/Style/ElidingLineEdit.h"
 #include "app/Style/FieldLimit.h"
 #include "app/Style/SymbolIcon.h"
+#include "app/Style/WindowedRows.h"
 #include "platform/format/UnicodeText.h"
 
 #include <QHBoxLayout>
@@ -21,6 +22,39 @@
 namespace vexa::app {
 
 namespace {
+
+// Links shown at once; more scroll.
+constexpr int shownLinks = 8;
+
+// One link: its label, its address and a remove button.
+struct LinkRow : QWidget {
+    explicit LinkRow(QWidget* parent) : QWidget(parent) {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        label->setAccessibleName(LinksSection::tr("Label"));
+        label->setPlaceholderText(LinksSection::tr("Strava activity"));
+        label->setMaximumWidth(150);
+        limitCharacters(*label, longestLine);
+        url->setAccessibleName(LinksSection::tr("Link"));
+        url->setPlaceholderText(LinksSection::tr("https://"));
+        limitCharacters(*url, longestLine);
+        remove->setAutoRaise(true);
+        remove->setIcon(symbolIcon(QStringLiteral("minus.circle")));
+        remove->setToolTip(LinksSection::tr("Remove this link"));
+        layout->addWidget(label);
+        layout->addWidget(url, 1);
+        layout->addWidget(remove);
+    }
+    QLineEdit* label = new ElidingLineEdit(this);
+    QLineEdit* url = new ElidingLineEdit(this);
+    QToolButton* remove = new QToolButton(this);
+    int index = -1;
+};
+
+void showText(QLineEdit& field, const std::string& text) {
+    const QString shown = QString::fromStdString(text);
+    if (field.text() != shown) field.setText(shown);
+}
 
 bool sameURL(const std::vector<PublishLink>& links, const std::string& url) {
     return std::any_of(links.begin(), links.end(), [&](const PublishLink& link) { return link.url == url; });
@@ -67,11 +101,13 @@ PublishLibrary withSavedLinks(PublishLibrary library, const std::vector<PublishL
 }
 
 LinksSection::LinksSection(std::shared_ptr<PostBinding> post, QWidget* parent)
-    : PostSection(std::move(post), tr("Links"), parent), list_(new QVBoxLayout),
+    : PostSection(std::move(post), tr("Links"), parent),
+      list_(new WindowedRows(
+          shownLinks, 6, [this](QWidget* parent) { return makeRow(parent); },
+          [this](QWidget* row, int index) { showRow(row, index); }, this)),
       add_(new QPushButton(tr("Add Link"), this)), saved_(new QToolButton(this)), menu_(new QMenu(this)) {
     setFooter(tr("{links} lists them in the text. Saved links are there for every project's posts."));
-    list_->setContentsMargins(0, 0, 0, 0);
-    rows()->addLayout(list_);
+    rows()->addWidget(list_);
     auto* row = new QHBoxLayout;
     row->addWidget(add_);
     row->addStretch(1);
@@ -129,62 +165,64 @@ void LinksSection::deleteSaved(const std::string& url) {
     model().savePublishLibrary();
 }
 
-void LinksSection::rebuildRows(const std::vector<PublishLink>& links) {
-    // Later: the remove button that asked may still be in its click.
-    for (Row& row : rows_) {
-        row.widget->hide();
-        list_->removeWidget(row.widget);
-        row.widget->deleteLater();
-    }
-    rows_.clear();
-    for (const PublishLink& link : links) {
-        Row row{link.id};
-        row.widget = new QWidget(this);
-        auto* layout = new QHBoxLayout(row.widget);
-        layout->setContentsMargins(0, 0, 0, 0);
-        row.label = new ElidingLineEdit(row.widget);
-        row.label->setAccessibleName(tr("Label"));
-        row.label->setPlaceholderText(tr("Strava activity"));
-        row.label->setMaximumWidth(150);
-        limitCharacters(*row.label, longestLine);
-        row.url = new ElidingLineEdit(row.widget);
-        row.url->setAccessibleName(tr("Link"));
-        row.url->setPlaceholderText(tr("https://"));
-        limitCharacters(*row.url, longestLine);
-        row.remove = new QToolButton(row.widget);
-        row.remove->setAutoRaise(true);
-        row.remove->setIcon(symbolIcon(QStringLiteral("minus.circle")));
-        row.remove->setToolTip(tr("Remove this link"));
-        layout->addWidget(row.label);
-        layout->addWidget(row.url, 1);
-        layout->addWidget(row.remove);
-        list_->addWidget(row.widget);
-        const UUID id = link.id;
-        connect(row.label, &QLineEdit::textEdited, this, [this, id](const QString& text) {
-            editLink(*binding(), id, [&](PublishLink& l) { l.label = text.toStdString(); });
-        });
-        connect(row.url, &QLineEdit::textEdited, this, [this, id](const QString& text) {
-            editLink(*binding(), id, [&](PublishLink& l) { l.url = text.toStdString(); });
-        });
-        connect(row.remove, &QToolButton::clicked, this, [this, id] {
+int LinksSection::rowCount() const {
+    return list_->count();
+}
+
+QLineEdit* LinksSection::labelField(int row) const {
+    auto* shown = static_cast<LinkRow*>(list_->row(row));
+    return shown ? shown->label : nullptr;
+}
+
+QLineEdit* LinksSection::urlField(int row) const {
+    auto* shown = static_cast<LinkRow*>(list_->row(row));
+    return shown ? shown->url : nullptr;
+}
+
+QToolButton* LinksSection::removeButton(int row) const {
+    auto* shown = static_cast<LinkRow*>(list_->row(row));
+    return shown ? shown->remove : nullptr;
+}
+
+QWidget* LinksSection::makeRow(QWidget* parent) {
+    auto* row = new LinkRow(parent);
+    // A row stands for another link as the list scrolls: it edits the one it shows now.
+    const auto idOf = [this, row] {
+        return row->index >= 0 && row->index < static_cast<int>(ids_.size())
+                   ? std::optional(ids_[static_cast<std::size_t>(row->index)])
+                   : std::nullopt;
+    };
+    connect(row->label, &QLineEdit::textEdited, this, [this, idOf](const QString& text) {
+        if (const auto id = idOf())
+            editLink(*binding(), *id, [&](PublishLink& l) { l.label = text.toStdString(); });
+    });
+    connect(row->url, &QLineEdit::textEdited, this, [this, idOf](const QString& text) {
+        if (const auto id = idOf())
+            editLink(*binding(), *id, [&](PublishLink& l) { l.url = text.toStdString(); });
+    });
+    connect(row->remove, &QToolButton::clicked, this, [this, idOf] {
+        if (const auto id = idOf())
             binding()->edit([&](PublishPost& p) {
-                std::erase_if(p.links, [&](const PublishLink& l) { return l.id == id; });
+                std::erase_if(p.links, [&](const PublishLink& l) { return l.id == *id; });
             });
-        });
-        rows_.push_back(row);
-    }
+    });
+    return row;
+}
+
+void LinksSection::showRow(QWidget* row, int index) {
+    auto* link = static_cast<LinkRow*>(row);
+    link->index = index;
+    const std::vector<PublishLink>& links = binding()->get().links;
+    if (index < 0 || index >= static_cast<int>(links.size())) return;
+    showText(*link->label, links[static_cast<std::size_t>(index)].label);
+    showText(*link->url, links[static_cast<std::size_t>(index)].url);
 }
 
 void LinksSection::refresh(const PublishPost& post, const ResolvedPost&) {
-    const bool same = std::equal(rows_.begin(), rows_.end(), post.links.begin(), post.links.end(),
-                                 [](const Row& row, const PublishLink& link) { return row.id == link.id; });
-    if (!same) rebuildRows(post.links);
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        const QString label = QString::fromStdString(post.links[i].label);
-        const QString url = QString::fromStdString(post.links[i].url);
-        if (rows_[i].label->text() != label) rows_[i].label->setText(label);
-        if (rows_[i].url->text() != url) rows_[i].url->setText(url);
-    }
+    ids_.clear();
+    for (const PublishLink& link : post.links)
+        ids_.push_back(link.id);
+    list_->setCount(static_cast<int>(ids_.size()));
 }
 
 } // namespace vexa::app

@@ -12,9 +12,11 @@ class QToolButton;
 
 namespace vexa::app {
 
+class WindowedRows;
+
 // The post's labelled links, edited in place, and the saved links every
 // project shares: add one, save these, delete one. Saved links are matched
-// by their exact address.
+// by their exact address. Rows are made only for the links in view.
 class LinksSection : public PostSection {
     Q_OBJECT
 
@@ -23,10 +25,11 @@ class LinksSection : public PostSection {
 
     void refresh(const PublishPost& post, const ResolvedPost& resolved) override;
 
-    int rowCount() const { return static_cast<int>(rows_.size()); }
-    QLineEdit* labelField(int row) const { return rows_.at(static_cast<size_t>(row)).label; }
-    QLineEdit* urlField(int row) const { return rows_.at(static_cast<size_t>(row)).url; }
-    QToolButton* removeButton(int row) const { return rows_.at(static_cast<size_t>(row)).remove; }
+    int rowCount() const;
+    // A link's fields and button while its row is in view; none otherwise.
+    QLineEdit* labelField(int row) const;
+    QLineEdit* urlField(int row) const;
+    QToolButton* removeButton(int row) const;
     QPushButton* addButton() const { return add_; }
     QToolButton* savedLinks() const { return saved_; }
     // Rebuilds the "Saved Links" menu as it would show now.
@@ -37,18 +40,12 @@ class LinksSection : public PostSection {
     void deleteSaved(const std::string& url);
 
   private:
-    struct Row {
-        UUID id;
-        QWidget* widget = nullptr;
-        QLineEdit* label = nullptr;
-        QLineEdit* url = nullptr;
-        QToolButton* remove = nullptr;
-    };
-    void rebuildRows(const std::vector<PublishLink>& links);
+    QWidget* makeRow(QWidget* parent);
+    void showRow(QWidget* row, int index);
     void fillMenu();
 
-    QVBoxLayout* list_;
-    std::vector<Row> rows_;
+    WindowedRows* list_;
+    std::vector<UUID> ids_; // of the links shown, in their order
     QPushButton* add_;
     QToolButton* saved_;
     QMenu* menu_;

@@ -87,9 +87,17 @@ QString tagsLengthText(const std::vector<std::string>& tags) {
 }
 
 FoldedText folded(std::string_view text, std::optional<int> foldLength) {
-    const std::vector<std::string_view> characters = format::graphemes(text);
-    if (!foldLength || characters.size() <= static_cast<std::size_t>(*foldLength))
-        return {qText(text), false};
+    if (!foldLength || *foldLength <= 0) return {qText(text), false};
+    const auto fold = static_cast<std::size_t>(*foldLength);
+    // Only the text's start is split into characters, longer until it holds one
+    // past the fold or the whole text: a long text costs no more than a short one.
+    std::vector<std::string_view> characters;
+    for (std::size_t bytes = 4 * (fold + 1);; bytes *= 2) {
+        const std::string_view start = format::graphemePrefix(text, bytes);
+        characters = format::graphemes(start);
+        if (characters.size() > fold || start.size() == text.size()) break;
+    }
+    if (characters.size() <= fold) return {qText(text), false};
     const std::string_view& last = characters[static_cast<std::size_t>(*foldLength) - 1];
     const std::string_view piece(text.data(),
                                  static_cast<std::size_t>(last.data() + last.size() - text.data()));

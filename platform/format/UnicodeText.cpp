@@ -159,7 +159,20 @@ std::vector<std::string_view> graphemes(std::string_view text) {
 }
 
 std::size_t graphemeCount(std::string_view text) {
-    return graphemes(text).size();
+    // Counted as they go by: a long text's pieces would take many times its size.
+    if (text.empty()) return 0;
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::size_t count = text.size();
+        for (size_t at = 0; (at = text.find("\r\n", at)) != std::string_view::npos; at += 2)
+            --count;
+        return count;
+    }
+    Characters characters(text);
+    if (!characters.iterator) return 1;
+    std::size_t count = 0;
+    while (characters.iterator->next() != icu::BreakIterator::DONE)
+        ++count;
+    return count;
 }
 
 std::string_view graphemePrefix(std::string_view text, std::size_t maxBytes) {

@@ -9,11 +9,13 @@
 #include "app/Engine/BikeEditorSheet.h"
 #include "app/Engine/BikesSection.h"
 #include "app/Engine/EngineWorkingCopy.h"
+#include "app/Files/ElidedLabel.h"
 #include "app/Style/SegmentedControl.h"
 #include "app/support/Contrast.h"
 #include "app/support/FakeEngineWork.h"
 #include "app/support/QtPrinting.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -235,6 +238,28 @@ TEST(BikesSection, RowsFollowTheSavedBikesAndCancelChangesNothing) {
     QTest::mouseClick(rows[1]->findChild<QToolButton*>("remove"), Qt::LeftButton);
     ASSERT_EQ(project.model.settings().bikes().size(), 1u);
     EXPECT_EQ(section.findChildren<QWidget*>("bikeRow").size(), 1);
+}
+
+// The most saved bikes are all reached by scrolling, through a few rows made for those in view.
+TEST(BikesSection, TheMostBikesScrollThroughAFewRows) {
+    Project project;
+    std::vector<EngineProfile> bikes;
+    for (std::size_t i = 0; i < mostSaved; ++i)
+        bikes.push_back(app::test::fakeBike("Bike " + std::to_string(i)));
+    project.model.settings().setBikes(bikes);
+    BikesSection section(project.model, &project.window);
+    section.show();
+    EXPECT_LE(section.findChildren<QWidget*>("bikeRow").size(), 10);
+    auto* list = section.findChild<QAbstractScrollArea*>();
+    ASSERT_TRUE(list);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QWidget* last = nullptr;
+    for (QWidget* row : section.findChildren<QWidget*>("bikeRow"))
+        if (row->isVisible() && row->findChild<ElidedLabel*>("name")->fullText() == "Bike 999") last = row;
+    ASSERT_TRUE(last);
+    QTest::mouseClick(last->findChild<QToolButton*>("remove"), Qt::LeftButton);
+    ASSERT_EQ(project.model.settings().bikes().size(), mostSaved - 1);
+    EXPECT_EQ(project.model.settings().bikes().back().name, "Bike 998");
 }
 
 // On the editor's dark palette the remove button's symbol reads as text must.

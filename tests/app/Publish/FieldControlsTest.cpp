@@ -15,6 +15,9 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -126,6 +129,10 @@ TEST(CopyableText, TheBoxFollowsEveryChangeOfTheText) {
         text.setText(step, std::nullopt, {});
         EXPECT_EQ(text.boxText(), QString::fromUtf8(step)) << step;
     }
+    // A line break of two characters is one in the box, and what follows is still shown right.
+    text.setText("Line\r\n3 and more", std::nullopt, {});
+    text.setText("Line 4 and more", std::nullopt, {});
+    EXPECT_EQ(text.boxText(), QStringLiteral("Line 4 and more"));
 }
 
 TEST(CopyableText, ATextShowsEveryLineAndATitleTwo) {
@@ -142,6 +149,21 @@ TEST(CopyableText, ATextShowsEveryLineAndATitleTwo) {
     EXPECT_GE(text.box()->height(), 31 * line);
     EXPECT_LE(title.box()->height(), 2 * line + 18);
     EXPECT_EQ(title.boxText(), QString::fromStdString(lines)); // the whole title, copied whole
+}
+
+// A text of thousands of lines shows its first few hundred, scrolling, and lays out no more.
+TEST(CopyableText, ALongTextIsLaidOutAsFarAsItsBoxShows) {
+    std::string lines;
+    for (int i = 0; i < 5000; ++i)
+        lines += "Line " + std::to_string(i) + "\n";
+    CopyableText text(true, true);
+    text.resize(400, 100);
+    text.setText(lines, std::nullopt, {});
+    const int line = text.box()->fontMetrics().lineSpacing();
+    EXPECT_GE(text.box()->height(), 300 * line);
+    EXPECT_LE(text.box()->height(), 300 * line + 18);
+    EXPECT_EQ(text.box()->document()->findBlockByNumber(4000).layout()->lineCount(), 0);
+    EXPECT_EQ(text.boxText(), QString::fromStdString(lines));
 }
 
 TEST(InsertFieldMenu, ListsEveryFieldOnceUnderItsGroup) {

@@ -110,6 +110,14 @@ TEST(Folding, CutsPastTheFoldAndTrimsTheCut) {
     EXPECT_EQ(folded("ab  \ncd", 4).shown, QStringLiteral("ab"));
     EXPECT_FALSE(folded("e\u0301e\u0301", 2).cut);
     EXPECT_FALSE(folded(std::string(9000, 'x'), std::nullopt).cut);
+    // Characters of many bytes each are still counted whole.
+    std::string heavy = "e";
+    for (int i = 0; i < 40; ++i)
+        heavy += "\u0301";
+    const FoldedText heavyCut = folded(heavy + heavy + heavy, 2);
+    EXPECT_TRUE(heavyCut.cut);
+    EXPECT_EQ(heavyCut.shown, QString::fromStdString(heavy + heavy));
+    EXPECT_FALSE(folded(heavy + heavy, 2).cut);
 }
 
 TEST(LengthWarning, OnlyPastThePresetsLongest) {

@@ -25,6 +25,7 @@ TEST(UnicodeText, GraphemeClusters) {
     EXPECT_EQ(graphemeCount("e\u0301"), 1u);
     EXPECT_EQ(graphemeCount("\U0001F1E9\U0001F1EA\U0001F468\u200D\U0001F469\u200D\U0001F467"), 2u);
     EXPECT_EQ(graphemeCount("\r\n"), 1u);
+    EXPECT_EQ(graphemeCount("a\r\n\r\r\nb"), 5u);
     EXPECT_EQ(graphemes("ae\u0301"), (std::vector<std::string_view>{"a", "e\u0301"}));
     EXPECT_EQ(graphemes("a\r\nb\n\r"), (std::vector<std::string_view>{"a", "\r\n", "b", "\n", "\r"}));
     // Cuts fall between whole characters only.
