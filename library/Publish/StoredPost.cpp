@@ -30,7 +30,9 @@ PublishPost storedPost(const JSON& json, bool* cut) {
 
 } // namespace
 
-std::string storedPostBytes(const PublishPost& post) { return checkedPostBytes(post.encoded()); }
+std::string storedPostBytes(const PublishPost& post) {
+    return checkedPostBytes(post.encoded());
+}
 
 PublishPost readStoredPost(std::string_view bytes, bool* cut) {
     return storedPost(parseJSON(bytes, mostPostFileEntries), cut);
