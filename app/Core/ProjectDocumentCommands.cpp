@@ -220,11 +220,14 @@ ProjectDocument AppModel::makeDocument(bool bookmarks) const {
 }
 
 std::optional<std::string> AppModel::documentSignature() const {
-    try {
-        return makeDocument(false).encoded();
-    } catch (const std::exception&) {
-        return std::nullopt;
+    if (!signature_) {
+        try {
+            signature_ = makeDocument(false).encoded();
+        } catch (const std::exception&) {
+            signature_ = std::optional<std::string>();
+        }
     }
+    return *signature_;
 }
 
 bool AppModel::hasContent() const {
