@@ -139,6 +139,7 @@ EngineAnalysis::Summary EngineAnalysis::summary() const {
     // Placing the three percentiles is linear, where sorting a long reading
     // kept the window waiting.
     std::vector<int64_t> heard;
+    heard.reserve(rpm.size());
     std::copy_if(rpm.begin(), rpm.end(), std::back_inserter(heard), [](int64_t r) { return r > 0; });
     if (!heard.empty()) {
         const auto top = heard.begin() + ptrdiff_t(percentileIndex(heard.size(), 0.995));
@@ -152,25 +153,28 @@ EngineAnalysis::Summary EngineAnalysis::summary() const {
         summary.top = *top;
     }
 
-    // Without a usable rate a frame has no length.
-    if (rate > 0 && std::isfinite(rate)) {
-        std::map<int64_t, double> seconds;
-        // Each gear line's total, looked up once rather than once a frame.
-        std::vector<double*> total(lines.size(), nullptr);
-        for (size_t l = 0; l < lines.size(); ++l)
-            if (auto gear = gearNumber(int64_t(l))) total[l] = &seconds[*gear];
-        for (int64_t l : line)
-            if (l >= 0 && size_t(l) < total.size() && total[size_t(l)]) *total[size_t(l)] += 1 / rate;
-        // A frame adds more than nothing, so a gear at none was never heard.
-        std::erase_if(seconds, [](const auto& gear) { return gear.second == 0; });
-        summary.gearSeconds.assign(seconds.begin(), seconds.end());
-    }
+    summary.gearSeconds = gearSeconds();
     for (const auto& second : sounds) {
         summary.speechSeconds += second.isTalking();
         summary.windSeconds += second.wind >= 50;
         summary.engineSeconds += second.engine >= 50;
     }
     return summary;
+}
+
+std::vector<std::pair<int64_t, double>> EngineAnalysis::gearSeconds() const {
+    // Without a usable rate a frame has no length.
+    if (!(rate > 0 && std::isfinite(rate))) return {};
+    std::map<int64_t, double> seconds;
+    // Each gear line's total, looked up once rather than once a frame.
+    std::vector<double*> total(lines.size(), nullptr);
+    for (size_t l = 0; l < lines.size(); ++l)
+        if (auto gear = gearNumber(int64_t(l))) total[l] = &seconds[*gear];
+    for (int64_t l : line)
+        if (l >= 0 && size_t(l) < total.size() && total[size_t(l)]) *total[size_t(l)] += 1 / rate;
+    // A frame adds more than nothing, so a gear at none was never heard.
+    std::erase_if(seconds, [](const auto& gear) { return gear.second == 0; });
+    return {seconds.begin(), seconds.end()};
 }
 
 std::string EngineAnalysis::csv() const {

@@ -143,6 +143,7 @@ TEST(EngineAnalysis, Summary) {
     EXPECT_EQ(summary.speechSeconds, 1);
     EXPECT_EQ(summary.windSeconds, 1);
     EXPECT_EQ(summary.engineSeconds, 1);
+    EXPECT_EQ(reading.gearSeconds(), summary.gearSeconds);
 
     // The same in any order, and a gear no frame is in stays out.
     auto shuffled = reading;
