@@ -362,7 +362,7 @@ class AppModel : public QObject {
     const OpenProject& openProject() const { return openProject_; }
     // What the last open could not read, written back by makeDocument.
     const UnloadedEntries& unloaded() const { return unloaded_; }
-    // The encoded document without bookmarks: what saving compares. Kept
+    // The document without bookmarks, compactly encoded: what saving compares. Kept
     // until documentMayHaveChanged, so a burst of questions encodes it once.
     std::optional<std::string> documentSignature() const;
     // Told by EditedWatch of every change that may touch the document.

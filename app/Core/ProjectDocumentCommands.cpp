@@ -1,4 +1,5 @@
 #include "Core/Bookmark.h"
+#include "Core/JSONCoding.h"
 #include "app/Core/AppModel.h"
 
 #include <QFileInfo>
@@ -222,7 +223,7 @@ ProjectDocument AppModel::makeDocument(bool bookmarks) const {
 std::optional<std::string> AppModel::documentSignature() const {
     if (!signature_) {
         try {
-            signature_ = makeDocument(false).encoded();
+            signature_ = encodeCompact(makeDocument(false).toJSON());
         } catch (const std::exception&) {
             signature_ = std::optional<std::string>();
         }
