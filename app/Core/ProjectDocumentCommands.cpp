@@ -108,6 +108,10 @@ ProjectDocument AppModel::makeDocument(bool bookmarks) const {
     const auto activityAt = positions(activityOrder);
     const auto rideAt = positions(rideOrder);
     const auto photoAt = positions(photoOrder);
+    // Entries are large: growing the lists one entry at a time moved them over and over.
+    document.rides.reserve(rideOrder.size());
+    document.activities.reserve(activityOrder.size());
+    document.photos.reserve(photoOrder.size());
 
     for (const auto& slot : rideOrder) {
         if (const auto* ghost = std::get_if<const UnloadedEntries::Ride*>(&slot)) {
