@@ -366,12 +366,15 @@ class AppModel : public QObject {
     const OpenProject& openProject() const { return openProject_; }
     // What the last open could not read, written back by makeDocument.
     const UnloadedEntries& unloaded() const { return unloaded_; }
-    // The encoded document without bookmarks: what saving compares.
+    // The document without bookmarks, compactly encoded: what saving compares. Kept
+    // until documentMayHaveChanged, so a burst of questions encodes it once.
     std::optional<std::string> documentSignature() const;
+    // Told by EditedWatch of every change that may touch the document.
+    void documentMayHaveChanged() { signature_.reset(); }
     // The project holds media, clips or a song.
     bool hasContent() const;
     // The document differs from the one last saved or opened (without either,
-    // whether there is content), worked out afresh; never while it opens.
+    // whether there is content), never while it opens.
     // editedChanged announces a change of it once a burst of changes settles;
     // documentChanged follows every settled burst.
     bool isEdited() const;
@@ -612,6 +615,7 @@ class AppModel : public QObject {
     std::stop_source generationStop_;
     OpenProject openProject_;
     UnloadedEntries unloaded_;
+    mutable std::optional<std::optional<std::string>> signature_; // see documentSignature
     UnitSystem linkedUnits_; // the units the activity lanes were built in
 };
 

@@ -26,8 +26,12 @@ const std::initializer_list<Signal<AppModel>> modelSignals = {
     // music, look and output
     &AppModel::musicChanged, &AppModel::musicSettingsChanged, &AppModel::overlayChanged,
     &AppModel::lookChanged, &AppModel::presetIDChanged, &AppModel::projectBikeChanged,
-    // what the document is compared with
-    &AppModel::savedSignatureChanged, &AppModel::openingChanged, &AppModel::projectURLChanged};
+    // while it opens there is no document
+    &AppModel::openingChanged};
+
+// What the document is compared with.
+const std::initializer_list<Signal<AppModel>> savedSignals = {&AppModel::savedSignatureChanged,
+                                                              &AppModel::projectURLChanged};
 
 const std::initializer_list<Signal<RideItem>> rideSignals = {
     &RideItem::rideChanged,      &RideItem::linkChanged,    &RideItem::clockCorrectionChanged,
@@ -41,32 +45,37 @@ const std::initializer_list<Signal<PhotoItem>> photoSignals = {
 const std::initializer_list<Signal<ActivityItem>> activitySignals = {&ActivityItem::timeShiftChanged,
                                                                      &ActivityItem::activityChanged};
 
-// Starts `timer` on each of the object's signals, once per signal however
-// often this is called.
-template <class Object>
-void watch(Object& object, QTimer& timer, const std::initializer_list<Signal<Object>>& list) {
-    for (Signal<Object> signal : list)
-        QObject::connect(&object, signal, &timer, qOverload<>(&QTimer::start), Qt::UniqueConnection);
-}
-
 } // namespace
+
+template <class Object>
+void EditedWatch::watch(Object& object, const std::initializer_list<Signal<Object>>& list) {
+    for (Signal<Object> signal : list)
+        connect(&object, signal, this, &EditedWatch::changed, Qt::UniqueConnection);
+}
 
 EditedWatch::EditedWatch(AppModel& model) : QObject(&model), model_(model), edited_(model.isEdited()) {
     settle_.setSingleShot(true);
     settle_.setInterval(0);
     connect(&settle_, &QTimer::timeout, this, &EditedWatch::update);
-    watch(model, settle_, modelSignals);
+    watch(model, modelSignals);
+    for (Signal<AppModel> signal : savedSignals)
+        connect(&model, signal, &settle_, qOverload<>(&QTimer::start));
     for (auto signal : {&AppModel::ridesChanged, &AppModel::photosChanged, &AppModel::activitiesChanged})
         connect(&model, signal, this, &EditedWatch::watchItems);
 }
 
 void EditedWatch::watchItems() {
     for (RideItem* ride : model_.rides())
-        watch(*ride, settle_, rideSignals);
+        watch(*ride, rideSignals);
     for (PhotoItem* photo : model_.photos())
-        watch(*photo, settle_, photoSignals);
+        watch(*photo, photoSignals);
     for (ActivityItem* activity : model_.activities())
-        watch(*activity, settle_, activitySignals);
+        watch(*activity, activitySignals);
+}
+
+void EditedWatch::changed() {
+    model_.documentMayHaveChanged();
+    settle_.start();
 }
 
 void EditedWatch::update() {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <initializer_list>
 
 namespace vexa::app {
 
@@ -22,7 +23,12 @@ class EditedWatch : public QObject {
     bool edited() const { return edited_; }
 
   private:
+    // Has `changed` called on each of the object's signals, once per signal
+    // however often this is called.
+    template <class Object> void watch(Object& object, const std::initializer_list<void (Object::*)()>& list);
     void watchItems();
+    // Forgets the model's encoded document and settles the burst.
+    void changed();
     void update();
 
     AppModel& model_;

@@ -1,4 +1,5 @@
 #include "Core/Bookmark.h"
+#include "Core/JSONCoding.h"
 #include "app/Core/AppModel.h"
 
 #include <QFileInfo>
@@ -107,6 +108,10 @@ ProjectDocument AppModel::makeDocument(bool bookmarks) const {
     const auto activityAt = positions(activityOrder);
     const auto rideAt = positions(rideOrder);
     const auto photoAt = positions(photoOrder);
+    // Entries are large: growing the lists one entry at a time moved them over and over.
+    document.rides.reserve(rideOrder.size());
+    document.activities.reserve(activityOrder.size());
+    document.photos.reserve(photoOrder.size());
 
     for (const auto& slot : rideOrder) {
         if (const auto* ghost = std::get_if<const UnloadedEntries::Ride*>(&slot)) {
@@ -220,11 +225,14 @@ ProjectDocument AppModel::makeDocument(bool bookmarks) const {
 }
 
 std::optional<std::string> AppModel::documentSignature() const {
-    try {
-        return makeDocument(false).encoded();
-    } catch (const std::exception&) {
-        return std::nullopt;
+    if (!signature_) {
+        try {
+            signature_ = encodeCompact(makeDocument(false).toJSON());
+        } catch (const std::exception&) {
+            signature_ = std::optional<std::string>();
+        }
     }
+    return *signature_;
 }
 
 bool AppModel::hasContent() const {

@@ -21,7 +21,7 @@ QString jobsNameLine(const std::vector<EngineJob>& jobs) {
 }
 
 QString badge(const EngineAnalysis& reading) {
-    const auto gears = reading.summary().gearSeconds;
+    const auto gears = reading.gearSeconds();
     if (gears.empty()) return reading.hadSpeed() ? QStringLiteral("RPM") : QStringLiteral("RPM · no GPS");
     if (reading.gearsNamed())
         return QStringLiteral("RPM · gears %1–%2").arg(gears.front().first).arg(gears.back().first);

@@ -53,11 +53,10 @@ EngineAnalysis::Clip readEngineClip(const JSON& value, const std::string& path) 
             object.required("bytes", readInteger), object.required("duration", readNumber)};
 }
 
-// Value at the truncated percentile p of ascending values.
-int64_t percentileOf(const std::vector<int64_t>& sorted, double p) {
-    if (sorted.empty()) return 0;
-    const size_t last = sorted.size() - 1;
-    return sorted[std::min(last, size_t(p * double(last)))];
+// Where the truncated percentile p falls among `count` ascending values.
+size_t percentileIndex(size_t count, double p) {
+    const size_t last = count - 1;
+    return std::min(last, size_t(p * double(last)));
 }
 
 template <typename T> T at(const std::vector<T>& list, size_t i, T otherwise) {
@@ -138,26 +137,45 @@ EngineAnalysis::Summary EngineAnalysis::summary() const {
     summary.heard = double(std::count(source.begin(), source.end(), 1)) / n;
     summary.filled = double(std::count(source.begin(), source.end(), 2)) / n;
 
+    // Placing the three percentiles is linear, where sorting a long reading
+    // kept the window waiting.
     std::vector<int64_t> heard;
+    heard.reserve(rpm.size());
     std::copy_if(rpm.begin(), rpm.end(), std::back_inserter(heard), [](int64_t r) { return r > 0; });
-    std::sort(heard.begin(), heard.end());
-    summary.median = percentileOf(heard, 0.5);
-    summary.high = percentileOf(heard, 0.95);
-    summary.top = percentileOf(heard, 0.995);
-
-    // Without a usable rate a frame has no length.
-    if (rate > 0 && std::isfinite(rate)) {
-        std::map<int64_t, double> seconds;
-        for (int64_t l : line)
-            if (auto gear = gearNumber(l)) seconds[*gear] += 1 / rate;
-        summary.gearSeconds.assign(seconds.begin(), seconds.end());
+    if (!heard.empty()) {
+        const auto top = heard.begin() + ptrdiff_t(percentileIndex(heard.size(), 0.995));
+        const auto high = heard.begin() + ptrdiff_t(percentileIndex(heard.size(), 0.95));
+        const auto median = heard.begin() + ptrdiff_t(percentileIndex(heard.size(), 0.5));
+        std::nth_element(heard.begin(), top, heard.end());
+        std::nth_element(heard.begin(), high, top);
+        std::nth_element(heard.begin(), median, high);
+        summary.median = *median;
+        summary.high = *high;
+        summary.top = *top;
     }
+
+    summary.gearSeconds = gearSeconds();
     for (const auto& second : sounds) {
         summary.speechSeconds += second.isTalking();
         summary.windSeconds += second.wind >= 50;
         summary.engineSeconds += second.engine >= 50;
     }
     return summary;
+}
+
+std::vector<std::pair<int64_t, double>> EngineAnalysis::gearSeconds() const {
+    // Without a usable rate a frame has no length.
+    if (!(rate > 0 && std::isfinite(rate))) return {};
+    std::map<int64_t, double> seconds;
+    // Each gear line's total, looked up once rather than once a frame.
+    std::vector<double*> total(lines.size(), nullptr);
+    for (size_t l = 0; l < lines.size(); ++l)
+        if (auto gear = gearNumber(int64_t(l))) total[l] = &seconds[*gear];
+    for (int64_t l : line)
+        if (l >= 0 && size_t(l) < total.size() && total[size_t(l)]) *total[size_t(l)] += 1 / rate;
+    // A frame adds more than nothing, so a gear at none was never heard.
+    std::erase_if(seconds, [](const auto& gear) { return gear.second == 0; });
+    return {seconds.begin(), seconds.end()};
 }
 
 std::string EngineAnalysis::csv() const {

@@ -89,6 +89,8 @@ struct EngineAnalysis {
     bool gearsNamed() const;
     bool hadSpeed() const;
     Summary summary() const;
+    // The summary's gearSeconds alone, for those that need no more.
+    std::vector<std::pair<int64_t, double>> gearSeconds() const;
     // time,rpm,source,confidence,gear,engine,speech,wind per frame.
     std::string csv() const;
 

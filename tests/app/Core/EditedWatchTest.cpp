@@ -39,3 +39,16 @@ TEST(EditedWatch, AnEmptyProjectIsNotEditedAndOneWithMediaButNoFileIs) {
     vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 0, 1);
     EXPECT_TRUE(model.isEdited());
 }
+
+TEST(EditedWatch, AChangeInsideAPhotoIsSeenAtOnceByTheEditedState) {
+    AppModel model;
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 0, 1);
+    model.markSaved();
+    EXPECT_FALSE(model.isEdited());
+    PhotoItem* photo = model.photos().front();
+    const double duration = photo->duration();
+    photo->setDuration(duration + 1);
+    EXPECT_TRUE(model.isEdited());
+    photo->setDuration(duration);
+    EXPECT_FALSE(model.isEdited());
+}

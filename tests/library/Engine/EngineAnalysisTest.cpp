@@ -143,6 +143,17 @@ TEST(EngineAnalysis, Summary) {
     EXPECT_EQ(summary.speechSeconds, 1);
     EXPECT_EQ(summary.windSeconds, 1);
     EXPECT_EQ(summary.engineSeconds, 1);
+    EXPECT_EQ(reading.gearSeconds(), summary.gearSeconds);
+
+    // The same in any order, and a gear no frame is in stays out.
+    auto shuffled = reading;
+    shuffled.rpm = {4000, 0, 2000, 3000, 1000};
+    shuffled.lines.push_back({100, 4, false, std::nullopt, 0.3});
+    auto expected = summary;
+    expected.median = 2000;
+    expected.high = 3000;
+    expected.top = 3000;
+    EXPECT_EQ(shuffled.summary(), expected);
 
     reading.rate = 0;
     EXPECT_TRUE(reading.summary().gearSeconds.empty());
