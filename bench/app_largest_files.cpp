@@ -383,7 +383,8 @@ int main() {
     for (const Case& row : cases) {
         const Figures figures = measure(row);
         if (!empty) empty = figures;
-        const double more = figures.seconds - empty->seconds;
+        // A row quicker than the empty project is none slower: no "-0.0".
+        const double more = std::max(0.0, figures.seconds - empty->seconds);
         const long above = figures.residentMB - empty->residentMB;
         std::printf("%-46s %5.1f s more (target <= 2)%s, longest block %ld ms (target <= 100)%s, "
                     "%ld MB more resident (target <= 600)%s%s\n",
