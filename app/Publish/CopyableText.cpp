@@ -126,8 +126,11 @@ void CopyableText::fitBox() {
     // A text shows every line up to its most, and scrolls past them; a title
     // two at most. Blocks the layout has not reached yet count one line each,
     // so a text lays out those the box shows, and a text of megabytes no more.
+    // Until the box is first sized its lines have no width to wrap at, and a
+    // block laid out then would be one unbroken line of any length: each
+    // counts one line until the box is sized and fitted again.
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(box_->document()->documentLayout());
-    if (multiline_ && layout) {
+    if (multiline_ && layout && !box_->testAttribute(Qt::WA_PendingResizeEvent)) {
         int shown = 0;
         for (QTextBlock block = box_->document()->begin(); block.isValid() && shown <= mostShownLines;
              block = block.next()) {

@@ -92,7 +92,8 @@ std::string linkLines(const std::vector<PublishLink>& links) {
     for (const PublishLink& link : links) {
         if (format::trimSpacesAndTabs(link.url).empty()) continue;
         if (!text.empty()) text += '\n';
-        text += link.label.empty() ? link.url : link.label + ": " + link.url;
+        if (!link.label.empty()) text.append(link.label).append(": ");
+        text += link.url;
     }
     return text;
 }

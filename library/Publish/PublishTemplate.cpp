@@ -55,6 +55,22 @@ std::string substitute(std::string_view text, const Values& values) {
     return out;
 }
 
+// A value may be megabytes long: each is copied straight into the result,
+// sized once, never through a string of its own.
+template <typename Piece>
+std::string joinedCopyingOnce(const std::vector<Piece>& pieces, std::string_view between) {
+    size_t size = 0;
+    for (const Piece& piece : pieces)
+        size += piece.size() + between.size();
+    std::string joined;
+    joined.reserve(size);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i) joined += between;
+        joined += pieces[i];
+    }
+    return joined;
+}
+
 // The line's kept parts joined again; none when every part was dropped.
 std::optional<std::string> renderLineParts(std::string_view line, const Values& values) {
     std::vector<std::string> kept;
@@ -68,10 +84,7 @@ std::optional<std::string> renderLineParts(std::string_view line, const Values& 
         if (!empty) kept.push_back(substitute(part, values));
     }
     if (kept.empty()) return std::nullopt;
-    std::string joined;
-    for (size_t i = 0; i < kept.size(); ++i)
-        joined += (i ? std::string(separator) : "") + kept[i];
-    return joined;
+    return joinedCopyingOnce(kept, separator);
 }
 
 std::string replacingCRLF(std::string_view text) {
@@ -101,9 +114,7 @@ std::string render(std::string_view text, const Values& values) {
         }
         if (auto result = renderLineParts(line, values)) filled.push_back(std::move(*result));
     }
-    std::string joined;
-    for (size_t i = 0; i < filled.size(); ++i)
-        joined += (i ? "\n" : "") + filled[i];
+    const std::string joined = joinedCopyingOnce(filled, "\n");
 
     std::vector<std::string_view> output;
     for (std::string_view line : format::split(joined, "\n")) {
@@ -115,10 +126,7 @@ std::string render(std::string_view text, const Values& values) {
     }
     while (!output.empty() && output.back().empty())
         output.pop_back();
-    std::string result;
-    for (size_t i = 0; i < output.size(); ++i)
-        result += (i ? "\n" : "") + std::string(output[i]);
-    return result;
+    return joinedCopyingOnce(output, "\n");
 }
 
 std::string renderLine(std::string_view text, const Values& values) {

@@ -166,6 +166,19 @@ TEST(CopyableText, ALongTextIsLaidOutAsFarAsItsBoxShows) {
     EXPECT_EQ(text.boxText(), QString::fromStdString(lines));
 }
 
+// Lines of a box not yet sized have no width to wrap at: none is laid out
+// then as one unbroken line, only to be laid out again once it is sized.
+TEST(CopyableText, ATextIsNotLaidOutBeforeItsBoxIsSized) {
+    std::string lines;
+    for (int i = 0; i < 400; ++i)
+        lines += std::string(2000, 'x') + "\n";
+    CopyableText text(true, true);
+    text.setText(lines, std::nullopt, {});
+    EXPECT_EQ(text.box()->document()->firstBlock().layout()->lineCount(), 0);
+    EXPECT_EQ(text.box()->height(), 300 * text.box()->fontMetrics().lineSpacing() + 18);
+    EXPECT_EQ(text.boxText(), QString::fromStdString(lines));
+}
+
 TEST(InsertFieldMenu, ListsEveryFieldOnceUnderItsGroup) {
     InsertFieldMenu menu;
     QStringList sections;
