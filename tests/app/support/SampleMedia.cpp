@@ -2,6 +2,7 @@
 
 #include "app/Core/AppModel.h"
 #include "app/support/ModelSeed.h"
+#include "app/support/TaskDrain.h"
 #include "support/CameraClip.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
@@ -56,7 +57,12 @@ bool openMissingPhotos(app::AppModel& model, std::size_t count) {
         document.photos[i].path = "/missing/photo" + std::to_string(i) + ".jpg";
     bool opened = false;
     model.open(document, std::nullopt, [&opened] { opened = true; });
-    return QTest::qWaitFor([&] { return opened; }, 10000);
+    if (!QTest::qWaitFor([&] { return opened; }, 10000)) return false;
+    // The missing files are told by loads the open started: let them end, so
+    // only what the caller does next is told.
+    app::test::drainTasks();
+    model.setErrorMessage(std::nullopt);
+    return true;
 }
 
 } // namespace vexa::test

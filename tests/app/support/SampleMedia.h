@@ -30,7 +30,8 @@ const SampleMedia& sampleMedia();
 void addSampleItems(app::AppModel& model, const SampleMedia& media, int rides, int photos);
 
 // Opens a project of `count` photos whose files are missing, as a project
-// near or at its most; false when the open did not end.
+// near or at its most, with the missing files' notice gone; false when the
+// open did not end.
 bool openMissingPhotos(app::AppModel& model, std::size_t count);
 
 } // namespace vexa::test
