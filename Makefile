@@ -108,8 +108,9 @@ fuzz-replay: sanitize-configure
 	ASAN_OPTIONS=detect_leaks=1:max_allocation_size_mb=2048:hard_rss_limit_mb=2048 $(LEAK_CHECK) \
 		ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS) -L fuzz
 
+# Batched and with line tables only, as the sanitizer build: CI compiles it on two cores.
 fuzz-build: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_FUZZ=ON
+	CC=clang CXX=clang++ $(SANITIZE_CONFIGURE) -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_FUZZ=ON
 	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_targets
 
 fuzz: fuzz-build
