@@ -17,4 +17,8 @@ class PostTrash {
     static std::unique_ptr<PostTrash> system();
 };
 
+// Moves the file or folder to the freedesktop Trash of the user's home; the
+// failure's description, or none.
+std::optional<QString> moveToSystemTrash(const QString& path);
+
 } // namespace vexa::app

@@ -1,15 +1,14 @@
 #include "app/Files/ProjectFiles.h"
 
 #include "app/Core/AppSettings.h"
+#include "app/Core/PostTrash.h"
 #include "app/Core/RecentProjects.h"
 #include "app/Files/FileText.h"
 #include "app/Files/MediaCopier.h"
 #include "platform/format/AtomicFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <algorithm>
 #include <chrono>
 
@@ -22,14 +21,6 @@ const QStringList exportExtensions = {QStringLiteral("mp4"), QStringLiteral("mov
 QDateTime toDateTime(const Date& date) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
     return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
-}
-
-// Qt falls back to a trash in the working folder when the data folder is
-// missing; the file then stays where it is instead.
-void moveToTrash(const QString& file) {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty() || !QDir().mkpath(data)) return;
-    QFile::moveToTrash(file);
 }
 
 } // namespace
@@ -116,7 +107,7 @@ bool ProjectFiles::saveProject(const QString& file) {
     const auto& current = model_.projectURL();
     const bool looseFile = standardizedPath(target) != standardizedPath(file) && current &&
                            standardizedPath(*current) == standardizedPath(file);
-    if (looseFile && QFileInfo::exists(file)) moveToTrash(file);
+    if (looseFile && QFileInfo::exists(file)) moveToSystemTrash(file);
     saving_ = true;
     model_.setProjectURL(target);
     saving_ = false;

@@ -3,8 +3,10 @@
 namespace vexa {
 
 PhotoCache& PhotoCache::shared() {
-    static PhotoCache cache(805306368);
-    return cache;
+    // Never destroyed: a decode still running on a pool thread when static
+    // destructors run may yet reach it.
+    static PhotoCache* cache = new PhotoCache(805306368);
+    return *cache;
 }
 
 std::shared_ptr<const image::Image> PhotoCache::find(const std::string& key) {

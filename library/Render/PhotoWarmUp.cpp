@@ -1,6 +1,5 @@
 #include "Render/PhotoWarmUp.h"
 
-#include "Project/PhotoCache.h"
 #include "platform/concurrency/TaskGroup.h"
 
 #include <exception>
@@ -8,11 +7,10 @@
 namespace vexa::PhotoWarmUp {
 namespace {
 
-// Outlives every build. Made after the photo cache, so at exit it is torn down
-// first: queued decodes are dropped and a running one ends before the cache goes.
+// Outlives every build. At exit queued decodes are dropped and a running one
+// is waited for.
 struct Decodes {
     concurrency::TaskGroup tasks;
-    Decodes() { PhotoCache::shared(); }
 };
 
 Decodes& decodes() {
