@@ -5,6 +5,7 @@
 #include "app/Engine/GearChart.h"
 #include "app/support/QtPrinting.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -57,6 +58,17 @@ TEST(EnginePanelTexts, GearRowsNameRateAndOffset) {
                    {line(1, 1, false, nan), ""}};
     for (const auto& c : offsets)
         EXPECT_EQ(EnginePanelTexts::gearOffset(c.line), QString::fromUtf8(c.text)) << c.text;
+}
+
+TEST(EnginePanelTexts, RpmAndPercentsAreWrittenInTheRidersLocale) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EngineTuning tuning;
+    tuning.pins.push_back({UUID::random(), 83.45, 12345.6});
+    EXPECT_EQ(EnginePanelTexts::fixRows(tuning, true)[0].text, QStringLiteral("1:23.4 · 12.345 rpm"));
+    EXPECT_EQ(EnginePanelTexts::gearRate(line(10000), UnitSystem::imperial),
+              QStringLiteral("4.470 rpm per mph"));
+    EXPECT_EQ(EnginePanelTexts::pct(12.5), QStringLiteral("1.250%"));
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(EnginePanelTexts, FixRowsListPinsBeforeSpansByTime) {

@@ -1,8 +1,10 @@
 #include "app/Window/WindowTexts.h"
 
 #include "QtPrinting.h"
+#include "app/Core/ListCutText.h"
 #include "app/Window/ProgressRows.h"
 
+#include <QLocale>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -56,6 +58,15 @@ TEST(WindowTexts, PercentsRoundHalvesUpAndShowNothingForNonFiniteFractions) {
     EXPECT_EQ(photosCopyLine(std::nullopt), "Copying from Photos…");
     EXPECT_EQ(photosCopyLine(0.5), "Copying from Photos… 50%");
     EXPECT_EQ(photosCopyLine(std::nan("")), "Copying from Photos…");
+}
+
+TEST(WindowTexts, CopyCountsAndPercentsAreWrittenInTheRidersLocale) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(copyFileLine({QStringLiteral("GX.MP4"), 1200, 2000}), "GX.MP4 (1.200 of 2.000)");
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    EXPECT_EQ(copyPercentLine(0.5), QString::fromUtf8("Copying into the project… ٥٠%"));
+    EXPECT_EQ(photosCopyLine(0.5), QString::fromUtf8("Copying from Photos… ٥٠%"));
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(WindowTexts, CopyLineNamesIndexAndCountOnlyForSeveralFiles) {
