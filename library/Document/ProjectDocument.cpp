@@ -222,8 +222,8 @@ JSON ProjectDocument::toJSON() const {
     return json;
 }
 
-ProjectDocument ProjectDocument::decode(std::string_view bytes, std::optional<ListCut>* cut) {
-    return fromJSON(parseJSON(bytes, mostProjectEntries), cut);
+ProjectDocument ProjectDocument::decode(std::string_view bytes, ListCuts* cuts) {
+    return fromJSON(parseJSON(bytes, mostProjectEntries), cuts);
 }
 
 bool ProjectDocument::holdsProject(const JSON& json) {
@@ -231,11 +231,11 @@ bool ProjectDocument::holdsProject(const JSON& json) {
                                            [&](const char* key) { return json.contains(key); });
 }
 
-ProjectDocument ProjectDocument::fromJSON(const JSON& json, std::optional<ListCut>* cut) {
-    if (cut) {
+ProjectDocument ProjectDocument::fromJSON(const JSON& json, ListCuts* cuts) {
+    if (cuts) {
         const ListCutting lists;
         ProjectDocument document = fromJSON(json);
-        *cut = lists.first();
+        *cuts = lists.cuts();
         return document;
     }
     JSONObjectReader object(json, "");
@@ -292,8 +292,8 @@ void ProjectDocument::write(const std::filesystem::path& file) const {
     }
     // Read as the editor opens it: a list read to its most is the document unchanged.
     const auto read = [](const JSON& json) {
-        std::optional<ListCut> cut;
-        return fromJSON(json, &cut);
+        ListCuts cuts;
+        return fromJSON(json, &cuts);
     };
     if (const auto json = rewrite(present, *this, toJSON(), read, mostProjectEntries))
         format::writeFileAtomically(file, encodePretty(*json));

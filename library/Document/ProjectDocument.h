@@ -133,10 +133,10 @@ struct ProjectDocument {
     // The record as JSON, unchecked: non-finite numbers and text as held.
     JSON toJSON() const;
     // Throws JSONDecodeError naming the path of keys to the offending value.
-    // Given `cut`, a list longer than its most is read to its most and the
-    // first such list noted there; without it, that list is refused.
-    static ProjectDocument decode(std::string_view bytes, std::optional<ListCut>* cut = nullptr);
-    static ProjectDocument fromJSON(const JSON& json, std::optional<ListCut>* cut = nullptr);
+    // Given `cuts`, a list longer than its most is read to its most and noted
+    // there; without it, that list is refused.
+    static ProjectDocument decode(std::string_view bytes, ListCuts* cuts = nullptr);
+    static ProjectDocument fromJSON(const JSON& json, ListCuts* cuts = nullptr);
     // An object holding at least one of the document's keys: other JSON
     // (settings, a post, {"hello": 1}) would read as an empty project.
     static bool holdsProject(const JSON& json);

@@ -564,26 +564,39 @@ TEST(PostStore, WritesCompareWithTheDiskAndLandInOrder) {
     EXPECT_EQ(fileNodes(folder), after);
 }
 
-TEST(PostStore, ALibraryWithAListPastItsMostShowsItsFirstAndIsKeptWhole) {
-    PostProject project;
-    const QString folder = project.root.path() + QStringLiteral("/Projects");
-    project.model.settings().setProjectsFolder(folder);
-    PublishLibrary library;
-    library.hashtagSets = {{"Trail", {}}};
-    for (std::size_t i = 0; i < mostFew; ++i)
-        library.hashtagSets[0].hashtags.push_back("#trail" + std::to_string(i));
-    JSON stored = parseJSON(library.encoded());
-    stored["hashtagSets"][0]["hashtags"].push_back("#onemore");
-    const QByteArray theirs = QByteArray::fromStdString(stored.dump());
-    writeAll(folder + QStringLiteral("/Publish Library.json"), theirs);
-    project.model.posts().loadPublishLibrary();
-    EXPECT_EQ(project.model.posts().publishLibrary(), library);
-    EXPECT_EQ(project.model.errorMessage(),
-              QStringLiteral("Publish Library.json held more than 100 entries in “hashtagSets[0].hashtags”; "
-                             "the first 100 are shown, and the whole file was kept as Publish Library "
-                             "(whole).json."));
-    EXPECT_EQ(project.model.errorHeading(), ErrorHeading::shortened);
-    EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library (whole).json")), theirs);
+TEST(PostStore, ALibraryWithListsPastTheirMostShowsTheirFirstAndIsKeptWhole) {
+    const struct {
+        std::size_t setsCut;
+        QString lists;
+    } cases[] = {
+        {1, QStringLiteral("“hashtagSets[0].hashtags”; the first 100 are shown")},
+        {2,
+         QStringLiteral("“hashtagSets[0].hashtags” and more than 100 entries in “hashtagSets[1].hashtags”; "
+                        "the first 100 of each are shown")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setsCut);
+        PostProject project;
+        const QString folder = project.root.path() + QStringLiteral("/Projects");
+        project.model.settings().setProjectsFolder(folder);
+        PublishLibrary library;
+        library.hashtagSets.assign(c.setsCut, {"Trail", {}});
+        for (PublishLibrary::HashtagSet& set : library.hashtagSets)
+            for (std::size_t i = 0; i < mostFew; ++i)
+                set.hashtags.push_back("#trail" + std::to_string(i));
+        JSON stored = parseJSON(library.encoded());
+        for (JSON& set : stored["hashtagSets"])
+            set["hashtags"].push_back("#onemore");
+        const QByteArray theirs = QByteArray::fromStdString(stored.dump());
+        writeAll(folder + QStringLiteral("/Publish Library.json"), theirs);
+        project.model.posts().loadPublishLibrary();
+        EXPECT_EQ(project.model.posts().publishLibrary(), library);
+        EXPECT_EQ(project.model.errorMessage(),
+                  QStringLiteral("Publish Library.json held more than 100 entries in ") + c.lists +
+                      QStringLiteral(", and the whole file was kept as Publish Library (whole).json."));
+        EXPECT_EQ(project.model.errorHeading(), ErrorHeading::shortened);
+        EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library (whole).json")), theirs);
+    }
 }
 
 TEST(PostStore, ACutLibraryThatCannotBeKeptWholeSaysThereWasNoRoom) {
