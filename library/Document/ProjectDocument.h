@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,10 @@ struct ProjectDocument {
         std::optional<FramingSet> framings;
         std::optional<bool> slowZoom;
         std::optional<ClipTransition> transition; // absent: the document's transition
+        // The entry as read, whose keys this editor does not know are written
+        // back with the clip however it is edited: a clip has no name to be
+        // found by in the file. Not part of what the clip is.
+        std::shared_ptr<const JSON> stored = nullptr;
 
         static ClipEntry rideClip(int64_t ride, double start, double end,
                                   std::optional<FramingSet> framings = {},
@@ -85,7 +90,7 @@ struct ProjectDocument {
                                    bool slowZoom, std::optional<ClipTransition> transition = {});
 
         double duration() const { return end - start; }
-        bool operator==(const ClipEntry&) const = default;
+        bool operator==(const ClipEntry& other) const;
     };
 
     struct CompareEntry {
