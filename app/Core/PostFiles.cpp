@@ -180,6 +180,7 @@ void PostsModel::loadPosts() {
         dropSave(id);
     const uint64_t load = ++loads_;
     state_.posts.clear();
+    asRead_.clear();
     emit postsChanged();
     setPostFolders({});
     setPostFacts({});
@@ -200,6 +201,7 @@ void PostsModel::loadPosts() {
                 for (LoadedPost& entry : outcome.value->posts) {
                     if (find(entry.post.id)) continue;
                     folders[entry.post.id] = entry.folder;
+                    asRead_.insert(entry.post.id);
                     posts.push_back(std::move(entry.post));
                 }
                 posts.insert(posts.end(), state_.posts.begin(), state_.posts.end());
@@ -260,7 +262,10 @@ void PostsModel::writePost(const PublishPost& post) {
     const QString location = folder(post);
     try {
         const ResolvedPost resolved = this->resolved(post);
-        writer_->write(location, {post, post.plainText(resolved.title, resolved.text, resolved.values)});
+        // A post as read differs from its file where reading filled in or left
+        // out (an id, a date, a video no longer there): shown, it is not written.
+        writer_->write(location, {asRead_.contains(post.id) ? std::nullopt : std::optional(post),
+                                  post.plainText(resolved.title, resolved.text, resolved.values)});
     } catch (...) {
         tellSaveFailure(QString::fromStdString(describe(std::current_exception()).value_or("unknown error")));
     }

@@ -657,6 +657,61 @@ namespace {
 
 const JSON riderNote = JSON{{"text", "Kept by the rider"}, {"count", 3}};
 
+// What reading fills in for a post, or leaves out, is shown, not written: the
+// file is written at the rider's first change.
+TEST(PostStore, APostShownWithWhatItsFileLacksIsNotWrittenUntilChanged) {
+    PostProject project;
+    const struct {
+        const char* folder;
+        const char* lacking; // a key its file lacks
+        const char* video;   // the video its file names, not there
+    } cases[] = {
+        {"No id", "id", nullptr}, {"No date", "created", nullptr}, {"Gone video", nullptr, "video.mp4"}};
+    std::map<QString, std::string> texts;
+    for (const auto& c : cases) {
+        PublishPost post("Ride", PublishPlatform::youtube,
+                         PublishPost::Source::clip("/rides/GX1.MP4", 0, 30));
+        if (c.video) post.videoFile = c.video;
+        JSON stored = post.toJSON();
+        if (c.lacking) stored.erase(c.lacking);
+        const QString json =
+            project.publishFolder() + u'/' + QString::fromUtf8(c.folder) + QStringLiteral("/post.json");
+        texts[json] = vexa::test::otherLayout(stored);
+        writeAll(json, QByteArray::fromStdString(texts[json]));
+    }
+    const auto stamps = [&] {
+        std::vector<vexa::test::FileStamp> each;
+        for (const auto& [json, text] : texts)
+            each.push_back(vexa::test::fileStamp(json.toStdString()));
+        return each;
+    };
+    const auto before = stamps();
+
+    project.load();
+    ASSERT_EQ(project.model.posts().list().size(), 3u);
+    for (const PublishPost& post : project.model.posts().list()) {
+        bool refreshed = false;
+        project.model.posts().refreshFacts(post.id, [&] { refreshed = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed; }, 20000));
+    }
+    project.model.posts().flush();
+    drainTasks();
+    for (const auto& [json, text] : texts)
+        EXPECT_EQ(readAll(json).toStdString(), text) << json.toStdString();
+    EXPECT_TRUE(stamps() == before);
+
+    for (const PublishPost& post : project.model.posts().list())
+        project.model.posts().change(post.id, [](PublishPost& each) { each.notes = "Edited"; });
+    project.model.posts().flush();
+    drainTasks();
+    for (const auto& [json, text] : texts) {
+        const PublishPost saved = readStoredPost(readAll(json).toStdString());
+        EXPECT_EQ(saved.notes, "Edited") << json.toStdString();
+        EXPECT_TRUE(project.model.posts().find(saved.id)) << json.toStdString();
+        EXPECT_FALSE(saved.videoFile) << json.toStdString();
+    }
+}
+
 TEST(PostStore, APostOrLibraryShownStaysByteForByteAndAnEditKeepsUnknownKeys) {
     PostProject project;
     const PublishPost post("Ride", PublishPlatform::youtube,
