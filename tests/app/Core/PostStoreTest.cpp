@@ -689,7 +689,7 @@ TEST(PostStore, APostShownWithWhatItsFileLacksIsNotWrittenUntilChanged) {
 
     project.load();
     ASSERT_EQ(project.model.posts().list().size(), 3u);
-    for (const PublishPost& post : project.model.posts().list()) {
+    for (const PublishPost& post : std::vector(project.model.posts().list())) {
         bool refreshed = false;
         project.model.posts().refreshFacts(post.id, [&] { refreshed = true; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed; }, 20000));
@@ -700,7 +700,8 @@ TEST(PostStore, APostShownWithWhatItsFileLacksIsNotWrittenUntilChanged) {
         EXPECT_EQ(readAll(json).toStdString(), text) << json.toStdString();
     EXPECT_TRUE(stamps() == before);
 
-    for (const PublishPost& post : project.model.posts().list())
+    const std::vector<PublishPost> shown = project.model.posts().list();
+    for (const PublishPost& post : shown)
         project.model.posts().change(post.id, [](PublishPost& each) { each.notes = "Edited"; });
     project.model.posts().flush();
     drainTasks();
