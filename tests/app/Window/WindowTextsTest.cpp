@@ -61,12 +61,13 @@ TEST(WindowTexts, PercentsRoundHalvesUpAndShowNothingForNonFiniteFractions) {
 }
 
 TEST(WindowTexts, CopyCountsAndPercentsAreWrittenInTheRidersLocale) {
+    const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(copyFileLine({QStringLiteral("GX.MP4"), 1200, 2000}), "GX.MP4 (1.200 of 2.000)");
     QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
     EXPECT_EQ(copyPercentLine(0.5), QString::fromUtf8("Copying into the project… ٥٠%"));
     EXPECT_EQ(photosCopyLine(0.5), QString::fromUtf8("Copying from Photos… ٥٠%"));
-    QLocale::setDefault(QLocale::c());
+    QLocale::setDefault(before);
 }
 
 TEST(WindowTexts, CopyLineNamesIndexAndCountOnlyForSeveralFiles) {
@@ -96,6 +97,7 @@ TEST(WindowTexts, AListCutNamesTheClipsLeftOutOnlyWhenThereAreSome) {
 }
 
 TEST(WindowTexts, EachListCutIsNamedAndPastAFewCounted) {
+    const QLocale before;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const auto lists = [](std::initializer_list<vexa::ListCut> named, std::size_t others) {
         return vexa::ListCuts{named, others};
@@ -123,5 +125,5 @@ TEST(WindowTexts, EachListCutIsNamedAndPastAFewCounted) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(vexa::app::listCutText(c.cuts), c.said);
-    QLocale::setDefault(QLocale::c());
+    QLocale::setDefault(before);
 }
