@@ -40,8 +40,8 @@ int main() {
     const Kind kinds[] = {
         {"project", "timeline", 248u << 20,
          [](const std::string& bytes) {
-             std::optional<ListCut> cut;
-             ProjectDocument::decode(bytes, &cut);
+             ListCuts cuts;
+             ProjectDocument::decode(bytes, &cuts);
          }},
         {"engine reading", "rpm", 256u << 20,
          [](const std::string& bytes) { EngineAnalysis::decoded(bytes); }},

@@ -35,7 +35,7 @@ std::string keyWith(std::string_view key, std::string_view suffix) {
 // most, and the records so read, as they were stored under their list's key.
 struct Cuts {
     bool names = false;
-    std::vector<ListCut> lists;
+    ListCuts lists;
     std::vector<std::pair<std::string, JSON>> records;
 };
 
@@ -68,8 +68,8 @@ std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key, s
             const auto name = element.find("name");
             const bool nameCut = name != element.end() && name->is_string() &&
                                  characterCount(name->get_ref<const std::string&>()) > longestName;
-            if (lists.first()) cuts.lists.push_back(*lists.first());
-            if (nameCut || lists.first()) cuts.records.emplace_back(key, element);
+            cuts.lists.add(lists.cuts());
+            if (nameCut || !lists.cuts().empty()) cuts.records.emplace_back(key, element);
             cuts.names = cuts.names || nameCut;
             record.name = cappedText(record.name, longestName);
             records.push_back(std::move(record));
@@ -321,7 +321,7 @@ void AppSettings::removeBike(const UUID& id) {
 QString AppSettings::startNotice() const {
     const QString file = QDir::toNativeSeparators(defaults_.file());
     const QString cut = !listsCut_.empty()
-                            ? tr("%1 %2").arg(file, listsCutText(listsCut_))
+                            ? tr("%1 %2").arg(file, listCutText(listsCut_))
                             : tr("Some bike or look names in %1 were longer than %2 characters and show "
                                  "shortened")
                                   .arg(file, QString::number(longestName));

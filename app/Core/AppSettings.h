@@ -138,7 +138,7 @@ class AppSettings : public QObject {
     // when that copy was made now; why no copy could be kept, when it could
     // not (the file is then never written).
     bool namesCut_ = false;
-    std::vector<ListCut> listsCut_; // each list read to its most, the first of each record
+    ListCuts listsCut_; // the lists read to their most
     QString keptWhole_;
     QString notKeptWhy_;
     QStringList recentProjects_;

@@ -8,34 +8,35 @@ namespace vexa::app {
 
 namespace {
 
-QString overText(const ListCut& cut) {
-    return QStringLiteral("more than %1 entries in “%2”")
-        .arg(QLocale().toString(qulonglong(cut.most)), QString::fromStdString(cut.path));
+QString count(std::size_t number) {
+    return QLocale().toString(qulonglong(number));
 }
 
 } // namespace
 
-QString listOverText(const ListCut& cut) {
-    return QStringLiteral("held ") + overText(cut);
-}
-
-QString listCutText(const ListCut& cut) {
-    return listOverText(cut) +
-           QStringLiteral("; the first %1 are shown").arg(QLocale().toString(qulonglong(cut.most)));
-}
-
-QString listsCutText(const std::vector<ListCut>& cuts) {
-    if (cuts.size() == 1) return listCutText(cuts.front());
+QString listOverText(const ListCuts& cuts) {
     QStringList lists;
-    for (const ListCut& cut : cuts)
-        lists << overText(cut);
+    for (const ListCut& cut : cuts.named)
+        lists << QStringLiteral("more than %1 entries in “%2”")
+                     .arg(count(cut.most), QString::fromStdString(cut.path));
+    if (cuts.others == 1) lists << QStringLiteral("too many entries in 1 other list");
+    if (cuts.others > 1)
+        lists << QStringLiteral("too many entries in %1 other lists").arg(count(cuts.others));
     const QString last = lists.takeLast();
-    const bool oneMost = std::all_of(cuts.begin(), cuts.end(),
-                                     [&](const ListCut& cut) { return cut.most == cuts.front().most; });
-    return QStringLiteral("held ") + lists.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last +
-           (oneMost ? QStringLiteral("; the first %1 of each are shown")
-                          .arg(QLocale().toString(qulonglong(cuts.front().most)))
-                    : QStringLiteral("; the first of each, as many as it may hold, are shown"));
+    return QStringLiteral("held ") +
+           (lists.isEmpty() ? last : lists.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
+}
+
+QString listCutText(const ListCuts& cuts) {
+    const std::size_t most = cuts.named.front().most;
+    const bool oneMost =
+        cuts.others == 0 && std::all_of(cuts.named.begin(), cuts.named.end(),
+                                        [&](const ListCut& cut) { return cut.most == most; });
+    if (!oneMost)
+        return listOverText(cuts) + QStringLiteral("; the first of each, as many as it may hold, are shown");
+    return listOverText(cuts) + (cuts.named.size() == 1 ? QStringLiteral("; the first %1 are shown")
+                                                        : QStringLiteral("; the first %1 of each are shown"))
+                                    .arg(count(most));
 }
 
 } // namespace vexa::app

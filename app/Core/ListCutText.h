@@ -3,19 +3,15 @@
 #include "Core/CountCap.h"
 
 #include <QString>
-#include <vector>
 
 namespace vexa::app {
 
-// How the rider hears of a list of a file past its most, counts in their
-// locale: "held more than 200 entries in “rides”".
-QString listOverText(const ListCut& cut);
-// The same for a list read to its most: "held more than 200 entries in
-// “rides”; the first 200 are shown".
-QString listCutText(const ListCut& cut);
-// The same for each of one or more lists, named in turn: "held more than 100
-// entries in “bikes[0].gearing.gears” and more than 100 entries in
-// “bikes[2].gearing.gears”; the first 100 of each are shown".
-QString listsCutText(const std::vector<ListCut>& cuts);
+// How the rider hears of the lists of a file past their most, each named in
+// turn, counts in their locale: "held more than 200 entries in “rides” and
+// more than 10,000 entries in “photos”"; past the few named, how many more.
+QString listOverText(const ListCuts& cuts);
+// The same for lists read to their most: "held more than 200 entries in
+// “rides”; the first 200 are shown", "…; the first 100 of each are shown".
+QString listCutText(const ListCuts& cuts);
 
 } // namespace vexa::app

@@ -31,7 +31,7 @@ struct LoadedPost {
 struct NotKept {
     QString file;
     QString reason;
-    std::optional<ListCut> list; // the list cut, when it was one
+    ListCuts lists; // the lists cut, when they were
 };
 
 struct PublishFolder {
@@ -40,8 +40,8 @@ struct PublishFolder {
     QStringList unreadable;
     // The copies made now of "post.json" files whose text or a list was cut on reading.
     QStringList keptWhole;
-    // By copy, the first list of its post read to its most.
-    std::map<QString, ListCut> listsCut;
+    // By copy, the lists of its post read to their most.
+    std::map<QString, ListCuts> listsCut;
     // Files whose text was cut and that could not be kept whole, left as they are.
     std::vector<NotKept> notKept;
 };
@@ -53,7 +53,7 @@ struct PublishFolder {
 std::optional<PublishPost> readPostFolder(const QString& folder, PublishFolder& read) {
     const QString json = folder + QStringLiteral("/post.json");
     if (!QFileInfo::exists(json) && !QFileInfo(json).isSymLink()) return std::nullopt;
-    const ListCutting lists; // which list, when one was cut
+    const ListCutting lists; // which lists, when some were cut
     try {
         bool cut = false;
         PublishPost post =
@@ -63,9 +63,9 @@ std::optional<PublishPost> readPostFolder(const QString& folder, PublishFolder& 
                 const format::KeptCopy kept = keepWhole(json);
                 const QString copy = QFile::decodeName(kept.path.c_str());
                 if (kept.made) read.keptWhole << copy;
-                if (lists.first()) read.listsCut.emplace(copy, *lists.first());
+                if (!lists.cuts().empty()) read.listsCut.emplace(copy, lists.cuts());
             } catch (const format::CopyError& failure) {
-                read.notKept.push_back({json, QString::fromStdString(failure.reason), lists.first()});
+                read.notKept.push_back({json, QString::fromStdString(failure.reason), lists.cuts()});
                 return std::nullopt;
             }
         }
@@ -129,34 +129,34 @@ QString unreadableText(const QStringList& files) {
 }
 
 // What a post's file held past what the editor takes, naming the file.
-QString heldText(const QString& file, const std::optional<ListCut>& list) {
-    return postFiles({file}) +
-           (list ? u' ' + listOverText(*list) : QStringLiteral(" held text longer than its field takes"));
+QString heldText(const QString& file, const ListCuts& lists) {
+    return postFiles({file}) + (!lists.empty() ? u' ' + listOverText(lists)
+                                               : QStringLiteral(" held text longer than its field takes"));
 }
 
 QString notKeptText(const std::vector<NotKept>& files) {
     QStringList each;
     for (const NotKept& file : files)
-        each << heldText(file.file, file.list) + QStringLiteral(", and ") + file.reason;
+        each << heldText(file.file, file.lists) + QStringLiteral(", and ") + file.reason;
     return each.join(QStringLiteral("; ")) + QStringLiteral("; ") + leftAsTheyAre(qsizetype(files.size()));
 }
 
-QString keptWholeText(const QStringList& copies, const std::map<QString, ListCut>& listsCut) {
-    const auto list = [&](const QString& copy) {
+QString keptWholeText(const QStringList& copies, const std::map<QString, ListCuts>& listsCut) {
+    const auto lists = [&](const QString& copy) {
         const auto found = listsCut.find(copy);
-        return found == listsCut.end() ? std::nullopt : std::optional(found->second);
+        return found == listsCut.end() ? ListCuts() : found->second;
     };
     const QString kept = postFiles({copies.front()});
     if (copies.size() == 1)
-        return list(copies.front())
-                   ? QStringLiteral("A post ") + listCutText(*list(copies.front())) +
+        return !lists(copies.front()).empty()
+                   ? QStringLiteral("A post ") + listCutText(lists(copies.front())) +
                          QStringLiteral(", and its whole file was kept as ") + kept + QStringLiteral(".")
                    : QStringLiteral("A post held text longer than its field takes; it shows shortened, and "
                                     "its whole file was kept as ") +
                          kept + QStringLiteral(".");
     QStringList each;
     for (const QString& copy : copies)
-        each << heldText(QFileInfo(copy).dir().filePath(QStringLiteral("post.json")), list(copy)) +
+        each << heldText(QFileInfo(copy).dir().filePath(QStringLiteral("post.json")), lists(copy)) +
                     QStringLiteral(" (kept as ") + postFiles({copy}) + u')';
     return QStringLiteral("Some posts show shortened, and their whole files were kept: ") +
            each.join(QStringLiteral("; ")) + QStringLiteral(".");
@@ -180,6 +180,7 @@ void PostsModel::loadPosts() {
         dropSave(id);
     const uint64_t load = ++loads_;
     state_.posts.clear();
+    asRead_.clear();
     emit postsChanged();
     setPostFolders({});
     setPostFacts({});
@@ -200,6 +201,7 @@ void PostsModel::loadPosts() {
                 for (LoadedPost& entry : outcome.value->posts) {
                     if (find(entry.post.id)) continue;
                     folders[entry.post.id] = entry.folder;
+                    asRead_.insert(entry.post.id);
                     posts.push_back(std::move(entry.post));
                 }
                 posts.insert(posts.end(), state_.posts.begin(), state_.posts.end());
@@ -260,7 +262,10 @@ void PostsModel::writePost(const PublishPost& post) {
     const QString location = folder(post);
     try {
         const ResolvedPost resolved = this->resolved(post);
-        writer_->write(location, {post, post.plainText(resolved.title, resolved.text, resolved.values)});
+        // A post as read differs from its file where reading filled in or left
+        // out (an id, a date, a video no longer there): shown, it is not written.
+        writer_->write(location, {asRead_.contains(post.id) ? std::nullopt : std::optional(post),
+                                  post.plainText(resolved.title, resolved.text, resolved.values)});
     } catch (...) {
         tellSaveFailure(QString::fromStdString(describe(std::current_exception()).value_or("unknown error")));
     }
@@ -274,15 +279,16 @@ PublishLibraryFile& PostsModel::libraryFile() {
 
 void PostsModel::loadPublishLibrary() {
     PublishLibraryFile& file = libraryFile();
-    const ListCutting lists; // which list, when one was cut
+    const ListCutting lists; // which lists, when some were cut
     setPublishLibrary(file.load());
     state_.publishLibraryLoaded = true;
     const QString name = QString::fromUtf8(PublishLibraryFile::fileName.data(),
                                            static_cast<qsizetype>(PublishLibraryFile::fileName.size()));
     if (file.wasCut()) {
         const QString cutWhat =
-            lists.first() ? u' ' + listCutText(*lists.first())
-                          : QStringLiteral(" held text longer than its fields take; it shows shortened");
+            !lists.cuts().empty()
+                ? u' ' + listCutText(lists.cuts())
+                : QStringLiteral(" held text longer than its fields take; it shows shortened");
         try {
             const format::KeptCopy kept = file.keepWhole();
             if (kept.made)

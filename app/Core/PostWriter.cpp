@@ -97,8 +97,9 @@ QString PostWriter::writeFiles(const QString& path, const Files& files) {
     const std::filesystem::path base = path.toStdString();
     try {
         // "post.json" first: a failure there leaves "post.txt" as it was.
-        if (const auto json = storedPostText(files.post, presentText(base / "post.json")))
-            format::writeFileAtomically(base / "post.json", *json);
+        if (files.post)
+            if (const auto json = storedPostText(*files.post, presentText(base / "post.json")))
+                format::writeFileAtomically(base / "post.json", *json);
         if (!holds(base / "post.txt", files.text)) format::writeFileAtomically(base / "post.txt", files.text);
         return {};
     } catch (...) {

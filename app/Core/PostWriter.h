@@ -23,8 +23,8 @@ class PostWriter : public QObject {
 
   public:
     struct Files {
-        PublishPost post; // "post.json"
-        std::string text; // "post.txt"
+        std::optional<PublishPost> post; // "post.json"; none: left as it is
+        std::string text;                // "post.txt"
     };
 
     explicit PostWriter(QObject* parent = nullptr);

@@ -135,6 +135,7 @@ void PostsModel::newProject() {
 }
 
 void PostsModel::scheduleSave(const UUID& id) {
+    asRead_.erase(id);
     QTimer*& timer = saveTimers_[id];
     if (!timer) {
         timer = new QTimer(this);

@@ -259,6 +259,8 @@ class PostsModel : public QObject {
     // How often each ride's data changed, by the ride's id.
     std::map<UUID, uint64_t> rideGenerations_;
     std::vector<QPointer<RideItem>> watched_;
+    // The posts read from their folders and not changed since: their "post.json" is not written.
+    std::set<UUID> asRead_;
     // The "post.json" files not shown (unreadable, or cut and not kept whole) the rider was told of.
     std::set<QString> reportedUnreadable_;
     // The save failures the alert shows, and its text, while it still does.

@@ -184,7 +184,10 @@ ProjectDocument AppModel::makeDocument(bool bookmarks) const {
         } else if (const auto ride = positionOf(rideAt, clip.sourceID)) {
             document.timeline.push_back(ProjectDocument::ClipEntry::rideClip(
                 *ride, clip.start, clip.end, unlessEmpty(clip.framings), clip.transition));
+        } else {
+            continue;
         }
+        document.timeline.back().stored = clip.stored;
     }
 
     ProjectDocument::CompareEntry compare;

@@ -290,11 +290,11 @@ void AppModel::restoreSettings(std::shared_ptr<Restore> restore) {
         if (entry.photo) {
             if (auto source = lookup(restore->photoAt, entry.photo)) {
                 timeline.push_back({UUID::random(), *source, 0, entry.end - entry.start, framings,
-                                    entry.slowZoom.value_or(true), entry.transition});
+                                    entry.slowZoom.value_or(true), entry.transition, entry.stored});
             }
         } else if (auto source = lookup(restore->rideAt, entry.ride)) {
-            timeline.push_back(
-                {UUID::random(), *source, entry.start, entry.end, framings, true, entry.transition});
+            timeline.push_back({UUID::random(), *source, entry.start, entry.end, framings, true,
+                                entry.transition, entry.stored});
         }
     }
     setTimeline(std::move(timeline));

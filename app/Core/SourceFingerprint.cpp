@@ -39,6 +39,9 @@ void nameMediaFrom(const std::filesystem::path& folder, ProjectDocument& documen
 std::string sourceFingerprint(ProjectDocument document, const PublishPost& post,
                               const std::filesystem::path& projectFolder) {
     document.presetID = post.presetID.value_or("");
+    // The keys of a clip's file the editor doesn't know make no video.
+    for (auto& clip : document.timeline)
+        clip.stored = nullptr;
     std::string suffix;
     switch (post.source.kind) {
     case Kind::timeline:

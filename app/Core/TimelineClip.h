@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Core/ClosedRange.h"
+#include "Core/JSONCoding.h"
 #include "Core/UUID.h"
 #include "Render/ClipTransition.h"
 #include "Render/FramingSet.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace vexa::app {
@@ -21,6 +23,9 @@ struct TimelineClip {
     FramingSet framings;
     bool slowZoom = true;
     std::optional<ClipTransition> transition; // into this clip; none: the model's default
+    // The project file's entry it was opened from, whose keys the editor does
+    // not know are saved with it (ProjectDocument::ClipEntry::stored).
+    std::shared_ptr<const JSON> stored = nullptr;
 
     // Never shorter than half a second.
     ClosedRange range() const { return {start, std::max(end, start + 0.5)}; }

@@ -10,10 +10,15 @@
 namespace vexa::app::EnginePanelTexts {
 namespace {
 
-// A whole number for display, halves away from zero and saturated; "—" for one that is not finite.
-QString whole(double value) {
+// A whole number in the rider's locale, cut toward zero and saturated; "—" for one that is not finite.
+QString wholeTowardZero(double value) {
     if (!std::isfinite(value)) return QStringLiteral("—");
-    return QString::number(*EngineTexts::wholeRPM(std::round(value)));
+    return QLocale().toString(*EngineTexts::wholeRPM(value));
+}
+
+// The same, halves away from zero.
+QString whole(double value) {
+    return wholeTowardZero(std::round(value));
 }
 
 QString clock(double seconds) {
@@ -71,10 +76,9 @@ std::optional<double> readNumber(const QString& text, const QLocale& locale) {
 std::vector<FixRow> fixRows(const EngineTuning& tuning, bool gearsNamed) {
     std::vector<FixRow> rows;
     for (const EngineTuning::Pin& pin : tuning.pins) {
-        const QString value =
-            std::isfinite(pin.rpm) ? QString::number(*EngineTexts::wholeRPM(pin.rpm)) : QStringLiteral("—");
-        rows.push_back({pin.id, pin.time, QStringLiteral("pin"),
-                        clock(pin.time) + QStringLiteral(" · ") + value + QStringLiteral(" rpm")});
+        rows.push_back(
+            {pin.id, pin.time, QStringLiteral("pin"),
+             clock(pin.time) + QStringLiteral(" · ") + wholeTowardZero(pin.rpm) + QStringLiteral(" rpm")});
     }
     for (const EngineTuning::Span& span : tuning.spans) {
         QString kind = QStringLiteral("no engine");

@@ -74,13 +74,13 @@ void ContentView::finishOpen(const QString& file, uint64_t generation,
     QPointer<ContentView> self(this);
     OpenedProjectFile& opened = std::get<OpenedProjectFile>(outcome);
     if (!opened.notKeptWhy.isEmpty()) {
-        model_.setErrorMessage(listNotKeptOpenMessage(file.toStdString(), *opened.cut, opened.notKeptWhy));
+        model_.setErrorMessage(listNotKeptOpenMessage(file.toStdString(), opened.cuts, opened.notKeptWhy));
         return finish();
     }
-    const QString cutNotice =
-        opened.cut && !opened.keptWhole.isEmpty()
-            ? listCutOpenMessage(file.toStdString(), *opened.cut, opened.keptWhole, opened.clipsLeftOut)
-            : QString();
+    const QString cutNotice = !opened.cuts.empty() && !opened.keptWhole.isEmpty()
+                                  ? listCutOpenMessage(file.toStdString(), opened.cuts, opened.keptWhole,
+                                                       opened.clipsLeftOut, opened.comparisonLeftOut)
+                                  : QString();
     model_.open(std::move(opened.document), file, [self, generation, cutNotice, done = std::move(done)] {
         if (self && generation == self->openGeneration_) {
             self->model_.setMode(self->model_.timeline().empty() ? WorkspaceMode::edit

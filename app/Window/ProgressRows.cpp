@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,21 +16,22 @@ namespace vexa::app {
 
 QString copyPercentLine(double fraction) {
     QString line = QObject::tr("Copying into the project… ");
-    if (const auto percent = wholePercent(fraction)) line += QString::number(*percent) + QLatin1Char('%');
+    if (const auto percent = wholePercent(fraction)) line += QLocale().toString(*percent) + QLatin1Char('%');
     return line;
 }
 
 QString copyFileLine(const JobStep& step) {
     if (step.count < 2) return step.name;
     return QObject::tr("%1 (%2 of %3)")
-        .arg(step.name, QString::number(step.number), QString::number(step.count));
+        .arg(step.name, QLocale().toString(qlonglong(step.number)),
+             QLocale().toString(qlonglong(step.count)));
 }
 
 QString photosCopyLine(std::optional<double> progress) {
     QString line = QObject::tr("Copying from Photos…");
     if (progress)
         if (const auto percent = wholePercent(*progress))
-            line += QLatin1Char(' ') + QString::number(*percent) + '%';
+            line += QLatin1Char(' ') + QLocale().toString(*percent) + '%';
     return line;
 }
 

@@ -11,7 +11,7 @@
 
 namespace vexa::app {
 
-ProjectDocument readProjectFile(const std::filesystem::path& file, std::optional<ListCut>* cut) {
+ProjectDocument readProjectFile(const std::filesystem::path& file, ListCuts* cuts) {
     std::error_code error;
     const auto status = std::filesystem::status(file, error);
     if (error || !std::filesystem::exists(status))
@@ -24,7 +24,7 @@ ProjectDocument readProjectFile(const std::filesystem::path& file, std::optional
         const JSON json = parseJSON(format::readWholeFile(file, maxProjectFileBytes), mostProjectEntries);
         if (!ProjectDocument::holdsProject(json))
             throw std::runtime_error("it holds none of a project's settings.");
-        return ProjectDocument::fromJSON(json, cut);
+        return ProjectDocument::fromJSON(json, cuts);
     } catch (const JSONDecodeError& error) {
         if (error.problem().empty()) throw;
         if (error.path().empty()) throw std::runtime_error(error.problem() + ".");
@@ -34,24 +34,41 @@ ProjectDocument readProjectFile(const std::filesystem::path& file, std::optional
 
 namespace {
 
-std::size_t clipsPastCut(const ProjectDocument& document, const ListCut& cut) {
-    const auto past = [](const std::optional<int64_t>& index, std::size_t kept) {
-        return index && *index >= 0 && std::size_t(*index) >= kept;
-    };
-    return std::size_t(
-        std::count_if(document.timeline.begin(), document.timeline.end(), [&](const auto& clip) {
-            if (clip.photo) return cut.path == "photos" && past(clip.photo, document.photos.size());
-            return cut.path == "rides" && past(clip.ride, document.rides.size());
-        }));
-}
+// Whether an index into a list read to its most points past what was kept.
+// A list is known cut when named; among those past the few named, one held
+// at its most is taken as cut, as an index past it would point nowhere anyway.
+class PastCut {
+  public:
+    PastCut(const ListCuts& cuts, std::string_view path, std::size_t kept, std::size_t most)
+        : cut_(std::any_of(cuts.named.begin(), cuts.named.end(),
+                           [&](const ListCut& cut) { return cut.path == path; }) ||
+               (cuts.others > 0 && kept == most)),
+          kept_(kept) {}
+
+    bool operator()(const std::optional<int64_t>& index) const {
+        return cut_ && index && *index >= 0 && std::size_t(*index) >= kept_;
+    }
+
+  private:
+    bool cut_;
+    std::size_t kept_;
+};
 
 } // namespace
 
 OpenedProjectFile openProjectFile(const QString& file) {
     OpenedProjectFile opened;
-    opened.document = readProjectFile(file.toStdString(), &opened.cut);
-    if (!opened.cut) return opened;
-    opened.clipsLeftOut = clipsPastCut(opened.document, *opened.cut);
+    opened.document = readProjectFile(file.toStdString(), &opened.cuts);
+    if (opened.cuts.empty()) return opened;
+    const ProjectDocument& document = opened.document;
+    const PastCut pastRides(opened.cuts, "rides", document.rides.size(), mostRides);
+    const PastCut pastPhotos(opened.cuts, "photos", document.photos.size(), mostPhotos);
+    opened.clipsLeftOut =
+        std::size_t(std::count_if(document.timeline.begin(), document.timeline.end(), [&](const auto& clip) {
+            return clip.photo ? pastPhotos(clip.photo) : pastRides(clip.ride);
+        }));
+    opened.comparisonLeftOut =
+        document.compare && (pastRides(document.compare->a) || pastRides(document.compare->b));
     try {
         const format::KeptCopy kept = keepWhole(file);
         if (kept.made) opened.keptWhole = QFile::decodeName(kept.path.c_str());

@@ -15,9 +15,9 @@ inline constexpr std::uintmax_t maxProjectFileBytes = 256u << 20;
 
 // Reads and decodes a project file for opening. Only a regular file up to
 // maxProjectFileBytes is read, so a device, a pipe or a folder fails at once.
-// Throws std::exception whose text says why. Given `cut`, a list longer than
+// Throws std::exception whose text says why. Given `cuts`, a list longer than
 // its most is read to its most and noted there (ProjectDocument::decode).
-ProjectDocument readProjectFile(const std::filesystem::path& file, std::optional<ListCut>* cut = nullptr);
+ProjectDocument readProjectFile(const std::filesystem::path& file, ListCuts* cuts = nullptr);
 
 // A project file read for opening. A list read to its most would be saved cut,
 // so the file as it was is kept beside it first ("Trip.json.whole", unless a
@@ -25,11 +25,12 @@ ProjectDocument readProjectFile(const std::filesystem::path& file, std::optional
 // and its file is left as it is.
 struct OpenedProjectFile {
     ProjectDocument document;
-    std::optional<ListCut> cut;
+    ListCuts cuts;
     QString keptWhole; // the copy made now, when a list was cut
-    // Timeline clips of the entries past the cut list's most: the open has
-    // nothing to show them with.
+    // Timeline clips, and the comparison, of the entries past a cut list's
+    // most: the open has nothing to show them with.
     std::size_t clipsLeftOut = 0;
+    bool comparisonLeftOut = false;
     QString notKeptWhy; // why no copy could be kept: the project is then not opened
 };
 OpenedProjectFile openProjectFile(const QString& file);

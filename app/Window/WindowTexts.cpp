@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStringList>
 #include <cmath>
 
 namespace vexa::app {
@@ -53,19 +54,23 @@ QString openFailureMessage(const std::filesystem::path& file, const QString& rea
     return fileText(file.filename()) + tr(" isn't a Vexa Editor project: ") + reason;
 }
 
-QString listCutOpenMessage(const std::filesystem::path& file, const ListCut& cut, const QString& keptWhole,
-                           std::size_t clipsLeftOut) {
-    QString clips;
-    if (clipsLeftOut > 0)
-        clips = (clipsLeftOut == 1 ? tr(", %1 timeline clip of the others is left out")
-                                   : tr(", %1 timeline clips of the others are left out"))
-                    .arg(QLocale().toString(qulonglong(clipsLeftOut)));
-    return fileText(file.filename()) + u' ' + listCutText(cut) + clips +
+QString listCutOpenMessage(const std::filesystem::path& file, const ListCuts& cuts, const QString& keptWhole,
+                           std::size_t clipsLeftOut, bool comparisonLeftOut) {
+    QStringList left;
+    if (clipsLeftOut == 1) left << tr("1 timeline clip");
+    if (clipsLeftOut > 1) left << tr("%1 timeline clips").arg(QLocale().toString(qulonglong(clipsLeftOut)));
+    if (comparisonLeftOut) left << tr("the comparison");
+    QString leftOut;
+    if (!left.isEmpty())
+        leftOut = QStringLiteral(", ") + left.join(tr(" and ")) +
+                  (left.size() == 1 && clipsLeftOut <= 1 ? tr(" of the others is left out")
+                                                         : tr(" of the others are left out"));
+    return fileText(file.filename()) + u' ' + listCutText(cuts) + leftOut +
            tr(", and the whole file was kept as ") + QFileInfo(keptWhole).fileName() + u'.';
 }
 
-QString listNotKeptOpenMessage(const std::filesystem::path& file, const ListCut& cut, const QString& why) {
-    return fileText(file.filename()) + u' ' + listOverText(cut) + tr(", and ") + why +
+QString listNotKeptOpenMessage(const std::filesystem::path& file, const ListCuts& cuts, const QString& why) {
+    return fileText(file.filename()) + u' ' + listOverText(cuts) + tr(", and ") + why +
            tr("; it wasn't opened and its file was left as it is.");
 }
 

@@ -32,12 +32,13 @@ QString runningWorkMessage(RunningWork work);
 QString openPromptTitle(const std::filesystem::path& file);
 // "Trip.txt isn't a Vexa Editor project: <why>"
 QString openFailureMessage(const std::filesystem::path& file, const QString& reason);
-// A project opened with a list read to its most, its whole file kept as
-// `keptWhole`, naming the timeline clips of the entries past the most.
-QString listCutOpenMessage(const std::filesystem::path& file, const ListCut& cut, const QString& keptWhole,
-                           std::size_t clipsLeftOut = 0);
-// A project with a list past its most that wasn't opened, as no copy of it could be kept: `why`.
-QString listNotKeptOpenMessage(const std::filesystem::path& file, const ListCut& cut, const QString& why);
+// A project opened with lists read to their most, its whole file kept as
+// `keptWhole`, naming the timeline clips and the comparison of the entries
+// past the most.
+QString listCutOpenMessage(const std::filesystem::path& file, const ListCuts& cuts, const QString& keptWhole,
+                           std::size_t clipsLeftOut = 0, bool comparisonLeftOut = false);
+// A project with lists past their most that wasn't opened, as no copy of it could be kept: `why`.
+QString listNotKeptOpenMessage(const std::filesystem::path& file, const ListCuts& cuts, const QString& why);
 // The error alert's heading: "Couldn't open", "Couldn't save"…
 QString errorHeadingText(ErrorHeading heading);
 // A fraction as a whole percent, halves away from zero; none when not finite.

@@ -11,13 +11,26 @@ thread_local ListCutting* innermostCutting = nullptr;
 
 } // namespace
 
+void ListCuts::add(ListCut cut) {
+    if (named.size() < mostNamed)
+        named.push_back(std::move(cut));
+    else
+        ++others;
+}
+
+void ListCuts::add(const ListCuts& cuts) {
+    for (const ListCut& cut : cuts.named)
+        add(cut);
+    others += cuts.others;
+}
+
 ListCutting::ListCutting() : outer_(innermostCutting) {
     innermostCutting = this;
 }
 
 ListCutting::~ListCutting() {
     innermostCutting = outer_;
-    if (outer_ && !outer_->first_) outer_->first_ = std::move(first_);
+    if (outer_) outer_->cuts_.add(cuts_);
 }
 
 ListCutFlag::ListCutFlag(bool* cut) : cut_(cut) {
@@ -25,7 +38,7 @@ ListCutFlag::ListCutFlag(bool* cut) : cut_(cut) {
 }
 
 ListCutFlag::~ListCutFlag() {
-    if (lists_ && lists_->first()) *cut_ = true;
+    if (lists_ && !lists_->cuts().empty()) *cut_ = true;
 }
 
 void checkCount(const std::string& path, std::size_t count, std::size_t most) {
@@ -36,7 +49,7 @@ void checkCount(const std::string& path, std::size_t count, std::size_t most) {
 std::size_t keptCount(const std::string& path, std::size_t count, std::size_t most) {
     if (count <= most) return count;
     if (!innermostCutting) checkCount(path, count, most);
-    if (!innermostCutting->first_) innermostCutting->first_ = ListCut{path, most};
+    innermostCutting->cuts_.add(ListCut{path, most});
     return most;
 }
 

@@ -64,10 +64,25 @@ struct ListCut {
     bool operator==(const ListCut&) const = default;
 };
 
+// The lists of one file read to their most: the first few by path, then how
+// many more, so a file of thousands of cut lists is told in a line.
+struct ListCuts {
+    static constexpr std::size_t mostNamed = 5;
+
+    std::vector<ListCut> named;
+    std::size_t others = 0;
+
+    bool empty() const { return named.empty(); }
+    void add(ListCut cut);
+    void add(const ListCuts& cuts);
+
+    bool operator==(const ListCuts&) const = default;
+};
+
 // While one lives, a list this thread reads past its most (listReader and
-// readMembers) is cut to its most and the first such cut is noted; with none,
-// the list is refused, as that reader has no one to tell. An inner one hands
-// its first cut out to the one around it.
+// readMembers) is cut to its most and noted; with none, the list is refused,
+// as that reader has no one to tell. An inner one hands its cuts out to the
+// one around it.
 class ListCutting {
   public:
     ListCutting();
@@ -75,12 +90,12 @@ class ListCutting {
     ListCutting(const ListCutting&) = delete;
     ListCutting& operator=(const ListCutting&) = delete;
 
-    const std::optional<ListCut>& first() const { return first_; }
+    const ListCuts& cuts() const { return cuts_; }
 
   private:
     friend std::size_t keptCount(const std::string& path, std::size_t count, std::size_t most);
 
-    std::optional<ListCut> first_;
+    ListCuts cuts_;
     ListCutting* outer_;
 };
 

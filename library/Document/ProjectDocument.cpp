@@ -9,6 +9,7 @@
 #include <array>
 #include <fstream>
 #include <stdexcept>
+#include <tuple>
 
 namespace vexa {
 namespace {
@@ -100,6 +101,22 @@ ProjectDocument::PhotoEntry readPhoto(const JSON& value, const std::string& path
 }
 
 // Timeline clips.
+JSON clipJSON(const ProjectDocument::ClipEntry& clip);
+
+ProjectDocument::ClipEntry readClip(const JSON& value, const std::string& path) {
+    JSONObjectReader object(value, path);
+    ProjectDocument::ClipEntry clip{object.optional("ride", readInteger),
+                                    object.optional("photo", readInteger),
+                                    object.required("start", readNumber),
+                                    object.required("end", readNumber),
+                                    object.optional("framings", readFramings),
+                                    object.optional("slowZoom", readBool),
+                                    object.optional("transition", ClipTransition::fromJSON)};
+    // Only an entry holding more than the clip writes is kept: most hold just that.
+    if (clipJSON(clip) != value) clip.stored = std::make_shared<const JSON>(value);
+    return clip;
+}
+
 JSON clipJSON(const ProjectDocument::ClipEntry& clip) {
     JSON json = {{"start", clip.start}, {"end", clip.end}};
     putOptional(json, "ride", clip.ride);
@@ -107,18 +124,8 @@ JSON clipJSON(const ProjectDocument::ClipEntry& clip) {
     putOptional(json, "framings", clip.framings, writeRecord);
     putOptional(json, "slowZoom", clip.slowZoom);
     putOptional(json, "transition", clip.transition, writeRecord);
-    return json;
-}
-
-ProjectDocument::ClipEntry readClip(const JSON& value, const std::string& path) {
-    JSONObjectReader object(value, path);
-    return {object.optional("ride", readInteger),
-            object.optional("photo", readInteger),
-            object.required("start", readNumber),
-            object.required("end", readNumber),
-            object.optional("framings", readFramings),
-            object.optional("slowZoom", readBool),
-            object.optional("transition", ClipTransition::fromJSON)};
+    if (!clip.stored) return json;
+    return keepingUnknown(*clip.stored, std::move(json), [](const JSON& stored) { readClip(stored, ""); });
 }
 
 // The Compare workspace.
@@ -185,6 +192,12 @@ std::vector<std::filesystem::path> ProjectDocument::RideEntry::urls() const {
     return locations;
 }
 
+bool ProjectDocument::ClipEntry::operator==(const ClipEntry& other) const {
+    return std::tie(ride, photo, start, end, framings, slowZoom, transition) ==
+           std::tie(other.ride, other.photo, other.start, other.end, other.framings, other.slowZoom,
+                    other.transition);
+}
+
 ProjectDocument::ClipEntry ProjectDocument::ClipEntry::rideClip(int64_t ride, double start, double end,
                                                                 std::optional<FramingSet> framings,
                                                                 std::optional<ClipTransition> transition) {
@@ -222,8 +235,8 @@ JSON ProjectDocument::toJSON() const {
     return json;
 }
 
-ProjectDocument ProjectDocument::decode(std::string_view bytes, std::optional<ListCut>* cut) {
-    return fromJSON(parseJSON(bytes, mostProjectEntries), cut);
+ProjectDocument ProjectDocument::decode(std::string_view bytes, ListCuts* cuts) {
+    return fromJSON(parseJSON(bytes, mostProjectEntries), cuts);
 }
 
 bool ProjectDocument::holdsProject(const JSON& json) {
@@ -231,11 +244,11 @@ bool ProjectDocument::holdsProject(const JSON& json) {
                                            [&](const char* key) { return json.contains(key); });
 }
 
-ProjectDocument ProjectDocument::fromJSON(const JSON& json, std::optional<ListCut>* cut) {
-    if (cut) {
+ProjectDocument ProjectDocument::fromJSON(const JSON& json, ListCuts* cuts) {
+    if (cuts) {
         const ListCutting lists;
         ProjectDocument document = fromJSON(json);
-        *cut = lists.first();
+        *cuts = lists.cuts();
         return document;
     }
     JSONObjectReader object(json, "");
@@ -292,8 +305,8 @@ void ProjectDocument::write(const std::filesystem::path& file) const {
     }
     // Read as the editor opens it: a list read to its most is the document unchanged.
     const auto read = [](const JSON& json) {
-        std::optional<ListCut> cut;
-        return fromJSON(json, &cut);
+        ListCuts cuts;
+        return fromJSON(json, &cuts);
     };
     if (const auto json = rewrite(present, *this, toJSON(), read, mostProjectEntries))
         format::writeFileAtomically(file, encodePretty(*json));

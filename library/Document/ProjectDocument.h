@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,10 @@ struct ProjectDocument {
         std::optional<FramingSet> framings;
         std::optional<bool> slowZoom;
         std::optional<ClipTransition> transition; // absent: the document's transition
+        // The entry as read, whose keys this editor does not know are written
+        // back with the clip however it is edited: a clip has no name to be
+        // found by in the file. Not part of what the clip is.
+        std::shared_ptr<const JSON> stored = nullptr;
 
         static ClipEntry rideClip(int64_t ride, double start, double end,
                                   std::optional<FramingSet> framings = {},
@@ -85,7 +90,7 @@ struct ProjectDocument {
                                    bool slowZoom, std::optional<ClipTransition> transition = {});
 
         double duration() const { return end - start; }
-        bool operator==(const ClipEntry&) const = default;
+        bool operator==(const ClipEntry& other) const;
     };
 
     struct CompareEntry {
@@ -133,10 +138,10 @@ struct ProjectDocument {
     // The record as JSON, unchecked: non-finite numbers and text as held.
     JSON toJSON() const;
     // Throws JSONDecodeError naming the path of keys to the offending value.
-    // Given `cut`, a list longer than its most is read to its most and the
-    // first such list noted there; without it, that list is refused.
-    static ProjectDocument decode(std::string_view bytes, std::optional<ListCut>* cut = nullptr);
-    static ProjectDocument fromJSON(const JSON& json, std::optional<ListCut>* cut = nullptr);
+    // Given `cuts`, a list longer than its most is read to its most and noted
+    // there; without it, that list is refused.
+    static ProjectDocument decode(std::string_view bytes, ListCuts* cuts = nullptr);
+    static ProjectDocument fromJSON(const JSON& json, ListCuts* cuts = nullptr);
     // An object holding at least one of the document's keys: other JSON
     // (settings, a post, {"hello": 1}) would read as an empty project.
     static bool holdsProject(const JSON& json);

@@ -564,26 +564,39 @@ TEST(PostStore, WritesCompareWithTheDiskAndLandInOrder) {
     EXPECT_EQ(fileNodes(folder), after);
 }
 
-TEST(PostStore, ALibraryWithAListPastItsMostShowsItsFirstAndIsKeptWhole) {
-    PostProject project;
-    const QString folder = project.root.path() + QStringLiteral("/Projects");
-    project.model.settings().setProjectsFolder(folder);
-    PublishLibrary library;
-    library.hashtagSets = {{"Trail", {}}};
-    for (std::size_t i = 0; i < mostFew; ++i)
-        library.hashtagSets[0].hashtags.push_back("#trail" + std::to_string(i));
-    JSON stored = parseJSON(library.encoded());
-    stored["hashtagSets"][0]["hashtags"].push_back("#onemore");
-    const QByteArray theirs = QByteArray::fromStdString(stored.dump());
-    writeAll(folder + QStringLiteral("/Publish Library.json"), theirs);
-    project.model.posts().loadPublishLibrary();
-    EXPECT_EQ(project.model.posts().publishLibrary(), library);
-    EXPECT_EQ(project.model.errorMessage(),
-              QStringLiteral("Publish Library.json held more than 100 entries in “hashtagSets[0].hashtags”; "
-                             "the first 100 are shown, and the whole file was kept as Publish Library "
-                             "(whole).json."));
-    EXPECT_EQ(project.model.errorHeading(), ErrorHeading::shortened);
-    EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library (whole).json")), theirs);
+TEST(PostStore, ALibraryWithListsPastTheirMostShowsTheirFirstAndIsKeptWhole) {
+    const struct {
+        std::size_t setsCut;
+        QString lists;
+    } cases[] = {
+        {1, QStringLiteral("“hashtagSets[0].hashtags”; the first 100 are shown")},
+        {2,
+         QStringLiteral("“hashtagSets[0].hashtags” and more than 100 entries in “hashtagSets[1].hashtags”; "
+                        "the first 100 of each are shown")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setsCut);
+        PostProject project;
+        const QString folder = project.root.path() + QStringLiteral("/Projects");
+        project.model.settings().setProjectsFolder(folder);
+        PublishLibrary library;
+        library.hashtagSets.assign(c.setsCut, {"Trail", {}});
+        for (PublishLibrary::HashtagSet& set : library.hashtagSets)
+            for (std::size_t i = 0; i < mostFew; ++i)
+                set.hashtags.push_back("#trail" + std::to_string(i));
+        JSON stored = parseJSON(library.encoded());
+        for (JSON& set : stored["hashtagSets"])
+            set["hashtags"].push_back("#onemore");
+        const QByteArray theirs = QByteArray::fromStdString(stored.dump());
+        writeAll(folder + QStringLiteral("/Publish Library.json"), theirs);
+        project.model.posts().loadPublishLibrary();
+        EXPECT_EQ(project.model.posts().publishLibrary(), library);
+        EXPECT_EQ(project.model.errorMessage(),
+                  QStringLiteral("Publish Library.json held more than 100 entries in ") + c.lists +
+                      QStringLiteral(", and the whole file was kept as Publish Library (whole).json."));
+        EXPECT_EQ(project.model.errorHeading(), ErrorHeading::shortened);
+        EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library (whole).json")), theirs);
+    }
 }
 
 TEST(PostStore, ACutLibraryThatCannotBeKeptWholeSaysThereWasNoRoom) {
@@ -643,6 +656,62 @@ TEST(PostStore, AnUnreadableLibraryIsSetAsideAndSaidSoOnce) {
 namespace {
 
 const JSON riderNote = JSON{{"text", "Kept by the rider"}, {"count", 3}};
+
+// What reading fills in for a post, or leaves out, is shown, not written: the
+// file is written at the rider's first change.
+TEST(PostStore, APostShownWithWhatItsFileLacksIsNotWrittenUntilChanged) {
+    PostProject project;
+    const struct {
+        const char* folder;
+        const char* lacking; // a key its file lacks
+        const char* video;   // the video its file names, not there
+    } cases[] = {
+        {"No id", "id", nullptr}, {"No date", "created", nullptr}, {"Gone video", nullptr, "video.mp4"}};
+    std::map<QString, std::string> texts;
+    for (const auto& c : cases) {
+        PublishPost post("Ride", PublishPlatform::youtube,
+                         PublishPost::Source::clip("/rides/GX1.MP4", 0, 30));
+        if (c.video) post.videoFile = c.video;
+        JSON stored = post.toJSON();
+        if (c.lacking) stored.erase(c.lacking);
+        const QString json =
+            project.publishFolder() + u'/' + QString::fromUtf8(c.folder) + QStringLiteral("/post.json");
+        texts[json] = vexa::test::otherLayout(stored);
+        writeAll(json, QByteArray::fromStdString(texts[json]));
+    }
+    const auto stamps = [&] {
+        std::vector<vexa::test::FileStamp> each;
+        for (const auto& [json, text] : texts)
+            each.push_back(vexa::test::fileStamp(json.toStdString()));
+        return each;
+    };
+    const auto before = stamps();
+
+    project.load();
+    ASSERT_EQ(project.model.posts().list().size(), 3u);
+    for (const PublishPost& post : std::vector(project.model.posts().list())) {
+        bool refreshed = false;
+        project.model.posts().refreshFacts(post.id, [&] { refreshed = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed; }, 20000));
+    }
+    project.model.posts().flush();
+    drainTasks();
+    for (const auto& [json, text] : texts)
+        EXPECT_EQ(readAll(json).toStdString(), text) << json.toStdString();
+    EXPECT_TRUE(stamps() == before);
+
+    const std::vector<PublishPost> shown = project.model.posts().list();
+    for (const PublishPost& post : shown)
+        project.model.posts().change(post.id, [](PublishPost& each) { each.notes = "Edited"; });
+    project.model.posts().flush();
+    drainTasks();
+    for (const auto& [json, text] : texts) {
+        const PublishPost saved = readStoredPost(readAll(json).toStdString());
+        EXPECT_EQ(saved.notes, "Edited") << json.toStdString();
+        EXPECT_TRUE(project.model.posts().find(saved.id)) << json.toStdString();
+        EXPECT_FALSE(saved.videoFile) << json.toStdString();
+    }
+}
 
 TEST(PostStore, APostOrLibraryShownStaysByteForByteAndAnEditKeepsUnknownKeys) {
     PostProject project;

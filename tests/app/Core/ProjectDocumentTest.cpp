@@ -3,6 +3,7 @@
 #include "app/Core/AppModel.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/TaskDrain.h"
+#include "platform/format/AtomicFile.h"
 #include "support/Fixtures.h"
 
 #include <QFile>
@@ -206,6 +207,36 @@ TEST(ProjectDocument, FilesOnAMissingDriveAreKeptAndWrittenBack) {
     EXPECT_TRUE(again.music());
     EXPECT_TRUE(again.rides()[0]->link());
     EXPECT_EQ(again.makeDocument(false).encoded(), bytes);
+}
+
+// A clip has no name to be found by in its file: the keys this editor does not
+// know stay with it through an edit and a move, and go to no other clip.
+TEST(ProjectDocument, AnEditedClipKeepsTheKeysTheEditorDoesNotKnow) {
+    vexa::test::TemporaryFolder folder;
+    const QString file = projectFile(folder);
+    const JSON riderNote = {{"text", "Kept by the rider"}, {"count", 3}};
+    const JSON framings = {
+        {"byShape", {{"1.78", {{"x", 0.1}, {"y", 0}, {"zoom", 1.5}, {"riderNote", riderNote}}}}}};
+    const JSON stored = {
+        {"rides", {{{"paths", {(folder / "away" / "GX010001.MP4").string()}}}}},
+        {"timeline",
+         {{{"ride", 0}, {"start", 0}, {"end", 4}, {"framings", framings}, {"riderNote", riderNote}},
+          {{"ride", 0}, {"start", 4}, {"end", 8}}}}};
+    vexa::format::writeFileAtomically(file.toStdString(), stored.dump());
+    AppModel model;
+    ASSERT_TRUE(openToEnd(model, ProjectDocument::read(file.toStdString()), file));
+    ASSERT_EQ(model.timeline().size(), 2u);
+    const UUID noted = model.timeline()[0].id;
+    model.updateClip(noted, [](TimelineClip& clip) { clip.end = 3; });
+    model.moveClip(noted, 1);
+    model.makeDocument(true).write(file.toStdString());
+
+    const JSON saved = JSON::parse(vexa::format::readWholeFile(file.toStdString(), 1 << 20));
+    const JSON& moved = saved["timeline"][1];
+    EXPECT_EQ(moved["end"], 3);
+    EXPECT_EQ(moved["riderNote"], riderNote);
+    EXPECT_EQ(moved["framings"]["byShape"]["1.78"]["riderNote"], riderNote);
+    EXPECT_FALSE(saved["timeline"][0].contains("riderNote"));
 }
 
 TEST(ProjectDocument, ImportingAMissingRidesFilesBringsBackTheKeptRide) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace vexa;
 using namespace vexa::app;
@@ -90,6 +91,12 @@ const Change changes[] = {
     {"another activity", [](ProjectDocument& d) { d.activities[0].path = "/media/card/ride.fit"; }, true},
     {"another song", [](ProjectDocument& d) { d.music->path = "/home/rider/Trip/media/other.m4a"; }, true},
     {"a longer photo", [](ProjectDocument& d) { d.photos[0].duration = 4; }, true},
+    {"a clip read with keys the editor doesn't know",
+     [](ProjectDocument& d) {
+         d.timeline[0].stored =
+             std::make_shared<const JSON>(JSON{{"ride", 0}, {"start", 1}, {"end", 5}, {"riderNote", "kept"}});
+     },
+     false},
 };
 
 TEST(SourceFingerprint, OtherMediaChangeItWhateverTheirNames) {

@@ -273,7 +273,7 @@ TEST_F(EngineTab, PinsAndSpansAreListedAndRemoved) {
     for (auto* label : panel->findChildren<QLabel*>())
         if (label->isVisible() && label->text().contains(QStringLiteral(" · "))) rows << label->text();
     EXPECT_TRUE(rows.contains(QStringLiteral("0:05.0–0:12.2 · no engine"))) << rows.join('|').toStdString();
-    EXPECT_TRUE(rows.contains(QStringLiteral("0:12.0 · 4321 rpm")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("0:12.0 · 4,321 rpm")));
     EXPECT_TRUE(rows.contains(QStringLiteral("0:05.0–0:12.2 · 2nd gear")));
 
     auto removes = panel->findChildren<QToolButton*>(QStringLiteral("removeFix"));

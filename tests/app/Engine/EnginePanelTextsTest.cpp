@@ -5,6 +5,7 @@
 #include "app/Engine/GearChart.h"
 #include "app/support/QtPrinting.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -59,6 +60,18 @@ TEST(EnginePanelTexts, GearRowsNameRateAndOffset) {
         EXPECT_EQ(EnginePanelTexts::gearOffset(c.line), QString::fromUtf8(c.text)) << c.text;
 }
 
+TEST(EnginePanelTexts, RpmAndPercentsAreWrittenInTheRidersLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EngineTuning tuning;
+    tuning.pins.push_back({UUID::random(), 83.45, 12345.6});
+    EXPECT_EQ(EnginePanelTexts::fixRows(tuning, true)[0].text, QStringLiteral("1:23.4 · 12.345 rpm"));
+    EXPECT_EQ(EnginePanelTexts::gearRate(line(10000), UnitSystem::imperial),
+              QStringLiteral("4.470 rpm per mph"));
+    EXPECT_EQ(EnginePanelTexts::pct(12.5), QStringLiteral("1.250%"));
+    QLocale::setDefault(before);
+}
+
 TEST(EnginePanelTexts, FixRowsListPinsBeforeSpansByTime) {
     EngineTuning tuning;
     tuning.spans.push_back(EngineTuning::Span::make(10, 20.5, std::nullopt));
@@ -70,11 +83,11 @@ TEST(EnginePanelTexts, FixRowsListPinsBeforeSpansByTime) {
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].text, QStringLiteral("0:05.0–0:12.2 · 2nd gear"));
     EXPECT_EQ(rows[0].symbol, QStringLiteral("gearshape"));
-    EXPECT_EQ(rows[1].text, QStringLiteral("0:10.0 · 4321 rpm"));
+    EXPECT_EQ(rows[1].text, QStringLiteral("0:10.0 · 4,321 rpm"));
     EXPECT_EQ(rows[1].symbol, QStringLiteral("pin"));
     EXPECT_EQ(rows[2].text, QStringLiteral("0:10.0–0:20.5 · no engine"));
     EXPECT_EQ(rows[2].symbol, QStringLiteral("speaker.slash"));
-    EXPECT_EQ(rows[3].text, QStringLiteral("1:23.4 · 4500 rpm"));
+    EXPECT_EQ(rows[3].text, QStringLiteral("1:23.4 · 4,500 rpm"));
     EXPECT_EQ(rows[4].text, QStringLiteral("0:00.0 · — rpm"));
     EXPECT_EQ(EnginePanelTexts::fixRows(tuning, false)[0].text, QStringLiteral("0:05.0–0:12.2 · gear 2"));
 }

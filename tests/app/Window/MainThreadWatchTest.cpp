@@ -2,6 +2,7 @@
 
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -9,10 +10,21 @@ using vexa::app::MainThreadWatch;
 
 namespace {
 
+// Runs the events until a timer started now has fired twice: any timer due
+// before it, the watch's heartbeat or its start, has fired by then.
+void runDueTimers() {
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    int ticks = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&ticks] { ++ticks; });
+    probe.start(1);
+    ASSERT_TRUE(QTest::qWaitFor([&ticks] { return ticks >= 2; }, 5000));
+}
+
 // Keeps the main thread from its events for `ms`, as long work would.
 void block(qint64 ms) {
     QThread::msleep(static_cast<unsigned long>(ms));
-    QTest::qWait(30);
+    runDueTimers();
 }
 
 } // namespace
@@ -25,7 +37,8 @@ TEST(MainThreadWatch, OnlyABlockAfterTheFirstPaintAndBeforeTheStopCounts) {
     EXPECT_EQ(watch->longestBlock(), 0);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(30);
+    window.repaint(); // the first paint, if it has not come yet
+    runDueTimers();
     block(150);
     EXPECT_GE(watch->longestBlock(), 140);
     const qint64 before = watch->longestBlock();

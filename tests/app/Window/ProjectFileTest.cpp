@@ -93,7 +93,7 @@ TEST(ProjectFile, AListPastItsMostOpensToItsMostWithTheWholeFileKeptBeside) {
     std::ofstream(file.toStdString()) << document.encoded();
     const vexa::app::OpenedProjectFile atMost = openProjectFile(file);
     EXPECT_EQ(atMost.document, document);
-    EXPECT_FALSE(atMost.cut);
+    EXPECT_TRUE(atMost.cuts.empty());
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".whole")));
 
     vexa::JSON stored = document.toJSON();
@@ -102,10 +102,30 @@ TEST(ProjectFile, AListPastItsMostOpensToItsMostWithTheWholeFileKeptBeside) {
     std::ofstream(file.toStdString()) << theirs;
     const vexa::app::OpenedProjectFile opened = openProjectFile(file);
     EXPECT_EQ(opened.document, document);
-    EXPECT_EQ(opened.cut, (vexa::ListCut{"rides", vexa::mostRides}));
+    EXPECT_EQ(opened.cuts, (vexa::ListCuts{{{"rides", vexa::mostRides}}}));
     EXPECT_EQ(opened.keptWhole, file + QStringLiteral(".whole"));
     std::ifstream kept(opened.keptWhole.toStdString());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), theirs);
+}
+
+TEST(ProjectFile, EachListCutIsNotedWithTheClipsAndComparisonOfTheOthers) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Trip.json"));
+    vexa::JSON stored = {{"version", 3}, {"rides", vexa::JSON::array()}, {"photos", vexa::JSON::array()}};
+    for (std::size_t i = 0; i <= vexa::mostRides; ++i)
+        stored["rides"].push_back({{"paths", {"/media/GX" + std::to_string(i) + ".MP4"}}});
+    for (std::size_t i = 0; i <= vexa::mostPhotos; ++i)
+        stored["photos"].push_back({{"path", "/media/IMG" + std::to_string(i) + ".JPG"}});
+    const auto past = [](std::size_t most) { return vexa::JSON(int64_t(most)); };
+    stored["timeline"] = {{{"ride", 0}, {"start", 0}, {"end", 1}},
+                          {{"ride", past(vexa::mostRides)}, {"start", 0}, {"end", 1}},
+                          {{"photo", past(vexa::mostPhotos)}, {"start", 0}, {"end", 1}}};
+    stored["compare"] = {{"a", 0}, {"b", past(vexa::mostRides)}};
+    std::ofstream(file.toStdString()) << stored.dump();
+    const vexa::app::OpenedProjectFile opened = openProjectFile(file);
+    EXPECT_EQ(opened.cuts, (vexa::ListCuts{{{"rides", vexa::mostRides}, {"photos", vexa::mostPhotos}}}));
+    EXPECT_EQ(opened.clipsLeftOut, 2u);
+    EXPECT_TRUE(opened.comparisonLeftOut);
 }
 
 TEST(ProjectFile, NewProjectsNeverTakeTheFileOfAnExistingOne) {

@@ -1,8 +1,10 @@
 #include "app/Window/WindowTexts.h"
 
 #include "QtPrinting.h"
+#include "app/Core/ListCutText.h"
 #include "app/Window/ProgressRows.h"
 
+#include <QLocale>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -58,6 +60,16 @@ TEST(WindowTexts, PercentsRoundHalvesUpAndShowNothingForNonFiniteFractions) {
     EXPECT_EQ(photosCopyLine(std::nan("")), "Copying from Photos…");
 }
 
+TEST(WindowTexts, CopyCountsAndPercentsAreWrittenInTheRidersLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(copyFileLine({QStringLiteral("GX.MP4"), 1200, 2000}), "GX.MP4 (1.200 of 2.000)");
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    EXPECT_EQ(copyPercentLine(0.5), QString::fromUtf8("Copying into the project… ٥٠%"));
+    EXPECT_EQ(photosCopyLine(0.5), QString::fromUtf8("Copying from Photos… ٥٠%"));
+    QLocale::setDefault(before);
+}
+
 TEST(WindowTexts, CopyLineNamesIndexAndCountOnlyForSeveralFiles) {
     EXPECT_EQ(copyFileLine({QStringLiteral("GX010001.MP4"), 1, 1}), "GX010001.MP4");
     EXPECT_EQ(copyFileLine({QStringLiteral("GX020001.MP4"), 2, 3}), "GX020001.MP4 (2 of 3)");
@@ -65,16 +77,53 @@ TEST(WindowTexts, CopyLineNamesIndexAndCountOnlyForSeveralFiles) {
 }
 
 TEST(WindowTexts, AListCutNamesTheClipsLeftOutOnlyWhenThereAreSome) {
-    const vexa::ListCut rides{"rides", 200};
+    const vexa::ListCuts rides{{{"rides", 200}}};
     const struct {
         std::size_t clips;
+        bool comparison;
         QString said;
-    } cases[] = {{0, QStringLiteral("")},
-                 {1, QStringLiteral(", 1 timeline clip of the others is left out")},
-                 {2, QStringLiteral(", 2 timeline clips of the others are left out")}};
+    } cases[] = {
+        {0, false, QStringLiteral("")},
+        {1, false, QStringLiteral(", 1 timeline clip of the others is left out")},
+        {2, false, QStringLiteral(", 2 timeline clips of the others are left out")},
+        {0, true, QStringLiteral(", the comparison of the others is left out")},
+        {1, true, QStringLiteral(", 1 timeline clip and the comparison of the others are left out")}};
     for (const auto& c : cases)
-        EXPECT_EQ(listCutOpenMessage("/p/Trip.json", rides, QStringLiteral("/p/Trip.json.whole"), c.clips),
+        EXPECT_EQ(listCutOpenMessage("/p/Trip.json", rides, QStringLiteral("/p/Trip.json.whole"), c.clips,
+                                     c.comparison),
                   QStringLiteral("Trip.json held more than 200 entries in “rides”; the first 200 are shown") +
                       c.said + QStringLiteral(", and the whole file was kept as Trip.json.whole."))
-            << c.clips;
+            << c.clips << c.comparison;
+}
+
+TEST(WindowTexts, EachListCutIsNamedAndPastAFewCounted) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto lists = [](std::initializer_list<vexa::ListCut> named, std::size_t others) {
+        return vexa::ListCuts{named, others};
+    };
+    const vexa::ListCut gears{"bikes[0].gears", 100};
+    const struct {
+        vexa::ListCuts cuts;
+        QString said;
+    } cases[] = {
+        {lists({{"rides", 200}, {"photos", 10'000}}, 0),
+         QStringLiteral("held more than 200 entries in “rides” and more than 10,000 entries in “photos”; the "
+                        "first of each, as many as it may hold, are shown")},
+        {lists({gears, {"bikes[1].gears", 100}, {"bikes[2].gears", 100}}, 0),
+         QStringLiteral("held more than 100 entries in “bikes[0].gears”, more than 100 entries in "
+                        "“bikes[1].gears” and more than 100 entries in “bikes[2].gears”; the first 100 of "
+                        "each are shown")},
+        {lists({gears}, 1),
+         QStringLiteral("held more than 100 entries in “bikes[0].gears” and too many entries "
+                        "in 1 other list; the first of each, as many as it may hold, are "
+                        "shown")},
+        {lists({gears}, 2'000),
+         QStringLiteral("held more than 100 entries in “bikes[0].gears” and too many "
+                        "entries in 2,000 other lists; the first of each, as many as it "
+                        "may hold, are shown")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vexa::app::listCutText(c.cuts), c.said);
+    QLocale::setDefault(before);
 }

@@ -195,9 +195,9 @@ TEST(OversizedCounts, ABikeFileWithMoreGearsThanAnyBikeIsNoBike) {
 using CuttingReader = std::string (*)(const std::string& bytes, bool* cut);
 
 std::string cuttingProject(const std::string& bytes, bool* cut) {
-    std::optional<ListCut> listCut;
-    std::string read = ProjectDocument::decode(bytes, &listCut).encoded();
-    *cut = listCut.has_value();
+    ListCuts cuts;
+    std::string read = ProjectDocument::decode(bytes, &cuts).encoded();
+    *cut = !cuts.empty();
     return read;
 }
 std::string cuttingPost(const std::string& bytes, bool* cut) {
@@ -301,9 +301,26 @@ TEST(OversizedCounts, AListTheRiderFillsIsReadToItsMostAndTheCutNoted) {
         const ListCutting lists;
         const std::string read = row.read(encodeCompact(oneTooMany(row)), &cut);
         EXPECT_TRUE(cut);
-        EXPECT_EQ(lists.first(), (ListCut{row.path, row.most}));
+        EXPECT_EQ(lists.cuts(), (ListCuts{{{row.path, row.most}}}));
         EXPECT_TRUE(read == whole) << "the rest of the file read, the list to its most";
     }
+}
+
+TEST(OversizedCounts, EachListCutIsNotedTheFirstFewByName) {
+    const ListCutting file;
+    {
+        const ListCutting record; // hands its cuts out to the one around it
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(keptCount("bikes[" + std::to_string(i) + "].gears", mostFew + 1, mostFew), mostFew);
+    }
+    for (const char* list : {"rides", "photos", "timeline"})
+        keptCount(list, 3 * mostClips, mostClips);
+    ListCuts noted;
+    for (int i = 0; i < 4; ++i)
+        noted.named.push_back({"bikes[" + std::to_string(i) + "].gears", mostFew});
+    noted.named.push_back({"rides", mostClips});
+    noted.others = 2;
+    EXPECT_EQ(file.cuts(), noted);
 }
 
 // A project whose `key` holds a million copies of `entry`, written as text.
@@ -334,8 +351,8 @@ TEST(OversizedCounts, ChapterTitlesPastTheMostAreKeptByChapterNumber) {
 // the most of that kind's lists, whether it then cuts the list or refuses it.
 TEST(OversizedCounts, AHostileListOfMillionsIsReadPastNotBuilt) {
     const auto project = [](const std::string& bytes) {
-        std::optional<ListCut> cut;
-        ProjectDocument::decode(bytes, &cut);
+        ListCuts cuts;
+        ProjectDocument::decode(bytes, &cuts);
     };
     const auto post = [](const std::string& bytes) {
         bool cut = false;
@@ -373,9 +390,9 @@ TEST(OversizedCounts, AHostileListOfMillionsIsReadPastNotBuilt) {
 
 TEST(OversizedCounts, HostileListsAreRefusedWhereListsAreCut) {
     const auto failure = [](const std::string& bytes) -> std::string {
-        std::optional<ListCut> cut;
+        ListCuts cuts;
         try {
-            ProjectDocument::decode(bytes, &cut);
+            ProjectDocument::decode(bytes, &cuts);
         } catch (const JSONDecodeError& error) {
             return error.what();
         }
