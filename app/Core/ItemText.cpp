@@ -2,6 +2,8 @@
 
 #include "platform/format/DateTimeFormat.h"
 
+#include <QLocale>
+
 namespace vexa::app {
 
 QString itemDateText(const Date& date) {
@@ -12,8 +14,14 @@ QString itemDateText(const Date& date) {
 
 QString importFailureMessage(const QStringList& failures) {
     if (failures.size() == 1) return failures.front();
-    return QStringLiteral("Couldn't import %1 files:\n").arg(failures.size()) +
-           failures.join(QLatin1Char('\n'));
+    return QStringLiteral("Couldn't import %1 files:\n").arg(QLocale().toString(failures.size())) +
+           joinedFirst(failures, QStringLiteral("\n"));
+}
+
+QString joinedFirst(const QStringList& names, const QString& separator, qsizetype most) {
+    if (names.size() <= most) return names.join(separator);
+    return names.first(most).join(separator) + separator +
+           QStringLiteral("and %1 more").arg(QLocale().toString(names.size() - most));
 }
 
 QString itemDateTimeText(const Date& date) {

@@ -12,6 +12,9 @@ QString itemDateText(const Date& date);
 // What an import could not read, a line a file ("GX010001.MP4: …"), under a
 // heading when there are several.
 QString importFailureMessage(const QStringList& failures);
+// The first `most` of `names` joined by `separator`, then how many more: an
+// alert naming ten thousand files would run off the screen.
+QString joinedFirst(const QStringList& names, const QString& separator, qsizetype most = 20);
 // The same with the locale's standard time, seconds included.
 QString itemDateTimeText(const Date& date);
 // Text for a menu entry that shows every "&" instead of taking it as a mnemonic.

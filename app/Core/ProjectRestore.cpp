@@ -1,5 +1,6 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/EngineJobs.h"
+#include "app/Core/ItemText.h"
 #include "app/Core/Job.h"
 #include "app/Core/MediaLoading.h"
 #include "app/Core/StoredReadings.h"
@@ -392,7 +393,7 @@ void AppModel::finishRestore(const std::shared_ptr<Restore>& restore) {
         restore->failedActivities + restore->failedRides + restore->failedPhotos + restore->failedSong;
     QStringList notices;
     if (!failed.isEmpty())
-        notices << QStringLiteral("Couldn't open ") + failed.join(QStringLiteral(", ")) +
+        notices << QStringLiteral("Couldn't open ") + joinedFirst(failed, QStringLiteral(", ")) +
                        QStringLiteral(". Is the SD card or drive connected?");
     if (!restore->unreadableReadings.isEmpty()) notices << restore->unreadableReadings;
     if (!notices.isEmpty()) setErrorMessage(notices.join(QLatin1Char(' ')));

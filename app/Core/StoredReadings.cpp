@@ -1,6 +1,7 @@
 #include "app/Core/StoredReadings.h"
 
 #include "RideData/RideEngine.h"
+#include "app/Core/ItemText.h"
 #include "app/Core/MediaLoading.h"
 #include "app/Core/SafeFiles.h"
 
@@ -46,7 +47,7 @@ QString StoredReadings::notice() const {
             .arg(files.front());
     return QStringLiteral("Couldn't read the engine readings %1. Their rides open without them; reading the "
                           "engine sound again makes new ones.")
-        .arg(files.join(QStringLiteral(", ")));
+        .arg(joinedFirst(files, QStringLiteral(", ")));
 }
 
 } // namespace vexa::app

@@ -2,6 +2,7 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/ItemText.h"
 #include "app/Files/ElidedLabel.h"
 #include "app/Files/FileText.h"
 #include "app/Files/ProjectFiles.h"
@@ -70,7 +71,8 @@ QString copyMediaMessage(const MediaSummary& summary, const QString& projectFold
         QStringList names;
         for (const QString& file : summary.missing)
             names << QFileInfo(file).fileName();
-        text += QStringLiteral("\n\nNot found, so left as they are: ") + names.join(QStringLiteral(", ")) +
+        text += QStringLiteral("\n\nNot found, so left as they are: ") +
+                joinedFirst(names, QStringLiteral(", ")) +
                 QStringLiteral(". Is the card or drive connected?");
     }
     if (!copyFits(summary))

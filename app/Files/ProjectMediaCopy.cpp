@@ -2,6 +2,7 @@
 #include "Project/Photo.h"
 #include "Project/Ride.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/ItemText.h"
 #include "app/Core/JobList.h"
 #include "app/Core/RecentProjects.h"
 #include "app/Core/Task.h"
@@ -234,7 +235,7 @@ void ProjectFiles::askToCopyMedia() {
         QStringList names;
         for (const QString& file : summary.missing)
             names << QFileInfo(file).fileName();
-        model_.setErrorMessage(QStringLiteral("Couldn't find ") + names.join(QStringLiteral(", ")) +
+        model_.setErrorMessage(QStringLiteral("Couldn't find ") + joinedFirst(names, QStringLiteral(", ")) +
                                    QStringLiteral(". Connect the card or drive they're on, then try again."),
                                ErrorHeading::copy);
     } else {
