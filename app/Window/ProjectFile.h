@@ -11,7 +11,7 @@
 namespace vexa::app {
 
 // The largest project document the editor opens.
-inline constexpr std::uintmax_t maxProjectFileBytes = 256u << 20;
+inline constexpr std::uintmax_t maxProjectFileBytes = ProjectDocument::maxBytes;
 
 // Reads and decodes a project file for opening. Only a regular file up to
 // maxProjectFileBytes is read, so a device, a pipe or a folder fails at once.

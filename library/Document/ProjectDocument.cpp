@@ -18,9 +18,6 @@ constexpr std::array documentKeys = {
     "version",    "rides",   "photos",  "activities", "timeline", "overlay", "presetID", "crossfade",
     "transition", "metrics", "compare", "startFade",  "endFade",  "music",   "look",     "bike"};
 
-// A project document is a few kilobytes; anything far larger is not one.
-constexpr std::uintmax_t maxDocumentBytes = 64ull << 20;
-
 JSON dataJSON(const BookmarkData& data) {
     return format::base64::encode(data);
 }
@@ -299,7 +296,7 @@ ProjectDocument ProjectDocument::relocating(const std::map<std::string, std::str
 void ProjectDocument::write(const std::filesystem::path& file) const {
     std::optional<std::string> present;
     try {
-        present = format::readWholeFile(file, maxDocumentBytes);
+        present = format::readWholeFile(file, maxBytes);
     } catch (const std::exception&) {
         // No file there, or none of ours: nothing to keep from it.
     }
@@ -308,8 +305,14 @@ void ProjectDocument::write(const std::filesystem::path& file) const {
         ListCuts cuts;
         return fromJSON(json, &cuts);
     };
-    if (const auto json = rewrite(present, *this, toJSON(), read, mostProjectEntries))
-        format::writeFileAtomically(file, encodePretty(*json));
+    if (const auto json = rewrite(present, *this, toJSON(), read, mostProjectEntries)) {
+        const std::string bytes = encodePretty(*json);
+        // A file its reader refuses would lose the whole project.
+        if (bytes.size() > maxBytes)
+            throw std::length_error("it would be larger than the 256 MB a project holds; remove some of its "
+                                    "rides, photos or activities");
+        format::writeFileAtomically(file, bytes);
+    }
 }
 
 ProjectDocument ProjectDocument::read(const std::filesystem::path& file) {
@@ -317,7 +320,7 @@ ProjectDocument ProjectDocument::read(const std::filesystem::path& file) {
     if (!stream) throw std::runtime_error("cannot open " + file.string());
     std::error_code error;
     const auto size = std::filesystem::file_size(file, error);
-    if (error || size > maxDocumentBytes) throw JSONDecodeError(file.string() + ": not a project document");
+    if (error || size > maxBytes) throw JSONDecodeError(file.string() + ": not a project document");
     std::string bytes(static_cast<size_t>(size), '\0');
     if (!stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
         throw std::runtime_error("cannot read " + file.string());

@@ -150,10 +150,17 @@ struct ProjectDocument {
     // bookmarks of moved files are dropped.
     ProjectDocument relocating(const std::map<std::string, std::string>& paths) const;
 
+    // The largest project file read. A project is a few kilobytes, but its
+    // lists at their most, of paths as long as Linux takes, are gigabytes: a
+    // larger one is not written (write).
+    static constexpr std::uintmax_t maxBytes = std::uintmax_t(256) << 20;
+
     // Writes the encoding atomically: a temporary file in the same folder,
     // flushed, then renamed over `file`. A failed save leaves the old file.
     // A file that reads as this document, however laid out, is left as it
-    // is; keys this editor does not know stay in the file.
+    // is; keys this editor does not know stay in the file. Throws
+    // std::length_error, in words the rider reads, for an encoding larger
+    // than maxBytes.
     void write(const std::filesystem::path& file) const;
     static ProjectDocument read(const std::filesystem::path& file);
 

@@ -14,9 +14,6 @@
 namespace vexa {
 namespace {
 
-// An hour's reading is about a megabyte; anything far larger is not one.
-constexpr size_t maxReadingBytes = size_t(256) << 20;
-
 std::string dateText(Date date) {
     const auto seconds = std::chrono::floor<std::chrono::seconds>(date);
     const auto day = std::chrono::floor<std::chrono::days>(seconds);
@@ -255,7 +252,7 @@ EngineAnalysis EngineAnalysis::fromJSON(const JSON& json) {
 void EngineAnalysis::write(const std::filesystem::path& file) const {
     std::optional<std::string> present;
     try {
-        present = format::readWholeFile(file, maxReadingBytes);
+        present = format::readWholeFile(file, maxBytes);
     } catch (const std::exception&) {
         // No reading there, or none of ours: nothing to keep from it.
     }
@@ -264,7 +261,7 @@ void EngineAnalysis::write(const std::filesystem::path& file) const {
 }
 
 EngineAnalysis EngineAnalysis::read(const std::filesystem::path& file) {
-    const std::string bytes = format::readWholeFile(file, maxReadingBytes);
+    const std::string bytes = format::readWholeFile(file, maxBytes);
     try {
         return decoded(bytes);
     } catch (const JSONDecodeError& error) {

@@ -61,6 +61,9 @@ struct EngineAnalysis {
     };
 
     static constexpr int64_t currentVersion = 1;
+    // The largest reading file read: an hour's reading is about a megabyte,
+    // and one of the most frames at their widest values well under this.
+    static constexpr size_t maxBytes = size_t(256) << 20;
 
     int64_t version = currentVersion;
     Date analyzedAt{};

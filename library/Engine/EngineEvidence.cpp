@@ -1,5 +1,6 @@
 #include "Engine/EngineEvidence.h"
 
+#include "Core/CountCap.h"
 #include "Core/VexaError.h"
 #include "Engine/Resampler.h"
 #include "Engine/SoundLabeler.h"
@@ -122,6 +123,10 @@ std::shared_ptr<const EngineEvidence> EngineEvidence::read(const std::vector<Cha
     // The duration bounds the buffer: refuse one no ride can have.
     if (!(std::isfinite(duration) && duration >= 0 && duration <= longestRide))
         throw VexaError::invalidFile(firstFile, "has an impossible duration");
+    // Its reading, at 10 frames a second and a second's classes, would be refused on reading.
+    if (duration >= double(mostReadingSeconds))
+        throw VexaError::invalidFile(firstFile,
+                                     "the ride is longer than the 27 hours an engine reading holds");
 
     SoundLabeler labeler(classifier ? classifier() : std::make_unique<sound::FeatureClassifier>());
     const bool labelling = labeler.start();

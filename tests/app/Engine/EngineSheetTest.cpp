@@ -2,6 +2,7 @@
 #include "app/Engine/EngineSheet.h"
 
 #include "Core/CountCap.h"
+#include "Core/TextCap.h"
 #include "SampleMedia.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
@@ -198,6 +199,22 @@ TEST(BikeEditor, GearingIsWrittenOnlyOnceTouchedAndTheToggleKeepsTheTexts) {
     type(editor.findChild<QLineEdit*>("tire"), QStringLiteral("2,14"));
     EXPECT_FALSE(editor.bike().gearing);
     EXPECT_TRUE(editor.preview().startsWith(QStringLiteral("Fill in every field")));
+}
+
+TEST(BikeEditor, TheTireTakesWhatANameTakesAndKeepsItWhole) {
+    EngineProfile bike = app::test::fakeBike();
+    bike.gearing = EngineProfile::Gearing{{{13, 33}}, {26, 72}, {13, 45}, 2.1, {}};
+    BikeEditor editor(bike, UnitSystem::metric);
+    editor.show();
+    auto* tire = editor.findChild<QLineEdit*>("tire");
+    tire->setFocus();
+    tire->selectAll();
+    const QString size = QStringLiteral("140/80-18 ");
+    tire->insert(size + QString(2 * longestName, QChar(0x00E9))); // pasted
+    const QString kept = size + QString(longestName - std::size_t(size.size()), QChar(0x00E9));
+    EXPECT_EQ(tire->text(), kept);
+    ASSERT_TRUE(editor.bike().gearing);
+    EXPECT_EQ(editor.bike().gearing->tireSize, kept.toStdString());
 }
 
 TEST(BikeEditor, RPMFieldsReadTheLocaleAndRefuseTheEndless) {

@@ -1,5 +1,6 @@
 #include "Engine/EngineEvidence.h"
 
+#include "Core/CountCap.h"
 #include "Core/VexaError.h"
 #include "Engine/EngineTracking.h"
 #include "support/EngineSound.h"
@@ -106,6 +107,14 @@ TEST_F(EngineEvidenceRead, RefusesRidesWithoutSoundOrWithImpossibleDurations) {
     const auto loud = chapter(folder / "loud.mp4", 0, 1, 48000, steadyEngine(6000, 1, 48000));
     for (double duration : {std::nan(""), double(INFINITY), -1.0, 1e12})
         EXPECT_THROW(EngineEvidence::read({loud}, duration, {}, profile, true), VexaError) << duration;
+    // A ride whose reading would hold more frames than a reading's file is read to.
+    try {
+        EngineEvidence::read({loud}, double(mostReadingFrames) / 10, {}, profile, true);
+        FAIL() << "read a ride longer than its reading holds";
+    } catch (const VexaError& error) {
+        EXPECT_EQ(error.errorDescription(),
+                  "loud.mp4: the ride is longer than the 27 hours an engine reading holds");
+    }
 
     // Sound longer than its place in the ride, and a start that is not a number, are kept in bounds.
     auto wild = loud;
@@ -157,7 +166,7 @@ long peakKilobytes() {
 // run in a process of its own so the peak is this reading's alone.
 TEST_F(EngineEvidenceRead, MemoryFollowsTheSoundDecodedNotTheClaimedLength) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    constexpr double claimed = 40 * 3600;
+    constexpr double claimed = 27 * 3600; // the longest a reading holds
     const EngineEvidence::Chapter cut{
         truncatedWAV(folder / "cut.wav", 10, claimed), 0, claimed, true, 0, 8000};
     EXPECT_EXIT(
