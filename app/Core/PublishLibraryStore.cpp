@@ -22,7 +22,13 @@ struct PublishLibraryStore::Shared {
     std::optional<PublishLibraryFile> file; // what it knows of the file it read or wrote last
     std::mutex lock;
     std::optional<Pending> pending;
+    bool writing = false; // a write has taken its library and not yet ended
 
+    // Whether a write waits or is under way: a read under way is not waited for.
+    bool writeToEnd() {
+        const std::lock_guard hold(lock);
+        return pending || writing;
+    }
     PublishLibraryFile& at(const std::filesystem::path& path) {
         if (!file || file->path() != path) file.emplace(path);
         return *file;
@@ -33,7 +39,7 @@ PublishLibraryStore::PublishLibraryStore(QObject* parent)
     : QObject(parent), shared_(std::make_shared<Shared>()) {}
 
 PublishLibraryStore::~PublishLibraryStore() {
-    writeNewest(*shared_);
+    if (shared_->writeToEnd()) writeNewest(*shared_);
 }
 
 void PublishLibraryStore::read(std::filesystem::path file, std::function<void(std::optional<Read>)> done) {
@@ -55,6 +61,7 @@ void PublishLibraryStore::write(std::filesystem::path file, PublishLibrary libra
 }
 
 void PublishLibraryStore::flush() {
+    if (!shared_->writeToEnd()) return;
     if (const QString failure = writeNewest(*shared_); !failure.isEmpty()) emit writeFailed(failure);
 }
 
@@ -101,16 +108,20 @@ QString PublishLibraryStore::writeNewest(Shared& shared) {
     {
         const std::lock_guard take(shared.lock);
         taken.swap(shared.pending);
+        shared.writing = taken.has_value();
     }
     if (!taken) return {};
+    QString failure;
     // What the file held was not shown, or not yet: it is no library to write over.
     if (!taken->fromRead) shared.file.emplace(taken->file);
     try {
         shared.at(taken->file).save(taken->library);
-        return {};
-    } catch (const std::exception& failure) {
-        return QString::fromStdString(failure.what());
+    } catch (const std::exception& error) {
+        failure = QString::fromStdString(error.what());
     }
+    const std::lock_guard done(shared.lock);
+    shared.writing = false;
+    return failure;
 }
 
 } // namespace vexa::app

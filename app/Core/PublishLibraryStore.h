@@ -29,7 +29,7 @@ class PublishLibraryStore : public QObject {
     };
 
     explicit PublishLibraryStore(QObject* parent = nullptr);
-    // Writes what is still handed over.
+    // Writes what is still handed over, after the write under way.
     ~PublishLibraryStore() override;
 
     // Reads the file one at a time with the writes; `done` follows on the main
@@ -42,7 +42,8 @@ class PublishLibraryStore : public QObject {
     // never read does.
     void write(std::filesystem::path file, PublishLibrary library, bool fromRead);
     // Writes the library still handed over now, on the calling thread, after
-    // the write under way; a failure is reported as usual.
+    // the write under way; a failure is reported as usual. A read under way
+    // alone is not waited for.
     void flush();
 
   signals:

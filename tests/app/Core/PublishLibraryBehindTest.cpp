@@ -8,9 +8,11 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -52,6 +54,17 @@ class StalledFile {
         watch_.join();
     }
     bool waitedFor() const { return waitedFor_; }
+    // Waits, five seconds at most, until a thread of this process is held opening such a file.
+    static void awaitReader() {
+        for (int tries = 0; tries < 1000; ++tries) {
+            for (const auto& thread : std::filesystem::directory_iterator("/proc/self/task")) {
+                std::ifstream wchan(thread.path() / "wchan");
+                std::string waitingIn;
+                if (wchan >> waitingIn && waitingIn == "wait_for_partner") return;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+    }
 
   private:
     std::filesystem::path file_;
@@ -75,6 +88,12 @@ struct Library : testing::Test, PostProject {
 TEST_F(Library, IsReadAndSavedWithoutTheMainThreadWaitingForTheFile) {
     const std::vector<std::pair<const char*, std::function<void(PostsModel&)>>> cases = {
         {"read", [](PostsModel& posts) { posts.loadPublishLibrary(); }},
+        {"read as the project changes",
+         [](PostsModel& posts) {
+             posts.loadPublishLibrary();
+             StalledFile::awaitReader();
+             posts.flush();
+         }},
         {"saved",
          [](PostsModel& posts) {
              posts.setPublishLibrary(named("Edited"));
