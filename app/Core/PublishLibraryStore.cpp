@@ -9,14 +9,15 @@
 
 namespace vexa::app {
 
-// The file and the library waiting for it. Reads and writes run one at a
-// time under `working`; a write takes the newest library only once it holds it.
+// A library handed over to be written.
 struct PublishLibraryStore::Pending {
     std::filesystem::path file;
     PublishLibrary library;
     bool fromRead = false;
 };
 
+// The file and the library waiting for it. Reads and writes run one at a
+// time under `working`; a write takes the newest library only once it holds it.
 struct PublishLibraryStore::Shared {
     std::mutex working;
     std::optional<PublishLibraryFile> file; // what it knows of the file it read or wrote last
