@@ -118,14 +118,23 @@ void LookGrid::place() {
         it = tiles_.erase(it);
     }
     const double column = double(width() - (count - 1) * columnSpacing) / count;
+    bool madeAny = false;
     for (std::size_t index = first; index < end; ++index) {
         auto [made, isNew] = tiles_.try_emplace(index, nullptr);
+        madeAny = madeAny || isNew;
         if (isNew) made->second = make_(index, this);
         const int row = static_cast<int>(index) / count, at = static_cast<int>(index) % count;
         const int left = static_cast<int>(at * (column + columnSpacing));
         const int right = static_cast<int>(at * (column + columnSpacing) + column);
         made->second->setGeometry(left, row * pitch, right - left, tileHeight());
         if (isNew) made->second->show();
+    }
+    if (!madeAny) return;
+    // Tiles made as the grid scrolls take their place in the Tab order among the others.
+    LookTile* before = nullptr;
+    for (const auto& [index, tile] : tiles_) {
+        if (before) setTabOrder(before, tile);
+        before = tile;
     }
 }
 

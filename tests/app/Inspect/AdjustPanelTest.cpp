@@ -11,10 +11,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -280,4 +282,11 @@ TEST(AdjustPanel, TheMostSavedLooksMakeOnlyTheTilesInView) {
     EXPECT_FALSE(f.tile(last)->visibleRegion().isEmpty());
     EXPECT_TRUE(f.tile(last)->isSelected());
     EXPECT_FALSE(f.tile(QString::fromStdString(looks.front().id)));
+
+    // The tiles made as it scrolls back take their place before the others in the Tab order.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() - 150);
+    const auto& made = grid->tiles();
+    ASSERT_GT(made.size(), 1u);
+    for (auto it = made.begin(); std::next(it) != made.end(); ++it)
+        EXPECT_EQ(it->second->nextInFocusChain(), std::next(it)->second) << it->first;
 }
