@@ -7,6 +7,7 @@
 #include "app/Core/ListCutText.h"
 #include "app/Core/PostWriter.h"
 #include "app/Core/PostsModel.h"
+#include "app/Core/PublishLibraryStore.h"
 #include "app/Core/SafeFiles.h"
 #include "app/Core/Task.h"
 #include "platform/format/AtomicFile.h"
@@ -271,61 +272,28 @@ void PostsModel::writePost(const PublishPost& post) {
     }
 }
 
-PublishLibraryFile& PostsModel::libraryFile() {
-    const std::filesystem::path path = libraryPath(app_.settings());
-    if (!libraryFile_ || libraryFile_->path() != path) libraryFile_.emplace(path);
-    return *libraryFile_;
-}
-
 void PostsModel::loadPublishLibrary() {
-    PublishLibraryFile& file = libraryFile();
-    const ListCutting lists; // which lists, when some were cut
-    setPublishLibrary(file.load());
-    state_.publishLibraryLoaded = true;
-    const QString name = QString::fromUtf8(PublishLibraryFile::fileName.data(),
-                                           static_cast<qsizetype>(PublishLibraryFile::fileName.size()));
-    if (file.wasCut()) {
-        const QString cutWhat =
-            !lists.cuts().empty()
-                ? u' ' + listCutText(lists.cuts())
-                : QStringLiteral(" held text longer than its fields take; it shows shortened");
-        try {
-            const format::KeptCopy kept = file.keepWhole();
-            if (kept.made)
-                app_.setErrorMessage(name + cutWhat + QStringLiteral(", and the whole file was kept as ") +
-                                         QString::fromStdString(kept.path.filename().string()) +
-                                         QStringLiteral("."),
-                                     ErrorHeading::shortened);
-        } catch (const format::CopyError& failure) {
-            app_.setErrorMessage(name + cutWhat + QStringLiteral(", but ") +
-                                     QString::fromStdString(failure.reason) +
-                                     QStringLiteral(", so it isn't saved until one can be kept."),
-                                 ErrorHeading::shortened);
+    if (libraryLoading_) return;
+    libraryLoading_ = true;
+    librarySavedWhileLoading_ = false;
+    beginWork();
+    library_->read(libraryPath(app_.settings()), [this](std::optional<PublishLibraryStore::Read> read) {
+        libraryLoading_ = false;
+        // A library saved meanwhile was made without this one: it stays, the file read kept aside.
+        if (read && !librarySavedWhileLoading_) {
+            setPublishLibrary(std::move(read->library));
+            if (!read->said.isEmpty()) app_.setErrorMessage(read->said, read->heading);
         }
-    }
-    if (!file.readError()) return;
-    // Said once: the rider would otherwise take the empty library for the sets and links lost.
-    try {
-        const std::filesystem::path kept = file.setAside();
-        app_.setErrorMessage(name + QStringLiteral(" couldn't be read; it was kept as ") +
-                                 QString::fromStdString(kept.filename().string()) + QStringLiteral("."),
-                             ErrorHeading::read);
-    } catch (const std::exception& failure) {
-        app_.setErrorMessage(name + QStringLiteral(" couldn't be read; it was left as it is: ") +
-                                 QString::fromStdString(failure.what()),
-                             ErrorHeading::read);
-    }
+        if (read || librarySavedWhileLoading_) state_.publishLibraryLoaded = true;
+        endWork();
+    });
 }
 
 void PostsModel::savePublishLibrary() {
     AppSettings::prepare(app_.settings().projectsFolder());
-    try {
-        libraryFile().save(state_.publishLibrary);
-    } catch (const std::exception& failure) {
-        app_.setErrorMessage(QStringLiteral("Couldn't save the hashtag sets and links: ") +
-                                 QString::fromStdString(failure.what()),
-                             ErrorHeading::save);
-    }
+    if (libraryLoading_) librarySavedWhileLoading_ = true;
+    library_->write(libraryPath(app_.settings()), state_.publishLibrary,
+                    state_.publishLibraryLoaded && !libraryLoading_);
 }
 
 } // namespace vexa::app

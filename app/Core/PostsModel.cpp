@@ -7,6 +7,7 @@
 #include "app/Core/Observed.h"
 #include "app/Core/OfflinePlaces.h"
 #include "app/Core/PostWriter.h"
+#include "app/Core/PublishLibraryStore.h"
 #include "app/Core/RideItem.h"
 #include "app/Core/SourceFingerprint.h"
 
@@ -15,10 +16,14 @@
 namespace vexa::app {
 
 PostsModel::PostsModel(AppModel& app)
-    : QObject(&app), app_(app), writer_(new PostWriter(this)),
+    : QObject(&app), app_(app), writer_(new PostWriter(this)), library_(new PublishLibraryStore(this)),
       placeLookup_(std::make_shared<OfflinePlaces>()), movieWriter_(&Exporter::exportMovie),
       routeSum_(&PostsModel::sumRoute) {
     connect(writer_, &PostWriter::writeFailed, this, &PostsModel::tellSaveFailure);
+    connect(library_, &PublishLibraryStore::writeFailed, this, [this](const QString& reason) {
+        app_.setErrorMessage(QStringLiteral("Couldn't save the hashtag sets and links: ") + reason,
+                             ErrorHeading::save);
+    });
     connect(&app_, &AppModel::ridesChanged, this, &PostsModel::watchRides);
     for (auto signal : {&AppModel::ridesChanged, &AppModel::timelineChanged})
         connect(&app_, signal, this, &PostsModel::sourcesChanged);
@@ -173,6 +178,7 @@ void PostsModel::flush() {
         if (const PublishPost* post = find(id); post && state_.postFolders.contains(id)) writePost(*post);
     }
     writer_->flush();
+    library_->flush();
 }
 
 void PostsModel::relocate(const std::map<std::string, std::string>& moved) {

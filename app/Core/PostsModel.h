@@ -38,6 +38,7 @@ namespace vexa::app {
 
 class AppModel;
 class PostWriter;
+class PublishLibraryStore;
 class RideItem;
 
 // The project's posts: their state, their files in the project's "Publish"
@@ -123,8 +124,12 @@ class PostsModel : public QObject {
     void deletePost(const UUID& id);
 
     // The shared hashtag sets and links, in "Publish Library.json" of the
-    // projects folder. An unreadable file is kept aside, and said so once.
+    // projects folder, read and written behind the main thread: loaded, and
+    // settled, once the read lands. An unreadable file is kept aside, and
+    // said so once. A library saved while the read is under way stays, and
+    // the file there is kept aside first.
     void loadPublishLibrary();
+    bool publishLibraryLoading() const { return libraryLoading_; }
     void savePublishLibrary();
 
     ResolvedPost resolved(const PublishPost& post) const;
@@ -240,7 +245,6 @@ class PostsModel : public QObject {
     void noteRenderProgress(const UUID& id, const TaskHandle& task, double fraction);
     void finishRender(const UUID& id, const TaskHandle& task, const QString& folder,
                       const std::optional<std::string>& fingerprint, const RenderOutcome& outcome);
-    PublishLibraryFile& libraryFile();
     // Says why a post couldn't be saved, with the others still shown.
     void tellSaveFailure(const QString& reason);
 
@@ -249,7 +253,9 @@ class PostsModel : public QObject {
     PostWriter* writer_;
     std::map<UUID, QTimer*> saveTimers_;
     std::unique_ptr<PostTrash> trash_ = PostTrash::system();
-    std::optional<PublishLibraryFile> libraryFile_;
+    PublishLibraryStore* library_;
+    bool libraryLoading_ = false;
+    bool librarySavedWhileLoading_ = false;
     std::shared_ptr<const PlaceLookup> placeLookup_;
     MovieWriter movieWriter_;
     RouteSum routeSum_;

@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <set>
+#include <string>
 
 namespace vexa::app {
 namespace {
@@ -201,33 +203,33 @@ QWidget* AdjustPanel::makeLooksSection() {
 }
 
 void AdjustPanel::buildLooks() {
-    for (LookTile* tile : tiles_)
-        delete tile;
-    tiles_.clear();
-    std::vector<std::pair<QString, QString>> entries = {
-        {QStringLiteral("original"), QStringLiteral("Original")}};
+    shownLooks_ = {{QStringLiteral("original"), QStringLiteral("Original"), false, false}};
+    std::set<std::string> saved;
+    for (const ImageLook& look : model_.settings().savedLooks())
+        saved.insert(look.id);
     for (const ImageLook& look : looks())
-        entries.emplace_back(QString::fromStdString(look.id), QString::fromStdString(look.name));
-    const auto& saved = model_.settings().savedLooks();
-    for (const auto& [id, name] : entries) {
-        auto* tile = new LookTile(id, name);
-        tiles_.push_back(tile);
-        if (thumbs_.contains(id)) tile->setImage(thumbs_.value(id));
-        connect(tile, &LookTile::clicked, this, [this, id = id] { applyLook(id); });
-        const bool isSaved = std::any_of(saved.begin(), saved.end(), [&](const ImageLook& look) {
-            return QString::fromStdString(look.id) == id;
-        });
-        if (!isSaved) continue;
-        tile->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(tile, &QWidget::customContextMenuRequested, this, [this, tile, id = id](const QPoint& at) {
-            auto* menu = new QMenu(tile);
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            connect(menu->addAction(QStringLiteral("Delete Look")), &QAction::triggered, this,
-                    [this, id] { deleteLook(id); });
-            menu->popup(tile->mapToGlobal(at));
-        });
-    }
-    lookGrid_->setTiles(tiles_);
+        shownLooks_.push_back({QString::fromStdString(look.id), QString::fromStdString(look.name),
+                               saved.contains(look.id), false});
+    lookGrid_->setLooks(shownLooks_.size(),
+                        [this](std::size_t index, QWidget* parent) { return makeTile(index, parent); });
+}
+
+LookTile* AdjustPanel::makeTile(std::size_t index, QWidget* parent) {
+    const ShownLook& look = shownLooks_[index];
+    auto* tile = new LookTile(look.id, look.name, parent);
+    if (thumbs_.contains(look.id)) tile->setImage(thumbs_.value(look.id));
+    tile->setSelected(look.selected);
+    connect(tile, &LookTile::clicked, this, [this, id = look.id] { applyLook(id); });
+    if (!look.saved) return tile;
+    tile->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tile, &QWidget::customContextMenuRequested, this, [this, tile, id = look.id](const QPoint& at) {
+        auto* menu = new QMenu(tile);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        connect(menu->addAction(QStringLiteral("Delete Look")), &QAction::triggered, this,
+                [this, id] { deleteLook(id); });
+        menu->popup(tile->mapToGlobal(at));
+    });
+    return tile;
 }
 
 QWidget* AdjustPanel::makeSliderSections() {
@@ -311,16 +313,19 @@ void AdjustPanel::refresh() {
     zoomNote_->setVisible(zoom.has_value());
 
     const auto all = looks();
-    for (LookTile* tile : tiles_) {
-        if (tile->id() == QStringLiteral("original")) {
-            tile->setSelected(AdjustText::showsLook(shown, ImageAdjustments::identity()));
+    QHash<QString, const ImageAdjustments*> byID;
+    for (const ImageLook& look : all)
+        byID.insert(QString::fromStdString(look.id), &look.adjustments);
+    for (ShownLook& look : shownLooks_) {
+        if (look.id == QStringLiteral("original")) {
+            look.selected = AdjustText::showsLook(shown, ImageAdjustments::identity());
             continue;
         }
-        const auto look = std::find_if(all.begin(), all.end(), [&](const ImageLook& candidate) {
-            return QString::fromStdString(candidate.id) == tile->id();
-        });
-        tile->setSelected(look != all.end() && AdjustText::showsLook(shown, look->adjustments));
+        const ImageAdjustments* adjustments = byID.value(look.id);
+        look.selected = adjustments && AdjustText::showsLook(shown, *adjustments);
     }
+    for (const auto& [index, tile] : lookGrid_->tiles())
+        tile->setSelected(shownLooks_[index].selected);
 }
 
 void AdjustPanel::runAuto() {
@@ -406,7 +411,7 @@ void AdjustPanel::makeThumbnails() {
             [self, request](TaskOutcome<QHash<QString, QImage>> made) {
                 if (request != self->thumbRequest_ || !made.value) return;
                 self->thumbs_ = *made.value;
-                for (LookTile* tile : self->tiles_)
+                for (const auto& [index, tile] : self->lookGrid_->tiles())
                     tile->setImage(self->thumbs_.value(tile->id()));
             });
     });

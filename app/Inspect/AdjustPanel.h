@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -79,6 +80,7 @@ class AdjustPanel : public QWidget {
     std::vector<ImageLook> looks() const;
     void setNote(std::optional<QString> note);
     void buildLooks();
+    LookTile* makeTile(std::size_t index, QWidget* parent);
     void makeThumbnails();
     QWidget* makeScopeSection();
     QWidget* makeLooksSection();
@@ -111,7 +113,13 @@ class AdjustPanel : public QWidget {
     QPushButton* reset_ = nullptr;
     QLabel* noteLabel_ = nullptr;
     LookGrid* lookGrid_ = nullptr;
-    std::vector<LookTile*> tiles_;
+    // The looks the grid shows, in order, whether or not their tile is made.
+    struct ShownLook {
+        QString id, name;
+        bool saved = false; // a saved look, which the rider may delete
+        bool selected = false;
+    };
+    std::vector<ShownLook> shownLooks_;
     QPushButton* saveLook_ = nullptr;
     std::vector<AdjustSlider*> sliders_;
     QLabel* zoomNote_ = nullptr;

@@ -30,8 +30,12 @@ void LookTile::setSelected(bool selected) {
     update();
 }
 
+int LookTile::heightIn(const QWidget& widget) {
+    return pictureHeight + 3 + QFontMetrics(InspectStyle::captionFont(&widget)).height() + 2;
+}
+
 QSize LookTile::sizeHint() const {
-    return {84, pictureHeight + 3 + QFontMetrics(InspectStyle::captionFont(this)).height() + 2};
+    return {84, heightIn(*this)};
 }
 
 void LookTile::paintEvent(QPaintEvent*) {

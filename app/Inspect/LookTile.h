@@ -19,6 +19,8 @@ class LookTile : public QAbstractButton {
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
 
+    // A tile's height in `widget`'s font, the same for every tile.
+    static int heightIn(const QWidget& widget);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {72, sizeHint().height()}; }
 

@@ -115,7 +115,8 @@ void HashtagsSection::fillMenu() {
                          this, [this, name = set.name] { addSet(name); });
     if (!library.hashtagSets.empty()) menu_->addSeparator();
     QAction* save = menu_->addAction(tr("Save These as a Set…"), this, &HashtagsSection::askToSaveSet);
-    save->setEnabled(!binding()->get().hashtags.empty());
+    // Saved before the library is read, a set would stand in for those it holds.
+    save->setEnabled(!binding()->get().hashtags.empty() && !model().publishLibraryLoading());
     if (library.hashtagSets.empty()) return;
     QMenu* remove = menu_->addMenu(tr("Delete a Set"));
     for (const PublishLibrary::HashtagSet& set : library.hashtagSets)

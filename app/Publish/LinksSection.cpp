@@ -138,7 +138,7 @@ void LinksSection::fillMenu() {
     }
     if (!saved.empty()) menu_->addSeparator();
     QAction* save = menu_->addAction(tr("Save These Links"), this, &LinksSection::saveTheseLinks);
-    save->setEnabled(hasLinkToSave(binding()->get().links));
+    save->setEnabled(hasLinkToSave(binding()->get().links) && !model().publishLibraryLoading());
     if (saved.empty()) return;
     QMenu* remove = menu_->addMenu(tr("Delete a Saved Link"));
     for (const PublishLink& link : saved)

@@ -53,11 +53,11 @@ PostEditor::PostEditor(std::shared_ptr<PostBinding> post, std::shared_ptr<FactsR
     column->addStretch(1);
 
     PostsModel& model = post_->model();
+    // The library shows only in the sections' menus, filled as they open: a change of it redraws nothing.
     for (auto signal :
          {&PostsModel::postsChanged, &PostsModel::postFactsChanged, &PostsModel::postFactsLoadingChanged,
           &PostsModel::renderProgressChanged, &PostsModel::renderErrorsChanged,
-          &PostsModel::postFoldersChanged, &PostsModel::sourcesChanged, &PostsModel::publishLibraryChanged,
-          &PostsModel::outOfDateChanged})
+          &PostsModel::postFoldersChanged, &PostsModel::sourcesChanged, &PostsModel::outOfDateChanged})
         connect(&model, signal, this, &PostEditor::refresh);
     refresh();
 }

@@ -497,12 +497,14 @@ TEST(PostStore, TheLibraryFileOfAnotherRunIsKeptBeforeTheFirstSave) {
     library.hashtagSets = {{"Moto", {"#moto"}}};
     project.model.posts().setPublishLibrary(library);
     project.model.posts().savePublishLibrary();
+    drainTasks();
     EXPECT_FALSE(project.model.errorMessage());
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Publish Library (earlier).json")));
 
     AppModel other;
     other.settings().setProjectsFolder(folder);
     other.posts().loadPublishLibrary();
+    drainTasks();
     EXPECT_EQ(other.posts().publishLibrary(), library);
     EXPECT_TRUE(other.posts().publishLibraryLoaded());
 }
@@ -590,6 +592,7 @@ TEST(PostStore, ALibraryWithListsPastTheirMostShowsTheirFirstAndIsKeptWhole) {
         const QByteArray theirs = QByteArray::fromStdString(stored.dump());
         writeAll(folder + QStringLiteral("/Publish Library.json"), theirs);
         project.model.posts().loadPublishLibrary();
+        drainTasks();
         EXPECT_EQ(project.model.posts().publishLibrary(), library);
         EXPECT_EQ(project.model.errorMessage(),
                   QStringLiteral("Publish Library.json held more than 100 entries in ") + c.lists +
@@ -609,6 +612,7 @@ TEST(PostStore, ACutLibraryThatCannotBeKeptWholeSaysThereWasNoRoom) {
     {
         const vexa::test::DiskLimit full(uint64_t(theirs.size() / 2));
         project.model.posts().loadPublishLibrary();
+        drainTasks();
     }
     EXPECT_EQ(
         project.model.errorMessage(),
@@ -626,6 +630,7 @@ TEST(PostStore, ALibraryCutAndThenRefusedIsOnlySetAside) {
         {"links", "not a list"}}.dump());
     writeAll(folder + QStringLiteral("/Publish Library.json"), theirs);
     project.model.posts().loadPublishLibrary();
+    drainTasks();
     EXPECT_EQ(project.model.errorMessage(),
               QStringLiteral("Publish Library.json couldn't be read; it was kept "
                              "as Publish Library (unreadable).json."));
@@ -639,6 +644,7 @@ TEST(PostStore, AnUnreadableLibraryIsSetAsideAndSaidSoOnce) {
     project.model.settings().setProjectsFolder(folder);
     writeAll(folder + QStringLiteral("/Publish Library.json"), "{ not a library");
     project.model.posts().loadPublishLibrary();
+    drainTasks();
     EXPECT_EQ(project.model.errorMessage(),
               QStringLiteral("Publish Library.json couldn't be read; it was kept "
                              "as Publish Library (unreadable).json."));
@@ -648,6 +654,7 @@ TEST(PostStore, AnUnreadableLibraryIsSetAsideAndSaidSoOnce) {
     AppModel next;
     next.settings().setProjectsFolder(folder);
     next.posts().loadPublishLibrary();
+    drainTasks();
     EXPECT_FALSE(next.errorMessage());
 }
 
@@ -739,6 +746,7 @@ TEST(PostStore, APostOrLibraryShownStaysByteForByteAndAnEditKeepsUnknownKeys) {
     // Shown: read, its facts worked out, its library read.
     project.load();
     project.model.posts().loadPublishLibrary();
+    drainTasks();
     bool refreshed = false;
     project.model.posts().refreshFacts(post.id, [&] { refreshed = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed; }, 20000));

@@ -142,6 +142,7 @@ const Writer writers[] = {
      [](PostProject& p) {
          p.model.settings().setProjectsFolder(p.root.path());
          p.model.posts().savePublishLibrary();
+         drainTasks();
          EXPECT_FALSE(p.model.errorMessage());
          return p.root.path() + QLatin1Char('/') +
                 QString::fromUtf8(PublishLibraryFile::fileName.data(),
@@ -153,6 +154,7 @@ const Writer writers[] = {
          p.model.posts().setPublishLibrary(library);
          const FullDiskScope full(f.atomic);
          p.model.posts().savePublishLibrary();
+         drainTasks();
          return modelOutcome(p, p.root.path() + QLatin1Char('/') +
                                     QString::fromUtf8(PublishLibraryFile::fileName.data(),
                                                       qsizetype(PublishLibraryFile::fileName.size())));

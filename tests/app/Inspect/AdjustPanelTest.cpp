@@ -1,17 +1,22 @@
 #include "app/Inspect/AdjustPanel.h"
 
+#include "Core/CountCap.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Inspect/AdjustSlider.h"
+#include "app/Inspect/LookGrid.h"
 #include "app/Inspect/LookTile.h"
 #include "app/support/TaskDrain.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -246,4 +251,42 @@ TEST(AdjustPanel, LooksTakeAsManyColumnsAsFit) {
         }
         EXPECT_EQ(int(lefts.size()), c.columns) << c.panel;
     }
+}
+
+// The most saved looks make tiles only for the rows in view, so the panel
+// opens as quickly as with a few; scrolled to the end, the last look's tile is
+// there, outlined as the item's look.
+TEST(AdjustPanel, TheMostSavedLooksMakeOnlyTheTilesInView) {
+    PanelFixture f;
+    std::vector<ImageLook> looks(mostSaved);
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        looks[i].id = UUID::random().text();
+        looks[i].name = "Look " + std::to_string(i);
+        looks[i].adjustments.exposure = 1;
+    }
+    looks.back().adjustments = ImageAdjustments{};
+    looks.back().adjustments.contrast = 20;
+    f.own.contrast = 20;
+    f.model.settings().setSavedLooks(looks);
+    QTest::qWait(1); // the scroll area's layout runs from the event loop
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QString last = QString::fromStdString(looks.back().id);
+    EXPECT_LT(f.panel->findChildren<LookTile*>().size(), 60);
+    EXPECT_EQ(f.tile(last), nullptr);
+
+    auto* scroll = f.panel->findChild<QScrollArea*>();
+    const auto* grid = f.panel->findChild<LookGrid*>();
+    scroll->ensureVisible(0, grid->mapTo(scroll->widget(), QPoint(0, grid->height())).y(), 0, 0);
+    EXPECT_LT(f.panel->findChildren<LookTile*>().size(), 60);
+    ASSERT_NE(f.tile(last), nullptr);
+    EXPECT_FALSE(f.tile(last)->visibleRegion().isEmpty());
+    EXPECT_TRUE(f.tile(last)->isSelected());
+    EXPECT_FALSE(f.tile(QString::fromStdString(looks.front().id)));
+
+    // The tiles made as it scrolls back take their place before the others in the Tab order.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() - 150);
+    const auto& made = grid->tiles();
+    ASSERT_GT(made.size(), 1u);
+    for (auto it = made.begin(); std::next(it) != made.end(); ++it)
+        EXPECT_EQ(it->second->nextInFocusChain(), std::next(it)->second) << it->first;
 }

@@ -151,6 +151,7 @@ TEST_F(Editor, HashtagSetsAreSavedAddedAndDeleted) {
     ASSERT_NE(section->saveDialog(), nullptr);
     section->setNameField()->setText(QStringLiteral("  Dirt "));
     section->saveDialog()->accept();
+    drainTasks();
     ASSERT_EQ(model.posts().publishLibrary().hashtagSets.size(), 1u);
     EXPECT_EQ(model.posts().publishLibrary().hashtagSets.front().name, "Dirt");
     EXPECT_TRUE(QFile::exists(project.root.path() + QStringLiteral("/Publish Library.json")));
@@ -197,13 +198,16 @@ TEST_F(Editor, AHashtagSetNameTakesWhatTheLibraryKeepsAndReadsBackWhole) {
     const std::string name = letter.repeated(qsizetype(longestLine)).toStdString();
     EXPECT_EQ(section->setNameField()->text().toStdString(), name);
     section->saveDialog()->accept();
+    drainTasks();
     const QString file = project.root.path() + QStringLiteral("/Publish Library.json");
     const QByteArray saved = readAll(file);
 
     model.posts().loadPublishLibrary();
+    drainTasks();
     ASSERT_EQ(model.posts().publishLibrary().hashtagSets.size(), 1u);
     EXPECT_EQ(model.posts().publishLibrary().hashtagSets.front().name, name);
     model.posts().savePublishLibrary();
+    drainTasks();
     EXPECT_EQ(readAll(file), saved);
     EXPECT_FALSE(model.errorMessage());
     drainTasks();
@@ -778,6 +782,7 @@ TEST_F(Editor, EveryListStopsAtTheMostItsFileReadsSaysWhatWasLeftOutAndReadsBack
     drainTasks();
     project.load();
     model.posts().loadPublishLibrary();
+    drainTasks();
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(cases[i].count(posts[i]), cases[i].most) << cases[i].list << " read back";
     EXPECT_FALSE(model.errorMessage());

@@ -425,11 +425,13 @@ TEST_F(Workspace, TheLibraryIsReadOnceWhenFirstShown) {
     {
         PublishView view(model.posts());
         view.show();
+        drainTasks();
         ASSERT_EQ(model.posts().publishLibrary().hashtagSets.size(), 1u);
     }
     writeAll(project.root.path() + QStringLiteral("/Publish Library.json"), "not json");
     PublishView again(model.posts());
     again.show();
+    drainTasks();
     EXPECT_EQ(model.posts().publishLibrary().hashtagSets.size(), 1u);
 }
 
