@@ -259,8 +259,8 @@ QString PostsModel::folder(const PublishPost& post) {
 void PostsModel::writePost(const PublishPost& post) {
     const QString location = folder(post);
     try {
-        const ResolvedPost resolved = this->resolved(post);
-        writer_->write(location, {post, post.plainText(resolved.title, resolved.text, resolved.values)});
+        auto [kept, text] = toWrite(post);
+        writer_->write(location, {std::move(kept), std::move(text)});
     } catch (...) {
         tellSaveFailure(QString::fromStdString(describe(std::current_exception()).value_or("unknown error")));
     }

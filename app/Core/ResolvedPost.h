@@ -10,7 +10,8 @@
 namespace vexa::app {
 
 // A post with its templates filled in from its facts: what the editor shows,
-// what is copied and what "post.txt" holds. Made fresh on every request.
+// what is copied and what "post.txt" holds. Shared, not copied: a post of a
+// thousand long links fills in megabytes.
 struct ResolvedPost {
     std::map<std::string, std::string> values; // by field name
     std::string title;                         // "" for a platform without titles
