@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace vexa::app {
 
@@ -24,6 +25,8 @@ namespace {
 struct LoadedPost {
     PublishPost post;
     QString folder;
+    // The copy the model shares, made here rather than on the main thread.
+    std::shared_ptr<const PublishPost> shared;
 };
 
 // A "post.json" whose text or a list was cut on reading and that could not be
@@ -97,7 +100,8 @@ PublishFolder readPublishFolder(const QString& path) {
             post->id = UUID::random();
             ids.insert(post->id);
         }
-        loaded.push_back({std::move(*post), folder});
+        auto shared = std::make_shared<const PublishPost>(*post);
+        loaded.push_back({std::move(*post), folder, std::move(shared)});
     }
     std::stable_sort(loaded.begin(), loaded.end(), [](const LoadedPost& a, const LoadedPost& b) {
         if (a.post.created != b.post.created) return a.post.created < b.post.created;
@@ -200,6 +204,7 @@ void PostsModel::loadPosts() {
                 for (LoadedPost& entry : outcome.value->posts) {
                     if (find(entry.post.id)) continue;
                     folders[entry.post.id] = entry.folder;
+                    shared_[entry.post.id] = std::move(entry.shared);
                     posts.push_back(std::move(entry.post));
                 }
                 posts.insert(posts.end(), state_.posts.begin(), state_.posts.end());
