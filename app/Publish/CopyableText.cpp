@@ -133,13 +133,14 @@ void CopyableText::setText(std::shared_ptr<const std::string> text, std::optiona
         [text, forbidden, font = box_->font()] {
             auto shown = std::make_shared<Shown>(*text, forbidden);
             auto* document = new QTextDocument;
-            document->setDocumentLayout(new QPlainTextDocumentLayout(document));
             document->setUndoRedoEnabled(false);
             document->setDefaultFont(font);
             QTextOption option = document->defaultTextOption();
             option.setWrapMode(shown->wrap);
             document->setDefaultTextOption(option);
             QTextCursor(document).insertText(shown->text);
+            // Given its layout once filled, the document lays out no line here: the box does, at its width.
+            document->setDocumentLayout(new QPlainTextDocumentLayout(document));
             document->moveToThread(QCoreApplication::instance()->thread());
             shown->document.reset(document);
             return shown;
