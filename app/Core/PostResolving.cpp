@@ -123,7 +123,9 @@ std::shared_ptr<const ResolvedPost> PostsModel::resolvedToShow(const PublishPost
     resolving_ = runTask(
         this, TaskOptions{}, [source] { return source->fillIn(); },
         [this, source](TaskOutcome<std::shared_ptr<const ResolvedPost>> outcome) {
-            if (resolvingFor_ == source) resolvingFor_.reset();
+            // A stopped task that finished still answers: only the post asked for last is kept.
+            if (resolvingFor_ != source) return;
+            resolvingFor_.reset();
             if (!outcome.value) return;
             source->resolved = std::move(*outcome.value);
             lastResolved_ = source;

@@ -122,6 +122,7 @@ void CopyableText::setText(std::shared_ptr<const std::string> text, std::optiona
     text_ = text;
     limit_ = limit;
     forbidden_ = forbidden;
+    const std::uint64_t asked = ++asked_;
     showing_.stop();
     if (text->size() <= longestShownAtOnce) {
         Shown shown(*text, forbidden);
@@ -145,8 +146,9 @@ void CopyableText::setText(std::shared_ptr<const std::string> text, std::optiona
             shown->document.reset(document);
             return shown;
         },
-        [this](TaskOutcome<std::shared_ptr<Shown>> outcome) {
-            if (outcome.value) show(**outcome.value);
+        // A stopped task that finished still answers: only the text asked for last shows.
+        [this, asked](TaskOutcome<std::shared_ptr<Shown>> outcome) {
+            if (outcome.value && asked == asked_) show(**outcome.value);
         });
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,7 +58,8 @@ class CopyableText : public QWidget {
     std::optional<int> limit_;
     std::vector<char> forbidden_;
     bool fitting_ = false;
-    Task showing_; // a long text's, under way
+    Task showing_;            // a long text's, under way
+    std::uint64_t asked_ = 0; // texts asked for so far
 };
 
 } // namespace vexa::app
