@@ -278,7 +278,7 @@ class PostsModel : public QObject {
     // The save failures the alert shows, and its text, while it still does.
     QStringList saveFailures_;
     QString saveFailuresText_;
-    // The post resolved last, with what it was resolved from and what it gave.
+    // What a post is filled in from, and once it is, what it gave.
     struct ResolvedMemo;
     // What the post is filled in from, gathered on the main thread.
     std::shared_ptr<ResolvedMemo> sourceOf(const PublishPost& post) const;
@@ -286,14 +286,15 @@ class PostsModel : public QObject {
     // words on the writing thread, filled in there unless it was just now.
     std::pair<std::shared_ptr<const PublishPost>, std::function<std::string()>>
     toWrite(const PublishPost& post) const;
+    // Drops the shared copies of posts no longer in the list.
+    void forgetShared();
+    // The post resolved last, with what it was resolved from and what it gave.
     mutable std::shared_ptr<const ResolvedMemo> lastResolved_;
     // What the post being filled in off the main thread is filled in from.
     std::shared_ptr<const ResolvedMemo> resolvingFor_;
     Task resolving_;
     // The posts shared() gave, each while it is the list's.
     mutable std::map<UUID, std::shared_ptr<const PublishPost>> shared_;
-    // Drops those of posts no longer in the list.
-    void forgetShared();
     // The posts whose video was out of date when last checked.
     std::set<UUID> outOfDate_;
 };
