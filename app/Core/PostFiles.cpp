@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace vexa::app {
 
@@ -25,6 +26,8 @@ namespace {
 struct LoadedPost {
     PublishPost post;
     QString folder;
+    // The copy the model shares, made here rather than on the main thread.
+    std::shared_ptr<const PublishPost> shared;
 };
 
 // A "post.json" whose text or a list was cut on reading and that could not be
@@ -98,7 +101,8 @@ PublishFolder readPublishFolder(const QString& path) {
             post->id = UUID::random();
             ids.insert(post->id);
         }
-        loaded.push_back({std::move(*post), folder});
+        auto shared = std::make_shared<const PublishPost>(*post);
+        loaded.push_back({std::move(*post), folder, std::move(shared)});
     }
     std::stable_sort(loaded.begin(), loaded.end(), [](const LoadedPost& a, const LoadedPost& b) {
         if (a.post.created != b.post.created) return a.post.created < b.post.created;
@@ -203,6 +207,7 @@ void PostsModel::loadPosts() {
                     if (find(entry.post.id)) continue;
                     folders[entry.post.id] = entry.folder;
                     asRead_.insert(entry.post.id);
+                    shared_[entry.post.id] = std::move(entry.shared);
                     posts.push_back(std::move(entry.post));
                 }
                 posts.insert(posts.end(), state_.posts.begin(), state_.posts.end());
@@ -262,11 +267,11 @@ QString PostsModel::folder(const PublishPost& post) {
 void PostsModel::writePost(const PublishPost& post) {
     const QString location = folder(post);
     try {
-        const ResolvedPost resolved = this->resolved(post);
+        auto [kept, text] = toWrite(post);
         // A post as read differs from its file where reading filled in or left
         // out (an id, a date, a video no longer there): shown, it is not written.
-        writer_->write(location, {asRead_.contains(post.id) ? std::nullopt : std::optional(post),
-                                  post.plainText(resolved.title, resolved.text, resolved.values)});
+        if (asRead_.contains(post.id)) kept.reset();
+        writer_->write(location, {std::move(kept), std::move(text)});
     } catch (...) {
         tellSaveFailure(QString::fromStdString(describe(std::current_exception()).value_or("unknown error")));
     }

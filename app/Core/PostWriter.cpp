@@ -96,11 +96,12 @@ QString PostWriter::writeFiles(const QString& path, const Files& files) {
     const bool made = QDir().mkdir(path);
     const std::filesystem::path base = path.toStdString();
     try {
+        const std::string text = files.text();
         // "post.json" first: a failure there leaves "post.txt" as it was.
         if (files.post)
             if (const auto json = storedPostText(*files.post, presentText(base / "post.json")))
                 format::writeFileAtomically(base / "post.json", *json);
-        if (!holds(base / "post.txt", files.text)) format::writeFileAtomically(base / "post.txt", files.text);
+        if (!holds(base / "post.txt", text)) format::writeFileAtomically(base / "post.txt", text);
         return {};
     } catch (...) {
         // The folder made just now for the post goes again while it holds nothing.

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,8 +24,10 @@ class PostWriter : public QObject {
 
   public:
     struct Files {
-        std::optional<PublishPost> post; // "post.json"; none: left as it is
-        std::string text;                // "post.txt"
+        std::shared_ptr<const PublishPost> post; // "post.json"; none: left as it is
+        // "post.txt", put in words on the writing thread: a long post's text
+        // is megabytes.
+        std::function<std::string()> text;
     };
 
     explicit PostWriter(QObject* parent = nullptr);

@@ -48,6 +48,7 @@ void PostsModel::setList(std::vector<PublishPost> posts) {
     for (const PublishPost& post : posts)
         if (const PublishPost* before = find(post.id); before && !(*before == post)) scheduleSave(post.id);
     state_.posts = std::move(posts);
+    forgetShared();
     emit postsChanged();
 }
 
@@ -110,6 +111,7 @@ void PostsModel::setPublishLibrary(PublishLibrary library) {
 void PostsModel::assign(PostsState next) {
     // Not through setList: a new project's posts are no edit to save.
     assignCompared(this, state_.posts, std::move(next.posts), &PostsModel::postsChanged);
+    forgetShared();
     setSelectedPostID(next.selectedPostID);
     setPostFolders(std::move(next.postFolders));
     setPostFacts(std::move(next.postFacts));

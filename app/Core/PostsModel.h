@@ -13,6 +13,7 @@
 #include "app/Core/PostTrash.h"
 #include "app/Core/PostsState.h"
 #include "app/Core/ResolvedPost.h"
+#include "app/Core/Task.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,6 +29,7 @@
 #include <set>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vexa {
@@ -132,7 +134,17 @@ class PostsModel : public QObject {
     bool publishLibraryLoading() const { return libraryLoading_; }
     void savePublishLibrary();
 
-    ResolvedPost resolved(const PublishPost& post) const;
+    // The post of that id as a copy apart from the list, shared by all who
+    // ask until the post changes: what a view shows, a task reads or a write
+    // takes, without a copy of a long post each. None without the post.
+    std::shared_ptr<const PublishPost> shared(const UUID& id) const;
+    // The post's templates filled in; the same one while the post, its facts
+    // and chapters are.
+    std::shared_ptr<const ResolvedPost> resolved(const PublishPost& post) const;
+    // The same for a view to show: a long post's are filled in off the main
+    // thread, and until resolvedChanged says they are, it shows what it
+    // showed before (nothing at first).
+    std::shared_ptr<const ResolvedPost> resolvedToShow(const PublishPost& post);
     // The timeline as YouTube chapters in the post's titles; none below three.
     std::optional<std::vector<VideoChapter>> timelineChapters(const PublishPost& post) const;
     QString defaultChapterTitle(int64_t index, PublishUnits units) const;
@@ -220,6 +232,8 @@ class PostsModel : public QObject {
     // ranges and sourceGeneration() may differ.
     void sourcesChanged();
     void settled();
+    // A long post's templates were filled in: resolvedToShow gives them now.
+    void resolvedChanged();
     // The posts whose video isOutOfDate() are others than before.
     void outOfDateChanged();
 
@@ -272,9 +286,23 @@ class PostsModel : public QObject {
     // The save failures the alert shows, and its text, while it still does.
     QStringList saveFailures_;
     QString saveFailuresText_;
-    // The post resolved last, with what it was resolved from and what it gave.
+    // What a post is filled in from, and once it is, what it gave.
     struct ResolvedMemo;
+    // What the post is filled in from, gathered on the main thread.
+    std::shared_ptr<ResolvedMemo> sourceOf(const PublishPost& post) const;
+    // The post as the writer takes it, shared, and its "post.txt" put in
+    // words on the writing thread, filled in there unless it was just now.
+    std::pair<std::shared_ptr<const PublishPost>, std::function<std::string()>>
+    toWrite(const PublishPost& post) const;
+    // Drops the shared copies of posts no longer in the list.
+    void forgetShared();
+    // The post resolved last, with what it was resolved from and what it gave.
     mutable std::shared_ptr<const ResolvedMemo> lastResolved_;
+    // What the post being filled in off the main thread is filled in from.
+    std::shared_ptr<const ResolvedMemo> resolvingFor_;
+    Task resolving_;
+    // The posts shared() gave, each while it is the list's.
+    mutable std::map<UUID, std::shared_ptr<const PublishPost>> shared_;
     // The posts whose video was out of date when last checked.
     std::set<UUID> outOfDate_;
 };

@@ -9,13 +9,16 @@
 #include "platform/format/UnicodeText.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace vexa::app {
@@ -24,6 +27,9 @@ namespace {
 
 // Lines a text's box grows to; a longer text scrolls in it.
 constexpr int mostShownLines = 300;
+
+// Bytes of a text shown at once; a longer one is laid in behind the main thread.
+constexpr std::size_t longestShownAtOnce = 256 * 1024;
 
 // Whether a document given `text` holds it character for character.
 bool heldAsShown(const QString& text) {
@@ -91,28 +97,87 @@ CopyableText::CopyableText(bool multiline, bool showText, QWidget* parent)
     column->addLayout(row);
 }
 
-void CopyableText::setText(const std::string& text, std::optional<int> limit,
+// What a text shows, worked out on any thread.
+struct CopyableText::Shown {
+    QString text;
+    std::size_t characters = 0;
+    bool forbidden = false;
+    QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+    // A long text's, laid in behind the main thread; it goes on the main thread.
+    struct Later {
+        void operator()(QObject* object) const { object->deleteLater(); }
+    };
+    std::unique_ptr<QTextDocument, Later> document;
+
+    Shown(const std::string& text, const std::vector<char>& forbidden)
+        : text(QString::fromStdString(text)), characters(format::graphemeCount(text)),
+          forbidden(hasForbidden(text, forbidden)), wrap(wrapModeFor(this->text)) {}
+};
+
+void CopyableText::setText(std::shared_ptr<const std::string> text, std::optional<int> limit,
                            const std::vector<char>& forbidden) {
     // Every change of the post shows the text again, mostly the same: a long
     // one is then not converted, counted and searched once more.
-    if (text_ == text && limit == limit_ && forbidden == forbidden_) return;
+    if (text_ && (text_ == text || *text_ == *text) && limit == limit_ && forbidden == forbidden_) return;
     text_ = text;
     limit_ = limit;
     forbidden_ = forbidden;
-    const QString shown = QString::fromStdString(text);
-    fitWrap(*box_, shown);
-    // The box is read only: it holds what was shown last, unless that had
-    // characters its document turns into line breaks of its own.
-    const QString old = std::exchange(shown_, shown);
-    replaceChanged(*box_, heldAsShown(old) ? old : documentText(*box_->document()), shown);
+    const std::uint64_t asked = ++asked_;
+    showing_.stop();
+    if (text->size() <= longestShownAtOnce) {
+        Shown shown(*text, forbidden);
+        show(shown);
+        return;
+    }
+    showing_ = runTask(
+        this, TaskOptions{},
+        [text, forbidden, font = box_->font()] {
+            auto shown = std::make_shared<Shown>(*text, forbidden);
+            auto* document = new QTextDocument;
+            document->setUndoRedoEnabled(false);
+            document->setDefaultFont(font);
+            QTextOption option = document->defaultTextOption();
+            option.setWrapMode(shown->wrap);
+            document->setDefaultTextOption(option);
+            QTextCursor(document).insertText(shown->text);
+            // Given its layout once filled, the document lays out no line here: the box does, at its width.
+            document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+            document->moveToThread(QCoreApplication::instance()->thread());
+            shown->document.reset(document);
+            return shown;
+        },
+        // A stopped task that finished still answers: only the text asked for last shows.
+        [this, asked](TaskOutcome<std::shared_ptr<Shown>> outcome) {
+            if (outcome.value && asked == asked_) show(**outcome.value);
+        });
+}
+
+void CopyableText::show(Shown& shown) {
+    if (box_->wordWrapMode() != shown.wrap) box_->setWordWrapMode(shown.wrap);
+    const QString old = std::exchange(shown_, shown.text);
+    if (shown.document) {
+        // The box takes the document laid in whole: no text of megabytes goes in here.
+        // The box deletes its first document itself; those given after are ours.
+        QTextDocument* before = box_->document();
+        const bool ours = before->parent() == box_;
+        QTextDocument* document = shown.document.release();
+        document->setParent(box_);
+        box_->setDocument(document);
+        if (ours) before->deleteLater();
+        connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                &CopyableText::fitBox);
+    } else {
+        // The box is read only: it holds what was shown last, unless that had
+        // characters its document turns into line breaks of its own.
+        replaceChanged(*box_, heldAsShown(old) ? old : documentText(*box_->document()), shown.text);
+    }
     fitBox();
-    const std::size_t characters = format::graphemeCount(text);
-    count_->setText(characterCount(characters, limit));
-    over_ = overLimit(characters, limit);
+    count_->setText(characterCount(shown.characters, limit_));
+    over_ = overLimit(shown.characters, limit_);
     InspectStyle::setTextColor(count_,
                                over_ ? InspectStyle::warningColor() : InspectStyle::secondaryColor(this));
-    warning_->setVisible(hasForbidden(text, forbidden));
-    copy_->setCopyText(shown);
+    warning_->setVisible(shown.forbidden);
+    copy_->setCopyText(shown.text);
 }
 
 QString CopyableText::boxText() const {

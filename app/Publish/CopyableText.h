@@ -1,7 +1,11 @@
 #pragma once
 
+#include "app/Core/Task.h"
+
 #include <QString>
 #include <QWidget>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +28,11 @@ class CopyableText : public QWidget {
   public:
     CopyableText(bool multiline, bool showText, QWidget* parent = nullptr);
 
-    void setText(const std::string& text, std::optional<int> limit, const std::vector<char>& forbidden);
+    // Shares `text` rather than copying it. A long one (a post of a thousand
+    // long links is megabytes) is put in words and laid in a document behind
+    // the main thread, and shows once that is done: the one before stays until then.
+    void setText(std::shared_ptr<const std::string> text, std::optional<int> limit,
+                 const std::vector<char>& forbidden);
 
     WholeTextEdit* box() const { return box_; }
     QString boxText() const;
@@ -34,6 +42,8 @@ class CopyableText : public QWidget {
     bool countIsOver() const { return over_; }
 
   private:
+    struct Shown;
+    void show(Shown& shown);
     void fitBox();
 
     bool multiline_;
@@ -42,12 +52,14 @@ class CopyableText : public QWidget {
     SymbolLabel* warning_;
     CopyButton* copy_;
     bool over_ = false;
-    // What was shown last, and the same as the box holds it.
-    std::optional<std::string> text_;
+    // What was asked for last, and what the box holds as shown last.
+    std::shared_ptr<const std::string> text_;
     QString shown_;
     std::optional<int> limit_;
     std::vector<char> forbidden_;
     bool fitting_ = false;
+    Task showing_;            // a long text's, under way
+    std::uint64_t asked_ = 0; // texts asked for so far
 };
 
 } // namespace vexa::app

@@ -149,7 +149,7 @@ FactsSection::FactsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
         everyField_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         if (open && fieldValues_.empty()) {
             buildFieldList();
-            showValues(model().resolved(binding()->get()));
+            showValues(*model().resolvedToShow(*binding()->shared()));
         }
         fieldList_->setVisible(open);
     });

@@ -16,19 +16,24 @@ template <class Posts> auto findPost(Posts& posts, const UUID& id) {
 } // namespace
 
 std::shared_ptr<PostBinding> PostBinding::make(PostsModel& model, const UUID& id) {
-    const auto found = findPost(model.list(), id);
-    if (found == model.list().end()) return nullptr;
-    return std::make_shared<PostBinding>(model, *found);
+    std::shared_ptr<const PublishPost> kept = model.shared(id);
+    if (!kept) return nullptr;
+    return std::make_shared<PostBinding>(model, std::move(kept));
 }
 
 const PublishPost& PostBinding::get() const {
-    const auto found = findPost(model_.list(), kept_.id);
-    return found == model_.list().end() ? kept_ : *found;
+    const auto found = findPost(model_.list(), kept_->id);
+    return found == model_.list().end() ? *kept_ : *found;
+}
+
+std::shared_ptr<const PublishPost> PostBinding::shared() const {
+    std::shared_ptr<const PublishPost> now = model_.shared(kept_->id);
+    return now ? now : kept_;
 }
 
 void PostBinding::set(PublishPost post) const {
     std::vector<PublishPost> posts = model_.list();
-    const auto found = findPost(posts, kept_.id);
+    const auto found = findPost(posts, kept_->id);
     if (found == posts.end()) return;
     *found = std::move(post);
     model_.setList(std::move(posts));

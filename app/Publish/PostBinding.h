@@ -21,18 +21,22 @@ class PostBinding {
     // None when no post has the id.
     static std::shared_ptr<PostBinding> make(PostsModel& model, const UUID& id);
 
-    const UUID& id() const { return kept_.id; }
+    const UUID& id() const { return kept_->id; }
     PostsModel& model() const { return model_; }
     const PublishPost& get() const;
+    // The same as a copy shared with the model's other readers, which stays
+    // while the posts change.
+    std::shared_ptr<const PublishPost> shared() const;
     void set(PublishPost post) const;
     // Reads, changes and writes back.
     void edit(const std::function<void(PublishPost&)>& change) const;
 
-    PostBinding(PostsModel& model, PublishPost kept) : model_(model), kept_(std::move(kept)) {}
+    PostBinding(PostsModel& model, std::shared_ptr<const PublishPost> kept)
+        : model_(model), kept_(std::move(kept)) {}
 
   private:
     PostsModel& model_;
-    PublishPost kept_;
+    std::shared_ptr<const PublishPost> kept_;
 };
 
 // The rendered video's location in the post's folder; empty without one.

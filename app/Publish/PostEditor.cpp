@@ -57,7 +57,8 @@ PostEditor::PostEditor(std::shared_ptr<PostBinding> post, std::shared_ptr<FactsR
     for (auto signal :
          {&PostsModel::postsChanged, &PostsModel::postFactsChanged, &PostsModel::postFactsLoadingChanged,
           &PostsModel::renderProgressChanged, &PostsModel::renderErrorsChanged,
-          &PostsModel::postFoldersChanged, &PostsModel::sourcesChanged, &PostsModel::outOfDateChanged})
+          &PostsModel::postFoldersChanged, &PostsModel::sourcesChanged, &PostsModel::outOfDateChanged,
+          &PostsModel::resolvedChanged})
         connect(&model, signal, this, &PostEditor::refresh);
     refresh();
 }
@@ -82,10 +83,11 @@ void PostEditor::refresh() {
         // Asking for facts announces that they are loading: drawn here, not in a second pass.
         keepFactsFresh(post_->get());
         again_ = false;
-        const PublishPost post = post_->get();
-        const ResolvedPost resolved = post_->model().resolved(post);
+        // Shared, not copied: a change a section makes while redrawing leaves it standing.
+        const std::shared_ptr<const PublishPost> post = post_->shared();
+        const std::shared_ptr<const ResolvedPost> resolved = post_->model().resolvedToShow(*post);
         for (PostSection* section : sections_)
-            section->refresh(post, resolved);
+            section->refresh(*post, *resolved);
     } while (again_);
     refreshing_ = false;
 }

@@ -27,8 +27,9 @@ PostPanel::PostPanel(std::shared_ptr<PostBinding> post, QWidget* parent)
         column->addWidget(section);
     column->addStretch(1);
     PostsModel& model = post_->model();
-    for (auto signal : {&PostsModel::postsChanged, &PostsModel::postFactsChanged,
-                        &PostsModel::postFoldersChanged, &PostsModel::sourcesChanged})
+    for (auto signal :
+         {&PostsModel::postsChanged, &PostsModel::postFactsChanged, &PostsModel::postFoldersChanged,
+          &PostsModel::sourcesChanged, &PostsModel::resolvedChanged})
         connect(&model, signal, this, &PostPanel::refresh);
     refresh();
 }
@@ -39,12 +40,12 @@ PostPanel::~PostPanel() {
 }
 
 void PostPanel::refresh() {
-    const PublishPost post = post_->get();
+    const std::shared_ptr<const PublishPost> post = post_->shared();
     PostsModel& model = post_->model();
-    const ResolvedPost resolved = model.resolved(post);
-    preview_->show(post, resolved, videoPath(model, post));
+    const std::shared_ptr<const ResolvedPost> resolved = model.resolvedToShow(*post);
+    preview_->show(*post, *resolved, videoPath(model, *post));
     for (PostSection* section : std::initializer_list<PostSection*>{settings_, upload_, posted_})
-        section->refresh(post, resolved);
+        section->refresh(*post, *resolved);
 }
 
 } // namespace vexa::app

@@ -138,10 +138,11 @@ void PublishView::follow() {
         editor_ = new PostEditor(binding, facts_, middle_->parentWidget());
         panel_ = new PostPanel(binding, side_->parentWidget());
     }
-    const bool replacing = middle_->currentWidget() != empty_;
-    // A timer rather than a posted call (which a zero single shot becomes): the
-    // loop takes input and its other timers in between.
-    if (binding && replacing && isVisible())
+    // Shown on the next turn, also in place of the empty state: making a long
+    // post's editor and laying it out are then two turns, not one. A timer
+    // rather than a posted call (which a zero single shot becomes): the loop
+    // takes input and its other timers in between.
+    if (binding && isVisible())
         presenting_->start();
     else
         present();

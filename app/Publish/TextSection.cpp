@@ -38,7 +38,7 @@ TextSection::TextSection(std::shared_ptr<PostBinding> post, QWidget* parent)
     follow->addStretch(1);
     rows()->addWidget(followRow_);
     connect(editText_, &QPushButton::clicked, this, [this] {
-        binding()->edit([&](PublishPost& p) { p.text = cappedText(shownText_, longestText); });
+        binding()->edit([&](PublishPost& p) { p.text = cappedText(*shownText_, longestText); });
     });
 
     auto* hand = new QVBoxLayout(handForm_);
@@ -119,7 +119,7 @@ void TextSection::insert(PublishField field) {
 
 void TextSection::refresh(const PublishPost& post, const ResolvedPost& resolved) {
     const PublishPlatformInfo& about = info(post.platform);
-    shownText_ = resolved.text;
+    shownText_ = resolved.shared(&ResolvedPost::text);
     const bool byHand = post.text.has_value();
     finished_->setVisible(!byHand);
     followRow_->setVisible(!byHand);
@@ -127,9 +127,9 @@ void TextSection::refresh(const PublishPost& post, const ResolvedPost& resolved)
     showing_ = true;
     if (byHand) {
         handText_->showText(QString::fromStdString(*post.text));
-        handCount_->setText(resolved.text, about.textLimit, about.forbiddenCharacters);
+        handCount_->setText(shownText_, about.textLimit, about.forbiddenCharacters);
     } else {
-        finished_->setText(resolved.text, about.textLimit, about.forbiddenCharacters);
+        finished_->setText(shownText_, about.textLimit, about.forbiddenCharacters);
     }
     template_->showText(QString::fromStdString(post.textTemplate));
     showing_ = false;

@@ -54,7 +54,8 @@ class TextSection : public PostSection {
     QPushButton* reset_;
     SymbolLabel* unknown_;
     std::optional<TextRange> selection_;
-    std::string shownText_; // the finished text on screen, what "Edit Text" takes
+    // The finished text on screen, what "Edit Text" takes.
+    std::shared_ptr<const std::string> shownText_ = std::make_shared<const std::string>();
     bool showing_ = false;
 };
 

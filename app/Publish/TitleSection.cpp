@@ -74,7 +74,7 @@ void TitleSection::refresh(const PublishPost& post, const ResolvedPost& resolved
         showing_ = false;
     }
     const PublishPlatformInfo& about = info(post.platform);
-    finished_->setText(resolved.title, about.titleLimit, about.forbiddenCharacters);
+    finished_->setText(resolved.shared(&ResolvedPost::title), about.titleLimit, about.forbiddenCharacters);
     showUnknownFields(*unknown_, post.titleTemplate);
 }
 

@@ -50,9 +50,9 @@ UploadSection::UploadSection(std::shared_ptr<PostBinding> post, QWidget* parent)
 }
 
 void UploadSection::copyAll() {
-    const PublishPost post = binding()->get();
-    const ResolvedPost resolved = model().resolved(post);
-    copyPlainText(QString::fromStdString(post.plainText(resolved.title, resolved.text, resolved.values)));
+    const std::shared_ptr<const PublishPost> post = binding()->shared();
+    const std::shared_ptr<const ResolvedPost> resolved = model().resolved(*post);
+    copyPlainText(QString::fromStdString(post->plainText(resolved->title, resolved->text, resolved->values)));
     model().showToast(tr("Copied everything"));
 }
 

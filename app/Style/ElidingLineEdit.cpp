@@ -3,8 +3,25 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <algorithm>
 
 namespace vexa::app {
+
+namespace {
+
+// The text's start when that is wider than `room` already, else the whole: a
+// label of thousands of characters is measured and shortened from as much of
+// it as shows, not shaped whole on every check and paint. Most characters are
+// a pixel wide at least; a start no wider than the room (characters of no
+// width) has the whole measured.
+QString measured(const QString& text, int room, const QFontMetrics& metrics) {
+    const qsizetype enough = std::max(room, 0) + 1;
+    if (text.size() <= enough) return text;
+    QString start = text.first(enough);
+    return metrics.horizontalAdvance(start) > room ? start : text;
+}
+
+} // namespace
 
 ElidingLineEdit::ElidingLineEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, &ElidingLineEdit::updateToolTip);
@@ -21,7 +38,8 @@ QRect ElidingLineEdit::textRect() const {
 }
 
 bool ElidingLineEdit::textIsTooLong() const {
-    return fontMetrics().horizontalAdvance(text()) > textRect().width();
+    const int room = textRect().width();
+    return fontMetrics().horizontalAdvance(measured(text(), room, fontMetrics())) > room;
 }
 
 bool ElidingLineEdit::isElided() const {
@@ -39,7 +57,8 @@ void ElidingLineEdit::paintEvent(QPaintEvent* event) {
     painter.setFont(font());
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+                     fontMetrics().elidedText(measured(text(), room.width(), fontMetrics()), Qt::ElideRight,
+                                              room.width()));
 }
 
 void ElidingLineEdit::resizeEvent(QResizeEvent* event) {

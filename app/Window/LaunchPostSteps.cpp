@@ -83,7 +83,7 @@ QString postLine(const PostsModel& model, const PublishPost& post) {
              QString::fromUtf8(rawValue(post.status()).data(),
                                static_cast<qsizetype>(rawValue(post.status()).size())),
              reportSafe(QString::fromStdString(post.name)),
-             reportSafe(QString::fromStdString(model.resolved(post).title)),
+             reportSafe(QString::fromStdString(model.resolved(post)->title)),
              selected ? QStringLiteral(" · selected") : QString());
 }
 

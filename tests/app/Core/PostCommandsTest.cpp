@@ -283,16 +283,16 @@ TEST_F(PostCommands, ChaptersAreTitledByPlaceInTheRideAndByTheUsersOwnTitles) {
     ASSERT_EQ(chapters->size(), 3u);
     EXPECT_EQ((*chapters)[1].title, "The climb");
     EXPECT_EQ((*chapters)[1].start, 39);
-    EXPECT_EQ(model.posts().resolved(post).chapters, chapters);
+    EXPECT_EQ(model.posts().resolved(post)->chapters, chapters);
     post.platform = PublishPlatform::youtubeShorts;
-    EXPECT_FALSE(model.posts().resolved(post).chapters);
+    EXPECT_FALSE(model.posts().resolved(post)->chapters);
 }
 
 TEST_F(PostCommands, AResolvedPostUsesItsOwnTextAndNoTitleWhereThePlatformHasNone) {
     PublishPost post("Ride", PublishPlatform::instagram, Source::timeline());
     post.titleTemplate = "{placeName} title";
     post.text = "My own words";
-    const ResolvedPost resolved = model.posts().resolved(post);
+    const ResolvedPost resolved = *model.posts().resolved(post);
     EXPECT_EQ(resolved.title, "");
     EXPECT_EQ(resolved.text, "My own words");
     EXPECT_FALSE(resolved.values.empty());
@@ -326,7 +326,7 @@ TEST_F(PostCommands, AFailingFactsTaskEndsItsRefreshAndTheBatchGoesOn) {
     // Written as the refresh ended: its text holds the title as it now reads.
     const QString text =
         QString::fromUtf8(readAll(model.posts().folder(failed) + QStringLiteral("/post.txt")));
-    EXPECT_TRUE(text.contains(QString::fromStdString(model.posts().resolved(failed).title)))
+    EXPECT_TRUE(text.contains(QString::fromStdString(model.posts().resolved(failed)->title)))
         << qPrintable(text);
     EXPECT_TRUE(QFileInfo::exists(model.posts().folder(later) + QStringLiteral("/post.json")));
 }

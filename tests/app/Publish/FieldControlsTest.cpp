@@ -5,6 +5,7 @@
 #include "app/Style/LongWordWrap.h"
 #include "app/Style/SymbolLabel.h"
 #include "app/support/QtPrinting.h"
+#include "app/support/TaskDrain.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -100,21 +101,28 @@ TEST(CopyButton, EmptiesTheClipboardAndPutsThePlainText) {
     EXPECT_EQ(button.text(), QStringLiteral("Copied"));
 }
 
+// Hands `text` over shared, as the editor does, and waits for a long one to show.
+void show(CopyableText& box, const std::string& text, std::optional<int> limit,
+          const std::vector<char>& forbidden) {
+    box.setText(std::make_shared<const std::string>(text), limit, forbidden);
+    test::drainTasks();
+}
+
 TEST(CopyableText, CountsTheTextAndWarnsOfRefusedCharacters) {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     CopyableText text(false, true);
-    text.setText("", 5000, {'<', '>'});
+    show(text, "", 5000, {'<', '>'});
     EXPECT_EQ(text.boxText(), QString());
     EXPECT_GT(text.box()->height(), 0); // one line high when empty
     EXPECT_EQ(text.count()->text(), QStringLiteral("0 / 5,000"));
     EXPECT_FALSE(text.copyButton()->isEnabled());
     EXPECT_TRUE(text.warning()->isHidden());
-    text.setText("Ride > walk 🏍️", 5000, {'<', '>'});
+    show(text, "Ride > walk 🏍️", 5000, {'<', '>'});
     EXPECT_EQ(text.count()->text(), QStringLiteral("13 / 5,000"));
     EXPECT_FALSE(text.warning()->isHidden());
     EXPECT_EQ(text.warning()->text(), QStringLiteral("YouTube doesn't allow < or >"));
     EXPECT_EQ(text.warning()->findChildren<QLabel*>().size(), 2); // its symbol and its words
-    text.setText("Ride > walk", std::nullopt, {});
+    show(text, "Ride > walk", std::nullopt, {});
     EXPECT_EQ(text.count()->text(), QStringLiteral("11 characters"));
     EXPECT_TRUE(text.warning()->isHidden());
 }
@@ -126,12 +134,12 @@ TEST(CopyableText, TheBoxFollowsEveryChangeOfTheText) {
     for (const char* step :
          {"Ride home", "Ride far home", "A ride far home", "A ride far home 🏍", "A ride far home 🏁",
           "A ride far home 🏁 again", "x", "", "Line 1\nLine 2\n", "Line 1\nLine 3\n", "Line 3"}) {
-        text.setText(step, std::nullopt, {});
+        show(text, step, std::nullopt, {});
         EXPECT_EQ(text.boxText(), QString::fromUtf8(step)) << step;
     }
     // A line break of two characters is one in the box, and what follows is still shown right.
-    text.setText("Line\r\n3 and more", std::nullopt, {});
-    text.setText("Line 4 and more", std::nullopt, {});
+    show(text, "Line\r\n3 and more", std::nullopt, {});
+    show(text, "Line 4 and more", std::nullopt, {});
     EXPECT_EQ(text.boxText(), QStringLiteral("Line 4 and more"));
 }
 
@@ -143,7 +151,7 @@ TEST(CopyableText, ATextShowsEveryLineAndATitleTwo) {
     CopyableText text(true, true), title(false, true);
     for (CopyableText* each : {&text, &title}) {
         each->resize(400, 100);
-        each->setText(lines, std::nullopt, {});
+        show(*each, lines, std::nullopt, {});
     }
     const int line = text.box()->fontMetrics().lineSpacing();
     EXPECT_GE(text.box()->height(), 31 * line);
@@ -158,7 +166,7 @@ TEST(CopyableText, ALongTextIsLaidOutAsFarAsItsBoxShows) {
         lines += "Line " + std::to_string(i) + "\n";
     CopyableText text(true, true);
     text.resize(400, 100);
-    text.setText(lines, std::nullopt, {});
+    show(text, lines, std::nullopt, {});
     const int line = text.box()->fontMetrics().lineSpacing();
     EXPECT_GE(text.box()->height(), 300 * line);
     EXPECT_LE(text.box()->height(), 300 * line + 18);
@@ -173,10 +181,36 @@ TEST(CopyableText, ATextIsNotLaidOutBeforeItsBoxIsSized) {
     for (int i = 0; i < 400; ++i)
         lines += std::string(2000, 'x') + "\n";
     CopyableText text(true, true);
-    text.setText(lines, std::nullopt, {});
+    show(text, lines, std::nullopt, {});
     EXPECT_EQ(text.box()->document()->firstBlock().layout()->lineCount(), 0);
     EXPECT_EQ(text.box()->height(), 300 * text.box()->fontMetrics().lineSpacing() + 18);
     EXPECT_EQ(text.boxText(), QString::fromStdString(lines));
+}
+
+// A text of megabytes is laid in behind and shows whole once it is; one
+// given after it, while it is under way, is the one that stays.
+TEST(CopyableText, ALongTextShowsWholeOnceLaidInAndALaterOneStays) {
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    std::string lines;
+    for (int i = 0; i < 400; ++i)
+        lines += std::string(1000, 'x') + "\n";
+    lines += "<";
+    CopyableText text(true, true);
+    text.resize(400, 100);
+    text.setText(std::make_shared<const std::string>(lines), 5000, {'<'});
+    show(text, "Short", 5000, {'<'});
+    EXPECT_EQ(text.boxText(), QStringLiteral("Short"));
+    EXPECT_EQ(text.count()->text(), QStringLiteral("5 / 5,000"));
+
+    show(text, lines, 5000, {'<'});
+    EXPECT_EQ(text.boxText(), QString::fromStdString(lines));
+    EXPECT_EQ(text.copyButton()->copyText(), QString::fromStdString(lines));
+    EXPECT_EQ(text.count()->text(), QStringLiteral("400,401 / 5,000"));
+    EXPECT_TRUE(text.countIsOver());
+    EXPECT_FALSE(text.warning()->isHidden());
+    EXPECT_EQ(text.box()->height(), 300 * text.box()->fontMetrics().lineSpacing() + 18);
+    show(text, "Short again", 5000, {'<'});
+    EXPECT_EQ(text.boxText(), QStringLiteral("Short again"));
 }
 
 TEST(InsertFieldMenu, ListsEveryFieldOnceUnderItsGroup) {

@@ -272,6 +272,26 @@ TEST_F(Editor, TheTextIsEditedByHandAndRebuiltAndTheTemplateReset) {
     drainTasks();
 }
 
+// A post of megabytes is filled in and laid in behind the main thread, and its
+// whole text shows once it is, after every change too.
+TEST_F(Editor, ALongPostsTextShowsWholeOnceFilledInBehind) {
+    const UUID id = add(PublishPlatform::facebook);
+    edit(id, [](PublishPost& p) {
+        p.textTemplate = "{links}";
+        for (int i = 0; i < 40; ++i)
+            p.links.emplace_back(std::string(longestLine, 'x'), "https://example.com/" + std::to_string(i));
+    });
+    auto editor = open(id);
+    CopyableText* finished = editor->section<TextSection>()->finished();
+    for (const char* words : {"", "Ride\n"}) {
+        edit(id, [&](PublishPost& p) { p.textTemplate = words + std::string("{links}"); });
+        drainTasks();
+        const std::string whole = model.posts().resolved(post(id))->text;
+        EXPECT_GT(whole.size(), std::size_t(256 * 1024));
+        EXPECT_EQ(finished->boxText(), QString::fromStdString(whole)) << words;
+    }
+}
+
 TEST_F(Editor, InstagramLinksGetTheBioFooter) {
     const UUID id = add(PublishPlatform::instagram);
     auto editor = open(id);

@@ -46,7 +46,7 @@ TEST_F(Panel, CopyAllPutsTheWholePostOnTheClipboardAndSaysSo) {
     auto panel = open(id);
     QApplication::clipboard()->setText(QStringLiteral("old"));
     QTest::mouseClick(panel->upload()->copyAllButton(), Qt::LeftButton);
-    const ResolvedPost resolved = model.posts().resolved(post(id));
+    const ResolvedPost resolved = *model.posts().resolved(post(id));
     EXPECT_EQ(QApplication::clipboard()->text(),
               QString::fromStdString(post(id).plainText(resolved.title, resolved.text, resolved.values)));
     EXPECT_EQ(model.toast(), QStringLiteral("Copied everything"));

@@ -124,7 +124,7 @@ TEST(MontageLabels, EveryTimeShownIsTheRenderedMoviesOwn) {
         RideFacts facts;
         facts.videoLength = videoLength;
         const auto resolved = model.posts().resolved(post);
-        const auto values = vexa::values(post, facts, resolved.chapters, "en_US");
+        const auto values = vexa::values(post, facts, resolved->chapters, "en_US");
         EXPECT_EQ(values.at("videoLength"), seconds);
         EXPECT_TRUE(model.posts().sourceText(post.source).endsWith(QString::fromStdString(" · " + seconds)))
             << model.posts().sourceText(post.source).toStdString();
@@ -135,9 +135,9 @@ TEST(MontageLabels, EveryTimeShownIsTheRenderedMoviesOwn) {
         EXPECT_TRUE(inspector.startsWith(QString::fromStdString(tenths + " ·"))) << inspector.toStdString();
 
         // Each chapter starts where its clip does in the movie.
-        ASSERT_TRUE(resolved.chapters);
-        EXPECT_GE(resolved.chapters->size(), 3u);
-        for (const VideoChapter& chapter : *resolved.chapters) {
+        ASSERT_TRUE(resolved->chapters);
+        EXPECT_GE(resolved->chapters->size(), 3u);
+        for (const VideoChapter& chapter : *resolved->chapters) {
             const size_t k = std::stoul(chapter.title.substr(5));
             EXPECT_EQ(YouTubeChapters::timestamp(chapter.start),
                       clockAtFrame(shown.starts[k], montage.frame, false))
