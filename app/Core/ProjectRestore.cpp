@@ -236,7 +236,12 @@ void AppModel::applyRestoredRides(const std::shared_ptr<Restore>& restore) {
     }
     if (restore->ridesApplied == entries.size() && restore->photosArrived && !restore->settingsRestored) {
         restore->settingsRestored = true;
-        restoreSettings(restore);
+        // The last listing of hundreds of rides is a turn's work for the window;
+        // the settings, and the editor of the ride they select, come in the next.
+        QTimer::singleShot(0, this, [this, restore] {
+            if (generation_ != restore->generation) return endRestore(restore);
+            restoreSettings(restore);
+        });
     }
 }
 
