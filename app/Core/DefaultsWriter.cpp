@@ -26,19 +26,19 @@ bool holdsValues(const std::filesystem::path& file, const std::string& text) {
 
 } // namespace
 
-// What the main thread hands to the writes: the newest text not yet taken.
-// Writes run one at a time under `writing`, and each takes the newest text
-// only once it holds that lock, so an older text never lands after a newer one.
+// What the main thread hands to the writes: the newest values not yet taken.
+// Writes run one at a time under `writing`, and each takes the newest values
+// only once it holds that lock, so older values never land after newer ones.
 struct DefaultsWriter::Shared {
     QString file;
     std::optional<QString> held; // why the file is never written; set before any write starts
     std::mutex writing;
     std::mutex lock;
-    std::optional<Text> pending;
+    std::optional<Values> pending;
 };
 
-DefaultsWriter::DefaultsWriter(QString file, std::function<std::string()> text)
-    : shared_(std::make_shared<Shared>()), text_(std::move(text)) {
+DefaultsWriter::DefaultsWriter(QString file, std::function<Text()> snapshot)
+    : shared_(std::make_shared<Shared>()), snapshot_(std::move(snapshot)) {
     shared_->file = std::move(file);
     timer_.setSingleShot(true);
     timer_.setInterval(delayMilliseconds);
@@ -48,7 +48,7 @@ DefaultsWriter::DefaultsWriter(QString file, std::function<std::string()> text)
 DefaultsWriter::~DefaultsWriter() {
     if (!isDue()) return;
     // Nobody is left to hear of a failure here; flush() first to know.
-    writeNow(*shared_, {text_(), version_});
+    writeNow(*shared_, {snapshot_(), version_});
 }
 
 void DefaultsWriter::hold(const QString& why) {
@@ -64,15 +64,15 @@ void DefaultsWriter::changed() {
 
 void DefaultsWriter::hand(uint64_t version) {
     const std::lock_guard hold(shared_->lock);
-    shared_->pending = Text{text_(), version};
+    shared_->pending = Values{snapshot_(), version};
 }
 
 bool DefaultsWriter::flush() {
     timer_.stop();
-    // Also after a write that failed, or one still under way. The text is
+    // Also after a write that failed, or one still under way. The values are
     // written here, not handed over: a write behind starting meanwhile could
-    // take it, and its outcome would reach this thread only later.
-    if (isDue()) finished(writeNow(*shared_, {text_(), version_}));
+    // take them, and its outcome would reach this thread only later.
+    if (isDue()) finished(writeNow(*shared_, {snapshot_(), version_}));
     return !isDue();
 }
 
@@ -87,7 +87,7 @@ void DefaultsWriter::writeBehind() {
 
 DefaultsWriter::Outcome DefaultsWriter::writeNewest(Shared& shared) {
     const std::lock_guard hold(shared.writing);
-    std::optional<Text> taken;
+    std::optional<Values> taken;
     {
         const std::lock_guard take(shared.lock);
         taken.swap(shared.pending);
@@ -96,26 +96,27 @@ DefaultsWriter::Outcome DefaultsWriter::writeNewest(Shared& shared) {
     return writeFile(shared, *taken);
 }
 
-DefaultsWriter::Outcome DefaultsWriter::writeNow(Shared& shared, const Text& newest) {
+DefaultsWriter::Outcome DefaultsWriter::writeNow(Shared& shared, const Values& newest) {
     const std::lock_guard hold(shared.writing);
     {
-        // A text handed over earlier is no newer: no write behind needs to take it.
+        // Values handed over earlier are no newer: no write behind needs to take them.
         const std::lock_guard take(shared.lock);
         shared.pending.reset();
     }
     return writeFile(shared, newest);
 }
 
-DefaultsWriter::Outcome DefaultsWriter::writeFile(const Shared& shared, const Text& taken) {
+DefaultsWriter::Outcome DefaultsWriter::writeFile(const Shared& shared, const Values& taken) {
     if (shared.held) return {taken.version, *shared.held};
     const QString& file = shared.file;
+    const std::string text = taken.text();
     // A file the next start would refuse to read is never written over a good one.
-    if (taken.text.size() > largestFile)
+    if (text.size() > largestFile)
         return {taken.version, QStringLiteral("the settings are too large to be read back")};
     QDir().mkpath(QFileInfo(file).absolutePath());
-    if (holdsValues(file.toStdString(), taken.text)) return {taken.version, {}};
+    if (holdsValues(file.toStdString(), text)) return {taken.version, {}};
     try {
-        format::writeFileAtomically(file.toStdString(), taken.text);
+        format::writeFileAtomically(file.toStdString(), text);
     } catch (const format::SaveError& error) {
         return {taken.version, QString::fromStdString(error.reason)};
     }

@@ -12,9 +12,10 @@ namespace vexa::app {
 
 // Writes the user's defaults file behind the changes, so a dragged handle or
 // slider never waits on the disk: the first change waits `delay` for others to
-// join it, then the newest text is written atomically and synced off the main
-// thread, unless the file holds its values already, however laid out. A write that fails stays due (the next
-// change and flush() try again) and is reported once until a write succeeds.
+// join it, then the newest values are encoded, written atomically and synced
+// off the main thread, unless the file holds them already, however laid out.
+// A write that fails stays due (the next change and flush() try again) and is
+// reported once until a write succeeds.
 class DefaultsWriter : public QObject {
     Q_OBJECT
 
@@ -23,8 +24,12 @@ class DefaultsWriter : public QObject {
     // The largest file the defaults read back; a larger text is not written.
     static constexpr size_t largestFile = 16 * 1024 * 1024;
 
-    // `text` gives the file's whole contents when it is written.
-    DefaultsWriter(QString file, std::function<std::string()> text);
+    // The file's whole contents, made from values taken at a change; it may run
+    // on another thread, so it holds its own copy of what it encodes.
+    using Text = std::function<std::string()>;
+
+    // `snapshot` takes the values, quickly, on the main thread.
+    DefaultsWriter(QString file, std::function<Text()> snapshot);
     // Writes what is still due, silently.
     ~DefaultsWriter() override;
 
@@ -44,25 +49,25 @@ class DefaultsWriter : public QObject {
 
   private:
     struct Shared;
-    struct Text {
-        std::string text;
+    struct Values {
+        Text text;
         uint64_t version = 0;
     };
     struct Outcome {
         uint64_t version = 0; // 0: nothing was waiting
         QString error;        // empty when the write succeeded
     };
-    // The text handed over last, if a write has not taken it yet.
+    // The values handed over last, if a write has not taken them yet.
     static Outcome writeNewest(Shared& shared);
-    // `newest` itself, after a write under way; a text handed over is dropped.
-    static Outcome writeNow(Shared& shared, const Text& newest);
-    static Outcome writeFile(const Shared& shared, const Text& text);
+    // `newest` itself, after a write under way; values handed over are dropped.
+    static Outcome writeNow(Shared& shared, const Values& newest);
+    static Outcome writeFile(const Shared& shared, const Values& values);
     void hand(uint64_t version);
     void writeBehind();
     void finished(const Outcome& outcome);
 
     std::shared_ptr<Shared> shared_;
-    std::function<std::string()> text_;
+    std::function<Text()> snapshot_;
     QTimer timer_;
     uint64_t version_ = 0; // of the values, one up for every change
     uint64_t written_ = 0; // the newest version in the file

@@ -38,9 +38,8 @@ const std::initializer_list<Signal<RideItem>> rideSignals = {
     &RideItem::clipStartChanged, &RideItem::clipEndChanged, &RideItem::framingsChanged,
     &RideItem::adjustChanged};
 
-const std::initializer_list<Signal<PhotoItem>> photoSignals = {
-    &PhotoItem::durationChanged, &PhotoItem::slowZoomChanged, &PhotoItem::framingsChanged,
-    &PhotoItem::adjustChanged};
+// One signal of a photo's every change: ten thousand photos, one connection each.
+const std::initializer_list<Signal<PhotoItem>> photoSignals = {&PhotoItem::edited};
 
 const std::initializer_list<Signal<ActivityItem>> activitySignals = {&ActivityItem::timeShiftChanged,
                                                                      &ActivityItem::activityChanged};

@@ -12,16 +12,16 @@ void PhotoItem::setThumbnail(QImage thumbnail) {
     assignCompared(this, thumbnail_, std::move(thumbnail), &PhotoItem::thumbnailChanged);
 }
 void PhotoItem::setDuration(double seconds) {
-    assignCompared(this, duration_, seconds, &PhotoItem::durationChanged);
+    if (assignCompared(this, duration_, seconds, &PhotoItem::durationChanged)) emit edited();
 }
 void PhotoItem::setSlowZoom(bool on) {
-    assignCompared(this, slowZoom_, on, &PhotoItem::slowZoomChanged);
+    if (assignCompared(this, slowZoom_, on, &PhotoItem::slowZoomChanged)) emit edited();
 }
 void PhotoItem::setFramings(FramingSet framings) {
-    assignCompared(this, framings_, std::move(framings), &PhotoItem::framingsChanged);
+    if (assignCompared(this, framings_, std::move(framings), &PhotoItem::framingsChanged)) emit edited();
 }
 void PhotoItem::setAdjust(ImageAdjustments adjust) {
-    assignCompared(this, adjust_, std::move(adjust), &PhotoItem::adjustChanged);
+    if (assignCompared(this, adjust_, std::move(adjust), &PhotoItem::adjustChanged)) emit edited();
 }
 
 QString PhotoItem::dateText() const {

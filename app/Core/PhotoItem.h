@@ -45,6 +45,9 @@ class PhotoItem : public QObject {
     void slowZoomChanged();
     void framingsChanged();
     void adjustChanged();
+    // After each change above but the thumbnail's: a change the document may
+    // keep. Photos are many, and one signal is one connection each to watch.
+    void edited();
 
   private:
     UUID id_ = UUID::random();

@@ -61,10 +61,10 @@ void addLaneMaxima(RideFacts& facts, const std::vector<FactRange>& ranges) {
                                      std::pair{DataLaneKind::gForce, &RideFacts::peakG}}) {
         std::optional<double> largest;
         for (const FactRange& range : ranges) {
-            const LaneMap lanes = range.item->lanes();
+            const SharedLanes lanes = range.item->lanes();
             const auto lane = lanes.find(kind);
             if (lane == lanes.end()) continue;
-            if (auto value = lane->second.largest({range.range}))
+            if (auto value = lane->second->largest({range.range}))
                 largest = std::max({largest.value_or(0.0), *value, 0.0});
         }
         facts.*fact = largest;

@@ -237,7 +237,14 @@ void AppModel::applyRestoredRides(const std::shared_ptr<Restore>& restore) {
     }
     if (restore->ridesApplied == entries.size() && restore->photosArrived && !restore->settingsRestored) {
         restore->settingsRestored = true;
-        restoreSettings(restore);
+        // The last listing of hundreds of rides is a turn's work for the window;
+        // the settings, and the editor of the ride they select, come in the next.
+        // A timer, not a call posted at once: posted calls are all delivered in
+        // one go, with no paint or timer between them.
+        QTimer::singleShot(1, this, [this, restore] {
+            if (generation_ != restore->generation) return endRestore(restore);
+            restoreSettings(restore);
+        });
     }
 }
 

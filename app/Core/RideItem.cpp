@@ -28,6 +28,10 @@ QString figure(double value, int decimals, std::string_view unit) {
            QString::fromUtf8(unit.data(), qsizetype(unit.size())).toLower();
 }
 
+std::shared_ptr<const LaneMap> shared(LaneMap lanes) {
+    return std::make_shared<const LaneMap>(std::move(lanes));
+}
+
 } // namespace
 
 RideItem::RideItem(std::shared_ptr<const Ride> ride, QObject* parent)
@@ -72,7 +76,8 @@ void RideItem::apply(std::optional<DataLink> link, std::shared_ptr<const Activit
         const Date start = activity->start + std::chrono::duration<double>(link->alignment.offset);
         assignCompared(this, alignedStart_, std::optional<Date>(start), &RideItem::alignedStartChanged);
         // Another activity's lanes must not show meanwhile; other units may.
-        if (linkChanged) assignAlways(this, activityLanes_, LaneMap{}, &RideItem::activityLanesChanged);
+        if (linkChanged)
+            assignAlways(this, activityLanes_, shared(LaneMap{}), &RideItem::activityLanesChanged);
         buildActivityLanes(units);
     } else {
         assignCompared(this, link_, std::optional<DataLink>(), &RideItem::linkChanged);
@@ -80,7 +85,7 @@ void RideItem::apply(std::optional<DataLink> link, std::shared_ptr<const Activit
                      &RideItem::linkedActivityChanged);
         assignCompared(this, alignedStart_, std::optional<Date>(), &RideItem::alignedStartChanged);
         ++lanesRun_;
-        assignAlways(this, activityLanes_, LaneMap{}, &RideItem::activityLanesChanged);
+        assignAlways(this, activityLanes_, shared(LaneMap{}), &RideItem::activityLanesChanged);
     }
     if (!linkChanged) return;
     // A camera without a usable fix takes the activity's positions; that ride
@@ -104,7 +109,7 @@ void RideItem::buildActivityLanes(UnitSystem units) {
          units] { return DataLanes::make(*activity, offset, duration, units); },
         [this, run](TaskOutcome<LaneMap> outcome) {
             if (outcome.value && run == lanesRun_)
-                assignAlways(this, activityLanes_, std::move(*outcome.value),
+                assignAlways(this, activityLanes_, shared(std::move(*outcome.value)),
                              &RideItem::activityLanesChanged);
         });
 }
@@ -128,7 +133,7 @@ void RideItem::setEngine(std::shared_ptr<const EngineAnalysis> engine) {
         [this, lanesRun, rideRun](TaskOutcome<Built> outcome) {
             if (!outcome.value) return applyRide(rideRun, std::nullopt);
             if (lanesRun == engineRun_)
-                assignAlways(this, engineLanes_, std::move(outcome.value->lanes),
+                assignAlways(this, engineLanes_, shared(std::move(outcome.value->lanes)),
                              &RideItem::engineLanesChanged);
             applyRide(rideRun, std::move(outcome.value->ride));
         });
@@ -148,7 +153,7 @@ RideItem::RideInputs RideItem::rideInputs() const {
         inputs.activityOffset = link_->alignment.offset;
     }
     for (DataLaneKind kind : {DataLaneKind::lean, DataLaneKind::gForce}) {
-        if (auto lane = cameraLanes_.find(kind); lane != cameraLanes_.end()) inputs.motion.insert(*lane);
+        if (auto lane = cameraLanes_->find(kind); lane != cameraLanes_->end()) inputs.motion.insert(*lane);
     }
     return inputs;
 }
@@ -208,7 +213,7 @@ void RideItem::loadSensors() {
 
 void RideItem::finishSensors(std::shared_ptr<const SensorData> data, LaneMap lanes) {
     assignAlways(this, sensors_, std::move(data), &RideItem::sensorsChanged);
-    assignAlways(this, cameraLanes_, std::move(lanes), &RideItem::cameraLanesChanged);
+    assignAlways(this, cameraLanes_, shared(std::move(lanes)), &RideItem::cameraLanesChanged);
     assignCompared(this, sensorsLoading_, false, &RideItem::sensorsLoadingChanged);
     refreshRide();
 }
@@ -234,10 +239,12 @@ bool RideItem::dateIsCorrected() const {
     return start && created && std::abs((*start - *created).count()) > correctedAfter;
 }
 
-LaneMap RideItem::lanes() const {
-    LaneMap all = cameraLanes_;
-    all.insert(activityLanes_.begin(), activityLanes_.end());
-    all.insert(engineLanes_.begin(), engineLanes_.end());
+SharedLanes RideItem::lanes() const {
+    SharedLanes all;
+    // Each lane points into its set and keeps the set alive: nothing is copied.
+    for (const auto* set : {&cameraLanes_, &activityLanes_, &engineLanes_})
+        for (const auto& [kind, lane] : **set)
+            all.emplace(kind, std::shared_ptr<const DataLane>(*set, &lane));
     return all;
 }
 

@@ -5,6 +5,7 @@
 #include "Core/UUID.h"
 #include "Engine/EngineAnalysis.h"
 #include "Lanes/DataLane.h"
+#include "Lanes/SharedLanes.h"
 #include "Project/Ride.h"
 #include "Render/FramingSet.h"
 #include "Render/ImageAdjustments.h"
@@ -54,7 +55,7 @@ class RideItem : public QObject {
     double clockCorrection() const { return clockCorrection_; }
     const std::optional<Date>& alignedStart() const { return alignedStart_; }
     const std::shared_ptr<const Activity>& linkedActivity() const { return linkedActivity_; }
-    const LaneMap& activityLanes() const { return activityLanes_; }
+    const LaneMap& activityLanes() const { return *activityLanes_; }
     double clipStart() const { return clipStart_; }
     double clipEnd() const { return clipEnd_; }
     const FramingSet& framings() const { return framings_; }
@@ -62,10 +63,10 @@ class RideItem : public QObject {
     const QImage& thumbnail() const { return thumbnail_; } // null until made
     const std::vector<SpeedSample>& speedSamples() const { return speedSamples_; }
     const std::shared_ptr<const SensorData>& sensors() const { return sensors_; }
-    const LaneMap& cameraLanes() const { return cameraLanes_; }
+    const LaneMap& cameraLanes() const { return *cameraLanes_; }
     bool sensorsLoading() const { return sensorsLoading_; }
     const std::shared_ptr<const EngineAnalysis>& engine() const { return engine_; }
-    const LaneMap& engineLanes() const { return engineLanes_; }
+    const LaneMap& engineLanes() const { return *engineLanes_; }
 
     void setClockCorrection(double seconds);
     void setClipStart(double seconds);
@@ -92,7 +93,7 @@ class RideItem : public QObject {
     std::optional<Date> startDate() const;
     bool dateIsCorrected() const;
     // Camera lanes, then activity lanes, then engine lanes; the first of a kind wins.
-    LaneMap lanes() const;
+    SharedLanes lanes() const;
     // In to the larger of Out and In + 0.5 s.
     ClosedRange clip() const;
     // Start at least 0 and at most the duration; end between start and the duration.
@@ -158,7 +159,8 @@ class RideItem : public QObject {
     double clockCorrection_ = 0;
     std::optional<Date> alignedStart_;
     std::shared_ptr<const Activity> linkedActivity_;
-    LaneMap activityLanes_;
+    // Each set of lanes is replaced whole, never changed: lanes() shares them.
+    std::shared_ptr<const LaneMap> activityLanes_ = std::make_shared<const LaneMap>();
     uint64_t lanesRun_ = 0; // the activity lanes' newest build
     double clipStart_ = 0;
     double clipEnd_ = 0;
@@ -167,10 +169,10 @@ class RideItem : public QObject {
     QImage thumbnail_;
     std::vector<SpeedSample> speedSamples_;
     std::shared_ptr<const SensorData> sensors_;
-    LaneMap cameraLanes_;
+    std::shared_ptr<const LaneMap> cameraLanes_ = std::make_shared<const LaneMap>();
     bool sensorsLoading_ = false;
     std::shared_ptr<const EngineAnalysis> engine_;
-    LaneMap engineLanes_;
+    std::shared_ptr<const LaneMap> engineLanes_ = std::make_shared<const LaneMap>();
     uint64_t engineRun_ = 0;  // the engine lanes' newest build
     uint64_t rideRun_ = 0;    // the ride's newest derivation
     uint64_t settledRun_ = 0; // the newest derivation that has ended

@@ -20,7 +20,8 @@ constexpr std::size_t mostSettingsEntries = DefaultsWriter::largestFile / 2;
 } // namespace
 
 UserDefaults::UserDefaults(QString file)
-    : file_(std::move(file)), writer_(std::make_unique<DefaultsWriter>(file_, [this] { return encoded(); })) {
+    : file_(std::move(file)), writer_(std::make_unique<DefaultsWriter>(
+                                  file_, [this] { return [values = values_] { return encoded(values); }; })) {
     QFile input(file_);
     if (!input.exists() && !QFileInfo(file_).isSymLink()) return;
     if (!input.open(QIODevice::ReadOnly) || !QFileInfo(file_).isFile() || input.size() > largestFile) {
@@ -34,7 +35,8 @@ UserDefaults::UserDefaults(QString file)
         JSON parsed =
             parseJSON(std::string_view(bytes.constData(), size_t(bytes.size())), mostSettingsEntries);
         if (parsed.is_object()) {
-            values_ = std::move(parsed);
+            for (auto& [key, value] : parsed.items())
+                values_.emplace(key, std::make_shared<const JSON>(std::move(value)));
             return;
         }
     } catch (const JSONDecodeError&) {
@@ -49,10 +51,13 @@ void UserDefaults::unreadable(const std::optional<QString>& keptAs) {
     if (!keptAs) writer_->hold(QStringLiteral("the file there could not be read and is kept as it is"));
 }
 
-std::string UserDefaults::encoded() const {
-    std::string text = encodePretty(values_);
+std::string UserDefaults::encoded(const Values& values) {
+    JSON object = JSON::object();
+    for (const auto& [key, value] : values)
+        object.emplace(key, *value);
+    std::string text = encodePretty(object);
     // Indenting must not take the file past what is read back.
-    if (text.size() > DefaultsWriter::largestFile) text = encodeCompact(values_);
+    if (text.size() > DefaultsWriter::largestFile) text = encodeCompact(object);
     return text;
 }
 
@@ -63,7 +68,7 @@ QString UserDefaults::standardFile() {
 
 const JSON* UserDefaults::value(std::string_view key) const {
     const auto found = values_.find(key);
-    return found == values_.end() ? nullptr : &*found;
+    return found == values_.end() ? nullptr : found->second.get();
 }
 
 std::optional<bool> UserDefaults::boolean(std::string_view key) const {
@@ -103,7 +108,7 @@ bool UserDefaults::set(std::string_view key, JSON value) {
     } catch (const JSONEncodeError&) {
         return false;
     }
-    values_[std::string(key)] = std::move(value);
+    values_.insert_or_assign(std::string(key), std::make_shared<const JSON>(std::move(value)));
     writer_->changed();
     return true;
 }
@@ -113,7 +118,10 @@ bool UserDefaults::setData(std::string_view key, const std::vector<uint8_t>& byt
 }
 
 void UserDefaults::remove(std::string_view key) {
-    if (values_.erase(std::string(key)) > 0) writer_->changed();
+    if (const auto found = values_.find(key); found != values_.end()) {
+        values_.erase(found);
+        writer_->changed();
+    }
 }
 
 } // namespace vexa::app

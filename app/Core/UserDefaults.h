@@ -5,6 +5,7 @@
 #include "app/Core/DefaultsWriter.h"
 
 #include <QString>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,14 +60,18 @@ class UserDefaults {
     static std::optional<std::vector<uint8_t>> readData(const JSON& value);
 
   private:
+    // Each key's value, shared with the writes under way: a change replaces a
+    // key's value, never alters one a write may be encoding.
+    using Values = std::map<std::string, std::shared_ptr<const JSON>, std::less<>>;
+
     // The file's text: indented, or compact when indenting would make it too large.
-    std::string encoded() const;
+    static std::string encoded(const Values& values);
     void unreadable(const std::optional<QString>& keptAs);
 
     QString file_;
     QString keptAs_;
     bool unreadable_ = false;
-    JSON values_ = JSON::object();
+    Values values_;
     std::unique_ptr<DefaultsWriter> writer_;
 };
 

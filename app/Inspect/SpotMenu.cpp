@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmapCache>
 
 namespace vexa::app {
 
@@ -34,7 +35,13 @@ SpotMenu::SpotMenu(AppModel& model, WidgetKind kind, QWidget* parent)
 }
 
 QIcon SpotMenu::spotIcon(WidgetSlot slot, const QColor& color) {
-    QPixmap picture(20, 16);
+    // Every widget's row has a menu of every spot, made with the editor: each
+    // drawing is made once and kept in Qt's cache.
+    const QString key = QStringLiteral("vexa.spotIcon.%1.%2")
+                            .arg(QString::number(static_cast<int>(slot)), QString::number(color.rgba(), 16));
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture)) return QIcon(picture);
+    picture = QPixmap(20, 16);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -42,6 +49,8 @@ QIcon SpotMenu::spotIcon(WidgetSlot slot, const QColor& color) {
     painter.drawRoundedRect(QRectF(1.5, 1.5, 17, 13), 2, 2);
     const QRectF cell(3 + column(slot) * 14.0 / 3, 3 + row(slot) * 10.0 / 3, 14.0 / 3, 10.0 / 3);
     painter.fillRect(cell.adjusted(0, 0, 0.2, 0.2), color);
+    painter.end();
+    QPixmapCache::insert(key, picture);
     return QIcon(picture);
 }
 

@@ -65,7 +65,7 @@ void DataLanesView::paintRow(QPainter& painter, DataLaneKind kind, const QRectF&
     const double span = std::max(window.upper - window.lower, 0.001);
     auto x = [&](double t) { return std::clamp(w * (t - window.lower) / span, 0.0, w); };
     const auto found = inputs_.lanes.find(kind);
-    const DataLane* lane = found == inputs_.lanes.end() ? nullptr : &found->second;
+    const DataLane* lane = found == inputs_.lanes.end() ? nullptr : found->second.get();
 
     painter.save();
     painter.translate(row.topLeft());

@@ -2,6 +2,7 @@
 
 #include "Core/ClosedRange.h"
 #include "Lanes/DataLane.h"
+#include "Lanes/SharedLanes.h"
 
 #include <QColor>
 #include <QWidget>
@@ -22,7 +23,7 @@ class DataLanesView : public QWidget {
   public:
     struct Inputs {
         std::vector<DataLaneKind> kinds = {};
-        std::map<DataLaneKind, DataLane> lanes = {};
+        SharedLanes lanes = {};
         bool loading = false;
         ClosedRange window{0, 1};
         ClosedRange clip{0, 1};

@@ -3,6 +3,7 @@
 #include "Core/ClosedRange.h"
 #include "Core/UUID.h"
 #include "Lanes/DataLane.h"
+#include "Lanes/SharedLanes.h"
 #include "Project/Ride.h"
 #include "app/Preview/TrimGeometry.h"
 #include "app/Preview/WorkspaceKeys.h"
@@ -67,7 +68,7 @@ class TrimStrip : public QWidget {
         ClosedRange range = {};
         std::optional<double> playhead = {};
         std::vector<DataLaneKind> laneKinds = {};
-        std::map<DataLaneKind, DataLane> lanes = {};
+        SharedLanes lanes = {};
         bool lanesLoading = false;
         QColor laneAccent{255, 149, 0};
         std::optional<double> fillHeight = {};

@@ -66,8 +66,8 @@ void addFileRow(RowStack* rows, QWidget* row) {
 } // namespace
 
 RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* parent)
-    : QWidget(parent), model_(model), options_(options), scroll_(new QScrollArea(this)),
-      content_(new QWidget), sections_(new QVBoxLayout(content_)) {
+    : QWidget(parent), model_(model), expandFiles_(options.flag(QStringLiteral("--expand-files"))),
+      scroll_(new QScrollArea(this)), content_(new QWidget), sections_(new QVBoxLayout(content_)) {
     setObjectName(QStringLiteral("sidebar"));
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
@@ -200,7 +200,7 @@ std::function<FileLocation(const QString&)> RideList::locator() const {
 }
 
 bool RideList::isExpanded(const UUID& id) const {
-    return expanded_.contains(id) || options_.flag(QStringLiteral("--expand-files"));
+    return expandFiles_ || expanded_.contains(id);
 }
 
 void RideList::setExpanded(const UUID& id, bool expanded) {

@@ -95,7 +95,9 @@ class RideList : public QWidget {
     void fillPhotoMenu(QMenu& menu, PhotoItem& photo);
 
     AppModel& model_;
-    const LaunchOptions& options_;
+    // "--expand-files", read once: an import of ten thousand photos gives ten
+    // thousand arguments, and every photo row asks.
+    const bool expandFiles_;
     QScrollArea* scroll_;
     QWidget* content_;
     QVBoxLayout* sections_;

@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace vexa::app;
 
@@ -51,4 +53,44 @@ TEST(EditedWatch, AChangeInsideAPhotoIsSeenAtOnceByTheEditedState) {
     EXPECT_TRUE(model.isEdited());
     photo->setDuration(duration);
     EXPECT_FALSE(model.isEdited());
+}
+
+namespace {
+
+// How many connections a signal of `object` has, as QObject counts them.
+struct Receivers : QObject {
+    static int of(const QObject& object, const char* signal) {
+        return (object.*(&Receivers::receivers))(signal);
+    }
+};
+
+} // namespace
+
+// Every change a photo's document keeps is seen, through one connection a
+// photo: an import of ten thousand photos makes ten thousand, not four times that.
+TEST(EditedWatch, EveryKeptChangeOfAPhotoIsSeenThroughOneConnection) {
+    AppModel model;
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 0, 1);
+    PhotoItem* photo = model.photos().front();
+    int watched = 0;
+    for (const char* signal : {SIGNAL(durationChanged()), SIGNAL(slowZoomChanged()),
+                               SIGNAL(framingsChanged()), SIGNAL(adjustChanged()), SIGNAL(edited())})
+        watched += Receivers::of(*photo, signal);
+    EXPECT_EQ(watched, 1);
+
+    FramingSet framings;
+    framings.setFraming(16, 9, {0.5, 0, 2});
+    ImageAdjustments adjust;
+    adjust.exposure = 1;
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"duration", [&] { photo->setDuration(photo->duration() + 1); }},
+        {"slow zoom", [&] { photo->setSlowZoom(!photo->slowZoom()); }},
+        {"framings", [&] { photo->setFramings(framings); }},
+        {"adjust", [&] { photo->setAdjust(adjust); }},
+    };
+    for (const auto& [name, change] : changes) {
+        model.markSaved();
+        change();
+        EXPECT_TRUE(model.isEdited()) << name;
+    }
 }

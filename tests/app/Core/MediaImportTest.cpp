@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -157,6 +158,26 @@ TEST_F(ImportFixture, ImportsAndOpensOvertakenByANewProjectStillEnd) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 20000));
     EXPECT_TRUE(model.rides().isEmpty());
     EXPECT_FALSE(model.isOpening());
+}
+
+// The last listing of a project's rides and its settings (which open the
+// selected ride's editor) each take a turn of the event loop of their own: with
+// hundreds of rides, both in one turn kept the window waiting.
+TEST_F(ImportFixture, TheRidesAreListedATurnBeforeTheSettingsSelectOne) {
+    ProjectDocument document;
+    document.rides.push_back({});
+    document.rides.back().paths = {media.firstRide[0].toStdString()};
+    bool listedThisTurn = false, selectedWhileListing = false;
+    QObject::connect(&model, &AppModel::ridesChanged, [&] {
+        listedThisTurn = true;
+        QTimer::singleShot(0, [&] { listedThisTurn = false; });
+    });
+    QObject::connect(&model, &AppModel::selectedRideIDChanged,
+                     [&] { selectedWhileListing = selectedWhileListing || listedThisTurn; });
+    ASSERT_TRUE(vexa::app::test::openToEnd(model, document));
+    ASSERT_EQ(model.rides().size(), 1);
+    EXPECT_EQ(model.selectedRideID(), model.rides().front()->id());
+    EXPECT_FALSE(selectedWhileListing);
 }
 
 TEST_F(ImportFixture, AnEmptyListChangesNothing) {

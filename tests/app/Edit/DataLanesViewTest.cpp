@@ -124,8 +124,10 @@ TEST(DataLanesViewTest, LaneTextsReadOnTheBandsUnderThem) {
                                  bandLane(K::sounds, 2, {"Engine", "Talking", "Wind", "Other"})}) {
         DataLanesView view;
         view.resize(600, 20);
-        view.setInputs(
-            {.kinds = {lane.kind}, .lanes = {{lane.kind, lane}}, .window = {0, 10}, .clip = {0, 10}});
+        view.setInputs({.kinds = {lane.kind},
+                        .lanes = {{lane.kind, std::make_shared<const DataLane>(lane)}},
+                        .window = {0, 10},
+                        .clip = {0, 10}});
         const QImage image = view.grab().toImage();
         const std::string kind = lane.summary();
         using test::Ink;

@@ -10,6 +10,7 @@
 #include "app/Edit/ClipBar.h"
 #include "app/Files/ElidedLabel.h"
 #include "app/Inspect/ExportSheet.h"
+#include "app/Preview/DataLanesView.h"
 #include "app/Preview/PreviewPlayer.h"
 #include "app/Preview/TrimStrip.h"
 #include "app/Preview/TrimViewport.h"
@@ -150,6 +151,28 @@ TEST_F(EditorViewTest, RightPressesStepTheFramesAHalfRatePreviewShows) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 2 * n; }, 5000))
             << n << " shows " << shownFrame();
     }
+}
+
+// A reading of an hour has lanes of megabytes: the strip shows the item's own
+// lanes, and a refresh (each move of In or Out) copies none of them.
+TEST_F(EditorViewTest, TheStripSharesTheReadingsLanesWithTheRide) {
+    open({1, 30}, 90);
+    model_.setVisibleLanes({DataLaneKind::rpm});
+    auto reading = std::make_shared<EngineAnalysis>();
+    reading->duration = 3;
+    reading->rate = 10;
+    reading->rpm.assign(30, 5000);
+    reading->source.assign(30, 1);
+    item_->setEngine(std::move(reading));
+    vexa::app::test::drainTasks();
+    ASSERT_TRUE(item_->engineLanes().contains(DataLaneKind::rpm));
+    const DataLane* own = &item_->engineLanes().at(DataLaneKind::rpm);
+    item_->setClipEnd(2);
+    auto* strip = view_->findChild<TrimStrip*>();
+    auto* lanes = view_->findChild<DataLanesView*>();
+    ASSERT_TRUE(strip && lanes);
+    EXPECT_EQ(strip->inputs().lanes.at(DataLaneKind::rpm).get(), own);
+    EXPECT_EQ(lanes->inputs().lanes.at(DataLaneKind::rpm).get(), own);
 }
 
 TEST_F(EditorViewTest, InAndOutFromThePlayheadStayInsideTheRide) {

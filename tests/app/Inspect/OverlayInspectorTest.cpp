@@ -258,6 +258,20 @@ TEST(SpotMenu, MovesAWidgetShownOrNotAndShowsItsSpot) {
     EXPECT_EQ(strongestAlpha(), 255);
 }
 
+// Every widget's row has a menu of every spot: the editor draws each spot once,
+// however many menus show it.
+TEST(SpotMenu, EachSpotIsDrawnOnceForEveryMenu) {
+    AppModel model;
+    SpotMenu timer(model, WidgetKind::timer);
+    SpotMenu speed(model, WidgetKind::speedometer);
+    const QList<QAction*> first = timer.menu()->actions();
+    const QList<QAction*> second = speed.menu()->actions();
+    ASSERT_EQ(first.size(), second.size());
+    for (qsizetype i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i]->icon().pixmap(20, 16).cacheKey(), second[i]->icon().pixmap(20, 16).cacheKey())
+            << i;
+}
+
 TEST(StyleSection, ColoursAndTheSpeedometerScaleWriteTheModel) {
     AppModel model;
     StyleSection single(model, false);
