@@ -4,6 +4,7 @@
 #include "Publish/StoredPost.h"
 #include "app/Core/Task.h"
 #include "platform/format/AtomicFile.h"
+#include "platform/format/Leftovers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -96,6 +97,9 @@ QString PostWriter::writeFiles(const QString& path, const Files& files) {
     const bool made = QDir().mkdir(path);
     const std::filesystem::path base = path.toStdString();
     try {
+        // Also when both files already hold what they should: a killed
+        // writer's working files go all the same.
+        format::removeLeftovers(base);
         const std::string text = files.text();
         // "post.json" first: a failure there leaves "post.txt" as it was.
         if (files.post)
