@@ -78,9 +78,9 @@ TEST(EditedWatch, EveryKeptChangeOfAPhotoIsSeenThroughOneConnection) {
         watched += Receivers::of(*photo, signal);
     EXPECT_EQ(watched, 1);
 
-    FramingSet framings;
+    vexa::FramingSet framings;
     framings.setFraming(16, 9, {0.5, 0, 2});
-    ImageAdjustments adjust;
+    vexa::ImageAdjustments adjust;
     adjust.exposure = 1;
     const std::pair<const char*, std::function<void()>> changes[] = {
         {"duration", [&] { photo->setDuration(photo->duration() + 1); }},

@@ -1,4 +1,5 @@
 #include "Publish/PublishLibrary.h"
+#include "app/Core/AppSettings.h"
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/TaskDrain.h"
