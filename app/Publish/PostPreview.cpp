@@ -7,6 +7,7 @@
 #include "app/Publish/PostTexts.h"
 #include "app/Style/InspectStyle.h"
 #include "app/Style/LineLimitedLabel.h"
+#include "app/Style/LongWordWrap.h"
 #include "app/Style/SymbolIcon.h"
 
 #include <QLabel>
@@ -25,7 +26,8 @@ constexpr int stravaTextLines = 6;
 
 // The folded text in the secondary colour and a bold "more" in the text colour.
 QString foldedHTML(const FoldedText& text, const QColor& secondary, const QColor& normal) {
-    const QString shown = text.shown.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    const QString shown =
+        withBreaksInLongWords(text.shown).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     QString html = QStringLiteral("<span style=\"color: %1\">%2</span>").arg(secondary.name(), shown);
     if (text.cut) html += QStringLiteral("<span style=\"color: %1\">… <b>more</b></span>").arg(normal.name());
     return html;

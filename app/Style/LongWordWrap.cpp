@@ -3,6 +3,7 @@
 #include "app/Style/WholeTextEdit.h"
 
 #include <QPlainTextEdit>
+#include <QTextBoundaryFinder>
 
 namespace vexa::app {
 
@@ -13,6 +14,23 @@ QTextOption::WrapMode wrapModeFor(QStringView text) {
         if (run > longestWrappedWord) return QTextOption::WrapAnywhere;
     }
     return QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+QString withBreaksInLongWords(QStringView text, qsizetype longestWord) {
+    constexpr QChar zeroWidthSpace(0x200B);
+    QString broken;
+    broken.reserve(text.size());
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype wordStart = 0;
+    for (qsizetype start = 0, end = graphemes.toNextBoundary(); end > 0;
+         start = end, end = graphemes.toNextBoundary()) {
+        if (text[start].isSpace())
+            wordStart = end;
+        else if (start - wordStart >= longestWord)
+            broken += zeroWidthSpace;
+        broken += text.mid(start, end - start);
+    }
+    return broken;
 }
 
 void fitWrap(QPlainTextEdit& box, QStringView text) {

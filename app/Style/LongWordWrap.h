@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 #include <QTextOption>
 
@@ -16,6 +17,11 @@ inline constexpr qsizetype longestWrappedWord = 200;
 // Anywhere for a text with a longer run of characters than longestWrappedWord
 // between white space; at word boundaries, breaking long words, otherwise.
 QTextOption::WrapMode wrapModeFor(QStringView text);
+
+// A label's rich text breaks lines only between words, so a long word runs past
+// its edge: this puts a zero-width space between the characters of a word past
+// its first `longestWord`, letting it break there and look the same.
+QString withBreaksInLongWords(QStringView text, qsizetype longestWord = 20);
 
 // Fits the box's wrap to `text`: call it before the box shows the text.
 void fitWrap(QPlainTextEdit& box, QStringView text);

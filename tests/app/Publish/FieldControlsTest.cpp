@@ -252,6 +252,20 @@ TEST(LongWordWrap, OnlyATextHoldingAVeryLongWordWrapsAnywhere) {
     for (const Case& c : cases)
         EXPECT_EQ(wrapModeFor(c.text), c.mode) << c.text.left(40).toStdString();
 
+    // A label's words past the first 20 characters break anywhere, never
+    // inside a character the eye sees as one.
+    const QString rider = QString::fromUtf8("\U0001F3CD\uFE0F");
+    const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    const QString zeroWidthSpace(QChar(0x200B));
+    EXPECT_EQ(withBreaksInLongWords(QStringLiteral("A ride through the hills")),
+              QStringLiteral("A ride through the hills"));
+    EXPECT_EQ(withBreaksInLongWords(QString(22, QLatin1Char('w')) + QStringLiteral(" ok")),
+              QString(20, QLatin1Char('w')) + zeroWidthSpace + QStringLiteral("w") + zeroWidthSpace +
+                  QStringLiteral("w ok"));
+    const QString emoji = QString(19, QLatin1Char('w')) + rider + family + rider;
+    EXPECT_EQ(withBreaksInLongWords(emoji),
+              QString(19, QLatin1Char('w')) + rider + zeroWidthSpace + family + zeroWidthSpace + rider);
+
     // A box follows what is typed or pasted into it.
     QPlainTextEdit box;
     keepWrapFitted(box);

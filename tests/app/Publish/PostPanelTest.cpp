@@ -149,7 +149,11 @@ TEST_F(Panel, ThePreviewFoldsByPlatformAndTitlesFallBack) {
     auto panel = open(id);
     PostPreview* preview = panel->preview();
     EXPECT_TRUE(preview->textLabel()->text().contains(QStringLiteral("… <b>more</b>")));
-    EXPECT_TRUE(preview->textLabel()->text().contains(QString(250, QLatin1Char('x'))));
+    const QString shown = preview->textLabel()->text();
+    EXPECT_TRUE(QString(shown).remove(QChar(0x200B)).contains(QString(250, QLatin1Char('x'))));
+    // The unbroken word wraps inside the panel rather than running past its edge.
+    const int oneLine = preview->textLabel()->fontMetrics().lineSpacing();
+    EXPECT_GT(preview->textLabel()->heightForWidth(240), 4 * oneLine);
     EXPECT_FALSE(preview->titleLabel()->isVisible());
     edit(id, [](PublishPost& p) { p.textTemplate = std::string(250, 'x'); });
     EXPECT_FALSE(preview->textLabel()->text().contains(QStringLiteral("more")));
