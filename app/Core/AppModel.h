@@ -554,10 +554,10 @@ class AppModel : public QObject {
     // The photos by their standardized paths, looked up once per turn of an import.
     QHash<QString, PhotoItem*> photosByPath() const;
     // The photos read for an import (none where a read failed), added in the list's
-    // order a slice per turn of the event loop; the last photo is selected a turn
-    // after the last slice.
+    // order a part per turn of the event loop, then the last is selected.
     struct PhotoLanding;
     void landPhotos(std::shared_ptr<PhotoLanding> landing);
+    void addPhotoPart(PhotoLanding& landing);
     // Loads a song as the music bed; `done` gets the failure's description.
     using MusicDone = std::function<void(AppModel*, std::optional<QString>)>;
     void loadMusicBed(const Path& url, bool keepSettings, MusicDone done);

@@ -374,48 +374,56 @@ QHash<QString, PhotoItem*> AppModel::photosByPath() const {
 }
 
 void AppModel::landPhotos(std::shared_ptr<PhotoLanding> landing) {
-    // Ten thousand photos landing in one turn (their items, the sidebar's list,
+    if (generation_ != landing->generation) return landing->done({});
+    if (landing->next < landing->urls.size()) {
+        const bool first = landing->next == 0;
+        addPhotoPart(*landing);
+        // Photos of several parts are selected a turn after the last: the photo
+        // editor the selection builds is a turn's work of its own. A timer, not a
+        // call posted at once: painting and the other timers get their turn between.
+        if (landing->next < landing->urls.size() || !first) {
+            QTimer::singleShot(1, this, [this, landing] { landPhotos(landing); });
+            return;
+        }
+    }
+    if (photo(landing->selected)) setSelectedPhotoID(landing->selected);
+    landing->done(landing->leftOut);
+}
+
+void AppModel::addPhotoPart(PhotoLanding& landing) {
+    // Ten thousand photos added in one turn (their items, the sidebar's list,
     // each one's watch) held the window up for a tenth of a second and more.
     constexpr qsizetype photosPerTurn = 1000;
-    if (generation_ != landing->generation) return landing->done({});
-    if (landing->next == landing->urls.size()) {
-        // The photo editor the selection builds is a turn's work of its own.
-        if (photo(landing->selected)) setSelectedPhotoID(landing->selected);
-        return landing->done(landing->leftOut);
-    }
     // Looked up again each turn: another import or a removal may come between two.
     QHash<QString, PhotoItem*> present = photosByPath();
-    const qsizetype end = std::min(landing->urls.size(), landing->next + photosPerTurn);
+    const qsizetype end = std::min(landing.urls.size(), landing.next + photosPerTurn);
     bool added = false;
-    for (; landing->next < end; ++landing->next) {
-        const QString& url = landing->urls[landing->next];
+    for (; landing.next < end; ++landing.next) {
+        const QString& url = landing.urls[landing.next];
         // A photo already in the project is selected, not read again.
         const QString standardized = standardizedPath(url);
         if (PhotoItem* held = present.value(standardized)) {
-            landing->selected = held->id();
+            landing.selected = held->id();
             continue;
         }
-        const auto found = landing->read.find(url);
-        if (found == landing->read.end() || !found->second) {
-            landing->leftOut.failures
-                << QFileInfo(url).fileName() + QStringLiteral(": it can't be read as a photo.");
+        const auto found = landing.read.find(url);
+        if (found == landing.read.end() || !found->second) {
+            landing.leftOut.failures << QFileInfo(url).fileName() +
+                                            QStringLiteral(": it can't be read as a photo.");
             continue;
         }
         if (roomLeft(photoCount(), mostPhotos) == 0) {
-            ++landing->leftOut.photos;
+            ++landing.leftOut.photos;
             continue;
         }
         auto* photo = new PhotoItem(found->second, this);
         media_.photos.append(photo);
         present.insert(standardized, photo);
         added = true;
-        landing->selected = photo->id();
+        landing.selected = photo->id();
     }
-    // One announcement per slice.
+    // One announcement per part.
     if (added) emit photosChanged();
-    // A timer, not a call posted at once: painting and the other timers get their
-    // turn between two slices.
-    QTimer::singleShot(1, this, [this, landing] { landPhotos(landing); });
 }
 
 void AppModel::setMusic(Path url, bool keepSettings, Done done) {
