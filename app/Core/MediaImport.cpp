@@ -23,10 +23,17 @@ namespace {
 // By file name, as text in code-point order after canonical normalisation;
 // equal names keep their order.
 void sortByFileName(PathList& files) {
-    std::stable_sort(files.begin(), files.end(), [](const QString& l, const QString& r) {
-        return QFileInfo(l).fileName().normalized(QString::NormalizationForm_C).toStdString() <
-               QFileInfo(r).fileName().normalized(QString::NormalizationForm_C).toStdString();
-    });
+    // Each name made once: made at each comparison, the names of ten thousand
+    // photos held the window up for a tenth of a second.
+    std::vector<std::pair<std::string, QString>> named;
+    named.reserve(size_t(files.size()));
+    for (QString& file : files)
+        named.emplace_back(QFileInfo(file).fileName().normalized(QString::NormalizationForm_C).toStdString(),
+                           std::move(file));
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& l, const auto& r) { return l.first < r.first; });
+    for (qsizetype i = 0; i < files.size(); ++i)
+        files[i] = std::move(named[size_t(i)].second);
 }
 
 using Chapters = std::vector<std::filesystem::path>;
