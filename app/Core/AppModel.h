@@ -551,11 +551,13 @@ class AppModel : public QObject {
     // A new item for a ride just read: the kept entry's, under its id, when there is one.
     RideItem* relinkedOrNew(const std::vector<std::filesystem::path>& chapters,
                             std::shared_ptr<const Ride> ride);
-    // The photos by their standardized paths, looked up once for a whole import.
+    // The photos by their standardized paths, looked up once per turn of an import.
     QHash<QString, PhotoItem*> photosByPath() const;
-    // The photos read for `urls` (none where a read failed), added in the list's order.
-    ImportLeftOut addPhotos(const PathList& urls,
-                            const std::map<QString, std::shared_ptr<const Photo>>& read);
+    // The photos read for an import (none where a read failed), added in the list's
+    // order a part per turn of the event loop, then the last is selected.
+    struct PhotoLanding;
+    void landPhotos(std::shared_ptr<PhotoLanding> landing);
+    void addPhotoPart(PhotoLanding& landing);
     // Loads a song as the music bed; `done` gets the failure's description.
     using MusicDone = std::function<void(AppModel*, std::optional<QString>)>;
     void loadMusicBed(const Path& url, bool keepSettings, MusicDone done);

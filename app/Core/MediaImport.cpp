@@ -9,6 +9,7 @@
 #include "app/Core/Task.h"
 
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -22,10 +23,17 @@ namespace {
 // By file name, as text in code-point order after canonical normalisation;
 // equal names keep their order.
 void sortByFileName(PathList& files) {
-    std::stable_sort(files.begin(), files.end(), [](const QString& l, const QString& r) {
-        return QFileInfo(l).fileName().normalized(QString::NormalizationForm_C).toStdString() <
-               QFileInfo(r).fileName().normalized(QString::NormalizationForm_C).toStdString();
-    });
+    // Each name made once: made at each comparison, the names of ten thousand
+    // photos held the window up for a tenth of a second.
+    std::vector<std::pair<std::string, QString>> named;
+    named.reserve(size_t(files.size()));
+    for (QString& file : files)
+        named.emplace_back(QFileInfo(file).fileName().normalized(QString::NormalizationForm_C).toStdString(),
+                           std::move(file));
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& l, const auto& r) { return l.first < r.first; });
+    for (qsizetype i = 0; i < files.size(); ++i)
+        files[i] = std::move(named[size_t(i)].second);
 }
 
 using Chapters = std::vector<std::filesystem::path>;
@@ -324,6 +332,17 @@ void AppModel::importPhotos(PathList urls, Done done) {
     });
 }
 
+// The photos of one read while they land.
+struct AppModel::PhotoLanding {
+    uint64_t generation = 0;
+    PathList urls;
+    std::map<QString, std::shared_ptr<const Photo>> read;
+    qsizetype next = 0;
+    std::optional<UUID> selected;
+    ImportLeftOut leftOut;
+    LeftOutDone done;
+};
+
 void AppModel::readPhotos(PathList urls, LeftOutDone done) {
     if (urls.isEmpty()) return done({});
     sortByFileName(urls);
@@ -344,7 +363,12 @@ void AppModel::readPhotos(PathList urls, LeftOutDone done) {
         },
         [this, urls, generation, done](TaskOutcome<Photos> outcome) {
             if (generation_ != generation) return done({});
-            done(addPhotos(urls, outcome.value.value_or(Photos())));
+            auto landing = std::make_shared<PhotoLanding>();
+            landing->generation = generation;
+            landing->urls = urls;
+            landing->read = outcome.value.value_or(Photos());
+            landing->done = done;
+            landPhotos(std::move(landing));
         });
 }
 
@@ -356,38 +380,57 @@ QHash<QString, PhotoItem*> AppModel::photosByPath() const {
     return byPath;
 }
 
-ImportLeftOut AppModel::addPhotos(const PathList& urls,
-                                  const std::map<QString, std::shared_ptr<const Photo>>& read) {
-    ImportLeftOut leftOut;
-    std::optional<UUID> selected;
-    bool added = false;
+void AppModel::landPhotos(std::shared_ptr<PhotoLanding> landing) {
+    if (generation_ != landing->generation) return landing->done({});
+    if (landing->next < landing->urls.size()) {
+        const bool first = landing->next == 0;
+        addPhotoPart(*landing);
+        // Photos of several parts are selected a turn after the last: the photo
+        // editor the selection builds is a turn's work of its own. A timer, not a
+        // call posted at once: painting and the other timers get their turn between.
+        if (landing->next < landing->urls.size() || !first) {
+            QTimer::singleShot(1, this, [this, landing] { landPhotos(landing); });
+            return;
+        }
+    }
+    if (photo(landing->selected)) setSelectedPhotoID(landing->selected);
+    landing->done(landing->leftOut);
+}
+
+void AppModel::addPhotoPart(PhotoLanding& landing) {
+    // Ten thousand photos added in one turn (their items, the sidebar's list,
+    // each one's watch) held the window up for a tenth of a second and more.
+    constexpr qsizetype photosPerTurn = 1000;
+    // Looked up again each turn: another import or a removal may come between two.
     QHash<QString, PhotoItem*> present = photosByPath();
-    for (const QString& url : urls) {
+    const qsizetype end = std::min(landing.urls.size(), landing.next + photosPerTurn);
+    bool added = false;
+    for (; landing.next < end; ++landing.next) {
+        const QString& url = landing.urls[landing.next];
         // A photo already in the project is selected, not read again.
         const QString standardized = standardizedPath(url);
         if (PhotoItem* held = present.value(standardized)) {
-            selected = held->id();
+            landing.selected = held->id();
             continue;
         }
-        const auto found = read.find(url);
-        if (found == read.end() || !found->second) {
-            leftOut.failures << QFileInfo(url).fileName() + QStringLiteral(": it can't be read as a photo.");
+        const auto found = landing.read.find(url);
+        if (found == landing.read.end() || !found->second) {
+            landing.leftOut.failures << QFileInfo(url).fileName() +
+                                            QStringLiteral(": it can't be read as a photo.");
             continue;
         }
         if (roomLeft(photoCount(), mostPhotos) == 0) {
-            ++leftOut.photos;
+            ++landing.leftOut.photos;
             continue;
         }
         auto* photo = new PhotoItem(found->second, this);
         media_.photos.append(photo);
         present.insert(standardized, photo);
         added = true;
-        selected = photo->id();
+        landing.selected = photo->id();
     }
-    // One announcement for the whole import.
+    // One announcement per part.
     if (added) emit photosChanged();
-    if (selected) setSelectedPhotoID(*selected);
-    return leftOut;
 }
 
 void AppModel::setMusic(Path url, bool keepSettings, Done done) {

@@ -88,6 +88,40 @@ TEST_F(ImportFixture, PhotosComeInNameOrderAndFailuresAreNamedTogether) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.photos()[0]->thumbnail().isNull(); }, 20000));
 }
 
+// Thousands of photos land a part at a time, the window's timers running
+// between two parts, each part the next photos in name order; the last photo
+// is selected once all have landed.
+TEST_F(ImportFixture, ManyPhotosLandInOrderAPartAtATimeThenTheLastIsSelected) {
+    constexpr int count = 2500;
+    QStringList files;
+    for (int i = count - 1; i >= 0; --i) {
+        const auto file = folder / ("IMG_" + std::to_string(10000 + i) + ".jpg");
+        std::filesystem::create_hard_link(media.photoA.toStdString(), file);
+        files << QString::fromStdString(file.string());
+    }
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    std::vector<std::pair<qsizetype, int>> parts; // photos listed, ticks so far
+    QObject::connect(&model, &AppModel::photosChanged,
+                     [&] { parts.emplace_back(model.photos().size(), ticks); });
+    std::optional<size_t> selectedAfter;
+    QObject::connect(&model, &AppModel::selectedPhotoIDChanged, [&] { selectedAfter = parts.size(); });
+    ticker.start();
+    ASSERT_TRUE(importToEnd(model, files));
+    ASSERT_GT(parts.size(), 1u);
+    for (size_t i = 1; i < parts.size(); ++i) {
+        EXPECT_GT(parts[i].first, parts[i - 1].first);
+        EXPECT_GT(parts[i].second, parts[i - 1].second);
+    }
+    ASSERT_EQ(model.photos().size(), count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(model.photos()[i]->photo()->url().filename(), "IMG_" + std::to_string(10000 + i) + ".jpg");
+    EXPECT_EQ(selectedAfter, parts.size());
+    EXPECT_EQ(model.selectedPhotoID(), model.photos().back()->id());
+}
+
 TEST_F(ImportFixture, OnlyTheFirstSongBecomesTheMusicBed) {
     const QString second = writeJunk(folder / "Another.mp3");
     MusicSettings settings = model.musicSettings();
