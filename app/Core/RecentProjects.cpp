@@ -39,8 +39,15 @@ void storeRecents(UserDefaults& defaults, const QStringList& recents) {
         paths.push_back(entry.toStdString());
         bookmarks.push_back(UserDefaults::dataValue(Bookmark::make(entry.toStdString())));
     }
-    defaults.set("recentProjectPaths", std::move(paths));
-    defaults.set("recentProjectBookmarks", std::move(bookmarks));
+    // Noted again as they were, as at every opening of the most recent project,
+    // the lists are no change: a write would encode megabytes of saved bikes
+    // only to find the file holds them, taking cores from the opening.
+    const auto store = [&defaults](std::string_view key, JSON list) {
+        if (const JSON* stored = defaults.value(key); !stored || *stored != list)
+            defaults.set(key, std::move(list));
+    };
+    store("recentProjectPaths", std::move(paths));
+    store("recentProjectBookmarks", std::move(bookmarks));
 }
 
 std::optional<QStringList> loadRecents(const UserDefaults& defaults) {

@@ -117,10 +117,11 @@ void RideItem::buildActivityLanes(UnitSystem units) {
 void RideItem::setEngine(std::shared_ptr<const EngineAnalysis> engine) {
     assignAlways(this, engine_, std::move(engine), &RideItem::engineChanged);
     // An hour's reading takes over 100 ms to turn into lanes and to derive the
-    // ride with: both off the main thread, in one task so that the lanes still
-    // arrive before the ride.
+    // ride with, and the longest one as long to summarize: all off the main
+    // thread, in one task so that the lanes still arrive before the ride.
     struct Built {
         LaneMap lanes;
+        std::optional<EngineAnalysis::Summary> summary;
         DerivedRide ride;
     };
     const uint64_t lanesRun = ++engineRun_;
@@ -128,13 +129,17 @@ void RideItem::setEngine(std::shared_ptr<const EngineAnalysis> engine) {
     runTask(
         this,
         [engine = engine_, inputs = rideInputs()] {
-            return Built{engine ? DataLanes::make(*engine) : LaneMap{}, derive(inputs)};
+            if (!engine) return Built{{}, std::nullopt, derive(inputs)};
+            return Built{DataLanes::make(*engine), engine->summary(), derive(inputs)};
         },
         [this, lanesRun, rideRun](TaskOutcome<Built> outcome) {
             if (!outcome.value) return applyRide(rideRun, std::nullopt);
-            if (lanesRun == engineRun_)
+            if (lanesRun == engineRun_) {
                 assignAlways(this, engineLanes_, shared(std::move(outcome.value->lanes)),
                              &RideItem::engineLanesChanged);
+                assignAlways(this, engineSummary_, std::move(outcome.value->summary),
+                             &RideItem::engineSummaryChanged);
+            }
             applyRide(rideRun, std::move(outcome.value->ride));
         });
 }

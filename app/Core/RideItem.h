@@ -67,6 +67,9 @@ class RideItem : public QObject {
     bool sensorsLoading() const { return sensorsLoading_; }
     const std::shared_ptr<const EngineAnalysis>& engine() const { return engine_; }
     const LaneMap& engineLanes() const { return *engineLanes_; }
+    // The summary of the reading, worked out with its lanes; none until the
+    // first has arrived, then the newest reading's.
+    const std::optional<EngineAnalysis::Summary>& engineSummary() const { return engineSummary_; }
 
     void setClockCorrection(double seconds);
     void setClipStart(double seconds);
@@ -78,7 +81,7 @@ class RideItem : public QObject {
     // Links (both given) or unlinks the activity; its lanes in `units` follow
     // from the thread pool. The ride is derived again only when the link changed.
     void apply(std::optional<DataLink> link, std::shared_ptr<const Activity> activity, UnitSystem units);
-    // The reading is set at once; its lanes and the ride follow from the thread pool.
+    // The reading is set at once; its lanes, summary and the ride follow from the thread pool.
     void setEngine(std::shared_ptr<const EngineAnalysis> engine);
     // Rebuilds `ride` and `speedSamples` from the link, motion lanes and engine
     // off the main thread; only the newest rebuild is kept.
@@ -128,6 +131,7 @@ class RideItem : public QObject {
     void sensorsLoadingChanged();
     void engineChanged();
     void engineLanesChanged();
+    void engineSummaryChanged();
 
   private:
     // What the ride is derived from, taken on the main thread for the work to read.
@@ -173,7 +177,8 @@ class RideItem : public QObject {
     bool sensorsLoading_ = false;
     std::shared_ptr<const EngineAnalysis> engine_;
     std::shared_ptr<const LaneMap> engineLanes_ = std::make_shared<const LaneMap>();
-    uint64_t engineRun_ = 0;  // the engine lanes' newest build
+    std::optional<EngineAnalysis::Summary> engineSummary_;
+    uint64_t engineRun_ = 0;  // the engine lanes' and summary's newest build
     uint64_t rideRun_ = 0;    // the ride's newest derivation
     uint64_t settledRun_ = 0; // the newest derivation that has ended
 };

@@ -119,6 +119,8 @@ EngineHeader::EngineHeader(AppModel& model, EngineWorkingCopy& copy, QWidget* pa
     spinner_->setFixedSize(48, 6);
     column->addWidget(spinner_);
     connect(&model, &AppModel::evidenceLoadingChanged, this, &EngineHeader::refresh);
+    if (RideItem* item = copy.item())
+        connect(item, &RideItem::engineSummaryChanged, this, &EngineHeader::refresh);
 }
 
 void EngineHeader::refresh() {
@@ -127,11 +129,9 @@ void EngineHeader::refresh() {
     const EngineAnalysis& reading = *item->engine();
     bikeName_->setText(QString::fromStdString(reading.profile.name));
     engineText_->setText(QString::fromStdString(reading.profile.engineDescription()));
-    // The summary goes through every frame of the reading: once a reading, not on every progress tick.
-    if (summarized_.lock() != item->engine()) {
-        summarized_ = item->engine();
-        summary_->setText(EnginePanelTexts::summary(reading.summary()));
-    }
+    // Going through every frame, the summary is worked out with the reading's
+    // lanes off the main thread; until it arrives the earlier one stays.
+    if (const auto& summary = item->engineSummary()) summary_->setText(EnginePanelTexts::summary(*summary));
     const auto& loading = model().evidenceLoading();
     const bool reads = loading && loading->id == item->id();
     evidence_->setVisible(reads);

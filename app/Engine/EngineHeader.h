@@ -2,15 +2,9 @@
 
 #include "app/Engine/EngineSection.h"
 
-#include <memory>
-
 class QLabel;
 class QProgressBar;
 class QPushButton;
-
-namespace vexa {
-struct EngineAnalysis;
-}
 
 namespace vexa::app {
 
@@ -46,7 +40,6 @@ class EngineHeader : public EngineSection {
     QProgressBar* evidenceBar_;
     QLabel* evidenceText_;
     QProgressBar* spinner_;
-    std::weak_ptr<const EngineAnalysis> summarized_; // the reading the summary shows
 };
 
 } // namespace vexa::app

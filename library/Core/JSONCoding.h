@@ -87,8 +87,15 @@ auto readList(const JSON& value, const std::string& path, Read read, std::size_t
     const std::size_t count = std::min(array.size(), first);
     std::vector<T> list;
     list.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        list.push_back(read(array[i], path + "[" + std::to_string(i) + "]"));
+    // One path written over for each element: a list of millions builds no string each.
+    std::string element = path + "[";
+    const std::size_t named = element.size();
+    for (size_t i = 0; i < count; ++i) {
+        element.resize(named);
+        element += std::to_string(i);
+        element += ']';
+        list.push_back(read(array[i], element));
+    }
     return list;
 }
 

@@ -589,6 +589,22 @@ TEST_F(SettingsFixture, ARunOfChangesIsWrittenBehindAsOne) {
     EXPECT_EQ(fileValues().at("editorPanelHeight"), 100.0);
 }
 
+TEST_F(SettingsFixture, AProjectNotedAgainAsTheMostRecentLeavesNothingToWrite) {
+    AppSettings settings(file());
+    const QString project = folder(QStringLiteral("Ride")) + QStringLiteral("/Ride.json");
+    writeBytes(project, "{}");
+    settings.noteRecent(project);
+    ASSERT_TRUE(settings.flush());
+    const DefaultsWriter& writer = settings.defaults().writer();
+    settings.noteRecent(project);
+    EXPECT_FALSE(writer.isDue());
+    const QString other = dir.filePath(QStringLiteral("Other/Other.json"));
+    settings.noteRecent(other);
+    EXPECT_TRUE(writer.isDue());
+    EXPECT_EQ(readBack(settings).at("recentProjectPaths"),
+              (JSON{other.toStdString(), project.toStdString()}));
+}
+
 TEST_F(SettingsFixture, AFailedWriteStaysDueAndIsReportedOnce) {
     // A file where the settings' folder belongs: no write can succeed.
     QFile blocker(dir.filePath(QStringLiteral("config")));

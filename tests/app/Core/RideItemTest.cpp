@@ -213,7 +213,7 @@ TEST(RideItemState, OtherUnitsRebuildTheLanesButKeepTheRide) {
     EXPECT_EQ(linked->series(), item.cameraRide()->series());
 }
 
-TEST(RideItemState, AReadingReachesLanesAndRideAndOnlyTheNewestCounts) {
+TEST(RideItemState, AReadingReachesLanesSummaryAndRideAndOnlyTheNewestCounts) {
     vexa::test::TemporaryFolder folder;
     RideItem item(cameraRide(folder, 3));
     const auto readingAt = [](int64_t rpm) {
@@ -230,6 +230,7 @@ TEST(RideItemState, AReadingReachesLanesAndRideAndOnlyTheNewestCounts) {
     };
     record(&RideItem::engineChanged, "engine");
     record(&RideItem::engineLanesChanged, "lanes");
+    record(&RideItem::engineSummaryChanged, "summary");
     record(&RideItem::rideChanged, "ride");
     record(&RideItem::speedSamplesChanged, "samples");
     // Two readings in a row: whichever run ends last, the second one's result is what stays.
@@ -237,9 +238,13 @@ TEST(RideItemState, AReadingReachesLanesAndRideAndOnlyTheNewestCounts) {
     item.setEngine(readingAt(5000));
     EXPECT_EQ(item.engine()->rpm.front(), 5000);
     EXPECT_TRUE(item.engineLanes().empty());
+    EXPECT_FALSE(item.engineSummary());
     EXPECT_EQ(item.ride(), item.cameraRide());
     vexa::app::test::drainTasks();
-    EXPECT_EQ(told, (std::vector<std::string>{"engine", "engine", "lanes", "ride", "samples"}));
+    EXPECT_EQ(told, (std::vector<std::string>{"engine", "engine", "lanes", "summary", "ride", "samples"}));
+    ASSERT_TRUE(item.engineSummary());
+    EXPECT_EQ(*item.engineSummary(), item.engine()->summary());
+    EXPECT_EQ(item.engineSummary()->median, 5000);
     ASSERT_TRUE(item.engineLanes().contains(DataLaneKind::rpm));
     EXPECT_EQ(item.engineLanes().at(DataLaneKind::rpm).values.front(), 5000.0f);
     ASSERT_TRUE(item.ride()->extras().engine);
@@ -250,6 +255,7 @@ TEST(RideItemState, AReadingReachesLanesAndRideAndOnlyTheNewestCounts) {
     item.setEngine(nullptr);
     vexa::app::test::drainTasks();
     EXPECT_TRUE(item.engineLanes().empty());
+    EXPECT_FALSE(item.engineSummary());
     EXPECT_EQ(item.ride(), item.cameraRide());
 }
 

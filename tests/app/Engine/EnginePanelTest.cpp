@@ -170,7 +170,22 @@ TEST_F(EngineTab, TheSummaryIsWorkedOutOncePerReadingNotOnEveryProgressTick) {
     EXPECT_EQ(child<QLabel>("summary")->text(), heard);
 
     item->setEngine(std::make_shared<const EngineAnalysis>(*changing));
-    EXPECT_EQ(child<QLabel>("summary")->text(), QStringLiteral("Heard 0% · from gear 100% · no reading 0%"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return child<QLabel>("summary")->text() ==
+               QStringLiteral("Heard 0% · from gear 100% · no reading 0%");
+    }));
+}
+
+TEST_F(EngineTab, TheSummaryShownIsTheOneWorkedOutWithTheReadingsLanes) {
+    // Changed after its summary was worked out, the reading shows whether the
+    // tab went through its frames again.
+    const auto changing = std::const_pointer_cast<EngineAnalysis>(reading(bike));
+    item->setEngine(changing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->engineSummary().has_value(); }, 20000));
+    EXPECT_EQ(*item->engineSummary(), changing->summary());
+    changing->source.assign(600, 2);
+    open();
+    EXPECT_EQ(child<QLabel>("summary")->text(), QStringLiteral("Heard 100% · from gear 0% · no reading 0%"));
 }
 
 TEST_F(EngineTab, ABurstOfSliderMovesRetunesOnceWithTheLastValues) {

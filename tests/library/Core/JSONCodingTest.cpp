@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 
 namespace vexa {
 namespace {
@@ -89,6 +90,23 @@ TEST(JSONCoding, CappedTextCutsAtACharactersEndCountingAsTextFieldsDo) {
     const JSON word = std::string(5 * 1024 * 1024, 'w');
     EXPECT_EQ(cappedReader(longestName)(word, "name"), std::string(longestName, 'w'));
     EXPECT_THROW(cappedReader(longestName)(JSON(1), "name"), JSONDecodeError);
+}
+
+TEST(JSONCoding, AListEntryThatDoesNotReadNamesItsOwnPlace) {
+    JSON lists = JSON::array();
+    for (int i = 0; i < 11; ++i)
+        lists.push_back(JSON::array({1, 2, 3}));
+    for (const auto& [outer, inner, path] : {std::tuple{9, 0, "lists[9][0]"}, {10, 2, "lists[10][2]"}}) {
+        JSON damaged = lists;
+        damaged[size_t(outer)][size_t(inner)] = "x";
+        try {
+            readList(damaged, "lists", listReader(readInteger));
+            ADD_FAILURE() << path;
+        } catch (const JSONDecodeError& error) {
+            EXPECT_EQ(error.path(), path);
+        }
+    }
+    EXPECT_EQ(readList(lists, "lists", listReader(readInteger)).back(), (std::vector<int64_t>{1, 2, 3}));
 }
 
 TEST(JSONCoding, ParsingKeepsOneEntryPastTheMostOfEachListAndBuildsNoMore) {
