@@ -66,8 +66,9 @@ std::shared_ptr<const PublishPost> PostsModel::shared(const UUID& id) const {
         shared_.erase(id);
         return nullptr;
     }
+    // Every change of the post drops its copy: one kept is the post as it is.
     std::shared_ptr<const PublishPost>& kept = shared_[id];
-    if (!kept || !(*kept == *post)) kept = std::make_shared<const PublishPost>(*post);
+    if (!kept) kept = std::make_shared<const PublishPost>(*post);
     return kept;
 }
 
@@ -78,8 +79,10 @@ void PostsModel::forgetShared() {
 std::shared_ptr<PostsModel::ResolvedMemo> PostsModel::sourceOf(const PublishPost& post) const {
     auto source = std::make_shared<ResolvedMemo>();
     // The list's own post is shared; another (a test's, a post gone) copied.
-    std::shared_ptr<const PublishPost> kept = find(post.id) ? shared(post.id) : nullptr;
-    source->post = kept && *kept == post ? std::move(kept) : std::make_shared<const PublishPost>(post);
+    const PublishPost* listed = find(post.id);
+    std::shared_ptr<const PublishPost> kept = listed ? shared(post.id) : nullptr;
+    const bool same = kept && (&post == kept.get() || &post == listed || *kept == post);
+    source->post = same ? std::move(kept) : std::make_shared<const PublishPost>(post);
     if (post.platform == PublishPlatform::youtube && post.source.kind == PublishPost::Source::Kind::timeline)
         source->chapters = timelineChapters(post);
     if (const auto found = state_.postFacts.find(post.id); found != state_.postFacts.end())
