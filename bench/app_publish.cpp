@@ -141,7 +141,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::processEvents();
     auto* notes = view.editor()->findChild<QPlainTextEdit*>(QStringLiteral("notes"));
     notes->setFocus();
-    stalls.settle();
+    stalls.skip(); // giving the post its links is the benchmark's own wait
     std::vector<double> noteKeys;
     for (int i = 0; i < 30; ++i) {
         QElapsedTimer timer;
@@ -150,9 +150,10 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents(); // the redraw
         noteKeys.push_back(msSince(timer));
     }
-    print("keystroke in 1,000 long links' notes", noteKeys, 16);
+    print("keystroke in notes, 1,000 links", noteKeys, 16);
     project.edit(posts.front().id, [](PublishPost& p) { p.links.clear(); });
     QCoreApplication::processEvents();
+    stalls.skip();
 
     // A rendered 4K video: the render keeps its still as its last step, off
     // the main thread, before its post is shown.
