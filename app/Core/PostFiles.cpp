@@ -306,10 +306,11 @@ bool PostsModel::changePublishLibrary(PublishLibrary library) {
         // One read from a file laid out tighter may be past it already, and may still shrink.
         const std::size_t bytes = library.encodedSize();
         if (bytes > PublishLibraryFile::maxBytes && bytes > state_.publishLibrary.encodedSize()) {
-            app_.setErrorMessage(QStringLiteral("Couldn't save the hashtag sets and links: they would be larger "
-                                                "than the 16 MB the library holds; remove or shorten some of "
-                                                "them."),
-                                 ErrorHeading::save);
+            app_.setErrorMessage(
+                QStringLiteral(
+                    "Couldn't save the hashtag sets and links: they would be larger than the 16 MB "
+                    "the library holds; remove or shorten some of them."),
+                ErrorHeading::save);
             return false;
         }
     } catch (const JSONEncodeError&) {

@@ -101,9 +101,10 @@ void PostsModel::change(const UUID& id, const std::function<void(PublishPost&)>&
     if (post == *before) return;
     if (growsPastStored(post, *before)) {
         post = *before;
-        app_.setErrorMessage(QStringLiteral("That change to the post wasn't made: it would be larger than the "
-                                            "16 MB a post holds; shorten its links, chapter titles or notes."),
-                             ErrorHeading::save);
+        app_.setErrorMessage(
+            QStringLiteral("That change to the post wasn't made: it would be larger than the 16 MB a post "
+                           "holds; shorten its links, chapter titles or notes."),
+            ErrorHeading::save);
         // The field that made it shows the post as it stays.
         emit postsChanged();
         return;

@@ -153,7 +153,8 @@ void LinksSection::addSaved(const PublishLink& link) {
 
 void LinksSection::saveTheseLinks() {
     QString leftOut;
-    if (!model().changePublishLibrary(withSavedLinks(model().publishLibrary(), binding()->get().links, &leftOut)))
+    if (!model().changePublishLibrary(
+            withSavedLinks(model().publishLibrary(), binding()->get().links, &leftOut)))
         leftOut.clear();
     showLimitNote(limitNote(), leftOut);
 }

@@ -62,9 +62,10 @@ TEST(PostBytesLimit, SavingLinksThatWouldPassWhatTheLibraryHoldsIsRefusedAndSaid
     EXPECT_FALSE(posts.changePublishLibrary(larger));
     EXPECT_TRUE(posts.publishLibrary() == library);
     ASSERT_TRUE(project.model.errorMessage());
-    EXPECT_EQ(*project.model.errorMessage(),
-              QStringLiteral("Couldn't save the hashtag sets and links: they would be larger than the 16 MB the "
-                             "library holds; remove or shorten some of them."));
+    EXPECT_EQ(
+        *project.model.errorMessage(),
+        QStringLiteral("Couldn't save the hashtag sets and links: they would be larger than the 16 MB the "
+                       "library holds; remove or shorten some of them."));
     drainTasks();
 }
 

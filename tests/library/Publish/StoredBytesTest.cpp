@@ -76,7 +76,8 @@ TEST(StoredBytes, CountedBytesAreTheWrittenOnes) {
         JSON::object(),
         JSON::array(),
         JSON{{"text", "quote \" slash \\ tab \t bell \x07 line\n"}, {"emoji", "\U0001F3CD"}},
-        JSON{{"list", {1, -2.5, true, nullptr, JSON::object(), JSON::array()}}, {"nested", {{"a", {{"b", "c"}}}}}},
+        JSON{{"list", {1, -2.5, true, nullptr, JSON::object(), JSON::array()}},
+             {"nested", {{"a", {{"b", "c"}}}}}},
     };
     for (const JSON& value : values)
         EXPECT_EQ(encodedPrettySize(value), encodePretty(value).size()) << value.dump();
