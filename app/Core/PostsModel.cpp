@@ -97,7 +97,12 @@ void PostsModel::change(const UUID& id, const std::function<void(PublishPost&)>&
     // copies neither the list nor, until a view asks, the post.
     const std::shared_ptr<const PublishPost> before = shared(id);
     PublishPost& post = *found;
-    apply(post);
+    try {
+        apply(post);
+    } catch (...) {
+        post = *before; // a change that fails leaves the post as it was
+        throw;
+    }
     if (post == *before) return;
     if (growsPastStored(post, *before)) {
         post = *before;
