@@ -3,9 +3,12 @@
 // post with 100 clips and a 5,000-character text (resolve, counts, fold), the
 // still of a rendered 4K video after selecting its post, and the main
 // thread's longest wait through all of it. Targets: switch p95 under 50 ms,
-// keystroke under 16 ms, still within 300 ms, no wait over 50 ms. Also shown:
+// keystroke under 16 ms (also in the notes of that post given 1,000 links of
+// the longest labels), still within 300 ms, no wait over 50 ms. Also shown:
 // the first still of a 4K video no render kept, which decodes a key frame.
 
+#include "Core/CountCap.h"
+#include "Core/TextCap.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/PostStills.h"
@@ -125,6 +128,32 @@ int main(int argc, char* argv[]) {
         keys.push_back(msSince(timer));
     }
     print("keystroke in the text template", keys, 16);
+
+    // A post of the most links, each label of the most a label takes (10 MB):
+    // a keystroke in its notes costs the notes, not the links.
+    project.edit(posts.front().id, [](PublishPost& p) {
+        for (size_t i = 0; i < mostPostEntries; ++i) {
+            std::string label = "Route " + std::to_string(i) + " ";
+            label.resize(longestLine, 'x');
+            p.links.emplace_back(label, "https://example.com/" + std::to_string(i));
+        }
+    });
+    QCoreApplication::processEvents();
+    auto* notes = view.editor()->findChild<QPlainTextEdit*>(QStringLiteral("notes"));
+    notes->setFocus();
+    stalls.skip(); // giving the post its links is the benchmark's own wait
+    std::vector<double> noteKeys;
+    for (int i = 0; i < 30; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(notes, static_cast<char>('a' + i % 26));
+        QCoreApplication::processEvents(); // the redraw
+        noteKeys.push_back(msSince(timer));
+    }
+    print("keystroke in notes, 1,000 links", noteKeys, 16);
+    project.edit(posts.front().id, [](PublishPost& p) { p.links.clear(); });
+    QCoreApplication::processEvents();
+    stalls.skip();
 
     // A rendered 4K video: the render keeps its still as its last step, off
     // the main thread, before its post is shown.

@@ -301,4 +301,24 @@ void PostsModel::savePublishLibrary() {
                     state_.publishLibraryLoaded && !libraryLoading_);
 }
 
+bool PostsModel::changePublishLibrary(PublishLibrary library) {
+    try {
+        // One read from a file laid out tighter may be past it already, and may still shrink.
+        const std::size_t bytes = library.encodedSize();
+        if (bytes > PublishLibraryFile::maxBytes && bytes > state_.publishLibrary.encodedSize()) {
+            app_.setErrorMessage(
+                QStringLiteral(
+                    "Couldn't save the hashtag sets and links: they would be larger than the 16 MB "
+                    "the library holds; remove or shorten some of them."),
+                ErrorHeading::save);
+            return false;
+        }
+    } catch (const JSONEncodeError&) {
+        // Text that is not UTF-8: its write says why it isn't saved.
+    }
+    setPublishLibrary(std::move(library));
+    savePublishLibrary();
+    return true;
+}
+
 } // namespace vexa::app

@@ -9,6 +9,7 @@
 
 #include <QLocale>
 #include <memory>
+#include <tuple>
 
 namespace vexa::app {
 
@@ -31,6 +32,20 @@ std::size_t templateBytes(const PublishPost& post) {
     return bytes;
 }
 
+// Whether two posts differ in their notes at most, which nothing filled in
+// reads: a keystroke there fills in no 10 MB of links again. Every other
+// field counts.
+bool sameButNotes(const PublishPost& a, const PublishPost& b) {
+    if (a.notes == b.notes) return a == b;
+    const auto filledInFrom = [](const PublishPost& p) {
+        return std::tie(p.id, p.name, p.platform, p.source, p.presetID, p.created, p.scope, p.units,
+                        p.placeDetail, p.sport, p.startPlace, p.endPlace, p.timeZone, p.titleTemplate,
+                        p.textTemplate, p.text, p.hashtags, p.tags, p.links, p.chapterTitles, p.settings,
+                        p.videoFile, p.renderedAt, p.renderedFrom, p.postedAt, p.postURL);
+    };
+    return filledInFrom(a) == filledInFrom(b);
+}
+
 } // namespace
 
 // What a post is filled in from, gathered on the main thread, and once filled
@@ -44,7 +59,7 @@ struct PostsModel::ResolvedMemo {
     std::shared_ptr<const ResolvedPost> resolved;
 
     bool sameSource(const ResolvedMemo& other) const {
-        return (post == other.post || *post == *other.post) && chapters == other.chapters &&
+        return (post == other.post || sameButNotes(*post, *other.post)) && chapters == other.chapters &&
                facts == other.facts && locale == other.locale && settings == other.settings;
     }
 
@@ -66,8 +81,9 @@ std::shared_ptr<const PublishPost> PostsModel::shared(const UUID& id) const {
         shared_.erase(id);
         return nullptr;
     }
+    // Every change of the post drops its copy: one kept is the post as it is.
     std::shared_ptr<const PublishPost>& kept = shared_[id];
-    if (!kept || !(*kept == *post)) kept = std::make_shared<const PublishPost>(*post);
+    if (!kept) kept = std::make_shared<const PublishPost>(*post);
     return kept;
 }
 
@@ -78,8 +94,10 @@ void PostsModel::forgetShared() {
 std::shared_ptr<PostsModel::ResolvedMemo> PostsModel::sourceOf(const PublishPost& post) const {
     auto source = std::make_shared<ResolvedMemo>();
     // The list's own post is shared; another (a test's, a post gone) copied.
-    std::shared_ptr<const PublishPost> kept = find(post.id) ? shared(post.id) : nullptr;
-    source->post = kept && *kept == post ? std::move(kept) : std::make_shared<const PublishPost>(post);
+    const PublishPost* listed = find(post.id);
+    std::shared_ptr<const PublishPost> kept = listed ? shared(post.id) : nullptr;
+    const bool same = kept && (&post == kept.get() || &post == listed || *kept == post);
+    source->post = same ? std::move(kept) : std::make_shared<const PublishPost>(post);
     if (post.platform == PublishPlatform::youtube && post.source.kind == PublishPost::Source::Kind::timeline)
         source->chapters = timelineChapters(post);
     if (const auto found = state_.postFacts.find(post.id); found != state_.postFacts.end())
@@ -101,8 +119,9 @@ std::shared_ptr<const ResolvedPost> PostsModel::resolved(const PublishPost& post
 
 std::pair<std::shared_ptr<const PublishPost>, std::function<std::string()>>
 PostsModel::toWrite(const PublishPost& post) const {
-    std::shared_ptr<const ResolvedMemo> source = sourceOf(post);
-    if (const auto last = lastResolved_; last && last->sameSource(*source)) source = last;
+    std::shared_ptr<ResolvedMemo> source = sourceOf(post);
+    // The post itself is this one, its notes too.
+    if (const auto last = lastResolved_; last && last->sameSource(*source)) source->resolved = last->resolved;
     return {source->post, [source] {
                 const auto resolved = source->resolved ? source->resolved : source->fillIn();
                 return source->post->plainText(resolved->title, resolved->text, resolved->values);

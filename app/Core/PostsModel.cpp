@@ -2,6 +2,7 @@
 // after a post's last change.
 #include "app/Core/PostsModel.h"
 
+#include "Publish/StoredPost.h"
 #include "Render/Exporter.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/Observed.h"
@@ -14,6 +15,21 @@
 #include <algorithm>
 
 namespace vexa::app {
+
+namespace {
+
+// Whether a change takes the post past what its reader takes, and further
+// than it was: one read from a file laid out tighter may be past it already,
+// and may still be shortened.
+bool growsPastStored(const PublishPost& post, const PublishPost& before) {
+    try {
+        return !storedPostFits(post) && storedPostSize(post) > storedPostSize(before);
+    } catch (const JSONEncodeError&) {
+        return false; // text that is not UTF-8: its write says why it isn't saved
+    }
+}
+
+} // namespace
 
 PostsModel::PostsModel(AppModel& app)
     : QObject(&app), app_(app), writer_(new PostWriter(this)), library_(new PublishLibraryStore(this)),
@@ -45,8 +61,12 @@ void PostsModel::setRouteSum(RouteSum sum) {
 void PostsModel::setList(std::vector<PublishPost> posts) {
     if (state_.posts == posts) return;
     // Posts added or removed are written by their own commands.
-    for (const PublishPost& post : posts)
-        if (const PublishPost* before = find(post.id); before && !(*before == post)) scheduleSave(post.id);
+    for (const PublishPost& post : posts) {
+        const PublishPost* before = find(post.id);
+        if (before && *before == post) continue;
+        shared_.erase(post.id);
+        if (before) scheduleSave(post.id);
+    }
     state_.posts = std::move(posts);
     forgetShared();
     emit postsChanged();
@@ -70,10 +90,33 @@ const PublishPost* PostsModel::find(const UUID& id) const {
 }
 
 void PostsModel::change(const UUID& id, const std::function<void(PublishPost&)>& apply) {
-    std::vector<PublishPost> posts = state_.posts;
-    for (PublishPost& post : posts)
-        if (post.id == id) apply(post);
-    setList(std::move(posts));
+    const auto found = std::find_if(state_.posts.begin(), state_.posts.end(),
+                                    [&](const PublishPost& post) { return post.id == id; });
+    if (found == state_.posts.end()) return;
+    // Changed in place, the shared copy keeping it as it was: a keystroke
+    // copies neither the list nor, until a view asks, the post.
+    const std::shared_ptr<const PublishPost> before = shared(id);
+    PublishPost& post = *found;
+    try {
+        apply(post);
+    } catch (...) {
+        post = *before; // a change that fails leaves the post as it was
+        throw;
+    }
+    if (post == *before) return;
+    if (growsPastStored(post, *before)) {
+        post = *before;
+        app_.setErrorMessage(
+            QStringLiteral("That change to the post wasn't made: it would be larger than the 16 MB a post "
+                           "holds; shorten its links, chapter titles or notes."),
+            ErrorHeading::save);
+        // The field that made it shows the post as it stays.
+        emit postsChanged();
+        return;
+    }
+    shared_.erase(id);
+    scheduleSave(id);
+    emit postsChanged();
 }
 
 void PostsModel::setSelectedPostID(std::optional<UUID> id) {
@@ -110,8 +153,8 @@ void PostsModel::setPublishLibrary(PublishLibrary library) {
 
 void PostsModel::assign(PostsState next) {
     // Not through setList: a new project's posts are no edit to save.
+    shared_.clear();
     assignCompared(this, state_.posts, std::move(next.posts), &PostsModel::postsChanged);
-    forgetShared();
     setSelectedPostID(next.selectedPostID);
     setPostFolders(std::move(next.postFolders));
     setPostFacts(std::move(next.postFacts));

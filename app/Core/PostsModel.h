@@ -72,7 +72,9 @@ class PostsModel : public QObject {
     void setList(std::vector<PublishPost> posts);
     // The post of that id, or none.
     const PublishPost* find(const UUID& id) const;
-    // Changes the post of that id in place, if there is one.
+    // Changes the post of that id in place, if there is one. A change that
+    // would make its "post.json" larger than its reader takes is not made,
+    // and the rider told.
     void change(const UUID& id, const std::function<void(PublishPost&)>& apply);
     const std::optional<UUID>& selectedPostID() const { return state_.selectedPostID; }
     void setSelectedPostID(std::optional<UUID> id);
@@ -133,6 +135,9 @@ class PostsModel : public QObject {
     void loadPublishLibrary();
     bool publishLibraryLoading() const { return libraryLoading_; }
     void savePublishLibrary();
+    // The rider's change of the library, saved; false, and the rider told,
+    // when it would make the file larger than its reader takes.
+    bool changePublishLibrary(PublishLibrary library);
 
     // The post of that id as a copy apart from the list, shared by all who
     // ask until the post changes: what a view shows, a task reads or a write

@@ -137,8 +137,7 @@ void HashtagsSection::deleteSet(const std::string& name) {
     PublishLibrary library = model().publishLibrary();
     std::erase_if(library.hashtagSets,
                   [&](const PublishLibrary::HashtagSet& set) { return set.name == name; });
-    model().setPublishLibrary(std::move(library));
-    model().savePublishLibrary();
+    model().changePublishLibrary(std::move(library));
 }
 
 void HashtagsSection::askToSaveSet() {
@@ -163,10 +162,8 @@ void HashtagsSection::askToSaveSet() {
     connect(dialog_, &QDialog::accepted, this, [this] {
         QString leftOut;
         if (auto library = withHashtagSet(model().publishLibrary(), setName_->text(),
-                                          binding()->get().hashtags, &leftOut)) {
-            model().setPublishLibrary(std::move(*library));
-            model().savePublishLibrary();
-        }
+                                          binding()->get().hashtags, &leftOut))
+            if (!model().changePublishLibrary(std::move(*library))) leftOut.clear();
         showLimitNote(limitNote(), leftOut);
     });
     connect(dialog_, &QDialog::finished, this, [this] {

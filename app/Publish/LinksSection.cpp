@@ -153,16 +153,16 @@ void LinksSection::addSaved(const PublishLink& link) {
 
 void LinksSection::saveTheseLinks() {
     QString leftOut;
-    model().setPublishLibrary(withSavedLinks(model().publishLibrary(), binding()->get().links, &leftOut));
-    model().savePublishLibrary();
+    if (!model().changePublishLibrary(
+            withSavedLinks(model().publishLibrary(), binding()->get().links, &leftOut)))
+        leftOut.clear();
     showLimitNote(limitNote(), leftOut);
 }
 
 void LinksSection::deleteSaved(const std::string& url) {
     PublishLibrary library = model().publishLibrary();
     std::erase_if(library.links, [&](const PublishLink& link) { return link.url == url; });
-    model().setPublishLibrary(std::move(library));
-    model().savePublishLibrary();
+    model().changePublishLibrary(std::move(library));
 }
 
 int LinksSection::rowCount() const {

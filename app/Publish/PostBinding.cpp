@@ -32,17 +32,11 @@ std::shared_ptr<const PublishPost> PostBinding::shared() const {
 }
 
 void PostBinding::set(PublishPost post) const {
-    std::vector<PublishPost> posts = model_.list();
-    const auto found = findPost(posts, kept_->id);
-    if (found == posts.end()) return;
-    *found = std::move(post);
-    model_.setList(std::move(posts));
+    model_.change(kept_->id, [&](PublishPost& listed) { listed = std::move(post); });
 }
 
 void PostBinding::edit(const std::function<void(PublishPost&)>& change) const {
-    PublishPost post = get();
-    change(post);
-    set(std::move(post));
+    model_.change(kept_->id, change);
 }
 
 QString videoPath(PostsModel& model, const PublishPost& post) {

@@ -14,8 +14,8 @@ class PostsModel;
 
 // The two-way link between a Publish view and one post inside the model's
 // posts. Reading gives the post as the model holds it now, or the copy kept
-// when the binding was made once the post is gone; writing replaces the post
-// whole, as one change of the posts, and is dropped once the post is gone.
+// when the binding was made once the post is gone; writing changes the post
+// in place, as one change of the posts, and is dropped once the post is gone.
 class PostBinding {
   public:
     // None when no post has the id.

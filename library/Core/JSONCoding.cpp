@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -386,6 +387,41 @@ std::string encode(const JSON& value, int indent) {
 
 std::string encodePretty(const JSON& value) {
     return encode(value, 2);
+}
+
+namespace {
+
+// Counts what the serializer writes instead of keeping it.
+struct CountedOutput : nlohmann::detail::output_adapter_protocol<char> {
+    std::size_t bytes = 0;
+    void write_character(char) override { ++bytes; }
+    void write_characters(const char*, std::size_t length) override { bytes += length; }
+};
+
+} // namespace
+
+std::size_t encodedPrettySize(const JSON& value) {
+    checkFinite(value);
+    const auto counted = std::make_shared<CountedOutput>();
+    try {
+        nlohmann::detail::serializer<JSON>(counted, ' ').dump(value, true, false, 2);
+    } catch (const nlohmann::json::type_error& error) {
+        throw JSONEncodeError(error.what());
+    }
+    return counted->bytes;
+}
+
+std::size_t escapedSize(std::string_view text) {
+    std::size_t bytes = text.size();
+    for (const char each : text) {
+        const auto byte = static_cast<unsigned char>(each);
+        if (byte == '"' || byte == '\\' || byte == '\b' || byte == '\f' || byte == '\n' || byte == '\r' ||
+            byte == '\t')
+            bytes += 1;
+        else if (byte < 0x20)
+            bytes += 5; // a six-byte escape
+    }
+    return bytes;
 }
 
 std::string encodeCompact(const JSON& value) {

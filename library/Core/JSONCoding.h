@@ -155,6 +155,10 @@ std::size_t lastParseBuilt();
 // Pretty-printed text, keys sorted at every depth; refuses non-finite numbers
 // (instead of writing them as null) and text that is not UTF-8.
 std::string encodePretty(const JSON& value);
+// The bytes encodePretty gives, counted without making them; throws as it does.
+std::size_t encodedPrettySize(const JSON& value);
+// The bytes `text` takes inside a JSON string, its escapes counted, not its quotes.
+std::size_t escapedSize(std::string_view text);
 // The same checks, written without white space.
 std::string encodeCompact(const JSON& value);
 

@@ -47,6 +47,10 @@ std::string PublishLibrary::encoded() const {
     return encodePretty(toJSON());
 }
 
+std::size_t PublishLibrary::encodedSize() const {
+    return encodedPrettySize(toJSON());
+}
+
 JSON PublishLibrary::toJSON() const {
     return JSON{{"hashtagSets", writeList(hashtagSets, hashtagSetJSON)},
                 {"links", writeList(links, writeRecord)}};

@@ -27,6 +27,8 @@ struct PublishLibrary {
 
     // Pretty-printed JSON with sorted keys; throws JSONEncodeError.
     std::string encoded() const;
+    // The bytes of encoded(), counted without making them.
+    std::size_t encodedSize() const;
     JSON toJSON() const;
     // Throws JSONDecodeError: a set without its name or hashtags, or a value of
     // the wrong type, fails the whole library. A text longer than its field

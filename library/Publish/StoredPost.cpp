@@ -3,7 +3,9 @@
 #include "Core/CountCap.h"
 #include "Core/KnownKeys.h"
 
+#include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace vexa {
 
@@ -28,10 +30,55 @@ PublishPost storedPost(const JSON& json, bool* cut) {
     return post;
 }
 
+// More than a field's or an entry's name, indentation and punctuation take.
+constexpr std::size_t roomAroundText = 64;
+
+std::size_t textBound(const std::string& text) {
+    return escapedSize(text) + roomAroundText;
+}
+
+std::size_t textBound(const std::optional<std::string>& text) {
+    return text ? textBound(*text) : 0;
+}
+
+// At least the bytes of the post's "post.json", counted from its texts alone:
+// a keystroke's check reads them, it copies none.
+std::size_t storedPostBound(const PublishPost& post) {
+    std::size_t bytes = 1024; // the numbers, dates and names of the fields
+    for (const std::string* text :
+         {&post.name, &post.source.path, &post.sport, &post.titleTemplate, &post.textTemplate, &post.notes})
+        bytes += textBound(*text);
+    for (const std::optional<std::string>* text :
+         {&post.presetID, &post.timeZone, &post.text, &post.videoFile, &post.renderedFrom, &post.postURL})
+        bytes += textBound(*text);
+    for (const std::vector<std::string>* list : {&post.hashtags, &post.tags})
+        for (const std::string& each : *list)
+            bytes += textBound(each);
+    for (const PublishLink& link : post.links)
+        bytes += textBound(link.label) + textBound(link.url);
+    for (const std::map<std::string, std::string>* map : {&post.chapterTitles, &post.settings})
+        for (const auto& [key, value] : *map)
+            bytes += textBound(key) + textBound(value);
+    for (const std::optional<PlaceName>* place : {&post.startPlace, &post.endPlace})
+        if (*place)
+            for (const std::optional<std::string>* part :
+                 {&(*place)->name, &(*place)->town, &(*place)->region, &(*place)->country})
+                bytes += textBound(*part);
+    return bytes;
+}
+
 } // namespace
 
 std::string storedPostBytes(const PublishPost& post) {
     return checkedPostBytes(post.encoded());
+}
+
+std::size_t storedPostSize(const PublishPost& post) {
+    return encodedPrettySize(post.toJSON());
+}
+
+bool storedPostFits(const PublishPost& post) {
+    return storedPostBound(post) <= maxStoredPostBytes || storedPostSize(post) <= maxStoredPostBytes;
 }
 
 PublishPost readStoredPost(std::string_view bytes, bool* cut) {

@@ -2,6 +2,7 @@
 
 #include "Publish/PublishPost.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,12 @@ inline constexpr std::uintmax_t maxStoredPostBytes = 16u << 20;
 // The bytes of the post's "post.json"; throws std::length_error, in words the
 // rider reads, when they are more than its reader takes.
 std::string storedPostBytes(const PublishPost& post);
+// The bytes storedPostBytes gives, counted without making them; throws
+// JSONEncodeError as it does.
+std::size_t storedPostSize(const PublishPost& post);
+// Whether those bytes are no more than its reader takes: a post of ordinary
+// length is told from its texts' lengths, quickly enough for each keystroke.
+bool storedPostFits(const PublishPost& post);
 
 // Whether `name` names a file directly inside a folder: not empty, no
 // separator, not "." or "..", no NUL.

@@ -288,6 +288,16 @@ TEST_F(PostCommands, ChaptersAreTitledByPlaceInTheRideAndByTheUsersOwnTitles) {
     EXPECT_FALSE(model.posts().resolved(post)->chapters);
 }
 
+TEST_F(PostCommands, NotesAloneChangedFillNothingInAgainAndEveryOtherFieldDoes) {
+    PublishPost post("Ride", PublishPlatform::youtube, Source::timeline());
+    post.links.assign(3, PublishLink("Route", "https://example.com"));
+    const auto first = model.posts().resolved(post);
+    post.notes = "pack the rain gear";
+    EXPECT_EQ(model.posts().resolved(post), first);
+    post.links.pop_back();
+    EXPECT_NE(model.posts().resolved(post), first);
+}
+
 TEST_F(PostCommands, AResolvedPostUsesItsOwnTextAndNoTitleWhereThePlatformHasNone) {
     PublishPost post("Ride", PublishPlatform::instagram, Source::timeline());
     post.titleTemplate = "{placeName} title";

@@ -1,6 +1,7 @@
 #include "app/Publish/PostEditor.h"
 
 #include "Core/CountCap.h"
+#include "Core/TextCap.h"
 #include "PublishWorkspace.h"
 #include "app/Core/RideItem.h"
 #include "app/Files/ElidedLabel.h"
@@ -532,6 +533,26 @@ TEST_F(Editor, FrameMarksTheTextBoxCannotHoldAreLeftOutOfAPasteAndSaid) {
     EXPECT_EQ(QToolTip::text(), QStringLiteral("A text box can't hold U+FDD0 or U+FDD1; 2 were left out."));
     notes->clearFocus();
     EXPECT_EQ(post(id).notes, "abc");
+    drainTasks();
+}
+
+TEST_F(Editor, TextThatWouldPassWhatThePostHoldsIsNotTakenAndTheFieldShowsThePostAsItStays) {
+    const UUID id = add(PublishPlatform::youtube);
+    // Links of two longest lines of four-byte characters, 80 kB each: 16.7 of the 16.8 MB a post holds.
+    const QString emoji = QStringLiteral("\U0001F3CD");
+    const std::string wide = emoji.repeated(longestLine).toStdString();
+    edit(id, [&](PublishPost& p) {
+        p.links.assign(209, PublishLink(wide, wide));
+        p.notes = "kept";
+    });
+    auto editor = open(id);
+    WholeTextEdit* notes = editor->section<NotesSection>()->field();
+    notes->setFocus();
+    paste(notes, emoji.repeated(longestText / 2));
+    EXPECT_EQ(notes->wholeText(), QStringLiteral("kept"));
+    EXPECT_EQ(post(id).notes, "kept");
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_TRUE(model.errorMessage()->contains(QStringLiteral("larger than the 16 MB a post holds")));
     drainTasks();
 }
 

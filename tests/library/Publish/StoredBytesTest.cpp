@@ -1,6 +1,7 @@
 // A post or a publishing library as large as its reader takes is written and
 // read back whole; one past it is never written, and the rider is given words
 // to act on.
+#include "Core/JSONCoding.h"
 #include "Core/TextCap.h"
 #include "Publish/PublishLibrary.h"
 #include "Publish/StoredPost.h"
@@ -68,6 +69,47 @@ TEST(StoredBytes, ALibraryAsLargeAsItsReaderTakesReadsBackAndALargerOneIsNotSave
     larger.links = longLinks(linksPastTheBytes);
     EXPECT_THROW(file.save(larger), std::length_error);
     EXPECT_TRUE(file.load().encoded() == library.encoded()) << "the file is left as it was";
+}
+
+TEST(StoredBytes, CountedBytesAreTheWrittenOnes) {
+    const JSON values[] = {
+        JSON::object(),
+        JSON::array(),
+        JSON{{"text", "quote \" slash \\ tab \t bell \x07 line\n"}, {"emoji", "\U0001F3CD"}},
+        JSON{{"list", {1, -2.5, true, nullptr, JSON::object(), JSON::array()}},
+             {"nested", {{"a", {{"b", "c"}}}}}},
+    };
+    for (const JSON& value : values)
+        EXPECT_EQ(encodedPrettySize(value), encodePretty(value).size()) << value.dump();
+}
+
+// A post of each shape, its notes grown until its file is `bytes` long.
+PublishPost postOfBytes(PublishPost post, std::size_t bytes) {
+    post.notes.clear();
+    post.notes.resize(bytes - storedPostSize(post), 'x');
+    return post;
+}
+
+TEST(StoredBytes, APostFitsExactlyUpToTheBytesItsReaderTakes) {
+    PublishPost links("Ride", PublishPlatform::youtube, PublishPost::Source::timeline());
+    links.links = longLinks(linksThatFit);
+    PublishPost entries = links;
+    entries.links.assign(1'000, PublishLink("", ""));
+    entries.hashtags.assign(1'000, "#a");
+    for (int i = 1; i <= 2'000; ++i)
+        entries.chapterTitles[std::to_string(i)] = "\x01";
+    PublishPost escapes = links;
+    escapes.links.clear();
+    escapes.textTemplate = std::string(longestText, '\x01');
+    escapes.titleTemplate = std::string(longestLine, '"');
+    for (const PublishPost& shape : {links, entries, escapes}) {
+        const PublishPost atMost = postOfBytes(shape, maxStoredPostBytes);
+        EXPECT_EQ(storedPostBytes(atMost).size(), maxStoredPostBytes);
+        EXPECT_TRUE(storedPostFits(atMost));
+        const PublishPost past = postOfBytes(shape, maxStoredPostBytes + 1);
+        EXPECT_EQ(past.encoded().size(), maxStoredPostBytes + 1);
+        EXPECT_FALSE(storedPostFits(past));
+    }
 }
 
 } // namespace
