@@ -304,8 +304,8 @@ void PostsModel::savePublishLibrary() {
 bool PostsModel::changePublishLibrary(PublishLibrary library) {
     try {
         // One read from a file laid out tighter may be past it already, and may still shrink.
-        const std::size_t bytes = library.encodedSize();
-        if (bytes > PublishLibraryFile::maxBytes && bytes > state_.publishLibrary.encodedSize()) {
+        if (!library.fits(PublishLibraryFile::maxBytes) &&
+            library.encodedSize() > state_.publishLibrary.encodedSize()) {
             app_.setErrorMessage(
                 QStringLiteral(
                     "Couldn't save the hashtag sets and links: they would be larger than the 16 MB "

@@ -411,8 +411,10 @@ std::size_t encodedPrettySize(const JSON& value) {
     return counted->bytes;
 }
 
-std::size_t escapedSize(std::string_view text) {
-    std::size_t bytes = text.size();
+std::size_t prettyTextBound(std::string_view text) {
+    // More than an entry's name, indentation and punctuation take.
+    constexpr std::size_t roomAroundText = 64;
+    std::size_t bytes = text.size() + roomAroundText;
     for (const char each : text) {
         const auto byte = static_cast<unsigned char>(each);
         if (byte == '"' || byte == '\\' || byte == '\b' || byte == '\f' || byte == '\n' || byte == '\r' ||

@@ -157,8 +157,11 @@ std::size_t lastParseBuilt();
 std::string encodePretty(const JSON& value);
 // The bytes encodePretty gives, counted without making them; throws as it does.
 std::size_t encodedPrettySize(const JSON& value);
-// The bytes `text` takes inside a JSON string, its escapes counted, not its quotes.
-std::size_t escapedSize(std::string_view text);
+// At least the bytes `text` takes in encodePretty's document as an entry of a
+// list or record a few levels deep: its escapes, quotes, the entry's name,
+// indentation and punctuation. A file's size is bounded from its texts' so,
+// with nothing encoded.
+std::size_t prettyTextBound(std::string_view text);
 // The same checks, written without white space.
 std::string encodeCompact(const JSON& value);
 

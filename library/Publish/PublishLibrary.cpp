@@ -51,6 +51,18 @@ std::size_t PublishLibrary::encodedSize() const {
     return encodedPrettySize(toJSON());
 }
 
+bool PublishLibrary::fits(std::size_t bytes) const {
+    std::size_t bound = prettyTextBound({}); // the two lists' names and brackets
+    for (const HashtagSet& set : hashtagSets) {
+        bound += prettyTextBound(set.name) + prettyTextBound({}); // and the set's own braces
+        for (const std::string& hashtag : set.hashtags)
+            bound += prettyTextBound(hashtag);
+    }
+    for (const PublishLink& link : links)
+        bound += prettyTextBound(link.label) + prettyTextBound(link.url);
+    return bound <= bytes || encodedSize() <= bytes;
+}
+
 JSON PublishLibrary::toJSON() const {
     return JSON{{"hashtagSets", writeList(hashtagSets, hashtagSetJSON)},
                 {"links", writeList(links, writeRecord)}};

@@ -29,6 +29,9 @@ struct PublishLibrary {
     std::string encoded() const;
     // The bytes of encoded(), counted without making them.
     std::size_t encodedSize() const;
+    // Whether encoded() takes at most `bytes`: a library well below it is told
+    // from its texts' lengths, encoding nothing.
+    bool fits(std::size_t bytes) const;
     JSON toJSON() const;
     // Throws JSONDecodeError: a set without its name or hashtags, or a value of
     // the wrong type, fails the whole library. A text longer than its field

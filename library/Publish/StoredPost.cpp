@@ -30,15 +30,12 @@ PublishPost storedPost(const JSON& json, bool* cut) {
     return post;
 }
 
-// More than a field's or an entry's name, indentation and punctuation take.
-constexpr std::size_t roomAroundText = 64;
-
 std::size_t textBound(const std::string& text) {
-    return escapedSize(text) + roomAroundText;
+    return prettyTextBound(text);
 }
 
 std::size_t textBound(const std::optional<std::string>& text) {
-    return text ? textBound(*text) : 0;
+    return text ? prettyTextBound(*text) : 0;
 }
 
 // At least the bytes of the post's "post.json", counted from its texts alone:

@@ -112,4 +112,31 @@ TEST(StoredBytes, APostFitsExactlyUpToTheBytesItsReaderTakes) {
     }
 }
 
+// A library of each shape, its last link's label grown until its file is `bytes` long.
+PublishLibrary libraryOfBytes(PublishLibrary library, std::size_t bytes) {
+    library.links.back().label.clear();
+    library.links.back().label.resize(bytes - library.encodedSize(), 'x');
+    return library;
+}
+
+TEST(StoredBytes, ALibraryFitsExactlyUpToTheBytesItsReaderTakes) {
+    PublishLibrary links;
+    links.links = longLinks(linksThatFit);
+    PublishLibrary entries;
+    entries.hashtagSets.assign(1'000, PublishLibrary::HashtagSet{"", {}});
+    entries.links.assign(1'000, PublishLink("", ""));
+    PublishLibrary escapes;
+    escapes.hashtagSets.assign(1'000,
+                               PublishLibrary::HashtagSet{"\x01", std::vector<std::string>(100, "\"")});
+    escapes.links.assign(1, PublishLink("", std::string(longestLine, '\x01')));
+    for (const PublishLibrary& shape : {links, entries, escapes}) {
+        const PublishLibrary atMost = libraryOfBytes(shape, PublishLibraryFile::maxBytes);
+        EXPECT_EQ(atMost.encoded().size(), PublishLibraryFile::maxBytes);
+        EXPECT_TRUE(atMost.fits(PublishLibraryFile::maxBytes));
+        const PublishLibrary past = libraryOfBytes(shape, PublishLibraryFile::maxBytes + 1);
+        EXPECT_EQ(past.encoded().size(), PublishLibraryFile::maxBytes + 1);
+        EXPECT_FALSE(past.fits(PublishLibraryFile::maxBytes));
+    }
+}
+
 } // namespace
