@@ -20,6 +20,7 @@
 #include "app/Publish/NewPostSheet.h"
 #include "app/Publish/PublishView.h"
 #include "app/Style/AlertBox.h"
+#include "app/Style/HairlineSplitter.h"
 #include "app/Timeline/TimelineView.h"
 #include "app/Window/EmptyState.h"
 #include "app/Window/FileMenu.h"
@@ -127,11 +128,9 @@ void ContentView::buildToolbar() {
 }
 
 void ContentView::buildSplit() {
-    split_ = new QSplitter(Qt::Horizontal, this);
+    split_ = new HairlineSplitter(Qt::Horizontal, this);
     split_->setObjectName(QStringLiteral("split"));
     split_->setChildrenCollapsible(false);
-    split_->setHandleWidth(1);
-    split_->setStyleSheet(QStringLiteral("QSplitter::handle { background: palette(dark); }"));
     // The project header sits above the media list.
     auto* side = new QWidget(split_);
     auto* sideColumn = new QVBoxLayout(side);
