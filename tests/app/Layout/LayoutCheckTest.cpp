@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -532,4 +533,24 @@ TEST(Layout, TheSidebarKeepsItsWidthAcrossWorkspaces) {
             EXPECT_EQ(split->sizes().front(), sidebar) << qPrintable(name) << ", inspector " << column;
         }
     }
+}
+
+// A style sheet on the window's split put every widget a workspace builds through
+// Qt's style-sheet style, which doubled each build; the line between the sidebar
+// and the workspace shows without one, in the palette's dark colour.
+TEST(Layout, WorkspacesTakeTheAppsStyleAndTheSplitLineStillShows) {
+    Project project;
+    project.window.resize(ContentView::minimumWindowSize);
+    for (const Screen& screen : screens()) {
+        screen.show(project);
+        project.settle();
+        if (QWidget* shown = project.window.currentWorkspace()) {
+            EXPECT_EQ(shown->style(), QApplication::style()) << screen.name;
+        }
+    }
+    auto* split = project.window.findChild<QSplitter*>(QStringLiteral("split"));
+    ASSERT_NE(split, nullptr);
+    const QImage line = split->handle(1)->grab().toImage();
+    ASSERT_FALSE(line.isNull());
+    EXPECT_EQ(line.pixelColor(0, line.height() / 2).rgb(), split->palette().color(QPalette::Dark).rgb());
 }
