@@ -138,10 +138,13 @@ int main(int argc, char* argv[]) {
             p.links.emplace_back(label, "https://example.com/" + std::to_string(i));
         }
     });
+    // Giving the post its links in one edit is the benchmark's own wait, no
+    // rider's action (showing such a post is a row of the largest files'
+    // benchmark); what the views do on the turns after counts.
+    stalls.skip();
     QCoreApplication::processEvents();
     auto* notes = view.editor()->findChild<QPlainTextEdit*>(QStringLiteral("notes"));
     notes->setFocus();
-    stalls.skip(); // giving the post its links is the benchmark's own wait
     std::vector<double> noteKeys;
     for (int i = 0; i < 30; ++i) {
         QElapsedTimer timer;
@@ -152,8 +155,8 @@ int main(int argc, char* argv[]) {
     }
     print("keystroke in notes, 1,000 links", noteKeys, 16);
     project.edit(posts.front().id, [](PublishPost& p) { p.links.clear(); });
-    QCoreApplication::processEvents();
     stalls.skip();
+    QCoreApplication::processEvents();
 
     // A rendered 4K video: the render keeps its still as its last step, off
     // the main thread, before its post is shown.
