@@ -12,8 +12,10 @@ class HairlineHandle final : public QSplitterHandle {
     using QSplitterHandle::QSplitterHandle;
 
   protected:
+    // A one-pixel handle takes the pointer a little either side of its line;
+    // the line is its contents.
     void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), palette().color(QPalette::Dark));
+        QPainter(this).fillRect(contentsRect(), palette().color(QPalette::Dark));
     }
 };
 

@@ -550,7 +550,9 @@ TEST(Layout, WorkspacesTakeTheAppsStyleAndTheSplitLineStillShows) {
     }
     auto* split = project.window.findChild<QSplitter*>(QStringLiteral("split"));
     ASSERT_NE(split, nullptr);
-    const QImage line = split->handle(1)->grab().toImage();
+    QSplitterHandle* handle = split->handle(1);
+    const QImage line = handle->grab().toImage();
     ASSERT_FALSE(line.isNull());
-    EXPECT_EQ(line.pixelColor(0, line.height() / 2).rgb(), split->palette().color(QPalette::Dark).rgb());
+    const QPoint middle = handle->contentsRect().center();
+    EXPECT_EQ(line.pixelColor(middle).rgb(), split->palette().color(QPalette::Dark).rgb());
 }
