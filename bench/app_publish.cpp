@@ -13,6 +13,7 @@
 #include "app/Core/AppSettings.h"
 #include "app/Core/PostStills.h"
 #include "app/Core/RideItem.h"
+#include "app/Publish/CopyableText.h"
 #include "app/Publish/PostEditor.h"
 #include "app/Publish/PostPanel.h"
 #include "app/Publish/PostPreview.h"
@@ -33,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
 #include <thread>
@@ -142,7 +144,23 @@ int main(int argc, char* argv[]) {
     // rider's action (showing such a post is a row of the largest files'
     // benchmark); what the views do on the turns after counts.
     stalls.skip();
-    QCoreApplication::processEvents();
+    // The finished text of those links, megabytes, is filled in and laid into
+    // a document behind the main thread, then shown in the editor's text box.
+    {
+        const double before = stalls.longest;
+        stalls.longest = 0;
+        QElapsedTimer filling;
+        filling.start();
+        const CopyableText* finished = view.editor()->section<TextSection>()->finished();
+        const bool shown =
+            vexa::bench::runUntil([&] { return finished->box()->document()->characterCount() > 1'000'000; },
+                                  30'000, "the finished text of 1,000 links");
+        vexa::bench::wait(200); // what the box does on the turns after
+        if (shown)
+            std::printf("%-34s %7.2f ms  (longest main-thread wait %.2f ms, target 50 ms)\n",
+                        "finished text of 1,000 links shown", msSince(filling), stalls.longest);
+        stalls.longest = std::max(before, stalls.longest);
+    }
     auto* notes = view.editor()->findChild<QPlainTextEdit*>(QStringLiteral("notes"));
     notes->setFocus();
     std::vector<double> noteKeys;

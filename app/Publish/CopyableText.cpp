@@ -162,7 +162,12 @@ void CopyableText::show(Shown& shown) {
         const bool ours = before->parent() == box_;
         QTextDocument* document = shown.document.release();
         document->setParent(box_);
+        // Scrolling to centre skips the box's walk up from the last line to size
+        // its scroll bar: before the box gives the document its width, that walk
+        // laid out the last tens of lines of megabytes unwrapped (a quarter second).
+        box_->setCenterOnScroll(true);
         box_->setDocument(document);
+        box_->setCenterOnScroll(false);
         if (ours) before->deleteLater();
         connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
                 &CopyableText::fitBox);
