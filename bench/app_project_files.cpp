@@ -1,5 +1,6 @@
 // Project files: copying camera chapters into a project beside `cp` doing the
-// same (target: at least 90 % of cp's speed), how soon a stop takes effect
+// same (target: at least 90 % of cp's speed; cp then a sync of its copies is
+// printed too, as ours are on the disk when they end), how soon a stop takes effect
 // (target within 0.2 s), and saving a 20-ride project (target under 50 ms).
 // VEXA_BENCH_COPY_MB sets the size copied (2048 by default).
 #include "app/Core/AppModel.h"
@@ -78,25 +79,40 @@ void copyAgainstCp(const vexa::test::TemporaryFolder& folder) {
         ::sync();
         return elapsed;
     };
+    // cp's time ends before the disk has its bytes, ours after (each copy is
+    // synced before it takes its name): cp followed by a sync of its copies
+    // is timed too.
+    struct CpTimes {
+        double copied = 1e9, synced = 1e9;
+    };
     const auto cpCopy = [&] {
         const auto theirs = folder / "cp";
         std::filesystem::create_directories(theirs);
-        std::string command = "cp";
-        for (const QString& chapter : chapters)
+        std::string command = "cp", copies = "sync";
+        for (const QString& chapter : chapters) {
             command += " '" + chapter.toStdString() + "'";
+            copies +=
+                " '" + (theirs / std::filesystem::path(chapter.toStdString()).filename()).string() + "'";
+        }
         command += " '" + theirs.string() + "/'";
         QElapsedTimer timer;
         timer.start();
         if (std::system(command.c_str()) != 0) std::printf("cp failed\n");
-        const double elapsed = seconds(timer);
+        CpTimes times;
+        times.copied = seconds(timer);
+        if (std::system(copies.c_str()) != 0) std::printf("sync failed\n");
+        times.synced = seconds(timer);
         std::filesystem::remove_all(theirs);
         ::sync();
-        return elapsed;
+        return times;
     };
     int64_t reports = 0;
-    double ourSeconds = 1e9, cpSeconds = 1e9;
+    double ourSeconds = 1e9;
+    CpTimes cp;
     for (int round = 0; round < 2; ++round) {
-        cpSeconds = std::min(cpSeconds, cpCopy());
+        const CpTimes times = cpCopy();
+        cp.copied = std::min(cp.copied, times.copied);
+        cp.synced = std::min(cp.synced, times.synced);
         reports = 0;
         ourSeconds = std::min(ourSeconds, ourCopy(reports));
     }
@@ -105,7 +121,10 @@ void copyAgainstCp(const vexa::test::TemporaryFolder& folder) {
         "copy %.0f MB in %zu chapters, best of two: MediaCopier %.2f s (%.0f MB/s, %lld progress calls), "
         "cp %.2f s (%.0f MB/s): %.0f %% of cp's speed (target >= 90 %%)\n",
         megabytes, chapters.size(), ourSeconds, megabytes / ourSeconds, static_cast<long long>(reports),
-        cpSeconds, megabytes / cpSeconds, 100.0 * cpSeconds / ourSeconds);
+        cp.copied, megabytes / cp.copied, 100.0 * cp.copied / ourSeconds);
+    std::printf(
+        "cp with its copies synced as ours are: %.2f s (%.0f MB/s): MediaCopier at %.0f %% of its speed\n",
+        cp.synced, megabytes / cp.synced, 100.0 * cp.synced / ourSeconds);
 
     // A stop asked for while a chapter is being copied.
     std::filesystem::create_directories(folder / "stopped");
