@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -411,18 +413,42 @@ std::size_t encodedPrettySize(const JSON& value) {
     return counted->bytes;
 }
 
+namespace {
+
+// The bytes a text's byte takes beyond itself once escaped.
+std::size_t escapeBytes(unsigned char byte) {
+    if (byte == '"' || byte == '\\' || byte == '\b' || byte == '\f' || byte == '\n' || byte == '\r' ||
+        byte == '\t')
+        return 1;
+    return byte < 0x20 ? 5 : 0; // a six-byte escape
+}
+
+// Whether any of the eight bytes of `word` is escaped: a control, a quote or
+// a backslash. Exact for the word as a whole, which is all the scan needs.
+bool holdsEscapes(uint64_t word) {
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const auto anyBelow = [](uint64_t x, uint64_t n) { return ((x - ones * n) & ~x & highs) != 0; };
+    return anyBelow(word, 0x20) || anyBelow(word ^ (ones * '"'), 1) || anyBelow(word ^ (ones * '\\'), 1);
+}
+
+} // namespace
+
 std::size_t prettyTextBound(std::string_view text) {
     // More than an entry's name, indentation and punctuation take.
     constexpr std::size_t roomAroundText = 64;
     std::size_t bytes = text.size() + roomAroundText;
-    for (const char each : text) {
-        const auto byte = static_cast<unsigned char>(each);
-        if (byte == '"' || byte == '\\' || byte == '\b' || byte == '\f' || byte == '\n' || byte == '\r' ||
-            byte == '\t')
-            bytes += 1;
-        else if (byte < 0x20)
-            bytes += 5; // a six-byte escape
+    // A keystroke's check bounds megabytes of text: eight bytes at a time,
+    // as most hold nothing to escape.
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (!holdsEscapes(word)) continue;
+        for (std::size_t i = at; i < at + 8; ++i)
+            bytes += escapeBytes(static_cast<unsigned char>(text[i]));
     }
+    for (; at < text.size(); ++at)
+        bytes += escapeBytes(static_cast<unsigned char>(text[at]));
     return bytes;
 }
 

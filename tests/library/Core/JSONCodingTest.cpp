@@ -35,6 +35,24 @@ TEST(JSONCoding, EncodingRefusesWhatJSONCannotHold) {
         << "Latin-1 file name";
 }
 
+// The bound is the text's encoded bytes and a fixed room around them: every
+// escaped character, at every place in and around an eight-byte word.
+TEST(JSONCoding, ATextsBoundCountsEachEscapeWhereverItFalls) {
+    const auto encodedText = [](const std::string& text) { return encodePretty(JSON(text)).size() - 2; };
+    const std::size_t room = prettyTextBound({});
+    for (std::string character : {"a", "\"", "\\", "\n", "\t", "\b", "\x01", "\x1f", " ", "\x7f", "é", "🚴"}) {
+        for (std::size_t at = 0; at <= 17; ++at) {
+            std::string text(17, 'x');
+            text.insert(at, character);
+            EXPECT_EQ(prettyTextBound(text), room + encodedText(text)) << int(character[0]) << " at " << at;
+        }
+    }
+    std::string everyByte;
+    for (int byte = 0; byte < 0x80; ++byte)
+        everyByte += char(byte);
+    EXPECT_EQ(prettyTextBound(everyByte), room + encodedText(everyByte));
+}
+
 TEST(JSONCoding, ParsingRefusesValuesNestedDeeperThan64Levels) {
     const auto nested = [](int levels, const std::string& inner) {
         return std::string(size_t(levels), '[') + inner + std::string(size_t(levels), ']');
