@@ -32,13 +32,18 @@ std::string withoutControls(std::string_view text) {
     return out;
 }
 
+// A character's first code point; an ASCII one is its byte, read as is.
+char32_t firstCodePoint(std::string_view character) {
+    const auto byte = static_cast<unsigned char>(character.front());
+    return byte < 0x80 ? char32_t(byte) : format::codePoints(character).front();
+}
+
 bool isHashtagSeparator(std::string_view character) {
-    return character == "," || character == "#" ||
-           format::isWhiteSpace(format::codePoints(character).front());
+    return character == "," || character == "#" || format::isWhiteSpace(firstCodePoint(character));
 }
 
 bool isHashtagCharacter(std::string_view character) {
-    const char32_t first = format::codePoints(character).front();
+    const char32_t first = firstCodePoint(character);
     return character == "_" || format::isLetter(first) || format::isNumber(first);
 }
 

@@ -32,15 +32,20 @@ void appendUTF8(std::string& text, char32_t codePoint) {
     text.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
 }
 
+// ASCII is answered without ICU: lists of thousands of entries are split
+// and counted a character at a time on each paste.
 bool isLetter(char32_t codePoint) {
+    if (codePoint < 0x80) return (codePoint | 0x20) >= U'a' && (codePoint | 0x20) <= U'z';
     return u_isalpha(static_cast<UChar32>(codePoint));
 }
 
 bool isNumber(char32_t codePoint) {
+    if (codePoint < 0x80) return codePoint >= U'0' && codePoint <= U'9';
     return (U_GET_GC_MASK(static_cast<UChar32>(codePoint)) & U_GC_N_MASK) != 0;
 }
 
 bool isWhiteSpace(char32_t codePoint) {
+    if (codePoint < 0x80) return codePoint == U' ' || (codePoint >= U'\t' && codePoint <= U'\r');
     return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_WHITE_SPACE);
 }
 
@@ -116,6 +121,12 @@ struct Characters {
 } // namespace
 
 std::string lowercased(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string ascii(text);
+        for (char& c : ascii)
+            if (c >= 'A' && c <= 'Z') c = char(c | 0x20);
+        return ascii;
+    }
     std::string out;
     icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
         .toLower(icu::Locale::getRoot())

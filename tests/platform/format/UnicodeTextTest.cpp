@@ -1,6 +1,7 @@
 #include "platform/format/UnicodeText.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 namespace vexa::format {
 namespace {
@@ -18,6 +19,20 @@ TEST(UnicodeText, CategoriesAndTrimming) {
     EXPECT_EQ(trimSpacesAndTabs(" \t a\n \t"), "a\n");
     EXPECT_EQ(trimWhiteSpace(" \n "), "");
     EXPECT_EQ(lowercased("ÜNTER Café"), "ünter café");
+}
+
+// ASCII takes a way of its own past ICU: every character of it answers as
+// ICU's properties and root lower case do.
+TEST(UnicodeText, AsciiAnswersAsICUDoes) {
+    for (char32_t c = 0; c < 0x80; ++c) {
+        const auto code = static_cast<UChar32>(c);
+        EXPECT_EQ(isLetter(c), bool(u_isalpha(code))) << int(c);
+        EXPECT_EQ(isNumber(c), (U_GET_GC_MASK(code) & U_GC_N_MASK) != 0) << int(c);
+        EXPECT_EQ(isWhiteSpace(c), bool(u_hasBinaryProperty(code, UCHAR_WHITE_SPACE))) << int(c);
+        const std::string one(1, char(c));
+        EXPECT_EQ(lowercased(one), std::string(1, char(u_tolower(code)))) << int(c);
+    }
+    EXPECT_EQ(lowercased("Ride #ZÜRICH"), "ride #zürich"); // a text not all ASCII goes through ICU whole
 }
 
 TEST(UnicodeText, GraphemeClusters) {
