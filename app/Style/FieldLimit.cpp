@@ -132,11 +132,19 @@ std::size_t leadingPiece(QStringView text, bool (*separates)(QChar)) {
     return weightOf(text.first(to), oneCharacter);
 }
 
+// The units of `text` before `end` that `keep` keeps, a run at a time.
 QString keptUnits(const QString& text, const std::vector<char>& keep, qsizetype end) {
     QString kept;
     kept.reserve(end);
-    for (qsizetype i = 0; i < end; ++i)
-        if (keep[std::size_t(i)]) kept += text[i];
+    for (qsizetype from = 0; from < end;) {
+        qsizetype to = from;
+        while (to < end && keep[std::size_t(to)])
+            ++to;
+        kept.append(QStringView(text).sliced(from, to - from));
+        from = to;
+        while (from < end && !keep[std::size_t(from)])
+            ++from;
+    }
     return kept;
 }
 
