@@ -51,6 +51,9 @@ void loadingPosts() {
         post.hashtags = {"#enduro", "#mtb", "#ride"};
         model.posts().writePost(post);
     }
+    // Those writes are the benchmark's own: done before the first take,
+    // which would otherwise wait for them in the load's flush.
+    model.posts().flush();
     // The reading runs in a task: each take lasts until the list holds every post.
     std::vector<double> loads;
     for (int i = 0; i < 20; ++i) {
