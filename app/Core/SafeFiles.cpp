@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -72,10 +73,28 @@ size_t readChunk(int fd, char* data, size_t size, const QString& source) {
     return total;
 }
 
+// Sends the chunk just copied at `from` to the disk and waits for the one
+// before it: the disk is kept busy, the dirty pages stay at two chunks and
+// the closing sync, which no stop cuts short, has little left to write.
+// Where the file system does not take it, the closing sync alone puts the
+// copy on the disk; a write that failed is said here, as the wait has told
+// it and the closing sync would not tell it again.
+void writeBehind(int out, int64_t from, int64_t bytes, const QString& destination, const FinishCalls& calls) {
+    const auto failed = [](int result) {
+        return result != 0 && errno != EINVAL && errno != ESPIPE && errno != ENOSYS && errno != EOPNOTSUPP;
+    };
+    bool fails = failed(calls.syncRange(out, from, bytes, SYNC_FILE_RANGE_WRITE));
+    if (!fails && from > 0)
+        fails = failed(calls.syncRange(
+            out, std::max<int64_t>(0, from - copyChunkBytes), std::min(from, copyChunkBytes),
+            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER));
+    if (fails) throw FileError(fileErrorText(QStringLiteral("Couldn't write"), destination, errno));
+}
+
 // Copies the whole file, letting the kernel move the bytes while it can; the
 // count copied.
 int64_t copyChunks(int in, int out, const QString& source, const QString& destination, std::stop_token stop,
-                   const CopyProgress& progress) {
+                   const CopyProgress& progress, const FinishCalls& calls) {
     int64_t count = 0;
     bool kernelCopy = true;
     std::unique_ptr<char[]> buffer;
@@ -98,6 +117,7 @@ int64_t copyChunks(int in, int out, const QString& source, const QString& destin
             writeAll(out, buffer.get(), size_t(moved), destination);
         }
         if (moved == 0) return count;
+        writeBehind(out, count, moved, destination, calls);
         count += moved;
         if (progress) progress(count);
     }
@@ -190,7 +210,7 @@ bool sameFile(const QString& existing, const QString& source, SameFileTest test)
 
 const FinishCalls& FinishCalls::system() {
     // Copies run on pool threads that may outlive static destructors.
-    static const FinishCalls* calls = new FinishCalls{::futimens, ::fsync, ::close};
+    static const FinishCalls* calls = new FinishCalls{::sync_file_range, ::futimens, ::fsync, ::close};
     return *calls;
 }
 
@@ -205,7 +225,7 @@ void copyFileContents(const QString& source, const QString& target, const QStrin
     Descriptor out(::open(native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!out.valid()) throw FileError(fileErrorText(QStringLiteral("Couldn't create"), destination, errno));
     try {
-        const int64_t copied = copyChunks(in.get(), out.get(), source, destination, stop, progress);
+        const int64_t copied = copyChunks(in.get(), out.get(), source, destination, stop, progress, calls);
         finishCopy(in.get(), out, info, copied, source, destination, calls);
     } catch (...) {
         ::unlink(native(target).constData());

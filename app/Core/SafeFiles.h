@@ -62,8 +62,10 @@ enum class SameFileTest {
 // Whether a file already in place holds what `source` holds.
 bool sameFile(const QString& existing, const QString& source, SameFileTest test = SameFileTest::byKind);
 
-// The calls that make a finished copy durable; tests make each one fail.
+// The calls that make a copy durable; tests make each one fail.
 struct FinishCalls {
+    // Writing behind the copy as it goes, chunk by chunk (sync_file_range).
+    std::function<int(int fd, off_t from, off_t bytes, unsigned int flags)> syncRange;
     std::function<int(int fd, const struct timespec times[2])> setTimes;
     std::function<int(int fd)> sync;
     std::function<int(int fd)> close;

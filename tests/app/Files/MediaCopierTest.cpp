@@ -152,11 +152,13 @@ TEST_F(CopierFixture, ACopyThatCannotBeFinishedNeverTakesItsName) {
         FinishCalls calls;
         const char* message;
     };
-    FinishCalls times = FinishCalls::system(), sync = times, close = times;
+    FinishCalls behind = FinishCalls::system(), times = behind, sync = behind, close = behind;
+    behind.syncRange = failing(EIO);
     times.setTimes = failing(EPERM);
     sync.sync = failing(ENOSPC);
     close.close = closingThenFailing;
     const Case cases[] = {
+        {"writing behind", behind, "Couldn't write GX010042.MP4: Input/output error"},
         {"time", times, "Couldn't set the time of GX010042.MP4: Operation not permitted"},
         {"sync", sync, "Couldn't write GX010042.MP4: No space left on device"},
         {"close", close, "Couldn't write GX010042.MP4: Input/output error"},
@@ -172,6 +174,11 @@ TEST_F(CopierFixture, ACopyThatCannotBeFinishedNeverTakesItsName) {
         }
         EXPECT_TRUE(mediaFiles().isEmpty()) << c.step;
     }
+    // A file system that cannot write behind still gets the copy, synced as it closes.
+    FinishCalls unsupported = FinishCalls::system();
+    unsupported.syncRange = failing(EINVAL);
+    EXPECT_NO_THROW(MediaCopier::copy(source, media(), {}, {}, unsupported));
+    EXPECT_EQ(mediaFiles().size(), 1);
 }
 
 TEST_F(CopierFixture, ASourceCutShortWhileItIsCopiedFails) {
