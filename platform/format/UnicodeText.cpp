@@ -118,10 +118,14 @@ struct Characters {
     Characters& operator=(const Characters&) = delete;
 };
 
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 } // namespace
 
 std::string lowercased(std::string_view text) {
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (isAscii(text)) {
         std::string ascii(text);
         for (char& c : ascii)
             if (c >= 'A' && c <= 'Z') c = char(c | 0x20);
@@ -146,7 +150,7 @@ std::vector<std::string_view> graphemes(std::string_view text) {
     std::vector<std::string_view> pieces;
     if (text.empty()) return pieces;
     // In ASCII every byte is a character but a CR before an LF.
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (isAscii(text)) {
         pieces.reserve(text.size());
         for (size_t at = 0; at < text.size();) {
             const size_t length = text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
@@ -172,7 +176,7 @@ std::vector<std::string_view> graphemes(std::string_view text) {
 std::size_t graphemeCount(std::string_view text) {
     // Counted as they go by: a long text's pieces would take many times its size.
     if (text.empty()) return 0;
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (isAscii(text)) {
         std::size_t count = text.size();
         for (size_t at = 0; (at = text.find("\r\n", at)) != std::string_view::npos; at += 2)
             --count;
