@@ -123,13 +123,100 @@ constexpr std::size_t maxDepth = 64;
 
 thread_local std::size_t valuesBuilt = 0;
 
+// Bytes of the text left out of parsing: the entries of an array past the
+// ones kept, from the comma after the last kept to the closing bracket.
+struct Trim {
+    std::size_t from;
+    std::size_t to;
+};
+
+// A list of at least longListEntries entries, by its place among the arrays
+// the parser opens, and the entries of it kept. Built at its length, it never
+// grows by doubling: a million-entry list would touch twice its memory and
+// move every entry again.
+struct LongList {
+    std::size_t ordinal;
+    std::size_t entries;
+};
+constexpr std::size_t longListEntries = 1024;
+
+struct TextShape {
+    std::vector<Trim> trims;
+    std::vector<LongList> longLists; // by ordinal
+};
+
+// The arrays' entries past the first `keep`, and the long lists, found in one
+// scan of the text that follows strings and brackets only, so a list of
+// millions costs the parser nothing; it refuses a value inside more than 64
+// arrays and objects anywhere. Damaged text is left to the parser to name.
+TextShape shapeOf(std::string_view text, std::size_t keep) {
+    TextShape shape;
+    struct Open {
+        bool array;
+        std::size_t commas;
+        std::size_t ordinal;
+    };
+    std::array<Open, maxDepth + 1> open{};
+    std::size_t depth = 0;
+    std::size_t arrays = 0;    // opened in the text the parser reads
+    std::size_t trimmedAt = 0; // the depth of the array being trimmed, 0 when none
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case ']':
+        case '}':
+            if (depth == 0) { // damaged: the parser stops before here
+                i = text.size();
+                break;
+            }
+            if (depth == trimmedAt) {
+                shape.trims.back().to = i;
+                trimmedAt = 0;
+            }
+            if (const Open& closed = open[depth - 1]; trimmedAt == 0 && closed.array) {
+                const std::size_t entries = std::min(closed.commas + 1, keep);
+                if (entries >= longListEntries) shape.longLists.push_back({closed.ordinal, entries});
+            }
+            --depth;
+            break;
+        case ',':
+            if (trimmedAt == 0 && depth > 0 && open[depth - 1].array && ++open[depth - 1].commas == keep) {
+                shape.trims.push_back({i, text.size()});
+                trimmedAt = depth;
+            }
+            break;
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+        case ':':
+            break;
+        default:
+            if (depth > maxDepth) failDecoding("", "nesting deeper than 64 levels");
+            if (c == '[' || c == '{') open[depth++] = {c == '[', 0, c == '[' && trimmedAt == 0 ? arrays++ : 0};
+            inString = c == '"';
+        }
+    }
+    std::ranges::sort(shape.longLists, {}, &LongList::ordinal);
+    return shape;
+}
+
 // Builds the parsed value as the parser reads it, keeping at most `keep`
 // entries of each array and object: later ones are read past, not built, so
 // a hostile list costs no memory. A value inside more than 64 arrays and
 // objects is refused.
 class BoundedBuilder {
   public:
-    explicit BoundedBuilder(std::size_t keep) : keep_(keep) {}
+    BoundedBuilder(std::size_t keep, const std::vector<LongList>& longLists)
+        : keep_(keep), longLists_(longLists), nextLong_(longLists_.begin()) {}
 
     JSON root;
     std::size_t damagedAt = 0;
@@ -226,14 +313,24 @@ class BoundedBuilder {
         return true;
     }
 
+    // The entries of the array the parser opens `ordinal`th, when the scan
+    // found it long; else 0.
+    std::size_t longListLength(std::size_t ordinal) {
+        while (nextLong_ != longLists_.end() && nextLong_->ordinal < ordinal)
+            ++nextLong_;
+        return nextLong_ != longLists_.end() && nextLong_->ordinal == ordinal ? nextLong_->entries : 0;
+    }
+
     bool open(JSON::value_t type) {
         checkDepth();
+        const std::size_t length = type == JSON::value_t::array ? longListLength(arraysOpened_++) : 0;
         JSON* into = place();
         if (!into) {
             ++skipped_;
             return true;
         }
         *into = JSON(type);
+        if (length > 0) into->get_ref<JSON::array_t&>().reserve(length);
         open_.push_back({into, 0, {}});
         return true;
     }
@@ -247,69 +344,14 @@ class BoundedBuilder {
     }
 
     std::size_t keep_;
+    const std::vector<LongList>& longLists_;
+    std::vector<LongList>::const_iterator nextLong_;
+    std::size_t arraysOpened_ = 0;
     std::vector<Open> open_;
     std::size_t skipped_ = 0;
     JSON* member_ = nullptr;
     bool skipNext_ = false;
 };
-
-// Bytes of the text left out of parsing: the entries of an array past the
-// ones kept, from the comma after the last kept to the closing bracket.
-struct Trim {
-    std::size_t from;
-    std::size_t to;
-};
-
-// The arrays' entries past the first `keep`, found in one scan of the text
-// that follows strings and brackets only, so a list of millions costs the
-// parser nothing; it refuses a value inside more than 64 arrays and objects
-// anywhere. Damaged text is left to the parser to name.
-std::vector<Trim> entriesPastTheKept(std::string_view text, std::size_t keep) {
-    std::vector<Trim> trims;
-    // Whether each open container is an array, and its commas so far.
-    std::array<std::pair<bool, std::size_t>, maxDepth + 1> open{};
-    std::size_t depth = 0;
-    std::size_t trimmedAt = 0; // the depth of the array being trimmed, 0 when none
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        switch (c) {
-        case ']':
-        case '}':
-            if (depth == 0) return trims;
-            if (depth == trimmedAt) {
-                trims.back().to = i;
-                trimmedAt = 0;
-            }
-            --depth;
-            break;
-        case ',':
-            if (trimmedAt == 0 && depth > 0 && open[depth - 1].first && ++open[depth - 1].second == keep) {
-                trims.push_back({i, text.size()});
-                trimmedAt = depth;
-            }
-            break;
-        case ' ':
-        case '\t':
-        case '\n':
-        case '\r':
-        case ':':
-            break;
-        default:
-            if (depth > maxDepth) failDecoding("", "nesting deeper than 64 levels");
-            if (c == '[' || c == '{') open[depth++] = {c == '[', 0};
-            inString = c == '"';
-        }
-    }
-    return trims;
-}
 
 // The text without its trimmed bytes, as the parser reads it.
 class TrimmedText {
@@ -356,21 +398,37 @@ std::size_t untrimmed(std::size_t byte, const std::vector<Trim>& trims) {
 
 JSON parseJSON(std::string_view text, std::size_t mostEntries) {
     const std::size_t keep = mostEntries == SIZE_MAX ? SIZE_MAX : mostEntries + 1;
-    const std::vector<Trim> trims = entriesPastTheKept(text, keep);
-    BoundedBuilder builder(keep);
+    const TextShape shape = shapeOf(text, keep);
+    BoundedBuilder builder(keep, shape.longLists);
     valuesBuilt = 0;
     try {
-        if (JSON::sax_parse(TrimmedText(text, 0, trims), TrimmedText(text, text.size(), trims), &builder))
+        if (JSON::sax_parse(TrimmedText(text, 0, shape.trims), TrimmedText(text, text.size(), shape.trims),
+                            &builder))
             return std::move(builder.root);
     } catch (const nlohmann::json::exception&) {
         failDecoding("", "the text is not JSON");
     }
     if (builder.notJSON) failDecoding("", "the text is not JSON");
-    failDecoding("", damageText(text, untrimmed(builder.damagedAt, trims)));
+    failDecoding("", damageText(text, untrimmed(builder.damagedAt, shape.trims)));
 }
 
 std::size_t lastParseBuilt() {
     return valuesBuilt;
+}
+
+namespace {
+// Recursion is as deep as the parser nests, at most 64.
+void emptyInnermostFirst(JSON& value) {
+    if (!value.is_structured()) return;
+    for (JSON& each : value)
+        emptyInnermostFirst(each);
+    value.clear();
+}
+} // namespace
+
+void freeParsed(JSON&& value) {
+    JSON freed = std::move(value);
+    emptyInnermostFirst(freed);
 }
 
 namespace {

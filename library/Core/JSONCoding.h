@@ -151,6 +151,10 @@ inline bool keptBefore(std::string_view a, std::string_view b) {
 JSON parseJSON(std::string_view text, std::size_t mostEntries = SIZE_MAX);
 // The values the last parseJSON on this thread built: what a hostile list cost.
 std::size_t lastParseBuilt();
+// Frees a parsed value, emptying its innermost lists first. nlohmann frees a
+// list by moving its entries onto a stack of their own, as long as the list:
+// for a million-entry list, fresh memory and a pass of its own.
+void freeParsed(JSON&& value);
 
 // Pretty-printed text, keys sorted at every depth; refuses non-finite numbers
 // (instead of writing them as null) and text that is not UTF-8.

@@ -226,7 +226,10 @@ JSON EngineAnalysis::toJSON() const {
 }
 
 EngineAnalysis EngineAnalysis::decoded(std::string_view bytes) {
-    return fromJSON(parseJSON(bytes, mostReadingEntries));
+    JSON json = parseJSON(bytes, mostReadingEntries);
+    EngineAnalysis reading = fromJSON(json);
+    freeParsed(std::move(json));
+    return reading;
 }
 
 EngineAnalysis EngineAnalysis::fromJSON(const JSON& json) {

@@ -3,6 +3,7 @@
 #include "platform/format/Base64.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <tuple>
@@ -145,6 +146,37 @@ TEST(JSONCoding, ParsingKeepsOneEntryPastTheMostOfEachListAndBuildsNoMore) {
     EXPECT_EQ(members.begin().key(), "1");
     EXPECT_TRUE(members.contains("9") && members.contains("11") && !members.contains("12"));
     EXPECT_EQ(parseJSON(numbered), parseJSON(numbered, 30)) << "at its most, a list is whole";
+}
+
+// A long list is built at the length it is kept, never grown by doubling: the
+// scan before parsing counts its entries, past strings and cut entries.
+TEST(JSONCoding, ALongListIsBuiltAtTheLengthItIsKept) {
+    const auto numbers = [](int count, const std::string& each) {
+        std::string list = "[";
+        for (int i = 0; i < count; ++i)
+            list += (i > 0 ? "," : "") + each;
+        return list + "]";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t most;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"whole", "{\"b\":" + numbers(1500, "7") + "}", SIZE_MAX, 1500},
+        {"cut", "{\"b\":" + numbers(5000, "7") + "}", 1100, 1101},
+        {"after a cut list of lists", "{\"a\":" + numbers(1200, "[1]") + ",\"b\":" + numbers(1500, "7") + "}", 1100,
+         1101},
+        {"after brackets in text", "{\"a\":\"[\\\"[\",\"b\":" + numbers(1500, "7") + "}", SIZE_MAX, 1500},
+        {"after short lists", "{\"a\":[[],[1],[2,3]],\"b\":" + numbers(1500, "[]") + "}", SIZE_MAX, 1500},
+    };
+    for (const Case& c : cases) {
+        const JSON parsed = parseJSON(c.text, c.most);
+        const auto& list = parsed.at("b").get_ref<const JSON::array_t&>();
+        EXPECT_EQ(list.size(), c.length) << c.what;
+        EXPECT_EQ(list.capacity(), c.length) << c.what;
+    }
 }
 
 } // namespace
