@@ -95,7 +95,7 @@ void PostsModel::change(const UUID& id, const std::function<void(PublishPost&)>&
     if (found == state_.posts.end()) return;
     // Changed in place, the shared copy keeping it as it was: a keystroke
     // copies neither the list nor, until a view asks, the post.
-    const std::shared_ptr<const PublishPost> before = shared(id);
+    std::shared_ptr<const PublishPost> before = shared(id);
     PublishPost& post = *found;
     try {
         apply(post);
@@ -114,6 +114,10 @@ void PostsModel::change(const UUID& id, const std::function<void(PublishPost&)>&
         emit postsChanged();
         return;
     }
+    // The copy as it was goes before the views ask for the post again: theirs
+    // then takes the memory it leaves, where a post of megabytes would take
+    // fresh memory at the cost of a frame.
+    before.reset();
     shared_.erase(id);
     scheduleSave(id);
     emit postsChanged();

@@ -298,6 +298,23 @@ TEST_F(PostCommands, NotesAloneChangedFillNothingInAgainAndEveryOtherFieldDoes) 
     EXPECT_NE(model.posts().resolved(post), first);
 }
 
+// A keystroke in a post of megabytes holds one copy of it, not two: the copy
+// as it was is let go before the views ask for the post again.
+TEST_F(PostCommands, AChangeLetsGoOfThePostAsItWasBeforeTheViewsHearOfIt) {
+    PublishPost post("Ride", PublishPlatform::youtube, Source::timeline());
+    model.posts().setList({post});
+    std::weak_ptr<const PublishPost> asItWas = model.posts().shared(post.id);
+    bool heard = false;
+    QObject::connect(&model.posts(), &PostsModel::postsChanged, [&] {
+        heard = true;
+        EXPECT_TRUE(asItWas.expired());
+    });
+    model.posts().change(post.id, [](PublishPost& p) { p.notes = "a"; });
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(model.posts().shared(post.id)->notes, "a");
+    drainTasks();
+}
+
 TEST_F(PostCommands, AResolvedPostUsesItsOwnTextAndNoTitleWhereThePlatformHasNone) {
     PublishPost post("Ride", PublishPlatform::instagram, Source::timeline());
     post.titleTemplate = "{placeName} title";
