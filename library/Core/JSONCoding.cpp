@@ -201,7 +201,8 @@ TextShape shapeOf(std::string_view text, std::size_t keep) {
             break;
         default:
             if (depth > maxDepth) failDecoding("", "nesting deeper than 64 levels");
-            if (c == '[' || c == '{') open[depth++] = {c == '[', 0, c == '[' && trimmedAt == 0 ? arrays++ : 0};
+            if (c == '[' || c == '{')
+                open[depth++] = {c == '[', 0, c == '[' && trimmedAt == 0 ? arrays++ : 0};
             inString = c == '"';
         }
     }

@@ -166,8 +166,8 @@ TEST(JSONCoding, ALongListIsBuiltAtTheLengthItIsKept) {
     const Case cases[] = {
         {"whole", "{\"b\":" + numbers(1500, "7") + "}", SIZE_MAX, 1500},
         {"cut", "{\"b\":" + numbers(5000, "7") + "}", 1100, 1101},
-        {"after a cut list of lists", "{\"a\":" + numbers(1200, "[1]") + ",\"b\":" + numbers(1500, "7") + "}", 1100,
-         1101},
+        {"after a cut list of lists", "{\"a\":" + numbers(1200, "[1]") + ",\"b\":" + numbers(1500, "7") + "}",
+         1100, 1101},
         {"after brackets in text", "{\"a\":\"[\\\"[\",\"b\":" + numbers(1500, "7") + "}", SIZE_MAX, 1500},
         {"after short lists", "{\"a\":[[],[1],[2,3]],\"b\":" + numbers(1500, "[]") + "}", SIZE_MAX, 1500},
     };
