@@ -44,8 +44,7 @@ QString setTitle(const std::string& name, const QFontMetrics& metrics) {
 
 // The post's hashtags made those of `text`; `note` says what a full post left out.
 void setHashtags(const PostBinding& post, const QString& text, QLabel* note) {
-    setPostEntries(post, &PublishPost::hashtags, PublishPost::hashtagsFrom(text.toStdString()),
-                   QStringLiteral("hashtags"), note);
+    setPostEntries(post, &PublishPost::hashtags, PublishPost::hashtagsFrom(text.toStdString()), note);
 }
 
 } // namespace
@@ -126,9 +125,14 @@ void HashtagsSection::fillMenu() {
 void HashtagsSection::addSet(const std::string& name) {
     for (const PublishLibrary::HashtagSet& set : model().publishLibrary().hashtagSets)
         if (set.name == name) {
-            std::vector<std::string> all = binding()->get().hashtags;
+            const std::vector<std::string>& had = binding()->get().hashtags;
+            std::vector<std::string> all = had;
             all.insert(all.end(), set.hashtags.begin(), set.hashtags.end());
-            setHashtags(*binding(), joined(all, " "), limitNote());
+            const QString text = joined(all, " ");
+            if (PublishPost::hashtagsFrom(text.toStdString()) == had)
+                showLimitNote(limitNote(), tr("The post has every hashtag of that set already."));
+            else
+                setHashtags(*binding(), text, limitNote());
             return;
         }
 }

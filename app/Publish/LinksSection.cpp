@@ -67,13 +67,9 @@ template <class Change> void editLink(PostBinding& post, const UUID& id, Change 
     });
 }
 
-// Adds `link` to the post unless it holds all it may; what was not added, in words.
+// Adds `link` to the post; what the model did not add, in words.
 QString addLink(const PostBinding& post, PublishLink link) {
-    if (post.get().links.size() >= mostPostEntries)
-        return listLimitText(QStringLiteral("A post"), mostPostEntries, QStringLiteral("links"), 1,
-                             QStringLiteral("added"));
-    post.edit([&](PublishPost& p) { p.links.push_back(std::move(link)); });
-    return {};
+    return leftOutText(post.edit([&](PublishPost& p) { p.links.push_back(std::move(link)); }));
 }
 
 } // namespace

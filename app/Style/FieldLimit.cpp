@@ -272,7 +272,6 @@ void limitEntries(QPlainTextEdit& field, EntryLimit limit, std::function<void(co
                          const qsizetype end = std::min<qsizetype>(at + added, text.size());
                          const EntryCut cut = entryCut(text.first(start), text.sliced(start, end - start),
                                                        text.sliced(end), limit);
-                         if (cut.dropped.empty()) return;
                          for (const EntryCut::Range& range : cut.dropped) {
                              QTextCursor cursor(document);
                              cursor.setPosition(int(start + range.from));

@@ -42,8 +42,8 @@ EntryCut entryCut(const QString& before, const QString& inserted, const QString&
                   const EntryLimit& limit);
 // Keeps what the rider types or pastes into a list field to what its list
 // keeps: an entry stops at its longest and a paste past the most entries is
-// cut between entries. `told` hears of every cut; a text the program shows is
-// shown whole.
+// cut between entries. `told` hears of every insertion the rider makes, what
+// it cut (nothing, at times); a text the program shows is shown whole.
 void limitEntries(QPlainTextEdit& field, EntryLimit limit, std::function<void(const EntryCut&)> told);
 
 // Keeps a name that becomes a file's name to what the file's name keeps of
