@@ -109,9 +109,11 @@ struct CopyableText::Shown {
     };
     std::unique_ptr<QTextDocument, Later> document;
 
+    bool longRun = false; // drawn in marked pieces (markLongRuns)
     Shown(const std::string& text, const std::vector<char>& forbidden)
         : text(QString::fromStdString(text)), characters(format::graphemeCount(text)),
-          forbidden(hasForbidden(text, forbidden)), wrap(wrapModeFor(this->text)) {}
+          forbidden(hasForbidden(text, forbidden)), wrap(wrapModeFor(this->text)),
+          longRun(hasLongRun(this->text)) {}
 };
 
 void CopyableText::setText(std::shared_ptr<const std::string> text, std::optional<int> limit,
@@ -140,6 +142,7 @@ void CopyableText::setText(std::shared_ptr<const std::string> text, std::optiona
             option.setWrapMode(shown->wrap);
             document->setDefaultTextOption(option);
             QTextCursor(document).insertText(shown->text);
+            if (shown->longRun) markLongRuns(*document);
             // Given its layout once filled, the document lays out no line here: the box does, at its width.
             document->setDocumentLayout(new QPlainTextDocumentLayout(document));
             document->moveToThread(QCoreApplication::instance()->thread());
@@ -175,7 +178,9 @@ void CopyableText::show(Shown& shown) {
         // The box is read only: it holds what was shown last, unless that had
         // characters its document turns into line breaks of its own.
         replaceChanged(*box_, heldAsShown(old) ? old : documentText(*box_->document()), shown.text);
+        if (shown.longRun || marked_) markLongRuns(*box_->document());
     }
+    marked_ = shown.longRun;
     fitBox();
     count_->setText(characterCount(shown.characters, limit_));
     over_ = overLimit(shown.characters, limit_);
