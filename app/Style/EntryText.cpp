@@ -11,12 +11,17 @@ int entryRoom(const QFontMetrics& metrics) {
 }
 
 QString shownStart(const QString& text, int room, const QFontMetrics& metrics) {
-    // Most characters are a pixel wide at least; a start no wider than the
-    // room (characters of no width) has the whole measured.
-    const qsizetype enough = std::max(room, 0) + 1;
-    if (text.size() <= enough) return text;
-    QString start = text.first(enough);
-    return metrics.horizontalAdvance(start) > room ? start : text;
+    // A start of twice the characters of average width that fill the room
+    // mostly shows past it; else one of a character a pixel, as most are a
+    // pixel wide at least; a start no wider than the room still (characters
+    // of no width) has the whole measured.
+    const qsizetype fewest = 2 * std::max(room, 0) / std::max(metrics.averageCharWidth(), 1) + 1;
+    for (const qsizetype enough : {fewest, qsizetype(std::max(room, 0)) + 1}) {
+        if (text.size() <= enough) return text;
+        QString start = text.first(enough);
+        if (metrics.horizontalAdvance(start) > room) return start;
+    }
+    return text;
 }
 
 QString elidedEntry(const QString& text, int room, const QFontMetrics& metrics) {
