@@ -1,9 +1,9 @@
 #include "app/Files/RecentProjectsMenu.h"
 
 #include "app/Core/AppSettings.h"
-#include "app/Core/ItemText.h"
 #include "app/Core/Notifications.h"
 #include "app/Files/FileText.h"
+#include "app/Style/EntryText.h"
 
 #include <QFileInfo>
 
@@ -31,7 +31,7 @@ void RecentProjectsMenu::rebuild() {
     if (!settings_) return;
     const QStringList recents = settings_->existingRecents();
     for (const QString& file : recents) {
-        QAction* item = addAction(menuText(recentProjectTitle(file, recents)));
+        QAction* item = addAction(menuEntry(recentProjectTitle(file, recents), fontMetrics()));
         item->setToolTip(file);
         connect(item, &QAction::triggered, this,
                 [file] { NotificationCenter::post(Notification::openRecentProject, file); });

@@ -3,13 +3,13 @@
 #include "Core/CountCap.h"
 #include "Core/TextCap.h"
 #include "Publish/PublishPost.h"
-#include "app/Core/ItemText.h"
 #include "app/Core/ListLimit.h"
 #include "app/Core/PostsModel.h"
 #include "app/Files/FileText.h"
 #include "app/Publish/CommitField.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Publish/PostTexts.h"
+#include "app/Style/EntryText.h"
 #include "app/Style/FieldLimit.h"
 #include "app/Style/InspectStyle.h"
 #include "platform/format/UnicodeText.h"
@@ -34,12 +34,6 @@ QString joined(const std::vector<std::string>& items, const char* separator) {
     for (const std::string& item : items)
         all << QString::fromStdString(item);
     return all.join(QLatin1String(separator));
-}
-
-// A set's name as its menu entries show it, cut to what a screen holds.
-QString setTitle(const std::string& name, const QFontMetrics& metrics) {
-    return menuText(
-        metrics.elidedText(QString::fromStdString(name), Qt::ElideRight, 32 * metrics.averageCharWidth()));
 }
 
 // The post's hashtags made those of `text`; `note` says what a full post left out.
@@ -108,18 +102,25 @@ void HashtagsSection::fillMenu() {
     menu_->clear();
     const PublishLibrary& library = model().publishLibrary();
     const QFontMetrics metrics = menu_->fontMetrics();
+    QStringList titles;
     for (const PublishLibrary::HashtagSet& set : library.hashtagSets)
-        menu_->addAction(setTitle(set.name, metrics) + QStringLiteral(" · ") +
+        titles << menuEntry(QString::fromStdString(set.name), metrics);
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        const PublishLibrary::HashtagSet& set = library.hashtagSets[static_cast<std::size_t>(i)];
+        menu_->addAction(titles[i] + QStringLiteral(" · ") +
                              countText(qsizetype(set.hashtags.size()), QStringLiteral("hashtag")),
                          this, [this, name = set.name] { addSet(name); });
+    }
     if (!library.hashtagSets.empty()) menu_->addSeparator();
     QAction* save = menu_->addAction(tr("Save These as a Set…"), this, &HashtagsSection::askToSaveSet);
     // Saved before the library is read, a set would stand in for those it holds.
     save->setEnabled(!binding()->get().hashtags.empty() && !model().publishLibraryLoading());
     if (library.hashtagSets.empty()) return;
     QMenu* remove = menu_->addMenu(tr("Delete a Set"));
-    for (const PublishLibrary::HashtagSet& set : library.hashtagSets)
-        remove->addAction(setTitle(set.name, metrics), this, [this, name = set.name] { deleteSet(name); });
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        remove->addAction(
+            titles[i], this,
+            [this, name = library.hashtagSets[static_cast<std::size_t>(i)].name] { deleteSet(name); });
 }
 
 void HashtagsSection::addSet(const std::string& name) {

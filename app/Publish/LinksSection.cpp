@@ -2,11 +2,11 @@
 
 #include "Core/CountCap.h"
 #include "Core/TextCap.h"
-#include "app/Core/ItemText.h"
 #include "app/Core/ListLimit.h"
 #include "app/Core/PostsModel.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Style/ElidingLineEdit.h"
+#include "app/Style/EntryText.h"
 #include "app/Style/FieldLimit.h"
 #include "app/Style/SymbolIcon.h"
 #include "app/Style/WindowedRows.h"
@@ -126,11 +126,12 @@ QMenu* LinksSection::savedLinksMenu() {
 void LinksSection::fillMenu() {
     menu_->clear();
     const std::vector<PublishLink>& saved = model().publishLibrary().links;
+    const QFontMetrics metrics = menu_->fontMetrics();
     for (const PublishLink& link : saved) {
         const QString url = QString::fromStdString(link.url);
         const QString title =
             link.label.empty() ? url : QString::fromStdString(link.label) + QStringLiteral(" – ") + url;
-        menu_->addAction(menuText(title), this, [this, link] { addSaved(link); });
+        menu_->addAction(menuEntry(title, metrics), this, [this, link] { addSaved(link); });
     }
     if (!saved.empty()) menu_->addSeparator();
     QAction* save = menu_->addAction(tr("Save These Links"), this, &LinksSection::saveTheseLinks);
@@ -138,8 +139,9 @@ void LinksSection::fillMenu() {
     if (saved.empty()) return;
     QMenu* remove = menu_->addMenu(tr("Delete a Saved Link"));
     for (const PublishLink& link : saved)
-        remove->addAction(menuText(QString::fromStdString(link.label.empty() ? link.url : link.label)), this,
-                          [this, url = link.url] { deleteSaved(url); });
+        remove->addAction(
+            menuEntry(QString::fromStdString(link.label.empty() ? link.url : link.label), metrics), this,
+            [this, url = link.url] { deleteSaved(url); });
 }
 
 void LinksSection::addSaved(const PublishLink& link) {

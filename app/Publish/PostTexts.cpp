@@ -44,7 +44,7 @@ QString unknownFieldsWarning(std::string_view templateText) {
 
 QString characterCount(std::size_t count, std::optional<int> limit) {
     const QLocale locale;
-    if (!limit) return locale.toString(qulonglong(count)) + QStringLiteral(" characters");
+    if (!limit) return countText(qsizetype(count), QStringLiteral("character"));
     return locale.toString(qulonglong(count)) + QStringLiteral(" / ") + locale.toString(*limit);
 }
 

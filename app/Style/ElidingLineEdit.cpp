@@ -1,27 +1,13 @@
 #include "app/Style/ElidingLineEdit.h"
 
+#include "app/Style/EntryText.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <algorithm>
 
 namespace vexa::app {
-
-namespace {
-
-// The text's start when that is wider than `room` already, else the whole: a
-// label of thousands of characters is measured and shortened from as much of
-// it as shows, not shaped whole on every check and paint. Most characters are
-// a pixel wide at least; a start no wider than the room (characters of no
-// width) has the whole measured.
-QString measured(const QString& text, int room, const QFontMetrics& metrics) {
-    const qsizetype enough = std::max(room, 0) + 1;
-    if (text.size() <= enough) return text;
-    QString start = text.first(enough);
-    return metrics.horizontalAdvance(start) > room ? start : text;
-}
-
-} // namespace
 
 ElidingLineEdit::ElidingLineEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, &ElidingLineEdit::updateToolTip);
@@ -39,7 +25,7 @@ QRect ElidingLineEdit::textRect() const {
 
 bool ElidingLineEdit::textIsTooLong() const {
     const int room = textRect().width();
-    return fontMetrics().horizontalAdvance(measured(text(), room, fontMetrics())) > room;
+    return fontMetrics().horizontalAdvance(shownStart(text(), room, fontMetrics())) > room;
 }
 
 bool ElidingLineEdit::isElided() const {
@@ -57,7 +43,7 @@ void ElidingLineEdit::paintEvent(QPaintEvent* event) {
     painter.setFont(font());
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     fontMetrics().elidedText(measured(text(), room.width(), fontMetrics()), Qt::ElideRight,
+                     fontMetrics().elidedText(shownStart(text(), room.width(), fontMetrics()), Qt::ElideRight,
                                               room.width()));
 }
 

@@ -1,6 +1,7 @@
 #include "app/Timeline/TimelineText.h"
 
 #include "Core/TimeFormat.h"
+#include "app/Files/FileText.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -14,7 +15,8 @@ QString clockText(double seconds, bool tenths) {
 }
 
 QString lengthText(double duration, size_t clips) {
-    return QStringLiteral("%1 · %2 clips").arg(clockText(duration, true)).arg(clips);
+    return clockText(duration, true) + QStringLiteral(" · ") +
+           countText(qsizetype(clips), QStringLiteral("clip"));
 }
 
 std::optional<QString> limitWarning(const ExportPreset& preset, double duration) {
@@ -31,7 +33,7 @@ std::optional<QString> cutCountText(int64_t custom, size_t clips) {
 }
 
 QString exportTitle(size_t clips) {
-    return QStringLiteral("Timeline · %1 clips").arg(clips);
+    return QStringLiteral("Timeline · ") + countText(qsizetype(clips), QStringLiteral("clip"));
 }
 
 QString exportBaseName(const std::optional<QString>& projectPath) {

@@ -59,6 +59,14 @@ class DarkStyle : public QProxyStyle {
         QProxyStyle::drawControl(element, option, painter, widget);
     }
 
+    // A menu taller than the screen scrolls: Fusion would spread it into
+    // columns, and a thousand entries across many screens' width.
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_Menu_Scrollable) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+
   private:
     // A button whose style sheet hides the arrow draws none, and needs no room for it.
     static bool hidesArrow(const QWidget* widget) {

@@ -131,6 +131,39 @@ std::vector<double> distanceRate(const std::vector<double>& times, const std::ve
     return windowRate(times, [&](std::size_t a, std::size_t b) { return distance[b] - distance[a]; });
 }
 
+// The altitude at `at` on the least-squares line through the rows in
+// [lo, hi] with a finite altitude, against their distance; their mean where
+// they share one distance. It stays within their altitudes, as a smoothed
+// altitude never reads beyond those it smooths.
+double altitudeOnLine(const std::vector<double>& altitude, const std::vector<double>& distance,
+                      std::size_t lo, std::size_t hi, double at) {
+    double count = 0;
+    double meanX = 0;
+    double meanY = 0;
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
+    for (std::size_t r = lo; r <= hi; ++r)
+        if (finite(altitude[r])) {
+            meanX += distance[r] - at;
+            meanY += altitude[r];
+            ++count;
+            lowest = std::min(lowest, altitude[r]);
+            highest = std::max(highest, altitude[r]);
+        }
+    meanX /= count;
+    meanY /= count;
+    double sxx = 0;
+    double sxy = 0;
+    for (std::size_t r = lo; r <= hi; ++r)
+        if (finite(altitude[r])) {
+            const double dx = distance[r] - at - meanX;
+            sxx += dx * dx;
+            sxy += dx * (altitude[r] - meanY);
+        }
+    const double onLine = sxx > 0 ? meanY - sxy / sxx * meanX : meanY;
+    return std::clamp(onLine, lowest, highest);
+}
+
 } // namespace
 
 Activity::Activity(std::string name, Date start) : name(std::move(name)), start(start) {}
@@ -260,23 +293,27 @@ std::vector<double> Activity::derivedGrade(const std::vector<double>& altitude,
     std::vector<bool> stands(n);
     for (std::size_t i = 0; i < n; ++i)
         stands[i] = finite(distance[i]) && progress[i] >= 0 && progress[i] < standingSpeed;
+    // The altitude at each moving row, read off a line fitted against the
+    // distance over the moving rows up to 5 rows each side. A mean would read
+    // the altitude at the middle of its rows, which next to a stop or a file's
+    // end lies behind the row; a line reads it at the row. The rows reach
+    // over no stop, no row without a distance and no fall or jump in the
+    // distance, where altitude against distance is no line; a jump by the
+    // rule of derivedDistance(). False where either distance is missing:
+    const auto steps = [&](std::size_t earlier, std::size_t later) {
+        const double rise = distance[later] - distance[earlier];
+        return rise >= 0 && rise <= maxFixSpeed * std::max(times[later] - times[earlier], 1.0);
+    };
     std::vector<double> smoothed(n, missing);
-    {
-        // Sliding sums of the moving rows' finite altitudes in an 11-row window.
-        double sum = 0;
-        std::size_t finiteCount = 0;
-        std::size_t lo = 0;
-        std::size_t hi = 0; // window is [lo, hi)
-        const auto counted = [&](std::size_t row) { return finite(altitude[row]) && !stands[row]; };
-        for (std::size_t i = 0; i < n; ++i) {
-            std::size_t wantLo = i > altitudeHalfWindow ? i - altitudeHalfWindow : 0;
-            std::size_t wantHi = std::min(n, i + altitudeHalfWindow + 1);
-            for (; hi < wantHi; ++hi)
-                if (counted(hi)) sum += altitude[hi], ++finiteCount;
-            for (; lo < wantLo; ++lo)
-                if (counted(lo)) sum -= altitude[lo], --finiteCount;
-            if (counted(i)) smoothed[i] = sum / static_cast<double>(finiteCount);
-        }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (stands[i] || !finite(altitude[i]) || !finite(distance[i])) continue;
+        std::size_t lo = i;
+        std::size_t hi = i;
+        while (lo > 0 && i - lo < altitudeHalfWindow && !stands[lo - 1] && steps(lo - 1, lo))
+            --lo;
+        while (hi + 1 < n && hi - i < altitudeHalfWindow && !stands[hi + 1] && steps(hi, hi + 1))
+            ++hi;
+        smoothed[i] = altitudeOnLine(altitude, distance, lo, hi, distance[i]);
     }
     // The nearest standing row before each row, and after it.
     std::vector<std::optional<std::size_t>> standingBefore(n), standingAfter(n);

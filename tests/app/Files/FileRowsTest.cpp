@@ -1,9 +1,11 @@
 #include "app/Files/FileRows.h"
 
+#include "Core/TextCap.h"
 #include "FakeDesktop.h"
 #include "MenuTitles.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/Notifications.h"
+#include "app/Core/RecentProjects.h"
 #include "app/Files/RecentProjectsMenu.h"
 #include "app/support/QtPrinting.h"
 
@@ -103,6 +105,24 @@ TEST(RecentProjectsMenu, SameNamesAreToldApartByTheirPlace) {
     EXPECT_EQ(recentProjectTitle(own, recents), QStringLiteral("Alps — ~/Videos/Vexa Editor"));
     EXPECT_EQ(recentProjectTitle(loose, recents), QStringLiteral("Alps — ~/Desktop"));
     EXPECT_EQ(recentProjectTitle(unique, recents), QStringLiteral("Trip"));
+}
+
+// Projects named at the longest a file name takes, in folders as long, and
+// telling each other apart by those: the menu stays narrower than a screen.
+TEST(RecentProjectsMenu, TheLongestNamesFitAScreen) {
+    QTemporaryDir dir;
+    AppSettings settings(dir.filePath(QStringLiteral("settings.json")));
+    const QString stem(qsizetype(longestFileStem), QLatin1Char('W'));
+    QStringList recents;
+    for (int i = 0; i < recentProjectsLimit; ++i)
+        recents << write(
+            dir.filePath(QString::number(i) + stem + QStringLiteral("/") + stem + QStringLiteral(".json")),
+            2);
+    settings.setRecentProjects(recents);
+
+    RecentProjectsMenu menu(settings);
+    ASSERT_EQ(menu.actions().size(), recentProjectsLimit + 2);
+    EXPECT_LT(menu.sizeHint().width(), 800);
 }
 
 TEST(RecentProjectsMenu, ListsExistingProjectsPostsTheChoiceAndClears) {

@@ -195,6 +195,35 @@ TEST_F(Editor, ASavedSetsEntryNamesTheSetAndCountsItsHashtags) {
     drainTasks();
 }
 
+// As many saved links and sets as the library keeps, each named at the most
+// its field takes: every entry of their menus and submenus stays narrower
+// than a screen.
+TEST_F(Editor, SavedMenuEntriesAtTheirLongestFitAScreen) {
+    const UUID id = add(PublishPlatform::youtube);
+    const std::string longest(longestLine, 'W');
+    PublishLibrary library;
+    for (std::size_t i = 0; i < mostPostEntries; ++i) {
+        library.links.emplace_back(longest, "https://example.com/" + std::to_string(i) + "/" + longest);
+        library.hashtagSets.push_back({std::to_string(i) + longest, {"#a"}});
+    }
+    model.posts().setPublishLibrary(library);
+    auto editor = open(id);
+    QMenu* sets = editor->section<HashtagsSection>()->savedSets()->menu();
+    emit sets->aboutToShow();
+    for (QMenu* menu : {editor->section<LinksSection>()->savedLinksMenu(), sets}) {
+        ASSERT_GT(menu->actions().size(), qsizetype(mostPostEntries));
+        QMenu* remove = menu->actions().last()->menu();
+        ASSERT_NE(remove, nullptr);
+        for (QMenu* shown : {menu, remove}) {
+            int widest = 0;
+            for (QAction* entry : shown->actions())
+                widest = std::max(widest, shown->fontMetrics().horizontalAdvance(entry->text()));
+            EXPECT_LT(widest, 600) << shown->title().toStdString();
+        }
+    }
+    drainTasks();
+}
+
 TEST_F(Editor, AHashtagSetNameTakesWhatTheLibraryKeepsAndReadsBackWhole) {
     const auto [id, editor] = savingASet();
     HashtagsSection* section = editor->section<HashtagsSection>();

@@ -49,7 +49,8 @@ TEST_F(English, CountsReadAgainstTheLimitWithGrouping) {
     EXPECT_FALSE(overLimit(63206, 63206));
     EXPECT_TRUE(overLimit(63207, 63206));
     EXPECT_EQ(characterCount(0, 5000), QStringLiteral("0 / 5,000"));
-    EXPECT_EQ(characterCount(1, std::nullopt), QStringLiteral("1 characters"));
+    EXPECT_EQ(characterCount(1, std::nullopt), QStringLiteral("1 character"));
+    EXPECT_EQ(characterCount(2000, std::nullopt), QStringLiteral("2,000 characters"));
     EXPECT_FALSE(overLimit(1'000'000, std::nullopt));
 }
 

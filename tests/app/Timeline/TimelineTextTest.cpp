@@ -26,6 +26,10 @@ TEST(TimelineTextTest, LengthAndLimit) {
     const QLocale before;
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     EXPECT_EQ(cutCountText(1500, 2000), QStringLiteral("1.500 of 1.999 cuts have their own."));
+    EXPECT_EQ(lengthText(2000, 2000), QStringLiteral("33:20.0 · 2.000 clips"));
+    EXPECT_EQ(lengthText(4, 1), QStringLiteral("0:04.0 · 1 clip"));
+    EXPECT_EQ(exportTitle(2000), QStringLiteral("Timeline · 2.000 clips"));
+    EXPECT_EQ(exportTitle(1), QStringLiteral("Timeline · 1 clip"));
     QLocale::setDefault(before);
 }
 

@@ -103,3 +103,17 @@ TEST(DarkAppearance, AMenuButtonsArrowKeepsClearOfItsLabel) {
     EXPECT_GE(gap, 2);
     EXPECT_GT(x, 0) << "no label left of the arrow";
 }
+
+// A menu of a thousand entries scrolls within the screen's height, one
+// entry wide, instead of spreading into columns across several screens.
+TEST(DarkAppearance, AMenuTallerThanTheScreenStaysOneEntryWide) {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    vexa::app::applyDarkAppearance(*application);
+    QMenu menu;
+    for (int i = 0; i < 1000; ++i)
+        menu.addAction(QStringLiteral("Entry %1").arg(i));
+    QMenu one;
+    one.addAction(QStringLiteral("Entry 999"));
+    EXPECT_LT(menu.sizeHint().width(), 2 * one.sizeHint().width());
+}

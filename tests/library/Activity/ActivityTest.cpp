@@ -244,15 +244,16 @@ TEST(ActivityTest, ASlowClimbHasItsGradient) {
     }
 }
 
-// Riding at 1 m/s, one row a second, with only the distance the device
+// Riding at `speed` m/s, one row a second, with only the distance the device
 // recorded: `moving` rows climbing `percent`, `standing` rows at rest, in
 // that order or, when `setsOff`, rest first.
-std::vector<Activity::Sample> rideAndRest(double percent, bool setsOff, int moving = 100, int standing = 60) {
+std::vector<Activity::Sample> rideAndRest(double percent, bool setsOff, int moving = 100, int standing = 60,
+                                          double speed = 1) {
     std::vector<Activity::Sample> samples;
     double along = 0;
     for (int i = 0; i < moving + standing; ++i) {
         const bool stands = setsOff ? i < standing : i >= moving;
-        if (!stands && i > 0) along += 1;
+        if (!stands && i > 0) along += speed;
         samples.push_back(sample(i, {{M::distance, along}, {M::altitude, 500 + percent / 100 * along}}));
     }
     return samples;
@@ -281,6 +282,34 @@ TEST(ActivityTest, GradientRightUpToAStopAndFromASetOff) {
         const int resting = c.setsOff ? 30 : 130;
         EXPECT_TRUE(std::isnan(grade[resting])) << c.name;
     }
+}
+
+// A steady climb reads its slope at every moving row: up to a stop, from a
+// set-off and at the file's ends, where the rows around a row lie on one
+// side of it only.
+TEST(ActivityTest, ASteadyClimbReadsItsSlopeAtEveryMovingRow) {
+    const struct {
+        const char* name;
+        bool setsOff;
+        int standing;
+    } shapes[] = {
+        {"ends in a stop", false, 60}, {"starts after a stop", true, 60}, {"ends with the file", false, 0}};
+    for (const auto& shape : shapes)
+        for (double percent : {3.0, 6.0, 15.0})
+            for (double speed : {1.0, 3.0, 8.0}) {
+                const int moving = 100;
+                const auto grade = build(rideAndRest(percent, shape.setsOff, moving, shape.standing, speed))
+                                       .channels.at(M::grade);
+                const int firstMoving = shape.setsOff ? shape.standing : 0;
+                const auto where = [&](std::size_t row) {
+                    return std::string(shape.name) + ", " + std::to_string(percent) + " % at " +
+                           std::to_string(speed) + " m/s, row " + std::to_string(row);
+                };
+                for (int i = firstMoving; i < firstMoving + moving; ++i)
+                    EXPECT_TRUE(std::isfinite(grade[i])) << where(i);
+                for (std::size_t i = 0; i < grade.size(); ++i)
+                    EXPECT_FALSE(std::fabs(grade[i] - percent) > 0.3) << where(i) << ": " << grade[i];
+            }
 }
 
 TEST(ActivityTest, ChannelsReadFromTheFileAreKept) {
