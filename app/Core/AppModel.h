@@ -199,7 +199,7 @@ class AppModel : public QObject {
     AppSettings& settings() const { return *settings_; }
     // The exports and copies that run, and how they ended.
     JobList& jobs() const { return *jobs_; }
-    VEXA_OBSERVED_IN(saved_, std::optional<std::string>, savedSignature, setSavedSignature)
+    VEXA_OBSERVED_IN(saved_, std::optional<DocumentSignature>, savedSignature, setSavedSignature)
     VEXA_OBSERVED_IN(saved_, std::optional<QDateTime>, savedAt, setSavedAt)
     VEXA_OBSERVED_IN(prompt_, std::optional<SaveSheetRequest>, saveSheet, setSaveSheet)
 
@@ -366,15 +366,19 @@ class AppModel : public QObject {
     const OpenProject& openProject() const { return openProject_; }
     // What the last open could not read, written back by makeDocument.
     const UnloadedEntries& unloaded() const { return unloaded_; }
-    // The document without bookmarks, compactly encoded: what saving compares. Kept
-    // until documentMayHaveChanged, so a burst of questions encodes it once.
-    std::optional<std::string> documentSignature() const;
-    // Told by EditedWatch of every change that may touch the document.
-    void documentMayHaveChanged() { signature_.reset(); }
+    // Told by EditedWatch of every change that may touch the document: counts a revision.
+    void documentMayHaveChanged() { ++revision_; }
+    // Compares the document with the one last saved or opened off the main
+    // thread, when an edit has made it unknown whether they differ; announces
+    // documentCompared when done. One comparison runs at a time.
+    void compareWithSaved();
+    // A comparison runs, or is due, for the current revision.
+    bool comparisonPending() const;
     // The project holds media, clips or a song.
     bool hasContent() const;
     // The document differs from the one last saved or opened (without either,
-    // whether there is content), never while it opens.
+    // whether there is content), never while it opens. A revision edited since
+    // reads as edited until compareWithSaved finds the saved document again.
     // editedChanged announces a change of it once a burst of changes settles;
     // documentChanged follows every settled burst.
     bool isEdited() const;
@@ -478,6 +482,7 @@ class AppModel : public QObject {
     void editedChanged(bool edited);
     void documentChanged();
     void savedSignatureChanged();
+    void documentCompared();
     void savedAtChanged();
     void saveSheetChanged();
     void pendingImportChanged();
@@ -575,6 +580,9 @@ class AppModel : public QObject {
     void restoreSettings(std::shared_ptr<Restore> restore);
     void restoreEngineReadings(std::shared_ptr<Restore> restore);
     void finishRestore(const std::shared_ptr<Restore>& restore);
+    // The current revision with its document without bookmarks: the one copy
+    // of the document the edited state makes on the main thread.
+    DocumentSignature currentSignature() const;
     // Starts a new project generation: older work stops and writes nothing more.
     void beginGeneration();
     void setOpening(bool opening);
@@ -617,7 +625,17 @@ class AppModel : public QObject {
     std::stop_source generationStop_;
     OpenProject openProject_;
     UnloadedEntries unloaded_;
-    mutable std::optional<std::optional<std::string>> signature_; // see documentSignature
+    // Counts changes that may touch the document (documentMayHaveChanged).
+    uint64_t revision_ = 0;
+    // The last comparison with the saved document: of which saved and current
+    // revisions, and whether they held the same document.
+    struct Comparison {
+        uint64_t saved = 0;
+        uint64_t current = 0;
+        bool same = false;
+    };
+    std::optional<Comparison> compared_;
+    bool comparing_ = false;
     UnitSystem linkedUnits_; // the units the activity lanes were built in
 };
 

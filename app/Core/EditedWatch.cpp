@@ -59,6 +59,7 @@ EditedWatch::EditedWatch(AppModel& model) : QObject(&model), model_(model), edit
     watch(model, modelSignals);
     for (Signal<AppModel> signal : savedSignals)
         connect(&model, signal, &settle_, qOverload<>(&QTimer::start));
+    connect(&model, &AppModel::documentCompared, this, &EditedWatch::announce);
     for (auto signal : {&AppModel::ridesChanged, &AppModel::photosChanged, &AppModel::activitiesChanged})
         connect(&model, signal, this, &EditedWatch::watchItems);
 }
@@ -79,6 +80,13 @@ void EditedWatch::changed() {
 
 void EditedWatch::update() {
     emit model_.documentChanged();
+    announce();
+}
+
+void EditedWatch::announce() {
+    model_.compareWithSaved();
+    // An edit may have been taken back: the state is told once the comparison has.
+    if (model_.comparisonPending()) return;
     const bool edited = model_.isEdited();
     if (edited == edited_) return;
     edited_ = edited;

@@ -12,7 +12,8 @@ class AppModel;
 // each change that may have touched the document through
 // AppModel::documentChanged. Any change of the model or of one of its items
 // may change the document; a burst of them is gathered and announced once,
-// when it has been handled.
+// when it has been handled and, after an edit, compared with the saved
+// document off the main thread.
 class EditedWatch : public QObject {
     Q_OBJECT
 
@@ -30,6 +31,8 @@ class EditedWatch : public QObject {
     // Forgets the model's encoded document and settles the burst.
     void changed();
     void update();
+    // Announces the edited state once no comparison with the saved document is due.
+    void announce();
 
     AppModel& model_;
     QTimer settle_;

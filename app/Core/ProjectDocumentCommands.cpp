@@ -1,6 +1,6 @@
 #include "Core/Bookmark.h"
-#include "Core/JSONCoding.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/Task.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -227,17 +227,6 @@ ProjectDocument AppModel::makeDocument(bool bookmarks) const {
     return document;
 }
 
-std::optional<std::string> AppModel::documentSignature() const {
-    if (!signature_) {
-        try {
-            signature_ = encodeCompact(makeDocument(false).toJSON());
-        } catch (const std::exception&) {
-            signature_ = std::optional<std::string>();
-        }
-    }
-    return *signature_;
-}
-
 bool AppModel::hasContent() const {
     return !media_.rides.isEmpty() || !media_.photos.isEmpty() || !media_.activities.isEmpty() ||
            !montage_.timeline.empty() || music_.music.has_value();
@@ -245,13 +234,56 @@ bool AppModel::hasContent() const {
 
 bool AppModel::isEdited() const {
     if (isOpening()) return false;
-    if (!saved_.savedSignature) return hasContent();
-    const auto current = documentSignature();
-    return !current || *current != *saved_.savedSignature;
+    const auto& saved = saved_.savedSignature;
+    if (!saved) return hasContent();
+    if (revision_ == saved->revision) return false;
+    return !(compared_ && compared_->saved == saved->revision && compared_->current == revision_ &&
+             compared_->same);
+}
+
+DocumentSignature AppModel::currentSignature() const {
+    try {
+        return {revision_, std::make_shared<const ProjectDocument>(makeDocument(false))};
+    } catch (const std::exception&) {
+        return {revision_, nullptr};
+    }
+}
+
+bool AppModel::comparisonPending() const {
+    const auto& saved = saved_.savedSignature;
+    if (isOpening() || !saved || !saved->document || revision_ == saved->revision) return false;
+    return comparing_ || !compared_ || compared_->saved != saved->revision || compared_->current != revision_;
+}
+
+void AppModel::compareWithSaved() {
+    if (comparing_ || !comparisonPending()) return;
+    const DocumentSignature saved = *saved_.savedSignature;
+    const DocumentSignature current = currentSignature();
+    if (!current.document) {
+        compared_ = Comparison{saved.revision, current.revision, false};
+        emit documentCompared();
+        return;
+    }
+    comparing_ = true;
+    // The documents are compared, and let go of, off the main thread: only
+    // the revisions come back.
+    runTask(
+        this,
+        [savedDocument = saved.document, currentDocument = current.document]() mutable {
+            const bool same = *savedDocument == *currentDocument;
+            currentDocument.reset();
+            return same;
+        },
+        [this, saved = saved.revision, current = current.revision](TaskOutcome<bool> outcome) {
+            comparing_ = false;
+            compared_ = Comparison{saved, current, outcome.value.value_or(false)};
+            emit documentCompared();
+            compareWithSaved();
+        });
 }
 
 void AppModel::markSaved(std::optional<QDateTime> at) {
-    setSavedSignature(documentSignature());
+    setSavedSignature(currentSignature());
     setSavedAt(at.value_or(QDateTime::currentDateTimeUtc()));
 }
 

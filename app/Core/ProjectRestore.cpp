@@ -394,8 +394,9 @@ void AppModel::finishRestore(const std::shared_ptr<Restore>& restore) {
         const QFileInfo file(*restore->url);
         if (file.exists()) modified = file.lastModified().toUTC();
     }
-    markSaved(modified);
     if (!unloaded_.isEmpty()) emit unloadedChanged();
+    // After the last change the open makes: what it leaves is what is saved.
+    markSaved(modified);
     const QStringList failed =
         restore->failedActivities + restore->failedRides + restore->failedPhotos + restore->failedSong;
     QStringList notices;

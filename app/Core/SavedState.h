@@ -1,18 +1,29 @@
 #pragma once
 
+#include "Document/ProjectDocument.h"
 #include "app/Core/FreshPart.h"
 
 #include <QDateTime>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <string>
 
 namespace vexa::app {
+
+// The document as last saved or opened: the model's revision then, and the
+// document itself without bookmarks. A later revision is compared with it off
+// the main thread, so an edit taken back reads as not edited again.
+struct DocumentSignature {
+    uint64_t revision = 0;
+    std::shared_ptr<const ProjectDocument> document; // none when it could not be made
+
+    bool operator==(const DocumentSignature&) const = default;
+};
 
 // What is on disk: the document as last saved or opened and when, and a
 // count of finished exports so lists of the exports folder read it again.
 struct SavedState {
-    std::optional<std::string> savedSignature;
+    std::optional<DocumentSignature> savedSignature;
     std::optional<QDateTime> savedAt;
     int64_t exportsRevision = 0;
 

@@ -300,7 +300,7 @@ TEST_F(ModelFixture, ANewProjectEmptiesTheProjectAndKeepsTheUsersChoices) {
          false},
         {"projectBike", [](AppModel& m) { m.setProjectBike(EngineProfile{}); },
          sameField(&AppModel::projectBike), false},
-        {"savedSignature", [](AppModel& m) { m.setSavedSignature("{}"); },
+        {"savedSignature", [](AppModel& m) { m.setSavedSignature(DocumentSignature{}); },
          sameField(&AppModel::savedSignature), false},
         {"savedAt", [](AppModel& m) { m.setSavedAt(QDateTime::currentDateTimeUtc()); },
          sameField(&AppModel::savedAt), false},

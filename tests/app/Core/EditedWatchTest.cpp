@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <utility>
@@ -52,7 +53,45 @@ TEST(EditedWatch, AChangeInsideAPhotoIsSeenAtOnceByTheEditedState) {
     photo->setDuration(duration + 1);
     EXPECT_TRUE(model.isEdited());
     photo->setDuration(duration);
-    EXPECT_FALSE(model.isEdited());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isEdited(); }, 5000));
+}
+
+// The document is compared with the saved one off the main thread: an edit
+// taken back reads as edited until that comparison finds the saved document
+// again, and is never announced as edited meanwhile.
+TEST(EditedWatch, AnEditTakenBackIsFoundSavedOffTheMainThread) {
+    AppModel model;
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 0, 2);
+    model.markSaved();
+    QSignalSpy edited(&model, &AppModel::editedChanged);
+    PhotoItem* photo = model.photos().front();
+    const double duration = photo->duration();
+    photo->setDuration(duration + 1);
+    photo->setDuration(duration);
+    EXPECT_TRUE(model.isEdited());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isEdited(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edited.count(), 0);
+}
+
+// An edit made while a comparison runs is not taken as saved by its outcome.
+TEST(EditedWatch, AnEditDuringAComparisonStaysEdited) {
+    AppModel model;
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 0, 1);
+    model.markSaved();
+    QSignalSpy compared(&model, &AppModel::documentCompared);
+    PhotoItem* photo = model.photos().front();
+    const double duration = photo->duration();
+    photo->setDuration(duration + 1);
+    photo->setDuration(duration);
+    model.compareWithSaved();
+    photo->setDuration(duration + 2);
+    ASSERT_TRUE(compared.wait(5000));
+    EXPECT_TRUE(model.isEdited());
+    QSignalSpy edited(&model, &AppModel::editedChanged);
+    ASSERT_TRUE(edited.wait(5000));
+    EXPECT_TRUE(edited.last()[0].toBool());
+    EXPECT_TRUE(model.isEdited());
 }
 
 namespace {

@@ -360,6 +360,7 @@ TEST_F(ProjectFilesFixture, ImportedChaptersAreCopiedOnceInOrderAndTheSavedState
     EXPECT_TRUE(files.isEdited());
     EXPECT_EQ(files.projectStatus(), QStringLiteral("Edited · not saved"));
     ride->setClipStart(start);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !files.isEdited(); }, 5000));
     EXPECT_EQ(files.projectStatus(), QStringLiteral("Saved 6:00 PM"));
     model.setSelectedRideID(std::nullopt);
     EXPECT_FALSE(files.isEdited());
