@@ -7,12 +7,16 @@
 // run on an empty project. Each row prints, against its target: the seconds
 // more than the empty project's (at most 2 s), the main thread's longest block
 // after the window was first painted (at most 100 ms), and the peak resident
-// memory above the empty project's (at most 600 MB).
+// memory above the empty project's (at most 600 MB). The row of every list at
+// its most also saves the project once open: it prints the longest block
+// until the save and from it, and the peak resident memory against the file's size.
 #include "Core/CountCap.h"
 #include "Core/TextCap.h"
 #include "Document/ProjectDocument.h"
 #include "Engine/EngineAnalysis.h"
 #include "Publish/PublishLibrary.h"
+#include "Render/FramingSet.h"
+#include "Render/ImageAdjustments.h"
 #include "Render/ImageLook.h"
 #include "app/support/EditorProcess.h"
 #include "bench/support/SmallCameraClip.h"
@@ -258,12 +262,77 @@ void writeSaved(const Home& home) {
                                 encodeCompact(JSON{{"bikes", bikes}, {"savedLooks", looks}}));
 }
 
+FramingSet mostFramings() {
+    FramingSet framings;
+    for (size_t i = 0; i < vexa::mostFew; ++i)
+        framings.setFraming(1 + double(i) / 100, 1, {0.1, -0.1, 1.5});
+    return framings;
+}
+
+ImageAdjustments everyAdjustment() {
+    ImageAdjustments adjust;
+    for (const auto key : ImageAdjustments::allKeys)
+        adjust.set(key, ImageAdjustments::range(key).upper / 2);
+    return adjust;
+}
+
+// Every list at its most in one project: the most rides and photos under the
+// longest names, each photo and each clip of the most framings and every
+// adjustment, the most clips and the most sync marks.
+void writeEveryMost(const Home& home) {
+    const fs::path first = writeRide(home);
+    const fs::path media = first.parent_path();
+    ProjectDocument document;
+    const FramingSet framings = mostFramings();
+    const ImageAdjustments adjust = everyAdjustment();
+    for (size_t i = 0; i < vexa::mostRides; ++i) {
+        std::string stem = "GX01" + std::to_string(1000 + i) + " ";
+        stem.resize(vexa::longestFileStem, 'r');
+        const fs::path file = media / (stem + ".MP4");
+        fs::create_hard_link(first, file);
+        ProjectDocument::RideEntry entry = rideEntry(file);
+        entry.framings = framings;
+        entry.adjust = adjust;
+        document.rides.push_back(std::move(entry));
+    }
+    const std::vector<fs::path> photos = writePhotoFiles(home);
+    for (size_t i = 0; i < photos.size(); ++i) {
+        std::string stem = photos[i].stem().string() + " ";
+        stem.resize(vexa::longestFileStem, 'p');
+        const fs::path file = photos[i].parent_path() / (stem + ".JPG");
+        fs::rename(photos[i], file);
+        ProjectDocument::PhotoEntry entry;
+        entry.path = file.string();
+        entry.framings = framings;
+        entry.adjust = adjust;
+        document.photos.push_back(std::move(entry));
+    }
+    for (size_t i = 0; i < vexa::mostClips; ++i)
+        document.timeline.push_back(
+            i % 2 == 0
+                ? ProjectDocument::ClipEntry::rideClip(int64_t(i % vexa::mostRides), double(i % 59),
+                                                       double(i % 59) + 1, framings)
+                : ProjectDocument::ClipEntry::photoClip(int64_t(i % vexa::mostPhotos), 3, framings, true));
+    ProjectDocument::CompareEntry compare;
+    compare.a = 0;
+    compare.b = 1;
+    compare.sync = RideAlignment::Method::manual;
+    compare.marks.emplace();
+    for (size_t i = 0; i < vexa::mostMarks; ++i)
+        compare.marks->emplace_back(double(i) * 0.005, double(i) * 0.005 + 0.5);
+    document.compare = compare;
+    document.look = adjust;
+    writeProject(home, document);
+}
+
 struct Case {
     const char* name;
     std::function<void(const Home&)> write;
     QStringList options;
     // Imports the home's photos into a new project instead of opening "Large".
     bool importsPhotos = false;
+    // Saves the project once it has opened, its longest block told apart.
+    bool saves = false;
 };
 
 // The home's photos as --import takes them, in name order.
@@ -284,6 +353,8 @@ struct Figures {
     double seconds = 0;
     long blockMs = -1; // no report
     long residentMB = 0;
+    long openBlockMs = -1; // until the save, in a row that saves
+    double fileMB = 0;
 };
 
 // Keeps the calling process, and so the editor it starts, to two cores.
@@ -301,8 +372,8 @@ void pinToTwoCores() {
     sched_setaffinity(0, sizeof two, &two);
 }
 
-long reportedBlock(const QStringList& lines) {
-    const QString prefix = QStringLiteral("MAIN THREAD longest block=");
+long reportedBlock(const QStringList& lines,
+                   const QString& prefix = QStringLiteral("MAIN THREAD longest block=")) {
     for (const QString& line : lines)
         if (line.startsWith(prefix)) return line.mid(prefix.size()).section(' ', 0, 0).toLong();
     return -1;
@@ -315,6 +386,7 @@ Figures run(const Case& row) {
     QStringList arguments = row.importsPhotos
                                 ? importArguments(home)
                                 : QStringList{"--open", QString::fromStdString(home.project().string())};
+    if (row.saves) arguments << "--save";
     arguments << row.options << "--report-main-thread"
               << "--window-size"
               << "1280x760"
@@ -328,6 +400,10 @@ Figures run(const Case& row) {
     figures.seconds = double(timer.elapsed()) / 1000;
     figures.finished = editor.finished && editor.exitCode == 0;
     figures.blockMs = reportedBlock(editor.lines);
+    figures.openBlockMs =
+        reportedBlock(editor.lines, QStringLiteral("MAIN THREAD before saving longest block="));
+    std::error_code error;
+    figures.fileMB = double(fs::file_size(home.project(), error)) / (1024 * 1024);
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     figures.residentMB = usage.ru_maxrss / 1024;
@@ -378,6 +454,7 @@ int main() {
         {"1,000 hashtag sets and links", writeLibrary, {"--publish", "--select-post", "youtube"}},
         {"1,000 bikes of 100 gears", writeBikes, {"--inspector", "engine"}},
         {"1,000 bikes and looks in Settings", writeSaved, {"--settings"}},
+        {"every list at its most, opened and saved", writeEveryMost, {}, false, true},
     };
     std::optional<Figures> empty;
     for (const Case& row : cases) {
@@ -391,6 +468,13 @@ int main() {
                     row.name, more, mark(more <= 2), figures.blockMs,
                     mark(figures.blockMs >= 0 && figures.blockMs <= 100), above, mark(above <= 600),
                     figures.finished ? "" : " (did not finish)");
+        if (row.saves)
+            std::printf("%-46s open: longest block %ld ms (target <= 100)%s; save: longest block %ld ms "
+                        "(target <= 100)%s; %ld MB resident for a file of %.0f MB (%.1f times)\n",
+                        "", figures.openBlockMs, mark(figures.openBlockMs >= 0 && figures.openBlockMs <= 100),
+                        figures.blockMs, mark(figures.blockMs >= 0 && figures.blockMs <= 100),
+                        figures.residentMB, figures.fileMB,
+                        figures.fileMB > 0 ? double(figures.residentMB) / figures.fileMB : 0.0);
         std::fflush(stdout);
     }
     return 0;

@@ -368,6 +368,8 @@ class AppModel : public QObject {
     const UnloadedEntries& unloaded() const { return unloaded_; }
     // Told by EditedWatch of every change that may touch the document: counts a revision.
     void documentMayHaveChanged() { ++revision_; }
+    // The count of those revisions: what a save's copy of the document was made at.
+    uint64_t revision() const { return revision_; }
     // Compares the document with the one last saved or opened off the main
     // thread, when an edit has made it unknown whether they differ; announces
     // documentCompared when done. One comparison runs at a time.
@@ -382,7 +384,10 @@ class AppModel : public QObject {
     // editedChanged announces a change of it once a burst of changes settles;
     // documentChanged follows every settled burst.
     bool isEdited() const;
-    void markSaved(std::optional<QDateTime> at = std::nullopt);
+    // Takes `written` (a save's document and the revision it was made at) as
+    // the saved document, or the current one without it. The copy it replaces
+    // is let go of off the main thread.
+    void markSaved(std::optional<QDateTime> at = std::nullopt, std::optional<DocumentSignature> written = {});
     // Stops the copy, the engine work and the renders and empties the project.
     void newProject();
 

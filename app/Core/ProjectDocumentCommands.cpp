@@ -282,8 +282,25 @@ void AppModel::compareWithSaved() {
         });
 }
 
-void AppModel::markSaved(std::optional<QDateTime> at) {
-    setSavedSignature(currentSignature());
+ProjectDocument withoutBookmarks(ProjectDocument document) {
+    for (auto& ride : document.rides)
+        ride.bookmarks = std::nullopt;
+    for (auto& activity : document.activities)
+        activity.bookmark = std::nullopt;
+    for (auto& photo : document.photos)
+        photo.bookmark = std::nullopt;
+    if (document.music) document.music->bookmark = std::nullopt;
+    return document;
+}
+
+void AppModel::markSaved(std::optional<QDateTime> at, std::optional<DocumentSignature> written) {
+    std::shared_ptr<const ProjectDocument> replaced =
+        saved_.savedSignature ? saved_.savedSignature->document : nullptr;
+    setSavedSignature(written ? std::move(*written) : currentSignature());
+    // A large document takes long to free: a worker lets go of it.
+    if (replaced)
+        runTask(
+            this, [replaced = std::move(replaced)]() mutable { replaced.reset(); }, [](TaskOutcome<void>) {});
     setSavedAt(at.value_or(QDateTime::currentDateTimeUtc()));
 }
 

@@ -20,6 +20,10 @@ struct DocumentSignature {
     bool operator==(const DocumentSignature&) const = default;
 };
 
+// The document as AppModel::makeDocument(false) makes it, from the one it
+// makes with bookmarks.
+ProjectDocument withoutBookmarks(ProjectDocument document);
+
 // What is on disk: the document as last saved or opened and when, and a
 // count of finished exports so lists of the exports folder read it again.
 struct SavedState {

@@ -3,6 +3,7 @@
 #include "app/Core/AppSettings.h"
 #include "app/Core/PostTrash.h"
 #include "app/Core/RecentProjects.h"
+#include "app/Core/Task.h"
 #include "app/Files/FileText.h"
 #include "app/Files/MediaCopier.h"
 #include "platform/format/AtomicFile.h"
@@ -65,13 +66,13 @@ QString ProjectFiles::saveTarget(const QString& file) const {
     return model_.settings().projectFolder(file) + QLatin1Char('/') + QFileInfo(file).fileName();
 }
 
-void ProjectFiles::saveCurrent() {
-    if (model_.isOpening()) return;
-    if (!model_.projectURL()) {
-        model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::save});
+void ProjectFiles::saveCurrent(SaveDone done) {
+    if (model_.isOpening() || !model_.projectURL()) {
+        if (!model_.isOpening()) model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::save});
+        if (done) done(false);
         return;
     }
-    saveWithoutReplacing(*model_.projectURL());
+    saveWithoutReplacing(*model_.projectURL(), std::move(done));
 }
 
 bool ProjectFiles::saveReplacesAnother(const QString& file) const {
@@ -79,43 +80,79 @@ bool ProjectFiles::saveReplacesAnother(const QString& file) const {
     return standardizedPath(target) != standardizedPath(file) && QFileInfo::exists(target);
 }
 
-bool ProjectFiles::saveWithoutReplacing(const QString& file) {
+void ProjectFiles::saveWithoutReplacing(const QString& file, SaveDone done) {
     // A loose project file P/N.json saves to P/N/N.json: a project already
     // there is replaced only once the user has said so in the sheet.
     if (saveReplacesAnother(file)) {
         model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::save});
-        return false;
+        if (done) done(false);
+        return;
     }
-    return saveProject(file);
+    saveProject(file, std::move(done));
 }
 
-bool ProjectFiles::saveProject(const QString& file) {
-    if (model_.isOpening()) {
-        model_.setErrorMessage(QStringLiteral("Couldn't save: the project is still opening."),
-                               ErrorHeading::save);
-        return false;
-    }
+void ProjectFiles::saveProject(const QString& file, SaveDone done) {
+    saves_.push_back({file, std::move(done)});
+    if (!writing_) startSave();
+}
+
+void ProjectFiles::startSave() {
+    writing_ = true;
+    const QString file = saves_.front().file;
+    if (model_.isOpening())
+        return endSave(false, QStringLiteral("Couldn't save: the project is still opening."));
     const QString target = saveTarget(file);
     AppSettings::prepare(QFileInfo(target).absolutePath());
+    // The copy is the document as saved: an edit while it is written reads as edited after.
+    const uint64_t revision = model_.revision();
+    ProjectDocument document;
     try {
-        model_.makeDocument(true).write(target.toStdString());
+        document = model_.makeDocument(true);
     } catch (const std::exception& error) {
-        model_.setErrorMessage(QStringLiteral("Couldn't save: ") + QString::fromStdString(error.what()),
-                               ErrorHeading::save);
-        return false;
+        return endSave(false, QStringLiteral("Couldn't save: ") + QString::fromStdString(error.what()));
     }
-    const auto& current = model_.projectURL();
-    const bool looseFile = standardizedPath(target) != standardizedPath(file) && current &&
-                           standardizedPath(*current) == standardizedPath(file);
-    if (looseFile && QFileInfo::exists(file)) moveToSystemTrash(file);
-    saving_ = true;
-    model_.setProjectURL(target);
-    saving_ = false;
-    // Readings are kept beside the project, in the folder it now has.
-    model_.saveEngineReadings();
-    model_.markSaved(now());
-    model_.showToast(QStringLiteral("Saved ") + QFileInfo(target).completeBaseName());
-    return true;
+    Writer writer =
+        writer_ ? writer_ : [](const ProjectDocument& document, const std::filesystem::path& file) {
+            document.write(file);
+        };
+    runTask(
+        this,
+        [document = std::move(document), target, writer = std::move(writer)]() mutable {
+            writer(document, target.toStdString());
+            return std::make_shared<const ProjectDocument>(withoutBookmarks(std::move(document)));
+        },
+        [this, file, target, revision,
+         generation = generation_](TaskOutcome<std::shared_ptr<const ProjectDocument>> outcome) {
+            if (!outcome.value) return endSave(false, QStringLiteral("Couldn't save: ") + outcome.error);
+            // Another project opened meanwhile: the file is written, this one's state is its own.
+            if (generation != generation_ || model_.isOpening()) return endSave(true);
+            const auto& current = model_.projectURL();
+            const bool looseFile = standardizedPath(target) != standardizedPath(file) && current &&
+                                   standardizedPath(*current) == standardizedPath(file);
+            if (looseFile && QFileInfo::exists(file)) moveToSystemTrash(file);
+            saving_ = true;
+            model_.setProjectURL(target);
+            saving_ = false;
+            // Readings are kept beside the project, in the folder it now has.
+            model_.saveEngineReadings();
+            model_.markSaved(now(), DocumentSignature{revision, std::move(*outcome.value)});
+            model_.showToast(QStringLiteral("Saved ") + QFileInfo(target).completeBaseName());
+            endSave(true);
+        });
+}
+
+void ProjectFiles::endSave(bool saved, const QString& error) {
+    writing_ = false;
+    if (!error.isEmpty()) model_.setErrorMessage(error, ErrorHeading::save);
+    SaveRequest request = std::move(saves_.front());
+    saves_.pop_front();
+    if (request.done) request.done(saved);
+    // `done` may have asked for another save, which then writes already.
+    if (writing_) return;
+    if (saves_.empty())
+        emit savesEnded();
+    else
+        startSave();
 }
 
 bool ProjectFiles::hasContent() const {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -29,14 +30,25 @@ class ProjectFiles : public QObject {
     // Tests stand other volumes and another clock.
     void setVolumeProbe(const VolumeProbe& probe) { probe_ = &probe; }
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    // How a save writes the document (ProjectDocument::write); tests stand
+    // in their own, called off the main thread.
+    using Writer = std::function<void(const ProjectDocument&, const std::filesystem::path&)>;
+    void setWriter(Writer writer) { writer_ = std::move(writer); }
 
     // Saving
+    // Whether a save wrote the project file, told on the main thread once it ended.
+    using SaveDone = std::function<void(bool saved)>;
     // Saves to the project file, or asks for a name (and, where saving would
-    // replace another project, for a confirmation) with the Save Project sheet.
-    void saveCurrent();
+    // replace another project, for a confirmation) with the Save Project sheet:
+    // then `done` is told at once that nothing was saved.
+    void saveCurrent(SaveDone done = {});
     // Writes the project file into its folder: asking for P/N.json writes
-    // P/N/N.json. False, with the error shown, when it could not be written.
-    bool saveProject(const QString& file);
+    // P/N/N.json. The document is copied at once; it is encoded and written
+    // off the main thread, after any save before it has ended. `done` gets
+    // false, with the error shown, when it could not be written.
+    void saveProject(const QString& file, SaveDone done = {});
+    // A save runs or waits.
+    bool isSaving() const { return !saves_.empty(); }
     // The file a save of `file` writes.
     QString saveTarget(const QString& file) const;
     // Saving the loose project file `file` (P/N.json) would replace the other
@@ -71,6 +83,10 @@ class ProjectFiles : public QObject {
     // Copies all outside media in and points the project at the copies.
     void copyMediaIntoProject(std::function<void()> done = {});
 
+  signals:
+    // The last save asked for has ended.
+    void savesEnded();
+
   private:
     explicit ProjectFiles(AppModel& model);
 
@@ -94,7 +110,14 @@ class ProjectFiles : public QObject {
                                const std::stop_token& stop, const Progress& progress,
                                const JobList::Steps& steps, QStringList& failures);
     // A save that never replaces another project: that goes through the sheet.
-    bool saveWithoutReplacing(const QString& file);
+    void saveWithoutReplacing(const QString& file, SaveDone done);
+    struct SaveRequest {
+        QString file;
+        SaveDone done;
+    };
+    // Copies the document for the first waiting save and writes it off the main thread.
+    void startSave();
+    void endSave(bool saved, const QString& error = {});
     void projectReplaced();
     QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
 
@@ -104,6 +127,10 @@ class ProjectFiles : public QObject {
     // Counts projects: a copy or its continuation belongs to the one it started in.
     uint64_t generation_ = 0;
     bool saving_ = false;
+    Writer writer_;
+    // Saves asked for, one after another: the first one writes.
+    std::deque<SaveRequest> saves_;
+    bool writing_ = false;
     bool copying_ = false;
     std::deque<CopyRequest> copies_;
 };

@@ -301,11 +301,13 @@ void ProjectFiles::copyMediaIntoProject(std::function<void()> done) {
                        if (clip && size_t(*clip) < model.timeline().size())
                            model.setSelectedClipID(model.timeline()[size_t(*clip)].id);
                        if (model.mode() != mode) model.setMode(mode);
-                       if (self->saveWithoutReplacing(file))
-                           model.showToast(QStringLiteral("Copied ") +
-                                           countText(qsizetype(relinked), QStringLiteral("file")) +
-                                           QStringLiteral(" into the project"));
-                       finish();
+                       self->saveWithoutReplacing(file, [self, relinked, finish](bool saved) {
+                           if (saved && self)
+                               self->model_.showToast(QStringLiteral("Copied ") +
+                                                      countText(qsizetype(relinked), QStringLiteral("file")) +
+                                                      QStringLiteral(" into the project"));
+                           finish();
+                       });
                    });
     });
 }

@@ -229,7 +229,16 @@ void SaveProjectSheet::save() {
     const QString name = name_->text().trimmed();
     if (name.isEmpty()) return;
     name_->setText(name);
-    if (ProjectFiles::of(model_).saveProject(target())) finish(true, true);
+    // One save at a time from the sheet: it closes once the file is written.
+    saveButton_->setEnabled(false);
+    QPointer<SaveProjectSheet> self(this);
+    ProjectFiles::of(model_).saveProject(target(), [self](bool saved) {
+        if (!self) return;
+        if (saved)
+            self->finish(true, true);
+        else
+            self->refresh();
+    });
 }
 
 void SaveProjectSheet::reject() {

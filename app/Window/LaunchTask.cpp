@@ -2,10 +2,13 @@
 
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/Task.h"
 #include "app/Files/PhotosCopies.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Window/ContentView.h"
+#include "app/Window/MainThreadWatch.h"
 #include "app/Window/ProjectFile.h"
+#include "app/Window/ReportLine.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -63,6 +66,7 @@ const std::vector<LaunchTask::Step>& LaunchTask::steps() {
         &LaunchTask::publishStep,        // --publish
         &LaunchTask::selectPostStep,     // --select-post PLATFORM
         &LaunchTask::dumpPostsStep,      // --dump-posts
+        &LaunchTask::saveStep,           // --save
         &LaunchTask::saveAsStep,         // --save-as FILE
         &LaunchTask::snapshotStep,       // --snapshot FILE [--snapshot-delay S] [--quit]
     };
@@ -106,8 +110,7 @@ void LaunchTask::newProjectStep(Next next) {
     // takes the next free name.
     const std::filesystem::path file = freeProjectFile(model().settings().projectsFolder().toStdString(),
                                                        AppSettings::safeName(*name).toStdString());
-    ProjectFiles::of(model()).saveProject(QString::fromStdString(file.string()));
-    next();
+    ProjectFiles::of(model()).saveProject(QString::fromStdString(file.string()), [next](bool) { next(); });
 }
 
 void LaunchTask::importStep(Next next) {
@@ -160,17 +163,46 @@ void LaunchTask::musicStep(Next next) {
     model().setMusic(pathValue(*path), false, std::move(next));
 }
 
+void LaunchTask::saveStep(Next next) {
+    if (!options_.flag(QStringLiteral("--save"))) return next();
+    if (!model().projectURL()) {
+        std::fprintf(stderr, "save: the project has no file\n");
+        std::fflush(stderr);
+        return next();
+    }
+    // The longest block until now is the open's; the one reported on quit is the save's.
+    if (auto* watch = window_.findChild<MainThreadWatch*>())
+        printReport(QStringLiteral("MAIN THREAD before saving longest block=%1 ms").arg(watch->restart()));
+    ProjectFiles::of(model()).saveProject(*model().projectURL(), [next](bool saved) {
+        if (!saved) {
+            std::fprintf(stderr, "save: the project was not written\n");
+            std::fflush(stderr);
+        }
+        next();
+    });
+}
+
 void LaunchTask::saveAsStep(Next next) {
     const auto path = options_.value(QStringLiteral("--save-as"));
     if (!path) return next();
     const std::filesystem::path file = pathValue(*path).toStdString();
-    try {
-        model().makeDocument(true).write(file);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "save-as: %s\n", error.what());
+    const auto failed = [](const QString& why) {
+        std::fprintf(stderr, "save-as: %s\n", qPrintable(why));
         std::fflush(stderr);
+    };
+    ProjectDocument document;
+    try {
+        document = model().makeDocument(true);
+    } catch (const std::exception& error) {
+        failed(QString::fromStdString(error.what()));
+        return next();
     }
-    next();
+    runTask(
+        this, [document = std::move(document), file] { document.write(file); },
+        [failed, next](TaskOutcome<void> outcome) {
+            if (!outcome.succeeded()) failed(outcome.error);
+            next();
+        });
 }
 
 } // namespace vexa::app

@@ -46,6 +46,7 @@ class LaunchTask : public QObject {
     void renderPostStep(Next next);
     void importAsPhotosStep(Next next);
     void musicStep(Next next);
+    void saveStep(Next next);
     void saveAsStep(Next next);
     // Settings and view steps.
     void overlayStep(Next next);

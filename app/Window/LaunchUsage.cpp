@@ -34,6 +34,8 @@ const char* launchUsage() {
            "  --report-main-thread    the main thread's longest block after the first paint\n"
            "\n"
            "Output:\n"
+           "  --save                  save the project to its file, waiting for the write; with\n"
+           "                          --report-main-thread, reports the longest block before it\n"
            "  --save-as FILE          write the project document to FILE\n"
            "  --snapshot FILE         write a PNG of the window after --snapshot-delay seconds\n"
            "                          (6 by default); --quit then quits\n"

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 namespace vexa::app {
 
@@ -41,6 +42,11 @@ void MainThreadWatch::stop() {
     if (heartbeat_.isActive()) beat();
     heartbeat_.stop();
     window_.removeEventFilter(this);
+}
+
+qint64 MainThreadWatch::restart() {
+    if (heartbeat_.isActive()) beat();
+    return std::exchange(longest_, 0);
 }
 
 void MainThreadWatch::beat() {

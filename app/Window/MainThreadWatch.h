@@ -19,6 +19,8 @@ class MainThreadWatch : public QObject {
 
     // The longest gap between heartbeats beyond their interval, in ms.
     qint64 longestBlock() const { return longest_; }
+    // The longest block so far, counting afresh from now.
+    qint64 restart();
     // Ends the watch: what follows (writing a snapshot) is the check's own work.
     void stop();
 

@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <variant>
 
@@ -21,8 +22,11 @@ QMessageBox* ContentView::question(const QString& title, const QString& message)
 }
 
 void ContentView::saveThen(std::function<void()> next) {
-    ProjectFiles::of(model_).saveCurrent();
-    if (!model_.isEdited()) return next();
+    QPointer<ContentView> self(this);
+    // An edit made while the file was written still waits to be saved.
+    ProjectFiles::of(model_).saveCurrent([self, next](bool saved) {
+        if (self && saved && !self->model_.isEdited()) next();
+    });
     // Without a file of its own, or when its save would replace another
     // project, the Save Project sheet asks first; `next` follows its save.
     if (!model_.saveSheet()) return;

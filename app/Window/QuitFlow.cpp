@@ -24,6 +24,22 @@ RunningWork ContentView::runningWork() const {
 }
 
 void ContentView::closeEvent(QCloseEvent* event) {
+    // A save being written ends before the window closes, so nothing it
+    // does is cut short.
+    if (ProjectFiles& files = ProjectFiles::of(model_); files.isSaving()) {
+        event->ignore();
+        const bool asked = readyToClose_;
+        connect(
+            &files, &ProjectFiles::savesEnded, this,
+            [this, asked] {
+                if (asked)
+                    closeWithoutAsking();
+                else
+                    close();
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
     if (!readyToClose_) {
         const bool unsaved = hasUnsavedContent();
         const RunningWork work = runningWork();

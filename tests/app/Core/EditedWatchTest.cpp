@@ -6,8 +6,11 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 #include <utility>
 
 using namespace vexa::app;
@@ -92,6 +95,22 @@ TEST(EditedWatch, AnEditDuringAComparisonStaysEdited) {
     ASSERT_TRUE(edited.wait(5000));
     EXPECT_TRUE(edited.last()[0].toBool());
     EXPECT_TRUE(model.isEdited());
+}
+
+// The saved copy a later save or open replaces may be large: a worker lets go of it.
+TEST(EditedWatch, TheSavedCopyAMarkReplacesIsFreedOffTheMainThread) {
+    AppModel model;
+    std::promise<std::thread::id> freed;
+    model.setSavedSignature(
+        DocumentSignature{0, std::shared_ptr<const vexa::ProjectDocument>(
+                                 new vexa::ProjectDocument, [&freed](const vexa::ProjectDocument* document) {
+                                     freed.set_value(std::this_thread::get_id());
+                                     delete document;
+                                 })});
+    model.markSaved();
+    auto freedOn = freed.get_future();
+    ASSERT_EQ(freedOn.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_NE(freedOn.get(), std::this_thread::get_id());
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/SampleMedia.h"
+#include "app/support/SaveAndWait.h"
 #include "app/support/TaskDrain.h"
 #include "platform/format/AtomicFile.h"
 #include "platform/format/Leftovers.h"
@@ -82,7 +83,7 @@ struct FullDiskScope {
 const Writer writers[] = {
     {"project",
      [](PostProject& p) {
-         EXPECT_TRUE(ProjectFiles::of(p.model).saveProject(p.projectFile()));
+         EXPECT_TRUE(vexa::app::test::saveAndWait(ProjectFiles::of(p.model), p.projectFile()));
          return p.projectFile();
      },
      [](PostProject& p, const Fault& f) {
@@ -90,7 +91,7 @@ const Writer writers[] = {
          // A change to write: a project saved as it is leaves its file alone.
          p.model.setStartFade(p.model.startFade() + 1);
          const FullDiskScope full(f.atomic);
-         EXPECT_FALSE(ProjectFiles::of(p.model).saveProject(p.projectFile()));
+         EXPECT_FALSE(vexa::app::test::saveAndWait(ProjectFiles::of(p.model), p.projectFile()));
          return modelOutcome(p, p.projectFile());
      }},
     {"settings",
@@ -329,7 +330,7 @@ TEST(FullDisk, ACopyIntoTheProjectWhoseSaveFailsStaysEditedUntilASaveSucceeds) {
     AppModel& model = project.model;
     ProjectFiles& files = ProjectFiles::of(model);
     vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 0);
-    ASSERT_TRUE(files.saveProject(project.projectFile()));
+    ASSERT_TRUE(vexa::app::test::saveAndWait(files, project.projectFile()));
     const QByteArray old = readAll(project.projectFile());
 
     bool copied = false;
@@ -348,7 +349,7 @@ TEST(FullDisk, ACopyIntoTheProjectWhoseSaveFailsStaysEditedUntilASaveSucceeds) {
     EXPECT_TRUE(model.isEdited());
     EXPECT_EQ(files.projectStatus(), QStringLiteral("Edited · not saved"));
 
-    ASSERT_TRUE(files.saveProject(project.projectFile()));
+    ASSERT_TRUE(vexa::app::test::saveAndWait(files, project.projectFile()));
     EXPECT_FALSE(model.isEdited());
     EXPECT_TRUE(readAll(project.projectFile()).contains("/Trip/media/"));
 }

@@ -11,6 +11,7 @@
 #include "app/support/PaperRides.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/SampleMedia.h"
+#include "app/support/SaveAndWait.h"
 #include "app/support/TaskDrain.h"
 #include "support/CameraClip.h"
 
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 using namespace vexa;
 using namespace vexa::app;
@@ -65,7 +68,7 @@ struct ProjectFilesFixture : testing::Test {
         const auto chapters =
             vexa::test::writeCameraClip(path(QStringLiteral("card/DCIM")).toStdString(), options);
         model.settings().setImportCopy(ImportCopy::never);
-        EXPECT_TRUE(files.saveProject(path(QStringLiteral("Projects/Alps/Alps.json"))));
+        EXPECT_TRUE(vexa::app::test::saveAndWait(files, path(QStringLiteral("Projects/Alps/Alps.json"))));
         bool imported = false;
         model.importURLs({QString::fromStdString(chapters[0].string())}, false, [&] { imported = true; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return imported; }, 20000));
@@ -102,6 +105,7 @@ TEST_F(ProjectFilesFixture, ALooseProjectFileSavesIntoAFolderOfItsOwnAndGoesToTh
     const QString loose = write(QStringLiteral("Desktop/Trip.json"), 2);
     model.setProjectURL(loose);
     files.saveCurrent();
+    vexa::app::test::drainTasks();
     const QString saved = path(QStringLiteral("Desktop/Trip/Trip.json"));
     EXPECT_EQ(model.projectURL(), saved);
     EXPECT_TRUE(QFileInfo::exists(saved));
@@ -114,6 +118,7 @@ TEST_F(ProjectFilesFixture, ALooseProjectFileSavesIntoAFolderOfItsOwnAndGoesToTh
 
     // Saved again in place: nothing else moves.
     files.saveCurrent();
+    vexa::app::test::drainTasks();
     EXPECT_EQ(model.projectURL(), saved);
     EXPECT_FALSE(model.saveSheet());
 }
@@ -123,6 +128,7 @@ TEST_F(ProjectFilesFixture, ALooseFileNeverReplacesAnotherProjectWithoutAsking) 
     const QString loose = write(QStringLiteral("Desktop/Trip.json"), 2);
     model.setProjectURL(loose);
     files.saveCurrent();
+    vexa::app::test::drainTasks();
     EXPECT_EQ(model.saveSheet(), SaveSheetRequest{SaveSheetRequest::Reason::save});
     EXPECT_EQ(read(other), QByteArray(5, 'o'));
     EXPECT_TRUE(QFileInfo::exists(loose));
@@ -131,11 +137,12 @@ TEST_F(ProjectFilesFixture, ALooseFileNeverReplacesAnotherProjectWithoutAsking) 
 
 TEST_F(ProjectFilesFixture, SavingWithoutAFileAsksForANameAndAFailedWriteSaysSo) {
     files.saveCurrent();
+    vexa::app::test::drainTasks();
     EXPECT_EQ(model.saveSheet(), SaveSheetRequest{SaveSheetRequest::Reason::save});
     EXPECT_FALSE(model.projectURL());
 
     write(QStringLiteral("Blocked"), 1); // a file where the project folder should go
-    EXPECT_FALSE(files.saveProject(path(QStringLiteral("Blocked/Ride.json"))));
+    EXPECT_FALSE(vexa::app::test::saveAndWait(files, path(QStringLiteral("Blocked/Ride.json"))));
     ASSERT_TRUE(model.errorMessage());
     EXPECT_TRUE(model.errorMessage()->startsWith(QStringLiteral("Couldn't save: ")));
     EXPECT_FALSE(model.projectURL());
@@ -335,7 +342,7 @@ TEST_F(ProjectFilesFixture, ImportedChaptersAreCopiedOnceInOrderAndTheSavedState
         vexa::test::writeCameraClip(path(QStringLiteral("card/DCIM")).toStdString(), options);
     ASSERT_EQ(chapters.size(), 3u);
     model.settings().setImportCopy(ImportCopy::removable);
-    ASSERT_TRUE(files.saveProject(path(QStringLiteral("Projects/Alps/Alps.json"))));
+    ASSERT_TRUE(vexa::app::test::saveAndWait(files, path(QStringLiteral("Projects/Alps/Alps.json"))));
     EXPECT_EQ(files.projectStatus(), QStringLiteral("Saved 6:00 PM"));
 
     bool imported = false;
@@ -353,6 +360,7 @@ TEST_F(ProjectFilesFixture, ImportedChaptersAreCopiedOnceInOrderAndTheSavedState
     EXPECT_EQ(files.projectStatus(), QStringLiteral("Edited · not saved"));
 
     files.saveCurrent();
+    vexa::app::test::drainTasks();
     EXPECT_EQ(files.projectStatus(), QStringLiteral("Saved 6:00 PM"));
     RideItem* ride = model.rides().front();
     const double start = ride->clipStart();
@@ -380,7 +388,7 @@ TEST_F(ProjectFilesFixture, RecordingsAlreadyCopiedInTakeNoPlace) {
     options.recordingNumber = 2;
     const auto fresh = vexa::test::writeCameraClip(card.toStdString(), options);
     model.settings().setImportCopy(ImportCopy::removable);
-    ASSERT_TRUE(files.saveProject(path(QStringLiteral("Projects/Alps/Alps.json"))));
+    ASSERT_TRUE(vexa::app::test::saveAndWait(files, path(QStringLiteral("Projects/Alps/Alps.json"))));
     const auto import = [&](const QStringList& list) {
         bool imported = false;
         model.importURLs(list, true, [&] { imported = true; });
@@ -403,10 +411,43 @@ TEST_F(ProjectFilesFixture, RecordingsAlreadyCopiedInTakeNoPlace) {
                   path(QStringLiteral("Projects/Alps/media/GX010002.MP4")).toStdString()});
 }
 
+// The document is copied when the save is asked for and written off the main
+// thread: an edit made while it is written is not in the file and still waits
+// to be saved once the save has ended.
+TEST_F(ProjectFilesFixture, ASaveWritesOffTheMainThreadAndAnEditWhileItWritesStaysUnsaved) {
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 0, 2);
+    const QString file = path(QStringLiteral("Projects/Alps/Alps.json"));
+    QSemaphore editMade;
+    std::thread::id writtenOn;
+    files.setWriter([&](const ProjectDocument& document, const std::filesystem::path& target) {
+        writtenOn = std::this_thread::get_id();
+        editMade.tryAcquire(1, 10000);
+        document.write(target);
+    });
+    std::optional<bool> written;
+    files.saveProject(file, [&](bool saved) { written = saved; });
+    EXPECT_TRUE(files.isSaving());
+    PhotoItem* photo = model.photos().front();
+    const double duration = photo->duration();
+    photo->setDuration(duration + 1);
+    editMade.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.has_value(); }, 20000));
+    EXPECT_TRUE(*written);
+    EXPECT_FALSE(files.isSaving());
+    EXPECT_NE(writtenOn, std::this_thread::get_id());
+    EXPECT_EQ(model.projectURL(), file);
+    EXPECT_EQ(ProjectDocument::read(file.toStdString()).photos.front().duration, duration);
+    EXPECT_TRUE(model.isEdited());
+    EXPECT_EQ(files.projectStatus(), QStringLiteral("Edited · not saved"));
+
+    photo->setDuration(duration);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isEdited(); }, 5000));
+}
+
 TEST_F(ProjectFilesFixture, SavingWhileAnotherProjectOpensLeavesTheOldFileAsItWas) {
     vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 2, 1);
     const QString old = path(QStringLiteral("Projects/A/A.json"));
-    ASSERT_TRUE(files.saveProject(old));
+    ASSERT_TRUE(vexa::app::test::saveAndWait(files, old));
     const QByteArray saved = read(old);
 
     bool opened = false;
@@ -414,7 +455,7 @@ TEST_F(ProjectFilesFixture, SavingWhileAnotherProjectOpensLeavesTheOldFileAsItWa
     ASSERT_TRUE(model.isOpening());
     files.saveCurrent();
     files.askToCopyMedia();
-    EXPECT_FALSE(files.saveProject(old));
+    EXPECT_FALSE(vexa::app::test::saveAndWait(files, old));
     EXPECT_THROW(model.makeDocument(true), std::logic_error);
     EXPECT_FALSE(model.saveSheet());
     EXPECT_FALSE(model.copyMediaPrompt());

@@ -9,6 +9,7 @@
 #include "app/Files/ProjectMenu.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/SampleMedia.h"
+#include "app/support/SaveAndWait.h"
 
 #include <QLocale>
 #include <QMessageBox>
@@ -67,7 +68,8 @@ TEST_F(HeaderFixture, ANewProjectAndASavedOne) {
     EXPECT_FALSE(header.editedDotShown());
     EXPECT_TRUE(header.folderText().isEmpty());
 
-    ASSERT_TRUE(ProjectFiles::of(model).saveProject(dir.filePath(QStringLiteral("Projects/Trip.json"))));
+    ASSERT_TRUE(vexa::app::test::saveAndWait(ProjectFiles::of(model),
+                                             dir.filePath(QStringLiteral("Projects/Trip.json"))));
     QTest::qWait(1);
     EXPECT_EQ(header.nameText(), QStringLiteral("Trip"));
     EXPECT_TRUE(header.statusText().startsWith(QStringLiteral("Saved ")));
@@ -137,7 +139,8 @@ TEST_F(HeaderFixture, NothingThatWritesTheProjectCanBeUsedWhileItOpens) {
 
 TEST_F(HeaderFixture, AnInOutChangeShowsAsEdited) {
     vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 0);
-    ASSERT_TRUE(ProjectFiles::of(model).saveProject(dir.filePath(QStringLiteral("Projects/Trip/Trip.json"))));
+    ASSERT_TRUE(vexa::app::test::saveAndWait(ProjectFiles::of(model),
+                                             dir.filePath(QStringLiteral("Projects/Trip/Trip.json"))));
     ProjectHeader header(model);
     RideItem* ride = model.rides().front();
     ride->setClipEnd(ride->clipEnd() / 2);

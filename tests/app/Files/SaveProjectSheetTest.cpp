@@ -69,6 +69,9 @@ TEST_F(SheetFixture, SavingATypedNameWritesTheProjectIntoItsFolder) {
     EXPECT_EQ(sheet.findChild<QLineEdit*>()->text(), QStringLiteral("Untitled"));
     sheet.setProjectName(QStringLiteral("  Alps: day 1/2  "));
     QTest::keyClick(sheet.findChild<QLineEdit*>(), Qt::Key_Return);
+    // The sheet stays, and asks for no second save, until the file is written.
+    EXPECT_FALSE(button(sheet, QStringLiteral("Save"))->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.result() == QDialog::Accepted; }, 10000));
     const QString saved = dir.filePath(QStringLiteral("Projects/Alps- day 1-2/Alps- day 1-2.json"));
     EXPECT_TRUE(QFileInfo::exists(saved));
     EXPECT_EQ(model.projectURL(), saved);

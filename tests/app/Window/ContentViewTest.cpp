@@ -22,6 +22,7 @@
 #include "app/Window/RideList.h"
 #include "app/support/LayoutFaults.h"
 #include "app/support/ModelSeed.h"
+#include "app/support/SaveAndWait.h"
 #include "support/CameraClip.h"
 #include "support/DiskLimit.h"
 #include "support/FileBytes.h"
@@ -211,7 +212,7 @@ TEST(ContentView, AProjectShownStaysByteForByteAndAnEditSavedKeepsUnknownKeys) {
     EXPECT_TRUE(vexa::test::fileStamp(trip.toStdString()) == before);
 
     window.model.setStartFade(1.5);
-    ASSERT_TRUE(ProjectFiles::of(window.model).saveProject(trip));
+    ASSERT_TRUE(vexa::app::test::saveAndWait(ProjectFiles::of(window.model), trip));
     const vexa::JSON saved = vexa::JSON::parse(vexa::test::readFile<std::string>(trip.toStdString()));
     EXPECT_EQ(saved["startFade"], 1.5);
     EXPECT_EQ(saved["riderNote"], riderNote);
@@ -338,7 +339,7 @@ TEST(ContentView, TheOpenProjectsOwnUnchangedFileIsNotReadAgain) {
     QTemporaryDir folder;
     Window window;
     vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 1, 0);
-    ASSERT_TRUE(ProjectFiles::of(window.model).saveProject(folder.filePath("Trip.json")));
+    ASSERT_TRUE(vexa::app::test::saveAndWait(ProjectFiles::of(window.model), folder.filePath("Trip.json")));
     const QString saved = *window.model.projectURL();
     window.model.setMode(WorkspaceMode::compare);
     QSignalSpy rides(&window.model, &AppModel::ridesChanged);
@@ -584,7 +585,8 @@ TEST(ContentView, TheSidebarKeepsItsWidthWhenTheProjectIsEdited) {
     QTemporaryDir dir;
     Window window;
     vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 1, 0);
-    ASSERT_TRUE(ProjectFiles::of(window.model).saveProject(dir.filePath(QStringLiteral("Trip/Trip.json"))));
+    ASSERT_TRUE(vexa::app::test::saveAndWait(ProjectFiles::of(window.model),
+                                             dir.filePath(QStringLiteral("Trip/Trip.json"))));
     window.view.resize(ContentView::minimumWindowSize);
     window.view.show();
     auto* header = window.view.findChild<ProjectHeader*>();

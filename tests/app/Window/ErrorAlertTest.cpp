@@ -7,6 +7,7 @@
 #include "app/Style/SymbolIcon.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/DevSnapshot.h"
+#include "app/support/SaveAndWait.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -64,12 +65,13 @@ TEST(ErrorAlert, TheHeadingSaysWhatFailed) {
          [](AlertWindow& window, const QTemporaryDir& folder) {
              // A plain file where the project's folder would go.
              writeAlertFile(folder, "Plain", "in the way");
-             ProjectFiles::of(window.model).saveProject(folder.filePath("Plain/Trip.json"));
+             vexa::app::test::saveAndWait(ProjectFiles::of(window.model), folder.filePath("Plain/Trip.json"));
          }},
         {"Nothing to copy", "Everything this project uses is already in its folder.",
          [](AlertWindow& window, const QTemporaryDir& folder) {
              ASSERT_TRUE(QDir(folder.path()).mkdir("Empty"));
-             ASSERT_TRUE(ProjectFiles::of(window.model).saveProject(folder.filePath("Empty/Empty.json")));
+             ASSERT_TRUE(vexa::app::test::saveAndWait(ProjectFiles::of(window.model),
+                                                      folder.filePath("Empty/Empty.json")));
              ProjectFiles::of(window.model).askToCopyMedia();
          }},
         {"Couldn't import", "Vexa Editor can import ",
@@ -194,7 +196,8 @@ TEST(ErrorAlert, AFailedOpenLeavesEverySymbolDrawn) {
     AlertWindow window;
     window.view.show();
     vexa::test::addSampleItems(window.model, vexa::test::sampleMedia(), 1, 0);
-    ASSERT_TRUE(ProjectFiles::of(window.model).saveProject(folder.filePath("Good/Good.json")));
+    ASSERT_TRUE(
+        vexa::app::test::saveAndWait(ProjectFiles::of(window.model), folder.filePath("Good/Good.json")));
     QFile good(folder.filePath("Good/Good.json"));
     ASSERT_TRUE(good.open(QIODevice::ReadOnly));
     const QByteArray saved = good.readAll();
