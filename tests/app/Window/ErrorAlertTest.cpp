@@ -251,3 +251,33 @@ TEST(ErrorAlert, AFailedOpenLeavesEverySymbolDrawn) {
     qInstallMessageHandler(previous);
     EXPECT_TRUE(alertSvgWarnings.isEmpty()) << alertSvgWarnings.join(QLatin1Char('\n')).toStdString();
 }
+
+// Every alert closes from the keyboard as from its button.
+TEST(ErrorAlert, ReturnAndEscapeCloseIt) {
+    AlertWindow window;
+    window.view.show();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        window.model.setErrorMessage("Couldn't save the post: the disk is full.", ErrorHeading::save);
+        ASSERT_TRUE(waitForErrorAlert(window));
+        QTest::keyClick(window.view.errorAlert(), key);
+        EXPECT_FALSE(window.model.errorMessage().has_value()) << key;
+    }
+}
+
+// A name longer than a line breaks within the alert's edge.
+TEST(ErrorAlert, ALongNameStaysWithinTheAlert) {
+    AlertWindow window;
+    window.view.resize(ContentView::minimumWindowSize);
+    window.view.show();
+    const QString name(255, QLatin1Char('W'));
+    window.model.setErrorMessage("Couldn't read the engine reading /p/" + name + "/" + name + ".json.",
+                                 ErrorHeading::read);
+    ASSERT_TRUE(waitForErrorAlert(window));
+    QCoreApplication::processEvents();
+    QMessageBox* alert = window.view.errorAlert();
+    const auto* message = alert->findChild<QLabel*>("qt_msgbox_informativelabel");
+    ASSERT_NE(message, nullptr);
+    EXPECT_LE(alert->width(), window.view.width());
+    EXPECT_LE(message->minimumSizeHint().width(), message->width());
+    EXPECT_LE(message->geometry().right(), alert->width());
+}
