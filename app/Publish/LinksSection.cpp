@@ -132,9 +132,7 @@ void LinksSection::fillMenu() {
     const std::vector<PublishLink>& saved = model().publishLibrary().links;
     const QFontMetrics metrics = menu_->fontMetrics();
     for (const PublishLink& link : saved) {
-        const QString url = QString::fromStdString(link.url);
-        const QString title =
-            link.label.empty() ? url : QString::fromStdString(link.label) + QStringLiteral(" – ") + url;
+        const std::string title = link.label.empty() ? link.url : link.label + " – " + link.url;
         menu_->addAction(menuEntry(title, metrics), this, [this, link] { addSaved(link); });
     }
     if (!saved.empty()) menu_->addSeparator();
@@ -147,9 +145,8 @@ void LinksSection::fillMenu() {
         remove->clear();
         const QFontMetrics shown = remove->fontMetrics();
         for (const PublishLink& link : model().publishLibrary().links)
-            remove->addAction(
-                menuEntry(QString::fromStdString(link.label.empty() ? link.url : link.label), shown), this,
-                [this, url = link.url] { deleteSaved(url); });
+            remove->addAction(menuEntry(link.label.empty() ? link.url : link.label, shown), this,
+                              [this, url = link.url] { deleteSaved(url); });
     });
 }
 
