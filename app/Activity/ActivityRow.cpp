@@ -3,6 +3,7 @@
 #include "app/Activity/CoverageBar.h"
 #include "app/Activity/RowText.h"
 #include "app/Core/AppModel.h"
+#include "app/Files/FileText.h"
 #include "app/Style/StatusColors.h"
 #include "app/Style/SymbolIcon.h"
 
@@ -64,7 +65,7 @@ ActivityRow::Status ActivityRow::status(const std::vector<ActivityAlignment>& al
     if (n == 0) return {tr("No clips in its time range"), false};
     const bool warns = std::any_of(alignments.begin(), alignments.end(),
                                    [](const ActivityAlignment& alignment) { return alignment.needsCheck(); });
-    QString text = n == 1 ? tr("Lined up with 1 clip") : tr("Lined up with %1 clips").arg(n);
+    QString text = tr("Lined up with ") + countText(n, QStringLiteral("clip"));
     if (warns) text += tr(" · check sync");
     return {text, warns};
 }

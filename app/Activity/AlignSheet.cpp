@@ -8,6 +8,7 @@
 #include "app/Core/ItemText.h"
 #include "app/Core/SheetPresenters.h"
 #include "app/Core/Task.h"
+#include "app/Files/FileText.h"
 #include "app/Style/StatusColors.h"
 #include "app/Style/SymbolIcon.h"
 
@@ -485,8 +486,7 @@ void AlignSheet::refresh() {
     unlink_->setVisible(item_->link().has_value());
     const QList<RideItem*> moving = others();
     shiftOthers_->setVisible(!moving.isEmpty() && state_.offersShiftOthers(hasGPSClock));
-    shiftOthers_->setText(moving.size() == 1 ? tr("Also move 1 other clip")
-                                             : tr("Also move %1 other clips").arg(moving.size()));
+    shiftOthers_->setText(tr("Also move ") + countText(moving.size(), QStringLiteral("other clip")));
     {
         const QSignalBlocker block(shiftOthers_);
         shiftOthers_->setChecked(state_.shiftOthers);

@@ -6,6 +6,7 @@
 #include "app/Style/StatusColors.h"
 #include "app/Style/WrappingLayout.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace vexa::app {
@@ -16,7 +17,8 @@ SensorBadges::SensorBadges(QWidget* parent) : QWidget(parent), layout_(new Wrapp
 
 QString SensorBadges::rate(size_t count, double duration) {
     const double seconds = duration > 1 ? duration : 1;
-    return QObject::tr("%1 samples/s").arg(std::llround(static_cast<double>(count) / seconds));
+    return QObject::tr("%1 samples/s")
+        .arg(QLocale().toString(qlonglong(std::llround(static_cast<double>(count) / seconds))));
 }
 
 std::vector<SensorBadges::Badge> SensorBadges::badges(const Ride& ride) {

@@ -1,6 +1,7 @@
 #include "app/Compare/CompareText.h"
 
 #include "Core/TimeFormat.h"
+#include "app/Files/FileText.h"
 
 #include <QCoreApplication>
 
@@ -19,7 +20,7 @@ QString clock(double seconds) {
 } // namespace
 
 QString markCountText(size_t count) {
-    return count == 1 ? tr("1 mark") : tr("%1 marks").arg(count);
+    return countText(qsizetype(count), tr("mark"));
 }
 
 QString markTitle(size_t index) {

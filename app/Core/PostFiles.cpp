@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -116,7 +117,8 @@ QString firstAndOthers(const QStringList& files, const QString& other, const QSt
     const QFileInfo first(files.front());
     QString text = QStringLiteral("“%1/%2”").arg(first.dir().dirName(), first.fileName());
     if (files.size() == 2) text += QStringLiteral(" and 1 ") + other;
-    if (files.size() > 2) text += QStringLiteral(" and %1 ").arg(files.size() - 1) + others;
+    if (files.size() > 2)
+        text += QStringLiteral(" and %1 ").arg(QLocale().toString(files.size() - 1)) + others;
     return text;
 }
 

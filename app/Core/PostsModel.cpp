@@ -12,6 +12,7 @@
 #include "app/Core/RideItem.h"
 #include "app/Core/SourceFingerprint.h"
 
+#include <QLocale>
 #include <algorithm>
 
 namespace vexa::app {
@@ -76,10 +77,11 @@ void PostsModel::tellSaveFailure(const QString& reason) {
     // One post's failure never hides another's the alert still shows.
     if (app_.errorMessage() != saveFailuresText_) saveFailures_.clear();
     saveFailures_ << reason;
-    saveFailuresText_ = saveFailures_.size() == 1
-                            ? QStringLiteral("Couldn't save the post: ") + reason
-                            : QStringLiteral("Couldn't save %1 posts:\n").arg(saveFailures_.size()) +
-                                  saveFailures_.join(QLatin1Char('\n'));
+    saveFailuresText_ =
+        saveFailures_.size() == 1
+            ? QStringLiteral("Couldn't save the post: ") + reason
+            : QStringLiteral("Couldn't save %1 posts:\n").arg(QLocale().toString(saveFailures_.size())) +
+                  saveFailures_.join(QLatin1Char('\n'));
     app_.setErrorMessage(saveFailuresText_, ErrorHeading::save);
 }
 

@@ -404,7 +404,9 @@ void AppModel::finishRestore(const std::shared_ptr<Restore>& restore) {
         notices << QStringLiteral("Couldn't open ") + joinedFirst(failed, QStringLiteral(", ")) +
                        QStringLiteral(". Is the SD card or drive connected?");
     if (!restore->unreadableReadings.isEmpty()) notices << restore->unreadableReadings;
-    if (!notices.isEmpty()) setErrorMessage(notices.join(QLatin1Char(' ')));
+    if (!notices.isEmpty())
+        setErrorMessage(notices.join(QLatin1Char(' ')),
+                        failed.isEmpty() ? ErrorHeading::read : ErrorHeading::open);
     endRestore(restore);
     runWaitingForOpen();
 }

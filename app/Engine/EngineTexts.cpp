@@ -3,6 +3,7 @@
 #include "Core/TimeFormat.h"
 #include "app/Files/FileText.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,7 +18,8 @@ QString jobsPercentLine(double progress) {
 QString jobsNameLine(const std::vector<EngineJob>& jobs) {
     if (jobs.empty()) return {};
     if (jobs.size() == 1) return jobs.front().name;
-    return QStringLiteral("%1 · %2 more").arg(jobs.front().name).arg(jobs.size() - 1);
+    return QStringLiteral("%1 · %2 more")
+        .arg(jobs.front().name, QLocale().toString(qulonglong(jobs.size() - 1)));
 }
 
 QString badge(const EngineAnalysis& reading) {
@@ -25,7 +27,7 @@ QString badge(const EngineAnalysis& reading) {
     if (gears.empty()) return reading.hadSpeed() ? QStringLiteral("RPM") : QStringLiteral("RPM · no GPS");
     if (reading.gearsNamed())
         return QStringLiteral("RPM · gears %1–%2").arg(gears.front().first).arg(gears.back().first);
-    return QStringLiteral("RPM · %1 gears").arg(gears.size());
+    return QStringLiteral("RPM · ") + countText(qsizetype(gears.size()), QStringLiteral("gear"));
 }
 
 QString badgeHelp(const EngineAnalysis& reading) {
@@ -59,7 +61,7 @@ double totalSeconds(const std::vector<SheetRide>& rides) {
 QString sheetRides(const std::vector<SheetRide>& rides) {
     const QString total = QString::fromStdString(TimeFormat::clock(totalSeconds(rides), false));
     if (rides.size() == 1) return rides.front().name + QStringLiteral(" · ") + total;
-    return QStringLiteral("%1 rides · %2").arg(rides.size()).arg(total);
+    return countText(qsizetype(rides.size()), QStringLiteral("ride")) + QStringLiteral(" · ") + total;
 }
 
 QString sheetGPS(const std::vector<SheetRide>& rides) {
@@ -69,8 +71,7 @@ QString sheetGPS(const std::vector<SheetRide>& rides) {
         return QStringLiteral("Yes: the gears are found from RPM and speed");
     if (withGPS > 0)
         return QStringLiteral("%1 of %2 rides have GPS (the others get RPM only)")
-            .arg(withGPS)
-            .arg(rides.size());
+            .arg(QLocale().toString(qulonglong(withGPS)), QLocale().toString(qulonglong(rides.size())));
     return rides.size() == 1 ? QStringLiteral("No GPS in this clip: RPM only, no gears")
                              : QStringLiteral("No GPS in these clips: RPM only, no gears");
 }
@@ -79,8 +80,8 @@ QString estimate(double seconds) {
     const double total = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0;
     const double reading = std::min(std::ceil(total / 60 * 0.4), 1e15);
     const auto s = std::max<long long>(static_cast<long long>(reading), 3);
-    if (s < 60) return QStringLiteral("%1 seconds").arg(s);
-    return QStringLiteral("%1 minutes").arg((s + 59) / 60);
+    if (s < 60) return countText(s, QStringLiteral("second"));
+    return countText((s + 59) / 60, QStringLiteral("minute"));
 }
 
 QString sheetEngine(const EngineProfile& bike, const QLocale& locale) {

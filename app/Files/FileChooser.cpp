@@ -1,6 +1,7 @@
 #include "app/Files/FileChooser.h"
 
 #include <QFileDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -28,8 +29,7 @@ class DialogChooser : public FileChooser {
         const QString text = names.size() == 1
                                  ? QObject::tr("“%1” already exists. Replace it?").arg(names.front())
                                  : QObject::tr("%1 of these files already exist, such as “%2”. Replace them?")
-                                       .arg(names.size())
-                                       .arg(names.front());
+                                       .arg(QLocale().toString(names.size()), names.front());
         auto* box = new QMessageBox(QMessageBox::Warning, QObject::tr("Replace Files"), text,
                                     QMessageBox::Cancel, parent);
         QPushButton* replace = box->addButton(QObject::tr("Replace"), QMessageBox::DestructiveRole);

@@ -39,6 +39,16 @@ QString PhotosCopies::keep(const QString& received, bool isOriginal, const CopyP
     return keep(received, isOriginal, folder(), progress);
 }
 
+std::optional<QString> PhotosCopies::existingCopy(const QString& received) {
+    const QString name = AppSettings::safeName(QFileInfo(received).fileName());
+    const QString place = folder();
+    for (int n = 1;; ++n) {
+        const QString candidate = numberedPath(place, name, n);
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink()) return std::nullopt;
+        if (sameFile(candidate, received, SameFileTest::byTime)) return candidate;
+    }
+}
+
 QString PhotosCopies::keep(const QString& received, bool isOriginal, const QString& folder,
                            const CopyProgress& progress) {
     if (!QFileInfo(received).isFile())

@@ -3,6 +3,7 @@
 #include "app/Core/SafeFiles.h"
 
 #include <QString>
+#include <optional>
 
 namespace vexa::app {
 
@@ -21,6 +22,9 @@ struct PhotosCopies {
     static QString keep(const QString& received, bool isOriginal, const CopyProgress& progress = {});
     static QString keep(const QString& received, bool isOriginal, const QString& folder,
                         const CopyProgress& progress = {});
+    // The copy of a sender's own file that keep() would reuse, told by its
+    // size and time as a copy keeps its source's: no bytes are read.
+    static std::optional<QString> existingCopy(const QString& received);
     // What the rider is told of a received file that could not be placed,
     // before the reason: every way in says the same.
     static QString failurePrefix();

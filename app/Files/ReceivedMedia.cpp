@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -240,11 +241,23 @@ void importFromPhotos(AppModel& model, QWidget* window) {
     picker->open();
 }
 
+QStringList admittedPicks(const AppModel& model, const QStringList& picked, ImportLeftOut& leftOut) {
+    QStringList keptAs;
+    for (const QString& file : picked)
+        keptAs << PhotosCopies::existingCopy(file).value_or(file);
+    const QStringList admitted = model.admitted(keptAs, leftOut);
+    const QSet<QString> room(admitted.begin(), admitted.end());
+    QStringList kept;
+    for (qsizetype i = 0; i < picked.size(); ++i)
+        if (room.contains(keptAs[i])) kept << picked[i];
+    return kept;
+}
+
 void importPicked(AppModel& model, QStringList picked) {
     if (picked.isEmpty()) return;
     // Picks the project has no room for are not copied.
     ImportLeftOut leftOut;
-    picked = model.admitted(picked, leftOut);
+    picked = admittedPicks(model, picked, leftOut);
     if (picked.isEmpty()) return model.importURLs({}, true, {}, leftOut);
     std::vector<QString> items(picked.begin(), picked.end());
     std::vector<int64_t> sizes;

@@ -52,5 +52,9 @@ void importDrop(AppModel& model, DropContents contents);
 // progress, then imported.
 void importFromPhotos(AppModel& model, QWidget* window);
 void importPicked(AppModel& model, QStringList picked);
+// The picks of a sender's own files the project has room for, in order, each
+// counted as the copy it is kept as: one kept before that the project holds
+// takes no place. What has no room goes to `leftOut`.
+QStringList admittedPicks(const AppModel& model, const QStringList& picked, ImportLeftOut& leftOut);
 
 } // namespace vexa::app

@@ -3,6 +3,7 @@
 #include "Core/TimeFormat.h"
 #include "app/Core/QtText.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace vexa::app::ExportText {
@@ -34,7 +35,7 @@ double sizeEstimateMB(const ExportPreset& preset, double seconds) {
 QString lengthLine(const ExportPreset& preset, double seconds) {
     return QStringLiteral("Length %1 · about %2 MB")
         .arg(clockText(seconds, true))
-        .arg(QString::number(sizeEstimateMB(preset, seconds), 'f', 0));
+        .arg(QLocale().toString(sizeEstimateMB(preset, seconds), 'f', 0));
 }
 
 std::optional<QString> lengthWarning(const ExportPreset& preset, double seconds) {

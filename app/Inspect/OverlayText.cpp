@@ -121,8 +121,8 @@ EngineNote engineNote(const std::vector<RideReading>& rides, const std::vector<Q
         note.kind = EngineNote::Kind::missing;
         note.text = rides.size() == 1 ? QStringLiteral("This ride has no engine reading yet.")
                                       : QStringLiteral("%1 of %2 rides have no engine reading yet.")
-                                            .arg(note.missing.size())
-                                            .arg(rides.size());
+                                            .arg(QLocale().toString(qulonglong(note.missing.size())),
+                                                 QLocale().toString(qulonglong(rides.size())));
         return note;
     }
     if (std::any_of(rides.begin(), rides.end(),

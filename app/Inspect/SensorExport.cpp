@@ -4,6 +4,7 @@
 #include "Core/VexaError.h"
 #include "app/Core/RecentProjects.h"
 #include "app/Core/SafeFiles.h"
+#include "app/Files/FileText.h"
 #include "platform/format/AtomicFile.h"
 
 #include <QFileInfo>
@@ -37,7 +38,7 @@ void write(const std::vector<File>& files, std::stop_token stop) {
 
 QString toast(const QStringList& written) {
     if (written.size() == 1) return QObject::tr("Saved %1").arg(QFileInfo(written.front()).fileName());
-    return QObject::tr("Saved %1 CSV files").arg(written.size());
+    return QObject::tr("Saved ") + countText(written.size(), QStringLiteral("CSV file"));
 }
 
 } // namespace vexa::app::SensorExport

@@ -176,7 +176,8 @@ void SensorInspector::rebuild() {
     summary->addRow(
         tr("Camera"),
         new QLabel(sensors->device ? QString::fromStdString(*sensors->device) : tr("Unknown"), summaryBox));
-    summary->addRow(tr("Streams"), new QLabel(QString::number(sensors->streams.size()), summaryBox));
+    summary->addRow(tr("Streams"),
+                    new QLabel(QLocale().toString(qulonglong(sensors->streams.size())), summaryBox));
     content_->addWidget(summaryBox);
     auto* exportAll =
         new QPushButton(symbolIcon(QStringLiteral("tablecells")), tr("Export All as CSV…"), body);

@@ -104,7 +104,7 @@ void HashtagsSection::fillMenu() {
     const QFontMetrics metrics = menu_->fontMetrics();
     QStringList titles;
     for (const PublishLibrary::HashtagSet& set : library.hashtagSets)
-        titles << menuEntry(QString::fromStdString(set.name), metrics);
+        titles << menuEntry(set.name, metrics);
     for (qsizetype i = 0; i < titles.size(); ++i) {
         const PublishLibrary::HashtagSet& set = library.hashtagSets[static_cast<std::size_t>(i)];
         menu_->addAction(titles[i] + QStringLiteral(" · ") +

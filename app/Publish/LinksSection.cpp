@@ -128,20 +128,22 @@ void LinksSection::fillMenu() {
     const std::vector<PublishLink>& saved = model().publishLibrary().links;
     const QFontMetrics metrics = menu_->fontMetrics();
     for (const PublishLink& link : saved) {
-        const QString url = QString::fromStdString(link.url);
-        const QString title =
-            link.label.empty() ? url : QString::fromStdString(link.label) + QStringLiteral(" – ") + url;
+        const std::string title = link.label.empty() ? link.url : link.label + " – " + link.url;
         menu_->addAction(menuEntry(title, metrics), this, [this, link] { addSaved(link); });
     }
     if (!saved.empty()) menu_->addSeparator();
     QAction* save = menu_->addAction(tr("Save These Links"), this, &LinksSection::saveTheseLinks);
     save->setEnabled(hasLinkToSave(binding()->get().links) && !model().publishLibraryLoading());
     if (saved.empty()) return;
+    // Filled as it opens: most fillings of the menu never show it.
     QMenu* remove = menu_->addMenu(tr("Delete a Saved Link"));
-    for (const PublishLink& link : saved)
-        remove->addAction(
-            menuEntry(QString::fromStdString(link.label.empty() ? link.url : link.label), metrics), this,
-            [this, url = link.url] { deleteSaved(url); });
+    connect(remove, &QMenu::aboutToShow, remove, [this, remove] {
+        remove->clear();
+        const QFontMetrics shown = remove->fontMetrics();
+        for (const PublishLink& link : model().publishLibrary().links)
+            remove->addAction(menuEntry(link.label.empty() ? link.url : link.label, shown), this,
+                              [this, url = link.url] { deleteSaved(url); });
+    });
 }
 
 void LinksSection::addSaved(const PublishLink& link) {

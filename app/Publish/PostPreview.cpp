@@ -11,6 +11,7 @@
 #include "app/Style/SymbolIcon.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -148,8 +149,8 @@ void PostPreview::show(const PublishPost& post, const ResolvedPost& resolved, co
     }
     text_->setText(foldedHTML(folded(resolved.text, about.foldLength), InspectStyle::secondaryColor(this),
                               palette().color(QPalette::WindowText)));
-    text_->setToolTip(
-        tr("About the first %1 characters show before “more”: put the best part first").arg(fold));
+    text_->setToolTip(tr("About the first %1 characters show before “more”: put the best part first")
+                          .arg(QLocale().toString(fold)));
 }
 
 void PostPreview::loadStill(const QString& video) {

@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 namespace vexa::app {
@@ -10,6 +12,31 @@ namespace {
 
 // Wide enough for a sentence a line, narrow enough to read at a glance.
 constexpr int alertMessageWidth = 380;
+
+// A run without spaces wider than the reading width (a long name or path) may
+// break between any two characters: a word-wrapped label breaks only at
+// spaces, and would run past the alert's edge.
+QString breakableText(const QString& message, const QFontMetrics& metrics) {
+    static const QRegularExpression runs(QStringLiteral("\\S+"));
+    QString text;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch& run : runs.globalMatch(message)) {
+        text += message.mid(from, run.capturedStart() - from);
+        const QString word = run.captured();
+        if (metrics.horizontalAdvance(word) <= alertMessageWidth) {
+            text += word;
+        } else {
+            QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, word);
+            qsizetype at = 0;
+            while (characters.toNextBoundary() != -1) {
+                text += word.mid(at, characters.position() - at) + QChar(0x200B);
+                at = characters.position();
+            }
+        }
+        from = run.capturedEnd();
+    }
+    return text + message.mid(from);
+}
 
 } // namespace
 
@@ -39,7 +66,8 @@ void setAlertText(QMessageBox& alert, const QString& heading, const QString& mes
     alert.setWindowTitle(heading);
     alert.setText(heading);
     keepReadingWidth();
-    alert.setInformativeText(message);
+    auto* label = alert.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    alert.setInformativeText(breakableText(message, label ? label->fontMetrics() : alert.fontMetrics()));
     keepReadingWidth();
 }
 

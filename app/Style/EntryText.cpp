@@ -32,4 +32,20 @@ QString menuEntry(const QString& text, const QFontMetrics& metrics) {
     return menuText(elidedEntry(text, entryRoom(metrics), metrics));
 }
 
+QString menuEntry(std::string_view text, const QFontMetrics& metrics) {
+    // A character takes four bytes at most: as many bytes as characters the
+    // room's start is measured from hold them all. Cut where a character starts.
+    const int room = entryRoom(metrics);
+    std::size_t bytes = 4 * (std::size_t(std::max(room, 0)) + 1);
+    if (text.size() > bytes) {
+        while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+            --bytes;
+        const QString converted = QString::fromUtf8(text.data(), qsizetype(bytes));
+        const QString start = shownStart(converted, room, metrics);
+        // A start as long as what was converted may show whole (characters of no width).
+        if (start.size() < converted.size()) return menuText(metrics.elidedText(start, Qt::ElideRight, room));
+    }
+    return menuEntry(QString::fromUtf8(text.data(), qsizetype(text.size())), metrics);
+}
+
 } // namespace vexa::app

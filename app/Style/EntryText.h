@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QString>
+#include <string_view>
 
 namespace vexa::app {
 
@@ -19,5 +20,7 @@ QString elidedEntry(const QString& text, int room, const QFontMetrics& metrics);
 // A menu entry showing `text`: shortened to entryRoom(), each "&" shown, not
 // taken as a mnemonic.
 QString menuEntry(const QString& text, const QFontMetrics& metrics);
+// The same of UTF-8 `text`, of which no more is converted than shows.
+QString menuEntry(std::string_view text, const QFontMetrics& metrics);
 
 } // namespace vexa::app

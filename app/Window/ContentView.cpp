@@ -269,6 +269,8 @@ void ContentView::updateErrorAlert() {
         errorAlert_ = makeAlert(QMessageBox::Warning, heading, *message, this);
         errorAlert_->setObjectName(QStringLiteral("errorAlert"));
         errorAlert_->setStandardButtons(QMessageBox::Ok);
+        errorAlert_->setDefaultButton(QMessageBox::Ok);
+        errorAlert_->setEscapeButton(QMessageBox::Ok);
         connect(errorAlert_, &QMessageBox::finished, this, [this] { model_.setErrorMessage(std::nullopt); });
     } else {
         setAlertText(*errorAlert_, heading, *message);

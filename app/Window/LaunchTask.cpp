@@ -5,6 +5,7 @@
 #include "app/Core/Task.h"
 #include "app/Files/PhotosCopies.h"
 #include "app/Files/ProjectFiles.h"
+#include "app/Files/ReceivedMedia.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/MainThreadWatch.h"
 #include "app/Window/ProjectFile.h"
@@ -144,7 +145,7 @@ void LaunchTask::importAsPhotosStep(Next next) {
     if (!path) return next();
     // A file the project has no room for is not kept among the copies either.
     ImportLeftOut leftOut;
-    if (model().admitted({pathValue(*path)}, leftOut).isEmpty())
+    if (admittedPicks(model(), {pathValue(*path)}, leftOut).isEmpty())
         return model().importURLs({}, true, std::move(next), leftOut);
     QString kept;
     try {

@@ -9,6 +9,7 @@
 #include "app/Window/LaunchOptions.h"
 #include "app/Window/LaunchUsage.h"
 #include "app/Window/MainThreadWatch.h"
+#include "app/Window/ModalActivation.h"
 #include "platform/format/DateTimeFormat.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ void prepareApplication(QApplication& application) {
     QApplication::setDesktopFileName(QStringLiteral("vexa-editor"));
     applyDarkAppearance(application);
     installFocusedWheel(application);
+    installModalActivation(application);
     useIconTheme();
     initAppResources();
     QApplication::setWindowIcon(

@@ -29,8 +29,10 @@ QString windowSubtitle(const std::optional<QString>& projectName, bool hasFile, 
 }
 
 QString modeSegmentTitle(WorkspaceMode mode, size_t timelineClips, size_t posts) {
-    if (mode == WorkspaceMode::timeline && timelineClips > 0) return tr("Timeline (%1)").arg(timelineClips);
-    if (mode == WorkspaceMode::publish && posts > 0) return tr("Publish (%1)").arg(posts);
+    if (mode == WorkspaceMode::timeline && timelineClips > 0)
+        return tr("Timeline (%1)").arg(QLocale().toString(qulonglong(timelineClips)));
+    if (mode == WorkspaceMode::publish && posts > 0)
+        return tr("Publish (%1)").arg(QLocale().toString(qulonglong(posts)));
     return title(mode);
 }
 

@@ -47,7 +47,7 @@ TEST(EngineTexts, BadgeSaysWhatTheReadingFound) {
     EXPECT_EQ(EngineTexts::badge(reading({third}, true)), QStringLiteral("RPM · gears 3–3"));
     GearLine unnamed;
     unnamed.rpmPerMps = 300;
-    EXPECT_EQ(EngineTexts::badge(reading({unnamed}, true)), QStringLiteral("RPM · 1 gears"));
+    EXPECT_EQ(EngineTexts::badge(reading({unnamed}, true)), QStringLiteral("RPM · 1 gear"));
     EXPECT_EQ(EngineTexts::badgeHelp(reading({}, true)),
               QStringLiteral("Engine sound read for KTM 300. Click to tune it."));
 }
@@ -86,10 +86,11 @@ TEST(EngineSheetTexts, RidesGPSAndEstimate) {
                                            {450, "3 seconds"},
                                            {1800, "12 seconds"},
                                            {8850, "59 seconds"},
+                                           {9000, "1 minute"},
                                            {9030, "2 minutes"},
                                            {21600, "3 minutes"},
                                            {std::numeric_limits<double>::infinity(), "3 seconds"},
-                                           {1e300, "16666666666667 minutes"}})
+                                           {1e300, "16,666,666,666,667 minutes"}})
         EXPECT_EQ(EngineTexts::estimate(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
 }
 

@@ -237,6 +237,8 @@ TEST(BadFiles, AnOpenedProjectTellsOnceOfAnEngineReadingItCannotReadAndKeepsIt) 
     app::AppModel opened;
     open(opened);
     ASSERT_TRUE(opened.errorMessage());
+    // The project opened: what failed is the reading.
+    EXPECT_EQ(opened.errorHeading(), app::ErrorHeading::read);
     EXPECT_TRUE(opened.errorMessage()->contains(QString::fromStdString(reading.string())))
         << opened.errorMessage()->toStdString();
     EXPECT_TRUE(opened.errorMessage()->contains(QStringLiteral(".engine.json.unreadable")));

@@ -116,6 +116,25 @@ TEST(ReceivedMedia, PicksAProjectHasNoRoomForAreNotCopied) {
     QLocale::setDefault(QLocale::c());
 }
 
+// A photo picked again into a project at its most: the copy kept the first
+// time is in the project, so the pick takes no place and nothing is told.
+TEST(ReceivedMedia, APickWhoseCopyTheProjectHoldsTakesNoPlace) {
+    AppModel model;
+    ASSERT_TRUE(vexa::test::openMissingPhotos(model, vexa::mostPhotos - 1));
+    const QString picked = QString::fromStdString(vexa::test::sampleMedia().photo->url().string());
+    const auto pick = [&] {
+        importPicked(model, {picked});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.photosCopying() == 0; }, 10000));
+        vexa::app::test::drainTasks(); // late reports and the import the copies started
+    };
+    pick();
+    ASSERT_EQ(model.photos().size(), 1);
+    ASSERT_EQ(model.errorMessage(), std::nullopt);
+    pick();
+    EXPECT_EQ(model.errorMessage(), std::nullopt);
+    EXPECT_EQ(model.photos().size(), 1);
+}
+
 TEST(ReceivedMedia, DroppedDataAProjectHasNoRoomForIsNotKept) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     AppModel model;

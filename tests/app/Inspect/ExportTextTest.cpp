@@ -5,6 +5,7 @@
 #include "support/Fixtures.h"
 
 #include <QFile>
+#include <QLocale>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ TEST(ExportText, FormatLengthAndWarningLinesFollowThePreset) {
         {"youtube-1080p", 60, "1920×1080 · up to 60 fps · H264 16 Mbps · AAC 320 kbps",
          "Length 1:00.0 · about 122 MB", ""},
         {"youtube-1080p", 100000, "1920×1080 · up to 60 fps · H264 16 Mbps · AAC 320 kbps",
-         "Length 27:46:40.0 · about 204000 MB", ""},
+         "Length 27:46:40.0 · about 204,000 MB", ""},
         {"youtube-4k", 0, "3840×2160 · up to 60 fps · HEVC 45 Mbps · AAC 320 kbps",
          "Length 0:00.0 · about 0 MB", ""},
         {"youtube-shorts", 200, "1080×1920 · up to 60 fps · H264 12 Mbps · AAC 256 kbps",
@@ -71,6 +72,14 @@ TEST(ExportText, FormatLengthAndWarningLinesFollowThePreset) {
         EXPECT_EQ(ExportText::lengthWarning(p, c.seconds).value_or(QString()).toStdString(), c.warning);
     }
     EXPECT_FALSE(ExportText::lengthWarning(preset("youtube-shorts"), inf * 0).has_value());
+}
+
+TEST(ExportText, SizeIsWrittenInTheRidersLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(ExportText::lengthLine(preset("youtube-1080p"), 2000),
+              QStringLiteral("Length 33:20.0 · about 4.080 MB"));
+    QLocale::setDefault(before);
 }
 
 TEST(ExportText, CardsReadFourKOnlyForTheWidestPreset) {

@@ -2,20 +2,27 @@
 #include "TaskDrain.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/Notifications.h"
+#include "app/Core/PostsModel.h"
 #include "app/Files/ProjectFiles.h"
 #include "app/Files/ReceivedMedia.h"
+#include "app/Publish/PostEditor.h"
+#include "app/Publish/PostHeader.h"
+#include "app/Publish/PublishView.h"
 #include "app/Style/SymbolIcon.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/DevSnapshot.h"
+#include "app/Window/ModalActivation.h"
 #include "app/support/SaveAndWait.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -253,4 +260,74 @@ TEST(ErrorAlert, AFailedOpenLeavesEverySymbolDrawn) {
         }
     qInstallMessageHandler(previous);
     EXPECT_TRUE(alertSvgWarnings.isEmpty()) << alertSvgWarnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every alert closes from the keyboard as from its button.
+TEST(ErrorAlert, ReturnAndEscapeCloseIt) {
+    AlertWindow window;
+    window.view.show();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        window.model.setErrorMessage("Couldn't save the post: the disk is full.", ErrorHeading::save);
+        ASSERT_TRUE(waitForErrorAlert(window));
+        QTest::keyClick(window.view.errorAlert(), key);
+        EXPECT_FALSE(window.model.errorMessage().has_value()) << key;
+    }
+}
+
+// A post that fails to save while its name is being typed: the alert opens
+// over the Publish workspace, and the window under it is handed the focus
+// again (a click on it, the desktop returning to it). The keys still reach
+// the alert, not the blocked window that would drop them.
+TEST(ErrorAlert, ReturnAndEscapeReachItWhenTheWindowUnderItIsActivated) {
+    installModalActivation(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    QTemporaryDir folder;
+    QDir().mkpath(folder.filePath("Trip"));
+    AlertWindow window;
+    window.view.resize(1280, 760);
+    window.view.show();
+    window.model.setProjectURL(folder.filePath("Trip/Trip.json"));
+    vexa::app::test::drainTasks();
+    PostsModel& posts = window.model.posts();
+    posts.setPlaceLookup(nullptr);
+    bool made = false;
+    posts.createPosts({vexa::PublishPlatform::youtube}, vexa::PublishPost::Source::timeline(),
+                      QStringLiteral("Trip"), [&] { made = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made; }, 10000));
+    const auto* publish = qobject_cast<PublishView*>(window.view.currentWorkspace());
+    ASSERT_NE(publish, nullptr);
+    ASSERT_NE(publish->editor(), nullptr);
+    QLineEdit* name = publish->editor()->section<PostHeader>()->nameField();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        window.view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window.view));
+        name->setFocus();
+        window.model.setErrorMessage("Couldn't save the post: the disk is full.", ErrorHeading::save);
+        ASSERT_TRUE(waitForErrorAlert(window));
+        window.view.activateWindow();
+        // Given the time the activation takes to pass on, as the keys come after.
+        (void)QTest::qWaitFor([&] { return window.view.errorAlert()->isActiveWindow(); }, 1000);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_FALSE(window.model.errorMessage().has_value()) << key;
+        window.model.setErrorMessage(std::nullopt);
+    }
+    vexa::app::test::drainTasks();
+}
+
+// A name longer than a line breaks within the alert's edge.
+TEST(ErrorAlert, ALongNameStaysWithinTheAlert) {
+    AlertWindow window;
+    window.view.resize(ContentView::minimumWindowSize);
+    window.view.show();
+    const QString name(255, QLatin1Char('W'));
+    window.model.setErrorMessage("Couldn't read the engine reading /p/" + name + "/" + name + ".json.",
+                                 ErrorHeading::read);
+    ASSERT_TRUE(waitForErrorAlert(window));
+    QCoreApplication::processEvents();
+    QMessageBox* alert = window.view.errorAlert();
+    const auto* message = alert->findChild<QLabel*>("qt_msgbox_informativelabel");
+    ASSERT_NE(message, nullptr);
+    EXPECT_LE(alert->width(), window.view.width());
+    EXPECT_LE(message->minimumSizeHint().width(), message->width());
+    EXPECT_LE(message->geometry().right(), alert->width());
 }

@@ -23,6 +23,11 @@ TEST(WindowTexts, ModeSegmentsCountClipsAndPosts) {
     EXPECT_EQ(modeSegmentTitle(WorkspaceMode::publish, 3, 0), "Publish");
     EXPECT_EQ(modeSegmentTitle(WorkspaceMode::publish, 0, 2), "Publish (2)");
     EXPECT_EQ(modeSegmentTitle(WorkspaceMode::edit, 3, 2), "Edit");
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(modeSegmentTitle(WorkspaceMode::timeline, 2000, 0), "Timeline (2.000)");
+    EXPECT_EQ(modeSegmentTitle(WorkspaceMode::publish, 0, 2000), "Publish (2.000)");
+    QLocale::setDefault(before);
 }
 
 TEST(WindowTexts, OpenQuestionsAndFailures) {
