@@ -27,6 +27,8 @@ class PhotoThumbnails {
     // their photos while over a bound.
     void keep(PhotoItem& photo, QImage thumbnail);
 
+    // Whether the photo's thumbnail is kept or on its way.
+    bool asked(const UUID& id) const { return entries_.contains(id) || making_.contains(id); }
     size_t count() const { return order_.size(); }
     qsizetype bytes() const { return bytes_; }
 

@@ -58,7 +58,8 @@ void AppModel::showPhotoThumbnail(PhotoItem& photo) {
     runTask(
         &photo,
         [picture = photo.photo()] {
-            const auto image = picture->image(thumbnailSide);
+            // Decoded outside the photos' shared cache: the thumbnails keep their own, bounded.
+            const auto image = picture->decode(thumbnailSide);
             if (!image) return QImage();
             return toQImage(*image).scaled(photoThumbnailSize, Qt::KeepAspectRatioByExpanding,
                                            Qt::SmoothTransformation);
