@@ -94,6 +94,7 @@ void PhotoColumn::fill() {
         if (index < first || index >= end) {
             delete it->second;
             it = rows_.erase(it);
+            inView_(entries_[size_t(index)], false);
         } else {
             ++it;
         }
@@ -105,7 +106,7 @@ void PhotoColumn::fill() {
         rows_.emplace(entry.id, row);
         place(row, int(index));
         row->show();
-        inView_(entry);
+        inView_(entry, true);
     }
     filling_ = false;
 }

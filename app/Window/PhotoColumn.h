@@ -34,8 +34,9 @@ class PhotoColumn : public QWidget {
     };
     using MakeRow = std::function<QWidget*(const Entry& entry, QWidget* parent)>;
     using IsOpen = std::function<bool(const UUID& id)>;
-    // Told once for each row made to be shown, not for rows made only to be measured.
-    using InView = std::function<void(const Entry& entry)>;
+    // Told as a row comes into view (`shown`) and as it leaves, not for rows
+    // made only to be measured.
+    using InView = std::function<void(const Entry& entry, bool shown)>;
 
     PhotoColumn(QScrollArea& scroll, MakeRow makeRow, IsOpen isOpen, InView inView,
                 QWidget* parent = nullptr);

@@ -110,8 +110,12 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
             return makeMissingRow(entry.id, entry.missingFile, parent);
         },
         [this](const UUID& id) { return isExpanded(id); },
-        [this](const PhotoColumn::Entry& entry) {
-            if (entry.photo) model_.showPhotoThumbnail(*entry.photo);
+        [this](const PhotoColumn::Entry& entry, bool shown) {
+            if (!entry.photo) return;
+            if (shown)
+                model_.showPhotoThumbnail(*entry.photo);
+            else
+                model_.hidePhotoThumbnail(*entry.photo);
         },
         photos_->box);
     // The photos, loaded and missing, are the column's rows alone.
