@@ -182,30 +182,47 @@ void writeBikes(const Home& home) {
     format::writeFileAtomically(config / "settings.json", encodeCompact(JSON{{"bikes", bikes}}));
 }
 
-// The most photos, each its own name for one of a few small camera JPEGs.
-std::vector<fs::path> writePhotoFiles(const Home& home) {
+// The most photos, each its own name for one of `distinct` camera JPEGs about
+// `width` by `height`: 8 small ones, or 4 of a camera's 12 MP.
+std::vector<fs::path> writePhotoFiles(const Home& home, size_t distinct = 8, int width = 800,
+                                      int height = 600) {
     const fs::path media = home.dir.filePath("photos").toStdString();
     fs::create_directories(media);
-    constexpr size_t distinct = 8;
     std::vector<fs::path> files;
     for (size_t i = 0; i < vexa::mostPhotos; ++i) {
         files.push_back(media / ("IMG_" + std::to_string(10000 + i) + ".JPG"));
         if (i < distinct)
-            vexa::test::writeCameraJPEG(files.back(), 800 + int(i) * 16, 600);
+            vexa::test::writeCameraJPEG(files.back(), width + int(i) * 16, height);
         else
             fs::create_hard_link(files[i % distinct], files.back());
     }
     return files;
 }
 
-void writePhotos(const Home& home) {
+void writePhotoProject(const Home& home, const std::vector<fs::path>& files) {
     ProjectDocument document;
-    for (const fs::path& file : writePhotoFiles(home)) {
+    for (const fs::path& file : files) {
         ProjectDocument::PhotoEntry entry;
         entry.path = file.string();
         document.photos.push_back(entry);
     }
     writeProject(home, document);
+}
+
+void writePhotos(const Home& home) {
+    writePhotoProject(home, writePhotoFiles(home));
+}
+
+void writeCameraPhotos(const Home& home) {
+    writePhotoProject(home, writePhotoFiles(home, 4, 4000, 3000));
+}
+
+// The most photos, their card not connected.
+void writeMissingPhotos(const Home& home) {
+    std::vector<fs::path> files;
+    for (size_t i = 0; i < vexa::mostPhotos; ++i)
+        files.push_back(fs::path("/media/rider/CARD/DCIM") / ("IMG_" + std::to_string(10000 + i) + ".JPG"));
+    writePhotoProject(home, files);
 }
 
 // Two rides compared, lined up by the most sync marks.
@@ -442,8 +459,13 @@ int main() {
     const std::vector<Case> cases = {
         {"an empty project", [](const Home& home) { writeProject(home, ProjectDocument()); }, {}},
         {"200 rides", writeRides, {}},
-        {"10,000 photos", writePhotos, {}},
-        {"10,000 photos imported", [](const Home& home) { writePhotoFiles(home); }, {}, true},
+        {"10,000 photos (8 small JPEGs linked)", writePhotos, {}},
+        {"10,000 photos imported (8 small JPEGs linked)",
+         [](const Home& home) { writePhotoFiles(home); },
+         {},
+         true},
+        {"10,000 photos of 12 MP (4 JPEGs linked)", writeCameraPhotos, {}},
+        {"10,000 photos, their files missing", writeMissingPhotos, {}},
         {"2,000 clips", writeClips, {"--timeline"}},
         {"10,000 sync marks", writeMarks, {"--compare"}},
         {"1,000,000 engine frames", writeFrames, {"--inspector", "engine"}},

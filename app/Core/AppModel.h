@@ -438,6 +438,9 @@ class AppModel : public QObject {
     // A photo's row is shown: its thumbnail is made off the main thread unless
     // it has one, and only the most recently shown photos keep theirs.
     void showPhotoThumbnail(PhotoItem& photo);
+    // The photo's row left view: a thumbnail not yet made is not made.
+    void hidePhotoThumbnail(PhotoItem& photo);
+    const PhotoThumbnails& photoThumbnails() const { return photoThumbnails_; }
 
   signals:
     void ridesChanged();

@@ -12,7 +12,18 @@ bool PhotoThumbnails::shown(PhotoItem& photo) {
         order_.splice(order_.begin(), order_, found->second);
         return false;
     }
-    return making_.insert(photo.id()).second;
+    return making_.try_emplace(photo.id()).second;
+}
+
+void PhotoThumbnails::making(const UUID& id, Task task) {
+    if (const auto found = making_.find(id); found != making_.end()) found->second = std::move(task);
+}
+
+void PhotoThumbnails::hidden(const UUID& id) {
+    if (const auto found = making_.find(id); found != making_.end()) {
+        found->second.stop();
+        making_.erase(found);
+    }
 }
 
 void PhotoThumbnails::keep(PhotoItem& photo, QImage thumbnail) {

@@ -55,17 +55,25 @@ void AppModel::startPosterFrame(RideItem* ride) {
 
 void AppModel::showPhotoThumbnail(PhotoItem& photo) {
     if (!photoThumbnails_.shown(photo)) return;
-    runTask(
-        &photo,
-        [picture = photo.photo()] {
-            const auto image = picture->image(thumbnailSide);
-            if (!image) return QImage();
-            return toQImage(*image).scaled(photoThumbnailSize, Qt::KeepAspectRatioByExpanding,
-                                           Qt::SmoothTransformation);
-        },
-        [this, &photo](TaskOutcome<QImage> outcome) {
-            photoThumbnails_.keep(photo, outcome.value.value_or(QImage()));
-        });
+    photoThumbnails_.making(
+        photo.id(), runTask(
+                        &photo,
+                        [picture = photo.photo()] {
+                            // Decoded outside the photos' shared cache: the thumbnails keep their own,
+                            // bounded.
+                            const auto image = picture->decode(thumbnailSide);
+                            if (!image) return QImage();
+                            return toQImage(*image).scaled(photoThumbnailSize, Qt::KeepAspectRatioByExpanding,
+                                                           Qt::SmoothTransformation);
+                        },
+                        [this, &photo](TaskOutcome<QImage> outcome) {
+                            if (!outcome.cancelled)
+                                photoThumbnails_.keep(photo, outcome.value.value_or(QImage()));
+                        }));
+}
+
+void AppModel::hidePhotoThumbnail(PhotoItem& photo) {
+    photoThumbnails_.hidden(photo.id());
 }
 
 } // namespace vexa::app

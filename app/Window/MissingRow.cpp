@@ -13,7 +13,8 @@ namespace vexa::app {
 MissingRow::MissingRow(const QString& expectedFile, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("missingRow"));
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 2, 0, 2);
+    // Lined up with the item rows' thumbnails, past their chevron.
+    layout->setContentsMargins(20, 2, 6, 2);
     layout->setSpacing(10);
     // Left empty, the box stays the quiet grey of a picture not there.
     layout->addWidget(new ThumbnailBox(this), 0, Qt::AlignVCenter);

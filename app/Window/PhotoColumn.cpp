@@ -19,19 +19,20 @@ constexpr int leastView = 480;
 
 } // namespace
 
-PhotoColumn::PhotoColumn(QScrollArea& scroll, MakeRow makeRow, IsOpen isOpen, QWidget* parent)
-    : QWidget(parent), scroll_(scroll), makeRow_(std::move(makeRow)), isOpen_(std::move(isOpen)) {
+PhotoColumn::PhotoColumn(QScrollArea& scroll, MakeRow makeRow, IsOpen isOpen, InView inView, QWidget* parent)
+    : QWidget(parent), scroll_(scroll), makeRow_(std::move(makeRow)), isOpen_(std::move(isOpen)),
+      inView_(std::move(inView)) {
     setObjectName(QStringLiteral("photoColumn"));
     tops_ = {0};
     connect(scroll_.verticalScrollBar(), &QScrollBar::valueChanged, this, &PhotoColumn::fill);
     scroll_.viewport()->installEventFilter(this);
 }
 
-void PhotoColumn::setPhotos(const QList<PhotoItem*>& photos) {
-    photos_ = photos;
+void PhotoColumn::setEntries(std::vector<Entry> entries) {
+    entries_ = std::move(entries);
     index_.clear();
-    for (int i = 0; i < photos_.size(); ++i)
-        index_.emplace(photos_[i]->id(), i);
+    for (int i = 0; i < count(); ++i)
+        index_.emplace(entries_[size_t(i)].id, i);
     for (auto it = rows_.begin(); it != rows_.end();) {
         if (!index_.contains(it->first)) {
             delete it->second;
@@ -43,15 +44,16 @@ void PhotoColumn::setPhotos(const QList<PhotoItem*>& photos) {
     relayout();
 }
 
-PhotoColumn::Kind PhotoColumn::kindOf(const PhotoItem& photo) const {
-    return {photo.photo()->captureDate().has_value(), isOpen_(photo.id())};
+PhotoColumn::Kind PhotoColumn::kindOf(const Entry& entry) const {
+    if (!entry.photo) return {.missing = true};
+    return {.dated = entry.photo->photo()->captureDate().has_value(), .open = isOpen_(entry.id)};
 }
 
-int PhotoColumn::heightOf(PhotoItem& photo) {
-    const Kind kind = kindOf(photo);
+int PhotoColumn::heightOf(const Entry& entry) {
+    const Kind kind = kindOf(entry);
     if (const auto known = heights_.find(kind); known != heights_.end()) return known->second;
     // Measured once per kind, on a row made for the purpose.
-    TreeRow* probe = makeRow_(photo, this);
+    QWidget* probe = makeRow_(entry, this);
     const int height = std::max(probe->sizeHint().height(), probe->minimumSizeHint().height());
     delete probe;
     heights_.emplace(kind, height);
@@ -61,19 +63,19 @@ int PhotoColumn::heightOf(PhotoItem& photo) {
 void PhotoColumn::relayout() {
     const int before = tops_.back();
     tops_.assign(1, 0);
-    tops_.reserve(size_t(photos_.size()) + 1);
-    for (PhotoItem* photo : photos_)
-        tops_.push_back(tops_.back() + heightOf(*photo) + spacing);
-    if (!photos_.isEmpty()) tops_.back() -= spacing;
+    tops_.reserve(entries_.size() + 1);
+    for (const Entry& entry : entries_)
+        tops_.push_back(tops_.back() + heightOf(entry) + spacing);
+    if (!entries_.empty()) tops_.back() -= spacing;
     if (tops_.back() != before) updateGeometry();
     for (const auto& [id, row] : rows_)
         place(row, index_.at(id));
     fill();
 }
 
-void PhotoColumn::place(TreeRow* row, int index) const {
+void PhotoColumn::place(QWidget* row, int index) const {
     const int top = tops_[size_t(index)];
-    const int bottom = tops_[size_t(index) + 1] - (index + 1 < photos_.size() ? spacing : 0);
+    const int bottom = tops_[size_t(index) + 1] - (index + 1 < count() ? spacing : 0);
     row->setGeometry(0, top, width(), bottom - top);
 }
 
@@ -92,24 +94,26 @@ void PhotoColumn::fill() {
         if (index < first || index >= end) {
             delete it->second;
             it = rows_.erase(it);
+            inView_(entries_[size_t(index)], false);
         } else {
             ++it;
         }
     }
     for (auto index = first; index < end; ++index) {
-        PhotoItem& photo = *photos_[int(index)];
-        if (rows_.contains(photo.id())) continue;
-        TreeRow* row = makeRow_(photo, this);
-        rows_.emplace(photo.id(), row);
+        const Entry& entry = entries_[size_t(index)];
+        if (rows_.contains(entry.id)) continue;
+        QWidget* row = makeRow_(entry, this);
+        rows_.emplace(entry.id, row);
         place(row, int(index));
         row->show();
+        inView_(entry, true);
     }
     filling_ = false;
 }
 
 TreeRow* PhotoColumn::row(const UUID& id) const {
     const auto found = rows_.find(id);
-    return found == rows_.end() ? nullptr : found->second;
+    return found == rows_.end() ? nullptr : qobject_cast<TreeRow*>(found->second);
 }
 
 std::optional<QRect> PhotoColumn::rowRect(const UUID& id) const {

@@ -2,7 +2,7 @@
 
 #include "Core/UUID.h"
 
-#include <QList>
+#include <QString>
 #include <QWidget>
 #include <compare>
 #include <functional>
@@ -19,25 +19,39 @@ class TreeRow;
 
 // The sidebar's photos: a column as tall as all their rows, with row widgets
 // made only for the rows in or near the scroll area's view, so a project of
-// ten thousand photos costs a screenful of rows. Rows of one kind (with or
-// without a capture date, open or closed) are all as tall as the first made.
+// ten thousand photos costs a screenful of rows. The photos kept while their
+// files are missing are rows of the same column, after the others. Rows of one
+// kind (missing, with or without a capture date, open or closed) are all as
+// tall as the first made.
 class PhotoColumn : public QWidget {
     Q_OBJECT
   public:
-    using MakeRow = std::function<TreeRow*(PhotoItem& photo, QWidget* parent)>;
+    // A row: a photo, or a photo's entry kept while its file is missing.
+    struct Entry {
+        UUID id;
+        PhotoItem* photo = nullptr; // none while missing
+        QString missingFile;
+    };
+    using MakeRow = std::function<QWidget*(const Entry& entry, QWidget* parent)>;
     using IsOpen = std::function<bool(const UUID& id)>;
+    // Told as a row comes into view (`shown`) and as it leaves, not for rows
+    // made only to be measured.
+    using InView = std::function<void(const Entry& entry, bool shown)>;
 
-    PhotoColumn(QScrollArea& scroll, MakeRow makeRow, IsOpen isOpen, QWidget* parent = nullptr);
+    PhotoColumn(QScrollArea& scroll, MakeRow makeRow, IsOpen isOpen, InView inView,
+                QWidget* parent = nullptr);
 
-    // The photos in list order; rows of photos still listed are kept.
-    void setPhotos(const QList<PhotoItem*>& photos);
+    // The rows in list order; rows of entries still listed are kept.
+    void setEntries(std::vector<Entry> entries);
+    int count() const { return int(entries_.size()); }
     // Lays the rows out again after a row opened or closed.
     void relayout();
 
-    // The row of a photo in view; none for one out of view.
+    // The row of a photo in view; none for one out of view or missing.
     TreeRow* row(const UUID& id) const;
-    const std::map<UUID, TreeRow*>& rows() const { return rows_; }
-    // Where the photo's row is in this column, whether or not it is made.
+    // The row widgets made, photos' and missing ones'.
+    const std::map<UUID, QWidget*>& rows() const { return rows_; }
+    // Where the entry's row is in this column, whether or not it is made.
     std::optional<QRect> rowRect(const UUID& id) const;
 
     QSize sizeHint() const override;
@@ -49,26 +63,28 @@ class PhotoColumn : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    // A row's kind by what sets its height: a date line, its files shown.
+    // A row's kind by what sets its height: missing, a date line, its files shown.
     struct Kind {
+        bool missing = false;
         bool dated = false;
         bool open = false;
         auto operator<=>(const Kind&) const = default;
     };
-    Kind kindOf(const PhotoItem& photo) const;
-    int heightOf(PhotoItem& photo);
+    Kind kindOf(const Entry& entry) const;
+    int heightOf(const Entry& entry);
     // Makes the rows in view and lets go of the rest.
     void fill();
-    void place(TreeRow* row, int index) const;
+    void place(QWidget* row, int index) const;
 
     QScrollArea& scroll_;
     MakeRow makeRow_;
     IsOpen isOpen_;
-    QList<PhotoItem*> photos_;
+    InView inView_;
+    std::vector<Entry> entries_;
     std::map<UUID, int> index_;
-    std::vector<int> tops_; // one more than the photos: the last is the height
+    std::vector<int> tops_; // one more than the entries: the last is the height
     std::map<Kind, int> heights_;
-    std::map<UUID, TreeRow*> rows_;
+    std::map<UUID, QWidget*> rows_;
     bool filling_ = false;
 };
 

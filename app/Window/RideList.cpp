@@ -30,6 +30,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <functional>
+#include <utility>
 
 namespace vexa::app {
 
@@ -45,16 +47,24 @@ QString pathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
-// The items' ids in list order; an item without a row yet gets one from `makeRow`.
-template <class Item, class MakeRow>
-std::vector<UUID> orderMakingRows(const QList<Item*>& items, std::map<UUID, TreeRow*>& rows,
-                                  MakeRow makeRow) {
-    std::vector<UUID> order;
-    for (Item* item : items) {
-        order.push_back(item->id());
-        if (!rows.contains(item->id())) rows.emplace(item->id(), makeRow(*item));
+// Appends the entries' rows to `order`, an entry without a row yet getting one
+// from `makeRow`; the rows of entries no longer listed go.
+template <class Entries, class Row, class IdOf, class MakeRow>
+void listRows(const Entries& entries, IdOf idOf, std::map<UUID, Row*>& rows, MakeRow makeRow,
+              std::vector<QWidget*>& order) {
+    std::set<UUID> listed;
+    for (const auto& entry : entries) {
+        const UUID id = std::invoke(idOf, entry);
+        listed.insert(id);
+        auto found = rows.find(id);
+        if (found == rows.end()) found = rows.emplace(id, makeRow(entry)).first;
+        order.push_back(found->second);
     }
-    return order;
+    std::erase_if(rows, [&listed](const auto& row) {
+        if (listed.contains(row.first)) return false;
+        delete row.second;
+        return true;
+    });
 }
 
 // A file's row in a section, indented like an item's files.
@@ -94,10 +104,23 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     exports_ = &addSection(tr("Exports"));
     sections_->addStretch(1);
     photoColumn_ = new PhotoColumn(
-        *scroll_, [this](PhotoItem& photo, QWidget* parent) { return makePhotoRow(photo, parent); },
-        [this](const UUID& id) { return isExpanded(id); }, photos_->box);
-    // The photos' rows come before the rows of photos kept while missing.
-    static_cast<QVBoxLayout*>(photos_->box->layout())->insertWidget(1, photoColumn_);
+        *scroll_,
+        [this](const PhotoColumn::Entry& entry, QWidget* parent) -> QWidget* {
+            if (entry.photo) return makePhotoRow(*entry.photo, parent);
+            return makeMissingRow(entry.id, entry.missingFile, parent);
+        },
+        [this](const UUID& id) { return isExpanded(id); },
+        [this](const PhotoColumn::Entry& entry, bool shown) {
+            if (!entry.photo) return;
+            if (shown)
+                model_.showPhotoThumbnail(*entry.photo);
+            else
+                model_.hidePhotoThumbnail(*entry.photo);
+        },
+        photos_->box);
+    // The photos, loaded and missing, are the column's rows alone.
+    delete std::exchange(photos_->rows, nullptr);
+    photos_->box->layout()->addWidget(photoColumn_);
 
     progress_ = new QWidget(rides_->box);
     auto* progressLayout = new QVBoxLayout(progress_);
@@ -141,7 +164,11 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     connect(places_, &PlaceWatch::changed, this, &RideList::refreshPlaces);
     connect(&model_, &AppModel::projectURLChanged, this, &RideList::refreshPlaces);
     connect(&model_.settings(), &AppSettings::projectsFolderChanged, this, &RideList::refreshPlaces);
-    connect(&model_, &AppModel::unloadedChanged, this, &RideList::syncKept);
+    connect(&model_, &AppModel::unloadedChanged, this, [this] {
+        syncRides();
+        syncActivities();
+        syncPhotos();
+    });
     connect(&model_, &AppModel::selectedRideIDChanged, this, &RideList::syncSelection);
     connect(&model_, &AppModel::selectedPhotoIDChanged, this, &RideList::syncSelection);
     connect(&model_, &AppModel::overlayChanged, this, [this] {
@@ -154,7 +181,6 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     syncMusic();
     syncPosts();
     syncExports();
-    syncKept();
     syncProgress();
 }
 
@@ -215,43 +241,55 @@ void RideList::setExpanded(const UUID& id, bool expanded) {
     watchShownFolders();
 }
 
-void RideList::placeRows(Section& section, const std::vector<UUID>& order, std::map<UUID, TreeRow*>& rows) {
-    // Rows of items that left the list go; the rest keep their widgets.
-    const std::set<UUID> listed(order.begin(), order.end());
-    for (auto it = rows.begin(); it != rows.end();) {
-        if (!listed.contains(it->first)) {
-            if (it->second == selectedRow_) selectedRow_ = nullptr;
-            delete it->second;
-            it = rows.erase(it);
-        } else {
-            ++it;
-        }
-    }
+void RideList::placeRows(Section& section, const std::vector<QWidget*>& order) {
     // Only rows out of place move: adding one item touches one row.
     for (int i = 0; i < int(order.size()); ++i)
-        if (TreeRow* wanted = rows.at(order[size_t(i)]); section.rows->at(i) != wanted)
-            section.rows->insert(i, wanted);
+        if (section.rows->at(i) != order[size_t(i)]) section.rows->insert(i, order[size_t(i)]);
 }
 
 void RideList::syncRides() {
-    placeRows(
-        *rides_,
-        orderMakingRows(model_.rides(), rideRows_, [this](RideItem& ride) { return makeRideRow(ride); }),
-        rideRows_);
+    std::vector<QWidget*> order;
+    listRows(
+        model_.rides(), &RideItem::id, rideRows_, [this](RideItem* ride) { return makeRideRow(*ride); },
+        order);
+    listRows(
+        model_.unloaded().rides, &UnloadedEntries::Ride::id, keptRideRows_,
+        [this](const UnloadedEntries::Ride& kept) {
+            return makeMissingRow(kept.id,
+                                  kept.entry.paths.empty() ? QString()
+                                                           : QString::fromStdString(kept.entry.paths.front()),
+                                  rides_->box);
+        },
+        order);
+    placeRows(*rides_, order);
     syncSelection();
     syncVisibility();
 }
 
 void RideList::syncActivities() {
-    placeRows(*data_,
-              orderMakingRows(model_.activities(), activityRows_,
-                              [this](ActivityItem& activity) { return makeActivityRow(activity); }),
-              activityRows_);
+    std::vector<QWidget*> order;
+    listRows(
+        model_.activities(), &ActivityItem::id, activityRows_,
+        [this](ActivityItem* activity) { return makeActivityRow(*activity); }, order);
+    listRows(
+        model_.unloaded().activities, &UnloadedEntries::Activity::id, keptActivityRows_,
+        [this](const UnloadedEntries::Activity& kept) {
+            return makeMissingRow(kept.id, QString::fromStdString(kept.entry.path), data_->box);
+        },
+        order);
+    placeRows(*data_, order);
     syncVisibility();
 }
 
 void RideList::syncPhotos() {
-    photoColumn_->setPhotos(model_.photos());
+    std::vector<PhotoColumn::Entry> entries;
+    const auto& kept = model_.unloaded().photos;
+    entries.reserve(size_t(model_.photos().size()) + kept.size());
+    for (PhotoItem* photo : model_.photos())
+        entries.push_back({photo->id(), photo, {}});
+    for (const auto& photo : kept)
+        entries.push_back({photo.id, nullptr, QString::fromStdString(photo.entry.path)});
+    photoColumn_->setEntries(std::move(entries));
     syncSelection();
     syncVisibility();
 }
@@ -285,28 +323,6 @@ void RideList::syncExports() {
     exports_->rows->clear();
     for (const QString& file : ProjectFiles::of(model_).exportFiles())
         addFileRow(exports_->rows, new ExportRow(file, exports_->box));
-    syncVisibility();
-}
-
-void RideList::syncKept() {
-    for (QWidget* row : std::exchange(keptRows_, {}))
-        delete row;
-    const UnloadedEntries& kept = model_.unloaded();
-    const auto add = [this](Section& section, const UUID& id, const std::string& file) {
-        auto* row = new MissingRow(QString::fromStdString(file), section.box);
-        row->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(row, &QWidget::customContextMenuRequested, this, [this, row, id](const QPoint& at) {
-            if (QMenu* menu = menuFor(id)) menu->popup(row->mapToGlobal(at));
-        });
-        section.rows->append(row);
-        keptRows_.push_back(row);
-    };
-    for (const auto& ride : kept.rides)
-        add(*rides_, ride.id, ride.entry.paths.empty() ? std::string() : ride.entry.paths.front());
-    for (const auto& activity : kept.activities)
-        add(*data_, activity.id, activity.entry.path);
-    for (const auto& photo : kept.photos)
-        add(*photos_, photo.id, photo.entry.path);
     syncVisibility();
 }
 
@@ -424,7 +440,15 @@ TreeRow* RideList::makePhotoRow(PhotoItem& photo, QWidget* parent) {
         selectedRow_ = row;
         row->setSelected(true);
     }
-    model_.showPhotoThumbnail(photo);
+    return row;
+}
+
+MissingRow* RideList::makeMissingRow(const UUID& id, const QString& file, QWidget* parent) {
+    auto* row = new MissingRow(file, parent);
+    row->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(row, &QWidget::customContextMenuRequested, this, [this, row, id](const QPoint& at) {
+        if (QMenu* menu = menuFor(id)) menu->popup(row->mapToGlobal(at));
+    });
     return row;
 }
 

@@ -20,6 +20,7 @@ namespace vexa::app {
 
 class ActivityItem;
 class AppModel;
+class MissingRow;
 class StopProgressRow;
 class PhotoColumn;
 class PhotoItem;
@@ -74,17 +75,18 @@ class RideList : public QWidget {
     void syncProgress();
     void syncSelection();
     void syncVisibility();
-    // Rows for the entries kept while their files are missing, after the sections' items.
-    void syncKept();
     void watchShownFolders();
     TreeRow* makeRideRow(RideItem& ride);
     TreeRow* makeActivityRow(ActivityItem& activity);
     TreeRow* makePhotoRow(PhotoItem& photo, QWidget* parent);
+    // The row of an entry kept while its file is missing.
+    MissingRow* makeMissingRow(const UUID& id, const QString& file, QWidget* parent);
     // Expansion, the context menu and, where the item `selects`, selection on press.
     void connectItemRow(TreeRow* row, const UUID& id, bool selects);
     // Scrolls the list so the selected row is in view; false while it has no row.
     bool showSelected(const UUID& id);
-    void placeRows(Section& section, const std::vector<UUID>& order, std::map<UUID, TreeRow*>& rows);
+    // Puts a section's rows in `order`, moving only those out of place.
+    void placeRows(Section& section, const std::vector<QWidget*>& order);
     void moveSelection(int step);
     // The files of a tree row: (path, symbol) pairs.
     QWidget* fileList(QWidget* parent, const std::vector<std::pair<QString, QString>>& files) const;
@@ -112,6 +114,9 @@ class RideList : public QWidget {
     std::optional<std::pair<QString, int64_t>> exportsKey_;
     std::map<UUID, TreeRow*> rideRows_;
     std::map<UUID, TreeRow*> activityRows_;
+    // The rows of rides and activities kept while their files are missing, after the loaded ones.
+    std::map<UUID, MissingRow*> keptRideRows_;
+    std::map<UUID, MissingRow*> keptActivityRows_;
     PhotoColumn* photoColumn_ = nullptr;
     std::set<UUID> expanded_;
     QWidget* progress_ = nullptr;
@@ -122,7 +127,6 @@ class RideList : public QWidget {
     StopProgressRow* engineRow_ = nullptr;
     QPointer<TreeRow> selectedRow_; // a photo's row goes when scrolled out of view
     std::optional<UUID> shownSelection_;
-    std::vector<QWidget*> keptRows_;
     PlaceWatch* places_ = nullptr;
 };
 

@@ -173,15 +173,20 @@ std::string Photo::pictureKey(std::optional<int> maxPixel) const {
     return id_.text() + "-" + std::to_string(pictureSide(maxPixel));
 }
 
+std::optional<image::Image> Photo::decode(std::optional<int> maxPixel) const {
+    try {
+        return image::StillImage::decode(url_, pictureSide(maxPixel));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 std::shared_ptr<const image::Image> Photo::image(std::optional<int> maxPixel) const {
     return PhotoCache::shared().findOrMake(
         pictureKey(maxPixel), [&]() -> std::shared_ptr<const image::Image> {
-            try {
-                return std::make_shared<const image::Image>(
-                    image::StillImage::decode(url_, pictureSide(maxPixel)));
-            } catch (const std::exception&) {
-                return nullptr;
-            }
+            auto picture = decode(maxPixel);
+            if (!picture) return nullptr;
+            return std::make_shared<const image::Image>(std::move(*picture));
         });
 }
 

@@ -46,6 +46,9 @@ class Photo final {
     // the photo's own size; absent means full size). Nothing when the file can
     // no longer be decoded; then nothing is cached. Safe from any thread.
     std::shared_ptr<const image::Image> image(std::optional<int> maxPixel = std::nullopt) const;
+    // The same picture decoded afresh and kept nowhere, for pictures with a
+    // cache of their own (the list's thumbnails).
+    std::optional<image::Image> decode(std::optional<int> maxPixel = std::nullopt) const;
     // The cache key image(maxPixel) uses: the id, "-", the side in pixels.
     std::string pictureKey(std::optional<int> maxPixel) const;
 

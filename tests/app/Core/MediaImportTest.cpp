@@ -1,4 +1,5 @@
 #include "CoreTestMedia.h"
+#include "Project/PhotoCache.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/support/QtPrinting.h"
@@ -86,6 +87,16 @@ TEST_F(ImportFixture, PhotosComeInNameOrderAndFailuresAreNamedTogether) {
     // A thumbnail is made once the photo's row is shown.
     model.showPhotoThumbnail(*model.photos()[0]);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.photos()[0]->thumbnail().isNull(); }, 20000));
+}
+
+// A row's thumbnail is decoded outside the photos' shared cache, which the
+// previews fill with full pictures: the rows keep theirs in their own, bounded.
+TEST_F(ImportFixture, APhotosThumbnailLeavesTheSharedPhotoCacheAlone) {
+    ASSERT_TRUE(importToEnd(model, {media.photoA}));
+    PhotoCache::shared().removeAll();
+    model.showPhotoThumbnail(*model.photos()[0]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.photos()[0]->thumbnail().isNull(); }, 20000));
+    EXPECT_EQ(PhotoCache::shared().totalCost(), 0);
 }
 
 // Thousands of photos land a part at a time, the window's timers running

@@ -69,3 +69,18 @@ TEST(PhotoThumbnails, ThoseShownLongestAgoGiveTheirsBackPastEitherBound) {
         EXPECT_TRUE(thumbnails.shown(*items[0])); // made again when shown again
     }
 }
+
+TEST(PhotoThumbnails, AThumbnailStillToComeWhenItsRowLeavesIsNotMadeAndAskedAnewLater) {
+    const auto items = photoItems(1);
+    PhotoThumbnails thumbnails(10, qsizetype(1) << 20);
+    QObject owner;
+    ASSERT_TRUE(thumbnails.shown(*items[0]));
+    const Task task = runTask(
+        &owner, [] { return 0; }, [](TaskOutcome<int>) {});
+    thumbnails.making(items[0]->id(), task);
+    thumbnails.hidden(items[0]->id());
+    EXPECT_TRUE(task.stopRequested());
+    EXPECT_FALSE(thumbnails.asked(items[0]->id()));
+    EXPECT_TRUE(thumbnails.shown(*items[0])); // back in view, it is asked for again
+    waitForTasks();
+}

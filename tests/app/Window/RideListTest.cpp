@@ -15,6 +15,8 @@
 #include <QEvent>
 #include <QFile>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -155,6 +157,58 @@ TEST(RideList, ThousandsOfPhotosShowAndSelectWithRowsOnlyForWhatIsInView) {
     EXPECT_EQ(sidebar.model.selectedPhotoID(), photos[2501]->id());
     EXPECT_TRUE(sidebar.list.row(photos[2501]->id())->isSelected());
     EXPECT_LE(rowsMade(), 60);
+}
+
+TEST(RideList, ThumbnailsAreAskedForOnlyForPhotosWithRowsInView) {
+    Sidebar sidebar;
+    sidebar.list.show();
+    vexa::test::addSampleItems(sidebar.model, vexa::test::sampleMedia(), 0, 3000);
+    settle();
+    const QList<PhotoItem*> photos = sidebar.model.photos();
+    const auto asked = [&] {
+        std::set<vexa::UUID> ids;
+        for (const PhotoItem* photo : photos)
+            if (sidebar.model.photoThumbnails().asked(photo->id())) ids.insert(photo->id());
+        return ids;
+    };
+    const auto withRows = [&] {
+        std::set<vexa::UUID> ids;
+        for (const PhotoItem* photo : photos)
+            if (sidebar.list.row(photo->id())) ids.insert(photo->id());
+        return ids;
+    };
+    EXPECT_TRUE(asked().contains(photos[0]->id()));
+    EXPECT_EQ(asked(), withRows());
+
+    // Scrolled to the end, the rows coming into view ask for theirs.
+    sidebar.model.setListSelection(photos.back()->id());
+    settle();
+    EXPECT_TRUE(asked().contains(photos.back()->id()));
+    EXPECT_FALSE(asked().contains(photos[1500]->id()));
+}
+
+TEST(RideList, ThousandsOfMissingPhotosAreRowsOfThePhotosColumn) {
+    Sidebar sidebar;
+    sidebar.list.show();
+    ASSERT_TRUE(vexa::test::openMissingPhotos(sidebar.model, 3000));
+    vexa::test::addSampleItems(sidebar.model, vexa::test::sampleMedia(), 0, 2);
+    settle();
+    EXPECT_EQ(sidebar.list.sectionTitles(), QStringList{"Photos"});
+    const auto missingShown = [&] {
+        QStringList details;
+        for (const MissingRow* row : sidebar.list.findChildren<MissingRow*>())
+            details << row->detailText();
+        return details;
+    };
+    EXPECT_GT(missingShown().size(), 0);
+    EXPECT_LE(missingShown().size(), 60);
+
+    // The last is reached by scrolling, after the loaded photos.
+    auto* scroll = sidebar.list.findChild<QScrollArea*>();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    EXPECT_TRUE(missingShown().contains("Missing · /missing/photo2999.jpg")) << missingShown().size();
+    EXPECT_LE(missingShown().size(), 60);
 }
 
 TEST(RideList, ChevronsOpenRowsUnlessEveryRowIsKeptOpen) {
