@@ -9,18 +9,6 @@
 
 namespace vexa::app {
 
-namespace {
-
-// A tile may hold the sender of the click that replaced it: it goes later,
-// out of the grid meanwhile.
-void retire(LookTile* tile) {
-    tile->hide();
-    tile->setParent(nullptr);
-    tile->deleteLater();
-}
-
-} // namespace
-
 int LookGrid::columns(int width) {
     return std::max(1, (width + columnSpacing) / (leastColumnWidth + columnSpacing));
 }
@@ -32,9 +20,7 @@ LookGrid::LookGrid(QWidget* parent) : QWidget(parent) {
 }
 
 void LookGrid::setLooks(std::size_t count, Make make) {
-    for (const auto& [index, tile] : tiles_)
-        retire(tile);
-    tiles_.clear();
+    tiles_.letGoOfAll([](std::size_t, LookTile* tile) { letGoLater(tile); });
     count_ = count;
     make_ = std::move(make);
     place();
@@ -99,40 +85,37 @@ void LookGrid::watchScrolling() {
 
 void LookGrid::place() {
     const int count = columns(width());
-    const int pitch = tileHeight() + rowSpacing;
+    const int height = tileHeight();
+    const int pitch = height + rowSpacing;
     // The rows in view, and one either side; none while the grid is hidden.
     const QRect seen = isVisible() ? visibleRegion().boundingRect() : QRect();
-    std::size_t first = 0, end = 0;
-    if (!seen.isEmpty()) {
-        const int firstRow = std::max(0, seen.top() / pitch - 1);
-        const int endRow = seen.bottom() / pitch + 2;
-        first = std::min(count_, static_cast<std::size_t>(firstRow * count));
-        end = std::min(count_, static_cast<std::size_t>(endRow * count));
-    }
-    for (auto it = tiles_.begin(); it != tiles_.end();) {
-        if (it->first >= first && it->first < end) {
-            ++it;
-            continue;
-        }
-        retire(it->second);
-        it = tiles_.erase(it);
-    }
+    const auto top = [&](std::size_t index) { return static_cast<int>(index) / count * pitch; };
+    const IndexRange range = seen.isEmpty()
+                                 ? IndexRange{}
+                                 : itemsReaching(count_, seen.top() - pitch, seen.bottom() + 1 + pitch, top,
+                                                 [&](std::size_t index) { return top(index) + height; });
+    tiles_.letGoUnless([&](std::size_t index) { return range.contains(index); },
+                       [](std::size_t, LookTile* tile) { letGoLater(tile); });
     const double column = double(width() - (count - 1) * columnSpacing) / count;
-    bool madeAny = false;
-    for (std::size_t index = first; index < end; ++index) {
-        auto [made, isNew] = tiles_.try_emplace(index, nullptr);
-        madeAny = madeAny || isNew;
-        if (isNew) made->second = make_(index, this);
-        const int row = static_cast<int>(index) / count, at = static_cast<int>(index) % count;
+    const auto placeTile = [&](std::size_t index, LookTile* tile) {
+        const int at = static_cast<int>(index) % count;
         const int left = static_cast<int>(at * (column + columnSpacing));
         const int right = static_cast<int>(at * (column + columnSpacing) + column);
-        made->second->setGeometry(left, row * pitch, right - left, tileHeight());
-        if (isNew) made->second->show();
-    }
+        tile->setGeometry(left, top(index), right - left, height);
+    };
+    for (const auto& [index, tile] : tiles_.widgets())
+        placeTile(index, tile);
+    const bool madeAny = tiles_.makeMissing(
+        range, [](std::size_t index) { return index; },
+        [this](std::size_t index) { return make_(index, this); },
+        [&](std::size_t index, LookTile* tile) {
+            placeTile(index, tile);
+            tile->show();
+        });
     if (!madeAny) return;
     // Tiles made as the grid scrolls take their place in the Tab order among the others.
     LookTile* before = nullptr;
-    for (const auto& [index, tile] : tiles_) {
+    for (const auto& [index, tile] : tiles_.widgets()) {
         if (before) setTabOrder(before, tile);
         before = tile;
     }

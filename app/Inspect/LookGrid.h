@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Style/MadeInView.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <cstddef>
@@ -34,7 +36,7 @@ class LookGrid : public QWidget {
     // made by `make` when its row comes into view.
     void setLooks(std::size_t count, Make make);
     // The tiles made, by the index of their look.
-    const std::map<std::size_t, LookTile*>& tiles() const { return tiles_; }
+    const std::map<std::size_t, LookTile*>& tiles() const { return tiles_.widgets(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -56,7 +58,7 @@ class LookGrid : public QWidget {
 
     std::size_t count_ = 0;
     Make make_;
-    std::map<std::size_t, LookTile*> tiles_;
+    MadeInView<std::size_t, LookTile> tiles_;
     QPointer<QAbstractScrollArea> scroll_;
 };
 

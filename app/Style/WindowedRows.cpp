@@ -1,5 +1,7 @@
 #include "app/Style/WindowedRows.h"
 
+#include "app/Style/MadeInView.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
@@ -69,11 +71,8 @@ void WindowedRows::setCount(int count) {
     // shortened the list, so later, and out of the list at once.
     const std::size_t kept = static_cast<std::size_t>(std::min(count_, shownRows_ + 1));
     while (rows_.size() > kept) {
-        QWidget* row = rows_.back();
-        letGoOfFocus(*row);
-        row->hide();
-        row->setParent(nullptr);
-        row->deleteLater();
+        letGoOfFocus(*rows_.back());
+        letGoLater(rows_.back());
         rows_.pop_back();
         indexes_.pop_back();
     }
@@ -113,7 +112,11 @@ void WindowedRows::measureAgain() {
 void WindowedRows::place(bool showAll) {
     if (count_ == 0) return;
     const int top = verticalScrollBar()->value();
-    const int first = top / pitch();
+    const auto rowTop = [this](size_t index) { return static_cast<int>(index) * pitch(); };
+    const int first =
+        static_cast<int>(itemsReaching(size_t(count_), top, top + shownHeight(), rowTop, [&](size_t index) {
+                             return rowTop(index) + rowHeight();
+                         }).first);
     // One more than fits: a list scrolled part way shows a piece of a row at each end.
     const int wanted = std::min(count_ - first, shownRows_ + 1);
     while (static_cast<int>(rows_.size()) < wanted) {

@@ -6,20 +6,6 @@
 
 namespace vexa::app {
 
-namespace {
-
-// An item may hold the sender of the click that replaced it: it goes later,
-// hidden and nameless meanwhile.
-void retireItem(QWidget* item) {
-    item->hide();
-    item->setObjectName(QString());
-    for (QObject* part : item->findChildren<QObject*>())
-        part->setObjectName(QString());
-    item->deleteLater();
-}
-
-} // namespace
-
 WrappedItemsArea::WrappedItemsArea(int spacing, QWidget* parent) : QScrollArea(parent), spacing_(spacing) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -33,9 +19,7 @@ WrappedItemsArea::WrappedItemsArea(int spacing, QWidget* parent) : QScrollArea(p
 }
 
 void WrappedItemsArea::setItems(std::vector<int> widths, int lineHeight, Make make) {
-    for (const auto& [index, item] : made_)
-        retireItem(item);
-    made_.clear();
+    made_.letGoOfAll([](size_t, QWidget* item) { letGoLater(item); });
     widths_ = std::move(widths);
     lineHeight_ = lineHeight;
     make_ = std::move(make);
@@ -60,7 +44,7 @@ void WrappedItemsArea::place() {
     if (width != placedAt_) {
         placedAt_ = width;
         places_ = wrappedPlaces(widths_, width, spacing_);
-        for (const auto& [index, item] : made_)
+        for (const auto& [index, item] : made_.widgets())
             item->setGeometry(placeOf(index));
         const int lines = places_.empty() ? 0 : static_cast<int>(places_.back().line) + 1;
         items_->setMinimumHeight(lines > 0 ? lines * lineHeight_ + (lines - 1) * spacing_ : 0);
@@ -69,31 +53,21 @@ void WrappedItemsArea::place() {
 }
 
 void WrappedItemsArea::showInView() {
+    // The lines in view, and one either side.
     const int pitch = lineHeight_ + spacing_;
     const int top = verticalScrollBar()->value();
-    const size_t firstLine = pitch > 0 ? static_cast<size_t>(std::max(0, top / pitch - 1)) : 0;
-    const size_t endLine =
-        pitch > 0 ? static_cast<size_t>(std::max(0, (top + viewport()->height()) / pitch + 2)) : 0;
-    // Lines only grow along the items: the ends are found by halving.
-    const auto before = [](const WrappedPlace& place, size_t line) { return place.line < line; };
-    const auto at = [this](auto found) { return static_cast<size_t>(found - places_.begin()); };
-    const size_t first = at(std::lower_bound(places_.begin(), places_.end(), firstLine, before));
-    const size_t end = at(std::lower_bound(places_.begin(), places_.end(), endLine, before));
-    for (auto it = made_.begin(); it != made_.end();) {
-        if (it->first >= first && it->first < end) {
-            ++it;
-            continue;
-        }
-        retireItem(it->second);
-        it = made_.erase(it);
-    }
-    for (size_t index = first; index < end; ++index) {
-        if (made_.count(index)) continue;
-        QWidget* item = make_(index, items_);
-        item->setGeometry(placeOf(index));
-        item->show();
-        made_.emplace(index, item);
-    }
+    const auto lineTop = [&](size_t index) { return static_cast<int>(places_[index].line) * pitch; };
+    const IndexRange range =
+        itemsReaching(places_.size(), top - pitch, top + viewport()->height() + pitch, lineTop,
+                      [&](size_t index) { return lineTop(index) + lineHeight_; });
+    made_.letGoUnless([&](size_t index) { return range.contains(index); },
+                      [](size_t, QWidget* item) { letGoLater(item); });
+    made_.makeMissing(
+        range, [](size_t index) { return index; }, [this](size_t index) { return make_(index, items_); },
+        [this](size_t index, QWidget* item) {
+            item->setGeometry(placeOf(index));
+            item->show();
+        });
 }
 
 void WrappedItemsArea::resizeEvent(QResizeEvent* event) {

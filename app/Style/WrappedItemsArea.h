@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/Style/MadeInView.h"
 #include "app/Style/WrappedPlaces.h"
 
 #include <QScrollArea>
 #include <functional>
-#include <map>
 #include <vector>
 
 namespace vexa::app {
@@ -43,7 +43,7 @@ class WrappedItemsArea : public QScrollArea {
     Make make_;
     std::vector<WrappedPlace> places_;
     int placedAt_ = -1; // the width the places were wrapped at
-    std::map<size_t, QWidget*> made_;
+    MadeInView<size_t> made_;
     QWidget* items_ = nullptr;
 };
 

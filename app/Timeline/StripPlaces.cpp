@@ -1,7 +1,6 @@
 #include "app/Timeline/StripPlaces.h"
 
-#include <algorithm>
-#include <ranges>
+#include "app/Style/ItemsInView.h"
 
 namespace vexa::app::timeline {
 
@@ -25,16 +24,10 @@ int StripPlaces::chipLeft(size_t index) const {
 }
 
 std::pair<size_t, size_t> StripPlaces::clipsBetween(int left, int right) const {
-    const auto clips = std::views::iota(size_t{0}, cardLefts.size());
-    // Both edges only grow along the row: each end is found by halving.
-    const auto first =
-        std::ranges::partition_point(clips, [&](size_t i) { return cardLefts[i] + cardWidths[i] <= left; });
-    const auto end = std::ranges::partition_point(
-        clips, [&](size_t i) { return (i >= 1 ? chipLeft(i) : cardLefts[i]) < right; });
-    const auto at = [&](auto found) {
-        return static_cast<size_t>(std::ranges::distance(clips.begin(), found));
-    };
-    return {at(first), std::max(at(first), at(end))};
+    const IndexRange clips = itemsReaching(
+        cardLefts.size(), left, right, [this](size_t i) { return i >= 1 ? chipLeft(i) : cardLefts[i]; },
+        [this](size_t i) { return cardLefts[i] + cardWidths[i]; });
+    return {clips.first, clips.end};
 }
 
 } // namespace vexa::app::timeline

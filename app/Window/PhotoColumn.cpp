@@ -33,14 +33,8 @@ void PhotoColumn::setEntries(std::vector<Entry> entries) {
     index_.clear();
     for (int i = 0; i < count(); ++i)
         index_.emplace(entries_[size_t(i)].id, i);
-    for (auto it = rows_.begin(); it != rows_.end();) {
-        if (!index_.contains(it->first)) {
-            delete it->second;
-            it = rows_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    rows_.letGoUnless([this](const UUID& id) { return index_.contains(id); },
+                      [](const UUID&, QWidget* row) { letGoLater(row); });
     relayout();
 }
 
@@ -68,7 +62,7 @@ void PhotoColumn::relayout() {
         tops_.push_back(tops_.back() + heightOf(entry) + spacing);
     if (!entries_.empty()) tops_.back() -= spacing;
     if (tops_.back() != before) updateGeometry();
-    for (const auto& [id, row] : rows_)
+    for (const auto& [id, row] : rows_.widgets())
         place(row, index_.at(id));
     fill();
 }
@@ -86,34 +80,27 @@ void PhotoColumn::fill() {
     const int viewHeight = std::max(viewport->height(), leastView);
     // Half a view more on each side, so a scroll by wheel or key finds its rows made.
     const int top = mapFrom(viewport, QPoint(0, 0)).y() - viewHeight / 2;
-    const int bottom = top + viewHeight * 2;
-    const auto first = std::upper_bound(tops_.begin() + 1, tops_.end(), top) - tops_.begin() - 1;
-    const auto end = std::lower_bound(tops_.begin(), tops_.end() - 1, bottom) - tops_.begin();
-    for (auto it = rows_.begin(); it != rows_.end();) {
-        const int index = index_.at(it->first);
-        if (index < first || index >= end) {
-            delete it->second;
-            it = rows_.erase(it);
-            inView_(entries_[size_t(index)], false);
-        } else {
-            ++it;
-        }
-    }
-    for (auto index = first; index < end; ++index) {
-        const Entry& entry = entries_[size_t(index)];
-        if (rows_.contains(entry.id)) continue;
-        QWidget* row = makeRow_(entry, this);
-        rows_.emplace(entry.id, row);
-        place(row, int(index));
-        row->show();
-        inView_(entry, true);
-    }
+    const IndexRange range = itemsReaching(
+        entries_.size(), top, top + viewHeight * 2, [this](size_t i) { return tops_[i]; },
+        [this](size_t i) { return tops_[i + 1]; });
+    rows_.letGoUnless([&](const UUID& id) { return range.contains(size_t(index_.at(id))); },
+                      [this](const UUID& id, QWidget* row) {
+                          letGoLater(row);
+                          inView_(entries_[size_t(index_.at(id))], false);
+                      });
+    rows_.makeMissing(
+        range, [this](size_t index) { return entries_[index].id; },
+        [this](size_t index) { return makeRow_(entries_[index], this); },
+        [this](size_t index, QWidget* row) {
+            place(row, int(index));
+            row->show();
+            inView_(entries_[index], true);
+        });
     filling_ = false;
 }
 
 TreeRow* PhotoColumn::row(const UUID& id) const {
-    const auto found = rows_.find(id);
-    return found == rows_.end() ? nullptr : qobject_cast<TreeRow*>(found->second);
+    return qobject_cast<TreeRow*>(rows_.find(id));
 }
 
 std::optional<QRect> PhotoColumn::rowRect(const UUID& id) const {
@@ -141,7 +128,7 @@ void PhotoColumn::moveEvent(QMoveEvent*) {
 }
 
 void PhotoColumn::resizeEvent(QResizeEvent*) {
-    for (const auto& [id, row] : rows_)
+    for (const auto& [id, row] : rows_.widgets())
         place(row, index_.at(id));
     fill();
 }

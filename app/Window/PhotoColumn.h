@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/UUID.h"
+#include "app/Style/MadeInView.h"
 
 #include <QString>
 #include <QWidget>
@@ -50,7 +51,7 @@ class PhotoColumn : public QWidget {
     // The row of a photo in view; none for one out of view or missing.
     TreeRow* row(const UUID& id) const;
     // The row widgets made, photos' and missing ones'.
-    const std::map<UUID, QWidget*>& rows() const { return rows_; }
+    const std::map<UUID, QWidget*>& rows() const { return rows_.widgets(); }
     // Where the entry's row is in this column, whether or not it is made.
     std::optional<QRect> rowRect(const UUID& id) const;
 
@@ -84,7 +85,7 @@ class PhotoColumn : public QWidget {
     std::map<UUID, int> index_;
     std::vector<int> tops_; // one more than the entries: the last is the height
     std::map<Kind, int> heights_;
-    std::map<UUID, QWidget*> rows_;
+    MadeInView<UUID> rows_;
     bool filling_ = false;
 };
 
