@@ -11,6 +11,7 @@
 #include <QToolTip>
 #include <QValidator>
 #include <algorithm>
+#include <map>
 #include <utility>
 
 namespace vexa::app {
@@ -187,9 +188,14 @@ EntryCut entryCut(const QString& before, const QString& inserted, const QString&
     // otherwise join the last entry kept.
     const bool joinsAfter = !after.isEmpty() && !limit.separates(after.front());
     const auto keptSeparator = [&](qsizetype end) { return joinsAfter && end > 0 ? 1 : 0; };
+    // Counting reads the whole text: each end is counted once.
+    std::map<qsizetype, std::size_t> counted;
     const auto entriesUpTo = [&](qsizetype end) {
-        return limit.count(before + keptUnits(inserted, keep, end) + inserted.mid(end, keptSeparator(end)) +
-                           after);
+        const auto [at, isNew] = counted.try_emplace(end);
+        if (isNew)
+            at->second = limit.count(before + keptUnits(inserted, keep, end) +
+                                     inserted.mid(end, keptSeparator(end)) + after);
+        return at->second;
     };
     const QString whole = before + keptUnits(inserted, keep, inserted.size()) + after;
     if (pieces(whole, limit.separates) > limit.most) {

@@ -106,6 +106,24 @@ TEST(FieldLimit, AListFieldCutsBetweenEntriesAndAnEntryAtItsLongest) {
     }
 }
 
+// Counting reads the whole text: a cut counts each text it tries once. Many
+// duplicates make the runs between separators far more than the entries, so
+// the cut searches well past where they fit.
+TEST(FieldLimit, AListFieldCountsEachTextItTriesOnce) {
+    QStringList counted;
+    const EntryLimit limit{3, 200, [](QChar c) { return c == QLatin1Char(' '); },
+                           [&](const QString& text) {
+                               counted << text;
+                               const QStringList pieces = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                               return std::size_t(QSet<QString>(pieces.begin(), pieces.end()).size());
+                           }};
+    const QString repeated = QString(QLatin1Char('a')).repeated(200);
+    const QString inserted = QStringList(40, repeated).join(QLatin1Char(' ')) + QStringLiteral(" b c d e");
+    const EntryCut cut = entryCut({}, inserted, {}, limit);
+    EXPECT_EQ(cut.entries, 2u);
+    EXPECT_EQ(QSet<QString>(counted.begin(), counted.end()).size(), counted.size()) << counted.size();
+}
+
 TEST(FieldLimit, AFileNameFieldTakesWhatTheFileNameKeepsInBytes) {
     QLineEdit name;
     limitToFileStem(name);
