@@ -239,6 +239,10 @@ EntryCut entryCut(const QString& before, const QString& inserted, const QString&
                     high = middle;
             }
             cut.entries = all - entriesUpTo(starts[low]);
+            // The paste ends where the separators after its last entry kept begin.
+            while (low > 0 && starts[low - 1] == starts[low] - 1 &&
+                   limit.separates(inserted[starts[low - 1]]))
+                --low;
             for (qsizetype i = starts[low] + keptSeparator(starts[low]); i < inserted.size(); ++i)
                 keep[std::size_t(i)] = 0;
         }

@@ -87,6 +87,7 @@ TEST(FieldLimit, AListFieldCutsBetweenEntriesAndAnEntryAtItsLongest) {
     const Case cases[] = {
         {"the most", {}, QStringLiteral("a b c"), {}, QStringLiteral("a b c"), 0, 0},
         {"one past", {}, QStringLiteral("a b c d"), {}, QStringLiteral("a b c"), 1, 0},
+        {"past, at its last entry", {}, QStringLiteral("a  b c  d e"), {}, QStringLiteral("a  b c"), 2, 0},
         {"duplicates", {}, QStringLiteral("a a a b b c"), {}, QStringLiteral("a a a b b c"), 0, 0},
         {"in the middle", QStringLiteral("a "), QStringLiteral("b c d "), QStringLiteral("e"),
          QStringLiteral("b "), 2, 0},
