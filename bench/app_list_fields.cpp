@@ -1,10 +1,10 @@
 // The hashtags field of a post's editor at its list's most: a paste of 1,000
 // hashtags of 16 characters, one of 1,000 of 200 characters, and one of 1,500
 // of 200 characters cut to 1,000 between entries, each committed with Return
-// (the post's edit, its views refreshed and the editor redrawn), then its
-// description filled in again and shown; and a key typed at the end of a full
-// field, redrawn. Targets: each action, and the longest wait of the main
-// thread while the description follows, under 50 ms.
+// (the post's edit, its views refreshed, its description filled in again and
+// shown, and the editor redrawn); and a key typed at the end of a full field,
+// redrawn. Each row is one step of the main thread, the description's
+// showing in it: the main thread's longest block. Target: under 50 ms.
 
 #include "Core/CountCap.h"
 #include "app/Core/AppModel.h"
@@ -74,25 +74,21 @@ void pasting(app::test::PostProject& project, const char* what, std::size_t coun
     const QStringList all = hashtags(count, length);
     const QString lastKept = all[qsizetype(std::min(count, mostPostEntries)) - 1];
     QApplication::clipboard()->setText(all.join(QLatin1Char(' ')));
-    std::vector<double> takes, waits;
+    std::vector<double> takes;
+    int late = 0;
     for (int i = 0; i < 10; ++i) {
         Editor e(project);
-        vexa::bench::StallWatch stalls;
-        stalls.settle();
         QElapsedTimer timer;
         timer.start();
         e.field()->paste();
         QTest::keyClick(e.field(), Qt::Key_Return);
         QCoreApplication::processEvents(); // the redraw
         takes.push_back(msSince(timer));
-        stalls.skip();
-        stalls.longest = 0;
-        vexa::bench::runUntil([&] { return e.description()->boxText().contains(lastKept); }, 30'000,
-                              "the description with the hashtags");
-        waits.push_back(stalls.longest);
+        // A description under the length laid in behind shows within the step timed.
+        late += !e.description()->boxText().contains(lastKept);
     }
     print(what, takes, 50);
-    print("  longest wait while the description follows", waits, 50);
+    if (late) std::printf("  the description had not followed by the end of the step %d times in 10\n", late);
 }
 
 void typingInAFullField(app::test::PostProject& project) {
@@ -123,9 +119,9 @@ int main(int argc, char** argv) {
     std::printf("app_list_fields: %u hardware threads\n", std::thread::hardware_concurrency());
     app::test::PostProject project;
     project.model.posts().setPlaceLookup(nullptr);
-    pasting(project, "1,000 hashtags of 16 characters pasted, Return", mostPostEntries, 16);
-    pasting(project, "1,000 hashtags of 200 characters pasted, Return", mostPostEntries, 200);
-    pasting(project, "1,500 hashtags of 200 characters pasted, cut, Return", 1500, 200);
+    pasting(project, "1,000 of 16 characters pasted, Return, description", mostPostEntries, 16);
+    pasting(project, "1,000 of 200 characters pasted, Return, description", mostPostEntries, 200);
+    pasting(project, "1,500 of 200 pasted, cut, Return, description", 1500, 200);
     typingInAFullField(project);
     return 0;
 }

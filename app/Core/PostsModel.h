@@ -8,6 +8,7 @@
 #include "Render/BuiltComposition.h"
 #include "Render/ExportPreset.h"
 #include "app/Core/FactRange.h"
+#include "app/Core/LibraryEntryLimit.h"
 #include "app/Core/ModelRequests.h"
 #include "app/Core/PlaceLookup.h"
 #include "app/Core/PostEntryLimit.h"
@@ -138,9 +139,11 @@ class PostsModel : public QObject {
     void loadPublishLibrary();
     bool publishLibraryLoading() const { return libraryLoading_; }
     void savePublishLibrary();
-    // The rider's change of the library, saved; false, and the rider told,
-    // when it would make the file larger than its reader takes.
-    bool changePublishLibrary(PublishLibrary library);
+    // The rider's change of the library, saved. A list the change takes past
+    // its most keeps its first entries: what it left out is returned, for the
+    // view that added them to say. None, the change not made and the rider
+    // told, when it would make the file larger than its reader takes.
+    std::optional<LibraryEntriesLeftOut> changePublishLibrary(PublishLibrary library);
 
     // The post of that id as a copy apart from the list, shared by all who
     // ask until the post changes: what a view shows, a task reads or a write

@@ -4,6 +4,7 @@
 #include "Core/TextCap.h"
 #include "Publish/PublishPost.h"
 #include "app/Core/ListLimit.h"
+#include "app/Core/ItemText.h"
 #include "app/Core/PostsModel.h"
 #include "app/Files/FileText.h"
 #include "app/Publish/CommitField.h"
@@ -51,23 +52,11 @@ EntryLimit hashtagEntries() {
 }
 
 std::optional<PublishLibrary> withHashtagSet(PublishLibrary library, const QString& name,
-                                             std::vector<std::string> hashtags, QString* leftOut) {
+                                             std::vector<std::string> hashtags) {
     const std::string trimmed(format::trimSpacesAndTabs(name.toStdString()));
     if (trimmed.empty()) return std::nullopt;
-    const std::size_t before = library.hashtagSets.size();
     std::erase_if(library.hashtagSets,
                   [&](const PublishLibrary::HashtagSet& set) { return set.name == trimmed; });
-    if (before == library.hashtagSets.size() && before >= mostPostEntries) {
-        if (leftOut)
-            *leftOut = listLimitText(QStringLiteral("The Publish Library"), mostPostEntries,
-                                     QStringLiteral("hashtag sets"), 1, QStringLiteral("added"));
-        return std::nullopt;
-    }
-    const std::size_t left = keepAtMost(hashtags, mostFew);
-    if (leftOut)
-        *leftOut = left ? listLimitText(QStringLiteral("A hashtag set"), mostFew, QStringLiteral("hashtags"),
-                                        left, QStringLiteral("added"))
-                        : QString();
     library.hashtagSets.push_back({trimmed, std::move(hashtags)});
     return library;
 }
@@ -166,9 +155,10 @@ void HashtagsSection::askToSaveSet() {
     connect(buttons, &QDialogButtonBox::rejected, dialog_, &QDialog::reject);
     connect(dialog_, &QDialog::accepted, this, [this] {
         QString leftOut;
-        if (auto library = withHashtagSet(model().publishLibrary(), setName_->text(),
-                                          binding()->get().hashtags, &leftOut))
-            if (!model().changePublishLibrary(std::move(*library))) leftOut.clear();
+        if (auto library =
+                withHashtagSet(model().publishLibrary(), setName_->text(), binding()->get().hashtags))
+            if (const auto left = model().changePublishLibrary(std::move(*library)))
+                leftOut = leftOutText(*left);
         showLimitNote(limitNote(), leftOut);
     });
     connect(dialog_, &QDialog::finished, this, [this] {
