@@ -54,6 +54,7 @@ ProjectFiles::ProjectFiles(AppModel& model) : QObject(&model), model_(model), pr
 
 void ProjectFiles::projectReplaced() {
     ++generation_;
+    movedFrom_.clear();
     if (Job* copy = model_.copyJob()) copy->cancel();
 }
 
@@ -98,12 +99,13 @@ bool ProjectFiles::saveProject(const QString& file) {
     const QString target = saveTarget(file);
     AppSettings::prepare(QFileInfo(target).absolutePath());
     try {
-        model_.makeDocument(true).write(target.toStdString());
+        model_.makeDocument(true).write(target.toStdString(), movedFrom_);
     } catch (const std::exception& error) {
         model_.setErrorMessage(QStringLiteral("Couldn't save: ") + QString::fromStdString(error.what()),
                                ErrorHeading::save);
         return false;
     }
+    movedFrom_.clear();
     const auto& current = model_.projectURL();
     const bool looseFile = standardizedPath(target) != standardizedPath(file) && current &&
                            standardizedPath(*current) == standardizedPath(file);
