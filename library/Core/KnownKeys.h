@@ -52,7 +52,8 @@ using EarlierNames = std::map<std::string, std::string, std::less<>>;
 // `earlier`), else by equal known values. Never by position alone: a list the
 // rider reorders or cuts would hand one entry's keys to another. A member the
 // editor knows and left out stays out.
-JSON keepingUnknown(const JSON& stored, const KnownKeys& keys, JSON written, const EarlierNames& earlier = {});
+JSON keepingUnknown(const JSON& stored, const KnownKeys& keys, JSON written,
+                    const EarlierNames& earlier = {});
 
 // `written` over `stored` read again with `read` to learn the keys it knows;
 // `written` alone when `stored` does not read.

@@ -11,8 +11,8 @@
 #include "support/OtherLayout.h"
 
 #include <functional>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace vexa;
 
@@ -38,8 +38,8 @@ ProjectDocument sampleProject() {
     document.rides.push_back({});
     document.rides[0].paths = {"/rides/GX010001.MP4"};
     document.rides[0].clipStart = 0;
-    document.photos.push_back({"/photos/IMG_0001.JPG", std::nullopt, 4.0, std::nullopt, std::nullopt,
-                               std::nullopt});
+    document.photos.push_back(
+        {"/photos/IMG_0001.JPG", std::nullopt, 4.0, std::nullopt, std::nullopt, std::nullopt});
     document.timeline.push_back(ProjectDocument::ClipEntry::rideClip(0, 0, 12.5));
     document.music = ProjectDocument::MusicEntry{"/music/song.mp3", std::nullopt, {}};
     return document;
@@ -71,7 +71,9 @@ std::vector<Kind> kinds() {
     JSON post = JSON::parse(samplePost().encoded());
     post["created"] = "2026-03-01T12:00:00+02:00"; // another writer's zone, the same time
     return {
-        {"project", sampleProject().toJSON(), "/rides/0",
+        {"project",
+         sampleProject().toJSON(),
+         "/rides/0",
          [](const Path& file, Edit edit) {
              ProjectDocument document = ProjectDocument::read(file);
              if (edit == Edit::value) document.rides[0].gpxOffset = 4;
