@@ -1,6 +1,6 @@
 #include "app/Core/DefaultsWriter.h"
 
-#include "Core/JSONCoding.h"
+#include "Core/KnownKeys.h"
 #include "app/Core/Task.h"
 #include "platform/format/AtomicFile.h"
 
@@ -11,20 +11,6 @@
 #include <optional>
 
 namespace vexa::app {
-
-namespace {
-
-// Whether the file holds the values of `text`, however laid out: values set
-// again as they were (shown, not changed) leave it as it is.
-bool holdsValues(const std::filesystem::path& file, const std::string& text) {
-    try {
-        return parseJSON(format::readWholeFile(file, DefaultsWriter::largestFile)) == parseJSON(text);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-} // namespace
 
 // What the main thread hands to the writes: the newest values not yet taken.
 // Writes run one at a time under `writing`, and each takes the newest values
@@ -37,7 +23,7 @@ struct DefaultsWriter::Shared {
     std::optional<Values> pending;
 };
 
-DefaultsWriter::DefaultsWriter(QString file, std::function<Text()> snapshot)
+DefaultsWriter::DefaultsWriter(QString file, std::function<Contents()> snapshot)
     : shared_(std::make_shared<Shared>()), snapshot_(std::move(snapshot)) {
     shared_->file = std::move(file);
     timer_.setSingleShot(true);
@@ -106,17 +92,36 @@ DefaultsWriter::Outcome DefaultsWriter::writeNow(Shared& shared, const Values& n
     return writeFile(shared, newest);
 }
 
+std::string DefaultsWriter::encoded(const JSON& values) {
+    std::string text = encodePretty(values);
+    // Indenting must not take the file past what is read back.
+    if (text.size() > largestFile) text = encodeCompact(values);
+    return text;
+}
+
 DefaultsWriter::Outcome DefaultsWriter::writeFile(const Shared& shared, const Values& taken) {
     if (shared.held) return {taken.version, *shared.held};
-    const QString& file = shared.file;
-    const std::string text = taken.text();
+    const std::filesystem::path file = shared.file.toStdString();
+    std::optional<std::string> present;
+    try {
+        present = format::readWholeFile(file, largestFile);
+    } catch (const std::exception&) {
+        // No file there, or none the defaults read: nothing to compare with.
+    }
+    // Every value is kept, those of keys the editor does not know too: the
+    // file is read as the values it holds. Values set again as they were
+    // (shown, not changed) leave it as it is.
+    const JSON values = taken.contents();
+    const std::optional<JSON> json =
+        rewrite(present, values, values, [](const JSON& stored) { return stored; });
+    if (!json) return {taken.version, {}};
+    const std::string text = encoded(*json);
     // A file the next start would refuse to read is never written over a good one.
     if (text.size() > largestFile)
         return {taken.version, QStringLiteral("the settings are too large to be read back")};
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    if (holdsValues(file.toStdString(), text)) return {taken.version, {}};
+    QDir().mkpath(QFileInfo(shared.file).absolutePath());
     try {
-        format::writeFileAtomically(file.toStdString(), text);
+        format::writeFileAtomically(file, text);
     } catch (const format::SaveError& error) {
         return {taken.version, QString::fromStdString(error.reason)};
     }

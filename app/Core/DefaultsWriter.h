@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/JSONCoding.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -13,7 +15,8 @@ namespace vexa::app {
 // Writes the user's defaults file behind the changes, so a dragged handle or
 // slider never waits on the disk: the first change waits `delay` for others to
 // join it, then the newest values are encoded, written atomically and synced
-// off the main thread, unless the file holds them already, however laid out.
+// off the main thread, unless the file holds them already, however laid out
+// (rewrite, as for every stored kind).
 // A write that fails stays due (the next change and flush() try again) and is
 // reported once until a write succeeds.
 class DefaultsWriter : public QObject {
@@ -24,12 +27,15 @@ class DefaultsWriter : public QObject {
     // The largest file the defaults read back; a larger text is not written.
     static constexpr size_t largestFile = 16 * 1024 * 1024;
 
-    // The file's whole contents, made from values taken at a change; it may run
-    // on another thread, so it holds its own copy of what it encodes.
-    using Text = std::function<std::string()>;
+    // The file's text: indented, or compact when indenting would make it too large.
+    static std::string encoded(const JSON& values);
+
+    // The file's whole contents as one object, made from values taken at a
+    // change; it may run on another thread, so it holds its own copy of them.
+    using Contents = std::function<JSON()>;
 
     // `snapshot` takes the values, quickly, on the main thread.
-    DefaultsWriter(QString file, std::function<Text()> snapshot);
+    DefaultsWriter(QString file, std::function<Contents()> snapshot);
     // Writes what is still due, silently.
     ~DefaultsWriter() override;
 
@@ -50,7 +56,7 @@ class DefaultsWriter : public QObject {
   private:
     struct Shared;
     struct Values {
-        Text text;
+        Contents contents;
         uint64_t version = 0;
     };
     struct Outcome {
@@ -67,7 +73,7 @@ class DefaultsWriter : public QObject {
     void finished(const Outcome& outcome);
 
     std::shared_ptr<Shared> shared_;
-    std::function<Text()> snapshot_;
+    std::function<Contents()> snapshot_;
     QTimer timer_;
     uint64_t version_ = 0; // of the values, one up for every change
     uint64_t written_ = 0; // the newest version in the file

@@ -17,11 +17,22 @@ constexpr qint64 largestFile = qint64(DefaultsWriter::largestFile);
 // a comma an entry, a 16 MB file holds 8 million (128 MB parsed).
 constexpr std::size_t mostSettingsEntries = DefaultsWriter::largestFile / 2;
 
+// Whether values read fit the file when written back: numbers are written in
+// their shortest form, which can be longer than the file spelled them (1E9
+// for 1000000000.0), and a file the editor cannot write back is not its own.
+bool fitsWrittenBack(const JSON& values) {
+    try {
+        return encodeCompact(values).size() <= DefaultsWriter::largestFile;
+    } catch (const JSONEncodeError&) {
+        return false;
+    }
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(QString file)
     : file_(std::move(file)), writer_(std::make_unique<DefaultsWriter>(
-                                  file_, [this] { return [values = values_] { return encoded(values); }; })) {
+                                  file_, [this] { return [values = values_] { return object(values); }; })) {
     QFile input(file_);
     if (!input.exists() && !QFileInfo(file_).isSymLink()) return;
     if (!input.open(QIODevice::ReadOnly) || !QFileInfo(file_).isFile() || input.size() > largestFile) {
@@ -34,7 +45,7 @@ UserDefaults::UserDefaults(QString file)
     try {
         JSON parsed =
             parseJSON(std::string_view(bytes.constData(), size_t(bytes.size())), mostSettingsEntries);
-        if (parsed.is_object()) {
+        if (parsed.is_object() && fitsWrittenBack(parsed)) {
             for (auto& [key, value] : parsed.items())
                 values_.emplace(key, std::make_shared<const JSON>(std::move(value)));
             return;
@@ -51,14 +62,11 @@ void UserDefaults::unreadable(const std::optional<QString>& keptAs) {
     if (!keptAs) writer_->hold(QStringLiteral("the file there could not be read and is kept as it is"));
 }
 
-std::string UserDefaults::encoded(const Values& values) {
+JSON UserDefaults::object(const Values& values) {
     JSON object = JSON::object();
     for (const auto& [key, value] : values)
         object.emplace(key, *value);
-    std::string text = encodePretty(object);
-    // Indenting must not take the file past what is read back.
-    if (text.size() > DefaultsWriter::largestFile) text = encodeCompact(object);
-    return text;
+    return object;
 }
 
 QString UserDefaults::standardFile() {

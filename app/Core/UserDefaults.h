@@ -64,8 +64,8 @@ class UserDefaults {
     // key's value, never alters one a write may be encoding.
     using Values = std::map<std::string, std::shared_ptr<const JSON>, std::less<>>;
 
-    // The file's text: indented, or compact when indenting would make it too large.
-    static std::string encoded(const Values& values);
+    // The values as the file's one object.
+    static JSON object(const Values& values);
     void unreadable(const std::optional<QString>& keptAs);
 
     QString file_;

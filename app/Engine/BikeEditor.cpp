@@ -141,8 +141,7 @@ BikeEditor::BikeEditor(const EngineProfile& bike, UnitSystem units, QWidget* par
     primary_ = field("primary", texts.primary, QStringLiteral("26:72"));
     final_ = field("final", texts.final, QStringLiteral("13:45"));
     tire_ = field("tire", texts.tire, QStringLiteral("140/80-18"));
-    // Its text is stored with the bike: no longer than a name, so a thousand bikes fit their file.
-    limitCharacters(*tire_, longestName);
+    limitCharacters(*tire_, longestTire);
     gearing->addRow(tr("Gears, 1st first"), gears_);
     gearsLimit_ = footnote(QString(), gearingFields_);
     gearsLimit_->setObjectName(QStringLiteral("gearsLimit"));

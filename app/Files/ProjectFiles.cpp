@@ -55,6 +55,7 @@ ProjectFiles::ProjectFiles(AppModel& model) : QObject(&model), model_(model), pr
 
 void ProjectFiles::projectReplaced() {
     ++generation_;
+    movedFrom_.clear();
     if (Job* copy = model_.copyJob()) copy->cancel();
 }
 
@@ -111,9 +112,11 @@ void ProjectFiles::startSave() {
     } catch (const std::exception& error) {
         return endSave(false, QStringLiteral("Couldn't save: ") + QString::fromStdString(error.what()));
     }
+    // Entries whose files a copy moved are matched to what the file holds by their earlier names.
+    EarlierNames movedFrom = movedFrom_;
     Writer writer =
-        writer_ ? writer_ : [](const ProjectDocument& document, const std::filesystem::path& file) {
-            document.write(file);
+        writer_ ? writer_ : [movedFrom](const ProjectDocument& document, const std::filesystem::path& file) {
+            document.write(file, movedFrom);
         };
     runTask(
         this,
@@ -121,8 +124,8 @@ void ProjectFiles::startSave() {
             writer(document, target.toStdString());
             return std::make_shared<const ProjectDocument>(withoutBookmarks(std::move(document)));
         },
-        [this, file, target, revision,
-         generation = generation_](TaskOutcome<std::shared_ptr<const ProjectDocument>> outcome) {
+        [this, file, target, revision, generation = generation_,
+         movedFrom = std::move(movedFrom)](TaskOutcome<std::shared_ptr<const ProjectDocument>> outcome) {
             if (!outcome.value) return endSave(false, QStringLiteral("Couldn't save: ") + outcome.error);
             // Another project opened meanwhile: the file is written, this one's state is its own.
             if (generation != generation_ || model_.isOpening()) return endSave(true);
@@ -130,6 +133,12 @@ void ProjectFiles::startSave() {
             const bool looseFile = standardizedPath(target) != standardizedPath(file) && current &&
                                    standardizedPath(*current) == standardizedPath(file);
             if (looseFile && QFileInfo::exists(file)) moveToSystemTrash(file);
+            // The file now holds the copies under their own names; a copy that
+            // landed while it was written is still to be matched.
+            for (const auto& [copy, original] : movedFrom) {
+                const auto entry = movedFrom_.find(copy);
+                if (entry != movedFrom_.end() && entry->second == original) movedFrom_.erase(entry);
+            }
             saving_ = true;
             model_.setProjectURL(target);
             saving_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/KnownKeys.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/JobList.h"
 #include "app/Files/FileLocation.h"
@@ -126,6 +127,9 @@ class ProjectFiles : public QObject {
     std::function<QDateTime()> clock_;
     // Counts projects: a copy or its continuation belongs to the one it started in.
     uint64_t generation_ = 0;
+    // The originals of media copied into the project, by their copies, until
+    // a save writes the copies: the file names the originals until then.
+    EarlierNames movedFrom_;
     bool saving_ = false;
     Writer writer_;
     // Saves asked for, one after another: the first one writes.

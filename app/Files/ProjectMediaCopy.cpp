@@ -266,6 +266,10 @@ void ProjectFiles::copyMediaIntoProject(std::function<void()> done) {
             if (standardizedPath(files[i]) != standardizedPath((*copies)[i]))
                 moved[files[i].toStdString()] = (*copies)[i].toStdString();
         if (moved.empty()) return finish();
+        for (const auto& [original, copy] : moved) {
+            const auto earlier = self->movedFrom_.find(original);
+            self->movedFrom_[copy] = earlier == self->movedFrom_.end() ? original : earlier->second;
+        }
 
         AppModel& model = self->model_;
         const WorkspaceMode mode = model.mode();

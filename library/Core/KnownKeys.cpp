@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -74,11 +75,36 @@ std::string writtenKey(const JSON& entry) {
     return entryKey("", entry);
 }
 
-void keepInto(const JSON& stored, const KnownKeys& keys, JSON& written);
+// A text as it was named in the stored file.
+JSON earlierName(const JSON& name, const EarlierNames& earlier) {
+    if (!name.is_string()) return name;
+    const auto found = earlier.find(name.get_ref<const std::string&>());
+    return found == earlier.end() ? name : JSON(found->second);
+}
+
+// What found a renamed entry in the stored file: what names it, each text as it was named there.
+std::optional<std::string> earlierKey(const JSON& entry, const EarlierNames& earlier) {
+    if (earlier.empty() || !entry.is_object()) return std::nullopt;
+    for (const char* name : identityKeys) {
+        const auto found = entry.find(name);
+        if (found == entry.end()) continue;
+        JSON before = earlierName(*found, earlier);
+        if (found->is_array()) {
+            before = JSON::array();
+            for (const JSON& each : *found)
+                before.push_back(earlierName(each, earlier));
+        }
+        if (before == *found) return std::nullopt;
+        return entryKey(name, before);
+    }
+    return std::nullopt;
+}
+
+void keepInto(const JSON& stored, const KnownKeys& keys, JSON& written, const EarlierNames& earlier);
 
 // Only entries holding keys to keep are looked for, through a map: a list
 // may hold a million numbers.
-void keepInList(const JSON& stored, const KnownKeys& keys, JSON& written) {
+void keepInList(const JSON& stored, const KnownKeys& keys, JSON& written, const EarlierNames& earlier) {
     std::unordered_map<std::string, std::deque<size_t>> entries;
     for (size_t i = 0; i < stored.size(); ++i) {
         const JSON& entry = stored[i];
@@ -91,23 +117,25 @@ void keepInList(const JSON& stored, const KnownKeys& keys, JSON& written) {
     if (entries.empty()) return;
     std::vector<bool> taken(stored.size(), false);
     for (JSON& element : written) {
-        const auto found = entries.find(writtenKey(element));
+        auto found = entries.find(writtenKey(element));
+        if (found == entries.end())
+            if (const auto before = earlierKey(element, earlier)) found = entries.find(*before);
         if (found == entries.end()) continue;
         std::deque<size_t>& candidates = found->second;
         while (!candidates.empty() && taken[candidates.front()])
             candidates.pop_front();
         if (candidates.empty()) continue;
         taken[candidates.front()] = true;
-        keepInto(stored[candidates.front()], keys, element);
+        keepInto(stored[candidates.front()], keys, element, earlier);
     }
 }
 
-void keepInto(const JSON& stored, const KnownKeys& keys, JSON& written) {
-    if (stored.is_array() && written.is_array()) return keepInList(stored, keys, written);
+void keepInto(const JSON& stored, const KnownKeys& keys, JSON& written, const EarlierNames& earlier) {
+    if (stored.is_array() && written.is_array()) return keepInList(stored, keys, written, earlier);
     if (!stored.is_object() || !written.is_object()) return;
     for (const auto& [key, value] : stored.items()) {
         if (const auto present = written.find(key); present != written.end())
-            keepInto(value, keys, *present);
+            keepInto(value, keys, *present, earlier);
         else if (keys.wasRead(stored) && !keys.knows(stored, key))
             written[key] = value;
     }
@@ -141,8 +169,8 @@ void KnownKeys::noteEveryKey(const JSON& object) {
     if (innermostKeys) innermostKeys->maps_.insert(&object);
 }
 
-JSON keepingUnknown(const JSON& stored, const KnownKeys& keys, JSON written) {
-    keepInto(stored, keys, written);
+JSON keepingUnknown(const JSON& stored, const KnownKeys& keys, JSON written, const EarlierNames& earlier) {
+    keepInto(stored, keys, written, earlier);
     return written;
 }
 

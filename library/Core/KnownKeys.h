@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -39,13 +40,20 @@ class KnownKeys {
     KnownKeys* outer_;
 };
 
+// What named entries of a list in the stored file, by what names them now:
+// an edit that renames an entry (a file copied into the project) notes it, so
+// the entry keeps its unknown keys under its new name.
+using EarlierNames = std::map<std::string, std::string, std::less<>>;
+
 // `written` with every member of `stored` that `keys` (noted reading it) were
 // never asked for put back, at the top and inside each object both hold at
 // the same place: a member of the same key, or an element of a list matched
-// by its "id", "path", "paths" or "name", else by equal known values. Never
-// by position alone: a list the rider reorders or cuts would hand one entry's
-// keys to another. A member the editor knows and left out stays out.
-JSON keepingUnknown(const JSON& stored, const KnownKeys& keys, JSON written);
+// by its "id", "path", "paths" or "name" (or what named it before, through
+// `earlier`), else by equal known values. Never by position alone: a list the
+// rider reorders or cuts would hand one entry's keys to another. A member the
+// editor knows and left out stays out.
+JSON keepingUnknown(const JSON& stored, const KnownKeys& keys, JSON written,
+                    const EarlierNames& earlier = {});
 
 // `written` over `stored` read again with `read` to learn the keys it knows;
 // `written` alone when `stored` does not read.
@@ -55,14 +63,16 @@ JSON keepingUnknown(const JSON& stored, JSON written, const std::function<void(c
 // the file's text (none for no file): nothing when that text reads as an
 // equal record, however laid out (the file is left as it is); else the
 // record's JSON, `written`, with the members `read` does not know kept. The
-// present text is parsed as its kind's reader parses it (`mostEntries`).
+// present text is parsed whole: what the editor does not know is written
+// back however long (the file's byte limit bounds it), while `read` cuts
+// each known list to its most as it did when the file was opened.
 template <typename Record, typename Read>
 std::optional<JSON> rewrite(const std::optional<std::string>& present, const Record& record, JSON written,
-                            Read read, std::size_t mostEntries) {
+                            Read read, const EarlierNames& earlier = {}) {
     if (!present) return written;
     JSON stored;
     try {
-        stored = parseJSON(*present, mostEntries);
+        stored = parseJSON(*present);
     } catch (const JSONDecodeError&) {
         return written;
     }
@@ -72,7 +82,7 @@ std::optional<JSON> rewrite(const std::optional<std::string>& present, const Rec
     } catch (const std::exception&) {
         return written;
     }
-    return keepingUnknown(stored, keys, std::move(written));
+    return keepingUnknown(stored, keys, std::move(written), earlier);
 }
 
 } // namespace vexa

@@ -12,6 +12,9 @@ namespace vexa {
 
 // A name: a bike, a look, a rider, an activity.
 inline constexpr std::size_t longestName = 120;
+// A bike's rear tire, stored with the bike: no longer than a name, so a
+// thousand bikes fit their file.
+inline constexpr std::size_t longestTire = longestName;
 // One line of a post or of the publish library: a name, title, hashtag, tag,
 // link, chapter title or setting; well above any platform's title limit.
 inline constexpr std::size_t longestLine = 10'000;

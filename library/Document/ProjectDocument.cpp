@@ -293,7 +293,7 @@ ProjectDocument ProjectDocument::relocating(const std::map<std::string, std::str
     return copy;
 }
 
-void ProjectDocument::write(const std::filesystem::path& file) const {
+void ProjectDocument::write(const std::filesystem::path& file, const EarlierNames& earlierPaths) const {
     std::optional<std::string> present;
     try {
         present = format::readWholeFile(file, maxBytes);
@@ -305,7 +305,7 @@ void ProjectDocument::write(const std::filesystem::path& file) const {
         ListCuts cuts;
         return fromJSON(json, &cuts);
     };
-    if (const auto json = rewrite(present, *this, toJSON(), read, mostProjectEntries)) {
+    if (const auto json = rewrite(present, *this, toJSON(), read, earlierPaths)) {
         const std::string bytes = encodePretty(*json);
         // A file its reader refuses would lose the whole project.
         if (bytes.size() > maxBytes)

@@ -6,6 +6,7 @@
 #include "Audio/MusicSettings.h"
 #include "Core/Bookmark.h"
 #include "Core/CountCap.h"
+#include "Core/KnownKeys.h"
 #include "Engine/EngineProfile.h"
 #include "Render/ClipTransition.h"
 #include "Render/CompareMode.h"
@@ -160,8 +161,9 @@ struct ProjectDocument {
     // A file that reads as this document, however laid out, is left as it
     // is; keys this editor does not know stay in the file. Throws
     // std::length_error, in words the rider reads, for an encoding larger
-    // than maxBytes.
-    void write(const std::filesystem::path& file) const;
+    // than maxBytes. `earlierPaths` names the files of entries an edit moved
+    // (a copy's original, by the copy): those keep their unknown keys too.
+    void write(const std::filesystem::path& file, const EarlierNames& earlierPaths = {}) const;
     static ProjectDocument read(const std::filesystem::path& file);
 
     bool operator==(const ProjectDocument&) const = default;

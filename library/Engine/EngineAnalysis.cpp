@@ -259,7 +259,7 @@ void EngineAnalysis::write(const std::filesystem::path& file) const {
     } catch (const std::exception&) {
         // No reading there, or none of ours: nothing to keep from it.
     }
-    if (const auto json = rewrite(present, *this, toJSON(), fromJSON, mostReadingEntries))
+    if (const auto json = rewrite(present, *this, toJSON(), fromJSON))
         format::writeFileAtomically(file, encodeCompact(*json));
 }
 

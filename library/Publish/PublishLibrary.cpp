@@ -131,7 +131,7 @@ void PublishLibraryFile::save(const PublishLibrary& library) {
     // Read as it was shown: a text cut to its field is the library unchanged.
     bool cut = false;
     const auto read = [&cut](const JSON& json) { return PublishLibrary::fromJSON(json, &cut); };
-    const std::optional<JSON> json = rewrite(present, library, library.toJSON(), read, mostLibraryEntries);
+    const std::optional<JSON> json = rewrite(present, library, library.toJSON(), read);
     if (!json) return;
     const std::string bytes = encodePretty(*json);
     if (bytes.size() > maxBytes)

@@ -87,7 +87,7 @@ std::optional<std::string> storedPostText(const PublishPost& post,
     // Read as the editor shows it: a text cut to its field is the post unchanged.
     bool cut = false;
     const auto read = [&cut](const JSON& json) { return storedPost(json, &cut); };
-    const std::optional<JSON> json = rewrite(present, post, post.toJSON(), read, mostPostFileEntries);
+    const std::optional<JSON> json = rewrite(present, post, post.toJSON(), read);
     if (!json) return std::nullopt;
     return checkedPostBytes(encodePretty(*json));
 }

@@ -22,7 +22,7 @@ EngineProfile widestBike() {
     gearing.primary = teeth;
     gearing.finalDrive = teeth;
     gearing.tireCircumference = widestNumber;
-    gearing.tireSize = widestText(longestName);
+    gearing.tireSize = widestText(longestTire);
     bike.gearing = gearing;
     return bike;
 }

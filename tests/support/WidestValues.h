@@ -16,7 +16,8 @@ inline constexpr int64_t widestInteger = std::numeric_limits<int64_t>::min();
 inline constexpr double widestNumber = -std::numeric_limits<double>::min();
 std::string widestText(std::size_t characters);
 
-// A bike of the most gears, every field at its widest.
+// A bike of the most gears, every field at its widest: each text as long as
+// its field takes.
 EngineProfile widestBike();
 
 } // namespace vexa::test

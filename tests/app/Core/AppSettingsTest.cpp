@@ -358,6 +358,24 @@ TEST_F(SettingsFixture, HugeNamesAreCutAndAFileTooLargeToReadBackIsNeverWritten)
     EXPECT_EQ(reread.bikes().size(), 1u);
 }
 
+TEST_F(SettingsFixture, AFileWhoseValuesWouldBeWrittenBackTooLargeIsKeptAsideAndANewOneWritten) {
+    // Numbers written in their shortest form take three times the bytes: 1E9 is 1000000000.0.
+    std::string text = R"({"importCopy": "always", "rider": [1E9)";
+    while (text.size() < DefaultsWriter::largestFile / 3)
+        text += ",1E9";
+    text += "]}";
+    QDir().mkpath(dir.filePath(QStringLiteral("config")));
+    writeBytes(file(), QByteArray::fromStdString(text));
+
+    AppSettings settings(file());
+    EXPECT_EQ(settings.importCopy(), ImportCopy::never);
+    EXPECT_EQ(settings.defaults().keptAs(), file() + QStringLiteral(".unreadable"));
+    EXPECT_EQ(vexa::test::readFile<std::string>(settings.defaults().keptAs().toStdString()), text);
+    settings.setImportCopy(ImportCopy::removable);
+    ASSERT_TRUE(settings.flush());
+    EXPECT_EQ(AppSettings(file()).importCopy(), ImportCopy::removable);
+}
+
 TEST_F(SettingsFixture, NamesAtTheirLimitReadBackWholeAndACutOneKeepsTheFileWhole) {
     std::string full; // the longest name, of letters beyond the basic plane
     for (qsizetype i = 0; i < AppSettings::longestName; ++i)
@@ -676,6 +694,11 @@ TEST_F(SettingsFixture, ASettingsFileShownStaysByteForByteAndAnEditKeepsUnknownK
         const vexa::test::FileStamp before = vexa::test::fileStamp(file().toStdString());
 
         AppSettings settings(file());
+        ASSERT_TRUE(settings.flush());
+        // Values set again as they were are due, and leave the file as it is.
+        settings.setExportsPerProject(false);
+        settings.defaults().set("riderNote", riderNote);
+        EXPECT_TRUE(settings.defaults().writer().isDue());
         ASSERT_TRUE(settings.flush());
         EXPECT_EQ(vexa::test::readFile<std::string>(file().toStdString()), text);
         EXPECT_TRUE(vexa::test::fileStamp(file().toStdString()) == before);

@@ -16,7 +16,7 @@ TEST(DefaultsWriterTest, AWriteBehindEncodesTheValuesOffTheMainThread) {
     DefaultsWriter writer(dir.filePath(QStringLiteral("settings.json")), [&encodedOn] {
         return [&encodedOn] {
             encodedOn = QThread::currentThread();
-            return std::string(R"({"editorPanelHeight": 240})");
+            return vexa::JSON{{"editorPanelHeight", 240}};
         };
     });
     writer.changed();

@@ -210,8 +210,8 @@ TEST(BikeEditor, TheTireTakesWhatANameTakesAndKeepsItWhole) {
     tire->setFocus();
     tire->selectAll();
     const QString size = QStringLiteral("140/80-18 ");
-    tire->insert(size + QString(2 * longestName, QChar(0x00E9))); // pasted
-    const QString kept = size + QString(longestName - std::size_t(size.size()), QChar(0x00E9));
+    tire->insert(size + QString(2 * longestTire, QChar(0x00E9))); // pasted
+    const QString kept = size + QString(longestTire - std::size_t(size.size()), QChar(0x00E9));
     EXPECT_EQ(tire->text(), kept);
     ASSERT_TRUE(editor.bike().gearing);
     EXPECT_EQ(editor.bike().gearing->tireSize, kept.toStdString());

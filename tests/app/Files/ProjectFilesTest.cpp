@@ -13,6 +13,7 @@
 #include "app/support/SampleMedia.h"
 #include "app/support/SaveAndWait.h"
 #include "app/support/TaskDrain.h"
+#include "platform/format/AtomicFile.h"
 #include "support/CameraClip.h"
 
 #include <QDateTime>
@@ -498,6 +499,23 @@ TEST_F(ProjectFilesFixture, CopyingMediaIntoTheProjectTakesTheClipPostsAlong) {
     const auto preset = ExportPreset::named(*post.presetID);
     ASSERT_TRUE(preset);
     EXPECT_NO_THROW(posts.composition(post, *preset)({}));
+}
+
+TEST_F(ProjectFilesFixture, CopyingMediaIntoTheProjectKeepsTheKeysANewerEditorWroteInTheirEntries) {
+    const QString card = saveWithClipPosts({PublishPlatform::youtube});
+    const QString file = path(QStringLiteral("Projects/Alps/Alps.json"));
+    ASSERT_TRUE(files.saveProject(file));
+    JSON stored = JSON::parse(read(file).toStdString());
+    ASSERT_EQ(stored["rides"].size(), 1u);
+    const JSON note = {{"text", "Kept by the rider"}};
+    stored["rides"][0]["riderNote"] = note;
+    format::writeFileAtomically(file.toStdString(), stored.dump());
+
+    copyMedia();
+    const JSON saved = JSON::parse(read(file).toStdString());
+    const QString copy = path(QStringLiteral("Projects/Alps/media/")) + QFileInfo(card).fileName();
+    EXPECT_EQ(saved["rides"][0]["paths"][0], copy.toStdString());
+    EXPECT_EQ(saved["rides"][0].value("riderNote", JSON()), note);
 }
 
 namespace {

@@ -45,7 +45,7 @@ JSON recordJSON(const Record& record) {
 }
 
 std::optional<JSON> rewritten(const std::string& present, const Record& record) {
-    return rewrite(std::optional(present), record, recordJSON(record), readRecord, SIZE_MAX);
+    return rewrite(std::optional(present), record, recordJSON(record), readRecord);
 }
 
 } // namespace
@@ -62,7 +62,7 @@ TEST(KnownKeys, AFileThatReadsAsTheRecordIsNotWrittenHoweverItIsLaidOut) {
     changed.title = "Changed";
     EXPECT_TRUE(rewritten(other, changed));
     // No file, or one that does not read: the record as it is.
-    EXPECT_EQ(rewrite(std::optional<std::string>(), record, recordJSON(record), readRecord, SIZE_MAX),
+    EXPECT_EQ(rewrite(std::optional<std::string>(), record, recordJSON(record), readRecord),
               recordJSON(record));
     EXPECT_EQ(rewritten("{\"title\": 3}", changed), recordJSON(changed));
 }

@@ -1,6 +1,7 @@
 // Every stored kind the editor writes whole, read and written back through
 // its own reader and writer: a file shown and not changed stays byte for byte
 // in any layout, and an edit keeps the keys this editor does not know.
+#include "Core/CountCap.h"
 #include "Document/ProjectDocument.h"
 #include "Engine/EngineAnalysis.h"
 #include "Publish/PublishLibrary.h"
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace vexa;
 
@@ -18,11 +20,17 @@ namespace {
 
 using Path = std::filesystem::path;
 
+// What a kind does with its file once read: nothing, a change of a value,
+// or an edit that renames its entries (a file copied into the project).
+enum class Edit { none, value, rename };
+
 struct Kind {
     const char* name;
     JSON stored;                                             // as the editor writes it
     const char* nestedAt;                                    // an object its reader reads, inside the file
-    std::function<void(const Path&, bool edit)> showAndSave; // read, maybe edit, write back
+    std::function<void(const Path&, Edit edit)> showAndSave; // read, maybe edit, write back
+    std::size_t most = 0;                                    // the most entries its parser keeps of a list
+    std::vector<const char*> renamedEntries = {};            // the entries its renaming edit renames
 };
 
 ProjectDocument sampleProject() {
@@ -30,6 +38,8 @@ ProjectDocument sampleProject() {
     document.rides.push_back({});
     document.rides[0].paths = {"/rides/GX010001.MP4"};
     document.rides[0].clipStart = 0;
+    document.photos.push_back(
+        {"/photos/IMG_0001.JPG", std::nullopt, 4.0, std::nullopt, std::nullopt, std::nullopt});
     document.timeline.push_back(ProjectDocument::ClipEntry::rideClip(0, 0, 12.5));
     document.music = ProjectDocument::MusicEntry{"/music/song.mp3", std::nullopt, {}};
     return document;
@@ -61,32 +71,47 @@ std::vector<Kind> kinds() {
     JSON post = JSON::parse(samplePost().encoded());
     post["created"] = "2026-03-01T12:00:00+02:00"; // another writer's zone, the same time
     return {
-        {"project", sampleProject().toJSON(), "/rides/0",
-         [](const Path& file, bool edit) {
+        {"project",
+         sampleProject().toJSON(),
+         "/rides/0",
+         [](const Path& file, Edit edit) {
              ProjectDocument document = ProjectDocument::read(file);
-             if (edit) document.rides[0].gpxOffset = 4;
-             document.write(file);
-         }},
+             if (edit == Edit::value) document.rides[0].gpxOffset = 4;
+             if (edit != Edit::rename) return document.write(file);
+             // Copied into the project's folder, one under another name.
+             const std::map<std::string, std::string> copies = {
+                 {"/rides/GX010001.MP4", "/project/media/GX010001 2.MP4"},
+                 {"/photos/IMG_0001.JPG", "/project/media/IMG_0001.JPG"}};
+             EarlierNames originals;
+             for (const auto& [original, copy] : copies)
+                 originals[copy] = original;
+             document.relocating(copies).write(file, originals);
+         },
+         mostProjectEntries,
+         {"/rides/0", "/photos/0"}},
         {"post", post, "/source/clip",
-         [](const Path& file, bool edit) {
+         [](const Path& file, Edit edit) {
              const std::string present = format::readWholeFile(file, maxStoredPostBytes);
              PublishPost read = readStoredPost(present);
-             if (edit) read.notes = "Edited";
+             if (edit != Edit::none) read.notes = "Edited";
              if (const auto text = storedPostText(read, present)) write(file, *text);
-         }},
+         },
+         mostPostFileEntries},
         {"library", library.toJSON(), "/hashtagSets/0",
-         [](const Path& file, bool edit) {
+         [](const Path& file, Edit edit) {
              PublishLibraryFile libraryFile(file);
              PublishLibrary read = libraryFile.load();
-             if (edit) read.hashtagSets[0].hashtags.push_back("#pass");
+             if (edit != Edit::none) read.hashtagSets[0].hashtags.push_back("#pass");
              libraryFile.save(read);
-         }},
+         },
+         mostLibraryEntries},
         {"engine reading", sampleReading().toJSON(), "/profile",
-         [](const Path& file, bool edit) {
+         [](const Path& file, Edit edit) {
              EngineAnalysis reading = EngineAnalysis::read(file);
-             if (edit) reading.duration = 0.3;
+             if (edit != Edit::none) reading.duration = 0.3;
              reading.write(file);
-         }},
+         },
+         mostReadingEntries},
     };
 }
 
@@ -108,16 +133,56 @@ TEST(StoredKindsKeys, AFileShownStaysByteForByteAndAnEditKeepsUnknownKeys) {
             write(file, text);
             const vexa::test::FileStamp before = vexa::test::fileStamp(file);
 
-            kind.showAndSave(file, false);
+            kind.showAndSave(file, Edit::none);
             EXPECT_EQ(format::readWholeFile(file, 1 << 20), text);
             EXPECT_TRUE(vexa::test::fileStamp(file) == before);
 
-            kind.showAndSave(file, true);
+            kind.showAndSave(file, Edit::value);
             const JSON saved = JSON::parse(format::readWholeFile(file, 1 << 20));
             EXPECT_NE(saved, JSON::parse(text)) << "the edit was not written";
             if (which != Case::reordered) {
                 EXPECT_EQ(saved[at]["riderNote"], riderNote);
             }
+        }
+    }
+}
+
+TEST(StoredKindsKeys, UnknownListsAndObjectsPastEveryMostAndKeysOfRenamedEntriesAreWrittenBackWhole) {
+    enum class Case { longList, manyMembers, renamedEntries };
+    for (const Kind& kind : kinds()) {
+        for (Case which : {Case::longList, Case::manyMembers, Case::renamedEntries}) {
+            SCOPED_TRACE(std::string(kind.name) + " case " + std::to_string(int(which)));
+            if (which == Case::renamedEntries && kind.renamedEntries.empty()) continue;
+            const vexa::test::TemporaryFolder folder;
+            const Path file = folder / "stored.json";
+            JSON unknown = JSON::array();
+            if (which == Case::longList)
+                for (std::size_t i = 0; i < kind.most + 2; ++i)
+                    unknown.push_back(i);
+            if (which == Case::manyMembers) {
+                unknown = JSON::object();
+                for (std::size_t i = 0; i < kind.most + 2; ++i)
+                    unknown["m" + std::to_string(i)] = i;
+            }
+            JSON stored = kind.stored;
+            std::vector<JSON::json_pointer> at;
+            if (which == Case::renamedEntries) {
+                for (const char* entry : kind.renamedEntries)
+                    at.emplace_back(entry);
+                unknown = riderNote;
+            } else {
+                // A list at the top, an object in a record the reader reads.
+                at.emplace_back(which == Case::longList ? "" : kind.nestedAt);
+            }
+            for (const JSON::json_pointer& place : at)
+                stored[place]["rider"] = unknown;
+            write(file, stored.dump());
+
+            kind.showAndSave(file, which == Case::renamedEntries ? Edit::rename : Edit::value);
+            const JSON saved = JSON::parse(format::readWholeFile(file, std::size_t(1) << 30));
+            EXPECT_NE(saved, stored) << "the edit was not written";
+            for (const JSON::json_pointer& place : at)
+                EXPECT_TRUE(saved[place].value("rider", JSON()) == unknown) << place.to_string();
         }
     }
 }
