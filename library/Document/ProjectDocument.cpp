@@ -53,7 +53,8 @@ ProjectDocument::RideEntry readRide(const JSON& value, const std::string& path) 
     JSONObjectReader object(value, path);
     ProjectDocument::RideEntry ride;
     ride.paths = object.required("paths", listReader(mostChapters, boundedReader(longestPath)));
-    ride.bookmarks = object.optional("bookmarks", listReader(mostChapters, boundedDataReader(longestPath)));
+    ride.bookmarks =
+        object.optional("bookmarks", listReader(mostChapters, boundedDataReader(Bookmark::longest)));
     ride.gpx = object.optional("gpx", boundedReader(longestPath));
     object.replace("gpxOffset", ride.gpxOffset, readNumber);
     ride.clipStart = object.optional("clipStart", readNumber);
@@ -77,7 +78,7 @@ JSON activityJSON(const ProjectDocument::ActivityEntry& activity) {
 ProjectDocument::ActivityEntry readActivity(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
     return {object.required("path", boundedReader(longestPath)),
-            object.optional("bookmark", boundedDataReader(longestPath)),
+            object.optional("bookmark", boundedDataReader(Bookmark::longest)),
             object.optional("timeShift", readNumber)};
 }
 
@@ -94,7 +95,7 @@ JSON photoJSON(const ProjectDocument::PhotoEntry& photo) {
 ProjectDocument::PhotoEntry readPhoto(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
     return {object.required("path", boundedReader(longestPath)),
-            object.optional("bookmark", boundedDataReader(longestPath)),
+            object.optional("bookmark", boundedDataReader(Bookmark::longest)),
             object.optional("duration", readNumber),
             object.optional("slowZoom", readBool),
             object.optional("framings", readFramings),
@@ -166,7 +167,7 @@ JSON musicJSON(const ProjectDocument::MusicEntry& music) {
 ProjectDocument::MusicEntry readMusic(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
     ProjectDocument::MusicEntry music{object.required("path", boundedReader(longestPath)),
-                                      object.optional("bookmark", boundedDataReader(longestPath)),
+                                      object.optional("bookmark", boundedDataReader(Bookmark::longest)),
                                       {}};
     object.replace("settings", music.settings, MusicSettings::fromJSON);
     return music;
