@@ -41,9 +41,10 @@ struct Cuts {
 
 // The records of a stored list that decode, names capped and their lists read
 // to their most (each such record noted in `cuts`); each one that does not,
-// and each beyond the most a rider keeps, is kept as it was, to be written
-// back unchanged (a value that is no list at all is kept as one). Those are
-// carried through whole, so they are no cut.
+// and each entry beyond the most a rider keeps, decoded or not, is kept as it
+// was, to be written back unchanged (a value that is no list at all is kept
+// as one). Those are carried through whole, so they are no cut, unless the
+// parser read the list past them (`listsCut`).
 template <typename T>
 std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key, std::vector<JSON>& undecodable,
                            Cuts& cuts) {
@@ -54,10 +55,12 @@ std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key, s
         undecodable.push_back(*stored);
         return {};
     }
+    if (stored->size() > mostSaved && defaults.listsCut() > 0)
+        cuts.lists.add(ListCut{std::string(key), mostSaved});
     std::vector<T> records;
     for (size_t i = 0; i < stored->size(); ++i) {
         const JSON& element = (*stored)[i];
-        if (records.size() == mostSaved) {
+        if (i >= mostSaved) {
             undecodable.push_back(element);
             continue;
         }
@@ -156,14 +159,20 @@ AppSettings::AppSettings(QString defaultsFile, QObject* parent)
     Cuts cuts;
     savedLooks_ = readRecords<ImageLook>(defaults_, "savedLooks", undecodableLooks_, cuts);
     bikes_ = readRecords<EngineProfile>(defaults_, "bikes", undecodableBikes_, cuts);
+    // Lists no reader names, cut by the parser, are told by their count.
+    const std::size_t named = cuts.lists.named.size() + cuts.lists.others;
+    if (defaults_.listsCut() > named) cuts.lists.others += defaults_.listsCut() - named;
     namesCut_ = cuts.names;
     listsCut_ = cuts.lists;
-    if (!cuts.records.empty()) {
-        // A cut name or list written back would lose the whole one.
+    if (!cuts.records.empty() || defaults_.listsCut() > 0) {
+        // A cut name or list written back would lose the whole one. Entries
+        // the parser read past are in no record: only a copy of the same
+        // bytes keeps them.
+        format::KeepsAlready keeps;
+        if (defaults_.listsCut() == 0)
+            keeps = [&](const std::filesystem::path& copy) { return keepsRecords(copy, cuts); };
         try {
-            const format::KeptCopy kept = keepWhole(defaults_.file(), [&](const std::filesystem::path& copy) {
-                return keepsRecords(copy, cuts);
-            });
+            const format::KeptCopy kept = keepWhole(defaults_.file(), keeps);
             if (kept.made) keptWhole_ = QFile::decodeName(kept.path.c_str());
         } catch (const format::CopyError& failure) {
             notKeptWhy_ = QString::fromStdString(failure.reason);

@@ -61,8 +61,7 @@ std::optional<PublishPost> readPostFolder(const QString& folder, PublishFolder& 
     const ListCutting lists; // which lists, when some were cut
     try {
         bool cut = false;
-        PublishPost post =
-            readStoredPost(format::readWholeFile(json.toStdString(), maxStoredPostBytes), &cut);
+        PublishPost post = readStoredPostFile(json.toStdString(), &cut);
         if (cut) {
             try {
                 const format::KeptCopy kept = keepWhole(json);

@@ -1,5 +1,6 @@
 #include "app/Core/UserDefaults.h"
 
+#include "Core/CountCap.h"
 #include "app/Core/SafeFiles.h"
 
 #include <QByteArray>
@@ -12,10 +13,10 @@ namespace {
 
 // Settings are a few kilobytes; anything far larger is not ours.
 constexpr qint64 largestFile = qint64(DefaultsWriter::largestFile);
-// Every value is kept and written back, those of keys the editor doesn't know
-// too, so a list is read whole as far as the file's bytes go: at one byte and
-// a comma an entry, a 16 MB file holds 8 million (128 MB parsed).
-constexpr std::size_t mostSettingsEntries = DefaultsWriter::largestFile / 2;
+// The longest list the settings' readers keep, saved looks and bikes: the
+// parser keeps no more of any list, and one past, so a list of millions is
+// read past, not built.
+constexpr std::size_t mostSettingsEntries = mostSaved;
 
 // Whether values read fit the file when written back: numbers are written in
 // their shortest form, which can be longer than the file spelled them (1E9
@@ -40,18 +41,20 @@ UserDefaults::UserDefaults(QString file)
         unreadable(keepAside(file_));
         return;
     }
-    const QByteArray bytes = input.read(largestFile);
     input.close();
     try {
-        JSON parsed =
-            parseJSON(std::string_view(bytes.constData(), size_t(bytes.size())), mostSettingsEntries);
+        ParsedJSON read =
+            parseJSONFile(QFile::encodeName(file_).toStdString(), largestFile, mostSettingsEntries);
+        listsCut_ = read.listsCut;
+        JSON& parsed = read.value;
         if (parsed.is_object() && fitsWrittenBack(parsed)) {
             for (auto& [key, value] : parsed.items())
                 values_.emplace(key, std::make_shared<const JSON>(std::move(value)));
             return;
         }
-    } catch (const JSONDecodeError&) {
+    } catch (const std::runtime_error&) {
     }
+    listsCut_ = 0;
     unreadable(keepAside(file_));
 }
 

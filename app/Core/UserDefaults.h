@@ -38,6 +38,9 @@ class UserDefaults {
     const QString& keptAs() const { return keptAs_; }
     // Whether the file existed but could not be read.
     bool wasUnreadable() const { return unreadable_; }
+    // The lists of the file read past one entry beyond the longest list a
+    // setting keeps: written back, they lose those entries.
+    std::size_t listsCut() const { return listsCut_; }
     // The value under key; nothing when the key is missing.
     const JSON* value(std::string_view key) const;
     std::optional<bool> boolean(std::string_view key) const;
@@ -71,6 +74,7 @@ class UserDefaults {
     QString file_;
     QString keptAs_;
     bool unreadable_ = false;
+    std::size_t listsCut_ = 0;
     Values values_;
     std::unique_ptr<DefaultsWriter> writer_;
 };

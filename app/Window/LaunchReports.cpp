@@ -148,7 +148,7 @@ void LaunchTask::snapshotStep(Next next) {
     if (!path) return next();
     sleep(options_.snapshotDelay(), [this, path = *path, next = std::move(next)] {
         // Drawing and encoding the picture is the check's own work, not the editor's.
-        if (auto* watch = window_.findChild<MainThreadWatch*>()) watch->stop();
+        if (auto* watch = qApp->findChild<MainThreadWatch*>()) watch->stop();
         DevSnapshot::write(path);
         // A scripted run ends without the questions a person is asked.
         if (options_.flag(QStringLiteral("--quit")))

@@ -16,18 +16,24 @@ constexpr int heartbeatMs = 5;
 
 } // namespace
 
-MainThreadWatch::MainThreadWatch(QWidget& window) : QObject(&window), window_(window) {
+MainThreadWatch::MainThreadWatch(QObject* parent) : QObject(parent) {
+    sinceLaunch_.start();
     heartbeat_.setInterval(heartbeatMs);
     heartbeat_.setTimerType(Qt::PreciseTimer);
     connect(&heartbeat_, &QTimer::timeout, this, &MainThreadWatch::beat);
-    window_.installEventFilter(this);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainThreadWatch::report);
 }
 
+void MainThreadWatch::watch(QWidget& window) {
+    window_ = &window;
+    window_->installEventFilter(this);
+}
+
 bool MainThreadWatch::eventFilter(QObject* watched, QEvent* event) {
-    // The watch starts after the painting that first shows the window.
-    if (watched == &window_ && event->type() == QEvent::Paint && !heartbeat_.isActive()) {
-        window_.removeEventFilter(this);
+    // The heartbeat starts after the painting that first shows the window.
+    if (watched == window_ && event->type() == QEvent::Paint && !heartbeat_.isActive()) {
+        toFirstPaint_ = sinceLaunch_.elapsed();
+        window_->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {
             if (stopped_) return;
             sinceBeat_.start();
@@ -41,7 +47,7 @@ void MainThreadWatch::stop() {
     stopped_ = true;
     if (heartbeat_.isActive()) beat();
     heartbeat_.stop();
-    window_.removeEventFilter(this);
+    if (window_) window_->removeEventFilter(this);
 }
 
 qint64 MainThreadWatch::restart() {
@@ -54,7 +60,9 @@ void MainThreadWatch::beat() {
 }
 
 void MainThreadWatch::report() const {
-    printReport(QStringLiteral("MAIN THREAD longest block=%1 ms").arg(longest_));
+    printReport(QStringLiteral("MAIN THREAD longest block=%1 ms, to first paint=%2 ms")
+                    .arg(longest_)
+                    .arg(toFirstPaint_));
 }
 
 } // namespace vexa::app

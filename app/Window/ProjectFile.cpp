@@ -21,7 +21,7 @@ ProjectDocument readProjectFile(const std::filesystem::path& file, ListCuts* cut
     if (error || size > maxProjectFileBytes)
         throw std::runtime_error("the file is too large to be a project.");
     try {
-        const JSON json = parseJSON(format::readWholeFile(file, maxProjectFileBytes), mostProjectEntries);
+        const JSON json = parseJSONFile(file, maxProjectFileBytes, mostProjectEntries).value;
         if (!ProjectDocument::holdsProject(json))
             throw std::runtime_error("it holds none of a project's settings.");
         return ProjectDocument::fromJSON(json, cuts);

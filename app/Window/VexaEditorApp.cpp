@@ -62,12 +62,15 @@ int runVexaEditor(int argc, char* argv[]) {
     QApplication application(argc, argv);
     prepareApplication(application);
 
+    // Before the model reads the settings, so a block there is timed too.
+    auto* watch =
+        options.flag(QStringLiteral("--report-main-thread")) ? new MainThreadWatch(&application) : nullptr;
     // One model for the process, shared by the main window and the Settings window.
     AppModel model;
     ContentView window(model, options);
     if (const auto size = options.windowSize())
         window.resize(size->expandedTo(ContentView::minimumWindowSize));
-    if (options.flag(QStringLiteral("--report-main-thread"))) new MainThreadWatch(window);
+    if (watch) watch->watch(window);
     window.show();
     return QApplication::exec();
 }

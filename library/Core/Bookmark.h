@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Core/TextCap.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,6 +18,9 @@ using BookmarkData = std::vector<uint8_t>;
 // blob naming the file's absolute path; it resolves only while that file
 // exists, and callers fall back to the path they stored beside it.
 struct Bookmark {
+    // The most bytes a bookmark takes: its path's UTF-8 bytes and a short header.
+    static constexpr std::size_t longest = 4 * longestPath + 64;
+
     static BookmarkData make(const std::filesystem::path& file);
     // Nothing when the blob is not a bookmark or its file is gone.
     static std::optional<std::filesystem::path> resolve(std::span<const uint8_t> bookmark);

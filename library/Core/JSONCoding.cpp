@@ -5,13 +5,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <set>
+#include <sys/stat.h>
+#include <type_traits>
+#include <unistd.h>
 #include <utility>
 
 namespace vexa {
@@ -102,21 +107,29 @@ void checkFinite(const JSON& value) {
 } // namespace
 
 namespace {
-// Where a reader that stopped after `byte` characters (1-based) found the
-// damage, as a person counts lines and columns.
-std::string damageText(std::string_view text, size_t byte) {
-    const size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            ++column;
+// Lines and columns as a person counts them, over text read in pieces.
+struct TextPlace {
+    std::size_t line = 1;
+    std::size_t column = 1;
+
+    void pass(std::string_view piece) {
+        for (const char c : piece) {
+            if (c == '\n') {
+                ++line;
+                column = 1;
+            } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+                ++column;
+            }
         }
     }
-    if (end == text.size()) return "the text ends too soon (line " + std::to_string(line) + ")";
-    return "the text is damaged at line " + std::to_string(line) + ", column " + std::to_string(column);
+};
+
+// Where a reader that stopped at `place`, after the text's end or not, found
+// the damage.
+std::string damageText(const TextPlace& place, bool atEnd) {
+    if (atEnd) return "the text ends too soon (line " + std::to_string(place.line) + ")";
+    return "the text is damaged at line " + std::to_string(place.line) + ", column " +
+           std::to_string(place.column);
 }
 
 constexpr std::size_t maxDepth = 64;
@@ -148,49 +161,68 @@ struct TextShape {
 // The arrays' entries past the first `keep`, and the long lists, found in one
 // scan of the text that follows strings and brackets only, so a list of
 // millions costs the parser nothing; it refuses a value inside more than 64
-// arrays and objects anywhere. Damaged text is left to the parser to name.
-TextShape shapeOf(std::string_view text, std::size_t keep) {
-    TextShape shape;
+// arrays and objects anywhere, and a string longer than longestParsedString.
+// Damaged text is left to the parser to name. The text comes in pieces, as a
+// file is read.
+class ShapeScan {
+  public:
+    explicit ShapeScan(std::size_t keep) : keep_(keep) {}
+
+    // The next piece of the text, which starts at byte `offset` of the whole.
+    void feed(std::string_view piece, std::size_t offset) {
+        for (std::size_t at = 0; at < piece.size() && !done_; ++at)
+            take(piece[at], offset + at);
+    }
+    // The shape, once the whole text, `size` bytes, was fed.
+    TextShape finish(std::size_t size) {
+        for (Trim& trim : shape_.trims)
+            trim.to = std::min(trim.to, size);
+        std::ranges::sort(shape_.longLists, {}, &LongList::ordinal);
+        return std::move(shape_);
+    }
+
+  private:
     struct Open {
         bool array;
         std::size_t commas;
         std::size_t ordinal;
     };
-    std::array<Open, maxDepth + 1> open{};
-    std::size_t depth = 0;
-    std::size_t arrays = 0;    // opened in the text the parser reads
-    std::size_t trimmedAt = 0; // the depth of the array being trimmed, 0 when none
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
+
+    void take(char c, std::size_t i) {
+        if (inString_) {
+            if (escaped_)
+                escaped_ = false;
+            else if (c == '\\')
+                escaped_ = true;
             else if (c == '"')
-                inString = false;
-            continue;
+                inString_ = false;
+            if (inString_ && i - stringFrom_ > longestParsedString)
+                failDecoding("", "a text of more than " + std::to_string(longestParsedString) +
+                                     " bytes, more than any field holds");
+            return;
         }
         switch (c) {
         case ']':
         case '}':
-            if (depth == 0) { // damaged: the parser stops before here
-                i = text.size();
+            if (depth_ == 0) { // damaged: the parser stops before here
+                done_ = true;
                 break;
             }
-            if (depth == trimmedAt) {
-                shape.trims.back().to = i;
-                trimmedAt = 0;
+            if (depth_ == trimmedAt_) {
+                shape_.trims.back().to = i;
+                trimmedAt_ = 0;
             }
-            if (const Open& closed = open[depth - 1]; trimmedAt == 0 && closed.array) {
-                const std::size_t entries = std::min(closed.commas + 1, keep);
-                if (entries >= longListEntries) shape.longLists.push_back({closed.ordinal, entries});
+            if (const Open& closed = open_[depth_ - 1]; trimmedAt_ == 0 && closed.array) {
+                const std::size_t entries = std::min(closed.commas + 1, keep_);
+                if (entries >= longListEntries) shape_.longLists.push_back({closed.ordinal, entries});
             }
-            --depth;
+            --depth_;
             break;
         case ',':
-            if (trimmedAt == 0 && depth > 0 && open[depth - 1].array && ++open[depth - 1].commas == keep) {
-                shape.trims.push_back({i, text.size()});
-                trimmedAt = depth;
+            if (trimmedAt_ == 0 && depth_ > 0 && open_[depth_ - 1].array &&
+                ++open_[depth_ - 1].commas == keep_) {
+                shape_.trims.push_back({i, SIZE_MAX});
+                trimmedAt_ = depth_;
             }
             break;
         case ' ':
@@ -200,15 +232,25 @@ TextShape shapeOf(std::string_view text, std::size_t keep) {
         case ':':
             break;
         default:
-            if (depth > maxDepth) failDecoding("", "nesting deeper than 64 levels");
+            if (depth_ > maxDepth) failDecoding("", "nesting deeper than 64 levels");
             if (c == '[' || c == '{')
-                open[depth++] = {c == '[', 0, c == '[' && trimmedAt == 0 ? arrays++ : 0};
-            inString = c == '"';
+                open_[depth_++] = {c == '[', 0, c == '[' && trimmedAt_ == 0 ? arrays_++ : 0};
+            inString_ = c == '"';
+            stringFrom_ = i;
         }
     }
-    std::ranges::sort(shape.longLists, {}, &LongList::ordinal);
-    return shape;
-}
+
+    std::size_t keep_;
+    TextShape shape_;
+    std::array<Open, maxDepth + 1> open_{};
+    std::size_t depth_ = 0;
+    std::size_t arrays_ = 0;    // opened in the text the parser reads
+    std::size_t trimmedAt_ = 0; // the depth of the array being trimmed, 0 when none
+    bool inString_ = false;
+    bool escaped_ = false;
+    std::size_t stringFrom_ = 0;
+    bool done_ = false;
+};
 
 // Builds the parsed value as the parser reads it, keeping at most `keep`
 // entries of each array and object: later ones are read past, not built, so
@@ -354,20 +396,60 @@ class BoundedBuilder {
     bool skipNext_ = false;
 };
 
-// The text without its trimmed bytes, as the parser reads it.
-class TrimmedText {
+// A file read in pieces, so its bytes are never held whole.
+class FilePieces {
+  public:
+    FilePieces(int descriptor, std::size_t size) : descriptor_(descriptor), size_(size) {}
+
+    std::size_t size() const { return size_; }
+    // The piece of the file from `at` on; empty at its end.
+    std::string_view pieceAt(std::size_t at) {
+        if (at >= size_) return {};
+        const std::size_t wanted = std::min(buffer_.size(), size_ - at);
+        std::size_t got = 0;
+        while (got < wanted) {
+            const ssize_t read = ::pread(descriptor_, buffer_.data() + got, wanted - got, off_t(at + got));
+            if (read < 0 && errno == EINTR) continue;
+            if (read <= 0) throw std::runtime_error("the file could not be read to its end");
+            got += std::size_t(read);
+        }
+        from_ = at;
+        held_ = got;
+        return {buffer_.data(), got};
+    }
+    char operator[](std::size_t at) {
+        if (at < from_ || at - from_ >= held_) pieceAt(at);
+        return buffer_[at - from_];
+    }
+
+  private:
+    int descriptor_;
+    std::size_t size_;
+    std::array<char, 1 << 16> buffer_{};
+    std::size_t from_ = 0;
+    std::size_t held_ = 0;
+};
+
+// The text without its trimmed bytes, as the parser reads it, from a string's
+// bytes (`const char*`) or a file's (`FilePieces*`).
+template <typename Bytes> class TrimmedText {
   public:
     using iterator_category = std::forward_iterator_tag;
     using value_type = char;
     using difference_type = std::ptrdiff_t;
     using pointer = const char*;
-    using reference = const char&;
+    using reference = char;
 
     TrimmedText() = default;
-    TrimmedText(std::string_view text, std::size_t at, const std::vector<Trim>& trims)
-        : text_(text.data()), at_(at), next_(trims.data()), last_(trims.data() + trims.size()) {}
+    TrimmedText(Bytes bytes, std::size_t at, const std::vector<Trim>& trims)
+        : bytes_(bytes), at_(at), next_(trims.data()), last_(trims.data() + trims.size()) {}
 
-    reference operator*() const { return text_[at_]; }
+    char operator*() const {
+        if constexpr (std::is_pointer_v<Bytes> && std::is_class_v<std::remove_pointer_t<Bytes>>)
+            return (*bytes_)[at_];
+        else
+            return bytes_[at_];
+    }
     TrimmedText& operator++() {
         if (++at_ == (next_ != last_ ? next_->from : SIZE_MAX)) at_ = (next_++)->to;
         return *this;
@@ -380,7 +462,7 @@ class TrimmedText {
     bool operator==(const TrimmedText& other) const { return at_ == other.at_; }
 
   private:
-    const char* text_ = nullptr;
+    Bytes bytes_ = nullptr;
     std::size_t at_ = 0;
     const Trim* next_ = nullptr;
     const Trim* last_ = nullptr;
@@ -397,20 +479,89 @@ std::size_t untrimmed(std::size_t byte, const std::vector<Trim>& trims) {
 
 } // namespace
 
-JSON parseJSON(std::string_view text, std::size_t mostEntries) {
-    const std::size_t keep = mostEntries == SIZE_MAX ? SIZE_MAX : mostEntries + 1;
-    const TextShape shape = shapeOf(text, keep);
+namespace {
+
+std::size_t keptEntries(std::size_t mostEntries) {
+    return mostEntries == SIZE_MAX ? SIZE_MAX : mostEntries + 1;
+}
+
+// Parses the trimmed text from `first` to `last` with a BoundedBuilder; the
+// place of damage, when the text is not JSON, is found by `place` from the
+// whole text's byte at which the parser stopped.
+template <typename Text, typename Place>
+ParsedJSON parseTrimmed(Text first, Text last, std::size_t keep, const TextShape& shape, Place place) {
     BoundedBuilder builder(keep, shape.longLists);
     valuesBuilt = 0;
     try {
-        if (JSON::sax_parse(TrimmedText(text, 0, shape.trims), TrimmedText(text, text.size(), shape.trims),
-                            &builder))
-            return std::move(builder.root);
+        if (JSON::sax_parse(first, last, &builder))
+            return {std::move(builder.root), shape.trims.size(), valuesBuilt};
     } catch (const nlohmann::json::exception&) {
         failDecoding("", "the text is not JSON");
     }
     if (builder.notJSON) failDecoding("", "the text is not JSON");
-    failDecoding("", damageText(text, untrimmed(builder.damagedAt, shape.trims)));
+    failDecoding("", place(untrimmed(builder.damagedAt, shape.trims)));
+}
+
+} // namespace
+
+ParsedJSON parseBoundedJSON(std::string_view text, std::size_t mostEntries) {
+    const std::size_t keep = keptEntries(mostEntries);
+    ShapeScan scan(keep);
+    scan.feed(text, 0);
+    const TextShape shape = scan.finish(text.size());
+    return parseTrimmed(TrimmedText<const char*>(text.data(), 0, shape.trims),
+                        TrimmedText<const char*>(text.data(), text.size(), shape.trims), keep, shape,
+                        [&](std::size_t byte) {
+                            const std::size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
+                            TextPlace place;
+                            place.pass(text.substr(0, end));
+                            return damageText(place, end == text.size());
+                        });
+}
+
+JSON parseJSON(std::string_view text, std::size_t mostEntries) {
+    return parseBoundedJSON(text, mostEntries).value;
+}
+
+ParsedJSON parseJSONFile(const std::filesystem::path& file, std::uintmax_t largestFile,
+                         std::size_t mostEntries) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) throw std::runtime_error("cannot open " + file.string());
+    const std::unique_ptr<int, void (*)(int*)> closed(new int(descriptor), [](int* held) {
+        ::close(*held);
+        delete held;
+    });
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        throw std::runtime_error("cannot read " + file.string());
+    if (std::uintmax_t(status.st_size) > largestFile)
+        throw std::runtime_error("cannot read " + file.string() + ": the file is too large");
+    FilePieces pieces(descriptor, std::size_t(status.st_size));
+    try {
+        const std::size_t keep = keptEntries(mostEntries);
+        ShapeScan scan(keep);
+        for (std::size_t at = 0; at < pieces.size();) {
+            const std::string_view piece = pieces.pieceAt(at);
+            scan.feed(piece, at);
+            at += piece.size();
+        }
+        const TextShape shape = scan.finish(pieces.size());
+        return parseTrimmed(TrimmedText<FilePieces*>(&pieces, 0, shape.trims),
+                            TrimmedText<FilePieces*>(&pieces, pieces.size(), shape.trims), keep, shape,
+                            [&](std::size_t byte) {
+                                const std::size_t end = std::min(byte > 0 ? byte - 1 : 0, pieces.size());
+                                TextPlace place;
+                                for (std::size_t at = 0; at < end;) {
+                                    const std::string_view piece = pieces.pieceAt(at);
+                                    place.pass(piece.substr(0, end - at));
+                                    at += piece.size();
+                                }
+                                return damageText(place, end == pieces.size());
+                            });
+    } catch (const std::runtime_error& failure) {
+        if (dynamic_cast<const JSONDecodeError*>(&failure)) throw;
+        throw std::runtime_error("cannot read " + file.string() + ": " + failure.what());
+    }
 }
 
 std::size_t lastParseBuilt() {

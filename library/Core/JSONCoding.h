@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -125,6 +126,27 @@ inline auto cappedReader(std::size_t longest, bool* cut = nullptr) {
     };
 }
 
+// A reader of text that names a file or an entry (a path, an id): one longer
+// than `longest` characters was written by no editor and is refused, as a
+// cut one would name something else.
+inline auto boundedReader(std::size_t longest) {
+    return [longest](const JSON& value, const std::string& path) {
+        std::string text = readString(value, path);
+        if (characterCount(text) > longest)
+            failDecoding(path, "more than " + std::to_string(longest) + " characters, more than it holds");
+        return text;
+    };
+}
+// Byte data (a file's bookmark) of at most `longest` bytes, refused past it.
+inline auto boundedDataReader(std::size_t longest) {
+    return [longest](const JSON& value, const std::string& path) {
+        std::vector<uint8_t> bytes = readData(value, path);
+        if (bytes.size() > longest)
+            failDecoding(path, "more than " + std::to_string(longest) + " bytes, more than it holds");
+        return bytes;
+    };
+}
+
 // Writes a record through its toJSON(), for writeList and optional members.
 inline constexpr auto writeRecord = [](const auto& record) { return record.toJSON(); };
 
@@ -149,6 +171,27 @@ inline bool keptBefore(std::string_view a, std::string_view b) {
 // was longer than its most, and cuts or refuses it, yet one of millions of
 // entries is never built.
 JSON parseJSON(std::string_view text, std::size_t mostEntries = SIZE_MAX);
+
+// The longest string the parser takes, in bytes as written: above the longest
+// any field holds (longestText characters, each as long as a 12-byte escape
+// pair), so a longer one was written by no editor and the text is refused
+// before a byte of it is kept.
+inline constexpr std::size_t longestParsedString = 1 << 20;
+static_assert(longestParsedString > longestText * 12);
+
+// What a bounded parse built, and how many lists it read past the entries it
+// kept: a file whose lists were read past is written back without those entries.
+struct ParsedJSON {
+    JSON value;
+    std::size_t listsCut = 0;
+    std::size_t valuesBuilt = 0;
+};
+ParsedJSON parseBoundedJSON(std::string_view text, std::size_t mostEntries);
+// The same, read from `file` in pieces as it is parsed, so its bytes are never
+// held whole. A file that cannot be opened or read, or holds more than
+// `largestFile` bytes, throws std::runtime_error naming it.
+ParsedJSON parseJSONFile(const std::filesystem::path& file, std::uintmax_t largestFile,
+                         std::size_t mostEntries);
 // The values the last parseJSON on this thread built: what a hostile list cost.
 std::size_t lastParseBuilt();
 // Frees a parsed value, emptying its innermost lists first. nlohmann frees a

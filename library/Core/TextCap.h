@@ -22,6 +22,8 @@ inline constexpr std::size_t longestLine = 10'000;
 // platform takes (63,206 characters), as a text box of this many takes about
 // a second to lay out.
 inline constexpr std::size_t longestText = 65'536;
+// A file's path, in characters: Linux takes none of more bytes (PATH_MAX).
+inline constexpr std::size_t longestPath = 4096;
 // A name that becomes a file's name, in UTF-8 bytes: room is left for
 // ".json" and a " 99" within the 255 bytes a file name takes.
 inline constexpr std::size_t longestFileStem = 240;

@@ -52,9 +52,10 @@ JSON rideJSON(const ProjectDocument::RideEntry& ride) {
 ProjectDocument::RideEntry readRide(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
     ProjectDocument::RideEntry ride;
-    ride.paths = object.required("paths", listReader(mostChapters, readString));
-    ride.bookmarks = object.optional("bookmarks", listReader(mostChapters, readData));
-    ride.gpx = object.optional("gpx", readString);
+    ride.paths = object.required("paths", listReader(mostChapters, boundedReader(longestPath)));
+    ride.bookmarks =
+        object.optional("bookmarks", listReader(mostChapters, boundedDataReader(Bookmark::longest)));
+    ride.gpx = object.optional("gpx", boundedReader(longestPath));
     object.replace("gpxOffset", ride.gpxOffset, readNumber);
     ride.clipStart = object.optional("clipStart", readNumber);
     ride.clipEnd = object.optional("clipEnd", readNumber);
@@ -76,7 +77,8 @@ JSON activityJSON(const ProjectDocument::ActivityEntry& activity) {
 
 ProjectDocument::ActivityEntry readActivity(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
-    return {object.required("path", readString), object.optional("bookmark", readData),
+    return {object.required("path", boundedReader(longestPath)),
+            object.optional("bookmark", boundedDataReader(Bookmark::longest)),
             object.optional("timeShift", readNumber)};
 }
 
@@ -92,9 +94,12 @@ JSON photoJSON(const ProjectDocument::PhotoEntry& photo) {
 
 ProjectDocument::PhotoEntry readPhoto(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
-    return {object.required("path", readString),       object.optional("bookmark", readData),
-            object.optional("duration", readNumber),   object.optional("slowZoom", readBool),
-            object.optional("framings", readFramings), object.optional("adjust", readAdjust)};
+    return {object.required("path", boundedReader(longestPath)),
+            object.optional("bookmark", boundedDataReader(Bookmark::longest)),
+            object.optional("duration", readNumber),
+            object.optional("slowZoom", readBool),
+            object.optional("framings", readFramings),
+            object.optional("adjust", readAdjust)};
 }
 
 // Timeline clips.
@@ -148,7 +153,7 @@ ProjectDocument::CompareEntry readCompare(const JSON& value, const std::string& 
     compare.sync = object.optional("sync", enumReader(rideAlignmentMethod));
     compare.marks = object.optional("marks", listReader(mostMarks, SyncMark::fromJSON));
     compare.framings = object.optional("framings", listReader(mostFew, readFramings));
-    compare.layout = object.optional("layout", readString);
+    compare.layout = object.optional("layout", boundedReader(longestName));
     return compare;
 }
 
@@ -161,8 +166,9 @@ JSON musicJSON(const ProjectDocument::MusicEntry& music) {
 
 ProjectDocument::MusicEntry readMusic(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
-    ProjectDocument::MusicEntry music{
-        object.required("path", readString), object.optional("bookmark", readData), {}};
+    ProjectDocument::MusicEntry music{object.required("path", boundedReader(longestPath)),
+                                      object.optional("bookmark", boundedDataReader(Bookmark::longest)),
+                                      {}};
     object.replace("settings", music.settings, MusicSettings::fromJSON);
     return music;
 }
@@ -257,7 +263,7 @@ ProjectDocument ProjectDocument::fromJSON(const JSON& json, ListCuts* cuts) {
     object.replace("timeline", document.timeline, listReader(mostClips, readClip));
     document.compare = object.optional("compare", readCompare);
     object.replace("overlay", document.overlay, OverlayConfig::fromJSON);
-    object.replace("presetID", document.presetID, readString);
+    object.replace("presetID", document.presetID, boundedReader(longestName));
     object.replace("crossfade", document.crossfade, readNumber);
     if (const JSON* transition = object.find("transition"))
         document.transition = ClipTransition::fromJSON(*transition, "transition");

@@ -41,12 +41,12 @@ std::vector<int64_t> readFrames(const JSON& value, const std::string& path) {
 EngineAnalysis::SoundSecond readSoundSecond(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
     return {object.required("engine", readInteger), object.required("speech", readInteger),
-            object.required("wind", readInteger), object.required("top", readString)};
+            object.required("wind", readInteger), object.required("top", boundedReader(longestName))};
 }
 
 EngineAnalysis::Clip readEngineClip(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
-    return {object.required("names", wholeListReader(mostChapters, readString)),
+    return {object.required("names", wholeListReader(mostChapters, boundedReader(longestPath))),
             object.required("bytes", readInteger), object.required("duration", readNumber)};
 }
 
@@ -264,9 +264,11 @@ void EngineAnalysis::write(const std::filesystem::path& file) const {
 }
 
 EngineAnalysis EngineAnalysis::read(const std::filesystem::path& file) {
-    const std::string bytes = format::readWholeFile(file, maxBytes);
     try {
-        return decoded(bytes);
+        JSON json = parseJSONFile(file, maxBytes, mostReadingEntries).value;
+        EngineAnalysis reading = fromJSON(json);
+        freeParsed(std::move(json));
+        return reading;
     } catch (const JSONDecodeError& error) {
         throw JSONDecodeError(file.string() + ": " + error.what());
     }

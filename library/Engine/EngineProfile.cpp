@@ -31,7 +31,7 @@ EngineProfile::Gearing readGearing(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
     return {object.required("gears", listReader(mostFew, readTeeth)), object.required("primary", readTeeth),
             object.required("finalDrive", readTeeth), object.required("tireCircumference", readNumber),
-            object.optional("tireSize", readString)};
+            object.optional("tireSize", boundedReader(longestName))};
 }
 
 } // namespace

@@ -87,7 +87,7 @@ PublishLibrary PublishLibraryFile::load() {
     std::error_code error;
     if (!std::filesystem::exists(file_, error) && !error) return PublishLibrary();
     try {
-        return PublishLibrary::decode(format::readWholeFile(file_, maxBytes), &cut_);
+        return PublishLibrary::fromJSON(parseJSONFile(file_, maxBytes, mostLibraryEntries).value, &cut_);
     } catch (const JSONDecodeError& failure) {
         readError_ = file_.string() + ": " + failure.what();
     } catch (const std::exception& failure) {

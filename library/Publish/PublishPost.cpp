@@ -96,8 +96,8 @@ PublishPost::Source readSource(const JSON& value, const std::string& path) {
         return PublishPost::Source::compare();
     }
     const JSONObjectReader clip(*present[1], reader.pathOf("clip"));
-    return PublishPost::Source::clip(clip.required("path", readString), clip.required("start", readNumber),
-                                     clip.required("end", readNumber));
+    return PublishPost::Source::clip(clip.required("path", boundedReader(longestPath)),
+                                     clip.required("start", readNumber), clip.required("end", readNumber));
 }
 
 } // namespace
@@ -256,7 +256,7 @@ PublishPost PublishPost::fromJSON(const JSON& json, bool* cut) {
     post.id = reader.optional("id", readUUID).value_or(UUID::random());
     post.name = reader.optional("name", line).value_or("Post");
     post.source = reader.optional("source", readSource).value_or(Source::timeline());
-    post.presetID = reader.optional("presetID", readString);
+    post.presetID = reader.optional("presetID", boundedReader(longestName));
     post.created = reader.optional("created", readDate).value_or(Date(std::chrono::system_clock::now()));
     post.scope = reader.optional("scope", enumReader(vexa::factScope)).value_or(FactScope::ride);
     const auto units = [](std::string_view raw) { return publishUnits(raw); };
@@ -266,7 +266,7 @@ PublishPost PublishPost::fromJSON(const JSON& json, bool* cut) {
     post.sport = reader.optional("sport", line).value_or("Motorcycle");
     post.startPlace = reader.optional("startPlace", place);
     post.endPlace = reader.optional("endPlace", place);
-    post.timeZone = reader.optional("timeZone", readString);
+    post.timeZone = reader.optional("timeZone", boundedReader(longestName));
     post.titleTemplate = reader.optional("titleTemplate", line).value_or(details.defaultTitleTemplate);
     post.textTemplate = reader.optional("textTemplate", text).value_or(details.defaultTextTemplate);
     post.text = reader.optional("text", text);
@@ -276,9 +276,9 @@ PublishPost PublishPost::fromJSON(const JSON& json, bool* cut) {
     reader.replace("chapterTitles", post.chapterTitles, textMapReader(cut));
     reader.replace("settings", post.settings, textMapReader(cut));
     post.notes = reader.optional("notes", text).value_or("");
-    post.videoFile = reader.optional("videoFile", readString);
+    post.videoFile = reader.optional("videoFile", boundedReader(longestPath));
     post.renderedAt = reader.optional("renderedAt", readDate);
-    post.renderedFrom = reader.optional("renderedFrom", readString);
+    post.renderedFrom = reader.optional("renderedFrom", boundedReader(longestPath));
     post.postedAt = reader.optional("postedAt", readDate);
     post.postURL = reader.optional("postURL", line);
     return post;

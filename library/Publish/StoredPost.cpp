@@ -82,6 +82,10 @@ PublishPost readStoredPost(std::string_view bytes, bool* cut) {
     return storedPost(parseJSON(bytes, mostPostFileEntries), cut);
 }
 
+PublishPost readStoredPostFile(const std::filesystem::path& file, bool* cut) {
+    return storedPost(parseJSONFile(file, maxStoredPostBytes, mostPostFileEntries).value, cut);
+}
+
 std::optional<std::string> storedPostText(const PublishPost& post,
                                           const std::optional<std::string>& present) {
     // Read as the editor shows it: a text cut to its field is the post unchanged.

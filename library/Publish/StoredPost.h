@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ bool isPlainFileName(std::string_view name);
 // a plain file name (it could point outside the post's folder) is forgotten.
 // Throws JSONDecodeError, and cuts text, as PublishPost::decode does.
 PublishPost readStoredPost(std::string_view bytes, bool* cut = nullptr);
+// The same, read from `file` as it is parsed; a file that cannot be read, or
+// is larger than maxStoredPostBytes, throws std::runtime_error naming it.
+PublishPost readStoredPostFile(const std::filesystem::path& file, bool* cut = nullptr);
 
 // What "post.json" is to hold for `post` over its `present` text (none: no
 // file): nothing when that reads as this very post, however laid out; else

@@ -56,7 +56,7 @@ JSON ImageLook::toJSON() const {
 
 ImageLook ImageLook::fromJSON(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
-    return {object.required("id", readString), object.required("name", readString),
+    return {object.required("id", boundedReader(longestName)), object.required("name", readString),
             object.required("adjustments", ImageAdjustments::fromJSON)};
 }
 

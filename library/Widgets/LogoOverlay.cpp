@@ -69,8 +69,8 @@ JSON LogoOverlay::toJSON() const {
 LogoOverlay LogoOverlay::fromJSON(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
     LogoOverlay logo;
-    logo.path = object.required("path", readString);
-    logo.bookmark = object.optional("bookmark", readData);
+    logo.path = object.required("path", boundedReader(longestPath));
+    logo.bookmark = object.optional("bookmark", boundedDataReader(Bookmark::longest));
     object.replace("position", logo.position, enumReader(logoPosition));
     object.replace("size", logo.size, readNumber);
     object.replace("opacity", logo.opacity, readNumber);

@@ -309,6 +309,44 @@ TEST_F(SettingsFixture, RecordsPastTheMostAreCarriedThroughWholeWithoutACopyOrAN
     EXPECT_EQ(written.back(), bikesPast.back());
 }
 
+// The most counts every entry, read or not: a record past it is kept as it
+// was, not read, however many before it fail to.
+TEST_F(SettingsFixture, TheMostCountsEntriesThatDoNotDecode) {
+    JSON bikes = JSON::array();
+    for (size_t i = 0; i < mostSaved; ++i)
+        bikes.push_back(0);
+    bikes.push_back(bike("Past the most").toJSON());
+    writeDefaults({{"bikes", bikes}});
+    AppSettings settings(file());
+    EXPECT_TRUE(settings.bikes().empty());
+    EXPECT_EQ(settings.startNotice(), QString());
+    settings.setExportsPerProject(false);
+    EXPECT_EQ(readBack(settings).at("bikes"), bikes);
+}
+
+// A list of millions is read past, not built: the settings open with the
+// first entries, the rider is told, and the file as it was is kept beside.
+TEST_F(SettingsFixture, AListOfMillionsIsReadPastToldAndKeptWhole) {
+    std::string text = "{\"bikes\": [0";
+    for (int i = 1; i < 2'000'000; ++i)
+        text += ",0";
+    text += "], \"theirs\": [1";
+    for (size_t i = 1; i < 2 * mostSaved; ++i)
+        text += ",1";
+    text += "]}";
+    QDir().mkpath(dir.filePath(QStringLiteral("config")));
+    writeBytes(file(), QByteArray::fromStdString(text));
+    AppSettings settings(file());
+    EXPECT_TRUE(settings.bikes().empty());
+    const QString kept = file() + QStringLiteral(".whole");
+    EXPECT_EQ(
+        settings.startNotice(),
+        QStringLiteral("%1 held more than 1,000 entries in “bikes” and too many entries in 1 other list; the "
+                       "first of each, as many as it may hold, are shown, and the whole file is kept as %2.")
+            .arg(file(), kept));
+    EXPECT_TRUE(bytesOf(kept) == QByteArray::fromStdString(text));
+}
+
 TEST_F(SettingsFixture, ACutBikeIsKeptWholeOnceAndSaidOnceWhateverElseChanges) {
     writeDefaults({{"bikes", JSON::array({bike("Plain").toJSON(), bikeWithAGearTooMany("Geared")})}});
     const QByteArray theirs = bytesOf(file());
@@ -328,7 +366,7 @@ TEST_F(SettingsFixture, ACutBikeIsKeptWholeOnceAndSaidOnceWhateverElseChanges) {
 }
 
 TEST_F(SettingsFixture, HugeNamesAreCutAndAFileTooLargeToReadBackIsNeverWritten) {
-    std::string huge(5 * 1024 * 1024, 'n');
+    std::string huge(longestParsedString, 'n');
     huge.replace(AppSettings::longestName - 1, 4, "\xF0\x9F\x8F\x8D"); // a motorcycle across the cut
     EngineProfile named = bike("");
     named.name = huge;
@@ -349,12 +387,14 @@ TEST_F(SettingsFixture, HugeNamesAreCutAndAFileTooLargeToReadBackIsNeverWritten)
 
     // Too large only when indented: written compact, and read back whole.
     settings.defaults().remove("notes");
-    ASSERT_TRUE(settings.defaults().set("counts", JSON(std::vector<int>(1'600'000, 0))));
+    // 1.6 million zeros in lists no longer than a setting keeps.
+    const JSON counts(std::vector(100, std::vector(100, std::vector<int>(160, 0))));
+    ASSERT_TRUE(settings.defaults().set("counts", counts));
     ASSERT_TRUE(settings.flush());
     EXPECT_LE(QFileInfo(file()).size(), qint64(DefaultsWriter::largestFile));
     AppSettings reread(file());
     ASSERT_TRUE(reread.defaults().value("counts"));
-    EXPECT_EQ(reread.defaults().value("counts")->size(), 1'600'000u);
+    EXPECT_TRUE(*reread.defaults().value("counts") == counts);
     EXPECT_EQ(reread.bikes().size(), 1u);
 }
 

@@ -375,7 +375,7 @@ TEST_F(EngineTab, TheMostFixesMakeOnlyTheRowsInView) {
 
 TEST_F(EngineTab, AStoredBikeNameOfOneHugeWordShowsCutWithinThePanel) {
     auto stored = JSON::parse(reading(bike)->encoded());
-    stored["profile"]["name"] = std::string(5 * 1024 * 1024, 'n');
+    stored["profile"]["name"] = std::string(longestParsedString, 'n');
     item->setEngine(std::make_shared<const EngineAnalysis>(EngineAnalysis::decoded(stored.dump())));
     open();
     fake.succeed();

@@ -33,7 +33,9 @@ TEST(LaunchRun, MainThreadReportComesOnQuit) {
         home, {"--report-main-thread", "--snapshot", "shot.png", "--snapshot-delay", "0.5", "--quit"});
     ASSERT_TRUE(run.finished) << run.errors.toStdString();
     ASSERT_EQ(run.lines.size(), 2) << run.lines.join('|').toStdString();
-    EXPECT_TRUE(QRegularExpression("^MAIN THREAD longest block=[0-9]+ ms$").match(run.lines[1]).hasMatch())
+    EXPECT_TRUE(QRegularExpression("^MAIN THREAD longest block=[0-9]+ ms, to first paint=[0-9]+ ms$")
+                    .match(run.lines[1])
+                    .hasMatch())
         << run.lines[1].toStdString();
 }
 

@@ -29,16 +29,19 @@ void block(qint64 ms) {
 
 } // namespace
 
+// A block before the first paint is timed as the launch's, not as a stall.
 TEST(MainThreadWatch, OnlyABlockAfterTheFirstPaintAndBeforeTheStopCounts) {
     QWidget window;
     window.resize(200, 100);
-    auto* watch = new MainThreadWatch(window);
+    auto* watch = new MainThreadWatch(&window);
+    watch->watch(window);
     block(150);
     EXPECT_EQ(watch->longestBlock(), 0);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.repaint(); // the first paint, if it has not come yet
     runDueTimers();
+    EXPECT_GE(watch->toFirstPaint(), 140);
     block(150);
     EXPECT_GE(watch->longestBlock(), 140);
     const qint64 before = watch->longestBlock();

@@ -4,9 +4,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace vexa {
 namespace {
@@ -177,6 +183,89 @@ TEST(JSONCoding, ALongListIsBuiltAtTheLengthItIsKept) {
         EXPECT_EQ(list.size(), c.length) << c.what;
         EXPECT_EQ(list.capacity(), c.length) << c.what;
     }
+}
+
+// A file of `text` in the test's temporary folder, removed with it.
+class TextFile {
+  public:
+    explicit TextFile(const std::string& text)
+        : path_(std::filesystem::temp_directory_path() / ("json-" + std::to_string(::getpid()) + ".json")) {
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~TextFile() { std::filesystem::remove(path_); }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// The parse's outcome: its value, or what it refused.
+std::string outcomeOf(const std::function<JSON()>& parse) {
+    try {
+        return parse().dump();
+    } catch (const JSONDecodeError& error) {
+        return error.what();
+    }
+}
+
+// A file is parsed as its text is, damage told at the same place, though it
+// is read in pieces (of 64 KB: the texts cross them).
+TEST(JSONCoding, AFileParsesAsItsText) {
+    std::string longList = "[" + std::string(70'000, ' ') + "1";
+    for (int i = 0; i < 70'000; ++i)
+        longList += ",1";
+    longList += "]";
+    const std::string texts[] = {
+        R"({"a": [1, 2, 3], "b": "\"]"})",
+        "{\n  \"rides\": x}",
+        "{\"rides\": [",
+        "{\"a\": \"" + std::string(100'000, 'x') + "\", \"b\": " + longList + "}",
+        std::string(80'000, '\n') + "[1, @]",
+        "",
+    };
+    for (const std::string& text : texts) {
+        const TextFile file(text);
+        EXPECT_EQ(outcomeOf([&] { return parseJSONFile(file.path(), SIZE_MAX, 10).value; }),
+                  outcomeOf([&] { return parseJSON(text, 10); }))
+            << text.substr(0, 40);
+    }
+}
+
+// A string longer than any field holds is refused in the scan before
+// parsing, known key or not: nothing of it is built.
+TEST(JSONCoding, AStringLongerThanAnyFieldIsRefused) {
+    const std::string longest(longestParsedString, 'x');
+    const JSON kept = parseJSON("{\"unknown\": \"" + longest + "\"}");
+    EXPECT_TRUE(kept.at("unknown") == longest);
+    const std::string shorter(longestParsedString - 2, 'x');
+    for (const std::string& escaped : {longest + "x", shorter + "\\\"x", shorter + "\\u00e9"}) {
+        const std::string text = "{\"unknown\": \"" + escaped + "\"}";
+        const std::string outcome = outcomeOf([&] { return parseJSON(text); });
+        EXPECT_EQ(outcome.substr(0, 80),
+                  "document: a text of more than 1048576 bytes, more than any field holds")
+            << escaped.substr(escaped.size() - 4);
+    }
+}
+
+// Parsing a file holds a piece of it at a time, never its whole bytes: with
+// its address space limited to less than the file, the parse refuses it.
+TEST(JSONCodingDeathTest, AFileIsParsedWithoutHoldingItsBytes) {
+    std::string zeros = "{\"list\": [0";
+    while (zeros.size() < (96u << 20))
+        zeros += ",0";
+    const TextFile file(zeros + "]}");
+    zeros = {};
+    const auto parseUnderLimit = [&] {
+        std::ifstream status("/proc/self/status");
+        std::size_t mapped = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0) mapped = std::stoull(line.substr(7)) * 1024;
+        const rlimit limit{mapped + (48u << 20), mapped + (48u << 20)};
+        setrlimit(RLIMIT_AS, &limit);
+        const ParsedJSON parsed = parseJSONFile(file.path(), SIZE_MAX, 10);
+        std::exit(parsed.value.at("list").size() == 11 && parsed.listsCut == 1 ? 0 : 1);
+    };
+    EXPECT_EXIT(parseUnderLimit(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

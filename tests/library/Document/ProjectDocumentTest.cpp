@@ -244,7 +244,7 @@ TEST(ProjectDocument, SavingReplacesTheFileAtomically) {
 }
 
 TEST(ProjectDocument, LongStoredNamesAreCut) {
-    const std::string word(5 * 1024 * 1024, 'n');
+    const std::string word(longestParsedString, 'n');
     JSON json{{"compare", {{"names", {word, "Bob"}}}}, {"bike", EngineProfile::fourStrokeSingle().toJSON()}};
     json["bike"]["name"] = word;
     const Document document = Document::decode(json.dump());

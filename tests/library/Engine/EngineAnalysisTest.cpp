@@ -185,7 +185,7 @@ TEST(EngineAnalysis, MatchesARideByNamesAndDuration) {
 
 TEST(EngineAnalysis, AReadingKeepsABikeNameNoLongerThanTheSettingsDo) {
     auto json = JSON::parse(sampleReading().encoded());
-    json["profile"]["name"] = std::string(5 * 1024 * 1024, 'n');
+    json["profile"]["name"] = std::string(longestParsedString, 'n');
     EXPECT_EQ(EngineAnalysis::decoded(json.dump()).profile.name, std::string(longestName, 'n'));
     json["profile"]["name"] = std::string(longestName, 'k');
     EXPECT_EQ(EngineAnalysis::decoded(json.dump()).profile.name, std::string(longestName, 'k'));

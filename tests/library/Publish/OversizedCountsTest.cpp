@@ -406,3 +406,28 @@ TEST(OversizedCounts, HostileListsAreRefusedWhereListsAreCut) {
 }
 
 } // namespace
+
+// A text that names a file or an entry reads whole up to the most its field
+// holds; a longer one was written by no editor and is refused, named.
+TEST(OversizedCounts, NamingTextsLongerThanTheirFieldAreRefused) {
+    const auto project = [](const std::string& key, const JSON& value) -> std::string {
+        JSON stored = JSON::parse(R"({"version": 3, "rides": [{"paths": ["/media/a.mp4"]}]})");
+        if (key == "path")
+            stored["rides"][0]["paths"][0] = value;
+        else
+            stored[key] = value;
+        try {
+            ListCuts cuts;
+            const ProjectDocument document = ProjectDocument::decode(stored.dump(), &cuts);
+            return key == "path" ? document.rides.at(0).paths.at(0) : document.presetID;
+        } catch (const JSONDecodeError& error) {
+            return error.what();
+        }
+    };
+    const std::string preset(longestName, 'p'), path = "/" + std::string(longestPath - 1, 'f');
+    EXPECT_EQ(project("presetID", preset), preset);
+    EXPECT_EQ(project("presetID", preset + "p"), "presetID: more than 120 characters, more than it holds");
+    EXPECT_EQ(project("path", path), path);
+    EXPECT_EQ(project("path", path + "f"),
+              "rides[0].paths[0]: more than 4096 characters, more than it holds");
+}
