@@ -11,6 +11,7 @@
 #include "app/Window/ProjectFile.h"
 #include "app/Window/ReportLine.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
@@ -172,7 +173,7 @@ void LaunchTask::saveStep(Next next) {
         return next();
     }
     // The longest block until now is the open's; the one reported on quit is the save's.
-    if (auto* watch = window_.findChild<MainThreadWatch*>())
+    if (auto* watch = qApp->findChild<MainThreadWatch*>())
         printReport(QStringLiteral("MAIN THREAD before saving longest block=%1 ms").arg(watch->restart()));
     ProjectFiles::of(model()).saveProject(*model().projectURL(), [next](bool saved) {
         if (!saved) {
