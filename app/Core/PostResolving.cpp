@@ -3,6 +3,7 @@
 #include "Publish/PublishField.h"
 #include "Publish/PublishTemplate.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/ChapterTitles.h"
 #include "app/Core/PostsModel.h"
 #include "app/Core/ProjectMontage.h"
 #include "platform/format/DateTimeFormat.h"
@@ -158,12 +159,11 @@ std::optional<std::vector<VideoChapter>> PostsModel::timelineChapters(const Publ
     const FramedMontage framed = framedMontage(app_, post.presetID);
     const MontageClipTiming& timing = framed.timing;
     if (timing.keptClips.empty()) return std::nullopt;
+    const std::vector<QString> defaults = defaultChapterTitles(post.units);
     std::vector<std::string> titles;
     for (size_t index : timing.keptClips) {
         const auto own = post.chapterTitles.find(std::to_string(index + 1));
-        titles.push_back(own != post.chapterTitles.end()
-                             ? own->second
-                             : defaultChapterTitle(static_cast<int64_t>(index), post.units).toStdString());
+        titles.push_back(own != post.chapterTitles.end() ? own->second : defaults[index].toStdString());
     }
     // Each chapter starts at the first frame that shows its clip.
     std::vector<double> starts;
@@ -181,28 +181,19 @@ std::vector<std::optional<double>> PostsModel::clipStarts() const {
     return starts;
 }
 
+std::vector<QString> PostsModel::defaultChapterTitles(PublishUnits units) const {
+    return app::defaultChapterTitles(
+        app_.timeline(),
+        [this](const TimelineClip& clip) {
+            return ClipSource{app_.item(clip.sourceID), app_.photo(clip.sourceID)};
+        },
+        units);
+}
+
 QString PostsModel::defaultChapterTitle(int64_t index, PublishUnits units) const {
-    const QString fallback = QStringLiteral("Part %1").arg(index + 1);
-    if (index < 0 || static_cast<size_t>(index) >= app_.timeline().size()) return fallback;
-    const TimelineClip& clip = app_.timeline()[static_cast<size_t>(index)];
-    if (const PhotoItem* photo = app_.photo(clip.sourceID))
-        return QString::fromStdString(photo->photo()->name());
-    const RideItem* ride = app_.item(clip.sourceID);
-    if (!ride || !ride->ride() || !ride->ride()->series() || !ride->ride()->series()->isValid())
-        return fallback;
-    const double distance = ride->ride()->series()->state(clip.start).distance;
-    QString title;
-    if (distance < 80)
-        title = QStringLiteral("Start");
-    else if (units == PublishUnits::metric)
-        title = QStringLiteral("Km ") + QString::number(distance / 1000, 'f', 1);
-    else
-        title = QStringLiteral("Mile ") + QString::number(distance / 1609.344, 'f', 1);
-    std::set<UUID> rides;
-    for (const TimelineClip& each : app_.timeline())
-        if (app_.item(each.sourceID)) rides.insert(each.sourceID);
-    if (rides.size() < 2) return title;
-    return QString::fromStdString(ride->ride()->name()) + QStringLiteral(" · ") + title;
+    if (index < 0 || static_cast<size_t>(index) >= app_.timeline().size())
+        return QStringLiteral("Part %1").arg(index + 1);
+    return defaultChapterTitles(units)[static_cast<size_t>(index)];
 }
 
 } // namespace vexa::app

@@ -152,6 +152,8 @@ class PostsModel : public QObject {
     std::shared_ptr<const ResolvedPost> resolvedToShow(const PublishPost& post);
     // The timeline as YouTube chapters in the post's titles; none below three.
     std::optional<std::vector<VideoChapter>> timelineChapters(const PublishPost& post) const;
+    // The title of each clip's chapter where the post has none of its own.
+    std::vector<QString> defaultChapterTitles(PublishUnits units) const;
     QString defaultChapterTitle(int64_t index, PublishUnits units) const;
     // Where each of the timeline's clips starts in the montage; none where unknown.
     std::vector<std::optional<double>> clipStarts() const;
