@@ -123,6 +123,10 @@ int main(int argc, char* argv[]) {
     ChaptersSection* chapters = publish->editor()->section<ChaptersSection>();
     std::printf("chapters shown: %d\n", chapters->rowCount());
     QLineEdit* title = chapters->editTitle(1);
+    if (!title) {
+        std::printf("a chapter's title does not open for editing\n");
+        return 1;
+    }
     std::vector<double> titleKeys;
     for (int i = 0; i < 20; ++i)
         titleKeys.push_back(
