@@ -28,6 +28,8 @@
 #include <functional>
 #include <optional>
 #include <sched.h>
+#include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -397,7 +399,9 @@ const char* mark(bool met) {
 
 } // namespace
 
-int main() {
+// An argument runs only the rows whose name holds it, after the empty project they are measured against.
+int main(int argc, char* argv[]) {
+    const std::string only = argc > 1 ? argv[1] : "";
     std::printf("largest stored files (%ld cores, each run pinned to 2)\n", sysconf(_SC_NPROCESSORS_ONLN));
     const std::vector<Case> cases = {
         {"an empty project", [](const Home& home) { writeProject(home, ProjectDocument()); }, {}},
@@ -420,6 +424,7 @@ int main() {
     };
     std::optional<Figures> empty;
     for (const Case& row : cases) {
+        if (empty && std::string_view(row.name).find(only) == std::string_view::npos) continue;
         const Figures figures = measure(row);
         if (!empty) empty = figures;
         // A row quicker than the empty project is none slower: no "-0.0".

@@ -3,9 +3,8 @@
 #include "Publish/PublishField.h"
 #include "Publish/PublishTemplate.h"
 #include "app/Core/AppModel.h"
-#include "app/Core/ChapterTitles.h"
 #include "app/Core/PostsModel.h"
-#include "app/Core/ProjectMontage.h"
+#include "app/Core/TimelineMemo.h"
 #include "platform/format/DateTimeFormat.h"
 
 #include <QLocale>
@@ -156,10 +155,10 @@ std::shared_ptr<const ResolvedPost> PostsModel::resolvedToShow(const PublishPost
 
 std::optional<std::vector<VideoChapter>> PostsModel::timelineChapters(const PublishPost& post) const {
     // Only the clips the video holds get a chapter; each keeps its own number's title.
-    const FramedMontage framed = framedMontage(app_, post.presetID);
+    const FramedMontage& framed = timelineMemo_->framed(post.presetID);
     const MontageClipTiming& timing = framed.timing;
     if (timing.keptClips.empty()) return std::nullopt;
-    const std::vector<QString> defaults = defaultChapterTitles(post.units);
+    const std::vector<QString>& defaults = defaultChapterTitles(post.units);
     std::vector<std::string> titles;
     for (size_t index : timing.keptClips) {
         const auto own = post.chapterTitles.find(std::to_string(index + 1));
@@ -174,20 +173,15 @@ std::optional<std::vector<VideoChapter>> PostsModel::timelineChapters(const Publ
 
 std::vector<std::optional<double>> PostsModel::clipStarts() const {
     // A clip the video leaves out has no start.
-    const MontageClipTiming timing = app_.montageTiming();
+    const MontageClipTiming& timing = timelineMemo_->framed(std::nullopt).timing;
     std::vector<std::optional<double>> starts;
     for (size_t index = 0; index < app_.timeline().size(); ++index)
         starts.push_back(timing.start(index));
     return starts;
 }
 
-std::vector<QString> PostsModel::defaultChapterTitles(PublishUnits units) const {
-    return app::defaultChapterTitles(
-        app_.timeline(),
-        [this](const TimelineClip& clip) {
-            return ClipSource{app_.item(clip.sourceID), app_.photo(clip.sourceID)};
-        },
-        units);
+const std::vector<QString>& PostsModel::defaultChapterTitles(PublishUnits units) const {
+    return timelineMemo_->defaultTitles(units);
 }
 
 QString PostsModel::defaultChapterTitle(int64_t index, PublishUnits units) const {
