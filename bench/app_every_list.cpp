@@ -3,8 +3,9 @@
 // YouTube timeline post of 2,000 chapters. Each workspace switch, a keystroke
 // in a chapter's title and in the post's text, and a change of a ride's data
 // (as each ride's load makes) are timed as the main thread's longest block
-// through them. Target: each under 100 ms. Opening the same lists from a file
-// is a row of the largest files' benchmark.
+// through them, and Publish shown over 2,000 posts. Target: each under
+// 100 ms. Opening the same lists from a file is a row of the largest files'
+// benchmark.
 #include "Core/CountCap.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/PostsModel.h"
@@ -149,5 +150,16 @@ int main(int argc, char* argv[]) {
         loads.push_back(blockThrough(stalls, [&] { emit ride->rideChanged(); }));
     }
     print("a ride's load landing, Publish shown", loads);
+
+    // Posts have no most of their own: Publish shown over 2,000 of them.
+    std::vector<PublishPost> manyPosts{post};
+    for (int i = 1; i < 2000; ++i)
+        manyPosts.emplace_back("Post " + std::to_string(i), PublishPlatform::instagram,
+                               PublishPost::Source::timeline());
+    model.setMode(WorkspaceMode::timeline);
+    model.posts().setList(std::move(manyPosts));
+    bench::wait(300);
+    print("Publish shown over 2,000 posts",
+          {blockThrough(stalls, [&] { model.setMode(WorkspaceMode::publish); })});
     return 0;
 }
