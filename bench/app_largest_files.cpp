@@ -1,7 +1,9 @@
 // The editor opening the largest stored files its readers take: a project of
 // the most rides, photos, clips or sync marks, an engine reading of the most
-// frames, posts and a publishing library of the most entries, and Settings with
-// the most saved bikes and looks; and importing the most photos. Each is one run of the editor binary, pinned
+// frames, posts and a publishing library of the most entries, Settings with
+// the most saved bikes and looks, and every list at its most in one project
+// shown in Publish with a timeline post of a chapter per clip; and importing
+// the most photos. Each is one run of the editor binary, pinned
 // to two cores, from start to a snapshot of the window taken a few seconds in
 // (so thumbnails loaded behind the window are loaded within the run), beside a
 // run on an empty project. Each row prints, against its target: the seconds
@@ -30,6 +32,8 @@
 #include <functional>
 #include <optional>
 #include <sched.h>
+#include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -260,6 +264,40 @@ void writeLongLinks(const Home& home) {
     format::writeFileAtomically(folder / "post.json", encodeCompact(post));
 }
 
+// Every list at its most in one project: the rides, photos, clips (ten of
+// each ride) and sync marks, and a YouTube post of the timeline's chapters
+// with its own title for every other one.
+void writeEveryList(const Home& home) {
+    writeRides(home);
+    ProjectDocument document = ProjectDocument::read(home.project());
+    for (const fs::path& file : writePhotoFiles(home)) {
+        ProjectDocument::PhotoEntry entry;
+        entry.path = file.string();
+        document.photos.push_back(entry);
+    }
+    for (size_t i = 0; i < vexa::mostClips; ++i) {
+        const double start = double(i / vexa::mostRides % 59);
+        document.timeline.push_back(
+            ProjectDocument::ClipEntry::rideClip(int64_t(i % vexa::mostRides), start, start + 1));
+    }
+    ProjectDocument::CompareEntry compare;
+    compare.a = 0;
+    compare.b = 1;
+    compare.sync = RideAlignment::Method::manual;
+    compare.marks.emplace();
+    for (size_t i = 0; i < vexa::mostMarks; ++i)
+        compare.marks->emplace_back(double(i) * 0.005, double(i) * 0.005 + 0.5);
+    document.compare = compare;
+    writeProject(home, document);
+    JSON titles = JSON::object();
+    for (size_t i = 0; i < vexa::mostClips; i += 2)
+        titles[std::to_string(i + 1)] = "Climb " + std::to_string(i);
+    const fs::path folder = home.projectFolder() / "Publish" / "YouTube";
+    fs::create_directories(folder);
+    format::writeFileAtomically(folder / "post.json",
+                                encodeCompact(JSON{{"platform", "youtube"}, {"chapterTitles", titles}}));
+}
+
 // The most saved bikes and looks, shown in Settings.
 void writeSaved(const Home& home) {
     writeProject(home, ProjectDocument());
@@ -454,7 +492,9 @@ const char* mark(bool met) {
 
 } // namespace
 
-int main() {
+// An argument runs only the rows whose name holds it, after the empty project they are measured against.
+int main(int argc, char* argv[]) {
+    const std::string only = argc > 1 ? argv[1] : "";
     std::printf("largest stored files (%ld cores, each run pinned to 2)\n", sysconf(_SC_NPROCESSORS_ONLN));
     const std::vector<Case> cases = {
         {"an empty project", [](const Home& home) { writeProject(home, ProjectDocument()); }, {}},
@@ -477,9 +517,13 @@ int main() {
         {"1,000 bikes of 100 gears", writeBikes, {"--inspector", "engine"}},
         {"1,000 bikes and looks in Settings", writeSaved, {"--settings"}},
         {"every list at its most, opened and saved", writeEveryMost, {}, false, true},
+        {"every list at its most, a post of 2,000 chapters",
+         writeEveryList,
+         {"--publish", "--select-post", "youtube"}},
     };
     std::optional<Figures> empty;
     for (const Case& row : cases) {
+        if (empty && std::string_view(row.name).find(only) == std::string_view::npos) continue;
         const Figures figures = measure(row);
         if (!empty) empty = figures;
         // A row quicker than the empty project is none slower: no "-0.0".

@@ -187,27 +187,15 @@ void AppModel::showToast(const QString& text) {
 }
 
 RideItem* AppModel::item(const std::optional<UUID>& id) const {
-    if (!id) return nullptr;
-    for (RideItem* ride : media_.rides) {
-        if (ride->id() == *id) return ride;
-    }
-    return nullptr;
+    return id ? media_.rides.find(*id) : nullptr;
 }
 
 PhotoItem* AppModel::photo(const std::optional<UUID>& id) const {
-    if (!id) return nullptr;
-    for (PhotoItem* photo : media_.photos) {
-        if (photo->id() == *id) return photo;
-    }
-    return nullptr;
+    return id ? media_.photos.find(*id) : nullptr;
 }
 
 ActivityItem* AppModel::activity(const std::optional<UUID>& id) const {
-    if (!id) return nullptr;
-    for (ActivityItem* activity : media_.activities) {
-        if (activity->id() == *id) return activity;
-    }
-    return nullptr;
+    return id ? media_.activities.find(*id) : nullptr;
 }
 
 RideItem* AppModel::selectedRide() const {

@@ -2,10 +2,10 @@
 
 #include "Core/UUID.h"
 #include "app/Core/ActivityItem.h"
+#include "app/Core/IdIndexedList.h"
 #include "app/Core/PhotoItem.h"
 #include "app/Core/RideItem.h"
 
-#include <QList>
 #include <cstdint>
 #include <optional>
 
@@ -13,12 +13,13 @@ namespace vexa::app {
 
 // The project's media and what is selected or lined up among them. The
 // lists change only through the model's commands, which keep the clips, the
-// selection and the links in step with them.
+// selection and the links in step with them; each list keeps its own index
+// by id.
 struct MediaState {
-    QList<RideItem*> rides;
+    IdIndexedList<RideItem> rides;
     std::optional<UUID> selectedRideID;
-    QList<PhotoItem*> photos;
-    QList<ActivityItem*> activities;
+    IdIndexedList<PhotoItem> photos;
+    IdIndexedList<ActivityItem> activities;
     int64_t aligning = 0;
     std::optional<UUID> alignRideID;
     std::optional<UUID> adjustTimeActivityID;

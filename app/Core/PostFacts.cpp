@@ -3,8 +3,8 @@
 #include "Lanes/RideExtrasStats.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/PostsModel.h"
-#include "app/Core/ProjectMontage.h"
 #include "app/Core/Task.h"
+#include "app/Core/TimelineMemo.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -204,7 +204,7 @@ std::optional<double> PostsModel::videoLength(const PublishPost::Source& source)
         return std::nullopt;
     case Kind::timeline:
         if (app_.timeline().empty()) return std::nullopt;
-        return app_.montageTiming().duration();
+        return timelineMemo_->framed(std::nullopt).timing.duration();
     }
     return std::nullopt;
 }
@@ -268,7 +268,7 @@ void PostsModel::refreshFacts(const UUID& id, Done done) {
     if (auto name = app_.projectName()) known.project = name->toStdString();
     // A timeline's video is as long as the post's preset renders it.
     known.videoLength = post->source.kind == Kind::timeline && !app_.timeline().empty()
-                            ? framedMontage(app_, post->presetID).timing.duration()
+                            ? timelineMemo_->framed(post->presetID).timing.duration()
                             : videoLength(post->source);
     switch (post->source.kind) {
     case Kind::clip:

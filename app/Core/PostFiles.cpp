@@ -186,6 +186,7 @@ void PostsModel::loadPosts() {
         dropSave(id);
     const uint64_t load = ++loads_;
     state_.posts.clear();
+    postIndex_.rebuild(state_.posts);
     asRead_.clear();
     emit postsChanged();
     setPostFolders({});
@@ -220,6 +221,7 @@ void PostsModel::loadPosts() {
                     keepSelection ? state_.selectedPostID
                                   : (posts.empty() ? std::nullopt : std::optional(posts.front().id));
                 state_.posts = std::move(posts);
+                postIndex_.rebuild(state_.posts);
                 emit postsChanged();
                 setPostFolders(std::move(folders));
                 setSelectedPostID(selection);

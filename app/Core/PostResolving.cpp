@@ -4,7 +4,7 @@
 #include "Publish/PublishTemplate.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/PostsModel.h"
-#include "app/Core/ProjectMontage.h"
+#include "app/Core/TimelineMemo.h"
 #include "platform/format/DateTimeFormat.h"
 
 #include <QLocale>
@@ -155,15 +155,14 @@ std::shared_ptr<const ResolvedPost> PostsModel::resolvedToShow(const PublishPost
 
 std::optional<std::vector<VideoChapter>> PostsModel::timelineChapters(const PublishPost& post) const {
     // Only the clips the video holds get a chapter; each keeps its own number's title.
-    const FramedMontage framed = framedMontage(app_, post.presetID);
+    const FramedMontage& framed = timelineMemo_->framed(post.presetID);
     const MontageClipTiming& timing = framed.timing;
     if (timing.keptClips.empty()) return std::nullopt;
+    const std::vector<QString>& defaults = defaultChapterTitles(post.units);
     std::vector<std::string> titles;
     for (size_t index : timing.keptClips) {
         const auto own = post.chapterTitles.find(std::to_string(index + 1));
-        titles.push_back(own != post.chapterTitles.end()
-                             ? own->second
-                             : defaultChapterTitle(static_cast<int64_t>(index), post.units).toStdString());
+        titles.push_back(own != post.chapterTitles.end() ? own->second : defaults[index].toStdString());
     }
     // Each chapter starts at the first frame that shows its clip.
     std::vector<double> starts;
@@ -174,35 +173,21 @@ std::optional<std::vector<VideoChapter>> PostsModel::timelineChapters(const Publ
 
 std::vector<std::optional<double>> PostsModel::clipStarts() const {
     // A clip the video leaves out has no start.
-    const MontageClipTiming timing = app_.montageTiming();
+    const MontageClipTiming& timing = timelineMemo_->framed(std::nullopt).timing;
     std::vector<std::optional<double>> starts;
     for (size_t index = 0; index < app_.timeline().size(); ++index)
         starts.push_back(timing.start(index));
     return starts;
 }
 
+const std::vector<QString>& PostsModel::defaultChapterTitles(PublishUnits units) const {
+    return timelineMemo_->defaultTitles(units);
+}
+
 QString PostsModel::defaultChapterTitle(int64_t index, PublishUnits units) const {
-    const QString fallback = QStringLiteral("Part %1").arg(index + 1);
-    if (index < 0 || static_cast<size_t>(index) >= app_.timeline().size()) return fallback;
-    const TimelineClip& clip = app_.timeline()[static_cast<size_t>(index)];
-    if (const PhotoItem* photo = app_.photo(clip.sourceID))
-        return QString::fromStdString(photo->photo()->name());
-    const RideItem* ride = app_.item(clip.sourceID);
-    if (!ride || !ride->ride() || !ride->ride()->series() || !ride->ride()->series()->isValid())
-        return fallback;
-    const double distance = ride->ride()->series()->state(clip.start).distance;
-    QString title;
-    if (distance < 80)
-        title = QStringLiteral("Start");
-    else if (units == PublishUnits::metric)
-        title = QStringLiteral("Km ") + QString::number(distance / 1000, 'f', 1);
-    else
-        title = QStringLiteral("Mile ") + QString::number(distance / 1609.344, 'f', 1);
-    std::set<UUID> rides;
-    for (const TimelineClip& each : app_.timeline())
-        if (app_.item(each.sourceID)) rides.insert(each.sourceID);
-    if (rides.size() < 2) return title;
-    return QString::fromStdString(ride->ride()->name()) + QStringLiteral(" · ") + title;
+    if (index < 0 || static_cast<size_t>(index) >= app_.timeline().size())
+        return QStringLiteral("Part %1").arg(index + 1);
+    return defaultChapterTitles(units)[static_cast<size_t>(index)];
 }
 
 } // namespace vexa::app

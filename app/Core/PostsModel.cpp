@@ -11,6 +11,7 @@
 #include "app/Core/PublishLibraryStore.h"
 #include "app/Core/RideItem.h"
 #include "app/Core/SourceFingerprint.h"
+#include "app/Core/TimelineMemo.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -33,15 +34,18 @@ bool growsPastStored(const PublishPost& post, const PublishPost& before) {
 } // namespace
 
 PostsModel::PostsModel(AppModel& app)
-    : QObject(&app), app_(app), writer_(new PostWriter(this)), library_(new PublishLibraryStore(this)),
-      placeLookup_(std::make_shared<OfflinePlaces>()), movieWriter_(&Exporter::exportMovie),
-      routeSum_(&PostsModel::sumRoute) {
+    : QObject(&app), app_(app), timelineMemo_(new TimelineMemo(app, this)), writer_(new PostWriter(this)),
+      library_(new PublishLibraryStore(this)), placeLookup_(std::make_shared<OfflinePlaces>()),
+      movieWriter_(&Exporter::exportMovie), routeSum_(&PostsModel::sumRoute) {
     connect(writer_, &PostWriter::writeFailed, this, &PostsModel::tellSaveFailure);
     connect(library_, &PublishLibraryStore::writeFailed, this, [this](const QString& reason) {
         app_.setErrorMessage(QStringLiteral("Couldn't save the hashtag sets and links: ") + reason,
                              ErrorHeading::save);
     });
     connect(&app_, &AppModel::ridesChanged, this, &PostsModel::watchRides);
+    ridesLanded_.setSingleShot(true);
+    ridesLanded_.setInterval(0);
+    connect(&ridesLanded_, &QTimer::timeout, this, &PostsModel::sourcesChanged);
     for (auto signal : {&AppModel::ridesChanged, &AppModel::timelineChanged})
         connect(&app_, signal, this, &PostsModel::sourcesChanged);
     connect(&app_, &AppModel::documentChanged, this, &PostsModel::checkVideos);
@@ -69,6 +73,7 @@ void PostsModel::setList(std::vector<PublishPost> posts) {
         if (before) scheduleSave(post.id);
     }
     state_.posts = std::move(posts);
+    postIndex_.rebuild(state_.posts);
     forgetShared();
     emit postsChanged();
 }
@@ -86,9 +91,7 @@ void PostsModel::tellSaveFailure(const QString& reason) {
 }
 
 const PublishPost* PostsModel::find(const UUID& id) const {
-    const auto found = std::find_if(state_.posts.begin(), state_.posts.end(),
-                                    [&](const PublishPost& post) { return post.id == id; });
-    return found == state_.posts.end() ? nullptr : &*found;
+    return postIndex_.find(state_.posts, id);
 }
 
 PostEntriesLeftOut PostsModel::change(const UUID& id, const std::function<void(PublishPost&)>& apply) {
@@ -163,7 +166,11 @@ void PostsModel::setPublishLibrary(PublishLibrary library) {
 void PostsModel::assign(PostsState next) {
     // Not through setList: a new project's posts are no edit to save.
     shared_.clear();
-    assignCompared(this, state_.posts, std::move(next.posts), &PostsModel::postsChanged);
+    if (state_.posts != next.posts) {
+        state_.posts = std::move(next.posts);
+        postIndex_.rebuild(state_.posts);
+        emit postsChanged();
+    }
     setSelectedPostID(next.selectedPostID);
     setPostFolders(std::move(next.postFolders));
     setPostFacts(std::move(next.postFacts));
@@ -265,8 +272,10 @@ void PostsModel::watchRides() {
         if (std::find(watched_.begin(), watched_.end(), ride) != watched_.end()) continue;
         watched_.emplace_back(ride);
         connect(ride, &RideItem::rideChanged, this, [this, id = ride->id()] {
+            timelineMemo_->forget();
             ++rideGenerations_[id];
-            emit sourcesChanged();
+            // The rides of a project load together: the views redraw once for those landing in one turn.
+            ridesLanded_.start();
         });
     }
 }

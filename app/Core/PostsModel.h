@@ -12,6 +12,7 @@
 #include "app/Core/ModelRequests.h"
 #include "app/Core/PlaceLookup.h"
 #include "app/Core/PostEntryLimit.h"
+#include "app/Core/PostIndex.h"
 #include "app/Core/PostTrash.h"
 #include "app/Core/PostsState.h"
 #include "app/Core/ResolvedPost.h"
@@ -44,6 +45,7 @@ class AppModel;
 class PostWriter;
 class PublishLibraryStore;
 class RideItem;
+class TimelineMemo;
 
 // The project's posts: their state, their files in the project's "Publish"
 // folder, their facts, places and rendered videos, and the library of hashtag
@@ -74,6 +76,8 @@ class PostsModel : public QObject {
     void setList(std::vector<PublishPost> posts);
     // The post of that id, or none.
     const PublishPost* find(const UUID& id) const;
+    // Where find() looks.
+    const PostIndex& postIndex() const { return postIndex_; }
     // Changes the post of that id in place, if there is one. A list the
     // change takes past its most keeps its first entries: what it left out
     // is returned, for the view that added them to say. A change that would
@@ -158,9 +162,13 @@ class PostsModel : public QObject {
     std::shared_ptr<const ResolvedPost> resolvedToShow(const PublishPost& post);
     // The timeline as YouTube chapters in the post's titles; none below three.
     std::optional<std::vector<VideoChapter>> timelineChapters(const PublishPost& post) const;
+    // The title of each clip's chapter where the post has none of its own.
+    const std::vector<QString>& defaultChapterTitles(PublishUnits units) const;
     QString defaultChapterTitle(int64_t index, PublishUnits units) const;
     // Where each of the timeline's clips starts in the montage; none where unknown.
     std::vector<std::optional<double>> clipStarts() const;
+    // The timeline's montage and default titles as the posts last read them.
+    const TimelineMemo& timelineMemo() const { return *timelineMemo_; }
 
     // One post per named platform, in platform order, written at once; the
     // first is selected and Publish shown; their facts follow one by one.
@@ -240,7 +248,8 @@ class PostsModel : public QObject {
     void newPostRequestChanged();
     void publishLibraryChanged();
     // The rides, the timeline or a ride's data changed: resolved posts, fact
-    // ranges and sourceGeneration() may differ.
+    // ranges and sourceGeneration() may differ. Said at once for the rides and
+    // the timeline, and once at the end of the turn for the rides' data.
     void sourcesChanged();
     void settled();
     // A long post's templates were filled in: resolvedToShow gives them now.
@@ -275,6 +284,9 @@ class PostsModel : public QObject {
 
     AppModel& app_;
     PostsState state_;
+    // Kept in step with state_.posts at each replacement of the list.
+    PostIndex postIndex_;
+    TimelineMemo* timelineMemo_;
     PostWriter* writer_;
     std::map<UUID, QTimer*> saveTimers_;
     std::unique_ptr<PostTrash> trash_ = PostTrash::system();
@@ -290,6 +302,8 @@ class PostsModel : public QObject {
     // How often each ride's data changed, by the ride's id.
     std::map<UUID, uint64_t> rideGenerations_;
     std::vector<QPointer<RideItem>> watched_;
+    // Says sourcesChanged once for the rides' data changes of one turn.
+    QTimer ridesLanded_;
     // The posts read from their folders and not changed since: their "post.json" is not written.
     std::set<UUID> asRead_;
     // The "post.json" files not shown (unreadable, or cut and not kept whole) the rider was told of.

@@ -102,9 +102,9 @@ std::optional<ImageAdjustments> unlessIdentity(const ImageAdjustments& adjust) {
 ProjectDocument AppModel::makeDocument(bool bookmarks) const {
     if (isOpening()) throw std::logic_error("the project is still opening.");
     ProjectDocument document;
-    const auto activityOrder = documentOrder(media_.activities, unloaded_.activities);
-    const auto rideOrder = documentOrder(media_.rides, unloaded_.rides);
-    const auto photoOrder = documentOrder(media_.photos, unloaded_.photos);
+    const auto activityOrder = documentOrder(media_.activities.list(), unloaded_.activities);
+    const auto rideOrder = documentOrder(media_.rides.list(), unloaded_.rides);
+    const auto photoOrder = documentOrder(media_.photos.list(), unloaded_.photos);
     const auto activityAt = positions(activityOrder);
     const auto rideAt = positions(rideOrder);
     const auto photoAt = positions(photoOrder);

@@ -168,6 +168,7 @@ void ChaptersSection::refresh(const PublishPost& post, const ResolvedPost& resol
     auto update = [](QTableWidgetItem* item, int role, const QString& value) {
         if (item->data(role).toString() != value) item->setData(role, value);
     };
+    const std::vector<QString>& defaults = m.defaultChapterTitles(post.units);
     for (int i = 0; i < clips; ++i) {
         const std::optional<double> at = starts[static_cast<size_t>(i)];
         update(cell(table_, i, startColumn), Qt::DisplayRole,
@@ -176,7 +177,7 @@ void ChaptersSection::refresh(const PublishPost& post, const ResolvedPost& resol
         QTableWidgetItem* title = cell(table_, i, titleColumn);
         update(title, Qt::DisplayRole,
                typed == post.chapterTitles.end() ? QString() : QString::fromStdString(typed->second));
-        update(title, placeholderRole, m.defaultChapterTitle(i, post.units));
+        update(title, placeholderRole, defaults[static_cast<size_t>(i)]);
     }
 }
 

@@ -124,9 +124,11 @@ TEST_F(Editor, FactsRefreshWhenTheDataOfThePostsRidesChanges) {
     ModelSeed::setTimeline(model, {clip});
     auto editor = open(add(PublishPlatform::youtube));
     const int before = editor->factRefreshes();
-    emit other->rideChanged(); // not the post's ride
+    emit other->rideChanged();         // not the post's ride
+    QCoreApplication::processEvents(); // the views redraw as the turn ends
     EXPECT_EQ(editor->factRefreshes(), before);
-    emit ride->rideChanged(); // a line-up landing late
+    emit ride->rideChanged();          // a line-up landing late
+    QCoreApplication::processEvents(); // the views redraw as the turn ends
     EXPECT_EQ(editor->factRefreshes(), before + 1);
     drainTasks();
 }

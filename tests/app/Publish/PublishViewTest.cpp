@@ -208,7 +208,8 @@ TEST_F(Workspace, SelectingAPostAgainAsksForItsFactsOnlyOnceTheyAreStale) {
     EXPECT_EQ(refreshesOn(first), 1);
     EXPECT_EQ(refreshesOn(second), 1);
     EXPECT_EQ(refreshesOn(first), 0);
-    emit ride->rideChanged(); // a line-up landing while the first is shown
+    emit ride->rideChanged();          // a line-up landing while the first is shown
+    QCoreApplication::processEvents(); // the views redraw as the turn ends
     EXPECT_EQ(view.editor()->factRefreshes(), 1);
     drainTasks();
     EXPECT_EQ(refreshesOn(second), 1);

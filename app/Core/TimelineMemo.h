@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Publish/PublishChoices.h"
+#include "Render/MontageFrames.h"
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexa::app {
+
+class AppModel;
+
+// What the posts read of the timeline: its montage as a preset frames it and
+// each clip's default chapter title, each worked out once and kept until the
+// timeline or what it reads changes. Every view of a timeline post asks for
+// them at each refresh, and each is a pass over every clip and its source.
+class TimelineMemo : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit TimelineMemo(AppModel& app, QObject* parent);
+
+    // The montage as the preset frames it; the project's preset where the id names none.
+    const FramedMontage& framed(const std::optional<std::string>& presetID);
+    const std::vector<QString>& defaultTitles(PublishUnits units);
+    // The timeline, a ride's data or what the montage is timed by changed.
+    void forget();
+    // How often a montage or a set of titles was worked out.
+    uint64_t builds() const { return builds_; }
+
+  private:
+    AppModel& app_;
+    std::map<std::optional<std::string>, FramedMontage> framed_;
+    std::map<PublishUnits, std::vector<QString>> titles_;
+    uint64_t builds_ = 0;
+};
+
+} // namespace vexa::app

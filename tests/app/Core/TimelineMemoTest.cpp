@@ -1,0 +1,90 @@
+// The views of a timeline post ask for its montage and chapter titles at each
+// refresh: they are worked out once, and again only when the timeline or what
+// it reads changes.
+#include "app/Core/TimelineMemo.h"
+
+#include "app/Core/PostsModel.h"
+#include "app/Core/RideItem.h"
+#include "app/support/ModelSeed.h"
+#include "app/support/PaperRides.h"
+#include "app/support/PostProject.h"
+
+#include <gtest/gtest.h>
+
+using namespace vexa;
+using namespace vexa::app;
+using namespace vexa::app::test;
+
+namespace {
+
+std::vector<TimelineClip> clipsOf(const QList<RideItem*>& rides, size_t count) {
+    std::vector<TimelineClip> clips;
+    for (size_t i = 0; i < count; ++i) {
+        TimelineClip clip;
+        clip.id = UUID::random();
+        clip.sourceID = rides[qsizetype(i % 2)]->id();
+        clip.start = double(i) * 40;
+        clip.end = clip.start + 30;
+        clips.push_back(clip);
+    }
+    return clips;
+}
+
+// Everything a refresh of the post's views asks of the timeline.
+void askAsTheViewsDo(PostsModel& posts, const PublishPost& post) {
+    (void)posts.timelineChapters(post);
+    (void)posts.clipStarts();
+    (void)posts.defaultChapterTitles(post.units);
+    (void)posts.videoLength(post.source);
+    (void)posts.resolved(post);
+}
+
+struct MemoProject {
+    PostProject project;
+    QList<RideItem*> rides;
+    PublishPost post{"Climbs", PublishPlatform::youtube, PublishPost::Source::timeline()};
+
+    MemoProject() {
+        for (const char* name : {"Morning", "Evening"})
+            rides << new RideItem(gpsRide(name, 1200, 10), &project.model);
+        ModelSeed::setRides(project.model, rides);
+        ModelSeed::setTimeline(project.model, clipsOf(rides, 8));
+        project.model.posts().setList({post});
+    }
+};
+
+} // namespace
+
+TEST(TimelineMemo, RefreshesAskingAgainWorkNothingOut) {
+    MemoProject memo;
+    PostsModel& posts = memo.project.model.posts();
+    askAsTheViewsDo(posts, memo.post);
+    const uint64_t once = posts.timelineMemo().builds();
+    EXPECT_GT(once, 0u);
+    for (int refresh = 0; refresh < 5; ++refresh)
+        askAsTheViewsDo(posts, memo.post);
+    EXPECT_EQ(posts.timelineMemo().builds(), once);
+}
+
+TEST(TimelineMemo, WhatTheTimelineReadsChangingWorksItOutAgain) {
+    const std::vector<std::pair<const char*, std::function<void(MemoProject&)>>> changes = {
+        {"the timeline",
+         [](MemoProject& m) { ModelSeed::setTimeline(m.project.model, clipsOf(m.rides, 5)); }},
+        {"a ride's data", [](MemoProject& m) { emit m.rides[0]->rideChanged(); }},
+        {"the project's preset", [](MemoProject& m) { m.project.model.setPresetID("youtube-4k"); }},
+        {"the rides", [](MemoProject& m) { ModelSeed::setRides(m.project.model, {m.rides[0]}); }},
+    };
+    for (const auto& [what, change] : changes) {
+        MemoProject memo;
+        PostsModel& posts = memo.project.model.posts();
+        askAsTheViewsDo(posts, memo.post);
+        const uint64_t before = posts.timelineMemo().builds();
+        change(memo);
+        askAsTheViewsDo(posts, memo.post);
+        EXPECT_GT(posts.timelineMemo().builds(), before) << what;
+        // What is shown is the timeline as it is now.
+        const size_t clips = memo.project.model.timeline().size();
+        EXPECT_EQ(posts.defaultChapterTitles(memo.post.units).size(), clips) << what;
+        EXPECT_EQ(posts.clipStarts().size(), clips) << what;
+    }
+}
