@@ -229,13 +229,8 @@ void writeMissingPhotos(const Home& home) {
     writePhotoProject(home, files);
 }
 
-// Two rides compared, lined up by the most sync marks.
-void writeMarks(const Home& home) {
-    const fs::path first = writeRide(home);
-    const fs::path second = first.parent_path() / "GX02.MP4";
-    fs::create_hard_link(first, second);
-    ProjectDocument document;
-    document.rides = {rideEntry(first), rideEntry(second)};
+// The first two rides compared, lined up by the most sync marks.
+ProjectDocument::CompareEntry mostMarksPair() {
     ProjectDocument::CompareEntry compare;
     compare.a = 0;
     compare.b = 1;
@@ -243,7 +238,17 @@ void writeMarks(const Home& home) {
     compare.marks.emplace();
     for (size_t i = 0; i < vexa::mostMarks; ++i)
         compare.marks->emplace_back(double(i) * 0.005, double(i) * 0.005 + 0.5);
-    document.compare = compare;
+    return compare;
+}
+
+// Two rides compared, lined up by the most sync marks.
+void writeMarks(const Home& home) {
+    const fs::path first = writeRide(home);
+    const fs::path second = first.parent_path() / "GX02.MP4";
+    fs::create_hard_link(first, second);
+    ProjectDocument document;
+    document.rides = {rideEntry(first), rideEntry(second)};
+    document.compare = mostMarksPair();
     writeProject(home, document);
 }
 
@@ -280,14 +285,7 @@ void writeEveryList(const Home& home) {
         document.timeline.push_back(
             ProjectDocument::ClipEntry::rideClip(int64_t(i % vexa::mostRides), start, start + 1));
     }
-    ProjectDocument::CompareEntry compare;
-    compare.a = 0;
-    compare.b = 1;
-    compare.sync = RideAlignment::Method::manual;
-    compare.marks.emplace();
-    for (size_t i = 0; i < vexa::mostMarks; ++i)
-        compare.marks->emplace_back(double(i) * 0.005, double(i) * 0.005 + 0.5);
-    document.compare = compare;
+    document.compare = mostMarksPair();
     writeProject(home, document);
     JSON titles = JSON::object();
     for (size_t i = 0; i < vexa::mostClips; i += 2)
@@ -368,14 +366,7 @@ void writeEveryMost(const Home& home) {
                 ? ProjectDocument::ClipEntry::rideClip(int64_t(i % vexa::mostRides), double(i % 59),
                                                        double(i % 59) + 1, framings)
                 : ProjectDocument::ClipEntry::photoClip(int64_t(i % vexa::mostPhotos), 3, framings, true));
-    ProjectDocument::CompareEntry compare;
-    compare.a = 0;
-    compare.b = 1;
-    compare.sync = RideAlignment::Method::manual;
-    compare.marks.emplace();
-    for (size_t i = 0; i < vexa::mostMarks; ++i)
-        compare.marks->emplace_back(double(i) * 0.005, double(i) * 0.005 + 0.5);
-    document.compare = compare;
+    document.compare = mostMarksPair();
     document.look = adjust;
     writeProject(home, document);
 }
