@@ -504,7 +504,7 @@ TEST_F(ProjectFilesFixture, CopyingMediaIntoTheProjectTakesTheClipPostsAlong) {
 TEST_F(ProjectFilesFixture, CopyingMediaIntoTheProjectKeepsTheKeysANewerEditorWroteInTheirEntries) {
     const QString card = saveWithClipPosts({PublishPlatform::youtube});
     const QString file = path(QStringLiteral("Projects/Alps/Alps.json"));
-    ASSERT_TRUE(files.saveProject(file));
+    ASSERT_TRUE(vexa::app::test::saveAndWait(files, file));
     JSON stored = JSON::parse(read(file).toStdString());
     ASSERT_EQ(stored["rides"].size(), 1u);
     const JSON note = {{"text", "Kept by the rider"}};
