@@ -57,9 +57,13 @@ std::vector<UUID> orderMakingRows(const QList<Item*>& items, std::map<UUID, Tree
     return order;
 }
 
-// A file's row in a section, indented like an item's files.
-void addFileRow(RowStack* rows, QWidget* row) {
+// A file's row in a section is indented like an item's files.
+void indentAsFile(QWidget* row) {
     row->setContentsMargins(20, 2, 6, 2);
+}
+
+void addFileRow(RowStack* rows, QWidget* row) {
+    indentAsFile(row);
     rows->append(row);
 }
 
@@ -215,12 +219,13 @@ void RideList::setExpanded(const UUID& id, bool expanded) {
     watchShownFolders();
 }
 
-void RideList::placeRows(Section& section, const std::vector<UUID>& order, std::map<UUID, TreeRow*>& rows) {
+template <class Row>
+void RideList::placeRows(Section& section, const std::vector<UUID>& order, std::map<UUID, Row*>& rows) {
     // Rows of items that left the list go; the rest keep their widgets.
     const std::set<UUID> listed(order.begin(), order.end());
     for (auto it = rows.begin(); it != rows.end();) {
         if (!listed.contains(it->first)) {
-            if (it->second == selectedRow_) selectedRow_ = nullptr;
+            if (static_cast<QWidget*>(it->second) == selectedRow_.data()) selectedRow_ = nullptr;
             delete it->second;
             it = rows.erase(it);
         } else {
@@ -229,7 +234,7 @@ void RideList::placeRows(Section& section, const std::vector<UUID>& order, std::
     }
     // Only rows out of place move: adding one item touches one row.
     for (int i = 0; i < int(order.size()); ++i)
-        if (TreeRow* wanted = rows.at(order[size_t(i)]); section.rows->at(i) != wanted)
+        if (Row* wanted = rows.at(order[size_t(i)]); section.rows->at(i) != wanted)
             section.rows->insert(i, wanted);
 }
 
@@ -265,15 +270,25 @@ void RideList::syncMusic() {
 }
 
 void RideList::syncPosts() {
-    posts_->rows->clear();
-    for (const PublishPost& post : model_.posts().list()) {
-        auto* row = new PostRow(post, model_.posts().isOutOfDate(post), posts_->box);
+    // A post's row is made anew only when what it shows changed: a keystroke
+    // in a post's text touches no row, one in its name touches that row alone.
+    const PostsModel& posts = model_.posts();
+    std::vector<UUID> order;
+    order.reserve(posts.list().size());
+    for (const PublishPost& post : posts.list()) {
+        order.push_back(post.id);
+        const bool outOfDate = posts.isOutOfDate(post);
+        PostRow*& row = postRows_[post.id];
+        if (row && row->shows(post, outOfDate)) continue;
+        delete row;
+        row = new PostRow(post, outOfDate, posts_->box);
+        indentAsFile(row);
         connect(row, &PostRow::clicked, this, [this](const UUID& id) {
             model_.posts().setSelectedPostID(id);
             if (model_.mode() != WorkspaceMode::publish) model_.setMode(WorkspaceMode::publish);
         });
-        addFileRow(posts_->rows, row);
     }
+    placeRows(*posts_, order, postRows_);
     syncVisibility();
 }
 

@@ -24,6 +24,7 @@ class StopProgressRow;
 class PhotoColumn;
 class PhotoItem;
 class PlaceWatch;
+class PostRow;
 class RideItem;
 class SpinnerRow;
 class TreeRow;
@@ -84,7 +85,8 @@ class RideList : public QWidget {
     void connectItemRow(TreeRow* row, const UUID& id, bool selects);
     // Scrolls the list so the selected row is in view; false while it has no row.
     bool showSelected(const UUID& id);
-    void placeRows(Section& section, const std::vector<UUID>& order, std::map<UUID, TreeRow*>& rows);
+    template <class Row>
+    void placeRows(Section& section, const std::vector<UUID>& order, std::map<UUID, Row*>& rows);
     void moveSelection(int step);
     // The files of a tree row: (path, symbol) pairs.
     QWidget* fileList(QWidget* parent, const std::vector<std::pair<QString, QString>>& files) const;
@@ -112,6 +114,7 @@ class RideList : public QWidget {
     std::optional<std::pair<QString, int64_t>> exportsKey_;
     std::map<UUID, TreeRow*> rideRows_;
     std::map<UUID, TreeRow*> activityRows_;
+    std::map<UUID, PostRow*> postRows_;
     PhotoColumn* photoColumn_ = nullptr;
     std::set<UUID> expanded_;
     QWidget* progress_ = nullptr;
