@@ -11,8 +11,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace vexa::app {
@@ -28,6 +30,12 @@ std::optional<UUID> idOf(const QListWidgetItem* item) {
     return UUID::parse(item->data(idRole).toString().toStdString());
 }
 
+PostRow* newPostListRow(const PublishPost& post, bool outOfDate) {
+    auto* row = new PostRow(post, outOfDate);
+    row->setContentsMargins(8, 2, 8, 2);
+    return row;
+}
+
 } // namespace
 
 PostList::PostList(PostsModel& model, QWidget* parent)
@@ -40,6 +48,8 @@ PostList::PostList(PostsModel& model, QWidget* parent)
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setSpacing(1);
+    list_->setUniformItemSizes(true);
+    list_->viewport()->installEventFilter(this);
     list_->setStyleSheet(QStringLiteral("QListWidget::item:selected { background: rgba(%1, %2, %3, %4); }")
                              .arg(selectionFill.red())
                              .arg(selectionFill.green())
@@ -66,74 +76,96 @@ PostList::PostList(PostsModel& model, QWidget* parent)
     for (auto signal : {&PostsModel::postsChanged, &PostsModel::outOfDateChanged})
         connect(&model_, signal, this, &PostList::rebuild);
     connect(&model_, &PostsModel::selectedPostIDChanged, this, &PostList::showSelection);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &PostList::fillView);
     rebuild();
 }
 
-// What a row shows: a post's text edits leave the list alone.
-QStringList PostList::rowTexts() const {
-    QStringList rows;
-    for (const PublishPost& post : model_.list())
-        rows << QString::fromStdString(post.id.text()) + QString::number(int(post.platform)) +
-                    QString::number(int(post.status())) + QString::number(int(model_.isOutOfDate(post))) +
-                    QString::fromStdString(post.name);
-    rows << (model_.hasProject() ? QStringLiteral("saved") : QString());
-    return rows;
-}
-
 void PostList::rebuild() {
-    QStringList rows = rowTexts();
-    if (rows == shownRows_) return;
-    const QStringList shown = std::exchange(shownRows_, std::move(rows));
     const std::vector<PublishPost>& posts = model_.list();
     const QSignalBlocker quiet(list_);
-    // The same posts in the same order (a render ending, a rename): only the
-    // rows that changed are made anew, and the rest keep their widgets.
-    const bool sameOrder = shown.size() == shownRows_.size() && shown.back() == shownRows_.back() &&
-                           list_->count() == static_cast<int>(posts.size()) &&
-                           std::equal(posts.begin(), posts.end(), ids_.begin(), ids_.end(),
+    // The same posts in the same order (a render ending, a rename) keep their
+    // rows; the rows in view whose post shows otherwise are made anew.
+    const bool sameOrder = std::equal(posts.begin(), posts.end(), ids_.begin(), ids_.end(),
                                       [](const PublishPost& post, const UUID& id) { return post.id == id; });
     if (!sameOrder) {
         list_->clear();
+        rowsWithWidgets_.clear();
         ids_.clear();
-        // Every row first, then their widgets: a widget set while rows are
-        // still being added is placed again with each row after it.
+        const QSize size(0, rowHeight());
         for (const PublishPost& post : posts) {
             auto* item = new QListWidgetItem(list_);
             item->setData(idRole, QString::fromStdString(post.id.text()));
+            // As wide as the list: the row shortens its name to keep its badge in view.
+            item->setSizeHint(size);
             ids_.push_back(post.id);
         }
     }
-    for (size_t i = 0; i < posts.size(); ++i)
-        if (!sameOrder || shown[static_cast<qsizetype>(i)] != shownRows_[static_cast<qsizetype>(i)])
-            showRow(list_->item(static_cast<int>(i)), posts[i]);
+    fillView();
     note_->setText(model_.hasProject() ? tr("No posts yet.") : tr("Save the project to make posts."));
     note_->setVisible(posts.empty());
     placeNote();
     showSelection();
 }
 
-void PostList::showRow(QListWidgetItem* item, const PublishPost& post) {
-    auto* row = new PostRow(post, model_.isOutOfDate(post));
-    row->setContentsMargins(8, 2, 8, 2);
-    // As wide as the list: the row shortens its name to keep its badge in view.
-    item->setSizeHint(QSize(0, row->sizeHint().height()));
-    list_->setItemWidget(item, row); // the row it replaces goes
+int PostList::rowHeight() const {
+    // Every row is as tall: one line for the platform, one for the name, which
+    // is measured with words as an empty line is lower.
+    const std::unique_ptr<PostRow> sample(
+        newPostListRow(PublishPost(" ", PublishPlatform::youtube, PublishPost::Source::timeline()), false));
+    return sample->sizeHint().height();
+}
+
+void PostList::fillView() {
+    const std::vector<PublishPost>& posts = model_.list();
+    const int count = list_->count();
+    if (count == 0 || count != static_cast<int>(posts.size())) return;
+    // Rows are all as tall, so the rows in view follow from the first's place.
+    const QRect first = list_->visualItemRect(list_->item(0));
+    const int pitch =
+        std::max(1, count > 1 ? list_->visualItemRect(list_->item(1)).top() - first.top() : first.height());
+    const int from = std::clamp(-first.top() / pitch, 0, count - 1);
+    const int to = std::clamp((list_->viewport()->height() - first.top()) / pitch, from, count - 1);
+    for (auto it = rowsWithWidgets_.begin(); it != rowsWithWidgets_.end();) {
+        if (*it >= from && *it <= to) {
+            ++it;
+            continue;
+        }
+        list_->removeItemWidget(list_->item(*it));
+        it = rowsWithWidgets_.erase(it);
+    }
+    for (int i = from; i <= to; ++i) {
+        const PublishPost& post = posts[static_cast<size_t>(i)];
+        const bool outOfDate = model_.isOutOfDate(post);
+        const auto* row = qobject_cast<PostRow*>(list_->itemWidget(list_->item(i)));
+        if (row && row->shows(post, outOfDate)) continue;
+        PostRow* made = newPostListRow(post, outOfDate);
+        inkRow(*made, i == list_->currentRow());
+        list_->setItemWidget(list_->item(i), made); // the row it replaces goes
+        rowsWithWidgets_.insert(i);
+    }
+}
+
+void PostList::inkRow(QWidget& row, bool selected) const {
+    // The selected row's name and badge read on the selection's fill.
+    SelectedRowInk::apply(row, selected ? std::optional(ReadableInk::over(
+                                              selectionFill, list_->palette().color(QPalette::Base)))
+                                        : std::nullopt);
 }
 
 void PostList::showSelection() {
     const QSignalBlocker quiet(list_);
-    int current = -1;
-    for (int i = 0; i < list_->count() && current < 0; ++i)
-        if (idOf(list_->item(i)) == model_.selectedPostID()) current = i;
+    const std::optional<UUID> selected = model_.selectedPostID();
+    const auto found = std::find_if(ids_.begin(), ids_.end(), [&](const UUID& id) { return id == selected; });
+    const int current = found == ids_.end() ? -1 : static_cast<int>(found - ids_.begin());
     list_->setCurrentRow(current);
     if (current < 0) list_->clearSelection();
-    // The selected row's name and badge read on the selection's fill.
-    for (int i = 0; i < list_->count(); ++i)
-        if (QWidget* row = list_->itemWidget(list_->item(i)))
-            SelectedRowInk::apply(*row, i == current
-                                            ? std::optional(ReadableInk::over(
-                                                  selectionFill, list_->palette().color(QPalette::Base)))
-                                            : std::nullopt);
+    for (int i : rowsWithWidgets_)
+        if (QWidget* row = list_->itemWidget(list_->item(i))) inkRow(*row, i == current);
+}
+
+bool PostList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport() && event->type() == QEvent::Resize) fillView();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PostList::showInFileManager(const UUID& id) {

@@ -3,9 +3,9 @@
 #include "Core/UUID.h"
 #include "Publish/PublishPost.h"
 
-#include <QStringList>
 #include <QWidget>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QLabel;
@@ -19,7 +19,8 @@ class PostsModel;
 
 // The Publish workspace's left column: the project's posts, one row each,
 // bound to the model's selection; a row's menu shows its folder or deletes
-// it after asking. Says why when there are none.
+// it after asking. Says why when there are none. Row widgets are made only
+// for the rows in view, so thousands of posts cost a screenful of widgets.
 class PostList : public QWidget {
     Q_OBJECT
 
@@ -35,11 +36,16 @@ class PostList : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void rebuild();
-    void showRow(QListWidgetItem* item, const PublishPost& post);
-    QStringList rowTexts() const;
+    // Gives the rows in view a widget showing their post as it is, and takes
+    // it from the rows out of view.
+    void fillView();
+    // The height of every row, measured on a row of the list's own kind.
+    int rowHeight() const;
+    void inkRow(QWidget& row, bool selected) const;
     void showSelection();
     void placeNote();
 
@@ -48,8 +54,8 @@ class PostList : public QWidget {
     QLabel* note_;
     QMessageBox* confirm_ = nullptr;
     std::optional<UUID> pendingDelete_;
-    QStringList shownRows_;
     std::vector<UUID> ids_; // of the rows shown, in their order
+    std::set<int> rowsWithWidgets_;
 };
 
 } // namespace vexa::app

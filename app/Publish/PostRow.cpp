@@ -12,7 +12,8 @@
 namespace vexa::app {
 
 PostRow::PostRow(const PublishPost& post, bool outOfDate, QWidget* parent)
-    : QWidget(parent), id_(post.id), badge_(new StatusBadge(post.status(), outOfDate, this)) {
+    : QWidget(parent), id_(post.id), platform_(post.platform), status_(post.status()), outOfDate_(outOfDate),
+      name_(post.name), badge_(new StatusBadge(status_, outOfDate, this)) {
     setToolTip(QStringLiteral("Open this post in Publish"));
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
@@ -34,6 +35,11 @@ PostRow::PostRow(const PublishPost& post, bool outOfDate, QWidget* parent)
     lines->addWidget(name);
     row->addLayout(lines, 1);
     row->addWidget(badge_, 0, Qt::AlignVCenter);
+}
+
+bool PostRow::shows(const PublishPost& post, bool outOfDate) const {
+    return post.id == id_ && post.platform == platform_ && post.status() == status_ &&
+           outOfDate == outOfDate_ && post.name == name_;
 }
 
 void PostRow::mousePressEvent(QMouseEvent* event) {

@@ -3,6 +3,7 @@
 #include "Publish/PublishPost.h"
 
 #include <QWidget>
+#include <string>
 
 namespace vexa::app {
 
@@ -18,6 +19,9 @@ class PostRow : public QWidget {
 
     const UUID& postID() const { return id_; }
     StatusBadge* badge() const { return badge_; }
+    // Whether the row shows `post` as it is now: edits to a post's texts leave
+    // its row as it was.
+    bool shows(const PublishPost& post, bool outOfDate) const;
 
   signals:
     void clicked(const vexa::UUID& id);
@@ -27,6 +31,10 @@ class PostRow : public QWidget {
 
   private:
     UUID id_;
+    PublishPlatform platform_;
+    PublishPost::Status status_;
+    bool outOfDate_;
+    std::string name_;
     StatusBadge* badge_;
 };
 

@@ -67,9 +67,13 @@ void listRows(const Entries& entries, IdOf idOf, std::map<UUID, Row*>& rows, Mak
     });
 }
 
-// A file's row in a section, indented like an item's files.
-void addFileRow(RowStack* rows, QWidget* row) {
+// A file's row in a section is indented like an item's files.
+void indentAsFile(QWidget* row) {
     row->setContentsMargins(20, 2, 6, 2);
+}
+
+void addFileRow(RowStack* rows, QWidget* row) {
+    indentAsFile(row);
     rows->append(row);
 }
 
@@ -303,15 +307,30 @@ void RideList::syncMusic() {
 }
 
 void RideList::syncPosts() {
-    posts_->rows->clear();
-    for (const PublishPost& post : model_.posts().list()) {
-        auto* row = new PostRow(post, model_.posts().isOutOfDate(post), posts_->box);
-        connect(row, &PostRow::clicked, this, [this](const UUID& id) {
-            model_.posts().setSelectedPostID(id);
-            if (model_.mode() != WorkspaceMode::publish) model_.setMode(WorkspaceMode::publish);
-        });
-        addFileRow(posts_->rows, row);
-    }
+    // A post's row is made anew only when what it shows changed: a keystroke
+    // in a post's text touches no row, one in its name touches that row alone.
+    const PostsModel& posts = model_.posts();
+    std::erase_if(postRows_, [&posts](const auto& entry) {
+        const PublishPost* post = posts.find(entry.first);
+        if (post && entry.second->shows(*post, posts.isOutOfDate(*post))) return false;
+        delete entry.second;
+        return true;
+    });
+    std::vector<QWidget*> order;
+    order.reserve(posts.list().size());
+    listRows(
+        posts.list(), &PublishPost::id, postRows_,
+        [this, &posts](const PublishPost& post) {
+            auto* row = new PostRow(post, posts.isOutOfDate(post), posts_->box);
+            indentAsFile(row);
+            connect(row, &PostRow::clicked, this, [this](const UUID& id) {
+                model_.posts().setSelectedPostID(id);
+                if (model_.mode() != WorkspaceMode::publish) model_.setMode(WorkspaceMode::publish);
+            });
+            return row;
+        },
+        order);
+    placeRows(*posts_, order);
     syncVisibility();
 }
 

@@ -25,6 +25,7 @@ class StopProgressRow;
 class PhotoColumn;
 class PhotoItem;
 class PlaceWatch;
+class PostRow;
 class RideItem;
 class SpinnerRow;
 class TreeRow;
@@ -117,6 +118,7 @@ class RideList : public QWidget {
     // The rows of rides and activities kept while their files are missing, after the loaded ones.
     std::map<UUID, MissingRow*> keptRideRows_;
     std::map<UUID, MissingRow*> keptActivityRows_;
+    std::map<UUID, PostRow*> postRows_;
     PhotoColumn* photoColumn_ = nullptr;
     std::set<UUID> expanded_;
     QWidget* progress_ = nullptr;

@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTest>
 #include <QToolButton>
@@ -339,6 +340,10 @@ TEST_F(Workspace, AnOutOfDateVideoSaysSoInItsRowAndInTheEditor) {
             if (each == posted) p.postedAt = Date{};
         });
     PublishView view(model.posts());
+    // Rows have widgets while in view.
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     model.posts().setSelectedPostID(id);
     ASSERT_NE(view.editor(), nullptr);
     QListWidget* list = view.postList()->list();
@@ -376,6 +381,9 @@ TEST_F(Workspace, AChangedPostRemakesItsRowAlone) {
                                 add(PublishPlatform::strava, "Second"),
                                 add(PublishPlatform::facebook, "Third")};
     PublishView view(model.posts());
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QListWidget* list = view.postList()->list();
     auto rowAt = [&](int i) { return qobject_cast<PostRow*>(list->itemWidget(list->item(i))); };
     const std::vector<PostRow*> before{rowAt(0), rowAt(1), rowAt(2)};
@@ -393,6 +401,47 @@ TEST_F(Workspace, AChangedPostRemakesItsRowAlone) {
         EXPECT_EQ(rowAt(i)->postID(), posts[static_cast<size_t>(i)].id);
     }
     EXPECT_TRUE(std::any_of(posts.begin(), posts.end(), [&](const PublishPost& p) { return p.id == added; }));
+}
+
+// Thousands of posts cost a screenful of row widgets: rows get theirs as they
+// come into view, by scrolling or by keys, and the selection follows.
+TEST_F(Workspace, OnlyTheRowsInViewHaveWidgets) {
+    std::vector<PublishPost> posts;
+    for (int i = 0; i < 2000; ++i)
+        posts.emplace_back("Post " + std::to_string(i), PublishPlatform::instagram,
+                           PublishPost::Source::timeline());
+    model.posts().setList(posts);
+    PublishView view(model.posts());
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QListWidget* list = view.postList()->list();
+    ASSERT_EQ(list->count(), 2000);
+    const auto rowAt = [&](int i) { return qobject_cast<PostRow*>(list->itemWidget(list->item(i))); };
+    const auto rowsMade = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return view.postList()->findChildren<PostRow*>().size();
+    };
+    ASSERT_NE(rowAt(0), nullptr);
+    EXPECT_EQ(rowAt(0)->postID(), posts.front().id);
+    EXPECT_EQ(rowAt(1999), nullptr);
+    EXPECT_LT(rowsMade(), 100);
+
+    list->setFocus();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(model.posts().selectedPostID(), posts.back().id);
+    ASSERT_NE(rowAt(1999), nullptr);
+    EXPECT_EQ(rowAt(1999)->postID(), posts.back().id);
+    EXPECT_EQ(rowAt(0), nullptr);
+    EXPECT_LT(rowsMade(), 100);
+
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+    const QModelIndex middle = list->indexAt(list->viewport()->rect().center());
+    ASSERT_TRUE(middle.isValid());
+    ASSERT_NE(rowAt(middle.row()), nullptr);
+    EXPECT_EQ(rowAt(middle.row())->postID(), posts[static_cast<size_t>(middle.row())].id);
+    EXPECT_LT(rowsMade(), 100);
 }
 
 TEST_F(Workspace, ALongNameIsShortenedAtItsEndAndTheBadgeStaysInView) {

@@ -15,12 +15,14 @@
 #include <QEvent>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -361,6 +363,40 @@ TEST(RideListPosts, APostRowSelectsThePostAndOpensPublish) {
     EXPECT_EQ(sidebar.model.mode(), WorkspaceMode::publish);
     sidebar.model.posts().setList({});
     EXPECT_FALSE(sidebar.list.sectionTitles().contains(QStringLiteral("Publish")));
+}
+
+// A change to the posts remakes only the rows whose post shows otherwise: a
+// keystroke in a post's text makes no row, a new name makes that post's alone.
+TEST(RideListPosts, AChangedPostRemakesItsRowAlone) {
+    Sidebar sidebar;
+    std::vector<vexa::PublishPost> posts;
+    for (const char* name : {"Alps", "Jura", "Vosges"})
+        posts.emplace_back(name, vexa::PublishPlatform::youtube, vexa::PublishPost::Source::timeline());
+    sidebar.model.posts().setList(posts);
+    // The rows alive after a change, by post.
+    std::map<vexa::UUID, QPointer<PostRow>> rows;
+    for (PostRow* row : sidebar.list.findChildren<PostRow*>())
+        rows.emplace(row->postID(), row);
+    ASSERT_EQ(rows.size(), 3u);
+    const auto kept = [&] {
+        QStringList names;
+        for (const auto& post : sidebar.model.posts().list())
+            if (rows.at(post.id)) names << QString::fromStdString(post.name);
+        return names;
+    };
+
+    posts[1].text = "A typed word";
+    sidebar.model.posts().setList(posts);
+    EXPECT_EQ(kept(), (QStringList{"Alps", "Jura", "Vosges"}));
+
+    posts[1].name = "Jura crest";
+    sidebar.model.posts().setList(posts);
+    EXPECT_EQ(kept(), (QStringList{"Alps", "Vosges"}));
+    const auto shown = sidebar.list.findChildren<PostRow*>();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](PostRow* row) {
+        return row->postID() == posts[1].id && row->shows(posts[1], false);
+    }));
 }
 
 TEST(RideList, TheToolbarsProjectMenuEndsWithTheProjectSettings) {
