@@ -33,6 +33,7 @@ const char* launchUsage() {
            "  --report-timeline  --report-compare\n"
            "  --report-main-thread    the main thread's longest block after the first paint, and\n"
            "                          the time from launch to that paint\n"
+           "  --report-messages       each message the window shows, from the first\n"
            "\n"
            "Output:\n"
            "  --save                  save the project to its file, waiting for the write; with\n"

@@ -10,6 +10,7 @@
 #include "app/Window/LaunchUsage.h"
 #include "app/Window/MainThreadWatch.h"
 #include "app/Window/ModalActivation.h"
+#include "app/Window/ReportLine.h"
 #include "platform/format/DateTimeFormat.h"
 
 #include <QApplication>
@@ -32,6 +33,16 @@ QStringList copyArguments(int argc, char* argv[]) {
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     return arguments;
+}
+
+// Each message the window shows the rider, from the one the model starts with.
+void reportRiderMessages(AppModel& model) {
+    const auto print = [&model] {
+        if (const auto message = model.errorMessage())
+            printReport(QStringLiteral("MESSAGE ") + reportSafe(*message));
+    };
+    print();
+    QObject::connect(&model, &AppModel::errorMessageChanged, &model, print);
 }
 
 } // namespace
@@ -67,6 +78,7 @@ int runVexaEditor(int argc, char* argv[]) {
         options.flag(QStringLiteral("--report-main-thread")) ? new MainThreadWatch(&application) : nullptr;
     // One model for the process, shared by the main window and the Settings window.
     AppModel model;
+    if (options.flag(QStringLiteral("--report-messages"))) reportRiderMessages(model);
     ContentView window(model, options);
     if (const auto size = options.windowSize())
         window.resize(size->expandedTo(ContentView::minimumWindowSize));

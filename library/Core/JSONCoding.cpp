@@ -134,8 +134,6 @@ std::string damageText(const TextPlace& place, bool atEnd) {
 
 constexpr std::size_t maxDepth = 64;
 
-thread_local std::size_t valuesBuilt = 0;
-
 // Bytes of the text left out of parsing: the entries of an array past the
 // ones kept, from the comma after the last kept to the closing bracket.
 struct Trim {
@@ -262,6 +260,7 @@ class BoundedBuilder {
         : keep_(keep), longLists_(longLists), nextLong_(longLists_.begin()) {}
 
     JSON root;
+    std::size_t valuesBuilt = 0;
     std::size_t damagedAt = 0;
     bool notJSON = false;
 
@@ -491,10 +490,9 @@ std::size_t keptEntries(std::size_t mostEntries) {
 template <typename Text, typename Place>
 ParsedJSON parseTrimmed(Text first, Text last, std::size_t keep, const TextShape& shape, Place place) {
     BoundedBuilder builder(keep, shape.longLists);
-    valuesBuilt = 0;
     try {
         if (JSON::sax_parse(first, last, &builder))
-            return {std::move(builder.root), shape.trims.size(), valuesBuilt};
+            return {std::move(builder.root), shape.trims.size(), builder.valuesBuilt};
     } catch (const nlohmann::json::exception&) {
         failDecoding("", "the text is not JSON");
     }
@@ -562,10 +560,6 @@ ParsedJSON parseJSONFile(const std::filesystem::path& file, std::uintmax_t large
         if (dynamic_cast<const JSONDecodeError*>(&failure)) throw;
         throw std::runtime_error("cannot read " + file.string() + ": " + failure.what());
     }
-}
-
-std::size_t lastParseBuilt() {
-    return valuesBuilt;
 }
 
 namespace {

@@ -192,8 +192,6 @@ ParsedJSON parseBoundedJSON(std::string_view text, std::size_t mostEntries);
 // `largestFile` bytes, throws std::runtime_error naming it.
 ParsedJSON parseJSONFile(const std::filesystem::path& file, std::uintmax_t largestFile,
                          std::size_t mostEntries);
-// The values the last parseJSON on this thread built: what a hostile list cost.
-std::size_t lastParseBuilt();
 // Frees a parsed value, emptying its innermost lists first. nlohmann frees a
 // list by moving its entries onto a stack of their own, as long as the list:
 // for a million-entry list, fresh memory and a pass of its own.

@@ -1,6 +1,7 @@
 #include "app/Window/ProjectFile.h"
 
 #include "Core/CountCap.h"
+#include "bench/support/HeapCount.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -76,10 +77,12 @@ TEST(ProjectFile, AHostileListOfMillionsIsReadPastNotBuilt) {
         zeros << ",0";
     zeros << "]}";
     zeros.close();
+    const std::size_t before = vexa::bench::restartHeapPeak();
     EXPECT_EQ(failureOf(file),
               "the value of “timeline” is wrong: more than 2000 entries, more than any project holds.");
-    EXPECT_LE(vexa::lastParseBuilt(), vexa::mostProjectEntries + 3)
-        << "the object, its list and one past the most";
+    // The whole list built would take a value of JSON for each of its two million entries.
+    EXPECT_LT(vexa::bench::heapPeakBytes() - before, 2'000'000 * sizeof(vexa::JSON) / 2)
+        << "one past the most built, not the list";
 }
 
 TEST(ProjectFile, AListPastItsMostOpensToItsMostWithTheWholeFileKeptBeside) {

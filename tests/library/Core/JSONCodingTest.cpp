@@ -139,10 +139,11 @@ TEST(JSONCoding, ParsingKeepsOneEntryPastTheMostOfEachListAndBuildsNoMore) {
     for (int i = 1; i < 2'000'000; ++i)
         millions += ",[4]";
     millions += "]";
-    const JSON list = parseJSON(millions, 10);
+    const ParsedJSON parsed = parseBoundedJSON(millions, 10);
+    const JSON& list = parsed.value;
     ASSERT_EQ(list.size(), 11u);
     EXPECT_EQ(list[0], JSON({1, 2, 3}));
-    EXPECT_EQ(lastParseBuilt(), 1u + 11 + 3 + 10) << "the list, its 11 kept and their numbers";
+    EXPECT_EQ(parsed.valuesBuilt, 1u + 11 + 3 + 10) << "the list, its 11 kept and their numbers";
     // An object keeps its shortest keys, those that number entries by number.
     std::string numbered = "{";
     for (int i = 30; i >= 1; --i)

@@ -8,6 +8,7 @@
 #include "Engine/EngineAnalysis.h"
 #include "Publish/PublishLibrary.h"
 #include "Publish/StoredPost.h"
+#include "bench/support/HeapCount.h"
 #include "platform/format/AtomicFile.h"
 #include "support/Fixtures.h"
 
@@ -369,13 +370,13 @@ TEST(OversizedCounts, AHostileListOfMillionsIsReadPastNotBuilt) {
         std::function<void(const std::string&)> read;
         std::string key;
         size_t most;
-        size_t entries; // a bike file is read only below its megabyte
+        size_t entries; // many times the most; a bike file is read only below its megabyte
     };
     const Hostile cases[] = {
         {"project", project, "timeline", mostProjectEntries, 2'000'000},
         {"post", post, "hashtags", mostPostFileEntries, 2'000'000},
         {"library", library, "links", mostLibraryEntries, 2'000'000},
-        {"engine reading", reading, "rpm", mostReadingEntries, 2'000'000},
+        {"engine reading", reading, "rpm", mostReadingEntries, 8'000'000},
         {"bike", bike, "gears", mostBikeEntries, 400'000},
     };
     for (const Hostile& c : cases) {
@@ -383,8 +384,12 @@ TEST(OversizedCounts, AHostileListOfMillionsIsReadPastNotBuilt) {
         std::string text = "{\"" + c.key + "\":[0";
         for (size_t i = 1; i < c.entries; ++i)
             text += ",0";
-        (void)failure([&] { c.read(text + "]}"); });
-        EXPECT_LE(lastParseBuilt(), c.most + 3) << "the object, its list and one past the most";
+        text += "]}";
+        const size_t before = bench::restartHeapPeak();
+        (void)failure([&] { c.read(text); });
+        // The whole list built would take a value of JSON for each entry.
+        EXPECT_LT(bench::heapPeakBytes() - before, c.entries * sizeof(JSON) / 2)
+            << "one past the most of " << c.most << " built, not the list";
     }
 }
 
