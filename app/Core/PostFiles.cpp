@@ -301,7 +301,10 @@ void PostsModel::savePublishLibrary() {
                     state_.publishLibraryLoaded && !libraryLoading_);
 }
 
-bool PostsModel::changePublishLibrary(PublishLibrary library) {
+std::optional<LibraryEntriesLeftOut> PostsModel::changePublishLibrary(PublishLibrary library) {
+    // Its lists keep what their reader keeps.
+    const LibraryEntriesLeftOut left = keepLibraryEntries(library, state_.publishLibrary);
+    if (library == state_.publishLibrary) return left;
     try {
         // One read from a file laid out tighter may be past it already, and may still shrink.
         if (!library.fits(PublishLibraryFile::maxBytes) &&
@@ -311,14 +314,14 @@ bool PostsModel::changePublishLibrary(PublishLibrary library) {
                     "Couldn't save the hashtag sets and links: they would be larger than the 16 MB "
                     "the library holds; remove or shorten some of them."),
                 ErrorHeading::save);
-            return false;
+            return std::nullopt;
         }
     } catch (const JSONEncodeError&) {
         // Text that is not UTF-8: its write says why it isn't saved.
     }
     setPublishLibrary(std::move(library));
     savePublishLibrary();
-    return true;
+    return left;
 }
 
 } // namespace vexa::app

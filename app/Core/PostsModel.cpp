@@ -89,10 +89,10 @@ const PublishPost* PostsModel::find(const UUID& id) const {
     return found == state_.posts.end() ? nullptr : &*found;
 }
 
-void PostsModel::change(const UUID& id, const std::function<void(PublishPost&)>& apply) {
+PostEntriesLeftOut PostsModel::change(const UUID& id, const std::function<void(PublishPost&)>& apply) {
     const auto found = std::find_if(state_.posts.begin(), state_.posts.end(),
                                     [&](const PublishPost& post) { return post.id == id; });
-    if (found == state_.posts.end()) return;
+    if (found == state_.posts.end()) return {};
     // Changed in place, the shared copy keeping it as it was: a keystroke
     // copies neither the list nor, until a view asks, the post.
     std::shared_ptr<const PublishPost> before = shared(id);
@@ -103,7 +103,9 @@ void PostsModel::change(const UUID& id, const std::function<void(PublishPost&)>&
         post = *before; // a change that fails leaves the post as it was
         throw;
     }
-    if (post == *before) return;
+    // Its lists keep what their reader keeps.
+    const PostEntriesLeftOut left = keepPostEntries(post);
+    if (post == *before) return left;
     if (growsPastStored(post, *before)) {
         post = *before;
         app_.setErrorMessage(
@@ -112,7 +114,7 @@ void PostsModel::change(const UUID& id, const std::function<void(PublishPost&)>&
             ErrorHeading::save);
         // The field that made it shows the post as it stays.
         emit postsChanged();
-        return;
+        return {};
     }
     // The copy as it was goes before the views ask for the post again: theirs
     // then takes the memory it leaves, where a post of megabytes would take
@@ -121,6 +123,7 @@ void PostsModel::change(const UUID& id, const std::function<void(PublishPost&)>&
     shared_.erase(id);
     scheduleSave(id);
     emit postsChanged();
+    return left;
 }
 
 void PostsModel::setSelectedPostID(std::optional<UUID> id) {

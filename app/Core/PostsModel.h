@@ -8,8 +8,10 @@
 #include "Render/BuiltComposition.h"
 #include "Render/ExportPreset.h"
 #include "app/Core/FactRange.h"
+#include "app/Core/LibraryEntryLimit.h"
 #include "app/Core/ModelRequests.h"
 #include "app/Core/PlaceLookup.h"
+#include "app/Core/PostEntryLimit.h"
 #include "app/Core/PostTrash.h"
 #include "app/Core/PostsState.h"
 #include "app/Core/ResolvedPost.h"
@@ -72,10 +74,12 @@ class PostsModel : public QObject {
     void setList(std::vector<PublishPost> posts);
     // The post of that id, or none.
     const PublishPost* find(const UUID& id) const;
-    // Changes the post of that id in place, if there is one. A change that
-    // would make its "post.json" larger than its reader takes is not made,
-    // and the rider told.
-    void change(const UUID& id, const std::function<void(PublishPost&)>& apply);
+    // Changes the post of that id in place, if there is one. A list the
+    // change takes past its most keeps its first entries: what it left out
+    // is returned, for the view that added them to say. A change that would
+    // make its "post.json" larger than its reader takes is not made, and the
+    // rider told.
+    PostEntriesLeftOut change(const UUID& id, const std::function<void(PublishPost&)>& apply);
     const std::optional<UUID>& selectedPostID() const { return state_.selectedPostID; }
     void setSelectedPostID(std::optional<UUID> id);
     const PostFolders& postFolders() const { return state_.postFolders; }
@@ -135,9 +139,11 @@ class PostsModel : public QObject {
     void loadPublishLibrary();
     bool publishLibraryLoading() const { return libraryLoading_; }
     void savePublishLibrary();
-    // The rider's change of the library, saved; false, and the rider told,
-    // when it would make the file larger than its reader takes.
-    bool changePublishLibrary(PublishLibrary library);
+    // The rider's change of the library, saved. A list the change takes past
+    // its most keeps its first entries: what it left out is returned, for the
+    // view that added them to say. None, the change not made and the rider
+    // told, when it would make the file larger than its reader takes.
+    std::optional<LibraryEntriesLeftOut> changePublishLibrary(PublishLibrary library);
 
     // The post of that id as a copy apart from the list, shared by all who
     // ask until the post changes: what a view shows, a task reads or a write

@@ -141,11 +141,6 @@ void finishCopy(int in, Descriptor& out, const struct stat& source, int64_t copi
         throw FileError(fileErrorText(QStringLiteral("Couldn't write"), destination, errno));
 }
 
-// NAME.SUFFIX, then NAME.SUFFIX2, NAME.SUFFIX3…
-QString besideName(const QString& file, QStringView suffix, int n) {
-    return file + suffix.toString() + (n > 1 ? QString::number(n) : QString());
-}
-
 bool isPhoto(const QString& path) {
     return Photo::isPhotoFile(native(path).toStdString());
 }
@@ -172,19 +167,15 @@ QString workingFile(const QString& folder, const QString& name) {
 }
 
 std::optional<QString> keepAside(const QString& file) {
-    for (int n = 1; n < 1000; ++n) {
-        const QString aside = besideName(file, u".unreadable", n);
-        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink()) continue;
-        if (renameNoReplace(file, aside)) return aside;
-        if (errno != EEXIST) return std::nullopt;
+    try {
+        return QFile::decodeName(format::moveAside(native(file).toStdString(), "unreadable").c_str());
+    } catch (const format::CopyError&) {
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 format::KeptCopy keepWhole(const QString& file, const format::KeepsAlready& keeps) {
-    return format::keepCopy(
-        native(file).toStdString(),
-        [&](int n) { return native(besideName(file, u".whole", n)).toStdString(); }, keeps);
+    return format::keepCopy(native(file).toStdString(), "whole", keeps);
 }
 
 QString numberedStem(const QString& stem, int n) {

@@ -34,13 +34,13 @@ bool renameNoReplace(const QString& from, const QString& to);
 QString workingFile(const QString& folder, const QString& name);
 
 // Moves a file we cannot read out of its place, beside it as NAME.unreadable
-// (NAME.unreadable2… when that is taken), never replacing anything. The kept
-// file's path, or nothing when it could not be moved.
+// (NAME.unreadable2… when that is taken; format::moveAside), never replacing
+// anything. The kept file's path, or nothing when it could not be moved.
 std::optional<QString> keepAside(const QString& file);
 // Copies a file whose text was cut on reading beside it as NAME.whole
-// (NAME.whole2… when that is taken), unless a copy there already holds the
-// same bytes or passes `keeps`; the file itself stays in place. Throws
-// format::CopyError.
+// (NAME.whole2… when that is taken; format::keepCopy), unless a copy there
+// already holds the same bytes or passes `keeps`; the file itself stays in
+// place. Throws format::CopyError.
 format::KeptCopy keepWhole(const QString& file, const format::KeepsAlready& keeps = {});
 
 // "Trip" for n = 1, "Trip 2", "Trip 3"… after: how every taken name is counted.

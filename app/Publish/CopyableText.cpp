@@ -10,6 +10,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextDocumentLayout>
@@ -56,6 +57,21 @@ void replaceChanged(QPlainTextEdit& box, const QString& old, const QString& text
     cursor.setPosition(static_cast<int>(prefix));
     cursor.setPosition(static_cast<int>(old.size() - suffix), QTextCursor::KeepAnchor);
     cursor.insertText(text.mid(prefix, text.size() - prefix - suffix));
+}
+
+// Whether `text` takes more lines than a text's box shows at `width`, by the
+// least room its lines and characters take.
+bool takesMoreThanShown(const QString& text, int width, const QFontMetrics& metrics) {
+    if (width <= 0) return false;
+    qsizetype breaks = 0, characters = 0;
+    for (const QChar c : text) {
+        breaks += c == QLatin1Char('\n');
+        characters += !c.isLowSurrogate();
+    }
+    int narrowest = metrics.horizontalAdvance(QLatin1Char(' '));
+    for (const QChar c : {u'.', u'i', u'l', u'|', u'\''})
+        narrowest = std::min(narrowest, metrics.horizontalAdvance(c));
+    return std::max(breaks, characters * std::max(1, narrowest) / width) > mostShownLines;
 }
 
 } // namespace
@@ -109,9 +125,11 @@ struct CopyableText::Shown {
     };
     std::unique_ptr<QTextDocument, Later> document;
 
+    bool longRun = false; // drawn in marked pieces (markLongRuns)
     Shown(const std::string& text, const std::vector<char>& forbidden)
         : text(QString::fromStdString(text)), characters(format::graphemeCount(text)),
-          forbidden(hasForbidden(text, forbidden)), wrap(wrapModeFor(this->text)) {}
+          forbidden(hasForbidden(text, forbidden)), wrap(wrapModeFor(this->text)),
+          longRun(hasLongRun(this->text)) {}
 };
 
 void CopyableText::setText(std::shared_ptr<const std::string> text, std::optional<int> limit,
@@ -140,6 +158,7 @@ void CopyableText::setText(std::shared_ptr<const std::string> text, std::optiona
             option.setWrapMode(shown->wrap);
             document->setDefaultTextOption(option);
             QTextCursor(document).insertText(shown->text);
+            if (shown->longRun) markLongRuns(*document);
             // Given its layout once filled, the document lays out no line here: the box does, at its width.
             document->setDocumentLayout(new QPlainTextDocumentLayout(document));
             document->moveToThread(QCoreApplication::instance()->thread());
@@ -172,10 +191,17 @@ void CopyableText::show(Shown& shown) {
         connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
                 &CopyableText::fitBox);
     } else {
+        // A text that surely scrolls has the scroll bar before its lines are
+        // laid out, so they are laid out once, at the width they keep.
+        if (multiline_ && !box_->testAttribute(Qt::WA_PendingResizeEvent) &&
+            takesMoreThanShown(shown.text, box_->viewport()->width(), box_->fontMetrics()))
+            box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         // The box is read only: it holds what was shown last, unless that had
         // characters its document turns into line breaks of its own.
         replaceChanged(*box_, heldAsShown(old) ? old : documentText(*box_->document()), shown.text);
+        if (shown.longRun || marked_) markLongRuns(*box_->document());
     }
+    marked_ = shown.longRun;
     fitBox();
     count_->setText(characterCount(shown.characters, limit_));
     over_ = overLimit(shown.characters, limit_);
@@ -210,7 +236,7 @@ void CopyableText::fitBox() {
     }
     const double laidOut = box_->document()->documentLayout()->documentSize().height();
     const int lines = std::max(1, std::min(static_cast<int>(laidOut), multiline_ ? mostShownLines : 2));
-    box_->setVerticalScrollBarPolicy(multiline_ && laidOut > mostShownLines ? Qt::ScrollBarAsNeeded
+    box_->setVerticalScrollBarPolicy(multiline_ && laidOut > mostShownLines ? Qt::ScrollBarAlwaysOn
                                                                             : Qt::ScrollBarAlwaysOff);
     box_->setFixedHeight(lines * box_->fontMetrics().lineSpacing() + 18);
     fitting_ = false;

@@ -58,6 +58,7 @@ class CopyableText : public QWidget {
     std::optional<int> limit_;
     std::vector<char> forbidden_;
     bool fitting_ = false;
+    bool marked_ = false;     // the box's text has long runs marked
     Task showing_;            // a long text's, under way
     std::uint64_t asked_ = 0; // texts asked for so far
 };

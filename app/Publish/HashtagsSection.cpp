@@ -4,7 +4,6 @@
 #include "Core/TextCap.h"
 #include "Publish/PublishPost.h"
 #include "app/Core/ItemText.h"
-#include "app/Core/ListLimit.h"
 #include "app/Core/PostsModel.h"
 #include "app/Files/FileText.h"
 #include "app/Publish/CommitField.h"
@@ -44,8 +43,7 @@ QString setTitle(const std::string& name, const QFontMetrics& metrics) {
 
 // The post's hashtags made those of `text`; `note` says what a full post left out.
 void setHashtags(const PostBinding& post, const QString& text, QLabel* note) {
-    setPostEntries(post, &PublishPost::hashtags, PublishPost::hashtagsFrom(text.toStdString()),
-                   QStringLiteral("hashtags"), note);
+    setPostEntries(post, &PublishPost::hashtags, PublishPost::hashtagsFrom(text.toStdString()), note);
 }
 
 } // namespace
@@ -58,23 +56,11 @@ EntryLimit hashtagEntries() {
 }
 
 std::optional<PublishLibrary> withHashtagSet(PublishLibrary library, const QString& name,
-                                             std::vector<std::string> hashtags, QString* leftOut) {
+                                             std::vector<std::string> hashtags) {
     const std::string trimmed(format::trimSpacesAndTabs(name.toStdString()));
     if (trimmed.empty()) return std::nullopt;
-    const std::size_t before = library.hashtagSets.size();
     std::erase_if(library.hashtagSets,
                   [&](const PublishLibrary::HashtagSet& set) { return set.name == trimmed; });
-    if (before == library.hashtagSets.size() && before >= mostPostEntries) {
-        if (leftOut)
-            *leftOut = listLimitText(QStringLiteral("The Publish Library"), mostPostEntries,
-                                     QStringLiteral("hashtag sets"), 1, QStringLiteral("added"));
-        return std::nullopt;
-    }
-    const std::size_t left = keepAtMost(hashtags, mostFew);
-    if (leftOut)
-        *leftOut = left ? listLimitText(QStringLiteral("A hashtag set"), mostFew, QStringLiteral("hashtags"),
-                                        left, QStringLiteral("added"))
-                        : QString();
     library.hashtagSets.push_back({trimmed, std::move(hashtags)});
     return library;
 }
@@ -126,9 +112,14 @@ void HashtagsSection::fillMenu() {
 void HashtagsSection::addSet(const std::string& name) {
     for (const PublishLibrary::HashtagSet& set : model().publishLibrary().hashtagSets)
         if (set.name == name) {
-            std::vector<std::string> all = binding()->get().hashtags;
+            const std::vector<std::string>& had = binding()->get().hashtags;
+            std::vector<std::string> all = had;
             all.insert(all.end(), set.hashtags.begin(), set.hashtags.end());
-            setHashtags(*binding(), joined(all, " "), limitNote());
+            const QString text = joined(all, " ");
+            if (PublishPost::hashtagsFrom(text.toStdString()) == had)
+                showLimitNote(limitNote(), tr("The post has every hashtag of that set already."));
+            else
+                setHashtags(*binding(), text, limitNote());
             return;
         }
 }
@@ -161,9 +152,10 @@ void HashtagsSection::askToSaveSet() {
     connect(buttons, &QDialogButtonBox::rejected, dialog_, &QDialog::reject);
     connect(dialog_, &QDialog::accepted, this, [this] {
         QString leftOut;
-        if (auto library = withHashtagSet(model().publishLibrary(), setName_->text(),
-                                          binding()->get().hashtags, &leftOut))
-            if (!model().changePublishLibrary(std::move(*library))) leftOut.clear();
+        if (auto library =
+                withHashtagSet(model().publishLibrary(), setName_->text(), binding()->get().hashtags))
+            if (const auto left = model().changePublishLibrary(std::move(*library)))
+                leftOut = leftOutText(*left);
         showLimitNote(limitNote(), leftOut);
     });
     connect(dialog_, &QDialog::finished, this, [this] {

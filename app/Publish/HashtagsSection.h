@@ -51,10 +51,9 @@ class HashtagsSection : public PostSection {
 EntryLimit hashtagEntries();
 
 // The library with the set saved under `name` (spaces and tabs trimmed), last,
-// in place of one of that exact name, holding the first hashtags a set holds;
-// none for a blank name or a new one the full library has no room for.
-// `leftOut` gets what was not added, in words.
+// in place of one of that exact name; none for a blank name. The model keeps
+// what of it the library holds.
 std::optional<PublishLibrary> withHashtagSet(PublishLibrary library, const QString& name,
-                                             std::vector<std::string> hashtags, QString* leftOut = nullptr);
+                                             std::vector<std::string> hashtags);
 
 } // namespace vexa::app

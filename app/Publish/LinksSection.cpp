@@ -1,9 +1,7 @@
 #include "app/Publish/LinksSection.h"
 
-#include "Core/CountCap.h"
 #include "Core/TextCap.h"
 #include "app/Core/ItemText.h"
-#include "app/Core/ListLimit.h"
 #include "app/Core/PostsModel.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Style/ElidingLineEdit.h"
@@ -67,13 +65,9 @@ template <class Change> void editLink(PostBinding& post, const UUID& id, Change 
     });
 }
 
-// Adds `link` to the post unless it holds all it may; what was not added, in words.
+// Adds `link` to the post; what the model did not add, in words.
 QString addLink(const PostBinding& post, PublishLink link) {
-    if (post.get().links.size() >= mostPostEntries)
-        return listLimitText(QStringLiteral("A post"), mostPostEntries, QStringLiteral("links"), 1,
-                             QStringLiteral("added"));
-    post.edit([&](PublishPost& p) { p.links.push_back(std::move(link)); });
-    return {};
+    return leftOutText(post.edit([&](PublishPost& p) { p.links.push_back(std::move(link)); }));
 }
 
 } // namespace
@@ -83,20 +77,10 @@ bool hasLinkToSave(const std::vector<PublishLink>& links) {
                        [](const PublishLink& link) { return !format::trimSpacesAndTabs(link.url).empty(); });
 }
 
-PublishLibrary withSavedLinks(PublishLibrary library, const std::vector<PublishLink>& links,
-                              QString* leftOut) {
-    std::size_t left = 0;
+PublishLibrary withSavedLinks(PublishLibrary library, const std::vector<PublishLink>& links) {
     for (const PublishLink& link : links)
-        if (!format::trimSpacesAndTabs(link.url).empty() && !sameURL(library.links, link.url)) {
-            if (library.links.size() < mostPostEntries)
-                library.links.emplace_back(link.label, link.url);
-            else
-                ++left;
-        }
-    if (leftOut)
-        *leftOut = left ? listLimitText(QStringLiteral("The Publish Library"), mostPostEntries,
-                                        QStringLiteral("links"), left, QStringLiteral("added"))
-                        : QString();
+        if (!format::trimSpacesAndTabs(link.url).empty() && !sameURL(library.links, link.url))
+            library.links.emplace_back(link.label, link.url);
     return library;
 }
 
@@ -152,11 +136,9 @@ void LinksSection::addSaved(const PublishLink& link) {
 }
 
 void LinksSection::saveTheseLinks() {
-    QString leftOut;
-    if (!model().changePublishLibrary(
-            withSavedLinks(model().publishLibrary(), binding()->get().links, &leftOut)))
-        leftOut.clear();
-    showLimitNote(limitNote(), leftOut);
+    const auto left =
+        model().changePublishLibrary(withSavedLinks(model().publishLibrary(), binding()->get().links));
+    showLimitNote(limitNote(), left ? leftOutText(*left) : QString());
 }
 
 void LinksSection::deleteSaved(const std::string& url) {

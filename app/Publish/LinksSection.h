@@ -54,9 +54,8 @@ class LinksSection : public PostSection {
 // Whether "Save These Links" has something to save: an address not blank
 // once spaces and tabs are trimmed.
 bool hasLinkToSave(const std::vector<PublishLink>& links);
-// The library with each of the links whose address it lacks added at the end,
-// as many as it holds; `leftOut` gets what was not added, in words.
-PublishLibrary withSavedLinks(PublishLibrary library, const std::vector<PublishLink>& links,
-                              QString* leftOut = nullptr);
+// The library with each of the links whose address it lacks added at the
+// end. The model keeps what of it the library holds.
+PublishLibrary withSavedLinks(PublishLibrary library, const std::vector<PublishLink>& links);
 
 } // namespace vexa::app

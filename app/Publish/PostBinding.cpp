@@ -31,12 +31,12 @@ std::shared_ptr<const PublishPost> PostBinding::shared() const {
     return now ? now : kept_;
 }
 
-void PostBinding::set(PublishPost post) const {
-    model_.change(kept_->id, [&](PublishPost& listed) { listed = std::move(post); });
+PostEntriesLeftOut PostBinding::set(PublishPost post) const {
+    return model_.change(kept_->id, [&](PublishPost& listed) { listed = std::move(post); });
 }
 
-void PostBinding::edit(const std::function<void(PublishPost&)>& change) const {
-    model_.change(kept_->id, change);
+PostEntriesLeftOut PostBinding::edit(const std::function<void(PublishPost&)>& change) const {
+    return model_.change(kept_->id, change);
 }
 
 QString videoPath(PostsModel& model, const PublishPost& post) {

@@ -2,6 +2,7 @@
 
 #include "Core/UUID.h"
 #include "Publish/PublishPost.h"
+#include "app/Core/PostEntryLimit.h"
 
 #include <QString>
 #include <functional>
@@ -27,9 +28,10 @@ class PostBinding {
     // The same as a copy shared with the model's other readers, which stays
     // while the posts change.
     std::shared_ptr<const PublishPost> shared() const;
-    void set(PublishPost post) const;
+    // Each gives what the model left out of a list past its most (PostsModel::change).
+    PostEntriesLeftOut set(PublishPost post) const;
     // Reads, changes and writes back.
-    void edit(const std::function<void(PublishPost&)>& change) const;
+    PostEntriesLeftOut edit(const std::function<void(PublishPost&)>& change) const;
 
     PostBinding(PostsModel& model, std::shared_ptr<const PublishPost> kept)
         : model_(model), kept_(std::move(kept)) {}

@@ -92,22 +92,20 @@ void showLimitNote(QLabel* note, const QString& text) {
 }
 
 void setPostEntries(const PostBinding& post, std::vector<std::string> PublishPost::*list,
-                    std::vector<std::string> entries, const QString& noun, QLabel* note) {
-    const std::size_t left = keepAtMost(entries, mostPostEntries);
-    if (left == 0 && post.get().*list == entries) return;
-    post.edit([&](PublishPost& p) { p.*list = std::move(entries); });
+                    std::vector<std::string> entries, QLabel* note) {
+    if (post.get().*list == entries) return;
+    const PostEntriesLeftOut left = post.edit([&](PublishPost& p) { p.*list = std::move(entries); });
     const bool said = note && note->property(saidByField).toBool();
     if (note) note->setProperty(saidByField, false);
-    if (left == 0 && said) return;
-    showLimitNote(note, left ? listLimitText(QStringLiteral("A post"), mostPostEntries, noun, left,
-                                             QStringLiteral("added"))
-                             : QString());
+    if (!left.any() && said) return;
+    showLimitNote(note, leftOutText(left));
 }
 
 void limitPostEntries(QPlainTextEdit& field, QLabel* note, const QString& entries, const QString& entry,
                       EntryLimit limit) {
     limitEntries(field, std::move(limit),
                  [note = QPointer<QLabel>(note), entries, entry](const EntryCut& cut) {
+                     // A later insertion that keeps all it put in says nothing of one before it.
                      QStringList said;
                      if (cut.entries)
                          said << listLimitText(QStringLiteral("A post"), mostPostEntries, entries,
@@ -116,7 +114,7 @@ void limitPostEntries(QPlainTextEdit& field, QLabel* note, const QString& entrie
                          said << listLimitText(entry, longestLine, QStringLiteral("characters"),
                                                cut.characters, QStringLiteral("added"));
                      showLimitNote(note, said.join(QLatin1Char(' ')));
-                     if (note) note->setProperty(saidByField, true);
+                     if (note) note->setProperty(saidByField, !said.isEmpty());
                  });
 }
 

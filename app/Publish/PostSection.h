@@ -58,15 +58,16 @@ class PostSection : public QWidget {
 // Nothing once the note is gone (a field commits as its section goes away).
 void showLimitNote(QLabel* note, const QString& text);
 // Makes the post's `list` (its hashtags or tags) `entries`, the first ones a
-// post holds, and says in `note` what was not added (`noun` names them). A
-// field committing again what it shows leaves the note as it is.
+// post holds, and says in `note` what the model left out. A field committing
+// again what it shows leaves the note as it is.
 void setPostEntries(const PostBinding& post, std::vector<std::string> PublishPost::*list,
-                    std::vector<std::string> entries, const QString& noun, QLabel* note);
+                    std::vector<std::string> entries, QLabel* note);
 
 // Keeps what the rider types or pastes into `field` to the post's most
 // `entries` (its hashtags or tags, `limit` splitting them), each no longer
 // than a line, and says in `note` what was left out; the commit that follows
-// leaves that said. `entry` names one: "A hashtag".
+// leaves that said. An insertion that keeps all it put in clears the note.
+// `entry` names one: "A hashtag".
 void limitPostEntries(QPlainTextEdit& field, QLabel* note, const QString& entries, const QString& entry,
                       EntryLimit limit);
 

@@ -21,8 +21,7 @@ TagsSection::TagsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
       field_(new CommitField(
           tr("dirt bike, enduro, colorado"),
           [post, note = QPointer<QLabel>(limitNote())](const QString& draft) {
-              setPostEntries(*post, &PublishPost::tags, PublishPost::tagsFrom(draft.toStdString()),
-                             QStringLiteral("tags"), note);
+              setPostEntries(*post, &PublishPost::tags, PublishPost::tagsFrom(draft.toStdString()), note);
           },
           this)),
       length_(new QLabel(this)), copy_(new CopyButton(this)) {

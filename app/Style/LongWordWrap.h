@@ -5,6 +5,7 @@
 #include <QTextOption>
 
 class QPlainTextEdit;
+class QTextDocument;
 
 namespace vexa::app {
 
@@ -22,6 +23,16 @@ QTextOption::WrapMode wrapModeFor(QStringView text);
 // its edge: this puts a zero-width space between the characters of a word past
 // its first `longestWord`, letting it break there and look the same.
 QString withBreaksInLongWords(QStringView text, qsizetype longestWord = 20);
+
+// Qt lays a run of more than 4,096 UTF-16 units out in pieces of that many
+// units, and one that ends inside a character beyond the basic plane draws
+// each half as U+FFFD. Whether `text` holds such a run (between spaces).
+bool hasLongRun(QStringView text);
+// Marks each such run of `document` in pieces of at most 2,048 units, each
+// ending on a character (grapheme) boundary, with formats that look the same
+// but differ, so that Qt's pieces end there and every character is drawn
+// whole; any such marks made before are cleared first.
+void markLongRuns(QTextDocument& document);
 
 // Fits the box's wrap to `text`: call it before the box shows the text.
 void fitWrap(QPlainTextEdit& box, QStringView text);

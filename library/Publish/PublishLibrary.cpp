@@ -23,22 +23,18 @@ auto hashtagSetReader(bool* cut) {
     };
 }
 
-// The names beside the file for a copy of it: "NAME (label).json", then
-// "NAME (label) 2.json", " 3"…
-format::CopyNames copyNames(const std::filesystem::path& file, std::string_view label) {
+// The names copies of the library took beside it before they were named as
+// every file kept aside is: "NAME (label).json", then "NAME (label) 2.json",
+// " 3"… A copy kept under them that holds the same bytes is still the copy.
+format::CopyNames earlierCopyNames(const std::filesystem::path& file, std::string_view label) {
     return [file, stem = file.stem().string() + " (" + std::string(label) + ")"](int n) {
         return file.parent_path() /
                (stem + (n > 1 ? " " + std::to_string(n) : "") + file.extension().string());
     };
 }
 
-// A free name beside the file for the copy of an unreadable library.
-std::filesystem::path backupName(const std::filesystem::path& file, std::string_view label) {
-    const format::CopyNames names = copyNames(file, label);
-    int number = 1;
-    while (std::filesystem::exists(names(number)))
-        ++number;
-    return names(number);
+format::KeptCopy keepLibraryCopy(const std::filesystem::path& file, std::string_view label) {
+    return format::keepCopy(file, label, {}, earlierCopyNames(file, label));
 }
 
 } // namespace
@@ -105,7 +101,7 @@ PublishLibrary PublishLibraryFile::load() {
 
 format::KeptCopy PublishLibraryFile::keepWhole() {
     try {
-        const format::KeptCopy kept = format::keepCopy(file_, copyNames(file_, "whole"));
+        const format::KeptCopy kept = keepLibraryCopy(file_, "whole");
         backup_ = kept.path;
         return kept;
     } catch (const format::CopyError&) {
@@ -115,12 +111,7 @@ format::KeptCopy PublishLibraryFile::keepWhole() {
 }
 
 std::filesystem::path PublishLibraryFile::setAside() {
-    const std::filesystem::path copy = backupName(file_, "unreadable");
-    std::error_code error;
-    std::filesystem::rename(file_, copy, error);
-    if (error)
-        throw std::runtime_error("cannot keep " + file_.string() + " as " + copy.filename().string() + ": " +
-                                 error.message());
+    const std::filesystem::path copy = format::moveAside(file_, "unreadable");
     backup_ = copy;
     readError_.reset();
     return copy;
@@ -148,7 +139,7 @@ void PublishLibraryFile::save(const PublishLibrary& library) {
                                 "some of them");
     if (keepFirst && std::filesystem::exists(file_)) {
         try {
-            backup_ = format::keepCopy(file_, copyNames(file_, readError_ ? "unreadable" : "earlier")).path;
+            backup_ = keepLibraryCopy(file_, readError_ ? "unreadable" : "earlier").path;
         } catch (const format::CopyError& failure) {
             throw std::runtime_error(
                 "cannot save " + file_.string() +

@@ -74,15 +74,15 @@ class PublishLibraryFile {
     format::KeptCopy keepWhole();
     // Moves an unreadable file aside, under the name save() would copy it
     // to, so that the library starts empty and nothing is lost; where it
-    // went. Throws std::runtime_error naming the file when it cannot move.
+    // went. Throws format::CopyError naming the file when it cannot move.
     std::filesystem::path setAside();
     // Where the copy of an unreadable file went, once one was made.
     const std::optional<std::filesystem::path>& backup() const { return backup_; }
 
     // Writes the library atomically, first copying an unreadable file to
-    // "Publish Library (unreadable).json" and one never read to "Publish
-    // Library (earlier).json" (" 2", " 3", … when taken; none when a copy
-    // there already holds the same bytes). Throws std::runtime_error naming
+    // "Publish Library.json.unreadable" and one never read to "Publish
+    // Library.json.earlier" ("2", "3", … when taken; none when a copy there,
+    // or under the names copies took before, already holds the same bytes). Throws std::runtime_error naming
     // the file when the copy or the write fails, std::length_error when the
     // library is larger than maxBytes; the file is then left as it was.
     // A file read here that holds this library, however laid out, is not

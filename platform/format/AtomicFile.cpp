@@ -182,11 +182,38 @@ bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::p
     return true;
 }
 
-KeptCopy keepCopy(const std::filesystem::path& file, const CopyNames& names, const KeepsAlready& keeps) {
+std::filesystem::path asideName(const std::filesystem::path& file, std::string_view label, int n) {
+    std::filesystem::path name = file;
+    name += "." + std::string(label) + (n > 1 ? std::to_string(n) : "");
+    return name;
+}
+
+std::filesystem::path moveAside(const std::filesystem::path& file, std::string_view label) {
+    for (int n = 1; n < 1000; ++n) {
+        const std::filesystem::path name = asideName(file, label, n);
+        if (renameNoReplace(file, name)) {
+            syncFolder(file.parent_path());
+            return name;
+        }
+        if (errno != EEXIST)
+            throw CopyError(file, "it could not be moved aside (" + std::string(std::strerror(errno)) + ")");
+    }
+    throw CopyError(file, "it could not be moved aside (every name for it is taken)");
+}
+
+KeptCopy keepCopy(const std::filesystem::path& file, std::string_view label, const KeepsAlready& keeps,
+                  const CopyNames& earlier) {
+    if (earlier)
+        for (int n = 1; n < 1000; ++n) {
+            const std::filesystem::path name = earlier(n);
+            struct stat taken {};
+            if (::lstat(name.c_str(), &taken) != 0) break;
+            if (S_ISREG(taken.st_mode) && sameBytes(file, name)) return {name, false};
+        }
     try {
         std::optional<WorkingFile> copy;
         for (int n = 1; n < 1000;) {
-            const std::filesystem::path name = names(n);
+            const std::filesystem::path name = asideName(file, label, n);
             struct stat taken {};
             if (::lstat(name.c_str(), &taken) == 0) {
                 if (S_ISREG(taken.st_mode) && (sameBytes(file, name) || (keeps && keeps(name))))

@@ -46,18 +46,31 @@ struct CopyError : std::runtime_error {
     std::string reason;
 };
 
-// The names a copy of a file may take beside it, n = 1, 2, … in turn.
+// The name of a file kept beside `file`, the n-th of its `label`: every file
+// set aside or copied beside another takes "NAME.label", then "NAME.label2",
+// "NAME.label3"…
+std::filesystem::path asideName(const std::filesystem::path& file, std::string_view label, int n);
+
+// Moves `file` out of its place to the first free asideName(file, label, n),
+// never replacing anything, a name taken while it looks included; where it
+// went. Throws CopyError with the system's words when it cannot move.
+std::filesystem::path moveAside(const std::filesystem::path& file, std::string_view label);
+
+// Names a file's copies may have taken beside it, n = 1, 2, … in turn.
 using CopyNames = std::function<std::filesystem::path(int n)>;
 // Whether a copy already there keeps what a new one would; never throws.
 using KeepsAlready = std::function<bool(const std::filesystem::path& copy)>;
 
-// Keeps `file` as it is under the first free one of `names`, unless one of
-// them already keeps it: holds the same bytes, or passes `keeps` when given.
-// The copy is written as atomic writes are, then moved to its name without
-// replacing anything, so a copy cut short is never left under a kept name; a
-// failure leaves nothing behind and `file` untouched. A name that cannot be
-// looked at (too long, say) fails with the system's words. Throws CopyError.
-KeptCopy keepCopy(const std::filesystem::path& file, const CopyNames& names, const KeepsAlready& keeps = {});
+// Keeps `file` as it is under the first free asideName(file, label, n),
+// unless a copy there already keeps it: holds the same bytes, or passes
+// `keeps` when given. A copy under one of `earlier` (names copies took before,
+// looked at while taken) that holds the same bytes keeps it too. The copy is
+// written as atomic writes are, then moved to its name without replacing
+// anything, so a copy cut short is never left under a kept name; a failure
+// leaves nothing behind and `file` untouched. A name that cannot be looked at
+// (too long, say) fails with the system's words. Throws CopyError.
+KeptCopy keepCopy(const std::filesystem::path& file, std::string_view label, const KeepsAlready& keeps = {},
+                  const CopyNames& earlier = {});
 
 // The whole file, refused (std::runtime_error naming it) when it cannot be read
 // or holds more than `limit` bytes.

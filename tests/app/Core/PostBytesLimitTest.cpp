@@ -1,6 +1,7 @@
 // Where the rider adds to a post or the publishing library, the editor stops
 // at what its reader takes and says so: the change that would pass it is not
 // made, so nothing shown is left unsaved.
+#include "Core/CountCap.h"
 #include "Core/TextCap.h"
 #include "Publish/StoredPost.h"
 #include "app/Core/AppSettings.h"
@@ -47,6 +48,50 @@ TEST(PostBytesLimit, AnEditThatWouldPassWhatAPostHoldsIsNotMadeAndTheRiderIsTold
     EXPECT_EQ(project.post(post.id).notes, "last stop");
     EXPECT_EQ(project.post(post.id).links.size(), 199u);
     EXPECT_EQ(posts.pendingSaves(), std::vector{post.id});
+}
+
+TEST(PostBytesLimit, AChangePastAListsMostKeepsItsFirstEntriesAndSaysWhatItLeftOut) {
+    PostProject project;
+    PublishPost post("Ride", PublishPlatform::youtube, PublishPost::Source::timeline());
+    project.model.posts().setList({post});
+    PostsModel& posts = project.model.posts();
+    const auto numbered = [](std::size_t count, const std::string& prefix) {
+        std::vector<std::string> all;
+        for (std::size_t i = 0; i < count; ++i)
+            all.push_back(prefix + std::to_string(i));
+        return all;
+    };
+    std::vector<PublishLink> links;
+    for (const std::string& url : numbered(mostPostEntries + 1, "https://example.com/"))
+        links.emplace_back("Strava", url);
+
+    const PostEntriesLeftOut left = posts.change(post.id, [&](PublishPost& p) {
+        p.links = links;
+        p.hashtags = numbered(mostPostEntries + 2, "#h");
+        p.tags = numbered(mostPostEntries + 3, "t");
+    });
+    EXPECT_EQ(left, (PostEntriesLeftOut{2, 3, 1}));
+    const PublishPost& kept = project.post(post.id);
+    ASSERT_EQ(kept.links.size(), mostPostEntries);
+    EXPECT_EQ(kept.links.back().url, links[mostPostEntries - 1].url) << "the first ones are kept";
+    EXPECT_EQ(kept.hashtags, numbered(mostPostEntries, "#h"));
+    EXPECT_EQ(kept.tags, numbered(mostPostEntries, "t"));
+    EXPECT_EQ(leftOutText(left),
+              QStringLiteral("A post holds at most 1,000 hashtags; 2 weren't added. A post "
+                             "holds at most 1,000 tags; 3 weren't added. A post holds at "
+                             "most 1,000 links; 1 wasn't added."));
+
+    // A full list takes no more, and the change says so; others still go through.
+    const PostEntriesLeftOut more = posts.change(post.id, [](PublishPost& p) {
+        p.links.emplace_back("One more", "https://example.com/more");
+        p.notes = "full";
+    });
+    EXPECT_EQ(more, (PostEntriesLeftOut{0, 0, 1}));
+    EXPECT_EQ(project.post(post.id).links.size(), mostPostEntries);
+    EXPECT_EQ(project.post(post.id).notes, "full");
+    EXPECT_FALSE(posts.change(post.id, [](PublishPost& p) { p.links.pop_back(); }).any());
+    EXPECT_EQ(project.post(post.id).links.size(), mostPostEntries - 1);
+    drainTasks();
 }
 
 TEST(PostBytesLimit, SavingLinksThatWouldPassWhatTheLibraryHoldsIsRefusedAndSaid) {

@@ -499,7 +499,7 @@ TEST(PostStore, TheLibraryFileOfAnotherRunIsKeptBeforeTheFirstSave) {
     project.model.posts().savePublishLibrary();
     drainTasks();
     EXPECT_FALSE(project.model.errorMessage());
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Publish Library (earlier).json")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Publish Library.json.earlier")));
 
     AppModel other;
     other.settings().setProjectsFolder(folder);
@@ -596,9 +596,9 @@ TEST(PostStore, ALibraryWithListsPastTheirMostShowsTheirFirstAndIsKeptWhole) {
         EXPECT_EQ(project.model.posts().publishLibrary(), library);
         EXPECT_EQ(project.model.errorMessage(),
                   QStringLiteral("Publish Library.json held more than 100 entries in ") + c.lists +
-                      QStringLiteral(", and the whole file was kept as Publish Library (whole).json."));
+                      QStringLiteral(", and the whole file was kept as Publish Library.json.whole."));
         EXPECT_EQ(project.model.errorHeading(), ErrorHeading::shortened);
-        EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library (whole).json")), theirs);
+        EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library.json.whole")), theirs);
     }
 }
 
@@ -633,9 +633,9 @@ TEST(PostStore, ALibraryCutAndThenRefusedIsOnlySetAside) {
     drainTasks();
     EXPECT_EQ(project.model.errorMessage(),
               QStringLiteral("Publish Library.json couldn't be read; it was kept "
-                             "as Publish Library (unreadable).json."));
-    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("Publish Library (unreadable).json")});
-    EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library (unreadable).json")), theirs);
+                             "as Publish Library.json.unreadable."));
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("Publish Library.json.unreadable")});
+    EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library.json.unreadable")), theirs);
 }
 
 TEST(PostStore, AnUnreadableLibraryIsSetAsideAndSaidSoOnce) {
@@ -647,8 +647,8 @@ TEST(PostStore, AnUnreadableLibraryIsSetAsideAndSaidSoOnce) {
     drainTasks();
     EXPECT_EQ(project.model.errorMessage(),
               QStringLiteral("Publish Library.json couldn't be read; it was kept "
-                             "as Publish Library (unreadable).json."));
-    EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library (unreadable).json")), "{ not a library");
+                             "as Publish Library.json.unreadable."));
+    EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library.json.unreadable")), "{ not a library");
     EXPECT_EQ(project.model.posts().publishLibrary(), PublishLibrary());
 
     AppModel next;

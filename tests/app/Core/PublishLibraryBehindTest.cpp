@@ -130,7 +130,7 @@ TEST_F(Library, SavedWhileTheReadIsUnderWayStaysAndTheFileReadIsKeptAside) {
     EXPECT_EQ(model.posts().publishLibrary(), named("Mine"));
     EXPECT_EQ(PublishLibrary::decode(readAll(QString::fromStdString(file().string())).toStdString()),
               named("Mine"));
-    EXPECT_EQ(readAll(root.path() + QStringLiteral("/Publish Library (earlier).json")), theirs);
+    EXPECT_EQ(readAll(root.path() + QStringLiteral("/Publish Library.json.earlier")), theirs);
     EXPECT_FALSE(model.errorMessage());
 }
 

@@ -14,6 +14,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -21,6 +23,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -172,6 +175,47 @@ TEST(CopyableText, ALongTextIsLaidOutAsFarAsItsBoxShows) {
     EXPECT_LE(text.box()->height(), 300 * line + 18);
     EXPECT_EQ(text.box()->document()->findBlockByNumber(4000).layout()->lineCount(), 0);
     EXPECT_EQ(text.boxText(), QString::fromStdString(lines));
+}
+
+// Calls `seen` each time `watched` takes another width.
+class WidthWatch : public QObject {
+  public:
+    WidthWatch(QWidget* watched, std::function<void()> seen) : QObject(watched), seen_(std::move(seen)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (resize->size().width() != resize->oldSize().width()) seen_();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> seen_;
+};
+
+// A long paragraph (a post's thousand hashtags) turns the box's scroll bar on:
+// its lines are laid out at the width the bar leaves, and kept there.
+TEST(CopyableText, ALongParagraphIsLaidOutAtTheWidthItKeeps) {
+    CopyableText text(true, true);
+    text.resize(400, 100);
+    text.setVisible(true);
+    show(text, "#short", std::nullopt, {});
+    // The most lines a new width of the box throws away.
+    int thrownAway = 0;
+    auto* watch = new WidthWatch(text.box()->viewport(), [&] {
+        thrownAway = std::max(thrownAway, text.box()->document()->firstBlock().layout()->lineCount());
+    });
+    std::string hashtags;
+    for (int i = 0; i < 10000; ++i)
+        hashtags += "#h" + std::to_string(100000 + i) + " ";
+    show(text, hashtags, std::nullopt, {});
+    delete watch;
+    EXPECT_TRUE(text.box()->verticalScrollBar()->isVisible());
+    EXPECT_LE(thrownAway, 1);
+    EXPECT_GT(text.box()->document()->firstBlock().layout()->lineCount(), 300) << "laid out, and kept";
+    EXPECT_EQ(text.boxText(), QString::fromStdString(hashtags));
 }
 
 // Lines of a box not yet sized have no width to wrap at: none is laid out

@@ -174,6 +174,44 @@ TEST_F(ListFields, AnEntryStopsAtItsLineAndASetAddedPastTheMostLeavesTheFieldTak
     drainTasks();
 }
 
+TEST_F(ListFields, TheNoteSaysOnlyWhatTheLastAdditionLeftOut) {
+    for (const ListField& list : listFields) {
+        const UUID id = add(PublishPlatform::youtube);
+        edit(id, [&](PublishPost& post) { (post.*list.list).clear(); });
+        auto editor = open(id);
+        CommitField* field = list.field(*editor);
+        QLabel* note = list.note(*editor);
+        paste(field, entries(list, mostPostEntries + 1, 16).join(list.separator));
+        ASSERT_TRUE(note->isVisible()) << list.name;
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        const QStringList few = entries(list, 3, 16);
+        paste(field, few.join(list.separator));
+        EXPECT_FALSE(note->isVisible()) << list.name << ": a paste that fits says nothing of the one before";
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(post(id).*list.list, stdEntries(few)) << list.name;
+        EXPECT_FALSE(note->isVisible()) << list.name << ": nor does its commit";
+    }
+    drainTasks();
+}
+
+TEST_F(ListFields, ASetWhoseHashtagsThePostHasAlreadySaysSo) {
+    const UUID id = add(PublishPlatform::youtube);
+    edit(id, [](PublishPost& post) { post.hashtags = {"#enduro", "#trail", "#mud"}; });
+    PublishLibrary library = model.posts().publishLibrary();
+    library.hashtagSets.push_back({"Dirt", {"#Trail", "#mud"}});
+    model.posts().setPublishLibrary(library);
+    auto editor = open(id);
+    HashtagsSection* section = editor->section<HashtagsSection>();
+    section->savedSets()->menu()->aboutToShow();
+    section->savedSets()->menu()->actions().front()->trigger();
+    EXPECT_EQ(post(id).hashtags, (std::vector<std::string>{"#enduro", "#trail", "#mud"}));
+    EXPECT_TRUE(section->limitNote()->isVisible());
+    EXPECT_EQ(section->limitNote()->text(),
+              QStringLiteral("The post has every hashtag of that set already."));
+    drainTasks();
+}
+
 // The lines `field` wraps its text into at its width now, laid out afresh.
 int wrappedLines(const CommitField& field) {
     QTextLayout layout(field.document()->toRawText(), field.font());

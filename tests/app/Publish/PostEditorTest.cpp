@@ -29,13 +29,18 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QToolTip>
 #include <gtest/gtest.h>
@@ -290,6 +295,47 @@ TEST_F(Editor, ALongPostsTextShowsWholeOnceFilledInBehind) {
         const std::string whole = model.posts().resolved(post(id))->text;
         EXPECT_GT(whole.size(), std::size_t(256 * 1024));
         EXPECT_EQ(finished->boxText(), QString::fromStdString(whole)) << words;
+    }
+}
+
+// Glyphs Qt lays out in the box beyond one a character: a character beyond the
+// basic plane cut in two is drawn as two.
+qsizetype extraGlyphs(CopyableText& finished) {
+    QTextDocument* document = finished.box()->document();
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout());
+    qsizetype extra = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        layout->ensureBlockLayout(block);
+        qsizetype glyphs = 0;
+        for (int i = 0; i < block.layout()->lineCount(); ++i)
+            for (const QGlyphRun& run : block.layout()->lineAt(i).glyphRuns())
+                glyphs += run.glyphIndexes().size();
+        extra += glyphs - block.text().toUcs4().size();
+    }
+    return extra;
+}
+
+// Links whose labels are thousands of characters beyond the basic plane show
+// every character whole, in a short text and in one laid in behind.
+TEST_F(Editor, LongLabelsOfEmojiShowEveryCharacterWhole) {
+    const UUID id = add(PublishPlatform::youtube);
+    std::string riders;
+    for (int i = 0; i < 4150; ++i)
+        riders += "\U0001F6B4";
+    auto editor = open(id);
+    CopyableText* finished = editor->section<TextSection>()->finished();
+    for (const int links : {1, 40}) {
+        edit(id, [&](PublishPost& p) {
+            p.textTemplate = "Links: {links}"; // the first label starts at an odd unit
+            p.links.clear();
+            for (int i = 0; i < links; ++i)
+                p.links.emplace_back("x" + riders, "https://example.com/" + std::to_string(i));
+        });
+        drainTasks();
+        const std::string whole = model.posts().resolved(post(id))->text;
+        EXPECT_EQ(finished->boxText(), QString::fromStdString(whole)) << links;
+        EXPECT_FALSE(finished->boxText().contains(QChar::ReplacementCharacter)) << links;
+        EXPECT_EQ(extraGlyphs(*finished), 0) << links << " links";
     }
 }
 

@@ -87,6 +87,7 @@ TEST(FieldLimit, AListFieldCutsBetweenEntriesAndAnEntryAtItsLongest) {
     const Case cases[] = {
         {"the most", {}, QStringLiteral("a b c"), {}, QStringLiteral("a b c"), 0, 0},
         {"one past", {}, QStringLiteral("a b c d"), {}, QStringLiteral("a b c"), 1, 0},
+        {"past, at its last entry", {}, QStringLiteral("a  b c  d e"), {}, QStringLiteral("a  b c"), 2, 0},
         {"duplicates", {}, QStringLiteral("a a a b b c"), {}, QStringLiteral("a a a b b c"), 0, 0},
         {"in the middle", QStringLiteral("a "), QStringLiteral("b c d "), QStringLiteral("e"),
          QStringLiteral("b "), 2, 0},
@@ -104,6 +105,24 @@ TEST(FieldLimit, AListFieldCutsBetweenEntriesAndAnEntryAtItsLongest) {
         EXPECT_EQ(cut.entries, c.entries) << c.what;
         EXPECT_EQ(cut.characters, c.characters) << c.what;
     }
+}
+
+// Counting reads the whole text: a cut counts each text it tries once. Many
+// duplicates make the runs between separators far more than the entries, so
+// the cut searches well past where they fit.
+TEST(FieldLimit, AListFieldCountsEachTextItTriesOnce) {
+    QStringList counted;
+    const EntryLimit limit{3, 200, [](QChar c) { return c == QLatin1Char(' '); },
+                           [&](const QString& text) {
+                               counted << text;
+                               const QStringList pieces = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                               return std::size_t(QSet<QString>(pieces.begin(), pieces.end()).size());
+                           }};
+    const QString repeated = QString(QLatin1Char('a')).repeated(200);
+    const QString inserted = QStringList(40, repeated).join(QLatin1Char(' ')) + QStringLiteral(" b c d e");
+    const EntryCut cut = entryCut({}, inserted, {}, limit);
+    EXPECT_EQ(cut.entries, 2u);
+    EXPECT_EQ(QSet<QString>(counted.begin(), counted.end()).size(), counted.size()) << counted.size();
 }
 
 TEST(FieldLimit, AFileNameFieldTakesWhatTheFileNameKeepsInBytes) {

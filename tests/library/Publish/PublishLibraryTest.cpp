@@ -68,7 +68,7 @@ TEST(PublishLibraryFile, AnUnreadableFileIsKeptBeforeItIsReplaced) {
     library.hashtagSets = {{"New", {"#b"}}};
     file.save(library);
     ASSERT_TRUE(file.backup());
-    EXPECT_EQ(file.backup()->filename(), "Publish Library (unreadable).json");
+    EXPECT_EQ(file.backup()->filename(), "Publish Library.json.unreadable");
     EXPECT_EQ(test::readFile<std::string>(*file.backup()), damaged);
     EXPECT_EQ(PublishLibraryFile(path).load(), library);
     EXPECT_FALSE(file.readError());
@@ -78,7 +78,7 @@ TEST(PublishLibraryFile, AnUnreadableFileIsKeptBeforeItIsReplaced) {
     put(path, "{");
     EXPECT_EQ(file.load(), PublishLibrary());
     file.save(library);
-    EXPECT_EQ(file.backup()->filename(), "Publish Library (unreadable) 2.json");
+    EXPECT_EQ(file.backup()->filename(), "Publish Library.json.unreadable2");
     EXPECT_EQ(test::readFile<std::string>(*file.backup()), "{");
 }
 
@@ -141,12 +141,51 @@ TEST(PublishLibraryFile, AFileNeverReadIsKeptBeforeTheFirstSave) {
     library.hashtagSets = {{"Mine", {"#b"}}};
     file.save(library);
     ASSERT_TRUE(file.backup());
-    EXPECT_EQ(file.backup()->filename(), "Publish Library (earlier).json");
+    EXPECT_EQ(file.backup()->filename(), "Publish Library.json.earlier");
     EXPECT_EQ(test::readFile<std::string>(*file.backup()), theirs);
     EXPECT_EQ(PublishLibraryFile(path).load(), library);
     // Once written here the file is ours: no second copy.
     file.save(library);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
+}
+
+TEST(PublishLibraryFile, AnUnreadableFileSetAsideReplacesNoName) {
+    test::TemporaryFolder folder;
+    const auto path = folder / "Publish Library.json";
+    put(path, "{");
+    // A link to nothing takes the first name, though no file is there.
+    std::filesystem::create_symlink(folder / "gone", folder / "Publish Library.json.unreadable");
+    PublishLibraryFile file(path);
+    file.load();
+    ASSERT_TRUE(file.readError());
+    EXPECT_EQ(file.setAside().filename(), "Publish Library.json.unreadable2");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "Publish Library.json.unreadable"));
+    EXPECT_EQ(test::readFile<std::string>(folder / "Publish Library.json.unreadable2"), "{");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(PublishLibraryFile, ACopyKeptUnderTheNamesCopiesTookBeforeIsStillTheCopy) {
+    test::TemporaryFolder folder;
+    const auto path = folder / "Publish Library.json";
+    const std::string cut = JSON{{"links", {{{"label", std::string(longestLine + 1, 'w')}}}}}.dump();
+    put(path, cut);
+    put(folder / "Publish Library (whole).json", "another");
+    put(folder / "Publish Library (whole) 2.json", cut);
+    PublishLibraryFile file(path);
+    file.load();
+    ASSERT_TRUE(file.wasCut());
+    const format::KeptCopy kept = file.keepWhole();
+    EXPECT_FALSE(kept.made);
+    EXPECT_EQ(kept.path.filename(), "Publish Library (whole) 2.json");
+
+    // A file never read, kept before its save under the name of then.
+    const std::string theirs = R"({"hashtagSets":[],"links":[]})";
+    put(path, theirs);
+    put(folder / "Publish Library (earlier).json", theirs);
+    PublishLibraryFile never(path);
+    never.save(PublishLibrary{{{"Mine", {"#b"}}}, {}});
+    EXPECT_EQ(never.backup()->filename(), "Publish Library (earlier).json");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 4) << "no copy made";
 }
 
 TEST(PublishLibrary, LongStoredWordsAreCutToALine) {
@@ -183,7 +222,7 @@ TEST(PublishLibraryFile, ALibraryWithTextCutOnReadingIsKeptWholeBesideIt) {
     ASSERT_EQ(file.load().links.at(0).label, full);
     EXPECT_TRUE(file.wasCut());
     const std::filesystem::path kept = file.keepWhole().path;
-    EXPECT_EQ(kept.filename(), "Publish Library (whole).json");
+    EXPECT_EQ(kept.filename(), "Publish Library.json.whole");
     EXPECT_EQ(test::readFile<std::string>(kept), theirs);
 }
 
@@ -220,7 +259,7 @@ TEST(PublishLibraryFile, AWholeCopyThatCannotBeWrittenLeavesTheLibraryInPlaceUnt
     next.load();
     const format::KeptCopy kept = next.keepWhole();
     EXPECT_TRUE(kept.made);
-    EXPECT_EQ(kept.path.filename(), "Publish Library (whole).json");
+    EXPECT_EQ(kept.path.filename(), "Publish Library.json.whole");
     EXPECT_EQ(test::readFile<std::string>(kept.path), theirs);
 }
 

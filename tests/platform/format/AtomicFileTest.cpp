@@ -71,21 +71,17 @@ TEST(AtomicFile, ANewFileIsWholeAndAReplacedOneKeepsItsPermissions) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-CopyNames wholeNames(const std::filesystem::path& file) {
-    return [file](int n) { return file.string() + ".whole" + (n > 1 ? std::to_string(n) : ""); };
-}
-
 TEST(AtomicFile, ACopyIsMadeOnlyWhenNoneBesideHoldsTheSameBytes) {
     test::TemporaryFolder folder;
     const auto file = folder / "post.json";
     test::writeFile(file, std::string("theirs"));
     test::writeFile(folder / "post.json.whole", std::string("older"));
     std::filesystem::create_symlink(file, folder / "post.json.whole2"); // the same bytes, not a copy
-    const KeptCopy made = keepCopy(file, wholeNames(file));
+    const KeptCopy made = keepCopy(file, "whole");
     EXPECT_TRUE(made.made);
     EXPECT_EQ(made.path, folder / "post.json.whole3");
     EXPECT_EQ(test::readFile<std::string>(made.path), "theirs");
-    const KeptCopy again = keepCopy(file, wholeNames(file));
+    const KeptCopy again = keepCopy(file, "whole");
     EXPECT_FALSE(again.made);
     EXPECT_EQ(again.path, made.path);
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"post.json", "post.json.whole",
@@ -101,11 +97,34 @@ TEST(AtomicFile, ACopyThatKeepsWhatANewOneWouldIsTakenThoughItsBytesDiffer) {
     const auto keepsTheirs = [](const std::filesystem::path& copy) {
         return test::readFile<std::string>(copy) == "theirs";
     };
-    const KeptCopy kept = keepCopy(file, wholeNames(file), keepsTheirs);
+    const KeptCopy kept = keepCopy(file, "whole", keepsTheirs);
     EXPECT_FALSE(kept.made);
     EXPECT_EQ(kept.path, folder / "settings.json.whole");
     EXPECT_EQ(namesIn(folder.path()),
               (std::vector<std::string>{"settings.json", "settings.json.whole", "settings.json.whole2"}));
+}
+
+TEST(AtomicFile, AFileMovedAsideTakesTheFirstFreeNameAndReplacesNone) {
+    test::TemporaryFolder folder;
+    const auto file = folder / "settings.json";
+    test::writeFile(file, std::string("theirs"));
+    test::writeFile(folder / "settings.json.unreadable", std::string("older"));
+    // A link to nothing: the name is taken though no file is there.
+    std::filesystem::create_symlink(folder / "gone", folder / "settings.json.unreadable2");
+    const std::filesystem::path moved = moveAside(file, "unreadable");
+    EXPECT_EQ(moved, folder / "settings.json.unreadable3");
+    EXPECT_EQ(test::readFile<std::string>(moved), "theirs");
+    EXPECT_EQ(test::readFile<std::string>(folder / "settings.json.unreadable"), "older");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "settings.json.unreadable2"));
+    EXPECT_EQ(namesIn(folder.path()),
+              (std::vector<std::string>{"settings.json.unreadable", "settings.json.unreadable2",
+                                        "settings.json.unreadable3"}));
+    try {
+        moveAside(file, "unreadable");
+        ADD_FAILURE() << "moved a file that is gone";
+    } catch (const CopyError& error) {
+        EXPECT_EQ(error.reason, "it could not be moved aside (No such file or directory)");
+    }
 }
 
 TEST(AtomicFile, ACopyWhoseNameIsTooLongSaysSo) {
@@ -113,7 +132,7 @@ TEST(AtomicFile, ACopyWhoseNameIsTooLongSaysSo) {
     const auto file = folder / (std::string(250, 'n') + ".json");
     test::writeFile(file, std::string("theirs"));
     try {
-        keepCopy(file, wholeNames(file));
+        keepCopy(file, "whole");
         ADD_FAILURE() << "kept under a name too long";
     } catch (const CopyError& error) {
         EXPECT_EQ(error.reason, "no copy could be kept (File name too long)");
@@ -130,7 +149,7 @@ TEST(AtomicFile, ACopyThatCannotBeWrittenLeavesNothingBehindAndSaysWhy) {
         test::writeFile(file, std::string("theirs"));
         simulateFullDisk(fault);
         try {
-            keepCopy(file, wholeNames(file));
+            keepCopy(file, "whole");
             ADD_FAILURE() << "a full disk kept a copy at " << int(fault.at) << " byte " << fault.byte;
         } catch (const CopyError& error) {
             EXPECT_EQ(error.reason, "there was no room to keep a copy");
