@@ -29,6 +29,7 @@ struct LoadedPost {
     QString folder;
     // The copy the model shares, made here rather than on the main thread.
     std::shared_ptr<const PublishPost> shared;
+    std::size_t unknownBytes = 0; // what its file holds beyond it
 };
 
 // A "post.json" whose text or a list was cut on reading and that could not be
@@ -55,13 +56,14 @@ struct PublishFolder {
 // or with one that cannot be read, which `read.unreadable` then names. A
 // post whose text was cut is shown only once its file is kept whole beside
 // it, as saving it writes the cut text.
-std::optional<PublishPost> readPostFolder(const QString& folder, PublishFolder& read) {
+std::optional<PublishPost> readPostFolder(const QString& folder, PublishFolder& read,
+                                          std::size_t& unknownBytes) {
     const QString json = folder + QStringLiteral("/post.json");
     if (!QFileInfo::exists(json) && !QFileInfo(json).isSymLink()) return std::nullopt;
     const ListCutting lists; // which lists, when some were cut
     try {
         bool cut = false;
-        PublishPost post = readStoredPostFile(json.toStdString(), &cut);
+        PublishPost post = readStoredPostFile(json.toStdString(), &cut, &unknownBytes);
         if (cut) {
             try {
                 const format::KeptCopy kept = keepWhole(json);
@@ -95,14 +97,15 @@ PublishFolder readPublishFolder(const QString& path) {
     std::set<UUID> ids;
     for (const QString& name : publish.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString folder = publish.filePath(name);
-        std::optional<PublishPost> post = readPostFolder(folder, read);
+        std::size_t unknownBytes = 0;
+        std::optional<PublishPost> post = readPostFolder(folder, read, unknownBytes);
         if (!post) continue;
         if (!ids.insert(post->id).second) {
             post->id = UUID::random();
             ids.insert(post->id);
         }
         auto shared = std::make_shared<const PublishPost>(*post);
-        loaded.push_back({std::move(*post), folder, std::move(shared)});
+        loaded.push_back({std::move(*post), folder, std::move(shared), unknownBytes});
     }
     std::stable_sort(loaded.begin(), loaded.end(), [](const LoadedPost& a, const LoadedPost& b) {
         if (a.post.created != b.post.created) return a.post.created < b.post.created;
@@ -209,6 +212,7 @@ void PostsModel::loadPosts() {
                     if (find(entry.post.id)) continue;
                     folders[entry.post.id] = entry.folder;
                     asRead_.insert(entry.post.id);
+                    state_.unknownPostBytes[entry.post.id] = entry.unknownBytes;
                     shared_[entry.post.id] = std::move(entry.shared);
                     posts.push_back(std::move(entry.post));
                 }
@@ -290,6 +294,7 @@ void PostsModel::loadPublishLibrary() {
         // A library saved meanwhile was made without this one: it stays, the file read kept aside.
         if (read && !librarySavedWhileLoading_) {
             setPublishLibrary(std::move(read->library));
+            state_.unknownLibraryBytes = read->unknownBytes;
             if (!read->said.isEmpty()) app_.setErrorMessage(read->said, read->heading);
         }
         if (read || librarySavedWhileLoading_) state_.publishLibraryLoaded = true;
@@ -310,8 +315,10 @@ std::optional<LibraryEntriesLeftOut> PostsModel::changePublishLibrary(PublishLib
     if (library == state_.publishLibrary) return left;
     try {
         // One read from a file laid out tighter may be past it already, and may still shrink.
-        if (!library.fits(PublishLibraryFile::maxBytes) &&
-            library.encodedSize() > state_.publishLibrary.encodedSize()) {
+        const std::size_t room =
+            PublishLibraryFile::maxBytes -
+            std::min<std::size_t>(state_.unknownLibraryBytes, PublishLibraryFile::maxBytes);
+        if (!library.fits(room) && library.encodedSize() > state_.publishLibrary.encodedSize()) {
             app_.setErrorMessage(
                 QStringLiteral(
                     "Couldn't save the hashtag sets and links: they would be larger than the 16 MB "

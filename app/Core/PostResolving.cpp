@@ -1,5 +1,6 @@
 // A post's templates filled in, and the timeline's chapters for YouTube.
 #include "Core/TimeFormat.h"
+#include "Publish/PostFields.h"
 #include "Publish/PublishField.h"
 #include "Publish/PublishTemplate.h"
 #include "app/Core/AppModel.h"
@@ -9,7 +10,7 @@
 
 #include <QLocale>
 #include <memory>
-#include <tuple>
+#include <string_view>
 
 namespace vexa::app {
 
@@ -37,13 +38,11 @@ std::size_t templateBytes(const PublishPost& post) {
 // field counts.
 bool sameButNotes(const PublishPost& a, const PublishPost& b) {
     if (a.notes == b.notes) return a == b;
-    const auto filledInFrom = [](const PublishPost& p) {
-        return std::tie(p.id, p.name, p.platform, p.source, p.presetID, p.created, p.scope, p.units,
-                        p.placeDetail, p.sport, p.startPlace, p.endPlace, p.timeZone, p.titleTemplate,
-                        p.textTemplate, p.text, p.hashtags, p.tags, p.links, p.chapterTitles, p.settings,
-                        p.videoFile, p.renderedAt, p.renderedFrom, p.postedAt, p.postURL);
-    };
-    return filledInFrom(a) == filledInFrom(b);
+    bool same = true;
+    eachPostField([&](const char* key, auto member) {
+        same = same && (std::string_view(key) == "notes" || a.*member == b.*member);
+    });
+    return same;
 }
 
 } // namespace

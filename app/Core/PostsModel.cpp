@@ -23,9 +23,9 @@ namespace {
 // Whether a change takes the post past what its reader takes, and further
 // than it was: one read from a file laid out tighter may be past it already,
 // and may still be shortened.
-bool growsPastStored(const PublishPost& post, const PublishPost& before) {
+bool growsPastStored(const PublishPost& post, const PublishPost& before, std::size_t unknownBytes) {
     try {
-        return !storedPostFits(post) && storedPostSize(post) > storedPostSize(before);
+        return !storedPostFits(post, unknownBytes) && storedPostSize(post) > storedPostSize(before);
     } catch (const JSONEncodeError&) {
         return false; // text that is not UTF-8: its write says why it isn't saved
     }
@@ -111,7 +111,8 @@ PostEntriesLeftOut PostsModel::change(const UUID& id, const std::function<void(P
     // Its lists keep what their reader keeps.
     const PostEntriesLeftOut left = keepPostEntries(post);
     if (post == *before) return left;
-    if (growsPastStored(post, *before)) {
+    const auto unknown = state_.unknownPostBytes.find(id);
+    if (growsPastStored(post, *before, unknown == state_.unknownPostBytes.end() ? 0 : unknown->second)) {
         post = *before;
         app_.setErrorMessage(
             QStringLiteral("That change to the post wasn't made: it would be larger than the 16 MB a post "
@@ -327,6 +328,7 @@ void PostsModel::deletePost(const UUID& id) {
     const auto index = static_cast<size_t>(first - state_.posts.begin());
     std::vector<PublishPost> posts = state_.posts;
     std::erase_if(posts, [&](const PublishPost& p) { return p.id == id; });
+    state_.unknownPostBytes.erase(id);
     PostFolders folders = state_.postFolders;
     folders.erase(id);
     PostFacts facts = state_.postFacts;

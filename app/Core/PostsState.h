@@ -8,6 +8,7 @@
 #include "app/Core/ModelRequests.h"
 
 #include <QString>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <set>
@@ -35,6 +36,10 @@ struct PostsState {
     std::optional<NewPostRequest> newPostRequest;
     PublishLibrary publishLibrary;
     bool publishLibraryLoaded = false;
+    // What the keys the editor does not know add to each post's file, and to
+    // the library's, when written back: their size checks count them.
+    std::map<UUID, std::size_t> unknownPostBytes;
+    std::size_t unknownLibraryBytes = 0;
 
     // A new project has no posts. The renders, stopped, keep their rows until
     // they end, so a post of the project opened again never shows a dead one;
@@ -43,7 +48,8 @@ struct PostsState {
     PostsState forNewProject() const {
         return freshKeeping(*this, &PostsState::renderProgress, &PostsState::renderTasks,
                             &PostsState::renderErrors, &PostsState::newPostRequest,
-                            &PostsState::publishLibrary, &PostsState::publishLibraryLoaded);
+                            &PostsState::publishLibrary, &PostsState::publishLibraryLoaded,
+                            &PostsState::unknownLibraryBytes);
     }
 };
 

@@ -72,6 +72,7 @@ PublishLibraryStore::Read PublishLibraryStore::readNow(Shared& shared, const std
     const ListCutting lists; // which lists, when some were cut
     Read read;
     read.library = file.load();
+    read.unknownBytes = file.unknownBytes();
     const QString name = QString::fromUtf8(PublishLibraryFile::fileName.data(),
                                            static_cast<qsizetype>(PublishLibraryFile::fileName.size()));
     if (file.wasCut()) {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@ class PublishLibraryStore : public QObject {
         PublishLibrary library;
         QString said; // empty when there is nothing to tell
         ErrorHeading heading = ErrorHeading::read;
+        std::size_t unknownBytes = 0; // what the file holds beyond the library
     };
 
     explicit PublishLibraryStore(QObject* parent = nullptr);

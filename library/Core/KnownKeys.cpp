@@ -174,6 +174,12 @@ JSON keepingUnknown(const JSON& stored, const KnownKeys& keys, JSON written, con
     return written;
 }
 
+std::size_t unknownBytes(const JSON& stored, const KnownKeys& keys, const JSON& written) {
+    const std::size_t whole = encodedPrettySize(keepingUnknown(stored, keys, written));
+    const std::size_t known = encodedPrettySize(written);
+    return whole > known ? whole - known : 0;
+}
+
 JSON keepingUnknown(const JSON& stored, JSON written, const std::function<void(const JSON&)>& read) {
     const KnownKeys keys;
     try {

@@ -2,6 +2,7 @@
 
 #include "Core/JSONCoding.h"
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <map>
@@ -54,6 +55,10 @@ using EarlierNames = std::map<std::string, std::string, std::less<>>;
 // editor knows and left out stays out.
 JSON keepingUnknown(const JSON& stored, const KnownKeys& keys, JSON written,
                     const EarlierNames& earlier = {});
+
+// The bytes the members of `stored` that `keys` were never asked for add to
+// `written` when put back: what a record's file holds beyond the record.
+std::size_t unknownBytes(const JSON& stored, const KnownKeys& keys, const JSON& written);
 
 // `written` over `stored` read again with `read` to learn the keys it knows;
 // `written` alone when `stored` does not read.

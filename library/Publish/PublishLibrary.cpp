@@ -10,8 +10,30 @@
 namespace vexa {
 namespace {
 
-JSON hashtagSetJSON(const PublishLibrary::HashtagSet& set) {
+// Every list the library stores, under its key, in one place: its JSON is
+// written from it and the bound on its bytes goes over it, so a list added
+// here is counted by both.
+template <typename Visit> void eachLibraryList(Visit&& visit) {
+    visit("hashtagSets", &PublishLibrary::hashtagSets);
+    visit("links", &PublishLibrary::links);
+}
+
+// An entry as the file holds it, and at least the bytes that takes, counted
+// from its texts alone.
+JSON libraryEntryJSON(const PublishLibrary::HashtagSet& set) {
     return JSON{{"name", set.name}, {"hashtags", set.hashtags}};
+}
+JSON libraryEntryJSON(const PublishLink& link) {
+    return link.toJSON();
+}
+std::size_t libraryEntryBound(const PublishLibrary::HashtagSet& set) {
+    std::size_t bytes = prettyTextBound(set.name) + prettyTextBound({}); // and the set's own braces
+    for (const std::string& hashtag : set.hashtags)
+        bytes += prettyTextBound(hashtag);
+    return bytes;
+}
+std::size_t libraryEntryBound(const PublishLink& link) {
+    return prettyTextBound(link.label) + prettyTextBound(link.url);
 }
 
 auto hashtagSetReader(bool* cut) {
@@ -48,20 +70,21 @@ std::size_t PublishLibrary::encodedSize() const {
 }
 
 bool PublishLibrary::fits(std::size_t bytes) const {
-    std::size_t bound = prettyTextBound({}); // the two lists' names and brackets
-    for (const HashtagSet& set : hashtagSets) {
-        bound += prettyTextBound(set.name) + prettyTextBound({}); // and the set's own braces
-        for (const std::string& hashtag : set.hashtags)
-            bound += prettyTextBound(hashtag);
-    }
-    for (const PublishLink& link : links)
-        bound += prettyTextBound(link.label) + prettyTextBound(link.url);
+    std::size_t bound = prettyTextBound({}); // the lists' names and brackets
+    eachLibraryList([&](const char*, auto member) {
+        bound += prettyTextBound({});
+        for (const auto& entry : this->*member)
+            bound += libraryEntryBound(entry);
+    });
     return bound <= bytes || encodedSize() <= bytes;
 }
 
 JSON PublishLibrary::toJSON() const {
-    return JSON{{"hashtagSets", writeList(hashtagSets, hashtagSetJSON)},
-                {"links", writeList(links, writeRecord)}};
+    JSON json = JSON::object();
+    eachLibraryList([&](const char* key, auto member) {
+        json[key] = writeList(this->*member, [](const auto& entry) { return libraryEntryJSON(entry); });
+    });
+    return json;
 }
 
 PublishLibrary PublishLibrary::decode(std::string_view bytes, bool* cut) {
@@ -84,10 +107,15 @@ PublishLibrary PublishLibraryFile::load() {
     readError_.reset();
     read_ = true;
     cut_ = false;
+    unknownBytes_ = 0;
     std::error_code error;
     if (!std::filesystem::exists(file_, error) && !error) return PublishLibrary();
     try {
-        return PublishLibrary::fromJSON(parseJSONFile(file_, maxBytes, mostLibraryEntries).value, &cut_);
+        const JSON json = parseJSONFile(file_, maxBytes, mostLibraryEntries).value;
+        const KnownKeys keys;
+        PublishLibrary library = PublishLibrary::fromJSON(json, &cut_);
+        unknownBytes_ = vexa::unknownBytes(json, keys, library.toJSON());
+        return library;
     } catch (const JSONDecodeError& failure) {
         readError_ = file_.string() + ": " + failure.what();
     } catch (const std::exception& failure) {

@@ -29,7 +29,8 @@ struct PublishLibrary {
     std::string encoded() const;
     // The bytes of encoded(), counted without making them.
     std::size_t encodedSize() const;
-    // Whether encoded() takes at most `bytes`: a library well below it is told
+    // Whether encoded() takes at most `bytes` (the file's most less what its
+    // unknown keys take): a library well below it is told
     // from its texts' lengths, encoding nothing.
     bool fits(std::size_t bytes) const;
     JSON toJSON() const;
@@ -67,6 +68,9 @@ class PublishLibraryFile {
     const std::optional<std::string>& readError() const { return readError_; }
     // Whether the library read had text cut to what its fields take.
     bool wasCut() const { return cut_; }
+    // What the keys this editor does not know in the file read add to the
+    // library's bytes when written back.
+    std::size_t unknownBytes() const { return unknownBytes_; }
     // Copies the file as it was beside it, so a cut text saved later loses
     // nothing, unless a copy there already holds the same bytes; where it is.
     // Throws format::CopyError when it cannot copy, and the next save then
@@ -95,6 +99,7 @@ class PublishLibraryFile {
     std::optional<std::filesystem::path> backup_;
     bool read_ = false; // loaded or written here
     bool cut_ = false;
+    std::size_t unknownBytes_ = 0;
 };
 
 } // namespace vexa

@@ -1,12 +1,14 @@
 #include "Publish/PublishPost.h"
 
 #include "Core/CountCap.h"
+#include "Publish/PostFields.h"
 #include "platform/format/DateTimeFormat.h"
 #include "platform/format/InternetDate.h"
 #include "platform/format/UnicodeText.h"
 
 #include <algorithm>
 #include <chrono>
+#include <type_traits>
 #include <unordered_set>
 
 namespace vexa {
@@ -79,6 +81,45 @@ JSON sourceJSON(const PublishPost::Source& source) {
         return JSON{{"compare", JSON::object()}};
     }
     return JSON{{"timeline", JSON::object()}};
+}
+
+// A field's value as "post.json" holds it.
+JSON postFieldJSON(const UUID& id) {
+    return id.text();
+}
+JSON postFieldJSON(const std::string& text) {
+    return text;
+}
+JSON postFieldJSON(Date date) {
+    return dateJSON(date);
+}
+JSON postFieldJSON(const PublishPost::Source& source) {
+    return sourceJSON(source);
+}
+JSON postFieldJSON(const PlaceName& place) {
+    return place.toJSON();
+}
+JSON postFieldJSON(const std::vector<std::string>& list) {
+    return list;
+}
+JSON postFieldJSON(const std::vector<PublishLink>& links) {
+    return writeList(links, writeRecord);
+}
+JSON postFieldJSON(const std::map<std::string, std::string>& map) {
+    return map;
+}
+template <typename Choice>
+requires std::is_enum_v<Choice> JSON postFieldJSON(Choice choice) {
+    return rawValue(choice);
+}
+
+template <typename Value> void writePostField(JSON& json, const char* key, const Value& value) {
+    json[key] = postFieldJSON(value);
+}
+// An absent field is left out.
+template <typename Value>
+void writePostField(JSON& json, const char* key, const std::optional<Value>& value) {
+    if (value) json[key] = postFieldJSON(*value);
 }
 
 PublishPost::Source readSource(const JSON& value, const std::string& path) {
@@ -201,35 +242,8 @@ std::string PublishPost::encoded() const {
 }
 
 JSON PublishPost::toJSON() const {
-    JSON json{
-        {"id", id.text()},
-        {"name", name},
-        {"platform", rawValue(platform)},
-        {"source", sourceJSON(source)},
-        {"created", dateJSON(created)},
-        {"scope", rawValue(scope)},
-        {"units", rawValue(units)},
-        {"placeDetail", rawValue(placeDetail)},
-        {"sport", sport},
-        {"titleTemplate", titleTemplate},
-        {"textTemplate", textTemplate},
-        {"hashtags", hashtags},
-        {"tags", tags},
-        {"chapterTitles", chapterTitles},
-        {"settings", settings},
-        {"notes", notes},
-    };
-    json["links"] = writeList(links, writeRecord);
-    if (presetID) json["presetID"] = *presetID;
-    if (startPlace) json["startPlace"] = startPlace->toJSON();
-    if (endPlace) json["endPlace"] = endPlace->toJSON();
-    if (timeZone) json["timeZone"] = *timeZone;
-    if (text) json["text"] = *text;
-    if (videoFile) json["videoFile"] = *videoFile;
-    if (renderedAt) json["renderedAt"] = dateJSON(*renderedAt);
-    if (renderedFrom) json["renderedFrom"] = *renderedFrom;
-    if (postedAt) json["postedAt"] = dateJSON(*postedAt);
-    if (postURL) json["postURL"] = *postURL;
+    JSON json = JSON::object();
+    eachPostField([&](const char* key, auto member) { writePostField(json, key, this->*member); });
     return json;
 }
 

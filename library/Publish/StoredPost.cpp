@@ -2,9 +2,11 @@
 
 #include "Core/CountCap.h"
 #include "Core/KnownKeys.h"
+#include "Publish/PostFields.h"
 
 #include <map>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace vexa {
@@ -30,37 +32,50 @@ PublishPost storedPost(const JSON& json, bool* cut) {
     return post;
 }
 
-std::size_t textBound(const std::string& text) {
+// At least what a field of no text takes: its name and a number, a date,
+// an id or a choice's name.
+constexpr std::size_t plainFieldBytes = 128;
+
+// At least the bytes each field's value takes in "post.json", counted from
+// its texts alone: a keystroke's check reads them, it copies none.
+std::size_t postFieldBound(const std::string& text) {
     return prettyTextBound(text);
 }
-
-std::size_t textBound(const std::optional<std::string>& text) {
-    return text ? prettyTextBound(*text) : 0;
+std::size_t postFieldBound(const UUID&) {
+    return plainFieldBytes;
 }
-
-// At least the bytes of the post's "post.json", counted from its texts alone:
-// a keystroke's check reads them, it copies none.
-std::size_t storedPostBound(const PublishPost& post) {
-    std::size_t bytes = 1024; // the numbers, dates and names of the fields
-    for (const std::string* text :
-         {&post.name, &post.source.path, &post.sport, &post.titleTemplate, &post.textTemplate, &post.notes})
-        bytes += textBound(*text);
-    for (const std::optional<std::string>* text :
-         {&post.presetID, &post.timeZone, &post.text, &post.videoFile, &post.renderedFrom, &post.postURL})
-        bytes += textBound(*text);
-    for (const std::vector<std::string>* list : {&post.hashtags, &post.tags})
-        for (const std::string& each : *list)
-            bytes += textBound(each);
-    for (const PublishLink& link : post.links)
-        bytes += textBound(link.label) + textBound(link.url);
-    for (const std::map<std::string, std::string>* map : {&post.chapterTitles, &post.settings})
-        for (const auto& [key, value] : *map)
-            bytes += textBound(key) + textBound(value);
-    for (const std::optional<PlaceName>* place : {&post.startPlace, &post.endPlace})
-        if (*place)
-            for (const std::optional<std::string>* part :
-                 {&(*place)->name, &(*place)->town, &(*place)->region, &(*place)->country})
-                bytes += textBound(*part);
+std::size_t postFieldBound(Date) {
+    return plainFieldBytes;
+}
+template <typename Choice>
+requires std::is_enum_v<Choice> std::size_t postFieldBound(Choice) {
+    return plainFieldBytes;
+}
+std::size_t postFieldBound(const PublishPost::Source& source) {
+    return prettyTextBound(source.path) + 3 * plainFieldBytes; // its kind and two times
+}
+std::size_t postFieldBound(const PlaceName& place) {
+    std::size_t bytes = plainFieldBytes;
+    for (const std::optional<std::string>* part : {&place.name, &place.town, &place.region, &place.country})
+        bytes += *part ? prettyTextBound(**part) : 0;
+    return bytes;
+}
+std::size_t postFieldBound(const PublishLink& link) {
+    return prettyTextBound(link.label) + prettyTextBound(link.url);
+}
+template <typename Value> std::size_t postFieldBound(const std::optional<Value>& value) {
+    return value ? postFieldBound(*value) : 0;
+}
+template <typename Entry> std::size_t postFieldBound(const std::vector<Entry>& list) {
+    std::size_t bytes = plainFieldBytes;
+    for (const Entry& each : list)
+        bytes += postFieldBound(each);
+    return bytes;
+}
+std::size_t postFieldBound(const std::map<std::string, std::string>& map) {
+    std::size_t bytes = plainFieldBytes;
+    for (const auto& [key, value] : map)
+        bytes += prettyTextBound(key) + prettyTextBound(value);
     return bytes;
 }
 
@@ -74,16 +89,37 @@ std::size_t storedPostSize(const PublishPost& post) {
     return encodedPrettySize(post.toJSON());
 }
 
-bool storedPostFits(const PublishPost& post) {
-    return storedPostBound(post) <= maxStoredPostBytes || storedPostSize(post) <= maxStoredPostBytes;
+std::size_t storedPostBound(const PublishPost& post) {
+    std::size_t bytes = plainFieldBytes; // the braces around the fields
+    eachPostField([&](const char*, auto member) { bytes += postFieldBound(post.*member); });
+    return bytes;
 }
 
-PublishPost readStoredPost(std::string_view bytes, bool* cut) {
-    return storedPost(parseJSON(bytes, mostPostFileEntries), cut);
+bool storedPostFits(const PublishPost& post, std::size_t unknownBytes) {
+    if (unknownBytes > maxStoredPostBytes) return false;
+    const std::size_t room = maxStoredPostBytes - unknownBytes;
+    return storedPostBound(post) <= room || storedPostSize(post) <= room;
 }
 
-PublishPost readStoredPostFile(const std::filesystem::path& file, bool* cut) {
-    return storedPost(parseJSONFile(file, maxStoredPostBytes, mostPostFileEntries).value, cut);
+namespace {
+
+// The post a parsed "post.json" holds, and what its unknown keys add when written back.
+PublishPost readParsedPost(const JSON& json, bool* cut, std::size_t* unknownBytes) {
+    const KnownKeys keys;
+    PublishPost post = storedPost(json, cut);
+    if (unknownBytes) *unknownBytes = vexa::unknownBytes(json, keys, post.toJSON());
+    return post;
+}
+
+} // namespace
+
+PublishPost readStoredPost(std::string_view bytes, bool* cut, std::size_t* unknownBytes) {
+    return readParsedPost(parseJSON(bytes, mostPostFileEntries), cut, unknownBytes);
+}
+
+PublishPost readStoredPostFile(const std::filesystem::path& file, bool* cut, std::size_t* unknownBytes) {
+    return readParsedPost(parseJSONFile(file, maxStoredPostBytes, mostPostFileEntries).value, cut,
+                          unknownBytes);
 }
 
 std::optional<std::string> storedPostText(const PublishPost& post,

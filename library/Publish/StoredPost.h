@@ -23,9 +23,14 @@ std::string storedPostBytes(const PublishPost& post);
 // The bytes storedPostBytes gives, counted without making them; throws
 // JSONEncodeError as it does.
 std::size_t storedPostSize(const PublishPost& post);
-// Whether those bytes are no more than its reader takes: a post of ordinary
-// length is told from its texts' lengths, quickly enough for each keystroke.
-bool storedPostFits(const PublishPost& post);
+// At least those bytes, counted from the post's texts alone: a keystroke's
+// check reads them, it copies none.
+std::size_t storedPostBound(const PublishPost& post);
+// Whether those bytes, with the `unknownBytes` its file holds beyond the
+// post (readStoredPost), are no more than its reader takes: a post of
+// ordinary length is told from its texts' lengths, quickly enough for each
+// keystroke.
+bool storedPostFits(const PublishPost& post, std::size_t unknownBytes);
 
 // Whether `name` names a file directly inside a folder: not empty, no
 // separator, not "." or "..", no NUL.
@@ -33,11 +38,14 @@ bool isPlainFileName(std::string_view name);
 
 // A post read from the bytes of its "post.json". A recorded video that is not
 // a plain file name (it could point outside the post's folder) is forgotten.
-// Throws JSONDecodeError, and cuts text, as PublishPost::decode does.
-PublishPost readStoredPost(std::string_view bytes, bool* cut = nullptr);
+// Throws JSONDecodeError, and cuts text, as PublishPost::decode does. Sets
+// `unknownBytes`, when given, to what the keys this editor does not know add
+// to the post's bytes when written back.
+PublishPost readStoredPost(std::string_view bytes, bool* cut = nullptr, std::size_t* unknownBytes = nullptr);
 // The same, read from `file` as it is parsed; a file that cannot be read, or
 // is larger than maxStoredPostBytes, throws std::runtime_error naming it.
-PublishPost readStoredPostFile(const std::filesystem::path& file, bool* cut = nullptr);
+PublishPost readStoredPostFile(const std::filesystem::path& file, bool* cut = nullptr,
+                               std::size_t* unknownBytes = nullptr);
 
 // What "post.json" is to hold for `post` over its `present` text (none: no
 // file): nothing when that reads as this very post, however laid out; else

@@ -2,6 +2,7 @@
 // at what its reader takes and says so: the change that would pass it is not
 // made, so nothing shown is left unsaved.
 #include "Core/CountCap.h"
+#include "Core/JSONCoding.h"
 #include "Core/TextCap.h"
 #include "Publish/StoredPost.h"
 #include "app/Core/AppSettings.h"
@@ -40,7 +41,7 @@ TEST(PostBytesLimit, AnEditThatWouldPassWhatAPostHoldsIsNotMadeAndTheRiderIsTold
     EXPECT_EQ(*project.model.errorMessage(),
               QStringLiteral("That change to the post wasn't made: it would be larger than the 16 MB a post "
                              "holds; shorten its links, chapter titles or notes."));
-    EXPECT_TRUE(storedPostFits(*posts.shared(post.id)));
+    EXPECT_TRUE(storedPostFits(*posts.shared(post.id), 0));
 
     // What stays within it is taken, also a change that shortens the post.
     posts.change(post.id, [](PublishPost& p) { p.notes = "last stop"; });
@@ -111,6 +112,48 @@ TEST(PostBytesLimit, SavingLinksThatWouldPassWhatTheLibraryHoldsIsRefusedAndSaid
         *project.model.errorMessage(),
         QStringLiteral("Couldn't save the hashtag sets and links: they would be larger than the 16 MB the "
                        "library holds; remove or shorten some of them."));
+    drainTasks();
+}
+
+// What the editor does not know in a file is written back with every edit,
+// so the checks count it: 15 MB of it and 2.4 MB of links pass the 16 MB a
+// post or the library holds.
+TEST(PostBytesLimit, TheChecksCountWhatTheFileHoldsThatTheEditorDoesNotKnow) {
+    PostProject project;
+    const QString projects = project.root.path() + QStringLiteral("/Projects");
+    project.model.settings().setProjectsFolder(projects);
+    const std::string unknown(15u << 20, 'x');
+    const PublishPost post("Ride", PublishPlatform::youtube, PublishPost::Source::timeline());
+    JSON stored = post.toJSON();
+    stored["riderNote"] = unknown;
+    writeAll(project.publishFolder() + QStringLiteral("/2026-03-01 YouTube – Ride/post.json"),
+             QByteArray::fromStdString(stored.dump()));
+    JSON library = PublishLibrary().toJSON();
+    library["riderNote"] = unknown;
+    writeAll(projects + QStringLiteral("/Publish Library.json"), QByteArray::fromStdString(library.dump()));
+    project.load();
+    PostsModel& posts = project.model.posts();
+    posts.loadPublishLibrary();
+    drainTasks();
+    const std::vector<PublishLink> links(30, longestLink());
+
+    posts.change(post.id, [&](PublishPost& p) { p.links = links; });
+    EXPECT_TRUE(project.post(post.id).links.empty());
+    ASSERT_TRUE(project.model.errorMessage());
+    EXPECT_TRUE(
+        project.model.errorMessage()->startsWith(QStringLiteral("That change to the post wasn't made")));
+    posts.change(post.id, [](PublishPost& p) { p.notes = "last stop"; });
+    EXPECT_EQ(project.post(post.id).notes, "last stop") << "what stays within it is taken";
+
+    PublishLibrary larger;
+    larger.links = links;
+    EXPECT_FALSE(posts.changePublishLibrary(larger));
+    EXPECT_TRUE(posts.publishLibrary().links.empty());
+    EXPECT_TRUE(
+        project.model.errorMessage()->startsWith(QStringLiteral("Couldn't save the hashtag sets and links")));
+    larger.links.erase(larger.links.begin() + 1, larger.links.end());
+    EXPECT_TRUE(posts.changePublishLibrary(larger));
+    posts.flush();
     drainTasks();
 }
 

@@ -1,3 +1,4 @@
+#include "Publish/PostFields.h"
 #include "app/support/ModelSeed.h"
 #include "app/support/PaperRides.h"
 #include "app/support/PostProject.h"
@@ -9,7 +10,9 @@
 #include <QFileInfo>
 #include <QTest>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <string_view>
 
 using namespace vexa;
 using namespace vexa::app;
@@ -296,6 +299,34 @@ TEST_F(PostCommands, NotesAloneChangedFillNothingInAgainAndEveryOtherFieldDoes) 
     EXPECT_EQ(model.posts().resolved(post), first);
     post.links.pop_back();
     EXPECT_NE(model.posts().resolved(post), first);
+
+    // Each field the post stores, taken from a post that differs in all of them.
+    PublishPost other("Loop", PublishPlatform::instagram, Source::clip("/rides/GX1.MP4", 1, 2));
+    other.presetID = "other";
+    other.created = post.created + std::chrono::hours(1);
+    other.scope = FactScope::video;
+    other.units = PublishUnits::metric;
+    other.placeDetail = PlaceDetail::town;
+    other.sport = "Cycling";
+    other.startPlace = other.endPlace = PlaceName{"Pass", {}, {}, {}};
+    other.timeZone = "Europe/Zurich";
+    other.titleTemplate = other.textTemplate = "{placeName}";
+    other.text = "My own words";
+    other.hashtags = other.tags = {"alps"};
+    other.chapterTitles = other.settings = {{"1", "Climb"}};
+    other.notes = "bring water";
+    other.videoFile = "video.mp4";
+    other.renderedAt = other.postedAt = other.created;
+    other.renderedFrom = "abc";
+    other.postURL = "https://example.com/post";
+    eachPostField([&](const char* key, auto member) {
+        ASSERT_FALSE(post.*member == other.*member) << key;
+        const auto before = model.posts().resolved(post);
+        PublishPost changed = post;
+        changed.*member = other.*member;
+        changed.notes = "other notes";
+        EXPECT_EQ(model.posts().resolved(changed) == before, std::string_view(key) == "notes") << key;
+    });
 }
 
 // A keystroke in a post of megabytes holds one copy of it, not two: the copy

@@ -7,6 +7,7 @@
 #include "Publish/StoredPost.h"
 #include "platform/format/AtomicFile.h"
 #include "support/Fixtures.h"
+#include "support/WidestValues.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -105,10 +106,10 @@ TEST(StoredBytes, APostFitsExactlyUpToTheBytesItsReaderTakes) {
     for (const PublishPost& shape : {links, entries, escapes}) {
         const PublishPost atMost = postOfBytes(shape, maxStoredPostBytes);
         EXPECT_EQ(storedPostBytes(atMost).size(), maxStoredPostBytes);
-        EXPECT_TRUE(storedPostFits(atMost));
+        EXPECT_TRUE(storedPostFits(atMost, 0));
         const PublishPost past = postOfBytes(shape, maxStoredPostBytes + 1);
         EXPECT_EQ(past.encoded().size(), maxStoredPostBytes + 1);
-        EXPECT_FALSE(storedPostFits(past));
+        EXPECT_FALSE(storedPostFits(past, 0));
     }
 }
 
@@ -117,6 +118,22 @@ PublishLibrary libraryOfBytes(PublishLibrary library, std::size_t bytes) {
     library.links.back().label.clear();
     library.links.back().label.resize(bytes - library.encodedSize(), 'x');
     return library;
+}
+
+// Every field present and each text a longest line of six-byte escapes: a
+// field the bound left out would take more than all its room put together.
+TEST(StoredBytes, TheBoundOfAPostCountsEveryFieldItWrites) {
+    const std::string line = vexa::test::widestText(longestLine);
+    PublishPost post("Ride", PublishPlatform::youtube,
+                     PublishPost::Source::clip(line, vexa::test::widestNumber, vexa::test::widestNumber));
+    post.name = post.sport = post.titleTemplate = post.textTemplate = post.notes = line;
+    post.presetID = post.timeZone = post.text = post.videoFile = post.renderedFrom = post.postURL = line;
+    post.startPlace = post.endPlace = PlaceName{line, line, line, line};
+    post.hashtags = post.tags = {line};
+    post.links = {PublishLink(line, line)};
+    post.chapterTitles = post.settings = {{line, line}};
+    post.renderedAt = post.postedAt = post.created;
+    EXPECT_GE(storedPostBound(post), storedPostSize(post));
 }
 
 TEST(StoredBytes, ALibraryFitsExactlyUpToTheBytesItsReaderTakes) {
