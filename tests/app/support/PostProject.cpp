@@ -1,5 +1,6 @@
 #include "PostProject.h"
 
+#include "Core/JSONCoding.h"
 #include "TaskDrain.h"
 
 #include <QDir>
@@ -39,7 +40,8 @@ void PostProject::edit(const UUID& id, const std::function<void(PublishPost&)>& 
 
 PublishPost postOfHugeWords() {
     PublishPost post("Ride", PublishPlatform::youtube, PublishPost::Source::timeline());
-    const std::string word(1024 * 1024, 'w');
+    // "#" and the word: the longest string the parser takes.
+    const std::string word(longestParsedString - 1, 'w');
     post.name = post.sport = post.titleTemplate = post.notes = word;
     post.text = word;
     post.hashtags = {"#" + word};
