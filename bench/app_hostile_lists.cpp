@@ -12,6 +12,7 @@
 #include "Document/ProjectDocument.h"
 #include "Publish/PublishLibrary.h"
 #include "app/support/EditorProcess.h"
+#include "bench/support/RowProcess.h"
 #include "bench/support/SmallCameraClip.h"
 #include "platform/format/AtomicFile.h"
 
@@ -28,6 +29,7 @@
 #include <unistd.h>
 
 using namespace vexa;
+using namespace vexa::bench;
 
 namespace {
 
@@ -191,44 +193,9 @@ Figures run(const Kind* kind, Shape shape) {
     return figures;
 }
 
-// Keeps the calling process, and so the editor it starts, to two cores.
-void pinToTwoCores() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &two);
-            ++taken;
-        }
-    sched_setaffinity(0, sizeof two, &two);
-}
-
-// One row in a process of its own, so the peak resident memory of its
-// children is the peak of this row's editor alone.
+// One row in a process of its own.
 Figures measure(const Kind* kind, Shape shape) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        pinToTwoCores();
-        const Figures figures = run(kind, shape);
-        const ssize_t written = write(pipeEnds[1], &figures, sizeof figures);
-        _exit(written == sizeof figures ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    Figures figures;
-    if (child < 0 || read(pipeEnds[0], &figures, sizeof figures) != sizeof figures) figures = {};
-    close(pipeEnds[0]);
-    if (child > 0) waitpid(child, nullptr, 0);
-    return figures;
-}
-
-const char* mark(bool met) {
-    return met ? "" : " MISSED";
+    return inRowProcess([kind, shape] { return run(kind, shape); });
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "Render/ImageAdjustments.h"
 #include "Render/ImageLook.h"
 #include "app/support/EditorProcess.h"
+#include "bench/support/RowProcess.h"
 #include "bench/support/SmallCameraClip.h"
 #include "platform/format/AtomicFile.h"
 #include "support/TestPhotos.h"
@@ -39,6 +40,7 @@
 #include <unistd.h>
 
 using namespace vexa;
+using namespace vexa::bench;
 
 namespace {
 
@@ -403,21 +405,6 @@ struct Figures {
     double fileMB = 0;
 };
 
-// Keeps the calling process, and so the editor it starts, to two cores.
-void pinToTwoCores() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &two);
-            ++taken;
-        }
-    sched_setaffinity(0, sizeof two, &two);
-}
-
 long reportedBlock(const QStringList& lines,
                    const QString& prefix = QStringLiteral("MAIN THREAD longest block=")) {
     for (const QString& line : lines)
@@ -456,29 +443,9 @@ Figures run(const Case& row) {
     return figures;
 }
 
-// One row in a process of its own, so the peak resident memory of its
-// children is the peak of this row's editor alone.
+// One row in a process of its own.
 Figures measure(const Case& row) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        pinToTwoCores();
-        const Figures figures = run(row);
-        const ssize_t written = write(pipeEnds[1], &figures, sizeof figures);
-        _exit(written == sizeof figures ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    Figures figures;
-    if (child < 0 || read(pipeEnds[0], &figures, sizeof figures) != sizeof figures) figures = {};
-    close(pipeEnds[0]);
-    if (child > 0) waitpid(child, nullptr, 0);
-    return figures;
-}
-
-const char* mark(bool met) {
-    return met ? "" : " MISSED";
+    return inRowProcess([row] { return run(row); });
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "app/support/LayoutFaults.h"
 #include "app/support/ModelSeed.h"
 #include "app/support/SaveAndWait.h"
+#include "app/support/TimelinePostShown.h"
 #include "support/CameraClip.h"
 #include "support/DiskLimit.h"
 #include "support/FileBytes.h"
@@ -626,20 +627,10 @@ TEST(ContentView, AnUntitledProjectsNameReadsWholeBesideItsSaveButton) {
 
 TEST(ContentView, EditsInThePostEditorReachItsFileAlsoWhenQuittingAtOnce) {
     QTemporaryDir folder;
-    QDir().mkpath(folder.filePath("Trip"));
     Window window;
-    window.view.resize(1280, 760);
-    window.view.show();
-    window.model.setProjectURL(folder.filePath("Trip/Trip.json"));
-    vexa::app::test::drainTasks();
-    PostsModel& posts = window.model.posts();
-    posts.setPlaceLookup(nullptr);
-    bool made = false;
-    posts.createPosts({vexa::PublishPlatform::youtube}, vexa::PublishPost::Source::timeline(),
-                      QStringLiteral("Trip"), [&] { made = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return made; }, 10000));
-    const auto* publish = qobject_cast<PublishView*>(window.view.currentWorkspace());
+    const PublishView* publish = vexa::app::test::showTimelinePost(window.view, window.model, folder);
     ASSERT_NE(publish, nullptr);
+    PostsModel& posts = window.model.posts();
     ASSERT_NE(publish->editor(), nullptr);
     const QString json = posts.folder(posts.list().front()) + QStringLiteral("/post.json");
     auto written = [&] {

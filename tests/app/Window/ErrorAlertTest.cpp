@@ -13,6 +13,7 @@
 #include "app/Window/DevSnapshot.h"
 #include "app/Window/ModalActivation.h"
 #include "app/support/SaveAndWait.h"
+#include "app/support/TimelinePostShown.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -281,19 +282,8 @@ TEST(ErrorAlert, ReturnAndEscapeCloseIt) {
 TEST(ErrorAlert, ReturnAndEscapeReachItWhenTheWindowUnderItIsActivated) {
     installModalActivation(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     QTemporaryDir folder;
-    QDir().mkpath(folder.filePath("Trip"));
     AlertWindow window;
-    window.view.resize(1280, 760);
-    window.view.show();
-    window.model.setProjectURL(folder.filePath("Trip/Trip.json"));
-    vexa::app::test::drainTasks();
-    PostsModel& posts = window.model.posts();
-    posts.setPlaceLookup(nullptr);
-    bool made = false;
-    posts.createPosts({vexa::PublishPlatform::youtube}, vexa::PublishPost::Source::timeline(),
-                      QStringLiteral("Trip"), [&] { made = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return made; }, 10000));
-    const auto* publish = qobject_cast<PublishView*>(window.view.currentWorkspace());
+    const PublishView* publish = vexa::app::test::showTimelinePost(window.view, window.model, folder);
     ASSERT_NE(publish, nullptr);
     ASSERT_NE(publish->editor(), nullptr);
     QLineEdit* name = publish->editor()->section<PostHeader>()->nameField();
