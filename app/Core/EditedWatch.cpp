@@ -33,9 +33,11 @@ const std::initializer_list<Signal<AppModel>> modelSignals = {
 const std::initializer_list<Signal<AppModel>> savedSignals = {&AppModel::savedSignatureChanged,
                                                               &AppModel::projectURLChanged};
 
+// A ride's data landing counts only when it changes what the document keeps:
+// the rides of a project loading would otherwise encode it once each.
 const std::initializer_list<Signal<RideItem>> rideSignals = {
-    &RideItem::rideChanged,      &RideItem::linkChanged,    &RideItem::clockCorrectionChanged,
-    &RideItem::clipStartChanged, &RideItem::clipEndChanged, &RideItem::framingsChanged,
+    &RideItem::savedFieldsChanged, &RideItem::linkChanged,    &RideItem::clockCorrectionChanged,
+    &RideItem::clipStartChanged,   &RideItem::clipEndChanged, &RideItem::framingsChanged,
     &RideItem::adjustChanged};
 
 // One signal of a photo's every change: ten thousand photos, one connection each.

@@ -32,6 +32,11 @@ std::shared_ptr<const LaneMap> shared(LaneMap lanes) {
     return std::make_shared<const LaneMap>(std::move(lanes));
 }
 
+// What the project document keeps of the ride itself is the same in both.
+bool ridesSaveAlike(const Ride& a, const Ride& b) {
+    return a.urls() == b.urls() && a.gpxURL() == b.gpxURL() && a.gpxOffset() == b.gpxOffset();
+}
+
 } // namespace
 
 RideItem::RideItem(std::shared_ptr<const Ride> ride, QObject* parent)
@@ -182,9 +187,11 @@ void RideItem::applyRide(uint64_t run, std::optional<DerivedRide> derived) {
     if (run != rideRun_) return;
     settledRun_ = run;
     if (derived && derived->ride != ride_) {
+        const bool savedFieldsChange = !ridesSaveAlike(*ride_, *derived->ride);
         ride_ = std::move(derived->ride);
         ++rideGeneration_;
         emit rideChanged();
+        if (savedFieldsChange) emit savedFieldsChanged();
         assignAlways(this, speedSamples_, std::move(derived->speedSamples), &RideItem::speedSamplesChanged);
     }
     emit rideSettled();

@@ -114,6 +114,9 @@ class RideItem : public QObject {
 
   signals:
     void rideChanged();
+    // The ride's files or GPX track, what the project document keeps of the
+    // ride itself, changed with `ride`; most derivations leave them as they were.
+    void savedFieldsChanged();
     void rideSettled();
     void linkChanged();
     void clockCorrectionChanged();

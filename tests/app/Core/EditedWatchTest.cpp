@@ -152,3 +152,21 @@ TEST(EditedWatch, EveryKeptChangeOfAPhotoIsSeenThroughOneConnection) {
         EXPECT_TRUE(model.isEdited()) << name;
     }
 }
+
+// A ride's data landing with the files it had changes nothing saved: the rides
+// of a large project loading do not each encode the document again.
+TEST(EditedWatch, ARideLandingWithTheSameFilesLeavesTheDocumentAlone) {
+    AppModel model;
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 0);
+    model.markSaved();
+    QCoreApplication::processEvents();
+    QSignalSpy document(&model, &AppModel::documentChanged);
+    RideItem* ride = model.rides().front();
+    emit ride->rideChanged();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(document.count(), 0);
+
+    emit ride->savedFieldsChanged();
+    ASSERT_TRUE(document.wait(5000));
+    EXPECT_EQ(document.count(), 1);
+}
