@@ -1,8 +1,8 @@
 #include "app/Publish/LinksSection.h"
 
 #include "Core/TextCap.h"
-#include "app/Core/ListLimit.h"
 #include "app/Core/ItemText.h"
+#include "app/Core/ListLimit.h"
 #include "app/Core/PostsModel.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Style/ElidingLineEdit.h"
