@@ -399,10 +399,20 @@ TEST_F(SettingsFixture, HugeNamesAreCutAndAFileTooLargeToReadBackIsNeverWritten)
 }
 
 TEST_F(SettingsFixture, AFileWhoseValuesWouldBeWrittenBackTooLargeIsKeptAsideAndANewOneWritten) {
-    // Numbers written in their shortest form take three times the bytes: 1E9 is 1000000000.0.
-    std::string text = R"({"importCopy": "always", "rider": [1E9)";
+    // Numbers written in their shortest form take three times the bytes: 1E9 is
+    // 1000000000.0. Lists of lists, each no longer than a setting keeps, so the
+    // whole file is read.
+    std::string numbers = "[1E9";
+    for (int i = 1; i < 1000; ++i)
+        numbers += ",1E9";
+    numbers += "]";
+    std::string group = "[" + numbers;
+    for (int i = 1; i < 100; ++i)
+        group += "," + numbers;
+    group += "]";
+    std::string text = R"({"importCopy": "always", "rider": [)" + group;
     while (text.size() < DefaultsWriter::largestFile / 3)
-        text += ",1E9";
+        text += "," + group;
     text += "]}";
     QDir().mkpath(dir.filePath(QStringLiteral("config")));
     writeBytes(file(), QByteArray::fromStdString(text));

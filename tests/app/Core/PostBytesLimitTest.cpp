@@ -122,7 +122,8 @@ TEST(PostBytesLimit, TheChecksCountWhatTheFileHoldsThatTheEditorDoesNotKnow) {
     PostProject project;
     const QString projects = project.root.path() + QStringLiteral("/Projects");
     project.model.settings().setProjectsFolder(projects);
-    const std::string unknown(15u << 20, 'x');
+    // 15 MB in strings no longer than a stored string may be.
+    const JSON unknown(std::vector<std::string>(15, std::string(1'000'000, 'x')));
     const PublishPost post("Ride", PublishPlatform::youtube, PublishPost::Source::timeline());
     JSON stored = post.toJSON();
     stored["riderNote"] = unknown;
