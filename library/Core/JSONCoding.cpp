@@ -261,6 +261,8 @@ class BoundedBuilder {
 
     JSON root;
     std::size_t valuesBuilt = 0;
+    // Objects some of whose members were read past: cut as lists are.
+    std::size_t objectsCut = 0;
     std::size_t damagedAt = 0;
     bool notJSON = false;
 
@@ -284,6 +286,10 @@ class BoundedBuilder {
         auto& members = object.value->get_ref<JSON::object_t&>();
         if (members.size() >= keep_ && !members.contains(name)) {
             // Full: the new member takes the place of the last kept one, or is read past.
+            if (!object.cut) {
+                object.cut = true;
+                ++objectsCut;
+            }
             if (object.kept.empty())
                 for (const auto& member : members)
                     object.kept.insert(member.first);
@@ -319,6 +325,7 @@ class BoundedBuilder {
         std::size_t count = 0;
         // An object's keys once it is full, to find the one a new member displaces.
         std::set<std::string_view, ShortKeyFirst> kept;
+        bool cut = false;
     };
 
     void checkDepth() const {
@@ -492,7 +499,7 @@ ParsedJSON parseTrimmed(Text first, Text last, std::size_t keep, const TextShape
     BoundedBuilder builder(keep, shape.longLists);
     try {
         if (JSON::sax_parse(first, last, &builder))
-            return {std::move(builder.root), shape.trims.size(), builder.valuesBuilt};
+            return {std::move(builder.root), shape.trims.size() + builder.objectsCut, builder.valuesBuilt};
     } catch (const nlohmann::json::exception&) {
         failDecoding("", "the text is not JSON");
     }

@@ -179,11 +179,11 @@ JSON parseJSON(std::string_view text, std::size_t mostEntries = SIZE_MAX);
 inline constexpr std::size_t longestParsedString = 1 << 20;
 static_assert(longestParsedString > longestText * 12);
 
-// What a bounded parse built, and how many lists it read past the entries it
-// kept: a file whose lists were read past is written back without those entries.
+// What a bounded parse built, and how many lists and objects it read past the
+// entries it kept: a file read past is written back without those entries.
 struct ParsedJSON {
     JSON value;
-    std::size_t listsCut = 0;
+    std::size_t listsCut = 0; // objects past their most count too
     std::size_t valuesBuilt = 0;
 };
 ParsedJSON parseBoundedJSON(std::string_view text, std::size_t mostEntries);

@@ -347,6 +347,19 @@ TEST_F(SettingsFixture, AListOfMillionsIsReadPastToldAndKeptWhole) {
     EXPECT_TRUE(bytesOf(kept) == QByteArray::fromStdString(text));
 }
 
+TEST_F(SettingsFixture, AnObjectPastItsMostIsToldAndKeptWhole) {
+    std::string text = "{\"theirs\": {\"k0\": 0";
+    for (size_t i = 1; i < 2 * mostSaved; ++i)
+        text += ",\"k" + std::to_string(i) + "\": 0";
+    text += "}}";
+    QDir().mkpath(dir.filePath(QStringLiteral("config")));
+    writeBytes(file(), QByteArray::fromStdString(text));
+    AppSettings settings(file());
+    const QString kept = file() + QStringLiteral(".whole");
+    EXPECT_TRUE(settings.startNotice().contains(kept)) << settings.startNotice().toStdString();
+    EXPECT_TRUE(bytesOf(kept) == QByteArray::fromStdString(text));
+}
+
 TEST_F(SettingsFixture, ACutBikeIsKeptWholeOnceAndSaidOnceWhateverElseChanges) {
     writeDefaults({{"bikes", JSON::array({bike("Plain").toJSON(), bikeWithAGearTooMany("Geared")})}});
     const QByteArray theirs = bytesOf(file());
