@@ -12,6 +12,7 @@
 #include "Document/ProjectDocument.h"
 #include "Publish/PublishLibrary.h"
 #include "app/support/EditorProcess.h"
+#include "bench/support/EditorHome.h"
 #include "bench/support/RowProcess.h"
 #include "bench/support/SmallCameraClip.h"
 #include "platform/format/AtomicFile.h"
@@ -36,12 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // One home for the editor, with the project "Hostile" and one ride in it.
-struct Home {
-    QTemporaryDir dir;
-    fs::path projects() const { return fs::path(dir.filePath("Videos").toStdString()) / "Vexa Editor"; }
-    fs::path projectFolder() const { return projects() / "Hostile"; }
-    fs::path project() const { return projectFolder() / "Hostile.json"; }
-    fs::path config() const { return dir.filePath("config/Vexa/Vexa Editor").toStdString(); }
+struct Home : EditorHome {
+    Home() : EditorHome("Hostile") {}
 };
 
 // A project of one short recording, whose name its engine reading takes.

@@ -21,6 +21,7 @@
 #include "Render/ImageAdjustments.h"
 #include "Render/ImageLook.h"
 #include "app/support/EditorProcess.h"
+#include "bench/support/EditorHome.h"
 #include "bench/support/RowProcess.h"
 #include "bench/support/SmallCameraClip.h"
 #include "platform/format/AtomicFile.h"
@@ -47,11 +48,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // One home for the editor, with its projects folder and the project "Large" in it.
-struct Home {
-    QTemporaryDir dir;
-    fs::path projects() const { return fs::path(dir.filePath("Videos").toStdString()) / "Vexa Editor"; }
-    fs::path projectFolder() const { return projects() / "Large"; }
-    fs::path project() const { return projectFolder() / "Large.json"; }
+struct Home : EditorHome {
+    Home() : EditorHome("Large") {}
 };
 
 // A short camera recording of one chapter in the home's media folder.
