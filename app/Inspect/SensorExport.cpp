@@ -38,7 +38,7 @@ void write(const std::vector<File>& files, std::stop_token stop) {
 
 QString toast(const QStringList& written) {
     if (written.size() == 1) return QObject::tr("Saved %1").arg(QFileInfo(written.front()).fileName());
-    return QObject::tr("Saved ") + countText(written.size(), QStringLiteral("CSV file"));
+    return QObject::tr("Saved %1").arg(countText(written.size(), QStringLiteral("CSV file")));
 }
 
 } // namespace vexa::app::SensorExport
