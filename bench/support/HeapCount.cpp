@@ -1,8 +1,8 @@
 #include "bench/support/HeapCount.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 namespace vexa::bench {
@@ -11,32 +11,28 @@ namespace {
 std::atomic<std::size_t> liveBytes{0};
 std::atomic<std::size_t> peakBytes{0};
 
-// Each block carries its size in front, so a release knows what it gives back.
-constexpr std::size_t header = 16;
-
-// Null when the heap is out, as the non-throwing forms answer. An empty
-// block still gets a byte: a pointer just past the header would point past
-// the block, and a leak checker would take the block for lost.
+// A block is counted by what the allocator gave, asked of it again at
+// release, rather than by a size of ours in front of it: no memory of the
+// block's is ours to write, which a thread checker would take for a race.
+// Null when the heap is out, as the non-throwing forms answer.
 void* tryAllocate(std::size_t size) noexcept {
-    auto* block = static_cast<std::size_t*>(std::malloc(header + std::max<std::size_t>(size, 1)));
+    void* block = std::malloc(size);
     if (!block) return nullptr;
-    *block = size;
-    const std::size_t now = liveBytes += size;
+    const std::size_t now = liveBytes += malloc_usable_size(block);
     std::size_t peak = peakBytes.load();
     while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
     }
-    return reinterpret_cast<char*>(block) + header;
+    return block;
 }
 
 void* allocate(std::size_t size) {
-    if (void* pointer = tryAllocate(size)) return pointer;
+    if (void* block = tryAllocate(size)) return block;
     throw std::bad_alloc();
 }
 
-void release(void* pointer) {
-    if (!pointer) return;
-    auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(pointer) - header);
-    liveBytes -= *block;
+void release(void* block) {
+    if (!block) return;
+    liveBytes -= malloc_usable_size(block);
     std::free(block);
 }
 
@@ -64,8 +60,8 @@ void* operator new(std::size_t size) {
 void* operator new[](std::size_t size) {
     return vexa::bench::allocate(size);
 }
-// The non-throwing forms too: a sanitizer's own would hand out blocks without
-// the size in front, which the deletes below then read.
+// The non-throwing forms too: a sanitizer's own would hand out blocks that
+// the deletes below, freeing with free(), would not match.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     return vexa::bench::tryAllocate(size);
 }
