@@ -1,15 +1,20 @@
 // Menus and lists of the rider's own entries at their most count, every
 // entry named at the longest its field takes: the Saved Links and Saved Sets
-// menus (1,000 each), Open Recent (10 projects) and a pick list of entries
-// (200 rides, as Compare's ride pickers and the bikes list use it). Each row
-// times filling and showing on the main thread. Target: each under 100 ms.
+// menus (1,000 each), Open Recent (10 projects), a pick list of entries
+// (200 rides, as Compare's ride pickers use it), the looks gallery of 1,000
+// saved looks, the engine sheet's bike picker and Settings' bikes list of
+// 1,000 bikes, and Publish's list of 2,000 posts (posts have no most of their
+// own). Each row times filling and showing on the main thread. Target: each
+// under 100 ms.
 
 #include "Core/CountCap.h"
 #include "Core/TextCap.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/RecentProjects.h"
+#include "app/Engine/BikesSection.h"
 #include "app/Files/RecentProjectsMenu.h"
+#include "app/Inspect/AdjustPanel.h"
 #include "app/Publish/HashtagsSection.h"
 #include "app/Publish/LinksSection.h"
 #include "app/Publish/PostEditor.h"
@@ -129,5 +134,68 @@ int main(int argc, char* argv[]) {
     });
     picker->hidePopup();
     print("Pick list, 200 rides longest", pickerFill, pickerShow);
+
+    const std::string longestBikeOrLook(longestName, 'W');
+    std::vector<ImageLook> looks(mostSaved);
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        looks[i].id = UUID::random().text();
+        looks[i].name = std::to_string(i) + longestBikeOrLook.substr(std::to_string(i).size());
+        looks[i].adjustments.exposure = 1;
+    }
+    ImageAdjustments own;
+    AdjustPanel looksPanel(
+        model, {[&] { return own; }, [&](const ImageAdjustments& value) { own = value; }},
+        QStringLiteral("clip"), UUID::random(),
+        [](QObject*, std::function<void(std::optional<QImage>)> done) { done(std::nullopt); }, {});
+    looksPanel.resize(320, 900);
+    const double looksFill = timed([&] { model.settings().setSavedLooks(looks); });
+    const double looksShow = timed([&] {
+        looksPanel.show();
+        QCoreApplication::processEvents();
+    });
+    print("Looks gallery, 1,000 saved longest", looksFill, looksShow);
+
+    std::vector<EngineProfile> bikes(mostSaved);
+    for (std::size_t i = 0; i < bikes.size(); ++i)
+        bikes[i].name = std::to_string(i) + longestBikeOrLook.substr(std::to_string(i).size());
+    // The engine sheet's bike picker fills itself so from the saved bikes.
+    auto* bikePicker = new ElidingComboBox(14, &host);
+    bikePicker->resize(300, 28);
+    const double bikePickerFill = timed([&] {
+        for (const EngineProfile& bike : bikes)
+            bikePicker->addItem(QString::fromStdString(bike.name), QString::fromStdString(bike.id.text()));
+    });
+    const double bikePickerShow = timed([&] {
+        bikePicker->showPopup();
+        QCoreApplication::processEvents();
+    });
+    bikePicker->hidePopup();
+    print("Bike picker, 1,000 longest", bikePickerFill, bikePickerShow);
+
+    BikesSection bikesList(model);
+    bikesList.resize(600, 400);
+    const double bikesFill = timed([&] { model.settings().setBikes(bikes); });
+    const double bikesShow = timed([&] {
+        bikesList.show();
+        QCoreApplication::processEvents();
+    });
+    print("Settings' bikes, 1,000 longest", bikesFill, bikesShow);
+
+    std::vector<PublishPost> posts;
+    for (std::size_t i = 0; i < 2'000; ++i)
+        posts.emplace_back(std::to_string(i) + longest, PublishPlatform::youtube,
+                           PublishPost::Source::timeline());
+    // Publish's own list, the view shown as the posts change.
+    const double postsFill = timed([&] {
+        model.posts().setList(posts);
+        QCoreApplication::processEvents();
+    });
+    view.hide();
+    QCoreApplication::processEvents();
+    const double postsShow = timed([&] {
+        view.show();
+        QCoreApplication::processEvents();
+    });
+    print("Posts list, 2,000 longest", postsFill, postsShow);
     return 0;
 }

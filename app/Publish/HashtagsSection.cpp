@@ -85,31 +85,51 @@ HashtagsSection::HashtagsSection(std::shared_ptr<PostBinding> post, QWidget* par
     row->addWidget(sets_);
     rows()->addLayout(row);
     connect(menu_, &QMenu::aboutToShow, this, &HashtagsSection::fillMenu);
+    // Filled as it first opens, from the titles of the sets' entries.
+    remove_ = new QMenu(tr("Delete a Set"), menu_);
+    connect(remove_, &QMenu::aboutToShow, this, &HashtagsSection::fillRemoveMenu);
+    connect(&model(), &PostsModel::publishLibraryChanged, this, [this] {
+        menuStale_ = true;
+        if (menu_->isVisible()) fillMenu();
+    });
 }
 
 void HashtagsSection::fillMenu() {
-    menu_->clear();
-    const PublishLibrary& library = model().publishLibrary();
-    const QFontMetrics metrics = menu_->fontMetrics();
-    QStringList titles;
-    for (const PublishLibrary::HashtagSet& set : library.hashtagSets)
-        titles << menuEntry(set.name, metrics);
-    for (qsizetype i = 0; i < titles.size(); ++i) {
-        const PublishLibrary::HashtagSet& set = library.hashtagSets[static_cast<std::size_t>(i)];
-        menu_->addAction(titles[i] + QStringLiteral(" · ") +
-                             countText(qsizetype(set.hashtags.size()), QStringLiteral("hashtag")),
-                         this, [this, name = set.name] { addSet(name); });
+    if (menuStale_) {
+        menuStale_ = false;
+        menu_->clear();
+        remove_->clear();
+        titles_.clear();
+        const PublishLibrary& library = model().publishLibrary();
+        const QFontMetrics metrics = menu_->fontMetrics();
+        for (const PublishLibrary::HashtagSet& set : library.hashtagSets)
+            titles_ << menuEntry(set.name, metrics);
+        // An entry stands for the set at its place: the menu is made anew as the library changes.
+        for (qsizetype i = 0; i < titles_.size(); ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            menu_->addAction(
+                titles_[i] + QStringLiteral(" · ") +
+                    countText(qsizetype(library.hashtagSets[at].hashtags.size()), QStringLiteral("hashtag")),
+                this, [this, at] {
+                    if (at < model().publishLibrary().hashtagSets.size())
+                        addSet(model().publishLibrary().hashtagSets[at].name);
+                });
+        }
+        if (!library.hashtagSets.empty()) menu_->addSeparator();
+        save_ = menu_->addAction(tr("Save These as a Set…"), this, &HashtagsSection::askToSaveSet);
+        if (!library.hashtagSets.empty()) menu_->addMenu(remove_);
     }
-    if (!library.hashtagSets.empty()) menu_->addSeparator();
-    QAction* save = menu_->addAction(tr("Save These as a Set…"), this, &HashtagsSection::askToSaveSet);
     // Saved before the library is read, a set would stand in for those it holds.
-    save->setEnabled(!binding()->get().hashtags.empty() && !model().publishLibraryLoading());
-    if (library.hashtagSets.empty()) return;
-    QMenu* remove = menu_->addMenu(tr("Delete a Set"));
-    for (qsizetype i = 0; i < titles.size(); ++i)
-        remove->addAction(
-            titles[i], this,
-            [this, name = library.hashtagSets[static_cast<std::size_t>(i)].name] { deleteSet(name); });
+    save_->setEnabled(!binding()->get().hashtags.empty() && !model().publishLibraryLoading());
+}
+
+void HashtagsSection::fillRemoveMenu() {
+    if (!remove_->isEmpty()) return;
+    for (qsizetype i = 0; i < titles_.size(); ++i)
+        remove_->addAction(titles_[i], this, [this, at = static_cast<std::size_t>(i)] {
+            if (at < model().publishLibrary().hashtagSets.size())
+                deleteSet(model().publishLibrary().hashtagSets[at].name);
+        });
 }
 
 void HashtagsSection::addSet(const std::string& name) {

@@ -3,6 +3,9 @@
 #include "Publish/PublishLibrary.h"
 #include "app/Publish/PostSection.h"
 
+#include <QStringList>
+
+class QAction;
 class QDialog;
 class QLineEdit;
 class QMenu;
@@ -36,12 +39,18 @@ class HashtagsSection : public PostSection {
     void deleteSet(const std::string& name);
 
   private:
+    // Makes the menu's entries anew only when the library changed since.
     void fillMenu();
+    void fillRemoveMenu();
 
     CommitField* field_;
     QLabel* note_;
     QToolButton* sets_;
     QMenu* menu_;
+    QMenu* remove_;
+    QAction* save_ = nullptr;
+    QStringList titles_; // the sets' entries, elided once for both menus
+    bool menuStale_ = true;
     QDialog* dialog_ = nullptr;
     QLineEdit* setName_ = nullptr;
     bool over_ = false;

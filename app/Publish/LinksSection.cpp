@@ -106,6 +106,13 @@ LinksSection::LinksSection(std::shared_ptr<PostBinding> post, QWidget* parent)
         showLimitNote(limitNote(), addLink(*binding(), PublishLink(std::string(), std::string())));
     });
     connect(menu_, &QMenu::aboutToShow, this, &LinksSection::fillMenu);
+    // Filled as it first opens: most openings of the menu never show it.
+    remove_ = new QMenu(tr("Delete a Saved Link"), menu_);
+    connect(remove_, &QMenu::aboutToShow, this, &LinksSection::fillRemoveMenu);
+    connect(&model(), &PostsModel::publishLibraryChanged, this, [this] {
+        menuStale_ = true;
+        if (menu_->isVisible()) fillMenu();
+    });
 }
 
 QMenu* LinksSection::savedLinksMenu() {
@@ -114,26 +121,39 @@ QMenu* LinksSection::savedLinksMenu() {
 }
 
 void LinksSection::fillMenu() {
-    menu_->clear();
-    const std::vector<PublishLink>& saved = model().publishLibrary().links;
-    const QFontMetrics metrics = menu_->fontMetrics();
-    for (const PublishLink& link : saved) {
-        const std::string title = link.label.empty() ? link.url : link.label + " – " + link.url;
-        menu_->addAction(menuEntry(title, metrics), this, [this, link] { addSaved(link); });
+    if (menuStale_) {
+        menuStale_ = false;
+        menu_->clear();
+        remove_->clear();
+        const std::vector<PublishLink>& saved = model().publishLibrary().links;
+        const QFontMetrics metrics = menu_->fontMetrics();
+        // An entry stands for the link at its place: the menu is made anew as the library changes.
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            const PublishLink& link = saved[i];
+            menu_->addAction(link.label.empty() ? menuEntry(link.url, metrics)
+                                                : menuEntry({link.label, " – ", link.url}, metrics),
+                             this, [this, i] {
+                                 if (i < model().publishLibrary().links.size())
+                                     addSaved(model().publishLibrary().links[i]);
+                             });
+        }
+        if (!saved.empty()) menu_->addSeparator();
+        save_ = menu_->addAction(tr("Save These Links"), this, &LinksSection::saveTheseLinks);
+        if (!saved.empty()) menu_->addMenu(remove_);
     }
-    if (!saved.empty()) menu_->addSeparator();
-    QAction* save = menu_->addAction(tr("Save These Links"), this, &LinksSection::saveTheseLinks);
-    save->setEnabled(hasLinkToSave(binding()->get().links) && !model().publishLibraryLoading());
-    if (saved.empty()) return;
-    // Filled as it opens: most fillings of the menu never show it.
-    QMenu* remove = menu_->addMenu(tr("Delete a Saved Link"));
-    connect(remove, &QMenu::aboutToShow, remove, [this, remove] {
-        remove->clear();
-        const QFontMetrics shown = remove->fontMetrics();
-        for (const PublishLink& link : model().publishLibrary().links)
-            remove->addAction(menuEntry(link.label.empty() ? link.url : link.label, shown), this,
-                              [this, url = link.url] { deleteSaved(url); });
-    });
+    save_->setEnabled(hasLinkToSave(binding()->get().links) && !model().publishLibraryLoading());
+}
+
+void LinksSection::fillRemoveMenu() {
+    if (!remove_->isEmpty()) return;
+    const QFontMetrics metrics = remove_->fontMetrics();
+    const std::vector<PublishLink>& saved = model().publishLibrary().links;
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        remove_->addAction(menuEntry(saved[i].label.empty() ? saved[i].url : saved[i].label, metrics), this,
+                           [this, i] {
+                               if (i < model().publishLibrary().links.size())
+                                   deleteSaved(model().publishLibrary().links[i].url);
+                           });
 }
 
 void LinksSection::addSaved(const PublishLink& link) {

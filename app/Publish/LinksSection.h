@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class QAction;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -32,7 +33,7 @@ class LinksSection : public PostSection {
     QToolButton* removeButton(int row) const;
     QPushButton* addButton() const { return add_; }
     QToolButton* savedLinks() const { return saved_; }
-    // Rebuilds the "Saved Links" menu as it would show now.
+    // The "Saved Links" menu as it would show now.
     QMenu* savedLinksMenu();
 
     void addSaved(const PublishLink& link);
@@ -42,13 +43,18 @@ class LinksSection : public PostSection {
   private:
     QWidget* makeRow(QWidget* parent);
     void showRow(QWidget* row, int index);
+    // Makes the menu's entries anew only when the library changed since.
     void fillMenu();
+    void fillRemoveMenu();
 
     WindowedRows* list_;
     std::vector<UUID> ids_; // of the links shown, in their order
     QPushButton* add_;
     QToolButton* saved_;
     QMenu* menu_;
+    QMenu* remove_;
+    QAction* save_ = nullptr;
+    bool menuStale_ = true;
 };
 
 // Whether "Save These Links" has something to save: an address not blank

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QString>
+#include <initializer_list>
 #include <string_view>
 
 namespace vexa::app {
@@ -22,5 +23,7 @@ QString elidedEntry(const QString& text, int room, const QFontMetrics& metrics);
 QString menuEntry(const QString& text, const QFontMetrics& metrics);
 // The same of UTF-8 `text`, of which no more is converted than shows.
 QString menuEntry(std::string_view text, const QFontMetrics& metrics);
+// The same of UTF-8 `parts` joined, of which no more is joined than shows.
+QString menuEntry(std::initializer_list<std::string_view> parts, const QFontMetrics& metrics);
 
 } // namespace vexa::app

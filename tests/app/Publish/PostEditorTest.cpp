@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -43,6 +44,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QToolTip>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -216,12 +218,75 @@ TEST_F(Editor, SavedMenuEntriesAtTheirLongestFitAScreen) {
         ASSERT_GT(menu->actions().size(), qsizetype(mostPostEntries));
         QMenu* remove = menu->actions().last()->menu();
         ASSERT_NE(remove, nullptr);
+        emit remove->aboutToShow();
+        ASSERT_EQ(remove->actions().size(), qsizetype(mostPostEntries));
         for (QMenu* shown : {menu, remove}) {
             int widest = 0;
             for (QAction* entry : shown->actions())
                 widest = std::max(widest, shown->fontMetrics().horizontalAdvance(entry->text()));
             EXPECT_LT(widest, 600) << shown->title().toStdString();
         }
+    }
+    drainTasks();
+}
+
+// The Saved Links and Saved Sets menus: the library's first entry names and
+// what adding the first entry gave the post.
+struct SavedMenuCase {
+    const char* name;
+    std::function<QMenu*(PostEditor&)> menu;
+    std::function<std::string(const PublishPost&)> added;
+};
+std::vector<SavedMenuCase> savedMenuCases() {
+    return {{"links", [](PostEditor& e) { return e.section<LinksSection>()->savedLinks()->menu(); },
+             [](const PublishPost& p) { return p.links.empty() ? std::string() : p.links.back().url; }},
+            {"sets", [](PostEditor& e) { return e.section<HashtagsSection>()->savedSets()->menu(); },
+             [](const PublishPost& p) { return p.hashtags.empty() ? std::string() : p.hashtags.back(); }}};
+}
+PublishLibrary libraryOf(const std::vector<std::string>& names) {
+    PublishLibrary library;
+    for (const std::string& name : names) {
+        library.links.emplace_back("", name);
+        library.hashtagSets.push_back({name, {name}});
+    }
+    return library;
+}
+
+// Each entry is elided once as the library changes, not each time its menu opens.
+TEST_F(Editor, ASavedMenuKeepsItsEntriesUntilTheLibraryChanges) {
+    const UUID id = add(PublishPlatform::youtube);
+    model.posts().setPublishLibrary(libraryOf({"#a", "#b"}));
+    auto editor = open(id);
+    for (const SavedMenuCase& c : savedMenuCases()) {
+        QMenu* menu = c.menu(*editor);
+        emit menu->aboutToShow();
+        const QPointer<QAction> first = menu->actions().front();
+        emit menu->aboutToShow();
+        EXPECT_EQ(first, menu->actions().front()) << c.name;
+        model.posts().setPublishLibrary(libraryOf({"#c"}));
+        emit menu->aboutToShow();
+        EXPECT_TRUE(first.isNull()) << c.name;
+        EXPECT_TRUE(menu->actions().front()->text().startsWith(QStringLiteral("#c"))) << c.name;
+        model.posts().setPublishLibrary(libraryOf({"#a", "#b"}));
+    }
+    drainTasks();
+}
+
+// A library changed while a menu is open: its entries show it and each adds the one it names.
+TEST_F(Editor, AnOpenSavedMenuFollowsTheLibraryAndEachEntryAddsWhatItNames) {
+    const UUID id = add(PublishPlatform::youtube);
+    model.posts().setPublishLibrary(libraryOf({"#a", "#b"}));
+    auto editor = open(id);
+    for (const SavedMenuCase& c : savedMenuCases()) {
+        QMenu* menu = c.menu(*editor);
+        menu->popup(QPoint(0, 0));
+        model.posts().setPublishLibrary(libraryOf({"#b"}));
+        QAction* first = menu->actions().front();
+        EXPECT_TRUE(first->text().startsWith(QStringLiteral("#b"))) << c.name;
+        menu->hide();
+        first->trigger();
+        EXPECT_EQ(c.added(post(id)), "#b") << c.name;
+        model.posts().setPublishLibrary(libraryOf({"#a", "#b"}));
     }
     drainTasks();
 }
