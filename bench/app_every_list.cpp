@@ -27,6 +27,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -108,11 +109,12 @@ int main(int argc, char* argv[]) {
     (void)QTest::qWaitForWindowExposed(&window);
     StallWatch stalls;
 
-    std::vector<double> switches;
+    std::map<WorkspaceMode, std::vector<double>> switches;
     for (int round = 0; round < 2; ++round)
         for (WorkspaceMode mode : allWorkspaceModes)
-            switches.push_back(blockThrough(stalls, [&] { model.setMode(mode); }));
-    print("each workspace switch", switches);
+            switches[mode].push_back(blockThrough(stalls, [&] { model.setMode(mode); }));
+    for (WorkspaceMode mode : allWorkspaceModes)
+        print(("switch to " + title(mode).toStdString()).c_str(), switches[mode]);
 
     model.setMode(WorkspaceMode::publish);
     bench::wait(500);

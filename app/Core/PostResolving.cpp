@@ -1,5 +1,4 @@
 // A post's templates filled in, and the timeline's chapters for YouTube.
-#include "Core/TimeFormat.h"
 #include "Publish/PostFields.h"
 #include "Publish/PublishField.h"
 #include "Publish/PublishTemplate.h"
@@ -153,21 +152,7 @@ std::shared_ptr<const ResolvedPost> PostsModel::resolvedToShow(const PublishPost
 }
 
 std::optional<std::vector<VideoChapter>> PostsModel::timelineChapters(const PublishPost& post) const {
-    // Only the clips the video holds get a chapter; each keeps its own number's title.
-    const FramedMontage& framed = timelineMemo_->framed(post.presetID);
-    const MontageClipTiming& timing = framed.timing;
-    if (timing.keptClips.empty()) return std::nullopt;
-    const std::vector<QString>& defaults = defaultChapterTitles(post.units);
-    std::vector<std::string> titles;
-    for (size_t index : timing.keptClips) {
-        const auto own = post.chapterTitles.find(std::to_string(index + 1));
-        titles.push_back(own != post.chapterTitles.end() ? own->second : defaults[index].toStdString());
-    }
-    // Each chapter starts at the first frame that shows its clip.
-    std::vector<double> starts;
-    for (double start : timing.kept.starts)
-        starts.push_back(TimeFormat::frameFrom(start, framed.frame));
-    return YouTubeChapters::make(starts, titles, timing.duration());
+    return timelineMemo_->chapters(post.presetID, post.units, post.chapterTitles);
 }
 
 std::vector<std::optional<double>> PostsModel::clipStarts() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Publish/PublishChoices.h"
+#include "Publish/VideoChapter.h"
 #include "Render/MontageFrames.h"
 
 #include <QObject>
@@ -15,10 +16,11 @@ namespace vexa::app {
 
 class AppModel;
 
-// What the posts read of the timeline: its montage as a preset frames it and
-// each clip's default chapter title, each worked out once and kept until the
-// timeline or what it reads changes. Every view of a timeline post asks for
-// them at each refresh, and each is a pass over every clip and its source.
+// What the posts read of the timeline: its montage as a preset frames it,
+// each clip's default chapter title and a post's chapters, each worked out
+// once and kept until the timeline or what it reads changes. Every view of a
+// timeline post asks for them at each refresh, and each is a pass over every
+// clip and its source.
 class TimelineMemo : public QObject {
     Q_OBJECT
 
@@ -28,6 +30,11 @@ class TimelineMemo : public QObject {
     // The montage as the preset frames it; the project's preset where the id names none.
     const FramedMontage& framed(const std::optional<std::string>& presetID);
     const std::vector<QString>& defaultTitles(PublishUnits units);
+    // The chapters of a YouTube post of the timeline: those of the post asked
+    // for last are kept, as its editor, panel and writer all ask for them.
+    const std::optional<std::vector<VideoChapter>>&
+    chapters(const std::optional<std::string>& presetID, PublishUnits units,
+             const std::map<std::string, std::string>& titles);
     // The timeline, a ride's data or what the montage is timed by changed.
     void forget();
     // How often a montage or a set of titles was worked out.
@@ -37,6 +44,13 @@ class TimelineMemo : public QObject {
     AppModel& app_;
     std::map<std::optional<std::string>, FramedMontage> framed_;
     std::map<PublishUnits, std::vector<QString>> titles_;
+    struct Chapters {
+        std::optional<std::string> presetID;
+        PublishUnits units;
+        std::map<std::string, std::string> titles;
+        std::optional<std::vector<VideoChapter>> chapters;
+    };
+    std::optional<Chapters> chapters_;
     uint64_t builds_ = 0;
 };
 

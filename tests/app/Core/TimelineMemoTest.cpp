@@ -88,3 +88,21 @@ TEST(TimelineMemo, WhatTheTimelineReadsChangingWorksItOutAgain) {
         EXPECT_EQ(posts.clipStarts().size(), clips) << what;
     }
 }
+
+TEST(TimelineMemo, APostsChaptersAreWorkedOutAgainOnlyForOtherTitles) {
+    MemoProject memo;
+    PostsModel& posts = memo.project.model.posts();
+    const auto before = posts.timelineChapters(memo.post);
+    ASSERT_TRUE(before);
+    const uint64_t once = posts.timelineMemo().builds();
+    EXPECT_EQ(posts.timelineChapters(memo.post), before);
+    EXPECT_EQ(posts.timelineMemo().builds(), once);
+
+    PublishPost titled = memo.post;
+    titled.chapterTitles["2"] = "The climb";
+    const auto after = posts.timelineChapters(titled);
+    EXPECT_EQ(posts.timelineMemo().builds(), once + 1);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->at(1).title, "The climb");
+    EXPECT_EQ(after->at(0).title, before->at(0).title);
+}
