@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -141,6 +142,42 @@ void keepInto(const JSON& stored, const KnownKeys& keys, JSON& written, const Ea
     }
 }
 
+bool namesAnEntry(std::string_view key) {
+    return std::find(identityKeys.begin(), identityKeys.end(), key) != identityKeys.end();
+}
+
+bool leaveOnlyUnknownIn(JSON& value, const KnownKeys& keys, bool entry) {
+    if (value.is_array()) {
+        bool holds = false;
+        for (JSON& element : value)
+            if (leaveOnlyUnknownIn(element, keys, true))
+                holds = true;
+            else
+                element = nullptr;
+        return holds;
+    }
+    if (!value.is_object()) return false;
+    const bool named = entry && std::any_of(identityKeys.begin(), identityKeys.end(),
+                                            [&](const char* name) { return value.contains(name); });
+    if (entry && !named) return holdsUnknown(value, keys);
+    const bool read = keys.wasRead(value);
+    bool holds = false;
+    for (auto member = value.begin(); member != value.end();) {
+        if (read && !keys.knows(value, member.key())) {
+            holds = true;
+            ++member;
+        } else if (named && namesAnEntry(member.key())) {
+            ++member;
+        } else if (leaveOnlyUnknownIn(*member, keys, false)) {
+            holds = true;
+            ++member;
+        } else {
+            member = value.erase(member);
+        }
+    }
+    return holds;
+}
+
 } // namespace
 
 KnownKeys::KnownKeys() : outer_(innermostKeys) {
@@ -154,7 +191,8 @@ KnownKeys::~KnownKeys() {
 bool KnownKeys::knows(const JSON& object, std::string_view key) const {
     if (maps_.contains(&object)) return true;
     const auto found = asked_.find(&object);
-    return found != asked_.end() && found->second.contains(key);
+    return found != asked_.end() && std::any_of(found->second.begin(), found->second.end(),
+                                                [key](const std::string* name) { return *name == key; });
 }
 
 void KnownKeys::noteRead(const JSON& object) {
@@ -162,7 +200,11 @@ void KnownKeys::noteRead(const JSON& object) {
 }
 
 void KnownKeys::noteKey(const JSON& object, std::string_view key) {
-    if (innermostKeys) innermostKeys->asked_[&object].emplace(key);
+    if (!innermostKeys) return;
+    auto name = innermostKeys->names_.find(key);
+    if (name == innermostKeys->names_.end()) name = innermostKeys->names_.emplace(key).first;
+    std::vector<const std::string*>& asked = innermostKeys->asked_[&object];
+    if (std::find(asked.begin(), asked.end(), &*name) == asked.end()) asked.push_back(&*name);
 }
 
 void KnownKeys::noteEveryKey(const JSON& object) {
@@ -188,6 +230,18 @@ JSON keepingUnknown(const JSON& stored, JSON written, const std::function<void(c
         return written;
     }
     return keepingUnknown(stored, keys, std::move(written));
+}
+
+bool leaveOnlyUnknown(JSON& stored, const KnownKeys& keys) {
+    return leaveOnlyUnknownIn(stored, keys, false);
+}
+
+std::optional<JSON> storedJSON(const std::filesystem::path& file, std::uintmax_t largestFile) {
+    try {
+        return parseJSONFile(file, largestFile, SIZE_MAX).value;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace vexa

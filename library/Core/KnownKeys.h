@@ -3,7 +3,9 @@
 #include "Core/JSONCoding.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -11,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vexa {
 
@@ -36,7 +40,10 @@ class KnownKeys {
     static void noteEveryKey(const JSON& object);
 
   private:
-    std::unordered_map<const JSON*, std::set<std::string, std::less<>>> asked_;
+    // Each key name is kept once, and each object read points at the names it
+    // was asked for: a project reads millions of objects of a few keys each.
+    std::set<std::string, std::less<>> names_;
+    std::unordered_map<const JSON*, std::vector<const std::string*>> asked_;
     std::set<const JSON*> maps_;
     KnownKeys* outer_;
 };
@@ -64,30 +71,56 @@ std::size_t unknownBytes(const JSON& stored, const KnownKeys& keys, const JSON& 
 // `written` alone when `stored` does not read.
 JSON keepingUnknown(const JSON& stored, JSON written, const std::function<void(const JSON&)>& read);
 
-// What a record's file is to hold when the record is written over `present`,
-// the file's text (none for no file): nothing when that text reads as an
+// Empties from `stored` what holds no member that `keys` were never asked
+// for, leaving what keepingUnknown puts back and what finds its place: an
+// emptied member is erased, an emptied entry of a list is null in its place,
+// an entry found by its name keeps its name and one found by all it holds
+// keeps it all. Whether anything unknown is left.
+bool leaveOnlyUnknown(JSON& stored, const KnownKeys& keys);
+
+// A record's file as JSON, parsed whole as it is read; none when there is no
+// file, or none that parses, to keep anything from.
+std::optional<JSON> storedJSON(const std::filesystem::path& file, std::uintmax_t largestFile);
+
+// What a record's file is to hold when the record is written over `stored`,
+// the file as parsed whole (none for no file): nothing when it reads as an
 // equal record, however laid out (the file is left as it is); else the
-// record's JSON, `written`, with the members `read` does not know kept. The
-// present text is parsed whole: what the editor does not know is written
-// back however long (the file's byte limit bounds it), while `read` cuts
-// each known list to its most as it did when the file was opened.
+// record's JSON, `written()`, with the members `read` does not know kept.
+// What the editor does not know is written back however long (the file's
+// byte limit bounds it), while `read` cuts each known list to its most as it
+// did when the file was opened. The stored file is emptied of what the
+// editor knows before `written()` is made, so a large document is held about
+// once, not twice.
+template <typename Record, typename Read, typename Write>
+std::optional<JSON> rewriteStored(std::optional<JSON> stored, const Record& record, Write written, Read read,
+                                  const EarlierNames& earlier = {}) {
+    if (!stored) return written();
+    std::optional<KnownKeys> keys(std::in_place);
+    try {
+        if (read(std::as_const(*stored)) == record) return std::nullopt;
+    } catch (const std::exception&) {
+        return written();
+    }
+    if (!leaveOnlyUnknown(*stored, *keys)) {
+        keys.reset();
+        stored.reset();
+        return written();
+    }
+    return keepingUnknown(*stored, *keys, written(), earlier);
+}
+
+// The same over the file's text, `present`.
 template <typename Record, typename Read>
 std::optional<JSON> rewrite(const std::optional<std::string>& present, const Record& record, JSON written,
                             Read read, const EarlierNames& earlier = {}) {
-    if (!present) return written;
-    JSON stored;
-    try {
-        stored = parseJSON(*present);
-    } catch (const JSONDecodeError&) {
-        return written;
-    }
-    const KnownKeys keys;
-    try {
-        if (read(stored) == record) return std::nullopt;
-    } catch (const std::exception&) {
-        return written;
-    }
-    return keepingUnknown(stored, keys, std::move(written), earlier);
+    std::optional<JSON> stored;
+    if (present) try {
+            stored = parseJSON(*present);
+        } catch (const JSONDecodeError&) {
+            // None of ours: nothing to keep from it.
+        }
+    return rewriteStored(
+        std::move(stored), record, [&written] { return std::move(written); }, read, earlier);
 }
 
 } // namespace vexa

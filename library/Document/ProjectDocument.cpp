@@ -300,19 +300,16 @@ ProjectDocument ProjectDocument::relocating(const std::map<std::string, std::str
 }
 
 void ProjectDocument::write(const std::filesystem::path& file, const EarlierNames& earlierPaths) const {
-    std::optional<std::string> present;
-    try {
-        present = format::readWholeFile(file, maxBytes);
-    } catch (const std::exception&) {
-        // No file there, or none of ours: nothing to keep from it.
-    }
     // Read as the editor opens it: a list read to its most is the document unchanged.
     const auto read = [](const JSON& json) {
         ListCuts cuts;
         return fromJSON(json, &cuts);
     };
-    if (const auto json = rewrite(present, *this, toJSON(), read, earlierPaths)) {
+    std::optional<JSON> json = rewriteStored(
+        storedJSON(file, maxBytes), *this, [this] { return toJSON(); }, read, earlierPaths);
+    if (json) {
         const std::string bytes = encodePretty(*json);
+        json.reset();
         // A file its reader refuses would lose the whole project.
         if (bytes.size() > maxBytes)
             throw std::length_error("it would be larger than the 256 MB a project holds; remove some of its "

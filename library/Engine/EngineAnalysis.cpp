@@ -253,13 +253,8 @@ EngineAnalysis EngineAnalysis::fromJSON(const JSON& json) {
 }
 
 void EngineAnalysis::write(const std::filesystem::path& file) const {
-    std::optional<std::string> present;
-    try {
-        present = format::readWholeFile(file, maxBytes);
-    } catch (const std::exception&) {
-        // No reading there, or none of ours: nothing to keep from it.
-    }
-    if (const auto json = rewrite(present, *this, toJSON(), fromJSON))
+    if (const auto json = rewriteStored(
+            storedJSON(file, maxBytes), *this, [this] { return toJSON(); }, fromJSON))
         format::writeFileAtomically(file, encodeCompact(*json));
 }
 

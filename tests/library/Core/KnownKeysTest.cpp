@@ -107,3 +107,49 @@ TEST(KnownKeys, AMemberTheRiderRemovedFromAMapReadWholeStaysOut) {
     const JSON written = JSON::parse(R"({"titles": {"1": "Start"}})");
     EXPECT_EQ(keepingUnknown(stored, written, read), written);
 }
+
+// What is let go of a stored file before the record is written: all that
+// holds nothing unknown, yet what finds each entry stays, so the keys kept
+// are the keys the whole file would keep.
+TEST(KnownKeys, WhatHoldsNothingUnknownIsLetGoAndWhatFindsAnEntryStays) {
+    const auto readEntries = [](const JSON& json) {
+        const JSONObjectReader reader(json, "");
+        reader.find("title");
+        for (const JSON& element : *reader.find("entries")) {
+            const JSONObjectReader entry(element, "");
+            entry.find("id");
+            entry.find("at");
+            entry.find("size");
+        }
+    };
+    struct Case {
+        const char* stored;
+        const char* left; // null: nothing unknown is left
+        const char* written;
+    };
+    const std::vector<Case> cases = {
+        {R"({"title": "Ride", "entries": [{"id": "a", "size": 1}, {"id": "b", "size": 2}]})", nullptr,
+         R"({"title": "Ride", "entries": [{"id": "b", "size": 2}]})"},
+        // Named: only the name stays beside the unknown key.
+        {R"({"title": "Ride", "entries": [{"id": "a", "size": 1}, {"id": "b", "size": 2, "colour": "blue"}]})",
+         R"({"entries": [null, {"id": "b", "colour": "blue"}]})",
+         R"({"title": "Changed", "entries": [{"id": "b", "size": 3}, {"id": "a", "size": 1}]})"},
+        // Found by all it holds: it stays whole.
+        {R"({"title": "Ride", "entries": [{"at": 1, "note": "one"}, {"at": 2}], "riderNote": [1, 2]})",
+         R"({"entries": [{"at": 1, "note": "one"}, null], "riderNote": [1, 2]})",
+         R"({"title": "Ride", "entries": [{"at": 2}, {"at": 1}]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const JSON whole = JSON::parse(c.stored);
+        JSON stored = whole;
+        const KnownKeys keys;
+        readEntries(stored);
+        const JSON written = JSON::parse(c.written);
+        const JSON fromWhole = keepingUnknown(whole, written, readEntries);
+        EXPECT_EQ(leaveOnlyUnknown(stored, keys), c.left != nullptr);
+        if (!c.left) continue;
+        EXPECT_EQ(stored, JSON::parse(c.left));
+        EXPECT_EQ(keepingUnknown(stored, keys, written), fromWhole);
+    }
+}

@@ -6,6 +6,7 @@
 #include "Engine/EngineAnalysis.h"
 #include "Publish/PublishLibrary.h"
 #include "Publish/StoredPost.h"
+#include "bench/support/HeapCount.h"
 #include "platform/format/AtomicFile.h"
 #include "support/Fixtures.h"
 #include "support/OtherLayout.h"
@@ -185,4 +186,34 @@ TEST(StoredKindsKeys, UnknownListsAndObjectsPastEveryMostAndKeysOfRenamedEntries
                 EXPECT_TRUE(saved[place].value("rider", JSON()) == unknown) << place.to_string();
         }
     }
+}
+
+// A large project edited and written over its own file: the file is parsed
+// whole to keep what the editor does not know, yet what it knows is let go
+// before the document is written out, so the write holds the document's
+// JSON about once, not the file's and the document's side by side.
+TEST(StoredKindsKeys, AProjectWrittenOverItsFileHoldsItsJSONAboutOnce) {
+    ProjectDocument document = sampleProject();
+    const ProjectDocument::PhotoEntry photo = document.photos[0];
+    for (int i = 0; i < 20000; ++i) {
+        document.photos.push_back(photo);
+        document.photos.back().path = "/photos/IMG_" + std::to_string(i) + ".JPG";
+    }
+    const vexa::test::TemporaryFolder folder;
+    const Path file = folder / "stored.json";
+    JSON stored = document.toJSON();
+    stored["photos"][7]["riderNote"] = riderNote;
+    write(file, encodePretty(stored));
+
+    std::size_t before = bench::restartHeapPeak();
+    { const JSON once = document.toJSON(); }
+    const std::size_t tree = bench::heapPeakBytes() - before;
+
+    document.photos[7].duration = 6;
+    before = bench::restartHeapPeak();
+    document.write(file);
+    EXPECT_LT(bench::heapPeakBytes() - before, tree * 2);
+    const JSON saved = JSON::parse(format::readWholeFile(file, 1 << 30));
+    EXPECT_EQ(saved["photos"][7]["riderNote"], riderNote);
+    EXPECT_EQ(saved["photos"][7]["duration"], 6);
 }
