@@ -3,8 +3,10 @@
 // of 200 characters cut to 1,000 between entries, each committed with Return
 // (the post's edit, its views refreshed, its description filled in again and
 // shown, and the editor redrawn); and a key typed at the end of a full field,
-// redrawn. Each row is one step of the main thread, the description's
-// showing in it: the main thread's longest block. Target: under 50 ms.
+// redrawn. The paste and the Return are two events with the event loop
+// between them: each is timed with its redraw, the description's showing in
+// the Return's, and a row prints the longer, the main thread's longest block,
+// with each event's own below it. Target: under 50 ms.
 
 #include "Core/CountCap.h"
 #include "app/Core/AppModel.h"
@@ -22,6 +24,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -74,21 +77,45 @@ void pasting(app::test::PostProject& project, const char* what, std::size_t coun
     const QStringList all = hashtags(count, length);
     const QString lastKept = all[qsizetype(std::min(count, mostPostEntries)) - 1];
     QApplication::clipboard()->setText(all.join(QLatin1Char(' ')));
-    std::vector<double> takes;
+    std::vector<double> takes, pastes, returns;
     int late = 0;
     for (int i = 0; i < 10; ++i) {
         Editor e(project);
         QElapsedTimer timer;
         timer.start();
         e.field()->paste();
+        QCoreApplication::processEvents(); // the redraw
+        pastes.push_back(msSince(timer));
+        timer.start();
         QTest::keyClick(e.field(), Qt::Key_Return);
         QCoreApplication::processEvents(); // the redraw
-        takes.push_back(msSince(timer));
+        returns.push_back(msSince(timer));
+        takes.push_back(std::max(pastes.back(), returns.back()));
         // A description under the length laid in behind shows within the step timed.
         late += !e.description()->boxText().contains(lastKept);
     }
     print(what, takes, 50);
+    print("  the paste alone, redrawn", pastes, 50);
+    print("  the Return alone, redrawn", returns, 50);
     if (late) std::printf("  the description had not followed by the end of the step %d times in 10\n", late);
+}
+
+// The floor under both events: Qt laying out the pasted line once, in a bare
+// box as wide as the field, nothing of the editor around it.
+void layingOutTheLine(std::size_t count, int length) {
+    const QString line = hashtags(count, length).join(QLatin1Char(' '));
+    std::vector<double> takes;
+    for (int i = 0; i < 10; ++i) {
+        QPlainTextEdit box;
+        box.resize(766, 300);
+        box.show();
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        box.setPlainText(line);
+        takes.push_back(msSince(timer));
+    }
+    print("  Qt laying out that line alone, once", takes, 50);
 }
 
 void typingInAFullField(app::test::PostProject& project) {
@@ -121,6 +148,7 @@ int main(int argc, char** argv) {
     project.model.posts().setPlaceLookup(nullptr);
     pasting(project, "1,000 of 16 characters pasted, Return, description", mostPostEntries, 16);
     pasting(project, "1,000 of 200 characters pasted, Return, description", mostPostEntries, 200);
+    layingOutTheLine(mostPostEntries, 200);
     pasting(project, "1,500 of 200 pasted, cut, Return, description", 1500, 200);
     typingInAFullField(project);
     return 0;
