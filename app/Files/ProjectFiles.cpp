@@ -6,6 +6,7 @@
 #include "app/Core/Task.h"
 #include "app/Files/FileText.h"
 #include "app/Files/MediaCopier.h"
+#include "platform/concurrency/FreedMemory.h"
 #include "platform/format/AtomicFile.h"
 
 #include <QDir>
@@ -122,6 +123,7 @@ void ProjectFiles::startSave() {
         this,
         [document = std::move(document), target, writer = std::move(writer)]() mutable {
             writer(document, target.toStdString());
+            concurrency::returnFreedMemory();
             return std::make_shared<const ProjectDocument>(withoutBookmarks(std::move(document)));
         },
         [this, file, target, revision, generation = generation_,

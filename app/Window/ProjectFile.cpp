@@ -2,6 +2,7 @@
 
 #include "Core/CountCap.h"
 #include "app/Core/SafeFiles.h"
+#include "platform/concurrency/FreedMemory.h"
 #include "platform/format/AtomicFile.h"
 
 #include <QFile>
@@ -59,6 +60,8 @@ class PastCut {
 OpenedProjectFile openProjectFile(const QString& file) {
     OpenedProjectFile opened;
     opened.document = readProjectFile(file.toStdString(), &opened.cuts);
+    // The file's parsed text is gone: a large one's memory is the system's again.
+    concurrency::returnFreedMemory();
     if (opened.cuts.empty()) return opened;
     const ProjectDocument& document = opened.document;
     const PastCut pastRides(opened.cuts, "rides", document.rides.size(), mostRides);

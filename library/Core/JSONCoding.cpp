@@ -599,7 +599,17 @@ std::string encode(const JSON& value, int indent) {
 } // namespace
 
 std::string encodePretty(const JSON& value) {
-    return encode(value, 2);
+    // Made at its size: a text grown as it is written is copied at each
+    // doubling, so a large document's would briefly take three times its bytes.
+    std::string text;
+    text.reserve(encodedPrettySize(value));
+    try {
+        nlohmann::detail::serializer<JSON>(nlohmann::detail::output_adapter<char>(text), ' ')
+            .dump(value, true, false, 2);
+    } catch (const nlohmann::json::type_error& error) {
+        throw JSONEncodeError(error.what());
+    }
+    return text;
 }
 
 namespace {
