@@ -155,13 +155,9 @@ std::optional<std::vector<VideoChapter>> PostsModel::timelineChapters(const Publ
     return timelineMemo_->chapters(post.presetID, post.units, post.chapterTitles);
 }
 
-std::vector<std::optional<double>> PostsModel::clipStarts() const {
+std::optional<double> PostsModel::clipStart(size_t index) const {
     // A clip the video leaves out has no start.
-    const MontageClipTiming& timing = timelineMemo_->framed(std::nullopt).timing;
-    std::vector<std::optional<double>> starts;
-    for (size_t index = 0; index < app_.timeline().size(); ++index)
-        starts.push_back(timing.start(index));
-    return starts;
+    return timelineMemo_->framed(std::nullopt).timing.start(index);
 }
 
 const std::vector<QString>& PostsModel::defaultChapterTitles(PublishUnits units) const {

@@ -165,8 +165,8 @@ class PostsModel : public QObject {
     // The title of each clip's chapter where the post has none of its own.
     const std::vector<QString>& defaultChapterTitles(PublishUnits units) const;
     QString defaultChapterTitle(int64_t index, PublishUnits units) const;
-    // Where each of the timeline's clips starts in the montage; none where unknown.
-    std::vector<std::optional<double>> clipStarts() const;
+    // Where the timeline's clip starts in the montage; none where unknown.
+    std::optional<double> clipStart(size_t index) const;
     // The timeline's montage and default titles as the posts last read them.
     const TimelineMemo& timelineMemo() const { return *timelineMemo_; }
 

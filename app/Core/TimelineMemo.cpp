@@ -66,6 +66,7 @@ TimelineMemo::chapters(const std::optional<std::string>& presetID, PublishUnits 
 }
 
 void TimelineMemo::forget() {
+    ++generation_;
     framed_.clear();
     titles_.clear();
     chapters_.reset();

@@ -39,6 +39,8 @@ class TimelineMemo : public QObject {
     void forget();
     // How often a montage or a set of titles was worked out.
     uint64_t builds() const { return builds_; }
+    // How often what the timeline reads changed: a view drawn at another one draws again.
+    uint64_t generation() const { return generation_; }
 
   private:
     AppModel& app_;
@@ -52,6 +54,7 @@ class TimelineMemo : public QObject {
     };
     std::optional<Chapters> chapters_;
     uint64_t builds_ = 0;
+    uint64_t generation_ = 0;
 };
 
 } // namespace vexa::app

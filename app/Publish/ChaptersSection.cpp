@@ -4,15 +4,17 @@
 #include "Publish/VideoChapter.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/PostsModel.h"
+#include "app/Core/TimelineMemo.h"
 #include "app/Publish/PostBinding.h"
 #include "app/Style/FieldLimit.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace vexa::app {
 
@@ -21,6 +23,73 @@ namespace {
 constexpr int startColumn = 0;
 constexpr int titleColumn = 1;
 constexpr int placeholderRole = Qt::UserRole;
+
+} // namespace
+
+// The rows as the table asks for them: each cell is worked out as it is drawn
+// or read, from the post and the timeline as the model keeps them, so rows out
+// of view cost nothing and a refresh makes no pass over them.
+class ChaptersSection::Rows : public QAbstractTableModel {
+  public:
+    Rows(PostsModel& model, QObject* parent) : QAbstractTableModel(parent), model_(model) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count_; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.column() == titleColumn ? Qt::ItemIsEnabled | Qt::ItemIsEditable : Qt::ItemIsEnabled;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const int row = index.row();
+        if (!post_ || row < 0 || row >= count_) return {};
+        if (index.column() == startColumn) {
+            if (role == Qt::ForegroundRole) return qApp->palette().color(QPalette::PlaceholderText);
+            if (role != Qt::DisplayRole) return {};
+            ++cellsMade_;
+            const std::optional<double> at = model_.clipStart(static_cast<size_t>(row));
+            return at ? QString::fromStdString(YouTubeChapters::timestamp(*at)) : QString();
+        }
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            ++cellsMade_;
+            const auto typed = post_->chapterTitles.find(std::to_string(row + 1));
+            return typed == post_->chapterTitles.end() ? QString() : QString::fromStdString(typed->second);
+        }
+        if (role == placeholderRole) {
+            ++cellsMade_;
+            const std::vector<QString>& defaults = model_.defaultChapterTitles(post_->units);
+            return static_cast<size_t>(row) < defaults.size() ? defaults[static_cast<size_t>(row)]
+                                                              : QString();
+        }
+        return {};
+    }
+
+    // The post as it is now over `count` clips of the timeline's `generation`:
+    // the cells in sight are drawn again when either changed.
+    void show(std::shared_ptr<const PublishPost> post, int count, uint64_t generation) {
+        const bool changed = post != post_ || generation != generation_;
+        post_ = std::move(post);
+        generation_ = generation;
+        if (count != count_) {
+            beginResetModel();
+            count_ = count;
+            endResetModel();
+        } else if (changed && count_ > 0) {
+            emit dataChanged(index(0, 0), index(count_ - 1, titleColumn));
+        }
+    }
+
+    int cellsMade() const { return cellsMade_; }
+
+  private:
+    PostsModel& model_;
+    std::shared_ptr<const PublishPost> post_;
+    int count_ = 0;
+    uint64_t generation_ = 0;
+    mutable int cellsMade_ = 0;
+};
+
+namespace {
 
 // Title cells look like the text fields they open into, the default title in
 // the placeholder colour while empty; every keystroke is stored at once.
@@ -81,22 +150,13 @@ class TitleDelegate : public QStyledItemDelegate {
     ChaptersSection* section_;
 };
 
-QTableWidgetItem* cell(QTableWidget* table, int row, int column) {
-    QTableWidgetItem* item = table->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        item->setFlags(column == titleColumn ? Qt::ItemIsEnabled | Qt::ItemIsEditable : Qt::ItemIsEnabled);
-        if (column == startColumn) item->setForeground(qApp->palette().color(QPalette::PlaceholderText));
-        table->setItem(row, column, item);
-    }
-    return item;
-}
-
 } // namespace
 
 ChaptersSection::ChaptersSection(std::shared_ptr<PostBinding> post, QWidget* parent)
-    : PostSection(std::move(post), tr("Chapters"), parent), table_(new QTableWidget(0, 2, this)) {
+    : PostSection(std::move(post), tr("Chapters"), parent), rows_(new Rows(model(), this)),
+      table_(new QTableView(this)) {
     table_->setObjectName(QStringLiteral("chapterTable"));
+    table_->setModel(rows_);
     table_->horizontalHeader()->hide();
     table_->verticalHeader()->hide();
     table_->setShowGrid(false);
@@ -119,20 +179,26 @@ ChaptersSection::ChaptersSection(std::shared_ptr<PostBinding> post, QWidget* par
     rows()->addWidget(table_);
 }
 
+ChaptersSection::~ChaptersSection() = default;
+
 int ChaptersSection::rowCount() const {
-    return table_->rowCount();
+    return rows_->rowCount();
+}
+
+int ChaptersSection::cellsMade() const {
+    return rows_->cellsMade();
 }
 
 QString ChaptersSection::startText(int row) const {
-    return table_->item(row, startColumn)->text();
+    return rows_->index(row, startColumn).data().toString();
 }
 
 QString ChaptersSection::titleText(int row) const {
-    return table_->item(row, titleColumn)->text();
+    return rows_->index(row, titleColumn).data().toString();
 }
 
 QString ChaptersSection::placeholder(int row) const {
-    return table_->item(row, titleColumn)->data(placeholderRole).toString();
+    return rows_->index(row, titleColumn).data(placeholderRole).toString();
 }
 
 QLineEdit* ChaptersSection::editTitle(int row) {
@@ -158,32 +224,15 @@ void ChaptersSection::refresh(const PublishPost& post, const ResolvedPost& resol
                        "before. {chapters} puts them in the description.")
                   : tr("YouTube shows chapters only with at least 3 parts of 10 seconds or more, so "
                        "{chapters} is left out for now."));
-    PostsModel& m = model();
-    const std::vector<std::optional<double>> starts = m.clipStarts();
-    const int clips = static_cast<int>(starts.size());
-    if (table_->rowCount() != clips) {
-        table_->setRowCount(clips);
-        fitHeight();
-    }
-    auto update = [](QTableWidgetItem* item, int role, const QString& value) {
-        if (item->data(role).toString() != value) item->setData(role, value);
-    };
-    const std::vector<QString>& defaults = m.defaultChapterTitles(post.units);
-    for (int i = 0; i < clips; ++i) {
-        const std::optional<double> at = starts[static_cast<size_t>(i)];
-        update(cell(table_, i, startColumn), Qt::DisplayRole,
-               at ? QString::fromStdString(YouTubeChapters::timestamp(*at)) : QString());
-        const auto typed = post.chapterTitles.find(std::to_string(i + 1));
-        QTableWidgetItem* title = cell(table_, i, titleColumn);
-        update(title, Qt::DisplayRole,
-               typed == post.chapterTitles.end() ? QString() : QString::fromStdString(typed->second));
-        update(title, placeholderRole, defaults[static_cast<size_t>(i)]);
-    }
+    const int clips = static_cast<int>(model().defaultChapterTitles(post.units).size());
+    const bool resized = clips != rows_->rowCount();
+    rows_->show(binding()->shared(), clips, model().timelineMemo().generation());
+    if (resized) fitHeight();
 }
 
 void ChaptersSection::fitHeight() {
     // Every row in sight: the form around it scrolls, not the table.
-    table_->setFixedHeight(table_->rowCount() * table_->verticalHeader()->defaultSectionSize());
+    table_->setFixedHeight(rows_->rowCount() * table_->verticalHeader()->defaultSectionSize());
 }
 
 } // namespace vexa::app

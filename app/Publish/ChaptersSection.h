@@ -3,20 +3,22 @@
 #include "app/Publish/PostSection.h"
 
 class QLineEdit;
-class QTableWidget;
+class QTableView;
 
 namespace vexa::app {
 
 // The chapters of a YouTube post of the timeline: one row per clip, its start
 // in the montage and its title (the default title as the placeholder). A
 // title belongs to the clip's place in the timeline; clearing it removes it.
-// The rows are cells of one table, so a timeline of hundreds of clips costs
-// no more than the rows in sight; a title's field opens where it is edited.
+// The rows are cells of one table, worked out as they are drawn, so a timeline
+// of thousands of clips costs no more than the rows in sight, also as a title
+// changes; a title's field opens where it is edited.
 class ChaptersSection : public PostSection {
     Q_OBJECT
 
   public:
     explicit ChaptersSection(std::shared_ptr<PostBinding> post, QWidget* parent = nullptr);
+    ~ChaptersSection() override;
 
     void refresh(const PublishPost& post, const ResolvedPost& resolved) override;
 
@@ -27,11 +29,16 @@ class ChaptersSection : public PostSection {
     // Opens the row's title field, as a click or a key in the row does.
     QLineEdit* editTitle(int row);
     void setTitle(int row, const QString& text);
+    // How many cells were worked out, drawn or read.
+    int cellsMade() const;
 
   private:
+    class Rows;
+
     void fitHeight();
 
-    QTableWidget* table_;
+    Rows* rows_;
+    QTableView* table_;
 };
 
 } // namespace vexa::app

@@ -146,6 +146,10 @@ void ContentView::buildSplit() {
     detail_->setObjectName(QStringLiteral("detail"));
     workspaceStack_ = new QStackedLayout(detail_);
     workspaceStack_->setContentsMargins(0, 0, 0, 0);
+    presenting_ = new QTimer(this);
+    presenting_->setSingleShot(true);
+    presenting_->setInterval(0);
+    connect(presenting_, &QTimer::timeout, this, &ContentView::presentWorkspace);
 
     split_->addWidget(side);
     split_->addWidget(detail_);
@@ -198,7 +202,8 @@ void ContentView::updateWorkspace() {
     // selected ride's editor waits while a photo or another mode shows, so its
     // playhead, zoom, modes and inspector are there again when it comes back.
     RideItem* selected = model_.selectedRide();
-    if (rideEditor_ && (!selected || selected->id() != rideEditorID_) && rideEditor_ != workspace_)
+    if (rideEditor_ && (!selected || selected->id() != rideEditorID_) && rideEditor_ != workspace_ &&
+        rideEditor_ != workspaceStack_->currentWidget())
         retire(rideEditor_);
     QString key;
     QWidget* next = nullptr;
@@ -236,11 +241,28 @@ void ContentView::updateWorkspace() {
     workspaceKey_ = key;
     QWidget* old = workspace_;
     workspace_ = next;
-    if (workspaceStack_->indexOf(next) < 0) workspaceStack_->addWidget(next);
-    workspaceStack_->setCurrentWidget(next);
+    // One made for a mode left before it showed goes unseen.
+    if (old && old != workspaceStack_->currentWidget()) retire(old);
+    // Publish makes a post's editor of every section: while the window shows,
+    // it is put in place on the next turn, the workspace before staying whole
+    // until then, so making it and laying it out and drawing it are two waits.
+    // A timer rather than a posted call: input and other timers come between.
+    if (mode == WorkspaceMode::publish && isVisible())
+        presenting_->start();
+    else
+        presentWorkspace();
+}
+
+void ContentView::presentWorkspace() {
+    presenting_->stop();
+    QWidget* before = workspaceStack_->currentWidget();
+    if (before == workspace_) return;
+    if (workspaceStack_->indexOf(workspace_) < 0) workspaceStack_->addWidget(workspace_);
+    workspaceStack_->setCurrentWidget(workspace_);
     toast_->raise();
-    const bool waits = old == rideEditor_ && selected && selected->id() == rideEditorID_;
-    if (old && !waits) retire(old);
+    RideItem* selected = model_.selectedRide();
+    const bool waits = before == rideEditor_ && selected && selected->id() == rideEditorID_;
+    if (before && !waits) retire(before);
 }
 
 // The editor lets go of a retired ride workspace at once: until its deferred

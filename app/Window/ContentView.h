@@ -23,6 +23,7 @@ class QFileDialog;
 class QMessageBox;
 class QSplitter;
 class QStackedLayout;
+class QTimer;
 
 namespace vexa::app {
 
@@ -72,6 +73,7 @@ class ContentView : public QMainWindow {
 
     // What is on screen, for scripts and tests.
     QString subtitle() const;
+    // The model's mode's workspace, shown or to be shown on the next turn.
     QWidget* currentWorkspace() const { return workspace_; }
     QMessageBox* openPrompt() const { return openPrompt_; }
     QMessageBox* newProjectConfirmation() const { return confirmNew_; }
@@ -97,6 +99,8 @@ class ContentView : public QMainWindow {
     void updateModeTitles();
     void updateSubtitle();
     void updateWorkspace();
+    // Shows the newest workspace in place of the one before.
+    void presentWorkspace();
     // The ride's editor: the waiting one when it is that ride's, else a new one.
     EditorView* rideEditor(RideItem& ride);
     void retire(QWidget* workspace);
@@ -124,6 +128,7 @@ class ContentView : public QMainWindow {
     QWidget* detail_ = nullptr;
     QStackedLayout* workspaceStack_ = nullptr;
     QWidget* workspace_ = nullptr;
+    QTimer* presenting_ = nullptr;
     QString workspaceKey_;
     QPointer<EditorView> rideEditor_; // the selected ride's, also while it waits unseen
     UUID rideEditorID_;

@@ -33,7 +33,7 @@ std::vector<TimelineClip> clipsOf(const QList<RideItem*>& rides, size_t count) {
 // Everything a refresh of the post's views asks of the timeline.
 void askAsTheViewsDo(PostsModel& posts, const PublishPost& post) {
     (void)posts.timelineChapters(post);
-    (void)posts.clipStarts();
+    (void)posts.clipStart(0);
     (void)posts.defaultChapterTitles(post.units);
     (void)posts.videoLength(post.source);
     (void)posts.resolved(post);
@@ -85,7 +85,8 @@ TEST(TimelineMemo, WhatTheTimelineReadsChangingWorksItOutAgain) {
         // What is shown is the timeline as it is now.
         const size_t clips = memo.project.model.timeline().size();
         EXPECT_EQ(posts.defaultChapterTitles(memo.post.units).size(), clips) << what;
-        EXPECT_EQ(posts.clipStarts().size(), clips) << what;
+        EXPECT_TRUE(posts.clipStart(0)) << what;
+        EXPECT_FALSE(posts.clipStart(clips)) << what;
     }
 }
 

@@ -38,6 +38,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -727,6 +728,51 @@ TEST_F(Editor, ChapterRowsShowTheirStartsAndClearingRemovesTheTitle) {
     QTest::keyClick(title, Qt::Key_Backspace);
     EXPECT_FALSE(post(id).chapterTitles.contains("2"));
     EXPECT_EQ(chapters->placeholder(1), model.posts().defaultChapterTitle(1, post(id).units));
+    drainTasks();
+}
+
+// Only the rows in sight are worked out, when shown and as a title or the
+// timeline changes; the others are when asked for.
+TEST_F(Editor, ChapterRowsAreWorkedOutOnlyInSight) {
+    auto* ride = new RideItem(gpsRide("Long", 4000, 12), &model);
+    vexa::app::test::ModelSeed::setRides(model, {ride});
+    auto timeline = [&](double length) {
+        std::vector<TimelineClip> clips(500);
+        for (TimelineClip& clip : clips) {
+            clip.id = UUID::random();
+            clip.sourceID = ride->id();
+            clip.end = length;
+        }
+        vexa::app::test::ModelSeed::setTimeline(model, clips);
+    };
+    timeline(20);
+    const UUID id = add(PublishPlatform::youtube);
+    auto editor = open(id);
+    ChaptersSection* chapters = editor->section<ChaptersSection>();
+    ASSERT_EQ(chapters->rowCount(), 500);
+    QTest::qWait(20);
+    EXPECT_EQ(chapters->cellsMade(), 0); // below the form's fold
+    auto* form = editor->findChild<QScrollArea*>();
+    ASSERT_NE(form, nullptr);
+    form->ensureWidgetVisible(chapters, 0, 0);
+    QTest::qWait(20);
+    const int inSight = chapters->cellsMade();
+    EXPECT_GT(inSight, 0);
+    EXPECT_LT(inSight, 100);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a title", [&] { chapters->setTitle(1, QStringLiteral("Up")); }},
+        {"the timeline", [&] { timeline(25); }},
+    };
+    for (const auto& [what, change] : changes) {
+        const int before = chapters->cellsMade();
+        change();
+        QTest::qWait(20);
+        EXPECT_GT(chapters->cellsMade(), before) << what;
+        EXPECT_LE(chapters->cellsMade() - before, inSight) << what;
+    }
+    EXPECT_EQ(chapters->titleText(1), QStringLiteral("Up"));
+    EXPECT_EQ(chapters->startText(499), QStringLiteral("3:27:55"));
     drainTasks();
 }
 

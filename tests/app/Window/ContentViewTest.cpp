@@ -100,6 +100,37 @@ TEST(ContentView, PublishShowsItsWorkspaceMadeAnewEachTime) {
     EXPECT_TRUE(second->previewButton()->isChecked());
 }
 
+// Publish is made in one turn and laid out and drawn in the next: the
+// workspace before stays whole in between, and one left before it showed goes unseen.
+TEST(ContentView, PublishIsPutInPlaceOnTheNextTurnWhileTheWindowShows) {
+    Window window;
+    window.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.view));
+    window.model.setMode(WorkspaceMode::timeline);
+    const QPointer<QWidget> timeline = window.view.currentWorkspace();
+    ASSERT_TRUE(timeline && timeline->isVisible());
+
+    window.model.setMode(WorkspaceMode::publish);
+    const QPointer<PublishView> publish = qobject_cast<PublishView*>(window.view.currentWorkspace());
+    ASSERT_TRUE(publish);
+    EXPECT_FALSE(publish->isVisible());
+    EXPECT_TRUE(timeline->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return publish->isVisible(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(timeline);
+
+    window.model.setMode(WorkspaceMode::compare);
+    window.model.setMode(WorkspaceMode::publish);
+    const QPointer<QWidget> unseen = window.view.currentWorkspace();
+    window.model.setMode(WorkspaceMode::timeline);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(unseen);
+    QTest::qWait(20);
+    ASSERT_NE(window.view.currentWorkspace(), nullptr);
+    EXPECT_TRUE(window.view.currentWorkspace()->isVisible());
+    EXPECT_EQ(window.view.findChildren<PublishView*>().size(), 0);
+}
+
 TEST(ContentView, EditWithNothingSelectedShowsTheEmptyState) {
     Window window;
     EXPECT_NE(qobject_cast<EmptyState*>(window.view.currentWorkspace()), nullptr);
