@@ -3,7 +3,7 @@
 // YouTube timeline post of 2,000 chapters. Each workspace switch, a keystroke
 // in a chapter's title and in the post's text, and a change of a ride's data
 // (as each ride's load makes) are timed as the main thread's longest block
-// through them, and Publish shown over 2,000 posts. Target: each under
+// through them, and 2,000 posts set and Publish shown over them. Target: each under
 // 100 ms. Opening the same lists from a file is a row of the largest files'
 // benchmark.
 #include "Core/CountCap.h"
@@ -159,8 +159,9 @@ int main(int argc, char* argv[]) {
         manyPosts.emplace_back("Post " + std::to_string(i), PublishPlatform::instagram,
                                PublishPost::Source::timeline());
     model.setMode(WorkspaceMode::timeline);
-    model.posts().setList(std::move(manyPosts));
-    bench::wait(300);
+    print("2,000 posts set, the sidebar shown",
+          {blockThrough(stalls, [&] { model.posts().setList(std::move(manyPosts)); })});
+    bench::wait(150);
     print("Publish shown over 2,000 posts",
           {blockThrough(stalls, [&] { model.setMode(WorkspaceMode::publish); })});
     return 0;

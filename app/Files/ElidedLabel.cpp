@@ -1,6 +1,9 @@
 #include "app/Files/ElidedLabel.h"
 
+#include "app/Style/EntryText.h"
+
 #include <QResizeEvent>
+#include <QScreen>
 
 namespace vexa::app {
 
@@ -19,7 +22,10 @@ QSize ElidedLabel::minimumSizeHint() const {
 }
 
 QSize ElidedLabel::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(full_) + 2, QLabel::sizeHint().height()};
+    // No label is wider than its screen: of a longer text only what fills one is shaped.
+    const int screenWidth = screen()->availableGeometry().width();
+    return {fontMetrics().horizontalAdvance(shownStart(full_, screenWidth, fontMetrics())) + 2,
+            QLabel::sizeHint().height()};
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
@@ -28,7 +34,10 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void ElidedLabel::elide() {
-    const QString shown = fontMetrics().elidedText(full_, mode_, std::max(0, contentsRect().width()));
+    const int room = std::max(0, contentsRect().width());
+    // Cut at its end, a long text has only the start that shows shaped.
+    const QString shown = mode_ == Qt::ElideRight ? elidedEntry(full_, room, fontMetrics())
+                                                  : fontMetrics().elidedText(full_, mode_, room);
     setText(shown);
     setToolTip(shown == full_ ? QString() : full_);
 }

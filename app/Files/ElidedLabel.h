@@ -6,8 +6,9 @@ namespace vexa::app {
 
 // One line of text that shortens itself to the room it has, by default in the
 // middle, so both ends of a path or file name stay readable. It asks for the
-// room its whole text needs and gives way down to a few characters; shortened,
-// its tooltip holds the whole text.
+// room its whole text needs, a screen's width at most, and gives way down to a
+// few characters; shortened, its tooltip holds the whole text. Cut at its end,
+// a text of thousands of characters costs what a line of them does.
 class ElidedLabel : public QLabel {
     Q_OBJECT
     Q_PROPERTY(QString fullText READ fullText)

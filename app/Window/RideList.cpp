@@ -14,6 +14,7 @@
 #include "app/Window/MissingRow.h"
 #include "app/Window/PhotoColumn.h"
 #include "app/Window/PhotoRow.h"
+#include "app/Window/PostColumn.h"
 #include "app/Window/ProgressRows.h"
 #include "app/Window/RideRow.h"
 #include "app/Window/RowStack.h"
@@ -125,6 +126,22 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
     // The photos, loaded and missing, are the column's rows alone.
     delete std::exchange(photos_->rows, nullptr);
     photos_->box->layout()->addWidget(photoColumn_);
+    // A post's row is made anew only when what it shows changed: a keystroke
+    // in a post's text touches no row, one in its name touches that row alone.
+    postColumn_ = new PostColumn(
+        *scroll_, model_.posts(),
+        [this](const PublishPost& post, bool outOfDate, QWidget* parent) {
+            auto* row = new PostRow(post, outOfDate, parent);
+            indentAsFile(row);
+            connect(row, &PostRow::clicked, this, [this](const UUID& id) {
+                model_.posts().setSelectedPostID(id);
+                if (model_.mode() != WorkspaceMode::publish) model_.setMode(WorkspaceMode::publish);
+            });
+            return row;
+        },
+        posts_->box);
+    delete std::exchange(posts_->rows, nullptr);
+    posts_->box->layout()->addWidget(postColumn_);
 
     progress_ = new QWidget(rides_->box);
     auto* progressLayout = new QVBoxLayout(progress_);
@@ -307,30 +324,7 @@ void RideList::syncMusic() {
 }
 
 void RideList::syncPosts() {
-    // A post's row is made anew only when what it shows changed: a keystroke
-    // in a post's text touches no row, one in its name touches that row alone.
-    const PostsModel& posts = model_.posts();
-    std::erase_if(postRows_, [&posts](const auto& entry) {
-        const PublishPost* post = posts.find(entry.first);
-        if (post && entry.second->shows(*post, posts.isOutOfDate(*post))) return false;
-        delete entry.second;
-        return true;
-    });
-    std::vector<QWidget*> order;
-    order.reserve(posts.list().size());
-    listRows(
-        posts.list(), &PublishPost::id, postRows_,
-        [this, &posts](const PublishPost& post) {
-            auto* row = new PostRow(post, posts.isOutOfDate(post), posts_->box);
-            indentAsFile(row);
-            connect(row, &PostRow::clicked, this, [this](const UUID& id) {
-                model_.posts().setSelectedPostID(id);
-                if (model_.mode() != WorkspaceMode::publish) model_.setMode(WorkspaceMode::publish);
-            });
-            return row;
-        },
-        order);
-    placeRows(*posts_, order);
+    postColumn_->sync();
     syncVisibility();
 }
 

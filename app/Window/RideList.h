@@ -25,7 +25,7 @@ class StopProgressRow;
 class PhotoColumn;
 class PhotoItem;
 class PlaceWatch;
-class PostRow;
+class PostColumn;
 class RideItem;
 class SpinnerRow;
 class TreeRow;
@@ -33,8 +33,8 @@ class TreeRow;
 // The sidebar: the project's media in sections (Rides, Data, Photos, Music,
 // Publish, Exports), rows for work under way, the rows' menus and the list
 // selection. Rows are kept per item and only the changed ones are made, so a
-// model change costs little however many items the project holds; photos,
-// which may be thousands, have rows only while in view.
+// model change costs little however many items the project holds; photos and
+// posts, which may be thousands, have rows only while in view.
 class RideList : public QWidget {
     Q_OBJECT
   public:
@@ -118,8 +118,8 @@ class RideList : public QWidget {
     // The rows of rides and activities kept while their files are missing, after the loaded ones.
     std::map<UUID, MissingRow*> keptRideRows_;
     std::map<UUID, MissingRow*> keptActivityRows_;
-    std::map<UUID, PostRow*> postRows_;
     PhotoColumn* photoColumn_ = nullptr;
+    PostColumn* postColumn_ = nullptr;
     std::set<UUID> expanded_;
     QWidget* progress_ = nullptr;
     StopProgressRow* copyRow_ = nullptr;

@@ -1,7 +1,9 @@
 #include "app/Publish/PublishView.h"
 
+#include "Core/TextCap.h"
 #include "PublishWorkspace.h"
 #include "app/Core/RideItem.h"
+#include "app/Files/ElidedLabel.h"
 #include "app/Publish/CommitField.h"
 #include "app/Publish/PostEditor.h"
 #include "app/Publish/PostHeader.h"
@@ -467,6 +469,31 @@ TEST_F(Workspace, ALongNameIsShortenedAtItsEndAndTheBadgeStaysInView) {
     EXPECT_FALSE(field->isElided());
     EXPECT_TRUE(field->toolTip().isEmpty());
     drainTasks();
+}
+
+// A name of thousands of characters is shaped only as far as it shows: a longer
+// one asks for no more room, and shows as the whole name shortened would.
+TEST_F(Workspace, ANameLongerThanTheScreenAsksNoMoreRoomThanTheScreens) {
+    const std::string longest(longestLine, 'W');
+    add(PublishPlatform::youtube, longest);
+    add(PublishPlatform::youtube, longest.substr(0, longestLine / 2));
+    PublishView view(model.posts());
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QListWidget* list = view.postList()->list();
+    const auto nameOf = [&](int i) {
+        auto* row = qobject_cast<PostRow*>(list->itemWidget(list->item(i)));
+        return row ? row->findChild<ElidedLabel*>() : nullptr;
+    };
+    ElidedLabel* whole = nameOf(0);
+    ElidedLabel* half = nameOf(1);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(whole->sizeHint(), half->sizeHint());
+    EXPECT_EQ(whole->text(), whole->fontMetrics().elidedText(QString::fromStdString(longest), Qt::ElideRight,
+                                                             whole->contentsRect().width()));
+    EXPECT_EQ(whole->toolTip(), QString::fromStdString(longest));
 }
 
 TEST_F(Workspace, TheLibraryIsReadOnceWhenFirstShown) {

@@ -27,6 +27,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace vexa::app;
 
@@ -391,12 +393,45 @@ TEST(RideListPosts, AChangedPostRemakesItsRowAlone) {
 
     posts[1].name = "Jura crest";
     sidebar.model.posts().setList(posts);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // a row let go goes later
     EXPECT_EQ(kept(), (QStringList{"Alps", "Vosges"}));
     const auto shown = sidebar.list.findChildren<PostRow*>();
     ASSERT_EQ(shown.size(), 3);
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](PostRow* row) {
         return row->postID() == posts[1].id && row->shows(posts[1], false);
     }));
+}
+
+TEST(RideListPosts, ThousandsOfPostsHaveRowsOnlyForWhatIsInView) {
+    Sidebar sidebar;
+    sidebar.list.show();
+    std::vector<vexa::PublishPost> posts;
+    for (int i = 0; i < 2000; ++i)
+        posts.emplace_back("Post " + std::to_string(i), vexa::PublishPlatform::youtube,
+                           vexa::PublishPost::Source::timeline());
+    sidebar.model.posts().setList(posts);
+    settle();
+    const auto rowOf = [&](const vexa::UUID& id) -> PostRow* {
+        for (PostRow* row : sidebar.list.findChildren<PostRow*>())
+            if (row->postID() == id) return row;
+        return nullptr;
+    };
+    EXPECT_LE(sidebar.list.findChildren<PostRow*>().size(), 60);
+    ASSERT_NE(rowOf(posts.front().id), nullptr);
+    EXPECT_EQ(rowOf(posts.back().id), nullptr);
+
+    // Scrolled to the end, the last post's row is made where the list ends.
+    QScrollArea* area = sidebar.list.findChild<QScrollArea*>();
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    settle();
+    PostRow* last = rowOf(posts.back().id);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_TRUE(
+        area->viewport()->rect().contains(QRect(last->mapTo(area->viewport(), QPoint()), last->size())));
+    EXPECT_TRUE(last->shows(posts.back(), false));
+    EXPECT_EQ(rowOf(posts.front().id), nullptr);
+    EXPECT_LE(sidebar.list.findChildren<PostRow*>().size(), 60);
 }
 
 TEST(RideList, TheToolbarsProjectMenuEndsWithTheProjectSettings) {
