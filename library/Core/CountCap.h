@@ -54,6 +54,8 @@ inline constexpr std::size_t mostLibraryEntries = std::max(mostPostEntries, most
 inline constexpr std::size_t mostReadingEntries =
     std::max({mostReadingFrames, mostMarks, mostChapters, mostFew});
 inline constexpr std::size_t mostBikeEntries = mostFew;
+// The parser keeps as many members of an object as the largest map holds.
+static_assert(std::max({mostClips, mostFew, mostSaved}) <= mostParsedMembers);
 
 // A list of a stored file that held more than its most entries, read to its
 // most so the rest of the file still opens.
