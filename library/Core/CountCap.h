@@ -74,9 +74,12 @@ struct ListCuts {
     std::vector<ListCut> named;
     std::size_t others = 0;
 
-    bool empty() const { return named.empty(); }
+    bool empty() const { return named.empty() && others == 0; }
     void add(ListCut cut);
     void add(const ListCuts& cuts);
+    // Lists and objects a bounded parse read past, `parsed` of them: those
+    // beyond the cuts noted are told among the others.
+    void addParsed(std::size_t parsed);
 
     bool operator==(const ListCuts&) const = default;
 };
