@@ -186,7 +186,8 @@ class ShapeScan {
         std::size_t ordinal;
     };
 
-    void take(char c, std::size_t i) {
+    // Inlined into feed: it runs once a byte of the whole file.
+    [[gnu::always_inline]] void take(char c, std::size_t i) {
         if (inString_) {
             if (escaped_)
                 escaped_ = false;
