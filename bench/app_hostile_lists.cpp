@@ -25,6 +25,8 @@
 #include <iterator>
 #include <optional>
 #include <sched.h>
+#include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -197,7 +199,9 @@ Figures measure(const Kind* kind, Shape shape) {
 
 } // namespace
 
-int main() {
+// An argument runs only the rows whose name holds it, after the empty project they are measured against.
+int main(int argc, char* argv[]) {
+    const std::string only = argc > 1 ? argv[1] : "";
     std::printf("hostile stored files (%ld cores, each run pinned to 2)\n", sysconf(_SC_NPROCESSORS_ONLN));
     const auto inProject = [](fs::path (*where)(const Home&)) {
         return [where](const Home& home) {
@@ -261,12 +265,13 @@ int main() {
     for (const Kind& kind : kinds)
         for (const Shape shape :
              {Shape::zeros, Shape::nesting, Shape::manyKeys, Shape::longKnown, Shape::longUnknown}) {
-            const Figures figures = measure(&kind, shape);
-            const double more = std::max(0.0, figures.seconds - empty.seconds);
-            const long above = figures.residentMB - empty.residentMB;
             char name[96];
             std::snprintf(name, sizeof name, "%s of %zu MB, %s", kind.name, kind.bytes >> 20,
                           shapeName(shape));
+            if (std::string_view(name).find(only) == std::string_view::npos) continue;
+            const Figures figures = measure(&kind, shape);
+            const double more = std::max(0.0, figures.seconds - empty.seconds);
+            const long above = figures.residentMB - empty.residentMB;
             std::printf("%-60s %5.1f s more (target <= 2)%s, %4ld MB more resident (target <= 200)%s, "
                         "file %s%s, rider %s%s%s\n",
                         name, more, mark(more <= 2), above, mark(above <= 200),

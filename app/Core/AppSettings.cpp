@@ -86,10 +86,11 @@ std::vector<T> readRecords(const UserDefaults& defaults, std::string_view key, s
 // Whether a copy beside the file keeps every record that was cut, as it was
 // stored. The same records cut again at a later start are kept by the copy
 // made then, whatever else in the file changed since (another setting, say),
-// so one cut makes one copy, told once.
+// so one cut makes one copy, told once. The copy is read as the file was,
+// to the same most: whatever it holds costs no more than the file did.
 bool keepsRecords(const std::filesystem::path& copy, const Cuts& cuts) {
     try {
-        const JSON kept = parseJSON(format::readWholeFile(copy, DefaultsWriter::largestFile));
+        const JSON kept = parseJSONFile(copy, DefaultsWriter::largestFile, DefaultsWriter::mostEntries).value;
         return kept.is_object() &&
                std::all_of(cuts.records.begin(), cuts.records.end(), [&](const auto& record) {
                    const auto list = kept.find(record.first);
@@ -160,8 +161,7 @@ AppSettings::AppSettings(QString defaultsFile, QObject* parent)
     savedLooks_ = readRecords<ImageLook>(defaults_, "savedLooks", undecodableLooks_, cuts);
     bikes_ = readRecords<EngineProfile>(defaults_, "bikes", undecodableBikes_, cuts);
     // Lists no reader names, cut by the parser, are told by their count.
-    const std::size_t named = cuts.lists.named.size() + cuts.lists.others;
-    if (defaults_.listsCut() > named) cuts.lists.others += defaults_.listsCut() - named;
+    cuts.lists.addParsed(defaults_.listsCut());
     namesCut_ = cuts.names;
     listsCut_ = cuts.lists;
     if (!cuts.records.empty() || defaults_.listsCut() > 0) {

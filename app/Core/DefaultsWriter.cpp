@@ -1,6 +1,5 @@
 #include "app/Core/DefaultsWriter.h"
 
-#include "Core/KnownKeys.h"
 #include "app/Core/Task.h"
 #include "platform/format/AtomicFile.h"
 
@@ -99,23 +98,34 @@ std::string DefaultsWriter::encoded(const JSON& values) {
     return text;
 }
 
+namespace {
+
+// Whether the file holds `values` already, however laid out. It is read as the
+// defaults read it at the start, its lists and objects kept to their most: a
+// hostile file costs no more here than there, and one read past holds more
+// than any values written.
+bool holdsValues(const std::filesystem::path& file, const JSON& values) {
+    try {
+        const ParsedJSON stored =
+            parseJSONFile(file, DefaultsWriter::largestFile, DefaultsWriter::mostEntries);
+        return stored.listsCut == 0 && stored.value == values;
+    } catch (const std::runtime_error&) {
+        // No file there, or none the defaults read: nothing to compare with.
+        return false;
+    }
+}
+
+} // namespace
+
 DefaultsWriter::Outcome DefaultsWriter::writeFile(const Shared& shared, const Values& taken) {
     if (shared.held) return {taken.version, *shared.held};
     const std::filesystem::path file = shared.file.toStdString();
-    std::optional<std::string> present;
-    try {
-        present = format::readWholeFile(file, largestFile);
-    } catch (const std::exception&) {
-        // No file there, or none the defaults read: nothing to compare with.
-    }
     // Every value is kept, those of keys the editor does not know too: the
-    // file is read as the values it holds. Values set again as they were
+    // values are the file's whole object. Values set again as they were
     // (shown, not changed) leave it as it is.
     const JSON values = taken.contents();
-    const std::optional<JSON> json =
-        rewrite(present, values, values, [](const JSON& stored) { return stored; });
-    if (!json) return {taken.version, {}};
-    const std::string text = encoded(*json);
+    if (holdsValues(file, values)) return {taken.version, {}};
+    const std::string text = encoded(values);
     // A file the next start would refuse to read is never written over a good one.
     if (text.size() > largestFile)
         return {taken.version, QStringLiteral("the settings are too large to be read back")};

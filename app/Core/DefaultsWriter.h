@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Core/CountCap.h"
 #include "Core/JSONCoding.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +28,10 @@ class DefaultsWriter : public QObject {
     static constexpr int delayMilliseconds = 400;
     // The largest file the defaults read back; a larger text is not written.
     static constexpr size_t largestFile = 16 * 1024 * 1024;
+    // The most entries of a list or object the defaults read: the longest
+    // list a setting keeps (saved looks, bikes). The parser keeps one past,
+    // so a list of millions is read past, not built.
+    static constexpr std::size_t mostEntries = mostSaved;
 
     // The file's text: indented, or compact when indenting would make it too large.
     static std::string encoded(const JSON& values);

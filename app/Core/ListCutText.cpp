@@ -19,19 +19,21 @@ QString listOverText(const ListCuts& cuts) {
     for (const ListCut& cut : cuts.named)
         lists << QStringLiteral("more than %1 entries in “%2”")
                      .arg(count(cut.most), QString::fromStdString(cut.path));
-    if (cuts.others == 1) lists << QStringLiteral("too many entries in 1 other list");
+    // Lists no reader names (a parser read them past) may be all there is to tell.
+    const QString other = cuts.named.empty() ? QString() : QStringLiteral(" other");
+    if (cuts.others == 1) lists << QStringLiteral("too many entries in 1%1 list").arg(other);
     if (cuts.others > 1)
-        lists << QStringLiteral("too many entries in %1 other lists").arg(count(cuts.others));
+        lists << QStringLiteral("too many entries in %1%2 lists").arg(count(cuts.others), other);
     const QString last = lists.takeLast();
     return QStringLiteral("held ") +
            (lists.isEmpty() ? last : lists.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
 }
 
 QString listCutText(const ListCuts& cuts) {
-    const std::size_t most = cuts.named.front().most;
-    const bool oneMost =
-        cuts.others == 0 && std::all_of(cuts.named.begin(), cuts.named.end(),
-                                        [&](const ListCut& cut) { return cut.most == most; });
+    const std::size_t most = cuts.named.empty() ? 0 : cuts.named.front().most;
+    const bool oneMost = cuts.others == 0 && !cuts.named.empty() &&
+                         std::all_of(cuts.named.begin(), cuts.named.end(),
+                                     [&](const ListCut& cut) { return cut.most == most; });
     if (!oneMost)
         return listOverText(cuts) + QStringLiteral("; the first of each, as many as it may hold, are shown");
     return listOverText(cuts) + (cuts.named.size() == 1 ? QStringLiteral("; the first %1 are shown")

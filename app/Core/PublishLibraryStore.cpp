@@ -77,10 +77,11 @@ PublishLibraryStore::Read PublishLibraryStore::readNow(Shared& shared, const std
                                            static_cast<qsizetype>(PublishLibraryFile::fileName.size()));
     if (file.wasCut()) {
         read.heading = ErrorHeading::shortened;
+        ListCuts cuts = lists.cuts();
+        cuts.addParsed(file.listsReadPast());
         const QString cutWhat =
-            !lists.cuts().empty()
-                ? u' ' + listCutText(lists.cuts())
-                : QStringLiteral(" held text longer than its fields take; it shows shortened");
+            !cuts.empty() ? u' ' + listCutText(cuts)
+                          : QStringLiteral(" held text longer than its fields take; it shows shortened");
         try {
             const format::KeptCopy kept = file.keepWhole();
             if (kept.made)

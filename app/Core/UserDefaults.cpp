@@ -1,6 +1,5 @@
 #include "app/Core/UserDefaults.h"
 
-#include "Core/CountCap.h"
 #include "app/Core/SafeFiles.h"
 
 #include <QByteArray>
@@ -13,11 +12,6 @@ namespace {
 
 // Settings are a few kilobytes; anything far larger is not ours.
 constexpr qint64 largestFile = qint64(DefaultsWriter::largestFile);
-// The longest list the settings' readers keep, saved looks and bikes: the
-// parser keeps no more of any list, and one past, so a list of millions is
-// read past, not built.
-constexpr std::size_t mostSettingsEntries = mostSaved;
-
 // Whether values read fit the file when written back: numbers are written in
 // their shortest form, which can be longer than the file spelled them (1E9
 // for 1000000000.0), and a file the editor cannot write back is not its own.
@@ -44,7 +38,7 @@ UserDefaults::UserDefaults(QString file)
     input.close();
     try {
         ParsedJSON read =
-            parseJSONFile(QFile::encodeName(file_).toStdString(), largestFile, mostSettingsEntries);
+            parseJSONFile(QFile::encodeName(file_).toStdString(), largestFile, DefaultsWriter::mostEntries);
         listsCut_ = read.listsCut;
         JSON& parsed = read.value;
         if (parsed.is_object() && fitsWrittenBack(parsed)) {

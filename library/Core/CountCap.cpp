@@ -24,6 +24,11 @@ void ListCuts::add(const ListCuts& cuts) {
     others += cuts.others;
 }
 
+void ListCuts::addParsed(std::size_t parsed) {
+    const std::size_t noted = named.size() + others;
+    if (parsed > noted) others += parsed - noted;
+}
+
 ListCutting::ListCutting() : outer_(innermostCutting) {
     innermostCutting = this;
 }

@@ -54,6 +54,8 @@ inline constexpr std::size_t mostLibraryEntries = std::max(mostPostEntries, most
 inline constexpr std::size_t mostReadingEntries =
     std::max({mostReadingFrames, mostMarks, mostChapters, mostFew});
 inline constexpr std::size_t mostBikeEntries = mostFew;
+// The parser keeps as many members of an object as the largest map holds.
+static_assert(std::max({mostClips, mostFew, mostSaved}) <= mostParsedMembers);
 
 // A list of a stored file that held more than its most entries, read to its
 // most so the rest of the file still opens.
@@ -72,9 +74,12 @@ struct ListCuts {
     std::vector<ListCut> named;
     std::size_t others = 0;
 
-    bool empty() const { return named.empty(); }
+    bool empty() const { return named.empty() && others == 0; }
     void add(ListCut cut);
     void add(const ListCuts& cuts);
+    // Lists and objects a bounded parse read past, `parsed` of them: those
+    // beyond the cuts noted are told among the others.
+    void addParsed(std::size_t parsed);
 
     bool operator==(const ListCuts&) const = default;
 };

@@ -186,7 +186,8 @@ class ShapeScan {
         std::size_t ordinal;
     };
 
-    void take(char c, std::size_t i) {
+    // Inlined into feed: it runs once a byte of the whole file.
+    [[gnu::always_inline]] void take(char c, std::size_t i) {
         if (inString_) {
             if (escaped_)
                 escaped_ = false;
@@ -257,7 +258,8 @@ class ShapeScan {
 class BoundedBuilder {
   public:
     BoundedBuilder(std::size_t keep, const std::vector<LongList>& longLists)
-        : keep_(keep), longLists_(longLists), nextLong_(longLists_.begin()) {}
+        : keep_(keep), keepMembers_(keep == SIZE_MAX ? keep : std::min(keep, mostParsedMembers + 1)),
+          longLists_(longLists), nextLong_(longLists_.begin()) {}
 
     JSON root;
     std::size_t valuesBuilt = 0;
@@ -284,7 +286,13 @@ class BoundedBuilder {
         if (skipped_ > 0) return true;
         Open& object = open_.back();
         auto& members = object.value->get_ref<JSON::object_t&>();
-        if (members.size() >= keep_ && !members.contains(name)) {
+        // A key after every kept one is none of them: most keys of an object
+        // of millions are read past on one comparison, with no search.
+        if (!object.kept.empty() && keptBefore(*std::prev(object.kept.end()), name)) {
+            skipNext_ = true;
+            return true;
+        }
+        if (members.size() >= keepMembers_ && !members.contains(name)) {
             // Full: the new member takes the place of the last kept one, or is read past.
             if (!object.cut) {
                 object.cut = true;
@@ -393,6 +401,7 @@ class BoundedBuilder {
     }
 
     std::size_t keep_;
+    std::size_t keepMembers_;
     const std::vector<LongList>& longLists_;
     std::vector<LongList>::const_iterator nextLong_;
     std::size_t arraysOpened_ = 0;

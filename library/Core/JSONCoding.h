@@ -165,11 +165,18 @@ inline bool keptBefore(std::string_view a, std::string_view b) {
 }
 
 // Parses JSON text with nesting capped, so hostile input cannot exhaust memory
+// The most members of one object a bounded parse keeps (and one past), when
+// `mostEntries` is more: no record holds that many keys, nor any map a stored
+// file holds, so an object of millions is read past even in a kind whose
+// lists keep a million entries.
+inline constexpr std::size_t mostParsedMembers = 10'000;
+
+// Parses JSON text with nesting capped, so hostile input cannot exhaust memory
 // through depth; malformed text throws JSONDecodeError. Each array and object
 // keeps `mostEntries` + 1 entries (an array its first, an object as
-// keptBefore orders them): a reader still sees a list that
-// was longer than its most, and cuts or refuses it, yet one of millions of
-// entries is never built.
+// keptBefore orders them, and no more than mostParsedMembers + 1): a reader
+// still sees a list that was longer than its most, and cuts or refuses it,
+// yet one of millions of entries is never built.
 JSON parseJSON(std::string_view text, std::size_t mostEntries = SIZE_MAX);
 
 // The longest string the parser takes, in bytes as written: above the longest

@@ -107,14 +107,19 @@ PublishLibrary PublishLibraryFile::load() {
     readError_.reset();
     read_ = true;
     cut_ = false;
+    listsReadPast_ = 0;
     unknownBytes_ = 0;
     std::error_code error;
     if (!std::filesystem::exists(file_, error) && !error) return PublishLibrary();
     try {
-        const JSON json = parseJSONFile(file_, maxBytes, mostLibraryEntries).value;
+        const ParsedJSON parsed = parseJSONFile(file_, maxBytes, mostLibraryEntries);
+        const JSON& json = parsed.value;
         const KnownKeys keys;
         PublishLibrary library = PublishLibrary::fromJSON(json, &cut_);
         unknownBytes_ = vexa::unknownBytes(json, keys, library.toJSON());
+        // What the parse read past is in no library written back either.
+        listsReadPast_ = parsed.listsCut;
+        cut_ = cut_ || listsReadPast_ > 0;
         return library;
     } catch (const JSONDecodeError& failure) {
         readError_ = file_.string() + ": " + failure.what();
@@ -124,6 +129,7 @@ PublishLibrary PublishLibraryFile::load() {
     // What was cut before the file was refused is in no library shown: the
     // file goes aside whole, and no copy of it is kept as shortened.
     cut_ = false;
+    listsReadPast_ = 0;
     return PublishLibrary();
 }
 

@@ -66,8 +66,11 @@ class PublishLibraryFile {
     // which names the file, is kept in readError() until a save has backed it up.
     PublishLibrary load();
     const std::optional<std::string>& readError() const { return readError_; }
-    // Whether the library read had text cut to what its fields take.
+    // Whether the library read had text cut to what its fields take, or
+    // lists or objects read past their most.
     bool wasCut() const { return cut_; }
+    // The lists and objects of the file read that its parse read past.
+    std::size_t listsReadPast() const { return listsReadPast_; }
     // What the keys this editor does not know in the file read add to the
     // library's bytes when written back.
     std::size_t unknownBytes() const { return unknownBytes_; }
@@ -99,6 +102,7 @@ class PublishLibraryFile {
     std::optional<std::filesystem::path> backup_;
     bool read_ = false; // loaded or written here
     bool cut_ = false;
+    std::size_t listsReadPast_ = 0;
     std::size_t unknownBytes_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Core/CountCap.h"
 #include "app/support/QtPrinting.h"
+#include "bench/support/HeapCount.h"
 #include "support/DiskLimit.h"
 #include "support/FileBytes.h"
 #include "support/OtherLayout.h"
@@ -356,8 +357,46 @@ TEST_F(SettingsFixture, AnObjectPastItsMostIsToldAndKeptWhole) {
     writeBytes(file(), QByteArray::fromStdString(text));
     AppSettings settings(file());
     const QString kept = file() + QStringLiteral(".whole");
-    EXPECT_TRUE(settings.startNotice().contains(kept)) << settings.startNotice().toStdString();
+    EXPECT_EQ(settings.startNotice(),
+              QStringLiteral("%1 held too many entries in 1 list; the first of each, as many as it may hold, "
+                             "are shown, and the whole file is kept as %2.")
+                  .arg(file(), kept));
     EXPECT_TRUE(bytesOf(kept) == QByteArray::fromStdString(text));
+}
+
+// A hostile file is read past at the start, to the settings' most: writing
+// the settings over it, and looking whether a copy beside it keeps a record
+// the start cut, read it to the same most and build no more of it.
+TEST_F(SettingsFixture, WritingOverAHostileFileOrBesideAHostileCopyBuildsNoMoreOfIt) {
+    constexpr std::size_t zeros = 2'000'000;
+    std::string hostile = "{\"bikes\": [0";
+    for (std::size_t i = 1; i < zeros; ++i)
+        hostile += ",0";
+    hostile += "]}";
+    const std::string cutName =
+        JSON{{"bikes", JSON::array({bike(std::string(AppSettings::longestName + 1, 'n')).toJSON()})}}.dump();
+    const struct {
+        const char* name;
+        std::string file;
+        std::string copy; // none when empty
+    } cases[] = {{"the file", hostile, ""}, {"a copy beside it", cutName, hostile}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("settings.json"));
+        writeBytes(file, QByteArray::fromStdString(c.file));
+        if (!c.copy.empty()) writeBytes(file + QStringLiteral(".whole"), QByteArray::fromStdString(c.copy));
+        const std::size_t before = bench::restartHeapPeak();
+        {
+            AppSettings settings(file);
+            EXPECT_TRUE(settings.startNotice().contains(QStringLiteral("kept as")))
+                << settings.startNotice().toStdString();
+            settings.setExportsPerProject(false);
+            ASSERT_TRUE(settings.flush());
+        }
+        // Read whole, the list would take a value of JSON for each entry.
+        EXPECT_LT(bench::heapPeakBytes() - before, zeros * sizeof(JSON) / 2);
+    }
 }
 
 TEST_F(SettingsFixture, ACutBikeIsKeptWholeOnceAndSaidOnceWhateverElseChanges) {

@@ -602,6 +602,32 @@ TEST(PostStore, ALibraryWithListsPastTheirMostShowsTheirFirstAndIsKeptWhole) {
     }
 }
 
+// An object or unknown list the parser reads past is in no library written
+// back: told, and the file kept whole, as a known list is.
+TEST(PostStore, ALibraryWithAnObjectOrUnknownListPastItsMostIsToldAndKeptWhole) {
+    for (const bool object : {true, false}) {
+        SCOPED_TRACE(object);
+        PostProject project;
+        const QString folder = project.root.path() + QStringLiteral("/Projects");
+        project.model.settings().setProjectsFolder(folder);
+        JSON theirs = object ? JSON::object() : JSON::array();
+        for (std::size_t i = 0; i < 2 * mostLibraryEntries; ++i)
+            object ? void(theirs["k" + std::to_string(i)] = i) : theirs.push_back(i);
+        const QByteArray bytes =
+            QByteArray::fromStdString(JSON{{"links", JSON::array()}, {"theirs", theirs}}.dump());
+        writeAll(folder + QStringLiteral("/Publish Library.json"), bytes);
+        project.model.posts().loadPublishLibrary();
+        drainTasks();
+        EXPECT_EQ(
+            project.model.errorMessage(),
+            QStringLiteral("Publish Library.json held too many entries in 1 list; the first of each, as "
+                           "many as it may hold, are shown, and the whole file was kept as Publish "
+                           "Library.json.whole."));
+        EXPECT_EQ(project.model.errorHeading(), ErrorHeading::shortened);
+        EXPECT_EQ(readAll(folder + QStringLiteral("/Publish Library.json.whole")), bytes);
+    }
+}
+
 TEST(PostStore, ACutLibraryThatCannotBeKeptWholeSaysThereWasNoRoom) {
     PostProject project;
     const QString folder = project.root.path() + QStringLiteral("/Projects");

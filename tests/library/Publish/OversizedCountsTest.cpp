@@ -349,7 +349,8 @@ TEST(OversizedCounts, ChapterTitlesPastTheMostAreKeptByChapterNumber) {
 }
 
 // Each stored kind's reader builds no more of a list of millions than one past
-// the most of that kind's lists, whether it then cuts the list or refuses it.
+// the most of that kind's lists, nor of an object of millions of keys than one
+// past the most members it keeps, whether it then cuts the list or refuses it.
 TEST(OversizedCounts, AHostileListOfMillionsIsReadPastNotBuilt) {
     const auto project = [](const std::string& bytes) {
         ListCuts cuts;
@@ -390,6 +391,17 @@ TEST(OversizedCounts, AHostileListOfMillionsIsReadPastNotBuilt) {
         // The whole list built would take a value of JSON for each entry.
         EXPECT_LT(bench::heapPeakBytes() - before, c.entries * sizeof(JSON) / 2)
             << "one past the most of " << c.most << " built, not the list";
+
+        // An object of a quarter as many keys: none takes past the most members of an object.
+        const size_t keys = c.entries / 4;
+        std::string members = "{\"k0\":0";
+        for (size_t i = 1; i < keys; ++i)
+            members += ",\"k" + std::to_string(i) + "\":0";
+        members += "}";
+        const size_t beforeMembers = bench::restartHeapPeak();
+        (void)failure([&] { c.read(members); });
+        EXPECT_LT(bench::heapPeakBytes() - beforeMembers, keys * sizeof(JSON::object_t::value_type) / 4)
+            << "the object's members built";
     }
 }
 
