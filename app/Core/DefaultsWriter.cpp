@@ -1,5 +1,6 @@
 #include "app/Core/DefaultsWriter.h"
 
+#include "Core/KnownKeys.h"
 #include "app/Core/Task.h"
 #include "platform/format/AtomicFile.h"
 
@@ -100,18 +101,17 @@ std::string DefaultsWriter::encoded(const JSON& values) {
 
 namespace {
 
-// Whether the file holds `values` already, however laid out. It is read as the
-// defaults read it at the start, its lists and objects kept to their most: a
-// hostile file costs no more here than there, and one read past holds more
-// than any values written.
-bool holdsValues(const std::filesystem::path& file, const JSON& values) {
+// The file as the defaults read it at the start, its lists and objects kept
+// to their most: a hostile file costs no more here than there. One read past
+// holds more than any values written, so it is none to leave as it is.
+std::optional<JSON> storedValues(const std::filesystem::path& file) {
     try {
-        const ParsedJSON stored =
-            parseJSONFile(file, DefaultsWriter::largestFile, DefaultsWriter::mostEntries);
-        return stored.listsCut == 0 && stored.value == values;
+        ParsedJSON stored = parseJSONFile(file, DefaultsWriter::largestFile, DefaultsWriter::mostEntries);
+        if (stored.listsCut > 0) return std::nullopt;
+        return std::move(stored.value);
     } catch (const std::runtime_error&) {
         // No file there, or none the defaults read: nothing to compare with.
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -124,8 +124,10 @@ DefaultsWriter::Outcome DefaultsWriter::writeFile(const Shared& shared, const Va
     // values are the file's whole object. Values set again as they were
     // (shown, not changed) leave it as it is.
     const JSON values = taken.contents();
-    if (holdsValues(file, values)) return {taken.version, {}};
-    const std::string text = encoded(values);
+    const std::optional<JSON> json = rewriteStored(
+        storedValues(file), values, [&values] { return values; }, [](const JSON& stored) { return stored; });
+    if (!json) return {taken.version, {}};
+    const std::string text = encoded(*json);
     // A file the next start would refuse to read is never written over a good one.
     if (text.size() > largestFile)
         return {taken.version, QStringLiteral("the settings are too large to be read back")};
