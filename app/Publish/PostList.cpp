@@ -6,6 +6,7 @@
 #include "app/Style/ReadableInk.h"
 #include "app/Style/SelectedRowInk.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
