@@ -88,7 +88,7 @@ std::optional<int64_t> positionOf(const std::map<UUID, int64_t>& positions, cons
 }
 
 std::optional<FramingSet> unlessEmpty(const FramingSet& framings) {
-    if (framings.byShape.empty()) return std::nullopt;
+    if (framings.empty()) return std::nullopt;
     return framings;
 }
 
@@ -198,8 +198,7 @@ ProjectDocument AppModel::makeDocument(bool bookmarks) const {
     compare.sync = compare_.compareSync;
     if (auto marks = compareMarks(); !marks.empty()) compare.marks = std::move(marks);
     const auto framings = compareFramings();
-    if (std::any_of(framings.begin(), framings.end(),
-                    [](const FramingSet& f) { return !f.byShape.empty(); })) {
+    if (std::any_of(framings.begin(), framings.end(), [](const FramingSet& f) { return !f.empty(); })) {
         compare.framings = framings;
     }
     compare.layout = title(compare_.compareLayout).toStdString();

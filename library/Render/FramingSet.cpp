@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vexa {
 
@@ -70,21 +71,34 @@ std::string FramingSet::key(double width, double height) {
     return format::fixed(width / height, 2);
 }
 
+FramingSet::FramingSet(Shapes shapes) {
+    if (!shapes.empty()) shapes_ = std::make_shared<const Shapes>(std::move(shapes));
+}
+
+const FramingSet::Shapes& FramingSet::byShape() const {
+    static const Shapes none;
+    return shapes_ ? *shapes_ : none;
+}
+
 Framing FramingSet::framing(double width, double height) const {
-    auto it = byShape.find(key(width, height));
-    return it == byShape.end() ? Framing::centered() : it->second;
+    const Shapes& shapes = byShape();
+    auto it = shapes.find(key(width, height));
+    return it == shapes.end() ? Framing::centered() : it->second;
 }
 
 void FramingSet::setFraming(double width, double height, const Framing& framing) {
+    // Other copies keep the map they share; this one gets its own.
+    Shapes shapes = byShape();
     if (framing.isCentered())
-        byShape.erase(key(width, height));
+        shapes.erase(key(width, height));
     else
-        byShape[key(width, height)] = framing;
+        shapes[key(width, height)] = framing;
+    *this = FramingSet(std::move(shapes));
 }
 
 JSON FramingSet::toJSON() const {
     JSON shapes = JSON::object();
-    for (const auto& [shape, framing] : byShape)
+    for (const auto& [shape, framing] : byShape())
         shapes[shape] = framing.toJSON();
     return {{"byShape", std::move(shapes)}};
 }
@@ -94,10 +108,14 @@ FramingSet FramingSet::fromJSON(const JSON& value, const std::string& path) {
     const JSON* shapes = object.find("byShape");
     if (!shapes) failDecoding(object.pathOf("byShape"), "required key is missing");
     const JSONObjectReader shapeObject(*shapes, object.pathOf("byShape"));
-    FramingSet set;
+    Shapes set;
     for (const auto* shape : readMembers(*shapes, shapeObject.path(), mostFew))
-        set.byShape[shape->first] = Framing::fromJSON(shape->second, shapeObject.pathOf(shape->first));
-    return set;
+        set[shape->first] = Framing::fromJSON(shape->second, shapeObject.pathOf(shape->first));
+    return FramingSet(std::move(set));
+}
+
+bool FramingSet::operator==(const FramingSet& other) const {
+    return shapes_ == other.shapes_ || byShape() == other.byShape();
 }
 
 } // namespace vexa

@@ -4,6 +4,7 @@
 #include "platform/image/Geometry.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace vexa {
@@ -38,9 +39,18 @@ struct Framing {
 };
 
 // The framings of one item per output shape; only framings that are not
-// centred are kept, so an untouched item has an empty map.
-struct FramingSet {
-    std::map<std::string, Framing> byShape;
+// centred are kept, so an untouched item has an empty map. Copies share one
+// unchanging map: every document the model makes copies every item's set,
+// and a set changes only when the rider frames that item.
+class FramingSet {
+  public:
+    using Shapes = std::map<std::string, Framing>;
+
+    FramingSet() = default;
+    explicit FramingSet(Shapes shapes);
+
+    const Shapes& byShape() const;
+    bool empty() const { return !shapes_ || shapes_->empty(); }
 
     // Width / height with two decimals ("1.78" for 16:9); "1.00" without height.
     static std::string key(double width, double height);
@@ -51,7 +61,10 @@ struct FramingSet {
     JSON toJSON() const;
     static FramingSet fromJSON(const JSON& value, const std::string& path);
 
-    bool operator==(const FramingSet&) const = default;
+    bool operator==(const FramingSet& other) const;
+
+  private:
+    std::shared_ptr<const Shapes> shapes_; // none when empty
 };
 
 } // namespace vexa

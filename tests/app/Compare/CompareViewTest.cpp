@@ -286,12 +286,12 @@ TEST_F(CompareViewTest, ACropIsKeptPerPairAtTheLanesShapeWithoutARebuild) {
     view_->setFraming(1, Framing{0.5, 0, 2});
     EXPECT_EQ(lane.framing->value().zoom, 2);
     EXPECT_EQ(model_.compareFramings()[1].framing(lane.rect.width, lane.rect.height).zoom, 2);
-    EXPECT_TRUE(model_.compareFramings()[0].byShape.empty());
+    EXPECT_TRUE(model_.compareFramings()[0].empty());
     view_->setFraming(7, Framing{0, 0, 3}); // no such lane
     settle();
     EXPECT_EQ(builds_.load(), builds);
     model_.setCompareBID(model_.rides()[2]->id());
-    EXPECT_TRUE(model_.compareFramings()[1].byShape.empty());
+    EXPECT_TRUE(model_.compareFramings()[1].empty());
 }
 
 TEST_F(CompareViewTest, ExportBuildsAtThePresetsFullSizeUnderTheRidersNames) {

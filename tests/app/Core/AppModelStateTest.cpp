@@ -182,11 +182,11 @@ TEST_F(ModelFixture, MarksAreSortedAndKeptPerPair) {
     EXPECT_EQ(swapped.front().a, 10);
     EXPECT_EQ(swapped.front().b, 1);
     EXPECT_NE(swapped.front().id, one.id);
-    EXPECT_TRUE(model.compareFramings()[0].byShape.empty());
+    EXPECT_TRUE(model.compareFramings()[0].empty());
     model.swapCompareRides();
     EXPECT_EQ(model.compareAID(), a);
     EXPECT_EQ(model.compareMarks().back().a, 5);
-    EXPECT_EQ(model.compareFramings()[0].byShape.size(), 1u);
+    EXPECT_EQ(model.compareFramings()[0].byShape().size(), 1u);
 }
 
 TEST_F(ModelFixture, ComparisonFramingsOfAnyStoredLengthReadAsTwo) {

@@ -162,6 +162,25 @@ TEST(ProjectDocument, AnOpenedProjectWritesTheSameDocumentByteForByte) {
     EXPECT_EQ(reopened.rides()[1]->ride()->extras().engine, *reopened.rides()[1]->engine());
 }
 
+// A document is made at every save and every edit's comparison: the
+// framings in it are the model's own, not copies of them.
+TEST(ProjectDocument, TheDocumentSharesTheModelsFramings) {
+    vexa::test::TemporaryFolder folder;
+    const ProjectMedia media(folder.path());
+    AppModel model;
+    buildProject(model, media);
+    const ProjectDocument document = model.makeDocument(true);
+    const std::vector<std::pair<const std::optional<FramingSet>*, const FramingSet*>> pairs = {
+        {&document.rides[0].framings, &model.rides()[0]->framings()},
+        {&document.photos[0].framings, &model.photos()[0]->framings()},
+        {&document.timeline[2].framings, &model.timeline()[2].framings},
+    };
+    for (const auto& [made, kept] : pairs) {
+        ASSERT_TRUE(made->has_value());
+        EXPECT_EQ(&(*made)->byShape(), &kept->byShape());
+    }
+}
+
 TEST(ProjectDocument, FilesOnAMissingDriveAreKeptAndWrittenBack) {
     vexa::test::TemporaryFolder folder;
     const ProjectMedia media(folder.path());

@@ -289,7 +289,7 @@ TEST(PhotoItemState, StartValuesAndTexts) {
     PhotoItem plain(Photo::load(folder / "plain.png"));
     EXPECT_EQ(plain.duration(), 4.0);
     EXPECT_TRUE(plain.slowZoom());
-    EXPECT_TRUE(plain.framings().byShape.empty());
+    EXPECT_TRUE(plain.framings().empty());
     EXPECT_TRUE(plain.adjust().isIdentity());
     EXPECT_EQ(plain.summary(), QStringLiteral("40×30"));
     const PhotoItem undated(std::make_shared<const Photo>(UUID::random(), folder / "plain.png", "plain.png",

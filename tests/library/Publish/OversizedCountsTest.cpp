@@ -66,8 +66,7 @@ JSON postFile() {
 // A project with a ride framed for one shape, so each list it may hold has a place.
 JSON framedProjectFile() {
     JSON file = projectFile();
-    FramingSet framings;
-    framings.byShape["16:9"] = Framing::centered();
+    const FramingSet framings{{{"16:9", Framing::centered()}}};
     file["rides"][0]["framings"] = framings.toJSON();
     return file;
 }

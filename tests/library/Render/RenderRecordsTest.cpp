@@ -57,10 +57,23 @@ TEST(FramingSet, ShapesShareFramingsByAspectAndCentredOnesAreDropped) {
     EXPECT_EQ(set.framing(1280, 720), (Framing{0.5, 0, 2}));
     EXPECT_EQ(FramingSet::fromJSON(set.toJSON(), "framings"), set);
     set.setFraming(1280, 720, {1e-7, 0, 1});
-    EXPECT_TRUE(set.byShape.empty());
+    EXPECT_TRUE(set.empty());
     EXPECT_THROW(FramingSet::fromJSON(JSON::object(), "framings"), JSONDecodeError);
     EXPECT_THROW(FramingSet::fromJSON(JSON::parse(R"({"byShape": {"1.78": {"x": 0, "y": 0}}})"), "framings"),
                  JSONDecodeError);
+}
+
+TEST(FramingSet, CopiesShareOneMapUntilOneIsFramedAgain) {
+    FramingSet set;
+    set.setFraming(1920, 1080, {0.5, 0, 2});
+    const FramingSet copy = set;
+    EXPECT_EQ(&copy.byShape(), &set.byShape());
+    set.setFraming(1080, 1920, {0, 0.5, 2});
+    EXPECT_NE(&copy.byShape(), &set.byShape());
+    EXPECT_EQ(copy.byShape().size(), 1u);
+    EXPECT_EQ(copy.framing(1080, 1920), Framing::centered());
+    EXPECT_EQ(set.framing(1080, 1920), (Framing{0, 0.5, 2}));
+    EXPECT_NE(copy, set);
 }
 
 } // namespace
