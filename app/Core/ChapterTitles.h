@@ -25,5 +25,10 @@ using ClipSources = std::function<ClipSource(const TimelineClip&)>;
 // "Part" and its number. Each clip's source is asked for once.
 std::vector<QString> defaultChapterTitles(const std::vector<TimelineClip>& clips, const ClipSources& sourceOf,
                                           PublishUnits units);
+// The title of the clip at `index` alone, `severalRides` where the clips come
+// from more than one ride: a ride's data landing changes only its own clips' titles.
+QString defaultChapterTitle(const TimelineClip& clip, const ClipSource& source, size_t index,
+                            bool severalRides, PublishUnits units);
+bool clipsOfSeveralRides(const std::vector<TimelineClip>& clips, const ClipSources& sourceOf);
 
 } // namespace vexa::app

@@ -273,7 +273,7 @@ void PostsModel::watchRides() {
         if (std::find(watched_.begin(), watched_.end(), ride) != watched_.end()) continue;
         watched_.emplace_back(ride);
         connect(ride, &RideItem::rideChanged, this, [this, id = ride->id()] {
-            timelineMemo_->forget();
+            timelineMemo_->forgetRide(id);
             ++rideGenerations_[id];
             // The rides of a project load together: the views redraw once for those landing in one turn.
             ridesLanded_.start();

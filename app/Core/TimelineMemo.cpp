@@ -2,7 +2,6 @@
 
 #include "Core/TimeFormat.h"
 #include "app/Core/AppModel.h"
-#include "app/Core/ChapterTitles.h"
 #include "app/Core/ProjectMontage.h"
 
 namespace vexa::app {
@@ -25,16 +24,36 @@ const FramedMontage& TimelineMemo::framed(const std::optional<std::string>& pres
     return found->second;
 }
 
+ClipSource TimelineMemo::sourceOf(const TimelineClip& clip) const {
+    return ClipSource{app_.item(clip.sourceID), app_.photo(clip.sourceID)};
+}
+
 const std::vector<QString>& TimelineMemo::defaultTitles(PublishUnits units) {
+    retitleLanded();
     auto found = titles_.find(units);
     if (found == titles_.end()) {
         ++builds_;
-        const auto sourceOf = [this](const TimelineClip& clip) {
-            return ClipSource{app_.item(clip.sourceID), app_.photo(clip.sourceID)};
-        };
-        found = titles_.emplace(units, defaultChapterTitles(app_.timeline(), sourceOf, units)).first;
+        titlesWorkedOut_ += app_.timeline().size();
+        const auto source = [this](const TimelineClip& clip) { return sourceOf(clip); };
+        found = titles_.emplace(units, defaultChapterTitles(app_.timeline(), source, units)).first;
     }
     return found->second;
+}
+
+void TimelineMemo::retitleLanded() {
+    if (landed_.empty()) return;
+    const std::vector<TimelineClip>& clips = app_.timeline();
+    if (!severalRides_)
+        severalRides_ =
+            clipsOfSeveralRides(clips, [this](const TimelineClip& clip) { return sourceOf(clip); });
+    for (auto& [units, titles] : titles_)
+        for (size_t index = 0; index < clips.size(); ++index) {
+            if (!landed_.contains(clips[index].sourceID)) continue;
+            ++titlesWorkedOut_;
+            titles[index] =
+                defaultChapterTitle(clips[index], sourceOf(clips[index]), index, *severalRides_, units);
+        }
+    landed_.clear();
 }
 
 const std::optional<std::vector<VideoChapter>>&
@@ -69,7 +88,16 @@ void TimelineMemo::forget() {
     ++generation_;
     framed_.clear();
     titles_.clear();
+    landed_.clear();
+    severalRides_.reset();
     chapters_.reset();
+}
+
+void TimelineMemo::forgetRide(const UUID& ride) {
+    ++generation_;
+    framed_.clear();
+    chapters_.reset();
+    if (!titles_.empty()) landed_.insert(ride);
 }
 
 } // namespace vexa::app

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "Core/UUID.h"
 #include "Publish/PublishChoices.h"
 #include "Publish/VideoChapter.h"
 #include "Render/MontageFrames.h"
+#include "app/Core/ChapterTitles.h"
 
 #include <QObject>
 #include <QString>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,14 +38,21 @@ class TimelineMemo : public QObject {
     const std::optional<std::vector<VideoChapter>>&
     chapters(const std::optional<std::string>& presetID, PublishUnits units,
              const std::map<std::string, std::string>& titles);
-    // The timeline, a ride's data or what the montage is timed by changed.
+    // The timeline, the rides or what the montage is timed by changed.
     void forget();
+    // The ride's data changed: of the titles, only those of its clips are worked out again.
+    void forgetRide(const UUID& ride);
     // How often a montage or a set of titles was worked out.
     uint64_t builds() const { return builds_; }
+    // How many clips' titles were worked out, one by one or in a set.
+    uint64_t titlesWorkedOut() const { return titlesWorkedOut_; }
     // How often what the timeline reads changed: a view drawn at another one draws again.
     uint64_t generation() const { return generation_; }
 
   private:
+    ClipSource sourceOf(const TimelineClip& clip) const;
+    void retitleLanded();
+
     AppModel& app_;
     std::map<std::optional<std::string>, FramedMontage> framed_;
     std::map<PublishUnits, std::vector<QString>> titles_;
@@ -53,7 +63,10 @@ class TimelineMemo : public QObject {
         std::optional<std::vector<VideoChapter>> chapters;
     };
     std::optional<Chapters> chapters_;
+    std::set<UUID> landed_; // rides whose clips' titles are out of date
+    std::optional<bool> severalRides_;
     uint64_t builds_ = 0;
+    uint64_t titlesWorkedOut_ = 0;
     uint64_t generation_ = 0;
 };
 

@@ -3,6 +3,8 @@
 // it reads changes.
 #include "app/Core/TimelineMemo.h"
 
+#include "app/Core/AppModel.h"
+#include "app/Core/ChapterTitles.h"
 #include "app/Core/PostsModel.h"
 #include "app/Core/RideItem.h"
 #include "app/support/ModelSeed.h"
@@ -106,4 +108,22 @@ TEST(TimelineMemo, APostsChaptersAreWorkedOutAgainOnlyForOtherTitles) {
     ASSERT_TRUE(after);
     EXPECT_EQ(after->at(1).title, "The climb");
     EXPECT_EQ(after->at(0).title, before->at(0).title);
+}
+
+// The rides of a project land one by one as it opens: each landing works out
+// again only the titles of that ride's clips, not every chapter's.
+TEST(TimelineMemo, ARidesDataLandingRetitlesOnlyItsOwnClips) {
+    MemoProject memo;
+    PostsModel& posts = memo.project.model.posts();
+    askAsTheViewsDo(posts, memo.post);
+    const uint64_t before = posts.timelineMemo().titlesWorkedOut();
+    emit memo.rides[0]->rideChanged();
+    emit memo.rides[0]->rideChanged(); // landing twice before anyone asks
+    askAsTheViewsDo(posts, memo.post);
+    EXPECT_EQ(posts.timelineMemo().titlesWorkedOut(), before + 4); // the ride's 4 of the 8 clips
+    const auto sourceOf = [&](const TimelineClip& clip) {
+        return ClipSource{memo.project.model.item(clip.sourceID), memo.project.model.photo(clip.sourceID)};
+    };
+    EXPECT_EQ(posts.defaultChapterTitles(memo.post.units),
+              defaultChapterTitles(memo.project.model.timeline(), sourceOf, memo.post.units));
 }
