@@ -3,6 +3,7 @@
 #include "app/Core/LibraryEntryLimit.h"
 
 #include "Core/CountCap.h"
+#include "app/Core/AppSettings.h"
 #include "app/support/PostProject.h"
 
 #include <QLocale>

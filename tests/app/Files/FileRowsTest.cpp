@@ -112,7 +112,7 @@ TEST(RecentProjectsMenu, SameNamesAreToldApartByTheirPlace) {
 TEST(RecentProjectsMenu, TheLongestNamesFitAScreen) {
     QTemporaryDir dir;
     AppSettings settings(dir.filePath(QStringLiteral("settings.json")));
-    const QString stem(qsizetype(longestFileStem), QLatin1Char('W'));
+    const QString stem(qsizetype(vexa::longestFileStem), QLatin1Char('W'));
     QStringList recents;
     for (int i = 0; i < recentProjectsLimit; ++i)
         recents << write(
