@@ -750,12 +750,13 @@ TEST_F(Editor, ChapterRowsAreWorkedOutOnlyInSight) {
     auto editor = open(id);
     ChaptersSection* chapters = editor->section<ChaptersSection>();
     ASSERT_EQ(chapters->rowCount(), 500);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();   // the editor is drawn as the turn ends
     EXPECT_EQ(chapters->cellsMade(), 0); // below the form's fold
     auto* form = editor->findChild<QScrollArea*>();
     ASSERT_NE(form, nullptr);
     form->ensureWidgetVisible(chapters, 0, 0);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chapters->cellsMade() > 0; }));
+    QCoreApplication::processEvents();
     // However often a slow machine draws the rows in sight, that is never
     // as many cells as there are rows.
     const int inSight = chapters->cellsMade();
@@ -769,8 +770,8 @@ TEST_F(Editor, ChapterRowsAreWorkedOutOnlyInSight) {
     for (const auto& [what, change] : changes) {
         const int before = chapters->cellsMade();
         change();
-        QTest::qWait(20);
-        EXPECT_GT(chapters->cellsMade(), before) << what;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chapters->cellsMade() > before; })) << what;
+        QCoreApplication::processEvents();
         EXPECT_LT(chapters->cellsMade() - before, chapters->rowCount()) << what;
     }
     EXPECT_EQ(chapters->titleText(1), QStringLiteral("Up"));

@@ -125,7 +125,8 @@ TEST(ContentView, PublishIsPutInPlaceOnTheNextTurnWhileTheWindowShows) {
     window.model.setMode(WorkspaceMode::timeline);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(unseen);
-    QTest::qWait(20);
+    // The turn that would have put it in place.
+    QCoreApplication::processEvents();
     ASSERT_NE(window.view.currentWorkspace(), nullptr);
     EXPECT_TRUE(window.view.currentWorkspace()->isVisible());
     EXPECT_EQ(window.view.findChildren<PublishView*>().size(), 0);
