@@ -30,9 +30,10 @@ class ModalActivation : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::WindowActivate) return false;
+        // The window before the event: a task's reply reaches this filter before its
+        // receiver takes it over from the worker that made it.
         auto* window = qobject_cast<QWidget*>(watched);
-        if (!window || !window->isWindow()) return false;
+        if (!window || !window->isWindow() || event->type() != QEvent::WindowActivate) return false;
         if (QDialog* dialog = blockingDialog(*window)) {
             // After the activation under way has settled.
             QMetaObject::invokeMethod(
