@@ -3,9 +3,6 @@
 #include "app/Core/PhotoItem.h"
 #include "app/Window/TreeRow.h"
 
-#include <QEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <algorithm>
 
 namespace vexa::app {
@@ -13,19 +10,14 @@ namespace vexa::app {
 namespace {
 
 constexpr int spacing = 1;
-// Before the window is first laid out its view is still tiny; rows for at least
-// this much are made at once, so a list shown straight away has its rows.
-constexpr int leastView = 480;
 
 } // namespace
 
 PhotoColumn::PhotoColumn(QScrollArea& scroll, MakeRow makeRow, IsOpen isOpen, InView inView, QWidget* parent)
-    : QWidget(parent), scroll_(scroll), makeRow_(std::move(makeRow)), isOpen_(std::move(isOpen)),
+    : ColumnInView(scroll, parent), makeRow_(std::move(makeRow)), isOpen_(std::move(isOpen)),
       inView_(std::move(inView)) {
     setObjectName(QStringLiteral("photoColumn"));
     tops_ = {0};
-    connect(scroll_.verticalScrollBar(), &QScrollBar::valueChanged, this, &PhotoColumn::fill);
-    scroll_.viewport()->installEventFilter(this);
 }
 
 void PhotoColumn::setEntries(std::vector<Entry> entries) {
@@ -62,8 +54,7 @@ void PhotoColumn::relayout() {
         tops_.push_back(tops_.back() + heightOf(entry) + spacing);
     if (!entries_.empty()) tops_.back() -= spacing;
     if (tops_.back() != before) updateGeometry();
-    for (const auto& [id, row] : rows_.widgets())
-        place(row, index_.at(id));
+    placeRows();
     fill();
 }
 
@@ -76,13 +67,8 @@ void PhotoColumn::place(QWidget* row, int index) const {
 void PhotoColumn::fill() {
     if (filling_) return;
     filling_ = true;
-    const QWidget* viewport = scroll_.viewport();
-    const int viewHeight = std::max(viewport->height(), leastView);
-    // Half a view more on each side, so a scroll by wheel or key finds its rows made.
-    const int top = mapFrom(viewport, QPoint(0, 0)).y() - viewHeight / 2;
-    const IndexRange range = itemsReaching(
-        entries_.size(), top, top + viewHeight * 2, [this](size_t i) { return tops_[i]; },
-        [this](size_t i) { return tops_[i + 1]; });
+    const IndexRange range = rowsReaching(
+        entries_.size(), [this](size_t i) { return tops_[i]; }, [this](size_t i) { return tops_[i + 1]; });
     rows_.letGoUnless([&](const UUID& id) { return range.contains(size_t(index_.at(id))); },
                       [this](const UUID& id, QWidget* row) {
                           letGoLater(row);
@@ -114,23 +100,9 @@ QSize PhotoColumn::sizeHint() const {
     return {0, tops_.back()};
 }
 
-QSize PhotoColumn::minimumSizeHint() const {
-    return sizeHint();
-}
-
-bool PhotoColumn::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll_.viewport() && event->type() == QEvent::Resize) fill();
-    return QWidget::eventFilter(watched, event);
-}
-
-void PhotoColumn::moveEvent(QMoveEvent*) {
-    fill();
-}
-
-void PhotoColumn::resizeEvent(QResizeEvent*) {
+void PhotoColumn::placeRows() {
     for (const auto& [id, row] : rows_.widgets())
         place(row, index_.at(id));
-    fill();
 }
 
 } // namespace vexa::app

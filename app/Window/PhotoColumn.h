@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Core/UUID.h"
+#include "app/Style/ColumnInView.h"
 #include "app/Style/MadeInView.h"
 
 #include <QString>
-#include <QWidget>
 #include <compare>
 #include <functional>
 #include <map>
@@ -18,13 +18,11 @@ namespace vexa::app {
 class PhotoItem;
 class TreeRow;
 
-// The sidebar's photos: a column as tall as all their rows, with row widgets
-// made only for the rows in or near the scroll area's view, so a project of
-// ten thousand photos costs a screenful of rows. The photos kept while their
+// The sidebar's photos, a column of rows. The photos kept while their
 // files are missing are rows of the same column, after the others. Rows of one
 // kind (missing, with or without a capture date, open or closed) are all as
 // tall as the first made.
-class PhotoColumn : public QWidget {
+class PhotoColumn : public ColumnInView {
     Q_OBJECT
   public:
     // A row: a photo, or a photo's entry kept while its file is missing.
@@ -56,12 +54,10 @@ class PhotoColumn : public QWidget {
     std::optional<QRect> rowRect(const UUID& id) const;
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void fill() override;
+    void placeRows() override;
 
   private:
     // A row's kind by what sets its height: missing, a date line, its files shown.
@@ -73,11 +69,8 @@ class PhotoColumn : public QWidget {
     };
     Kind kindOf(const Entry& entry) const;
     int heightOf(const Entry& entry);
-    // Makes the rows in view and lets go of the rest.
-    void fill();
     void place(QWidget* row, int index) const;
 
-    QScrollArea& scroll_;
     MakeRow makeRow_;
     IsOpen isOpen_;
     InView inView_;

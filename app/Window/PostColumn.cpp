@@ -3,9 +3,6 @@
 #include "app/Core/PostsModel.h"
 #include "app/Publish/PostRow.h"
 
-#include <QEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <algorithm>
 #include <memory>
 
@@ -14,17 +11,12 @@ namespace vexa::app {
 namespace {
 
 constexpr int postSpacing = 1;
-// Before the window is first laid out its view is still tiny; rows for at least
-// this much are made at once, so a list shown straight away has its rows.
-constexpr int leastPostsView = 480;
 
 } // namespace
 
 PostColumn::PostColumn(QScrollArea& scroll, const PostsModel& posts, MakeRow makeRow, QWidget* parent)
-    : QWidget(parent), scroll_(scroll), posts_(posts), makeRow_(std::move(makeRow)) {
+    : ColumnInView(scroll, parent), posts_(posts), makeRow_(std::move(makeRow)) {
     setObjectName(QStringLiteral("postColumn"));
-    connect(scroll_.verticalScrollBar(), &QScrollBar::valueChanged, this, &PostColumn::fill);
-    scroll_.viewport()->installEventFilter(this);
 }
 
 int PostColumn::count() const {
@@ -48,8 +40,7 @@ void PostColumn::sync() {
         if (shownCount_ > 0) rowHeight();
         updateGeometry();
     }
-    for (const auto& [id, row] : rows_.widgets())
-        place(row, indexOf(id));
+    placeRows();
     fill();
 }
 
@@ -72,12 +63,8 @@ void PostColumn::fill() {
     if (filling_ || count() == 0) return;
     filling_ = true;
     const int pitch = rowHeight() + postSpacing;
-    const QWidget* viewport = scroll_.viewport();
-    const int viewHeight = std::max(viewport->height(), leastPostsView);
-    // Half a view more on each side, so a scroll by wheel or key finds its rows made.
-    const int top = mapFrom(viewport, QPoint(0, 0)).y() - viewHeight / 2;
-    const IndexRange range = itemsReaching(
-        size_t(count()), top, top + viewHeight * 2, [pitch](size_t i) { return int(i) * pitch; },
+    const IndexRange range = rowsReaching(
+        size_t(count()), [pitch](size_t i) { return int(i) * pitch; },
         [this, pitch](size_t i) { return int(i) * pitch + rowHeight_; });
     rows_.letGoUnless([this, &range](const UUID& id) { return range.contains(size_t(indexOf(id))); },
                       [](const UUID&, PostRow* row) { letGoLater(row); });
@@ -98,23 +85,9 @@ QSize PostColumn::sizeHint() const {
     return {0, shownCount_ == 0 ? 0 : shownCount_ * (rowHeight_ + postSpacing) - postSpacing};
 }
 
-QSize PostColumn::minimumSizeHint() const {
-    return sizeHint();
-}
-
-bool PostColumn::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll_.viewport() && event->type() == QEvent::Resize) fill();
-    return QWidget::eventFilter(watched, event);
-}
-
-void PostColumn::moveEvent(QMoveEvent*) {
-    fill();
-}
-
-void PostColumn::resizeEvent(QResizeEvent*) {
+void PostColumn::placeRows() {
     for (const auto& [id, row] : rows_.widgets())
         place(row, indexOf(id));
-    fill();
 }
 
 } // namespace vexa::app

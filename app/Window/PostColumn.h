@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Core/UUID.h"
+#include "app/Style/ColumnInView.h"
 #include "app/Style/MadeInView.h"
 
-#include <QWidget>
 #include <functional>
 #include <map>
 
@@ -18,11 +18,9 @@ namespace vexa::app {
 class PostRow;
 class PostsModel;
 
-// The sidebar's posts: a column as tall as all their rows, all as tall as one,
-// with row widgets made only for the posts in or near the scroll area's view,
-// so thousands of posts cost a screenful of rows. A post keeps its row while
+// The sidebar's posts: a column of rows all as tall as one. A post keeps its row while
 // it stays in view and the row shows it as it is (platform, name, status).
-class PostColumn : public QWidget {
+class PostColumn : public ColumnInView {
     Q_OBJECT
   public:
     using MakeRow = std::function<PostRow*(const PublishPost& post, bool outOfDate, QWidget* parent)>;
@@ -35,22 +33,17 @@ class PostColumn : public QWidget {
     const std::map<UUID, PostRow*>& rows() const { return rows_.widgets(); }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void fill() override;
+    void placeRows() override;
 
   private:
     int count() const;
     int rowHeight();
     int indexOf(const UUID& id) const;
-    // Makes the rows in view and lets go of the rest.
-    void fill();
     void place(QWidget* row, int index) const;
 
-    QScrollArea& scroll_;
     const PostsModel& posts_;
     MakeRow makeRow_;
     int rowHeight_ = 0; // measured on the first row needed

@@ -1,0 +1,44 @@
+#include "app/Style/ColumnInView.h"
+
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace vexa::app {
+
+namespace {
+
+// Before the window is first laid out its view is still tiny; rows for at least
+// this much are made at once, so a list shown straight away has its rows.
+constexpr int leastView = 480;
+
+} // namespace
+
+ColumnInView::ColumnInView(QScrollArea& scroll, QWidget* parent) : QWidget(parent), scroll_(scroll) {
+    connect(scroll_.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
+    scroll_.viewport()->installEventFilter(this);
+}
+
+std::pair<int, int> ColumnInView::reach() const {
+    const QWidget* viewport = scroll_.viewport();
+    const int viewHeight = std::max(viewport->height(), leastView);
+    const int top = mapFrom(viewport, QPoint(0, 0)).y() - viewHeight / 2;
+    return {top, top + viewHeight * 2};
+}
+
+bool ColumnInView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_.viewport() && event->type() == QEvent::Resize) fill();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ColumnInView::moveEvent(QMoveEvent*) {
+    fill();
+}
+
+void ColumnInView::resizeEvent(QResizeEvent*) {
+    placeRows();
+    fill();
+}
+
+} // namespace vexa::app
