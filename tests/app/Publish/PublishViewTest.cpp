@@ -14,6 +14,7 @@
 #include "app/Publish/TagsSection.h"
 #include "app/Publish/VideoSection.h"
 #include "app/Style/ElidingLineEdit.h"
+#include "app/Style/ReadableInk.h"
 #include "app/Style/SymbolLabel.h"
 #include "app/Window/DarkAppearance.h"
 #include "app/support/Contrast.h"
@@ -36,6 +37,7 @@
 #include <QStackedLayout>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -444,6 +446,43 @@ TEST_F(Workspace, OnlyTheRowsInViewHaveWidgets) {
     ASSERT_NE(rowAt(middle.row()), nullptr);
     EXPECT_EQ(rowAt(middle.row())->postID(), posts[static_cast<size_t>(middle.row())].id);
     EXPECT_LT(rowsMade(), 100);
+}
+
+// The list draws the veil under the selected row itself: a style sheet on the
+// list would put each row widget in it through the style-sheet style, which
+// made the rows in view cost three times what they do as Publish shows.
+TEST_F(Workspace, TheSelectedRowIsVeiledWithoutAStyleSheet) {
+    const UUID first = add(PublishPlatform::youtube, "First");
+    add(PublishPlatform::strava, "Second");
+    model.posts().setSelectedPostID(first);
+    PublishView view(model.posts());
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QListWidget* list = view.postList()->list();
+    for (const QWidget* each = list; each; each = each->parentWidget())
+        EXPECT_TRUE(each->styleSheet().isEmpty()) << each->metaObject()->className();
+    for (int i = 0; i < list->count(); ++i) {
+        auto* row = qobject_cast<PostRow*>(list->itemWidget(list->item(i)));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->style(), QApplication::style());
+    }
+    // Left of the row's symbol, where nothing of the row is drawn.
+    const QImage image = list->viewport()->grab().toImage();
+    const auto groundOf = [&](int i) {
+        const QRect box = list->visualItemRect(list->item(i));
+        return image.pixelColor(box.left() + 3, box.center().y());
+    };
+    const QColor base = list->palette().color(QPalette::Base);
+    const QColor veiled = ReadableInk::over(QColor(255, 255, 255, 28), base);
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+               std::abs(a.blue() - b.blue()) <= 2;
+    };
+    EXPECT_TRUE(near(groundOf(0), veiled))
+        << groundOf(0).name().toStdString() << " " << veiled.name().toStdString();
+    EXPECT_TRUE(near(groundOf(1), base))
+        << groundOf(1).name().toStdString() << " " << base.name().toStdString();
 }
 
 TEST_F(Workspace, ALongNameIsShortenedAtItsEndAndTheBadgeStaysInView) {
