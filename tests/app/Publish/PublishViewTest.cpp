@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -39,6 +40,7 @@
 #include <QToolButton>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace vexa;
 using namespace vexa::app;
@@ -483,6 +485,55 @@ TEST_F(Workspace, TheSelectedRowIsVeiledWithoutAStyleSheet) {
         << groundOf(0).name().toStdString() << " " << veiled.name().toStdString();
     EXPECT_TRUE(near(groundOf(1), base))
         << groundOf(1).name().toStdString() << " " << base.name().toStdString();
+}
+
+// The widths a widget was laid out at, one count for each new one.
+struct WidthsTaken : QObject {
+    int widths = 0;
+    int last = -1;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            const int width = static_cast<QResizeEvent*>(event)->size().width();
+            if (width != last) ++widths;
+            last = width;
+        }
+        return false;
+    }
+};
+
+// Shown, the post's form and the panel's are laid out once each, at the width
+// they keep: not first by the inspector's width from before the view took its
+// size, nor first at the whole width and again once their scroll bars show;
+// on a wide window the post's form keeps its most width. A form that fits
+// shows no bar and is laid out once too.
+TEST_F(Workspace, ShowingAPostLaysEachFormOutOnceAtTheWidthItKeeps) {
+    for (const auto& [platform, size, scrolls] :
+         {std::tuple{PublishPlatform::youtube, QSize(1000, 500), true},
+          std::tuple{PublishPlatform::youtube, QSize(2400, 500), true},
+          std::tuple{PublishPlatform::strava, QSize(1000, 1000), false}}) {
+        model.posts().setSelectedPostID(add(platform));
+        PublishView view(model.posts());
+        view.resize(size);
+        ASSERT_NE(view.editor(), nullptr);
+        QScrollArea* editorArea = view.editor()->findChild<QScrollArea*>();
+        QScrollArea* panelArea = view.panel()->findChild<QScrollArea*>();
+        WidthsTaken editorForm, panelForm;
+        editorArea->widget()->installEventFilter(&editorForm);
+        panelArea->widget()->installEventFilter(&panelForm);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents(); // the layouts posted and the bars' turn
+        const std::string what = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        EXPECT_TRUE(editorArea->verticalScrollBar()->isVisible()) << what;
+        EXPECT_EQ(panelArea->verticalScrollBar()->isVisible(), scrolls) << what;
+        EXPECT_EQ(editorForm.widths, 1) << what;
+        EXPECT_EQ(panelForm.widths, 1) << what;
+        EXPECT_EQ(editorArea->widget()->width(),
+                  std::min(editorArea->viewport()->width(), PostEditor::maxFormWidth))
+            << what;
+        EXPECT_EQ(panelArea->widget()->width(), panelArea->viewport()->width()) << what;
+        drainTasks();
+    }
 }
 
 TEST_F(Workspace, ALongNameIsShortenedAtItsEndAndTheBadgeStaysInView) {
