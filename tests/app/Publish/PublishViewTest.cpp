@@ -450,6 +450,30 @@ TEST_F(Workspace, OnlyTheRowsInViewHaveWidgets) {
     EXPECT_LT(rowsMade(), 100);
 }
 
+// A post's binding and its edits find the post through the model's index:
+// every section of the editor asks for the post, and a walk of the list would
+// look at thousands of posts each time.
+TEST_F(Workspace, ABindingFindsItsPostThroughTheIndex) {
+    std::vector<PublishPost> posts;
+    for (int i = 0; i < 2000; ++i)
+        posts.emplace_back("Post " + std::to_string(i), PublishPlatform::instagram,
+                           PublishPost::Source::timeline());
+    model.posts().setList(posts);
+    const std::shared_ptr<PostBinding> binding = bind(posts.back().id);
+    ASSERT_NE(binding, nullptr);
+    const PostIndex& index = model.posts().postIndex();
+    uint64_t before = index.visits();
+    EXPECT_EQ(binding->get().name, "Post 1999");
+    EXPECT_EQ(index.visits(), before + 1);
+
+    before = index.visits();
+    binding->edit([](PublishPost& post) { post.name = "Renamed"; });
+    EXPECT_EQ(binding->get().name, "Renamed");
+    EXPECT_EQ(model.posts().list().back().name, "Renamed");
+    EXPECT_LT(index.visits() - before, 10u);
+    drainTasks();
+}
+
 // The list draws the veil under the selected row itself: a style sheet on the
 // list would put each row widget in it through the style-sheet style, which
 // made the rows in view cost three times what they do as Publish shows.
