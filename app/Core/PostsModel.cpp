@@ -95,13 +95,13 @@ const PublishPost* PostsModel::find(const UUID& id) const {
 }
 
 PostEntriesLeftOut PostsModel::change(const UUID& id, const std::function<void(PublishPost&)>& apply) {
-    const auto found = std::find_if(state_.posts.begin(), state_.posts.end(),
-                                    [&](const PublishPost& post) { return post.id == id; });
-    if (found == state_.posts.end()) return {};
+    // Found through the index, as every keystroke in a post's field changes it.
+    const PublishPost* found = find(id);
+    if (!found) return {};
     // Changed in place, the shared copy keeping it as it was: a keystroke
     // copies neither the list nor, until a view asks, the post.
     std::shared_ptr<const PublishPost> before = shared(id);
-    PublishPost& post = *found;
+    PublishPost& post = state_.posts[static_cast<std::size_t>(found - state_.posts.data())];
     try {
         apply(post);
     } catch (...) {

@@ -3,17 +3,8 @@
 #include "app/Core/PostsModel.h"
 
 #include <QDir>
-#include <algorithm>
 
 namespace vexa::app {
-
-namespace {
-
-template <class Posts> auto findPost(Posts& posts, const UUID& id) {
-    return std::find_if(posts.begin(), posts.end(), [&](const PublishPost& post) { return post.id == id; });
-}
-
-} // namespace
 
 std::shared_ptr<PostBinding> PostBinding::make(PostsModel& model, const UUID& id) {
     std::shared_ptr<const PublishPost> kept = model.shared(id);
@@ -22,8 +13,10 @@ std::shared_ptr<PostBinding> PostBinding::make(PostsModel& model, const UUID& id
 }
 
 const PublishPost& PostBinding::get() const {
-    const auto found = findPost(model_.list(), kept_->id);
-    return found == model_.list().end() ? *kept_ : *found;
+    // Through the model's index: every section asks, and a walk of the list
+    // would look at thousands of posts each time.
+    const PublishPost* found = model_.find(kept_->id);
+    return found ? *found : *kept_;
 }
 
 std::shared_ptr<const PublishPost> PostBinding::shared() const {

@@ -13,6 +13,7 @@
 #include "app/Publish/TextSection.h"
 #include "app/Publish/TitleSection.h"
 #include "app/Publish/VideoSection.h"
+#include "app/Style/BarFirst.h"
 #include "app/Style/InspectStyle.h"
 
 #include <QScrollArea>
@@ -31,7 +32,10 @@ PostEditor::PostEditor(std::shared_ptr<PostBinding> post, std::shared_ptr<FactsR
     // On a wide window the form keeps a readable width, centred, rather than
     // stretching its fields across the screen.
     column->parentWidget()->setMaximumWidth(maxFormWidth);
-    if (auto* scroll = findChild<QScrollArea*>()) scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    if (auto* scroll = findChild<QScrollArea*>()) {
+        scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        decideBarFirst(*scroll);
+    }
     const PublishPost& shown = post_->get();
     const PublishPlatform platform = shown.platform;
     const PublishPlatformInfo& about = info(platform);

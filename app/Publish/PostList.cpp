@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
@@ -22,14 +23,8 @@ namespace vexa::app {
 
 namespace {
 
-constexpr int idRole = Qt::UserRole + 1;
 // A light veil over the list marks the selected post.
 const QColor selectionFill(255, 255, 255, 28);
-
-std::optional<UUID> idOf(const QListWidgetItem* item) {
-    if (!item) return std::nullopt;
-    return UUID::parse(item->data(idRole).toString().toStdString());
-}
 
 PostRow* newPostListRow(const PublishPost& post, bool outOfDate) {
     auto* row = new PostRow(post, outOfDate);
@@ -39,8 +34,38 @@ PostRow* newPostListRow(const PublishPost& post, bool outOfDate) {
 
 } // namespace
 
+// Draws the rows under their widgets and gives their size. The selected row
+// lies under the veil, drawn by the style as a selection in the highlight
+// colour set here: a style sheet on the list would send every row widget in it
+// through the style-sheet style, and a screenful of rows cost three times as
+// much to make and show. Every row is as wide as the list (the row shortens its
+// name to keep its badge in view) and as tall as the rest, so the items hold
+// nothing and thousands of them go in at once.
+class PostList::Rows : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setHeight(int height) { height_ = height; }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, height_}; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem veiled(option);
+        if (veiled.state & QStyle::State_Selected)
+            for (const QPalette::ColorGroup group :
+                 {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                veiled.palette.setBrush(group, QPalette::Highlight, selectionFill);
+        QStyledItemDelegate::paint(painter, veiled, index);
+    }
+
+  private:
+    int height_ = 0;
+};
+
 PostList::PostList(PostsModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), list_(new QListWidget(this)), note_(new QLabel(this)) {
+    : QWidget(parent), model_(model), list_(new QListWidget(this)), note_(new QLabel(this)),
+      rows_(new Rows(list_)) {
     setObjectName(QStringLiteral("postList"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -51,11 +76,7 @@ PostList::PostList(PostsModel& model, QWidget* parent)
     list_->setSpacing(1);
     list_->setUniformItemSizes(true);
     list_->viewport()->installEventFilter(this);
-    list_->setStyleSheet(QStringLiteral("QListWidget::item:selected { background: rgba(%1, %2, %3, %4); }")
-                             .arg(selectionFill.red())
-                             .arg(selectionFill.green())
-                             .arg(selectionFill.blue())
-                             .arg(selectionFill.alpha()));
+    list_->setItemDelegate(rows_);
     column->addWidget(list_);
     note_->setAlignment(Qt::AlignCenter);
     note_->setWordWrap(true);
@@ -92,14 +113,12 @@ void PostList::rebuild() {
         list_->clear();
         rowsWithWidgets_.clear();
         ids_.clear();
-        const QSize size(0, rowHeight());
-        for (const PublishPost& post : posts) {
-            auto* item = new QListWidgetItem(list_);
-            item->setData(idRole, QString::fromStdString(post.id.text()));
-            // As wide as the list: the row shortens its name to keep its badge in view.
-            item->setSizeHint(size);
+        ids_.reserve(posts.size());
+        for (const PublishPost& post : posts)
             ids_.push_back(post.id);
-        }
+        rows_->setHeight(rowHeight());
+        // Items of no text, put in together: the list takes them in one insertion.
+        list_->addItems(QStringList(static_cast<qsizetype>(posts.size())));
     }
     fillView();
     note_->setText(model_.hasProject() ? tr("No posts yet.") : tr("Save the project to make posts."));
@@ -144,6 +163,12 @@ void PostList::fillView() {
         list_->setItemWidget(list_->item(i), made); // the row it replaces goes
         rowsWithWidgets_.insert(i);
     }
+}
+
+std::optional<UUID> PostList::idOf(const QListWidgetItem* item) const {
+    const int row = item ? list_->row(item) : -1;
+    if (row < 0 || row >= static_cast<int>(ids_.size())) return std::nullopt;
+    return ids_[static_cast<size_t>(row)];
 }
 
 void PostList::inkRow(QWidget& row, bool selected) const {

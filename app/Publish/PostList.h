@@ -39,7 +39,11 @@ class PostList : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    class Rows;
+
     void rebuild();
+    // The post of a row, by its place.
+    std::optional<UUID> idOf(const QListWidgetItem* item) const;
     // Gives the rows in view a widget showing their post as it is, and takes
     // it from the rows out of view.
     void fillView();
@@ -52,6 +56,7 @@ class PostList : public QWidget {
     PostsModel& model_;
     QListWidget* list_;
     QLabel* note_;
+    Rows* rows_;
     QMessageBox* confirm_ = nullptr;
     std::optional<UUID> pendingDelete_;
     std::vector<UUID> ids_; // of the rows shown, in their order

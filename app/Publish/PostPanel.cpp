@@ -7,9 +7,11 @@
 #include "app/Publish/PostedSection.h"
 #include "app/Publish/SettingsSection.h"
 #include "app/Publish/UploadSection.h"
+#include "app/Style/BarFirst.h"
 #include "app/Style/InspectStyle.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace vexa::app {
@@ -20,6 +22,7 @@ PostPanel::PostPanel(std::shared_ptr<PostBinding> post, QWidget* parent)
       posted_(new PostedSection(post_)) {
     setObjectName(QStringLiteral("postPanel"));
     QVBoxLayout* column = InspectStyle::scrollingColumn(this);
+    decideBarFirst(*findChild<QScrollArea*>());
     column->setSpacing(16);
     column->addWidget(InspectStyle::heading(tr("Preview"), this));
     column->addWidget(preview_);

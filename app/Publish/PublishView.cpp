@@ -165,6 +165,11 @@ void PublishView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The inspector takes a share of the room, so the editor keeps enough for its rows.
     inspector_->setFixedWidth(std::clamp(width() * 3 / 10, 280, 440));
+    // The layout placed the columns before this resize reached the view, by
+    // the inspector's width before: placed again now, not on the next turn, the
+    // editor and the panel of a view still hidden take their sizes once, the
+    // ones they keep, rather than laying their forms out twice as they show.
+    layout()->activate();
 }
 
 void PublishView::showEvent(QShowEvent* event) {

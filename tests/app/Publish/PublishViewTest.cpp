@@ -14,6 +14,7 @@
 #include "app/Publish/TagsSection.h"
 #include "app/Publish/VideoSection.h"
 #include "app/Style/ElidingLineEdit.h"
+#include "app/Style/ReadableInk.h"
 #include "app/Style/SymbolLabel.h"
 #include "app/Window/DarkAppearance.h"
 #include "app/support/Contrast.h"
@@ -31,12 +32,15 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace vexa;
 using namespace vexa::app;
@@ -444,6 +448,116 @@ TEST_F(Workspace, OnlyTheRowsInViewHaveWidgets) {
     ASSERT_NE(rowAt(middle.row()), nullptr);
     EXPECT_EQ(rowAt(middle.row())->postID(), posts[static_cast<size_t>(middle.row())].id);
     EXPECT_LT(rowsMade(), 100);
+}
+
+// A post's binding and its edits find the post through the model's index:
+// every section of the editor asks for the post, and a walk of the list would
+// look at thousands of posts each time.
+TEST_F(Workspace, ABindingFindsItsPostThroughTheIndex) {
+    std::vector<PublishPost> posts;
+    for (int i = 0; i < 2000; ++i)
+        posts.emplace_back("Post " + std::to_string(i), PublishPlatform::instagram,
+                           PublishPost::Source::timeline());
+    model.posts().setList(posts);
+    const std::shared_ptr<PostBinding> binding = bind(posts.back().id);
+    ASSERT_NE(binding, nullptr);
+    const PostIndex& index = model.posts().postIndex();
+    uint64_t before = index.visits();
+    EXPECT_EQ(binding->get().name, "Post 1999");
+    EXPECT_EQ(index.visits(), before + 1);
+
+    before = index.visits();
+    binding->edit([](PublishPost& post) { post.name = "Renamed"; });
+    EXPECT_EQ(binding->get().name, "Renamed");
+    EXPECT_EQ(model.posts().list().back().name, "Renamed");
+    EXPECT_LT(index.visits() - before, 10u);
+    drainTasks();
+}
+
+// The list draws the veil under the selected row itself: a style sheet on the
+// list would put each row widget in it through the style-sheet style, which
+// made the rows in view cost three times what they do as Publish shows.
+TEST_F(Workspace, TheSelectedRowIsVeiledWithoutAStyleSheet) {
+    const UUID first = add(PublishPlatform::youtube, "First");
+    add(PublishPlatform::strava, "Second");
+    model.posts().setSelectedPostID(first);
+    PublishView view(model.posts());
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QListWidget* list = view.postList()->list();
+    for (const QWidget* each = list; each; each = each->parentWidget())
+        EXPECT_TRUE(each->styleSheet().isEmpty()) << each->metaObject()->className();
+    for (int i = 0; i < list->count(); ++i) {
+        auto* row = qobject_cast<PostRow*>(list->itemWidget(list->item(i)));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->style(), QApplication::style());
+    }
+    // Left of the row's symbol, where nothing of the row is drawn.
+    const QImage image = list->viewport()->grab().toImage();
+    const auto groundOf = [&](int i) {
+        const QRect box = list->visualItemRect(list->item(i));
+        return image.pixelColor(box.left() + 3, box.center().y());
+    };
+    const QColor base = list->palette().color(QPalette::Base);
+    const QColor veiled = ReadableInk::over(QColor(255, 255, 255, 28), base);
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+               std::abs(a.blue() - b.blue()) <= 2;
+    };
+    EXPECT_TRUE(near(groundOf(0), veiled))
+        << groundOf(0).name().toStdString() << " " << veiled.name().toStdString();
+    EXPECT_TRUE(near(groundOf(1), base))
+        << groundOf(1).name().toStdString() << " " << base.name().toStdString();
+}
+
+// The widths a widget was laid out at, one count for each new one.
+struct WidthsTaken : QObject {
+    int widths = 0;
+    int last = -1;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            const int width = static_cast<QResizeEvent*>(event)->size().width();
+            if (width != last) ++widths;
+            last = width;
+        }
+        return false;
+    }
+};
+
+// Shown, the post's form and the panel's are laid out once each, at the width
+// they keep: not first by the inspector's width from before the view took its
+// size, nor first at the whole width and again once their scroll bars show;
+// on a wide window the post's form keeps its most width. A form that fits
+// shows no bar and is laid out once too.
+TEST_F(Workspace, ShowingAPostLaysEachFormOutOnceAtTheWidthItKeeps) {
+    for (const auto& [platform, size, scrolls] :
+         {std::tuple{PublishPlatform::youtube, QSize(1000, 500), true},
+          std::tuple{PublishPlatform::youtube, QSize(2400, 500), true},
+          std::tuple{PublishPlatform::strava, QSize(1000, 1000), false}}) {
+        model.posts().setSelectedPostID(add(platform));
+        PublishView view(model.posts());
+        view.resize(size);
+        ASSERT_NE(view.editor(), nullptr);
+        QScrollArea* editorArea = view.editor()->findChild<QScrollArea*>();
+        QScrollArea* panelArea = view.panel()->findChild<QScrollArea*>();
+        WidthsTaken editorForm, panelForm;
+        editorArea->widget()->installEventFilter(&editorForm);
+        panelArea->widget()->installEventFilter(&panelForm);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents(); // the layouts posted and the bars' turn
+        const std::string what = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        EXPECT_TRUE(editorArea->verticalScrollBar()->isVisible()) << what;
+        EXPECT_EQ(panelArea->verticalScrollBar()->isVisible(), scrolls) << what;
+        EXPECT_EQ(editorForm.widths, 1) << what;
+        EXPECT_EQ(panelForm.widths, 1) << what;
+        EXPECT_EQ(editorArea->widget()->width(),
+                  std::min(editorArea->viewport()->width(), PostEditor::maxFormWidth))
+            << what;
+        EXPECT_EQ(panelArea->widget()->width(), panelArea->viewport()->width()) << what;
+        drainTasks();
+    }
 }
 
 TEST_F(Workspace, ALongNameIsShortenedAtItsEndAndTheBadgeStaysInView) {
