@@ -62,17 +62,21 @@ std::vector<SensorBadges::Badge> SensorBadges::badges(const Ride& ride) {
 }
 
 void SensorBadges::setRide(const Ride& ride) {
+    std::vector<Badge> next = badges(ride);
+    if (shown_ == next) return;
+    ++rebuilds_;
     while (QLayoutItem* old = layout_->takeAt(0)) {
         delete old->widget();
         delete old;
     }
-    for (const Badge& badge : badges(ride)) {
+    for (const Badge& badge : next) {
         // The primary tint reads as the secondary level of text, like the other capsules.
         const QColor tint = badge.tint == Tint::orange ? StatusColors::orange() : QColor();
         auto* capsule = new CapsuleBadge(badge.title, badge.symbol, tint, this);
         capsule->setToolTip(badge.help);
         layout_->addWidget(capsule);
     }
+    shown_ = std::move(next);
 }
 
 } // namespace vexa::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 namespace vexa {
@@ -24,11 +25,16 @@ class SensorBadges : public QWidget {
         QString symbol;
         Tint tint = Tint::primary;
         QString help;
+        bool operator==(const Badge&) const = default;
     };
 
     explicit SensorBadges(QWidget* parent = nullptr);
 
+    // Shows the ride's badges; the same badges as shown leave the capsules be,
+    // as a ride derived again with its line-up or motion lanes mostly has.
     void setRide(const Ride& ride);
+    // How often the capsules were made again.
+    int rebuilds() const { return rebuilds_; }
 
     // The badges of a ride in their order: position, then Accel and Gyro.
     static std::vector<Badge> badges(const Ride& ride);
@@ -37,6 +43,8 @@ class SensorBadges : public QWidget {
 
   private:
     WrappingLayout* layout_;
+    std::optional<std::vector<Badge>> shown_;
+    int rebuilds_ = 0;
 };
 
 } // namespace vexa::app

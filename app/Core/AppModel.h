@@ -585,6 +585,8 @@ class AppModel : public QObject {
     // Ends an open's run for whoever waits on it, once.
     void endRestore(const std::shared_ptr<Restore>& restore);
     void applyRestoredRides(const std::shared_ptr<Restore>& restore);
+    // The photos read, listed in a turn of their own before the settings.
+    void restorePhotos(const std::shared_ptr<Restore>& restore);
     void restoreSettings(std::shared_ptr<Restore> restore);
     void restoreEngineReadings(std::shared_ptr<Restore> restore);
     void finishRestore(const std::shared_ptr<Restore>& restore);

@@ -79,6 +79,8 @@ struct FactsRefresh {
     RideFacts facts;
     size_t nextSensor = 0;
     bool asked = false; // whether this refresh started the next item's sensor load
+    // Whether another refresh of the post follows this one.
+    std::function<bool()> followed;
     PostsModel::Done done;
 };
 
@@ -118,10 +120,13 @@ void awaitSensors(PostsModel& model, const std::shared_ptr<FactsRefresh>& refres
 }
 
 void endRefresh(PostsModel& model, const std::shared_ptr<FactsRefresh>& refresh) {
-    std::set<UUID> loading = model.postFactsLoading();
-    loading.erase(refresh->id);
-    model.setPostFactsLoading(std::move(loading));
-    if (const PublishPost* post = model.find(refresh->id)) model.writePost(*post);
+    // A refresh that follows keeps the post loading, and writes it as it ends.
+    if (!refresh->followed()) {
+        std::set<UUID> loading = model.postFactsLoading();
+        loading.erase(refresh->id);
+        model.setPostFactsLoading(std::move(loading));
+        if (const PublishPost* post = model.find(refresh->id)) model.writePost(*post);
+    }
     if (refresh->done) refresh->done();
 }
 
@@ -153,6 +158,19 @@ void finishRefresh(PostsModel& model, const std::shared_ptr<FactsRefresh>& refre
 }
 
 } // namespace
+
+void PostsModel::endFactsRefresh(const UUID& id) {
+    const auto running = factsUnderWay_.find(id);
+    if (running == factsUnderWay_.end()) return;
+    FactsFollowUp next = std::move(running->second);
+    factsUnderWay_.erase(running);
+    if (!next.due) return;
+    refreshFacts(id, [waiting = std::move(next.done)] {
+        for (const Done& done : waiting)
+            done();
+    });
+    endWork(); // the follow-up's count while it waited
+}
 
 RideItem* PostsModel::rideOf(const PublishPost::Source& source) const {
     if (source.kind != Kind::clip) return nullptr;
@@ -236,9 +254,22 @@ QString PostsModel::sourceText(const PublishPost::Source& source) const {
 void PostsModel::refreshFacts(const UUID& id, Done done) {
     const PublishPost* post = find(id);
     if (!post) {
+        // The post went while a refresh of it ran: the one that was to follow has nothing to work out.
+        if (state_.postFactsLoading.contains(id) && !factsUnderWay_.contains(id)) {
+            std::set<UUID> loading = state_.postFactsLoading;
+            loading.erase(id);
+            setPostFactsLoading(std::move(loading));
+        }
         if (done) done();
         return;
     }
+    if (const auto running = factsUnderWay_.find(id); running != factsUnderWay_.end()) {
+        // The follow-up counts as work under way from now.
+        if (!std::exchange(running->second.due, true)) beginWork();
+        if (done) running->second.done.push_back(std::move(done));
+        return;
+    }
+    factsUnderWay_.emplace(id, FactsFollowUp{});
     std::set<UUID> loading = state_.postFactsLoading;
     loading.insert(id);
     setPostFactsLoading(std::move(loading));
@@ -246,8 +277,13 @@ void PostsModel::refreshFacts(const UUID& id, Done done) {
     beginWork();
     auto refresh = std::make_shared<FactsRefresh>();
     refresh->id = id;
-    refresh->done = [this, done = std::move(done)] {
+    refresh->followed = [this, id] {
+        const auto running = factsUnderWay_.find(id);
+        return running != factsUnderWay_.end() && running->second.due;
+    };
+    refresh->done = [this, id, done = std::move(done)] {
         if (done) done();
+        endFactsRefresh(id);
         endWork();
     };
     refresh->ranges = factRanges(*post);

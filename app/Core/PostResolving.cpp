@@ -157,7 +157,11 @@ std::optional<std::vector<VideoChapter>> PostsModel::timelineChapters(const Publ
 
 std::optional<double> PostsModel::clipStart(size_t index) const {
     // A clip the video leaves out has no start.
-    return timelineMemo_->framed(std::nullopt).timing.start(index);
+    return framed().timing.start(index);
+}
+
+const FramedMontage& PostsModel::framed(const std::optional<std::string>& presetID) const {
+    return timelineMemo_->framed(presetID);
 }
 
 const std::vector<QString>& PostsModel::defaultChapterTitles(PublishUnits units) const {

@@ -42,6 +42,9 @@ PostsModel::PostsModel(AppModel& app)
         app_.setErrorMessage(QStringLiteral("Couldn't save the hashtag sets and links: ") + reason,
                              ErrorHeading::save);
     });
+    // Before the views hear of the change.
+    for (auto signal : {&AppModel::ridesChanged, &AppModel::timelineChanged})
+        connect(&app_, signal, this, [this] { timelineClipsByRide_.reset(); });
     connect(&app_, &AppModel::ridesChanged, this, &PostsModel::watchRides);
     ridesLanded_.setSingleShot(true);
     ridesLanded_.setInterval(0);
@@ -281,8 +284,27 @@ void PostsModel::watchRides() {
     }
 }
 
+const std::map<UUID, size_t>& PostsModel::timelineClipsByRide() const {
+    if (!timelineClipsByRide_) {
+        std::map<UUID, size_t> clips;
+        for (const TimelineClip& clip : app_.timeline())
+            if (const RideItem* ride = app_.item(clip.sourceID); ride && ride->ride()) ++clips[ride->id()];
+        timelineClipsByRide_ = std::move(clips);
+    }
+    return *timelineClipsByRide_;
+}
+
 uint64_t PostsModel::sourceGeneration(const PublishPost& post) const {
     uint64_t generation = 0;
+    // The views ask at every refresh: a timeline's ranges, one a clip or one a
+    // ride, add up by ride without a walk through its clips.
+    if (post.source.kind == PublishPost::Source::Kind::timeline) {
+        const bool perClip = post.scope == FactScope::video;
+        for (const auto& [id, clips] : timelineClipsByRide())
+            if (const auto found = rideGenerations_.find(id); found != rideGenerations_.end())
+                generation += (perClip ? clips : 1) * found->second;
+        return generation;
+    }
     for (const FactRange& range : factRanges(post))
         if (const auto found = rideGenerations_.find(range.item->id()); found != rideGenerations_.end())
             generation += found->second;

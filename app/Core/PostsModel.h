@@ -37,7 +37,8 @@
 
 namespace vexa {
 class Ride;
-}
+struct FramedMontage;
+} // namespace vexa
 
 namespace vexa::app {
 
@@ -169,6 +170,10 @@ class PostsModel : public QObject {
     std::optional<double> clipStart(size_t index) const;
     // The timeline's montage and default titles as the posts last read them.
     const TimelineMemo& timelineMemo() const { return *timelineMemo_; }
+    // The timeline's montage as the preset frames it, the project's where the
+    // id names none: worked out once until what it is timed by changes, for
+    // the posts and the Timeline workspace alike.
+    const FramedMontage& framed(const std::optional<std::string>& presetID = std::nullopt) const;
 
     // One post per named platform, in platform order, written at once; the
     // first is selected and Publish shown; their facts follow one by one.
@@ -185,7 +190,10 @@ class PostsModel : public QObject {
     uint64_t sourceGeneration(const PublishPost& post) const;
     // Works the post's facts out again (published before and after the
     // sensors are read), finds its places and writes it; `done` follows on
-    // every outcome.
+    // every outcome. Asked for while the post's facts are being worked out,
+    // it follows that refresh once it ends, one for every request made
+    // meanwhile: the rides' data landing one by one as a project opens
+    // refreshes a post twice, not once a ride.
     void refreshFacts(const UUID& id, Done done = {});
     // The same for each post in turn, so later posts of a source copy the
     // places the first one found; `done` follows the last.
@@ -301,6 +309,20 @@ class PostsModel : public QObject {
     int busy_ = 0;
     // How often each ride's data changed, by the ride's id.
     std::map<UUID, uint64_t> rideGenerations_;
+    // The posts whose facts are being worked out, each with the refresh asked
+    // for meanwhile, if any, and who waits on it.
+    struct FactsFollowUp {
+        bool due = false;
+        std::vector<Done> done;
+    };
+    std::map<UUID, FactsFollowUp> factsUnderWay_;
+    // Ends the post's refresh under way, the follow-up starting first.
+    void endFactsRefresh(const UUID& id);
+    // Per ride the timeline's clips of it, rides gone left out: what a
+    // timeline post's facts cover, counted once per timeline and list of
+    // rides rather than at each refresh of its views.
+    const std::map<UUID, size_t>& timelineClipsByRide() const;
+    mutable std::optional<std::map<UUID, size_t>> timelineClipsByRide_;
     std::vector<QPointer<RideItem>> watched_;
     // Says sourcesChanged once for the rides' data changes of one turn.
     QTimer ridesLanded_;

@@ -238,12 +238,17 @@ void AppModel::applyRestoredRides(const std::shared_ptr<Restore>& restore) {
     if (restore->ridesApplied == entries.size() && restore->photosArrived && !restore->settingsRestored) {
         restore->settingsRestored = true;
         // The last listing of hundreds of rides is a turn's work for the window;
-        // the settings, and the editor of the ride they select, come in the next.
-        // A timer, not a call posted at once: posted calls are all delivered in
-        // one go, with no paint or timer between them.
+        // the photos come in the next, and the settings, and the editor of the
+        // ride they select, in the one after. A timer, not a call posted at
+        // once: posted calls are all delivered in one go, with no paint or
+        // timer between them.
         QTimer::singleShot(1, this, [this, restore] {
             if (generation_ != restore->generation) return endRestore(restore);
-            restoreSettings(restore);
+            restorePhotos(restore);
+            QTimer::singleShot(1, this, [this, restore] {
+                if (generation_ != restore->generation) return endRestore(restore);
+                restoreSettings(restore);
+            });
         });
     }
 }
@@ -267,7 +272,7 @@ RideItem* AppModel::rideFromEntry(RideItem* ride, const ProjectDocument::RideEnt
     return ride;
 }
 
-void AppModel::restoreSettings(std::shared_ptr<Restore> restore) {
+void AppModel::restorePhotos(const std::shared_ptr<Restore>& restore) {
     const ProjectDocument& document = restore->document;
     for (size_t q = 0; q < document.photos.size(); ++q) {
         const auto position = static_cast<int64_t>(q);
@@ -291,7 +296,10 @@ void AppModel::restoreSettings(std::shared_ptr<Restore> restore) {
 
     // One notice for the whole list, so a sidebar rebuilds once for hundreds of photos.
     if (!document.photos.empty()) emit photosChanged();
+}
 
+void AppModel::restoreSettings(std::shared_ptr<Restore> restore) {
+    const ProjectDocument& document = restore->document;
     std::vector<TimelineClip> timeline;
     for (const auto& entry : document.timeline) {
         const FramingSet framings = entry.framings.value_or(FramingSet{});
@@ -382,7 +390,13 @@ void AppModel::restoreEngineReadings(std::shared_ptr<Restore> restore) {
                 if (RideItem* ride = item(id)) ride->setEngine(analysis);
             }
             restore->unreadableReadings = readings.notice();
-            finishRestore(restore);
+            // The open ends in a turn of its own: a read that finds nothing
+            // answers at once, and its answer, posted, would otherwise run in
+            // one go with the settings' turn.
+            QTimer::singleShot(1, this, [this, restore] {
+                if (generation_ != restore->generation) return endRestore(restore);
+                finishRestore(restore);
+            });
         });
 }
 

@@ -76,7 +76,7 @@ FramedMontage framedMontage(const AppModel& model, const std::optional<std::stri
 }
 
 MontageClipTiming AppModel::montageTiming() const {
-    return framedMontage(*this).timing;
+    return posts_->framed().timing;
 }
 
 double AppModel::timelineLength() const {

@@ -3,6 +3,7 @@
 #include "Core/TimeFormat.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/ProjectMontage.h"
+#include "app/Core/RideItem.h"
 
 namespace vexa::app {
 
@@ -19,6 +20,11 @@ const FramedMontage& TimelineMemo::framed(const std::optional<std::string>& pres
     auto found = framed_.find(presetID);
     if (found == framed_.end()) {
         ++builds_;
+        if (framed_.empty()) {
+            timedBy_.clear();
+            for (const RideItem* ride : app_.rides())
+                timedBy_.emplace(ride->id(), RideTiming{ride->ride()->duration(), ride->ride()->frameRate()});
+        }
         found = framed_.emplace(presetID, framedMontage(app_, presetID)).first;
     }
     return found->second;
@@ -40,25 +46,46 @@ const std::vector<QString>& TimelineMemo::defaultTitles(PublishUnits units) {
     return found->second;
 }
 
+const std::vector<size_t>& TimelineMemo::clipsOf(const UUID& ride) {
+    if (!clipsByRide_) {
+        clipsByRide_.emplace();
+        const std::vector<TimelineClip>& clips = app_.timeline();
+        for (size_t index = 0; index < clips.size(); ++index)
+            (*clipsByRide_)[clips[index].sourceID].push_back(index);
+    }
+    static const std::vector<size_t> none;
+    const auto found = clipsByRide_->find(ride);
+    return found == clipsByRide_->end() ? none : found->second;
+}
+
 void TimelineMemo::retitleLanded() {
     if (landed_.empty()) return;
     const std::vector<TimelineClip>& clips = app_.timeline();
     if (!severalRides_)
         severalRides_ =
             clipsOfSeveralRides(clips, [this](const TimelineClip& clip) { return sourceOf(clip); });
-    for (auto& [units, titles] : titles_)
-        for (size_t index = 0; index < clips.size(); ++index) {
-            if (!landed_.contains(clips[index].sourceID)) continue;
-            ++titlesWorkedOut_;
-            titles[index] =
-                defaultChapterTitle(clips[index], sourceOf(clips[index]), index, *severalRides_, units);
-        }
+    bool retitled = false;
+    for (const UUID& ride : landed_)
+        for (size_t index : clipsOf(ride))
+            for (auto& [units, titles] : titles_) {
+                ++titlesWorkedOut_;
+                QString title =
+                    defaultChapterTitle(clips[index], sourceOf(clips[index]), index, *severalRides_, units);
+                if (title == titles[index]) continue;
+                titles[index] = std::move(title);
+                retitled = true;
+            }
     landed_.clear();
+    // The chapters and the views drawn from the titles follow only a title that changed.
+    if (!retitled) return;
+    ++generation_;
+    chapters_.reset();
 }
 
 const std::optional<std::vector<VideoChapter>>&
 TimelineMemo::chapters(const std::optional<std::string>& presetID, PublishUnits units,
                        const std::map<std::string, std::string>& titles) {
+    retitleLanded();
     if (chapters_ && chapters_->presetID == presetID && chapters_->units == units &&
         chapters_->titles == titles)
         return chapters_->chapters;
@@ -87,17 +114,28 @@ TimelineMemo::chapters(const std::optional<std::string>& presetID, PublishUnits 
 void TimelineMemo::forget() {
     ++generation_;
     framed_.clear();
+    timedBy_.clear();
     titles_.clear();
     landed_.clear();
     severalRides_.reset();
+    clipsByRide_.reset();
     chapters_.reset();
 }
 
 void TimelineMemo::forgetRide(const UUID& ride) {
+    if (!titles_.empty()) landed_.insert(ride);
+    if (framed_.empty()) return;
+    // A ride derived again with other data (a line-up, motion lanes, an engine
+    // reading) keeps its length and frame rate: the montages stand.
+    const RideItem* item = app_.item(ride);
+    const auto timed = timedBy_.find(ride);
+    if (item && timed != timedBy_.end() &&
+        timed->second == RideTiming{item->ride()->duration(), item->ride()->frameRate()})
+        return;
     ++generation_;
     framed_.clear();
+    timedBy_.clear();
     chapters_.reset();
-    if (!titles_.empty()) landed_.insert(ride);
 }
 
 } // namespace vexa::app

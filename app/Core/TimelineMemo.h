@@ -19,11 +19,11 @@ namespace vexa::app {
 
 class AppModel;
 
-// What the posts read of the timeline: its montage as a preset frames it,
-// each clip's default chapter title and a post's chapters, each worked out
-// once and kept until the timeline or what it reads changes. Every view of a
-// timeline post asks for them at each refresh, and each is a pass over every
-// clip and its source.
+// What the posts, and the Timeline workspace, read of the timeline: its
+// montage as a preset frames it, each clip's default chapter title and a
+// post's chapters, each worked out once and kept until the timeline or what
+// it reads changes. Every view of a timeline post asks for them at each
+// refresh, and each is a pass over every clip and its source.
 class TimelineMemo : public QObject {
     Q_OBJECT
 
@@ -40,7 +40,9 @@ class TimelineMemo : public QObject {
              const std::map<std::string, std::string>& titles);
     // The timeline, the rides or what the montage is timed by changed.
     void forget();
-    // The ride's data changed: of the titles, only those of its clips are worked out again.
+    // The ride's data changed: of the titles, only those of its clips are
+    // worked out again, and the montage only when the ride's length or frame
+    // rate, all it is timed by of a ride, changed.
     void forgetRide(const UUID& ride);
     // How often a montage or a set of titles was worked out.
     uint64_t builds() const { return builds_; }
@@ -50,11 +52,22 @@ class TimelineMemo : public QObject {
     uint64_t generation() const { return generation_; }
 
   private:
+    // What the montage reads of a ride: its length and frame rate.
+    struct RideTiming {
+        double duration = 0;
+        double frameRate = 0;
+        bool operator==(const RideTiming&) const = default;
+    };
+
     ClipSource sourceOf(const TimelineClip& clip) const;
     void retitleLanded();
+    // The timeline's clips of the ride, by their place: found once per timeline.
+    const std::vector<size_t>& clipsOf(const UUID& ride);
 
     AppModel& app_;
     std::map<std::optional<std::string>, FramedMontage> framed_;
+    // Each ride's timing as the montages in framed_ were worked out from.
+    std::map<UUID, RideTiming> timedBy_;
     std::map<PublishUnits, std::vector<QString>> titles_;
     struct Chapters {
         std::optional<std::string> presetID;
@@ -65,6 +78,7 @@ class TimelineMemo : public QObject {
     std::optional<Chapters> chapters_;
     std::set<UUID> landed_; // rides whose clips' titles are out of date
     std::optional<bool> severalRides_;
+    std::optional<std::map<UUID, std::vector<size_t>>> clipsByRide_;
     uint64_t builds_ = 0;
     uint64_t titlesWorkedOut_ = 0;
     uint64_t generation_ = 0;

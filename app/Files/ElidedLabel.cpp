@@ -12,9 +12,11 @@ ElidedLabel::ElidedLabel(QWidget* parent, Qt::TextElideMode mode) : QLabel(paren
 }
 
 void ElidedLabel::setFullText(const QString& text) {
+    const bool changed = text != full_;
     full_ = text;
     elide();
-    updateGeometry();
+    // The same text asks for no other size: a view shown again at every change lays nothing out.
+    if (changed) updateGeometry();
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

@@ -13,6 +13,7 @@
 #include "app/Style/SymbolIcon.h"
 #include "app/Style/WholeTextEdit.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,8 +55,13 @@ PostHeader::PostHeader(std::shared_ptr<PostBinding> post, QWidget* parent)
 }
 
 void PostHeader::refresh(const PublishPost& post, const ResolvedPost&) {
-    icon_->setPixmap(
-        symbolIcon(platformSymbol(post.platform), InspectStyle::accentColor(this)).pixmap(28, 28));
+    // A pixmap set again lays the whole form out again: only another one is set.
+    const QColor accent = InspectStyle::accentColor(this);
+    const Icon icon{post.platform, accent.rgba(), qApp->devicePixelRatio()};
+    if (shownIcon_ != icon) {
+        shownIcon_ = icon;
+        icon_->setPixmap(symbolIcon(platformSymbol(post.platform), accent).pixmap(28, 28));
+    }
     const QString name = QString::fromStdString(post.name);
     if (name_->text() != name) name_->setText(name);
     caption_->setText(platformTitle(post.platform) + QStringLiteral(" · made ") + postDateText(post.created));

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Publish/PublishPost.h"
 #include "app/Publish/PostSection.h"
+
+#include <QRgb>
+#include <optional>
 
 class QLineEdit;
 
@@ -28,6 +32,14 @@ class PostHeader : public PostSection {
     QLineEdit* name_;
     QLabel* caption_;
     StatusBadge* badge_;
+    // What the icon shows: the platform's symbol in a colour at a pixel ratio.
+    struct Icon {
+        PublishPlatform platform;
+        QRgb color;
+        qreal ratio;
+        bool operator==(const Icon&) const = default;
+    };
+    std::optional<Icon> shownIcon_;
 };
 
 // "Notes": free text kept with the post, two to six lines high.

@@ -47,12 +47,21 @@ void PostThumbnail::setStill(std::optional<QImage> still) {
 
 void PostThumbnail::show(const PublishPost& post, const std::optional<QImage>& still) {
     const std::optional<ExportPreset> preset = post.preset();
-    aspect_ = preset && preset->height > 0 ? double(preset->width) / double(preset->height) : 16.0 / 9.0;
+    const double aspect =
+        preset && preset->height > 0 ? double(preset->width) / double(preset->height) : 16.0 / 9.0;
+    QString symbol = preset ? QString() : platformSymbol(post.platform);
+    QString text = preset ? tr("Render the video to see it here") : QString();
+    // The panel is shown again at every change of the post and its sources: a
+    // box that keeps its shape lays nothing out again, and one that keeps its
+    // picture is not drawn again.
+    const bool reshaped = aspect != aspect_;
+    const bool redrawn = reshaped || still != still_ || symbol != symbol_ || text != text_;
+    aspect_ = aspect;
     still_ = still;
-    symbol_ = preset ? QString() : platformSymbol(post.platform);
-    text_ = preset ? tr("Render the video to see it here") : QString();
-    updateGeometry();
-    update();
+    symbol_ = std::move(symbol);
+    text_ = std::move(text);
+    if (reshaped) updateGeometry();
+    if (redrawn) update();
 }
 
 int PostThumbnail::heightForWidth(int width) const {

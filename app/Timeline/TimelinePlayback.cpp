@@ -14,7 +14,7 @@ MontageClipTiming clipTiming(const AppModel& model) {
 }
 
 std::vector<double> clipPlays(const AppModel& model) {
-    const FramedMontage framed = framedMontage(model);
+    const FramedMontage& framed = model.posts().framed();
     const std::vector<TimelineClip>& timeline = model.timeline();
     std::vector<double> plays;
     plays.reserve(timeline.size());

@@ -133,7 +133,12 @@ void LaunchTask::importStep(Next next) {
 void LaunchTask::openStep(Next next) {
     const auto path = options_.value(QStringLiteral("--open"));
     if (!path) return next();
-    window_.openProject(pathValue(*path), std::move(next));
+    // The open ends in a turn that makes the workspace it chose; the steps
+    // after it (another workspace, a save) come in a turn of their own, as a
+    // person's next command would. A timer rather than a posted call: the
+    // loop paints and takes its other timers in between.
+    window_.openProject(pathValue(*path),
+                        [this, next = std::move(next)] { QTimer::singleShot(1, this, next); });
 }
 
 void LaunchTask::copyMediaStep(Next next) {

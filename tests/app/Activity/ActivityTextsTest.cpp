@@ -145,5 +145,31 @@ TEST(SensorBadgesTest, PositionThenMotionBadgesWithTheirRates) {
     EXPECT_EQ(SensorBadges::rate(5999, 29.99), QStringLiteral("200 samples/s"));
 }
 
+// A ride's data landing (motion lanes, a line-up) sets the row's ride again:
+// the same badges leave the capsules be, so the sidebar lays nothing out.
+TEST(SensorBadgesTest, TheSameBadgesAgainMakeNoCapsules) {
+    const auto ride = vexa::app::test::cameraRide("fix", 60, "HERO11 Black", vexa::app::test::noon());
+    SensorBadges badges;
+    badges.setRide(*ride);
+    EXPECT_EQ(badges.rebuilds(), 1);
+    const auto capsules = [&] {
+        return badges.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    };
+    const QList<QWidget*> shown = capsules();
+    ASSERT_FALSE(shown.isEmpty());
+    badges.setRide(*ride->with(RideExtras{}));
+    EXPECT_EQ(badges.rebuilds(), 1);
+    EXPECT_EQ(capsules(), shown);
+
+    Ride::Fields fields;
+    fields.name = "GX010001";
+    Ride::Chapter chapter;
+    chapter.url = "/nowhere/GX010001.MP4";
+    chapter.duration = 90;
+    fields.chapters = {chapter};
+    badges.setRide(Ride(fields)); // no GPS
+    EXPECT_EQ(badges.rebuilds(), 2);
+}
+
 } // namespace
 } // namespace vexa::app

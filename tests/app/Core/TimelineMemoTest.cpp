@@ -6,11 +6,13 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/ChapterTitles.h"
 #include "app/Core/PostsModel.h"
+#include "app/Core/ProjectMontage.h"
 #include "app/Core/RideItem.h"
 #include "app/support/ModelSeed.h"
 #include "app/support/PaperRides.h"
 #include "app/support/PostProject.h"
 
+#include <QSignalBlocker>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -55,6 +57,20 @@ struct MemoProject {
     }
 };
 
+// The first ride's data landing at another length under its id. No
+// derivation changes a ride's length today; the montage is timed by it, so a
+// landing that did would time it again.
+void landLonger(MemoProject& m) {
+    QList<RideItem*> rides = m.project.model.rides();
+    rides[0] = new RideItem(m.rides[0]->id(), gpsRide("Morning", 2400, 10), &m.project.model);
+    {
+        // Put in place as a landing leaves it: the list of rides is announced as the same.
+        const QSignalBlocker quiet(&m.project.model);
+        ModelSeed::setRides(m.project.model, rides);
+    }
+    emit m.rides[0]->rideChanged();
+}
+
 } // namespace
 
 TEST(TimelineMemo, RefreshesAskingAgainWorkNothingOut) {
@@ -72,7 +88,7 @@ TEST(TimelineMemo, WhatTheTimelineReadsChangingWorksItOutAgain) {
     const std::vector<std::pair<const char*, std::function<void(MemoProject&)>>> changes = {
         {"the timeline",
          [](MemoProject& m) { ModelSeed::setTimeline(m.project.model, clipsOf(m.rides, 5)); }},
-        {"a ride's data", [](MemoProject& m) { emit m.rides[0]->rideChanged(); }},
+        {"a ride's length", [](MemoProject& m) { landLonger(m); }},
         {"the project's preset", [](MemoProject& m) { m.project.model.setPresetID("youtube-4k"); }},
         {"the rides", [](MemoProject& m) { ModelSeed::setRides(m.project.model, {m.rides[0]}); }},
     };
@@ -126,4 +142,37 @@ TEST(TimelineMemo, ARidesDataLandingRetitlesOnlyItsOwnClips) {
     };
     EXPECT_EQ(posts.defaultChapterTitles(memo.post.units),
               defaultChapterTitles(memo.project.model.timeline(), sourceOf, memo.post.units));
+}
+
+// A ride's data landing (a line-up, motion lanes, an engine reading) keeps the
+// ride's length and frame rate, all the montage is timed by: the montage and
+// the chapters stand, only the ride's own clips are titled again, and with the
+// same titles the views have nothing to draw again.
+TEST(TimelineMemo, ARidesDataLandingKeepsTheMontageItIsTimedBy) {
+    MemoProject memo;
+    PostsModel& posts = memo.project.model.posts();
+    askAsTheViewsDo(posts, memo.post);
+    const uint64_t builds = posts.timelineMemo().builds();
+    const uint64_t titled = posts.timelineMemo().titlesWorkedOut();
+    const uint64_t generation = posts.timelineMemo().generation();
+    const auto chapters = posts.timelineChapters(memo.post);
+    for (RideItem* ride : memo.rides) {
+        emit ride->rideChanged();
+        askAsTheViewsDo(posts, memo.post);
+    }
+    EXPECT_EQ(posts.timelineMemo().builds(), builds);
+    EXPECT_EQ(posts.timelineMemo().titlesWorkedOut(), titled + 8); // each ride's 4 clips once
+    EXPECT_EQ(posts.timelineMemo().generation(), generation);
+    EXPECT_EQ(posts.timelineChapters(memo.post), chapters);
+    // What is shown is the montage as it would be worked out now.
+    const MontageClipTiming fresh = framedMontage(memo.project.model).timing;
+    EXPECT_TRUE(posts.framed().timing == fresh);
+    EXPECT_TRUE(memo.project.model.montageTiming() == fresh);
+
+    // A landing that changes the ride's length times it again.
+    landLonger(memo);
+    askAsTheViewsDo(posts, memo.post);
+    EXPECT_GT(posts.timelineMemo().builds(), builds);
+    EXPECT_GT(posts.timelineMemo().generation(), generation);
+    EXPECT_TRUE(posts.framed().timing == framedMontage(memo.project.model).timing);
 }

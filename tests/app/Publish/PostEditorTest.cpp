@@ -12,6 +12,7 @@
 #include "app/Publish/HashtagsSection.h"
 #include "app/Publish/LinksSection.h"
 #include "app/Publish/PostHeader.h"
+#include "app/Publish/PostPanel.h"
 #include "app/Publish/TagsSection.h"
 #include "app/Publish/TextSection.h"
 #include "app/Publish/TitleSection.h"
@@ -27,6 +28,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGlyphRun>
@@ -133,6 +135,47 @@ TEST_F(Editor, FactsRefreshWhenTheDataOfThePostsRidesChanges) {
     emit ride->rideChanged();          // a line-up landing late
     QCoreApplication::processEvents(); // the views redraw as the turn ends
     EXPECT_EQ(editor->factRefreshes(), before + 1);
+    drainTasks();
+}
+
+// The editor and panel of a timeline post are drawn again at every landing of
+// a ride's data as a project opens: a refresh that changes nothing they show
+// lays nothing out again, where a laid-out form of a thousand chapters costs
+// a long wait each time.
+TEST_F(Editor, ARefreshThatChangesNothingShownLaysNothingOut) {
+    auto* ride = new RideItem(gpsRide("Late", 60, 10), &model);
+    ModelSeed::setRides(model, {ride});
+    TimelineClip clip;
+    clip.id = UUID::random();
+    clip.sourceID = ride->id();
+    clip.end = 30;
+    ModelSeed::setTimeline(model, {clip});
+    const UUID id = add(PublishPlatform::youtube);
+    auto editor = open(id);
+    PostPanel panel(bind(id));
+    panel.resize(340, 900);
+    panel.show();
+    drainTasks();
+    QTest::qWait(50); // laid out and drawn, the facts in
+    struct LayoutRequests : QObject {
+        std::vector<QWidget*> watched;
+        int count = 0;
+        bool eventFilter(QObject* receiver, QEvent* event) override {
+            if (event->type() == QEvent::LayoutRequest && receiver->isWidgetType())
+                for (QWidget* top : watched)
+                    if (top == receiver || top->isAncestorOf(static_cast<QWidget*>(receiver))) ++count;
+            return false;
+        }
+    } requests;
+    requests.watched = {editor.get(), &panel};
+    qApp->installEventFilter(&requests);
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        emit model.posts().sourcesChanged();
+        QCoreApplication::processEvents();
+    }
+    qApp->removeEventFilter(&requests);
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(editor->factRefreshes(), 1);
     drainTasks();
 }
 
