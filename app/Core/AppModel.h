@@ -27,6 +27,7 @@
 #include "app/Core/ActivityItem.h"
 #include "app/Core/CompareRecipe.h"
 #include "app/Core/CompareState.h"
+#include "app/Core/DocumentSnapshot.h"
 #include "app/Core/EngineState.h"
 #include "app/Core/FactRange.h"
 #include "app/Core/ImportLeftOut.h"
@@ -260,8 +261,11 @@ class AppModel : public QObject {
     // Timeline editing
     std::vector<double> timelineDurations() const;
     std::vector<ClipTransition> resolvedTransitions() const;
-    // One entry per clip, none where its ride or photo is gone.
-    std::vector<std::optional<MontageSegment>> clipSegments(double width, double height) const;
+    // One entry per clip, none where its ride or photo is gone; every one
+    // centred: timing does not read the framing and a request frames the clips
+    // for its own shape (MontageRecipe::request). Looking every clip's framing
+    // up took most of the time a long timeline's refresh took.
+    std::vector<std::optional<MontageSegment>> clipSegments() const;
     // The clips as the exported video holds them: which it keeps, where each
     // starts and the video's length. Seeks, chapters and the video's length read it.
     MontageClipTiming montageTiming() const;
@@ -357,7 +361,12 @@ class AppModel : public QObject {
 
     // The project document
     // Throws std::logic_error while the project opens: its lists are only partly there.
+    // With bookmarks it asks the disk about every file.
     ProjectDocument makeDocument(bool bookmarks) const;
+    // What makeDocument makes the document of, copied cheaply: a save copies
+    // it on the main thread and makes the document of it off the main thread.
+    // Throws as makeDocument.
+    DocumentSnapshot documentSnapshot() const;
     // Replaces the project with the document's, reading every file again.
     // Entries whose files do not load are kept and written back unchanged.
     // Nothing may save, copy into or otherwise write the project while it opens.

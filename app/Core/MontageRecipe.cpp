@@ -38,8 +38,8 @@ MontageRecipe AppModel::montageRecipe() const {
                          .music = music() ? std::make_shared<const MusicBed>(*music()) : nullptr,
                          .musicSettings = musicSettings(),
                          .maps = mapPictures(settings())};
-    // Framed by each request: any shape serves here.
-    const std::vector<std::optional<MontageSegment>> segments = clipSegments(1, 1);
+    // Centred: each request frames them for its shape.
+    const std::vector<std::optional<MontageSegment>> segments = clipSegments();
     for (size_t i = 0; i < segments.size(); ++i)
         if (segments[i]) recipe.clips.push_back({*segments[i], montage_.timeline[i].framings});
     return recipe;

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace vexa::app {
 
@@ -37,28 +39,15 @@ std::optional<std::vector<BookmarkData>> chapterBookmarks(const std::vector<std:
     return bookmarks;
 }
 
-template <class Item>
-requires requires(Item* item) {
-    item->id();
-}
-UUID idOf(Item* item) {
-    return item->id();
-}
-
-template <class Ghost>
-requires requires(const Ghost* ghost) {
-    ghost->id.bytes;
-}
-UUID idOf(const Ghost* ghost) {
-    return ghost->id;
-}
-
 // The document's order of one kind of entry: the model's items in order, with
 // the entries that did not load put back at the positions they came from.
 template <class Item, class Ghost>
-std::vector<std::variant<Item, const Ghost*>> documentOrder(const QList<Item>& items,
-                                                            const std::vector<Ghost>& ghosts) {
-    std::vector<std::variant<Item, const Ghost*>> order(items.begin(), items.end());
+std::vector<std::variant<const Item*, const Ghost*>> documentOrder(const std::vector<Item>& items,
+                                                                   const std::vector<Ghost>& ghosts) {
+    std::vector<std::variant<const Item*, const Ghost*>> order;
+    order.reserve(items.size() + ghosts.size());
+    for (const Item& item : items)
+        order.push_back(&item);
     std::vector<const Ghost*> sorted;
     for (const Ghost& ghost : ghosts)
         sorted.push_back(&ghost);
@@ -71,19 +60,27 @@ std::vector<std::variant<Item, const Ghost*>> documentOrder(const QList<Item>& i
     return order;
 }
 
-template <class Order> std::map<UUID, int64_t> positions(const Order& order) {
-    std::map<UUID, int64_t> result;
+// Each entry's place in its list, by id: sorted by id to be looked up.
+using Places = std::vector<std::pair<UUID, int64_t>>;
+
+template <class Order> Places positions(const Order& order) {
+    Places result;
+    result.reserve(order.size());
     for (size_t i = 0; i < order.size(); ++i) {
-        const UUID id = std::visit([](const auto& entry) { return idOf(entry); }, order[i]);
-        result.emplace(id, static_cast<int64_t>(i));
+        const UUID id = std::visit([](const auto* entry) { return entry->id; }, order[i]);
+        result.emplace_back(id, static_cast<int64_t>(i));
     }
+    // Stable: of two entries of one id the first is found.
+    std::stable_sort(result.begin(), result.end(),
+                     [](const auto& l, const auto& r) { return l.first < r.first; });
     return result;
 }
 
-std::optional<int64_t> positionOf(const std::map<UUID, int64_t>& positions, const std::optional<UUID>& id) {
+std::optional<int64_t> positionOf(const Places& places, const std::optional<UUID>& id) {
     if (!id) return std::nullopt;
-    const auto found = positions.find(*id);
-    if (found == positions.end()) return std::nullopt;
+    const auto found = std::lower_bound(places.begin(), places.end(), *id,
+                                        [](const auto& place, const UUID& key) { return place.first < key; });
+    if (found == places.end() || found->first != *id) return std::nullopt;
     return found->second;
 }
 
@@ -100,99 +97,46 @@ std::optional<ImageAdjustments> unlessIdentity(const ImageAdjustments& adjust) {
 } // namespace
 
 ProjectDocument AppModel::makeDocument(bool bookmarks) const {
+    return documentSnapshot().document(bookmarks);
+}
+
+DocumentSnapshot AppModel::documentSnapshot() const {
     if (isOpening()) throw std::logic_error("the project is still opening.");
-    ProjectDocument document;
-    const auto activityOrder = documentOrder(media_.activities.list(), unloaded_.activities);
-    const auto rideOrder = documentOrder(media_.rides.list(), unloaded_.rides);
-    const auto photoOrder = documentOrder(media_.photos.list(), unloaded_.photos);
-    const auto activityAt = positions(activityOrder);
-    const auto rideAt = positions(rideOrder);
-    const auto photoAt = positions(photoOrder);
-    // Entries are large: growing the lists one entry at a time moved them over and over.
-    document.rides.reserve(rideOrder.size());
-    document.activities.reserve(activityOrder.size());
-    document.photos.reserve(photoOrder.size());
-
-    for (const auto& slot : rideOrder) {
-        if (const auto* ghost = std::get_if<const UnloadedEntries::Ride*>(&slot)) {
-            ProjectDocument::RideEntry entry = (*ghost)->entry;
-            if (!bookmarks) entry.bookmarks = std::nullopt;
-            entry.activity = positionOf(activityAt, (*ghost)->activity);
-            document.rides.push_back(std::move(entry));
-            continue;
+    DocumentSnapshot snapshot;
+    snapshot.rides.reserve(static_cast<size_t>(media_.rides.list().size()));
+    for (const RideItem* item : media_.rides.list()) {
+        DocumentSnapshot::Ride& ride = snapshot.rides.emplace_back();
+        ride.id = item->id();
+        ride.ride = item->ride();
+        ride.clipStart = item->clipStart();
+        ride.clipEnd = item->clipEnd();
+        ride.framings = item->framings();
+        if (item->link()) {
+            ride.activity = item->link()->activityID;
+            ride.alignment = item->link()->alignment;
+        } else if (const auto kept = unloaded_.links.find(item->id()); kept != unloaded_.links.end()) {
+            ride.activity = kept->second.activity;
+            ride.alignment = kept->second.alignment;
         }
-        const RideItem& item = *std::get<RideItem*>(slot);
-        const Ride& ride = *item.ride();
-        ProjectDocument::RideEntry entry;
-        const auto files = ride.urls();
-        for (const auto& file : files)
-            entry.paths.push_back(file.string());
-        if (bookmarks) entry.bookmarks = chapterBookmarks(files);
-        if (ride.gpxURL()) entry.gpx = ride.gpxURL()->string();
-        entry.gpxOffset = ride.gpxOffset();
-        entry.clipStart = item.clipStart();
-        entry.clipEnd = item.clipEnd();
-        entry.framings = unlessEmpty(item.framings());
-        if (item.link()) {
-            entry.activity = positionOf(activityAt, item.link()->activityID);
-            entry.alignment = item.link()->alignment;
-        } else if (const auto kept = unloaded_.links.find(item.id()); kept != unloaded_.links.end()) {
-            entry.activity = positionOf(activityAt, kept->second.activity);
-            entry.alignment = kept->second.alignment;
-        }
-        if (item.clockCorrection() != 0) entry.clockCorrection = item.clockCorrection();
-        entry.adjust = unlessIdentity(item.adjust());
-        document.rides.push_back(std::move(entry));
+        ride.clockCorrection = item->clockCorrection();
+        ride.adjust = item->adjust();
     }
+    snapshot.activities.reserve(static_cast<size_t>(media_.activities.list().size()));
+    for (const ActivityItem* item : media_.activities.list())
+        snapshot.activities.push_back({item->id(), item->url(), item->timeShift()});
+    snapshot.photos.reserve(static_cast<size_t>(media_.photos.list().size()));
+    for (const PhotoItem* item : media_.photos.list())
+        snapshot.photos.push_back({item->id(), item->photo(), item->duration(), item->slowZoom(),
+                                   item->framings(), item->adjust()});
+    snapshot.unloadedRides = unloaded_.rides;
+    snapshot.unloadedActivities = unloaded_.activities;
+    snapshot.unloadedPhotos = unloaded_.photos;
+    snapshot.timeline = montage_.timeline;
+    snapshot.compareA = compare_.compareAID;
+    snapshot.compareB = compare_.compareBID;
 
-    for (const auto& slot : activityOrder) {
-        if (const auto* ghost = std::get_if<const UnloadedEntries::Activity*>(&slot)) {
-            ProjectDocument::ActivityEntry entry = (*ghost)->entry;
-            if (!bookmarks) entry.bookmark = std::nullopt;
-            document.activities.push_back(std::move(entry));
-            continue;
-        }
-        const ActivityItem& item = *std::get<ActivityItem*>(slot);
-        ProjectDocument::ActivityEntry entry{item.url().string(), std::nullopt, std::nullopt};
-        if (bookmarks) entry.bookmark = bookmarkOf(item.url());
-        if (item.timeShift() != 0) entry.timeShift = item.timeShift();
-        document.activities.push_back(std::move(entry));
-    }
-
-    for (const auto& slot : photoOrder) {
-        if (const auto* ghost = std::get_if<const UnloadedEntries::Photo*>(&slot)) {
-            ProjectDocument::PhotoEntry entry = (*ghost)->entry;
-            if (!bookmarks) entry.bookmark = std::nullopt;
-            document.photos.push_back(std::move(entry));
-            continue;
-        }
-        const PhotoItem& item = *std::get<PhotoItem*>(slot);
-        ProjectDocument::PhotoEntry entry;
-        entry.path = item.photo()->url().string();
-        if (bookmarks) entry.bookmark = bookmarkOf(item.photo()->url());
-        entry.duration = item.duration();
-        entry.slowZoom = item.slowZoom();
-        entry.framings = unlessEmpty(item.framings());
-        entry.adjust = unlessIdentity(item.adjust());
-        document.photos.push_back(std::move(entry));
-    }
-
-    for (const TimelineClip& clip : montage_.timeline) {
-        if (const auto photo = positionOf(photoAt, clip.sourceID)) {
-            document.timeline.push_back(ProjectDocument::ClipEntry::photoClip(
-                *photo, clip.end - clip.start, unlessEmpty(clip.framings), clip.slowZoom, clip.transition));
-        } else if (const auto ride = positionOf(rideAt, clip.sourceID)) {
-            document.timeline.push_back(ProjectDocument::ClipEntry::rideClip(
-                *ride, clip.start, clip.end, unlessEmpty(clip.framings), clip.transition));
-        } else {
-            continue;
-        }
-        document.timeline.back().stored = clip.stored;
-    }
-
+    ProjectDocument& document = snapshot.rest;
     ProjectDocument::CompareEntry compare;
-    compare.a = positionOf(rideAt, compare_.compareAID);
-    compare.b = positionOf(rideAt, compare_.compareBID);
     compare.mode = compare_.compareMode;
     compare.names = {compare_.nameA.toStdString(), compare_.nameB.toStdString()};
     compare.sync = compare_.compareSync;
@@ -216,13 +160,113 @@ ProjectDocument AppModel::makeDocument(bool bookmarks) const {
     if (music_.music) {
         document.music =
             ProjectDocument::MusicEntry{music_.music->url.string(), std::nullopt, music_.musicSettings};
-        if (bookmarks) document.music->bookmark = bookmarkOf(music_.music->url);
+        snapshot.song = music_.music->url;
     } else if (unloaded_.music) {
-        document.music =
-            ProjectDocument::MusicEntry{unloaded_.music->path, std::nullopt, music_.musicSettings};
-        if (bookmarks) document.music->bookmark = unloaded_.music->bookmark;
+        document.music = ProjectDocument::MusicEntry{unloaded_.music->path, unloaded_.music->bookmark,
+                                                     music_.musicSettings};
     }
     document.bike = engine_.projectBike;
+    return snapshot;
+}
+
+ProjectDocument DocumentSnapshot::document(bool bookmarks) const {
+    ProjectDocument document = rest;
+    const auto activityOrder = documentOrder(activities, unloadedActivities);
+    const auto rideOrder = documentOrder(rides, unloadedRides);
+    const auto photoOrder = documentOrder(photos, unloadedPhotos);
+    const auto activityAt = positions(activityOrder);
+    const auto rideAt = positions(rideOrder);
+    const auto photoAt = positions(photoOrder);
+    // Entries are large: growing the lists one entry at a time moved them over and over.
+    document.rides.reserve(rideOrder.size());
+    document.activities.reserve(activityOrder.size());
+    document.photos.reserve(photoOrder.size());
+    document.timeline.reserve(timeline.size());
+
+    for (const auto& slot : rideOrder) {
+        if (const auto* ghost = std::get_if<const UnloadedEntries::Ride*>(&slot)) {
+            ProjectDocument::RideEntry entry = (*ghost)->entry;
+            if (!bookmarks) entry.bookmarks = std::nullopt;
+            entry.activity = positionOf(activityAt, (*ghost)->activity);
+            document.rides.push_back(std::move(entry));
+            continue;
+        }
+        const Ride& item = *std::get<const Ride*>(slot);
+        const vexa::Ride& ride = *item.ride;
+        ProjectDocument::RideEntry entry;
+        const auto files = ride.urls();
+        for (const auto& file : files)
+            entry.paths.push_back(file.string());
+        if (bookmarks) entry.bookmarks = chapterBookmarks(files);
+        if (ride.gpxURL()) entry.gpx = ride.gpxURL()->string();
+        entry.gpxOffset = ride.gpxOffset();
+        entry.clipStart = item.clipStart;
+        entry.clipEnd = item.clipEnd;
+        entry.framings = unlessEmpty(item.framings);
+        if (item.activity) {
+            entry.activity = positionOf(activityAt, item.activity);
+            entry.alignment = item.alignment;
+        }
+        if (item.clockCorrection != 0) entry.clockCorrection = item.clockCorrection;
+        entry.adjust = unlessIdentity(item.adjust);
+        document.rides.push_back(std::move(entry));
+    }
+
+    for (const auto& slot : activityOrder) {
+        if (const auto* ghost = std::get_if<const UnloadedEntries::Activity*>(&slot)) {
+            ProjectDocument::ActivityEntry entry = (*ghost)->entry;
+            if (!bookmarks) entry.bookmark = std::nullopt;
+            document.activities.push_back(std::move(entry));
+            continue;
+        }
+        const Activity& item = *std::get<const Activity*>(slot);
+        ProjectDocument::ActivityEntry entry{item.url.string(), std::nullopt, std::nullopt};
+        if (bookmarks) entry.bookmark = bookmarkOf(item.url);
+        if (item.timeShift != 0) entry.timeShift = item.timeShift;
+        document.activities.push_back(std::move(entry));
+    }
+
+    for (const auto& slot : photoOrder) {
+        if (const auto* ghost = std::get_if<const UnloadedEntries::Photo*>(&slot)) {
+            ProjectDocument::PhotoEntry entry = (*ghost)->entry;
+            if (!bookmarks) entry.bookmark = std::nullopt;
+            document.photos.push_back(std::move(entry));
+            continue;
+        }
+        const Photo& item = *std::get<const Photo*>(slot);
+        ProjectDocument::PhotoEntry entry;
+        entry.path = item.photo->url().string();
+        if (bookmarks) entry.bookmark = bookmarkOf(item.photo->url());
+        entry.duration = item.duration;
+        entry.slowZoom = item.slowZoom;
+        entry.framings = unlessEmpty(item.framings);
+        entry.adjust = unlessIdentity(item.adjust);
+        document.photos.push_back(std::move(entry));
+    }
+
+    for (const TimelineClip& clip : timeline) {
+        if (const auto photo = positionOf(photoAt, clip.sourceID)) {
+            document.timeline.push_back(ProjectDocument::ClipEntry::photoClip(
+                *photo, clip.end - clip.start, unlessEmpty(clip.framings), clip.slowZoom, clip.transition));
+        } else if (const auto ride = positionOf(rideAt, clip.sourceID)) {
+            document.timeline.push_back(ProjectDocument::ClipEntry::rideClip(
+                *ride, clip.start, clip.end, unlessEmpty(clip.framings), clip.transition));
+        } else {
+            continue;
+        }
+        document.timeline.back().stored = clip.stored;
+    }
+
+    if (document.compare) {
+        document.compare->a = positionOf(rideAt, compareA);
+        document.compare->b = positionOf(rideAt, compareB);
+    }
+    if (document.music) {
+        if (!bookmarks)
+            document.music->bookmark = std::nullopt;
+        else if (song)
+            document.music->bookmark = bookmarkOf(*song);
+    }
     return document;
 }
 

@@ -421,6 +421,15 @@ void AppModel::finishRestore(const std::shared_ptr<Restore>& restore) {
     if (!notices.isEmpty())
         setErrorMessage(notices.join(QLatin1Char(' ')),
                         failed.isEmpty() ? ErrorHeading::read : ErrorHeading::open);
+    // The document read is as large as the project: a worker lets go of it,
+    // and of the places of its photos, once nothing of the open reads them.
+    runTask(
+        this,
+        [document = std::move(restore->document), photoAt = std::move(restore->photoAt)]() mutable {
+            document = {};
+            photoAt.clear();
+        },
+        [](TaskOutcome<void>) {});
     endRestore(restore);
     runWaitingForOpen();
 }

@@ -47,14 +47,14 @@ std::vector<double> AppModel::timelineDurations() const {
                              music_.music->cutGrid(music_.musicSettings), shortestSnappedClip);
 }
 
-std::vector<std::optional<MontageSegment>> AppModel::clipSegments(double width, double height) const {
+std::vector<std::optional<MontageSegment>> AppModel::clipSegments() const {
     const std::vector<double> durations = timelineDurations();
     const std::vector<ClipTransition> transitions = resolvedTransitions();
     std::vector<std::optional<MontageSegment>> segments;
     segments.reserve(montage_.timeline.size());
     for (size_t i = 0; i < montage_.timeline.size(); ++i) {
         const TimelineClip& clip = montage_.timeline[i];
-        const Framing framing = clip.framings.framing(width, height);
+        const Framing framing = Framing::centered();
         if (const PhotoItem* photo = this->photo(clip.sourceID)) {
             segments.emplace_back(std::in_place, photo->photo(), durations[i], framing, clip.slowZoom,
                                   look_.look.combined(photo->adjust()), transitions[i]);
@@ -71,8 +71,7 @@ std::vector<std::optional<MontageSegment>> AppModel::clipSegments(double width, 
 FramedMontage framedMontage(const AppModel& model, const std::optional<std::string>& presetID) {
     std::optional<ExportPreset> preset = presetID ? ExportPreset::named(*presetID) : std::nullopt;
     if (!preset) preset = ExportPreset::named(model.presetID());
-    // The framing is not timed: any shape serves.
-    return FramedMontage(model.clipSegments(1, 1), preset.value_or(ExportPreset::defaultPreset()).maxFPS);
+    return FramedMontage(model.clipSegments(), preset.value_or(ExportPreset::defaultPreset()).maxFPS);
 }
 
 MontageClipTiming AppModel::montageTiming() const {
@@ -80,7 +79,7 @@ MontageClipTiming AppModel::montageTiming() const {
 }
 
 double AppModel::timelineLength() const {
-    const std::vector<std::optional<MontageSegment>> clips = clipSegments(1, 1);
+    const std::vector<std::optional<MontageSegment>> clips = clipSegments();
     std::vector<double> longest;
     for (const auto& clip : clips)
         longest.push_back(clip ? clip->available() : std::numeric_limits<double>::infinity());

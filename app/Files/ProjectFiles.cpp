@@ -106,10 +106,13 @@ void ProjectFiles::startSave() {
     const QString target = saveTarget(file);
     AppSettings::prepare(QFileInfo(target).absolutePath());
     // The copy is the document as saved: an edit while it is written reads as edited after.
+    // Only the model's state is copied here, cheaply; the task makes the
+    // document of it, as its entries are many and their bookmarks ask the disk
+    // about every file.
     const uint64_t revision = model_.revision();
-    ProjectDocument document;
+    DocumentSnapshot snapshot;
     try {
-        document = model_.makeDocument(true);
+        snapshot = model_.documentSnapshot();
     } catch (const std::exception& error) {
         return endSave(false, QStringLiteral("Couldn't save: ") + QString::fromStdString(error.what()));
     }
@@ -121,7 +124,8 @@ void ProjectFiles::startSave() {
         };
     runTask(
         this,
-        [document = std::move(document), target, writer = std::move(writer)]() mutable {
+        [snapshot = std::move(snapshot), target, writer = std::move(writer)] {
+            ProjectDocument document = snapshot.document(true);
             writer(document, target.toStdString());
             concurrency::returnFreedMemory();
             return std::make_shared<const ProjectDocument>(withoutBookmarks(std::move(document)));

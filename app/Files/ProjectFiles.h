@@ -44,7 +44,8 @@ class ProjectFiles : public QObject {
     // then `done` is told at once that nothing was saved.
     void saveCurrent(SaveDone done = {});
     // Writes the project file into its folder: asking for P/N.json writes
-    // P/N/N.json. The document is copied at once; it is encoded and written
+    // P/N/N.json. The model's state is copied at once (AppModel::documentSnapshot);
+    // the document is made of it, with its bookmarks, then encoded and written
     // off the main thread, after any save before it has ended. `done` gets
     // false, with the error shown, when it could not be written.
     void saveProject(const QString& file, SaveDone done = {});

@@ -293,16 +293,18 @@ void TimelineView::requestBuild() {
     const ExportPreset preset = previewPreset(model_.presetID());
     const QSize pixels = previewRenderSize(preset.width, preset.height);
     const image::Size size{static_cast<double>(pixels.width()), static_cast<double>(pixels.height())};
-    CompositionFactory::MontageRequest request =
-        model_.montageRecipe().request(preset, size.width, size.height);
-    if (request.segments.empty()) {
+    // The request, one segment a clip, frames every clip for the preview's
+    // shape: that is made in the build's task, not here.
+    MontageRecipe recipe = model_.montageRecipe();
+    if (recipe.clips.empty()) {
         preview_->clear();
         if (strip_) strip_->letPicturesLoad(); // no frame is coming
         return;
     }
-    preview_->request(key, [montage = montage_, request = std::move(request)](std::stop_token stop) {
-        return montage(request, stop);
-    });
+    preview_->request(key,
+                      [montage = montage_, recipe = std::move(recipe), preset, size](std::stop_token stop) {
+                          return montage(recipe.request(preset, size.width, size.height), stop);
+                      });
 }
 
 void TimelineView::pick(const UUID& clipID) {

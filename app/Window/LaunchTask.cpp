@@ -197,15 +197,17 @@ void LaunchTask::saveAsStep(Next next) {
         std::fprintf(stderr, "save-as: %s\n", qPrintable(why));
         std::fflush(stderr);
     };
-    ProjectDocument document;
+    // The model's state is copied here; the document is made of it, bookmarks
+    // and all, off the main thread, as a save makes it.
+    DocumentSnapshot snapshot;
     try {
-        document = model().makeDocument(true);
+        snapshot = model().documentSnapshot();
     } catch (const std::exception& error) {
         failed(QString::fromStdString(error.what()));
         return next();
     }
     runTask(
-        this, [document = std::move(document), file] { document.write(file); },
+        this, [snapshot = std::move(snapshot), file] { snapshot.document(true).write(file); },
         [failed, next](TaskOutcome<void> outcome) {
             if (!outcome.succeeded()) failed(outcome.error);
             next();

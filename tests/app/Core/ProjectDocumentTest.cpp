@@ -6,10 +6,14 @@
 #include "platform/format/AtomicFile.h"
 #include "support/Fixtures.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <limits>
+#include <thread>
 
 using namespace vexa;
 using namespace vexa::app;
@@ -179,6 +183,59 @@ TEST(ProjectDocument, TheDocumentSharesTheModelsFramings) {
         ASSERT_TRUE(made->has_value());
         EXPECT_EQ(&(*made)->byShape(), &kept->byShape());
     }
+}
+
+// A save copies the model's state on the main thread and makes the document
+// of it in its task, the bookmarks that ask the disk about each file too: on
+// the other thread it makes the document the model had when copied, entries
+// of missing files included, whatever the model became meanwhile.
+TEST(ProjectDocument, ASnapshotMakesTheDocumentOnAnotherThreadAsTheModelHadIt) {
+    vexa::test::TemporaryFolder folder;
+    const ProjectMedia media(folder.path());
+    AppModel built;
+    buildProject(built, media);
+    const QString file = projectFile(folder);
+    built.makeDocument(true).write(file.toStdString());
+    // The second ride and a photo are away: the open keeps their entries, bookmarks and all.
+    const std::filesystem::path away = folder / "away";
+    std::filesystem::create_directories(away);
+    moveFile(media.secondRide.front(), away);
+    moveFile(media.photoB, away);
+    AppModel model;
+    ASSERT_TRUE(openToEnd(model, ProjectDocument::read(file.toStdString()), file));
+    ASSERT_EQ(model.unloaded().rides.size(), 1u);
+    ASSERT_EQ(model.unloaded().photos.size(), 1u);
+    ASSERT_EQ(model.rides().size(), 1);
+    const ProjectDocument expected = model.makeDocument(true);
+    ASSERT_TRUE(expected.rides[0].bookmarks);
+    ASSERT_TRUE(expected.rides[1].bookmarks) << "the missing ride's stored bookmarks";
+    ASSERT_TRUE(expected.music && expected.music->bookmark);
+    const std::string withBookmarks = expected.encoded();
+    const std::string without = model.makeDocument(false).encoded();
+    ASSERT_NE(withBookmarks, without);
+
+    const DocumentSnapshot snapshot = model.documentSnapshot();
+    PhotoItem* photo = model.photos().front();
+    photo->setDuration(9);
+    photo->setFramings(framings(0.4));
+    model.deleteClip(model.timeline().back().id);
+    model.setNameA(QStringLiteral("Changed"));
+    model.setCompareMarks({});
+    const QPointer<RideItem> ride = model.rides().front();
+    model.remove(ride);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(ride) << "the ride item is gone; the snapshot holds its ride";
+
+    std::string made;
+    std::string madeWithout;
+    std::thread worker([&] {
+        made = snapshot.document(true).encoded();
+        madeWithout = snapshot.document(false).encoded();
+    });
+    worker.join();
+    EXPECT_EQ(made, withBookmarks);
+    EXPECT_EQ(madeWithout, without);
+    EXPECT_NE(model.makeDocument(true).encoded(), withBookmarks);
 }
 
 TEST(ProjectDocument, FilesOnAMissingDriveAreKeptAndWrittenBack) {

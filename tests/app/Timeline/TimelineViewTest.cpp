@@ -194,6 +194,22 @@ TEST_F(TimelineViewTest, ARebuildKeepsThePlaceAndThePlayState) {
     EXPECT_GE(view_->playhead(), 8.0);
 }
 
+// The build frames each clip for the preview's shape in its task; the
+// segments the model times the clips by leave every clip centred.
+TEST_F(TimelineViewTest, TheBuildFramesEachClipForThePreviewsShape) {
+    addClips();
+    const Framing framed{0.2, 0, 1.5};
+    model_.updateClip(clip(1), [&](TimelineClip& c) { c.framings.setFraming(1920, 1080, framed); });
+    open();
+    waitForBuild();
+    ASSERT_EQ(view_->built()->renderSize, (image::Size{1280, 720}));
+    ASSERT_EQ(view_->built()->lanes.size(), 3u);
+    ASSERT_TRUE(view_->built()->lanes[1].framing);
+    EXPECT_EQ(view_->built()->lanes[1].framing->value(), framed);
+    EXPECT_TRUE(view_->built()->lanes[0].framing->value().isCentered());
+    EXPECT_TRUE(model_.clipSegments()[1]->framing.isCentered());
+}
+
 TEST_F(TimelineViewTest, CropEditsTheSelectedClipsLaneOnly) {
     addClips();
     // The first clip's source is gone: the second clip is shown by the first lane.
