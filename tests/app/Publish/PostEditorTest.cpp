@@ -156,7 +156,13 @@ TEST_F(Editor, ARefreshThatChangesNothingShownLaysNothingOut) {
     panel.resize(340, 900);
     panel.show();
     drainTasks();
-    QTest::qWait(50); // laid out and drawn, the facts in
+    // Shown and laid out with the facts in: the layouts their replies posted are done.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
     struct LayoutRequests : QObject {
         std::vector<QWidget*> watched;
         int count = 0;
