@@ -599,9 +599,12 @@ class AppModel : public QObject {
     void restoreSettings(std::shared_ptr<Restore> restore);
     void restoreEngineReadings(std::shared_ptr<Restore> restore);
     void finishRestore(const std::shared_ptr<Restore>& restore);
-    // The current revision with its document without bookmarks: the one copy
-    // of the document the edited state makes on the main thread.
+    // The current revision with what its document is made of, copied
+    // cheaply: the edited state makes the document off the main thread.
     DocumentSignature currentSignature() const;
+    // Makes the saved signature's document off the main thread, kept while
+    // the signature stays the saved one.
+    void makeSavedDocument();
     // Starts a new project generation: older work stops and writes nothing more.
     void beginGeneration();
     void setOpening(bool opening);

@@ -9,10 +9,12 @@
 #include "app/Core/PostsModel.h"
 #include "app/Core/SourceFingerprint.h"
 #include "app/Core/Task.h"
+#include "app/Core/VideoCheck.h"
 
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace vexa::app {
 
@@ -130,8 +132,12 @@ std::filesystem::path PostsModel::projectFolder() const {
 
 bool PostsModel::isOutOfDate(const PublishPost& post) const {
     if (!post.videoFile || !post.renderedFrom) return false;
-    const std::optional<std::string> now = sourceFingerprint(post);
+    const std::string* now = videoCheck_->fingerprint(post.id);
     return now && *now != *post.renderedFrom;
+}
+
+int PostsModel::videoChecks() const {
+    return videoCheck_->checks();
 }
 
 void PostsModel::renderVideo(const UUID& id) {
@@ -152,7 +158,10 @@ void PostsModel::renderVideo(const UUID& id) {
     }
     setRenderErrors(std::move(errors));
     const QString folder = AppSettings::prepare(this->folder(*post));
-    const std::optional<std::string> fingerprint = sourceFingerprint(*post);
+    // The video is stamped with what the project was as its render started,
+    // worked out in the task: the fingerprint encodes the whole document.
+    std::optional<DocumentSnapshot> parts;
+    if (!app_.isOpening()) parts = app_.documentSnapshot();
     PostProgress progress = state_.renderProgress;
     progress[id] = 0;
     setRenderProgress(std::move(progress));
@@ -168,7 +177,13 @@ void PostsModel::renderVideo(const UUID& id) {
         .fallback = QString::fromUtf8(renderFailed.data(), qsizetype(renderFailed.size()))};
     runTask(
         this, options,
-        [make, write, preset = *preset, folder](std::stop_token stop, const Progress& report) {
+        [make, write, preset = *preset, folder, parts = std::move(parts), presetID = post->presetID,
+         source = post->source,
+         projectFolder = projectFolder()](std::stop_token stop, const Progress& report) mutable {
+            std::optional<std::string> fingerprint;
+            if (parts)
+                fingerprint = app::sourceFingerprint(std::exchange(parts, std::nullopt)->document(false),
+                                                     presetID, source, projectFolder);
             const std::filesystem::path base = folder.toStdString();
             const std::filesystem::path part = base / "video.part.mp4", final = base / "video.mp4";
             try {
@@ -185,12 +200,13 @@ void PostsModel::renderVideo(const UUID& id) {
                 removeQuietly(part);
                 failRender();
             }
+            return fingerprint;
         },
-        [this, task, id, folder, fingerprint](TaskOutcome<void> outcome) {
+        [this, task, id, folder](TaskOutcome<std::optional<std::string>> outcome) {
             RenderOutcome result;
             result.succeeded = outcome.succeeded();
             if (!outcome.error.isEmpty()) result.error = outcome.error.toStdString();
-            finishRender(id, task, folder, fingerprint, result);
+            finishRender(id, task, folder, outcome.value.value_or(std::nullopt), result);
         });
 }
 

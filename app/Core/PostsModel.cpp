@@ -12,6 +12,7 @@
 #include "app/Core/RideItem.h"
 #include "app/Core/SourceFingerprint.h"
 #include "app/Core/TimelineMemo.h"
+#include "app/Core/VideoCheck.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -36,7 +37,8 @@ bool growsPastStored(const PublishPost& post, const PublishPost& before, std::si
 PostsModel::PostsModel(AppModel& app)
     : QObject(&app), app_(app), timelineMemo_(new TimelineMemo(app, this)), writer_(new PostWriter(this)),
       library_(new PublishLibraryStore(this)), placeLookup_(std::make_shared<OfflinePlaces>()),
-      movieWriter_(&Exporter::exportMovie), routeSum_(&PostsModel::sumRoute) {
+      movieWriter_(&Exporter::exportMovie), routeSum_(&PostsModel::sumRoute),
+      videoCheck_(new VideoCheck(this)) {
     connect(writer_, &PostWriter::writeFailed, this, &PostsModel::tellSaveFailure);
     connect(library_, &PublishLibraryStore::writeFailed, this, [this](const QString& reason) {
         app_.setErrorMessage(QStringLiteral("Couldn't save the hashtag sets and links: ") + reason,
@@ -53,6 +55,10 @@ PostsModel::PostsModel(AppModel& app)
         connect(&app_, signal, this, &PostsModel::sourcesChanged);
     connect(&app_, &AppModel::documentChanged, this, &PostsModel::checkVideos);
     connect(this, &PostsModel::postsChanged, this, &PostsModel::checkVideos);
+    connect(videoCheck_, &VideoCheck::checked, this, [this] {
+        tellOutOfDate();
+        if (!videoCheck_->isChecking()) endWork();
+    });
 }
 
 // The model flushes first: its parts are gone by now.
@@ -262,6 +268,22 @@ void PostsModel::relocate(const std::map<std::string, std::string>& moved) {
 }
 
 void PostsModel::checkVideos() {
+    VideoCheck::Sources sources{app_.revision(), projectFolder(), {}};
+    for (const PublishPost& post : state_.posts)
+        if (post.videoFile && post.renderedFrom)
+            sources.posts.push_back({post.id, post.presetID, post.source});
+    const bool idle = !videoCheck_->isChecking();
+    videoCheck_->check(std::move(sources), [this]() -> std::optional<DocumentSnapshot> {
+        // While the project opens its lists are only partly there: nothing to tell.
+        if (app_.isOpening()) return std::nullopt;
+        return app_.documentSnapshot();
+    });
+    if (idle && videoCheck_->isChecking()) beginWork();
+    // A post's own fingerprint may have changed (a render ending): told at once.
+    tellOutOfDate();
+}
+
+void PostsModel::tellOutOfDate() {
     std::set<UUID> outOfDate;
     for (const PublishPost& post : state_.posts)
         if (isOutOfDate(post)) outOfDate.insert(post.id);

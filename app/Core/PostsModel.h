@@ -47,6 +47,7 @@ class PostWriter;
 class PublishLibraryStore;
 class RideItem;
 class TimelineMemo;
+class VideoCheck;
 
 // The project's posts: their state, their files in the project's "Publish"
 // folder, their facts, places and rendered videos, and the library of hashtag
@@ -220,9 +221,12 @@ class PostsModel : public QObject {
     // while the project opens, when that cannot be known.
     std::optional<std::string> sourceFingerprint(const PublishPost& post) const;
     // The post's video was made of another state of the project than the one
-    // it has now; false without a recorded fingerprint and while the project
-    // opens. Every view that shows a post's state asks this.
+    // it has now, as last checked off the main thread; false without a
+    // recorded fingerprint and before the first check. Every view that shows
+    // a post's state asks this.
     bool isOutOfDate(const PublishPost& post) const;
+    // How many times the rendered videos were checked against the project.
+    int videoChecks() const;
 
     // Where the posts go when deleted: the system's Trash unless a test gives its own.
     void setTrash(std::unique_ptr<PostTrash> trash) { trash_ = std::move(trash); }
@@ -275,8 +279,11 @@ class PostsModel : public QObject {
     void beginWork();
     void endWork();
     void watchRides();
-    // Works out which videos are out of date; says so when that changed.
+    // Checks the rendered videos against the project off the main thread,
+    // when what they are made of changed, and says which are out of date now.
     void checkVideos();
+    // Says outOfDateChanged when the posts out of date are others than before.
+    void tellOutOfDate();
     // The folder whose media the fingerprint names by their path from it;
     // none for a project never saved.
     std::filesystem::path projectFolder() const;
@@ -350,7 +357,9 @@ class PostsModel : public QObject {
     Task resolving_;
     // The posts shared() gave, each while it is the list's.
     mutable std::map<UUID, std::shared_ptr<const PublishPost>> shared_;
-    // The posts whose video was out of date when last checked.
+    // What each rendered video would be made of now, as last checked.
+    VideoCheck* videoCheck_;
+    // The posts whose video was out of date when last told.
     std::set<UUID> outOfDate_;
 };
 

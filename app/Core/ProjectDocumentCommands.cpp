@@ -285,36 +285,55 @@ bool AppModel::isEdited() const {
 }
 
 DocumentSignature AppModel::currentSignature() const {
-    try {
-        return {revision_, std::make_shared<const ProjectDocument>(makeDocument(false))};
-    } catch (const std::exception&) {
-        return {revision_, nullptr};
-    }
+    if (isOpening()) return {revision_, nullptr, nullptr};
+    return {revision_, nullptr, std::make_shared<const DocumentSnapshot>(documentSnapshot())};
 }
+
+namespace {
+
+// A document of a large project takes long to free, and what it is made of
+// may hold the last copy of rides: a worker lets go of them.
+void letGoOnAWorker(QObject* owner, DocumentSignature signature) {
+    if (!signature.document && !signature.parts) return;
+    runTask(
+        owner, [signature = std::move(signature)]() mutable { signature = {}; }, [](TaskOutcome<void>) {});
+}
+
+// The signature's document, made of its parts where it is not made yet.
+std::shared_ptr<const ProjectDocument> madeDocument(const DocumentSignature& signature) {
+    if (signature.document || !signature.parts) return signature.document;
+    return std::make_shared<const ProjectDocument>(signature.parts->document(false));
+}
+
+} // namespace
 
 bool AppModel::comparisonPending() const {
     const auto& saved = saved_.savedSignature;
-    if (isOpening() || !saved || !saved->document || revision_ == saved->revision) return false;
+    if (isOpening() || !saved || (!saved->document && !saved->parts) || revision_ == saved->revision)
+        return false;
     return comparing_ || !compared_ || compared_->saved != saved->revision || compared_->current != revision_;
 }
 
 void AppModel::compareWithSaved() {
     if (comparing_ || !comparisonPending()) return;
     const DocumentSignature saved = *saved_.savedSignature;
-    const DocumentSignature current = currentSignature();
-    if (!current.document) {
+    DocumentSignature current = currentSignature();
+    if (!current.parts) {
         compared_ = Comparison{saved.revision, current.revision, false};
         emit documentCompared();
         return;
     }
     comparing_ = true;
-    // The documents are compared, and let go of, off the main thread: only
-    // the revisions come back.
+    // The documents are made, compared and let go of off the main thread:
+    // only the revisions come back.
     runTask(
         this,
-        [savedDocument = saved.document, currentDocument = current.document]() mutable {
-            const bool same = *savedDocument == *currentDocument;
-            currentDocument.reset();
+        [savedSignature = saved, current = std::move(current)]() mutable {
+            std::shared_ptr<const ProjectDocument> savedDocument = madeDocument(savedSignature);
+            const bool same = savedDocument && *savedDocument == current.parts->document(false);
+            savedDocument.reset();
+            savedSignature = {};
+            current = {};
             return same;
         },
         [this, saved = saved.revision, current = current.revision](TaskOutcome<bool> outcome) {
@@ -322,6 +341,25 @@ void AppModel::compareWithSaved() {
             compared_ = Comparison{saved, current, outcome.value.value_or(false)};
             emit documentCompared();
             compareWithSaved();
+        });
+}
+
+void AppModel::makeSavedDocument() {
+    const auto& saved = saved_.savedSignature;
+    if (!saved || saved->document || !saved->parts) return;
+    runTask(
+        this,
+        [parts = saved->parts]() {
+            return madeDocument({0, nullptr, parts});
+        },
+        [this, parts = saved->parts](TaskOutcome<std::shared_ptr<const ProjectDocument>> outcome) {
+            auto& saved = saved_.savedSignature;
+            if (!outcome.value || !*outcome.value) return;
+            if (!saved || saved->parts != parts || saved->document)
+                return letGoOnAWorker(this, {0, std::move(*outcome.value), nullptr});
+            // The same signature, made: nothing it tells changes.
+            saved->document = std::move(*outcome.value);
+            letGoOnAWorker(this, {0, nullptr, std::exchange(saved->parts, nullptr)});
         });
 }
 
@@ -337,13 +375,10 @@ ProjectDocument withoutBookmarks(ProjectDocument document) {
 }
 
 void AppModel::markSaved(std::optional<QDateTime> at, std::optional<DocumentSignature> written) {
-    std::shared_ptr<const ProjectDocument> replaced =
-        saved_.savedSignature ? saved_.savedSignature->document : nullptr;
+    std::optional<DocumentSignature> replaced = saved_.savedSignature;
     setSavedSignature(written ? std::move(*written) : currentSignature());
-    // A large document takes long to free: a worker lets go of it.
-    if (replaced)
-        runTask(
-            this, [replaced = std::move(replaced)]() mutable { replaced.reset(); }, [](TaskOutcome<void>) {});
+    if (replaced) letGoOnAWorker(this, std::move(*replaced));
+    makeSavedDocument();
     setSavedAt(at.value_or(QDateTime::currentDateTimeUtc()));
 }
 

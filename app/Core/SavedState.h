@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Document/ProjectDocument.h"
+#include "app/Core/DocumentSnapshot.h"
 #include "app/Core/FreshPart.h"
 
 #include <QDateTime>
@@ -11,11 +12,13 @@
 namespace vexa::app {
 
 // The document as last saved or opened: the model's revision then, and the
-// document itself without bookmarks. A later revision is compared with it off
-// the main thread, so an edit taken back reads as not edited again.
+// document itself without bookmarks, or what it is made of until a worker has
+// made it. A later revision is compared with it off the main thread, so an
+// edit taken back reads as not edited again.
 struct DocumentSignature {
     uint64_t revision = 0;
-    std::shared_ptr<const ProjectDocument> document; // none when it could not be made
+    std::shared_ptr<const ProjectDocument> document; // none when it could not be made, or is not yet
+    std::shared_ptr<const DocumentSnapshot> parts;   // what it is made of, while it is not yet
 
     bool operator==(const DocumentSignature&) const = default;
 };

@@ -5,6 +5,9 @@
 #include <QCryptographicHash>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace vexa::app {
 
@@ -38,12 +41,17 @@ void nameMediaFrom(const std::filesystem::path& folder, ProjectDocument& documen
 
 std::string sourceFingerprint(ProjectDocument document, const PublishPost& post,
                               const std::filesystem::path& projectFolder) {
-    document.presetID = post.presetID.value_or("");
+    return sourceFingerprint(std::move(document), post.presetID, post.source, projectFolder);
+}
+
+std::string sourceFingerprint(ProjectDocument document, const std::optional<std::string>& presetID,
+                              const PublishPost::Source& source, const std::filesystem::path& projectFolder) {
+    document.presetID = presetID.value_or("");
     // The keys of a clip's file the editor doesn't know make no video.
     for (auto& clip : document.timeline)
         clip.stored = nullptr;
     std::string suffix;
-    switch (post.source.kind) {
+    switch (source.kind) {
     case Kind::timeline:
         document.compare.reset();
         for (auto& ride : document.rides)
@@ -56,7 +64,7 @@ std::string sourceFingerprint(ProjectDocument document, const PublishPost& post,
         break;
     case Kind::clip: {
         std::erase_if(document.rides, [&](const ProjectDocument::RideEntry& ride) {
-            return ride.paths.empty() || ride.paths.front() != post.source.path;
+            return ride.paths.empty() || ride.paths.front() != source.path;
         });
         for (auto& ride : document.rides)
             ride.clipStart = ride.clipEnd = std::nullopt;
@@ -69,7 +77,7 @@ std::string sourceFingerprint(ProjectDocument document, const PublishPost& post,
             if (text.find_first_of(".eninf") == std::string::npos) text += ".0";
             return text;
         };
-        suffix = number(post.source.start) + "-" + number(post.source.end);
+        suffix = number(source.start) + "-" + number(source.end);
         break;
     }
     }

@@ -4,6 +4,7 @@
 #include "Publish/PublishPost.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace vexa::app {
@@ -17,5 +18,8 @@ namespace vexa::app {
 // path is full, as videos were stamped before.
 std::string sourceFingerprint(ProjectDocument document, const PublishPost& post,
                               const std::filesystem::path& projectFolder);
+// The same of what the fingerprint reads of a post: its preset and its source.
+std::string sourceFingerprint(ProjectDocument document, const std::optional<std::string>& presetID,
+                              const PublishPost::Source& source, const std::filesystem::path& projectFolder);
 
 } // namespace vexa::app

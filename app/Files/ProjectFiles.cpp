@@ -150,7 +150,7 @@ void ProjectFiles::startSave() {
             saving_ = false;
             // Readings are kept beside the project, in the folder it now has.
             model_.saveEngineReadings();
-            model_.markSaved(now(), DocumentSignature{revision, std::move(*outcome.value)});
+            model_.markSaved(now(), DocumentSignature{revision, std::move(*outcome.value), nullptr});
             model_.showToast(QStringLiteral("Saved ") + QFileInfo(target).completeBaseName());
             endSave(true);
         });

@@ -203,8 +203,10 @@ QString ChaptersSection::placeholder(int row) const {
 
 QLineEdit* ChaptersSection::editTitle(int row) {
     const QModelIndex index = table_->model()->index(row, titleColumn);
+    // Becoming current opens the editor, as every trigger does; an index
+    // already current is opened here.
     table_->setCurrentIndex(index);
-    table_->edit(index);
+    if (!table_->indexWidget(index)) table_->edit(index);
     return qobject_cast<QLineEdit*>(table_->indexWidget(index));
 }
 

@@ -97,16 +97,33 @@ TEST(EditedWatch, AnEditDuringAComparisonStaysEdited) {
     EXPECT_TRUE(model.isEdited());
 }
 
+// A mark copies what the document is made of, and a worker makes the
+// document the signature then keeps: opening a large project leaves no
+// whole-document work on the main thread.
+TEST(EditedWatch, AMarkMakesTheSavedDocumentOffTheMainThread) {
+    AppModel model;
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 1, 1);
+    model.markSaved();
+    ASSERT_TRUE(model.savedSignature());
+    EXPECT_FALSE(model.savedSignature()->document);
+    EXPECT_TRUE(model.savedSignature()->parts);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.savedSignature()->document != nullptr; }, 5000));
+    EXPECT_FALSE(model.savedSignature()->parts);
+    EXPECT_EQ(*model.savedSignature()->document, model.makeDocument(false));
+}
+
 // The saved copy a later save or open replaces may be large: a worker lets go of it.
 TEST(EditedWatch, TheSavedCopyAMarkReplacesIsFreedOffTheMainThread) {
     AppModel model;
     std::promise<std::thread::id> freed;
-    model.setSavedSignature(
-        DocumentSignature{0, std::shared_ptr<const vexa::ProjectDocument>(
-                                 new vexa::ProjectDocument, [&freed](const vexa::ProjectDocument* document) {
-                                     freed.set_value(std::this_thread::get_id());
-                                     delete document;
-                                 })});
+    model.setSavedSignature(DocumentSignature{
+        0,
+        std::shared_ptr<const vexa::ProjectDocument>(new vexa::ProjectDocument,
+                                                     [&freed](const vexa::ProjectDocument* document) {
+                                                         freed.set_value(std::this_thread::get_id());
+                                                         delete document;
+                                                     }),
+        nullptr});
     model.markSaved();
     auto freedOn = freed.get_future();
     ASSERT_EQ(freedOn.wait_for(std::chrono::seconds(10)), std::future_status::ready);

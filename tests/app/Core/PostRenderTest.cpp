@@ -9,6 +9,7 @@
 #include "support/CameraClip.h"
 #include "support/TestMedia.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 using namespace vexa;
@@ -319,6 +321,39 @@ TEST_F(PostRender, TheFingerprintCoversTheSourceNotTheWords) {
     const std::string before = *model.posts().sourceFingerprint(timeline);
     model.setEndFade(2);
     EXPECT_NE(*model.posts().sourceFingerprint(timeline), before);
+}
+
+// A fingerprint encodes the whole project: the rendered videos are checked
+// once per change of what they show, all at once, never at a keystroke in a
+// post's words; an edit made as a render starts is not what it records.
+TEST_F(PostRender, RenderedVideosAreCheckedWhenWhatTheyShowChangesNotAtEachKeystroke) {
+    PostsModel& posts = model.posts();
+    PublishPost other("Other", PublishPlatform::instagram, Source::clip(post.source.path, 0, 1));
+    posts.setList({post, other});
+    const auto settle = [&] { return QTest::qWaitFor([&] { return posts.isSettled(); }, 5000); };
+    posts.renderVideo(post.id);
+    model.setEndFade(1); // as the render starts: not what its video shows
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posts.renderTasks().empty(); }, 30000));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(posts.isOutOfDate(project.post(post.id)));
+    ASSERT_TRUE(renderToEnd());
+    posts.renderVideo(other.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posts.renderTasks().empty(); }, 30000));
+    ASSERT_TRUE(settle());
+    for (const UUID& id : {post.id, other.id})
+        EXPECT_FALSE(posts.isOutOfDate(project.post(id)));
+
+    const int checks = posts.videoChecks();
+    for (char key : std::string("words"))
+        posts.change(post.id, [&](PublishPost& p) { p.titleTemplate += key; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(posts.isSettled());
+    EXPECT_EQ(posts.videoChecks(), checks);
+
+    model.setStartFade(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posts.isOutOfDate(project.post(post.id)); }, 5000));
+    EXPECT_TRUE(posts.isOutOfDate(project.post(other.id)));
+    EXPECT_EQ(posts.videoChecks(), checks + 1);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -541,12 +542,15 @@ void expectVideosUpToDateAfterCopy(ProjectFilesFixture& test, bool nameTaken) {
         post.videoFile = "video.mp4";
         post.renderedFrom = sourceFingerprint(model.makeDocument(false), post, {});
     });
+    // The videos are checked against the project off the main thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posts.isSettled(); }, 5000));
     for (const PublishPost& post : posts.list()) {
         ASSERT_FALSE(posts.isOutOfDate(post)) << rawValue(post.platform);
         test.write(QDir(test.dir.path()).relativeFilePath(posts.folder(post)) + QStringLiteral("/video.mp4"));
     }
 
     test.copyMedia();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posts.isSettled(); }, 5000));
     ASSERT_EQ(posts.list().size(), 2u);
     EXPECT_EQ(model.rides().front()->ride()->urls().front().filename().string() !=
                   QFileInfo(card).fileName().toStdString(),
@@ -570,8 +574,12 @@ void expectVideosUpToDateAfterCopy(ProjectFilesFixture& test, bool nameTaken) {
     }
     // An edit of what the videos show still tells.
     model.setStartFade(1);
-    for (const PublishPost& post : posts.list())
-        EXPECT_TRUE(posts.isOutOfDate(post)) << rawValue(post.platform);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(posts.list().begin(), posts.list().end(),
+                               [&](const PublishPost& post) { return posts.isOutOfDate(post); });
+        },
+        5000));
 }
 
 } // namespace

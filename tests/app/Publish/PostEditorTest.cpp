@@ -907,8 +907,14 @@ TEST_F(Editor, TheVideoSectionFollowsTheRender) {
     EXPECT_TRUE(video->fileLabel()->fullText().startsWith(QStringLiteral("video.mp4 · ")));
     video->fileLabel()->resize(60, video->fileLabel()->height()); // too narrow: cut with an ellipsis
     EXPECT_TRUE(video->fileLabel()->text().endsWith(QChar(0x2026)));
-    EXPECT_EQ(video->outOfDateLabel()->text(),
-              QStringLiteral("Out of date: the video or its settings changed since this was rendered."));
+    // Checked against the project off the main thread.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return video->outOfDateLabel()->text() ==
+                   QStringLiteral("Out of date: the video or its settings changed since this was rendered.");
+        },
+        5000))
+        << video->outOfDateLabel()->text().toStdString();
     QTest::mouseClick(video->showFileButton(), Qt::LeftButton);
     ASSERT_EQ(desktop.calls.size(), 1);
     EXPECT_TRUE(desktop.calls.front().endsWith(QStringLiteral("/video.mp4")));
