@@ -1,11 +1,12 @@
 // The window over a project with every list at its most at once: 200 rides,
 // 10,000 photos, 2,000 clips (ten of each ride), 10,000 sync marks and a
-// YouTube timeline post of 2,000 chapters. Each workspace switch, a keystroke
-// in a chapter's title and in the post's text, and a change of a ride's data
-// (as each ride's load makes) are timed as the main thread's longest block
-// through them, and 2,000 posts set and Publish shown over them. Target: each under
-// 100 ms. Opening the same lists from a file is a row of the largest files'
-// benchmark.
+// YouTube timeline post of 2,000 chapters, its video rendered before the
+// project last changed, so every view of the post asks whether it is out of
+// date. Each workspace switch, a keystroke in a chapter's title and in the
+// post's text, and a change of a ride's data (as each ride's load makes) are
+// timed as the main thread's longest block through them, and 2,000 posts set
+// and Publish shown over them. Target: each under 100 ms. Opening the same
+// lists from a file is a row of the largest files' benchmark.
 #include "Core/CountCap.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/PostsModel.h"
@@ -97,6 +98,8 @@ int main(int argc, char* argv[]) {
     PublishPost post("Every list", PublishPlatform::youtube, PublishPost::Source::timeline());
     for (size_t i = 0; i < mostClips; i += 2)
         post.chapterTitles[std::to_string(i + 1)] = "Climb " + std::to_string(i);
+    post.videoFile = "video.mp4";
+    post.renderedFrom = "an older project";
     model.posts().setList({post});
     model.posts().setSelectedPostID(post.id);
     std::printf("%lld rides, %lld photos, %zu clips, %zu sync marks, a post of %zu chapters\n",
