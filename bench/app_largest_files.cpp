@@ -485,18 +485,23 @@ int main(int argc, char* argv[]) {
         // A row quicker than the empty project is none slower: no "-0.0".
         const double more = std::max(0.0, figures.seconds - empty->seconds);
         const long above = figures.residentMB - empty->residentMB;
-        std::printf("%-46s %5.1f s more (target <= 2)%s, longest block %ld ms (target <= 100)%s, "
-                    "%ld MB more resident (target <= 600)%s%s\n",
-                    row.name, more, mark(more <= 2), figures.blockMs,
-                    mark(figures.blockMs >= 0 && figures.blockMs <= 100), above, mark(above <= 600),
-                    figures.finished ? "" : " (did not finish)");
+        // The saved project is larger than the lists' targets were set for:
+        // its blocks count, and its memory against the file's size.
         if (row.saves)
-            std::printf("%-46s open: longest block %ld ms (target <= 100)%s; save: longest block %ld ms "
-                        "(target <= 100)%s; %ld MB resident for a file of %.0f MB (%.1f times)\n",
-                        "", figures.openBlockMs, mark(figures.openBlockMs >= 0 && figures.openBlockMs <= 100),
-                        figures.blockMs, mark(figures.blockMs >= 0 && figures.blockMs <= 100),
-                        figures.residentMB, figures.fileMB,
-                        figures.fileMB > 0 ? double(figures.residentMB) / figures.fileMB : 0.0);
+            std::printf(
+                "%-46s %5.1f s more, open: longest block %ld ms (target <= 100)%s; save: longest block "
+                "%ld ms (target <= 100)%s; %ld MB resident for a file of %.0f MB (%.1f times)%s\n",
+                row.name, more, figures.openBlockMs,
+                mark(figures.openBlockMs >= 0 && figures.openBlockMs <= 100), figures.blockMs,
+                mark(figures.blockMs >= 0 && figures.blockMs <= 100), figures.residentMB, figures.fileMB,
+                figures.fileMB > 0 ? double(figures.residentMB) / figures.fileMB : 0.0,
+                figures.finished ? "" : " (did not finish)");
+        else
+            std::printf("%-46s %5.1f s more (target <= 2)%s, longest block %ld ms (target <= 100)%s, "
+                        "%ld MB more resident (target <= 600)%s%s\n",
+                        row.name, more, mark(more <= 2), figures.blockMs,
+                        mark(figures.blockMs >= 0 && figures.blockMs <= 100), above, mark(above <= 600),
+                        figures.finished ? "" : " (did not finish)");
         std::fflush(stdout);
     }
     return 0;
