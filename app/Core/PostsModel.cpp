@@ -10,7 +10,6 @@
 #include "app/Core/PostWriter.h"
 #include "app/Core/PublishLibraryStore.h"
 #include "app/Core/RideItem.h"
-#include "app/Core/SourceFingerprint.h"
 #include "app/Core/TimelineMemo.h"
 #include "app/Core/VideoCheck.h"
 
@@ -252,17 +251,30 @@ void PostsModel::flush() {
     library_->flush();
 }
 
-void PostsModel::relocate(const std::map<std::string, std::string>& moved) {
+PostRelocation PostsModel::relocation(std::map<std::string, std::string> moved) const {
+    PostRelocation relocation{std::move(moved), {}, projectFolder()};
+    for (const PublishPost& post : state_.posts)
+        if (post.videoFile && post.renderedFrom)
+            relocation.videos.push_back(
+                {post.id, post.presetID, post.source, relocation.moving(post.source), *post.renderedFrom});
+    return relocation;
+}
+
+void PostsModel::relocate(const PostRelocation& relocation, const std::map<UUID, std::string>& stamps) {
     // The copies lie in the project's folder, and one may take another name
     // ("Ride 2.mp4"): the videos up to date are stamped for the copies.
-    const ProjectDocument relocated = app_.makeDocument(false).relocating(moved);
+    std::map<UUID, const std::string*> stampedFrom;
+    for (const PostRelocation::Video& video : relocation.videos)
+        stampedFrom[video.id] = &video.renderedFrom;
     std::vector<PublishPost> posts = state_.posts;
     for (PublishPost& post : posts) {
-        const bool upToDate = post.videoFile && post.renderedFrom && !isOutOfDate(post);
-        if (post.source.kind == PublishPost::Source::Kind::clip)
-            if (const auto copy = moved.find(post.source.path); copy != moved.end())
-                post.source.path = copy->second;
-        if (upToDate) post.renderedFrom = app::sourceFingerprint(relocated, post, projectFolder());
+        post.source = relocation.moving(post.source);
+        // A video rendered again meanwhile keeps its own stamp.
+        const auto stamp = stamps.find(post.id);
+        const auto from = stampedFrom.find(post.id);
+        if (stamp != stamps.end() && from != stampedFrom.end() && post.videoFile &&
+            post.renderedFrom == *from->second)
+            post.renderedFrom = stamp->second;
     }
     setList(std::move(posts));
 }

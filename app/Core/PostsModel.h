@@ -13,6 +13,7 @@
 #include "app/Core/PlaceLookup.h"
 #include "app/Core/PostEntryLimit.h"
 #include "app/Core/PostIndex.h"
+#include "app/Core/PostRelocation.h"
 #include "app/Core/PostTrash.h"
 #include "app/Core/PostsState.h"
 #include "app/Core/ResolvedPost.h"
@@ -117,9 +118,11 @@ class PostsModel : public QObject {
     void flush();
     // A new project: renders stop, the posts go.
     void newProject();
+    // What the media copy moving the project's files to `moved` does to the posts.
+    PostRelocation relocation(std::map<std::string, std::string> moved) const;
     // The media copy moved the project's files: clip posts follow to the
-    // copies, and a video that was up to date stays so.
-    void relocate(const std::map<std::string, std::string>& moved);
+    // copies, and the videos that were up to date take their new `stamps`.
+    void relocate(const PostRelocation& relocation, const std::map<UUID, std::string>& stamps);
 
     // No facts refresh, place look-up or load is under way: settled follows
     // each time the last one ends.

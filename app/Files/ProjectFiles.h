@@ -13,7 +13,9 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
 
 namespace vexa::app {
 
@@ -76,6 +78,10 @@ class ProjectFiles : public QObject {
     // "media", then hands back the file to use for each input, or nothing when
     // stopped. Copies run one after another, in the order asked.
     void copyIntoProject(QStringList files, bool all, std::function<void(std::optional<QStringList>)> done);
+    // Opens the project again on the media's copies (`moved`, by the
+    // originals' paths) and saves it, the posts following.
+    void reopenOnCopies(const QString& file, std::map<std::string, std::string> moved, uint64_t generation,
+                        std::function<void()> finish);
     // Every media file the project refers to, each once.
     QStringList mediaFiles() const;
     qsizetype mediaOutsideCount() const;

@@ -4,6 +4,7 @@
 #include "app/Core/AppSettings.h"
 #include "app/Core/ItemText.h"
 #include "app/Core/JobList.h"
+#include "app/Core/PostsModel.h"
 #include "app/Core/RecentProjects.h"
 #include "app/Core/Task.h"
 #include "app/Files/FileText.h"
@@ -271,49 +272,84 @@ void ProjectFiles::copyMediaIntoProject(std::function<void()> done) {
             self->movedFrom_[copy] = earlier == self->movedFrom_.end() ? original : earlier->second;
         }
 
-        AppModel& model = self->model_;
-        const WorkspaceMode mode = model.mode();
-        const auto positionOf = [](const auto& list,
-                                   const std::optional<UUID>& id) -> std::optional<qsizetype> {
-            if (!id) return std::nullopt;
-            for (qsizetype i = 0; i < qsizetype(list.size()); ++i)
-                if (list[i]->id() == *id) return i;
-            return std::nullopt;
-        };
-        const auto photo = positionOf(model.photos(), model.selectedPhotoID());
-        const auto ride = positionOf(model.rides(), model.selectedRideID());
-        std::optional<qsizetype> clip;
-        for (size_t i = 0; i < model.timeline().size(); ++i)
-            if (model.selectedClipID() == model.timeline()[i].id) clip = qsizetype(i);
-        const size_t relinked = moved.size();
-        // The file keeps what was saved last, pointing at the originals, until
-        // the save below replaces it.
-        const auto onDisk = std::pair(model.savedSignature(), model.savedAt());
-        // The clip posts follow their rides to the copies; opening writes them.
-        model.posts().relocate(moved);
-        model.open(model.makeDocument(true).relocating(moved), file,
-                   [self, file, mode, photo, ride, clip, relinked, generation, finish, onDisk] {
-                       if (!self || self->generation_ != generation) return finish();
-                       AppModel& model = self->model_;
-                       // Opening took the copies as saved: a save that fails must leave them edited.
-                       model.setSavedSignature(onDisk.first);
-                       model.setSavedAt(onDisk.second);
-                       if (photo && *photo < model.photos().size())
-                           model.setListSelection(model.photos()[*photo]->id());
-                       else if (ride && *ride < model.rides().size())
-                           model.setListSelection(model.rides()[*ride]->id());
-                       if (clip && size_t(*clip) < model.timeline().size())
-                           model.setSelectedClipID(model.timeline()[size_t(*clip)].id);
-                       if (model.mode() != mode) model.setMode(mode);
-                       self->saveWithoutReplacing(file, [self, relinked, finish](bool saved) {
-                           if (saved && self)
-                               self->model_.showToast(QStringLiteral("Copied ") +
-                                                      countText(qsizetype(relinked), QStringLiteral("file")) +
-                                                      QStringLiteral(" into the project"));
-                           finish();
-                       });
-                   });
+        self->reopenOnCopies(file, std::move(moved), generation, finish);
     });
+}
+
+void ProjectFiles::reopenOnCopies(const QString& file, std::map<std::string, std::string> moved,
+                                  uint64_t generation, std::function<void()> finish) {
+    // The document with its bookmarks (a look at every file on disk) and the
+    // videos' new stamps are made off the main thread, of what the project
+    // is now; an edit made meanwhile has them made again.
+    AppModel& model = model_;
+    const uint64_t revision = model.revision();
+    struct Reopened {
+        ProjectDocument document;
+        std::map<UUID, std::string> stamps;
+    };
+    PostRelocation relocation = model.posts().relocation(std::move(moved));
+    QPointer<ProjectFiles> self(this);
+    runTask(
+        this,
+        [parts = model.documentSnapshot(), relocation]() {
+            ProjectDocument document = parts.document(true);
+            std::map<UUID, std::string> stamps = relocation.stamps(withoutBookmarks(document));
+            return Reopened{document.relocating(relocation.moved), std::move(stamps)};
+        },
+        [self, file, relocation, revision, generation, finish](TaskOutcome<Reopened> outcome) mutable {
+            if (!self || self->generation_ != generation || self->model_.isOpening()) return finish();
+            AppModel& model = self->model_;
+            if (!outcome.value) {
+                model.setErrorMessage(QStringLiteral("Couldn't open the copies: ") + outcome.error,
+                                      ErrorHeading::copy);
+                return finish();
+            }
+            if (model.revision() != revision)
+                return self->reopenOnCopies(file, std::move(relocation.moved), generation, finish);
+            const WorkspaceMode mode = model.mode();
+
+            const auto positionOf = [](const auto& list,
+                                       const std::optional<UUID>& id) -> std::optional<qsizetype> {
+                if (!id) return std::nullopt;
+                for (qsizetype i = 0; i < qsizetype(list.size()); ++i)
+                    if (list[i]->id() == *id) return i;
+                return std::nullopt;
+            };
+            const auto photo = positionOf(model.photos(), model.selectedPhotoID());
+            const auto ride = positionOf(model.rides(), model.selectedRideID());
+            std::optional<qsizetype> clip;
+            for (size_t i = 0; i < model.timeline().size(); ++i)
+                if (model.selectedClipID() == model.timeline()[i].id) clip = qsizetype(i);
+            const size_t relinked = relocation.moved.size();
+            // The file keeps what was saved last, pointing at the originals, until
+            // the save below replaces it.
+            const auto onDisk = std::pair(model.savedSignature(), model.savedAt());
+            // The clip posts follow their rides to the copies; opening writes them.
+            model.posts().relocate(relocation, outcome.value->stamps);
+            model.open(std::move(outcome.value->document), file,
+                       [self, file, mode, photo, ride, clip, relinked, generation, finish, onDisk] {
+                           if (!self || self->generation_ != generation) return finish();
+                           AppModel& model = self->model_;
+                           // Opening took the copies as saved: a save that fails must leave them edited.
+                           model.setSavedSignature(onDisk.first);
+                           model.setSavedAt(onDisk.second);
+                           if (photo && *photo < model.photos().size())
+                               model.setListSelection(model.photos()[*photo]->id());
+                           else if (ride && *ride < model.rides().size())
+                               model.setListSelection(model.rides()[*ride]->id());
+                           if (clip && size_t(*clip) < model.timeline().size())
+                               model.setSelectedClipID(model.timeline()[size_t(*clip)].id);
+                           if (model.mode() != mode) model.setMode(mode);
+                           self->saveWithoutReplacing(file, [self, relinked, finish](bool saved) {
+                               if (saved && self)
+                                   self->model_.showToast(
+                                       QStringLiteral("Copied ") +
+                                       countText(qsizetype(relinked), QStringLiteral("file")) +
+                                       QStringLiteral(" into the project"));
+                               finish();
+                           });
+                       });
+        });
 }
 
 } // namespace vexa::app

@@ -1,0 +1,25 @@
+#include "app/Core/PostRelocation.h"
+
+#include "app/Core/SourceFingerprint.h"
+
+namespace vexa::app {
+
+PublishPost::Source PostRelocation::moving(const PublishPost::Source& source) const {
+    PublishPost::Source moved = source;
+    if (source.kind == PublishPost::Source::Kind::clip)
+        if (const auto copy = this->moved.find(source.path); copy != this->moved.end())
+            moved.path = copy->second;
+    return moved;
+}
+
+std::map<UUID, std::string> PostRelocation::stamps(const ProjectDocument& before) const {
+    std::map<UUID, std::string> stamps;
+    if (videos.empty()) return stamps;
+    const ProjectDocument after = before.relocating(moved);
+    for (const Video& video : videos)
+        if (sourceFingerprint(before, video.presetID, video.before, projectFolder) == video.renderedFrom)
+            stamps[video.id] = sourceFingerprint(after, video.presetID, video.after, projectFolder);
+    return stamps;
+}
+
+} // namespace vexa::app
