@@ -78,14 +78,13 @@ class ProjectFiles : public QObject {
     // "media", then hands back the file to use for each input, or nothing when
     // stopped. Copies run one after another, in the order asked.
     void copyIntoProject(QStringList files, bool all, std::function<void(std::optional<QStringList>)> done);
-    // Opens the project again on the media's copies (`moved`, by the
-    // originals' paths) and saves it, the posts following.
-    void reopenOnCopies(const QString& file, std::map<std::string, std::string> moved, uint64_t generation,
-                        std::function<void()> finish);
     // Every media file the project refers to, each once.
     QStringList mediaFiles() const;
     qsizetype mediaOutsideCount() const;
-    MediaSummary mediaOutsideProject() const;
+    // What lies outside the project's folder, each file looked at on disk
+    // (perhaps a slow card) off the main thread; `done` follows, with nothing
+    // once another project is open.
+    void summarizeMediaOutside(std::function<void(std::optional<MediaSummary>)> done);
     // Asks for a name first, then whether to copy; or says why there is nothing to copy.
     void askToCopyMedia();
     // Copies all outside media in and points the project at the copies.
@@ -107,9 +106,15 @@ class ProjectFiles : public QObject {
     struct PlannedCopy {
         QString file;
         bool copy = false;
-        int64_t size = 0;
     };
     void startNextCopy();
+    // Copies the outside media `files` in, then reopens the project on them.
+    void copyAndReopen(const QString& file, const QStringList& files, uint64_t generation,
+                       std::function<void()> finish);
+    // Opens the project again on the media's copies (`moved`, by the
+    // originals' paths) and saves it, the posts following.
+    void reopenOnCopies(const QString& file, std::map<std::string, std::string> moved, uint64_t generation,
+                        std::function<void()> finish);
     void finishCopy(std::optional<QStringList> result, std::function<void(std::optional<QStringList>)> done);
     // Off the main thread: the file to use for each planned one. Files that
     // could not be copied stay where they are, named in `failures`; a stop

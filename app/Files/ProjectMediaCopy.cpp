@@ -11,6 +11,7 @@
 #include "app/Files/MediaCopier.h"
 #include "app/Files/PhotosCopies.h"
 #include "app/Files/ProjectFiles.h"
+#include "app/Files/VolumeProbe.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <set>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace vexa::app {
 namespace {
@@ -94,7 +96,7 @@ void ProjectFiles::startNextCopy() {
     QString firstName;
     for (const QString& file : request.files) {
         const bool copy = request.all ? !isInsideFolder(file, folder) : needsCopy(file);
-        plan.push_back({file, copy, copy ? MediaCopier::size(file) : 0});
+        plan.push_back({file, copy});
         if (copy && count++ == 0) firstName = QFileInfo(file).fileName();
     }
     copying_ = true;
@@ -133,15 +135,20 @@ void ProjectFiles::startNextCopy() {
 QStringList ProjectFiles::runCopy(const std::vector<PlannedCopy>& plan, const QString& media,
                                   const std::stop_token& stop, const Progress& progress,
                                   const JobList::Steps& steps, QStringList& failures) {
+    // Sizes are looked up here, not as the copy is planned: the files may lie on a slow card.
     int64_t total = 0, count = 0;
+    std::vector<int64_t> sizes;
+    sizes.reserve(plan.size());
     for (const PlannedCopy& entry : plan) {
-        total += entry.size;
+        sizes.push_back(entry.copy ? MediaCopier::size(entry.file) : 0);
+        total += sizes.back();
         count += entry.copy ? 1 : 0;
     }
     total = std::max<int64_t>(total, 1);
     int64_t number = 0, done = 0;
     QStringList result;
-    for (const PlannedCopy& entry : plan) {
+    for (size_t i = 0; i < plan.size(); ++i) {
+        const PlannedCopy& entry = plan[i];
         throwIfStopped(stop);
         if (!entry.copy) {
             result.append(entry.file);
@@ -160,7 +167,7 @@ QStringList ProjectFiles::runCopy(const std::vector<PlannedCopy>& plan, const QS
                             QStringLiteral("); using it where it is."));
             result.append(entry.file);
         }
-        done += entry.size;
+        done += sizes[i];
     }
     return result;
 }
@@ -201,24 +208,43 @@ qsizetype ProjectFiles::mediaOutsideCount() const {
                          [&](const QString& file) { return !isInsideFolder(file, folder); });
 }
 
-MediaSummary ProjectFiles::mediaOutsideProject() const {
-    const QString folder = projectFolder();
+namespace {
+
+// The files of `outside` that exist, their bytes, and the room for them on
+// the volume of `folder`; on any thread.
+MediaSummary summarize(const QStringList& outside, const QString& folder, const VolumeProbe& probe) {
     MediaSummary summary;
-    for (const QString& file : mediaFiles()) {
-        if (isInsideFolder(file, folder)) continue;
+    for (const QString& file : outside)
         (QFileInfo::exists(file) ? summary.files : summary.missing).append(file);
-    }
     QString destination = folder;
     while (!QFileInfo::exists(destination) && destination != QStringLiteral("/"))
         destination = QFileInfo(destination).absolutePath();
-    const auto volume = probe_->volumeID(destination);
+    const auto volume = probe.volumeID(destination);
     for (const QString& file : summary.files) {
         const int64_t size = MediaCopier::size(file);
         summary.bytes += size;
-        if (!volume || probe_->volumeID(file) != volume) summary.bytesNeeded += size;
+        if (!volume || probe.volumeID(file) != volume) summary.bytesNeeded += size;
     }
-    summary.available = probe_->available(destination);
+    summary.available = probe.available(destination);
     return summary;
+}
+
+} // namespace
+
+void ProjectFiles::summarizeMediaOutside(std::function<void(std::optional<MediaSummary>)> done) {
+    const QString folder = projectFolder();
+    QStringList outside = mediaFiles();
+    outside.removeIf([&](const QString& file) { return isInsideFolder(file, folder); });
+    runTask(
+        this,
+        [outside = std::move(outside), folder, probe = probe_]() {
+            return summarize(outside, folder, *probe);
+        },
+        [this, generation = generation_, done = std::move(done)](TaskOutcome<MediaSummary> outcome) {
+            // Another project is open now: its media are others.
+            if (generation_ != generation || model_.isOpening()) outcome.value.reset();
+            done(std::move(outcome.value));
+        });
 }
 
 void ProjectFiles::askToCopyMedia() {
@@ -229,20 +255,23 @@ void ProjectFiles::askToCopyMedia() {
         model_.setSaveSheet(SaveSheetRequest{SaveSheetRequest::Reason::beforeCopyMedia});
         return;
     }
-    const MediaSummary summary = mediaOutsideProject();
-    if (!summary.files.isEmpty()) {
-        model_.setCopyMediaPrompt(summary);
-    } else if (!summary.missing.isEmpty()) {
-        QStringList names;
-        for (const QString& file : summary.missing)
-            names << QFileInfo(file).fileName();
-        model_.setErrorMessage(QStringLiteral("Couldn't find ") + joinedFirst(names, QStringLiteral(", ")) +
-                                   QStringLiteral(". Connect the card or drive they're on, then try again."),
-                               ErrorHeading::copy);
-    } else {
-        model_.setErrorMessage(QStringLiteral("Everything this project uses is already in its folder."),
-                               ErrorHeading::nothingToCopy);
-    }
+    summarizeMediaOutside([this](std::optional<MediaSummary> summary) {
+        if (!summary) return;
+        if (!summary->files.isEmpty()) {
+            model_.setCopyMediaPrompt(*summary);
+        } else if (!summary->missing.isEmpty()) {
+            QStringList names;
+            for (const QString& file : summary->missing)
+                names << QFileInfo(file).fileName();
+            model_.setErrorMessage(
+                QStringLiteral("Couldn't find ") + joinedFirst(names, QStringLiteral(", ")) +
+                    QStringLiteral(". Connect the card or drive they're on, then try again."),
+                ErrorHeading::copy);
+        } else {
+            model_.setErrorMessage(QStringLiteral("Everything this project uses is already in its folder."),
+                                   ErrorHeading::nothingToCopy);
+        }
+    });
 }
 
 void ProjectFiles::copyMediaIntoProject(std::function<void()> done) {
@@ -255,9 +284,16 @@ void ProjectFiles::copyMediaIntoProject(std::function<void()> done) {
         return finish();
     }
     const QString file = *model_.projectURL();
-    const QStringList files = mediaOutsideProject().files;
-    if (files.isEmpty()) return finish();
     const uint64_t generation = generation_;
+    QPointer<ProjectFiles> self(this);
+    summarizeMediaOutside([self, file, generation, finish](std::optional<MediaSummary> summary) {
+        if (!self || !summary || summary->files.isEmpty()) return finish();
+        self->copyAndReopen(file, summary->files, generation, finish);
+    });
+}
+
+void ProjectFiles::copyAndReopen(const QString& file, const QStringList& files, uint64_t generation,
+                                 std::function<void()> finish) {
     QPointer<ProjectFiles> self(this);
     copyIntoProject(files, true, [self, file, files, generation, finish](std::optional<QStringList> copies) {
         // Another open under way owns the model now.

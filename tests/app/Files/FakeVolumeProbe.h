@@ -2,7 +2,10 @@
 
 #include "app/Files/VolumeProbe.h"
 
+#include <QCoreApplication>
 #include <QMap>
+#include <QThread>
+#include <atomic>
 
 // Volumes by folder: a file under a listed folder lies on that volume.
 class FakeVolumeProbe final : public vexa::app::VolumeProbe {
@@ -13,6 +16,8 @@ class FakeVolumeProbe final : public vexa::app::VolumeProbe {
         int64_t available = 0;
     };
     QMap<QString, Volume> volumes; // folder → volume; "/" is the internal disk by default
+    // How often a volume or its room was asked for on the main thread.
+    mutable std::atomic<int> mainThreadLooks = 0;
 
     FakeVolumeProbe() { volumes.insert(QStringLiteral("/"), Volume{1, {}, int64_t(1) << 40}); }
 
@@ -24,10 +29,21 @@ class FakeVolumeProbe final : public vexa::app::VolumeProbe {
                 best = it.key();
         return *volumes.find(best);
     }
-    std::optional<uint64_t> volumeID(const QString& path) const override { return volumeOf(path).id; }
+    std::optional<uint64_t> volumeID(const QString& path) const override {
+        countLook();
+        return volumeOf(path).id;
+    }
     std::optional<QString> removableName(const QString& path) const override {
         const QString& name = volumeOf(path).removableName;
         return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
     }
-    std::optional<int64_t> available(const QString& path) const override { return volumeOf(path).available; }
+    std::optional<int64_t> available(const QString& path) const override {
+        countLook();
+        return volumeOf(path).available;
+    }
+
+  private:
+    void countLook() const {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++mainThreadLooks;
+    }
 };

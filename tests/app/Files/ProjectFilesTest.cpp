@@ -311,13 +311,37 @@ TEST_F(ProjectFilesFixture, OpeningAnotherProjectStopsTheCopy) {
 TEST_F(ProjectFilesFixture, NothingToCopyIsSaidInWords) {
     model.setProjectURL(path(QStringLiteral("Projects/Trip/Trip.json")));
     files.askToCopyMedia();
-    EXPECT_EQ(model.errorMessage(), QStringLiteral("Everything this project uses is already in its folder."));
+    // The files are looked at off the main thread.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return model.errorMessage() ==
+                   QStringLiteral("Everything this project uses is already in its folder.");
+        },
+        5000));
     EXPECT_FALSE(model.copyMediaPrompt());
     EXPECT_EQ(files.mediaOutsideCount(), 0);
 
     model.setProjectURL(std::nullopt);
     files.askToCopyMedia();
     EXPECT_EQ(model.saveSheet(), SaveSheetRequest{SaveSheetRequest::Reason::beforeCopyMedia});
+}
+
+// The question before a copy tells the files on the card, their bytes and
+// the room for them, every file looked at on disk off the main thread.
+TEST_F(ProjectFilesFixture, TheCopyQuestionLooksAtTheFilesOffTheMainThread) {
+    const QString card = saveWithClipPosts({});
+    ASSERT_FALSE(card.isEmpty());
+    probe.mainThreadLooks = 0;
+    files.askToCopyMedia();
+    EXPECT_FALSE(model.copyMediaPrompt());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.copyMediaPrompt().has_value(); }, 5000));
+    const MediaSummary& summary = *model.copyMediaPrompt();
+    EXPECT_EQ(summary.files, QStringList{card});
+    EXPECT_TRUE(summary.missing.isEmpty());
+    EXPECT_EQ(summary.bytes, QFileInfo(card).size());
+    EXPECT_EQ(summary.bytesNeeded, summary.bytes); // the card is another volume
+    EXPECT_EQ(summary.available, int64_t(1) << 40);
+    EXPECT_EQ(probe.mainThreadLooks, 0);
 }
 
 TEST_F(ProjectFilesFixture, FilesAreLocatedForTheOpenProject) {

@@ -81,6 +81,10 @@ TEST(ErrorAlert, TheHeadingSaysWhatFailed) {
              ASSERT_TRUE(vexa::app::test::saveAndWait(ProjectFiles::of(window.model),
                                                       folder.filePath("Empty/Empty.json")));
              ProjectFiles::of(window.model).askToCopyMedia();
+             // The files are looked at off the main thread.
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] { return window.model.errorMessage().value_or(QString()).startsWith("Everything"); },
+                 5000));
          }},
         {"Couldn't import", "Vexa Editor can import ",
          [](AlertWindow& window, const QTemporaryDir&) {
