@@ -186,6 +186,14 @@ void writeBikes(const Home& home) {
     format::writeFileAtomically(config / "settings.json", encodeCompact(JSON{{"bikes", bikes}}));
 }
 
+// The settings asking for a copy of what is imported from a memory card:
+// each imported file's volume is looked at.
+void writeCopyFromCards(const Home& home) {
+    const fs::path config = home.dir.filePath("config/Vexa/Vexa Editor").toStdString();
+    fs::create_directories(config);
+    format::writeFileAtomically(config / "settings.json", encodeCompact(JSON{{"importCopy", "removable"}}));
+}
+
 // The most photos, each its own name for one of `distinct` camera JPEGs about
 // `width` by `height`: 8 small ones, or 4 of a camera's 12 MP.
 std::vector<fs::path> writePhotoFiles(const Home& home, size_t distinct = 8, int width = 800,
@@ -399,7 +407,8 @@ struct Figures {
     double seconds = 0;
     long blockMs = -1; // no report
     long residentMB = 0;
-    long openBlockMs = -1; // until the save, in a row that saves
+    long openBlockMs = -1;  // until the save, in a row that saves
+    long firstPaintMs = -1; // from launch, which an import's own work before it delays
     double fileMB = 0;
 };
 
@@ -431,6 +440,9 @@ Figures run(const Case& row) {
     figures.seconds = double(timer.elapsed()) / 1000;
     figures.finished = editor.finished && editor.exitCode == 0;
     figures.blockMs = reportedBlock(editor.lines);
+    for (const QString& line : editor.lines)
+        if (const qsizetype at = line.indexOf(QStringLiteral("to first paint=")); at >= 0)
+            figures.firstPaintMs = line.mid(at + 15).section(' ', 0, 0).toLong();
     figures.openBlockMs =
         reportedBlock(editor.lines, QStringLiteral("MAIN THREAD before saving longest block="));
     std::error_code error;
@@ -458,6 +470,13 @@ int main(int argc, char* argv[]) {
         {"10,000 photos (8 small JPEGs linked)", writePhotos, {}},
         {"10,000 photos imported (8 small JPEGs linked)",
          [](const Home& home) { writePhotoFiles(home); },
+         {},
+         true},
+        {"10,000 photos imported, cards' files copied",
+         [](const Home& home) {
+             writeCopyFromCards(home);
+             writePhotoFiles(home);
+         },
          {},
          true},
         {"10,000 photos of 12 MP (4 JPEGs linked)", writeCameraPhotos, {}},
@@ -496,6 +515,15 @@ int main(int argc, char* argv[]) {
                 mark(figures.blockMs >= 0 && figures.blockMs <= 100), figures.residentMB, figures.fileMB,
                 figures.fileMB > 0 ? double(figures.residentMB) / figures.fileMB : 0.0,
                 figures.finished ? "" : " (did not finish)");
+        else if (row.importsPhotos)
+            // The import starts before the window shows: what it does first delays the window.
+            std::printf("%-46s %5.1f s more (target <= 2)%s, window shown %ld ms after the empty project's "
+                        "(target <= 100)%s, longest block %ld ms (target <= 100)%s, %ld MB more resident "
+                        "(target <= 600)%s%s\n",
+                        row.name, more, mark(more <= 2), figures.firstPaintMs - empty->firstPaintMs,
+                        mark(figures.firstPaintMs - empty->firstPaintMs <= 100), figures.blockMs,
+                        mark(figures.blockMs >= 0 && figures.blockMs <= 100), above, mark(above <= 600),
+                        figures.finished ? "" : " (did not finish)");
         else
             std::printf("%-46s %5.1f s more (target <= 2)%s, longest block %ld ms (target <= 100)%s, "
                         "%ld MB more resident (target <= 600)%s%s\n",

@@ -26,9 +26,13 @@ bool copyToFreeName(const QString& source, const QString& target, const CopyProg
 } // namespace
 
 QString PhotosCopies::folder() {
-    const QString path = AppSettings::defaultFolder() + QStringLiteral("/From Photos");
-    QDir().mkpath(path);
-    return path;
+    const QString folder = path();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString PhotosCopies::path() {
+    return AppSettings::defaultFolder() + QStringLiteral("/From Photos");
 }
 
 QString PhotosCopies::failurePrefix() {

@@ -13,6 +13,8 @@ namespace vexa::app {
 struct PhotosCopies {
     // Created when missing; returned even when that fails.
     static QString folder();
+    // The folder's path, for telling whether a file lies in it: nothing is created.
+    static QString path();
     // Places one received file in the folder and returns the file to import.
     // A file already there with the same content is reused; otherwise the
     // first free numbered name is taken, never replacing a file. A sender's

@@ -2,6 +2,7 @@
 
 #include "Core/KnownKeys.h"
 #include "app/Core/AppModel.h"
+#include "app/Core/AppSettings.h"
 #include "app/Core/JobList.h"
 #include "app/Files/FileLocation.h"
 #include "app/Files/VolumeProbe.h"
@@ -142,6 +143,21 @@ class ProjectFiles : public QObject {
     // The originals of media copied into the project, by their copies, until
     // a save writes the copies: the file names the originals until then.
     EarlierNames movedFrom_;
+    // What needsCopy told, for the project and policy it told it for. An
+    // import asks it of each of its files three times in the turn that plans
+    // it: each file's answer and each volume's are kept for that turn only,
+    // as cards come and go.
+    struct CopyAnswers {
+        std::optional<QString> projectURL;
+        ImportCopy policy = ImportCopy::never;
+        QString projectFolder;
+        std::map<QString, bool> files;
+        std::map<uint64_t, bool> removableVolumes;
+    };
+    CopyAnswers& copyAnswers() const;
+    // Whether the file lies on a memory card or another removable drive.
+    bool onRemovableVolume(CopyAnswers& answers, const QString& file) const;
+    mutable std::optional<CopyAnswers> copyAnswers_;
     bool saving_ = false;
     Writer writer_;
     // Saves asked for, one after another: the first one writes.

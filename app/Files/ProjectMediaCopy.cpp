@@ -14,6 +14,7 @@
 #include "app/Files/VolumeProbe.h"
 
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -39,17 +40,40 @@ void appendOnce(QStringList& list, std::set<QString>& seen, const QString& file)
 } // namespace
 
 bool ProjectFiles::needsCopy(const QString& file) const {
-    if (isInsideFolder(file, projectFolder())) return false;
-    if (isInsideFolder(file, PhotosCopies::folder())) return false;
-    switch (model_.settings().importCopy()) {
-    case ImportCopy::never:
-        return false;
-    case ImportCopy::always:
-        return true;
-    case ImportCopy::removable:
-        return probe_->removableName(file).has_value();
+    CopyAnswers& answers = copyAnswers();
+    if (const auto known = answers.files.find(file); known != answers.files.end()) return known->second;
+    bool copy = false;
+    if (!isInsideFolder(file, answers.projectFolder) && !isInsideFolder(file, PhotosCopies::path())) {
+        switch (answers.policy) {
+        case ImportCopy::never:
+            break;
+        case ImportCopy::always:
+            copy = true;
+            break;
+        case ImportCopy::removable:
+            copy = onRemovableVolume(answers, file);
+            break;
+        }
     }
-    return false;
+    answers.files.emplace(file, copy);
+    return copy;
+}
+
+ProjectFiles::CopyAnswers& ProjectFiles::copyAnswers() const {
+    const ImportCopy policy = model_.settings().importCopy();
+    if (copyAnswers_ && copyAnswers_->projectURL == model_.projectURL() && copyAnswers_->policy == policy)
+        return *copyAnswers_;
+    if (!copyAnswers_) QTimer::singleShot(0, this, [this] { copyAnswers_.reset(); });
+    copyAnswers_ = CopyAnswers{model_.projectURL(), policy, projectFolder(), {}, {}};
+    return *copyAnswers_;
+}
+
+bool ProjectFiles::onRemovableVolume(CopyAnswers& answers, const QString& file) const {
+    const auto volume = probe_->volumeID(file);
+    if (!volume) return probe_->removableName(file).has_value();
+    const auto [entry, fresh] = answers.removableVolumes.try_emplace(*volume, false);
+    if (fresh) entry->second = probe_->removableName(file).has_value();
+    return entry->second;
 }
 
 QStringList ProjectFiles::withChapters(const QStringList& files) {

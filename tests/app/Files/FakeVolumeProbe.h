@@ -33,7 +33,10 @@ class FakeVolumeProbe final : public vexa::app::VolumeProbe {
         countLook();
         return volumeOf(path).id;
     }
+    // How often a volume was asked whether it is removable.
+    mutable std::atomic<int> removableLooks = 0;
     std::optional<QString> removableName(const QString& path) const override {
+        ++removableLooks;
         const QString& name = volumeOf(path).removableName;
         return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
     }

@@ -16,6 +16,7 @@
 #include "platform/format/AtomicFile.h"
 #include "support/CameraClip.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -194,6 +195,26 @@ TEST_F(ProjectFilesFixture, ThePolicyDecidesWhatIsCopied) {
         EXPECT_FALSE(files.needsCopy(inProject));
         EXPECT_FALSE(files.needsCopy(received));
     }
+}
+
+// An import asks of each of its files several times in the turn that plans
+// it: each volume is asked once that turn, and again in a later one.
+TEST_F(ProjectFilesFixture, AnImportAsksEachVolumeOnceATurn) {
+    model.settings().setImportCopy(ImportCopy::removable);
+    const QStringList onCard{write(QStringLiteral("card/DCIM/a.jpg")),
+                             write(QStringLiteral("card/DCIM/b.jpg"))};
+    const QStringList onDisk{write(QStringLiteral("Pictures/c.jpg")),
+                             write(QStringLiteral("Pictures/d.jpg"))};
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const QString& file : onCard)
+            EXPECT_TRUE(files.needsCopy(file));
+        for (const QString& file : onDisk)
+            EXPECT_FALSE(files.needsCopy(file));
+    }
+    EXPECT_EQ(probe.removableLooks, 2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(files.needsCopy(onCard.front()));
+    EXPECT_EQ(probe.removableLooks, 3);
 }
 
 TEST_F(ProjectFilesFixture, CameraChaptersBringTheirWholeRecordingOnce) {
