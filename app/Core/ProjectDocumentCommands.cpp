@@ -324,6 +324,7 @@ void AppModel::compareWithSaved() {
         return;
     }
     comparing_ = true;
+    const uint64_t currentRevision = current.revision;
     // The documents are made, compared and let go of off the main thread:
     // only the revisions come back.
     runTask(
@@ -336,7 +337,7 @@ void AppModel::compareWithSaved() {
             current = {};
             return same;
         },
-        [this, saved = saved.revision, current = current.revision](TaskOutcome<bool> outcome) {
+        [this, saved = saved.revision, current = currentRevision](TaskOutcome<bool> outcome) {
             comparing_ = false;
             compared_ = Comparison{saved, current, outcome.value.value_or(false)};
             emit documentCompared();
