@@ -102,13 +102,19 @@ TEST(ActivityRowTest, TheStatusLineCountsClipsAndAsksForACheck) {
     EXPECT_TRUE(three.warns);
 }
 
-TEST(SensorBadgesTest, PositionThenMotionBadgesWithTheirRates) {
+// A camera recording of one 90-second chapter, without telemetry.
+Ride::Fields oneChapterFields() {
     Ride::Fields fields;
     fields.name = "GX010001";
     Ride::Chapter chapter;
     chapter.url = "/nowhere/GX010001.MP4";
     chapter.duration = 90;
     fields.chapters = {chapter};
+    return fields;
+}
+
+TEST(SensorBadgesTest, PositionThenMotionBadgesWithTheirRates) {
+    Ride::Fields fields = oneChapterFields();
     fields.telemetry.source = Telemetry::Source::gopro;
     fields.telemetry.accel.resize(18'000);
     fields.telemetry.gyro.resize(18'000);
@@ -161,13 +167,7 @@ TEST(SensorBadgesTest, TheSameBadgesAgainMakeNoCapsules) {
     EXPECT_EQ(badges.rebuilds(), 1);
     EXPECT_EQ(capsules(), shown);
 
-    Ride::Fields fields;
-    fields.name = "GX010001";
-    Ride::Chapter chapter;
-    chapter.url = "/nowhere/GX010001.MP4";
-    chapter.duration = 90;
-    fields.chapters = {chapter};
-    badges.setRide(Ride(fields)); // no GPS
+    badges.setRide(Ride(oneChapterFields())); // no GPS
     EXPECT_EQ(badges.rebuilds(), 2);
 }
 
