@@ -215,6 +215,9 @@ TEST_P(Soak, RandomInputLeavesTheWindowStanding) {
     closer.stop();
     while (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
+    // An open the input started lists its rides in batches as they load: let
+    // it end before the sidebar is compared with what the model holds.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isOpening(); }, 60000));
     QCoreApplication::processEvents();
     std::fprintf(stderr, "soak: seed %u reached %zu of %zu workspaces\n", seed, visited.size(),
                  allWorkspaceModes.size());
