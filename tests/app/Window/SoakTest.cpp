@@ -224,8 +224,13 @@ TEST_P(Soak, RandomInputLeavesTheWindowStanding) {
     // Still standing, and the sidebar still shows what the model holds.
     for (RideItem* ride : model.rides())
         EXPECT_NE(window.sidebar().row(ride->id()), nullptr);
-    for (PhotoItem* photo : model.photos())
+    // Photos have rows only near the view: each is brought into it as
+    // selecting it does.
+    for (PhotoItem* photo : model.photos()) {
+        model.setListSelection(photo->id());
+        QCoreApplication::processEvents();
         EXPECT_NE(window.sidebar().row(photo->id()), nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Soak, testing::ValuesIn(soakSeeds()));
