@@ -344,7 +344,8 @@ TEST(FullDisk, ACopyIntoTheProjectWhoseSaveFailsStaysEditedUntilASaveSucceeds) {
     EXPECT_TRUE(QFileInfo::exists(project.root.path() + QStringLiteral("/Trip/media")));
     EXPECT_EQ(readAll(project.projectFile()), old) << "the file still points at the originals";
     EXPECT_EQ(model.errorHeading(), ErrorHeading::save);
-    EXPECT_TRUE(model.errorMessage().value_or(QString()).contains(QStringLiteral("Trip.json")));
+    EXPECT_TRUE(model.errorMessage().value_or(QString()).contains(QStringLiteral("Trip.json")))
+        << model.errorMessage().value_or(QString()).toStdString();
     EXPECT_FALSE(toastText(model).startsWith(QStringLiteral("Copied"))) << toastText(model).toStdString();
     EXPECT_TRUE(model.isEdited());
     EXPECT_EQ(files.projectStatus(), QStringLiteral("Edited · not saved"));

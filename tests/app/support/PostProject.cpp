@@ -2,6 +2,7 @@
 
 #include "Core/JSONCoding.h"
 #include "TaskDrain.h"
+#include "app/Core/AppSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,9 @@ PostProject::PostProject() {
     model.posts().setTrash(std::make_unique<FakeTrash>(trash));
     QDir().mkpath(root.path() + QStringLiteral("/Trip"));
     model.setProjectURL(projectFile());
+    // The project noted as recent is written now, not behind: a test that
+    // fills the disk would otherwise see that write fail too, at any moment.
+    EXPECT_TRUE(model.settings().flush());
 }
 
 const PublishPost& PostProject::post(const UUID& id) const {

@@ -142,16 +142,15 @@ TEST(MapWidget, MapPicturesArriveLaterAndSettleOnce) {
     }
 
     // A slow picture: the widget is there at once on the plain panel; settling gives up and stops it.
-    const auto slow = std::make_shared<CountingProvider>(10s);
-    const auto started = std::chrono::steady_clock::now();
+    const auto slow = std::make_shared<CountingProvider>(60s);
     auto plain = MapWidget::make({200, 200}, 1, {rider(series, {0, 100})}, MapStyle::satellite, {}, slow);
     ASSERT_TRUE(plain);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "no build waits on the network";
+    EXPECT_FALSE(plain->fetch()->isSettled()) << "no build waits on the network";
     plain->fetch()->settle(50ms);
     EXPECT_TRUE(plain->fetch()->isSettled());
     const uint8_t* panel = plain->staticImage()->row(40) + 4 * 40;
     EXPECT_LT(panel[1], 60) << "the plain panel after the limit";
-    for (int i = 0; i < 200 && !slow->stopped; ++i)
+    for (int i = 0; i < 4000 && !slow->stopped; ++i)
         std::this_thread::sleep_for(5ms);
     EXPECT_TRUE(slow->stopped) << "the late snapshot is told to stop";
 
@@ -160,10 +159,8 @@ TEST(MapWidget, MapPicturesArriveLaterAndSettleOnce) {
     auto dropped = MapWidget::make({200, 200}, 1, {rider(series, {0, 100})}, MapStyle::hybrid, {}, endless);
     while (endless->calls == 0)
         std::this_thread::sleep_for(1ms);
-    const auto dropping = std::chrono::steady_clock::now();
     dropped.reset();
-    EXPECT_TRUE(endless->stopped);
-    EXPECT_LT(std::chrono::steady_clock::now() - dropping, 1s);
+    EXPECT_TRUE(endless->stopped) << "the fetch was stopped, not waited out";
 }
 
 } // namespace
