@@ -15,7 +15,7 @@ namespace {
 constexpr double mergeWindow = 0.001;         // seconds; closer points are one row
 constexpr double firstLapAfter = 1;           // seconds; earlier lap marks restate the start
 constexpr double maxFixSpeed = 80;            // m/s; a faster step between fixes is a jump
-constexpr double speedIntegrationGap = 10;    // seconds; wider holes add no distance
+constexpr double recordingGap = 10;           // seconds; wider holes add no distance nor slope
 constexpr double speedHalfWindow = 2.5;       // seconds each side
 constexpr double standingSpeed = 0.5;         // m/s of net progress; a slow push uphill makes twice that
 constexpr std::size_t altitudeHalfWindow = 5; // rows each side
@@ -259,7 +259,7 @@ std::vector<double> Activity::derivedDistance() const {
     distance[0] = 0;
     for (std::size_t j = 1; j < count(); ++j) {
         double dt = times[j] - times[j - 1];
-        if (finite(speed[j - 1]) && finite(speed[j]) && dt < speedIntegrationGap)
+        if (finite(speed[j - 1]) && finite(speed[j]) && dt < recordingGap)
             total += (speed[j - 1] + speed[j]) / 2 * dt;
         distance[j] = total;
     }
@@ -297,12 +297,14 @@ std::vector<double> Activity::derivedGrade(const std::vector<double>& altitude,
     // distance over the moving rows up to 5 rows each side. A mean would read
     // the altitude at the middle of its rows, which next to a stop or a file's
     // end lies behind the row; a line reads it at the row. The rows reach
-    // over no stop, no row without a distance and no fall or jump in the
-    // distance, where altitude against distance is no line; a jump by the
-    // rule of derivedDistance(). False where either distance is missing:
+    // over no stop, no row without a distance, no hole in the recording and
+    // no fall or jump in the distance, where altitude against distance is no
+    // line; a jump by the rule of derivedDistance(). False where either
+    // distance is missing:
     const auto steps = [&](std::size_t earlier, std::size_t later) {
         const double rise = distance[later] - distance[earlier];
-        return rise >= 0 && rise <= maxFixSpeed * std::max(times[later] - times[earlier], 1.0);
+        const double gap = times[later] - times[earlier];
+        return gap <= recordingGap && rise >= 0 && rise <= maxFixSpeed * std::max(gap, 1.0);
     };
     std::vector<double> smoothed(n, missing);
     for (std::size_t i = 0; i < n; ++i) {
@@ -333,6 +335,12 @@ std::vector<double> Activity::derivedGrade(const std::vector<double>& altitude,
         auto after = extremes.firstAbove(i + 1, distance[i] + gradeHalfRun);
         std::size_t j = before ? *before + 1 : 0;
         std::size_t k = after ? *after - 1 : n - 1;
+        // Where no row lies within 20 m on a side, as at road speed or with
+        // sparse recording, the run takes the next row on that side, unless a
+        // jump or a hole in the recording lies between: across one the road
+        // may have crossed a hill.
+        if (j == i && i > 0 && steps(i - 1, i)) j = i - 1;
+        if (k == i && i + 1 < n && steps(i, i + 1)) k = i + 1;
         if (standingBefore[i]) j = std::max(j, *standingBefore[i] + 1);
         if (standingAfter[i]) k = std::min(k, *standingAfter[i] - 1);
         double run = distance[k] - distance[j];

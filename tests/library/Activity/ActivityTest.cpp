@@ -312,6 +312,62 @@ TEST(ActivityTest, ASteadyClimbReadsItsSlopeAtEveryMovingRow) {
             }
 }
 
+// A climb of `percent` north at `speed` m/s with a row at each of `times`,
+// positions only, as a GPX file has them.
+std::vector<Activity::Sample> climbNorth(double percent, double speed, const std::vector<double>& times) {
+    std::vector<Activity::Sample> samples;
+    for (double t : times)
+        samples.push_back(sample(t, {{M::altitude, 300 + percent / 100 * speed * t}},
+                                 45 + speed * t / geo::metresPerDegree, 7));
+    return samples;
+}
+
+std::vector<double> everySeconds(double step, int count) {
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i)
+        times.push_back(step * i);
+    return times;
+}
+
+// Rows more than 20 m apart, as at road speed or with sparse recording, still
+// read the slope: the run takes the next row on a side with none nearer.
+TEST(ActivityTest, GradientWhereRowsLieFarApart) {
+    std::vector<double> irregular{0};
+    for (int i = 0; i < 80; ++i)
+        irregular.push_back(irregular.back() + 1 + (i * 7) % 5); // 1 to 5 s
+    const struct {
+        const char* name;
+        double percent, speed;
+        std::vector<double> times;
+    } cases[] = {
+        {"1 Hz at 90 km/h", 4, 25, everySeconds(1, 120)},
+        {"1 Hz at 100 km/h", -7, 100 / 3.6, everySeconds(1, 120)},
+        {"a row every 4 s", 6, 8, everySeconds(4, 60)},
+        {"rows 1 to 5 s apart", 5, 12, irregular},
+    };
+    for (const auto& c : cases) {
+        const auto activity = build(climbNorth(c.percent, c.speed, c.times));
+        EXPECT_TRUE(activity.has(M::grade)) << c.name;
+        if (!activity.has(M::grade)) continue;
+        const auto& grade = activity.channels.at(M::grade);
+        for (std::size_t i = 0; i < grade.size(); ++i)
+            EXPECT_NEAR(grade[i], c.percent, 0.05) << c.name << ", row " << i;
+    }
+}
+
+// Across a hole in the recording the road may have crossed a hill: neither
+// the run nor the smoothing reaches over it. Here the climb goes on 60 m
+// higher after 41 s without rows.
+TEST(ActivityTest, GradientNeverReachesOverAHoleInTheRecording) {
+    auto samples = climbNorth(3, 25, everySeconds(1, 40));
+    for (double t : everySeconds(1, 40))
+        samples.push_back(sample(80 + t, {{M::altitude, 360 + 0.03 * 25 * (80 + t)}},
+                                 45 + 25 * (80 + t) / geo::metresPerDegree, 7));
+    const auto grade = build(samples).channels.at(M::grade);
+    for (std::size_t i = 0; i < grade.size(); ++i)
+        EXPECT_NEAR(grade[i], 3, 0.05) << "row " << i;
+}
+
 TEST(ActivityTest, ChannelsReadFromTheFileAreKept) {
     auto activity = build({sample(0, {{M::speed, 1}, {M::distance, 5}, {M::grade, 3}}, 45, 7),
                            sample(1, {{M::speed, 2}, {M::distance, 6}, {M::grade, 4}}, 46, 7)});
