@@ -15,6 +15,7 @@ namespace {
 constexpr std::size_t minimumHeaderSize = 12;
 constexpr std::size_t crcSize = 2;
 constexpr std::uint8_t timestampField = 253;
+constexpr std::uint8_t compressedSpeedDistanceField = 8; // of a record
 constexpr double semicirclesToDegrees = 180.0 / 2147483648.0;
 // FIT times below this count seconds since a device reset, not since 1989;
 // a record stamped with one among dated records is a stray.
@@ -164,11 +165,14 @@ void readInto(std::span<const std::uint8_t> bytes, std::size_t offset, const Mes
     message.global = def.global;
     message.values.clear();
     message.strings.clear();
+    message.byteArrays.clear();
     message.timestamp.reset();
     const std::uint8_t* p = bytes.data() + offset;
     for (const FieldDef& field : def.fields) {
         const std::uint8_t type = field.baseType & 0x1F;
         const auto size = static_cast<unsigned>(field.size);
+        if (type == byteType && std::any_of(p, p + size, [](std::uint8_t b) { return b != 0xFF; }))
+            put(message.byteArrays, field.number, std::vector<std::uint8_t>(p, p + size));
         if (type == stringType) {
             if (auto value = text(p, size)) put(message.strings, field.number, std::move(*value));
         } else if (unsigned width = baseTypes[type].width; size >= width) {
@@ -285,6 +289,9 @@ struct Collector {
     std::optional<std::int64_t> product;
     std::optional<std::string> device;
     std::optional<std::string> sport;
+    // Sum of the compressed distances so far, in 1/16 m, and the last one.
+    std::uint64_t compressedDistance = 0;
+    std::optional<std::uint32_t> lastRollingDistance;
 
     void operator()(const Message& message) {
         switch (message.global) {
@@ -334,6 +341,20 @@ struct Collector {
         set(ActivityMetric::altitude, either(78, 2), 5, -500);
         set(ActivityMetric::speed, either(73, 6), 1000);
         set(ActivityMetric::distance, message.value(5), 100);
+        if (const auto* packed = message.byteArray(compressedSpeedDistanceField);
+            packed && packed->size() >= 3) {
+            // 12 bits of speed in cm/s, then 12 bits of distance in 1/16 m
+            // that roll over every 256 m and add up from record to record.
+            const auto bits =
+                static_cast<std::uint32_t>((*packed)[0] | (*packed)[1] << 8 | (*packed)[2] << 16);
+            const std::uint32_t rolling = bits >> 12;
+            compressedDistance += lastRollingDistance ? (rolling - *lastRollingDistance) & 0xFFF : rolling;
+            lastRollingDistance = rolling;
+            if (!present(sample.value(ActivityMetric::speed)))
+                sample.setValue(ActivityMetric::speed, (bits & 0xFFF) / 100.0);
+            if (!present(sample.value(ActivityMetric::distance)))
+                sample.setValue(ActivityMetric::distance, compressedDistance / 16.0);
+        }
         set(ActivityMetric::heartRate, message.value(3), 1);
         if (auto cadence = message.value(4)) {
             auto fraction = message.value(53);
@@ -406,6 +427,12 @@ std::optional<double> Message::value(std::uint8_t field) const {
 const std::string* Message::string(std::uint8_t field) const {
     for (const auto& [number, text] : strings)
         if (number == field) return &text;
+    return nullptr;
+}
+
+const std::vector<std::uint8_t>* Message::byteArray(std::uint8_t field) const {
+    for (const auto& [number, array] : byteArrays)
+        if (number == field) return &array;
     return nullptr;
 }
 

@@ -47,11 +47,15 @@ struct Message {
     std::uint16_t global = 0;
     std::vector<std::pair<std::uint8_t, double>> values;
     std::vector<std::pair<std::uint8_t, std::string>> strings;
+    // Byte-array fields whole, in file order; `values` holds their first byte.
+    std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>> byteArrays;
     // FIT time: seconds since 1989-12-31 00:00:00 UTC.
     std::optional<std::uint32_t> timestamp;
 
     std::optional<double> value(std::uint8_t field) const;
     const std::string* string(std::uint8_t field) const;
+    // Nothing when every byte is 0xFF, the invalid array.
+    const std::vector<std::uint8_t>* byteArray(std::uint8_t field) const;
 };
 
 // The instant of a FIT time.

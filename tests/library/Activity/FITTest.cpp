@@ -146,7 +146,43 @@ TEST(FITTest, CompressedTimestampRecordsMatchAnIndependentDecode) {
     auto activity = FIT::decode(test::readFile(test::fixture("fit/compressed-speed-distance.fit")), "c");
     ASSERT_TRUE(activity);
     expectMatchesListing(*activity, recordListing("compressed-speed-distance-records.csv", fitTimeText),
-                         {{ActivityMetric::heartRate, 1}, {ActivityMetric::cadence, 4}}, std::nullopt);
+                         {{ActivityMetric::heartRate, 1},
+                          {ActivityMetric::speed, 2},
+                          {ActivityMetric::distance, 3},
+                          {ActivityMetric::cadence, 4}},
+                         std::nullopt);
+    EXPECT_DOUBLE_EQ(activity->channels.at(ActivityMetric::distance).back(), 10248.6875);
+}
+
+// Compressed speed and distance: 12 bits of speed in cm/s and 12 bits of a
+// distance in 1/16 m that rolls over every 256 m; full fields win.
+TEST(FITTest, CompressedSpeedAndDistanceAddUp) {
+    const auto packed = [](std::uint64_t centimetresPerSecond, std::uint64_t sixteenths) {
+        return centimetresPerSecond | sixteenths << 12;
+    };
+    FITEncoder fit;
+    fit.define(0, 20, {{253, 4, tUint32}, {8, 3, 0x0D}});
+    fit.define(1, 20, {{253, 4, tUint32}, {8, 3, 0x0D}, {6, 2, tUint16}, {5, 4, tUint32}});
+    fit.data(0, {std::uint64_t(1000), packed(1250, 4000)});
+    fit.data(0, {std::uint64_t(1001), packed(1300, 100)});       // rolled over: 196 more
+    fit.data(0, {std::uint64_t(1002), std::uint64_t(0xFFFFFF)}); // invalid
+    fit.data(1, {std::uint64_t(1003), packed(1300, 300), std::uint64_t(9000), std::uint64_t(70000)});
+    fit.data(0, {std::uint64_t(1004), packed(0, 300)});
+    auto activity = FIT::decode(fit.finish(), "x");
+    ASSERT_TRUE(activity);
+    ASSERT_EQ(activity->count(), 5u);
+    const auto& speed = activity->channels.at(ActivityMetric::speed);
+    const auto& distance = activity->channels.at(ActivityMetric::distance);
+    constexpr double nan = Activity::missing;
+    const double rows[][2] = {{12.5, 250}, {13, 262.25}, {nan, nan}, {9, 700}, {0, 274.75}};
+    for (std::size_t i = 0; i < 5; ++i) {
+        if (std::isnan(rows[i][0])) {
+            EXPECT_TRUE(std::isnan(speed[i]) && std::isnan(distance[i])) << "row " << i;
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(speed[i], rows[i][0]) << "row " << i;
+        EXPECT_DOUBLE_EQ(distance[i], rows[i][1]) << "row " << i;
+    }
 }
 
 TEST(FITTest, EveryRealFileReads) {
