@@ -67,6 +67,37 @@ bool isChart(WidgetKind kind) {
     return kind == WidgetKind::elevation || kind == WidgetKind::trace;
 }
 
+// Stacks a corner's widgets along its edge in `Z`, from the top for a top
+// corner and from the bottom for a bottom one. A widget that would pass
+// `limit` (the stack below a top corner, or the area's far edge) starts a new
+// column beside the last from the edge again: a long stack must not run
+// under the other corner's widgets or out of the frame.
+std::vector<image::Rect> stackCorner(WidgetSlot corner, const std::vector<WidgetKind>& kinds, double u,
+                                     const image::Rect& Z, double s, double limit) {
+    const bool top = isTop(corner);
+    const bool left = column(corner) == 0;
+    std::vector<image::Rect> rects;
+    double line = top ? Z.minY() : Z.maxY();
+    double edge = left ? Z.minX() : Z.maxX(); // the column's outer side
+    double widest = 0;
+    bool columnEmpty = true;
+    for (WidgetKind kind : kinds) {
+        const double w = widgetSize(kind).width * u;
+        const double h = widgetSize(kind).height * u;
+        if (!columnEmpty && (top ? line + h > limit : line - h < limit)) {
+            edge += left ? widest + s : -(widest + s);
+            line = top ? Z.minY() : Z.maxY();
+            widest = 0;
+        }
+        const double x = left ? edge : edge - w;
+        rects.push_back(integral({x, top ? line : line - h, w, h}));
+        line += top ? h + s : -(h + s);
+        widest = std::max(widest, w);
+        columnEmpty = false;
+    }
+    return rects;
+}
+
 } // namespace
 
 double unit(image::Size frame) {
@@ -109,23 +140,26 @@ Placed place(const std::map<WidgetSlot, std::vector<WidgetKind>>& arrangement, d
     Placed result;
     std::map<WidgetSlot, std::vector<image::Rect>> corners;
 
+    // The bottom corners first: a top stack makes way for the one below it.
     for (WidgetSlot corner :
-         {WidgetSlot::topLeft, WidgetSlot::topRight, WidgetSlot::bottomLeft, WidgetSlot::bottomRight}) {
+         {WidgetSlot::bottomLeft, WidgetSlot::bottomRight, WidgetSlot::topLeft, WidgetSlot::topRight}) {
         const auto* kinds = kindsOf(arrangement, corner);
         if (!kinds) continue;
         const image::Rect Z = edgeArea(corner, A, s, logo);
-        const bool top = isTop(corner);
-        double line = top ? Z.minY() : Z.maxY();
-        for (WidgetKind kind : *kinds) {
-            const double w = widgetSize(kind).width * u;
-            const double h = widgetSize(kind).height * u;
-            const double x = column(corner) == 0 ? Z.minX() : Z.maxX() - w;
-            const image::Rect rect = integral({x, top ? line : line - h, w, h});
-            result.emplace_back(kind, rect);
-            corners[corner].push_back(rect);
-            line += top ? h + s : -(h + s);
+        double limit = Z.minY();
+        if (isTop(corner)) {
+            limit = Z.maxY();
+            for (const image::Rect& below :
+                 corners[column(corner) == 0 ? WidgetSlot::bottomLeft : WidgetSlot::bottomRight])
+                limit = std::min(limit, below.minY() - s);
         }
+        corners[corner] = stackCorner(corner, *kinds, u, Z, s, limit);
     }
+    for (WidgetSlot corner :
+         {WidgetSlot::topLeft, WidgetSlot::topRight, WidgetSlot::bottomLeft, WidgetSlot::bottomRight})
+        if (const auto* kinds = kindsOf(arrangement, corner))
+            for (std::size_t i = 0; i < kinds->size(); ++i)
+                result.emplace_back((*kinds)[i], corners[corner][i]);
 
     // The largest or smallest of one edge over a corner's rectangles; `fallback` without any.
     auto extreme = [&](WidgetSlot corner, double (image::Rect::*edge)() const, bool largest,

@@ -19,9 +19,10 @@ double unit(image::Size frame);
 image::Size widgetSize(WidgetKind kind);
 
 // Rectangles (output pixels, y down, made whole) for the widgets of each slot:
-// corners stack along their edges, the middle slots centre between the corner
-// stacks, the centre slots fit between them or move past them, and corner and
-// centre stacks keep clear of the logo. Listed top-left, top-right,
+// corners stack along their edges, going on in a column beside where a stack
+// would meet the one below it or leave the area; the middle slots centre
+// between the corner stacks, the centre slots fit between them or move past
+// them, and corner and centre stacks keep clear of the logo. Listed top-left, top-right,
 // bottom-left, bottom-right, middle-left, middle-right, top-centre,
 // bottom-centre, each slot in its own order.
 std::vector<std::pair<WidgetKind, image::Rect>>

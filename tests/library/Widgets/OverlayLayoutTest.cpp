@@ -79,5 +79,56 @@ TEST(OverlayLayout, CentreSlotsFitOrMovePastCorners) {
               (image::Rect{255, 100, 290, 290}));
 }
 
+// A stack too long for its side goes on in a column beside it, so no widget
+// covers another or leaves the area: the widget area of a 1920 × 1080 frame.
+TEST(OverlayLayout, LongCornerStacksWrapIntoAColumnBeside) {
+    const image::Rect area{40, 40, 1840, 1000};
+    const std::vector<WidgetKind> sevenTiles = {
+        WidgetKind::power,  WidgetKind::heartRate, WidgetKind::cadence,    WidgetKind::lean,
+        WidgetKind::gForce, WidgetKind::gradient,  WidgetKind::temperature};
+    std::vector<WidgetKind> tenAndTwo(10, WidgetKind::power);
+    tenAndTwo.insert(tenAndTwo.end(), 2, WidgetKind::cadence);
+    const struct {
+        const char* name;
+        Arrangement arrangement;
+        WidgetKind moved;      // the first widget in the column beside
+        image::Rect movedRect; // where it lands
+    } cases[] = {
+        {"seven tiles over the speedometer",
+         {{WidgetSlot::topLeft, sevenTiles}, {WidgetSlot::bottomLeft, {WidgetKind::speedometer}}},
+         WidgetKind::temperature,
+         {342, 40, 290, 88}},
+        {"over the speedometer and the gear",
+         {{WidgetSlot::topLeft, sevenTiles},
+          {WidgetSlot::bottomLeft, {WidgetKind::speedometer, WidgetKind::gear}}},
+         WidgetKind::gradient,
+         {342, 40, 290, 88}},
+        {"on the right, under the map",
+         {{WidgetSlot::topRight, {WidgetKind::map, WidgetKind::power, WidgetKind::cadence}},
+          {WidgetSlot::bottomRight,
+           {WidgetKind::tachometer, WidgetKind::averageSpeed, WidgetKind::odometer, WidgetKind::timer}}},
+         WidgetKind::power,
+         {1258, 40, 290, 88}},
+        {"longer than the area", {{WidgetSlot::topLeft, tenAndTwo}}, WidgetKind::cadence, {342, 40, 290, 88}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto placed = OverlayLayout::place(c.arrangement, 1, area, 12, std::nullopt);
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const image::Rect& r = placed[i].second;
+            EXPECT_TRUE(r.minX() >= area.minX() && r.maxX() <= area.maxX() && r.minY() >= area.minY() &&
+                        r.maxY() <= area.maxY())
+                << "widget " << i << " leaves the area";
+            for (std::size_t j = 0; j < i; ++j) {
+                const image::Rect& o = placed[j].second;
+                EXPECT_FALSE(r.minX() < o.maxX() && o.minX() < r.maxX() && r.minY() < o.maxY() &&
+                             o.minY() < r.maxY())
+                    << "widgets " << j << " and " << i << " overlap";
+            }
+        }
+        EXPECT_EQ(rectOf(placed, c.moved), c.movedRect);
+    }
+}
+
 } // namespace
 } // namespace vexa
