@@ -87,7 +87,7 @@ void AppModel::importNextActivity(std::shared_ptr<ActivityImport> run) {
                 run->added = true;
                 emit activitiesChanged();
             } else if (!loaded.value && !loaded.cancelled) {
-                run->leftOut.failures << QFileInfo(url).fileName() + QStringLiteral(": ") + loaded.error;
+                run->leftOut.failures << failureLine(QFileInfo(url).fileName(), loaded.error);
             }
             setImporting(status_.importing - 1);
             importNextActivity(run);

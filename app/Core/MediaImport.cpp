@@ -207,7 +207,7 @@ void AppModel::importFiles(std::shared_ptr<ImportRun> run) {
     }
     loadMusicBed(*song, false,
                  [run, name = QFileInfo(*song).fileName()](AppModel* model, std::optional<QString> error) {
-                     if (error) run->leftOut.failures << name + QStringLiteral(": ") + *error;
+                     if (error) run->leftOut.failures << failureLine(name, *error);
                      model->importStills(run);
                  });
 }
@@ -273,7 +273,7 @@ void AppModel::readNextGroup(std::shared_ptr<ImportRun> run) {
                 addRide(relinkedOrNew(group, loaded.value));
                 run->made << media_.rides.back();
             } else if (!loaded.cancelled) {
-                run->leftOut.failures << fileName(group.front()) + QStringLiteral(": ") + loaded.error;
+                run->leftOut.failures << failureLine(fileName(group.front()), loaded.error);
             }
             setImporting(status_.importing - 1);
             readNextGroup(run);

@@ -59,4 +59,9 @@ QString fileName(const std::filesystem::path& path) {
     return QString::fromStdString(path.filename().string());
 }
 
+QString failureLine(const QString& name, const QString& error) {
+    const QString named = name + QStringLiteral(": ");
+    return error.startsWith(named) ? error : named + error;
+}
+
 } // namespace vexa::app

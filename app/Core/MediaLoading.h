@@ -39,5 +39,8 @@ Loaded<std::optional<MusicBed>> loadSong(const std::filesystem::path& file, std:
 std::filesystem::path filePath(const QString& path);
 QString pathText(const std::filesystem::path& path);
 QString fileName(const std::filesystem::path& path);
+// A file's line in an import's failures: its name and the reader's
+// description, which names the file itself when it read it.
+QString failureLine(const QString& name, const QString& error);
 
 } // namespace vexa::app

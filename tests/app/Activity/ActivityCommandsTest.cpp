@@ -214,10 +214,17 @@ TEST_F(LineUps, ImportReadsEachFileOnceAndNamesFailures) {
     file.write(
         "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\"><trk><trkseg></trkseg></trk></gpx>");
     file.close();
-    run([&](auto done) { model.importActivities({empty}, done); });
-    EXPECT_EQ(model.errorMessage(), QStringLiteral("x.gpx: x.gpx: no recorded samples"));
-    EXPECT_EQ(model.importing(), 0);
-    EXPECT_TRUE(model.activities().isEmpty());
+    // The reader's description names the file: the message names it once.
+    const QString waypointsOnly =
+        QString::fromStdString(vexa::test::fixture("gpx/unicode_with_bom.gpx").string());
+    for (const auto& [path, message] :
+         {std::pair{empty, "x.gpx: no recorded samples"},
+          std::pair{waypointsOnly, "unicode_with_bom.gpx: no recorded samples"}}) {
+        run([&](auto done) { model.importActivities({path}, done); });
+        EXPECT_EQ(model.errorMessage(), QString::fromUtf8(message));
+        EXPECT_EQ(model.importing(), 0);
+        EXPECT_TRUE(model.activities().isEmpty());
+    }
 
     const QString tcx = QString::fromStdString(vexa::test::fixture("tcx/test.tcx").string());
     const QString sameFile = QFileInfo(tcx).absolutePath() + QStringLiteral("/../tcx/./test.tcx");
