@@ -5,6 +5,7 @@
 #include "app/Core/PostsModel.h"
 #include "app/Core/Task.h"
 #include "app/Core/TimelineMemo.h"
+#include "app/Files/FileText.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -240,13 +241,10 @@ QString PostsModel::sourceText(const PublishPost::Source& source) const {
         return name + QStringLiteral(" · ") + clockText(source.start) + QStringLiteral("–") +
                clockText(source.end);
     }
-    case Kind::timeline: {
-        const size_t count = app_.timeline().size();
-        return QStringLiteral("Timeline · %1 clip%2 · ")
-                   .arg(count)
-                   .arg(count == 1 ? QString() : QStringLiteral("s")) +
+    case Kind::timeline:
+        return QStringLiteral("Timeline · ") +
+               countText(qsizetype(app_.timeline().size()), QStringLiteral("clip")) + QStringLiteral(" · ") +
                clockText(videoLength(source).value_or(0));
-    }
     }
     return {};
 }

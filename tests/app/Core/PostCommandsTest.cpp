@@ -8,11 +8,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTest>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <string_view>
+#include <tuple>
 
 using namespace vexa;
 using namespace vexa::app;
@@ -227,6 +229,26 @@ TEST_F(PostCommands, SourcesAreNamedInOneLine) {
     fast->setClip({0, 65});
     model.addToTimeline(*fast, false);
     EXPECT_EQ(model.posts().sourceText(Source::timeline()), QStringLiteral("Timeline · 1 clip · 1:05"));
+}
+
+// A long timeline's clip count reads as every other count the rider sees.
+TEST_F(PostCommands, TimelineSourceCountsClipsInTheLocale) {
+    std::vector<TimelineClip> clips(2000);
+    for (TimelineClip& clip : clips) {
+        clip.id = UUID::random();
+        clip.sourceID = fast->id();
+        clip.end = 1;
+    }
+    vexa::app::test::ModelSeed::setTimeline(model, std::move(clips));
+    const QLocale before;
+    for (auto [language, country, count] : {std::tuple{QLocale::English, QLocale::UnitedStates, "2,000"},
+                                            std::tuple{QLocale::German, QLocale::Germany, "2.000"}}) {
+        QLocale::setDefault(QLocale(language, country));
+        const QString text = model.posts().sourceText(Source::timeline());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Timeline · %1 clips · ").arg(QLatin1String(count))))
+            << text.toStdString();
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(PostCommands, ChannelAveragesWeighEachRangeByItsLength) {
