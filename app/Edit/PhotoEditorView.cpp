@@ -180,6 +180,8 @@ PhotoEditorView::PhotoEditorView(AppModel& model, PhotoItem& item, QWidget* pare
     connect(&preview_->player(), &PreviewPlayer::playingChanged, this, &PhotoEditorView::refresh);
     connect(&item, &PhotoItem::durationChanged, this, &PhotoEditorView::rebuild);
     connect(&item, &PhotoItem::slowZoomChanged, this, &PhotoEditorView::rebuild);
+    // The crop bar and the overlay start their next change from the framing they show.
+    connect(&item, &PhotoItem::framingsChanged, preview_, &PreviewWorkspace::refreshModes);
     connect(&item, &PhotoItem::adjustChanged, this, [this] {
         applyAdjust();
         if (adjust_) adjust_->refresh();

@@ -3,12 +3,18 @@
 #include "app/Core/AppModel.h"
 #include "app/Core/PhotoItem.h"
 #include "app/Inspect/PhotoTimingControls.h"
+#include "app/Preview/CropBar.h"
+#include "app/Preview/CropOverlay.h"
 #include "support/Fixtures.h"
 #include "support/TestPhotos.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -93,4 +99,47 @@ TEST(PhotoEditorView, OpensWithTheModelsBeforeAfterAndLeavesCropWithEscOrReturn)
         QTest::keyClick(&editor, leave);
         EXPECT_FALSE(editor.isCropping());
     }
+}
+
+// Each change of the photo's framing shows in the crop controls: the zoom
+// slider follows, Reset is offered once the framing leaves the centre, and
+// the next Ctrl+wheel step zooms on from there.
+TEST(PhotoEditorView, CropControlsFollowThePhotosFraming) {
+    vexa::test::TemporaryFolder folder;
+    vexa::test::writePhoto(folder / "photo.png", vexa::test::PhotoFormat::png, 400, 300);
+    AppModel model;
+    PhotoItem item(Photo::load(folder / "photo.png"));
+    PhotoEditorView editor(model, item);
+    editor.resize(1280, 760);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.built() != nullptr; }, 20000));
+    editor.setCropping(true);
+    auto* overlay = editor.findChild<CropOverlay*>();
+    auto* bar = editor.findChild<CropBar*>();
+    ASSERT_TRUE(overlay && bar);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible() && bar->findChild<QSlider*>(); }, 20000));
+    auto* slider = bar->findChild<QSlider*>();
+    QPushButton* reset = nullptr;
+    for (auto* button : bar->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Reset")) reset = button;
+    ASSERT_TRUE(reset);
+    EXPECT_FALSE(reset->isEnabled());
+
+    const QPointF middle = overlay->rect().center();
+    const auto zoom = [&] {
+        const auto& rect = editor.built()->lanes.front().rect;
+        return item.framings().framing(rect.width, rect.height).zoom;
+    };
+    for (double expected : {1.1, 1.21}) {
+        QWheelEvent wheel(middle, overlay->mapToGlobal(middle), {}, {0, 120}, Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(overlay, &wheel);
+        EXPECT_NEAR(zoom(), expected, 1e-9);
+        EXPECT_EQ(slider->value(), std::lround((expected - 1) * 100));
+        EXPECT_TRUE(reset->isEnabled());
+    }
+    QTest::mouseClick(reset, Qt::LeftButton);
+    EXPECT_EQ(zoom(), 1);
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_FALSE(reset->isEnabled());
 }
