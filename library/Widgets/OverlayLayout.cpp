@@ -68,14 +68,23 @@ bool isChart(WidgetKind kind) {
 }
 
 // Stacks a corner's widgets along its edge in `Z`, from the top for a top
-// corner and from the bottom for a bottom one. A widget that would pass
-// `limit` (the stack below a top corner, or the area's far edge) starts a new
-// column beside the last from the edge again: a long stack must not run
-// under the other corner's widgets or out of the frame.
+// corner and from the bottom for a bottom one. A widget that would leave the
+// area, or come within `s` of a widget in `below` (the stack under a top
+// corner), starts a new column beside the last, from the edge again; the
+// first of a column moves past the widget it meets. A long stack must not run
+// under the other corner's widgets or out of the frame. Where no column beside
+// is left, the widget stays where it came.
 std::vector<image::Rect> stackCorner(WidgetSlot corner, const std::vector<WidgetKind>& kinds, double u,
-                                     const image::Rect& Z, double s, double limit) {
+                                     const image::Rect& Z, double s, const std::vector<image::Rect>& below) {
     const bool top = isTop(corner);
     const bool left = column(corner) == 0;
+    const auto blocker = [&](const image::Rect& r) -> const image::Rect* {
+        for (const image::Rect& b : below)
+            if (r.minX() < b.maxX() + s && b.minX() - s < r.maxX() && r.minY() < b.maxY() + s &&
+                b.minY() - s < r.maxY())
+                return &b;
+        return nullptr;
+    };
     std::vector<image::Rect> rects;
     double line = top ? Z.minY() : Z.maxY();
     double edge = left ? Z.minX() : Z.maxX(); // the column's outer side
@@ -84,13 +93,22 @@ std::vector<image::Rect> stackCorner(WidgetSlot corner, const std::vector<Widget
     for (WidgetKind kind : kinds) {
         const double w = widgetSize(kind).width * u;
         const double h = widgetSize(kind).height * u;
-        if (!columnEmpty && (top ? line + h > limit : line - h < limit)) {
-            edge += left ? widest + s : -(widest + s);
+        const auto at = [&] { return integral({left ? edge : edge - w, top ? line : line - h, w, h}); };
+        image::Rect rect = at();
+        for (;;) {
+            const bool leaves = top ? line + h > Z.maxY() : line - h < Z.minY();
+            const image::Rect* met = blocker(rect);
+            if ((!leaves && !met) || (columnEmpty && !met)) break;
+            const double next = !columnEmpty ? edge + (left ? widest + s : -(widest + s))
+                                             : (left ? met->maxX() + s : met->minX() - s);
+            if (left ? next + w > Z.maxX() : next - w < Z.minX()) break;
+            edge = next;
             line = top ? Z.minY() : Z.maxY();
             widest = 0;
+            columnEmpty = true;
+            rect = at();
         }
-        const double x = left ? edge : edge - w;
-        rects.push_back(integral({x, top ? line : line - h, w, h}));
+        rects.push_back(rect);
         line += top ? h + s : -(h + s);
         widest = std::max(widest, w);
         columnEmpty = false;
@@ -145,15 +163,9 @@ Placed place(const std::map<WidgetSlot, std::vector<WidgetKind>>& arrangement, d
          {WidgetSlot::bottomLeft, WidgetSlot::bottomRight, WidgetSlot::topLeft, WidgetSlot::topRight}) {
         const auto* kinds = kindsOf(arrangement, corner);
         if (!kinds) continue;
-        const image::Rect Z = edgeArea(corner, A, s, logo);
-        double limit = Z.minY();
-        if (isTop(corner)) {
-            limit = Z.maxY();
-            for (const image::Rect& below :
-                 corners[column(corner) == 0 ? WidgetSlot::bottomLeft : WidgetSlot::bottomRight])
-                limit = std::min(limit, below.minY() - s);
-        }
-        corners[corner] = stackCorner(corner, *kinds, u, Z, s, limit);
+        const WidgetSlot below = column(corner) == 0 ? WidgetSlot::bottomLeft : WidgetSlot::bottomRight;
+        corners[corner] = stackCorner(corner, *kinds, u, edgeArea(corner, A, s, logo), s,
+                                      isTop(corner) ? corners[below] : std::vector<image::Rect>{});
     }
     for (WidgetSlot corner :
          {WidgetSlot::topLeft, WidgetSlot::topRight, WidgetSlot::bottomLeft, WidgetSlot::bottomRight})

@@ -79,8 +79,9 @@ TEST(OverlayLayout, CentreSlotsFitOrMovePastCorners) {
               (image::Rect{255, 100, 290, 290}));
 }
 
-// A stack too long for its side goes on in a column beside it, so no widget
-// covers another or leaves the area: the widget area of a 1920 × 1080 frame.
+// A stack too long for its side goes on in a column beside it, and a widget
+// that meets the stack below moves beside it, so no widget covers another or
+// leaves the area: the widget area of a 1920 × 1080 frame.
 TEST(OverlayLayout, LongCornerStacksWrapIntoAColumnBeside) {
     const image::Rect area{40, 40, 1840, 1000};
     const std::vector<WidgetKind> sevenTiles = {
@@ -109,6 +110,13 @@ TEST(OverlayLayout, LongCornerStacksWrapIntoAColumnBeside) {
            {WidgetKind::tachometer, WidgetKind::averageSpeed, WidgetKind::odometer, WidgetKind::timer}}},
          WidgetKind::power,
          {1258, 40, 290, 88}},
+        {"the map over a tall stack below it",
+         {{WidgetSlot::topRight, {WidgetKind::map}},
+          {WidgetSlot::bottomRight,
+           {WidgetKind::gear, WidgetKind::tachometer, WidgetKind::averageSpeed, WidgetKind::odometer,
+            WidgetKind::timer}}},
+         WidgetKind::map,
+         {1258, 40, 320, 320}},
         {"longer than the area", {{WidgetSlot::topLeft, tenAndTwo}}, WidgetKind::cadence, {342, 40, 290, 88}},
     };
     for (const auto& c : cases) {
