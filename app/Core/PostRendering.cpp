@@ -5,12 +5,14 @@
 #include "Core/VexaError.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
+#include "app/Core/ExportFileName.h"
 #include "app/Core/PostStills.h"
 #include "app/Core/PostsModel.h"
 #include "app/Core/SourceFingerprint.h"
 #include "app/Core/Task.h"
 #include "app/Core/VideoCheck.h"
 
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
@@ -32,6 +34,35 @@ void removeQuietly(const std::filesystem::path& file) {
 }
 
 constexpr std::string_view renderFailed = "Couldn't render the video";
+
+// What a post's videos are called: "video.mp4", or "video 2.mp4"… beside a
+// "video.mp4" of the rider's own.
+const QString videoStem = QStringLiteral("video");
+
+// Whether `name` is one the render gives a post's video: only such a video
+// of the post's own is ever replaced.
+bool isRenderedName(std::string_view name) {
+    constexpr std::string_view stem = "video", extension = ".mp4";
+    if (!name.starts_with(stem) || !name.ends_with(extension)) return false;
+    const std::string_view number = name.substr(stem.size(), name.size() - stem.size() - extension.size());
+    if (number.empty()) return true;
+    if (number.size() < 2 || number[0] != ' ' || number[1] == '0') return false;
+    int n = 0;
+    const auto [end, error] = std::from_chars(number.data() + 1, number.data() + number.size(), n);
+    return error == std::errc() && end == number.data() + number.size() && n >= 2;
+}
+
+// Moves the finished movie to its final name in `folder`: over the post's own
+// older video, which stays whole until then, or else to a free name, never
+// replacing a file the render did not make. The name it now has.
+std::string placeVideo(const std::filesystem::path& movie, const std::filesystem::path& folder,
+                       const std::optional<std::string>& recorded) {
+    if (recorded && isRenderedName(*recorded)) {
+        std::filesystem::rename(movie, folder / *recorded);
+        return *recorded;
+    }
+    return ExportFileName::claim(movie, folder, videoStem).filename().string();
+}
 
 // The failure under way as the rider reads it under the post: that the render
 // failed, and why. A stop stays a stop.
@@ -178,35 +209,34 @@ void PostsModel::renderVideo(const UUID& id) {
     runTask(
         this, options,
         [make, write, preset = *preset, folder, parts = std::move(parts), presetID = post->presetID,
-         source = post->source,
+         source = post->source, recorded = post->videoFile,
          projectFolder = projectFolder()](std::stop_token stop, const Progress& report) mutable {
-            std::optional<std::string> fingerprint;
+            RenderedVideo rendered;
             if (parts)
-                fingerprint = app::sourceFingerprint(std::exchange(parts, std::nullopt)->document(false),
-                                                     presetID, source, projectFolder);
+                rendered.fingerprint = app::sourceFingerprint(
+                    std::exchange(parts, std::nullopt)->document(false), presetID, source, projectFolder);
             const std::filesystem::path base = folder.toStdString();
-            const std::filesystem::path part = base / "video.part.mp4", final = base / "video.mp4";
+            // A name of the editor's own, which no file of the rider's has.
+            const std::filesystem::path working = ExportFileName::workingPath(base, videoStem);
             try {
                 const BuiltComposition built = make(stop);
                 throwIfStopped(stop);
-                removeQuietly(part);
-                write(built, preset, part, stop, report);
+                write(built, preset, working, stop, report);
                 throwIfStopped(stop);
-                // One rename: the older video stays whole until the new one replaces it.
-                std::filesystem::rename(part, final);
+                rendered.file = placeVideo(working, base, recorded);
                 // Its still is ready before its post shows it.
-                PostStills::read(QString::fromStdString(final.string()));
+                PostStills::read(QString::fromStdString((base / rendered.file).string()));
             } catch (...) {
-                removeQuietly(part);
+                removeQuietly(working);
                 failRender();
             }
-            return fingerprint;
+            return rendered;
         },
-        [this, task, id, folder](TaskOutcome<std::optional<std::string>> outcome) {
+        [this, task, id, folder](TaskOutcome<RenderedVideo> outcome) {
             RenderOutcome result;
             result.succeeded = outcome.succeeded();
             if (!outcome.error.isEmpty()) result.error = outcome.error.toStdString();
-            finishRender(id, task, folder, outcome.value.value_or(std::nullopt), result);
+            finishRender(id, task, folder, outcome.value.value_or(RenderedVideo{}), result);
         });
 }
 
@@ -219,7 +249,7 @@ void PostsModel::noteRenderProgress(const UUID& id, const TaskHandle& task, doub
 }
 
 void PostsModel::finishRender(const UUID& id, const TaskHandle& task, const QString& folder,
-                              const std::optional<std::string>& fingerprint, const RenderOutcome& outcome) {
+                              const RenderedVideo& rendered, const RenderOutcome& outcome) {
     if (const auto running = state_.renderTasks.find(id);
         running != state_.renderTasks.end() && running->second == task) {
         state_.renderTasks.erase(running);
@@ -241,10 +271,10 @@ void PostsModel::finishRender(const UUID& id, const TaskHandle& task, const QStr
     }
     if (!outcome.succeeded) return;
     PublishPost changed = *post;
-    changed.videoFile = "video.mp4";
+    changed.videoFile = rendered.file;
     changed.renderedAt =
         std::chrono::time_point_cast<std::chrono::duration<double>>(std::chrono::system_clock::now());
-    changed.renderedFrom = fingerprint;
+    changed.renderedFrom = rendered.fingerprint;
     change(id, [&](PublishPost& each) { each = changed; });
     writeNow(id);
     app_.showToast(QStringLiteral("Rendered the ") +

@@ -210,8 +210,9 @@ class PostsModel : public QObject {
     void lookUpPlaces(const UUID& id, RideFacts::Coordinate start, std::optional<RideFacts::Coordinate> end,
                       Done done = {});
 
-    // Renders the post's video into its folder ("video.part.mp4", then
-    // "video.mp4"); returns at once. Nothing happens while it renders already
+    // Renders the post's video into its folder under a working name of the
+    // editor's own, then moves it over the post's older video or to the first
+    // free of "video.mp4", "video 2.mp4"…; returns at once. Nothing happens while it renders already
     // or without a known preset. Several posts may render at once.
     void renderVideo(const UUID& id);
     void cancelRender(const UUID& id);
@@ -294,9 +295,15 @@ class PostsModel : public QObject {
         bool succeeded = false;
         std::optional<std::string> error; // none when it succeeded or was stopped
     };
+    // What a render made: the video's name in the post's folder, and what the
+    // project was as it started (none while it opened).
+    struct RenderedVideo {
+        std::string file;
+        std::optional<std::string> fingerprint;
+    };
     void noteRenderProgress(const UUID& id, const TaskHandle& task, double fraction);
     void finishRender(const UUID& id, const TaskHandle& task, const QString& folder,
-                      const std::optional<std::string>& fingerprint, const RenderOutcome& outcome);
+                      const RenderedVideo& rendered, const RenderOutcome& outcome);
     // Says why a post couldn't be saved, with the others still shown.
     void tellSaveFailure(const QString& reason);
 

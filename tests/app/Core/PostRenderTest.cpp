@@ -6,6 +6,7 @@
 #include "app/support/PostProject.h"
 #include "app/support/QtPrinting.h"
 #include "app/support/TaskDrain.h"
+#include "platform/format/Leftovers.h"
 #include "support/CameraClip.h"
 #include "support/TestMedia.h"
 
@@ -18,9 +19,12 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace vexa;
 using namespace vexa::app;
@@ -159,8 +163,9 @@ TEST_F(PostRender, FailuresStayUnderThePostAndTheOlderVideoStays) {
     EXPECT_EQ(contents(file("video.mp4")), "old movie");
     EXPECT_FALSE(project.post(post.id).renderedAt);
 
-    // The move into place fails: the older video and the record stay.
+    // The move over the post's own video fails: the older video and the record stay.
     fake.script->fail = false;
+    project.edit(post.id, [](PublishPost& p) { p.videoFile = "video.mp4"; });
     QFile::remove(file("video.mp4"));
     QDir().mkpath(file("video.mp4/kept"));
     ASSERT_TRUE(renderToEnd());
@@ -173,6 +178,48 @@ TEST_F(PostRender, FailuresStayUnderThePostAndTheOlderVideoStays) {
     QDir(file("video.mp4")).removeRecursively();
     ASSERT_TRUE(renderToEnd());
     EXPECT_FALSE(model.posts().renderErrors().contains(post.id));
+}
+
+// The render writes under a working name of the editor's own and records a
+// free name: a video or a part of the rider's beside the post is never
+// removed or replaced; only the post's own video is, by the next render.
+TEST_F(PostRender, TheRidersFilesBesideThePostStayAndOnlyItsOwnVideoIsReplaced) {
+    const QByteArray video = "the rider's movie", part = "the rider's part", notes = "the rider's notes";
+    writeAll(file("video.mp4"), video);
+    writeAll(file("video.part.mp4"), part);
+    writeAll(file("notes.mp4"), notes);
+    auto writtenTo = std::make_shared<std::vector<std::string>>();
+    model.posts().setMovieWriter([writtenTo](const BuiltComposition&, const ExportPreset&,
+                                             const std::filesystem::path& file, std::stop_token,
+                                             const Progress&) {
+        writtenTo->push_back(file.filename().string());
+        std::ofstream(file) << "movie " << writtenTo->size();
+    });
+    struct Case {
+        std::optional<std::string> recorded; // the post's record as the render starts
+        const char* name;                    // the video it then records
+    };
+    const Case cases[] = {
+        {std::nullopt, "video 2.mp4"},
+        {"video 2.mp4", "video 2.mp4"}, // its own: replaced
+        {"notes.mp4", "video 3.mp4"},   // not a name the render gives
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project.edit(post.id, [&](PublishPost& p) { p.videoFile = c.recorded; });
+        ASSERT_TRUE(renderToEnd());
+        EXPECT_FALSE(model.posts().renderErrors().contains(post.id));
+        EXPECT_EQ(project.post(post.id).videoFile, c.name);
+        EXPECT_EQ(contents(file(QString::fromUtf8(c.name))), "movie " + std::to_string(writtenTo->size()));
+        EXPECT_TRUE(format::isLeftoverName(writtenTo->back())) << writtenTo->back();
+    }
+    EXPECT_EQ(readAll(file("video.mp4")), video);
+    EXPECT_EQ(readAll(file("video.part.mp4")), part);
+    EXPECT_EQ(readAll(file("notes.mp4")), notes);
+    QStringList names = QDir(model.posts().folder(post)).entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    EXPECT_EQ(names, QStringList({"notes.mp4", "post.json", "post.txt", "video 2.mp4", "video 3.mp4",
+                                  "video.mp4", "video.part.mp4"}));
 }
 
 TEST_F(PostRender, AFailureSaysTheRenderFailedAndWhy) {
