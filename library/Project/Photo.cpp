@@ -77,12 +77,18 @@ std::optional<Date> localWallTime(const WallTime& wall) {
     return Date(std::chrono::duration<double>(double(instant)));
 }
 
-// The file's birth time; file systems that keep none give the modification time.
+// The earlier of the file's birth and modification times. A copy is born
+// when it is made but keeps its source's modification time: copying a photo
+// never moves when it was taken. File systems that keep no birth time give
+// the modification time.
 std::optional<Date> fileCreationDate(const std::filesystem::path& file) {
     struct statx info {};
     if (::statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0) return std::nullopt;
-    const auto& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
-    return Date(std::chrono::duration<double>(double(stamp.tv_sec) + double(stamp.tv_nsec) * 1e-9));
+    const auto date = [](const statx_timestamp& stamp) {
+        return Date(std::chrono::duration<double>(double(stamp.tv_sec) + double(stamp.tv_nsec) * 1e-9));
+    };
+    const Date modified = date(info.stx_mtime);
+    return (info.stx_mask & STATX_BTIME) ? std::min(date(info.stx_btime), modified) : modified;
 }
 
 std::optional<std::string> trimmed(const std::optional<std::string>& text) {

@@ -108,6 +108,21 @@ TEST(Photo, CaptureDatePositionAndCameraComeFromExif) {
     EXPECT_NEAR(seconds(*nowhere->captureDate()), now, 120);
 }
 
+// A copy is born when it is made and keeps its source's modification time:
+// a photo without an EXIF date reads the same time from either.
+TEST(Photo, ACopyWithoutExifDateKeepsWhenItWasTaken) {
+    test::TemporaryFolder folder;
+    const auto copy = photoWithExif(folder, "copy.jpg", {.model = "HERO12 Black"});
+    const auto taken = std::filesystem::file_time_type::clock::now() - std::chrono::days(400);
+    std::filesystem::last_write_time(copy, taken);
+    const double expected = double(std::chrono::duration_cast<std::chrono::seconds>(
+                                       std::chrono::file_clock::to_sys(taken).time_since_epoch())
+                                       .count());
+    const auto photo = Photo::load(copy);
+    ASSERT_TRUE(photo->captureDate());
+    EXPECT_NEAR(seconds(*photo->captureDate()), expected, 1);
+}
+
 TEST(Photo, HEICCarriesItsExifToo) {
     test::TemporaryFolder folder;
     const auto file = folder / "IMG_0001.HEIC";
