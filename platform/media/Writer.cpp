@@ -36,8 +36,11 @@ using ffmpeg::PacketPtr;
 
 using ffmpeg::OutputPtr;
 
-// A hidden sibling of the destination, so the final rename stays on one file system.
+// A hidden sibling of the destination, so the final rename stays on one file
+// system. A destination that already has one of our working names is written
+// in place: a killed write then leaves one working name, not one inside another.
 std::filesystem::path temporaryName(const std::filesystem::path& destination) {
+    if (format::isLeftoverName(destination.filename().string())) return destination;
     return destination.parent_path() / format::workingName(destination.filename().string());
 }
 
@@ -389,7 +392,7 @@ void Writer::finish() {
         check(avio_closep(&s.output->pb), "Closing the movie", destination_);
         syncToDisk(temporary_, destination_);
         std::error_code error;
-        std::filesystem::rename(temporary_, destination_, error);
+        if (temporary_ != destination_) std::filesystem::rename(temporary_, destination_, error);
         if (error)
             throw ffmpeg::MediaError("Moving the finished movie into place failed for " +
                                      destination_.string() + ": " + error.message());

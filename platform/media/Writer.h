@@ -61,7 +61,8 @@ class EncoderFrame {
 // the front. The movie is written under a hidden temporary name in the
 // destination's folder and renamed over the destination only by finish(): a
 // failed or abandoned write never leaves a broken movie and never destroys an
-// earlier file at the destination.
+// earlier file at the destination. A destination that is itself one of our
+// working names (format::workingName) is that temporary name.
 //
 // Append calls come from one thread at a time. Failures throw MediaError
 // naming the destination; the writer is then unusable and removes its

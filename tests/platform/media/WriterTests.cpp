@@ -1,3 +1,4 @@
+#include "platform/format/Leftovers.h"
 #include "platform/image/Compositing.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/Writer.h"
@@ -186,6 +187,30 @@ TEST(Writer, PartialMoviesOfKilledWritesGoWhenTheNextStartsInTheirFolder) {
     EXPECT_FALSE(std::filesystem::exists(leftover));
     EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt"));
     writer.cancel();
+}
+
+// A caller that names its own working file (an export, a post's render) gets
+// that one name on the disk while it writes, never a working name of a
+// working name that a killed write would leave.
+TEST(Writer, AWorkingNameIsWrittenInPlace) {
+    test::TemporaryFolder folder;
+    const VideoEncoding encoding{.width = 64, .height = 64, .preset = "ultrafast"};
+    const image::Image black = image::solidImage(64, 64, image::Color::black());
+    const std::filesystem::path working = folder / format::workingName("Ride – YouTube 1080p", ".mp4");
+    using Names = std::vector<std::filesystem::path>;
+    {
+        Writer abandoned(working, encoding, std::nullopt);
+        abandoned.appendVideo(black, MediaTime::zero());
+        EXPECT_EQ(folderContents(folder.path()), Names{working.filename()});
+    }
+    EXPECT_TRUE(folderContents(folder.path()).empty());
+
+    Writer writer(working, encoding, std::nullopt);
+    writer.appendVideo(black, MediaTime::zero());
+    EXPECT_EQ(folderContents(folder.path()), Names{working.filename()});
+    writer.finish();
+    EXPECT_EQ(folderContents(folder.path()), Names{working.filename()});
+    EXPECT_EQ(test::probeMovie(working).video->frameCount, 1);
 }
 
 TEST(Writer, RefusesWhatItCannotEncode) {
