@@ -178,6 +178,26 @@ format::KeptCopy keepWhole(const QString& file, const format::KeepsAlready& keep
     return format::keepCopy(native(file).toStdString(), "whole", keeps);
 }
 
+QStringList makeFolders(const QString& folder) {
+    QStringList missing;
+    for (QString path = QDir::cleanPath(QDir(folder).absolutePath());
+         !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();) {
+        missing.prepend(path);
+        const QString parent = QFileInfo(path).path();
+        if (parent == path) break;
+        path = parent;
+    }
+    QStringList made;
+    for (const QString& path : missing)
+        if (QDir().mkdir(path)) made << path;
+    return made;
+}
+
+void removeMadeFolders(const QStringList& made) {
+    for (auto folder = made.crbegin(); folder != made.crend(); ++folder)
+        QDir().rmdir(*folder);
+}
+
 QString numberedStem(const QString& stem, int n) {
     return n <= 1 ? stem : stem + QLatin1Char(' ') + QString::number(n);
 }

@@ -3,6 +3,7 @@
 #include "platform/format/AtomicFile.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -42,6 +43,14 @@ std::optional<QString> keepAside(const QString& file);
 // already holds the same bytes or passes `keeps`; the file itself stays in
 // place. Throws format::CopyError.
 format::KeptCopy keepWhole(const QString& file, const format::KeepsAlready& keeps = {});
+
+// Makes `folder` and the folders above it that are missing; the ones this
+// call made, outermost first, for removeMadeFolders when the write they
+// were for fails.
+QStringList makeFolders(const QString& folder);
+// Removes the folders makeFolders made, innermost first, each only while it
+// is empty: whatever landed in one meanwhile keeps it.
+void removeMadeFolders(const QStringList& made);
 
 // "Trip" for n = 1, "Trip 2", "Trip 3"… after: how every taken name is counted.
 QString numberedStem(const QString& stem, int n);

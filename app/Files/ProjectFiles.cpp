@@ -3,6 +3,7 @@
 #include "app/Core/AppSettings.h"
 #include "app/Core/PostTrash.h"
 #include "app/Core/RecentProjects.h"
+#include "app/Core/SafeFiles.h"
 #include "app/Core/Task.h"
 #include "app/Files/FileText.h"
 #include "app/Files/MediaCopier.h"
@@ -104,7 +105,8 @@ void ProjectFiles::startSave() {
     if (model_.isOpening())
         return endSave(false, QStringLiteral("Couldn't save: the project is still opening."));
     const QString target = saveTarget(file);
-    AppSettings::prepare(QFileInfo(target).absolutePath());
+    // A save that fails takes back the folders it made: no empty project is left behind.
+    const QStringList madeFolders = makeFolders(QFileInfo(target).absolutePath());
     // The copy is the document as saved: an edit while it is written reads as edited after.
     // Only the model's state is copied here, cheaply; the task makes the
     // document of it, as its entries are many and their bookmarks ask the disk
@@ -114,6 +116,7 @@ void ProjectFiles::startSave() {
     try {
         snapshot = model_.documentSnapshot();
     } catch (const std::exception& error) {
+        removeMadeFolders(madeFolders);
         return endSave(false, QStringLiteral("Couldn't save: ") + QString::fromStdString(error.what()));
     }
     // Entries whose files a copy moved are matched to what the file holds by their earlier names.
@@ -130,9 +133,12 @@ void ProjectFiles::startSave() {
             concurrency::returnFreedMemory();
             return std::make_shared<const ProjectDocument>(withoutBookmarks(std::move(document)));
         },
-        [this, file, target, revision, generation = generation_,
+        [this, file, target, revision, generation = generation_, madeFolders,
          movedFrom = std::move(movedFrom)](TaskOutcome<std::shared_ptr<const ProjectDocument>> outcome) {
-            if (!outcome.value) return endSave(false, QStringLiteral("Couldn't save: ") + outcome.error);
+            if (!outcome.value) {
+                removeMadeFolders(madeFolders);
+                return endSave(false, QStringLiteral("Couldn't save: ") + outcome.error);
+            }
             // Another project opened meanwhile: the file is written, this one's state is its own.
             if (generation != generation_ || model_.isOpening()) return endSave(true);
             const auto& current = model_.projectURL();

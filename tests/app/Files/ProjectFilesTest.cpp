@@ -151,6 +151,39 @@ TEST_F(ProjectFilesFixture, SavingWithoutAFileAsksForANameAndAFailedWriteSaysSo)
     EXPECT_FALSE(model.projectURL());
 }
 
+// A Save As that fails on a full disk takes back the folders it made for the
+// project, and only those: a folder that was there, and what it holds, stay.
+TEST_F(ProjectFilesFixture, AFailedSaveTakesBackTheFoldersItMadeAndNothingElse) {
+    files.setWriter([](const ProjectDocument&, const std::filesystem::path&) {
+        throw std::runtime_error("No space left on device");
+    });
+    write(QStringLiteral("Elsewhere/notes.txt"), 3);
+    write(QStringLiteral("Trips/Alps/notes.txt"), 3);
+    struct Case {
+        const char* file;
+        const char* gone; // the outermost folder the save made, or none
+        const char* kept; // a folder that was there before
+    };
+    const Case cases[] = {
+        {"Projects/Alps/Alps.json", "Projects/Alps", nullptr},
+        {"Elsewhere/Trips/Alps/Alps.json", "Elsewhere/Trips", "Elsewhere"},
+        {"Trips/Alps/Alps.json", nullptr, "Trips/Alps"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_FALSE(vexa::app::test::saveAndWait(files, path(QString::fromUtf8(c.file))));
+        if (c.gone) {
+            EXPECT_FALSE(QFileInfo::exists(path(QString::fromUtf8(c.gone))));
+        }
+        if (c.kept) {
+            EXPECT_TRUE(QFileInfo(path(QString::fromUtf8(c.kept))).isDir());
+        }
+    }
+    EXPECT_EQ(read(path(QStringLiteral("Elsewhere/notes.txt"))), "xxx");
+    EXPECT_EQ(read(path(QStringLiteral("Trips/Alps/notes.txt"))), "xxx");
+    EXPECT_FALSE(model.projectURL());
+}
+
 TEST_F(ProjectFilesFixture, TheStatusOfANewProject) {
     EXPECT_EQ(files.projectStatus(), QStringLiteral("New project"));
     EXPECT_FALSE(files.isEdited());
