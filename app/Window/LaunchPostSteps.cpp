@@ -4,10 +4,40 @@
 #include "app/Window/LaunchTask.h"
 #include "app/Window/ReportLine.h"
 
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace vexa::app {
+
+namespace {
+
+// The rides a post's video shows.
+std::vector<RideItem*> shownRides(const AppModel& model, const PublishPost::Source& source) {
+    std::vector<RideItem*> rides;
+    const auto add = [&](RideItem* ride) {
+        if (ride && std::find(rides.begin(), rides.end(), ride) == rides.end()) rides.push_back(ride);
+    };
+    switch (source.kind) {
+    case PublishPost::Source::Kind::clip:
+        add(model.posts().rideOf(source));
+        break;
+    case PublishPost::Source::Kind::timeline:
+        for (const TimelineClip& clip : model.timeline())
+            add(model.item(clip.sourceID));
+        break;
+    case PublishPost::Source::Kind::compare:
+        add(model.item(model.compareAID()));
+        add(model.item(model.compareBID()));
+        break;
+    }
+    return rides;
+}
+
+} // namespace
 
 void LaunchTask::newPostsStep(Next next) {
     const auto list = options_.value(QStringLiteral("--new-posts"));
@@ -46,16 +76,40 @@ void LaunchTask::renderPostStep(Next next) {
         if (list.empty()) return next();
         const UUID id = list.front().id;
         withFacts({id}, [this, id, next] {
-            PostsModel& posts = model().posts();
-            posts.renderVideo(id);
-            // A post that cannot render says why at once.
-            if (const auto error = posts.renderErrors().find(id); error != posts.renderErrors().end()) {
-                std::fprintf(stderr, "render-post: %s\n", qPrintable(error->second));
-                std::fflush(stderr);
-            }
-            next();
+            withSensorLanes(id, [this, id, next] {
+                PostsModel& posts = model().posts();
+                posts.renderVideo(id);
+                // A post that cannot render says why at once.
+                if (const auto error = posts.renderErrors().find(id); error != posts.renderErrors().end()) {
+                    std::fprintf(stderr, "render-post: %s\n", qPrintable(error->second));
+                    std::fflush(stderr);
+                }
+                next();
+            });
         });
     });
+}
+
+void LaunchTask::withSensorLanes(const UUID& id, Next next) {
+    const PublishPost* post = model().posts().find(id);
+    if (!post) return next();
+    RideItem* waiting = nullptr;
+    for (RideItem* ride : shownRides(model(), post->source)) {
+        // Read once: a ride whose sensors could not be read renders without them.
+        ride->loadSensors();
+        if (!waiting && (ride->sensorsLoading() || ride->deriving())) waiting = ride;
+    }
+    if (!waiting) return next();
+    // Looked at again after the signal's own work: a load that ends starts the
+    // ride's derivation with its lanes only after it says so.
+    auto once = std::make_shared<bool>(false);
+    auto again = [this, once, id, next] {
+        if (!std::exchange(*once, true))
+            QTimer::singleShot(0, this, [this, id, next] { withSensorLanes(id, next); });
+    };
+    connect(waiting, &RideItem::sensorsLoadingChanged, this, again, Qt::SingleShotConnection);
+    connect(waiting, &RideItem::rideSettled, this, again, Qt::SingleShotConnection);
+    connect(waiting, &QObject::destroyed, this, again, Qt::SingleShotConnection);
 }
 
 void LaunchTask::selectPostStep(Next next) {

@@ -81,6 +81,10 @@ class LaunchTask : public QObject {
     // (otherwise they are worked out only when a post is made or shown), then
     // calls `next` once the posts settle.
     void withFacts(std::vector<UUID> ids, Next next);
+    // Loads the sensor lanes of the rides the post's video shows, then calls
+    // `next` once each ride is derived with them (lean, G-force), as the
+    // window's rides are by the time the rider asks for a render.
+    void withSensorLanes(const UUID& id, Next next);
 
     LaunchOptions options_;
     ContentView& window_;

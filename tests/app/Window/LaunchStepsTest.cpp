@@ -1,6 +1,7 @@
 // The launch steps run in-process on a window, for what they leave in the model.
 #include "BlockedPhotosFolder.h"
 #include "Core/CountCap.h"
+#include "ModelSeed.h"
 #include "PostProject.h"
 #include "QtPrinting.h"
 #include "Render/ImageLook.h"
@@ -10,6 +11,7 @@
 #include "app/Files/PhotosCopies.h"
 #include "app/Window/ContentView.h"
 #include "app/Window/LaunchTask.h"
+#include "support/CameraClip.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -18,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace vexa::app;
 
@@ -125,6 +128,49 @@ TEST(LaunchSteps, TheTaskRunsOncePerWindowHoweverOftenItIsShown) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.launchTask().isRunning(); }, 5000));
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(model.mode(), WorkspaceMode::edit);
+}
+
+// --render-post renders what the window's Render Video does: the ride with
+// its camera's lean and G-force, whether or not its facts were still to be
+// worked out when the launch came to it.
+TEST(LaunchSteps, RenderPostWaitsForTheRidesSensorLanes) {
+    QTemporaryDir media;
+    vexa::test::CameraClipOptions clip;
+    clip.duration = 2;
+    clip.width = 64;
+    clip.height = 48;
+    clip.leanDegrees = [](double) { return 30.0; };
+    const auto files = vexa::test::writeCameraClip(media.path().toStdString(), clip);
+    for (const bool factsKnown : {true, false}) {
+        SCOPED_TRACE(factsKnown ? "facts known" : "facts to work out");
+        struct Seen {
+            std::optional<bool> lean, gForce;
+        };
+        auto seen = std::make_shared<Seen>();
+        Launched launched({"--render-post"}, [&](AppModel& model) {
+            auto* ride = new RideItem(vexa::Ride::load(files), &model);
+            vexa::app::test::ModelSeed::setRides(model, {ride});
+            const PublishPost post("Lean", PublishPlatform::youtube,
+                                   PublishPost::Source::clip(files.front().string(), 0, 2));
+            PostsModel& posts = model.posts();
+            posts.setPlaceLookup(nullptr);
+            posts.setList({post});
+            if (factsKnown) posts.setPostFacts({{post.id, vexa::RideFacts()}});
+            posts.setMovieWriter([](const vexa::BuiltComposition&, const vexa::ExportPreset&,
+                                    const std::filesystem::path&, std::stop_token, const vexa::Progress&) {});
+            // The render is made of the ride as it is when the render starts.
+            QObject::connect(&posts, &PostsModel::renderProgressChanged, &model, [seen, ride] {
+                if (seen->lean) return;
+                const vexa::RideExtras& extras = ride->ride()->extras();
+                seen->lean = extras.motionValue(vexa::DataLaneKind::lean, 1).has_value();
+                seen->gForce = extras.motionValue(vexa::DataLaneKind::gForce, 1).has_value();
+            });
+        });
+        PostsModel& posts = launched.model.posts();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen->lean && posts.renderTasks().empty(); }, 30000));
+        EXPECT_TRUE(*seen->lean);
+        EXPECT_TRUE(*seen->gForce);
+    }
 }
 
 // A file the copies folder cannot take is said as the Photos picker says it,
