@@ -1,6 +1,5 @@
 #include "app/Core/PostEntryLimit.h"
 
-#include "Core/CountCap.h"
 #include "Publish/PublishPost.h"
 #include "app/Core/ListLimit.h"
 
@@ -9,15 +8,15 @@
 namespace vexa::app {
 
 PostEntriesLeftOut keepPostEntries(PublishPost& post) {
-    return {keepAtMost(post.hashtags, mostPostEntries), keepAtMost(post.tags, mostPostEntries),
-            keepAtMost(post.links, mostPostEntries)};
+    return {keepAtMost(post.hashtags, mostOfAPostList), keepAtMost(post.tags, mostOfAPostList),
+            keepAtMost(post.links, mostOfAPostList)};
 }
 
 QString leftOutText(const PostEntriesLeftOut& left) {
     QStringList said;
     const auto say = [&](std::size_t count, const QString& entries) {
         if (count)
-            said << listLimitText(QStringLiteral("A post"), mostPostEntries, entries, count,
+            said << listLimitText(QStringLiteral("A post"), mostOfAPostList, entries, count,
                                   QStringLiteral("added"));
     };
     say(left.hashtags, QStringLiteral("hashtags"));

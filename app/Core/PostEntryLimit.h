@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/CountCap.h"
+
 #include <QString>
 #include <cstddef>
 
@@ -9,8 +11,12 @@ struct PublishPost;
 
 namespace vexa::app {
 
+// The most entries each of a post's lists (hashtags, tags, links) keeps: a
+// change of the post is cut to it, and so is what its fields take.
+inline constexpr std::size_t mostOfAPostList = mostPostEntries;
+
 // What a change of a post left out of its lists past their most
-// (mostPostEntries), the count of each.
+// (mostOfAPostList), the count of each.
 struct PostEntriesLeftOut {
     std::size_t hashtags = 0;
     std::size_t tags = 0;

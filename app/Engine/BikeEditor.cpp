@@ -1,6 +1,5 @@
 #include "app/Engine/BikeEditor.h"
 
-#include "Core/CountCap.h"
 #include "Core/TextCap.h"
 #include "Engine/BikeFile.h"
 #include "app/Core/AppSettings.h"
@@ -204,8 +203,8 @@ void BikeEditor::gearsEdited() {
     QString gears = gears_->text();
     const std::size_t left = BikeGearing::keepGears(gears);
     if (left) gears_->setText(gears);
-    gearsLimit_->setText(left ? listLimitText(QStringLiteral("A bike"), mostFew, QStringLiteral("gears"),
-                                              left, QStringLiteral("added"))
+    gearsLimit_->setText(left ? listLimitText(QStringLiteral("A bike"), EngineProfile::Gearing::mostGears,
+                                              QStringLiteral("gears"), left, QStringLiteral("added"))
                               : QString());
     gearsLimit_->setVisible(left > 0);
     gearingEdited();

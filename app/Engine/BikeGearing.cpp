@@ -1,6 +1,5 @@
 #include "app/Engine/BikeGearing.h"
 
-#include "Core/CountCap.h"
 #include "Engine/BikeFile.h"
 #include "Lanes/DataLane.h"
 #include "app/Engine/EngineTexts.h"
@@ -73,12 +72,12 @@ std::size_t keepGears(QString& gears) {
         qsizetype end = gears.indexOf(QLatin1Char(','), start);
         if (end < 0) end = gears.size();
         const bool gear = !QStringView(gears).mid(start, end - start).trimmed().isEmpty();
-        if (gear && ++count == mostFew + 1) cutAt = start;
+        if (gear && ++count == EngineProfile::Gearing::mostGears + 1) cutAt = start;
         start = end + 1;
     }
     if (cutAt < 0) return 0;
     gears.truncate(cutAt - 1); // and the comma before
-    return count - mostFew;
+    return count - EngineProfile::Gearing::mostGears;
 }
 
 std::optional<EngineProfile::Gearing> read(const Texts& texts) {

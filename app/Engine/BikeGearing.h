@@ -22,7 +22,7 @@ struct Texts {
 Texts texts(const EngineProfile& bike);
 
 // Cuts the gears text before its first gear past the most a bike holds
-// (mostFew); how many gears were cut.
+// (EngineProfile::Gearing::mostGears); how many gears were cut.
 std::size_t keepGears(QString& gears);
 
 // The gearing the texts describe; nothing while any field does not read or the

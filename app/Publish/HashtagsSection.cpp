@@ -1,6 +1,5 @@
 #include "app/Publish/HashtagsSection.h"
 
-#include "Core/CountCap.h"
 #include "Core/TextCap.h"
 #include "Publish/PublishPost.h"
 #include "app/Core/ItemText.h"
@@ -46,7 +45,7 @@ void setHashtags(const PostBinding& post, const QString& text, QLabel* note) {
 
 EntryLimit hashtagEntries() {
     // The "#" each hashtag is given takes one character of its line.
-    return {mostPostEntries, longestLine - 1,
+    return {mostOfAPostList, longestLine - 1,
             [](QChar c) { return c == QLatin1Char(',') || c == QLatin1Char('#') || c.isSpace(); },
             [](const QString& text) { return PublishPost::hashtagsFrom(text.toStdString()).size(); }};
 }

@@ -1,6 +1,5 @@
 #include "app/Publish/PostSection.h"
 
-#include "Core/CountCap.h"
 #include "Core/TextCap.h"
 #include "app/Core/ListLimit.h"
 #include "app/Publish/PostBinding.h"
@@ -103,13 +102,14 @@ void setPostEntries(const PostBinding& post, std::vector<std::string> PublishPos
 
 void limitPostEntries(QPlainTextEdit& field, QLabel* note, const QString& entries, const QString& entry,
                       EntryLimit limit) {
+    const std::size_t most = limit.most;
     limitEntries(field, std::move(limit),
-                 [note = QPointer<QLabel>(note), entries, entry](const EntryCut& cut) {
+                 [note = QPointer<QLabel>(note), entries, entry, most](const EntryCut& cut) {
                      // A later insertion that keeps all it put in says nothing of one before it.
                      QStringList said;
                      if (cut.entries)
-                         said << listLimitText(QStringLiteral("A post"), mostPostEntries, entries,
-                                               cut.entries, QStringLiteral("added"));
+                         said << listLimitText(QStringLiteral("A post"), most, entries, cut.entries,
+                                               QStringLiteral("added"));
                      if (cut.characters)
                          said << listLimitText(entry, longestLine, QStringLiteral("characters"),
                                                cut.characters, QStringLiteral("added"));

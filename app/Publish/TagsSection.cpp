@@ -1,6 +1,5 @@
 #include "app/Publish/TagsSection.h"
 
-#include "Core/CountCap.h"
 #include "Core/TextCap.h"
 #include "Publish/PublishPost.h"
 #include "app/Publish/CommitField.h"
@@ -29,7 +28,7 @@ TagsSection::TagsSection(std::shared_ptr<PostBinding> post, QWidget* parent)
         tr("YouTube's tags field, separated by commas. They matter less than the title and description."));
     field_->setObjectName(QStringLiteral("tags"));
     limitPostEntries(*field_, limitNote(), QStringLiteral("tags"), QStringLiteral("A tag"),
-                     {mostPostEntries, longestLine, [](QChar c) { return c == QLatin1Char(','); },
+                     {mostOfAPostList, longestLine, [](QChar c) { return c == QLatin1Char(','); },
                       [](const QString& text) { return PublishPost::tagsFrom(text.toStdString()).size(); }});
     rows()->addWidget(field_);
     auto* row = new QHBoxLayout;

@@ -29,9 +29,10 @@ JSON gearingJSON(const EngineProfile::Gearing& gearing) {
 
 EngineProfile::Gearing readGearing(const JSON& value, const std::string& path) {
     JSONObjectReader object(value, path);
-    return {object.required("gears", listReader(mostFew, readTeeth)), object.required("primary", readTeeth),
-            object.required("finalDrive", readTeeth), object.required("tireCircumference", readNumber),
-            object.optional("tireSize", boundedReader(longestName))};
+    return {object.required("gears", listReader(EngineProfile::Gearing::mostGears, readTeeth)),
+            object.required("primary", readTeeth), object.required("finalDrive", readTeeth),
+            object.required("tireCircumference", readNumber),
+            object.optional("tireSize", boundedReader(longestTire))};
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/CountCap.h"
 #include "Core/JSONCoding.h"
 #include "Core/UUID.h"
 
@@ -40,6 +41,9 @@ struct EngineProfile {
         Teeth finalDrive;
         double tireCircumference = 0; // metres
         std::optional<std::string> tireSize;
+
+        // The most gears a bike holds: its reader keeps no more, nor does its editor.
+        static constexpr std::size_t mostGears = mostFew;
 
         // Engine RPM per m/s of road speed for each gear, first gear first; empty
         // without gears or without a positive circumference.

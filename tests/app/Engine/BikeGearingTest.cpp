@@ -56,6 +56,21 @@ TEST(BikeGearing, GearsReadPieceByPiece) {
     }
 }
 
+// What the gears field keeps of a paste, the stored bike reads back whole.
+TEST(BikeGearing, APasteOfGearsIsCutToWhatTheBikesFileKeeps) {
+    QStringList pasted;
+    for (std::size_t i = 0; i < EngineProfile::Gearing::mostGears + 3; ++i)
+        pasted << QStringLiteral("13:%1").arg(20 + i % 30);
+    BikeGearing::Texts texts = placeholders();
+    texts.gears = pasted.join(QStringLiteral(", "));
+    EXPECT_EQ(BikeGearing::keepGears(texts.gears), 3u);
+    EngineProfile bike = EngineProfile::fourStrokeTwin();
+    bike.gearing = BikeGearing::read(texts);
+    ASSERT_TRUE(bike.gearing);
+    EXPECT_EQ(bike.gearing->gears.size(), EngineProfile::Gearing::mostGears);
+    EXPECT_EQ(EngineProfile::fromJSON(bike.toJSON(), "bike"), bike);
+}
+
 TEST(BikeGearing, PreviewInBothUnitsAndTheHint) {
     const auto gearing = BikeGearing::read(placeholders());
     EXPECT_EQ(BikeGearing::preview(gearing, UnitSystem::metric),

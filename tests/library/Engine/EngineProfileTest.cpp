@@ -1,5 +1,6 @@
 #include "Engine/EngineProfile.h"
 
+#include "Core/TextCap.h"
 #include "Engine/GearLine.h"
 #include "Lanes/RideExtras.h"
 
@@ -36,6 +37,18 @@ TEST(EngineProfile, RefusesMissingKeysUnknownCycleAndWrongTypes) {
     badId["id"] = "not-a-uuid";
     for (const auto& json : {withoutName, badCycle, fractionalCylinders, badId})
         EXPECT_THROW(EngineProfile::fromJSON(json, "bike"), JSONDecodeError) << json.dump();
+}
+
+// The bike editor takes a tire of at most longestTire characters: each is read
+// back, one more is refused.
+TEST(EngineProfile, ATireAsLongAsTheEditorTakesIsReadBack) {
+    auto json = twinWithGearing().toJSON();
+    json["gearing"]["tireSize"] = std::string(longestTire - 1, 't') + "\u00e9";
+    const EngineProfile kept = EngineProfile::fromJSON(json, "bike");
+    ASSERT_TRUE(kept.gearing);
+    EXPECT_EQ(kept.gearing->tireSize, json["gearing"]["tireSize"].get<std::string>());
+    json["gearing"]["tireSize"] = std::string(longestTire + 1, 't');
+    EXPECT_THROW(EngineProfile::fromJSON(json, "bike"), JSONDecodeError);
 }
 
 TEST(GearLine, OptionalFieldsAreLeftOutAndReadBack) {
