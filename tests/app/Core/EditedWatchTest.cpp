@@ -2,6 +2,7 @@
 // announced once, and what the document does not hold changes nothing.
 #include "app/Core/AppModel.h"
 #include "app/support/SampleMedia.h"
+#include "app/support/TaskDrain.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -97,6 +98,31 @@ TEST(EditedWatch, AnEditDuringAComparisonStaysEdited) {
     EXPECT_TRUE(model.isEdited());
 }
 
+// A comparison tells only of the saved document it was made against: an edit
+// taken back while a save of it was written reads as edited once that save
+// lands, though the document equals the one saved before.
+TEST(EditedWatch, AComparisonWithAnEarlierSaveIsNotTrustedOnceAnotherLands) {
+    AppModel model;
+    vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 0, 1);
+    model.markSaved();
+    PhotoItem* photo = model.photos().front();
+    const double duration = photo->duration();
+    photo->setDuration(duration + 1);
+    // A save of the edit begins: its document and revision.
+    const DocumentSignature written{
+        model.revision(), std::make_shared<const vexa::ProjectDocument>(model.makeDocument(false)), nullptr};
+    photo->setDuration(duration);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isEdited() && !model.comparisonPending(); }, 5000));
+
+    QSignalSpy edited(&model, &AppModel::editedChanged);
+    model.markSaved(std::nullopt, written);
+    EXPECT_TRUE(model.isEdited());
+    ASSERT_TRUE(edited.wait(5000));
+    EXPECT_TRUE(edited.last()[0].toBool());
+    vexa::app::test::drainTasks();
+    EXPECT_TRUE(model.isEdited());
+}
+
 // A mark copies what the document is made of, and a worker makes the
 // document the signature then keeps: opening a large project leaves no
 // whole-document work on the main thread.
@@ -179,9 +205,19 @@ TEST(EditedWatch, ARideLandingWithTheSameFilesLeavesTheDocumentAlone) {
     QCoreApplication::processEvents();
     QSignalSpy document(&model, &AppModel::documentChanged);
     RideItem* ride = model.rides().front();
-    emit ride->rideChanged();
-    QCoreApplication::processEvents();
+    QSignalSpy landed(ride, &RideItem::rideChanged);
+    // An engine reading derives the ride again, of the same files.
+    auto reading = std::make_shared<vexa::EngineAnalysis>();
+    reading->duration = 1;
+    reading->rate = 10;
+    reading->rpm.assign(10, 4000);
+    reading->source.assign(10, 1);
+    ride->setEngine(std::move(reading));
+    vexa::app::test::drainTasks();
+    ASSERT_EQ(landed.count(), 1);
+    ASSERT_NE(ride->ride(), ride->cameraRide());
     EXPECT_EQ(document.count(), 0);
+    EXPECT_FALSE(model.isEdited());
 
     emit ride->savedFieldsChanged();
     ASSERT_TRUE(document.wait(5000));

@@ -1,5 +1,6 @@
 #include "Core/ErrorText.h"
 #include "Core/VexaError.h"
+#include "app/Core/PostRelocation.h"
 #include "app/Core/PostStills.h"
 #include "app/support/ModelSeed.h"
 #include "app/support/PaperRides.h"
@@ -425,6 +426,29 @@ TEST_F(PostRender, ANewProjectStopsARenderWithoutLeavingItsRowBehind) {
     vexa::app::test::ModelSeed::setRides(model, {new RideItem(rideData, &model)});
     ASSERT_TRUE(renderToEnd());
     EXPECT_EQ(project.post(post.id).videoFile, "video.mp4");
+}
+
+// The media copy stamps anew only a video that is still the one it found: a
+// video rendered again while the copy ran keeps the stamp of that render.
+TEST_F(PostRender, TheCopyStampsOnlyTheVideoItFound) {
+    PostsModel& posts = model.posts();
+    const PublishPost::Source original = post.source;
+    const std::string copy = (project.root.path() + QStringLiteral("/Trip/media/clip.mp4")).toStdString();
+    for (const bool renderedAgain : {false, true}) {
+        posts.change(post.id, [&](PublishPost& p) {
+            p.source = original;
+            p.videoFile = "video.mp4";
+            p.renderedFrom = posts.sourceFingerprint(p);
+        });
+        const PostRelocation relocation = posts.relocation({{original.path, copy}});
+        const auto stamps = relocation.stamps(model.makeDocument(false));
+        ASSERT_TRUE(stamps.contains(post.id)) << renderedAgain;
+        if (renderedAgain) posts.change(post.id, [](PublishPost& p) { p.renderedFrom = "rendered again"; });
+        posts.relocate(relocation, stamps);
+        const PublishPost& moved = project.post(post.id);
+        EXPECT_EQ(moved.source.path, copy) << renderedAgain;
+        EXPECT_EQ(moved.renderedFrom, renderedAgain ? "rendered again" : stamps.at(post.id)) << renderedAgain;
+    }
 }
 
 TEST_F(PostRender, WhileTheProjectOpensTheFingerprintIsUnknown) {

@@ -40,8 +40,12 @@ class FakeVolumeProbe final : public vexa::app::VolumeProbe {
         const QString& name = volumeOf(path).removableName;
         return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
     }
+    // While set, a look at a volume's room off the main thread waits, as on a slow card.
+    std::atomic<bool> holdRoomLooks = false;
     std::optional<int64_t> available(const QString& path) const override {
         countLook();
+        while (holdRoomLooks && QThread::currentThread() != QCoreApplication::instance()->thread())
+            QThread::yieldCurrentThread();
         return volumeOf(path).available;
     }
 

@@ -524,6 +524,21 @@ TEST_F(ProjectFilesFixture, ASaveWritesOffTheMainThreadAndAnEditWhileItWritesSta
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isEdited(); }, 5000));
 }
 
+// The question before a copy is about the project it was asked in: a look at
+// the files that ends once another project opened asks nothing.
+TEST_F(ProjectFilesFixture, TheCopyQuestionOfAProjectNoLongerOpenIsNotAsked) {
+    ASSERT_FALSE(saveWithClipPosts({}).isEmpty());
+    probe.holdRoomLooks = true;
+    files.askToCopyMedia();
+    bool opened = false;
+    model.open(ProjectDocument{}, path(QStringLiteral("Projects/Other/Other.json")), [&] { opened = true; });
+    const bool openEnded = QTest::qWaitFor([&] { return opened && !model.isOpening(); }, 10000);
+    probe.holdRoomLooks = false;
+    ASSERT_TRUE(openEnded);
+    vexa::app::test::drainTasks();
+    EXPECT_FALSE(model.copyMediaPrompt());
+}
+
 TEST_F(ProjectFilesFixture, SavingWhileAnotherProjectOpensLeavesTheOldFileAsItWas) {
     vexa::test::addSampleItems(model, vexa::test::sampleMedia(), 2, 1);
     const QString old = path(QStringLiteral("Projects/A/A.json"));
@@ -595,6 +610,31 @@ TEST_F(ProjectFilesFixture, CopyingMediaIntoTheProjectKeepsTheKeysANewerEditorWr
     const QString copy = path(QStringLiteral("Projects/Alps/media/")) + QFileInfo(card).fileName();
     EXPECT_EQ(saved["rides"][0]["paths"][0], copy.toStdString());
     EXPECT_EQ(saved["rides"][0].value("riderNote", JSON()), note);
+}
+
+// An edit made as the copies are done, while the project is opened on them,
+// is kept in the model and in the file the copy saves.
+TEST_F(ProjectFilesFixture, AnEditWhileTheProjectOpensOnItsCopiesIsKept) {
+    const QString card = saveWithClipPosts({});
+    ASSERT_FALSE(card.isEmpty());
+    bool edited = false;
+    const QMetaObject::Connection copyEnded = QObject::connect(&model.jobs(), &JobList::jobsChanged, [&] {
+        const Job* copy = model.jobs().latest(QStringLiteral("copy"));
+        if (edited || !copy || copy->isRunning()) return;
+        model.setStartFade(1.5);
+        edited = true;
+    });
+    copyMedia();
+    QObject::disconnect(copyEnded);
+    ASSERT_TRUE(edited);
+
+    const QString copy = path(QStringLiteral("Projects/Alps/media/")) + QFileInfo(card).fileName();
+    ASSERT_EQ(model.rides().size(), 1);
+    EXPECT_EQ(QString::fromStdString(model.rides().front()->ride()->urls().front().string()), copy);
+    EXPECT_EQ(model.startFade(), 1.5);
+    const ProjectDocument saved = ProjectDocument::read(model.projectURL()->toStdString());
+    EXPECT_EQ(saved.startFade, 1.5);
+    EXPECT_EQ(saved.rides.front().paths.front(), copy.toStdString());
 }
 
 namespace {
