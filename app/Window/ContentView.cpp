@@ -41,6 +41,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace vexa::app {
 
@@ -283,7 +284,8 @@ EditorView* ContentView::rideEditor(RideItem& ride) {
 void ContentView::updateErrorAlert() {
     const std::optional<QString> message = model_.errorMessage();
     if (!message) {
-        if (errorAlert_) errorAlert_->close();
+        // A closed alert deletes itself later: the next message takes a new one.
+        if (errorAlert_) std::exchange(errorAlert_, nullptr)->close();
         return;
     }
     const QString heading = errorHeadingText(model_.errorHeading());

@@ -279,6 +279,22 @@ TEST(ErrorAlert, ReturnAndEscapeCloseIt) {
     }
 }
 
+// A message that follows at once on one cleared is shown: the cleared one's
+// alert deletes itself once closed and takes no new message.
+TEST(ErrorAlert, AMessageRightAfterOneClearedIsShown) {
+    AlertWindow window;
+    window.view.show();
+    window.model.setErrorMessage("Couldn't save the post: the disk is full.", ErrorHeading::save);
+    ASSERT_TRUE(waitForErrorAlert(window));
+    window.model.setErrorMessage(std::nullopt);
+    window.model.setErrorMessage("Couldn't read the engine sound of karma: no sound", ErrorHeading::read);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(waitForErrorAlert(window));
+    EXPECT_EQ(window.view.errorAlert()->text(), QStringLiteral("Couldn't read"));
+    EXPECT_EQ(window.view.errorAlert()->informativeText(),
+              QStringLiteral("Couldn't read the engine sound of karma: no sound"));
+}
+
 // A post that fails to save while its name is being typed: the alert opens
 // over the Publish workspace, and the window under it is handed the focus
 // again (a click on it, the desktop returning to it). The keys still reach
@@ -299,7 +315,8 @@ TEST(ErrorAlert, ReturnAndEscapeReachItWhenTheWindowUnderItIsActivated) {
         ASSERT_TRUE(waitForErrorAlert(window));
         window.view.activateWindow();
         // Given the time the activation takes to pass on, as the keys come after.
-        (void)QTest::qWaitFor([&] { return window.view.errorAlert()->isActiveWindow(); }, 1000);
+        (void)QTest::qWaitFor(
+            [&] { return window.view.errorAlert() && window.view.errorAlert()->isActiveWindow(); }, 1000);
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         QTest::keyClick(QApplication::focusWidget(), key);
         EXPECT_FALSE(window.model.errorMessage().has_value()) << key;
