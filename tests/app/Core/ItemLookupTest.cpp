@@ -88,36 +88,40 @@ TEST(ItemLookup, TheModelFindsRidesAndPhotosWithoutReadingAnyItem) {
     AppModel model;
     std::vector<std::unique_ptr<FencedItem<RideItem>>> rides;
     std::vector<std::unique_ptr<FencedItem<PhotoItem>>> photos;
-    QList<RideItem*> rideList;
-    QList<PhotoItem*> photoList;
-    std::vector<std::pair<UUID, const QObject*>> expected;
+    std::vector<RideItem*> rideItems;
+    std::vector<PhotoItem*> photoItems;
+    std::vector<UUID> rideIDs, photoIDs;
     for (int i = 0; i < 3; ++i) {
         rides.push_back(std::make_unique<FencedItem<RideItem>>(media.ride));
         photos.push_back(std::make_unique<FencedItem<PhotoItem>>(media.photo));
-        rideList << rides.back()->get();
-        photoList << photos.back()->get();
-        expected.emplace_back(rides.back()->get()->id(), rides.back()->get());
-        expected.emplace_back(photos.back()->get()->id(), photos.back()->get());
+        rideItems.push_back(rides.back()->get());
+        photoItems.push_back(photos.back()->get());
+        rideIDs.push_back(rideItems.back()->id());
+        photoIDs.push_back(photoItems.back()->id());
     }
-    ModelSeed::setRides(model, rideList);
-    ModelSeed::setPhotos(model, photoList);
+    ModelSeed::setRides(model, QList<RideItem*>(rideItems.begin(), rideItems.end()));
+    ModelSeed::setPhotos(model, QList<PhotoItem*>(photoItems.begin(), photoItems.end()));
     vexa::app::test::drainTasks();
     const UUID missing = UUID::random();
 
-    std::vector<const QObject*> found;
-    found.reserve(2 * expected.size() + 4);
+    // Kept as the model hands them over: a conversion would look into the item.
+    std::vector<RideItem*> foundRides;
+    std::vector<PhotoItem*> foundPhotos;
+    foundRides.reserve(rideIDs.size() + 2);
+    foundPhotos.reserve(photoIDs.size() + 2);
     for (const auto& fenced : rides)
         fenced->setReadable(false);
     for (const auto& fenced : photos)
         fenced->setReadable(false);
     const bool ended = readsNoFencedPage([&] {
-        for (const auto& entry : expected)
-            found.push_back(model.item(entry.first) ? static_cast<const QObject*>(model.item(entry.first))
-                                                    : static_cast<const QObject*>(model.photo(entry.first)));
-        found.push_back(model.item(missing));
-        found.push_back(model.photo(missing));
-        found.push_back(model.item(std::nullopt));
-        found.push_back(model.photo(std::nullopt));
+        for (const UUID& id : rideIDs)
+            foundRides.push_back(model.item(id));
+        for (const UUID& id : photoIDs)
+            foundPhotos.push_back(model.photo(id));
+        foundRides.push_back(model.item(missing));
+        foundPhotos.push_back(model.photo(missing));
+        foundRides.push_back(model.item(std::nullopt));
+        foundPhotos.push_back(model.photo(std::nullopt));
     });
     for (const auto& fenced : rides)
         fenced->setReadable(true);
@@ -126,11 +130,10 @@ TEST(ItemLookup, TheModelFindsRidesAndPhotosWithoutReadingAnyItem) {
 
     EXPECT_TRUE(ended) << "a lookup read an item of the list";
     if (ended) {
-        ASSERT_EQ(found.size(), expected.size() + 4);
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(found[i], expected[i].second) << i;
-        for (std::size_t i = expected.size(); i < found.size(); ++i)
-            EXPECT_EQ(found[i], nullptr) << i;
+        rideItems.insert(rideItems.end(), {nullptr, nullptr});
+        photoItems.insert(photoItems.end(), {nullptr, nullptr});
+        EXPECT_EQ(foundRides, rideItems);
+        EXPECT_EQ(foundPhotos, photoItems);
     }
     ModelSeed::setRides(model, {});
     ModelSeed::setPhotos(model, {});
