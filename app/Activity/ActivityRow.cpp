@@ -55,9 +55,9 @@ ActivityRow::ActivityRow(AppModel& model, ActivityItem& item, QWidget* parent)
     texts->addWidget(status_);
     layout->addWidget(new IconTile(this), 0, Qt::AlignTop);
     layout->addLayout(texts, 1);
-    connect(&item, &ActivityItem::activityChanged, this, &ActivityRow::refresh);
-    connect(&model, &AppModel::ridesChanged, this, &ActivityRow::followRides);
-    followRides();
+    for (auto signal : {&ActivityItem::activityChanged, &ActivityItem::clipsChanged})
+        connect(&item, signal, this, &ActivityRow::refresh);
+    refresh();
 }
 
 ActivityRow::Status ActivityRow::status(const std::vector<ActivityAlignment>& alignments) {
@@ -68,15 +68,6 @@ ActivityRow::Status ActivityRow::status(const std::vector<ActivityAlignment>& al
     QString text = tr("Lined up with ") + countText(n, QStringLiteral("clip"));
     if (warns) text += tr(" · check sync");
     return {text, warns};
-}
-
-void ActivityRow::followRides() {
-    for (const auto& connection : rideConnections_)
-        disconnect(connection);
-    rideConnections_.clear();
-    for (RideItem* ride : model_.rides())
-        rideConnections_.push_back(connect(ride, &RideItem::linkChanged, this, &ActivityRow::refresh));
-    refresh();
 }
 
 void ActivityRow::refresh() {

@@ -32,7 +32,6 @@ class ActivityRow : public QWidget {
 
   private:
     void refresh();
-    void followRides();
 
     AppModel& model_;
     ActivityItem& item_;
@@ -41,7 +40,6 @@ class ActivityRow : public QWidget {
     QLabel* metrics_;
     CoverageBar* coverage_;
     QLabel* status_;
-    std::vector<QMetaObject::Connection> rideConnections_;
 };
 
 } // namespace vexa::app

@@ -46,6 +46,8 @@ class ActivityItem : public QObject {
   signals:
     void timeShiftChanged();
     void activityChanged();
+    // The rides lined up with it, or their line-ups, changed.
+    void clipsChanged();
 
   private:
     UUID id_ = UUID::random();

@@ -3,6 +3,7 @@
 #include "Activity/ActivityFile.h"
 #include "Core/CountCap.h"
 #include "Core/KnownKeys.h"
+#include "app/Core/ActivityClipsWatch.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/EditedWatch.h"
 #include "app/Core/JobList.h"
@@ -28,6 +29,7 @@ AppModel::AppModel(QObject* parent)
     workspace_.visibleLanes = savedLanes(settings_->defaults());
     linkedUnits_ = look_.overlay.units;
     new EditedWatch(*this);
+    new ActivityClipsWatch(*this);
     connect(this, &AppModel::projectURLChanged, posts_, &PostsModel::loadPosts);
     toastClock_ = [this](int milliseconds, std::function<void()> then) {
         QTimer::singleShot(milliseconds, this, std::move(then));

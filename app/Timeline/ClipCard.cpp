@@ -38,6 +38,19 @@ QPainterPath cardShape(const QRectF& rect) {
 
 } // namespace
 
+QImage ClipCard::cardPicture(QImage image, Fill fill) {
+    if (image.isNull() || fill.area.isEmpty() || !(fill.pixelRatio > 0)) return image;
+    const QSize pixels = (QSizeF(fill.area) * fill.pixelRatio).toSize();
+    QImage picture = image.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(fill.pixelRatio);
+    return picture;
+}
+
+QRect ClipCard::pictureArea() const {
+    return {0, 0, static_cast<int>(std::lround(timeline::cardWidth(inputs_.plays))), thumbHeight};
+}
+
 ClipCard::ClipCard(AppModel& model, CardActions actions, QWidget* parent)
     : QWidget(parent), model_(model), actions_(std::move(actions)) {
     setAcceptDrops(true);
@@ -117,14 +130,15 @@ void ClipCard::loadThumbnail() {
     if (pictureHeld_ || thumbKey_ == key) return;
     thumbKey_ = key;
     const uint64_t load = ++load_;
+    const Fill fill{pictureArea().size(), devicePixelRatioF()};
     if (const PhotoItem* photo = model_.photo(clip.sourceID)) {
         ++loads_;
         runTask(
             this,
-            [picture = photo->photo()]() -> std::optional<QImage> {
+            [picture = photo->photo(), fill]() -> std::optional<QImage> {
                 try {
                     const auto image = picture ? picture->image(thumbPixels) : nullptr;
-                    if (image) return toQImage(*image);
+                    if (image) return cardPicture(toQImage(*image), fill);
                 } catch (...) {
                     // An unreadable photo shows the placeholder.
                 }
@@ -137,18 +151,23 @@ void ClipCard::loadThumbnail() {
         ++loads_;
         const double length =
             std::isfinite(clip.end - clip.start) ? std::max(clip.end - clip.start, 0.0) : 0.0;
-        const QPointer<ClipCard> card(this);
-        AppModel::requestThumbnail(ride->ride(), clip.start + std::min(length * 0.5, 1.0), this,
-                                   [card, load](std::optional<QImage> image) {
-                                       if (card) card->takeThumbnail(load, std::move(image));
-                                   });
+        runTask(
+            this,
+            [ride = ride->ride(), at = clip.start + std::min(length * 0.5, 1.0),
+             fill]() -> std::optional<QImage> {
+                auto image = AppModel::thumbnail(*ride, at);
+                if (image) return cardPicture(std::move(*image), fill);
+                return std::nullopt;
+            },
+            [this, load](TaskOutcome<std::optional<QImage>> outcome) {
+                takeThumbnail(load, outcome.value.value_or(std::nullopt));
+            });
     }
 }
 
 void ClipCard::takeThumbnail(uint64_t load, std::optional<QImage> image) {
     if (load != load_) return; // a newer key asked for another picture
-    // Moved in: the picture is converted where it lies rather than copied first.
-    thumb_ = image ? QPixmap::fromImage(std::move(*image)) : QPixmap();
+    thumb_ = image ? std::move(*image) : QImage();
     update();
 }
 
@@ -213,15 +232,19 @@ void ClipCard::paintEvent(QPaintEvent*) {
     painter.setClipPath(shape);
 
     // The picture, filling its area with the overflow cut.
-    const QRect thumbArea(0, 0, width(), thumbHeight);
+    const QRect thumbArea = pictureArea();
     if (!thumb_.isNull()) {
-        const QSize scaled = thumb_.size().scaled(thumbArea.size(), Qt::KeepAspectRatioByExpanding);
-        const QRect target(QPoint(thumbArea.center().x() - scaled.width() / 2 + 1,
-                                  thumbArea.center().y() - scaled.height() / 2 + 1),
-                           scaled);
+        // Made to cover the area as it was when loaded; a card resized since scales it.
+        const QSizeF own = thumb_.deviceIndependentSize();
+        const bool covers = own.width() >= thumbArea.width() && own.height() >= thumbArea.height();
+        const QSizeF shown =
+            covers ? own : own.scaled(QSizeF(thumbArea.size()), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(QPointF(thumbArea.center().x() - shown.width() / 2 + 1,
+                                    thumbArea.center().y() - shown.height() / 2 + 1),
+                            shown);
         painter.save();
         painter.setClipRect(thumbArea);
-        painter.drawPixmap(target, thumb_);
+        painter.drawImage(target, thumb_);
         painter.restore();
     } else {
         QColor placeholder = secondary;

@@ -3,6 +3,7 @@
 #include "Core/UUID.h"
 #include "app/Core/TimelineClip.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QPoint>
 #include <QWidget>
@@ -51,6 +52,17 @@ class ClipCard : public QWidget {
     // A held card waits to load its picture until let go, so more urgent work goes first.
     void setPictureHeld(bool held);
     bool hasThumbnail() const { return !thumb_.isNull(); }
+    const QImage& thumbnail() const { return thumb_; }
+    // What a picture is made to fill: the card's picture area in points, and
+    // the screen's pixels to a point.
+    struct Fill {
+        QSize area;
+        qreal pixelRatio = 1;
+    };
+    // `image` scaled to cover `fill` and in the format the screen paints
+    // directly, made on a worker: a strip of many cards receiving their
+    // pictures at once then only stores them on the main thread.
+    static QImage cardPicture(QImage image, Fill fill);
     // Thumbnail loads started, for tests that count reloads.
     int thumbnailLoads() const { return loads_; }
     // The help text under a point: the badges have their own.
@@ -84,6 +96,7 @@ class ClipCard : public QWidget {
     Badges badges() const;
     QRect badgeRect(int slot) const; // slot 0 the rightmost badge before the length
     std::optional<int> progressEnd(std::optional<double> progress) const; // in pixels
+    QRect pictureArea() const;
     void watchSource();
     void loadThumbnail();
     QMenu* menu();
@@ -94,7 +107,7 @@ class ClipCard : public QWidget {
     Inputs inputs_;
     bool hasInputs_ = false;
     bool pictureHeld_ = false;
-    QPixmap thumb_;
+    QImage thumb_; // ready to paint as it is
     std::optional<ThumbKey> thumbKey_;
     uint64_t load_ = 0;
     int loads_ = 0;

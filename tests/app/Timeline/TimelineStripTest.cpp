@@ -8,6 +8,8 @@
 #include "app/Timeline/ClipCard.h"
 #include "app/Timeline/TransitionChip.h"
 #include "app/support/ModelSeed.h"
+#include "support/Fixtures.h"
+#include "support/TestPhotos.h"
 
 #include <QAction>
 #include <QDrag>
@@ -285,6 +287,47 @@ TEST_F(StripFixture, ACardRepaintsWhenItsSourcesAdjustmentsChange) {
     QCoreApplication::processEvents();
     EXPECT_GT(counter.paints, before);
     card->removeEventFilter(&counter);
+}
+
+// A card's picture arrives from its worker made to cover the card's picture
+// area, in the format the screen paints as it is: the main thread only stores
+// it, however many cards receive theirs in one turn of the loop.
+TEST(ClipCardPictureTest, ArrivesMadeToCoverTheCard) {
+    vexa::test::TemporaryFolder folder;
+    vexa::test::writePhoto(folder / "photo.png", vexa::test::PhotoFormat::png, 400, 300);
+    AppModel model;
+    auto* photo = new PhotoItem(Photo::load(folder / "photo.png"), &model);
+    vexa::app::test::ModelSeed::setPhotos(model, {photo});
+    model.addToTimeline(*photo);
+    TimelineStrip strip(model, [](const UUID&) {});
+    strip.setTiming(model.montageTiming());
+    ClipCard* card = strip.card(model.timeline().front().id);
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->hasThumbnail(); }, 20000));
+    const QImage& picture = card->thumbnail();
+    EXPECT_EQ(picture.format(), QImage::Format_ARGB32_Premultiplied);
+    const QSize area(card->width(), 62);
+    EXPECT_EQ(picture.size(),
+              QSize(400, 300).scaled(area * picture.devicePixelRatio(), Qt::KeepAspectRatioByExpanding));
+
+    struct Case {
+        QSize image;
+        ClipCard::Fill fill;
+        QSize pixels;
+    };
+    const std::vector<Case> cases = {
+        {{400, 300}, {{130, 62}, 1}, {130, 97}},  // wider than the picture's shape: cut top and foot
+        {{300, 400}, {{130, 62}, 2}, {260, 346}}, // upright, on a screen of two pixels a point
+        {{1600, 200}, {{130, 62}, 1}, {496, 62}}, // a panorama: cut at the sides
+    };
+    for (const Case& c : cases) {
+        QImage image(c.image, QImage::Format_RGB888);
+        image.fill(Qt::red);
+        const QImage made = ClipCard::cardPicture(image, c.fill);
+        EXPECT_EQ(made.size(), c.pixels) << c.image.width() << "x" << c.image.height();
+        EXPECT_EQ(made.deviceIndependentSize(), QSizeF(c.pixels) / c.fill.pixelRatio);
+        EXPECT_EQ(made.format(), QImage::Format_ARGB32_Premultiplied);
+    }
 }
 
 } // namespace
