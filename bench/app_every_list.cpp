@@ -1,5 +1,6 @@
 // The window over a project with every list at its most at once: 200 rides,
-// 10,000 photos, 2,000 clips (ten of each ride), 10,000 sync marks and a
+// each lined up with one of 1,000 activity files, 10,000 photos, 2,000 clips
+// (ten of each ride), 10,000 sync marks and a
 // YouTube timeline post of 2,000 chapters, its video rendered before the
 // project last changed, so every view of the post asks whether it is out of
 // date. Each workspace switch, a keystroke in a chapter's title and in the
@@ -7,6 +8,7 @@
 // timed as the main thread's longest block through them, and 2,000 posts set
 // and Publish shown over them. Target: each under 100 ms. Opening the same
 // lists from a file is a row of the largest files' benchmark.
+#include "Activity/ActivityFile.h"
 #include "Core/CountCap.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/PostsModel.h"
@@ -22,6 +24,7 @@
 #include "app/support/PaperRides.h"
 #include "app/support/PostProject.h"
 #include "bench/support/AppBench.h"
+#include "support/Fixtures.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -45,6 +48,17 @@ void seedEveryList(AppModel& model) {
     for (size_t i = 0; i < mostRides; ++i)
         rides << new RideItem(vexa::app::test::gpsRide("Ride " + std::to_string(i), 1200, 10), &model);
     vexa::app::test::ModelSeed::setRides(model, rides);
+    const auto activity = std::make_shared<const Activity>(
+        ActivityFile::load(vexa::test::fixture("fit/garmin-edge-500-activity.fit")));
+    QList<ActivityItem*> activities;
+    for (size_t i = 0; i < mostActivities; ++i)
+        activities << new ActivityItem("/data/activity" + std::to_string(i) + ".fit", activity, 0, &model);
+    vexa::app::test::ModelSeed::setActivities(model, activities);
+    for (qsizetype i = 0; i < rides.size(); ++i)
+        rides[i]->apply(
+            DataLink{activities[i]->id(),
+                     {0, ActivityAlignment::Method::manual, std::nullopt, std::nullopt, std::nullopt}},
+            activity, model.overlay().units);
     QList<PhotoItem*> photos;
     for (size_t i = 0; i < mostPhotos; ++i)
         photos << new PhotoItem(vexa::app::test::paperPhoto("IMG_" + std::to_string(10000 + i) + ".JPG"),
@@ -102,9 +116,11 @@ int main(int argc, char* argv[]) {
     post.renderedFrom = "an older project";
     model.posts().setList({post});
     model.posts().setSelectedPostID(post.id);
-    std::printf("%lld rides, %lld photos, %zu clips, %zu sync marks, a post of %zu chapters\n",
-                static_cast<long long>(model.rides().size()), static_cast<long long>(model.photos().size()),
-                model.timeline().size(), model.compareMarks().size(), model.timeline().size());
+    std::printf(
+        "%lld rides, %lld activities, %lld photos, %zu clips, %zu sync marks, a post of %zu chapters\n",
+        static_cast<long long>(model.rides().size()), static_cast<long long>(model.activities().size()),
+        static_cast<long long>(model.photos().size()), model.timeline().size(), model.compareMarks().size(),
+        model.timeline().size());
 
     ContentView window(model, LaunchOptions(QStringList{QStringLiteral("vexa-editor")}));
     window.resize(1280, 760);

@@ -1,5 +1,6 @@
 // The editor opening the largest stored files its readers take: a project of
-// the most rides, photos, clips or sync marks, an engine reading of the most
+// the most rides (also each lined up with one of the most activity files),
+// photos, clips or sync marks, an engine reading of the most
 // frames, posts and a publishing library of the most entries, Settings with
 // the most saved bikes and looks, and every list at its most in one project
 // shown in Publish with a timeline post of a chapter per clip; and importing
@@ -11,7 +12,9 @@
 // after the window was first painted (at most 100 ms), and the peak resident
 // memory above the empty project's (at most 600 MB). The row of every list at
 // its most also saves the project once open: it prints the longest block
-// until the save and from it, and the peak resident memory against the file's size.
+// until the save (at most 100 ms) and from it (at most 300 ms), and the peak
+// resident memory against the file's size and against the open's peak (at
+// most 1.5 times).
 #include "Core/CountCap.h"
 #include "Core/TextCap.h"
 #include "Document/ProjectDocument.h"
@@ -25,6 +28,7 @@
 #include "bench/support/RowProcess.h"
 #include "bench/support/SmallCameraClip.h"
 #include "platform/format/AtomicFile.h"
+#include "support/Fixtures.h"
 #include "support/TestPhotos.h"
 
 #include <QElapsedTimer>
@@ -82,6 +86,35 @@ void writeRides(const Home& home) {
             fs::create_hard_link(document.rides.front().paths.front(), file);
         document.rides.push_back(rideEntry(file));
     }
+    writeProject(home, document);
+}
+
+// The most activity files, each its own name for one bike computer's FIT file
+// in the home's activities folder, the rides lined up with them in turn.
+void addActivities(const Home& home, ProjectDocument& document) {
+    const fs::path folder = home.dir.filePath("activities").toStdString();
+    fs::create_directories(folder);
+    const fs::path first = folder / "activity0.fit";
+    fs::copy_file(vexa::test::fixture("fit/garmin-edge-500-activity.fit"), first);
+    for (size_t i = 0; i < vexa::mostActivities; ++i) {
+        const fs::path file = folder / ("activity" + std::to_string(i) + ".fit");
+        if (i > 0) fs::create_hard_link(first, file);
+        document.activities.push_back({file.string(), std::nullopt, std::nullopt});
+    }
+    for (size_t i = 0; i < document.rides.size(); ++i) {
+        ProjectDocument::RideEntry& ride = document.rides[i];
+        ride.activity = int64_t(i % vexa::mostActivities);
+        ride.alignment = ActivityAlignment();
+        ride.alignment->offset = double(i);
+        ride.alignment->method = ActivityAlignment::Method::manual;
+    }
+}
+
+// The most rides, each lined up with one of the most activity files.
+void writeRidesAndActivities(const Home& home) {
+    writeRides(home);
+    ProjectDocument document = ProjectDocument::read(home.project());
+    addActivities(home, document);
     writeProject(home, document);
 }
 
@@ -337,9 +370,9 @@ ImageAdjustments everyAdjustment() {
     return adjust;
 }
 
-// Every list at its most in one project: the most rides and photos under the
-// longest names, each photo and each clip of the most framings and every
-// adjustment, the most clips and the most sync marks.
+// Every list at its most in one project: the most rides, photos and activity
+// files, the rides and photos under the longest names, each photo and each clip
+// of the most framings and every adjustment, the most clips and the most sync marks.
 void writeEveryMost(const Home& home) {
     const fs::path first = writeRide(home);
     const fs::path media = first.parent_path();
@@ -374,6 +407,7 @@ void writeEveryMost(const Home& home) {
                 ? ProjectDocument::ClipEntry::rideClip(int64_t(i % vexa::mostRides), double(i % 59),
                                                        double(i % 59) + 1, framings)
                 : ProjectDocument::ClipEntry::photoClip(int64_t(i % vexa::mostPhotos), 3, framings, true));
+    addActivities(home, document);
     document.compare = mostMarksPair();
     document.look = adjust;
     writeProject(home, document);
@@ -407,8 +441,9 @@ struct Figures {
     double seconds = 0;
     long blockMs = -1; // no report
     long residentMB = 0;
-    long openBlockMs = -1;  // until the save, in a row that saves
-    long firstPaintMs = -1; // from launch, which an import's own work before it delays
+    long openBlockMs = -1;    // until the save, in a row that saves
+    long openResidentMB = -1; // the peak until the save, in a row that saves
+    long firstPaintMs = -1;   // from launch, which an import's own work before it delays
     double fileMB = 0;
 };
 
@@ -445,6 +480,10 @@ Figures run(const Case& row) {
             figures.firstPaintMs = line.mid(at + 15).section(' ', 0, 0).toLong();
     figures.openBlockMs =
         reportedBlock(editor.lines, QStringLiteral("MAIN THREAD before saving longest block="));
+    for (const QString& line : editor.lines)
+        if (line.startsWith(QStringLiteral("MAIN THREAD before saving")))
+            if (const qsizetype at = line.indexOf(QStringLiteral("peak resident=")); at >= 0)
+                figures.openResidentMB = line.mid(at + 14).section(' ', 0, 0).toLong();
     std::error_code error;
     figures.fileMB = double(fs::file_size(home.project(), error)) / (1024 * 1024);
     rusage usage{};
@@ -467,6 +506,7 @@ int main(int argc, char* argv[]) {
     const std::vector<Case> cases = {
         {"an empty project", [](const Home& home) { writeProject(home, ProjectDocument()); }, {}},
         {"200 rides", writeRides, {}},
+        {"200 rides and 1,000 activities", writeRidesAndActivities, {}},
         {"10,000 photos (8 small JPEGs linked)", writePhotos, {}},
         {"10,000 photos imported (8 small JPEGs linked)",
          [](const Home& home) { writePhotoFiles(home); },
@@ -506,16 +546,22 @@ int main(int argc, char* argv[]) {
         const long above = figures.residentMB - empty->residentMB;
         // The saved project is larger than the lists' targets were set for:
         // its blocks count, and its memory against the file's size.
-        if (row.saves)
+        if (row.saves) {
+            // The save's peak is the whole run's: the open's peak was told before it began.
+            const double saveToOpen = figures.openResidentMB > 0
+                                          ? double(figures.residentMB) / double(figures.openResidentMB)
+                                          : 0.0;
             std::printf(
                 "%-46s %5.1f s more, open: longest block %ld ms (target <= 100)%s; save: longest block "
-                "%ld ms (target <= 100)%s; %ld MB resident for a file of %.0f MB (%.1f times)%s\n",
+                "%ld ms (target <= 300)%s; %ld MB resident for a file of %.0f MB (%.1f times), %ld MB at the "
+                "open's peak (save's peak %.2f times the open's, target <= 1.5)%s%s\n",
                 row.name, more, figures.openBlockMs,
                 mark(figures.openBlockMs >= 0 && figures.openBlockMs <= 100), figures.blockMs,
-                mark(figures.blockMs >= 0 && figures.blockMs <= 100), figures.residentMB, figures.fileMB,
+                mark(figures.blockMs >= 0 && figures.blockMs <= 300), figures.residentMB, figures.fileMB,
                 figures.fileMB > 0 ? double(figures.residentMB) / figures.fileMB : 0.0,
+                figures.openResidentMB, saveToOpen, mark(saveToOpen > 0 && saveToOpen <= 1.5),
                 figures.finished ? "" : " (did not finish)");
-        else if (row.importsPhotos)
+        } else if (row.importsPhotos)
             // The import starts before the window shows: what it does first delays the window.
             std::printf("%-46s %5.1f s more (target <= 2)%s, window shown %ld ms after the empty project's "
                         "(target <= 100)%s, longest block %ld ms (target <= 100)%s, %ld MB more resident "

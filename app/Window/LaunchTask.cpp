@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace vexa::app {
 
@@ -177,9 +178,15 @@ void LaunchTask::saveStep(Next next) {
         std::fflush(stderr);
         return next();
     }
-    // The longest block until now is the open's; the one reported on quit is the save's.
-    if (auto* watch = qApp->findChild<MainThreadWatch*>())
-        printReport(QStringLiteral("MAIN THREAD before saving longest block=%1 ms").arg(watch->restart()));
+    // The longest block until now is the open's; the one reported on quit is the
+    // save's. The peak memory until now is the open's, to weigh the save's against.
+    if (auto* watch = qApp->findChild<MainThreadWatch*>()) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        printReport(QStringLiteral("MAIN THREAD before saving longest block=%1 ms, peak resident=%2 MB")
+                        .arg(watch->restart())
+                        .arg(usage.ru_maxrss / 1024)); // kilobytes on Linux
+    }
     ProjectFiles::of(model()).saveProject(*model().projectURL(), [next](bool saved) {
         if (!saved) {
             std::fprintf(stderr, "save: the project was not written\n");

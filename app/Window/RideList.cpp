@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <functional>
+#include <limits>
 #include <utility>
 
 namespace vexa::app {
@@ -49,16 +50,25 @@ QString pathText(const std::filesystem::path& path) {
 }
 
 // Appends the entries' rows to `order`, an entry without a row yet getting one
-// from `makeRow`; the rows of entries no longer listed go.
+// from `makeRow` while `mayMake` lasts (one less for each); the rows of entries
+// no longer listed go. Whether entries were left without a row.
 template <class Entries, class Row, class IdOf, class MakeRow>
-void listRows(const Entries& entries, IdOf idOf, std::map<UUID, Row*>& rows, MakeRow makeRow,
-              std::vector<QWidget*>& order) {
+bool listRows(const Entries& entries, IdOf idOf, std::map<UUID, Row*>& rows, MakeRow makeRow,
+              std::vector<QWidget*>& order, size_t& mayMake) {
     std::set<UUID> listed;
+    bool left = false;
     for (const auto& entry : entries) {
         const UUID id = std::invoke(idOf, entry);
         listed.insert(id);
         auto found = rows.find(id);
-        if (found == rows.end()) found = rows.emplace(id, makeRow(entry)).first;
+        if (found == rows.end()) {
+            if (mayMake == 0) {
+                left = true;
+                continue;
+            }
+            --mayMake;
+            found = rows.emplace(id, makeRow(entry)).first;
+        }
         order.push_back(found->second);
     }
     std::erase_if(rows, [&listed](const auto& row) {
@@ -66,6 +76,7 @@ void listRows(const Entries& entries, IdOf idOf, std::map<UUID, Row*>& rows, Mak
         delete row.second;
         return true;
     });
+    return left;
 }
 
 // A file's row in a section is indented like an item's files.
@@ -165,6 +176,9 @@ RideList::RideList(AppModel& model, const LaunchOptions& options, QWidget* paren
 
     connect(&model_, &AppModel::ridesChanged, this, &RideList::syncRides);
     connect(&model_, &AppModel::activitiesChanged, this, &RideList::syncActivities);
+    activitiesLeft_.setSingleShot(true);
+    activitiesLeft_.setInterval(0);
+    connect(&activitiesLeft_, &QTimer::timeout, this, &RideList::syncActivities);
     connect(&model_, &AppModel::photosChanged, this, &RideList::syncPhotos);
     connect(&model_, &AppModel::musicChanged, this, &RideList::syncMusic);
     for (auto signal : {&PostsModel::postsChanged, &PostsModel::outOfDateChanged})
@@ -270,9 +284,10 @@ void RideList::placeRows(Section& section, const std::vector<QWidget*>& order) {
 
 void RideList::syncRides() {
     std::vector<QWidget*> order;
+    size_t mayMake = std::numeric_limits<size_t>::max(); // the rides are few
     listRows(
         model_.rides(), &RideItem::id, rideRows_, [this](RideItem* ride) { return makeRideRow(*ride); },
-        order);
+        order, mayMake);
     listRows(
         model_.unloaded().rides, &UnloadedEntries::Ride::id, keptRideRows_,
         [this](const UnloadedEntries::Ride& kept) {
@@ -281,25 +296,29 @@ void RideList::syncRides() {
                                                            : QString::fromStdString(kept.entry.paths.front()),
                                   rides_->box);
         },
-        order);
+        order, mayMake);
     placeRows(*rides_, order);
     syncSelection();
     syncVisibility();
 }
 
 void RideList::syncActivities() {
+    // A thousand activity files listed at once made their rows in one turn and
+    // held the window most of a second: a part is made each turn, in order.
     std::vector<QWidget*> order;
-    listRows(
+    size_t mayMake = activityRowsPerTurn;
+    const bool loadedLeft = listRows(
         model_.activities(), &ActivityItem::id, activityRows_,
-        [this](ActivityItem* activity) { return makeActivityRow(*activity); }, order);
-    listRows(
+        [this](ActivityItem* activity) { return makeActivityRow(*activity); }, order, mayMake);
+    const bool keptLeft = listRows(
         model_.unloaded().activities, &UnloadedEntries::Activity::id, keptActivityRows_,
         [this](const UnloadedEntries::Activity& kept) {
             return makeMissingRow(kept.id, QString::fromStdString(kept.entry.path), data_->box);
         },
-        order);
+        order, mayMake);
     placeRows(*data_, order);
     syncVisibility();
+    if (loadedLeft || keptLeft) activitiesLeft_.start();
 }
 
 void RideList::syncPhotos() {

@@ -5,6 +5,7 @@
 #include "app/Window/LaunchOptions.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -38,6 +39,9 @@ class TreeRow;
 class RideList : public QWidget {
     Q_OBJECT
   public:
+    // The most activity rows made in one turn of the event loop.
+    static constexpr size_t activityRowsPerTurn = 20;
+
     RideList(AppModel& model, const LaunchOptions& options, QWidget* parent = nullptr);
     ~RideList() override;
 
@@ -115,6 +119,8 @@ class RideList : public QWidget {
     std::optional<std::pair<QString, int64_t>> exportsKey_;
     std::map<UUID, TreeRow*> rideRows_;
     std::map<UUID, TreeRow*> activityRows_;
+    // Calls syncActivities again on the next turn while activities wait for a row.
+    QTimer activitiesLeft_;
     // The rows of rides and activities kept while their files are missing, after the loaded ones.
     std::map<UUID, MissingRow*> keptRideRows_;
     std::map<UUID, MissingRow*> keptActivityRows_;

@@ -1,19 +1,23 @@
 #include "app/Window/RideList.h"
 
+#include "Core/CountCap.h"
 #include "HeldCopy.h"
 #include "MenuTitles.h"
 #include "QtPrinting.h"
 #include "SampleMedia.h"
+#include "app/Activity/ActivityRow.h"
 #include "app/Core/AppModel.h"
 #include "app/Core/AppSettings.h"
 #include "app/Files/FileRows.h"
 #include "app/Publish/PostRow.h"
 #include "app/Window/MissingRow.h"
 #include "app/Window/TreeRow.h"
+#include "app/support/ModelSeed.h"
 
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
@@ -347,6 +351,37 @@ TEST(RideList, ModelChangesMoveOnlyTheRowsConcerned) {
         EXPECT_EQ(watch.moved(), change.rowsMoved);
         EXPECT_EQ(watch.resized(), 0);
     }
+}
+
+// The most activity files listed at once get their rows a part each turn of the
+// event loop, in the project's order: made in one turn, a thousand rows held
+// the window most of a second as a project opened.
+TEST(RideList, TheMostActivitiesGetTheirRowsAPartEachTurnInOrder) {
+    Sidebar sidebar;
+    sidebar.list.show();
+    QList<ActivityItem*> items;
+    for (size_t i = 0; i < vexa::mostActivities; ++i) {
+        std::vector<vexa::Activity::Sample> samples;
+        for (double t = 0; t < 10; ++t)
+            samples.emplace_back(vexa::Date(std::chrono::duration<double>(1'780'315'200 + t)));
+        const std::string name = "Loop " + std::to_string(i);
+        items << new ActivityItem("/data/" + name + ".fit",
+                                  std::make_shared<const vexa::Activity>(
+                                      *vexa::Activity::build(name, std::move(samples), {}, std::nullopt)),
+                                  0, &sidebar.model);
+    }
+    vexa::app::test::ModelSeed::setActivities(sidebar.model, items);
+    const auto rows = [&] { return sidebar.list.findChildren<ActivityRow*>(); };
+    EXPECT_LE(size_t(rows().size()), RideList::activityRowsPerTurn);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().size() == items.size(); }, 20000));
+    settle();
+    std::vector<std::pair<int, QString>> placed;
+    for (const ActivityRow* row : rows())
+        placed.emplace_back(row->mapTo(&sidebar.list, QPoint(0, 0)).y(),
+                            row->findChild<QLabel*>()->toolTip());
+    std::sort(placed.begin(), placed.end());
+    for (size_t i = 0; i < placed.size(); ++i)
+        ASSERT_EQ(placed[i].second, QString("Loop %1").arg(i)) << "row " << i;
 }
 
 TEST(RideListPosts, APostRowSelectsThePostAndOpensPublish) {
