@@ -239,8 +239,9 @@ void ClipCard::paintEvent(QPaintEvent*) {
         const bool covers = own.width() >= thumbArea.width() && own.height() >= thumbArea.height();
         const QSizeF shown =
             covers ? own : own.scaled(QSizeF(thumbArea.size()), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(QPointF(thumbArea.center().x() - shown.width() / 2 + 1,
-                                    thumbArea.center().y() - shown.height() / 2 + 1),
+        // At whole pixels, so a picture of the area's size is copied as it is.
+        const QRectF target(QPoint(thumbArea.center().x() - qRound(shown.width() / 2) + 1,
+                                   thumbArea.center().y() - qRound(shown.height() / 2) + 1),
                             shown);
         painter.save();
         painter.setClipRect(thumbArea);
