@@ -370,13 +370,21 @@ class AppModel : public QObject {
     // Replaces the project with the document's, reading every file again.
     // Entries whose files do not load are kept and written back unchanged.
     // Nothing may save, copy into or otherwise write the project while it opens.
-    void open(ProjectDocument document, std::optional<Path> url, Done done = {});
+    // `onDisk`, when the file at `url` does not hold `document` (media moved
+    // to their copies), is the saved state kept: the project reads as edited
+    // from the start. An edit made while it opens reads as edited too.
+    void open(ProjectDocument document, std::optional<Path> url, Done done = {},
+              std::optional<SavedState> onDisk = std::nullopt);
     bool isOpening() const { return openProject_.isOpening(); }
     const OpenProject& openProject() const { return openProject_; }
     // What the last open could not read, written back by makeDocument.
     const UnloadedEntries& unloaded() const { return unloaded_; }
-    // Told by EditedWatch of every change that may touch the document: counts a revision.
-    void documentMayHaveChanged() { ++revision_; }
+    // Told by EditedWatch of every change that may touch the document: counts
+    // a revision, and an edit when the open does not make it.
+    void documentMayHaveChanged() {
+        ++revision_;
+        openProject_.changed();
+    }
     // The count of those revisions: what a save's copy of the document was made at.
     uint64_t revision() const { return revision_; }
     // Compares the document with the one last saved or opened off the main
@@ -388,7 +396,8 @@ class AppModel : public QObject {
     // The project holds media, clips or a song.
     bool hasContent() const;
     // The document differs from the one last saved or opened (without either,
-    // whether there is content), never while it opens. A revision edited since
+    // whether there is content); while it opens, whether an edit was made
+    // meanwhile or the file does not hold what it opens. A revision edited since
     // reads as edited until compareWithSaved finds the saved document again.
     // editedChanged announces a change of it once a burst of changes settles;
     // documentChanged follows every settled burst.
@@ -581,8 +590,9 @@ class AppModel : public QObject {
     void landPhotos(std::shared_ptr<PhotoLanding> landing);
     void addPhotoPart(PhotoLanding& landing);
     // Loads a song as the music bed; `done` gets the failure's description.
+    // `forOpen`: the open's song, whose landing is no edit.
     using MusicDone = std::function<void(AppModel*, std::optional<QString>)>;
-    void loadMusicBed(const Path& url, bool keepSettings, MusicDone done);
+    void loadMusicBed(const Path& url, bool keepSettings, MusicDone done, bool forOpen = false);
     // Open, step by step.
     struct Restore;
     void restoreActivities(std::shared_ptr<Restore> restore);

@@ -440,14 +440,17 @@ void AppModel::setMusic(Path url, bool keepSettings, Done done) {
     });
 }
 
-void AppModel::loadMusicBed(const Path& url, bool keepSettings, MusicDone done) {
+void AppModel::loadMusicBed(const Path& url, bool keepSettings, MusicDone done, bool forOpen) {
     setMusicLoading(true);
     const uint64_t generation = generation_;
     runTask(
         this, {.stop = generationStop_.get_token()},
         [file = filePath(url)](std::stop_token stop) { return loadSong(file, stop); },
-        [this, generation, keepSettings, done](TaskOutcome<Loaded<std::optional<MusicBed>>> outcome) {
+        [this, generation, keepSettings, done,
+         forOpen](TaskOutcome<Loaded<std::optional<MusicBed>>> outcome) {
             if (generation_ != generation) return done(this, std::nullopt);
+            std::optional<OpenProject::OwnStep> own;
+            if (forOpen) own.emplace(openProject_);
             const auto loaded = loadedFrom(std::move(outcome));
             if (!loaded.value) {
                 setMusicLoading(false);

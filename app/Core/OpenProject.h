@@ -26,12 +26,33 @@ class OpenProject {
         return true;
     }
 
-    // Returns whether the state changed.
+    // Returns whether the state changed. An open starts as its file holds it.
     bool setOpening(bool opening) {
         if (opening == opening_) return false;
         opening_ = opening;
+        edited_ = false;
         return true;
     }
+
+    // While it opens: whether what it shows differs from its file, by an edit
+    // made meanwhile or because the file does not hold the document opened.
+    bool edited() const { return opening_ && edited_; }
+    void markEdited() { edited_ = opening_; }
+    // A change of the document: an edit, unless the open makes it itself.
+    void changed() {
+        if (opening_ && ownSteps_ == 0) edited_ = true;
+    }
+    // Changes made while one lives are the open's own.
+    class OwnStep {
+      public:
+        explicit OwnStep(OpenProject& project) : project_(project) { ++project_.ownSteps_; }
+        ~OwnStep() { --project_.ownSteps_; }
+        OwnStep(const OwnStep&) = delete;
+        OwnStep& operator=(const OwnStep&) = delete;
+
+      private:
+        OpenProject& project_;
+    };
 
     // Work that has to land in the opened project, run once it is there (or
     // given up for a new one).
@@ -41,6 +62,8 @@ class OpenProject {
   private:
     std::optional<QString> url_;
     bool opening_ = false;
+    bool edited_ = false;
+    int ownSteps_ = 0;
     std::vector<std::function<void()>> waiting_;
 };
 

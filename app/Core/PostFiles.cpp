@@ -188,6 +188,7 @@ void PostsModel::loadPosts() {
     for (const UUID& id : pendingSaves())
         dropSave(id);
     const uint64_t load = ++loads_;
+    movedWhileLoading_.reset();
     state_.posts.clear();
     postIndex_.rebuild(state_.posts);
     asRead_.clear();
@@ -199,21 +200,31 @@ void PostsModel::loadPosts() {
         return;
     }
     beginWork();
+    movedWhileLoading_.emplace();
     const QString path = publishFolderOf(app_.settings(), app_.projectURL());
     runTask(
         this, [path] { return readPublishFolder(path); },
         [this, load, path](TaskOutcome<PublishFolder> outcome) {
             QStringList said;
-            if (load == loads_ && outcome.value) {
-                // Posts made while the folder was read stay, after the ones read.
+            if (load == loads_ && outcome.value && movedWhileLoading_) {
+                // Posts made while the folder was read stay, after the ones read;
+                // the posts read follow the media a copy moved meanwhile, and are
+                // written so.
+                std::vector<UUID> movedPosts;
                 std::vector<PublishPost> posts;
                 PostFolders folders = state_.postFolders;
                 for (LoadedPost& entry : outcome.value->posts) {
                     if (find(entry.post.id)) continue;
+                    const PublishPost::Source read = entry.post.source;
+                    for (const PostRelocation& relocation : *movedWhileLoading_)
+                        entry.post.source = relocation.moving(entry.post.source);
                     folders[entry.post.id] = entry.folder;
                     asRead_.insert(entry.post.id);
                     state_.unknownPostBytes[entry.post.id] = entry.unknownBytes;
-                    shared_[entry.post.id] = std::move(entry.shared);
+                    if (entry.post.source == read)
+                        shared_[entry.post.id] = std::move(entry.shared);
+                    else
+                        movedPosts.push_back(entry.post.id);
                     posts.push_back(std::move(entry.post));
                 }
                 posts.insert(posts.end(), state_.posts.begin(), state_.posts.end());
@@ -229,6 +240,8 @@ void PostsModel::loadPosts() {
                 emit postsChanged();
                 setPostFolders(std::move(folders));
                 setSelectedPostID(selection);
+                for (const UUID& id : movedPosts)
+                    scheduleSave(id);
                 // Said once a run for each file not shown: the rider would otherwise take the
                 // post for lost.
                 QStringList unsaid;
@@ -248,6 +261,7 @@ void PostsModel::loadPosts() {
                 path == publishFolderOf(app_.settings(), app_.projectURL()))
                 said << keptWholeText(outcome.value->keptWhole, outcome.value->listsCut);
             if (!said.isEmpty()) app_.setErrorMessage(said.join(u' '), heading);
+            if (load == loads_) movedWhileLoading_.reset();
             endWork();
         });
 }

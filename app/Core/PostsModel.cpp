@@ -266,6 +266,7 @@ void PostsModel::relocate(const PostRelocation& relocation, const std::map<UUID,
     std::map<UUID, const std::string*> stampedFrom;
     for (const PostRelocation::Video& video : relocation.videos)
         stampedFrom[video.id] = &video.renderedFrom;
+    if (movedWhileLoading_) movedWhileLoading_->push_back(relocation);
     std::vector<PublishPost> posts = state_.posts;
     for (PublishPost& post : posts) {
         post.source = relocation.moving(post.source);

@@ -323,6 +323,8 @@ class PostsModel : public QObject {
     RouteSum routeSum_;
     // Each load of the posts takes a number: an older one's answer is dropped.
     uint64_t loads_ = 0;
+    // The media moves made while the posts load: the posts read follow them.
+    std::optional<std::vector<PostRelocation>> movedWhileLoading_;
     int busy_ = 0;
     // How often each ride's data changed, by the ride's id.
     std::map<UUID, uint64_t> rideGenerations_;

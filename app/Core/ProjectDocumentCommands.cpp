@@ -276,7 +276,7 @@ bool AppModel::hasContent() const {
 }
 
 bool AppModel::isEdited() const {
-    if (isOpening()) return false;
+    if (isOpening()) return openProject_.edited();
     const auto& saved = saved_.savedSignature;
     if (!saved) return hasContent();
     if (revision_ == saved->revision) return false;

@@ -22,6 +22,9 @@ struct AppModel::Restore {
     ProjectDocument document;
     std::optional<Path> url;
     Done done;
+    // The saved state kept when the file does not hold the document.
+    std::optional<SavedState> onDisk;
+    uint64_t revisionAtStart = 0;
     std::vector<Loaded<std::shared_ptr<const Ride>>> rides;
     size_t ridesRead = 0; // in document order, one at a time
     size_t ridesApplied = 0;
@@ -91,13 +94,18 @@ void AppModel::shutdown() {
     stopTasks();
 }
 
-void AppModel::open(ProjectDocument document, std::optional<Path> url, Done done) {
+void AppModel::open(ProjectDocument document, std::optional<Path> url, Done done,
+                    std::optional<SavedState> onDisk) {
+    const OpenProject::OwnStep own(openProject_);
     posts_->flush();
     beginGeneration();
     engineWork().reset();
     setOpening(true);
+    if (onDisk) openProject_.markEdited();
     clearMedia();
     auto restore = std::make_shared<Restore>();
+    restore->revisionAtStart = revision_;
+    restore->onDisk = std::move(onDisk);
     restore->generation = generation_;
     restore->document = std::move(document);
     restore->url = std::move(url);
@@ -120,6 +128,7 @@ void AppModel::restoreActivities(std::shared_ptr<Restore> restore) {
         },
         [this, restore, files](TaskOutcome<Activities> outcome) {
             if (generation_ != restore->generation) return endRestore(restore);
+            const OpenProject::OwnStep own(openProject_);
             const Activities loaded = outcome.value.value_or(Activities(files.size()));
             const auto& entries = restore->document.activities;
             for (size_t k = 0; k < entries.size(); ++k) {
@@ -161,6 +170,7 @@ void AppModel::restoreMedia(std::shared_ptr<Restore> restore) {
         },
         [this, restore, count = photoFiles.size()](TaskOutcome<Photos> outcome) {
             if (generation_ != restore->generation) return endRestore(restore);
+            const OpenProject::OwnStep own(openProject_);
             restore->photos = outcome.value.value_or(Photos(count));
             restore->photosArrived = true;
             applyRestoredRides(restore);
@@ -183,6 +193,7 @@ void AppModel::restoreNextRide(std::shared_ptr<Restore> restore) {
         },
         [this, restore, p](TaskOutcome<Loaded<std::shared_ptr<const Ride>>> outcome) {
             if (generation_ != restore->generation) return endRestore(restore);
+            const OpenProject::OwnStep own(openProject_);
             restore->rides[p] = loadedFrom(std::move(outcome));
             restore->ridesRead = p + 1;
             applyRestoredRides(restore);
@@ -232,6 +243,7 @@ void AppModel::applyRestoredRides(const std::shared_ptr<Restore>& restore) {
         restore->listingDue = true;
         QTimer::singleShot(listingGap - sinceListed, this, [this, restore] {
             restore->listingDue = false;
+            const OpenProject::OwnStep own(openProject_);
             if (generation_ == restore->generation) applyRestoredRides(restore);
         });
     }
@@ -244,9 +256,11 @@ void AppModel::applyRestoredRides(const std::shared_ptr<Restore>& restore) {
         // timer between them.
         QTimer::singleShot(1, this, [this, restore] {
             if (generation_ != restore->generation) return endRestore(restore);
+            const OpenProject::OwnStep own(openProject_);
             restorePhotos(restore);
             QTimer::singleShot(1, this, [this, restore] {
                 if (generation_ != restore->generation) return endRestore(restore);
+                const OpenProject::OwnStep own(openProject_);
                 restoreSettings(restore);
             });
         });
@@ -361,15 +375,19 @@ void AppModel::restoreSettings(std::shared_ptr<Restore> restore) {
         restoreEngineReadings(restore);
         return;
     }
-    loadMusicBed(pathText(song), true, [restore, entry](AppModel* model, std::optional<QString> error) {
-        if (model->generation_ != restore->generation) return model->endRestore(restore);
-        // A song that is there but does not load is named with the other files.
-        if (error) {
-            model->unloaded_.music = entry;
-            restore->failedSong << lastComponent(entry.path);
-        }
-        model->restoreEngineReadings(restore);
-    });
+    loadMusicBed(
+        pathText(song), true,
+        [restore, entry](AppModel* model, std::optional<QString> error) {
+            if (model->generation_ != restore->generation) return model->endRestore(restore);
+            const OpenProject::OwnStep own(model->openProject_);
+            // A song that is there but does not load is named with the other files.
+            if (error) {
+                model->unloaded_.music = entry;
+                restore->failedSong << lastComponent(entry.path);
+            }
+            model->restoreEngineReadings(restore);
+        },
+        true);
 }
 
 void AppModel::restoreEngineReadings(std::shared_ptr<Restore> restore) {
@@ -385,6 +403,7 @@ void AppModel::restoreEngineReadings(std::shared_ptr<Restore> restore) {
         this, [rides] { return StoredReadings::read(rides); },
         [this, restore](TaskOutcome<StoredReadings> outcome) {
             if (generation_ != restore->generation) return endRestore(restore);
+            const OpenProject::OwnStep own(openProject_);
             const StoredReadings readings = outcome.value.value_or(StoredReadings());
             for (const auto& [id, analysis] : readings.found) {
                 if (RideItem* ride = item(id)) ride->setEngine(analysis);
@@ -395,12 +414,14 @@ void AppModel::restoreEngineReadings(std::shared_ptr<Restore> restore) {
             // one go with the settings' turn.
             QTimer::singleShot(1, this, [this, restore] {
                 if (generation_ != restore->generation) return endRestore(restore);
+                const OpenProject::OwnStep own(openProject_);
                 finishRestore(restore);
             });
         });
 }
 
 void AppModel::finishRestore(const std::shared_ptr<Restore>& restore) {
+    const bool editedMeanwhile = openProject_.edited();
     // Everything is in place: from here the document may be built and saved.
     setOpening(false);
     std::optional<QDateTime> modified;
@@ -409,8 +430,20 @@ void AppModel::finishRestore(const std::shared_ptr<Restore>& restore) {
         if (file.exists()) modified = file.lastModified().toUTC();
     }
     if (!unloaded_.isEmpty()) emit unloadedChanged();
-    // After the last change the open makes: what it leaves is what is saved.
-    markSaved(modified);
+    // After the last change the open makes: what it leaves is what is saved,
+    // unless the file holds something else. An edit made while it opened
+    // leaves the document read as the saved one, so the edit tells.
+    if (restore->onDisk) {
+        setSavedSignature(restore->onDisk->savedSignature);
+        setSavedAt(restore->onDisk->savedAt);
+    } else if (editedMeanwhile) {
+        markSaved(modified, DocumentSignature{restore->revisionAtStart,
+                                              std::make_shared<const ProjectDocument>(
+                                                  withoutBookmarks(std::move(restore->document))),
+                                              nullptr});
+    } else {
+        markSaved(modified);
+    }
     const QStringList failed =
         restore->failedActivities + restore->failedRides + restore->failedPhotos + restore->failedSong;
     QStringList notices;

@@ -96,6 +96,7 @@ void ProjectFiles::saveWithoutReplacing(const QString& file, SaveDone done) {
 
 void ProjectFiles::saveProject(const QString& file, SaveDone done) {
     saves_.push_back({file, std::move(done)});
+    writesAnnounced_ = false;
     if (!writing_) startSave();
 }
 
@@ -171,9 +172,13 @@ void ProjectFiles::endSave(bool saved, const QString& error) {
     // `done` may have asked for another save, which then writes already.
     if (writing_) return;
     if (saves_.empty())
-        emit savesEnded();
+        endWrite();
     else
         startSave();
+}
+
+void ProjectFiles::endWrite() {
+    if (!writesProject() && !std::exchange(writesAnnounced_, true)) emit writesEnded();
 }
 
 bool ProjectFiles::hasContent() const {

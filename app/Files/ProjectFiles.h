@@ -54,6 +54,9 @@ class ProjectFiles : public QObject {
     void saveProject(const QString& file, SaveDone done = {});
     // A save runs or waits.
     bool isSaving() const { return !saves_.empty(); }
+    // A job that will write the project runs: a save, or a media copy's
+    // reopen on its copies and the save that ends it.
+    bool writesProject() const { return isSaving() || reopens_ > 0; }
     // The file a save of `file` writes.
     QString saveTarget(const QString& file) const;
     // Saving the loose project file `file` (P/N.json) would replace the other
@@ -92,8 +95,8 @@ class ProjectFiles : public QObject {
     void copyMediaIntoProject(std::function<void()> done = {});
 
   signals:
-    // The last save asked for has ended.
-    void savesEnded();
+    // The last job that would write the project has ended.
+    void writesEnded();
 
   private:
     explicit ProjectFiles(AppModel& model);
@@ -133,6 +136,8 @@ class ProjectFiles : public QObject {
     void startSave();
     void endSave(bool saved, const QString& error = {});
     void projectReplaced();
+    // Announces writesEnded once nothing writes the project any more.
+    void endWrite();
     QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
 
     AppModel& model_;
@@ -163,6 +168,9 @@ class ProjectFiles : public QObject {
     // Saves asked for, one after another: the first one writes.
     std::deque<SaveRequest> saves_;
     bool writing_ = false;
+    // Media copies reopening the project on their copies.
+    int reopens_ = 0;
+    bool writesAnnounced_ = true;
     bool copying_ = false;
     std::deque<CopyRequest> copies_;
 };

@@ -331,8 +331,17 @@ void ProjectFiles::copyAndReopen(const QString& file, const QStringList& files, 
             const auto earlier = self->movedFrom_.find(original);
             self->movedFrom_[copy] = earlier == self->movedFrom_.end() ? original : earlier->second;
         }
-
-        self->reopenOnCopies(file, std::move(moved), generation, finish);
+        // From here the copy writes the project: a quit, an open or a new
+        // project waits for it.
+        ++self->reopens_;
+        self->writesAnnounced_ = false;
+        self->reopenOnCopies(file, std::move(moved), generation, [self, finish] {
+            if (self) {
+                --self->reopens_;
+                self->endWrite();
+            }
+            finish();
+        });
     });
 }
 
@@ -382,33 +391,31 @@ void ProjectFiles::reopenOnCopies(const QString& file, std::map<std::string, std
                 if (model.selectedClipID() == model.timeline()[i].id) clip = qsizetype(i);
             const size_t relinked = relocation.moved.size();
             // The file keeps what was saved last, pointing at the originals, until
-            // the save below replaces it.
-            const auto onDisk = std::pair(model.savedSignature(), model.savedAt());
+            // the save below replaces it: the project reads as edited meanwhile.
+            SavedState onDisk{model.savedSignature(), model.savedAt(), model.exportsRevision()};
             // The clip posts follow their rides to the copies; opening writes them.
             model.posts().relocate(relocation, outcome.value->stamps);
-            model.open(std::move(outcome.value->document), file,
-                       [self, file, mode, photo, ride, clip, relinked, generation, finish, onDisk] {
-                           if (!self || self->generation_ != generation) return finish();
-                           AppModel& model = self->model_;
-                           // Opening took the copies as saved: a save that fails must leave them edited.
-                           model.setSavedSignature(onDisk.first);
-                           model.setSavedAt(onDisk.second);
-                           if (photo && *photo < model.photos().size())
-                               model.setListSelection(model.photos()[*photo]->id());
-                           else if (ride && *ride < model.rides().size())
-                               model.setListSelection(model.rides()[*ride]->id());
-                           if (clip && size_t(*clip) < model.timeline().size())
-                               model.setSelectedClipID(model.timeline()[size_t(*clip)].id);
-                           if (model.mode() != mode) model.setMode(mode);
-                           self->saveWithoutReplacing(file, [self, relinked, finish](bool saved) {
-                               if (saved && self)
-                                   self->model_.showToast(
-                                       QStringLiteral("Copied ") +
-                                       countText(qsizetype(relinked), QStringLiteral("file")) +
-                                       QStringLiteral(" into the project"));
-                               finish();
-                           });
-                       });
+            model.open(
+                std::move(outcome.value->document), file,
+                [self, file, mode, photo, ride, clip, relinked, generation, finish] {
+                    if (!self || self->generation_ != generation) return finish();
+                    AppModel& model = self->model_;
+                    if (photo && *photo < model.photos().size())
+                        model.setListSelection(model.photos()[*photo]->id());
+                    else if (ride && *ride < model.rides().size())
+                        model.setListSelection(model.rides()[*ride]->id());
+                    if (clip && size_t(*clip) < model.timeline().size())
+                        model.setSelectedClipID(model.timeline()[size_t(*clip)].id);
+                    if (model.mode() != mode) model.setMode(mode);
+                    self->saveWithoutReplacing(file, [self, relinked, finish](bool saved) {
+                        if (saved && self)
+                            self->model_.showToast(QStringLiteral("Copied ") +
+                                                   countText(qsizetype(relinked), QStringLiteral("file")) +
+                                                   QStringLiteral(" into the project"));
+                        finish();
+                    });
+                },
+                std::move(onDisk));
         });
 }
 

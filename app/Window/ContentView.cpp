@@ -283,7 +283,7 @@ EditorView* ContentView::rideEditor(RideItem& ride) {
 
 void ContentView::updateErrorAlert() {
     const std::optional<QString> message = model_.errorMessage();
-    if (!message) {
+    if (!message || closed_) {
         // A closed alert deletes itself later: the next message takes a new one.
         if (errorAlert_) std::exchange(errorAlert_, nullptr)->close();
         return;

@@ -55,13 +55,15 @@ class ContentView : public QMainWindow {
     LaunchTask& launchTask() { return *launch_; }
 
     // Opens at once, does nothing (the open project's own unchanged file) or
-    // asks first when the project has unsaved changes.
+    // asks first when the project has unsaved changes; after the save or
+    // media copy that writes the project.
     void requestOpen(const QString& file);
     // Reads the file off the main thread, then rebuilds the model from it;
     // `done` runs when the model holds the project or the failure is shown.
     // A newer open overtakes an older one, whose result is dropped.
     void openProject(const QString& file, std::function<void()> done = {});
-    // The New Project command: clears at once, or asks while changes are unsaved.
+    // The New Project command: clears at once, or asks while changes are
+    // unsaved; after the save or media copy that writes the project.
     void startNewProject();
     // Closes the window as the answer to the question closing asks: unsaved
     // changes are dropped and running work stops.
@@ -110,11 +112,13 @@ class ContentView : public QMainWindow {
     void finishOpen(const QString& file, uint64_t generation,
                     std::variant<OpenedProjectFile, QString> outcome, std::function<void()> done);
     bool hasUnsavedContent() const;
+    // Whether a job writes the project; `then` follows once none does.
+    bool waitForWrites(std::function<void()> then);
     // A question about leaving the project, opened without a nested event loop.
     QMessageBox* question(const QString& title, const QString& message);
     // Saves the project, then runs `next` once it is saved (after the Save
     // Project sheet where it asks for a place); a failed or cancelled save
-    // runs nothing.
+    // runs nothing. A project still opening is saved once it is open.
     void saveThen(std::function<void()> next);
     RunningWork runningWork() const;
     void askToQuit(bool unsaved, RunningWork work);
@@ -142,6 +146,9 @@ class ContentView : public QMainWindow {
     uint64_t openGeneration_ = 0;
     bool launched_ = false;
     bool readyToClose_ = false;
+    // The window closed: what is said after reaches no alert, so the
+    // process ends with it.
+    bool closed_ = false;
 };
 
 } // namespace vexa::app

@@ -22,6 +22,12 @@ QMessageBox* ContentView::question(const QString& title, const QString& message)
 }
 
 void ContentView::saveThen(std::function<void()> next) {
+    if (model_.isOpening()) {
+        connect(
+            &model_, &AppModel::openingChanged, this, [this, next = std::move(next)] { saveThen(next); },
+            Qt::SingleShotConnection);
+        return;
+    }
     QPointer<ContentView> self(this);
     // An edit made while the file was written still waits to be saved.
     ProjectFiles::of(model_).saveCurrent([self, next](bool saved) {
@@ -42,7 +48,15 @@ bool ContentView::hasUnsavedContent() const {
     return ProjectFiles::of(model_).hasContent() && model_.isEdited();
 }
 
+bool ContentView::waitForWrites(std::function<void()> then) {
+    ProjectFiles& files = ProjectFiles::of(model_);
+    if (!files.writesProject()) return false;
+    connect(&files, &ProjectFiles::writesEnded, this, std::move(then), Qt::SingleShotConnection);
+    return true;
+}
+
 void ContentView::requestOpen(const QString& file) {
+    if (waitForWrites([this, file] { requestOpen(file); })) return;
     const bool isOpenProject =
         model_.projectURL() && standardizedPath(file) == standardizedPath(*model_.projectURL());
     if (hasUnsavedContent()) {
@@ -118,6 +132,7 @@ void ContentView::askToOpen(const QString& file) {
 }
 
 void ContentView::startNewProject() {
+    if (waitForWrites([this] { startNewProject(); })) return;
     if (!hasUnsavedContent()) {
         model_.newProject();
         return;

@@ -24,13 +24,14 @@ RunningWork ContentView::runningWork() const {
 }
 
 void ContentView::closeEvent(QCloseEvent* event) {
-    // A save being written ends before the window closes, so nothing it
-    // does is cut short.
-    if (ProjectFiles& files = ProjectFiles::of(model_); files.isSaving()) {
+    // A save being written, or a media copy reopening the project on its
+    // copies and saving it, ends before the window closes, so nothing it does
+    // is cut short.
+    if (ProjectFiles& files = ProjectFiles::of(model_); files.writesProject()) {
         event->ignore();
         const bool asked = readyToClose_;
         connect(
-            &files, &ProjectFiles::savesEnded, this,
+            &files, &ProjectFiles::writesEnded, this,
             [this, asked] {
                 if (asked)
                     closeWithoutAsking();
@@ -49,6 +50,7 @@ void ContentView::closeEvent(QCloseEvent* event) {
             return;
         }
     }
+    closed_ = true;
     model_.jobs().cancelAll();
     model_.shutdown();
     QMainWindow::closeEvent(event);

@@ -799,4 +799,31 @@ TEST(PostStore, APostOrLibraryShownStaysByteForByteAndAnEditKeepsUnknownKeys) {
     EXPECT_EQ(savedLibrary["hashtagSets"][0]["riderNote"], riderNote);
 }
 
+// A media copy that moves the project's files while its posts are still
+// being read: the posts read follow their rides to the copies, and are
+// written so.
+TEST(PostStore, PostsReadWhileACopyMovesTheMediaFollowTheirRides) {
+    PostProject project;
+    PostsModel& posts = project.model.posts();
+    PublishPost post = makePost("Ride");
+    post.source = PublishPost::Source::clip("/card/DCIM/GX010001.MP4", 1, 5);
+    store(project.publishFolder() + QStringLiteral("/Ride"), post);
+    const std::string copy = (project.root.path() + QStringLiteral("/Trip/media/GX010001.MP4")).toStdString();
+    for (const bool readFirst : {true, false}) {
+        SCOPED_TRACE(readFirst ? "copied after the read" : "copied while reading");
+        posts.loadPosts();
+        if (readFirst) drainTasks();
+        posts.relocate(posts.relocation({{post.source.path, copy}}), {});
+        drainTasks();
+        ASSERT_EQ(posts.list().size(), 1u);
+        EXPECT_EQ(posts.list().front().source.path, copy);
+        posts.flush();
+        drainTasks();
+        project.load();
+        ASSERT_EQ(posts.list().size(), 1u);
+        EXPECT_EQ(posts.list().front().source.path, copy);
+        store(project.publishFolder() + QStringLiteral("/Ride"), post);
+    }
+}
+
 } // namespace
