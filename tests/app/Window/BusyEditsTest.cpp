@@ -65,6 +65,8 @@ struct BusyState {
     std::function<void(BusyProject&)> start;
     std::function<bool(const BusyProject&)> busy;
     std::function<void()> release;
+    // The file lacks what the project shows while it is busy, before any edit.
+    bool fileLacksWhatIsShown;
     // The work itself saves the edit, so quitting asks nothing once it ended.
     bool savesTheEdit;
 };
@@ -79,9 +81,9 @@ TEST(BusyEdits, AnEditWhileTheProjectIsBusyIsEditedAskedAboutAtQuitAndSavedWhole
     const std::vector<BusyState> states = {
         {"an open with a slow song",
          [](BusyProject& project) { project.model.open(project.onDisk(), project.file); }, opening, [] {},
-         false},
+         false, false},
         {"a media copy and its reopen", [](BusyProject& project) { project.files.copyMediaIntoProject(); },
-         opening, [] {}, true},
+         opening, [] {}, true, true},
         {"a save",
          [writing](BusyProject& project) {
              project.files.setWriter(
@@ -92,7 +94,7 @@ TEST(BusyEdits, AnEditWhileTheProjectIsBusyIsEditedAskedAboutAtQuitAndSavedWhole
              project.files.saveProject(project.file);
          },
          [](const BusyProject& project) { return project.files.isSaving(); },
-         [writing] { writing->release(8); }, false},
+         [writing] { writing->release(8); }, false, false},
     };
     for (const BusyState& state : states) {
         SCOPED_TRACE(state.name);
@@ -101,6 +103,7 @@ TEST(BusyEdits, AnEditWhileTheProjectIsBusyIsEditedAskedAboutAtQuitAndSavedWhole
         ASSERT_EQ(project.onDisk().photos.size(), 1u);
         state.start(project);
         ASSERT_TRUE(QTest::qWaitFor([&] { return state.busy(project); }, 20000));
+        EXPECT_EQ(model.isEdited(), state.fileLacksWhatIsShown);
 
         model.setStartFade(1.5);
         EXPECT_TRUE(model.isEdited());
