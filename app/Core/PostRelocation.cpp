@@ -12,13 +12,16 @@ PublishPost::Source PostRelocation::moving(const PublishPost::Source& source) co
     return moved;
 }
 
-std::map<UUID, std::string> PostRelocation::stamps(const ProjectDocument& before) const {
-    std::map<UUID, std::string> stamps;
-    if (videos.empty()) return stamps;
+PostRelocation::Stamps PostRelocation::stamps(const ProjectDocument& before) const {
+    Stamps stamps;
+    if (videos.empty() && renders.empty()) return stamps;
     const ProjectDocument after = before.relocating(moved);
     for (const Video& video : videos)
         if (sourceFingerprint(before, video.presetID, video.before, projectFolder) == video.renderedFrom)
-            stamps[video.id] = sourceFingerprint(after, video.presetID, video.after, projectFolder);
+            stamps.videos[video.id] = sourceFingerprint(after, video.presetID, video.after, projectFolder);
+    for (const Render& render : renders)
+        stamps.renders[render.id] = {sourceFingerprint(before, render.presetID, render.before, projectFolder),
+                                     sourceFingerprint(after, render.presetID, render.after, projectFolder)};
     return stamps;
 }
 

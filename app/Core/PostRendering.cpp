@@ -274,7 +274,7 @@ void PostsModel::finishRender(const UUID& id, const TaskHandle& task, const QStr
     changed.videoFile = rendered.file;
     changed.renderedAt =
         std::chrono::time_point_cast<std::chrono::duration<double>>(std::chrono::system_clock::now());
-    changed.renderedFrom = rendered.fingerprint;
+    changed.renderedFrom = restamped(id, rendered.fingerprint);
     change(id, [&](PublishPost& each) { each = changed; });
     writeNow(id);
     app_.showToast(QStringLiteral("Rendered the ") +

@@ -252,15 +252,19 @@ void PostsModel::flush() {
 }
 
 PostRelocation PostsModel::relocation(std::map<std::string, std::string> moved) const {
-    PostRelocation relocation{std::move(moved), {}, projectFolder()};
-    for (const PublishPost& post : state_.posts)
+    PostRelocation relocation{std::move(moved), {}, {}, projectFolder()};
+    for (const PublishPost& post : state_.posts) {
         if (post.videoFile && post.renderedFrom)
             relocation.videos.push_back(
                 {post.id, post.presetID, post.source, relocation.moving(post.source), *post.renderedFrom});
+        if (state_.renderTasks.contains(post.id))
+            relocation.renders.push_back(
+                {post.id, post.presetID, post.source, relocation.moving(post.source)});
+    }
     return relocation;
 }
 
-void PostsModel::relocate(const PostRelocation& relocation, const std::map<UUID, std::string>& stamps) {
+void PostsModel::relocate(const PostRelocation& relocation, const PostRelocation::Stamps& stamps) {
     // The copies lie in the project's folder, and one may take another name
     // ("Ride 2.mp4"): the videos up to date are stamped for the copies.
     std::map<UUID, const std::string*> stampedFrom;
@@ -271,13 +275,35 @@ void PostsModel::relocate(const PostRelocation& relocation, const std::map<UUID,
     for (PublishPost& post : posts) {
         post.source = relocation.moving(post.source);
         // A video rendered again meanwhile keeps its own stamp.
-        const auto stamp = stamps.find(post.id);
+        const auto stamp = stamps.videos.find(post.id);
         const auto from = stampedFrom.find(post.id);
-        if (stamp != stamps.end() && from != stampedFrom.end() && post.videoFile &&
+        if (stamp != stamps.videos.end() && from != stampedFrom.end() && post.videoFile &&
             post.renderedFrom == *from->second)
             post.renderedFrom = stamp->second;
     }
     setList(std::move(posts));
+    // A render that started before an earlier move goes from its first stamp
+    // to the latest; one that ended since the move was planned takes its stamp now.
+    for (const auto& [id, restamp] : stamps.renders) {
+        if (!state_.renderTasks.contains(id)) {
+            const PublishPost* post = find(id);
+            if (post && post->videoFile && post->renderedFrom == restamp.before)
+                change(id, [&](PublishPost& each) { each.renderedFrom = restamp.after; });
+            continue;
+        }
+        const auto earlier = renderRestamps_.find(id);
+        if (earlier != renderRestamps_.end() && earlier->second.after == restamp.before)
+            earlier->second.after = restamp.after;
+        else
+            renderRestamps_[id] = restamp;
+    }
+}
+
+std::optional<std::string> PostsModel::restamped(const UUID& id,
+                                                 const std::optional<std::string>& fingerprint) {
+    const auto restamp = renderRestamps_.extract(id);
+    if (restamp && fingerprint == restamp.mapped().before) return restamp.mapped().after;
+    return fingerprint;
 }
 
 void PostsModel::checkVideos() {

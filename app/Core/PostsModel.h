@@ -121,8 +121,9 @@ class PostsModel : public QObject {
     // What the media copy moving the project's files to `moved` does to the posts.
     PostRelocation relocation(std::map<std::string, std::string> moved) const;
     // The media copy moved the project's files: clip posts follow to the
-    // copies, and the videos that were up to date take their new `stamps`.
-    void relocate(const PostRelocation& relocation, const std::map<UUID, std::string>& stamps);
+    // copies, the videos that were up to date take their new `stamps`, and
+    // so do the renders under way once they end.
+    void relocate(const PostRelocation& relocation, const PostRelocation::Stamps& stamps);
 
     // No facts refresh, place look-up or load is under way: settled follows
     // each time the last one ends.
@@ -325,6 +326,10 @@ class PostsModel : public QObject {
     uint64_t loads_ = 0;
     // The media moves made while the posts load: the posts read follow them.
     std::optional<std::vector<PostRelocation>> movedWhileLoading_;
+    // The stamps of renders under way that media moves replace, by post.
+    std::map<UUID, PostRelocation::Restamp> renderRestamps_;
+    // The stamp a render that started as `fingerprint` records.
+    std::optional<std::string> restamped(const UUID& id, const std::optional<std::string>& fingerprint);
     int busy_ = 0;
     // How often each ride's data changed, by the ride's id.
     std::map<UUID, uint64_t> rideGenerations_;

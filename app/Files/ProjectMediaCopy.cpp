@@ -354,7 +354,7 @@ void ProjectFiles::reopenOnCopies(const QString& file, std::map<std::string, std
     const uint64_t revision = model.revision();
     struct Reopened {
         ProjectDocument document;
-        std::map<UUID, std::string> stamps;
+        PostRelocation::Stamps stamps;
     };
     PostRelocation relocation = model.posts().relocation(std::move(moved));
     QPointer<ProjectFiles> self(this);
@@ -362,7 +362,7 @@ void ProjectFiles::reopenOnCopies(const QString& file, std::map<std::string, std
         this,
         [parts = model.documentSnapshot(), relocation]() {
             ProjectDocument document = parts.document(true);
-            std::map<UUID, std::string> stamps = relocation.stamps(withoutBookmarks(document));
+            PostRelocation::Stamps stamps = relocation.stamps(withoutBookmarks(document));
             return Reopened{document.relocating(relocation.moved), std::move(stamps)};
         },
         [self, file, relocation, revision, generation, finish](TaskOutcome<Reopened> outcome) mutable {

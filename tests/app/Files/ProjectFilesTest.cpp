@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -708,4 +709,31 @@ TEST_F(ProjectFilesFixture, RenderedVideosStayUpToDateWhenTheirMediaAreCopiedIn)
 
 TEST_F(ProjectFilesFixture, RenderedVideosStayUpToDateWhenACopyTakesANumberedName) {
     expectVideosUpToDateAfterCopy(*this, true);
+}
+
+// A render under way while the media are copied in is stamped against the
+// moved project as it ends: nothing it shows changed.
+TEST_F(ProjectFilesFixture, ARenderEndingAfterTheMediaAreCopiedInIsUpToDate) {
+    ASSERT_FALSE(saveWithClipPosts({PublishPlatform::youtube}).isEmpty());
+    PostsModel& posts = model.posts();
+    const UUID id = posts.list().front().id;
+    QSemaphore rendering;
+    posts.setMovieWriter([&](const BuiltComposition&, const ExportPreset&, const std::filesystem::path& to,
+                             std::stop_token, const Progress&) {
+        rendering.acquire();
+        std::ofstream(to) << "movie";
+    });
+    posts.renderVideo(id);
+    bool copied = false;
+    files.copyMediaIntoProject([&] { copied = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copied && !model.isOpening(); }, 20000));
+    ASSERT_FALSE(posts.renderTasks().empty());
+    rendering.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posts.renderTasks().empty(); }, 20000));
+    vexa::app::test::drainTasks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posts.isSettled(); }, 5000));
+    const PublishPost& post = *posts.find(id);
+    EXPECT_TRUE(post.videoFile);
+    EXPECT_TRUE(QString::fromStdString(post.source.path).contains(QStringLiteral("/media/")));
+    EXPECT_FALSE(posts.isOutOfDate(post));
 }
