@@ -37,7 +37,8 @@ class OpenProject {
     // While it opens: whether what it shows differs from its file, by an edit
     // made meanwhile or because the file does not hold the document opened.
     bool edited() const { return opening_ && edited_; }
-    void markEdited() { edited_ = opening_; }
+    // Each open starts anew: edited when its file does not hold what it opens.
+    void startEdited(bool edited) { edited_ = opening_ && edited; }
     // A change of the document: an edit, unless the open makes it itself.
     void changed() {
         if (opening_ && ownSteps_ == 0) edited_ = true;

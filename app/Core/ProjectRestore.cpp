@@ -101,7 +101,7 @@ void AppModel::open(ProjectDocument document, std::optional<Path> url, Done done
     beginGeneration();
     engineWork().reset();
     setOpening(true);
-    if (onDisk) openProject_.markEdited();
+    openProject_.startEdited(onDisk.has_value());
     clearMedia();
     auto restore = std::make_shared<Restore>();
     restore->revisionAtStart = revision_;
