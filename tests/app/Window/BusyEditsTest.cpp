@@ -67,8 +67,9 @@ struct BusyState {
     std::function<void()> release;
     // The file lacks what the project shows while it is busy, before any edit.
     bool fileLacksWhatIsShown;
-    // The work itself saves the edit, so quitting asks nothing once it ended.
-    bool savesTheEdit;
+    // When quitting asks about the edit: at once, once the work ended (it
+    // waits for it), or never, as the work itself saves the edit.
+    enum class Asks { atOnce, onceEnded, never } asks;
 };
 
 } // namespace
@@ -81,9 +82,9 @@ TEST(BusyEdits, AnEditWhileTheProjectIsBusyIsEditedAskedAboutAtQuitAndSavedWhole
     const std::vector<BusyState> states = {
         {"an open with a slow song",
          [](BusyProject& project) { project.model.open(project.onDisk(), project.file); }, opening, [] {},
-         false, false},
+         false, BusyState::Asks::atOnce},
         {"a media copy and its reopen", [](BusyProject& project) { project.files.copyMediaIntoProject(); },
-         opening, [] {}, true, true},
+         opening, [] {}, true, BusyState::Asks::never},
         {"a save",
          [writing](BusyProject& project) {
              project.files.setWriter(
@@ -94,7 +95,7 @@ TEST(BusyEdits, AnEditWhileTheProjectIsBusyIsEditedAskedAboutAtQuitAndSavedWhole
              project.files.saveProject(project.file);
          },
          [](const BusyProject& project) { return project.files.isSaving(); },
-         [writing] { writing->release(8); }, false, false},
+         [writing] { writing->release(8); }, false, BusyState::Asks::onceEnded},
     };
     for (const BusyState& state : states) {
         SCOPED_TRACE(state.name);
@@ -108,25 +109,30 @@ TEST(BusyEdits, AnEditWhileTheProjectIsBusyIsEditedAskedAboutAtQuitAndSavedWhole
         model.setStartFade(1.5);
         EXPECT_TRUE(model.isEdited());
         EXPECT_EQ(project.files.projectStatus(), QStringLiteral("Edited · not saved"));
-        // Quitting now either asks or waits for the work to end.
+        // Quitting now either asks or waits for the work to end; Save,
+        // asked while the project opens, saves once it is open.
+        const auto answerSave = [&] {
+            QMessageBox* question = project.view.quitQuestion();
+            ASSERT_TRUE(question && question->isVisible());
+            QTest::mouseClick(question->findChild<QPushButton*>("save"), Qt::LeftButton);
+        };
         EXPECT_FALSE(project.view.close());
+        if (state.asks == BusyState::Asks::atOnce)
+            answerSave();
+        else
+            EXPECT_FALSE(project.view.quitQuestion());
         state.release();
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !model.isOpening() && !project.files.writesProject(); }, 60000));
         vexa::app::test::drainTasks();
         QCoreApplication::processEvents();
-
-        if (state.savesTheEdit) {
-            EXPECT_FALSE(project.view.isVisible());
-            EXPECT_FALSE(project.view.quitQuestion());
-            EXPECT_TRUE(QDir(project.dir.filePath(QStringLiteral("Projects/Trip/media"))).exists());
-            EXPECT_TRUE(QString::fromStdString(project.onDisk().photos.front().path).contains("/media/"));
-        } else {
+        if (state.asks == BusyState::Asks::onceEnded) {
             EXPECT_TRUE(model.isEdited());
-            ASSERT_TRUE(project.view.quitQuestion());
-            ASSERT_TRUE(project.view.quitQuestion()->isVisible());
-            QTest::mouseClick(project.view.quitQuestion()->findChild<QPushButton*>("save"), Qt::LeftButton);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !project.view.isVisible(); }, 20000));
+            answerSave();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !project.view.isVisible(); }, 20000));
+        if (state.asks == BusyState::Asks::never) {
+            EXPECT_TRUE(QString::fromStdString(project.onDisk().photos.front().path).contains("/media/"));
         }
         EXPECT_EQ(project.onDisk().startFade, 1.5);
         EXPECT_EQ(project.onDisk().photos.size(), 1u);
