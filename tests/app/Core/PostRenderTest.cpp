@@ -442,12 +442,13 @@ TEST_F(PostRender, TheCopyStampsOnlyTheVideoItFound) {
         });
         const PostRelocation relocation = posts.relocation({{original.path, copy}});
         const auto stamps = relocation.stamps(model.makeDocument(false));
-        ASSERT_TRUE(stamps.contains(post.id)) << renderedAgain;
+        ASSERT_TRUE(stamps.videos.contains(post.id)) << renderedAgain;
         if (renderedAgain) posts.change(post.id, [](PublishPost& p) { p.renderedFrom = "rendered again"; });
         posts.relocate(relocation, stamps);
         const PublishPost& moved = project.post(post.id);
         EXPECT_EQ(moved.source.path, copy) << renderedAgain;
-        EXPECT_EQ(moved.renderedFrom, renderedAgain ? "rendered again" : stamps.at(post.id)) << renderedAgain;
+        EXPECT_EQ(moved.renderedFrom, renderedAgain ? "rendered again" : stamps.videos.at(post.id))
+            << renderedAgain;
     }
 }
 

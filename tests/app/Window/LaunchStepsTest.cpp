@@ -150,8 +150,8 @@ TEST(LaunchSteps, RenderPostWaitsForTheRidesSensorLanes) {
         Launched launched({"--render-post"}, [&](AppModel& model) {
             auto* ride = new RideItem(vexa::Ride::load(files), &model);
             vexa::app::test::ModelSeed::setRides(model, {ride});
-            const PublishPost post("Lean", PublishPlatform::youtube,
-                                   PublishPost::Source::clip(files.front().string(), 0, 2));
+            const vexa::PublishPost post("Lean", vexa::PublishPlatform::youtube,
+                                         vexa::PublishPost::Source::clip(files.front().string(), 0, 2));
             PostsModel& posts = model.posts();
             posts.setPlaceLookup(nullptr);
             posts.setList({post});
