@@ -419,8 +419,10 @@ class AppModel : public QObject {
     // Ends the worker and empties the queue at once; nothing of the reading in flight shows.
     void stopEngine();
     // Writes the ride's reading file (off the main thread); nothing without a project file.
-    void saveEngine(const RideItem& ride);
-    void saveEngineReadings();
+    // `readFrom`: the project file the reading was kept beside before a save
+    // put the project elsewhere; the reading keeps what its file there holds.
+    void saveEngine(const RideItem& ride, const std::optional<Path>& readFrom = std::nullopt);
+    void saveEngineReadings(const std::optional<Path>& readFrom = std::nullopt);
     // Evidence of the ride covering the bike: the cached one, or a fresh read
     // with progress in evidenceLoading; nothing when unavailable. `done` runs
     // on the main thread.
@@ -441,9 +443,11 @@ class AppModel : public QObject {
     void shutdown();
     // The engine reading file of a ride in the project's "analysis" folder;
     // tagged with its path when another ride's first file has the same name.
-    std::optional<Path> engineFile(const RideItem& ride) const;
+    // `project`: beside that project file instead of the open one.
+    std::optional<Path> engineFile(const RideItem& ride,
+                                   const std::optional<Path>& project = std::nullopt) const;
     // The names a ride's reading may be saved under, the tagged one first.
-    PathList engineFiles(const RideItem& ride) const;
+    PathList engineFiles(const RideItem& ride, const std::optional<Path>& project = std::nullopt) const;
 
     // Where a new ride's poster frame is taken: half way, but no later than 3 s.
     static double posterTime(double duration) { return std::min(duration / 2, 3.0); }

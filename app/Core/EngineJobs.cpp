@@ -25,6 +25,7 @@ namespace vexa::app {
 struct ReadingWrites {
     struct Write {
         QString file;
+        QString readFrom; // empty: the file itself
         std::shared_ptr<const EngineAnalysis> reading;
     };
     std::mutex lock;
@@ -38,9 +39,9 @@ QString rideName(const RideItem& ride) {
     return QString::fromStdString(ride.ride()->name());
 }
 
-void writeReading(const QString& file, const EngineAnalysis& reading) {
+void writeReading(const QString& file, const QString& readFrom, const EngineAnalysis& reading) {
     AppSettings::prepare(QFileInfo(file).absolutePath());
-    reading.write(file.toStdString());
+    reading.write(file.toStdString(), readFrom.toStdString());
 }
 
 } // namespace
@@ -275,12 +276,13 @@ void EngineJobs::retune(const UUID& id, const EngineProfile& bike, const EngineT
              });
 }
 
-void EngineJobs::save(const RideItem& ride) {
+void EngineJobs::save(const RideItem& ride, const std::optional<QString>& readFrom) {
     const auto file = model_.engineFile(ride);
     if (!file || !ride.engine()) return;
+    const QString earlier = readFrom ? model_.engineFile(ride, readFrom).value_or(QString()) : QString();
     {
         const std::lock_guard lock(writes_->lock);
-        writes_->waiting.push_back({*file, ride.engine()});
+        writes_->waiting.push_back({*file, earlier, ride.engine()});
         if (writes_->writing) return; // the running task takes it in turn
         writes_->writing = true;
     }
@@ -300,7 +302,7 @@ void EngineJobs::save(const RideItem& ride) {
                           writes->waiting.pop_front();
                       }
                       try {
-                          writeReading(next.file, *next.reading);
+                          writeReading(next.file, next.readFrom, *next.reading);
                       } catch (...) {
                           const QString text =
                               QStringLiteral("Couldn't save the engine reading: ") +
@@ -362,13 +364,13 @@ void AppModel::stopEngine() {
     engineWork().stop();
 }
 
-void AppModel::saveEngine(const RideItem& ride) {
-    engineWork().save(ride);
+void AppModel::saveEngine(const RideItem& ride, const std::optional<Path>& readFrom) {
+    engineWork().save(ride, readFrom);
 }
 
-void AppModel::saveEngineReadings() {
+void AppModel::saveEngineReadings(const std::optional<Path>& readFrom) {
     for (const RideItem* ride : media_.rides)
-        if (ride->engine()) saveEngine(*ride);
+        if (ride->engine()) saveEngine(*ride, readFrom);
 }
 
 void AppModel::evidence(const RideItem& ride, const EngineProfile& bike,
@@ -385,8 +387,8 @@ void AppModel::stopRetune(const RideItem& ride) {
     engineWork().stopRetune(ride.id());
 }
 
-std::optional<Path> AppModel::engineFile(const RideItem& ride) const {
-    const auto files = engineFiles(ride);
+std::optional<Path> AppModel::engineFile(const RideItem& ride, const std::optional<Path>& project) const {
+    const auto files = engineFiles(ride, project);
     if (files.isEmpty()) return std::nullopt;
     const QString base =
         EngineFileName::base(*ride.cameraRide(), QString::fromStdString(ride.ride()->name()));
@@ -397,10 +399,11 @@ std::optional<Path> AppModel::engineFile(const RideItem& ride) const {
     return shared ? files.front() : files.back();
 }
 
-PathList AppModel::engineFiles(const RideItem& ride) const {
-    if (!projectURL()) return {};
+PathList AppModel::engineFiles(const RideItem& ride, const std::optional<Path>& project) const {
+    const std::optional<Path>& file = project ? project : projectURL();
+    if (!file) return {};
     const QString name = QString::fromStdString(ride.ride()->name());
-    const QString folder = settings_->projectFolder(*projectURL()) + QStringLiteral("/analysis/");
+    const QString folder = settings_->projectFolder(*file) + QStringLiteral("/analysis/");
     PathList files;
     for (const QString& file : EngineFileName::candidates(EngineFileName::base(*ride.cameraRide(), name),
                                                           EngineFileName::tag(*ride.cameraRide(), name)))

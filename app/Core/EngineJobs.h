@@ -10,10 +10,12 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stop_token>
 
 namespace vexa::app {
@@ -70,8 +72,9 @@ class EngineJobs : public QObject {
                 std::function<void()> done = {});
     // Drops the ride's re-tune under way, if any: a newer edit took its place.
     void stopRetune(const UUID& ride);
-    // Writes the reading file off the main thread, one write after another.
-    void save(const RideItem& ride);
+    // Writes the reading file off the main thread, one write after another;
+    // `readFrom` as AppModel::saveEngine.
+    void save(const RideItem& ride, const std::optional<QString>& readFrom = std::nullopt);
 
   private:
     void next(uint64_t generation, const TaskHandle& task);

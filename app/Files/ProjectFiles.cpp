@@ -1,6 +1,7 @@
 #include "app/Files/ProjectFiles.h"
 
 #include "app/Core/AppSettings.h"
+#include "app/Core/MediaLoading.h"
 #include "app/Core/PostTrash.h"
 #include "app/Core/RecentProjects.h"
 #include "app/Core/SafeFiles.h"
@@ -122,10 +123,14 @@ void ProjectFiles::startSave() {
     }
     // Entries whose files a copy moved are matched to what the file holds by their earlier names.
     EarlierNames movedFrom = movedFrom_;
+    // Written somewhere new, the project keeps what the editor does not know from the file it was read from.
+    const std::filesystem::path readFrom =
+        model_.projectURL() ? filePath(*model_.projectURL()) : std::filesystem::path();
     Writer writer =
-        writer_ ? writer_ : [movedFrom](const ProjectDocument& document, const std::filesystem::path& file) {
-            document.write(file, movedFrom);
-        };
+        writer_ ? writer_
+                : [movedFrom, readFrom](const ProjectDocument& document, const std::filesystem::path& file) {
+                      document.write(file, movedFrom, readFrom);
+                  };
     runTask(
         this,
         [snapshot = std::move(snapshot), target, writer = std::move(writer)] {
@@ -152,11 +157,12 @@ void ProjectFiles::startSave() {
                 const auto entry = movedFrom_.find(copy);
                 if (entry != movedFrom_.end() && entry->second == original) movedFrom_.erase(entry);
             }
+            const std::optional<Path> savedFrom = current;
             saving_ = true;
             model_.setProjectURL(target);
             saving_ = false;
             // Readings are kept beside the project, in the folder it now has.
-            model_.saveEngineReadings();
+            model_.saveEngineReadings(savedFrom);
             model_.markSaved(now(), DocumentSignature{revision, std::move(*outcome.value), nullptr});
             model_.showToast(QStringLiteral("Saved ") + QFileInfo(target).completeBaseName());
             endSave(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/JSONCoding.h"
+#include "platform/format/AtomicFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -107,6 +108,29 @@ std::optional<JSON> rewriteStored(std::optional<JSON> stored, const Record& reco
         return written();
     }
     return keepingUnknown(*stored, *keys, written(), earlier);
+}
+
+// The bytes `file` is to hold for `record`, read from `readFrom` (empty:
+// from `file` itself): none when `file` is left as it is; `readFrom`'s bytes
+// when it reads as the record, however laid out; else `encode` of the
+// record's JSON with the members `read` does not know kept from there. A
+// record written somewhere new keeps what the editor does not know of the
+// file it was read from, as the new place has none of it.
+template <typename Record, typename Read, typename Write, typename Encode>
+std::optional<std::string> rewrittenFile(const std::filesystem::path& file,
+                                         const std::filesystem::path& readFrom, std::uintmax_t largestFile,
+                                         const Record& record, Write written, Read read, Encode encode,
+                                         const EarlierNames& earlier = {}) {
+    const std::filesystem::path& source = readFrom.empty() ? file : readFrom;
+    std::optional<JSON> json =
+        rewriteStored(storedJSON(source, largestFile), record, std::move(written), read, earlier);
+    if (json) {
+        std::string bytes = encode(*json);
+        json.reset();
+        return bytes;
+    }
+    if (source == file) return std::nullopt;
+    return format::readWholeFile(source, largestFile);
 }
 
 // The same over the file's text, `present`.

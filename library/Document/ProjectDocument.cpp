@@ -299,23 +299,22 @@ ProjectDocument ProjectDocument::relocating(const std::map<std::string, std::str
     return copy;
 }
 
-void ProjectDocument::write(const std::filesystem::path& file, const EarlierNames& earlierPaths) const {
+void ProjectDocument::write(const std::filesystem::path& file, const EarlierNames& earlierPaths,
+                            const std::filesystem::path& readFrom) const {
     // Read as the editor opens it: a list read to its most is the document unchanged.
     const auto read = [](const JSON& json) {
         ListCuts cuts;
         return fromJSON(json, &cuts);
     };
-    std::optional<JSON> json = rewriteStored(
-        storedJSON(file, maxBytes), *this, [this] { return toJSON(); }, read, earlierPaths);
-    if (json) {
-        const std::string bytes = encodePretty(*json);
-        json.reset();
-        // A file its reader refuses would lose the whole project.
-        if (bytes.size() > maxBytes)
-            throw std::length_error("it would be larger than the 256 MB a project holds; remove some of its "
-                                    "rides, photos or activities");
-        format::writeFileAtomically(file, bytes);
-    }
+    const std::optional<std::string> bytes = rewrittenFile(
+        file, readFrom, maxBytes, *this, [this] { return toJSON(); }, read,
+        [](const JSON& json) { return encodePretty(json); }, earlierPaths);
+    if (!bytes) return;
+    // A file its reader refuses would lose the whole project.
+    if (bytes->size() > maxBytes)
+        throw std::length_error("it would be larger than the 256 MB a project holds; remove some of its "
+                                "rides, photos or activities");
+    format::writeFileAtomically(file, *bytes);
 }
 
 ProjectDocument ProjectDocument::read(const std::filesystem::path& file) {

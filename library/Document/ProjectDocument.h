@@ -163,7 +163,12 @@ struct ProjectDocument {
     // std::length_error, in words the rider reads, for an encoding larger
     // than maxBytes. `earlierPaths` names the files of entries an edit moved
     // (a copy's original, by the copy): those keep their unknown keys too.
-    void write(const std::filesystem::path& file, const EarlierNames& earlierPaths = {}) const;
+    // `readFrom`, when given, is the file the document was read from: written
+    // somewhere new (Save As, a loose file into its folder), it keeps the keys
+    // of that file, not of the one at `file`, and a document unchanged takes
+    // its bytes as they are.
+    void write(const std::filesystem::path& file, const EarlierNames& earlierPaths = {},
+               const std::filesystem::path& readFrom = {}) const;
     static ProjectDocument read(const std::filesystem::path& file);
 
     bool operator==(const ProjectDocument&) const = default;

@@ -252,10 +252,11 @@ EngineAnalysis EngineAnalysis::fromJSON(const JSON& json) {
     return reading;
 }
 
-void EngineAnalysis::write(const std::filesystem::path& file) const {
-    if (const auto json = rewriteStored(
-            storedJSON(file, maxBytes), *this, [this] { return toJSON(); }, fromJSON))
-        format::writeFileAtomically(file, encodeCompact(*json));
+void EngineAnalysis::write(const std::filesystem::path& file, const std::filesystem::path& readFrom) const {
+    if (const auto bytes = rewrittenFile(
+            file, readFrom, maxBytes, *this, [this] { return toJSON(); }, fromJSON,
+            [](const JSON& json) { return encodeCompact(json); }))
+        format::writeFileAtomically(file, *bytes);
 }
 
 EngineAnalysis EngineAnalysis::read(const std::filesystem::path& file) {

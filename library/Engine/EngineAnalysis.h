@@ -113,8 +113,10 @@ struct EngineAnalysis {
     // Written to a temporary file and renamed over `file`; a failed write
     // leaves the old file. Throws std::runtime_error naming the file. A
     // file that reads as this reading, however laid out, is left as it is;
-    // keys this editor does not know stay in the file.
-    void write(const std::filesystem::path& file) const;
+    // keys this editor does not know stay in the file. `readFrom`, when
+    // given, is the file the reading was read from: written somewhere new (a
+    // project saved elsewhere), it keeps that file's unknown keys.
+    void write(const std::filesystem::path& file, const std::filesystem::path& readFrom = {}) const;
     // Throws std::runtime_error naming the file, or JSONDecodeError.
     static EngineAnalysis read(const std::filesystem::path& file);
 

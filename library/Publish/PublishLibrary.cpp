@@ -33,7 +33,7 @@ std::size_t libraryEntryBound(const PublishLibrary::HashtagSet& set) {
     return bytes;
 }
 std::size_t libraryEntryBound(const PublishLink& link) {
-    return prettyTextBound(link.label) + prettyTextBound(link.url);
+    return link.bytesBound();
 }
 
 auto hashtagSetReader(bool* cut) {

@@ -61,7 +61,7 @@ std::size_t postFieldBound(const PlaceName& place) {
     return bytes;
 }
 std::size_t postFieldBound(const PublishLink& link) {
-    return prettyTextBound(link.label) + prettyTextBound(link.url);
+    return link.bytesBound();
 }
 template <typename Value> std::size_t postFieldBound(const std::optional<Value>& value) {
     return value ? postFieldBound(*value) : 0;

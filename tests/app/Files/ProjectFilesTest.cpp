@@ -1,6 +1,7 @@
 #include "app/Files/ProjectFiles.h"
 
 #include "Core/CountCap.h"
+#include "Engine/EngineAnalysis.h"
 #include "FakeVolumeProbe.h"
 #include "app/Core/AppSettings.h"
 #include "app/Core/JobList.h"
@@ -125,6 +126,66 @@ TEST_F(ProjectFilesFixture, ALooseProjectFileSavesIntoAFolderOfItsOwnAndGoesToTh
     vexa::app::test::drainTasks();
     EXPECT_EQ(model.projectURL(), saved);
     EXPECT_FALSE(model.saveSheet());
+}
+
+// Written somewhere new (Save As, a loose file into a folder of its own),
+// the project and its engine readings keep what the editor does not know of
+// the files they were read from; the loose original goes to the Trash only
+// once the file replacing it holds all it held.
+TEST_F(ProjectFilesFixture, SavedSomewhereNewTheProjectAndItsReadingsKeepWhatTheEditorDoesNotKnow) {
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* saveAs; // none: saved where it is
+        const char* saved;
+    };
+    const JSON note = {{"text", "Kept by the rider"}};
+    for (const Case& each :
+         {Case{"save as", "Projects/Alps/Alps.json", "Projects/Col/Col.json", "Projects/Col/Col.json"},
+          Case{"loose file", "Desktop/Trip.json", nullptr, "Desktop/Trip/Trip.json"}}) {
+        SCOPED_TRACE(each.name);
+        model.newProject();
+        Ride::Fields fields;
+        fields.name = "A";
+        fields.chapters.emplace_back();
+        fields.chapters.back().url = path(QStringLiteral("card/A.MP4")).toStdString();
+        fields.chapters.back().duration = 60;
+        auto* ride = new RideItem(std::make_shared<const Ride>(std::move(fields)), &model);
+        vexa::app::test::ModelSeed::setRides(model, {ride});
+        EngineAnalysis reading;
+        reading.profile = EngineProfile::fourStrokeSingle();
+        reading.duration = 0.2;
+        reading.rate = 10;
+        reading.rpm = reading.confidence = reading.source = reading.line = {1, 2};
+        ride->setEngine(std::make_shared<const EngineAnalysis>(reading));
+
+        const QString from = path(QString::fromUtf8(each.from));
+        model.setProjectURL(from);
+        JSON project = model.makeDocument(false).toJSON();
+        project["riderNote"] = note;
+        project["rides"][0]["riderNote"] = note;
+        write(QString::fromUtf8(each.from));
+        format::writeFileAtomically(from.toStdString(), project.dump());
+        const QString readingFile = *model.engineFile(*ride);
+        JSON storedReading = reading.toJSON();
+        storedReading["riderNote"] = note;
+        QDir().mkpath(QFileInfo(readingFile).absolutePath());
+        format::writeFileAtomically(readingFile.toStdString(), storedReading.dump());
+
+        if (each.saveAs) {
+            ASSERT_TRUE(vexa::app::test::saveAndWait(files, path(QString::fromUtf8(each.saveAs))));
+        } else {
+            files.saveCurrent();
+            vexa::app::test::drainTasks();
+        }
+        vexa::app::test::drainTasks();
+        ASSERT_EQ(model.projectURL(), path(QString::fromUtf8(each.saved)));
+        const JSON saved = JSON::parse(read(*model.projectURL()).toStdString());
+        EXPECT_EQ(saved.value("riderNote", JSON()), note);
+        EXPECT_EQ(saved["rides"][0].value("riderNote", JSON()), note);
+        const JSON savedReading = JSON::parse(read(*model.engineFile(*ride)).toStdString());
+        EXPECT_EQ(savedReading.value("riderNote", JSON()), note);
+    }
 }
 
 TEST_F(ProjectFilesFixture, ALooseFileNeverReplacesAnotherProjectWithoutAsking) {

@@ -22,8 +22,9 @@ namespace {
 using Path = std::filesystem::path;
 
 // What a kind does with its file once read: nothing, a change of a value,
-// or an edit that renames its entries (a file copied into the project).
-enum class Edit { none, value, rename };
+// an edit that renames its entries (a file copied into the project), or one
+// that changes an entry found by no name (a post's link, a timeline clip).
+enum class Edit { none, value, rename, unnamed };
 
 struct Kind {
     const char* name;
@@ -32,6 +33,11 @@ struct Kind {
     std::function<void(const Path&, Edit edit)> showAndSave; // read, maybe edit, write back
     std::size_t most = 0;                                    // the most entries its parser keeps of a list
     std::vector<const char*> renamedEntries = {};            // the entries its renaming edit renames
+    const char* unnamedEntry = nullptr;                      // the entry its unnamed edit changes
+    // Read from one file, maybe edited, and written to another (a project
+    // saved as a new file or into a folder of its own, its readings beside
+    // it); none for a kind that is only written where it was read.
+    std::function<void(const Path& from, const Path& to, Edit edit)> saveElsewhere = {};
 };
 
 ProjectDocument sampleProject() {
@@ -47,8 +53,10 @@ ProjectDocument sampleProject() {
 }
 
 PublishPost samplePost() {
-    return PublishPost("Col du Lac", PublishPlatform::youtube,
-                       PublishPost::Source::clip("/rides/GX010001.MP4", 0, 30));
+    PublishPost post("Col du Lac", PublishPlatform::youtube,
+                     PublishPost::Source::clip("/rides/GX010001.MP4", 0, 30));
+    post.links = {PublishLink("Route", "https://example.com/route")};
+    return post;
 }
 
 EngineAnalysis sampleReading() {
@@ -69,6 +77,7 @@ void write(const Path& file, const std::string& text) {
 std::vector<Kind> kinds() {
     PublishLibrary library;
     library.hashtagSets = {{"Alps", {"#alps"}}};
+    library.links = {PublishLink("Club", "https://example.com/club")};
     JSON post = JSON::parse(samplePost().encoded());
     post["created"] = "2026-03-01T12:00:00+02:00"; // another writer's zone, the same time
     return {
@@ -78,6 +87,7 @@ std::vector<Kind> kinds() {
          [](const Path& file, Edit edit) {
              ProjectDocument document = ProjectDocument::read(file);
              if (edit == Edit::value) document.rides[0].gpxOffset = 4;
+             if (edit == Edit::unnamed) document.timeline[0].end = 10;
              if (edit != Edit::rename) return document.write(file);
              // Copied into the project's folder, one under another name.
              const std::map<std::string, std::string> copies = {
@@ -89,30 +99,55 @@ std::vector<Kind> kinds() {
              document.relocating(copies).write(file, originals);
          },
          mostProjectEntries,
-         {"/rides/0", "/photos/0"}},
-        {"post", post, "/source/clip",
+         {"/rides/0", "/photos/0"},
+         "/timeline/0",
+         [](const Path& from, const Path& to, Edit edit) {
+             ProjectDocument document = ProjectDocument::read(from);
+             if (edit == Edit::value) document.rides[0].gpxOffset = 4;
+             document.write(to, {}, from);
+         }},
+        {"post",
+         post,
+         "/source/clip",
          [](const Path& file, Edit edit) {
              const std::string present = format::readWholeFile(file, maxStoredPostBytes);
              PublishPost read = readStoredPost(present);
-             if (edit != Edit::none) read.notes = "Edited";
+             if (edit == Edit::value) read.notes = "Edited";
+             if (edit == Edit::unnamed) read.links[0].label = "Edited";
              if (const auto text = storedPostText(read, present)) write(file, *text);
          },
-         mostPostFileEntries},
-        {"library", library.toJSON(), "/hashtagSets/0",
+         mostPostFileEntries,
+         {},
+         "/links/0"},
+        {"library",
+         library.toJSON(),
+         "/hashtagSets/0",
          [](const Path& file, Edit edit) {
              PublishLibraryFile libraryFile(file);
              PublishLibrary read = libraryFile.load();
-             if (edit != Edit::none) read.hashtagSets[0].hashtags.push_back("#pass");
+             if (edit == Edit::value) read.hashtagSets[0].hashtags.push_back("#pass");
+             if (edit == Edit::unnamed) read.links[0].label = "Edited";
              libraryFile.save(read);
          },
-         mostLibraryEntries},
-        {"engine reading", sampleReading().toJSON(), "/profile",
+         mostLibraryEntries,
+         {},
+         "/links/0"},
+        {"engine reading",
+         sampleReading().toJSON(),
+         "/profile",
          [](const Path& file, Edit edit) {
              EngineAnalysis reading = EngineAnalysis::read(file);
              if (edit != Edit::none) reading.duration = 0.3;
              reading.write(file);
          },
-         mostReadingEntries},
+         mostReadingEntries,
+         {},
+         nullptr,
+         [](const Path& from, const Path& to, Edit edit) {
+             EngineAnalysis reading = EngineAnalysis::read(from);
+             if (edit != Edit::none) reading.duration = 0.3;
+             reading.write(to, from);
+         }},
     };
 }
 
@@ -148,12 +183,14 @@ TEST(StoredKindsKeys, AFileShownStaysByteForByteAndAnEditKeepsUnknownKeys) {
     }
 }
 
-TEST(StoredKindsKeys, UnknownListsAndObjectsPastEveryMostAndKeysOfRenamedEntriesAreWrittenBackWhole) {
-    enum class Case { longList, manyMembers, renamedEntries };
+TEST(StoredKindsKeys,
+     UnknownListsAndObjectsPastEveryMostAndKeysOfRenamedAndUnnamedEntriesAreWrittenBackWhole) {
+    enum class Case { longList, manyMembers, renamedEntries, unnamedEntry };
     for (const Kind& kind : kinds()) {
-        for (Case which : {Case::longList, Case::manyMembers, Case::renamedEntries}) {
+        for (Case which : {Case::longList, Case::manyMembers, Case::renamedEntries, Case::unnamedEntry}) {
             SCOPED_TRACE(std::string(kind.name) + " case " + std::to_string(int(which)));
             if (which == Case::renamedEntries && kind.renamedEntries.empty()) continue;
+            if (which == Case::unnamedEntry && !kind.unnamedEntry) continue;
             const vexa::test::TemporaryFolder folder;
             const Path file = folder / "stored.json";
             JSON unknown = JSON::array();
@@ -171,6 +208,9 @@ TEST(StoredKindsKeys, UnknownListsAndObjectsPastEveryMostAndKeysOfRenamedEntries
                 for (const char* entry : kind.renamedEntries)
                     at.emplace_back(entry);
                 unknown = riderNote;
+            } else if (which == Case::unnamedEntry) {
+                at.emplace_back(kind.unnamedEntry);
+                unknown = riderNote;
             } else {
                 // A list at the top, an object in a record the reader reads.
                 at.emplace_back(which == Case::longList ? "" : kind.nestedAt);
@@ -179,12 +219,54 @@ TEST(StoredKindsKeys, UnknownListsAndObjectsPastEveryMostAndKeysOfRenamedEntries
                 stored[place]["rider"] = unknown;
             write(file, stored.dump());
 
-            kind.showAndSave(file, which == Case::renamedEntries ? Edit::rename : Edit::value);
+            kind.showAndSave(file, which == Case::renamedEntries ? Edit::rename
+                                   : which == Case::unnamedEntry ? Edit::unnamed
+                                                                 : Edit::value);
             const JSON saved = JSON::parse(format::readWholeFile(file, std::size_t(1) << 30));
             EXPECT_NE(saved, stored) << "the edit was not written";
             for (const JSON::json_pointer& place : at)
                 EXPECT_TRUE(saved[place].value("rider", JSON()) == unknown) << place.to_string();
         }
+    }
+}
+
+// A file written somewhere new has nothing of the record's own there to keep:
+// what the editor does not know comes from the file the record was read
+// from, and a record unchanged keeps that file's bytes. A file already at
+// the new place (another project the rider chose to replace) gives nothing.
+TEST(StoredKindsKeys, AFileWrittenSomewhereNewKeepsWhatTheEditorDoesNotKnowOfTheFileItWasReadFrom) {
+    for (const Kind& kind : kinds()) {
+        if (!kind.saveElsewhere) continue;
+        for (Edit edit : {Edit::none, Edit::value})
+            for (bool replacing : {false, true}) {
+                SCOPED_TRACE(std::string(kind.name) + (edit == Edit::none ? " unchanged" : " edited") +
+                             (replacing ? " over another file" : ""));
+                const vexa::test::TemporaryFolder folder;
+                const Path from = folder / "stored.json";
+                const Path to = folder / "stored copy.json";
+                JSON stored = kind.stored;
+                stored["riderNote"] = riderNote;
+                stored[JSON::json_pointer(kind.nestedAt)]["riderNote"] = riderNote;
+                const std::string text = vexa::test::otherLayout(stored);
+                write(from, text);
+                if (replacing) {
+                    JSON other = kind.stored;
+                    other["theirs"] = "another file's";
+                    write(to, other.dump());
+                }
+
+                kind.saveElsewhere(from, to, edit);
+                const std::string saved = format::readWholeFile(to, 1 << 20);
+                if (edit == Edit::none) {
+                    EXPECT_EQ(saved, text);
+                    continue;
+                }
+                const JSON json = JSON::parse(saved);
+                EXPECT_NE(json, stored) << "the edit was not written";
+                EXPECT_EQ(json.value("riderNote", JSON()), riderNote);
+                EXPECT_EQ(json[JSON::json_pointer(kind.nestedAt)].value("riderNote", JSON()), riderNote);
+                EXPECT_FALSE(json.contains("theirs"));
+            }
     }
 }
 
