@@ -1,14 +1,20 @@
 #include "app/Core/DefaultsWriter.h"
 
-#include "Core/KnownKeys.h"
+#include "Core/JSONCoding.h"
+#include "Core/UUID.h"
 #include "app/Core/Task.h"
 #include "platform/format/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace vexa::app {
 
@@ -101,18 +107,106 @@ std::string DefaultsWriter::encoded(const JSON& values) {
 
 namespace {
 
-// The file as the defaults read it at the start, its lists and objects kept
-// to their most: a hostile file costs no more here than there. One read past
-// holds more than any values written, so it is none to leave as it is.
-std::optional<JSON> storedValues(const std::filesystem::path& file) {
-    try {
-        ParsedJSON stored = parseJSONFile(file, DefaultsWriter::largestFile, DefaultsWriter::mostEntries);
-        if (stored.listsCut > 0) return std::nullopt;
-        return std::move(stored.value);
-    } catch (const std::runtime_error&) {
-        // No file there, or none the defaults read: nothing to compare with.
-        return std::nullopt;
+// The text of each member of the object `text` holds, by its key, found by
+// one scan that follows only strings and brackets: the text parsed already,
+// so it is JSON.
+std::map<std::string, std::string_view> memberTexts(std::string_view text) {
+    std::map<std::string, std::string_view> members;
+    std::size_t at = text.find('{');
+    if (at == std::string_view::npos) return members;
+    ++at;
+    const auto skipSpace = [&] {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+            ++at;
+    };
+    const auto skipString = [&] {
+        for (++at; at < text.size() && text[at] != '"'; ++at)
+            if (text[at] == '\\') ++at;
+        ++at;
+    };
+    for (;;) {
+        skipSpace();
+        if (at >= text.size() || text[at] != '"') break;
+        const std::size_t keyStart = at;
+        skipString();
+        const std::string key = parseJSON(text.substr(keyStart, at - keyStart)).get<std::string>();
+        skipSpace();
+        if (at >= text.size() || text[at] != ':') break;
+        ++at;
+        skipSpace();
+        const std::size_t valueStart = at;
+        for (int depth = 0; at < text.size();) {
+            const char c = text[at];
+            if (c == '"') {
+                skipString();
+                continue;
+            }
+            if (depth == 0 && (c == ',' || c == '}')) break;
+            if (c == '[' || c == '{') ++depth;
+            if (c == ']' || c == '}') --depth;
+            ++at;
+        }
+        std::size_t valueEnd = at;
+        while (valueEnd > valueStart && std::isspace(static_cast<unsigned char>(text[valueEnd - 1])))
+            --valueEnd;
+        members.insert_or_assign(key, text.substr(valueStart, valueEnd - valueStart));
+        if (at >= text.size() || text[at] != ',') break;
+        ++at;
     }
+    return members;
+}
+
+// What the file is to hold for `values` over its `present` text (none: no
+// file, or none the defaults read): nothing when it holds them already,
+// however laid out. The defaults read the file with its lists and objects
+// cut to their most, so a hostile file costs no more here than there; each
+// value that is still as read there, and each member the start never
+// reached, is written back as the file's own text of it, whole, as every
+// stored kind writes back what the editor did not change however long.
+std::optional<std::string> settingsText(const JSON& values, const std::optional<std::string>& present) {
+    std::optional<ParsedJSON> read;
+    if (present) try {
+            read = parseBoundedJSON(*present, DefaultsWriter::mostEntries);
+        } catch (const std::exception&) {
+            // None the defaults read: nothing to keep from it.
+        }
+    if (!read || !read->value.is_object()) return DefaultsWriter::encoded(values);
+    const JSON& stored = read->value;
+    if (read->listsCut == 0) {
+        if (values == stored) return std::nullopt;
+        return DefaultsWriter::encoded(values);
+    }
+    const std::map<std::string, std::string_view> texts = memberTexts(*present);
+    // Each value written as the file's text stands in the encoding as a text
+    // no value holds, replaced once encoded.
+    const std::string mark = "kept " + UUID::random().text() + " ";
+    JSON written = values;
+    std::vector<std::string_view> kept;
+    bool changed = values.size() != stored.size();
+    for (auto& [key, value] : written.items()) {
+        const auto before = stored.find(key);
+        const auto text = texts.find(key);
+        if (before == stored.end() || *before != value || text == texts.end()) {
+            changed = true;
+            continue;
+        }
+        value = mark + std::to_string(kept.size());
+        kept.push_back(text->second);
+    }
+    for (const auto& [key, text] : texts)
+        if (!stored.contains(key) && !values.contains(key)) {
+            changed = true;
+            written[key] = mark + std::to_string(kept.size());
+            kept.push_back(text);
+        }
+    if (!changed) return std::nullopt;
+    std::string encoded = DefaultsWriter::encoded(written);
+    for (std::size_t i = kept.size(); i-- > 0;) {
+        const std::string placeholder = JSON(mark + std::to_string(i)).dump();
+        const std::size_t found = encoded.find(placeholder);
+        if (found != std::string::npos) encoded.replace(found, placeholder.size(), kept[i]);
+    }
+    return encoded;
 }
 
 } // namespace
@@ -123,11 +217,16 @@ DefaultsWriter::Outcome DefaultsWriter::writeFile(const Shared& shared, const Va
     // Every value is kept, those of keys the editor does not know too: the
     // values are the file's whole object. Values set again as they were
     // (shown, not changed) leave it as it is.
-    const JSON values = taken.contents();
-    const std::optional<JSON> json = rewriteStored(
-        storedValues(file), values, [&values] { return values; }, [](const JSON& stored) { return stored; });
+    std::optional<std::string> present;
+    try {
+        present = format::readWholeFile(file, largestFile);
+    } catch (const std::exception&) {
+        // No file there, or none the defaults read: nothing to keep or compare with.
+    }
+    const std::optional<std::string> json = settingsText(taken.contents(), present);
+    present.reset();
     if (!json) return {taken.version, {}};
-    const std::string text = encoded(*json);
+    const std::string& text = *json;
     // A file the next start would refuse to read is never written over a good one.
     if (text.size() > largestFile)
         return {taken.version, QStringLiteral("the settings are too large to be read back")};

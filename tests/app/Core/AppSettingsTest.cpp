@@ -364,6 +364,42 @@ TEST_F(SettingsFixture, AnObjectPastItsMostIsToldAndKeptWhole) {
     EXPECT_TRUE(bytesOf(kept) == QByteArray::fromStdString(text));
 }
 
+// The start reads lists and objects to their most; a change of another
+// setting writes back whole what it never changed, as every stored kind does.
+TEST_F(SettingsFixture, ListsAndObjectsPastTheMostAreWrittenBackWholeWhenAnotherSettingChanges) {
+    constexpr std::size_t count = 20 * mostSaved;
+    JSON list = JSON::array(), object = JSON::object(), keys = JSON::object();
+    for (std::size_t i = 0; i < count; ++i) {
+        list.push_back(i);
+        object["k" + std::to_string(i)] = i;
+    }
+    for (std::size_t i = 0; i < 2 * mostSaved; ++i)
+        keys["theirs " + std::to_string(i)] = i;
+    JSON bikes = JSON::array({bike("Mine").toJSON()});
+    for (std::size_t i = 0; i < 2 * mostSaved; ++i)
+        bikes.push_back(i);
+    const struct {
+        const char* name;
+        JSON values;
+    } cases[] = {{"an unknown list", {{"theirs", list}}},
+                 {"an unknown object", {{"theirs", {{"nested", object}}}}},
+                 {"keys past the most", keys},
+                 {"a known list", {{"bikes", bikes}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeDefaults(c.values);
+        AppSettings settings(file());
+        settings.setExportsPerProject(false);
+        JSON expected = c.values;
+        expected["exportsPerProject"] = false;
+        JSON written = readBack(settings);
+        written.erase("recentProjectPaths");
+        written.erase("recentProjectBookmarks");
+        EXPECT_EQ(written.size(), expected.size());
+        EXPECT_TRUE(written == expected);
+    }
+}
+
 // A hostile file is read past at the start, to the settings' most: writing
 // the settings over it, and looking whether a copy beside it keeps a record
 // the start cut, read it to the same most and build no more of it.
