@@ -10,8 +10,7 @@
 namespace vexa {
 
 // A labelled link. Its id lives only as long as the program runs: it is never
-// stored, so every read gives a link a fresh one, and it is no part of the
-// link's value (a post read again is the same post).
+// stored, so every read gives a link a fresh one.
 struct PublishLink {
     UUID id;
     std::string label;
@@ -33,8 +32,10 @@ struct PublishLink {
     // A text longer than a field takes is cut, and sets `cut` when given.
     static PublishLink fromJSON(const JSON& value, const std::string& path, bool* cut = nullptr);
 
-    // What the link is, as stored: its id and what it was read from are not.
-    bool operator==(const PublishLink& other) const { return label == other.label && url == other.url; }
+    // What it was read from is no part of the link.
+    bool operator==(const PublishLink& other) const {
+        return id == other.id && label == other.label && url == other.url;
+    }
 };
 
 } // namespace vexa

@@ -33,7 +33,7 @@ struct Kind {
     std::function<void(const Path&, Edit edit)> showAndSave; // read, maybe edit, write back
     std::size_t most = 0;                                    // the most entries its parser keeps of a list
     std::vector<const char*> renamedEntries = {};            // the entries its renaming edit renames
-    const char* unnamedEntry = nullptr;                      // the entry its unnamed edit changes
+    const char* unnamedList = nullptr;                       // holds the entry its unnamed edit changes
     // Read from one file, maybe edited, and written to another (a project
     // saved as a new file or into a folder of its own, its readings beside
     // it); none for a kind that is only written where it was read.
@@ -53,10 +53,8 @@ ProjectDocument sampleProject() {
 }
 
 PublishPost samplePost() {
-    PublishPost post("Col du Lac", PublishPlatform::youtube,
-                     PublishPost::Source::clip("/rides/GX010001.MP4", 0, 30));
-    post.links = {PublishLink("Route", "https://example.com/route")};
-    return post;
+    return PublishPost("Col du Lac", PublishPlatform::youtube,
+                       PublishPost::Source::clip("/rides/GX010001.MP4", 0, 30));
 }
 
 EngineAnalysis sampleReading() {
@@ -77,7 +75,6 @@ void write(const Path& file, const std::string& text) {
 std::vector<Kind> kinds() {
     PublishLibrary library;
     library.hashtagSets = {{"Alps", {"#alps"}}};
-    library.links = {PublishLink("Club", "https://example.com/club")};
     JSON post = JSON::parse(samplePost().encoded());
     post["created"] = "2026-03-01T12:00:00+02:00"; // another writer's zone, the same time
     return {
@@ -100,7 +97,7 @@ std::vector<Kind> kinds() {
          },
          mostProjectEntries,
          {"/rides/0", "/photos/0"},
-         "/timeline/0",
+         "/timeline",
          [](const Path& from, const Path& to, Edit edit) {
              ProjectDocument document = ProjectDocument::read(from);
              if (edit == Edit::value) document.rides[0].gpxOffset = 4;
@@ -118,7 +115,7 @@ std::vector<Kind> kinds() {
          },
          mostPostFileEntries,
          {},
-         "/links/0"},
+         "/links"},
         {"library",
          library.toJSON(),
          "/hashtagSets/0",
@@ -131,7 +128,7 @@ std::vector<Kind> kinds() {
          },
          mostLibraryEntries,
          {},
-         "/links/0"},
+         "/links"},
         {"engine reading",
          sampleReading().toJSON(),
          "/profile",
@@ -190,7 +187,7 @@ TEST(StoredKindsKeys,
         for (Case which : {Case::longList, Case::manyMembers, Case::renamedEntries, Case::unnamedEntry}) {
             SCOPED_TRACE(std::string(kind.name) + " case " + std::to_string(int(which)));
             if (which == Case::renamedEntries && kind.renamedEntries.empty()) continue;
-            if (which == Case::unnamedEntry && !kind.unnamedEntry) continue;
+            if (which == Case::unnamedEntry && !kind.unnamedList) continue;
             const vexa::test::TemporaryFolder folder;
             const Path file = folder / "stored.json";
             JSON unknown = JSON::array();
@@ -209,7 +206,10 @@ TEST(StoredKindsKeys,
                     at.emplace_back(entry);
                 unknown = riderNote;
             } else if (which == Case::unnamedEntry) {
-                at.emplace_back(kind.unnamedEntry);
+                // A link has a label and a url, a timeline clip its times: no name.
+                JSON& list = stored[JSON::json_pointer(kind.unnamedList)];
+                if (list.empty()) list.push_back({{"label", "Route"}, {"url", "https://example.com/route"}});
+                at.emplace_back(std::string(kind.unnamedList) + "/0");
                 unknown = riderNote;
             } else {
                 // A list at the top, an object in a record the reader reads.
