@@ -699,6 +699,29 @@ TEST_F(ProjectFilesFixture, AnEditWhileTheProjectOpensOnItsCopiesIsKept) {
     EXPECT_EQ(saved.rides.front().paths.front(), copy.toStdString());
 }
 
+// Copy Media of a loose file saves it into a folder of its own: the file
+// written there keeps what the editor does not know of the loose one.
+TEST_F(ProjectFilesFixture, CopyingMediaOfALooseFileKeepsTheKeysANewerEditorWrote) {
+    const QString card = saveWithClipPosts({});
+    ASSERT_FALSE(card.isEmpty());
+    const QString file = path(QStringLiteral("Projects/Alps/Alps.json"));
+    ASSERT_TRUE(vexa::app::test::saveAndWait(files, file));
+    JSON stored = JSON::parse(read(file).toStdString());
+    const JSON note = {{"text", "Kept by the rider"}};
+    stored["riderNote"] = stored["rides"][0]["riderNote"] = note;
+    const QString loose = write(QStringLiteral("Desktop/Alps.json"));
+    format::writeFileAtomically(loose.toStdString(), stored.dump());
+    model.setProjectURL(loose);
+
+    copyMedia();
+    ASSERT_EQ(model.projectURL(), path(QStringLiteral("Desktop/Alps/Alps.json")));
+    const JSON saved = JSON::parse(read(*model.projectURL()).toStdString());
+    EXPECT_EQ(saved["rides"][0]["paths"][0], path(QStringLiteral("Desktop/Alps/media/")).toStdString() +
+                                                 QFileInfo(card).fileName().toStdString());
+    EXPECT_EQ(saved.value("riderNote", JSON()), note);
+    EXPECT_EQ(saved["rides"][0].value("riderNote", JSON()), note);
+}
+
 namespace {
 
 // Rendered clip posts, one stamped as a render stamps it now and one by full
